@@ -1,0 +1,20 @@
+brakenvale_add_library(core_base
+    SOURCES
+        errors/failure.h
+        errors/result.h
+        di/engine.h
+        di/engine.cpp
+        di/service_registry.h
+        di/service_registry.cpp
+        state/bloc.h
+        state/cubit.h
+        state/state_holder.h
+        state/state_holder.cpp
+        platform/env_file.h
+        platform/env_file.cpp
+        usecases/use_case.h
+        utils/logging.h
+        utils/logging.cpp
+        utils/soft_assert.h
+        utils/soft_assert.cpp
+)

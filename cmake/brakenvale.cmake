@@ -1,0 +1,70 @@
+# One way to make every library, test binary and benchmark of the project.
+
+# Qt and the standard library compiled once and shared by every target.
+add_library(brakenvale_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
+target_link_libraries(brakenvale_pch PUBLIC brakenvale_options)
+
+add_library(brakenvale_options INTERFACE)
+target_include_directories(brakenvale_options INTERFACE
+    ${PROJECT_SOURCE_DIR}
+    ${PROJECT_SOURCE_DIR}/application)
+target_compile_definitions(brakenvale_options INTERFACE
+    QT_NO_KEYWORDS
+    QT_NO_CAST_FROM_BYTEARRAY
+    QT_USE_QSTRINGBUILDER
+    BRAKENVALE_VERSION="${PROJECT_VERSION}"
+    BRAKENVALE_BUILD_NUMBER=${BRAKENVALE_BUILD_NUMBER}
+    BRAKENVALE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_compile_options(brakenvale_options INTERFACE -Wall -Wextra -Wpedantic -Winvalid-pch)
+# Every target links the same Qt set so that the precompiled header is valid for all of them.
+target_link_libraries(brakenvale_options INTERFACE
+    Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::WebSockets Qt6::Sql Qt6::Concurrent
+    QCoro6::Core QCoro6::Network QCoro6::WebSockets)
+if(BRAKENVALE_SANITIZE)
+    target_compile_options(brakenvale_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(brakenvale_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_precompile_headers(brakenvale_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/precompiled.h)
+set_target_properties(brakenvale_pch PROPERTIES AUTOMOC OFF)
+
+function(_brakenvale_use_pch target)
+    target_precompile_headers(${target} REUSE_FROM brakenvale_pch)
+endfunction()
+
+# brakenvale_add_library(name SOURCES ... [DEPENDS ...] [QT ...])
+#   A static library of one area; DEPENDS are other project libraries or imported targets.
+function(brakenvale_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC brakenvale_options ${ARG_DEPENDS})
+    _brakenvale_use_pch(${name})
+endfunction()
+
+# brakenvale_add_executable(name SOURCES ... [DEPENDS ...])
+function(brakenvale_add_executable name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE brakenvale_options ${ARG_DEPENDS})
+    _brakenvale_use_pch(${name})
+endfunction()
+
+# brakenvale_add_test(name SOURCES ... [DEPENDS ...])
+#   A GoogleTest binary with the shared offscreen test main; ctest discovers its cases.
+function(brakenvale_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE brakenvale_options test_support ${ARG_DEPENDS})
+    _brakenvale_use_pch(${name})
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# brakenvale_add_benchmark(name SOURCES ... [DEPENDS ...])
+function(brakenvale_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE brakenvale_options benchmark::benchmark ${ARG_DEPENDS})
+    _brakenvale_use_pch(${name})
+endfunction()

@@ -1,0 +1,1 @@
+// Compiles the shared precompiled header once for every target of the project.

@@ -1,0 +1,58 @@
+// brakenvale-sandbox: a local trading server for trying the client without a real one.
+#include "sandbox/sandbox_routes.h"
+#include "sandbox/sandbox_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+using namespace brakenvale::sandbox;
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("brakenvale-sandbox"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local trading server for the Brakenvale client."));
+    parser.addHelpOption();
+    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: a free one)."),
+                                  QStringLiteral("port"), QStringLiteral("0"));
+    QCommandLineOption envOption(QStringLiteral("write-env"),
+                                 QStringLiteral("Write an environment file pointing the client here."),
+                                 QStringLiteral("file"));
+    parser.addOption(portOption);
+    parser.addOption(envOption);
+    parser.process(app);
+
+    SandboxServer server;
+    registerAllRoutes(server);
+    if (!server.start(quint16(parser.value(portOption).toUInt()))) {
+        QTextStream(stderr) << "brakenvale-sandbox: could not listen on 127.0.0.1\n";
+        return 1;
+    }
+
+    const QString rest = server.baseUrl().toString();
+    const QString socket = server.socketUrl().toString();
+    if (parser.isSet(envOption)) {
+        QFile env(parser.value(envOption));
+        if (!env.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            QTextStream(stderr) << "brakenvale-sandbox: cannot write " << env.fileName() << "\n";
+            return 1;
+        }
+        QTextStream out(&env);
+        out << "# Written by brakenvale-sandbox: every environment points at the local sandbox.\n";
+        for (const char* prefix : {"Live", "UAT", "STAGE"}) {
+            out << prefix << "_URL=" << rest << "\n";
+            out << prefix << "_Socket_URL=" << socket << "\n";
+        }
+        out << "isProdTrue=false\n";
+    }
+
+    QTextStream(stdout) << "REST " << rest << "/api/v1\n"
+                        << "Prices " << socket << SandboxServer::kMarketStreamPath << "\n"
+                        << "Account " << socket << SandboxServer::kAccountStreamPath << "\n"
+                        << "Surveillance " << socket << SandboxServer::kSurveillanceStreamPath << "\n"
+                        << Qt::flush;
+    return app.exec();
+}

@@ -1,0 +1,236 @@
+#include "sandbox/sandbox_server.h"
+
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QWebSocket>
+
+Q_LOGGING_CATEGORY(lcSandbox, "sandbox")
+
+namespace brakenvale::sandbox {
+
+namespace {
+
+QString methodName(QHttpServerRequest::Method method) {
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
+    default: return QStringLiteral("OTHER");
+    }
+}
+
+QStringList splitPath(const QString& path) { return path.split(u'/', Qt::SkipEmptyParts); }
+
+bool isStreamPath(const QString& path) {
+    return path == QLatin1String(SandboxServer::kMarketStreamPath) ||
+           path == QLatin1String(SandboxServer::kAccountStreamPath) ||
+           path == QLatin1String(SandboxServer::kSurveillanceStreamPath);
+}
+
+} // namespace
+
+QJsonObject SandboxRequest::json() const { return QJsonDocument::fromJson(body).object(); }
+
+SandboxReply SandboxReply::json(const QJsonValue& value, int status) {
+    SandboxReply reply;
+    reply.status = status;
+    if (value.isObject())
+        reply.body = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    else if (value.isArray())
+        reply.body = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    else {
+        // A bare scalar: wrap and unwrap so that it is written as JSON text.
+        QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        reply.body = wrapped.mid(1, wrapped.size() - 2);
+    }
+    return reply;
+}
+
+SandboxReply SandboxReply::ok(const QJsonValue& data, const QString& message) {
+    return json(QJsonObject{{"success", true}, {"message", message}, {"data", data}});
+}
+
+SandboxReply SandboxReply::error(int status, const QString& message) {
+    return json(QJsonObject{{"success", false}, {"message", message}}, status);
+}
+
+SandboxServer::SandboxServer(QObject* parent) : QObject(parent), m_http(std::make_unique<QHttpServer>()) {
+    m_http->setMissingHandler([this](const QHttpServerRequest& raw, QHttpServerResponder&& responder) {
+        SandboxRequest request;
+        request.method = methodName(raw.method());
+        request.rawPath = raw.url().path(QUrl::FullyEncoded);
+        request.path = raw.url().path(QUrl::FullyDecoded);
+        request.query = raw.query();
+        for (const auto& [name, value] : raw.headers())
+            request.headers.insert(QString::fromLatin1(name).toLower(), QString::fromUtf8(value));
+        request.body = raw.body();
+
+        const SandboxReply reply = dispatch(request);
+        m_captured.append(request);
+        Q_EMIT requestReceived(request);
+
+        auto send = [reply](QHttpServerResponder& out) {
+            out.write(reply.body, {{"Content-Type", reply.contentType}},
+                      static_cast<QHttpServerResponder::StatusCode>(reply.status));
+        };
+        if (reply.delayMs <= 0) {
+            send(responder);
+            return;
+        }
+        auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+        QTimer::singleShot(reply.delayMs, this, [held, send] { send(*held); });
+    });
+    // A matched route that writes nothing hands an upgrade request to the WebSocket side;
+    // a plain HTTP request to a stream path is told to upgrade.
+    for (const char* path : {kMarketStreamPath, kAccountStreamPath, kSurveillanceStreamPath}) {
+        m_http->route(QString::fromLatin1(path), [](const QHttpServerRequest& raw, QHttpServerResponder&& responder) {
+            if (raw.value("upgrade").compare("websocket", Qt::CaseInsensitive) != 0)
+                responder.write(QHttpServerResponder::StatusCode::UpgradeRequired);
+        });
+    }
+    connect(m_http.get(), &QHttpServer::newWebSocketConnection, this, &SandboxServer::acceptSockets);
+}
+
+SandboxServer::~SandboxServer() {
+    for (auto& list : m_sockets)
+        for (QWebSocket* socket : list) {
+            socket->disconnect(this);
+            socket->abort();
+            delete socket;
+        }
+}
+
+bool SandboxServer::start(quint16 port) {
+    m_port = m_http->listen(QHostAddress::LocalHost, port);
+    if (m_port == 0) {
+        qCWarning(lcSandbox, "could not listen on 127.0.0.1:%u", unsigned(port));
+        return false;
+    }
+    return true;
+}
+
+QUrl SandboxServer::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+
+QUrl SandboxServer::socketUrl() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_port)); }
+
+void SandboxServer::addRoute(const QString& method, const QString& pattern, SandboxHandler handler) {
+    const QStringList segments = splitPath(pattern);
+    for (Route& route : m_routes) {
+        if (route.method == method && route.segments == segments) {
+            route.handler = std::move(handler);
+            return;
+        }
+    }
+    m_routes.append(Route{method, segments, std::move(handler)});
+}
+
+void SandboxServer::script(const QString& method, const QString& path, SandboxReply reply, int times) {
+    m_scripts.append(Script{method, path, std::move(reply), times});
+}
+
+void SandboxServer::clearScripts() { m_scripts.clear(); }
+
+QList<SandboxRequest> SandboxServer::captured(const QString& path) const {
+    QList<SandboxRequest> out;
+    for (const SandboxRequest& request : m_captured)
+        if (request.path == path)
+            out.append(request);
+    return out;
+}
+
+SandboxReply SandboxServer::dispatch(SandboxRequest& request) {
+    for (qsizetype i = 0; i < m_scripts.size(); ++i) {
+        Script& script = m_scripts[i];
+        if (script.method != request.method || script.path != request.path)
+            continue;
+        SandboxReply reply = script.reply;
+        if (script.remaining > 0 && --script.remaining == 0)
+            m_scripts.removeAt(i);
+        return reply;
+    }
+
+    const QStringList segments = splitPath(request.path);
+    bool pathKnown = false;
+    for (const Route& route : m_routes) {
+        if (route.segments.size() != segments.size())
+            continue;
+        QHash<QString, QString> params;
+        bool match = true;
+        for (qsizetype i = 0; i < segments.size() && match; ++i) {
+            const QString& want = route.segments[i];
+            if (want.startsWith(u'{') && want.endsWith(u'}'))
+                params.insert(want.mid(1, want.size() - 2), segments[i]);
+            else
+                match = want == segments[i];
+        }
+        if (!match)
+            continue;
+        pathKnown = true;
+        if (route.method != request.method)
+            continue;
+        request.params = params;
+        return route.handler(request);
+    }
+    if (pathKnown)
+        return SandboxReply::error(405, QStringLiteral("Method not allowed."));
+    return SandboxReply::error(404, QStringLiteral("Not found: %1").arg(request.path));
+}
+
+void SandboxServer::acceptSockets() {
+    while (m_http->hasPendingWebSocketConnections()) {
+        QWebSocket* socket = m_http->nextPendingWebSocketConnection().release();
+        const QString path = socket->requestUrl().path();
+        if (!isStreamPath(path)) {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("unknown stream"));
+            socket->deleteLater();
+            continue;
+        }
+        m_sockets[path].append(socket);
+        connect(socket, &QWebSocket::textMessageReceived, this, [this, socket, path](const QString& text) {
+            Q_EMIT socketTextReceived(path, text);
+            if (auto handler = m_socketHandlers.value(path))
+                handler(socket, text);
+        });
+        connect(socket, &QWebSocket::disconnected, this, [this, socket, path] {
+            m_sockets[path].removeAll(socket);
+            socket->deleteLater();
+        });
+        Q_EMIT socketConnected(path);
+    }
+}
+
+QList<QWebSocket*> SandboxServer::sockets(const QString& path) const { return m_sockets.value(path); }
+
+int SandboxServer::broadcast(const QString& path, const QJsonObject& message) {
+    const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    const QList<QWebSocket*> list = m_sockets.value(path);
+    for (QWebSocket* socket : list)
+        socket->sendTextMessage(text);
+    return int(list.size());
+}
+
+void SandboxServer::setSocketHandler(const QString& path, std::function<void(QWebSocket*, const QString&)> handler) {
+    m_socketHandlers.insert(path, std::move(handler));
+}
+
+void SandboxServer::dropSockets(const QString& path) {
+    const QList<QWebSocket*> list = m_sockets.value(path);
+    for (QWebSocket* socket : list)
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("sandbox closed the stream"));
+}
+
+void registerHealthRoutes(SandboxServer& server) {
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/health"), [](const SandboxRequest&) {
+        return SandboxReply::ok(QJsonObject{{"status", "up"}, {"server", "brakenvale-sandbox"}});
+    });
+}
+
+} // namespace brakenvale::sandbox

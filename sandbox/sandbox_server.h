@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QHash>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+#include <memory>
+
+class QHttpServer;
+class QWebSocket;
+
+namespace brakenvale::sandbox {
+
+// One request as the sandbox received it.
+struct SandboxRequest {
+    QString method;                     // "GET", "POST", ...
+    QString path;                       // decoded path, e.g. "/api/v1/health"
+    QString rawPath;                    // the path exactly as sent (percent-encoded)
+    QUrlQuery query;
+    QHash<QString, QString> headers;    // names in lower case
+    QByteArray body;
+    QHash<QString, QString> params;     // "{name}" segments of the matched route
+
+    QString header(const QString& name) const { return headers.value(name.toLower()); }
+    QJsonObject json() const;           // the body as a JSON object ({} when it is not one)
+};
+
+// What a route answers.
+struct SandboxReply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    int delayMs = 0; // answer later: lets tests reach the client's time-outs
+
+    static SandboxReply json(const QJsonValue& value, int status = 200);
+    // The server's envelope: {"success": true, "message": ..., "data": ...}.
+    static SandboxReply ok(const QJsonValue& data, const QString& message = QStringLiteral("OK"));
+    static SandboxReply error(int status, const QString& message);
+};
+
+using SandboxHandler = std::function<SandboxReply(const SandboxRequest&)>;
+
+// A small trading server on loopback that speaks the client's REST and WebSocket protocol.
+// Features register their routes ("/api/v1/..." patterns whose "{name}" segments match one
+// path segment); tests can script replies ahead of the routes and read what was sent.
+class SandboxServer : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto kMarketStreamPath = "/api/v1/ws/market";
+    static constexpr auto kAccountStreamPath = "/ws/v1/stream";
+    static constexpr auto kSurveillanceStreamPath = "/ws/v1/surveillance";
+
+    explicit SandboxServer(QObject* parent = nullptr);
+    ~SandboxServer() override;
+
+    // Listens on 127.0.0.1; port 0 picks a free one. False when the port is taken.
+    bool start(quint16 port = 0);
+    quint16 port() const { return m_port; }
+    QUrl baseUrl() const;   // http://127.0.0.1:<port>
+    QUrl socketUrl() const; // ws://127.0.0.1:<port>
+
+    // Routes: a later route for the same method and pattern replaces the earlier one.
+    void addRoute(const QString& method, const QString& pattern, SandboxHandler handler);
+
+    // Answers the next `times` requests for method and exact path with `reply`
+    // (times < 0: every request), ahead of any route.
+    void script(const QString& method, const QString& path, SandboxReply reply, int times = -1);
+    void clearScripts();
+
+    const QList<SandboxRequest>& captured() const { return m_captured; }
+    QList<SandboxRequest> captured(const QString& path) const;
+    void clearCaptured() { m_captured.clear(); }
+
+    // Live streams: the sockets connected on one of the three stream paths.
+    QList<QWebSocket*> sockets(const QString& path) const;
+    // Sends a JSON text frame to every socket on `path`; returns how many got it.
+    int broadcast(const QString& path, const QJsonObject& message);
+    // Called for every text frame a client sends on `path`.
+    void setSocketHandler(const QString& path, std::function<void(QWebSocket*, const QString&)> handler);
+    // Closes every socket on `path` (tests of reconnection).
+    void dropSockets(const QString& path);
+
+Q_SIGNALS:
+    void requestReceived(const brakenvale::sandbox::SandboxRequest& request);
+    void socketConnected(const QString& path);
+    void socketTextReceived(const QString& path, const QString& text);
+
+private:
+    struct Route {
+        QString method;
+        QStringList segments;
+        SandboxHandler handler;
+    };
+    struct Script {
+        QString method;
+        QString path;
+        SandboxReply reply;
+        int remaining;
+    };
+
+    SandboxReply dispatch(SandboxRequest& request);
+    void acceptSockets();
+
+    std::unique_ptr<QHttpServer> m_http;
+    quint16 m_port = 0;
+    QList<Route> m_routes;
+    QList<Script> m_scripts;
+    QList<SandboxRequest> m_captured;
+    QHash<QString, QList<QWebSocket*>> m_sockets;
+    QHash<QString, std::function<void(QWebSocket*, const QString&)>> m_socketHandlers;
+};
+
+// The routes every sandbox answers: "/api/v1/health".
+void registerHealthRoutes(SandboxServer& server);
+
+} // namespace brakenvale::sandbox

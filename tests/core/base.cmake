@@ -1,0 +1,9 @@
+brakenvale_add_test(core_base_test
+    SOURCES
+        di/service_registry_test.cpp
+        state/bloc_test.cpp
+        state/cubit_test.cpp
+        platform/env_file_test.cpp
+        errors/result_test.cpp
+    DEPENDS core_base
+)

@@ -1,0 +1,104 @@
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox_fixture.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroWebSocket>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QWebSocket>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace brakenvale::test {
+namespace {
+
+using sandbox::SandboxReply;
+using sandbox::SandboxRequest;
+
+struct HttpAnswer {
+    int status = 0;
+    QJsonObject body;
+};
+
+QCoro::Task<HttpAnswer> send(QNetworkAccessManager& nam, QString method, QUrl url, QByteArray body = {}) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("deviceType", "desktop");
+    std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method.toLatin1(), body));
+    co_await reply.get();
+    co_return HttpAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                         QJsonDocument::fromJson(reply->readAll()).object()};
+}
+
+class SandboxServerTest : public SandboxFixture {
+protected:
+    QUrl url(const QString& path) const { return QUrl(baseUrl().toString() + path); }
+    QNetworkAccessManager nam;
+};
+
+TEST_F(SandboxServerTest, RoutesMatchPathParametersAndCaptureRequests) {
+    server().addRoute("POST", "/api/v1/orders/{id}/cancel", [](const SandboxRequest& r) {
+        return SandboxReply::ok(QJsonObject{{"id", r.params.value("id")}, {"reason", r.json().value("reason")}});
+    });
+
+    auto health = runTask(send(nam, "GET", url("/api/v1/health")));
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    EXPECT_EQ(health->body.value("data").toObject().value("status").toString(), "up");
+
+    auto cancel = runTask(send(nam, "POST", url("/api/v1/orders/42/cancel"), R"({"reason":"test"})"));
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->body.value("data").toObject().value("id").toString(), "42");
+    EXPECT_EQ(cancel->body.value("data").toObject().value("reason").toString(), "test");
+
+    auto wrongMethod = runTask(send(nam, "GET", url("/api/v1/orders/42/cancel")));
+    EXPECT_EQ(wrongMethod->status, 405);
+    auto missing = runTask(send(nam, "GET", url("/api/v1/nothing")));
+    EXPECT_EQ(missing->status, 404);
+    EXPECT_FALSE(missing->body.value("success").toBool());
+
+    const auto cancels = server().captured("/api/v1/orders/42/cancel");
+    ASSERT_EQ(cancels.size(), 2);
+    EXPECT_EQ(cancels[0].method, "POST");
+    EXPECT_EQ(cancels[0].header("devicetype"), "desktop");
+}
+
+TEST_F(SandboxServerTest, ScriptedRepliesComeFirstAndRunOut) {
+    server().script("GET", "/api/v1/health", SandboxReply::error(503, "maintenance"), 1);
+    auto first = runTask(send(nam, "GET", url("/api/v1/health")));
+    auto second = runTask(send(nam, "GET", url("/api/v1/health")));
+    EXPECT_EQ(first->status, 503);
+    EXPECT_EQ(first->body.value("message").toString(), "maintenance");
+    EXPECT_EQ(second->status, 200);
+}
+
+TEST_F(SandboxServerTest, StreamsAcceptKnownPathsAndCarryFramesBothWays) {
+    server().setSocketHandler(sandbox::SandboxServer::kAccountStreamPath, [](QWebSocket* socket, const QString& text) {
+        socket->sendTextMessage(QStringLiteral("echo:") + text);
+    });
+    QWebSocket client;
+    QString received;
+    QObject::connect(&client, &QWebSocket::textMessageReceived, [&](const QString& t) { received = t; });
+    client.open(QUrl(server().socketUrl().toString() + sandbox::SandboxServer::kAccountStreamPath));
+    ASSERT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return server().sockets(sandbox::SandboxServer::kAccountStreamPath).size() == 1; }, 5s));
+
+    client.sendTextMessage(QStringLiteral("hello"));
+    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }, 5s));
+    EXPECT_EQ(received, "echo:hello");
+
+    EXPECT_EQ(server().broadcast(sandbox::SandboxServer::kAccountStreamPath, QJsonObject{{"event", "ping"}}), 1);
+    ASSERT_TRUE(waitUntil([&] { return received.contains("ping"); }, 5s));
+
+    QWebSocket stranger;
+    stranger.open(QUrl(server().socketUrl().toString() + "/ws/v1/unknown"));
+    bool refused = false;
+    QObject::connect(&stranger, &QWebSocket::disconnected, [&] { refused = true; });
+    EXPECT_TRUE(waitUntil([&] { return refused; }, 5s)) << "an unknown stream path is not upgraded";
+    EXPECT_NE(stranger.state(), QAbstractSocket::ConnectedState);
+}
+
+} // namespace
+} // namespace brakenvale::test

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
+#include <type_traits>
+
+namespace brakenvale::test {
+
+// Runs the event loop until `task` completes or `limit` passes. Returns the task's value
+// (or true for Task<void>), or nothing on time-out. Tests only: application code never
+// spins a nested loop.
+template <class T>
+auto runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    using Out = std::conditional_t<std::is_void_v<T>, bool, T>;
+    std::optional<Out> out;
+    QEventLoop loop;
+    bool done = false;
+    auto wrapper = [&]() -> QCoro::Task<> {
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+            out = true;
+        } else {
+            out = co_await task;
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = wrapper();
+    if (!done) {
+        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return out;
+}
+
+// Runs the event loop until `condition` holds or `limit` passes; returns the condition.
+template <class Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    if (condition())
+        return true;
+    poll.start(1);
+    loop.exec();
+    return condition();
+}
+
+} // namespace brakenvale::test
