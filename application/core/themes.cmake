@@ -1,0 +1,47 @@
+# Theme tokens and chrome, and the formatting helpers every screen shares.
+brakenvale_add_library(core_themes
+    SOURCES
+        themes/theme_colors.h
+        themes/theme_colors.cpp
+        themes/theme_controller.h
+        themes/theme_controller.cpp
+        themes/app_colors.h
+        themes/app_colors.cpp
+        themes/box_shadow.h
+        themes/box_shadow.cpp
+        themes/color_plt.h
+        themes/color_plt.cpp
+        themes/desktop_chrome.h
+        themes/desktop_chrome.cpp
+        themes/desktop_filter_kind_icon.h
+        themes/desktop_filter_kind_icon.cpp
+        themes/text_styles.h
+        themes/text_styles.cpp
+        utils/responsive_size.h
+        utils/responsive_size.cpp
+        utils/date_formatter.h
+        utils/date_formatter.cpp
+        utils/date_utils.h
+        utils/date_utils.cpp
+        utils/date_filter_defaults.h
+        utils/date_filter_defaults.cpp
+        utils/date_feed_grouping.h
+        utils/date_feed_grouping.cpp
+        utils/india_time.h
+        utils/india_time.cpp
+        utils/number_format.h
+        utils/number_format.cpp
+        utils/number_format_symbol.h
+        utils/number_format_symbol.cpp
+        utils/amount_in_words.h
+        utils/amount_in_words.cpp
+        utils/input_formatters.h
+        utils/input_formatters.cpp
+        utils/validators.h
+        utils/validators.cpp
+        utils/search_debouncer.h
+        utils/search_debouncer.cpp
+        utils/url_opener.h
+        utils/url_opener.cpp
+    DEPENDS core_base
+)

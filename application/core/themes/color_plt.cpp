@@ -1,0 +1,61 @@
+#include "core/themes/color_plt.h"
+
+#include "core/themes/theme_colors.h"
+
+namespace brakenvale {
+
+namespace {
+
+const QColor kWhite = QColor::fromRgba(0xFFFFFFFF);
+const QColor kBlack = QColor::fromRgba(0xFF000000);
+
+} // namespace
+
+QColor ColorPlt::loginCardBorderFor(bool dark) {
+    return dark ? QColor::fromRgba(0xFF333333) : withOpacity(kWhite, 0.9);
+}
+
+QColor ColorPlt::flickerSelectedRowColor() {
+    return withOpacity(QColor::fromRgba(0xFF2173FD), 0.5);
+}
+
+Shadow ColorPlt::mobileDialogShadows(bool dark) {
+    return {BoxShadow{withOpacity(kBlack, dark ? 0.45 : 0.12), QPointF(0, 8), 24}};
+}
+
+QColor ColorPlt::mobileDialogBorder(bool dark) {
+    return dark ? withOpacity(kWhite, 0.1) : QColor::fromRgba(0xFFE2E8F0);
+}
+
+QList<QColor> ColorPlt::mobileSheetGradient(bool dark) {
+    if (dark)
+        return {QColor::fromRgba(0xFF1A1A1A), QColor::fromRgba(0xFF1A1A1A)};
+    return {kWhite, QColor::fromRgba(0xFFFAFAFA)};
+}
+
+QColor ColorPlt::tradePanelFieldFill(bool dark) {
+    return dark ? withOpacity(kWhite, 0.07) : QColor::fromRgba(0xFFF2F3F4);
+}
+
+QColor ColorPlt::mobileAccentSoftFill(bool dark, const QColor& color, double darkAlpha) {
+    return withOpacity(color, dark ? darkAlpha : 0.1);
+}
+
+QColor ColorPlt::mobileIconChipFill(bool dark, const QColor& color) {
+    return mobileAccentSoftFill(dark, color, 0.14);
+}
+
+QColor ColorPlt::mobileFormFieldFill(bool dark) {
+    return dark ? mobileIconChipFill(true, QColor::fromRgba(0xFF4A86B8)) : kWhite;
+}
+
+QColor ColorPlt::mobileButtonDisabledFill(bool dark) {
+    const QColor base = QColor::fromRgba(0xFF313132);
+    return dark ? base : withOpacity(base, 0.08);
+}
+
+QColor ColorPlt::mobileNavBarBorder(bool dark) {
+    return dark ? withOpacity(kWhite, 0.18) : QColor::fromRgba(0xFFE2E8F0);
+}
+
+} // namespace brakenvale

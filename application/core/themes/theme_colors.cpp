@@ -1,0 +1,104 @@
+#include "core/themes/theme_colors.h"
+
+#include <array>
+#include <utility>
+
+namespace brakenvale {
+
+namespace {
+
+struct Pair {
+    QRgb light;
+    QRgb dark;
+};
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kBlack = 0xFF000000;
+
+Pair pairOf(ColorRole role) {
+    switch (role) {
+    case ColorRole::primaryText: return {0xFF25295C, kWhite};
+    case ColorRole::secondaryText: return {0xFF788088, 0xFF9AA0A6};
+    case ColorRole::cellText: return {0xFF121729, 0xFFE8EAED};
+    case ColorRole::mutedText: return {0xFF6A7390, 0xFF9AA0A6};
+    case ColorRole::accent: return {0xFF2F6BFF, 0xFF5B8BFF};
+    case ColorRole::negative: return {0xFFE23A41, 0xFFFF5B63};
+    case ColorRole::cardSurface: return {kWhite, 0xFF1A1A1A};
+    case ColorRole::divider: return {0xFFE5E8F1, 0xFF333333};
+    case ColorRole::hoverFill: return {0xFFEEF1F7, 0xFF242424};
+    case ColorRole::selectedFill: return {0xFFE8EEFF, 0xFF1F2633};
+    case ColorRole::sellBadgeFill: return {0xFFFDEAEB, 0xFF3A1A1D};
+    case ColorRole::headerGradientStart: return {0xFF2F6BFF, 0xFF5B8BFF};
+    case ColorRole::headerGradientEnd: return {0xFF1B4FD6, 0xFF2F6BFF};
+    case ColorRole::onAccent: return {kWhite, kWhite};
+    case ColorRole::brandDeepBlue: return {0xFF1F4A66, 0xFF1F4A66};
+    case ColorRole::exportMutedText: return {0xFF757575, 0xFF757575};
+    case ColorRole::exportRule: return {0xFFBDBDBD, 0xFFBDBDBD};
+    case ColorRole::priceFall: return {0xFFFF0000, 0xFFFF0000};
+    case ColorRole::priceRise: return {0xFF2173FD, 0xFF2173FD};
+    case ColorRole::successAccent: return {0xFF0052FF, 0xFF0052FF};
+    case ColorRole::shadow: return {kBlack, kBlack};
+    case ColorRole::transparent: return {0x00000000, 0x00000000};
+    }
+    return {kBlack, kWhite};
+}
+
+constexpr std::array<std::pair<VisualState, const char*>, 11> kStateNames{{
+    {VisualState::neutral, "neutral"},
+    {VisualState::positive, "positive"},
+    {VisualState::negative, "negative"},
+    {VisualState::buy, "buy"},
+    {VisualState::sell, "sell"},
+    {VisualState::upTick, "upTick"},
+    {VisualState::downTick, "downTick"},
+    {VisualState::rejected, "rejected"},
+    {VisualState::stale, "stale"},
+    {VisualState::disabled, "disabled"},
+    {VisualState::link, "link"},
+}};
+
+} // namespace
+
+QColor themeColor(ColorRole role, bool dark) {
+    const Pair pair = pairOf(role);
+    return QColor::fromRgba(dark ? pair.dark : pair.light);
+}
+
+QColor withOpacity(const QColor& color, double opacity) {
+    QColor out = color;
+    out.setAlphaF(static_cast<float>(qBound(0.0, opacity, 1.0)));
+    return out;
+}
+
+QColor visualStateColor(VisualState state, bool dark) {
+    switch (state) {
+    case VisualState::neutral: return themeColor(ColorRole::cellText, dark);
+    case VisualState::positive:
+    case VisualState::buy:
+    case VisualState::link: return themeColor(ColorRole::accent, dark);
+    case VisualState::upTick: return themeColor(ColorRole::priceRise, dark);
+    case VisualState::downTick: return themeColor(ColorRole::priceFall, dark);
+    case VisualState::negative:
+    case VisualState::sell:
+    case VisualState::rejected: return themeColor(ColorRole::negative, dark);
+    case VisualState::stale:
+    case VisualState::disabled: return themeColor(ColorRole::mutedText, dark);
+    }
+    return themeColor(ColorRole::cellText, dark);
+}
+
+QString visualStateName(VisualState state) {
+    for (const auto& [value, name] : kStateNames)
+        if (value == state)
+            return QString::fromLatin1(name);
+    return QStringLiteral("neutral");
+}
+
+std::optional<VisualState> visualStateFromName(QStringView name) {
+    for (const auto& [value, text] : kStateNames)
+        if (name == QLatin1String(text))
+            return value;
+    return std::nullopt;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace brakenvale {
+
+// The theme mode of one window: light or dark, and a signal when it flips. One controller
+// per window (the main window follows the shell's theme state; chart and trading windows set
+// their own). A controller attached to a window is found from any widget inside it, so a
+// control asks `ThemeController::isDark(this)` while it paints; widgets that must repaint on
+// a change connect to `darkChanged`.
+class ThemeController : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ThemeController(bool dark = false, QObject* parent = nullptr);
+
+    bool isDark() const { return m_dark; }
+    void setDark(bool dark);
+    void toggle() { setDark(!m_dark); }
+
+    // Makes this controller the one of `window` (it becomes a child of the window and lives
+    // as long as it). A window has at most one controller; attaching a second replaces none
+    // and is a programmer error.
+    void attachTo(QWidget* window);
+
+    // The controller of the window that holds `widget` (walking out through the windows that
+    // own popups), or nullptr when none is attached.
+    static ThemeController* of(const QWidget* widget);
+
+    // The theme in effect at `widget`: false (light) when no controller is attached.
+    static bool isDark(const QWidget* widget);
+
+Q_SIGNALS:
+    void darkChanged(bool dark);
+
+private:
+    bool m_dark;
+};
+
+} // namespace brakenvale

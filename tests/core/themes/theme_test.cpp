@@ -1,0 +1,106 @@
+#include "core/themes/app_colors.h"
+#include "core/themes/color_plt.h"
+#include "core/themes/desktop_chrome.h"
+#include "core/themes/text_styles.h"
+#include "core/themes/theme_colors.h"
+#include "core/themes/theme_controller.h"
+
+#include <QSignalSpy>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+TEST(ThemeController, FoundFromNestedWidgetsAndSignalsOnlyRealChanges) {
+    QWidget window;
+    auto* inner = new QWidget(new QWidget(&window));
+    EXPECT_FALSE(AppColors::isDarkMode(inner)); // no controller: light
+    auto* controller = new ThemeController(false);
+    controller->attachTo(&window);
+    EXPECT_EQ(ThemeController::of(inner), controller);
+    QSignalSpy spy(controller, &ThemeController::darkChanged);
+    controller->setDark(false);
+    EXPECT_EQ(spy.count(), 0);
+    controller->toggle();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_TRUE(spy.at(0).at(0).toBool());
+    EXPECT_TRUE(AppColors::isDarkMode(inner));
+    EXPECT_EQ(AppColors::textColor(inner), QColor(Qt::white));
+
+    QWidget otherWindow; // each window has its own mode
+    EXPECT_FALSE(AppColors::isDarkMode(&otherWindow));
+}
+
+TEST(AppColors, ReadableTextKeepsTheColourInLightTheme) {
+    const QColor transparent = QColor::fromRgba(0x00123456);
+    EXPECT_EQ(AppColors::readableText(false, transparent).rgba(), transparent.rgba());
+    EXPECT_EQ(AppColors::readableText(true, transparent), QColor(Qt::white));
+    EXPECT_EQ(AppColors::textColor(false).rgba(), 0xFF25295Cu);
+    EXPECT_EQ(AppColors::supportiveTextColor(true).rgba(), 0xFF9AA0A6u);
+}
+
+TEST(DesktopChrome, FilterKindFromLabel) {
+    const struct {
+        const char* label;
+        DesktopFilterKind kind;
+    } cases[] = {
+        {"Select User", DesktopFilterKind::user},     {"Select Exchange", DesktopFilterKind::exchange},
+        {"Symbol", DesktopFilterKind::symbol},        {"Trade Type", DesktopFilterKind::type},
+        {"Side", DesktopFilterKind::type},            {"Status", DesktopFilterKind::generic},
+        {"Total", DesktopFilterKind::date},           {"", DesktopFilterKind::generic},
+        {"FROM DATE", DesktopFilterKind::date},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(DesktopChrome::filterKindFor(QString::fromLatin1(c.label)), c.kind);
+    }
+    EXPECT_EQ(toString(DesktopFilterKind::symbol), QStringLiteral("DesktopFilterKind.symbol"));
+}
+
+TEST(DesktopChrome, AccentsAndShadows) {
+    for (bool dark : {false, true}) {
+        FilterAccent generic = DesktopChrome::filterAccent(DesktopFilterKind::generic, dark);
+        const FilterAccent date = DesktopChrome::filterAccent(DesktopFilterKind::date, dark);
+        EXPECT_EQ(generic.icon, FilterIcon::filterList);
+        generic.icon = date.icon;
+        EXPECT_EQ(generic, date);
+    }
+    EXPECT_EQ(DesktopChrome::filterAccent(DesktopFilterKind::user, true).accent.rgba(), 0xFFF5A94Bu);
+    EXPECT_TRUE(DesktopChrome::cardShadow(true).isEmpty());
+    ASSERT_EQ(DesktopChrome::cardShadow(false).size(), 1);
+    EXPECT_EQ(DesktopChrome::cardShadow(false)[0].blurRadius, 18);
+    EXPECT_EQ(DesktopChrome::menuShadow(true)[0].color.alpha(), qRound(0.6 * 255));
+}
+
+TEST(ColorPlt, SoftFillAlphas) {
+    const QColor base = QColor::fromRgba(0xFF4A86B8);
+    EXPECT_NEAR(ColorPlt::mobileAccentSoftFill(true, base).alphaF(), 0.16, 0.005);
+    EXPECT_NEAR(ColorPlt::mobileIconChipFill(true, base).alphaF(), 0.14, 0.005);
+    EXPECT_NEAR(ColorPlt::mobileAccentSoftFill(false, base).alphaF(), 0.1, 0.005);
+    EXPECT_NEAR(ColorPlt::mobileIconChipFill(false, base).alphaF(), 0.1, 0.005);
+    EXPECT_EQ(ColorPlt::mobileFormFieldFill(false), QColor(Qt::white));
+}
+
+TEST(TextStyles, OpenSansDefaults) {
+    const TextStyle style = kNormalTextStyleOpenSans();
+    EXPECT_EQ(style.color, QColor(Qt::black));
+    EXPECT_EQ(style.font.pixelSize(), 16);
+    EXPECT_EQ(style.font.weight(), QFont::Medium);
+    EXPECT_EQ(style.font.family(), QStringLiteral("Open Sans"));
+    EXPECT_EQ(kNormalTextStyle(12).shadowBlur, 10);
+}
+
+TEST(VisualState, NamesRoundTripAndPickThemeColours) {
+    for (VisualState s : {VisualState::buy, VisualState::sell, VisualState::upTick,
+                          VisualState::stale, VisualState::link}) {
+        EXPECT_EQ(visualStateFromName(visualStateName(s)), s);
+    }
+    EXPECT_FALSE(visualStateFromName(u"bogus").has_value());
+    EXPECT_EQ(visualStateColor(VisualState::sell, true).rgba(), 0xFFFF5B63u);
+    EXPECT_EQ(visualStateColor(VisualState::buy, false).rgba(), 0xFF2F6BFFu);
+}
+
+} // namespace
+} // namespace brakenvale
