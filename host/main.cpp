@@ -1,20 +1,4 @@
-// The brakenvale executable: starts the process and opens the main window.
-#include "core/utils/logging.h"
+// The brakenvale executable: everything is in the host library.
+#include "host/host.h"
 
-#include <QApplication>
-#include <QMainWindow>
-
-int main(int argc, char** argv) {
-    brakenvale::installLogFormat();
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Brakenvale"));
-    QApplication::setApplicationName(QStringLiteral("Brakenvale"));
-    QApplication::setApplicationVersion(QStringLiteral(BRAKENVALE_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.brakenvale.trade"));
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Brakenvale"));
-    window.setGeometry(10, 10, 1280, 720);
-    window.show();
-    return app.exec();
-}
+int main(int argc, char** argv) { return brakenvale::host::runHost(argc, argv); }

@@ -2,6 +2,18 @@ brakenvale_add_library(core_base
     SOURCES
         errors/failure.h
         errors/result.h
+        errors/app_exception.h
+        errors/app_exception.cpp
+        errors/api_parser.h
+        errors/api_parser.cpp
+        errors/api_error_message.h
+        errors/api_error_message.cpp
+        errors/login_session_setup_failure_message.h
+        errors/login_session_setup_failure_message.cpp
+        errors/tls_handshake_failure.h
+        errors/tls_handshake_failure.cpp
+        errors/err_str.h
+        errors/err_str.cpp
         di/engine.h
         di/engine.cpp
         di/service_registry.h
@@ -17,4 +29,13 @@ brakenvale_add_library(core_base
         utils/logging.cpp
         utils/soft_assert.h
         utils/soft_assert.cpp
+        utils/number_to_text.h
+        utils/number_to_text.cpp
+        utils/api_json_helpers.h
+        utils/api_json_helpers.cpp
+        utils/json_readers.h
+        utils/json_readers.cpp
+        utils/api_isolate_parser.h
+        utils/api_isolate_parser.cpp
+        utils/map_concurrent.h
 )

@@ -5,5 +5,8 @@ brakenvale_add_test(core_base_test
         state/cubit_test.cpp
         platform/env_file_test.cpp
         errors/result_test.cpp
+        errors/error_texts_test.cpp
+        utils/json_readers_test.cpp
+        utils/api_isolate_parser_test.cpp
     DEPENDS core_base
 )

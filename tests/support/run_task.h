@@ -5,26 +5,32 @@
 #include <QTimer>
 
 #include <chrono>
+#include <exception>
 #include <optional>
 #include <type_traits>
 
 namespace brakenvale::test {
 
 // Runs the event loop until `task` completes or `limit` passes. Returns the task's value
-// (or true for Task<void>), or nothing on time-out. Tests only: application code never
-// spins a nested loop.
+// (or true for Task<void>), or nothing on time-out; an exception the task raised is raised
+// again here. Tests only: application code never spins a nested loop.
 template <class T>
 auto runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     using Out = std::conditional_t<std::is_void_v<T>, bool, T>;
     std::optional<Out> out;
     QEventLoop loop;
     bool done = false;
+    std::exception_ptr raised;
     auto wrapper = [&]() -> QCoro::Task<> {
-        if constexpr (std::is_void_v<T>) {
-            co_await task;
-            out = true;
-        } else {
-            out = co_await task;
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                out = true;
+            } else {
+                out = co_await task;
+            }
+        } catch (...) {
+            raised = std::current_exception();
         }
         done = true;
         loop.quit();
@@ -34,6 +40,8 @@ auto runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono:
         QTimer::singleShot(limit, &loop, &QEventLoop::quit);
         loop.exec();
     }
+    if (raised)
+        std::rethrow_exception(raised);
     return out;
 }
 

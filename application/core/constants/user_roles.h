@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale {
+
+// Converts between the server's role spellings, the role words shown on screen and the user
+// kinds of the create and edit forms, and answers the session role questions, so that every
+// screen agrees. A null role text stands for none. A role flag of the signed-in user's data
+// that is true decides its test at once.
+class UserRoles {
+public:
+    // "Super Admin", "Admin", "Master", "Client", "Broker", or the text title-cased word by
+    // word; empty for none or blank.
+    static QString displayTypeFromApiRole(const QString& role);
+
+    static bool isSuperAdminSessionRole(const QString& role, bool isSuperadmin = false);
+    static bool isAdminOrSuperAdminSessionRole(const QString& role, bool isAdmin = false, bool isSuperadmin = false);
+    static bool isMasterSessionRole(const QString& role, bool isMaster = false);
+    static bool isClientSessionRole(const QString& role, bool isClient = false);
+    // May place binary trades.
+    static bool allowsBinaryPlaceTradeSession(const QString& role);
+    // May open binary trading.
+    static bool allowsBinaryTradingSession(const QString& role, bool isAdmin = false, bool isClient = false,
+                                           bool isSuperadmin = false);
+
+    // "Admin", "Master", "Client" or "Master's Client" for a display role; none when it names
+    // none of them.
+    static std::optional<QString> formUserTypeForEdit(const QString& displayRole);
+    // The role the server expects for a form user kind or display role.
+    static QString apiRoleFor(const QString& userKind);
+};
+
+} // namespace brakenvale

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QNetworkReply>
+#include <QString>
+
+#include <exception>
+
+namespace brakenvale {
+
+// Tells TLS failures apart from other transport failures, for the request layer's messages.
+class TlsHandshakeFailure {
+public:
+    // None is not a TLS failure; a TlsException is; anything else is when its text says so.
+    static bool matches(const std::exception_ptr& error);
+    // The text rule alone, for errors known only by their text.
+    static bool matchesText(const QString& text);
+    // An error of the HTTP client: its TLS handshake (bad certificate) error, or an error whose
+    // text matches.
+    static bool fromClientError(QNetworkReply::NetworkError code, const QString& errorString);
+};
+
+} // namespace brakenvale

@@ -1,0 +1,32 @@
+# The REST client's vocabulary: API environments, the endpoint catalogue with its encoders,
+# socket URLs and user roles.
+brakenvale_add_library(core_network
+    SOURCES
+        constants/user_roles.h
+        constants/user_roles.cpp
+        network/api_environment.h
+        network/api_environment.cpp
+        network/api_environment_state.h
+        network/api_environment_state.cpp
+        network/environment_store.h
+        network/environment_store.cpp
+        network/api_environment_store.h
+        network/api_environment_store.cpp
+        network/legal_urls.h
+        network/websocket_urls.h
+        network/websocket_urls.cpp
+        network/url_encoding.h
+        network/url_encoding.cpp
+        network/query_builder.h
+        network/query_builder.cpp
+        network/api.h
+        network/api_auth.cpp
+        network/api_users.cpp
+        network/api_market_setup.cpp
+        network/api_trading.cpp
+        network/api_reports.cpp
+        network/api_admin.cpp
+        network/api_support.cpp
+        network/url.h
+    DEPENDS core_base
+)

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Native channels, plug-ins and the platform services of an engine.
+Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
+// Trade sound playback.
+Q_DECLARE_LOGGING_CATEGORY(lcSound)

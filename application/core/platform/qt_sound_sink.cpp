@@ -1,0 +1,104 @@
+#include "core/platform/qt_sound_sink.h"
+
+#include "core/platform/platform_logging.h"
+
+#include <QAudioOutput>
+#include <QCoroSignal>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QSoundEffect>
+#include <QTimer>
+#include <QUrl>
+
+namespace brakenvale {
+namespace {
+
+bool isWaveFile(const QString& path) { return path.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive); }
+
+} // namespace
+
+QtSoundSink::QtSoundSink(std::chrono::milliseconds loadLimit, QObject* parent)
+    : QObject(parent), m_loadLimit(loadLimit) {}
+
+QtSoundSink::~QtSoundSink() = default;
+
+QCoro::Task<bool> QtSoundSink::play(SoundRequest request) {
+    if (!QFileInfo::exists(request.filePath))
+        co_return false;
+    if (request.mode == SoundMode::overlapping)
+        co_return co_await playOverlapping(std::move(request));
+    co_return co_await playSingle(std::move(request));
+}
+
+QCoro::Task<bool> QtSoundSink::playSingle(SoundRequest request) {
+    // QSoundEffect decodes only WAV; anything else is refused here so that the caller can go
+    // on with its next candidate, as it would with the system's short-sound playback.
+    if (!isWaveFile(request.filePath))
+        co_return false;
+    if (!m_single)
+        m_single = new QSoundEffect(this);
+    QPointer<QSoundEffect> effect = m_single;
+    effect->stop();
+    effect->setLoopCount(1);
+    effect->setVolume(1.0);
+    effect->setSource(QUrl::fromLocalFile(request.filePath));
+
+    QPointer<QtSoundSink> self(this);
+    QDeadlineTimer deadline(m_loadLimit);
+    while (effect && effect->status() == QSoundEffect::Loading && !deadline.hasExpired())
+        co_await qCoro(effect.data(), &QSoundEffect::statusChanged,
+                       std::chrono::milliseconds(deadline.remainingTime()));
+    if (!self || !effect || effect->status() != QSoundEffect::Ready) {
+        qCDebug(lcSound) << "Could not load" << request.filePath;
+        co_return false;
+    }
+    effect->play();
+    if (request.untilEnd) {
+        while (effect && effect->isPlaying())
+            co_await qCoro(effect.data(), &QSoundEffect::playingChanged);
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> QtSoundSink::playOverlapping(SoundRequest request) {
+    auto* player = new QMediaPlayer(this);
+    auto* output = new QAudioOutput(player);
+    output->setVolume(1.0);
+    player->setAudioOutput(output);
+    player->setSource(QUrl::fromLocalFile(request.filePath));
+
+    QPointer<QMediaPlayer> guard(player);
+    QDeadlineTimer deadline(m_loadLimit);
+    auto loading = [&] {
+        return guard && (guard->mediaStatus() == QMediaPlayer::LoadingMedia ||
+                         guard->mediaStatus() == QMediaPlayer::NoMedia) &&
+               guard->error() == QMediaPlayer::NoError;
+    };
+    while (loading() && !deadline.hasExpired())
+        co_await qCoro(guard.data(), &QMediaPlayer::mediaStatusChanged,
+                       std::chrono::milliseconds(deadline.remainingTime()));
+    if (!guard)
+        co_return false;
+    if (guard->error() != QMediaPlayer::NoError || guard->mediaStatus() == QMediaPlayer::InvalidMedia ||
+        loading()) {
+        qCDebug(lcSound) << "Could not open" << request.filePath << guard->errorString();
+        guard->deleteLater();
+        co_return false;
+    }
+    connect(player, &QMediaPlayer::mediaStatusChanged, player, [player](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::EndOfMedia)
+            player->deleteLater();
+    });
+    connect(player, &QMediaPlayer::errorOccurred, player, [player] { player->deleteLater(); });
+    if (request.cutAfter.count() > 0) {
+        QTimer::singleShot(request.cutAfter, player, [player] {
+            player->stop();
+            player->deleteLater();
+        });
+    }
+    player->play();
+    co_return true;
+}
+
+} // namespace brakenvale

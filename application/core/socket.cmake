@@ -1,0 +1,39 @@
+# Live connections: the WebSocket services and their workers, the supervised connections and
+# the socket manager, the live-session bootstrap, the price feed, the trade sounds, the VPN gate.
+brakenvale_add_library(core_socket
+    SOURCES
+        ws_service/ws_frame.h
+        ws_service/ws_frame.cpp
+        ws_service/ws_options.h
+        ws_service/ws_options.cpp
+        ws_service/ws_logging.h
+        ws_service/ws_logging.cpp
+        ws_service/ws_completion.h
+        ws_service/ws_completion.cpp
+        ws_service/ws_worker.h
+        ws_service/ws_worker.cpp
+        ws_service/ws_service.h
+        ws_service/ws_service.cpp
+        socket/socket_keys.h
+        socket/socket_logging.h
+        socket/socket_logging.cpp
+        socket/connection_status.h
+        socket/connection_status.cpp
+        socket/managed_socket_connection.h
+        socket/managed_socket_connection.cpp
+        socket/socket_manager.h
+        socket/socket_manager.cpp
+        socket/connection_status_cubit.h
+        socket/connection_status_cubit.cpp
+        socket/price_tick.h
+        socket/price_tick.cpp
+        socket/market_data_repository.h
+        socket/market_data_repository_impl.h
+        socket/market_data_repository_impl.cpp
+        socket/live_session_sources.h
+        socket/qt_live_session_sources.h
+        socket/qt_live_session_sources.cpp
+        socket/socket_bootstrap.h
+        socket/socket_bootstrap.cpp
+    DEPENDS core_base
+)

@@ -1,0 +1,32 @@
+#include "core/socket/market_data_repository_impl.h"
+
+#include "core/socket/socket_manager.h"
+
+namespace brakenvale {
+
+MarketDataRepositoryImpl::MarketDataRepositoryImpl(SocketManager& manager, QObject* parent)
+    : MarketDataRepository(parent), m_manager(manager) {
+    static const int id = qRegisterMetaType<PriceTick>();
+    Q_UNUSED(id);
+}
+
+MarketDataRepository& MarketDataRepositoryImpl::ticks() {
+    if (!m_forwarding) {
+        m_forwarding = true;
+        m_manager.messages<PriceTick>(
+            this, [](const WsFrame& frame) { return PriceTick::fromFrame(frame); },
+            [this](const PriceTick& tick) { Q_EMIT tickReceived(tick); });
+    }
+    return *this;
+}
+
+void MarketDataRepositoryImpl::subscribe(const QStringList& symbols) { m_manager.subscribeSymbols(symbols); }
+
+void MarketDataRepositoryImpl::unsubscribe(const QStringList& symbols) { m_manager.unsubscribeSymbols(symbols); }
+
+QCoro::Task<> MarketDataRepositoryImpl::ensureConnected() {
+    const QStringList keys{SocketKeys::priceFeed};
+    co_await m_manager.ensureConnected(keys);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,3 @@
+#include "core/socket/socket_logging.h"
+
+Q_LOGGING_CATEGORY(lcSocket, "socket")

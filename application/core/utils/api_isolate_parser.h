@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonValue>
+#include <QString>
+
+#include <type_traits>
+
+namespace brakenvale {
+
+// Decodes reply bodies. A text that, trimmed, starts with "{" or "[" is JSON; every other value
+// is handed back as it came. Bodies of kBackgroundThreshold characters or more (trimmed) are
+// decoded on a worker thread so that large lists do not stall painting; records are still built
+// from the decoded value on the calling thread.
+class ApiIsolateParser {
+public:
+    static constexpr qsizetype kBackgroundThreshold = 262'144;
+
+    // Not a text: unchanged. A blank text or one that does not start like JSON: the text as
+    // received. Otherwise the decoded object or list; invalid JSON raises FormatException.
+    static QCoro::Task<QJsonValue> decodeResponseBody(QJsonValue body);
+
+    // Decodes like decodeResponseBody, then calls `reader` with the decoded value on the calling
+    // thread and returns what it returns.
+    template <class Reader>
+    static auto parse(QJsonValue body, Reader reader) -> QCoro::Task<std::invoke_result_t<Reader&, const QJsonValue&>> {
+        QJsonValue decoded = co_await decodeResponseBody(std::move(body));
+        if (decoded.isString() && looksLikeJson(decoded.toString()))
+            decoded = decodeInPlace(decoded.toString());
+        co_return reader(decoded);
+    }
+
+    // Whether the text, trimmed, is not empty and starts with "{" or "[".
+    static bool looksLikeJson(const QString& text);
+    // Whether decodeResponseBody would hand this text to the worker thread.
+    static bool decodesInBackground(const QString& text);
+    // Decodes JSON text on the calling thread whatever its size; raises FormatException.
+    static QJsonValue decodeInPlace(const QString& text);
+};
+
+} // namespace brakenvale

@@ -1,0 +1,79 @@
+#include "core/utils/api_json_helpers.h"
+
+#include "core/errors/app_exception.h"
+#include "core/utils/json_readers.h"
+
+#include <cmath>
+
+namespace brakenvale {
+
+namespace {
+
+std::optional<QString> trimmedMessage(const QJsonValue& value) {
+    if (value.isNull() || value.isUndefined())
+        return std::nullopt;
+    const QString text = stringIdFromJson(value).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+QString ApiJsonHelpers::typeName(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return QStringLiteral("bool");
+    case QJsonValue::Double:
+        return QStringLiteral("number");
+    case QJsonValue::String:
+        return QStringLiteral("string");
+    case QJsonValue::Array:
+        return QStringLiteral("array");
+    case QJsonValue::Object:
+        return QStringLiteral("object");
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("undefined");
+}
+
+QJsonObject ApiJsonHelpers::asMap(const QJsonValue& value) {
+    if (value.isObject())
+        return value.toObject();
+    throw FormatException(QStringLiteral("API must return a JSON object (got ") + typeName(value) +
+                          QStringLiteral(")."));
+}
+
+std::optional<QString> ApiJsonHelpers::apiMessage(const QJsonObject& map) {
+    if (auto message = trimmedMessage(map.value(QLatin1String("message"))))
+        return message;
+    const QJsonValue error = map.value(QLatin1String("error"));
+    if (error.isObject())
+        return trimmedMessage(error.toObject().value(QLatin1String("message")));
+    return std::nullopt;
+}
+
+std::optional<qint64> ApiJsonHelpers::apiErrorCode(const QJsonObject& map) {
+    const QJsonValue error = map.value(QLatin1String("error"));
+    if (!error.isObject())
+        return std::nullopt;
+    const QJsonValue code = error.toObject().value(QLatin1String("code"));
+    if (code.isDouble()) {
+        const double number = code.toDouble();
+        if (!std::isfinite(number))
+            return std::nullopt;
+        return static_cast<qint64>(std::trunc(number));
+    }
+    if (code.isNull() || code.isUndefined())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 parsed = stringIdFromJson(code).trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return parsed;
+}
+
+} // namespace brakenvale

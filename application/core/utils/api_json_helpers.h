@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale {
+
+// Readers of the server's reply envelope: {"success", "message", "error": {"message", "code"},
+// "data"}.
+class ApiJsonHelpers {
+public:
+    // The value as an object; anything else raises FormatException
+    // "API must return a JSON object (got <type>).".
+    static QJsonObject asMap(const QJsonValue& value);
+    // "message", trimmed, when present and not empty; else the "error" object's "message" the
+    // same way; else none.
+    static std::optional<QString> apiMessage(const QJsonObject& map);
+    // The "error" object's "code" as a whole number: a number cut to its whole part, a text
+    // parsed; none when absent, unparsable or when "error" is not an object.
+    static std::optional<qint64> apiErrorCode(const QJsonObject& map);
+    // The JSON type's name as used in messages ("object", "array", "string", ...).
+    static QString typeName(const QJsonValue& value);
+};
+
+} // namespace brakenvale

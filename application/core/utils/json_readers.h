@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace brakenvale {
+
+// Lenient readers shared by every data source: paging flags, page merging, ids as text and the
+// "All" choice of filter dropdowns.
+
+// "hasNextPage", or "has_next_page" when that is absent or null: a boolean as it is, a number
+// true unless zero, the texts "true"/"1" and "false"/"0" (trimmed, any case); none otherwise.
+std::optional<bool> pagedHasNextFromApi(const QJsonObject& map);
+
+// Merges a fetched page into what is shown: items without a key are appended, an item whose key
+// is already present replaces the first item with that key where it stands, new keys append.
+template <class T, class KeyOf>
+QList<T> appendPagedItems(const QList<T>& existing, const QList<T>& incoming, KeyOf keyOf) {
+    if (incoming.isEmpty())
+        return existing;
+    using Key = typename std::invoke_result_t<KeyOf, const T&>::value_type;
+    QSet<Key> seen;
+    for (const T& item : existing) {
+        if (auto key = keyOf(item))
+            seen.insert(*key);
+    }
+    QList<T> result = existing;
+    for (const T& item : incoming) {
+        const auto key = keyOf(item);
+        if (!key || !seen.contains(*key)) {
+            if (key)
+                seen.insert(*key);
+            result.append(item);
+            continue;
+        }
+        for (T& shown : result) {
+            if (keyOf(shown) == key) {
+                shown = item;
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+// Ids as text: empty for null, a text as it is, a number via numberToText (12 gives "12"),
+// a boolean as "true"/"false", an object or list as compact JSON.
+QString stringIdFromJson(const QJsonValue& value);
+// None for null (and a missing value), otherwise as stringIdFromJson.
+std::optional<QString> nullableStringIdFromJson(const QJsonValue& value);
+// Every element through stringIdFromJson; empty for anything that is not a list.
+QStringList stringIdListFromJson(const QJsonValue& value);
+// As stringIdListFromJson, but none for anything that is not a list.
+std::optional<QStringList> nullableStringIdListFromJson(const QJsonValue& value);
+
+// The "All" convention of filter dropdowns. None stands for "no filter".
+// None for none, the empty text and "all" in any case; otherwise the value unchanged (untrimmed).
+std::optional<QString> normalizeFilterValue(const std::optional<QString>& value);
+bool isAllFilterValue(const std::optional<QString>& value);
+// None for none, "All" for an all value, otherwise the trimmed value ("All" when that is empty).
+std::optional<QString> storeFilterSelection(const std::optional<QString>& value);
+// The normalised value, or "All".
+QString dropdownFilterValue(const std::optional<QString>& value);
+
+} // namespace brakenvale

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// Live connections: the WebSocket services, their workers and the supervision above them.
+Q_DECLARE_LOGGING_CATEGORY(lcWs)

@@ -1,0 +1,152 @@
+#include "core/ws_service/ws_worker.h"
+
+#include "core/ws_service/ws_logging.h"
+
+#include <QNetworkRequest>
+#include <QWebSocket>
+
+namespace brakenvale {
+
+WsWorker::WsWorker(QString name, WsTimings timings)
+    : m_name(std::move(name)), m_timings(timings), m_handshakeTimer(new QTimer(this)), m_pingTimer(new QTimer(this)) {
+    m_handshakeTimer->setSingleShot(true);
+    QObject::connect(m_pingTimer, &QTimer::timeout, this, &WsWorker::sendPing);
+}
+
+WsWorker::~WsWorker() {
+    // The socket is a child and goes with the worker; it must not report into a dying object.
+    if (m_socket)
+        m_socket->disconnect(this);
+}
+
+void WsWorker::start() { Q_EMIT ready(); }
+
+void WsWorker::tearDown() {
+    m_handshakeTimer->stop();
+    m_pingTimer->stop();
+    m_handshakeTimer->disconnect(this);
+    m_open = false;
+    m_pongPending = false;
+    QWebSocket* socket = std::exchange(m_socket, nullptr);
+    if (!socket)
+        return;
+    // Nothing of this socket reports any more; it closes with 1000 and is aborted when the
+    // peer does not answer within the tear-down limit.
+    socket->disconnect(this);
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        socket->deleteLater();
+        return;
+    }
+    QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(m_timings.teardown, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    socket->close(QWebSocketProtocol::CloseCodeNormal);
+}
+
+void WsWorker::connectTo(const QUrl& url, const WsHeaders& headers) {
+    const quint64 generation = ++m_generation;
+    tearDown();
+
+    QNetworkRequest request(url);
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+
+    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    m_socket = socket;
+    QObject::connect(socket, &QWebSocket::connected, this, [this, generation] {
+        if (generation != m_generation)
+            return;
+        m_handshakeTimer->stop();
+        m_open = true;
+        m_pongPending = false;
+        m_pingTimer->start(m_timings.ping);
+        Q_EMIT opened();
+    });
+    QObject::connect(socket, &QWebSocket::textMessageReceived, this,
+                     [this, generation](const QString& text) { handleText(generation, text); });
+    QObject::connect(socket, &QWebSocket::binaryMessageReceived, this, [this, generation](const QByteArray& data) {
+        // Malformed UTF-8 becomes replacement characters.
+        handleText(generation, QString::fromUtf8(data));
+    });
+    QObject::connect(socket, &QWebSocket::pong, this, [this] { m_pongPending = false; });
+    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, generation, socket](QAbstractSocket::SocketError) {
+        const QString error = socket->errorString();
+        if (m_open) {
+            qCWarning(lcWs).noquote() << "worker stream error (" << m_name << "):" << error;
+            loseSocket(generation);
+        } else {
+            failAttempt(generation, error);
+        }
+    });
+    QObject::connect(socket, &QWebSocket::disconnected, this, [this, generation, socket] {
+        if (m_open)
+            loseSocket(generation);
+        else
+            failAttempt(generation, socket->closeReason().isEmpty() ? QStringLiteral("socket closed during handshake")
+                                                                    : socket->closeReason());
+    });
+    QObject::connect(m_handshakeTimer, &QTimer::timeout, this, [this, generation] {
+        failAttempt(generation, QStringLiteral("opening handshake timed out"));
+    });
+    m_handshakeTimer->start(m_timings.handshake);
+    socket->open(request);
+}
+
+void WsWorker::handleText(quint64 generation, const QString& text) {
+    if (generation != m_generation)
+        return;
+    Q_EMIT frameReceived(WsFrame::decode(text));
+}
+
+void WsWorker::failAttempt(quint64 generation, const QString& error) {
+    if (generation != m_generation || m_open)
+        return;
+    qCInfo(lcWs).noquote() << "worker connect failure (" << m_name << "):" << error;
+    tearDown();
+    Q_EMIT connectFailed(error);
+}
+
+void WsWorker::loseSocket(quint64 generation) {
+    if (generation != m_generation || !m_open)
+        return;
+    tearDown();
+    Q_EMIT lost();
+}
+
+void WsWorker::sendPing() {
+    if (!m_socket || !m_open)
+        return;
+    if (m_pongPending) {
+        // The previous ping was never answered: the socket is dead even if TCP has not noticed.
+        qCInfo(lcWs).noquote() << "worker ping unanswered (" << m_name << ")";
+        loseSocket(m_generation);
+        return;
+    }
+    m_pongPending = true;
+    m_socket->ping();
+}
+
+void WsWorker::sendText(const QString& text) {
+    if (!m_socket || !m_open) {
+        qCInfo(lcWs).noquote() << "worker send error (" << m_name << "): no open socket, message lost";
+        return;
+    }
+    if (m_socket->sendTextMessage(text) < 0)
+        qCInfo(lcWs).noquote() << "worker send error (" << m_name << "):" << m_socket->errorString();
+}
+
+void WsWorker::closeSocket() {
+    ++m_generation;
+    tearDown();
+    Q_EMIT closed();
+}
+
+void WsWorker::shutdown() {
+    ++m_generation;
+    tearDown();
+    Q_EMIT finished();
+}
+
+} // namespace brakenvale

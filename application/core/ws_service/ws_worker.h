@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/ws_service/ws_frame.h"
+#include "core/ws_service/ws_options.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+class QWebSocket;
+
+namespace brakenvale {
+
+using WsHeaders = QHash<QString, QString>;
+
+// The socket side of one WSService. Lives in the service's own thread and owns its QWebSocket;
+// the service reaches it only through queued calls of the command slots, and it answers only
+// through its signals, each carrying plain values. Frames are decoded here, so a busy stream
+// costs the UI thread only the copy of a decoded value.
+//
+// Every command (connectTo, closeSocket, shutdown) opens a new generation; an attempt reports
+// (opened, lost, connectFailed) only while its generation is current, so a superseded socket
+// never speaks and one that opens late is closed at once.
+class WsWorker : public QObject {
+    Q_OBJECT
+public:
+    WsWorker(QString name, WsTimings timings);
+    ~WsWorker() override;
+
+    // Commands; call only through queued invocation from the owning service.
+    void start();
+    void connectTo(const QUrl& url, const WsHeaders& headers);
+    void sendText(const QString& text);
+    void closeSocket();
+    void shutdown();
+
+Q_SIGNALS:
+    void ready();                       // first report after the thread started
+    void opened();
+    void frameReceived(const brakenvale::WsFrame& frame);
+    void closed();                      // answer to closeSocket
+    void lost();
+    void connectFailed(const QString& error);
+    void finished();                    // after shutdown: the thread may end
+
+private:
+    void tearDown();
+    void handleText(quint64 generation, const QString& text);
+    void failAttempt(quint64 generation, const QString& error);
+    void loseSocket(quint64 generation);
+    void sendPing();
+
+    QString m_name;
+    WsTimings m_timings;
+    QWebSocket* m_socket = nullptr;
+    bool m_open = false;
+    bool m_pongPending = false;
+    quint64 m_generation = 0;
+    QTimer* m_handshakeTimer; // children, so that they move to the worker's thread with it
+    QTimer* m_pingTimer;
+};
+
+} // namespace brakenvale

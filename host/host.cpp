@@ -1,0 +1,105 @@
+#include "host/host.h"
+
+#include "core/utils/logging.h"
+#include "host/channels/app_restart_channel.h"
+#include "host/channels/windows_update_channel.h"
+#include "host/engine_plugins.h"
+#include "host/host_logging.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+
+namespace brakenvale::host {
+namespace {
+
+QString programVersion() {
+    return QStringLiteral(BRAKENVALE_VERSION "+") + QString::number(BRAKENVALE_BUILD_NUMBER);
+}
+
+} // namespace
+
+Host::Host(HostDependencies dependencies, QObject* parent)
+    : QObject(parent),
+      m_deps(std::move(dependencies)),
+      m_chartWindows(*m_deps.platform.windowChrome),
+      m_relauncher(*m_deps.process, [this] {
+          if (m_mainWindow)
+              m_mainWindow->hide();
+      }, m_deps.relaunchDelay) {}
+
+// Sub-windows and their engines end before the main window and the main engine.
+Host::~Host() {
+    for (qint64 id : m_windows.windowIds()) {
+        if (id != 0)
+            m_windows.closeWindow(id);
+    }
+}
+
+bool Host::createMainWindow() {
+    m_windows.setWindowCreatedCallback({});
+    m_mainWindow.reset();
+    m_mainMessenger.reset();
+    m_mainEngine = std::make_unique<Engine>(QStringLiteral("main"));
+    m_mainWindow = std::make_unique<MainWindow>();
+    m_mainWindow->winId();
+    if (!m_mainWindow->windowHandle()) {
+        qCCritical(lcHost) << "The main window could not be created";
+        m_mainWindow.reset();
+        return false;
+    }
+    m_deps.platform.windowChrome->setDarkTitleBar(*m_mainWindow);
+
+    m_mainMessenger = WindowHub::installMessenger(*m_mainEngine);
+    registerMainEnginePlugins(*m_mainMessenger);
+    registerWindowsUpdateChannel(*m_mainMessenger, m_deps.platform.packageServices, *m_deps.platform.appcast,
+                                 ProgramDetails{QString::fromLatin1(companyName), QStringLiteral("Brakenvale"),
+                                                programVersion()},
+                                 m_relauncher);
+    registerAppRestartChannel(*m_mainMessenger, *m_deps.process, m_relauncher);
+    registerTradeSoundChannel(*m_mainMessenger, *m_deps.sound, m_deps.soundFolders);
+    m_windows.setWindowCreatedCallback([this](WindowController& controller) { onWindowEngineCreated(controller); });
+    m_windows.addMainWindow(*m_mainEngine, *m_mainMessenger, *m_mainWindow->pageArea());
+    return true;
+}
+
+void Host::onWindowEngineCreated(WindowController& controller) {
+    PlatformMessenger& messenger = controller.messenger();
+    registerSubWindowEnginePlugins(messenger);
+    m_chartWindows.registerChannel(controller);
+    registerTradeSoundChannel(messenger, *m_deps.sound, m_deps.soundFolders);
+}
+
+int runHost(int argc, char** argv) {
+    installLogFormat();
+    HostDependencies deps;
+    deps.platform = makeHostPlatform();
+    ProcessSetup& setup = *deps.platform.processSetup;
+    setup.beforeApplication();
+
+    QApplication app(argc, argv);
+    const QString programDir = QCoreApplication::applicationDirPath();
+    if (!programDir.isEmpty() && !QDir::setCurrent(programDir))
+        qCWarning(lcHost) << "Could not change the working directory to" << programDir;
+    QApplication::setOrganizationName(QStringLiteral("Brakenvale"));
+    QApplication::setApplicationName(QStringLiteral("Brakenvale"));
+    QApplication::setApplicationVersion(programVersion());
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.brakenvale.trade"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/brakenvale/brakenvale.svg")));
+    // The main window's closing ends the program; hidden chart windows never do.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    deps.process = makeSystemProcessControl();
+    deps.sound = makeSystemSoundSink();
+    deps.soundFolders = SoundFolders{programDir, QDir::currentPath()};
+    Host host(std::move(deps));
+    if (!host.createMainWindow())
+        return 1;
+    QObject::connect(host.mainWindow(), &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    host.mainWindow()->showWhenReady();
+    app.exec();
+    setup.afterEventLoop();
+    return 0;
+}
+
+} // namespace brakenvale::host

@@ -1,0 +1,3 @@
+#include "host/host_logging.h"
+
+Q_LOGGING_CATEGORY(lcHost, "host")

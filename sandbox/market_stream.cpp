@@ -1,0 +1,111 @@
+#include "sandbox/market_stream.h"
+
+#include "sandbox/sandbox_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWebSocket>
+
+namespace brakenvale::sandbox {
+
+namespace {
+const QString kMarketPath = QString::fromLatin1(SandboxServer::kMarketStreamPath);
+const QStringList kStreamPaths = {QString::fromLatin1(SandboxServer::kMarketStreamPath),
+                                  QString::fromLatin1(SandboxServer::kAccountStreamPath),
+                                  QString::fromLatin1(SandboxServer::kSurveillanceStreamPath)};
+} // namespace
+
+MarketStream::MarketStream(SandboxServer& server) : QObject(&server), m_server(server) {
+    m_prices = {{QStringLiteral("GOLD"), 71250.0}, {QStringLiteral("SILVER"), 88400.0},
+                {QStringLiteral("CRUDEOIL"), 6420.0}, {QStringLiteral("EURUSD"), 1.0842},
+                {QStringLiteral("NIFTY"), 22150.0}};
+    server.setSocketHandler(kMarketPath, [this](QWebSocket* socket, const QString& text) { handleText(socket, text); });
+    connect(&server, &SandboxServer::socketConnected, this, [this](const QString& path) {
+        if (!m_refusing)
+            return;
+        const QList<QWebSocket*> sockets = m_server.sockets(path);
+        if (!sockets.isEmpty())
+            sockets.last()->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("refused"));
+    });
+    connect(&m_timer, &QTimer::timeout, this, &MarketStream::step);
+}
+
+MarketStream* MarketStream::of(SandboxServer& server) { return server.findChild<MarketStream*>(); }
+
+void MarketStream::setTicking(bool on, std::chrono::milliseconds interval) {
+    if (on)
+        m_timer.start(interval);
+    else
+        m_timer.stop();
+}
+
+void MarketStream::handleText(QWebSocket* socket, const QString& text) {
+    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QString action = message.value(QLatin1String("action")).toString();
+    if (action != QLatin1String("subscribe") && action != QLatin1String("unsubscribe"))
+        return;
+    if (!m_subscriptions.contains(socket))
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_subscriptions.remove(socket); });
+    QHash<QString, int>& counts = m_subscriptions[socket];
+    const int delta = action == QLatin1String("subscribe") ? 1 : -1;
+    for (const QJsonValue& value : message.value(QLatin1String("symbols")).toArray()) {
+        const QString symbol = value.toString();
+        counts[symbol] += delta;
+        if (counts[symbol] <= 0)
+            counts.remove(symbol);
+    }
+}
+
+void MarketStream::step() {
+    if (m_silent)
+        return;
+    const QList<QWebSocket*> sockets = m_server.sockets(kMarketPath);
+    for (auto it = m_prices.begin(); it != m_prices.end(); ++it) {
+        const double move = (m_random.generateDouble() - 0.5) * 0.002 * it.value();
+        const double previous = it.value();
+        it.value() = previous + move;
+        const double bid = it.value();
+        const double ask = bid * 1.0002;
+        const double changePercent = move / previous * 100.0;
+        // The two formats the client reads: flat, and prices nested under "data".
+        const QJsonObject tick =
+            m_nested ? QJsonObject{{QStringLiteral("s"), it.key()},
+                                   {QStringLiteral("data"), QJsonObject{{QStringLiteral("bp"), bid},
+                                                                        {QStringLiteral("ap"), ask},
+                                                                        {QStringLiteral("c"), bid},
+                                                                        {QStringLiteral("cp"), changePercent}}}}
+                     : QJsonObject{{QStringLiteral("symbol"), it.key()}, {QStringLiteral("bid"), bid},
+                                   {QStringLiteral("ask"), ask}, {QStringLiteral("ltp"), bid},
+                                   {QStringLiteral("change_percent"), changePercent}};
+        const QString text = QString::fromUtf8(QJsonDocument(tick).toJson(QJsonDocument::Compact));
+        for (QWebSocket* socket : sockets) {
+            if (m_subscriptions.value(socket).value(it.key()) > 0) {
+                socket->sendTextMessage(text);
+                ++m_ticksSent;
+            }
+        }
+    }
+    m_nested = !m_nested;
+}
+
+void MarketStream::dropAll() {
+    for (const QString& path : kStreamPaths)
+        m_server.dropSockets(path);
+}
+
+QHash<QString, int> MarketStream::subscriptionCounts() const {
+    QHash<QString, int> total;
+    const QList<QWebSocket*> sockets = m_server.sockets(kMarketPath);
+    for (QWebSocket* socket : sockets)
+        for (auto it = m_subscriptions.value(socket).cbegin(); it != m_subscriptions.value(socket).cend(); ++it)
+            total[it.key()] += it.value();
+    return total;
+}
+
+void registerMarketStream(SandboxServer& server) {
+    auto* stream = new MarketStream(server);
+    stream->setTicking(true);
+}
+
+} // namespace brakenvale::sandbox

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QTimer>
+
+#include <chrono>
+
+class QWebSocket;
+
+namespace brakenvale::sandbox {
+
+class SandboxServer;
+
+// The simulated price stream on "/api/v1/ws/market": answers subscribe and unsubscribe and
+// sends random-walk ticks for a handful of symbols to the sockets subscribed to them, in the
+// flat and the nested "data" tick formats in turn. Ticks come from a timer that tests switch
+// off and replace by step(). Also holds the stream test controls for all three paths.
+class MarketStream : public QObject {
+    Q_OBJECT
+public:
+    explicit MarketStream(SandboxServer& server);
+
+    // The instance registered on `server` (nullptr when none).
+    static MarketStream* of(SandboxServer& server);
+
+    QStringList symbols() const { return m_prices.keys(); }
+
+    void setTicking(bool on, std::chrono::milliseconds interval = std::chrono::milliseconds(500));
+    // One round: one tick for every subscribed simulated symbol. Nothing while silent.
+    void step();
+    // Stop sending any frame (the client's stale-connection watchdog).
+    void setSilent(bool silent) { m_silent = silent; }
+    // Close every new connection on the three stream paths at once.
+    void setRefusing(bool refusing) { m_refusing = refusing; }
+    // Close every connection on the three stream paths.
+    void dropAll();
+
+    // Subscribe messages minus unsubscribes per symbol, over the sockets connected now.
+    QHash<QString, int> subscriptionCounts() const;
+    int ticksSent() const { return m_ticksSent; }
+
+private:
+    void handleText(QWebSocket* socket, const QString& text);
+
+    SandboxServer& m_server;
+    QTimer m_timer;
+    QRandomGenerator m_random{20240611};
+    QHash<QString, double> m_prices;
+    QHash<QWebSocket*, QHash<QString, int>> m_subscriptions;
+    bool m_silent = false;
+    bool m_refusing = false;
+    bool m_nested = false;
+    int m_ticksSent = 0;
+};
+
+void registerMarketStream(SandboxServer& server);
+
+} // namespace brakenvale::sandbox

@@ -1,0 +1,75 @@
+#include "core/constants/user_roles.h"
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+TEST(UserRoles, DisplayAndSessionTests) {
+    struct Case {
+        QString role;
+        QString display;
+        bool superAdmin;
+        bool admin;
+        bool master;
+        bool client;
+    } cases[] = {
+        {QStringLiteral("super-admin"), QStringLiteral("Super Admin"), true, true, false, false},
+        {QStringLiteral("Super Admin"), QStringLiteral("Super Admin"), true, true, false, false},
+        {QStringLiteral("SADMIN"), QStringLiteral("Sadmin"), true, true, false, false},
+        {QStringLiteral(" admin "), QStringLiteral("Admin"), false, true, false, false},
+        {QStringLiteral("MASTER"), QStringLiteral("Master"), false, false, true, false},
+        {QStringLiteral("sub master"), QStringLiteral("Sub Master"), false, false, false, false},
+        {QStringLiteral("MASTER'S CLIENT"), QStringLiteral("Master's Client"), false, false, false, true},
+        {QStringLiteral("sub_client"), QStringLiteral("Sub Client"), false, false, false, true},
+        {QStringLiteral("broker"), QStringLiteral("Broker"), false, false, false, false},
+        {QStringLiteral("a_b  c"), QStringLiteral("A B C"), false, false, false, false},
+        {QStringLiteral("   "), QString(), false, false, false, false},
+        {QString(), QString(), false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role.toStdString());
+        EXPECT_EQ(UserRoles::displayTypeFromApiRole(c.role), c.display);
+        EXPECT_EQ(UserRoles::isSuperAdminSessionRole(c.role), c.superAdmin);
+        EXPECT_EQ(UserRoles::isAdminOrSuperAdminSessionRole(c.role), c.admin);
+        EXPECT_EQ(UserRoles::isMasterSessionRole(c.role), c.master);
+        EXPECT_EQ(UserRoles::isClientSessionRole(c.role), c.client);
+        EXPECT_EQ(UserRoles::allowsBinaryPlaceTradeSession(c.role), c.client);
+        EXPECT_EQ(UserRoles::allowsBinaryTradingSession(c.role), c.client || c.master || c.admin);
+    }
+    // A true flag decides at once.
+    EXPECT_TRUE(UserRoles::isClientSessionRole(QString(), true));
+    EXPECT_TRUE(UserRoles::isSuperAdminSessionRole(QStringLiteral("CLIENT"), true));
+    EXPECT_TRUE(UserRoles::isAdminOrSuperAdminSessionRole(QString(), false, true));
+    EXPECT_FALSE(UserRoles::isMasterSessionRole(QStringLiteral(" ")));
+    EXPECT_TRUE(UserRoles::allowsBinaryTradingSession(QString(), true));
+}
+
+TEST(UserRoles, FormKindsAndApiRoles) {
+    struct Case {
+        QString display;
+        std::optional<QString> kind;
+    } cases[] = {
+        {QStringLiteral("Super Admin"), QStringLiteral("Admin")},
+        {QStringLiteral(" Master "), QStringLiteral("Master")},
+        {QStringLiteral("Master's Client"), QStringLiteral("Master's Client")},
+        {QStringLiteral("Sub Master"), QStringLiteral("Master")},
+        {QStringLiteral("super-admin"), QStringLiteral("Admin")},
+        {QStringLiteral("ADMIN"), QStringLiteral("Admin")},
+        {QStringLiteral("master client"), QStringLiteral("Master's Client")},
+        {QStringLiteral("Sub Client"), QStringLiteral("Client")},
+        {QStringLiteral("Broker"), std::nullopt},
+        {QStringLiteral(""), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display.toStdString());
+        EXPECT_EQ(UserRoles::formUserTypeForEdit(c.display), c.kind);
+    }
+    EXPECT_EQ(UserRoles::apiRoleFor(QStringLiteral("Master's Client")), QStringLiteral("CLIENT"));
+    EXPECT_EQ(UserRoles::apiRoleFor(QStringLiteral("Super Admin")), QStringLiteral("SUPER_ADMIN"));
+    EXPECT_EQ(UserRoles::apiRoleFor(QStringLiteral("Broker")), QStringLiteral("BROKER"));
+    EXPECT_EQ(UserRoles::apiRoleFor(QStringLiteral("dealer")), QStringLiteral("DEALER"));
+}
+
+} // namespace
+} // namespace brakenvale

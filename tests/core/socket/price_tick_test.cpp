@@ -1,0 +1,51 @@
+#include "core/socket/price_tick.h"
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+struct TickCase {
+    const char* name;
+    const char* frame;
+    std::optional<std::array<double, 4>> expected; // bid, ask, last, change percent
+    const char* symbol = "GOLD";
+};
+
+class PriceTickReader : public ::testing::TestWithParam<TickCase> {};
+
+TEST_P(PriceTickReader, ReadsAliasesFlatAndNested) {
+    const TickCase& c = GetParam();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000);
+    const auto tick = PriceTick::fromFrame(WsFrame::decode(QString::fromUtf8(c.frame)), now);
+    if (!c.expected) {
+        EXPECT_FALSE(tick.has_value());
+        return;
+    }
+    ASSERT_TRUE(tick.has_value());
+    EXPECT_EQ(tick->symbol, QString::fromUtf8(c.symbol));
+    EXPECT_DOUBLE_EQ(tick->quote.bid, (*c.expected)[0]);
+    EXPECT_DOUBLE_EQ(tick->quote.ask, (*c.expected)[1]);
+    EXPECT_DOUBLE_EQ(tick->quote.last, (*c.expected)[2]);
+    EXPECT_DOUBLE_EQ(tick->quote.changePercent, (*c.expected)[3]);
+    EXPECT_EQ(tick->receivedAt, now);
+    EXPECT_EQ(tick->quote.receivedAt, now);
+    EXPECT_FALSE(tick->quote.exchangeTime.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, PriceTickReader,
+    ::testing::Values(
+        TickCase{"flat_text_and_number", R"({"symbol":"GOLD","bid":"71250.5","ask":71260})", {{71250.5, 71260, 0, 0}}},
+        TickCase{"nested_short_keys", R"({"s":"GOLD","data":{"bp":1,"ap":2,"c":3,"cp":-0.5}})", {{1, 2, 3, -0.5}}},
+        TickCase{"outer_last_when_nested_has_none", R"({"s":"GOLD","ltp":9,"data":{"bp":1}})", {{1, 0, 9, 0}}},
+        TickCase{"nested_symbol", R"({"data":{"symbol":" GOLD ","buy":4,"sell_price":"5"}})", {{4, 5, 0, 0}}},
+        TickCase{"alias_order", R"({"symbol":"GOLD","bid":1,"bp":2,"last":7,"price":8,"change_pct_24h":3})", {{1, 0, 7, 3}}},
+        TickCase{"unparsable_price_is_zero", R"({"symbol":"GOLD","bid":"abc","ask":""})", {{0, 0, 0, 0}}},
+        TickCase{"blank_symbol", R"({"symbol":"  ","bid":1})", std::nullopt},
+        TickCase{"array", R"([{"symbol":"GOLD"}])", std::nullopt},
+        TickCase{"plain_text", "GOLD 1 2", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace brakenvale

@@ -1,0 +1,140 @@
+#include "core/errors/app_exception.h"
+#include "core/utils/api_json_helpers.h"
+#include "core/utils/json_readers.h"
+#include "core/utils/number_to_text.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace brakenvale {
+namespace {
+
+QJsonObject object(const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
+
+TEST(ApiJsonHelpers, EnvelopeReaders) {
+    EXPECT_EQ(ApiJsonHelpers::asMap(QJsonObject{{QStringLiteral("a"), 1}}).value(QStringLiteral("a")).toInt(), 1);
+    try {
+        ApiJsonHelpers::asMap(QJsonArray{1, 2});
+        FAIL() << "a list is not an object";
+    } catch (const FormatException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("API must return a JSON object (got array)."));
+    }
+
+    struct Case {
+        const char* json;
+        std::optional<QString> message;
+        std::optional<qint64> code;
+    } cases[] = {
+        {R"({"message":"  Saved  "})", QStringLiteral("Saved"), std::nullopt},
+        {R"({"message":"  ","error":{"message":" inner ","code":"2014"}})", QStringLiteral("inner"), 2014},
+        {R"({"error":{"code":2014.7}})", std::nullopt, 2014},
+        {R"({"error":{"code":-3.9}})", std::nullopt, -3},
+        {R"({"error":{"code":"x1"}})", std::nullopt, std::nullopt},
+        {R"({"error":"text","message":null})", std::nullopt, std::nullopt},
+        {R"({"message":12})", QStringLiteral("12"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(ApiJsonHelpers::apiMessage(object(c.json)), c.message);
+        EXPECT_EQ(ApiJsonHelpers::apiErrorCode(object(c.json)), c.code);
+    }
+}
+
+TEST(JsonReaders, HasNextFlag) {
+    struct Case {
+        const char* json;
+        std::optional<bool> expected;
+    } cases[] = {
+        {R"({"hasNextPage":true})", true},        {R"({"hasNextPage":0})", false},
+        {R"({"hasNextPage":2})", true},           {R"({"hasNextPage":" TRUE "})", true},
+        {R"({"hasNextPage":"0"})", false},        {R"({"hasNextPage":null,"has_next_page":"1"})", true},
+        {R"({"has_next_page":false})", false},    {R"({"hasNextPage":"yes"})", std::nullopt},
+        {R"({})", std::nullopt},                  {R"({"hasNextPage":"false","has_next_page":true})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(pagedHasNextFromApi(object(c.json)), c.expected);
+    }
+}
+
+TEST(JsonReaders, AppendPagedItemsMergesByKey) {
+    struct Item {
+        QString key;
+        int version;
+        bool operator==(const Item&) const = default;
+    };
+    const auto keyOf = [](const Item& i) -> std::optional<QString> {
+        return i.key.isEmpty() ? std::nullopt : std::optional<QString>(i.key);
+    };
+    const QList<Item> existing{{QStringLiteral("a"), 1}, {QStringLiteral("b"), 1}};
+    EXPECT_EQ(appendPagedItems(existing, QList<Item>{{QStringLiteral("b"), 2}, {QStringLiteral("c"), 1}}, keyOf),
+              (QList<Item>{{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}, {QStringLiteral("c"), 1}}));
+    EXPECT_EQ(appendPagedItems(existing, {}, keyOf), existing);
+    // Keyless items always append; a key repeated within one page appends once, then updates.
+    EXPECT_EQ(appendPagedItems(existing,
+                               QList<Item>{{QString(), 1}, {QStringLiteral("d"), 1}, {QString(), 2}, {QStringLiteral("d"), 2}},
+                               keyOf),
+              (QList<Item>{{QStringLiteral("a"), 1},
+                           {QStringLiteral("b"), 1},
+                           {QString(), 1},
+                           {QStringLiteral("d"), 2},
+                           {QString(), 2}}));
+}
+
+TEST(JsonReaders, IdsAsText) {
+    struct Case {
+        QJsonValue value;
+        QString id;
+        std::optional<QString> nullable;
+    } cases[] = {
+        {QJsonValue(QJsonValue::Null), QString(), std::nullopt},
+        {QJsonValue(), QString(), std::nullopt},
+        {QJsonValue(12), QStringLiteral("12"), QStringLiteral("12")},
+        {QJsonValue(5.0), QStringLiteral("5"), QStringLiteral("5")},
+        {QJsonValue(1e17), QStringLiteral("100000000000000000"), QStringLiteral("100000000000000000")},
+        {QJsonValue(2.5), QStringLiteral("2.5"), QStringLiteral("2.5")},
+        {QJsonValue(QStringLiteral(" x ")), QStringLiteral(" x "), QStringLiteral(" x ")},
+        {QJsonValue(true), QStringLiteral("true"), QStringLiteral("true")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        EXPECT_EQ(stringIdFromJson(c.value), c.id);
+        EXPECT_EQ(nullableStringIdFromJson(c.value), c.nullable);
+    }
+    EXPECT_EQ(stringIdListFromJson(QJsonArray{1, QStringLiteral("b"), QJsonValue::Null}),
+              (QStringList{QStringLiteral("1"), QStringLiteral("b"), QString()}));
+    EXPECT_EQ(stringIdListFromJson(QJsonValue(3)), QStringList());
+    EXPECT_EQ(nullableStringIdListFromJson(QJsonValue(3)), std::nullopt);
+    EXPECT_EQ(numberToText(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
+    EXPECT_EQ(numberToText(-42.0), QStringLiteral("-42"));
+}
+
+TEST(JsonReaders, AllFilterConvention) {
+    struct Case {
+        std::optional<QString> value;
+        std::optional<QString> normalized;
+        std::optional<QString> stored;
+        QString dropdown;
+    } cases[] = {
+        {std::nullopt, std::nullopt, std::nullopt, QStringLiteral("All")},
+        {QString(), std::nullopt, QStringLiteral("All"), QStringLiteral("All")},
+        {QStringLiteral("ALL"), std::nullopt, QStringLiteral("All"), QStringLiteral("All")},
+        {QStringLiteral(" All "), QStringLiteral(" All "), QStringLiteral("All"), QStringLiteral(" All ")},
+        {QStringLiteral("  "), QStringLiteral("  "), QStringLiteral("All"), QStringLiteral("  ")},
+        {QStringLiteral(" NSE "), QStringLiteral(" NSE "), QStringLiteral("NSE"), QStringLiteral(" NSE ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.value_or(QStringLiteral("<none>")).toStdString());
+        EXPECT_EQ(normalizeFilterValue(c.value), c.normalized);
+        EXPECT_EQ(isAllFilterValue(c.value), !c.normalized.has_value());
+        EXPECT_EQ(storeFilterSelection(c.value), c.stored);
+        EXPECT_EQ(dropdownFilterValue(c.value), c.dropdown);
+    }
+}
+
+} // namespace
+} // namespace brakenvale

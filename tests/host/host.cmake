@@ -1,0 +1,20 @@
+brakenvale_add_test(host_test
+    SOURCES
+        host/host_fakes.h
+        host/host_test.cpp
+        host/platform_channels_test.cpp
+        host/chart_window_channel_test.cpp
+        host/trade_sound_channel_test.cpp
+    DEPENDS host_lib
+)
+
+# The Windows layer cannot run here; compiling its plain Win32 files with the mingw-w64 cross
+# compiler at least keeps them from rotting.
+find_program(BRAKENVALE_MINGW_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++)
+add_test(NAME host_windows_compile_check
+    COMMAND ${CMAKE_COMMAND}
+        "-DCOMPILER=${BRAKENVALE_MINGW_CXX}"
+        "-DSOURCES=${BRAKENVALE_HOST_MINGW_CHECK_SOURCES}"
+        "-DINCLUDE_DIR=${PROJECT_SOURCE_DIR}"
+        -P ${CMAKE_CURRENT_LIST_DIR}/windows_compile_check.cmake)
+set_tests_properties(host_windows_compile_check PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:")

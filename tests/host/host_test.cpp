@@ -1,0 +1,117 @@
+#include "tests/host/host_fakes.h"
+
+#include "core/platform/platform_plugins.h"
+#include "host/engine_plugins.h"
+
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::host {
+namespace {
+
+using brakenvale::test::runTask;
+
+TEST(MainWindowTest, TitleSizeAndPageArea) {
+    MainWindow window;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Brakenvale"));
+    EXPECT_EQ(window.geometry(), QRect(10, 10, 1280, 720));
+    ASSERT_NE(window.pageArea(), nullptr);
+    EXPECT_EQ(window.centralWidget(), window.pageArea());
+    EXPECT_TRUE(MainWindow::isMainWindow(&window));
+    EXPECT_FALSE(window.isVisible());
+    window.showWhenReady();
+    EXPECT_TRUE(brakenvale::test::waitUntil([&] { return window.isVisible(); }));
+}
+
+QStringList allPlugins() {
+    QStringList names;
+    for (const EnginePlugin& plugin : enginePlugins())
+        names.append(plugin.name);
+    return names;
+}
+
+TEST(EngineServicesTest, MainEngineGetsEveryPluginAndItsThreeChannels) {
+    test::HostFixture fixture;
+    ASSERT_TRUE(fixture.host->createMainWindow());
+    PlatformMessenger& main = fixture.mainMessenger();
+    EXPECT_EQ(main.plugins(), allPlugins());
+    EXPECT_EQ(main.plugins().size(), 21);
+    QStringList channels = main.channels();
+    channels.sort();
+    EXPECT_EQ(channels, (QStringList{native_channels::appRestart(), native_channels::windowsUpdate(),
+                                     native_channels::tradeSound()}));
+    EXPECT_FALSE(fixture.host->mainEngine().isChartWindowEngine());
+}
+
+TEST(EngineServicesTest, ChartEnginesGetTheFivePluginsAndTwoChannelsOnceEach) {
+    test::HostFixture fixture;
+    ASSERT_TRUE(fixture.host->createMainWindow());
+    using namespace platform_plugins;
+    const QStringList five{audioPlayer(), connectivity(), secureStorage(), crashReporting(), urlLauncher()};
+
+    std::vector<WindowController*> opened;
+    for (int i = 0; i < 3; ++i)
+        opened.push_back(&fixture.host->windows().createWindow(QJsonObject{{QStringLiteral("symbol"), i}}));
+    for (WindowController* controller : opened) {
+        EXPECT_TRUE(controller->engine().isChartWindowEngine());
+        EXPECT_EQ(controller->messenger().plugins(), five);
+        QStringList channels = controller->messenger().channels();
+        channels.sort();
+        EXPECT_EQ(channels, (QStringList{native_channels::chartWindow(), native_channels::tradeSound()}));
+        EXPECT_EQ(controller->engine().registry().get<PlatformMessenger>().get(), &controller->messenger());
+    }
+    EXPECT_EQ(fixture.mainMessenger().plugins().size(), 21);
+    EXPECT_FALSE(fixture.mainMessenger().hasMethodHandler(native_channels::chartWindow()));
+}
+
+TEST(EngineServicesTest, ServicesAnEngineLacksAnswerNotImplemented) {
+    test::HostFixture fixture;
+    ASSERT_TRUE(fixture.host->createMainWindow());
+    WindowController& chart = fixture.host->windows().createWindow({});
+
+    struct Case {
+        PlatformMessenger* messenger;
+        QString channel;
+        QString method;
+    };
+    const Case cases[] = {
+        {&chart.messenger(), native_channels::appRestart(), QStringLiteral("restart")},
+        {&chart.messenger(), native_channels::windowsUpdate(), QStringLiteral("isPackaged")},
+        {&fixture.mainMessenger(), native_channels::chartWindow(), QStringLiteral("show")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel.toStdString());
+        const auto result = runTask(MethodChannel(*c.messenger, c.channel).invokeMethod(c.method));
+        ASSERT_TRUE(result.has_value());
+        EXPECT_TRUE(result->isNotImplemented());
+    }
+    EXPECT_FALSE(chart.messenger().hasPlugin(platform_plugins::fileSelector()));
+    EXPECT_FALSE(chart.messenger().hasPlugin(platform_plugins::windowManager()));
+    EXPECT_TRUE(fixture.process->exits.empty());
+}
+
+TEST(WindowHubTest, CreatesListsAndClosesWindows) {
+    test::HostFixture fixture;
+    ASSERT_TRUE(fixture.host->createMainWindow());
+    WindowHub& hub = fixture.host->windows();
+    WindowController& first = hub.createWindow(QJsonObject{{QStringLiteral("symbol"), QStringLiteral("EURUSD")}});
+    WindowController& second = hub.createWindow(QJsonObject{{QStringLiteral("kind"), QStringLiteral("binary_trade")}});
+    EXPECT_EQ(hub.windowIds(), (QList<qint64>{0, first.id(), second.id()}));
+    EXPECT_EQ(first.arguments(), QStringLiteral(R"({"symbol":"EURUSD"})"));
+    EXPECT_EQ(hub.controller(0)->arguments(), QString());
+    EXPECT_EQ(hub.controllerFor(second.engine()), &second);
+    ASSERT_NE(first.view(), nullptr);
+    EXPECT_FALSE(first.view()->window()->isVisible());
+
+    QPointer<QWidget> window = first.view()->window();
+    const qint64 id = first.id();
+    EXPECT_TRUE(hub.closeWindow(id));
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(hub.controller(id), nullptr);
+    EXPECT_FALSE(hub.closeWindow(0));
+    EXPECT_EQ(hub.windowIds().size(), 2);
+}
+
+} // namespace
+} // namespace brakenvale::host
