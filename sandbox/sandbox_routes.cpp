@@ -3,6 +3,7 @@
 #include "sandbox/account_stream.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/trading_export_routes.h"
 
 namespace brakenvale::sandbox {
 
@@ -10,6 +11,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerHealthRoutes(server);
     registerMarketStream(server);
     registerAccountStream(server);
+    registerTradingExportRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

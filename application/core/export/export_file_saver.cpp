@@ -1,0 +1,41 @@
+#include "core/export/export_file_saver.h"
+
+#include "core/export/export_logging.h"
+
+#include <QSaveFile>
+
+namespace brakenvale {
+
+QString ExportFileSaver::extensionOf(const QString& fileName) {
+    const auto dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QStringLiteral("bin");
+    return fileName.mid(dot + 1).toLower();
+}
+
+QString ExportFileSaver::withExtension(const QString& path, const QString& extension) {
+    const QString suffix = QLatin1Char('.') + extension;
+    if (path.endsWith(suffix, Qt::CaseInsensitive))
+        return path;
+    return path + suffix;
+}
+
+QCoro::Task<Result<bool>> ExportFileSaver::saveAndOpen(QByteArray bytes, QString dialogTitle,
+                                                       QString fileName) {
+    const QString extension = extensionOf(fileName);
+    const std::optional<QString> chosen = co_await m_dialog.chooseSavePath(dialogTitle, fileName, extension);
+    if (!chosen || chosen->isEmpty())
+        co_return false;
+    const QString path = withExtension(*chosen, extension);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qCWarning(lcExport) << "could not write the export file:" << file.errorString();
+        co_return ExportFailure(QStringLiteral("Could not write the file: ") + file.errorString());
+    }
+    const auto opened = m_opener.open(path);
+    if (opened.isFailure())
+        co_return opened.failure();
+    co_return true;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/errors/result.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale {
+
+// The platform's save-file dialog. Nothing (or an empty path) means the user cancelled.
+class SaveFileDialog {
+public:
+    virtual ~SaveFileDialog() = default;
+    virtual QCoro::Task<std::optional<QString>> chooseSavePath(QString dialogTitle,
+                                                               QString suggestedName,
+                                                               QString extension) = 0;
+};
+
+// Opens a saved file with the default program of its type. The only way exports open files.
+class FileOpener {
+public:
+    virtual ~FileOpener() = default;
+    virtual Result<Unit> open(const QString& path) = 0;
+};
+
+// Asks where to save a document, writes it, and opens it. Outlives the exports it serves.
+class ExportFileSaver {
+public:
+    ExportFileSaver(SaveFileDialog& dialog, FileOpener& opener) : m_dialog(dialog), m_opener(opener) {}
+
+    // True when written and opened, false when the user cancelled (neither success nor
+    // failure); a failure when the file could not be written or opened.
+    QCoro::Task<Result<bool>> saveAndOpen(QByteArray bytes, QString dialogTitle, QString fileName);
+
+    // The lower-cased part after the last "." ("bin" without one).
+    static QString extensionOf(const QString& fileName);
+    // `path`, with "." and the extension appended unless it already ends so (ignoring case).
+    static QString withExtension(const QString& path, const QString& extension);
+
+private:
+    SaveFileDialog& m_dialog;
+    FileOpener& m_opener;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,3 @@
+#include "core/export/export_logging.h"
+
+Q_LOGGING_CATEGORY(lcExport, "export")

@@ -1,0 +1,71 @@
+#include "core/export/table_export_service.h"
+
+#include "core/export/export_logging.h"
+#include "core/export/pdf_table_writer.h"
+#include "core/export/spreadsheet_writer.h"
+
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QtConcurrent>
+
+#include <memory>
+
+namespace brakenvale {
+
+TableExportService::TableExportService(ExportFileSaver& saver, std::function<qint64()> nowMs, QString tempRoot)
+    : m_saver(saver), m_nowMs(std::move(nowMs)), m_tempRoot(std::move(tempRoot)) {}
+
+QString TableExportService::sanitizeTitle(const QString& title) {
+    QString kept;
+    kept.reserve(title.size());
+    for (QChar ch : title) {
+        const char16_t u = ch.unicode();
+        const bool latin = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+        if (latin || u == '_' || u == '-' || ch.isSpace())
+            kept.append(ch);
+    }
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    return kept.replace(spaces, QStringLiteral("_"));
+}
+
+QString TableExportService::fileName(const QString& title, qint64 nowMs, const QString& extension) {
+    return sanitizeTitle(title) + QLatin1Char('_') + QString::number(nowMs) + QLatin1Char('.') + extension;
+}
+
+QCoro::Task<Result<bool>> TableExportService::exportTable(ExportTable table, Format format, Progress progress) {
+    // Worker progress is posted to the UI thread; the sink outlives neither the export nor
+    // the application object it posts through.
+    ExportProgressSink sink;
+    if (progress && table.rows.size() >= kProgressThreshold) {
+        auto shared = std::make_shared<Progress>(std::move(progress));
+        QPointer<QCoreApplication> app = QCoreApplication::instance();
+        sink = [shared, app](int done, int total) {
+            if (app)
+                QMetaObject::invokeMethod(app, [shared, done, total] { (*shared)(done, total); }, Qt::QueuedConnection);
+        };
+    }
+    const QString title = table.title;
+    const QString tempRoot = m_tempRoot;
+    // The worker owns its copy of the texts; named objects only around the co_await (the
+    // compiler mishandles temporaries that live across a suspension).
+    auto shared = std::make_shared<const ExportTable>(std::move(table));
+    auto work = [shared, format, tempRoot, sink]() -> Result<QByteArray> {
+        return format == Format::xlsx ? spreadsheet::buildWorkbook(*shared, tempRoot, sink)
+                                      : pdf_table::buildPdf(*shared, sink);
+    };
+    QFuture<Result<QByteArray>> future = QtConcurrent::run(std::move(work));
+    Result<QByteArray> bytes = co_await future;
+    if (bytes.isFailure()) {
+        qCWarning(lcExport) << "export not built:" << bytes.failure().message();
+        co_return bytes.failure();
+    }
+    const bool xlsx = format == Format::xlsx;
+    const QString extension = xlsx ? QStringLiteral("xlsx") : QStringLiteral("pdf");
+    const QString dialogTitle = (xlsx ? QStringLiteral("Save Excel — ") : QStringLiteral("Save PDF — ")) + title;
+    co_return co_await m_saver.saveAndOpen(std::move(bytes).value(), dialogTitle,
+                                           fileName(title, m_nowMs(), extension));
+}
+
+} // namespace brakenvale

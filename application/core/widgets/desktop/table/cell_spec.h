@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QIcon>
+#include <QPainter>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace brakenvale {
+
+// What one table cell shows: a value painted by the table's delegate. Cells never fetch and
+// never format a missing value; a screen without a value passes "-" to a text cell.
+struct CellSpec {
+    enum class Kind { text, number, dateTime, link, iconLink, buySell, custom };
+
+    Kind kind = Kind::text;
+    QString text; // text, link text, side text, or the ready-made text of a number
+    double number = 0;
+    std::optional<int> decimals;
+    bool colorBySign = false;
+    QDateTime dateTime;
+    std::optional<QColor> color;
+    std::optional<int> fontWeight;
+    std::optional<double> fontSize;
+    std::optional<Qt::Alignment> alignment;
+    std::optional<double> padding; // number cells
+    bool forceDark = false;
+    bool centered = false;
+    bool rightAligned = false; // link cells
+    bool startAligned = false; // buy/sell badge at the left edge
+    QIcon icon;
+    std::optional<double> iconSize;
+    std::function<void()> onTap; // links: run on a tap on the underlined text or icon
+    std::function<void(QPainter&, const QRectF&, bool dark)> paint; // custom cells
+
+    // Builders; the optional styling is set on the returned value.
+    static CellSpec textCell(QString text);
+    static CellSpec numberCell(double value);
+    static CellSpec dateTimeCell(QDateTime at);
+    static CellSpec linkCell(QString text, std::function<void()> onTap);
+    static CellSpec iconLinkCell(QIcon icon, std::function<void()> onTap);
+    static CellSpec buySellCell(QString side);
+    static CellSpec customCell(std::function<void(QPainter&, const QRectF&, bool)> paint,
+                               QString text = {});
+
+    // The text the cell draws (empty for icon and custom cells without a text).
+    QString displayText() const;
+    bool isLink() const { return kind == Kind::link || kind == Kind::iconLink; }
+
+    // Same look; functions are compared by presence only, so a rebuilt cell with a fresh
+    // callback but the same value counts as unchanged and is not repainted.
+    bool operator==(const CellSpec& other) const;
+};
+
+// The text of a number cell: the ready-made text; else exactly `decimals` places; else the
+// integer form of a whole number (3.0 gives "3"); else two places. No grouping.
+QString numberCellText(double value, std::optional<int> decimals, const QString& readyText = {});
+
+// A date and time in the computer's local time as "dd/MM/yyyy | hh:mm:ss AM" on a 12-hour clock
+// (midnight 12 AM, noon 12 PM). Written out by hand so that the output never depends on a locale.
+QString dateTimeCellText(const QDateTime& at);
+
+// Whether a side text is a buy: BUY as a whole word of the upper-cased text.
+bool isBuySide(const QString& side);
+
+} // namespace brakenvale

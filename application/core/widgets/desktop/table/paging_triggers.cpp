@@ -1,0 +1,75 @@
+#include "core/widgets/desktop/table/paging_triggers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brakenvale::table_paging {
+
+bool onVerticalScroll(PagingFlags& flags, const ScrollGeometry& g, double D,
+                      std::optional<int> prefetchRows) {
+    const int n = g.rowCount;
+    const double R = g.rowHeight;
+    if (n <= 0 || R <= 0)
+        return false;
+    const double o = g.offset;
+    const double V = g.viewport;
+    const double M = g.maxExtent;
+    if (n * R <= V + 1)
+        return false;
+    const int first = std::clamp(int(std::floor(o / R)), 0, n - 1);
+    const int last = std::clamp(int(std::ceil((o + V) / R)), 0, n - 1);
+    const int rowsBelow = n - 1 - last;
+    const bool nearEnd = o >= std::max(n * R - V, 0.0) - D;
+    const bool prefetchHit = prefetchRows && rowsBelow <= *prefetchRows;
+    const bool nearMax = M > 1 && M - o <= D;
+    if (first > 0 || o > D)
+        flags.scrolledFromTop = true;
+    if (!nearEnd && !prefetchHit && !nearMax)
+        flags.awayFromEnd = true;
+    const bool trigger = prefetchRows ? ((prefetchHit || nearMax) && flags.scrolledFromTop)
+                                      : ((nearEnd || nearMax) && flags.awayFromEnd);
+    if (!trigger || flags.loadMoreRequested)
+        return false;
+    flags.loadMoreRequested = true;
+    return true;
+}
+
+bool autoLoadCheck(PagingFlags& flags, const ScrollGeometry& g, double D) {
+    if (flags.loadMoreRequested || g.rowCount <= 0 || g.rowHeight <= 0)
+        return false;
+    const bool unfilled = g.viewport > 1 && g.rowCount * g.rowHeight <= g.viewport + 1;
+    const bool atEnd = g.maxExtent > 1 && g.maxExtent - g.offset <= D;
+    if (!unfilled && !atEnd)
+        return false;
+    flags.loadMoreRequested = true;
+    return true;
+}
+
+void resetPaginationTriggers(PagingFlags& flags, int oldCount, int newCount) {
+    flags.loadMoreRequested = false;
+    const bool appended = oldCount > 0 && newCount >= oldCount;
+    if (!appended) {
+        flags.scrolledFromTop = false;
+        flags.awayFromEnd = false;
+    }
+}
+
+std::optional<int> moveSelectionIndex(int current, int rowCount, int delta) {
+    if (rowCount <= 0)
+        return std::nullopt;
+    const int next = std::clamp(current + delta, 0, rowCount - 1);
+    if (next == current)
+        return std::nullopt;
+    return next;
+}
+
+std::optional<double> scrollToIndexOffset(int index, double rowHeight, double offset, double viewport) {
+    const double top = index * rowHeight;
+    if (top < offset)
+        return top;
+    if (top + rowHeight > offset + viewport)
+        return top + rowHeight - viewport;
+    return std::nullopt;
+}
+
+} // namespace brakenvale::table_paging

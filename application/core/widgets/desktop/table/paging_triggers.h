@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+
+namespace brakenvale::table_paging {
+
+inline constexpr double kLoadMoreDistance = 80;
+inline constexpr double kHorizontalKeyStep = 100;
+
+// When the table asks the screen for the next page. Arithmetic only: it runs on every scroll.
+struct PagingFlags {
+    bool loadMoreRequested = false; // asked, and no new rows list since
+    bool scrolledFromTop = false;   // arms the prefetch trigger
+    bool awayFromEnd = false;       // arms the end trigger
+    bool operator==(const PagingFlags&) const = default;
+};
+
+struct ScrollGeometry {
+    double offset = 0;    // o
+    double viewport = 0;  // V
+    double maxExtent = 0; // M
+    int rowCount = 0;     // n
+    double rowHeight = 0; // R
+};
+
+// On every change of the vertical position. True when the page must be requested now (the
+// flag `loadMoreRequested` is then already set).
+bool onVerticalScroll(PagingFlags& flags, const ScrollGeometry& g,
+                      double loadMoreDistance = kLoadMoreDistance,
+                      std::optional<int> prefetchRows = std::nullopt);
+
+// After a frame: rows that do not fill the view, or a view already at its end, ask at once.
+bool autoLoadCheck(PagingFlags& flags, const ScrollGeometry& g, double loadMoreDistance = kLoadMoreDistance);
+
+// A new rows list: the request is answered; the arming flags stay only when a page was
+// appended (the old list was not empty and the new one is at least as long).
+void resetPaginationTriggers(PagingFlags& flags, int oldCount, int newCount);
+
+// The index that arrow up (-1) or down (+1) selects from `current` (-1: none), clamped to the
+// rows; nothing when there are no rows or the index would not change.
+std::optional<int> moveSelectionIndex(int current, int rowCount, int delta);
+
+// The offset that brings row `index` into view, or nothing when it is already in view.
+std::optional<double> scrollToIndexOffset(int index, double rowHeight, double offset, double viewport);
+
+} // namespace brakenvale::table_paging

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/widgets/desktop/table/cell_spec.h"
+#include "core/widgets/desktop/table/view_table_column.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace brakenvale {
+
+// A value the table sorts by: numbers numerically, texts by character codes, date-times
+// chronologically. Values of different kinds order by kind (none first).
+using SortValue = std::variant<std::monostate, qint64, double, QString, QDateTime>;
+bool sortValueLess(const SortValue& a, const SortValue& b);
+
+// The rows of one table as the model sees them: opaque, addressed by their index in the
+// screen's order, described by the screen's functions. The table never changes them.
+class TableRowSource {
+public:
+    virtual ~TableRowSource() = default;
+    virtual int rowCount() const = 0;
+    virtual QString rowKey(int row) const = 0;
+    virtual CellSpec cell(int row, const ViewTableColumn& column) const = 0;
+    virtual bool hasSortValue() const { return false; }
+    virtual SortValue sortValue(int /*row*/, const QString& /*columnId*/) const { return {}; }
+    virtual bool hasFitText() const { return false; }
+    virtual QString fitText(int /*row*/, const ViewTableColumn& /*column*/) const { return {}; }
+    // Background of a row that overrides selection and hover; `displayIndex` is its place on screen.
+    virtual std::optional<QColor> rowColor(int /*row*/, int /*displayIndex*/) const { return std::nullopt; }
+};
+
+// The typed side: a screen's rows with its cell builder and optional functions.
+template <class Row>
+class TableRows final : public TableRowSource {
+public:
+    struct Functions {
+        std::function<QString(const Row&)> rowKey;
+        std::function<CellSpec(const Row&, const ViewTableColumn&)> cellBuilder;
+        std::function<SortValue(const Row&, const QString&)> sortValue;   // optional
+        std::function<QString(const Row&, const ViewTableColumn&)> fitText; // optional
+        std::function<std::optional<QColor>(const Row&, int)> rowColor;    // optional
+    };
+
+    TableRows(std::vector<Row> rows, Functions functions)
+        : m_rows(std::move(rows)), m_fn(std::move(functions)) {}
+
+    const Row& row(int index) const { return m_rows.at(std::size_t(index)); }
+    const std::vector<Row>& rows() const { return m_rows; }
+    // A live change of one row in place; tell the model with `updateRows`.
+    void replaceRow(int index, Row row) { m_rows.at(std::size_t(index)) = std::move(row); }
+
+    int rowCount() const override { return int(m_rows.size()); }
+    QString rowKey(int r) const override { return m_fn.rowKey(row(r)); }
+    CellSpec cell(int r, const ViewTableColumn& c) const override { return m_fn.cellBuilder(row(r), c); }
+    bool hasSortValue() const override { return bool(m_fn.sortValue); }
+    SortValue sortValue(int r, const QString& id) const override {
+        return m_fn.sortValue ? m_fn.sortValue(row(r), id) : SortValue{};
+    }
+    bool hasFitText() const override { return bool(m_fn.fitText); }
+    QString fitText(int r, const ViewTableColumn& c) const override {
+        return m_fn.fitText ? m_fn.fitText(row(r), c) : QString();
+    }
+    std::optional<QColor> rowColor(int r, int displayIndex) const override {
+        return m_fn.rowColor ? m_fn.rowColor(row(r), displayIndex) : std::nullopt;
+    }
+
+private:
+    std::vector<Row> m_rows;
+    Functions m_fn;
+};
+
+} // namespace brakenvale

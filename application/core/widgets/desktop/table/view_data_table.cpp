@@ -1,0 +1,395 @@
+#include "core/widgets/desktop/table/view_data_table.h"
+
+#include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "core/widgets/desktop/table/view_table_cell_styles.h"
+#include "core/widgets/desktop/table/view_table_delegate.h"
+#include "core/widgets/desktop/table/view_table_header.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace brakenvale {
+
+namespace {
+
+constexpr int kCardTop = 4;
+constexpr int kCardBottom = 10;
+constexpr double kCardRadius = 12;
+
+} // namespace
+
+ViewDataTable::ViewDataTable(ViewDataTableOptions options, QWidget* parent)
+    : QWidget(parent), m_options(std::move(options)), m_model(std::make_unique<ViewDataTableModel>()) {
+    setFocusPolicy(Qt::StrongFocus);
+    m_columns.activeColumns = m_options.columns;
+    table_columns::initializeColumnWidths(m_columns, m_options.columns, false);
+    m_selectedKey = m_options.selectedRowKey;
+    if (internalSorting() || !m_options.onSort)
+        m_sortColumn = m_options.initialSortColumn;
+
+    m_header = new ViewTableHeader(m_columns,
+                                   {[this](const QString& id) { headerClicked(id); },
+                                    [this](const QString& id, double dx) { resizeColumn(id, dx); },
+                                    [this](const QString& a, const QString& b) { reorderColumns(a, b); },
+                                    [this](bool on) { m_resizing = on; }},
+                                   this);
+    m_view = new QTableView(this);
+    m_view->setModel(m_model.get());
+    m_view->horizontalHeader()->hide();
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(int(m_options.rowHeight));
+    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->horizontalHeader()->setMinimumSectionSize(1);
+    m_view->setShowGrid(false);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setFocusPolicy(Qt::NoFocus);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_view->setMouseTracking(true);
+    m_view->viewport()->installEventFilter(this);
+    m_delegate = new ViewTableDelegate(*m_model,
+                                       {[this] { return dark(); }, [this] { return m_hovered; },
+                                        [this] { return m_selectedKey.value_or(QString()); },
+                                        [this] { return m_options.showRowDividers; }},
+                                       this);
+    m_view->setItemDelegate(m_delegate);
+
+    m_footerBox = new QWidget(this);
+    m_footerBox->setVisible(bool(m_options.footerBuilder));
+    m_empty = new QLabel(m_options.emptyMessage, this);
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setAlignment(Qt::AlignCenter);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, kCardTop, 0, kCardBottom);
+    layout->setSpacing(0);
+    layout->addWidget(m_header);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_footerBox);
+
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int x) {
+        m_header->setOffset(x);
+        if (m_footer)
+            m_footer->move(-x, m_footer->y());
+    });
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onVerticalScroll(); });
+    m_model->setColumns(m_columns.activeColumns);
+    setDark(m_options.isDark);
+    scheduleAutoLoadCheck();
+}
+
+ViewDataTable::~ViewDataTable() {
+    m_view->setModel(nullptr);
+}
+
+bool ViewDataTable::dark() const { return m_options.isDark; }
+
+bool ViewDataTable::internalSorting() const {
+    return !m_options.onSort && m_model->rows() && m_model->rows()->hasSortValue();
+}
+
+std::optional<QString> ViewDataTable::activeSortColumn() const {
+    return m_options.onSort ? m_options.sortColumn : m_sortColumn;
+}
+
+bool ViewDataTable::activeSortAscending() const {
+    return m_options.onSort ? m_options.sortAscending : m_sortAscending;
+}
+
+void ViewDataTable::setDark(bool isDark) {
+    m_options.isDark = isDark;
+    QPalette pal = m_view->palette();
+    pal.setColor(QPalette::Base, themeColor(ColorRole::cardSurface, isDark));
+    pal.setColor(QPalette::Window, themeColor(ColorRole::cardSurface, isDark));
+    m_view->setPalette(pal);
+    QPalette emptyPal = m_empty->palette();
+    emptyPal.setColor(QPalette::WindowText, themeColor(ColorRole::mutedText, isDark));
+    m_empty->setPalette(emptyPal);
+    relayout();
+    update();
+}
+
+void ViewDataTable::setRows(std::shared_ptr<const TableRowSource> rows, quint64 generation) {
+    const int oldCount = m_model->rowCount();
+    const int offset = m_view->verticalScrollBar()->value();
+    const bool first = !m_model->rows();
+    if (internalSorting() || (!m_options.onSort && rows && rows->hasSortValue()))
+        m_model->setSort(m_sortColumn, m_sortAscending);
+    const bool newList = m_model->setRows(std::move(rows), generation);
+    if (!m_options.onSort && m_model->rows() && m_model->rows()->hasSortValue())
+        m_model->setSort(m_sortColumn, m_sortAscending);
+    if (!newList && !first)
+        return;
+    m_view->verticalScrollBar()->setValue(offset);
+    table_paging::resetPaginationTriggers(m_paging, oldCount, m_model->rowCount());
+    applyContentFit();
+    relayout();
+    scheduleAutoLoadCheck();
+}
+
+void ViewDataTable::updateRows(const QList<int>& sourceRows) { m_model->updateRows(sourceRows); }
+
+void ViewDataTable::setColumns(const QList<ViewTableColumn>& columns) {
+    if (table_columns::sameColumnIds(columns, m_options.columns)) {
+        table_columns::syncActiveColumnDefinitions(m_columns, columns);
+    } else {
+        m_columns.activeColumns = columns;
+        table_columns::initializeColumnWidths(m_columns, columns, true);
+    }
+    m_options.columns = columns;
+    applyContentFit();
+    m_model->setColumns(m_columns.activeColumns);
+    relayout();
+}
+
+void ViewDataTable::setOnLoadMore(std::function<void()> onLoadMore) {
+    const bool wasAbsent = !m_options.onLoadMore;
+    m_options.onLoadMore = std::move(onLoadMore);
+    if (wasAbsent && m_options.onLoadMore) {
+        m_paging.loadMoreRequested = false;
+        scheduleAutoLoadCheck();
+    }
+}
+
+void ViewDataTable::setExternalSort(std::optional<QString> column, bool ascending) {
+    m_options.sortColumn = std::move(column);
+    m_options.sortAscending = ascending;
+    m_header->setSort(activeSortColumn(), activeSortAscending());
+}
+
+void ViewDataTable::headerClicked(const QString& id) {
+    if (m_options.onSort) {
+        const bool ascending = activeSortColumn() == id ? !activeSortAscending() : true;
+        m_options.onSort(id, ascending);
+        return;
+    }
+    if (!internalSorting())
+        return;
+    m_sortAscending = m_sortColumn == id ? !m_sortAscending : true;
+    m_sortColumn = id;
+    m_model->setSort(m_sortColumn, m_sortAscending);
+    m_header->setSort(activeSortColumn(), activeSortAscending());
+}
+
+void ViewDataTable::reorderColumns(const QString& dragged, const QString& target) {
+    if (!table_columns::reorderColumns(m_columns.activeColumns, dragged, target))
+        return;
+    m_model->setColumns(m_columns.activeColumns);
+    relayout();
+}
+
+void ViewDataTable::resizeColumn(const QString& id, double dx) {
+    if (table_columns::resizeColumn(m_columns, id, dx, m_scale))
+        relayout();
+}
+
+void ViewDataTable::applyContentFit() {
+    const auto* rows = m_model->rows();
+    if (!m_options.autoFitColumns || !rows || !rows->hasFitText())
+        return;
+    const QFontMetricsF cell(ViewTableCellStyles::getTextFont(m_options.cellFontSize));
+    const QFontMetricsF head(tableFont(m_options.headerFontSize.value_or(12), 500));
+    table_columns::ContentFitInput input;
+    input.rowCount = rows->rowCount();
+    input.fitText = [rows](int row, const ViewTableColumn& c) { return rows->fitText(row, c); };
+    input.extraTexts = m_options.fitExtraTexts;
+    input.measureCell = [&cell](const QString& t) { return cell.horizontalAdvance(t); };
+    input.measureHeader = [&head](const QString& t) { return head.horizontalAdvance(t); };
+    input.maxCharWidthCell = cell.maxWidth();
+    table_columns::applyContentFit(m_columns, m_options.columns, input);
+}
+
+void ViewDataTable::relayout() {
+    const double available = std::max(1, width());
+    m_scale = table_columns::scaleFactor(m_columns.activeColumns, available, m_options.stretchColumns);
+    m_header->setGeometryInputs(m_scale, table_columns::headerHeight(m_columns.activeColumns, m_options.headerHeight),
+                                m_options.headerFontSize, dark());
+    m_header->setSort(activeSortColumn(), activeSortAscending());
+    applyWidths();
+    rebuildFooter();
+    const bool empty = m_model->rowCount() == 0;
+    m_empty->setVisible(empty);
+    if (empty) {
+        const QRect area = m_view->geometry();
+        const int footerStrip = m_options.footerBuilder ? int(m_options.rowHeight) : 0;
+        m_empty->setGeometry(area.adjusted(0, 0, 0, -footerStrip));
+        m_empty->raise();
+    }
+}
+
+void ViewDataTable::applyWidths() {
+    for (int i = 0; i < m_columns.activeColumns.size(); ++i) {
+        const double w = table_columns::displayedWidth(m_columns, m_columns.activeColumns[i], m_scale);
+        m_view->setColumnWidth(i, int(std::round(w)));
+    }
+}
+
+void ViewDataTable::rebuildFooter() {
+    if (!m_options.footerBuilder)
+        return;
+    delete m_footer;
+    m_footer = m_options.footerBuilder(table_columns::columnsAtDisplayedWidths(m_columns, m_scale));
+    if (!m_footer)
+        return;
+    const bool overflow = table_columns::tableWidth(m_columns, m_scale) > width();
+    m_footer->setParent(m_footerBox);
+    const int h = m_footer->sizeHint().height();
+    m_footerBox->setFixedHeight(h + 2 + (overflow ? 12 : 0));
+    m_footer->setGeometry(-m_view->horizontalScrollBar()->value(), 2,
+                          int(std::ceil(table_columns::tableWidth(m_columns, m_scale))), h);
+    m_footer->show();
+}
+
+void ViewDataTable::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    relayout();
+}
+
+void ViewDataTable::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0.5, kCardTop + 0.5, -0.5, -kCardBottom - 0.5);
+    p.setPen(QPen(themeColor(ColorRole::divider, dark()), 1));
+    p.setBrush(themeColor(ColorRole::cardSurface, dark()));
+    p.drawRoundedRect(card, kCardRadius, kCardRadius);
+    if (m_options.footerBuilder) {
+        const QRectF band = m_footerBox->geometry();
+        p.fillRect(band, themeColor(ColorRole::hoverFill, dark()));
+        p.fillRect(band, withOpacity(themeColor(ColorRole::accent, dark()), dark() ? 0.08 : 0.05));
+        QLinearGradient line(band.topLeft(), band.topRight());
+        const QColor accent = themeColor(ColorRole::accent, dark());
+        line.setColorAt(0, withOpacity(accent, 0.7));
+        line.setColorAt(0.5, withOpacity(accent, 0.25));
+        line.setColorAt(1, withOpacity(accent, 0.05));
+        p.fillRect(QRectF(band.left(), band.top(), band.width(), 2), line);
+    }
+}
+
+table_paging::ScrollGeometry ViewDataTable::geometry() const {
+    const auto* bar = m_view->verticalScrollBar();
+    return {double(bar->value()), double(m_view->viewport()->height()), double(bar->maximum()),
+            m_model->rowCount(), m_options.rowHeight};
+}
+
+void ViewDataTable::onVerticalScroll() {
+    if (!m_options.onLoadMore)
+        return;
+    if (table_paging::onVerticalScroll(m_paging, geometry(), m_options.loadMoreDistance, m_options.prefetchRows))
+        m_options.onLoadMore();
+}
+
+void ViewDataTable::scheduleAutoLoadCheck() {
+    if (!m_options.onLoadMore)
+        return;
+    QPointer<ViewDataTable> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->m_options.onLoadMore || !self->isVisible())
+            return;
+        if (table_paging::autoLoadCheck(self->m_paging, self->geometry(), self->m_options.loadMoreDistance))
+            self->m_options.onLoadMore();
+    });
+}
+
+void ViewDataTable::moveSelection(int delta) {
+    const int current = m_selectedKey ? m_model->displayRowOfKey(*m_selectedKey) : -1;
+    const auto next = table_paging::moveSelectionIndex(current, m_model->rowCount(), delta);
+    if (!next)
+        return;
+    m_selectedKey = m_model->rowKey(*next);
+    m_view->viewport()->update();
+    if (m_options.onRowTap)
+        m_options.onRowTap(m_model->sourceRow(*next));
+    auto* bar = m_view->verticalScrollBar();
+    if (const auto target = table_paging::scrollToIndexOffset(*next, m_options.rowHeight, bar->value(),
+                                                              m_view->viewport()->height()))
+        bar->setValue(int(std::round(*target)));
+}
+
+void ViewDataTable::scrollHorizontal(int delta) {
+    auto* bar = m_view->horizontalScrollBar();
+    bar->setValue(std::clamp(bar->value() + delta, 0, bar->maximum()));
+}
+
+void ViewDataTable::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Down: moveSelection(+1); return;
+    case Qt::Key_Up: moveSelection(-1); return;
+    case Qt::Key_Right: scrollHorizontal(int(table_paging::kHorizontalKeyStep)); return;
+    case Qt::Key_Left: scrollHorizontal(-int(table_paging::kHorizontalKeyStep)); return;
+    default: QWidget::keyPressEvent(e);
+    }
+}
+
+void ViewDataTable::rowClicked(int row, Qt::MouseButton button, bool doubleClick, const QPoint& pos) {
+    const int source = m_model->sourceRow(row);
+    if (doubleClick) {
+        if (m_options.onRowDoubleTap)
+            m_options.onRowDoubleTap(source);
+        return;
+    }
+    if (button == Qt::RightButton) {
+        if (m_options.onRowSecondaryTap)
+            m_options.onRowSecondaryTap(source);
+        return;
+    }
+    const QModelIndex index = m_view->indexAt(pos);
+    if (index.isValid()) {
+        const CellSpec& cell = m_model->cellAt(index.row(), index.column());
+        if (cell.isLink() && cell.onTap && m_delegate->linkRect(index, m_view->visualRect(index)).contains(pos)) {
+            cell.onTap();
+            return;
+        }
+    }
+    m_selectedKey = m_model->rowKey(row);
+    m_view->viewport()->update();
+    if (m_options.onRowTap)
+        m_options.onRowTap(source);
+}
+
+bool ViewDataTable::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_view->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const int row = m_view->rowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y());
+        if (row != m_hovered) {
+            m_hovered = row;
+            m_view->viewport()->update();
+        }
+        break;
+    }
+    case QEvent::Leave:
+        m_hovered = -1;
+        m_view->viewport()->update();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        setFocus(Qt::MouseFocusReason);
+        if (!m_options.enableRowInteraction)
+            return true;
+        auto* me = static_cast<QMouseEvent*>(event);
+        const QPoint pos = me->position().toPoint();
+        const int row = m_view->rowAt(pos.y());
+        if (row >= 0)
+            rowClicked(row, me->button(), event->type() == QEvent::MouseButtonDblClick, pos);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace brakenvale

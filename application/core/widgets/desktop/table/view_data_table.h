@@ -1,0 +1,129 @@
+#pragma once
+
+#include "core/widgets/desktop/table/column_state.h"
+#include "core/widgets/desktop/table/paging_triggers.h"
+#include "core/widgets/desktop/table/table_row_source.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QTableView;
+
+namespace brakenvale {
+
+class ViewDataTableModel;
+class ViewTableDelegate;
+class ViewTableHeader;
+
+// What a screen gives the table besides its rows. Callbacks receive the row's index in the
+// screen's order (the screen's TableRows resolves it to the row).
+struct ViewDataTableOptions {
+    QList<ViewTableColumn> columns;
+    bool isDark = false;
+    QString emptyMessage = QStringLiteral("No data found");
+    double rowHeight = 36;
+    std::optional<double> headerHeight;
+    std::optional<double> headerFontSize;
+    double cellFontSize = 13;
+    bool stretchColumns = true;
+    bool fillAvailableWidth = false;
+    bool showRowDividers = true;
+    bool enableRowInteraction = true;
+    double loadMoreDistance = table_paging::kLoadMoreDistance;
+    std::optional<int> prefetchRows;
+    bool autoFitColumns = false;
+    QHash<QString, QString> fitExtraTexts;
+    std::optional<QString> selectedRowKey;
+    std::optional<QString> initialSortColumn;
+    // External sorting: the screen sorts; overrides internal sorting.
+    std::function<void(const QString& columnId, bool ascending)> onSort;
+    std::optional<QString> sortColumn;
+    bool sortAscending = true;
+    // Columns at their displayed widths, in the user's order.
+    std::function<QWidget*(const QList<ViewTableColumn>& columns)> footerBuilder;
+    std::function<void(int row)> onRowTap;
+    std::function<void(int row)> onRowSecondaryTap;
+    std::function<void(int row)> onRowDoubleTap;
+    std::function<void()> onLoadMore;
+};
+
+// The one data table of every list: a QTableView over ViewDataTableModel painted by one
+// delegate, under a header of our own and over an optional footer, both following the
+// horizontal scroll. Owns only view state: column order and widths, internal sort,
+// selection, hover and the paging triggers.
+class ViewDataTable : public QWidget {
+    Q_OBJECT
+public:
+    explicit ViewDataTable(ViewDataTableOptions options, QWidget* parent = nullptr);
+    ~ViewDataTable() override;
+
+    // A rows list; a new `generation` is a new list (re-sort, paging reset, content fit).
+    void setRows(std::shared_ptr<const TableRowSource> rows, quint64 generation);
+    // Live changes of rows in place: only changed cells repaint, once per frame.
+    void updateRows(const QList<int>& sourceRows);
+    void setColumns(const QList<ViewTableColumn>& columns);
+    void setOnLoadMore(std::function<void()> onLoadMore);
+    void setExternalSort(std::optional<QString> column, bool ascending);
+    void setDark(bool dark);
+
+    const ColumnState& columnState() const { return m_columns; }
+    double scale() const { return m_scale; }
+    std::optional<QString> selectedKey() const { return m_selectedKey; }
+    const table_paging::PagingFlags& pagingFlags() const { return m_paging; }
+    std::optional<QString> activeSortColumn() const;
+    bool activeSortAscending() const;
+
+    ViewDataTableModel& model() { return *m_model; }
+    QTableView& view() { return *m_view; }
+    ViewTableHeader& header() { return *m_header; }
+    QWidget* footer() const { return m_footer; }
+
+    // Header actions, as the header reports them.
+    void headerClicked(const QString& columnId);
+    void reorderColumns(const QString& dragged, const QString& target);
+    void resizeColumn(const QString& id, double dx);
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void relayout();
+    void applyContentFit();
+    void applyWidths();
+    void rebuildFooter();
+    void moveSelection(int delta);
+    void scrollHorizontal(int delta);
+    void onVerticalScroll();
+    void scheduleAutoLoadCheck();
+    table_paging::ScrollGeometry geometry() const;
+    bool internalSorting() const;
+    void rowClicked(int displayRow, Qt::MouseButton button, bool doubleClick, const QPoint& pos);
+    bool dark() const;
+
+    ViewDataTableOptions m_options;
+    ColumnState m_columns;
+    std::unique_ptr<ViewDataTableModel> m_model;
+    ViewTableDelegate* m_delegate = nullptr;
+    ViewTableHeader* m_header = nullptr;
+    QTableView* m_view = nullptr;
+    QWidget* m_footerBox = nullptr;
+    QWidget* m_footer = nullptr;
+    QLabel* m_empty = nullptr;
+    double m_scale = 1;
+    int m_hovered = -1;
+    std::optional<QString> m_selectedKey;
+    std::optional<QString> m_sortColumn;
+    bool m_sortAscending = true;
+    table_paging::PagingFlags m_paging;
+    int m_lastRowCount = 0;
+    bool m_resizing = false;
+};
+
+} // namespace brakenvale

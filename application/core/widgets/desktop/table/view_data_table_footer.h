@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/widgets/desktop/table/view_table_column.h"
+
+#include <QColor>
+#include <QHash>
+#include <QWidget>
+
+#include <optional>
+
+namespace brakenvale {
+
+// The totals bar a table's footer builder returns: one cell per column at the column's
+// displayed width, numeric totals coloured by sign, short separators between cells.
+class ViewDataTableFooter : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QList<ViewTableColumn> columns; // at displayed widths, as the table hands them over
+        QHash<QString, QString> values;
+        bool isDark = false;
+        bool showDividers = true;
+        std::optional<QColor> textColor{};
+        std::optional<QColor> backgroundColor{};
+        QHash<QString, QColor> valueColors{};
+    };
+    static constexpr int kHeight = 35;
+
+    explicit ViewDataTableFooter(Options options, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+    // The colour of one cell's text.
+    QColor colorFor(int column) const;
+    const Options& options() const { return m_options; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Options m_options;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,61 @@
+#include "core/widgets/desktop/table/view_table_cell_styles.h"
+
+#include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/table/cell_spec.h"
+
+#include <cmath>
+
+namespace brakenvale {
+
+namespace {
+
+// Colours that screens pass to mean "the ordinary text colour" (inputs of the rule, not
+// colours that are drawn).
+constexpr QRgb kDefaultTextColors[] = {0xFF1F4A66, 0xFF131313, 0xFF000000, 0xFF25295C, 0xFFFFFFFF};
+constexpr QRgb kMutedInput = 0xFF788088;
+
+} // namespace
+
+QFont tableFont(double pixelSize, int weight) {
+    QFont font(QStringLiteral("Open Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    // Logical pixels to points at the 96-dpi logical resolution of desktop windows.
+    font.setPointSizeF(pixelSize * 72.0 / 96.0);
+    font.setWeight(QFont::Weight(std::clamp(weight, 100, 900)));
+    return font;
+}
+
+QFont ViewTableCellStyles::getTextFont(std::optional<double> size, std::optional<int> weight) {
+    return tableFont(size.value_or(kDefaultFontSize), weight.value_or(kDefaultWeight));
+}
+
+QColor ViewTableCellStyles::resolveTextColor(std::optional<QColor> color, bool dark) {
+    if (!color)
+        return themeColor(ColorRole::cellText, dark);
+    const QRgb rgba = color->rgba();
+    for (QRgb def : kDefaultTextColors) {
+        if (rgba == def)
+            return themeColor(ColorRole::cellText, dark);
+    }
+    if (rgba == kMutedInput)
+        return themeColor(ColorRole::mutedText, dark);
+    return *color;
+}
+
+QColor ViewTableCellStyles::getValueColor(bool dark, double value) {
+    if (std::isnan(value) || value == 0)
+        return themeColor(ColorRole::cellText, dark);
+    return themeColor(value > 0 ? ColorRole::accent : ColorRole::negative, dark);
+}
+
+QColor ViewTableCellStyles::getBuySellColor(const QString& side, bool dark) {
+    return themeColor(isBuySide(side) ? ColorRole::accent : ColorRole::negative, dark);
+}
+
+QColor ViewTableCellStyles::linkColor(std::optional<QColor> color, bool dark) {
+    if (!color || color->rgba() == themeColor(ColorRole::brandDeepBlue, dark).rgba())
+        return themeColor(ColorRole::accent, dark);
+    return *color;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPainter>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace brakenvale {
+
+// Custom content of a header cell (for example a select-all check box): painted by the header
+// and tapped through it. A column with header content shows no label and cannot be sorted,
+// dragged, resized or dropped on.
+struct HeaderContent {
+    std::function<void(QPainter& painter, const QRectF& cell, bool dark)> paint;
+    std::function<void()> onTap;
+};
+
+// One column of the data table, its footer and its exports. An immutable value; screens
+// usually declare their column lists as constants.
+struct ViewTableColumn {
+    QString id;    // unique within one table: key of widths, sort, reorder, footer and export
+    QString label; // "\n" splits it into lines; shown upper-cased; may be empty
+    double width = 0; // declared width, also the smallest width the user can drag it to
+    bool numeric = false;
+    bool sortable = true;
+    std::optional<HeaderContent> headerContent{};
+    std::optional<Qt::Alignment> alignment{}; // none: centre
+    bool noCellPadding = false;
+    int headerLines = 1;
+
+    bool hasHeaderContent() const { return headerContent.has_value(); }
+    // The larger of headerLines and the number of lines of the label.
+    int effectiveHeaderLines() const;
+    // Same definition apart from header content, which holds functions and is compared by
+    // presence only.
+    bool operator==(const ViewTableColumn& other) const;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,206 @@
+#include "core/widgets/desktop/table/view_table_delegate.h"
+
+#include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "core/widgets/desktop/table/view_table_cell_styles.h"
+
+#include <QPainter>
+
+namespace brakenvale {
+
+namespace {
+
+Qt::Alignment horizontal(Qt::Alignment a) { return a & Qt::AlignHorizontal_Mask; }
+
+struct Drawn {
+    QString text;
+    QFont font;
+    QColor color;
+    Qt::Alignment align;
+};
+
+Drawn describe(const CellSpec& cell, const ViewTableColumn& column, bool dark) {
+    using S = ViewTableCellStyles;
+    Drawn d;
+    d.text = cell.displayText();
+    const Qt::Alignment fallback = column.alignment.value_or(Qt::AlignCenter);
+    switch (cell.kind) {
+    case CellSpec::Kind::number: {
+        const bool bySign = cell.colorBySign && !cell.color;
+        d.color = cell.color ? S::resolveTextColor(cell.color, dark)
+                  : cell.colorBySign ? S::getValueColor(dark, cell.number)
+                                     : S::resolveTextColor(std::nullopt, dark);
+        d.font = S::getTextFont(cell.fontSize, bySign ? 700 : 600);
+        // Qt 6.4 has no font-feature switch; Open Sans and the fallback sans faces draw
+        // figures tabular by default, which keeps columns of numbers aligned.
+        d.align = cell.alignment.value_or(Qt::AlignCenter);
+        break;
+    }
+    case CellSpec::Kind::dateTime:
+        d.color = S::resolveTextColor(cell.color, dark);
+        d.font = S::getTextFont();
+        d.align = cell.alignment.value_or(Qt::AlignRight | Qt::AlignVCenter);
+        break;
+    case CellSpec::Kind::link:
+        d.color = S::linkColor(cell.color, dark);
+        d.font = S::getTextFont(cell.fontSize, 600);
+        d.align = cell.alignment.value_or(cell.rightAligned ? (Qt::AlignRight | Qt::AlignVCenter)
+                                          : cell.centered   ? Qt::Alignment(Qt::AlignCenter)
+                                                            : (Qt::AlignLeft | Qt::AlignVCenter));
+        break;
+    case CellSpec::Kind::buySell:
+        d.color = S::getBuySellColor(cell.text, dark);
+        d.font = tableFont(11, 800);
+        d.align = cell.startAligned ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter);
+        break;
+    default:
+        d.color = S::resolveTextColor(cell.color, dark);
+        d.font = S::getTextFont(cell.fontSize, cell.fontWeight);
+        d.align = cell.alignment.value_or(cell.centered ? Qt::Alignment(Qt::AlignCenter) : fallback);
+        break;
+    }
+    d.align = horizontal(d.align) | Qt::AlignVCenter;
+    return d;
+}
+
+// Cell padding: none; numeric centred 8 both sides; else 15 left (+8 centre-left), right 14
+// for the last column or 15 (+8 centre-right).
+QMarginsF padding(const ViewTableColumn& c, bool last) {
+    if (c.noCellPadding)
+        return {};
+    const Qt::Alignment a = c.alignment.value_or(Qt::AlignCenter);
+    const bool centred = horizontal(a) == Qt::AlignHCenter;
+    if (c.numeric && centred)
+        return {8, 0, 8, 0};
+    const double left = 15 + (horizontal(a) == Qt::AlignLeft ? 8 : 0);
+    const double right = (last ? 14 : 15) + (horizontal(a) == Qt::AlignRight ? 8 : 0);
+    return {left, 0, right, 0};
+}
+
+// A block of at least min(72, available) centred in the cell with its text at its start.
+QRectF centredStartBlock(const QRectF& area, double textWidth, double minWidth = 72) {
+    const double w = std::min(area.width(), std::max(std::min(minWidth, area.width()), textWidth));
+    return QRectF(area.center().x() - w / 2, area.top(), w, area.height());
+}
+
+} // namespace
+
+ViewTableDelegate::ViewTableDelegate(const ViewDataTableModel& model, ViewState state, QObject* parent)
+    : QStyledItemDelegate(parent), m_model(model), m_state(std::move(state)) {}
+
+QColor ViewTableDelegate::rowBackground(int row) const {
+    const bool dark = m_state.dark();
+    const auto* rows = m_model.rows();
+    if (rows) {
+        if (auto color = rows->rowColor(m_model.sourceRow(row), row))
+            return *color;
+    }
+    const QString selected = m_state.selectedKey();
+    if (!selected.isNull() && m_model.rowKey(row) == selected)
+        return themeColor(ColorRole::selectedFill, dark);
+    if (m_state.hoveredRow() == row)
+        return themeColor(ColorRole::hoverFill, dark);
+    return themeColor(ColorRole::cardSurface, dark);
+}
+
+QRectF ViewTableDelegate::contentRect(const QModelIndex& index, const QRectF& cell) const {
+    const auto& column = m_model.columns()[index.column()];
+    const bool last = index.column() == m_model.columnCount() - 1;
+    return cell.marginsRemoved(padding(column, last));
+}
+
+QRectF ViewTableDelegate::linkRect(const QModelIndex& index, const QRectF& cell) const {
+    const CellSpec& cellSpec = m_model.cellAt(index.row(), index.column());
+    if (!cellSpec.isLink())
+        return {};
+    const QRectF area = contentRect(index, cell);
+    if (cellSpec.kind == CellSpec::Kind::iconLink) {
+        const double s = cellSpec.iconSize.value_or(18);
+        return QRectF(area.center().x() - s / 2, area.center().y() - s / 2, s, s + 3);
+    }
+    const Drawn d = describe(cellSpec, m_model.columns()[index.column()], m_state.dark());
+    const QFontMetricsF fm(d.font);
+    const double w = std::min(area.width(), fm.horizontalAdvance(d.text));
+    QRectF box = area;
+    if (cellSpec.centered && horizontal(d.align) == Qt::AlignHCenter)
+        box = centredStartBlock(area, w);
+    const double x = horizontal(d.align) == Qt::AlignRight ? box.right() - w
+                     : horizontal(d.align) == Qt::AlignHCenter && !cellSpec.centered ? box.center().x() - w / 2
+                                                                                 : box.left();
+    return QRectF(x, area.center().y() - fm.height() / 2, w, fm.height() + 3);
+}
+
+void ViewTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const bool dark = m_state.dark();
+    const QRectF cell = option.rect;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->fillRect(cell, rowBackground(index.row()));
+    if (m_state.rowDividers() && index.row() < m_model.rowCount() - 1)
+        p->fillRect(QRectF(cell.left(), cell.bottom(), cell.width(), 1), themeColor(ColorRole::divider, dark));
+
+    const CellSpec& cellSpec = m_model.cellAt(index.row(), index.column());
+    const auto& column = m_model.columns()[index.column()];
+    const bool cellDark = dark || cellSpec.forceDark;
+    const QRectF area = contentRect(index, cell);
+    if (cellSpec.kind == CellSpec::Kind::custom) {
+        if (cellSpec.paint)
+            cellSpec.paint(*p, column.noCellPadding ? cell : area, cellDark);
+        p->restore();
+        return;
+    }
+    if (cellSpec.kind == CellSpec::Kind::iconLink) {
+        const QRectF r = linkRect(index, cell);
+        cellSpec.icon.paint(p, r.adjusted(0, 0, 0, -3).toRect());
+        p->setPen(QPen(withOpacity(ViewTableCellStyles::linkColor(cellSpec.color, cellDark), 0.5), 1.2));
+        p->drawLine(QPointF(r.left(), r.bottom()), QPointF(r.right(), r.bottom()));
+        p->restore();
+        return;
+    }
+    const Drawn d = describe(cellSpec, column, cellDark);
+    p->setFont(d.font);
+    const QFontMetricsF fm(d.font);
+    if (cellSpec.kind == CellSpec::Kind::buySell) {
+        const double w = fm.horizontalAdvance(d.text) + 18;
+        const double h = fm.height() + 6;
+        const double x = cellSpec.startAligned ? area.left() : area.center().x() - w / 2;
+        const QRectF badge(x, area.center().y() - h / 2, w, h);
+        p->setPen(Qt::NoPen);
+        p->setBrush(themeColor(isBuySide(cellSpec.text) ? ColorRole::selectedFill : ColorRole::sellBadgeFill, cellDark));
+        p->drawRoundedRect(badge, 7, 7);
+        p->setPen(d.color);
+        p->drawText(badge.adjusted(9, 0, -9, 0), Qt::AlignLeft | Qt::AlignVCenter, d.text);
+        p->restore();
+        return;
+    }
+    if (cellSpec.kind == CellSpec::Kind::link) {
+        const QRectF r = linkRect(index, cell);
+        p->setPen(d.color);
+        p->drawText(QRectF(r.left(), r.top(), r.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    fm.elidedText(d.text, Qt::ElideRight, area.width()));
+        p->setPen(QPen(withOpacity(d.color, 0.5), 1.2));
+        p->drawLine(QPointF(r.left(), r.bottom()), QPointF(r.right(), r.bottom()));
+        p->restore();
+        return;
+    }
+    QRectF box = area;
+    const bool centred = horizontal(d.align) == Qt::AlignHCenter;
+    Qt::Alignment textAlign = horizontal(d.align) == Qt::AlignRight ? Qt::AlignRight : Qt::AlignLeft;
+    if (cellSpec.kind == CellSpec::Kind::dateTime && centred)
+        textAlign = Qt::AlignHCenter;
+    if (centred && (cellSpec.kind == CellSpec::Kind::number || (cellSpec.kind == CellSpec::Kind::text && cellSpec.centered))) {
+        box = centredStartBlock(area, fm.horizontalAdvance(d.text));
+        textAlign = Qt::AlignLeft;
+    } else if (centred && cellSpec.kind == CellSpec::Kind::text) {
+        textAlign = Qt::AlignHCenter;
+    }
+    p->setPen(d.color);
+    p->drawText(box, textAlign | Qt::AlignVCenter, fm.elidedText(d.text, Qt::ElideRight, box.width()));
+    p->restore();
+}
+
+QSize ViewTableDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return option.rect.size();
+}
+
+} // namespace brakenvale

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+namespace brakenvale {
+
+class ViewDataTableModel;
+
+// Paints every cell of the data table from its CellSpec (row background by precedence: row
+// colour, selected, hovered, plain; then the divider and the content) and hit-tests link taps.
+class ViewTableDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    struct ViewState {
+        std::function<bool()> dark;
+        std::function<int()> hoveredRow;
+        std::function<QString()> selectedKey;
+        std::function<bool()> rowDividers;
+    };
+
+    ViewTableDelegate(const ViewDataTableModel& model, ViewState state, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Where the tappable text or icon of a link cell is drawn in `cell` (empty when none).
+    QRectF linkRect(const QModelIndex& index, const QRectF& cell) const;
+    // The background of a row: row colour, else selected, else hovered, else plain.
+    QColor rowBackground(int row) const;
+
+private:
+    QRectF contentRect(const QModelIndex& index, const QRectF& cell) const;
+
+    const ViewDataTableModel& m_model;
+    ViewState m_state;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,205 @@
+#include "core/export/admin_trading_export_filter_mapper.h"
+#include "core/export/admin_trading_export_launcher.h"
+#include "core/export/admin_trading_export_service.h"
+#include "core/export/network_byte_downloader.h"
+#include "sandbox/sandbox_server.h"
+#include "tests/core/export/export_test_support.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox_fixture.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using namespace brakenvale::test;
+
+namespace {
+
+class FakeDownloader final : public ByteDownloader {
+public:
+    ByteReply reply{200, "bytes"};
+    QStringList urls;
+    QCoro::Task<ByteReply> getBytes(QString url) override {
+        urls << url;
+        co_return reply;
+    }
+};
+
+AdminTradingExportFilterMapper mapper() {
+    return AdminTradingExportFilterMapper(
+        [](QString name) -> QCoro::Task<int> { co_return name == "NSE" ? 1 : 0; },
+        [] { return QDate(2025, 3, 5); });
+}
+
+QString urlOf(const AdminTradingExportParams& p) { return adminTradingExportUrl("http://h/api/v1", p); }
+
+} // namespace
+
+TEST(AdminTradingExportMapperTest, OrderTypesAndFormats) {
+    struct Case {
+        QString in, out;
+    };
+    for (const Case& c : {Case{"Stop Loss", "SL"}, Case{"sl_m", "SL-M"}, Case{"SL M", "SL-M"}, Case{"Market", "MARKET"},
+                         Case{"Bracket", "BRACKET"}, Case{"slL", "SL-L"}, Case{" limit ", "LIMIT"}, Case{"stop", "SL"}}) {
+        SCOPED_TRACE(c.in.toStdString());
+        EXPECT_EQ(AdminTradingExportFilterMapper::orderTypeForServer(c.in), c.out);
+    }
+    EXPECT_EQ(AdminTradingExportFilterMapper::formatForServer(" Excel "), "xlsx");
+    EXPECT_EQ(AdminTradingExportFilterMapper::formatForServer("xlsx"), "xlsx");
+    EXPECT_EQ(AdminTradingExportFilterMapper::formatForServer("csv"), "pdf");
+}
+
+TEST(AdminTradingExportMapperTest, ListsMapToTheQueryTheServerExpects) {
+    auto m = mapper();
+    const QList<SymbolFilterOption> withId{{"RELIANCE", 42}};
+    const QList<SymbolFilterOption> without{{"TCS", 7}};
+
+    auto deals = runTask(m.forDeals(QDate(2025, 3, 4), QString(" NSE "), "excel", QString("All"), 9,
+                                    QDate(2025, 3, 1), QString("RELIANCE"), withId));
+    ASSERT_TRUE(deals);
+    EXPECT_EQ(urlOf(*deals), "http://h/api/v1/admin/trading/export?type=deals&format=xlsx&from=2025-03-01"
+                             "&to=2025-03-04&profile_id=9&exchange_ids=1&exchange_names=NSE&symbol_ids=42");
+
+    auto byName = runTask(m.forDeals({}, QString("BSE X"), "pdf", QString("Stop Loss"), 0, {}, QString("RELIANCE"), without));
+    ASSERT_TRUE(byName);
+    EXPECT_EQ(urlOf(*byName), "http://h/api/v1/admin/trading/export?type=deals&format=pdf&from=2025-03-05"
+                              "&to=2025-03-05&exchange_names=BSE%20X&symbols=RELIANCE&order_types=SL");
+
+    auto all = runTask(m.forTrades(QDate(2025, 3, 2), QString("all"), "pdf", {}, {}, {}, QString("ALL")));
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(all->symbols.isEmpty() && all->symbolIds.isEmpty() && all->exchangeNames.isEmpty());
+    EXPECT_EQ(all->from, "2025-03-02");
+    EXPECT_EQ(all->to, "2025-03-02");
+
+    auto pending = runTask(m.forPendingOrders({}, "pdf", QString("sl_m"), {}, QString("INFY")));
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->from, "2025-03-05");
+    EXPECT_EQ(pending->symbols, QStringList{"INFY"});
+    EXPECT_EQ(pending->orderTypes, QStringList{"SL-M"});
+
+    auto net = runTask(m.forNetPosition(QString("NSE"), 3, "pdf", {}, QString("RELIANCE"), {}, withId));
+    ASSERT_TRUE(net);
+    EXPECT_EQ(urlOf(*net), "http://h/api/v1/admin/trading/export?type=net_position&format=pdf&exchange_ids=3&symbol_ids=42");
+
+    const auto pnl = AdminTradingExportFilterMapper::forUserWisePnl(QString(" "), "pdf", 5, QString("2025-03-01"));
+    EXPECT_EQ(urlOf(pnl), "http://h/api/v1/admin/trading/export?type=user_wise_pnl&format=pdf&profile_id=5");
+}
+
+TEST(AdminTradingExportServiceTest, RepliesBecomeMessagesOrSavedFiles) {
+    FakeDownloader downloader;
+    FakeSaveDialog dialog;
+    FakeOpener opener;
+    ExportFileSaver saver(dialog, opener);
+    AdminTradingExportService service(downloader, saver, [] { return QString("http://h/api/v1"); });
+    AdminTradingExportParams p;
+    p.type = "trades";
+    p.format = "xlsx";
+
+    struct Case {
+        ByteReply reply;
+        QString message;
+    };
+    const Case cases[] = {
+        {{500, {}}, "Failed to export (status 500)."},
+        {{0, {}}, "Failed to export (status 0)."},
+        {{403, R"({"message":"  ","error":"Not allowed"})"}, "Not allowed"},
+        {{400, R"({"errMessage":"Bad range"})"}, "Bad range"},
+        {{400, "\xff\xfe{}"}, "Failed to export (status 400)."},
+        {{400, "[1]"}, "Failed to export (status 400)."},
+        {{200, {}}, "Export returned no data."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        downloader.reply = c.reply;
+        auto r = runTask(service.downloadAndSave("Trades", p));
+        ASSERT_TRUE(r && r->isFailure());
+        EXPECT_EQ(r->failure().kind(), FailureKind::server);
+        EXPECT_EQ(r->failure().message(), c.message);
+    }
+    EXPECT_EQ(dialog.calls, 0);
+
+    QTemporaryDir dir;
+    dialog.answer = dir.filePath("t");
+    downloader.reply = {200, "PK..."};
+    auto saved = runTask(service.downloadAndSave("Trades_Desk 7. (North)", p));
+    ASSERT_TRUE(saved && saved->isOk());
+    EXPECT_EQ(dialog.title, "Save Export");
+    EXPECT_EQ(dialog.suggested, "Trades_Desk 7 North.xlsx");
+    EXPECT_EQ(AdminTradingExportService::fileName("()", "PDF"), "export.pdf");
+}
+
+TEST(AdminTradingExportLauncherTest, RolesChooseThePathAndOutcomesAreToasted) {
+    FakeDownloader downloader;
+    FakeSaveDialog dialog; // cancels: still "Export downloaded."
+    FakeOpener opener;
+    ExportFileSaver saver(dialog, opener);
+    AdminTradingExportService service(downloader, saver, [] { return QString("http://h"); });
+    ExportSessionRoles roles;
+    QStringList toasts;
+    AdminTradingExportLauncher launcher(service, [&] { return roles; },
+                                        [&](bool ok, const QString& m) { toasts << (ok ? "ok:" : "error:") + m; });
+    int localRuns = 0;
+    auto local = [&]() -> QCoro::Task<> { ++localRuns; co_return; };
+    auto params = []() -> QCoro::Task<AdminTradingExportParams> { co_return AdminTradingExportParams{"trades", "pdf"}; };
+    QObject screen;
+
+    EXPECT_EQ(runTask(launcher.exportOrFallback(&screen, local, "Trades", params, true)), false);
+    roles.master = true;
+    EXPECT_EQ(runTask(launcher.exportOrFallback(&screen, local, "Deals", params)), false);
+    EXPECT_EQ(localRuns, 2);
+    EXPECT_EQ(runTask(launcher.exportOrFallback(&screen, local, "Trades", params, true)), true);
+    EXPECT_EQ(toasts, QStringList{"ok:Export downloaded."});
+
+    roles = {true, false};
+    downloader.reply = {401, R"({"message":"Exception: Token expired"})"};
+    EXPECT_EQ(runTask(launcher.exportOrFallback(&screen, local, "Deals", params)), true);
+    EXPECT_EQ(toasts.last(), "error:Token expired");
+    EXPECT_EQ(localRuns, 2) << "no local export after a server failure";
+
+    QPointer<QObject> gone;
+    EXPECT_EQ(runTask(launcher.exportOrFallback(gone, local, "Deals", params)), true);
+    EXPECT_EQ(toasts.size(), 2) << "no toast for a closed screen";
+
+    EXPECT_TRUE(AdminTradingExportLauncher::isMasterSessionRole(QString(" master ")));
+    EXPECT_TRUE(AdminTradingExportLauncher::isMasterSessionRole(QString(), true));
+    EXPECT_FALSE(AdminTradingExportLauncher::isMasterSessionRole(QString("master-admin")));
+    EXPECT_FALSE(AdminTradingExportLauncher::isMasterSessionRole(std::nullopt));
+    EXPECT_EQ(AdminTradingExportLauncher::displayTypeFromApiRole(QString("risk_manager")), "Risk Manager");
+    EXPECT_EQ(AdminTradingExportLauncher::displayTypeFromApiRole(QString("super-admin")), "Super Admin");
+}
+
+class TradingExportSandboxTest : public SandboxFixture {};
+
+TEST_F(TradingExportSandboxTest, DownloadsTheServersDocumentAndItsErrors) {
+    QNetworkAccessManager network;
+    NetworkByteDownloader downloader(network, [] { return QString("tok"); });
+    FakeSaveDialog dialog;
+    FakeOpener opener;
+    QTemporaryDir dir;
+    dialog.answer = dir.filePath("server");
+    ExportFileSaver saver(dialog, opener);
+    const QString base = baseUrl().toString() + "/api/v1";
+    AdminTradingExportService service(downloader, saver, [base] { return base; });
+
+    AdminTradingExportParams p{"deals", "pdf"};
+    p.symbols = {"M&M"};
+    auto ok = runTask(service.downloadAndSave("Deals", p));
+    ASSERT_TRUE(ok && ok->isOk()) << (ok ? ok->failure().message().toStdString() : "timeout");
+    const auto requests = server().captured("/api/v1/admin/trading/export");
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].header("authorization"), "Bearer tok");
+    EXPECT_EQ(requests[0].query.queryItemValue("symbols", QUrl::FullyDecoded), "M&M");
+    EXPECT_TRUE(runTool("pdftotext", {dir.filePath("server.pdf"), "-"}).contains("symbols: M&M"));
+
+    p.type = "everything";
+    auto refused = runTask(service.downloadAndSave("Deals", p));
+    ASSERT_TRUE(refused && refused->isFailure());
+    EXPECT_EQ(refused->failure().message(), "Unknown export type");
+
+    server().script("GET", "/api/v1/admin/trading/export", sandbox::SandboxReply{200, {}, "application/pdf"});
+    p.type = "deals";
+    auto empty = runTask(service.downloadAndSave("Deals", p));
+    ASSERT_TRUE(empty && empty->isFailure());
+    EXPECT_EQ(empty->failure().message(), "Export returned no data.");
+}

@@ -1,0 +1,191 @@
+#include "core/export/spreadsheet_writer.h"
+#include "core/export/table_export_service.h"
+#include "tests/core/export/export_test_support.h"
+#include "tests/support/run_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using namespace brakenvale::test;
+
+namespace {
+
+struct Order {
+    QString symbol, qty, price;
+};
+
+QList<ViewTableColumn> orderColumns() {
+    ViewTableColumn sym;
+    sym.id = "symbol";
+    sym.label = "Symbol";
+    sym.width = 100;
+    ViewTableColumn qty = sym;
+    qty.id = "qty";
+    qty.label = "Qty";
+    qty.numeric = true;
+    ViewTableColumn price = qty;
+    price.id = "price";
+    price.label = "Price";
+    return {sym, qty, price};
+}
+
+QString cellText(const Order& o, const ViewTableColumn& c) {
+    return c.id == "symbol" ? o.symbol : c.id == "qty" ? o.qty : o.price;
+}
+
+struct ExportFixture : ::testing::Test {
+    QTemporaryDir out;
+    QTemporaryDir temp;
+    FakeSaveDialog dialog;
+    FakeOpener opener;
+    ExportFileSaver saver{dialog, opener};
+    TableExportService service{saver, [] { return qint64(1704441600123); }, temp.filePath("private")};
+
+    QString entry(const QString& file, const QString& name) { return runTool("unzip", {"-p", file, name}); }
+};
+
+} // namespace
+
+TEST_F(ExportFixture, SpreadsheetHasStyledHeaderNumbersAndTexts) {
+    const QString target = out.filePath("book");
+    dialog.answer = target;
+    const std::vector<Order> rows{{"00123", "1,23,456.78", "-12.5"}, {"INFY", "-", ""}};
+    const auto result = runTask(service.exportAsExcel<Order>(cellText, orderColumns(), rows, "Pending Orders"));
+    ASSERT_TRUE(result && result->isOk()) << (result ? result->failure().message().toStdString() : "timeout");
+    EXPECT_TRUE(result->value());
+    EXPECT_EQ(dialog.title, "Save Excel — Pending Orders");
+    EXPECT_EQ(dialog.suggested, "Pending_Orders_1704441600123.xlsx");
+    ASSERT_EQ(opener.opened, QStringList{target + ".xlsx"});
+
+    const QString file = target + ".xlsx";
+    const QString sheet = entry(file, "xl/worksheets/sheet1.xml");
+    const QString strings = entry(file, "xl/sharedStrings.xml");
+    const QString styles = entry(file, "xl/styles.xml");
+    EXPECT_TRUE(entry(file, "xl/workbook.xml").contains("name=\"Pending Orders\""));
+    // Numbers in numeric columns, texts elsewhere and where a number does not read.
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"B2\"[^>]*><v>123456.78</v>")));
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"C2\"[^>]*><v>-12.5</v>")));
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"A2\"[^>]*t=\"s\"")));
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"B3\"[^>]*t=\"s\"")));
+    EXPECT_FALSE(sheet.contains("r=\"C3\"")) << "an empty text is an empty cell";
+    EXPECT_TRUE(strings.contains("<t>00123</t>"));
+    EXPECT_TRUE(strings.contains("<t>Symbol</t>"));
+    // Header: its own style with white bold 10-point text on the deep blue fill; widths set.
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"A1\" s=\"1\" t=\"s\"")));
+    EXPECT_TRUE(styles.contains("FF1F4A66"));
+    EXPECT_TRUE(styles.contains(QRegularExpression("<b/><sz val=\"10\"/><color rgb=\"FFFFFFFF\"/>")));
+    EXPECT_TRUE(sheet.contains("customWidth=\"1\""));
+    EXPECT_TRUE(QDir(temp.filePath("private")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty())
+        << "the temporary workbook folder is removed";
+}
+
+TEST_F(ExportFixture, SheetNamesAreMendedBeforeTheCut) {
+    struct Case {
+        QString title, sheet;
+    };
+    const Case cases[] = {
+        {QString(31, 'a'), QString(31, 'a')},
+        {QString(32, 'b'), QString(31, 'b')},
+        {"P&L [Weekly]: a/b\\c*?", "P&L _Weekly__ a_b_c__"},
+        {"'Quoted'", "_Quoted_"},
+        {QString(30, 'x') + "'tail", QString(30, 'x') + "_"},
+        {"", "Sheet1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        EXPECT_EQ(spreadsheet::sheetName(c.title), c.sheet);
+    }
+    // The library refuses forbidden names; the mended one writes a file.
+    dialog.answer = out.filePath("mend.xlsx");
+    const auto result = runTask(service.exportAsExcel<Order>(cellText, orderColumns(), {}, "P/L: today?"));
+    ASSERT_TRUE(result && result->isOk());
+    const QString sheet = entry(out.filePath("mend.xlsx"), "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(sheet.contains("r=\"A1\""));
+    EXPECT_FALSE(sheet.contains("r=\"A2\"")) << "no rows: the header row only";
+}
+
+TEST_F(ExportFixture, PdfHasTitleRecordsOnEveryPageAndTheRows) {
+    dialog.answer = out.filePath("orders.PDF");
+    std::vector<Order> rows;
+    for (int i = 0; i < 150; ++i)
+        rows.push_back({QString("SYM%1").arg(i), QString::number(i), "1,234.50"});
+    const auto result = runTask(service.exportAsPdf<Order>(cellText, orderColumns(), rows, "Trades Book"));
+    ASSERT_TRUE(result && result->isOk());
+    EXPECT_EQ(dialog.title, "Save PDF — Trades Book");
+    ASSERT_EQ(opener.opened, QStringList{out.filePath("orders.PDF")}) << "an upper-case extension is kept";
+    const QString text = runTool("pdftotext", {"-layout", out.filePath("orders.PDF"), "-"});
+    const QStringList pages = text.split(QChar('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2);
+    const QString info = runTool("pdfinfo", {out.filePath("orders.PDF")});
+    EXPECT_TRUE(info.contains(QRegularExpression(QString("Pages:\\s+%1").arg(pages.size()))));
+    EXPECT_TRUE(info.contains("842 x 595 pts")) << "A4 landscape: " << info.toStdString();
+    for (const auto& page : pages) {
+        EXPECT_TRUE(page.contains("Trades Book"));
+        EXPECT_TRUE(page.contains("Records: 150"));
+    }
+    EXPECT_TRUE(pages.first().contains("Symbol"));
+    EXPECT_TRUE(text.contains("SYM0"));
+    EXPECT_TRUE(text.contains("SYM149"));
+}
+
+TEST_F(ExportFixture, EmptyPdfAndCancelAndFailures) {
+    dialog.answer = std::nullopt;
+    auto cancelled = runTask(service.exportAsPdf<Order>(cellText, orderColumns(), {}, "Empty"));
+    ASSERT_TRUE(cancelled && cancelled->isOk());
+    EXPECT_FALSE(cancelled->value()) << "cancel is neither success nor failure";
+    EXPECT_TRUE(opener.opened.isEmpty());
+
+    dialog.answer = out.filePath("empty");
+    auto saved = runTask(service.exportAsPdf<Order>(cellText, orderColumns(), {}, "Empty"));
+    ASSERT_TRUE(saved && saved->isOk());
+    const QString text = runTool("pdftotext", {out.filePath("empty.pdf"), "-"});
+    EXPECT_TRUE(text.contains("Records: 0"));
+
+    dialog.answer = out.filePath("missing-dir/file");
+    auto unwritable = runTask(service.exportAsPdf<Order>(cellText, orderColumns(), {}, "Empty"));
+    ASSERT_TRUE(unwritable);
+    EXPECT_TRUE(unwritable->isFailure());
+
+    opener.fail = true;
+    dialog.answer = out.filePath("again");
+    auto unopened = runTask(service.exportAsPdf<Order>(cellText, orderColumns(), {}, "Empty"));
+    ASSERT_TRUE(unopened && unopened->isFailure());
+    EXPECT_EQ(unopened->failure().kind(), FailureKind::exportFile);
+}
+
+TEST_F(ExportFixture, LargeTablesReportProgressOnTheUiThread) {
+    dialog.answer = out.filePath("big");
+    std::vector<Order> rows(5000, Order{"A", "1", "2"});
+    QList<int> seen;
+    const auto ui = QThread::currentThread();
+    bool offThread = false;
+    auto result = runTask(service.exportAsExcel<Order>(cellText, orderColumns(), rows, "Big",
+                                                       [&](int done, int total) {
+                                                           offThread |= QThread::currentThread() != ui;
+                                                           EXPECT_EQ(total, 5000);
+                                                           seen << done;
+                                                       }));
+    ASSERT_TRUE(result && result->isOk());
+    waitUntil([&] { return !seen.isEmpty() && seen.last() == 5000; });
+    EXPECT_FALSE(offThread);
+    EXPECT_GE(seen.size(), 5);
+}
+
+TEST(TableExportNamesTest, TitlesAndPathsAreSanitised) {
+    EXPECT_EQ(TableExportService::sanitizeTitle("P&L (Weekly) / Report"), "PL_Weekly_Report");
+    EXPECT_EQ(TableExportService::sanitizeTitle("../../etc/passwd"), "etcpasswd");
+    EXPECT_EQ(TableExportService::fileName("&&", 42, "pdf"), "_42.pdf");
+    EXPECT_EQ(ExportFileSaver::extensionOf("noext"), "bin");
+    EXPECT_EQ(ExportFileSaver::extensionOf("a.b.XLSX"), "xlsx");
+    EXPECT_EQ(ExportFileSaver::withExtension("C:\\Exports\\book", "xlsx"), "C:\\Exports\\book.xlsx");
+    EXPECT_EQ(ExportFileSaver::withExtension("C:\\Exports\\BOOK.XLSX", "xlsx"), "C:\\Exports\\BOOK.XLSX");
+    EXPECT_EQ(spreadsheet::numericValue("1,23,456.78"), 123456.78);
+    EXPECT_EQ(spreadsheet::numericValue("-"), std::nullopt);
+    EXPECT_EQ(spreadsheet::numericValue("inf"), std::nullopt);
+}

@@ -1,0 +1,12 @@
+brakenvale_add_test(core_table_test
+    SOURCES
+        widgets/desktop/table/column_state_test.cpp
+        widgets/desktop/table/paging_triggers_test.cpp
+        widgets/desktop/table/cell_spec_test.cpp
+        widgets/desktop/table/view_data_table_model_test.cpp
+        widgets/desktop/table/view_data_table_test.cpp
+        export/export_test_support.h
+        export/table_export_service_test.cpp
+        export/admin_trading_export_test.cpp
+    DEPENDS core_table
+)

@@ -1,0 +1,83 @@
+#include "core/widgets/desktop/table/cell_spec.h"
+#include "core/widgets/desktop/table/view_table_cell_styles.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace brakenvale;
+
+TEST(CellSpecTest, NumberTextRules) {
+    struct Case {
+        double value;
+        std::optional<int> decimals;
+        QString ready, expected;
+    };
+    const Case cases[] = {
+        {1500, {}, {}, "1500"},
+        {1500.5, {}, {}, "1500.50"},
+        {2, 4, {}, "2.0000"},
+        {-3, {}, {}, "-3"},
+        {12.345, {}, "1,234", "1,234"},
+        {NAN, {}, {}, "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        EXPECT_EQ(numberCellText(c.value, c.decimals, c.ready), c.expected);
+    }
+}
+
+TEST(CellSpecTest, DateTimeTextUsesATwelveHourClockInLocalTime) {
+    const QDate day(2025, 3, 5);
+    struct Case {
+        QTime time;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QTime(0, 5, 9), "05/03/2025 | 12:05:09 AM"},
+        {QTime(12, 0, 0), "05/03/2025 | 12:00:00 PM"},
+        {QTime(23, 59, 59), "05/03/2025 | 11:59:59 PM"},
+        {QTime(21, 7, 3), "05/03/2025 | 09:07:03 PM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        // Built in local time, handed over in UTC: the cell converts back to local.
+        const QDateTime local(day, c.time, Qt::LocalTime);
+        EXPECT_EQ(dateTimeCellText(local.toUTC()), c.expected);
+    }
+}
+
+TEST(CellSpecTest, BuySideIsTheWholeWordBuy) {
+    EXPECT_TRUE(isBuySide("buy"));
+    EXPECT_TRUE(isBuySide("BUY LIMIT"));
+    EXPECT_FALSE(isBuySide("BUYBACK"));
+    EXPECT_FALSE(isBuySide(""));
+    EXPECT_FALSE(isBuySide("SELL"));
+}
+
+TEST(CellSpecTest, ColourRulesOfCellStyles) {
+    using S = ViewTableCellStyles;
+    EXPECT_EQ(S::resolveTextColor(QColor(0xFF1F4A66), true).rgba(), 0xFFE8EAEDu);
+    EXPECT_EQ(S::resolveTextColor(QColor(0xFF788088), false).rgba(), 0xFF6A7390u);
+    EXPECT_EQ(S::resolveTextColor(QColor(0xFF2F6BFF), false).rgba(), 0xFF2F6BFFu);
+    EXPECT_EQ(S::resolveTextColor(QColor(0xFF2F6BFF), true).rgba(), 0xFF2F6BFFu);
+    EXPECT_EQ(S::resolveTextColor(std::nullopt, false).rgba(), 0xFF121729u);
+    EXPECT_EQ(S::getValueColor(false, 1).rgba(), 0xFF2F6BFFu);
+    EXPECT_EQ(S::getValueColor(true, -1).rgba(), 0xFFFF5B63u);
+    EXPECT_EQ(S::getValueColor(false, 0).rgba(), 0xFF121729u);
+    EXPECT_EQ(S::getValueColor(false, NAN).rgba(), 0xFF121729u);
+    EXPECT_EQ(S::linkColor(QColor(0xFF1F4A66), false).rgba(), 0xFF2F6BFFu);
+    EXPECT_EQ(S::linkColor(QColor(0xFF1F4A66), true).rgba(), 0xFF5B8BFFu);
+    EXPECT_EQ(S::linkColor(QColor(0xFF00AA00), true).rgba(), 0xFF00AA00u);
+    EXPECT_EQ(S::getBuySellColor("BUYBACK", false).rgba(), 0xFFE23A41u);
+}
+
+TEST(CellSpecTest, EqualityIgnoresFreshCallbacksButNotValues) {
+    auto a = CellSpec::linkCell("INFY", [] {});
+    auto b = CellSpec::linkCell("INFY", [] {});
+    EXPECT_EQ(a, b);
+    b.text = "TCS";
+    EXPECT_NE(a, b);
+}

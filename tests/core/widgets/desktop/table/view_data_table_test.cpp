@@ -1,0 +1,181 @@
+#include "core/export/pdf_table_writer.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_footer.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "core/widgets/desktop/table/view_table_header.h"
+#include "tests/support/run_task.h"
+
+#include <QAbstractItemModelTester>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using namespace brakenvale::test;
+
+namespace {
+
+struct Trade {
+    QString id, symbol, side;
+    double qty, price, pnl;
+    QDateTime at;
+};
+
+QList<ViewTableColumn> tradeColumns() {
+    const auto col = [](QString id, QString label, double w, bool numeric = false) {
+        ViewTableColumn c;
+        c.id = id;
+        c.label = label;
+        c.width = w;
+        c.numeric = numeric;
+        return c;
+    };
+    return {col("id", "ID", 70), col("symbol", "SYMBOL", 120), col("side", "SIDE", 80),
+            col("qty", "QTY", 70, true), col("price", "PRICE", 90, true), col("pnl", "NET\nP&L", 90, true),
+            col("time", "TIME", 200), col("exch", "EXCHANGE", 90), col("client", "CLIENT", 100),
+            col("link", "ORDER", 90)};
+}
+
+std::shared_ptr<TableRows<Trade>> tradeRows(int n) {
+    std::vector<Trade> trades;
+    const QStringList symbols{"RELIANCE", "INFY", "TCS", "HDFCBANK", "SBIN"};
+    for (int i = 0; i < n; ++i)
+        trades.push_back({QString::number(1000 + i), symbols[i % 5], i % 3 ? "BUY" : "SELL", double(10 * (i + 1)),
+                          1500.5 + i, (i % 2 ? -1.0 : 1.0) * 12.25 * i,
+                          QDateTime(QDate(2025, 3, 5), QTime(9, 15 + i % 40, 3))});
+    TableRows<Trade>::Functions fn;
+    fn.rowKey = [](const Trade& t) { return t.id; };
+    fn.cellBuilder = [](const Trade& t, const ViewTableColumn& c) {
+        if (c.id == "symbol") return CellSpec::textCell(t.symbol);
+        if (c.id == "side") return CellSpec::buySellCell(t.side);
+        if (c.id == "qty") return CellSpec::numberCell(t.qty);
+        if (c.id == "price") return CellSpec::numberCell(t.price);
+        if (c.id == "pnl") {
+            auto cell = CellSpec::numberCell(t.pnl);
+            cell.colorBySign = true;
+            return cell;
+        }
+        if (c.id == "time") return CellSpec::dateTimeCell(t.at);
+        if (c.id == "exch") return CellSpec::textCell("NSE");
+        if (c.id == "client") return CellSpec::textCell("C-" + t.id);
+        if (c.id == "link") return CellSpec::linkCell("View", [] {});
+        return CellSpec::textCell(t.id);
+    };
+    fn.sortValue = [](const Trade& t, const QString& id) -> SortValue {
+        if (id == "qty") return t.qty;
+        if (id == "symbol") return t.symbol;
+        return t.id;
+    };
+    fn.fitText = [](const Trade& t, const ViewTableColumn& c) { return c.id == "symbol" ? t.symbol : QString(); };
+    return std::make_shared<TableRows<Trade>>(std::move(trades), fn);
+}
+
+ViewDataTableOptions options() {
+    ViewDataTableOptions o;
+    o.columns = tradeColumns();
+    o.footerBuilder = [](const QList<ViewTableColumn>& columns) {
+        return new ViewDataTableFooter({columns, {{"id", "TOTAL"}, {"pnl", "-1,234.50"}, {"qty", "5,500"}}});
+    };
+    return o;
+}
+
+} // namespace
+
+TEST(ViewDataTableTest, SortsSelectsWithKeysAndKeepsTheFooterAligned) {
+    QList<int> taps;
+    auto o = options();
+    o.onRowTap = [&](int row) { taps << row; };
+    ViewDataTable table(o);
+    table.resize(1400, 500);
+    table.setRows(tradeRows(30), 1);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    QAbstractItemModelTester tester(&table.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    EXPECT_DOUBLE_EQ(table.scale(), 1400.0 / 1000.0);
+    table.headerClicked("qty");
+    table.headerClicked("qty");
+    EXPECT_EQ(table.activeSortColumn(), "qty");
+    EXPECT_FALSE(table.activeSortAscending());
+    EXPECT_EQ(table.model().rowKey(0), "1029");
+    table.headerClicked("symbol");
+    EXPECT_TRUE(table.activeSortAscending());
+
+    table.setFocus();
+    QTest::keyClick(&table, Qt::Key_Up); // no selection: the first row
+    EXPECT_EQ(table.selectedKey(), table.model().rowKey(0));
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(&table, Qt::Key_Down);
+    EXPECT_EQ(table.selectedKey(), table.model().rowKey(29));
+    EXPECT_EQ(taps.size(), 30) << "down on the last row does not tap again";
+    const auto* bar = table.view().verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the selection is scrolled into view";
+
+    // Reorder and resize: the footer follows the columns at their displayed widths.
+    table.reorderColumns("id", "price");
+    table.resizeColumn("symbol", 60);
+    auto* footer = qobject_cast<ViewDataTableFooter*>(table.footer());
+    ASSERT_TRUE(footer);
+    const auto& fc = footer->options().columns;
+    ASSERT_EQ(fc.size(), table.columnState().activeColumns.size());
+    for (int i = 0; i < fc.size(); ++i) {
+        EXPECT_EQ(fc[i].id, table.columnState().activeColumns[i].id);
+        EXPECT_NEAR(fc[i].width, table.view().columnWidth(i), 0.5);
+    }
+    EXPECT_EQ(fc[4].id, "id");
+    EXPECT_EQ(footer->colorFor(5).rgba(), 0xFFE23A41u) << "a negative total is red";
+}
+
+TEST(ViewDataTableTest, AutoLoadsAfterTheFirstFrameAndClicksSelect) {
+    int loads = 0;
+    auto o = options();
+    o.onLoadMore = [&] { ++loads; };
+    ViewDataTable table(o);
+    table.resize(1000, 400);
+    table.setRows(tradeRows(5), 1);
+    table.show();
+    ASSERT_TRUE(waitUntil([&] { return loads == 1; }));
+    table.setRows(tradeRows(5), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loads, 1) << "the same generation is not a new list";
+
+    const QRect r = table.view().visualRect(table.model().index(2, 1));
+    QTest::mouseClick(table.view().viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(table.selectedKey(), "1002");
+}
+
+TEST(ViewDataTableTest, Screenshots) {
+    const QByteArray dir = qgetenv("BRAKENVALE_SHOTS");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set BRAKENVALE_SHOTS to a folder to draw the table in both themes";
+    for (bool dark : {false, true}) {
+        auto o = options();
+        o.isDark = dark;
+        o.autoFitColumns = true;
+        ViewDataTable table(o);
+        table.resize(1300, 460);
+        table.setRows(tradeRows(12), 1);
+        table.headerClicked("qty");
+        table.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+        table.grab().save(QString::fromUtf8(dir) + (dark ? "/table_dark.png" : "/table_light.png"));
+    }
+    const auto rows = tradeRows(120);
+    ExportTable doc;
+    doc.title = "Trades Book";
+    for (const auto& c : tradeColumns())
+        doc.columns.append({c.label, c.numeric});
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        QStringList texts;
+        for (const auto& c : tradeColumns())
+            texts << rows->cell(r, c).displayText();
+        doc.rows << texts;
+    }
+    const auto pdf = pdf_table::buildPdf(doc);
+    ASSERT_TRUE(pdf.isOk());
+    QFile out(QString::fromUtf8(dir) + "/table.pdf");
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(pdf.value());
+}
