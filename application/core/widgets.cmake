@@ -1,0 +1,48 @@
+# The shared desktop controls and dialogs every screen is built from.
+find_package(Qt6 REQUIRED COMPONENTS Svg SvgWidgets)
+
+brakenvale_add_library(core_widgets
+    SOURCES
+        widgets/desktop/common/widgets_logging.h
+        widgets/desktop/common/widgets_logging.cpp
+        widgets/desktop/common/widget_tokens.h
+        widgets/desktop/common/widget_tokens.cpp
+        widgets/desktop/common/app_fonts.h
+        widgets/desktop/common/app_fonts.cpp
+        widgets/desktop/common/app_semantics.h
+        widgets/desktop/common/app_semantics.cpp
+        widgets/desktop/common/overlay_host.h
+        widgets/desktop/common/overlay_host.cpp
+        widgets/desktop/common/window_context.h
+        widgets/desktop/common/window_context.cpp
+        widgets/desktop/common/dialog_geometry.h
+        widgets/desktop/common/dialog_geometry.cpp
+        widgets/desktop/common/common_dialog.h
+        widgets/desktop/common/common_dialog.cpp
+        widgets/desktop/common/custom_action_button.h
+        widgets/desktop/common/custom_action_button.cpp
+        widgets/desktop/common/svg_icon.h
+        widgets/desktop/common/svg_icon.cpp
+        widgets/desktop/common/app_toast.h
+        widgets/desktop/common/app_toast.cpp
+        widgets/desktop/common/confirm_action_dialog.h
+        widgets/desktop/common/confirm_action_dialog.cpp
+        widgets/desktop/common/dialog_connectivity.h
+        widgets/desktop/common/no_internet_desktop_dialog.h
+        widgets/desktop/common/no_internet_desktop_dialog.cpp
+        widgets/desktop/common/month_grid.h
+        widgets/desktop/common/month_grid.cpp
+        widgets/desktop/common/date_range_selection.h
+        widgets/desktop/common/date_range_selection.cpp
+        widgets/desktop/common/input_border.h
+        widgets/desktop/common/input_border.cpp
+        widgets/desktop/common/app_switch.h
+        widgets/desktop/common/app_switch.cpp
+        widgets/desktop/common/app_tab_bar.h
+        widgets/desktop/common/app_tab_bar.cpp
+        widgets/common/server_logo_avatar.h
+        widgets/common/server_logo_avatar.cpp
+        widgets/desktop/common/icons/widgets_icons.qrc
+    DEPENDS core_themes core_base Qt6::Svg Qt6::SvgWidgets
+)
+set_target_properties(core_widgets PROPERTIES AUTORCC ON)

@@ -1,0 +1,74 @@
+#include "core/widgets/desktop/common/app_fonts.h"
+
+#include "core/widgets/desktop/common/widgets_logging.h"
+
+#include <QFile>
+#include <QFontDatabase>
+
+// The icons are compiled into this static library; their resource is registered by hand
+// because nothing else references its object file.
+static void initWidgetIcons() { Q_INIT_RESOURCE(widgets_icons); }
+
+namespace brakenvale {
+
+namespace {
+
+const char* const kFontFiles[] = {
+    "/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf",
+    "/usr/share/fonts/truetype/open-sans/OpenSans-Semibold.ttf",
+    "/usr/share/fonts/truetype/open-sans/OpenSans-Bold.ttf",
+    "/usr/share/fonts/truetype/open-sans/OpenSans-ExtraBold.ttf",
+    "/usr/share/fonts/truetype/open-sans/OpenSans-Light.ttf",
+};
+const char kIconFontFile[] = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
+
+struct Registered {
+    bool done = false;
+    QString iconFamily;
+};
+
+Registered& registered() {
+    static Registered state; // one per process: the font database is process-wide
+    return state;
+}
+
+int addIfPresent(const QString& path) {
+    if (!QFile::exists(path))
+        return -1;
+    return QFontDatabase::addApplicationFont(path);
+}
+
+} // namespace
+
+void AppFonts::registerAll() {
+    auto& state = registered();
+    if (state.done)
+        return;
+    state.done = true;
+    initWidgetIcons();
+    for (const char* file : kFontFiles) {
+        if (addIfPresent(QString::fromLatin1(file)) < 0)
+            qCInfo(lcWidgets) << "font not installed, using the default family:" << file;
+    }
+    const int id = addIfPresent(QString::fromLatin1(kIconFontFile));
+    const auto families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList{};
+    if (!families.isEmpty())
+        state.iconFamily = families.first();
+    else
+        qCInfo(lcWidgets) << "icon font not installed; icons fall back to drawn shapes";
+}
+
+bool AppFonts::hasIconFont() {
+    registerAll();
+    return !registered().iconFamily.isEmpty();
+}
+
+QFont AppFonts::iconFont(double pixelSize) {
+    registerAll();
+    QFont font(registered().iconFamily);
+    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+} // namespace brakenvale

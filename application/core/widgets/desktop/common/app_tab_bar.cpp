@@ -1,0 +1,124 @@
+#include "core/widgets/desktop/common/app_tab_bar.h"
+
+#include "core/themes/app_colors.h"
+#include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace brakenvale {
+
+namespace wt = widget_tokens;
+
+namespace {
+constexpr double kTrackPadding = 3;
+}
+
+AppTabBar::AppTabBar(QStringList tabs, int selectedIndex, Options options, QWidget* parent)
+    : QWidget(parent), m_tabs(std::move(tabs)), m_selected(selectedIndex), m_options(options) {
+    setMouseTracking(true);
+    setFixedHeight(qRound(tabHeight() + 2 * kTrackPadding));
+    if (m_options.enableKeyboard)
+        setFocusPolicy(Qt::StrongFocus);
+}
+
+void AppTabBar::setSelectedIndex(int index) {
+    m_selected = index;
+    update();
+}
+
+double AppTabBar::tabHeight() const {
+    if (m_options.style == Style::underline)
+        return m_options.compact ? 28 : 32;
+    return (m_options.compact ? 36 : 40) - 8;
+}
+
+double AppTabBar::tabWidth(int index) const {
+    const bool underline = m_options.style == Style::underline;
+    const double padding = underline ? (m_options.compact ? 14 : 18) : (m_options.compact ? 18 : 8);
+    const double size = underline ? (m_options.compact ? 11.5 : 12.5) : 11;
+    const auto style = wt::openSans({.fontSize = size, .fontWeight = 700});
+    double w = QFontMetricsF(style.font).horizontalAdvance(m_tabs.value(index)) + 2 * padding;
+    if (m_options.style == Style::pill && m_options.compact && !m_options.expand)
+        w = std::max(w, 108.0);
+    return w;
+}
+
+QRectF AppTabBar::tabRect(int index) const {
+    const double gap = m_options.compact && m_options.style == Style::pill ? 4 : 2;
+    if (m_options.style == Style::pill && m_options.expand && !m_tabs.isEmpty()) {
+        const double share = (width() - 2 * kTrackPadding - gap * (m_tabs.size() - 1)) / m_tabs.size();
+        return {kTrackPadding + index * (share + gap), kTrackPadding, share, tabHeight()};
+    }
+    double x = kTrackPadding;
+    for (int i = 0; i < index; ++i)
+        x += tabWidth(i) + gap;
+    return {x, kTrackPadding, tabWidth(index), tabHeight()};
+}
+
+QSize AppTabBar::sizeHint() const {
+    const QRectF last = m_tabs.isEmpty() ? QRectF() : tabRect(int(m_tabs.size()) - 1);
+    return {qCeil(last.right() + kTrackPadding), qRound(tabHeight() + 2 * kTrackPadding)};
+}
+
+void AppTabBar::mouseReleaseEvent(QMouseEvent* event) {
+    for (int i = 0; i < m_tabs.size(); ++i) {
+        if (!tabRect(i).contains(event->position()))
+            continue;
+        if (i != m_selected) {
+            Q_EMIT tabChanged(i);
+            if (m_options.enableKeyboard)
+                setFocus();
+        }
+        return;
+    }
+}
+
+void AppTabBar::keyPressEvent(QKeyEvent* event) {
+    const int n = int(m_tabs.size());
+    if (!m_options.enableKeyboard || event->isAutoRepeat() || n == 0)
+        return QWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Right)
+        Q_EMIT tabChanged((m_selected + 1) % n);
+    else if (event->key() == Qt::Key_Left)
+        Q_EMIT tabChanged((m_selected + n - 1) % n);
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void AppTabBar::paintEvent(QPaintEvent*) {
+    const bool dark = AppColors::isDarkMode(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double radius = m_options.style == Style::pill && m_options.compact ? 8 : 10;
+    const QRectF track = m_options.expand && m_options.style == Style::pill
+                             ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)
+                             : QRectF(0.5, 0.5, sizeHint().width() - 1, height() - 1);
+    p.setPen(QPen(dark ? withOpacity(wt::white(), 0.07) : wt::chromeBorder(false), 1));
+    p.setBrush(dark ? withOpacity(wt::white(), 0.04) : withOpacity(themeColor(ColorRole::primaryText, false), 0.05));
+    p.drawRoundedRect(track, radius + 3, radius + 3);
+    const double size = m_options.style == Style::underline ? (m_options.compact ? 11.5 : 12.5) : 11;
+    for (int i = 0; i < m_tabs.size(); ++i) {
+        const QRectF r = tabRect(i);
+        const bool selected = i == m_selected;
+        if (selected) {
+            QLinearGradient g(r.topLeft(), r.bottomRight());
+            g.setColorAt(0, wt::accent(dark));
+            g.setColorAt(1, wt::accentDeep(dark));
+            p.setPen(Qt::NoPen);
+            p.setBrush(withOpacity(wt::accent(dark), dark ? 0.35 : 0.3));
+            p.drawRoundedRect(r.translated(0, 2), radius, radius);
+            p.setBrush(g);
+            p.drawRoundedRect(r, radius, radius);
+        }
+        const auto style = wt::openSans({.color = selected ? wt::white() : wt::mutedText(dark), .fontSize = size,
+                                         .fontWeight = selected ? 700 : 600, .letterSpacing = 0.2});
+        p.setFont(style.font);
+        p.setPen(style.color);
+        p.drawText(r, Qt::AlignCenter, QFontMetricsF(style.font).elidedText(m_tabs[i], Qt::ElideRight, r.width() - 4));
+    }
+}
+
+} // namespace brakenvale

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+namespace brakenvale {
+
+enum class AppTabBarStyle { pill, underline };
+
+struct AppTabBarOptions {
+    AppTabBarStyle style = AppTabBarStyle::pill;
+    bool enableKeyboard = false;
+    bool compact = false;
+    bool expand = false;
+};
+
+// The tab strip: a rounded track with one tab per label, the selected one a gradient pill.
+// It reports clicks (not on the selected tab) and, with keyboard switching, the arrow keys
+// (wrapping) through `tabChanged`; the highlight moves when the owner sets the index.
+class AppTabBar : public QWidget {
+    Q_OBJECT
+
+public:
+    using Style = AppTabBarStyle;
+    using Options = AppTabBarOptions;
+
+
+    AppTabBar(QStringList tabs, int selectedIndex, Options options = {}, QWidget* parent = nullptr);
+
+    int selectedIndex() const { return m_selected; }
+    void setSelectedIndex(int index);
+    // The rectangle of tab `index` in the bar.
+    QRectF tabRect(int index) const;
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void tabChanged(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    double tabHeight() const;
+    double tabWidth(int index) const;
+
+    QStringList m_tabs;
+    int m_selected;
+    Options m_options;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,262 @@
+#include "core/widgets/desktop/common/app_toast.h"
+
+#include "core/themes/app_colors.h"
+#include "core/themes/text_styles.h"
+#include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/common/overlay_host.h"
+#include "core/widgets/desktop/common/svg_icon.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+#include "core/widgets/desktop/common/window_context.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace brakenvale {
+
+namespace wt = widget_tokens;
+
+namespace {
+
+double clampTo(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
+
+double measure(const QString& text, double size, double room) {
+    if (text.isEmpty())
+        return 0;
+    const auto style = wt::openSans({.fontSize = size, .fontWeight = 700});
+    const QFontMetricsF fm(style.font);
+    return std::min(room, fm.boundingRect(QRectF(0, 0, room, 1e6), Qt::TextWordWrap, text).width());
+}
+
+QString badgeGlyph(ModernToastKind kind) {
+    switch (kind) {
+    case ModernToastKind::success: return QStringLiteral("check");
+    case ModernToastKind::error: return QStringLiteral("close");
+    case ModernToastKind::warning: return QStringLiteral("priority_high");
+    case ModernToastKind::info: return QStringLiteral("info_outline");
+    }
+    return {};
+}
+
+bool isTablet(const QWidget* window) { return std::min(window->width(), window->height()) >= 600; }
+
+} // namespace
+
+ModernToastKind toastKindFor(SnackBarTone tone) {
+    switch (tone) {
+    case SnackBarTone::success: return ModernToastKind::success;
+    case SnackBarTone::error: return ModernToastKind::error;
+    case SnackBarTone::warning: return ModernToastKind::warning;
+    case SnackBarTone::neutral: break;
+    }
+    return ModernToastKind::info;
+}
+
+QString defaultToastTitle(SnackBarTone tone) {
+    switch (tone) {
+    case SnackBarTone::success: return QStringLiteral("Success");
+    case SnackBarTone::error: return QStringLiteral("Error");
+    case SnackBarTone::warning: return QStringLiteral("Warning");
+    case SnackBarTone::neutral: break;
+    }
+    return QStringLiteral("Notice");
+}
+
+QColor toastAccent(ModernToastKind kind) {
+    switch (kind) {
+    case ModernToastKind::success: return wt::toastSuccess();
+    case ModernToastKind::error: return wt::toastError();
+    case ModernToastKind::warning: return wt::toastWarning();
+    case ModernToastKind::info: break;
+    }
+    return wt::toastInfo();
+}
+
+ToastTexts toastTexts(const ToastOptions& o) {
+    if (!o.actionLabel.isEmpty())
+        return {o.actionLabel, o.message};
+    if (o.tone == SnackBarTone::neutral)
+        return {o.message.isEmpty() ? QStringLiteral("Notice") : o.message, {}};
+    return {defaultToastTitle(o.tone), o.message};
+}
+
+double toastCardWidth(double windowWidth, double marginLeft, double marginRight, const ToastTexts& texts,
+                      bool compact) {
+    const double available = clampTo(windowWidth - marginLeft - marginRight, 280, windowWidth);
+    const double maxCard = clampTo(available, 280, 560);
+    const double reserved = 2 * 16 + 22 + 10 + 12 + 28;
+    const double room = clampTo(maxCard - reserved, 72, maxCard);
+    const double title = measure(texts.title, compact ? 14 : 16, room);
+    const double message = measure(texts.message, compact ? 13 : 15, room);
+    return clampTo(clampTo(reserved + std::max(title, message), 220, maxCard), 1, available);
+}
+
+void AppToast::show(QWidget* context, ToastOptions options) {
+    auto* ctx = WindowContext::of(context);
+    if (options.tone == SnackBarTone::error && ctx->toastSuppression && ctx->toastSuppression(options.message))
+        return;
+    QPointer<QWidget> guard(context);
+    QTimer::singleShot(0, context, [guard, options] {
+        if (guard)
+            showNow(guard, options);
+    });
+}
+
+void AppToast::showNow(QWidget* context, ToastOptions options) {
+    auto* ctx = WindowContext::of(context);
+    if (options.tone == SnackBarTone::error && ctx->toastSuppression && ctx->toastSuppression(options.message))
+        return;
+    dismiss(context);
+    QWidget* window = context->window();
+    const QMargins margin = options.margin.value_or(
+        isTablet(window) ? QMargins(16, 0, 16, 20) : QMargins(16, 56 + 8, 16, 0));
+    const bool top = margin.top() > 0 && margin.bottom() == 0;
+    const ToastTexts texts = toastTexts(options);
+    const double width = toastCardWidth(window->width(), margin.left(), margin.right(), texts,
+                                        options.accentColor.has_value());
+    auto* card = new ModernToastCard({.kind = toastKindFor(options.tone), .title = texts.title,
+                                      .message = texts.message, .accentColor = options.accentColor,
+                                      .duration = ctx->toastDuration},
+                                     window);
+    card->setObjectName(QStringLiteral("app_toast"));
+    card->setFixedWidth(qRound(width));
+    card->adjustSize();
+    const int left = margin.left() > 0 ? margin.left() : 16;
+    const int right = margin.right() > 0 ? margin.right() : 16;
+    if (top) {
+        const int y = margin.top() > 0 ? margin.top() : 20;
+        const int x = left + (window->width() - left - right - card->width()) / 2;
+        card->move(x, y);
+    } else {
+        const int bottom = margin.bottom() > 0 ? margin.bottom() : 20;
+        card->move(window->width() - right - card->width(), window->height() - bottom - card->height());
+    }
+    QPointer<QWidget> guard(context);
+    QObject::connect(card, &ModernToastCard::closeRequested, card, [guard] {
+        if (guard)
+            dismiss(guard);
+    });
+    ctx->overlay()->insert(card);
+    ctx->currentToast = card;
+    ctx->toastTimer.disconnect();
+    QObject::connect(&ctx->toastTimer, &QTimer::timeout, card, [guard] {
+        if (guard)
+            dismiss(guard);
+    });
+    ctx->toastTimer.start(ctx->toastDuration);
+}
+
+void AppToast::dismiss(QWidget* context) {
+    auto* ctx = WindowContext::of(context);
+    ctx->toastTimer.stop();
+    QPointer<QWidget> current = ctx->currentToast;
+    ctx->currentToast.clear();
+    if (current)
+        ctx->overlay()->remove(current);
+}
+
+QWidget* AppToast::current(QWidget* context) { return WindowContext::of(context)->currentToast; }
+
+ModernToastCard::ModernToastCard(Options options, QWidget* parent) : QWidget(parent), m_options(std::move(options)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    const auto titleStyle = wt::openSans({.fontSize = 13.5, .fontWeight = 700});
+    const auto msgStyle = wt::openSans({.fontSize = 12});
+    const int textWidth = std::max(40, 560 - 104);
+    int h = 3 + 10 + 12;
+    const int titleH = QFontMetrics(titleStyle.font).height() * (m_options.title.length() > 48 ? 2 : 1);
+    h += titleH;
+    if (!m_options.message.trimmed().isEmpty()) {
+        const QRect r = QFontMetrics(msgStyle.font).boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap,
+                                                                m_options.message);
+        h += 3 + std::min(r.height(), QFontMetrics(msgStyle.font).lineSpacing() * 4);
+    }
+    h = std::max(h, 3 + 10 + 34 + 12);
+    if (m_options.duration.count() > 0)
+        h += 4;
+    setMinimumHeight(h);
+    resize(width(), h);
+}
+
+QRectF ModernToastCard::closeRect() const { return {width() - 8.0 - 26, 3 + 10.0, 26, 26}; }
+
+void ModernToastCard::mousePressEvent(QMouseEvent* e) { m_pressAt = e->position(); }
+
+void ModernToastCard::mouseReleaseEvent(QMouseEvent* e) {
+    // A tap on the close icon, or a swipe of 30 or more away from the screen's middle.
+    if (closeRect().contains(e->position()) || std::abs(e->position().y() - m_pressAt.y()) >= 30)
+        Q_EMIT closeRequested();
+}
+
+void ModernToastCard::paintEvent(QPaintEvent*) {
+    const bool dark = m_options.dark.value_or(AppColors::isDarkMode(this));
+    const QColor accent = m_options.accentColor.value_or(toastAccent(m_options.kind));
+    if (m_shownAtMs < 0)
+        m_shownAtMs = QDateTime::currentMSecsSinceEpoch();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath clip;
+    clip.addRoundedRect(box, 14, 14);
+    QLinearGradient bg(box.topLeft(), box.bottomLeft());
+    const QColor base = themeColor(ColorRole::cardSurface, true).lighter(108);
+    bg.setColorAt(0, dark ? wt::mix(base, wt::white(), 0.07) : wt::white());
+    bg.setColorAt(1, dark ? wt::mix(base, wt::black(), 0.15) : wt::fieldFill(false));
+    p.fillPath(clip, bg);
+    p.setClipPath(clip);
+    QLinearGradient strip(box.topLeft(), box.topRight());
+    strip.setColorAt(0, accent);
+    strip.setColorAt(1, withOpacity(accent, 0.2));
+    p.fillRect(QRectF(box.left(), box.top(), box.width(), 3), strip);
+    const QRectF badge(14, 3 + 10, 34, 34);
+    QLinearGradient bgBadge(badge.topLeft(), badge.bottomLeft());
+    bgBadge.setColorAt(0, wt::mix(accent, wt::white(), 0.28));
+    bgBadge.setColorAt(0.5, accent);
+    bgBadge.setColorAt(1, wt::mix(accent, wt::black(), 0.18));
+    p.setPen(Qt::NoPen);
+    p.setBrush(bgBadge);
+    p.drawEllipse(badge);
+    SvgIcon::paintGlyph(p, badge, badgeGlyph(m_options.kind), 18, wt::white());
+    const QColor titleColor = dark ? wt::primaryText(true) : themeColor(ColorRole::cellText, false);
+    const QColor msgColor = wt::mutedText(dark);
+    const double textLeft = badge.right() + 12;
+    const double textRight = closeRect().left() - 4;
+    const auto titleStyle = wt::openSans({.color = titleColor, .fontSize = 13.5, .fontWeight = 700});
+    p.setFont(titleStyle.font);
+    p.setPen(titleStyle.color);
+    const QFontMetricsF tfm(titleStyle.font);
+    const QRectF titleRect(textLeft, 3 + 10, textRight - textLeft, tfm.height() * 2);
+    const QRectF titleUsed = p.boundingRect(titleRect, Qt::TextWordWrap, m_options.title);
+    p.drawText(titleRect, Qt::TextWordWrap, m_options.title);
+    if (!m_options.message.trimmed().isEmpty()) {
+        const auto msgStyle = wt::openSans({.color = msgColor, .fontSize = 12});
+        p.setFont(msgStyle.font);
+        p.setPen(msgStyle.color);
+        p.drawText(QRectF(textLeft, titleUsed.bottom() + 3, textRight - textLeft, height()),
+                   Qt::TextWordWrap, m_options.message);
+    }
+    SvgIcon::paintGlyph(p, closeRect(), QStringLiteral("close"), 18, msgColor);
+    if (m_options.duration.count() > 0) {
+        const QRectF track(0, height() - 4, width(), 4);
+        p.fillRect(track, dark ? withOpacity(wt::black(), 0.4) : themeColor(ColorRole::divider, false));
+        const double elapsed = double(QDateTime::currentMSecsSinceEpoch() - m_shownAtMs);
+        const double fraction = std::clamp(1.0 - elapsed / double(m_options.duration.count()), 0.0, 1.0);
+        QLinearGradient fill(track.topLeft(), track.topRight());
+        fill.setColorAt(0, wt::mix(accent, wt::white(), 0.3));
+        fill.setColorAt(1, accent);
+        p.fillRect(QRectF(track.left(), track.top(), track.width() * fraction, 4), fill);
+        if (fraction > 0)
+            QTimer::singleShot(100, this, qOverload<>(&QWidget::update));
+    }
+    p.setClipping(false);
+    p.setPen(QPen(dark ? withOpacity(wt::white(), 0.08) : themeColor(ColorRole::divider, false), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box, 14, 14);
+}
+
+} // namespace brakenvale

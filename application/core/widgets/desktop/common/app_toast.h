@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QColor>
+#include <QMargins>
+#include <QString>
+#include <QWidget>
+
+#include <chrono>
+#include <optional>
+
+namespace brakenvale {
+
+enum class SnackBarTone { neutral, success, error, warning };
+enum class ModernToastKind { success, error, warning, info };
+
+ModernToastKind toastKindFor(SnackBarTone tone);
+QString defaultToastTitle(SnackBarTone tone);
+QColor toastAccent(ModernToastKind kind);
+
+struct ToastOptions {
+    QString message{};
+    SnackBarTone tone = SnackBarTone::neutral;
+    QString actionLabel{};
+    std::optional<QColor> accentColor{};
+    std::optional<QMargins> margin{};
+};
+
+// The title and message line a toast shows for its options.
+struct ToastTexts {
+    QString title{};
+    QString message{};
+};
+ToastTexts toastTexts(const ToastOptions& options);
+
+// The card width rule: available room, reserved width and the measured title and message.
+// `measure(text, size, bold, room)` gives the laid-out width of a text at most `room` wide.
+double toastCardWidth(double windowWidth, double marginLeft, double marginRight, const ToastTexts& texts,
+                      bool compact);
+
+// The one visible toast of a window. A new toast replaces the current one at once; each lasts
+// the window's toast duration (4 s). Error toasts pass the window's suppression filter first.
+class AppToast {
+public:
+    // Deferred: shown after the current event turn, when `context` still exists.
+    static void show(QWidget* context, ToastOptions options);
+    // At once.
+    static void showNow(QWidget* context, ToastOptions options);
+    static void dismiss(QWidget* context);
+    // The card shown now in the window of `context`, or null.
+    static QWidget* current(QWidget* context);
+};
+
+// The toast card; also used directly by order dialogs.
+class ModernToastCard : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Options {
+        ModernToastKind kind = ModernToastKind::info;
+        QString title{};
+        QString message{};
+        std::optional<QColor> accentColor{};
+        std::chrono::milliseconds duration{4000};
+        std::optional<bool> dark{};
+    };
+
+    explicit ModernToastCard(Options options, QWidget* parent = nullptr);
+
+    const Options& options() const { return m_options; }
+
+Q_SIGNALS:
+    void closeRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QRectF closeRect() const;
+    Options m_options;
+    QPointF m_pressAt;
+    qint64 m_shownAtMs = -1;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,100 @@
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+
+#include "core/themes/app_colors.h"
+#include "core/themes/text_styles.h"
+#include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+#include "core/widgets/desktop/common/window_context.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace brakenvale {
+
+namespace wt = widget_tokens;
+
+namespace {
+
+QLabel* label(const QString& text, const TextStyle& style, const char* name) {
+    auto* l = new QLabel(text);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    l->setFont(style.font);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, style.color);
+    l->setPalette(pal);
+    return l;
+}
+
+} // namespace
+
+void ConfirmActionDialog::show(QWidget* context, const QString& message, std::function<void()> action,
+                               const QString& title) {
+    auto* ctx = WindowContext::of(context);
+    if (ctx->confirmOpen)
+        return;
+    ctx->confirmOpen = true;
+    const bool dark = AppColors::isDarkMode(context);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(label(title, wt::openSans({.color = AppColors::readableText(dark, wt::navy()),
+                                                             .fontSize = 18, .fontWeight = 600}),
+                            "confirm_title"));
+    column->addWidget(label(message, wt::openSans({.color = AppColors::readableText(
+                                                                   dark, themeColor(ColorRole::exportMutedText, false)),
+                                                               .fontSize = 14}),
+                            "confirm_message"));
+    QPointer<WindowContext> guard(ctx);
+    auto clear = [guard] {
+        if (guard)
+            guard->confirmOpen = false;
+    };
+    QPointer<QWidget> window(context->window());
+    CommonDialog::show(context, {.title = QStringLiteral("Confirm"),
+                                 .content = body,
+                                 .onCancel = clear,
+                                 .onSave = [window, action] {
+                                     // Runs once the dialog has closed, outside the button's handler.
+                                     QTimer::singleShot(0, window, [window, action] {
+                                         if (window && action)
+                                             action();
+                                     });
+                                 },
+                                 .onClose = clear,
+                                 .onRemoved = clear,
+                                 .width = 500,
+                                 .headerColor = wt::navy(),
+                                 .cancelText = QStringLiteral("No"),
+                                 .saveText = QStringLiteral("Yes"),
+                                 .contentPadding = QMargins(20, 16, 20, 16),
+                                 .buttonWidth = 100,
+                                 .buttonHeight = 40,
+                                 .scrollable = false,
+                                 .spreadButtons = true,
+                                 .duplicateKey = QStringLiteral("confirm_action_dialog"),
+                                 .preventDuplicate = true});
+}
+
+void ConfirmActionDialog::confirmAdd(QWidget* context, std::function<void()> action) {
+    show(context, QStringLiteral("Are you sure you want to add?"), std::move(action), QStringLiteral("Confirm Add"));
+}
+
+void ConfirmActionDialog::confirmSave(QWidget* context, std::function<void()> action) {
+    show(context, QStringLiteral("Are you sure you want to save?"), std::move(action), QStringLiteral("Confirm Save"));
+}
+
+void ConfirmActionDialog::confirmUpdate(QWidget* context, std::function<void()> action) {
+    show(context, QStringLiteral("Are you sure you want to update?"), std::move(action),
+         QStringLiteral("Confirm Update"));
+}
+
+bool ConfirmActionDialog::isOpen(QWidget* context) { return WindowContext::of(context)->confirmOpen; }
+
+} // namespace brakenvale

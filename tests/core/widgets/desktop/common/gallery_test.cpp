@@ -1,0 +1,85 @@
+// Renders the shared controls offscreen in both themes to PNG files under /tmp/bv_gallery, for
+// checking by eye. It asserts only that each picture was drawn.
+#include "core/widgets/desktop/common/app_fonts.h"
+#include "core/widgets/desktop/common/app_switch.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/dialog_connectivity.h"
+#include "core/widgets/desktop/common/no_internet_desktop_dialog.h"
+#include "core/widgets/desktop/common/svg_icon.h"
+#include "widget_test_window.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+
+namespace {
+
+class StillConnectivity : public DialogConnectivity {
+public:
+    bool isChecking() const override { return false; }
+    void requestRecheck() override {}
+};
+
+void save(QWidget* window, const QString& name, bool dark) {
+    QDir().mkpath("/tmp/bv_gallery");
+    const QString path = QStringLiteral("/tmp/bv_gallery/%1_%2.png").arg(name, dark ? "dark" : "light");
+    const QPixmap shot = window->grab();
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(path));
+}
+
+} // namespace
+
+TEST(Gallery, RendersControlsInBothThemes) {
+    AppFonts::registerAll();
+    for (bool dark : {false, true}) {
+        auto win = test::makeWindow({1000, 640}, dark);
+        win->setAutoFillBackground(true);
+        QPalette pal = win->palette();
+        pal.setColor(QPalette::Window, dark ? QColor::fromRgba(0xFF101010) : QColor::fromRgba(0xFFF5F7FB));
+        win->setPalette(pal);
+
+        auto* row = new QWidget(win.get());
+        auto* layout = new QHBoxLayout(row);
+        layout->addWidget(new CustomActionButton({.text = "Apply", .width = 118, .height = 38}));
+        auto* loading = new CustomActionButton({.text = "Apply", .width = 118, .height = 38});
+        loading->setLoading(true);
+        layout->addWidget(loading);
+        layout->addWidget(new CustomOutlinedActionButton({.text = "Cancel", .width = 118, .height = 38}));
+        layout->addWidget(new AppSwitch(true));
+        layout->addWidget(new AppSwitch(false));
+        auto* tabs = new AppTabBar({"Open", "Executed", "Rejected"}, 1);
+        tabs->setFixedWidth(tabs->sizeHint().width());
+        layout->addWidget(tabs);
+        for (const char* icon : {"assets/desktop/icons/market/search.svg", "assets/desktop/icons/x/sell.svg",
+                                 "assets/desktop/icons/common/money_bag.svg", "assets/desktop/icons/common/server.svg"})
+            layout->addWidget(new SvgIcon({.assetPath = icon, .size = 24}));
+        row->move(10, 10);
+        row->adjustSize();
+        row->show();
+
+        CommonDialog::show(win.get(), {.title = "Edit Settings", .content = new QLabel("Body text of the dialog"),
+                                       .width = 420, .height = 260});
+        AppToast::showNow(win.get(), {.message = "Margin saved for the client.", .tone = SnackBarTone::success});
+        save(win.get(), "dialog_toast_buttons", dark);
+
+        CommonDialog::closeAll(win.get());
+        AppToast::dismiss(win.get());
+        ConfirmActionDialog::confirmSave(win.get(), [] {});
+        save(win.get(), "confirm", dark);
+        CommonDialog::closeAll(win.get());
+
+        StillConnectivity connectivity;
+        auto pending = NoInternetDesktopDialog::show(win.get(), &connectivity);
+        save(win.get(), "no_internet", dark);
+        NoInternetDesktopDialog::dismiss(win.get());
+    }
+}

@@ -1,0 +1,174 @@
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/dialog_connectivity.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/no_internet_desktop_dialog.h"
+#include "core/widgets/desktop/common/window_context.h"
+#include "tests/support/run_task.h"
+#include "widget_test_window.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using brakenvale::test::makeWindow;
+using brakenvale::test::waitUntil;
+
+namespace {
+
+ModernToastCard* card(QWidget* w) { return qobject_cast<ModernToastCard*>(AppToast::current(w)); }
+
+class FakeConnectivity : public DialogConnectivity {
+public:
+    bool checking = false;
+    int rechecks = 0;
+    bool isChecking() const override { return checking; }
+    void requestRecheck() override {
+        ++rechecks;
+        set(true);
+    }
+    void set(bool value) {
+        checking = value;
+        Q_EMIT checkingChanged();
+    }
+};
+
+// A plain coroutine function: a lambda coroutine's captures die with the temporary lambda.
+QCoro::Task<> showAndMark(QWidget* window, DialogConnectivity* connectivity, bool* done) {
+    co_await NoInternetDesktopDialog::show(window, connectivity);
+    *done = true;
+}
+
+} // namespace
+
+TEST(Toast, TitlesFollowToneAndLabel) {
+    struct Case {
+        ToastOptions options;
+        QString title, message;
+    };
+    const Case cases[] = {
+        {{.message = "Saved", .tone = SnackBarTone::success}, "Success", "Saved"},
+        {{.message = "Hello"}, "Hello", ""},
+        {{}, "Notice", ""},
+        {{.tone = SnackBarTone::error, .actionLabel = "Nothing to update."}, "Nothing to update.", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        const auto t = toastTexts(c.options);
+        EXPECT_EQ(t.title, c.title);
+        EXPECT_EQ(t.message, c.message);
+    }
+    EXPECT_EQ(toastKindFor(SnackBarTone::neutral), ModernToastKind::info);
+}
+
+TEST(Toast, WidthClamps) {
+    EXPECT_EQ(toastCardWidth(1280, 16, 16, {"Success", "Ok"}, false), 220);
+    EXPECT_EQ(toastCardWidth(1280, 16, 16, {"Error", QString(400, 'x')}, false), 560);
+    // Never wider than the window less the margins.
+    EXPECT_LE(toastCardWidth(300, 16, 16, {"Error", QString(400, 'x')}, false), 280);
+}
+
+TEST(Toast, ReplacesCurrentAndExpires) {
+    auto win = makeWindow();
+    auto* ctx = WindowContext::of(win.get());
+    AppToast::showNow(win.get(), {.message = "first", .tone = SnackBarTone::success});
+    QPointer<QWidget> first = AppToast::current(win.get());
+    AppToast::showNow(win.get(), {.message = "second", .tone = SnackBarTone::warning});
+    ASSERT_TRUE(card(win.get()));
+    EXPECT_EQ(card(win.get())->options().message, "second");
+    EXPECT_TRUE(first.isNull() || first->isHidden());
+    EXPECT_TRUE(ctx->toastTimer.isActive());
+    // Bottom-right on a large window.
+    EXPECT_EQ(card(win.get())->geometry().right(), 1280 - 16 - 1);
+
+    ctx->toastDuration = std::chrono::milliseconds(1);
+    AppToast::showNow(win.get(), {.message = "short"});
+    EXPECT_TRUE(waitUntil([&] { return AppToast::current(win.get()) == nullptr; }));
+}
+
+TEST(Toast, ErrorsPassTheSuppressionFilterOthersDoNot) {
+    auto win = makeWindow();
+    WindowContext::of(win.get())->toastSuppression = [](const QString& m) { return m.contains("revoked"); };
+    AppToast::showNow(win.get(), {.message = "token revoked", .tone = SnackBarTone::error});
+    EXPECT_EQ(AppToast::current(win.get()), nullptr);
+    AppToast::showNow(win.get(), {.message = "token revoked", .tone = SnackBarTone::success});
+    EXPECT_NE(AppToast::current(win.get()), nullptr);
+    // The deferred path shows after the event turn, unless the context is gone by then.
+    AppToast::dismiss(win.get());
+    AppToast::show(win.get(), {.message = "later"});
+    EXPECT_EQ(AppToast::current(win.get()), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return AppToast::current(win.get()) != nullptr; }));
+}
+
+TEST(Toast, SmallWindowPutsItCentredAtTheTop) {
+    auto win = makeWindow({500, 500});
+    AppToast::showNow(win.get(), {.message = "hi"});
+    ASSERT_TRUE(card(win.get()));
+    EXPECT_EQ(card(win.get())->y(), 64);
+    EXPECT_NEAR(card(win.get())->geometry().center().x(), 250, 1);
+}
+
+TEST(ConfirmActionDialog, OneAtATimeAndYesRunsAfterClose) {
+    auto win = makeWindow();
+    int ran = 0;
+    bool openWhenRan = true;
+    ConfirmActionDialog::confirmSave(win.get(), [&] {
+        ++ran;
+        openWhenRan = ConfirmActionDialog::isOpen(win.get());
+    });
+    ConfirmActionDialog::confirmSave(win.get(), [&] { ran += 100; });
+    ASSERT_EQ(CommonDialog::openDialogs(win.get()).size(), 1);
+    auto* yes = CommonDialog::openDialogs(win.get()).first()->findChild<QAbstractButton*>("dialog_save");
+    yes->click();
+    EXPECT_FALSE(ConfirmActionDialog::isOpen(win.get()));
+    EXPECT_EQ(ran, 0); // not inside the button's handler
+    EXPECT_TRUE(waitUntil([&] { return ran == 1; }));
+    EXPECT_FALSE(openWhenRan);
+}
+
+TEST(ConfirmActionDialog, RegistryClosesClearTheFlag) {
+    auto win = makeWindow();
+    ConfirmActionDialog::confirmAdd(win.get(), [] {});
+    CommonDialog::closeAll(win.get()); // as on every page change
+    EXPECT_FALSE(ConfirmActionDialog::isOpen(win.get()));
+    ConfirmActionDialog::confirmUpdate(win.get(), [] {});
+    EXPECT_EQ(CommonDialog::openDialogs(win.get()).size(), 1);
+    EXPECT_TRUE(CommonDialog::closeRecent(win.get()));
+    EXPECT_FALSE(ConfirmActionDialog::isOpen(win.get()));
+}
+
+TEST(NoInternetDesktopDialog, SingleBlockingNoticeClosedOnlyByDismiss) {
+    auto win = makeWindow();
+    FakeConnectivity connectivity;
+    bool firstDone = false;
+    auto first = showAndMark(win.get(), &connectivity, &firstDone);
+    EXPECT_TRUE(NoInternetDesktopDialog::isShowing(win.get()));
+    EXPECT_TRUE(brakenvale::test::runTask(NoInternetDesktopDialog::show(win.get(), &connectivity),
+                                          std::chrono::milliseconds(500)));
+    auto* notice = win->findChild<QWidget*>("no_internet_desktop_dialog");
+    ASSERT_TRUE(notice);
+    QTest::keyClick(notice, Qt::Key_Escape);
+    QTest::mouseClick(notice, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(notice->isVisible());
+
+    // Retry asks for a check and shows "Checking..." until it ends.
+    auto* retry = win->findChild<CustomActionButton*>("no_internet_retry_desktop");
+    ASSERT_TRUE(retry);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    EXPECT_EQ(connectivity.rechecks, 1);
+    EXPECT_EQ(retry->displayText(), "Checking...");
+    QTest::mouseClick(retry, Qt::LeftButton);
+    EXPECT_EQ(connectivity.rechecks, 1);
+    connectivity.set(false);
+    EXPECT_EQ(retry->displayText(), "Retry");
+
+    // A dialog opened above it is left alone by dismiss.
+    CommonDialog::show(win.get(), {.title = "Above"});
+    NoInternetDesktopDialog::dismiss(win.get());
+    EXPECT_FALSE(NoInternetDesktopDialog::isShowing(win.get()));
+    EXPECT_EQ(CommonDialog::openDialogs(win.get()).size(), 1);
+    EXPECT_TRUE(waitUntil([&] { return firstDone; }));
+}
