@@ -1,0 +1,40 @@
+# The mobile-styled controls and painters, the price box, the success notice and the
+# no-internet notices.
+brakenvale_add_library(core_mobile_widgets
+    SOURCES
+        widgets/mobile/mobile_palette.h
+        widgets/mobile/mobile_palette.cpp
+        widgets/mobile/mobile_widgets_logging.h
+        widgets/mobile/mobile_widgets_logging.cpp
+        widgets/mobile/bv_progress_indicator.h
+        widgets/mobile/bv_progress_indicator.cpp
+        widgets/mobile/bv_button.h
+        widgets/mobile/bv_button.cpp
+        widgets/mobile/bv_text_field.h
+        widgets/mobile/bv_text_field.cpp
+        widgets/mobile/bv_scaffold.h
+        widgets/mobile/bv_scaffold.cpp
+        widgets/mobile/sheet_safe_bottom.h
+        widgets/mobile/sheet_safe_bottom.cpp
+        widgets/mobile/empty_data_lottie.h
+        widgets/mobile/empty_data_lottie.cpp
+        widgets/mobile/tree_line_painter.h
+        widgets/mobile/tree_line_painter.cpp
+        widgets/mobile/glossy_bubbles_painter.h
+        widgets/mobile/glossy_bubbles_painter.cpp
+        widgets/mobile/bv_text_field_dropdown.h
+        widgets/mobile/bv_text_field_dropdown.cpp
+        widgets/common/animated_price_box.h
+        widgets/common/animated_price_box.cpp
+        widgets/common/success_dialog.h
+        widgets/common/success_dialog.cpp
+        widgets/common/connectivity_source.h
+        widgets/common/connectivity_source.cpp
+        widgets/common/no_internet_sheet_body.h
+        widgets/common/no_internet_sheet_body.cpp
+        widgets/common/no_internet_bottom_sheet.h
+        widgets/common/no_internet_bottom_sheet.cpp
+        widgets/common/no_internet_connectivity_listener.h
+        widgets/common/no_internet_connectivity_listener.cpp
+    DEPENDS core_themes core_base
+)

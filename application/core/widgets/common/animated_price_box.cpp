@@ -1,0 +1,98 @@
+#include "core/widgets/common/animated_price_box.h"
+
+#include "core/themes/text_styles.h"
+#include "core/themes/theme_colors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace brakenvale {
+
+AnimatedPriceBox::AnimatedPriceBox(const QString& text, std::optional<double> value, std::optional<double> width,
+                                   std::optional<double> height, QWidget* parent)
+    : QWidget(parent), m_text(text), m_lastValue(value),
+      m_size(qRound(width.value_or(110)), qRound(height.value_or(45))) {
+    setObjectName(QStringLiteral("animatedPriceBox"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(m_size);
+    m_flashTimer.setSingleShot(true);
+    m_flashTimer.setInterval(kFlashDuration);
+    // The timer is a member: a box that has left the screen takes its pending end with it.
+    connect(&m_flashTimer, &QTimer::timeout, this, [this] {
+        m_flash = Flash::none;
+        setProperty(kVisualStateProperty, visualStateName(VisualState::neutral));
+        update();
+    });
+}
+
+void AnimatedPriceBox::setFlashDuration(std::chrono::milliseconds duration) {
+    m_flashTimer.setInterval(duration);
+}
+
+std::optional<double> AnimatedPriceBox::parsePriceText(const QString& text) {
+    QString cleaned = text;
+    cleaned.remove(QLatin1Char(',')); // before trimming, as the texts are written
+    cleaned = cleaned.trimmed();
+    if (cleaned.isEmpty() || cleaned == QLatin1String("-"))
+        return std::nullopt;
+    bool ok = false;
+    const double value = cleaned.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+AnimatedPriceBox::Flash AnimatedPriceBox::flashFor(std::optional<double> last, std::optional<double> next) {
+    if (!last || !next || *last == *next)
+        return Flash::none;
+    return *last > *next ? Flash::fall : Flash::rise;
+}
+
+void AnimatedPriceBox::setPrice(const QString& text, std::optional<double> value) {
+    Flash move = Flash::none;
+    if (value) {
+        move = flashFor(m_lastValue, value);
+        m_lastValue = value;
+    } else if (text != m_text) {
+        move = flashFor(parsePriceText(m_text), parsePriceText(text));
+    }
+    m_text = text;
+    if (move != Flash::none)
+        startFlash(move);
+    update();
+}
+
+void AnimatedPriceBox::startFlash(Flash flash) {
+    m_flash = flash;
+    setProperty(kVisualStateProperty,
+                visualStateName(flash == Flash::fall ? VisualState::downTick : VisualState::upTick));
+    m_flashTimer.start(); // restarts a running flash
+    update();
+}
+
+QSize AnimatedPriceBox::sizeHint() const {
+    return m_size;
+}
+
+void AnimatedPriceBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    if (m_flash != Flash::none) {
+        QPainterPath path;
+        path.addRoundedRect(box, 6, 6);
+        painter.fillPath(path, themeColor(m_flash == Flash::fall ? ColorRole::priceFall : ColorRole::priceRise, false));
+    }
+    OpenSansArgs args;
+    args.fontSize = 16;
+    args.fontWeight = 600;
+    const TextStyle style = kNormalTextStyleOpenSans(args);
+    painter.setFont(style.font);
+    painter.setPen(m_flash != Flash::none ? themeColor(ColorRole::onAccent, false)
+                                          : themeColor(ColorRole::brandDeepBlue, false));
+    painter.drawText(box, Qt::AlignCenter, m_text);
+}
+
+} // namespace brakenvale

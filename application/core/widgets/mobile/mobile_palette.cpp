@@ -1,0 +1,70 @@
+#include "core/widgets/mobile/mobile_palette.h"
+
+#include "core/themes/theme_colors.h"
+
+namespace brakenvale {
+
+QColor MobilePalette::white() {
+    return QColor::fromRgba(0xFFFFFFFF);
+}
+QColor MobilePalette::black() {
+    return QColor::fromRgba(0xFF000000);
+}
+QColor MobilePalette::hintGrey() {
+    return QColor::fromRgba(0xFF9E9E9E);
+}
+QColor MobilePalette::successMessageText() {
+    return QColor::fromRgba(0xFF757575);
+}
+
+QColor MobilePalette::fieldText() {
+    return QColor::fromRgba(0xFF59595C);
+}
+QColor MobilePalette::cursor() {
+    return QColor::fromRgba(0xFF222323);
+}
+QColor MobilePalette::errorCursor() {
+    return QColor::fromRgba(0xFFE05E50);
+}
+QColor MobilePalette::errorText() {
+    return QColor::fromRgba(0xFFE05E50);
+}
+
+QColor MobilePalette::dropdownBorder() {
+    return QColor::fromRgba(0xFF222323);
+}
+
+QColor MobilePalette::buttonRed() {
+    return QColor::fromRgba(0xFFD66052);
+}
+QColor MobilePalette::buttonPrimary(bool dark) {
+    return QColor::fromRgba(dark ? 0xFFE8EEF6 : 0xFF173A5E);
+}
+QColor MobilePalette::buttonPrimaryLabelOnDark() {
+    return QColor::fromRgba(0xFF121212);
+}
+QColor MobilePalette::buttonDisabledLabel() {
+    return QColor::fromRgba(0xFFA1A9B1);
+}
+
+QColor MobilePalette::scaffoldBackground(bool dark, bool fixedLight) {
+    if (fixedLight)
+        return QColor::fromRgba(0xFFF2F3F4);
+    return QColor::fromRgba(dark ? 0xFF121212 : 0xFFF2F4FA);
+}
+
+QColor MobilePalette::emptyStateText(bool dark) {
+    return QColor::fromRgba(dark ? 0xFFF1F5F9 : 0xFF222323);
+}
+
+QColor MobilePalette::sheetHandle(bool dark) {
+    return withOpacity(QColor::fromRgba(dark ? 0xFF999CA0 : 0xFF3B434D), 0.35);
+}
+QColor MobilePalette::offlineRed() {
+    return QColor::fromRgba(0xFFD20101);
+}
+QColor MobilePalette::offlineSignShade() {
+    return QColor::fromRgba(0xFF222323);
+}
+
+} // namespace brakenvale
