@@ -1,6 +1,7 @@
 #include "sandbox/sandbox_routes.h"
 
 #include "sandbox/account_stream.h"
+#include "sandbox/auth_refresh_routes.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_export_routes.h"
@@ -12,6 +13,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerMarketStream(server);
     registerAccountStream(server);
     registerTradingExportRoutes(server);
+    registerAuthRefreshRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -81,6 +81,10 @@ SandboxServer::SandboxServer(QObject* parent) : QObject(parent), m_http(std::mak
             out.write(reply.body, {{"Content-Type", reply.contentType}},
                       static_cast<QHttpServerResponder::StatusCode>(reply.status));
         };
+        if (reply.stall) {
+            m_stalled.append(std::make_shared<QHttpServerResponder>(std::move(responder)));
+            return;
+        }
         if (reply.delayMs <= 0) {
             send(responder);
             return;
@@ -100,6 +104,7 @@ SandboxServer::SandboxServer(QObject* parent) : QObject(parent), m_http(std::mak
 }
 
 SandboxServer::~SandboxServer() {
+    m_stalled.clear();
     for (auto& list : m_sockets)
         for (QWebSocket* socket : list) {
             socket->disconnect(this);

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QHttpServer;
+class QHttpServerResponder;
 class QWebSocket;
 
 namespace brakenvale::sandbox {
@@ -37,6 +38,7 @@ struct SandboxReply {
     QByteArray body;
     QByteArray contentType = "application/json";
     int delayMs = 0; // answer later: lets tests reach the client's time-outs
+    bool stall = false; // never answer: the request stays open until the server closes
 
     static SandboxReply json(const QJsonValue& value, int status = 200);
     // The server's envelope: {"success": true, "message": ..., "data": ...}.
@@ -114,6 +116,7 @@ private:
     QList<SandboxRequest> m_captured;
     QHash<QString, QList<QWebSocket*>> m_sockets;
     QHash<QString, std::function<void(QWebSocket*, const QString&)>> m_socketHandlers;
+    QList<std::shared_ptr<QHttpServerResponder>> m_stalled;
 };
 
 // The routes every sandbox answers: "/api/v1/health".

@@ -1,0 +1,219 @@
+#include "core/network/api_transport.h"
+
+#include "core/errors/app_exception.h"
+#include "core/errors/tls_handshake_failure.h"
+#include "core/utils/api_isolate_parser.h"
+
+#include <QCoroNetworkReply>
+#include <QElapsedTimer>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace brakenvale {
+
+namespace {
+
+QByteArray bodyBytes(const QJsonValue& value) {
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    if (value.isString())
+        return value.toString().toUtf8();
+    if (value.isBool())
+        return value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+    if (value.isDouble())
+        return QByteArray::number(value.toDouble(), 'g', 17);
+    return QByteArray();
+}
+
+QHttpMultiPart* buildMultipart(const ApiFormData& form) {
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto& [name, value] : form.fields) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"").arg(name));
+        part.setBody(value.toUtf8());
+        multipart->append(part);
+    }
+    for (const ApiFormFile& file : form.files) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(file.field, file.fileName));
+        part.setHeader(QNetworkRequest::ContentTypeHeader, file.contentType);
+        part.setBody(file.bytes);
+        multipart->append(part);
+    }
+    return multipart;
+}
+
+// A made-up response: status and data, and a request that holds only the URL.
+ApiResponse madeUp(const QString& url, int status, QJsonValue data) {
+    ApiResponse response;
+    response.statusCode = status;
+    response.data = std::move(data);
+    response.request.url = url;
+    return response;
+}
+
+QJsonObject errorBody(const QString& message) { return QJsonObject{{QStringLiteral("error"), message}}; }
+
+} // namespace
+
+TransportFailureText ApiTransport::failureText(QNetworkReply::NetworkError code, const QString& errorString) {
+    using E = QNetworkReply::NetworkError;
+    static const QString tls = QStringLiteral("Secure connection could not be established.");
+    static const QString connection = QStringLiteral("Could not connect to the server. Please check your network.");
+    if (TlsHandshakeFailure::fromClientError(code, errorString))
+        return {tls, ApiFailureLabel::tlsHandshake, true};
+    switch (code) {
+    case E::TimeoutError:
+        return {QStringLiteral("Request timed out. Check your connection and try again."), ApiFailureLabel::timeout, true};
+    case E::OperationCanceledError:
+        // Nothing but the client's transfer time-out aborts a reply here (the overall timer's
+        // abort is flagged before this point, and a layer that goes away reports cancelled).
+        return {QStringLiteral("Request timed out. Check your connection and try again."), ApiFailureLabel::timeout, true};
+    case E::ConnectionRefusedError:
+        return {QStringLiteral("Connection refused. The server may be unreachable or not accepting connections."),
+                ApiFailureLabel::connectionRefused, true};
+    case E::TemporaryNetworkFailureError:
+    case E::NetworkSessionFailedError:
+        return {QStringLiteral("Network unreachable. Please check your connection."), ApiFailureLabel::connectionError,
+                true};
+    case E::UnknownNetworkError:
+    case E::RemoteHostClosedError:
+    case E::HostNotFoundError:
+    case E::BackgroundRequestNotAllowedError:
+    case E::TooManyRedirectsError:
+    case E::InsecureRedirectError:
+    case E::ProxyConnectionRefusedError:
+    case E::ProxyConnectionClosedError:
+    case E::ProxyNotFoundError:
+    case E::ProxyTimeoutError:
+    case E::ProxyAuthenticationRequiredError:
+    case E::UnknownProxyError:
+        // Qt reports an unreachable host or network as a network error whose text says so.
+        if (errorString.contains(QLatin1String("unreachable"), Qt::CaseInsensitive))
+            return {QStringLiteral("Network unreachable. Please check your connection."),
+                    ApiFailureLabel::connectionError, true};
+        return {connection, ApiFailureLabel::connectionError, true};
+    case E::SslHandshakeFailedError:
+        return {tls, ApiFailureLabel::tlsHandshake, true};
+    default:
+        return {kUnknownClientError, ApiFailureLabel::error, false};
+    }
+}
+
+QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
+    TransportOutcome outcome;
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    outcome.response.request = ApiRequestOptions{attempt.method, attempt.url, attempt.headers, attempt.body};
+
+    if (!m_network) {
+        outcome.end = TransportEnd::transport;
+        outcome.label = ApiFailureLabel::cancelled;
+        outcome.errorText = QStringLiteral("Request was cancelled.");
+        outcome.response = madeUp(attempt.url, 0, errorBody(outcome.errorText));
+        co_return outcome;
+    }
+
+    QNetworkRequest request{QUrl(attempt.url)};
+    for (const auto& [key, value] : attempt.headers.entries())
+        request.setRawHeader(key.toUtf8(), value.toUtf8());
+    request.setTransferTimeout(int(attempt.transferTimeout.count()));
+    request.setSslConfiguration(m_config.sslConfiguration());
+
+    QNetworkReply* raw = nullptr;
+    const QByteArray verb = attempt.method.toUtf8();
+    if (const auto* form = std::get_if<ApiFormData>(&attempt.body)) {
+        QHttpMultiPart* multipart = buildMultipart(*form);
+        raw = m_network->sendCustomRequest(request, verb, multipart);
+        multipart->setParent(raw);
+    } else if (const auto* json = std::get_if<QJsonValue>(&attempt.body)) {
+        raw = m_network->sendCustomRequest(request, verb, bodyBytes(*json));
+    } else {
+        raw = m_network->sendCustomRequest(request, verb);
+    }
+    QPointer<QNetworkReply> reply(raw);
+
+    // Our own overall limit: the flag tells its abort apart from the client's own time-out.
+    auto overallFired = std::make_shared<bool>(false);
+    QTimer overall;
+    overall.setSingleShot(true);
+    if (attempt.overallTimeout) {
+        QObject::connect(&overall, &QTimer::timeout, raw, [raw, overallFired] {
+            *overallFired = true;
+            raw->abort();
+        });
+        overall.start(*attempt.overallTimeout);
+    }
+
+    if (!reply->isFinished())
+        co_await qCoro(raw).waitForFinished();
+    overall.stop();
+    outcome.elapsedMs = stopwatch.elapsed();
+
+    if (!reply) {
+        outcome.end = TransportEnd::transport;
+        outcome.label = ApiFailureLabel::cancelled;
+        outcome.errorText = QStringLiteral("Request was cancelled.");
+        outcome.response = madeUp(attempt.url, 0, errorBody(outcome.errorText));
+        co_return outcome;
+    }
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply.data(),
+                                                                  [](QNetworkReply* r) { r->deleteLater(); });
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (*overallFired) {
+        outcome.end = TransportEnd::overallTimeout;
+        outcome.label = ApiFailureLabel::timeout;
+        outcome.errorText = kOverallTimeoutMessage;
+        outcome.response = madeUp(attempt.url, 0, errorBody(kOverallTimeoutMessage));
+        co_return outcome;
+    }
+    if (!status.isValid()) {
+        const TransportFailureText text = failureText(reply->error(), reply->errorString());
+        outcome.errorText = reply->errorString();
+        outcome.label = text.label;
+        if (text.noAnswer) {
+            outcome.end = TransportEnd::transport;
+            outcome.response = madeUp(attempt.url, 0, errorBody(text.message));
+        } else {
+            outcome.end = TransportEnd::clientError;
+            outcome.response = madeUp(attempt.url, 500, text.message);
+        }
+        co_return outcome;
+    }
+
+    ApiResponse& response = outcome.response;
+    response.statusCode = status.toInt();
+    response.statusMessage = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    response.redirectTarget = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        response.headers.set(QString::fromLatin1(name), QString::fromUtf8(value));
+    const QByteArray body = reply->readAll();
+    owned.reset();
+
+    if (attempt.mode == BodyMode::bytes) {
+        response.bytes = body;
+        co_return outcome;
+    }
+    try {
+        response.data = co_await ApiIsolateParser::decodeResponseBody(QJsonValue(QString::fromUtf8(body)));
+    } catch (const FormatException& error) {
+        outcome.end = TransportEnd::format;
+        outcome.label = ApiFailureLabel::error;
+        outcome.errorText = error.message();
+        const ApiRequestOptions sent = response.request;
+        outcome.response = madeUp(attempt.url, 500, QString(QStringLiteral("Internal error: ") + error.message()));
+        outcome.response.request = sent;
+    }
+    co_return outcome;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/network/api_diagnostics.h"
+#include "core/network/api_response.h"
+#include "core/network/network_config.h"
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+#include <chrono>
+#include <optional>
+
+namespace brakenvale {
+
+// How one attempt ended.
+enum class TransportEnd {
+    answered,       // the server answered; every status is an answer
+    transport,      // no answer: time-out, refusal, TLS, cancellation, connection (status 0)
+    overallTimeout, // our own overall timer abandoned the call (status 0)
+    clientError,    // the client failed in a way that is none of those (status 500)
+    format,         // the answer's body looked like JSON but was not (status 500)
+};
+
+// One attempt and how it ended; `label` is set for every end but answered.
+struct TransportOutcome {
+    ApiResponse response;
+    TransportEnd end = TransportEnd::answered;
+    ApiFailureLabel label = ApiFailureLabel::error;
+    QString errorText;
+    qint64 elapsedMs = 0;
+
+    bool answered() const { return end == TransportEnd::answered; }
+};
+
+// The transport message and diagnostics label of a client error that got no answer.
+struct TransportFailureText {
+    QString message;
+    ApiFailureLabel label;
+    bool noAnswer; // status 0; otherwise an unclassified client error (status 500)
+};
+
+// Sends one request over the engine's QNetworkAccessManager and turns whatever happens into an
+// outcome: it never throws. TLS is verified against the configured trust; every status is an
+// answer; bodies are decoded (large ones on a worker thread).
+class ApiTransport {
+public:
+    enum class BodyMode { text, bytes };
+
+    struct Attempt {
+        QString method;
+        QString url;
+        ApiHeaders headers;
+        ApiBody body;
+        std::chrono::milliseconds transferTimeout{20'000};
+        std::optional<std::chrono::milliseconds> overallTimeout;
+        BodyMode mode = BodyMode::text;
+    };
+
+    static inline const QString kOverallTimeoutMessage = QStringLiteral("Request timeout. Please check your connection.");
+    static inline const QString kUnknownClientError = QStringLiteral("The HTTP client failed with an unknown error.");
+
+    ApiTransport(QNetworkAccessManager& network, NetworkConfig config)
+        : m_network(&network), m_config(std::move(config)) {}
+
+    const NetworkConfig& config() const { return m_config; }
+
+    QCoro::Task<TransportOutcome> send(Attempt attempt) const;
+
+    // Qt's error kinds mapped onto the layer's transport messages.
+    static TransportFailureText failureText(QNetworkReply::NetworkError code, const QString& errorString);
+
+private:
+    QPointer<QNetworkAccessManager> m_network;
+    NetworkConfig m_config;
+};
+
+} // namespace brakenvale

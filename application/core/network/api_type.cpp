@@ -1,0 +1,244 @@
+#include "core/network/api_type.h"
+
+#include "core/network/api_diagnostics.h"
+#include "core/network/auth_handler.h"
+#include "core/network/request_headers.h"
+#include "core/network/token_refresh_service.h"
+
+#include <QJsonObject>
+#include <QPointer>
+
+namespace brakenvale {
+
+namespace {
+
+// The response of a call whose layer went away before it was sent.
+ApiResponse cancelledResponse(const QString& url) {
+    ApiResponse response;
+    response.statusCode = 0;
+    response.data = QJsonObject{{QStringLiteral("error"), QStringLiteral("Request was cancelled.")}};
+    response.request.url = url;
+    return response;
+}
+
+} // namespace
+
+ApiType::ApiType(ApiTransport transport, HeaderType& headers, TokenRefreshService& tokenRefresh,
+                 AuthHandler& authHandler, QObject* parent)
+    : QObject(parent), m_transport(std::move(transport)), m_headers(headers), m_tokenRefresh(tokenRefresh),
+      m_authHandler(authHandler) {}
+
+QCoro::Task<ApiResponse> ApiType::getApi(QString url, ApiCallFlags flags) {
+    return send(Call{QStringLiteral("GET"), std::move(url), {}, {}, false, flags, {}});
+}
+
+QCoro::Task<ApiResponse> ApiType::postApi(QString url, ApiBody body, ApiHeaders header, ApiCallFlags flags) {
+    return send(Call{QStringLiteral("POST"), std::move(url), std::move(body), std::move(header), false, flags, {}});
+}
+
+QCoro::Task<ApiResponse> ApiType::putApi(QString url, ApiBody body) {
+    return send(Call{QStringLiteral("PUT"), std::move(url), std::move(body), {}, false, {}, {}});
+}
+
+QCoro::Task<ApiResponse> ApiType::updateApi(QString url, ApiBody body) { return putApi(std::move(url), std::move(body)); }
+
+QCoro::Task<ApiResponse> ApiType::updateSpecificApi(QString url, ApiBody body, ApiHeaders header) {
+    return send(Call{QStringLiteral("PATCH"), std::move(url), std::move(body), std::move(header), false, {}, {}});
+}
+
+QCoro::Task<ApiResponse> ApiType::deleteApi(QString url, ApiBody body, ApiHeaders header) {
+    return send(Call{QStringLiteral("DELETE"), std::move(url), std::move(body), std::move(header), false, {}, {}});
+}
+
+QCoro::Task<ApiResponse> ApiType::postMultipartApi(QString url, ApiFormData form,
+                                                   std::optional<std::chrono::milliseconds> requestTimeout) {
+    return send(Call{QStringLiteral("POST"), std::move(url), std::move(form), {}, true, {}, requestTimeout});
+}
+
+QCoro::Task<ApiResponse> ApiType::putMultipartApi(QString url, ApiFormData form) {
+    return send(Call{QStringLiteral("PUT"), std::move(url), std::move(form), {}, true, {}, {}});
+}
+
+bool ApiType::tokenChangedSince(const ApiHeaders& sent) const {
+    // A 401 for a token that a refresh has already replaced needs no refresh of its own: the
+    // retry carries the new token (and a rotated refresh token is not spent twice).
+    const std::optional<QString> held = m_headers.heldAuthorization();
+    const std::optional<QString> used = sent.value(QStringLiteral("authorization"));
+    return held && used && *held != *used;
+}
+
+ApiHeaders ApiType::mergeAfterRefresh(const ApiHeaders& sent, const ApiHeaders& fresh) {
+    ApiHeaders merged = sent;
+    merged.remove(QStringLiteral("authorization"));
+    merged.overlay(fresh);
+    return merged;
+}
+
+QCoro::Task<TransportOutcome> ApiType::attempt(Call call, ApiHeaders headers, ApiTransport::BodyMode mode) {
+    ApiTransport::Attempt attempt;
+    attempt.method = call.method;
+    attempt.url = call.url;
+    attempt.headers = std::move(headers);
+    attempt.body = call.body;
+    attempt.mode = mode;
+    attempt.transferTimeout = call.requestTimeout.value_or(m_transport.config().transferTimeout);
+    if (mode == ApiTransport::BodyMode::text)
+        attempt.overallTimeout = call.requestTimeout.value_or(m_transport.config().overallTimeout);
+    TransportOutcome outcome = co_await m_transport.send(std::move(attempt));
+
+    // Diagnostics: every outcome; the body of an answer that is not a 200; the replay command of
+    // a request that got no answer.
+    if (outcome.answered()) {
+        ApiDiagnostics::debugApiOutcome(call.url, outcome.elapsedMs, call.method, outcome.response.status());
+        if (outcome.response.status() != 200)
+            ApiDiagnostics::debugResponseBody(mode == ApiTransport::BodyMode::bytes
+                                                  ? QJsonValue(QStringLiteral("<%1 bytes>").arg(outcome.response.bytes.size()))
+                                                  : outcome.response.data);
+    } else {
+        ApiDiagnostics::debugApiOutcome(call.url, outcome.elapsedMs, call.method, outcome.label);
+        ApiDiagnostics::logCopyReadyCurlOnFailure(outcome.response.request.method.isEmpty()
+                                                      ? ApiRequestOptions{call.method, call.url, {}, call.body}
+                                                      : outcome.response.request);
+    }
+    co_return outcome;
+}
+
+QCoro::Task<> ApiType::unauthorizedEnd(bool skip) {
+    if (skip || m_authHandler.sessionEndRunning())
+        co_return;
+    co_await m_authHandler.handleUnauthorized();
+}
+
+QCoro::Task<ApiResponse> ApiType::send(Call call) {
+    QPointer<ApiType> self(this);
+    ApiHeaders headers = co_await m_headers.header(call.flags.disableAuthToken, call.flags.skipTokenRefresh);
+    if (!self)
+        co_return cancelledResponse(call.url);
+    if (call.multipart) {
+        headers.remove(QStringLiteral("content-type"));
+        headers.remove(QStringLiteral("accept"));
+    } else {
+        headers.overlay(call.header);
+    }
+
+    TransportOutcome first = co_await attempt(call, headers, ApiTransport::BodyMode::text);
+    if (!self)
+        co_return first.response;
+    if (first.answered() && first.response.status() == 401) {
+        const bool refreshed = tokenChangedSince(first.response.request.headers) ||
+                               co_await m_tokenRefresh.refreshAccessToken();
+        if (!self)
+            co_return first.response;
+        if (!refreshed) {
+            co_await unauthorizedEnd(call.flags.skipUnauthorizedLogout);
+            co_return first.response;
+        }
+        const ApiHeaders fresh = co_await m_headers.header(false, true);
+        if (!self)
+            co_return first.response;
+        TransportOutcome retry =
+            co_await attempt(call, mergeAfterRefresh(first.response.request.headers, fresh), ApiTransport::BodyMode::text);
+        if (!self)
+            co_return retry.response;
+        if (retry.answered() && retry.response.status() == 401) {
+            co_await unauthorizedEnd(call.flags.skipUnauthorizedLogout);
+            co_return retry.response;
+        }
+        if (retry.answered())
+            co_await handleApiResponseStatusCode(retry.response.status(), call.flags.skipUnauthorizedLogout);
+        co_return retry.response;
+    }
+    if (first.answered())
+        co_await handleApiResponseStatusCode(first.response.status(), call.flags.skipUnauthorizedLogout);
+    co_return first.response;
+}
+
+QCoro::Task<ApiResponse> ApiType::getBytesApi(QString url) {
+    QPointer<ApiType> self(this);
+    Call call{QStringLiteral("GET"), std::move(url), {}, {}, false, {}, {}};
+    const ApiHeaders headers = co_await m_headers.header();
+    if (!self)
+        co_return cancelledResponse(call.url);
+    TransportOutcome first = co_await attempt(call, headers, ApiTransport::BodyMode::bytes);
+    if (!self)
+        co_return first.response;
+    ApiResponse response = first.response;
+    if (first.answered() && response.status() == 401) {
+        const bool refreshed = tokenChangedSince(first.response.request.headers) ||
+                               co_await m_tokenRefresh.refreshAccessToken();
+        if (!self)
+            co_return response;
+        if (!refreshed) {
+            co_await unauthorizedEnd(false);
+            co_return response;
+        }
+        const ApiHeaders fresh = co_await m_headers.header(false, true);
+        if (!self)
+            co_return response;
+        TransportOutcome retry =
+            co_await attempt(call, mergeAfterRefresh(response.request.headers, fresh), ApiTransport::BodyMode::bytes);
+        if (!self)
+            co_return retry.response;
+        first = std::move(retry);
+        response = first.response;
+        // A 401 on the repeated download is returned without ending the session.
+    }
+    if (!first.answered()) {
+        // Byte downloads carry no message: the status of what was received, and no bytes.
+        response.data = QJsonValue();
+        response.bytes.clear();
+        response.statusCode = first.end == TransportEnd::clientError ? 500 : 0;
+        co_return response;
+    }
+    co_await handleApiResponseStatusCode(response.status(), false);
+    co_return response;
+}
+
+QCoro::Task<> ApiType::handleApiResponseStatusCode(int status, bool skipSessionEndedLogout) {
+    if (status != 410 || skipSessionEndedLogout || m_authHandler.sessionEndRunning())
+        co_return;
+    co_await m_authHandler.handleSessionGone();
+}
+
+QCoro::Task<ApiParser<QJsonValue>> ApiType::runApi(QString url, bool disableAuthToken) {
+    ApiParser<QJsonValue> result;
+    const ApiResponse response = co_await getApi(std::move(url), ApiCallFlags{disableAuthToken, true, false});
+    if (response.status() == 200) {
+        result.data = response.data;
+        result.statusType = ApiResponseType::success;
+        co_return result;
+    }
+    if (response.status() == 0) {
+        result.exception = networkFailureMessageFromResponse(response);
+        result.statusType = ApiResponseType::noInternet;
+        co_return result;
+    }
+    result.data = response.data;
+    result.statusType = ApiResponseType::failure;
+    result.message = QStringLiteral("Something went wrong.");
+    if (response.data.isObject()) {
+        const QJsonObject body = response.data.toObject();
+        for (const char* key : {"message", "detail", "error", "errMessage"}) {
+            const QJsonValue value = body.value(QLatin1String(key));
+            if (value.isUndefined() || value.isNull())
+                continue;
+            const QString text = (value.isString() ? value.toString() : value.toVariant().toString()).trimmed();
+            if (!text.isEmpty())
+                result.message = text;
+            break;
+        }
+    }
+    co_return result;
+}
+
+QString ApiType::networkFailureMessageFromResponse(const ApiResponse& response) {
+    if (response.data.isObject()) {
+        const QJsonValue error = response.data.toObject().value(QStringLiteral("error"));
+        const QString text = error.isString() ? error.toString() : error.toVariant().toString();
+        if (!error.isUndefined() && !error.isNull() && !text.isEmpty())
+            return text;
+    }
+    return QStringLiteral("Unable to reach the server. Please check your connection.");
+}
+
+} // namespace brakenvale

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/errors/api_parser.h"
+#include "core/network/api_response.h"
+#include "core/network/api_transport.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <chrono>
+#include <optional>
+
+namespace brakenvale {
+
+class AuthHandler;
+class HeaderType;
+class TokenRefreshService;
+
+// The flags of one call.
+struct ApiCallFlags {
+    // Send no "Authorization" header and do not touch the token.
+    bool disableAuthToken = false;
+    // Send the token held without checking its freshness first (a 401 still refreshes).
+    bool skipTokenRefresh = false;
+    // A 401 whose refresh fails, and a 410, leave the session alone.
+    bool skipUnauthorizedLogout = false;
+};
+
+// The one door to the trading server's REST interface. Every call adds the standard headers and
+// the bearer token, keeps the token fresh, refreshes once and retries once on a 401, ends the
+// session on a 410, logs its outcome, and resolves to a response: it never throws. Time-outs,
+// refusals, TLS failures and cancellation come back as status 0 with the message under "error".
+// One per engine, over the engine's QNetworkAccessManager, on its UI thread.
+class ApiType : public QObject {
+    Q_OBJECT
+public:
+    ApiType(ApiTransport transport, HeaderType& headers, TokenRefreshService& tokenRefresh, AuthHandler& authHandler,
+            QObject* parent = nullptr);
+
+    QCoro::Task<ApiResponse> getApi(QString url, ApiCallFlags flags = {});
+    QCoro::Task<ApiResponse> postApi(QString url, ApiBody body = {}, ApiHeaders header = {}, ApiCallFlags flags = {});
+    QCoro::Task<ApiResponse> putApi(QString url, ApiBody body = {});
+    QCoro::Task<ApiResponse> updateApi(QString url, ApiBody body);
+    QCoro::Task<ApiResponse> updateSpecificApi(QString url, ApiBody body, ApiHeaders header = {});
+    QCoro::Task<ApiResponse> deleteApi(QString url, ApiBody body = {}, ApiHeaders header = {});
+    // Multipart: the standard "content-type" and "accept" are dropped; the form sets its own.
+    // `requestTimeout` replaces the transfer and the overall time-outs.
+    QCoro::Task<ApiResponse> postMultipartApi(QString url, ApiFormData form,
+                                              std::optional<std::chrono::milliseconds> requestTimeout = {});
+    QCoro::Task<ApiResponse> putMultipartApi(QString url, ApiFormData form);
+    // The body as bytes (`ApiResponse::bytes`); no overall time-out.
+    QCoro::Task<ApiResponse> getBytesApi(QString url);
+
+    // A 410 ends the session (unless skipped or one is already ending); other statuses do nothing.
+    QCoro::Task<> handleApiResponseStatusCode(int status, bool skipSessionEndedLogout);
+
+    // A GET with skipTokenRefresh, as a raw-call result.
+    QCoro::Task<ApiParser<QJsonValue>> runApi(QString url, bool disableAuthToken = false);
+
+    // The "error" text of a status-0 response, or a fixed sentence.
+    static QString networkFailureMessageFromResponse(const ApiResponse& response);
+
+    const ApiTransport& transport() const { return m_transport; }
+
+private:
+    struct Call {
+        QString method;
+        QString url;
+        ApiBody body;
+        ApiHeaders header;
+        bool multipart = false;
+        ApiCallFlags flags;
+        std::optional<std::chrono::milliseconds> requestTimeout;
+    };
+
+    QCoro::Task<ApiResponse> send(Call call);
+    QCoro::Task<TransportOutcome> attempt(Call call, ApiHeaders headers, ApiTransport::BodyMode mode);
+    QCoro::Task<> unauthorizedEnd(bool skip);
+    bool tokenChangedSince(const ApiHeaders& sent) const;
+    static ApiHeaders mergeAfterRefresh(const ApiHeaders& sent, const ApiHeaders& fresh);
+
+    ApiTransport m_transport;
+    HeaderType& m_headers;
+    TokenRefreshService& m_tokenRefresh;
+    AuthHandler& m_authHandler;
+};
+
+} // namespace brakenvale

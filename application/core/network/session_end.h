@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QCoroTask>
+
+namespace brakenvale {
+
+// What the session end hands over or asks of the rest of the application. The default answers
+// are those of an application without the session state holder, the cache cleaner, chart
+// windows and navigation: nothing is handed over and the local clearing runs with no further
+// effect. The authentication, storage, chart-window and shell areas fill it in.
+class SessionEndHandover {
+public:
+    virtual ~SessionEndHandover() = default;
+
+    // Sends the sign-out event to the session state holder when it is alive and not
+    // unauthenticated, and says whether it did; its sign-out then does the rest and calls
+    // AuthHandler::finishSessionEnd() when it finishes.
+    virtual bool handOverToSessionHolder() { return false; }
+    // The session cache cleaner (per-session caches and values).
+    virtual QCoro::Task<> clearSessionCaches() { co_return; }
+    // The chart-window session stamp.
+    virtual void clearChartWindowSessionStamp() {}
+    // Starts closing every chart and binary-trading window with its session ended; not awaited.
+    virtual void closeAllChartWindowsOnSessionEnd() {}
+    // Replaces the whole desktop navigation stack with the sign-in route "/".
+    virtual void navigateToSignIn() {}
+};
+
+} // namespace brakenvale

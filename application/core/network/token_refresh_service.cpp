@@ -1,0 +1,391 @@
+#include "core/network/token_refresh_service.h"
+
+#include "core/network/api.h"
+#include "core/network/auth_handler.h"
+#include "core/network/request_headers.h"
+
+#include <QCoroSignal>
+#include <QJsonDocument>
+#include <QPointer>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcTokenRefresh, "token-refresh")
+
+namespace brakenvale {
+
+namespace {
+
+// Outside the coroutines: the logging macros name the function, which GCC 12 cannot do there.
+void logWarning(const QString& text) { qCWarning(lcTokenRefresh).noquote() << text; }
+
+bool isTrueFlag(const QJsonValue& value) {
+    return (value.isBool() && value.toBool()) || (value.isString() && value.toString() == QLatin1String("true"));
+}
+
+QString trimmedText(const QJsonValue& value) { return value.isString() ? value.toString().trimmed() : QString(); }
+
+// A whole number from a number or a text that parses as one.
+std::optional<qint64> wholeNumber(const QJsonValue& value) {
+    if (value.isDouble())
+        return qint64(std::llround(value.toDouble()));
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 number = value.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return number;
+    }
+    return std::nullopt;
+}
+
+// A claim as text: a text trimmed, a number in its whole form; anything else none.
+QString claimText(const QJsonObject& claims, const QString& key) {
+    const QJsonValue value = claims.value(key);
+    if (value.isString())
+        return value.toString().trimmed();
+    if (value.isDouble())
+        return QString::number(std::llround(value.toDouble()));
+    return QString();
+}
+
+// The sign-in reply reader: non-empty access and refresh tokens are required.
+std::optional<AuthTokenValues> readFullReply(const QJsonObject& data, QString* error) {
+    AuthTokenValues values;
+    values.accessToken = trimmedText(data.value(QStringLiteral("access_token")));
+    values.refreshToken = trimmedText(data.value(QStringLiteral("refresh_token")));
+    if (values.accessToken.isEmpty()) {
+        *error = QStringLiteral("missing access_token");
+        return std::nullopt;
+    }
+    if (values.refreshToken.isEmpty()) {
+        *error = QStringLiteral("missing refresh_token");
+        return std::nullopt;
+    }
+    const QString expiresAt = trimmedText(data.value(QStringLiteral("expires_at")));
+    values.accessExpiresAt = expiresAt.isEmpty() ? trimmedText(data.value(QStringLiteral("access_expires_at"))) : expiresAt;
+    values.refreshExpiresAt = trimmedText(data.value(QStringLiteral("refresh_expires_at")));
+    values.role = trimmedText(data.value(QStringLiteral("role")));
+    values.userId = wholeNumber(data.value(QStringLiteral("user_id")));
+    values.profileId = wholeNumber(data.value(QStringLiteral("profile_id")));
+    values.userName = trimmedText(data.value(QStringLiteral("username")));
+    return values;
+}
+
+AuthTokenValues readPartialPayload(const QJsonObject& data) {
+    AuthTokenValues values;
+    values.accessToken = trimmedText(data.value(QStringLiteral("access_token")));
+    values.refreshToken = trimmedText(data.value(QStringLiteral("refresh_token")));
+    values.accessExpiresAt = data.contains(QStringLiteral("access_expires_at"))
+                                 ? trimmedText(data.value(QStringLiteral("access_expires_at")))
+                                 : trimmedText(data.value(QStringLiteral("expires_at")));
+    values.refreshExpiresAt = trimmedText(data.value(QStringLiteral("refresh_expires_at")));
+    values.role = trimmedText(data.value(QStringLiteral("role")));
+    values.userId = wholeNumber(data.value(QStringLiteral("user_id")));
+    values.profileId = wholeNumber(data.value(QStringLiteral("profile_id")));
+    values.userName = trimmedText(data.value(QStringLiteral("username")));
+    return values;
+}
+
+} // namespace
+
+TokenRefreshService::TokenRefreshService(NetworkConfig config, const Api& api, SessionValueStore& store,
+                                         AuthHandler& authHandler, LiveConnectionsReconnector* reconnector,
+                                         bool isChartWindowEngine, Clock clock, QObject* parent)
+    : QObject(parent), m_transport(m_network, std::move(config)), m_api(api), m_store(store),
+      m_authHandler(authHandler), m_reconnector(reconnector), m_isChartWindowEngine(isChartWindowEngine),
+      m_clock(std::move(clock)) {
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_scheduledDue.reset();
+        [](QPointer<TokenRefreshService> self) -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            const bool ok = co_await self->refreshAccessToken();
+            if (!ok)
+                logWarning(QStringLiteral("Scheduled token refresh failed."));
+        }(this);
+    });
+}
+
+QDateTime TokenRefreshService::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
+
+bool TokenRefreshService::refreshAllowed() const { return !m_isChartWindowEngine && !m_authHandler.sessionEndRunning(); }
+
+bool TokenRefreshService::isLoggedIn() const { return sessionFlagIsTrue(m_store.read(SessionKeys::isLoggedIn)); }
+
+bool TokenRefreshService::accessTokenMissingOrInvalid(const std::optional<QString>& token) {
+    return !token || token->trimmed().isEmpty() || *token == QLatin1String("null");
+}
+
+std::optional<QDateTime> TokenRefreshService::parseDateTime(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QDateTime parsed = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(trimmed, Qt::ISODate);
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(trimmed, Qt::RFC2822Date);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed.toUTC();
+}
+
+bool TokenRefreshService::isStoredRefreshTokenExpired() const {
+    const auto expiry = parseDateTime(m_store.read(SessionKeys::refreshTokenExpiresAt).value_or(QString()));
+    return expiry && !(now() < *expiry);
+}
+
+std::optional<QJsonObject> TokenRefreshService::tokenPayload(const QString& token) {
+    const QStringList parts = token.split(u'.');
+    if (parts.size() != 3)
+        return std::nullopt;
+    QByteArray middle = parts[1].toLatin1();
+    while (middle.size() % 4 != 0)
+        middle.append('=');
+    const auto decoded = QByteArray::fromBase64Encoding(middle, QByteArray::Base64UrlEncoding |
+                                                                    QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(*decoded, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+std::optional<QDateTime> TokenRefreshService::effectiveAccessExpiry() const {
+    std::optional<QDateTime> stored = parseDateTime(m_store.read(SessionKeys::tokenExpiresAt).value_or(QString()));
+    std::optional<QDateTime> claim;
+    if (const auto payload = tokenPayload(m_store.read(SessionKeys::authToken).value_or(QString()))) {
+        const QJsonValue exp = payload->value(QStringLiteral("exp"));
+        if (exp.isDouble())
+            claim = QDateTime::fromSecsSinceEpoch(std::llround(exp.toDouble()), Qt::UTC);
+    }
+    if (stored && claim)
+        return std::min(*stored, *claim);
+    return stored ? stored : claim;
+}
+
+QCoro::Task<bool> TokenRefreshService::refreshAccessToken() {
+    if (!refreshAllowed() || !isLoggedIn())
+        co_return false;
+    QPointer<TokenRefreshService> self(this);
+    if (isStoredRefreshTokenExpired()) {
+        cancelScheduledRefresh();
+        if (!m_authHandler.sessionEndRunning())
+            co_await m_authHandler.handleUnauthorized();
+        co_return false;
+    }
+    const QString refreshToken = m_store.read(SessionKeys::refreshToken).value_or(QString());
+    if (refreshToken.isEmpty())
+        co_return false;
+    const bool ok = co_await sharedRefresh(refreshToken);
+    if (ok && self) {
+        scheduleNextRefresh();
+        reconnectLiveConnections();
+    }
+    co_return ok;
+}
+
+QCoro::Task<> TokenRefreshService::ensureFreshAccessToken() {
+    if (!refreshAllowed() || !isLoggedIn())
+        co_return;
+    QPointer<TokenRefreshService> self(this);
+    if (isStoredRefreshTokenExpired()) {
+        cancelScheduledRefresh();
+        if (!m_authHandler.sessionEndRunning())
+            co_await m_authHandler.handleUnauthorized();
+        co_return;
+    }
+    const QString refreshToken = m_store.read(SessionKeys::refreshToken).value_or(QString());
+    if (refreshToken.isEmpty())
+        co_return;
+    const auto token = m_store.read(SessionKeys::authToken);
+    const auto expiry = effectiveAccessExpiry();
+    if (!accessTokenMissingOrInvalid(token) && expiry && now() < expiry->addSecs(-kRefreshLead.count()))
+        co_return;
+    const bool ok = co_await sharedRefresh(refreshToken);
+    if (ok && self) {
+        scheduleNextRefresh();
+        reconnectLiveConnections();
+    }
+}
+
+void TokenRefreshService::scheduleNextRefresh() {
+    if (m_isChartWindowEngine)
+        return;
+    cancelScheduledRefresh();
+    if (!isLoggedIn() || m_store.read(SessionKeys::refreshToken).value_or(QString()).isEmpty())
+        return;
+    const auto expiry = effectiveAccessExpiry();
+    if (!expiry)
+        return;
+    const QDateTime due = expiry->addSecs(-kRefreshLead.count());
+    const qint64 left = now().msecsTo(due);
+    if (left <= 0) {
+        [](QPointer<TokenRefreshService> self) -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            const bool ok = co_await self->refreshAccessToken();
+            if (!ok)
+                logWarning(QStringLiteral("Scheduled token refresh failed (expired access token)."));
+        }(this);
+        return;
+    }
+    m_scheduledDue = due;
+    // A QTimer counts at most about 24 days; a later refresh is rescheduled when that fires.
+    m_timer.start(int(std::min<qint64>(left, std::numeric_limits<int>::max())));
+}
+
+void TokenRefreshService::cancelScheduledRefresh() {
+    m_timer.stop();
+    m_scheduledDue.reset();
+}
+
+QCoro::Task<bool> TokenRefreshService::sharedRefresh(QString refreshToken) {
+    if (m_inFlight) {
+        const bool ok = co_await qCoro(this, &TokenRefreshService::refreshFinished);
+        co_return ok;
+    }
+    m_inFlight = true;
+    QPointer<TokenRefreshService> self(this);
+    const bool ok = co_await sendRefresh(std::move(refreshToken));
+    if (!self)
+        co_return false;
+    m_inFlight = false;
+    Q_EMIT refreshFinished(ok);
+    co_return ok;
+}
+
+QCoro::Task<bool> TokenRefreshService::sendRefresh(QString refreshToken) {
+    QPointer<TokenRefreshService> self(this);
+    ApiTransport::Attempt attempt;
+    attempt.method = QStringLiteral("POST");
+    attempt.url = m_api.refresh();
+    attempt.headers = HeaderType::buildJsonApiHeadersWithoutAuth();
+    attempt.body = QJsonValue(QJsonObject{{QStringLiteral("refresh_token"), refreshToken}});
+    attempt.transferTimeout = m_transport.config().transferTimeout;
+    attempt.overallTimeout = m_transport.config().overallTimeout;
+    const TransportOutcome outcome = co_await m_transport.send(std::move(attempt));
+    if (!self)
+        co_return false;
+
+    if (outcome.end == TransportEnd::transport || outcome.end == TransportEnd::overallTimeout ||
+        outcome.end == TransportEnd::clientError) {
+        logWarning(QStringLiteral("Token refresh request failed: ") + outcome.errorText);
+        co_return false;
+    }
+    if (outcome.end == TransportEnd::format) {
+        logWarning(QStringLiteral("Token refresh failed: invalid JSON body ") + outcome.errorText);
+        co_return false;
+    }
+    const int status = outcome.response.status();
+    if (status == 401 || status == 410) {
+        cancelScheduledRefresh();
+        if (!m_authHandler.sessionEndRunning()) {
+            if (status == 401)
+                co_await m_authHandler.handleUnauthorized();
+            else
+                co_await m_authHandler.handleSessionGone();
+        }
+        co_return false;
+    }
+    const QJsonValue& body = outcome.response.data;
+    const bool hasBody = !(body.isUndefined() || body.isNull() || (body.isString() && body.toString().isEmpty()));
+    if (status < 200 || status > 299 || !hasBody) {
+        logWarning(QStringLiteral("Token refresh failed: HTTP ") + QString::number(status));
+        co_return false;
+    }
+    if (body.isString()) {
+        logWarning(QStringLiteral("Token refresh failed: invalid JSON body ") +
+                                                   QStringLiteral("(not JSON text)"));
+        co_return false;
+    }
+    if (!body.isObject())
+        co_return false;
+    const QJsonObject reply = body.toObject();
+
+    if (isTrueFlag(reply.value(QStringLiteral("success")))) {
+        QString error;
+        const QJsonValue data = reply.value(QStringLiteral("data"));
+        if (const auto values = data.isObject() ? readFullReply(data.toObject(), &error) : std::nullopt) {
+            co_await persistAuthTokens(*values);
+            co_return bool(self);
+        }
+        if (!data.isObject())
+            error = QStringLiteral("data is not an object");
+        logWarning(QStringLiteral("Token refresh LoginResponse parse failed, trying partial payload: ") + error);
+        const bool ok = co_await storePartialPayload(reply);
+        co_return ok;
+    }
+    const bool ok = co_await storePartialPayload(reply);
+    if (!ok) {
+        const QString message = trimmedText(reply.value(QStringLiteral("message")));
+        logWarning(QStringLiteral("Token refresh failed: ") +
+                                                   (message.isEmpty() ? QStringLiteral("success flag false") : message));
+    }
+    co_return ok;
+}
+
+QCoro::Task<bool> TokenRefreshService::storePartialPayload(QJsonObject reply) {
+    const QJsonValue data = reply.value(QStringLiteral("data"));
+    if (!data.isObject()) {
+        logWarning(QStringLiteral("Token refresh failed: missing data object"));
+        co_return false;
+    }
+    AuthTokenValues values = readPartialPayload(data.toObject());
+    if (values.accessToken.isEmpty()) {
+        logWarning(QStringLiteral("Token refresh failed: missing access_token"));
+        co_return false;
+    }
+    co_await persistAuthTokens(std::move(values));
+    co_return true;
+}
+
+QCoro::Task<> TokenRefreshService::persistAuthTokens(AuthTokenValues values) {
+    QHash<QString, QString> out;
+    out.insert(SessionKeys::authToken, values.accessToken);
+    if (!values.refreshToken.isEmpty())
+        out.insert(SessionKeys::refreshToken, values.refreshToken);
+    if (!values.accessExpiresAt.isEmpty())
+        out.insert(SessionKeys::tokenExpiresAt, values.accessExpiresAt);
+    if (!values.refreshExpiresAt.isEmpty())
+        out.insert(SessionKeys::refreshTokenExpiresAt, values.refreshExpiresAt);
+    if (values.userId && *values.userId > 0)
+        out.insert(SessionKeys::userId, QString::number(*values.userId));
+    if (values.profileId && *values.profileId > 0)
+        out.insert(SessionKeys::profileId, QString::number(*values.profileId));
+    if (!values.userName.isEmpty())
+        out.insert(SessionKeys::userName, values.userName);
+    if (!values.role.isEmpty()) {
+        out.insert(SessionKeys::roleName, values.role);
+        out.insert(SessionKeys::userRole, values.role);
+    }
+    if (const auto claims = tokenPayload(values.accessToken)) {
+        if (const QString sub = claimText(*claims, QStringLiteral("sub")); !sub.isEmpty())
+            out.insert(SessionKeys::userId, sub);
+        if (const QString profile = claimText(*claims, QStringLiteral("profile_id")); !profile.isEmpty())
+            out.insert(SessionKeys::profileId, profile);
+        const QJsonValue role = claims->value(QStringLiteral("role"));
+        if (role.isString() && !role.toString().trimmed().isEmpty()) {
+            out.insert(SessionKeys::roleName, role.toString().trimmed());
+            out.insert(SessionKeys::userRole, role.toString().trimmed());
+        }
+    }
+    co_await m_store.write(std::move(out));
+}
+
+void TokenRefreshService::reconnectLiveConnections() {
+    if (!m_reconnector)
+        return;
+    [](LiveConnectionsReconnector* reconnector) -> QCoro::Task<> {
+        try {
+            co_await reconnector->reconnectAllLiveConnections();
+        } catch (const std::exception& error) {
+            logWarning(QStringLiteral("Live socket reconnect after token refresh failed: ") + QString::fromUtf8(error.what()));
+        }
+    }(m_reconnector);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "core/network/api_transport.h"
+#include "core/network/network_config.h"
+#include "core/network/session_value_store.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcTokenRefresh)
+
+namespace brakenvale {
+
+class Api;
+class AuthHandler;
+
+// Asked to reconnect every live connection after a successful refresh, so that they carry the
+// new token. The live-connections area fills it in.
+class LiveConnectionsReconnector {
+public:
+    virtual ~LiveConnectionsReconnector() = default;
+    virtual QCoro::Task<> reconnectAllLiveConnections() = 0;
+};
+
+// The tokens and session values of a sign-in or refresh reply.
+struct AuthTokenValues {
+    QString accessToken;
+    QString refreshToken;
+    QString accessExpiresAt;
+    QString refreshExpiresAt;
+    QString role;
+    std::optional<qint64> userId;
+    std::optional<qint64> profileId;
+    QString userName;
+
+    bool operator==(const AuthTokenValues&) const = default;
+};
+
+// Keeps the access token usable for the whole session: stores the tokens, schedules a refresh
+// 120 s before the earlier of the stored and the token's own expiry, refreshes at once when a
+// request finds the token missing or due, shares one refresh among every caller that needs one
+// at the same moment, asks the live connections to reconnect after each successful refresh, and
+// hands over to the session end when the refresh token has expired or the server refuses the
+// refresh. One per engine; a chart-window engine never refreshes.
+//
+// The refresh request goes over its own client, not through the request layer, and carries no
+// Authorization header, so that a refused refresh never triggers another refresh.
+class TokenRefreshService : public QObject {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+    static constexpr std::chrono::seconds kRefreshLead{120};
+
+    TokenRefreshService(NetworkConfig config, const Api& api, SessionValueStore& store, AuthHandler& authHandler,
+                        LiveConnectionsReconnector* reconnector, bool isChartWindowEngine, Clock clock = {},
+                        QObject* parent = nullptr);
+
+    // True when a new access token was stored.
+    QCoro::Task<bool> refreshAccessToken();
+    // Before a request is sent: refreshes when the token is missing, invalid or due; ends the
+    // session when the refresh token has expired.
+    QCoro::Task<> ensureFreshAccessToken();
+    // (Re)starts the timer of the next refresh.
+    void scheduleNextRefresh();
+    void cancelScheduledRefresh();
+    // Stores the tokens and session values in one write; the token's claims win where present.
+    QCoro::Task<> persistAuthTokens(AuthTokenValues values);
+
+    static bool accessTokenMissingOrInvalid(const std::optional<QString>& token);
+    bool isStoredRefreshTokenExpired() const;
+    // The earlier of the stored access expiry and the token's "exp" claim, in UTC.
+    std::optional<QDateTime> effectiveAccessExpiry() const;
+    // The payload of a JWT: three dot-separated parts, the middle one base64url JSON object.
+    static std::optional<QJsonObject> tokenPayload(const QString& token);
+    // A stored date-time text (no zone: local time) in UTC, or none.
+    static std::optional<QDateTime> parseDateTime(const QString& text);
+
+    // When the scheduled refresh is due, while one is scheduled.
+    std::optional<QDateTime> scheduledRefreshDue() const { return m_scheduledDue; }
+    bool refreshInFlight() const { return m_inFlight; }
+
+Q_SIGNALS:
+    void refreshFinished(bool ok);
+
+private:
+    bool refreshAllowed() const;
+    bool isLoggedIn() const;
+    QCoro::Task<bool> sharedRefresh(QString refreshToken);
+    QCoro::Task<bool> sendRefresh(QString refreshToken);
+    QCoro::Task<bool> storePartialPayload(QJsonObject reply);
+    void reconnectLiveConnections();
+    QDateTime now() const;
+
+    QNetworkAccessManager m_network;
+    ApiTransport m_transport;
+    const Api& m_api;
+    SessionValueStore& m_store;
+    AuthHandler& m_authHandler;
+    LiveConnectionsReconnector* m_reconnector;
+    bool m_isChartWindowEngine;
+    Clock m_clock;
+    QTimer m_timer;
+    std::optional<QDateTime> m_scheduledDue;
+    bool m_inFlight = false;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,249 @@
+#include "tests/core/request/request_test_support.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::test {
+namespace {
+
+using sandbox::TestBody;
+
+QString errorOf(const ApiResponse& response) { return response.data.toObject().value("error").toString(); }
+
+class ApiTypeTest : public RequestLayerFixture {};
+
+TEST_F(ApiTypeTest, RequestsThatGetNoAnswerComeBackAsStatusZeroWithTheirMessage) {
+    struct Case {
+        const char* name;
+        int transferMs;
+        int overallMs;
+        std::function<QString()> arrange; // returns the URL
+        QString message;
+    };
+    const QList<Case> cases{
+        {"refused", 2000, 4000,
+         [] { return QStringLiteral("http://127.0.0.1:%1/api/v1/x").arg(sandbox::TestControls::closedPort()); },
+         QStringLiteral("Connection refused. The server may be unreachable or not accepting connections.")},
+        {"receive stall", 300, 4000,
+         [this] {
+             controls().stall("GET", "/api/v1/t/stall");
+             return url("/api/v1/t/stall");
+         },
+         QStringLiteral("Request timed out. Check your connection and try again.")},
+        {"overall timer", 3000, 300,
+         [this] {
+             controls().delay("GET", "/api/v1/t/slow", 1500, sandbox::SandboxReply::ok(QJsonValue(1)));
+             return url("/api/v1/t/slow");
+         },
+         QStringLiteral("Request timeout. Please check your connection.")},
+    };
+    for (const Case& c : cases) {
+        config.transferTimeout = std::chrono::milliseconds(c.transferMs);
+        config.overallTimeout = std::chrono::milliseconds(c.overallMs);
+        build();
+        LogCapture log(QStringLiteral("API"));
+        const auto response = runTask(api().getApi(c.arrange()));
+        ASSERT_TRUE(response) << c.name;
+        EXPECT_EQ(response->statusCode, 0) << c.name;
+        EXPECT_EQ(errorOf(*response), c.message) << c.name;
+        EXPECT_EQ(ApiType::networkFailureMessageFromResponse(*response), c.message) << c.name;
+        EXPECT_EQ(log.count(QStringLiteral("copy-ready cURL:")), 1) << c.name;
+    }
+}
+
+TEST_F(ApiTypeTest, TimedOutGetLogsItsOutcomeAndAReplayCommand) {
+    config.transferTimeout = std::chrono::milliseconds(200);
+    build();
+    controls().stall("GET", "/api/v1/t/stall");
+    LogCapture log(QStringLiteral("API"));
+    runTask(api().getApi(url("/api/v1/t/stall?page=1")));
+    ASSERT_GE(log.lines().size(), 2);
+    EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("[API] GET /api/v1/t/stall?page=1 → timeout (")))
+        << log.lines()[0].toStdString();
+    const QString curl = log.lines()[1];
+    EXPECT_TRUE(curl.startsWith(QStringLiteral("[API.curl] copy-ready cURL:\ncurl --location --request GET \\")));
+    EXPECT_FALSE(curl.endsWith(u'\\'));
+}
+
+TEST_F(ApiTypeTest, AnswersAreDecodedAsTheirBodiesSay) {
+    controls().answer("GET", "/api/v1/t/html", 404, TestBody::html);
+    controls().answer("GET", "/api/v1/t/list", 200, TestBody::json, " [] ");
+    controls().answer("GET", "/api/v1/t/bad", 200, TestBody::invalidJson);
+    controls().answer("GET", "/api/v1/t/empty", 204, TestBody::empty);
+    controls().largeBody("GET", "/api/v1/t/large");
+
+    const auto html = runTask(api().getApi(url("/api/v1/t/html")));
+    EXPECT_EQ(html->statusCode, 404);
+    EXPECT_EQ(html->data.toString(), QStringLiteral("<html><body><h1>Not Found</h1></body></html>"));
+
+    const auto list = runTask(api().getApi(url("/api/v1/t/list")));
+    EXPECT_EQ(list->statusCode, 200);
+    ASSERT_TRUE(list->data.isArray());
+    EXPECT_TRUE(list->data.toArray().isEmpty());
+
+    const auto bad = runTask(api().getApi(url("/api/v1/t/bad")));
+    EXPECT_EQ(bad->statusCode, 500);
+    EXPECT_TRUE(bad->data.toString().startsWith(QStringLiteral("Internal error: Invalid JSON")));
+
+    const auto empty = runTask(api().getApi(url("/api/v1/t/empty")));
+    EXPECT_EQ(empty->statusCode, 204);
+    EXPECT_EQ(empty->data.toString(), QString());
+
+    const auto large = runTask(api().getApi(url("/api/v1/t/large")));
+    ASSERT_TRUE(large->data.isArray());
+    EXPECT_GT(large->data.toArray().size(), 5000);
+    EXPECT_EQ(large->data.toArray().first().toString(), QStringLiteral("item-0-abcdefghijklmnopqrstuvwxyz"));
+}
+
+TEST_F(ApiTypeTest, A401IsRefreshedOnceAndRetriedWithMergedHeaders) {
+    signIn(QStringLiteral("stale-token"));
+    controls().unauthorizedUntilRefresh("POST", "/api/v1/t/protected", QJsonValue(QStringLiteral("done")));
+    const auto response = runTask(api().postApi(url("/api/v1/t/protected"), QJsonValue(QJsonObject{{"a", 1}}),
+                                                ApiHeaders{{QStringLiteral("X-Extra"), QStringLiteral("1")}},
+                                                ApiCallFlags{false, true, false}));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->statusCode, 200);
+    EXPECT_EQ(controls().refreshRequestCount(), 1);
+    const auto sent = controls().captured("/api/v1/t/protected");
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].header("authorization"), QStringLiteral("Bearer stale-token"));
+    EXPECT_EQ(sent[1].header("authorization"), QStringLiteral("Bearer sandbox-token-admin"));
+    EXPECT_EQ(sent[1].header("x-extra"), QStringLiteral("1"));
+    EXPECT_EQ(sent[1].json().value("a").toInt(), 1);
+    EXPECT_TRUE(controls().captured(sandbox::TestControls::kRefreshPath)[0].header("authorization").isEmpty());
+    EXPECT_EQ(store.read(SessionKeys::authToken), QStringLiteral("sandbox-token-admin"));
+    EXPECT_EQ(reconnector.reconnects, 1);
+}
+
+TEST_F(ApiTypeTest, RetryAfterARefreshCarriesTheTokenEvenWhenTheFirstAttemptHadNone) {
+    signIn();
+    controls().unauthorizedUntilRefresh("GET", "/api/v1/t/protected");
+    const auto response = runTask(api().getApi(url("/api/v1/t/protected"), ApiCallFlags{true, true, false}));
+    EXPECT_EQ(response->statusCode, 200);
+    const auto sent = controls().captured("/api/v1/t/protected");
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_TRUE(sent[0].header("authorization").isEmpty());
+    EXPECT_EQ(sent[1].header("authorization"), QStringLiteral("Bearer sandbox-token-admin"));
+}
+
+TEST_F(ApiTypeTest, A401AfterTheRetryOrAFailedRefreshEndsTheSessionUnlessSkipped) {
+    struct Case {
+        const char* name;
+        bool refreshFails;
+        bool skip;
+        bool ends;
+    };
+    for (const Case c : {Case{"retry 401", false, false, true}, Case{"retry 401 skipped", false, true, false},
+                         Case{"refresh fails", true, false, true}, Case{"refresh fails skipped", true, true, false}}) {
+        server().clearScripts();
+        handover.cachesCleared = 0;
+        signIn();
+        controls().answer("GET", "/api/v1/t/denied", 401, TestBody::json);
+        if (c.refreshFails)
+            controls().answer("POST", sandbox::TestControls::kRefreshPath, 500, TestBody::json);
+        const auto response = runTask(api().getApi(url("/api/v1/t/denied"), ApiCallFlags{false, false, c.skip}));
+        EXPECT_EQ(response->statusCode, 401) << c.name;
+        EXPECT_EQ(sessionFlagIsTrue(store.read(SessionKeys::isLoggedIn)), !c.ends) << c.name;
+        EXPECT_EQ(handover.cachesCleared, c.ends ? 1 : 0) << c.name;
+        EXPECT_FALSE(layer().authHandler().sessionEndRunning()) << c.name;
+    }
+}
+
+TEST_F(ApiTypeTest, TwentyGoneAnswersEndTheSessionOnce) {
+    signIn();
+    controls().gone("GET", "/api/v1/t/gone");
+    LogCapture log(QStringLiteral("auth"));
+    std::vector<QCoro::Task<ApiResponse>> calls;
+    for (int i = 0; i < 20; ++i)
+        calls.push_back(api().getApi(url("/api/v1/t/gone")));
+    int done = 0;
+    for (auto& call : calls)
+        done += runTask(std::move(call))->statusCode == 410 ? 1 : 0;
+    EXPECT_EQ(done, 20);
+    EXPECT_EQ(log.count(QStringLiteral("🔒 410 Gone detected - Logging out user")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("⚠️ Logout already in progress, skipping...")) +
+                  log.count(QStringLiteral("⚠️ Already logged out — ignoring 410 Gone")),
+              19);
+    EXPECT_EQ(handover.cachesCleared, 1);
+    EXPECT_EQ(handover.navigatedToSignIn, 1);
+}
+
+TEST_F(ApiTypeTest, GoneIsLeftAloneWithSkipUnauthorizedLogout) {
+    signIn();
+    controls().gone("POST", "/api/v1/t/gone");
+    const auto response = runTask(api().postApi(url("/api/v1/t/gone"), {}, {}, ApiCallFlags{false, false, true}));
+    EXPECT_EQ(response->statusCode, 410);
+    EXPECT_TRUE(sessionFlagIsTrue(store.read(SessionKeys::isLoggedIn)));
+}
+
+TEST_F(ApiTypeTest, TenConcurrent401sShareOneRefresh) {
+    signIn(QStringLiteral("stale-token"));
+    controls().unauthorizedUntilRefresh("GET", "/api/v1/t/protected");
+    std::vector<QCoro::Task<ApiResponse>> calls;
+    for (int i = 0; i < 10; ++i)
+        calls.push_back(api().getApi(url("/api/v1/t/protected"), ApiCallFlags{false, true, false}));
+    int ok = 0;
+    for (auto& call : calls)
+        ok += runTask(std::move(call))->statusCode == 200 ? 1 : 0;
+    EXPECT_EQ(ok, 10);
+    EXPECT_EQ(controls().refreshRequestCount(), 1);
+}
+
+TEST_F(ApiTypeTest, MultipartDropsTheStandardContentTypeAndAccept) {
+    signIn();
+    controls().answer("POST", "/api/v1/t/upload", 200, TestBody::json, "{\"success\":true}");
+    ApiFormData form{{{QStringLiteral("kind"), QStringLiteral("prices")}},
+                     {ApiFormFile{"file", "prices.csv", "a,b\n1,2\n", "text/csv"}}};
+    const auto response = runTask(api().postMultipartApi(url("/api/v1/t/upload"), form));
+    EXPECT_EQ(response->statusCode, 200);
+    const auto sent = controls().captured("/api/v1/t/upload");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].header("content-type").startsWith(QStringLiteral("multipart/form-data; boundary=")));
+    EXPECT_NE(sent[0].header("accept"), QStringLiteral("application/json"));
+    EXPECT_EQ(sent[0].header("devicetype"), QStringLiteral("windows"));
+    EXPECT_TRUE(sent[0].body.contains("filename=\"prices.csv\""));
+    EXPECT_TRUE(sent[0].body.contains("a,b\n1,2\n"));
+}
+
+TEST_F(ApiTypeTest, ByteDownloadsKeepTheBytesAndRefreshOn401) {
+    signIn(QStringLiteral("stale-token"));
+    const QByteArray bytes("\x00\x01\xff{not json", 12);
+    controls().download("GET", "/api/v1/t/file", bytes);
+    const auto file = runTask(api().getBytesApi(url("/api/v1/t/file")));
+    EXPECT_EQ(file->statusCode, 200);
+    EXPECT_EQ(file->bytes, bytes);
+
+    controls().unauthorizedUntilRefresh("GET", "/api/v1/t/guarded");
+    const auto guarded = runTask(api().getBytesApi(url("/api/v1/t/guarded")));
+    EXPECT_EQ(guarded->statusCode, 200);
+    EXPECT_EQ(controls().refreshRequestCount(), 1);
+
+    const auto refused = runTask(
+        api().getBytesApi(QStringLiteral("http://127.0.0.1:%1/x").arg(sandbox::TestControls::closedPort())));
+    EXPECT_EQ(refused->statusCode, 0);
+    EXPECT_TRUE(refused->bytes.isEmpty());
+}
+
+TEST_F(ApiTypeTest, AChartWindowEngineReturnsA401AsItIs) {
+    chartEngine = true;
+    build();
+    signIn();
+    controls().answer("GET", "/api/v1/t/denied", 401, TestBody::json);
+    const auto response = runTask(api().getApi(url("/api/v1/t/denied")));
+    EXPECT_EQ(response->statusCode, 401);
+    EXPECT_EQ(controls().refreshRequestCount(), 0);
+    EXPECT_TRUE(sessionFlagIsTrue(store.read(SessionKeys::isLoggedIn)));
+}
+
+TEST_F(ApiTypeTest, RunApiReadsTheServerMessage) {
+    controls().answer("GET", "/api/v1/t/servers", 400, TestBody::json, R"({"detail":"  No servers.  "})");
+    const auto failed = runTask(layer().apiType().runApi(url("/api/v1/t/servers"), true));
+    EXPECT_EQ(failed->statusType, ApiResponseType::failure);
+    EXPECT_EQ(failed->message, QStringLiteral("No servers."));
+    const auto ok = runTask(layer().apiType().runApi(url("/api/v1/health"), true));
+    EXPECT_EQ(ok->statusType, ApiResponseType::success);
+}
+
+} // namespace
+} // namespace brakenvale::test

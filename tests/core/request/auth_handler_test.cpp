@@ -1,0 +1,81 @@
+#include "tests/core/request/request_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::test {
+namespace {
+
+struct AuthHandlerTest : ::testing::Test {
+    MemorySessionValueStore store;
+    RecordingHandover handover;
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    AuthHandler handler{&store, handover, false, [this] { return now; }};
+    ToastSuppression suppress{handler};
+};
+
+TEST_F(AuthHandlerTest, ErrorToastsAreHiddenDuringAndFourSecondsAfterASignOutBegins) {
+    store.set(SessionKeys::isLoggedIn, QStringLiteral("true"));
+    EXPECT_FALSE(suppress(QStringLiteral("Invalid token")));  // signed in: shown
+    handler.beginSessionEnd();
+    EXPECT_TRUE(suppress(QStringLiteral("Failed to fetch orders.")));
+    store.set(SessionKeys::isLoggedIn, QStringLiteral("false"));
+    handler.finishSessionEnd();
+    now = now.addMSecs(3900);
+    EXPECT_TRUE(suppress(QStringLiteral("Failed to fetch orders.")));
+    now = now.addMSecs(200);
+    EXPECT_FALSE(suppress(QStringLiteral("Failed to fetch orders.")));
+    const auto filter = suppress.predicate();
+    for (const char* noise : {"Invalid TOKEN", "Access revoked", "Unauthorized", "Missing header x", "Gone",
+                              "Your SESSION has expired"})
+        EXPECT_TRUE(filter(QString::fromUtf8(noise))) << noise;
+    EXPECT_FALSE(filter(QStringLiteral("Session saved")));
+    EXPECT_FALSE(filter(QStringLiteral("  ")));
+}
+
+TEST_F(AuthHandlerTest, AnEndAfterSignOutOnlyLogs) {
+    LogCapture log(QStringLiteral("auth"));
+    runTask(handler.handleSessionGone());
+    EXPECT_EQ(log.count(QStringLiteral("⚠️ Already logged out — ignoring 410 Gone")), 1);
+    EXPECT_EQ(handover.cachesCleared, 0);
+    EXPECT_TRUE(store.values().isEmpty());
+}
+
+TEST_F(AuthHandlerTest, ALiveSessionHolderTakesTheSignOutAndKeepsTheFlagsUntilItFinishes) {
+    store.set(SessionKeys::isLoggedIn, QStringLiteral("true"));
+    handover.holderAlive = true;
+    bool cancelled = false;
+    handler.setCancelScheduledRefresh([&] { cancelled = true; });
+    runTask(handler.handleUnauthorized());
+    EXPECT_EQ(handover.handedOver, 1);
+    EXPECT_EQ(handover.cachesCleared, 0);
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(handler.sessionEndInProgress() && handler.logoutInProgress());
+    EXPECT_TRUE(suppress(QStringLiteral("Failed to fetch orders.")));
+    runTask(handler.handleUnauthorized());
+    EXPECT_EQ(handover.handedOver, 1);
+    handler.finishSessionEnd();
+    EXPECT_FALSE(handler.sessionEndRunning());
+}
+
+TEST_F(AuthHandlerTest, ALocalEndClearsTheSessionAndReturnsToSignIn) {
+    store.set(SessionKeys::isLoggedIn, QStringLiteral("true"));
+    runTask(handler.handleUnauthorized());
+    EXPECT_EQ(store.read(SessionKeys::isLoggedIn), QStringLiteral("false"));
+    EXPECT_EQ(handover.cachesCleared, 1);
+    EXPECT_EQ(handover.navigatedToSignIn, 1);
+    EXPECT_FALSE(handler.sessionEndRunning());
+}
+
+TEST(AuthHandlerChartTest, AChartWindowNeverEndsTheMainSession) {
+    MemorySessionValueStore store;
+    store.set(SessionKeys::isLoggedIn, QStringLiteral("true"));
+    RecordingHandover handover;
+    AuthHandler handler(&store, handover, true);
+    LogCapture log(QStringLiteral("auth"));
+    runTask(handler.handleUnauthorized());
+    EXPECT_EQ(log.count(QStringLiteral("Chart engine 401 Unauthorized — leaving main session intact")), 1);
+    EXPECT_EQ(store.read(SessionKeys::isLoggedIn), QStringLiteral("true"));
+}
+
+} // namespace
+} // namespace brakenvale::test

@@ -1,0 +1,117 @@
+#include "tests/core/request/request_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::test {
+namespace {
+
+using sandbox::TestBody;
+
+class TokenRefreshTest : public RequestLayerFixture {
+protected:
+    TokenRefreshService& refresh() { return layer().tokenRefresh(); }
+};
+
+TEST_F(TokenRefreshTest, TheRefreshIsScheduled120SecondsBeforeTheEarlierExpiry) {
+    struct Case {
+        const char* name;
+        std::optional<int> storedIn;
+        std::optional<int> claimIn;
+        std::optional<int> dueIn;
+    };
+    const QList<Case> cases{
+        {"both, claim earlier", 600, 300, 180},
+        {"both, stored earlier", 300, 600, 180},
+        {"stored only", 600, std::nullopt, 480},
+        {"claim only", std::nullopt, 600, 480},
+        {"neither", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        signIn(c.claimIn ? makeJwt(QJsonObject{{"exp", double(now.addSecs(*c.claimIn).toSecsSinceEpoch())}})
+                         : QStringLiteral("opaque"));
+        store.remove(SessionKeys::tokenExpiresAt);
+        if (c.storedIn)
+            store.set(SessionKeys::tokenExpiresAt, now.addSecs(*c.storedIn).toString(Qt::ISODate));
+        refresh().scheduleNextRefresh();
+        const auto due = refresh().scheduledRefreshDue();
+        ASSERT_EQ(due.has_value(), c.dueIn.has_value()) << c.name;
+        if (due) {
+            EXPECT_EQ(now.secsTo(*due), *c.dueIn) << c.name;
+        }
+    }
+    refresh().cancelScheduledRefresh();
+    EXPECT_FALSE(refresh().scheduledRefreshDue());
+}
+
+TEST_F(TokenRefreshTest, ATokenDueWithin120SecondsIsRefreshedBeforeTheRequest) {
+    for (const auto& [secondsLeft, refreshes] : {std::pair{100, 1}, std::pair{130, 0}}) {
+        server().clearCaptured();
+        signIn(QStringLiteral("current"));
+        store.set(SessionKeys::tokenExpiresAt, now.addSecs(secondsLeft).toString(Qt::ISODate));
+        runTask(api().getApi(url("/api/v1/health")));
+        EXPECT_EQ(controls().refreshRequestCount(), refreshes) << secondsLeft;
+        EXPECT_EQ(controls().captured("/api/v1/health")[0].header("authorization"),
+                  refreshes ? QStringLiteral("Bearer sandbox-token-admin") : QStringLiteral("Bearer current"));
+    }
+}
+
+TEST_F(TokenRefreshTest, RepliesAreStoredInFullOrAsAPartialPayload) {
+    signIn();
+    const QString jwt = makeJwt(QJsonObject{{"sub", "42"}, {"role", "MASTER"}, {"profile_id", 7}});
+    server().script("POST", sandbox::TestControls::kRefreshPath,
+                    sandbox::SandboxReply::json(QJsonObject{
+                        {"success", false}, {"data", QJsonObject{{"access_token", jwt}, {"user_id", "5"}}}}),
+                    1);
+    EXPECT_EQ(runTask(refresh().refreshAccessToken()), true);
+    EXPECT_EQ(store.read(SessionKeys::authToken), jwt);
+    EXPECT_EQ(store.read(SessionKeys::userId), QStringLiteral("42")); // the claim wins
+    EXPECT_EQ(store.read(SessionKeys::userRole), QStringLiteral("MASTER"));
+    EXPECT_EQ(store.read(SessionKeys::profileId), QStringLiteral("7"));
+    EXPECT_EQ(store.read(SessionKeys::refreshToken), sandbox::sandboxRefreshTokenFor("admin"));
+
+    // A full reply without a refresh token falls back to the partial payload.
+    controls().refreshReply(QStringLiteral("new-access"), QString(), 1);
+    EXPECT_EQ(runTask(refresh().refreshAccessToken()), true);
+    EXPECT_EQ(store.read(SessionKeys::authToken), QStringLiteral("new-access"));
+    EXPECT_EQ(store.read(SessionKeys::refreshToken), sandbox::sandboxRefreshTokenFor("admin"));
+
+    controls().answer("POST", sandbox::TestControls::kRefreshPath, 200, TestBody::json,
+                      R"({"success":false,"message":"nope","data":{}})", 1);
+    EXPECT_EQ(runTask(refresh().refreshAccessToken()), false);
+    controls().answer("POST", sandbox::TestControls::kRefreshPath, 200, TestBody::invalidJson, {}, 1);
+    EXPECT_EQ(runTask(refresh().refreshAccessToken()), false);
+    EXPECT_TRUE(sessionFlagIsTrue(store.read(SessionKeys::isLoggedIn)));
+}
+
+TEST_F(TokenRefreshTest, ARefusedRefreshOrAnExpiredRefreshTokenEndsTheSession) {
+    signIn();
+    controls().answer("POST", sandbox::TestControls::kRefreshPath, 401, TestBody::json, {}, 1);
+    EXPECT_EQ(runTask(refresh().refreshAccessToken()), false);
+    EXPECT_FALSE(sessionFlagIsTrue(store.read(SessionKeys::isLoggedIn)));
+
+    signIn();
+    store.set(SessionKeys::refreshTokenExpiresAt, now.addSecs(-1).toString(Qt::ISODate));
+    runTask(api().getApi(url("/api/v1/health")));
+    EXPECT_FALSE(sessionFlagIsTrue(store.read(SessionKeys::isLoggedIn)));
+    EXPECT_EQ(controls().refreshRequestCount(), 1);
+    EXPECT_EQ(handover.cachesCleared, 2);
+}
+
+TEST_F(TokenRefreshTest, NothingRefreshesInAChartEngineOrWhileASessionEndRuns) {
+    signIn(QStringLiteral("null"));
+    layer().authHandler().beginSessionEnd();
+    EXPECT_EQ(runTask(refresh().refreshAccessToken()), false);
+    runTask(layer().headers().header());
+    layer().authHandler().finishSessionEnd();
+
+    chartEngine = true;
+    build();
+    signIn(QStringLiteral("null"));
+    EXPECT_EQ(runTask(refresh().refreshAccessToken()), false);
+    refresh().scheduleNextRefresh();
+    EXPECT_FALSE(refresh().scheduledRefreshDue());
+    EXPECT_EQ(controls().refreshRequestCount(), 0);
+}
+
+} // namespace
+} // namespace brakenvale::test
