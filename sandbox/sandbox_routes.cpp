@@ -5,6 +5,7 @@
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_export_routes.h"
+#include "sandbox/user_details_routes.h"
 
 namespace brakenvale::sandbox {
 
@@ -13,6 +14,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerMarketStream(server);
     registerAccountStream(server);
     registerTradingExportRoutes(server);
+    registerUserDetailsRoutes(server);
     registerAuthRefreshRoutes(server);
 }
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/security/secure_storage.h"
+
+#include <QHash>
+#include <QObject>
+
+namespace brakenvale {
+
+// The platform's protected credential store through QtKeychain (Secret Service on Linux,
+// Credential Manager on Windows), under the service "com.brakenvale.trade". One per process:
+// every engine shares it, entry names carry the box or table they belong to.
+//
+// QtKeychain's plain-text fallback is never used. When no platform store answers (no Secret
+// Service on the session bus), secrets are kept in memory for this process only and one line
+// says so; nothing is written anywhere in the clear.
+class KeychainSecureStorage : public QObject, public SecureStorage {
+    Q_OBJECT
+public:
+    static constexpr auto kService = "com.brakenvale.trade";
+
+    explicit KeychainSecureStorage(QObject* parent = nullptr);
+
+    QCoro::Task<Result<Unit>> init() override;
+    QCoro::Task<Result<std::optional<QString>>> read(QString name) override;
+    QCoro::Task<Result<Unit>> write(QString name, QString value) override;
+    QCoro::Task<Result<Unit>> remove(QString name) override;
+
+    // True once the platform store was found unreachable and secrets live in memory.
+    bool isMemoryOnly() const { return m_memoryOnly; }
+
+private:
+    void switchToMemory(const QString& reason);
+
+    bool m_initialized = false;
+    bool m_memoryOnly = false;
+    QHash<QString, QString> m_memory;
+};
+
+} // namespace brakenvale

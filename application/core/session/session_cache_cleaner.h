@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/errors/result.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace brakenvale {
+
+class DatabaseHelper;
+class HiveStorage;
+
+// One clear operation of a per-session cache. A failure (or a thrown error) is logged and
+// does not stop the others.
+using SessionClearHook = std::function<QCoro::Task<Result<Unit>>()>;
+
+// What the cleaner reaches. Absent stores (not registered in this engine) are skipped.
+struct SessionCacheCleanerDependencies {
+    std::shared_ptr<HiveStorage> storage;
+    std::shared_ptr<DatabaseHelper> database;
+    bool isChartWindowEngine = false;
+    // Forgets this engine's chart-window session stamp.
+    std::function<void()> forgetChartSessionStamp;
+    // The dedicated cache boxes (symbol catalogue, candle cache, user hierarchy cache).
+    QList<SessionClearHook> dedicatedBoxClears;
+    // The in-memory stores cleared with every session; these do not fail.
+    QList<std::function<void()>> memoryStoreClears;
+};
+
+// Removes everything that belongs to one signed-in session when a session starts, ends or is
+// discarded, keeping the device and preference keys of the keep set and each user's own
+// watchlist keys. Also runs the clear hooks of the per-session caches that the registry set-up
+// registers (in their order). One per engine; no operation fails to its caller.
+class SessionCacheCleaner : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto kPatchAcknowledgedReleaseKey = "brakenvale_patch_acknowledged_release";
+    static constexpr auto kPatchAcknowledgedPatchKey = "brakenvale_patch_acknowledged_patch";
+    static constexpr auto kPatchAwaitingRestartKey = "brakenvale_patch_awaiting_restart";
+
+    explicit SessionCacheCleaner(SessionCacheCleanerDependencies dependencies, QObject* parent = nullptr);
+
+    // The seventeen keys every clearing keeps.
+    static const QSet<QString>& keepSet();
+    // The ten keys a sign-in keeps (it has just written them).
+    static const QSet<QString>& authenticationKeys();
+
+    QCoro::Task<> clearAll(QSet<QString> preserveKeys = {});
+    QCoro::Task<> discardPersistedAuthOnLaunch();
+    QCoro::Task<> clearChartEngineSession();
+
+    // The registration point of the per-session caches' clear hooks.
+    void resetRegisteredClears() { m_registeredClears.clear(); }
+    void addRegisteredClear(SessionClearHook hook) { m_registeredClears.append(std::move(hook)); }
+    qsizetype registeredClearCount() const { return m_registeredClears.size(); }
+
+private:
+    QCoro::Task<Result<Unit>> clearHiveSessionKeys(QSet<QString> preserveKeys);
+    QCoro::Task<Result<Unit>> clearDedicatedHiveBoxes();
+    QCoro::Task<Result<Unit>> clearSqliteApiStores();
+    void clearGlobalMemoryStores();
+
+    SessionCacheCleanerDependencies m_deps;
+    QList<SessionClearHook> m_registeredClears;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,542 @@
+#include "core/storage/database_helper.h"
+
+#include "core/security/secure_storage.h"
+#include "core/storage/hive_path.h"
+#include "core/storage/market_watch_local_storage_keys.h"
+#include "core/storage/storage_logging.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+
+#include <atomic>
+
+namespace brakenvale {
+namespace {
+
+constexpr auto kUserPass = "userPass";
+constexpr auto kAccessToken = "accessToken";
+
+// Columns a caller may write in the saved-accounts table; anything else is refused.
+const QStringList& accountColumns() {
+    static const QStringList columns = {QStringLiteral("userName"), QStringLiteral("userPass"),
+                                        QStringLiteral("serverId"), QStringLiteral("displayName"),
+                                        QStringLiteral("role"),     QStringLiteral("accessToken"),
+                                        QStringLiteral("serverLogo")};
+    return columns;
+}
+
+const QStringList kCreateStatements = {
+    QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY AUTOINCREMENT, user_id TEXT NOT NULL UNIQUE, "
+                   "username TEXT NOT NULL, email TEXT, created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL)"),
+    QStringLiteral("CREATE TABLE manage_acc (id INTEGER PRIMARY KEY AUTOINCREMENT, userName TEXT NOT NULL, "
+                   "userPass TEXT NOT NULL, serverId TEXT NOT NULL, displayName TEXT, role TEXT, accessToken TEXT, "
+                   "serverLogo TEXT, created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL, "
+                   "UNIQUE(userName, serverId))"),
+    QStringLiteral("CREATE TABLE cache (id INTEGER PRIMARY KEY AUTOINCREMENT, key TEXT NOT NULL UNIQUE, "
+                   "value TEXT NOT NULL, expires_at INTEGER NOT NULL, created_at INTEGER NOT NULL)"),
+    QStringLiteral("CREATE TABLE IF NOT EXISTS brakenvale_mw_kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL, "
+                   "updated_at INTEGER NOT NULL)"),
+};
+
+struct UpgradeStep {
+    int below;
+    QStringList statements;
+};
+
+const QList<UpgradeStep> kUpgradeSteps = {
+    {2,
+     {QStringLiteral("CREATE TABLE IF NOT EXISTS manage_acc (id INTEGER PRIMARY KEY AUTOINCREMENT, userName TEXT NOT "
+                     "NULL, userPass TEXT NOT NULL, serverId INTEGER NOT NULL, created_at INTEGER NOT NULL, "
+                     "updated_at INTEGER NOT NULL, UNIQUE(userName, serverId))")}},
+    {3,
+     {QStringLiteral("ALTER TABLE manage_acc ADD COLUMN displayName TEXT"),
+      QStringLiteral("ALTER TABLE manage_acc ADD COLUMN role TEXT")}},
+    {4,
+     {QStringLiteral("CREATE TABLE IF NOT EXISTS brakenvale_mw_kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL, "
+                     "updated_at INTEGER NOT NULL)")}},
+    {5, {QStringLiteral("ALTER TABLE manage_acc ADD COLUMN accessToken TEXT")}},
+    {6, {QStringLiteral("ALTER TABLE manage_acc ADD COLUMN serverLogo TEXT")}},
+};
+
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+Failure sqlFailure(const QString& what, const QSqlError& error) {
+    return CacheFailure(QStringLiteral("%1: %2").arg(what, error.text()));
+}
+
+QString filterClause(DatabaseHelper::AccountFilter filter) {
+    switch (filter) {
+    case DatabaseHelper::AccountFilter::id:
+        return QStringLiteral("id = ?");
+    case DatabaseHelper::AccountFilter::serverId:
+        return QStringLiteral("serverId = ?");
+    case DatabaseHelper::AccountFilter::userNameAndServerId:
+        return QStringLiteral("userName = ? AND serverId = ?");
+    }
+    return QString();
+}
+
+int filterArity(DatabaseHelper::AccountFilter filter) {
+    return filter == DatabaseHelper::AccountFilter::userNameAndServerId ? 2 : 1;
+}
+
+QVariantMap rowOf(const QSqlQuery& query) {
+    QVariantMap row;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        row.insert(record.fieldName(i), query.value(i));
+    return row;
+}
+
+std::optional<QString> nonEmpty(const QVariant& value) {
+    if (value.isNull() || value.toString().isEmpty())
+        return std::nullopt;
+    return value.toString();
+}
+
+} // namespace
+
+DatabaseHelper::DatabaseHelper(std::shared_ptr<HivePath> path, std::shared_ptr<SecureStorage> secure, bool memoryOnly,
+                               QObject* parent)
+    : QObject(parent), m_path(std::move(path)), m_secure(std::move(secure)), m_memoryOnly(memoryOnly) {
+    static std::atomic<int> counter{0};
+    m_connectionName = QStringLiteral("brakenvale_db_%1").arg(++counter);
+}
+
+DatabaseHelper::~DatabaseHelper() {
+    if (QSqlDatabase::contains(m_connectionName)) {
+        QSqlDatabase::database(m_connectionName, false).close();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+QString DatabaseHelper::secretEntryName(const QString& serverId, const QString& userName, const QString& column) {
+    return QLatin1String(kSavedAccountsTable) + QLatin1Char('/') + serverId + QLatin1Char('/') + userName +
+           QLatin1Char('/') + column;
+}
+
+QCoro::Task<Result<QString>> DatabaseHelper::resolvePath() {
+    QPointer<DatabaseHelper> self(this);
+    if (m_path) {
+        const auto hive = co_await m_path->ensureInitialized();
+        if (!self)
+            co_return CacheFailure(QStringLiteral("Database closed"));
+        if (hive && !hive.value().isEmpty())
+            co_return QFileInfo(hive.value()).dir().filePath(QLatin1String(kFileName));
+        qCInfo(lcStorage).noquote() << "SQLite path via the box folder skipped:"
+                                    << (hive ? QStringLiteral("no folder") : hive.failure().message());
+    }
+    const QString support = m_path ? m_path->applicationFolder()
+                                   : QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                                         .filePath(QStringLiteral("brakenvale"));
+    if (!support.isEmpty() && QDir().mkpath(support))
+        co_return QDir(support).filePath(QLatin1String(kFileName));
+    qCInfo(lcStorage) << "SQLite path via Application Support skipped: no writable folder";
+    co_return QDir(QDir::temp().filePath(QStringLiteral("brakenvale"))).filePath(QLatin1String(kFileName));
+}
+
+QCoro::Task<Result<Unit>> DatabaseHelper::open() {
+    if (m_open)
+        co_return Unit{};
+    QPointer<DatabaseHelper> self(this);
+    QString name = QStringLiteral(":memory:");
+    if (!m_memoryOnly) {
+        const auto path = co_await resolvePath();
+        if (!self)
+            co_return CacheFailure(QStringLiteral("Database closed"));
+        if (!path)
+            co_return path.failure();
+        if (m_open) // another caller finished opening meanwhile
+            co_return Unit{};
+        name = path.value();
+        if (!QDir().mkpath(QFileInfo(name).absolutePath()))
+            co_return CacheFailure(QStringLiteral("Cannot create the folder of %1").arg(name));
+        m_filePath = name;
+    }
+    QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
+                          ? QSqlDatabase::database(m_connectionName, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    db.setDatabaseName(name);
+    if (!db.open())
+        co_return sqlFailure(QStringLiteral("SQLite open failed"), db.lastError());
+    QSqlQuery version(db);
+    if (!version.exec(QStringLiteral("PRAGMA user_version")) || !version.next())
+        co_return sqlFailure(QStringLiteral("Cannot read the schema version"), version.lastError());
+    const int current = version.value(0).toInt();
+    version.finish();
+    if (current < kSchemaVersion) {
+        if (auto migrated = migrate(current); !migrated) {
+            db.close();
+            co_return migrated;
+        }
+    }
+    m_open = true;
+    co_return Unit{};
+}
+
+Result<Unit> DatabaseHelper::migrate(int from) {
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!db.transaction())
+        return sqlFailure(QStringLiteral("Cannot start the schema upgrade"), db.lastError());
+    QStringList statements;
+    if (from == 0) {
+        statements = kCreateStatements;
+    } else {
+        for (const UpgradeStep& step : kUpgradeSteps) {
+            if (from < step.below)
+                statements += step.statements;
+        }
+    }
+    statements.append(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion));
+    QSqlQuery query(db);
+    for (const QString& statement : statements) {
+        if (!query.exec(statement)) {
+            const QSqlError error = query.lastError();
+            db.rollback();
+            return sqlFailure(QStringLiteral("Schema upgrade from version %1 failed").arg(from), error);
+        }
+    }
+    if (!db.commit())
+        return sqlFailure(QStringLiteral("Cannot commit the schema upgrade"), db.lastError());
+    if (from > 0)
+        qCInfo(lcStorage) << "Database upgraded from version" << from << "to" << kSchemaVersion;
+    return Unit{};
+}
+
+QCoro::Task<bool> DatabaseHelper::writeAccountSecrets(QString serverId, QString userName,
+                                                      std::optional<QString> password,
+                                                      std::optional<QString> accessToken) {
+    QPointer<DatabaseHelper> self(this);
+    bool ok = true;
+    if (password) {
+        const auto written = co_await m_secure->write(secretEntryName(serverId, userName, QLatin1String(kUserPass)), *password);
+        if (!self)
+            co_return false;
+        ok = ok && written.isOk();
+    }
+    if (accessToken) {
+        const QString entry = secretEntryName(serverId, userName, QLatin1String(kAccessToken));
+        Result<Unit> written = Unit{};
+        if (accessToken->isEmpty())
+            written = co_await m_secure->remove(entry);
+        else
+            written = co_await m_secure->write(entry, *accessToken);
+        if (!self)
+            co_return false;
+        ok = ok && written.isOk();
+    }
+    if (!ok)
+        qCWarning(lcStorage).noquote() << "Saved-account secret not stored for" << userName << "on server" << serverId;
+    co_return ok;
+}
+
+QCoro::Task<Result<qint64>> DatabaseHelper::insertUser(QVariantMap values) {
+    QPointer<DatabaseHelper> self(this);
+    if (auto opened = co_await open(); !opened)
+        co_return opened.failure();
+    if (!self)
+        co_return CacheFailure(QStringLiteral("Database closed"));
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (!accountColumns().contains(it.key()))
+            co_return ValidationFailure(QStringLiteral("Unknown saved-account column %1").arg(it.key()));
+    }
+    const QString userName = values.value(QStringLiteral("userName")).toString();
+    const QString serverId = values.value(QStringLiteral("serverId")).toString();
+    const std::optional<QString> password = values.value(QLatin1String(kUserPass)).toString();
+    const std::optional<QString> token = values.value(QLatin1String(kAccessToken)).toString();
+    values.remove(QLatin1String(kAccessToken));
+    values.insert(QLatin1String(kUserPass), QString(""));
+    const qint64 now = nowMs();
+    values.insert(QStringLiteral("created_at"), now);
+    values.insert(QStringLiteral("updated_at"), now);
+
+    QStringList columns = values.keys();
+    QStringList marks(columns.size(), QStringLiteral("?"));
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO manage_acc (%1) VALUES (%2)")
+                      .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    for (const QString& column : columns)
+        query.addBindValue(values.value(column));
+    if (!query.exec())
+        co_return sqlFailure(QStringLiteral("Saving the account failed"), query.lastError());
+    const qint64 id = query.lastInsertId().toLongLong();
+    co_await writeAccountSecrets(serverId, userName, password, token);
+    co_return id;
+}
+
+QCoro::Task<Result<int>> DatabaseHelper::updateRecords(QVariantMap values, AccountFilter filter, QVariantList filterArgs) {
+    QPointer<DatabaseHelper> self(this);
+    if (auto opened = co_await open(); !opened)
+        co_return opened.failure();
+    if (!self)
+        co_return CacheFailure(QStringLiteral("Database closed"));
+    if (filterArgs.size() != filterArity(filter))
+        co_return ValidationFailure(QStringLiteral("Wrong number of filter values"));
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        if (!accountColumns().contains(it.key()))
+            co_return ValidationFailure(QStringLiteral("Unknown saved-account column %1").arg(it.key()));
+    }
+    std::optional<QString> password;
+    std::optional<QString> token;
+    if (values.contains(QLatin1String(kUserPass)))
+        password = values.take(QLatin1String(kUserPass)).toString();
+    if (values.contains(QLatin1String(kAccessToken)))
+        token = values.take(QLatin1String(kAccessToken)).toString();
+    values.insert(QStringLiteral("updated_at"), nowMs());
+
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QList<std::pair<QString, QString>> selected; // (serverId, userName) of the rows the filter picks
+    if (password || token) {
+        QSqlQuery pick(db);
+        pick.prepare(QStringLiteral("SELECT serverId, userName FROM manage_acc WHERE ") + filterClause(filter));
+        for (const QVariant& arg : filterArgs)
+            pick.addBindValue(arg);
+        if (!pick.exec())
+            co_return sqlFailure(QStringLiteral("Reading saved accounts failed"), pick.lastError());
+        while (pick.next())
+            selected.append({pick.value(0).toString(), pick.value(1).toString()});
+    }
+    QStringList assignments;
+    for (const QString& column : values.keys())
+        assignments.append(column + QStringLiteral(" = ?"));
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("UPDATE manage_acc SET %1 WHERE %2")
+                      .arg(assignments.join(QStringLiteral(", ")), filterClause(filter)));
+    for (const QString& column : values.keys())
+        query.addBindValue(values.value(column));
+    for (const QVariant& arg : filterArgs)
+        query.addBindValue(arg);
+    if (!query.exec())
+        co_return sqlFailure(QStringLiteral("Updating saved accounts failed"), query.lastError());
+    const int changed = query.numRowsAffected();
+    for (const auto& [serverId, userName] : selected) {
+        co_await writeAccountSecrets(serverId, userName, password, token);
+        if (!self)
+            co_return CacheFailure(QStringLiteral("Database closed"));
+    }
+    co_return changed;
+}
+
+QCoro::Task<Result<QList<QVariantMap>>> DatabaseHelper::getAllUsers() {
+    QPointer<DatabaseHelper> self(this);
+    if (auto opened = co_await open(); !opened)
+        co_return opened.failure();
+    if (!self)
+        co_return CacheFailure(QStringLiteral("Database closed"));
+    QList<QVariantMap> rows;
+    {
+        QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+        if (!query.exec(QStringLiteral("SELECT * FROM manage_acc ORDER BY created_at DESC, id DESC")))
+            co_return sqlFailure(QStringLiteral("Reading saved accounts failed"), query.lastError());
+        while (query.next())
+            rows.append(rowOf(query));
+    }
+    for (QVariantMap& row : rows) {
+        const QString serverId = row.value(QStringLiteral("serverId")).toString();
+        const QString userName = row.value(QStringLiteral("userName")).toString();
+        const auto oldPassword = nonEmpty(row.value(QLatin1String(kUserPass)));
+        const QVariant oldToken = row.value(QLatin1String(kAccessToken));
+        if (oldPassword || !oldToken.isNull()) {
+            // Stored before secrets were kept apart: move them, then blank the columns.
+            const bool moved = co_await writeAccountSecrets(serverId, userName, oldPassword,
+                                                            oldToken.isNull() ? std::nullopt
+                                                                              : std::optional<QString>(oldToken.toString()));
+            if (!self)
+                co_return CacheFailure(QStringLiteral("Database closed"));
+            if (moved) {
+                QSqlQuery blank(QSqlDatabase::database(m_connectionName, false));
+                blank.prepare(QStringLiteral("UPDATE manage_acc SET userPass = '', accessToken = NULL WHERE id = ?"));
+                blank.addBindValue(row.value(QStringLiteral("id")));
+                if (!blank.exec())
+                    qCWarning(lcStorage).noquote() << "Blanking migrated secrets failed:" << blank.lastError().text();
+            }
+        }
+        const auto password = co_await m_secure->read(secretEntryName(serverId, userName, QLatin1String(kUserPass)));
+        if (!self)
+            co_return CacheFailure(QStringLiteral("Database closed"));
+        const auto token = co_await m_secure->read(secretEntryName(serverId, userName, QLatin1String(kAccessToken)));
+        if (!self)
+            co_return CacheFailure(QStringLiteral("Database closed"));
+        row.insert(QLatin1String(kUserPass), password && password.value() ? *password.value() : QString(""));
+        row.insert(QLatin1String(kAccessToken), token && token.value() ? QVariant(*token.value()) : QVariant());
+    }
+    co_return rows;
+}
+
+QCoro::Task<Result<Unit>> DatabaseHelper::deleteUser(qint64 id) {
+    QPointer<DatabaseHelper> self(this);
+    if (auto opened = co_await open(); !opened)
+        co_return opened.failure();
+    if (!self)
+        co_return CacheFailure(QStringLiteral("Database closed"));
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlQuery pick(db);
+    pick.prepare(QStringLiteral("SELECT serverId, userName FROM manage_acc WHERE id = ?"));
+    pick.addBindValue(id);
+    if (!pick.exec())
+        co_return sqlFailure(QStringLiteral("Reading the saved account failed"), pick.lastError());
+    const bool found = pick.next();
+    const QString serverId = found ? pick.value(0).toString() : QString();
+    const QString userName = found ? pick.value(1).toString() : QString();
+    QSqlQuery remove(db);
+    remove.prepare(QStringLiteral("DELETE FROM manage_acc WHERE id = ?"));
+    remove.addBindValue(id);
+    if (!remove.exec())
+        co_return sqlFailure(QStringLiteral("Deleting the saved account failed"), remove.lastError());
+    if (!found)
+        co_return Unit{};
+    const auto pass = co_await m_secure->remove(secretEntryName(serverId, userName, QLatin1String(kUserPass)));
+    if (!self)
+        co_return CacheFailure(QStringLiteral("Database closed"));
+    const auto token = co_await m_secure->remove(secretEntryName(serverId, userName, QLatin1String(kAccessToken)));
+    if (!pass)
+        co_return pass;
+    co_return token;
+}
+
+QCoro::Task<Result<int>> DatabaseHelper::clearCache() {
+    QPointer<DatabaseHelper> self(this);
+    if (auto opened = co_await open(); !opened)
+        co_return opened.failure();
+    if (!self)
+        co_return CacheFailure(QStringLiteral("Database closed"));
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.exec(QStringLiteral("DELETE FROM cache")))
+        co_return sqlFailure(QStringLiteral("Clearing the cache failed"), query.lastError());
+    co_return query.numRowsAffected();
+}
+
+QCoro::Task<> DatabaseHelper::ensureMwKvLoaded() {
+    if (m_mwKvLoaded)
+        co_return;
+    QPointer<DatabaseHelper> self(this);
+    const auto opened = co_await open();
+    if (!self || m_mwKvLoaded)
+        co_return;
+    QHash<QString, QString> rows;
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!opened || !query.exec(QStringLiteral("SELECT key, value FROM brakenvale_mw_kv"))) {
+        qCWarning(lcStorage).noquote() << "DatabaseHelper.ensureMwKvLoaded error: " +
+                                              (opened ? query.lastError().text() : opened.failure().message());
+        m_mwKvLoaded = true;
+        co_return;
+    }
+    while (query.next()) {
+        const QString key = query.value(0).toString();
+        if (!key.isEmpty())
+            rows.insert(key, query.value(1).toString());
+    }
+    m_mwKv = std::move(rows);
+    m_mwKvLoaded = true;
+}
+
+std::optional<QString> DatabaseHelper::getMwKvSync(const QString& key) const {
+    if (key.isEmpty())
+        return std::nullopt;
+    const auto it = m_mwKv.constFind(key);
+    return it == m_mwKv.constEnd() ? std::nullopt : std::optional<QString>(*it);
+}
+
+void DatabaseHelper::seedMwKvCache(const QString& key, const QString& value) {
+    if (key.isEmpty())
+        return;
+    m_mwKv.insert(key, value);
+    m_mwKvLoaded = true;
+}
+
+QCoro::Task<> DatabaseHelper::setMwKv(QString key, QString value) {
+    if (key.isEmpty())
+        co_return;
+    seedMwKvCache(key, value);
+    QPointer<DatabaseHelper> self(this);
+    const auto opened = co_await open();
+    if (!self)
+        co_return;
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO brakenvale_mw_kv (key, value, updated_at) VALUES (?, ?, ?)"));
+    query.addBindValue(key);
+    query.addBindValue(value);
+    query.addBindValue(nowMs());
+    if (!opened || !query.exec())
+        qCWarning(lcStorage).noquote() << "DatabaseHelper.setMwKv error: " +
+                                              (opened ? query.lastError().text() : opened.failure().message());
+}
+
+QCoro::Task<> DatabaseHelper::deleteMwKv(QString key) {
+    if (key.isEmpty())
+        co_return;
+    m_mwKv.remove(key);
+    QPointer<DatabaseHelper> self(this);
+    const auto opened = co_await open();
+    if (!self)
+        co_return;
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.prepare(QStringLiteral("DELETE FROM brakenvale_mw_kv WHERE key = ?"));
+    query.addBindValue(key);
+    if (!opened || !query.exec())
+        qCWarning(lcStorage).noquote() << "DatabaseHelper.deleteMwKv error: " +
+                                              (opened ? query.lastError().text() : opened.failure().message());
+}
+
+QCoro::Task<> DatabaseHelper::clearMwKv() {
+    QPointer<DatabaseHelper> self(this);
+    co_await ensureMwKvLoaded();
+    if (!self)
+        co_return;
+    auto fail = [](const QString& error) { qCWarning(lcStorage).noquote() << "DatabaseHelper.clearMwKv error: " + error; };
+    if (!m_open) {
+        fail(QStringLiteral("database not open"));
+        co_return;
+    }
+    QHash<QString, QString> kept;
+    for (auto it = m_mwKv.constBegin(); it != m_mwKv.constEnd(); ++it) {
+        if (MarketWatchLocalStorageKeys::shouldPreserveAcrossSessions(it.key()))
+            kept.insert(it.key(), it.value());
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT key, value FROM brakenvale_mw_kv"))) {
+        fail(query.lastError().text());
+        co_return;
+    }
+    while (query.next()) {
+        const QString key = query.value(0).toString();
+        if (!query.value(0).isNull() && !query.value(1).isNull() && !kept.contains(key) &&
+            MarketWatchLocalStorageKeys::shouldPreserveAcrossSessions(key))
+            kept.insert(key, query.value(1).toString());
+    }
+    query.finish();
+    m_mwKv = kept;
+    if (!db.transaction()) {
+        fail(db.lastError().text());
+        co_return;
+    }
+    if (!query.exec(QStringLiteral("DELETE FROM brakenvale_mw_kv"))) {
+        fail(query.lastError().text());
+        db.rollback();
+        co_return;
+    }
+    const qint64 now = nowMs();
+    query.prepare(QStringLiteral("INSERT INTO brakenvale_mw_kv (key, value, updated_at) VALUES (?, ?, ?)"));
+    for (auto it = kept.constBegin(); it != kept.constEnd(); ++it) {
+        query.addBindValue(it.key());
+        query.addBindValue(it.value());
+        query.addBindValue(now);
+        if (!query.exec()) {
+            fail(query.lastError().text());
+            db.rollback();
+            co_return;
+        }
+    }
+    if (!db.commit())
+        fail(db.lastError().text());
+}
+
+} // namespace brakenvale

@@ -1,0 +1,39 @@
+#include "core/storage/hive_path.h"
+
+#include "core/storage/storage_logging.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace brakenvale {
+
+HivePath::HivePath(QString applicationSupportFolder) : m_applicationSupportFolder(std::move(applicationSupportFolder)) {}
+
+QString HivePath::applicationFolder() const {
+    const QString base = m_applicationSupportFolder.isEmpty()
+                             ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                             : m_applicationSupportFolder;
+    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("brakenvale"));
+}
+
+QCoro::Task<Result<QString>> HivePath::ensureInitialized() {
+    // Creating a folder does not wait, so concurrent callers cannot overlap here.
+    // A copy: QCoro moves from an lvalue of another type given to co_return.
+    if (m_path)
+        co_return QString(*m_path);
+    const QString app = applicationFolder();
+    if (app.isEmpty()) {
+        qCWarning(lcStorage) << "HivePath init failed: no application-support folder";
+        co_return CacheFailure(QStringLiteral("No application-support folder"));
+    }
+    const QString folder = QDir(app).filePath(QStringLiteral("hive"));
+    if (!QDir().mkpath(folder)) {
+        qCWarning(lcStorage).noquote() << "HivePath init failed: cannot create" << folder;
+        co_return CacheFailure(QStringLiteral("Cannot create the box folder %1").arg(folder));
+    }
+    m_path = folder;
+    qCInfo(lcStorage).noquote() << "HivePath:" << folder;
+    co_return QString(folder);
+}
+
+} // namespace brakenvale

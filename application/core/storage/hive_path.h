@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/errors/result.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale {
+
+// The folder of the engine's boxes: the application-support folder, then "brakenvale", then
+// "hive". The SQLite file lies in its parent. One per engine, shared by every box it opens.
+class HivePath {
+public:
+    // `applicationSupportFolder` empty: the platform's (QStandardPaths::AppDataLocation).
+    explicit HivePath(QString applicationSupportFolder = {});
+
+    // Creates the folder on first use; later calls answer at once. A failure leaves the path
+    // unknown, so the next call tries again.
+    QCoro::Task<Result<QString>> ensureInitialized();
+
+    std::optional<QString> path() const { return m_path; }
+    // The application-support folder joined with "brakenvale" (where the database lives).
+    QString applicationFolder() const;
+
+private:
+    QString m_applicationSupportFolder;
+    std::optional<QString> m_path;
+};
+
+} // namespace brakenvale

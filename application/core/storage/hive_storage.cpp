@@ -1,0 +1,404 @@
+#include "core/storage/hive_storage.h"
+
+#include "core/security/secure_storage.h"
+#include "core/storage/box_file.h"
+#include "core/storage/hive_path.h"
+#include "core/storage/market_watch_local_storage_keys.h"
+#include "core/storage/storage_logging.h"
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QJsonValue>
+#include <QPointer>
+
+#include <array>
+
+namespace brakenvale {
+namespace {
+
+const std::array<QLatin1String, 2> kSecretKeys = {QLatin1String(HiveStorage::kAuthTokenKey),
+                                                  QLatin1String(HiveStorage::kRefreshTokenKey)};
+
+QString kindError(const char* expected) { return QStringLiteral("stored value is not %1").arg(QLatin1String(expected)); }
+
+// Whether the value is of a kind the store hands out (what its callers can have saved).
+bool isReadable(const QCborValue& value) {
+    switch (value.type()) {
+    case QCborValue::String:
+    case QCborValue::Integer:
+    case QCborValue::Double:
+    case QCborValue::True:
+    case QCborValue::False:
+    case QCborValue::Null:
+        return true;
+    case QCborValue::Array:
+        for (const QCborValue& item : value.toArray()) {
+            if (!isReadable(item))
+                return false;
+        }
+        return true;
+    case QCborValue::Map:
+        for (auto it = value.toMap().constBegin(); it != value.toMap().constEnd(); ++it) {
+            if (!it.key().isString() || !isReadable(it.value()))
+                return false;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+namespace hive_detail {
+
+template <> std::optional<QString> convert<QString>(const QCborValue& v, QString* e) {
+    if (v.isString())
+        return v.toString();
+    *e = kindError("text");
+    return std::nullopt;
+}
+template <> std::optional<bool> convert<bool>(const QCborValue& v, QString* e) {
+    if (v.isBool())
+        return v.toBool();
+    *e = kindError("a boolean");
+    return std::nullopt;
+}
+template <> std::optional<qint64> convert<qint64>(const QCborValue& v, QString* e) {
+    if (v.isInteger())
+        return v.toInteger();
+    *e = kindError("an integer");
+    return std::nullopt;
+}
+template <> std::optional<int> convert<int>(const QCborValue& v, QString* e) {
+    if (v.isInteger() && v.toInteger() >= std::numeric_limits<int>::min() && v.toInteger() <= std::numeric_limits<int>::max())
+        return int(v.toInteger());
+    *e = kindError("an integer");
+    return std::nullopt;
+}
+template <> std::optional<double> convert<double>(const QCborValue& v, QString* e) {
+    if (v.isDouble() || v.isInteger())
+        return v.toDouble();
+    *e = kindError("a number");
+    return std::nullopt;
+}
+template <> std::optional<QJsonObject> convert<QJsonObject>(const QCborValue& v, QString* e) {
+    if (v.isMap() && isReadable(v))
+        return v.toJsonValue().toObject();
+    *e = kindError("a map");
+    return std::nullopt;
+}
+template <> std::optional<QJsonArray> convert<QJsonArray>(const QCborValue& v, QString* e) {
+    if (v.isArray() && isReadable(v))
+        return v.toJsonValue().toArray();
+    *e = kindError("a list");
+    return std::nullopt;
+}
+template <> std::optional<QJsonValue> convert<QJsonValue>(const QCborValue& v, QString* e) {
+    if (isReadable(v))
+        return v.toJsonValue();
+    *e = kindError("readable");
+    return std::nullopt;
+}
+template <> std::optional<QCborValue> convert<QCborValue>(const QCborValue& v, QString* e) {
+    if (isReadable(v))
+        return v;
+    *e = kindError("readable");
+    return std::nullopt;
+}
+
+} // namespace hive_detail
+
+HiveStorage::HiveStorage(QObject* parent) : QObject(parent) {}
+
+HiveStorage::HiveStorage(std::shared_ptr<HivePath> path, std::shared_ptr<SecureStorage> secure, HiveStorageTimeouts timeouts,
+                         QObject* parent)
+    : QObject(parent), m_path(std::move(path)), m_secure(std::move(secure)), m_timeouts(timeouts) {}
+
+HiveStorage::~HiveStorage() = default;
+
+bool HiveStorage::isSecretKey(const QString& key) {
+    return key == kSecretKeys[0] || key == kSecretKeys[1];
+}
+
+QString HiveStorage::boxName() const { return m_box ? m_box->name() : QString(); }
+
+QString HiveStorage::entryName(const QString& key) const { return boxName() + QLatin1Char('/') + key; }
+
+QCoro::Task<Result<Unit>> HiveStorage::init(bool allowDestructiveHiveRecovery, bool isChartEngine) {
+    if (m_initialized)
+        co_return Unit{};
+    if (!m_path || !m_secure)
+        co_return CacheFailure(QStringLiteral("This store has no box"));
+    QPointer<HiveStorage> self(this);
+    const auto folder = co_await m_path->ensureInitialized();
+    if (!self)
+        co_return CacheFailure(QStringLiteral("Store closed"));
+    if (!folder) {
+        qCWarning(lcStorage).noquote() << "HiveStorage init error:" << folder.failure().message();
+        co_return folder.failure();
+    }
+    const QString boxFolder = folder.value();
+    if (isChartEngine) {
+        auto opened = co_await openSecondary(boxFolder);
+        co_return opened;
+    }
+
+    const auto firstWait = allowDestructiveHiveRecovery ? m_timeouts.mainBox : m_timeouts.mainBoxNonDestructive;
+    auto opened = co_await BoxFile::openWaiting(boxFolder, QString::fromLatin1(kMainBox), firstWait);
+    if (!self)
+        co_return CacheFailure(QStringLiteral("Store closed"));
+    if (!opened.box && opened.timedOut) {
+        if (!allowDestructiveHiveRecovery) {
+            qCWarning(lcStorage) << "Main box non-destructive open timed out; using the secondary box";
+            auto secondary = co_await openSecondary(boxFolder);
+            co_return secondary;
+        }
+        // Another live instance holds the main box. Its data is never deleted: wait for it,
+        // while the start-up goes on with this store still opening.
+        qCWarning(lcStorage) << "Main box open is taking longer than" << firstWait.count()
+                             << "ms: another instance holds it; waiting";
+        opened = co_await BoxFile::openWaiting(boxFolder, QString::fromLatin1(kMainBox),
+                                               std::chrono::milliseconds(-1));
+        if (!self)
+            co_return CacheFailure(QStringLiteral("Store closed"));
+    }
+    if (!opened.box) {
+        qCWarning(lcStorage).noquote() << "HiveStorage init error:" << opened.error;
+        if (!allowDestructiveHiveRecovery) {
+            auto secondary = co_await openSecondary(boxFolder);
+            co_return secondary;
+        }
+        co_return CacheFailure(opened.error);
+    }
+    co_await takeBox(opened.box, true);
+    co_return Unit{};
+}
+
+QCoro::Task<Result<Unit>> HiveStorage::openSecondary(QString folder) {
+    QPointer<HiveStorage> self(this);
+    auto opened = co_await BoxFile::openWaiting(folder, QString::fromLatin1(kSecondaryBox), m_timeouts.secondaryBox);
+    if (!self)
+        co_return CacheFailure(QStringLiteral("Store closed"));
+    if (!opened.box) {
+        qCWarning(lcStorage).noquote() << "Secondary box failed:" << opened.error << "- using a unique session box";
+        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+        const QString unique = QString::fromLatin1(kMainBox) + QStringLiteral("_chart_") + QString::number(micros);
+        opened = co_await BoxFile::openWaiting(folder, unique, m_timeouts.uniqueBox);
+        if (!self)
+            co_return CacheFailure(QStringLiteral("Store closed"));
+        if (!opened.box)
+            co_return CacheFailure(opened.error);
+    }
+    co_await takeBox(opened.box, false);
+    co_return Unit{};
+}
+
+QCoro::Task<> HiveStorage::takeBox(std::shared_ptr<BoxFile> box, bool cleanUp) {
+    QPointer<HiveStorage> self(this);
+    m_box = std::move(box);
+    m_initialized = true;
+    co_await loadSecrets();
+    if (self && cleanUp && m_box)
+        cleanUpOversizedAndCorrupted();
+}
+
+QCoro::Task<> HiveStorage::loadSecrets() {
+    QPointer<HiveStorage> self(this);
+    bool migrated = false;
+    for (const QLatin1String& secretKey : kSecretKeys) {
+        const QString key(secretKey);
+        if (const auto inFile = m_box->value(key)) {
+            // Written before secrets were kept apart: move it to the credential store.
+            if (inFile->isString()) {
+                m_secrets.insert(key, inFile->toString());
+                const auto written = co_await m_secure->write(entryName(key), inFile->toString());
+                if (!self)
+                    co_return;
+                if (!written)
+                    qCWarning(lcStorage).noquote() << "Secret" << key << "kept in memory only:" << written.failure().message();
+            }
+            if (auto removed = m_box->remove(key); !removed)
+                qCWarning(lcStorage).noquote() << "Error deleting" << key << ":" << removed.failure().message();
+            migrated = true;
+            continue;
+        }
+        const auto stored = co_await m_secure->read(entryName(key));
+        if (!self)
+            co_return;
+        if (stored && stored.value())
+            m_secrets.insert(key, *stored.value());
+        else if (!stored)
+            qCWarning(lcStorage).noquote() << "Secret" << key << "could not be read:" << stored.failure().message();
+    }
+    // The deleted records still hold the old value until the file is rewritten.
+    if (migrated && m_box) {
+        if (auto compacted = m_box->compact(); !compacted)
+            qCWarning(lcStorage).noquote() << "Compaction skipped:" << compacted.failure().message();
+    }
+}
+
+void HiveStorage::cleanUpOversizedAndCorrupted() {
+    QList<QCborValue> doomed;
+    for (const QCborValue& key : m_box->keys()) {
+        if (!key.isString())
+            continue;
+        const QString name = key.toString();
+        const QCborValue value = m_box->value(key).value_or(QCborValue());
+        if (!isReadable(value)) {
+            qCInfo(lcStorage).noquote() << "🗑️ Deleting corrupted: " + name;
+            doomed.append(key);
+        } else if (value.isString() && value.toString().size() > kMaxKeptTextLength &&
+                   !name.startsWith(QLatin1String("brakenvale_wl_"))) {
+            qCInfo(lcStorage).noquote() << "🗑️ Deleting oversized: " + name + " (" +
+                                               QString::number(value.toString().size()) + " bytes)";
+            doomed.append(key);
+        }
+    }
+    if (auto removed = m_box->removeAll(doomed); !removed) {
+        qCWarning(lcStorage).noquote() << "Cleanup error: " + removed.failure().message();
+        return;
+    }
+    if (auto compacted = m_box->compact(); !compacted)
+        qCWarning(lcStorage).noquote() << "Compaction skipped:" << compacted.failure().message();
+    qCInfo(lcStorage) << "✅ Storage cleanup complete";
+}
+
+std::optional<QCborValue> HiveStorage::rawValue(const QString& key) const {
+    if (!m_box)
+        return std::nullopt;
+    if (isSecretKey(key)) {
+        const auto it = m_secrets.constFind(key);
+        return it == m_secrets.constEnd() ? std::nullopt : std::optional<QCborValue>(QCborValue(*it));
+    }
+    return m_box->value(key);
+}
+
+void HiveStorage::discardUnreadable(const QString& key, const QString& error) {
+    qCWarning(lcStorage).noquote() << "Error reading " + key + ": " + error;
+    if (isSecretKey(key) || !m_box)
+        return;
+    if (auto removed = m_box->remove(key); !removed)
+        qCWarning(lcStorage).noquote() << "Error deleting" << key << ":" << removed.failure().message();
+}
+
+QCoro::Task<> HiveStorage::writeSecret(QString key, QString value) {
+    m_secrets.insert(key, value);
+    const auto written = co_await m_secure->write(entryName(key), value);
+    if (!written)
+        qCDebug(lcStorage).noquote() << "Secret" << key << "is kept in memory only:" << written.failure().message();
+}
+
+QCoro::Task<> HiveStorage::save(QString key, QCborValue value) {
+    if (value.isString() && value.toString().size() > kMaxSavedTextLength) {
+        qCWarning(lcStorage).noquote() << "Warning: Attempting to save large data for key: " + key;
+        co_return;
+    }
+    if (!m_box)
+        co_return;
+    if (isSecretKey(key)) {
+        if (!value.isString()) {
+            qCWarning(lcStorage).noquote() << "Error saving " + key + ": a secret must be text";
+            co_return;
+        }
+        co_await writeSecret(key, value.toString());
+        co_return;
+    }
+    if (auto written = m_box->put(key, value); !written)
+        qCWarning(lcStorage).noquote() << "Error saving " + key + ": " + written.failure().message();
+}
+
+QCoro::Task<> HiveStorage::saveAll(QList<std::pair<QString, QCborValue>> values) {
+    if (values.isEmpty())
+        co_return;
+    QList<std::pair<QCborValue, QCborValue>> plain;
+    QList<std::pair<QString, QString>> secrets;
+    for (const auto& [key, value] : values) {
+        if (value.isString() && value.toString().size() > kMaxSavedTextLength) {
+            qCWarning(lcStorage).noquote() << "Warning: Skipping large data for key: " + key;
+            continue;
+        }
+        if (isSecretKey(key)) {
+            if (value.isString())
+                secrets.append({key, value.toString()});
+            else
+                qCWarning(lcStorage).noquote() << "Error saveAll: the secret" << key << "must be text";
+        } else {
+            plain.append({QCborValue(key), value});
+        }
+    }
+    if (!m_box || (plain.isEmpty() && secrets.isEmpty()))
+        co_return;
+    if (auto written = m_box->putAll(plain); !written)
+        qCWarning(lcStorage).noquote() << "Error saveAll: " + written.failure().message();
+    QPointer<HiveStorage> self(this);
+    for (const auto& [key, value] : secrets) {
+        co_await writeSecret(key, value);
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<Result<Unit>> HiveStorage::remove(QString key) {
+    if (!m_box)
+        co_return Unit{};
+    if (isSecretKey(key)) {
+        m_secrets.remove(key);
+        co_return co_await m_secure->remove(entryName(key));
+    }
+    co_return m_box->remove(key);
+}
+
+QCoro::Task<Result<Unit>> HiveStorage::deleteAllExcept(QSet<QString> keep) {
+    if (!m_box)
+        co_return Unit{};
+    auto kept = [&keep](const QString& key) {
+        return keep.contains(key) || MarketWatchLocalStorageKeys::shouldPreserveAcrossSessions(key);
+    };
+    QList<QCborValue> doomed;
+    for (const QCborValue& key : m_box->keys()) {
+        if (!key.isString() || !kept(key.toString()))
+            doomed.append(key);
+    }
+    QStringList doomedSecrets;
+    for (auto it = m_secrets.constBegin(); it != m_secrets.constEnd(); ++it) {
+        if (!kept(it.key()))
+            doomedSecrets.append(it.key());
+    }
+    if (auto removed = m_box->removeAll(doomed); !removed)
+        co_return removed;
+    QPointer<HiveStorage> self(this);
+    std::optional<Failure> secretFailure;
+    for (const QString& key : doomedSecrets) {
+        m_secrets.remove(key);
+        const auto removed = co_await m_secure->remove(entryName(key));
+        if (!self)
+            co_return CacheFailure(QStringLiteral("Store closed"));
+        if (!removed && !secretFailure)
+            secretFailure = removed.failure();
+    }
+    if (auto compacted = m_box->compact(); !compacted)
+        qCWarning(lcStorage).noquote() << "Compaction skipped:" << compacted.failure().message();
+    if (secretFailure)
+        co_return *secretFailure;
+    co_return Unit{};
+}
+
+QStringList HiveStorage::keys() const {
+    QStringList out;
+    if (!m_box)
+        return out;
+    for (const QCborValue& key : m_box->keys()) {
+        if (key.isString())
+            out.append(key.toString());
+    }
+    for (auto it = m_secrets.constBegin(); it != m_secrets.constEnd(); ++it)
+        out.append(it.key());
+    return out;
+}
+
+bool HiveStorage::contains(const QString& key) const { return rawValue(key).has_value(); }
+
+} // namespace brakenvale

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "core/errors/result.h"
+
+#include <QCborValue>
+#include <QCoroTask>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace brakenvale {
+
+class BoxFile;
+class HivePath;
+class SecureStorage;
+
+// How long an open of the box store waits for a box held by another instance.
+struct HiveStorageTimeouts {
+    std::chrono::milliseconds mainBox{3000};
+    std::chrono::milliseconds mainBoxNonDestructive{8000};
+    std::chrono::milliseconds secondaryBox{3000};
+    std::chrono::milliseconds uniqueBox{2000};
+};
+
+// The engine's persistent key-value store: session values, settings, watchlist layout and
+// small caches under "brakenvale_" keys, in one box of the box store. The main engine uses
+// the main box; chart and binary-trading window engines use the secondary box, or a box of
+// their own when another window holds it, and never touch the main box.
+//
+// Reads are synchronous and answered from memory. The values of the secret keys never reach
+// the box file: they are kept in memory and written through to the credential store under
+// "<box>/<key>"; `init` loads them from there (and moves any old in-file copy there), so a
+// secret is readable synchronously once `init` has completed.
+//
+// A store without a box (start-up failed, or constructed without folder and credential
+// store) answers every read with nothing and ignores every write.
+class HiveStorage : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto kMainBox = "brakenvale_app_storage";
+    static constexpr auto kSecondaryBox = "brakenvale_app_storage_secondary";
+    static constexpr auto kAuthTokenKey = "brakenvale_auth_token";
+    static constexpr auto kRefreshTokenKey = "brakenvale_refresh_token";
+    static constexpr int kMaxSavedTextLength = 50000;
+    static constexpr int kMaxKeptTextLength = 5000; // at the start-up clean-up, outside watchlist keys
+
+    // A store without a box.
+    explicit HiveStorage(QObject* parent = nullptr);
+    HiveStorage(std::shared_ptr<HivePath> path, std::shared_ptr<SecureStorage> secure, HiveStorageTimeouts timeouts = {},
+                QObject* parent = nullptr);
+    ~HiveStorage() override;
+
+    static bool isSecretKey(const QString& key);
+
+    // Opens the box. The main engine (`allowDestructiveHiveRecovery`) waits for a main box that
+    // another live instance holds, logging when that takes longer than the time-out, and never
+    // deletes anything. Without it, a main box that cannot be opened in time gives way to the
+    // secondary box. Chart engines open the secondary box, else a unique one. No-op once done.
+    QCoro::Task<Result<Unit>> init(bool allowDestructiveHiveRecovery, bool isChartEngine);
+
+    bool isInitialized() const { return m_initialized; }
+    bool hasBox() const { return m_box != nullptr; }
+    QString boxName() const;
+
+    // The value as T (QString, bool, qint64, int, double, QJsonObject, QJsonArray, QJsonValue,
+    // QCborValue). An entry that cannot be read as T is logged, deleted and reads as nothing.
+    template <class T>
+    std::optional<T> read(const QString& key);
+
+    QCoro::Task<> save(QString key, QCborValue value);
+    QCoro::Task<> saveAll(QList<std::pair<QString, QCborValue>> values);
+    QCoro::Task<Result<Unit>> remove(QString key);
+    // Deletes every key except those in `keep` and the per-user watchlist keys; non-text keys
+    // always go; secret keys not kept leave the credential store too.
+    QCoro::Task<Result<Unit>> deleteAllExcept(QSet<QString> keep);
+
+    // Text keys of the box and the secret keys held.
+    QStringList keys() const;
+    bool contains(const QString& key) const;
+
+private:
+    std::optional<QCborValue> rawValue(const QString& key) const;
+    void discardUnreadable(const QString& key, const QString& error);
+    QString entryName(const QString& key) const;
+
+    QCoro::Task<Result<Unit>> openSecondary(QString folder);
+    QCoro::Task<> takeBox(std::shared_ptr<BoxFile> box, bool cleanUp);
+    QCoro::Task<> loadSecrets();
+    void cleanUpOversizedAndCorrupted();
+    QCoro::Task<> writeSecret(QString key, QString value);
+
+    std::shared_ptr<HivePath> m_path;
+    std::shared_ptr<SecureStorage> m_secure;
+    HiveStorageTimeouts m_timeouts;
+    std::shared_ptr<BoxFile> m_box;
+    bool m_initialized = false;
+    QHash<QString, QString> m_secrets;
+};
+
+namespace hive_detail {
+// Converts a stored value to T; nothing with an error text when the kinds differ.
+template <class T>
+std::optional<T> convert(const QCborValue& value, QString* error);
+template <> std::optional<QString> convert<QString>(const QCborValue&, QString*);
+template <> std::optional<bool> convert<bool>(const QCborValue&, QString*);
+template <> std::optional<qint64> convert<qint64>(const QCborValue&, QString*);
+template <> std::optional<int> convert<int>(const QCborValue&, QString*);
+template <> std::optional<double> convert<double>(const QCborValue&, QString*);
+template <> std::optional<QJsonObject> convert<QJsonObject>(const QCborValue&, QString*);
+template <> std::optional<QJsonArray> convert<QJsonArray>(const QCborValue&, QString*);
+template <> std::optional<QJsonValue> convert<QJsonValue>(const QCborValue&, QString*);
+template <> std::optional<QCborValue> convert<QCborValue>(const QCborValue&, QString*);
+} // namespace hive_detail
+
+template <class T>
+std::optional<T> HiveStorage::read(const QString& key) {
+    const auto raw = rawValue(key);
+    if (!raw || raw->isNull())
+        return std::nullopt;
+    QString error;
+    auto converted = hive_detail::convert<T>(*raw, &error);
+    if (!converted)
+        discardUnreadable(key, error);
+    return converted;
+}
+
+} // namespace brakenvale

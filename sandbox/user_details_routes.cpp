@@ -1,0 +1,56 @@
+#include "sandbox/user_details_routes.h"
+
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_server.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace brakenvale::sandbox {
+namespace {
+
+// Trigger settings per role: the administrator has some administrative features switched off,
+// so that gated menus can be tried both ways; other roles carry their usual switches.
+QJsonArray triggerSettingsFor(const QString& role) {
+    QList<std::pair<const char*, bool>> settings;
+    if (role == QLatin1String("SUPER_ADMIN")) {
+        settings = {{"surveillance", true}, {"operation_allowed", true}, {"can_do_settlement", true},
+                    {"token_update", true}, {"manual_trade", true},      {"show_p_l", true},
+                    {"add_master", true},   {"delete_trade", true},      {"reject_trade", true},
+                    {"market_trade", true}, {"masters_client", true},    {"cr_dr_access", true},
+                    {"cancel_order", true}, {"modify_pending_order", true}};
+    } else if (role == QLatin1String("ADMIN")) {
+        settings = {{"surveillance", true},   {"operation_allowed", true}, {"can_do_settlement", false},
+                    {"token_update", false},  {"manual_trade", true},      {"show_p_l", true},
+                    {"add_master", true},     {"delete_trade", false},     {"reject_trade", true},
+                    {"market_trade", true},   {"masters_client", true},    {"cr_dr_access", true},
+                    {"cancel_order", true},   {"modify_pending_order", false}};
+    } else if (role == QLatin1String("MASTER")) {
+        settings = {{"show_p_l", true}, {"add_master", true}, {"cr_dr_access", true}, {"cancel_order", true}};
+    } else if (role == QLatin1String("CLIENT")) {
+        settings = {{"cancel_order", true}, {"modify_pending_order", true}};
+    }
+    QJsonArray out;
+    for (const auto& [key, value] : settings)
+        out.append(QJsonObject{{"key", QLatin1String(key)}, {"value", value}, {"default_value", false}});
+    return out;
+}
+
+} // namespace
+
+void registerUserDetailsRoutes(SandboxServer& server) {
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/details"), [](const SandboxRequest& request) {
+        const auto account = SandboxAccounts::fromRequest(request);
+        if (!account)
+            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+        const QJsonObject details{
+            {"id", account->id},
+            {"user_name", account->userName},
+            {"role", account->role},
+            {"sections", QJsonObject{{"trigger_settings", QJsonObject{{"settings", triggerSettingsFor(account->role)}}}}},
+        };
+        return SandboxReply::ok(details);
+    });
+}
+
+} // namespace brakenvale::sandbox

@@ -1,0 +1,56 @@
+#include "core/security/keychain_secure_storage.h"
+
+#include "core/storage/box_file.h"
+#include "core/storage/hive_path.h"
+#include "core/storage/hive_storage.h"
+
+#include "tests/support/run_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+// Against the real Secret Service of the session bus (scripts/test starts gnome-keyring in a
+// private D-Bus session).
+TEST(KeychainSecureStorage, TokenWrittenThroughTheStoreIsInTheKeyringNotInTheFile) {
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "no D-Bus session bus: run through scripts/test for the keyring integration test";
+    auto secure = std::make_shared<KeychainSecureStorage>();
+    ASSERT_TRUE(test::runTask(secure->init(), std::chrono::seconds(30)));
+    ASSERT_FALSE(secure->isMemoryOnly()) << "the session's Secret Service did not answer";
+
+    QTemporaryDir dir;
+    const QString token = QStringLiteral("it-token-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        HiveStorage storage(std::make_shared<HivePath>(dir.path()), secure);
+        ASSERT_TRUE(test::runTask(storage.init(true, false))->isOk());
+        test::runTask(storage.save(QStringLiteral("brakenvale_auth_token"), token), std::chrono::seconds(30));
+    }
+    const auto inKeyring = test::runTask(secure->read(QStringLiteral("brakenvale_app_storage/brakenvale_auth_token")),
+                                         std::chrono::seconds(30));
+    ASSERT_TRUE(inKeyring && inKeyring->isOk());
+    EXPECT_EQ(inKeyring->value(), token);
+
+    QFile box(BoxFile::filePath(QDir(dir.path()).filePath(QStringLiteral("brakenvale/hive")),
+                                QLatin1String(HiveStorage::kMainBox)));
+    ASSERT_TRUE(box.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(box.readAll().contains(token.toUtf8()));
+
+    // A new engine reads it back from the keyring; removing it removes the entry.
+    HiveStorage again(std::make_shared<HivePath>(dir.path()), secure);
+    ASSERT_TRUE(test::runTask(again.init(true, false), std::chrono::seconds(30)));
+    EXPECT_EQ(again.read<QString>(QStringLiteral("brakenvale_auth_token")), token);
+    ASSERT_TRUE(test::runTask(again.remove(QStringLiteral("brakenvale_auth_token")), std::chrono::seconds(30)));
+    const auto gone = test::runTask(secure->read(QStringLiteral("brakenvale_app_storage/brakenvale_auth_token")));
+    ASSERT_TRUE(gone && gone->isOk());
+    EXPECT_FALSE(gone->value().has_value());
+}
+
+} // namespace
+} // namespace brakenvale

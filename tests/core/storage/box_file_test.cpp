@@ -1,0 +1,173 @@
+#include "core/storage/box_file.h"
+
+#include "tests/support/run_task.h"
+
+#include <QCborMap>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace brakenvale {
+namespace {
+
+class BoxFileTest : public ::testing::Test {
+protected:
+    std::shared_ptr<BoxFile> open(const QString& name = QStringLiteral("box")) {
+        auto opened = BoxFile::open(m_dir.path(), name);
+        EXPECT_TRUE(opened) << (opened ? "" : opened.failure().message().toStdString());
+        return opened ? opened.value() : nullptr;
+    }
+    QString path(const QString& name = QStringLiteral("box")) const { return BoxFile::filePath(m_dir.path(), name); }
+    QByteArray bytes() const {
+        QFile file(path());
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+    void writeBytes(const QByteArray& data) const {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(data);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(BoxFileTest, ValuesKeepTheirKindAcrossReopen) {
+    {
+        auto box = open();
+        QCborMap map;
+        map.insert(QStringLiteral("n"), 1.5);
+        ASSERT_TRUE(box->putAll({{QStringLiteral("text"), QStringLiteral("héllo")},
+                                 {QStringLiteral("flag"), true},
+                                 {QStringLiteral("int"), qint64(1) << 40},
+                                 {QStringLiteral("real"), 2.0},
+                                 {QStringLiteral("list"), QCborArray{1, QStringLiteral("a")}},
+                                 {QStringLiteral("map"), map},
+                                 {7, QStringLiteral("integer key")}}));
+        ASSERT_TRUE(box->remove(QStringLiteral("flag")));
+    }
+    auto box = open();
+    EXPECT_EQ(box->value(QStringLiteral("text"))->toString(), QStringLiteral("héllo"));
+    EXPECT_FALSE(box->contains(QStringLiteral("flag")));
+    EXPECT_TRUE(box->value(QStringLiteral("int"))->isInteger());
+    EXPECT_EQ(box->value(QStringLiteral("int"))->toInteger(), qint64(1) << 40);
+    EXPECT_TRUE(box->value(QStringLiteral("real"))->isDouble()) << "a whole real stays a real";
+    EXPECT_EQ(box->value(QStringLiteral("list"))->toArray().size(), 2);
+    EXPECT_EQ(box->value(QStringLiteral("map"))->toMap().value(QStringLiteral("n")).toDouble(), 1.5);
+    EXPECT_EQ(box->value(7)->toString(), QStringLiteral("integer key"));
+}
+
+TEST_F(BoxFileTest, TornTailKeepsEveryWholeRecord) {
+    {
+        auto box = open();
+        ASSERT_TRUE(box->put(QStringLiteral("a"), 1));
+        ASSERT_TRUE(box->put(QStringLiteral("b"), 2));
+    }
+    const QByteArray whole = bytes();
+    {
+        auto box = open();
+        ASSERT_TRUE(box->put(QStringLiteral("c"), QStringLiteral("torn away")));
+    }
+    const QByteArray withC = bytes();
+    // Every cut inside the last record, and a grown size filled with zeros.
+    QList<QByteArray> damaged;
+    for (qsizetype cut = whole.size() + 1; cut < withC.size(); cut += 3)
+        damaged.append(withC.left(cut));
+    damaged.append(whole + QByteArray(withC.size() - whole.size(), '\0'));
+    for (const QByteArray& data : damaged) {
+        writeBytes(data);
+        auto box = open();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->value(QStringLiteral("a"))->toInteger(), 1);
+        EXPECT_EQ(box->value(QStringLiteral("b"))->toInteger(), 2);
+        EXPECT_FALSE(box->contains(QStringLiteral("c")));
+        EXPECT_TRUE(box->recovery().movedAsidePath.isEmpty());
+        // The box is writable after the repair and the new record lands after the cut.
+        ASSERT_TRUE(box->put(QStringLiteral("d"), 4));
+        box.reset();
+        EXPECT_EQ(open()->value(QStringLiteral("d"))->toInteger(), 4);
+    }
+}
+
+TEST_F(BoxFileTest, DamageBeforeTheEndIsMovedAsideNotDeleted) {
+    {
+        auto box = open();
+        ASSERT_TRUE(box->put(QStringLiteral("a"), QStringLiteral("first")));
+        ASSERT_TRUE(box->put(QStringLiteral("b"), QStringLiteral("second")));
+        ASSERT_TRUE(box->put(QStringLiteral("c"), QStringLiteral("third")));
+    }
+    QByteArray data = bytes();
+    const qsizetype second = data.indexOf("second");
+    data[second] = 'X';
+    writeBytes(data);
+
+    auto box = open();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->value(QStringLiteral("a"))->toString(), QStringLiteral("first"));
+    EXPECT_EQ(box->size(), 1) << "records after the damage cannot be trusted";
+    ASSERT_FALSE(box->recovery().movedAsidePath.isEmpty());
+    QFile aside(box->recovery().movedAsidePath);
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), data) << "the damaged file is kept whole";
+
+    writeBytes("not a box file at all");
+    box.reset();
+    box = open();
+    EXPECT_EQ(box->size(), 0);
+    EXPECT_FALSE(box->recovery().movedAsidePath.isEmpty());
+}
+
+TEST_F(BoxFileTest, CompactionKeepsEveryLiveEntryAndDropsDeadBytes) {
+    auto box = open();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(box->put(QStringLiteral("live%1").arg(i), i));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(box->put(QStringLiteral("hot"), QStringLiteral("secret-%1").arg(i)));
+    EXPECT_EQ(box->deadRecords(), 9);
+    ASSERT_TRUE(box->put(QStringLiteral("hot"), QStringLiteral("v10")));
+    EXPECT_EQ(box->deadRecords(), 10) << "10 dead records do not compact";
+    ASSERT_TRUE(box->put(QStringLiteral("hot"), QStringLiteral("last")));
+    EXPECT_EQ(box->deadRecords(), 0) << "11 do";
+    EXPECT_FALSE(bytes().contains("secret-3"));
+    box.reset();
+    box = open();
+    EXPECT_EQ(box->size(), 6);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(box->value(QStringLiteral("live%1").arg(i))->toInteger(), i);
+    EXPECT_EQ(box->value(QStringLiteral("hot"))->toString(), QStringLiteral("last"));
+    EXPECT_FALSE(QFile::exists(BoxFile::compactPath(m_dir.path(), QStringLiteral("box"))));
+}
+
+TEST_F(BoxFileTest, LiveHolderKeepsTheBoxAndDeadHoldersLockIsTaken) {
+    auto holder = open();
+    ASSERT_TRUE(holder->put(QStringLiteral("kept"), true));
+    bool locked = false;
+    auto second = BoxFile::open(m_dir.path(), QStringLiteral("box"), &locked);
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(locked);
+    const auto waited = test::runTask(BoxFile::openWaiting(m_dir.path(), QStringLiteral("box"), std::chrono::milliseconds(60)));
+    ASSERT_TRUE(waited);
+    EXPECT_TRUE(waited->timedOut);
+    EXPECT_TRUE(holder->value(QStringLiteral("kept"))) << "a waiting opener never touches the holder's data";
+    holder.reset();
+
+    // A lock left by a process that was killed is stale.
+    QProcess writer;
+    writer.start(QStringLiteral(BV_BOX_WRITER_CHILD), {m_dir.path(), QStringLiteral("box"), QStringLiteral("0")});
+    ASSERT_TRUE(writer.waitForReadyRead(5000));
+    ::kill(pid_t(writer.processId()), SIGKILL);
+    ASSERT_TRUE(writer.waitForFinished(5000));
+    ASSERT_TRUE(QFile::exists(BoxFile::lockPath(m_dir.path(), QStringLiteral("box"))));
+    auto reopened = open();
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(reopened->value(QStringLiteral("kept")));
+}
+
+} // namespace
+} // namespace brakenvale

@@ -1,0 +1,169 @@
+#include "core/storage/hive_storage.h"
+
+#include "core/security/memory_secure_storage.h"
+#include "core/storage/box_file.h"
+#include "core/storage/hive_path.h"
+
+#include "tests/support/run_task.h"
+
+#include <QCborMap>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using namespace std::chrono_literals;
+
+class HiveStorageTest : public ::testing::Test {
+protected:
+    HiveStorageTest()
+        : m_path(std::make_shared<HivePath>(m_dir.path())), m_secure(std::make_shared<MemorySecureStorage>()) {}
+
+    std::unique_ptr<HiveStorage> openStore(bool chart = false) {
+        auto store = std::make_unique<HiveStorage>(m_path, m_secure, HiveStorageTimeouts{40ms, 40ms, 40ms, 40ms});
+        const auto done = test::runTask(store->init(!chart, chart));
+        EXPECT_TRUE(done && done->isOk());
+        return store;
+    }
+    QString folder() const { return QDir(m_dir.path()).filePath(QStringLiteral("brakenvale/hive")); }
+    QByteArray fileBytes(const QString& box = QLatin1String(HiveStorage::kMainBox)) const {
+        QFile file(BoxFile::filePath(folder(), box));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+    // Writes entries straight into the main box file, as an older version or a damaged write would.
+    void seedBox(const QList<std::pair<QCborValue, QCborValue>>& entries) {
+        QDir().mkpath(folder());
+        auto box = BoxFile::open(folder(), QLatin1String(HiveStorage::kMainBox));
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(box.value()->putAll(entries));
+    }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<HivePath> m_path;
+    std::shared_ptr<MemorySecureStorage> m_secure;
+};
+
+TEST_F(HiveStorageTest, SecretsNeverReachTheFileAndOldInFileSecretsMigrate) {
+    seedBox({{QStringLiteral("brakenvale_auth_token"), QStringLiteral("old-in-file-token")},
+             {QStringLiteral("brakenvale_user_name"), QStringLiteral("alice")}});
+    auto store = openStore();
+    EXPECT_EQ(store->read<QString>(QStringLiteral("brakenvale_auth_token")), QStringLiteral("old-in-file-token"));
+    EXPECT_EQ(m_secure->entries().value(QStringLiteral("brakenvale_app_storage/brakenvale_auth_token")),
+              QStringLiteral("old-in-file-token"));
+    EXPECT_FALSE(fileBytes().contains("old-in-file-token")) << "the migrated record is compacted away";
+
+    test::runTask(store->save(QStringLiteral("brakenvale_refresh_token"), QStringLiteral("fresh-refresh")));
+    test::runTask(store->saveAll({{QStringLiteral("brakenvale_auth_token"), QStringLiteral("fresh-access")},
+                                  {QStringLiteral("brakenvale_user_id"), 42}}));
+    EXPECT_EQ(store->read<QString>(QStringLiteral("brakenvale_auth_token")), QStringLiteral("fresh-access"));
+    EXPECT_FALSE(fileBytes().contains("fresh-")) << "secret bytes in the box file";
+    EXPECT_EQ(store->read<qint64>(QStringLiteral("brakenvale_user_id")), 42);
+
+    // A new engine start reads the secrets from the credential store.
+    store.reset();
+    store = openStore();
+    EXPECT_EQ(store->read<QString>(QStringLiteral("brakenvale_refresh_token")), QStringLiteral("fresh-refresh"));
+    EXPECT_EQ(store->read<QString>(QStringLiteral("brakenvale_user_name")), QStringLiteral("alice"));
+}
+
+TEST_F(HiveStorageTest, SizeCapsOnSaveAndAtStartUp) {
+    seedBox({{QStringLiteral("brakenvale_user_data"), QString(6000, QLatin1Char('u'))},
+             {QStringLiteral("brakenvale_wl_order_desktop_7"), QString(6000, QLatin1Char('w'))},
+             {QStringLiteral("brakenvale_small"), QString(5000, QLatin1Char('s'))},
+             {QStringLiteral("brakenvale_bytes"), QCborValue(QByteArray("raw"))}});
+    auto store = openStore();
+    EXPECT_FALSE(store->contains(QStringLiteral("brakenvale_user_data")));
+    EXPECT_TRUE(store->contains(QStringLiteral("brakenvale_wl_order_desktop_7")));
+    EXPECT_TRUE(store->contains(QStringLiteral("brakenvale_small")));
+    EXPECT_FALSE(store->contains(QStringLiteral("brakenvale_bytes"))) << "an unreadable entry is deleted";
+
+    test::runTask(store->save(QStringLiteral("brakenvale_a"), QString(50000, QLatin1Char('a'))));
+    test::runTask(store->save(QStringLiteral("brakenvale_b"), QString(50001, QLatin1Char('b'))));
+    test::runTask(store->saveAll({{QStringLiteral("brakenvale_c"), QString(50001, QLatin1Char('c'))}}));
+    EXPECT_TRUE(store->contains(QStringLiteral("brakenvale_a")));
+    EXPECT_FALSE(store->contains(QStringLiteral("brakenvale_b")));
+    EXPECT_FALSE(store->contains(QStringLiteral("brakenvale_c")));
+}
+
+TEST_F(HiveStorageTest, EntryOfTheWrongKindReadsAsNothingAndIsDeleted) {
+    auto store = openStore();
+    test::runTask(store->save(QStringLiteral("brakenvale_is_logged_in"), QStringLiteral("yes")));
+    EXPECT_EQ(store->read<bool>(QStringLiteral("brakenvale_is_logged_in")), std::nullopt);
+    EXPECT_FALSE(store->contains(QStringLiteral("brakenvale_is_logged_in")));
+    test::runTask(store->save(QStringLiteral("brakenvale_ratio"), 3));
+    EXPECT_EQ(store->read<double>(QStringLiteral("brakenvale_ratio")), 3.0) << "an integer reads as a number";
+}
+
+TEST_F(HiveStorageTest, DeleteAllExceptKeepsTheKeepSetAndUserWatchlists) {
+    seedBox({{7, QStringLiteral("integer key")}});
+    auto store = openStore();
+    struct Row {
+        const char* key;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"brakenvale_wl_items_desktop_7", true},     {"brakenvale_wl_items_desktop_default", false},
+        {"brakenvale_wl_order_mobile_3", true},      {"brakenvale_wl_pending_adds_desktop_x", true},
+        {"brakenvale_wl_catalog_web_1", false},      {"brakenvale_wl_spacers_anything", true},
+        {"brakenvale_wl_spacers_reset_v2", true},    {"brakenvale_wl_items_desktop_", false},
+        {"brakenvale_wl_other_desktop_7", false},    {"brakenvale_device_id", true},
+        {"brakenvale_user_role", false},             {"brakenvale_auth_token", false},
+        {"brakenvale_refresh_token", false},
+    };
+    for (const Row& row : rows)
+        test::runTask(store->save(QLatin1String(row.key), QStringLiteral("v")));
+    const auto done = test::runTask(store->deleteAllExcept({QStringLiteral("brakenvale_device_id")}));
+    ASSERT_TRUE(done && done->isOk());
+    for (const Row& row : rows)
+        EXPECT_EQ(store->contains(QLatin1String(row.key)), row.kept) << row.key;
+    EXPECT_FALSE(m_secure->entries().contains(QStringLiteral("brakenvale_app_storage/brakenvale_auth_token")));
+    store.reset();
+    auto box = BoxFile::open(folder(), QLatin1String(HiveStorage::kMainBox));
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box.value()->contains(7)) << "non-text keys always go";
+}
+
+TEST_F(HiveStorageTest, ChartEnginesUseTheSecondaryThenAUniqueBox) {
+    auto main = openStore();
+    EXPECT_EQ(main->boxName(), QLatin1String(HiveStorage::kMainBox));
+    auto first = openStore(true);
+    EXPECT_EQ(first->boxName(), QLatin1String(HiveStorage::kSecondaryBox));
+    auto second = openStore(true);
+    EXPECT_TRUE(second->boxName().startsWith(QStringLiteral("brakenvale_app_storage_chart_"))) << second->boxName().toStdString();
+    test::runTask(second->save(QStringLiteral("brakenvale_auth_token"), QStringLiteral("window-token")));
+    EXPECT_TRUE(m_secure->entries().contains(second->boxName() + QStringLiteral("/brakenvale_auth_token")));
+    EXPECT_EQ(main->read<QString>(QStringLiteral("brakenvale_auth_token")), std::nullopt);
+}
+
+TEST_F(HiveStorageTest, MainEngineWaitsForAHeldBoxAndNeverDeletesIt) {
+    auto holder = openStore();
+    test::runTask(holder->save(QStringLiteral("brakenvale_device_id"), QStringLiteral("device-1")));
+    HiveStorage waiting(m_path, m_secure, HiveStorageTimeouts{20ms, 20ms, 20ms, 20ms});
+    bool done = false;
+    // Arguments, not captures: the lambda object is gone while the coroutine still runs.
+    auto running = [](HiveStorage* store, bool* finished) -> QCoro::Task<> {
+        co_await store->init(true, false);
+        *finished = true;
+    }(&waiting, &done);
+    EXPECT_FALSE(test::waitUntil([&] { return done; }, 200ms)) << "still opening while another instance holds it";
+    EXPECT_FALSE(waiting.hasBox());
+    holder.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    EXPECT_EQ(waiting.read<QString>(QStringLiteral("brakenvale_device_id")), QStringLiteral("device-1"));
+}
+
+TEST(HiveStorageWithoutBox, ReadsNothingAndIgnoresWrites) {
+    HiveStorage store;
+    EXPECT_FALSE(test::runTask(store.init(true, false))->isOk());
+    test::runTask(store.save(QStringLiteral("brakenvale_user_id"), 1));
+    EXPECT_EQ(store.read<qint64>(QStringLiteral("brakenvale_user_id")), std::nullopt);
+    EXPECT_TRUE(store.keys().isEmpty());
+}
+
+} // namespace
+} // namespace brakenvale
