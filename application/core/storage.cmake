@@ -23,8 +23,6 @@ brakenvale_add_library(core_storage
         security/memory_secure_storage.cpp
         security/keychain_secure_storage.h
         security/keychain_secure_storage.cpp
-        session/session_role_rules.h
-        session/session_role_rules.cpp
         session/trigger_setting_key_util.h
         session/trigger_setting_key_util.cpp
         session/session_trigger_settings_store.h
@@ -34,6 +32,7 @@ brakenvale_add_library(core_storage
         session/session_cache_cleaner.h
         session/session_cache_cleaner.cpp
     DEPENDS
+        core_network
         core_base
         Qt6Keychain::Qt6Keychain
 )

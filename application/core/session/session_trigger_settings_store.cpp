@@ -1,6 +1,6 @@
 #include "core/session/session_trigger_settings_store.h"
 
-#include "core/session/session_role_rules.h"
+#include "core/constants/user_roles.h"
 #include "core/session/trigger_setting_key_util.h"
 #include "core/storage/hive_storage.h"
 #include "core/storage/storage_logging.h"
@@ -76,12 +76,10 @@ Result<QJsonObject> SessionTriggerSettingsStore::readUserDetailsReply(int status
 }
 
 bool SessionTriggerSettingsStore::shouldLoadTriggersForRole(const QString& role) {
-    if (SessionRoleRules::isAdminOrSuperAdminSessionRole(role) || SessionRoleRules::isMasterSessionRole(role))
+    if (UserRoles::isAdminOrSuperAdminSessionRole(role) || UserRoles::isMasterSessionRole(role) ||
+        UserRoles::isClientSessionRole(role))
         return true;
-    if (SessionRoleRules::sessionNormalForm(role) == QLatin1String("CLIENT"))
-        return true;
-    const QString display = SessionRoleRules::displayTypeFromApiRole(role);
-    return display == QLatin1String("Client") || display == QLatin1String("Master's Client");
+    return UserRoles::displayTypeFromApiRole(role) == QLatin1String("Master's Client");
 }
 
 QCoro::Task<> SessionTriggerSettingsStore::loadForSessionRole(QString role) {
@@ -170,7 +168,7 @@ bool SessionTriggerSettingsStore::settingValue(const QString& key) const {
 }
 
 bool SessionTriggerSettingsStore::isEnabled(const QString& key) const {
-    return SessionRoleRules::isAdminOrSuperAdminSessionRole(m_role.value_or(QString())) && settingValue(key);
+    return UserRoles::isAdminOrSuperAdminSessionRole(m_role.value_or(QString())) && settingValue(key);
 }
 
 } // namespace brakenvale
