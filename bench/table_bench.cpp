@@ -1,6 +1,7 @@
 // Hot paths of the data table: sorting, filtering into a new list and content fit over
 // 100,000 rows; live price ticks on 1,000 rows as the UI thread pays for them per frame.
 #include "core/widgets/desktop/table/column_state.h"
+#include "core/widgets/desktop/table/content_fit_measurer.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 
@@ -94,19 +95,20 @@ void BM_Filter100k(benchmark::State& state) {
 }
 BENCHMARK(BM_Filter100k)->Unit(benchmark::kMillisecond);
 
+// The table's content fit: every cell text of every row, the widest per column.
 void BM_ContentFit100k(benchmark::State& state) {
     const auto rows = makeRows(100000);
     const auto fn = functions();
-    const QFontMetricsF cell(ViewTableCellStyles::getTextFont(13));
+    const ContentFitMeasurer cell(ViewTableCellStyles::getTextFont(13));
     for (auto _ : state) {
         ColumnState s;
         s.activeColumns = columns();
         table_columns::ContentFitInput input;
         input.rowCount = int(rows.size());
         input.fitText = [&](int r, const ViewTableColumn& c) { return fn.fitText(rows[std::size_t(r)], c); };
-        input.measureCell = [&](const QString& t) { return cell.horizontalAdvance(t); };
+        input.measureCell = [&](const QString& t) { return cell.width(t); };
         input.measureHeader = input.measureCell;
-        input.maxCharWidthCell = cell.maxWidth();
+        input.widestCell = [&](const QStringList& texts) { return cell.widest(texts); };
         table_columns::applyContentFit(s, s.activeColumns, input);
         benchmark::DoNotOptimize(s.columnWidths);
     }

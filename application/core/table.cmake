@@ -7,6 +7,10 @@ brakenvale_add_library(core_table
     SOURCES
         widgets/desktop/table/table_logging.h
         widgets/desktop/table/table_logging.cpp
+        widgets/desktop/table/theme_follower.h
+        widgets/desktop/table/theme_follower.cpp
+        widgets/desktop/table/content_fit_measurer.h
+        widgets/desktop/table/content_fit_measurer.cpp
         widgets/desktop/table/view_table_column.h
         widgets/desktop/table/view_table_column.cpp
         widgets/desktop/table/cell_spec.h
@@ -26,6 +30,16 @@ brakenvale_add_library(core_table
         widgets/desktop/table/view_table_header.cpp
         widgets/desktop/table/view_data_table_footer.h
         widgets/desktop/table/view_data_table_footer.cpp
+        widgets/desktop/table/view_record_count.h
+        widgets/desktop/table/view_record_count.cpp
+        widgets/desktop/table/record_count_widget.h
+        widgets/desktop/table/record_count_widget.cpp
+        widgets/desktop/table/view_reset_buttons.h
+        widgets/desktop/table/view_reset_buttons.cpp
+        widgets/desktop/table/table_bottom_pagination_loader.h
+        widgets/desktop/table/table_bottom_pagination_loader.cpp
+        widgets/desktop/table/table_selection_checkbox.h
+        widgets/desktop/table/table_selection_checkbox.cpp
         widgets/desktop/table/view_data_table.h
         widgets/desktop/table/view_data_table.cpp
         export/export_logging.h

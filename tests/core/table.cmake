@@ -5,6 +5,7 @@ brakenvale_add_test(core_table_test
         widgets/desktop/table/cell_spec_test.cpp
         widgets/desktop/table/view_data_table_model_test.cpp
         widgets/desktop/table/view_data_table_test.cpp
+        widgets/desktop/table/table_companions_test.cpp
         export/export_test_support.h
         export/table_export_service_test.cpp
         export/admin_trading_export_test.cpp

@@ -126,14 +126,17 @@ void applyContentFit(ColumnState& state, const QList<ViewTableColumn>& columns,
         double w = input.measureHeader ? input.measureHeader(firstLine(column.label)) : 0;
         if (column.sortable)
             w += kSortIconAllowance;
-        if (input.fitText && input.measureCell) {
+        if (input.fitText && input.widestCell) {
+            QStringList texts;
+            texts.reserve(input.rowCount);
+            for (int row = 0; row < input.rowCount; ++row)
+                texts.append(input.fitText(row, column));
+            w = std::max(w, input.widestCell(texts));
+        } else if (input.fitText && input.measureCell) {
             for (int row = 0; row < input.rowCount; ++row) {
                 const QString text = input.fitText(row, column);
-                if (text.isEmpty())
-                    continue;
-                if (input.maxCharWidthCell > 0 && text.size() * input.maxCharWidthCell <= w)
-                    continue; // cannot be wider than what was found already
-                w = std::max(w, input.measureCell(firstLine(text)));
+                if (!text.isEmpty())
+                    w = std::max(w, input.measureCell(firstLine(text)));
             }
         }
         const QString extra = input.extraTexts.value(column.id);

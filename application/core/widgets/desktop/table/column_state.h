@@ -53,15 +53,15 @@ void initializeColumnWidths(ColumnState& state, const QList<ViewTableColumn>& co
                             bool preserveManual);
 
 // What content fit measures. `measureCell`/`measureHeader` give the width of a text's first
-// line; `maxCharWidthCell` bounds the advance of one character, which lets most texts skip
-// the layout when they cannot be wider than the width found so far.
+// line. `widestCell`, when given, answers the widest of a column's cell texts at once (see
+// ContentFitMeasurer), which spares laying out every text one by one.
 struct ContentFitInput {
     int rowCount = 0;
     std::function<QString(int row, const ViewTableColumn& column)> fitText;
     QHash<QString, QString> extraTexts;
     std::function<double(const QString&)> measureCell;
     std::function<double(const QString&)> measureHeader;
-    double maxCharWidthCell = 0; // 0: always measure
+    std::function<double(const QStringList&)> widestCell;
 };
 // Widens (never narrows) every column not resized by hand to its content plus 32.
 void applyContentFit(ColumnState& state, const QList<ViewTableColumn>& columns,

@@ -1,6 +1,9 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/table/content_fit_measurer.h"
+#include "core/widgets/desktop/table/theme_follower.h"
+#include "core/widgets/desktop/table/view_data_table_footer.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 #include "core/widgets/desktop/table/view_table_delegate.h"
@@ -23,6 +26,10 @@ namespace {
 constexpr int kCardTop = 4;
 constexpr int kCardBottom = 10;
 constexpr double kCardRadius = 12;
+
+// What shows around the card (its outer margins). The theme has no page-background token yet;
+// the soft fill pair is the page tint of both themes.
+QColor surroundColor(bool dark) { return themeColor(ColorRole::hoverFill, dark); }
 
 } // namespace
 
@@ -86,7 +93,8 @@ ViewDataTable::ViewDataTable(ViewDataTableOptions options, QWidget* parent)
     });
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onVerticalScroll(); });
     m_model->setColumns(m_columns.activeColumns);
-    setDark(m_options.isDark);
+    m_theme = new ThemeFollower(this, [this] { applyTheme(); });
+    applyTheme();
     scheduleAutoLoadCheck();
 }
 
@@ -94,7 +102,7 @@ ViewDataTable::~ViewDataTable() {
     m_view->setModel(nullptr);
 }
 
-bool ViewDataTable::dark() const { return m_options.isDark; }
+bool ViewDataTable::dark() const { return m_options.isDark || m_theme->isDark(); }
 
 bool ViewDataTable::internalSorting() const {
     return !m_options.onSort && m_model->rows() && m_model->rows()->hasSortValue();
@@ -110,6 +118,11 @@ bool ViewDataTable::activeSortAscending() const {
 
 void ViewDataTable::setDark(bool isDark) {
     m_options.isDark = isDark;
+    applyTheme();
+}
+
+void ViewDataTable::applyTheme() {
+    const bool isDark = dark();
     QPalette pal = m_view->palette();
     pal.setColor(QPalette::Base, themeColor(ColorRole::cardSurface, isDark));
     pal.setColor(QPalette::Window, themeColor(ColorRole::cardSurface, isDark));
@@ -118,7 +131,16 @@ void ViewDataTable::setDark(bool isDark) {
     emptyPal.setColor(QPalette::WindowText, themeColor(ColorRole::mutedText, isDark));
     m_empty->setPalette(emptyPal);
     relayout();
+    m_view->viewport()->update();
     update();
+}
+
+double ViewDataTable::viewportWidth() const {
+    // The vertical bar is always shown, so the rows get the view's width less the bar. The
+    // viewport's own geometry lags until the view has handled its resize, so it is not read.
+    const auto* bar = m_view->verticalScrollBar();
+    const int barWidth = m_view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ? bar->sizeHint().width() : 0;
+    return std::max(1, width() - barWidth);
 }
 
 void ViewDataTable::setRows(std::shared_ptr<const TableRowSource> rows, quint64 generation) {
@@ -199,20 +221,23 @@ void ViewDataTable::applyContentFit() {
     const auto* rows = m_model->rows();
     if (!m_options.autoFitColumns || !rows || !rows->hasFitText())
         return;
-    const QFontMetricsF cell(ViewTableCellStyles::getTextFont(m_options.cellFontSize));
-    const QFontMetricsF head(tableFont(m_options.headerFontSize.value_or(12), 500));
+    const ContentFitMeasurer cell(ViewTableCellStyles::getTextFont(m_options.cellFontSize));
+    OpenSansArgs headerArgs;
+    headerArgs.fontSize = m_options.headerFontSize.value_or(12);
+    headerArgs.fontWeight = 500;
+    const ContentFitMeasurer head(tableTextStyle(headerArgs).font);
     table_columns::ContentFitInput input;
     input.rowCount = rows->rowCount();
     input.fitText = [rows](int row, const ViewTableColumn& c) { return rows->fitText(row, c); };
     input.extraTexts = m_options.fitExtraTexts;
-    input.measureCell = [&cell](const QString& t) { return cell.horizontalAdvance(t); };
-    input.measureHeader = [&head](const QString& t) { return head.horizontalAdvance(t); };
-    input.maxCharWidthCell = cell.maxWidth();
+    input.measureCell = [&cell](const QString& t) { return cell.width(t); };
+    input.measureHeader = [&head](const QString& t) { return head.width(t); };
+    input.widestCell = [&cell](const QStringList& texts) { return cell.widest(texts); };
     table_columns::applyContentFit(m_columns, m_options.columns, input);
 }
 
 void ViewDataTable::relayout() {
-    const double available = std::max(1, width());
+    const double available = viewportWidth();
     m_scale = table_columns::scaleFactor(m_columns.activeColumns, available, m_options.stretchColumns);
     m_header->setGeometryInputs(m_scale, table_columns::headerHeight(m_columns.activeColumns, m_options.headerHeight),
                                 m_options.headerFontSize, dark());
@@ -230,9 +255,15 @@ void ViewDataTable::relayout() {
 }
 
 void ViewDataTable::applyWidths() {
+    // Edges are rounded, not widths, so that the sum of the sections is the rounded table
+    // width and a table that fits its viewport never grows a horizontal scroll range.
+    double right = 0;
+    int left = 0;
     for (int i = 0; i < m_columns.activeColumns.size(); ++i) {
-        const double w = table_columns::displayedWidth(m_columns, m_columns.activeColumns[i], m_scale);
-        m_view->setColumnWidth(i, int(std::round(w)));
+        right += table_columns::displayedWidth(m_columns, m_columns.activeColumns[i], m_scale);
+        const int edge = int(std::round(right));
+        m_view->setColumnWidth(i, edge - left);
+        left = edge;
     }
 }
 
@@ -243,8 +274,10 @@ void ViewDataTable::rebuildFooter() {
     m_footer = m_options.footerBuilder(table_columns::columnsAtDisplayedWidths(m_columns, m_scale));
     if (!m_footer)
         return;
-    const bool overflow = table_columns::tableWidth(m_columns, m_scale) > width();
+    const bool overflow = table_columns::tableWidth(m_columns, m_scale) > viewportWidth();
     m_footer->setParent(m_footerBox);
+    if (auto* totals = qobject_cast<ViewDataTableFooter*>(m_footer))
+        totals->setTableDark(dark());
     const int h = m_footer->sizeHint().height();
     m_footerBox->setFixedHeight(h + 2 + (overflow ? 12 : 0));
     m_footer->setGeometry(-m_view->horizontalScrollBar()->value(), 2,
@@ -259,6 +292,7 @@ void ViewDataTable::resizeEvent(QResizeEvent* e) {
 
 void ViewDataTable::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    p.fillRect(rect(), surroundColor(dark()));
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(0.5, kCardTop + 0.5, -0.5, -kCardBottom - 0.5);
     p.setPen(QPen(themeColor(ColorRole::divider, dark()), 1));

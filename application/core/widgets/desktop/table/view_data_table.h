@@ -18,12 +18,13 @@ namespace brakenvale {
 class ViewDataTableModel;
 class ViewTableDelegate;
 class ViewTableHeader;
+class ThemeFollower;
 
 // What a screen gives the table besides its rows. Callbacks receive the row's index in the
 // screen's order (the screen's TableRows resolves it to the row).
 struct ViewDataTableOptions {
     QList<ViewTableColumn> columns;
-    bool isDark = false;
+    bool isDark = false; // dark even when the window's theme is light
     QString emptyMessage = QStringLiteral("No data found");
     double rowHeight = 36;
     std::optional<double> headerHeight;
@@ -68,7 +69,10 @@ public:
     void setColumns(const QList<ViewTableColumn>& columns);
     void setOnLoadMore(std::function<void()> onLoadMore);
     void setExternalSort(std::optional<QString> column, bool ascending);
+    // Forces the dark palette (or stops forcing it); otherwise the table follows the theme
+    // controller of its window.
     void setDark(bool dark);
+    bool isDark() const { return dark(); }
 
     const ColumnState& columnState() const { return m_columns; }
     double scale() const { return m_scale; }
@@ -94,6 +98,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void applyTheme();
+    double viewportWidth() const;
     void relayout();
     void applyContentFit();
     void applyWidths();
@@ -124,6 +130,7 @@ private:
     table_paging::PagingFlags m_paging;
     int m_lastRowCount = 0;
     bool m_resizing = false;
+    ThemeFollower* m_theme = nullptr;
 };
 
 } // namespace brakenvale

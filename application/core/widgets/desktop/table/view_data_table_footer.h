@@ -10,6 +10,8 @@
 
 namespace brakenvale {
 
+class ThemeFollower;
+
 // The totals bar a table's footer builder returns: one cell per column at the column's
 // displayed width, numeric totals coloured by sign, short separators between cells.
 class ViewDataTableFooter : public QWidget {
@@ -31,6 +33,10 @@ public:
 
     // The colour of one cell's text.
     QColor colorFor(int column) const;
+    // Dark palette: the option, the table that holds the bar, or the window's theme.
+    bool isDark() const;
+    // The table that holds the bar tells it when it draws dark by its own flag.
+    void setTableDark(bool dark);
     const Options& options() const { return m_options; }
 
 protected:
@@ -38,6 +44,8 @@ protected:
 
 private:
     Options m_options;
+    bool m_tableDark = false;
+    ThemeFollower* m_theme = nullptr;
 };
 
 } // namespace brakenvale

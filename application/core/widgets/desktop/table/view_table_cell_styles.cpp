@@ -16,17 +16,27 @@ constexpr QRgb kMutedInput = 0xFF788088;
 
 } // namespace
 
-QFont tableFont(double pixelSize, int weight) {
-    QFont font(QStringLiteral("Open Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    // Logical pixels to points at the 96-dpi logical resolution of desktop windows.
-    font.setPointSizeF(pixelSize * 72.0 / 96.0);
-    font.setWeight(QFont::Weight(std::clamp(weight, 100, 900)));
-    return font;
+TextStyle tableTextStyle(const OpenSansArgs& args) {
+    TextStyle style = kNormalTextStyleOpenSans(args);
+    style.font.setStyleHint(QFont::SansSerif);
+    if (args.fontSize != std::round(args.fontSize)) {
+        // Logical pixels to points at the 96-dpi logical resolution of desktop windows.
+        style.font.setPointSizeF(args.fontSize * 72.0 / 96.0);
+    }
+    return style;
+}
+
+TextStyle ViewTableCellStyles::getTextStyle(std::optional<double> size, std::optional<QColor> color,
+                                            std::optional<int> weight, bool dark) {
+    OpenSansArgs args;
+    args.fontSize = size.value_or(kDefaultFontSize);
+    args.fontWeight = weight.value_or(kDefaultWeight);
+    args.color = resolveTextColor(color, dark);
+    return tableTextStyle(args);
 }
 
 QFont ViewTableCellStyles::getTextFont(std::optional<double> size, std::optional<int> weight) {
-    return tableFont(size.value_or(kDefaultFontSize), weight.value_or(kDefaultWeight));
+    return getTextStyle(size, std::nullopt, weight).font;
 }
 
 QColor ViewTableCellStyles::resolveTextColor(std::optional<QColor> color, bool dark) {

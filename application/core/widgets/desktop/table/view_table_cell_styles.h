@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/themes/text_styles.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -15,7 +17,12 @@ public:
     static constexpr double kDefaultFontSize = 12.5;
     static constexpr int kDefaultWeight = 600;
 
-    // The cell font: `size` (12.5 when none) in logical pixels, `weight` (600 when none).
+    // The style of every cell text: `size` (12.5 when none) in logical pixels, the colour after
+    // `resolveTextColor`, `weight` (600 when none), the rest from the house Open Sans style.
+    static TextStyle getTextStyle(std::optional<double> size = std::nullopt,
+                                  std::optional<QColor> color = std::nullopt,
+                                  std::optional<int> weight = std::nullopt, bool dark = false);
+    // The font of `getTextStyle`, for code that only measures or has its colour already.
     static QFont getTextFont(std::optional<double> size = std::nullopt,
                              std::optional<int> weight = std::nullopt);
     // The colour a cell text really gets: the default text colours that screens pass become
@@ -28,8 +35,9 @@ public:
     static QColor linkColor(std::optional<QColor> color, bool dark);
 };
 
-// A font of the house family at a size in logical pixels and a CSS-like weight (100..900).
-// Kept here until the theme's text styles offer a pixel-sized variant.
-QFont tableFont(double pixelSize, int weight);
+// `kNormalTextStyleOpenSans` at `args.fontSize` kept exact: the theme's style rounds sizes to
+// whole pixels, and the table's texts use half sizes (12.5, 10.5) that must stay apart from the
+// whole ones next to them.
+TextStyle tableTextStyle(const OpenSansArgs& args);
 
 } // namespace brakenvale

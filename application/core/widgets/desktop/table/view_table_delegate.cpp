@@ -50,7 +50,7 @@ Drawn describe(const CellSpec& cell, const ViewTableColumn& column, bool dark) {
         break;
     case CellSpec::Kind::buySell:
         d.color = S::getBuySellColor(cell.text, dark);
-        d.font = tableFont(11, 800);
+        d.font = S::getTextFont(11, 800);
         d.align = cell.startAligned ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter);
         break;
     default:

@@ -113,8 +113,11 @@ void ViewTableHeader::paintCell(QPainter& p, int i, const QRectF& cell) {
         if (m_dragged == c.id)
             p.setOpacity(0.4);
         const int lines = c.effectiveHeaderLines();
-        QFont font = tableFont(table_columns::headerLabelFontSize(c, m_fontSize), 800);
-        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+        OpenSansArgs labelArgs;
+        labelArgs.fontSize = table_columns::headerLabelFontSize(c, m_fontSize);
+        labelArgs.fontWeight = 800;
+        labelArgs.letterSpacing = 0.6;
+        const QFont font = tableTextStyle(labelArgs).font;
         p.setFont(font);
         p.setPen(onAccent);
         const double iconSize = c.sortable ? 12 : 0;
@@ -174,7 +177,10 @@ void ViewTableHeader::paintEvent(QPaintEvent*) {
             p.setPen(QPen(withOpacity(themeColor(ColorRole::onAccent, m_dark), 0.35), 1));
             p.setBrush(g);
             p.drawRoundedRect(pill, 8, 8);
-            p.setFont(tableFont(m_fontSize.value_or(12) - 2, 700));
+            OpenSansArgs pillLabel;
+            pillLabel.fontSize = m_fontSize.value_or(12) - 2;
+            pillLabel.fontWeight = 700;
+            p.setFont(tableTextStyle(pillLabel).font);
             p.setPen(themeColor(ColorRole::onAccent, m_dark));
             p.drawText(pill, Qt::AlignCenter, c.label);
         }

@@ -81,7 +81,6 @@ TEST(ColumnStateTest, ManualWidthsSurviveContentFitAndVanishWithTheirColumn) {
     };
     fit.measureCell = [](const QString& t) { return double(t.size() * 5); };
     fit.measureHeader = [](const QString& t) { return double(t.size() * 6); };
-    fit.maxCharWidthCell = 5;
     fit.extraTexts.insert("qty", QString(40, QChar('1')));
     applyContentFit(state, columns, fit);
     EXPECT_DOUBLE_EQ(state.columnWidths["sym"], 100);          // by hand, untouched

@@ -1,4 +1,10 @@
 #include "core/export/pdf_table_writer.h"
+#include "core/themes/theme_colors.h"
+#include "core/themes/theme_controller.h"
+#include "core/widgets/desktop/table/record_count_widget.h"
+#include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
+#include "core/widgets/desktop/table/table_selection_checkbox.h"
+#include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_footer.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
@@ -8,7 +14,9 @@
 #include <QAbstractItemModelTester>
 #include <QScrollBar>
 #include <QTableView>
+#include <QHBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -94,7 +102,9 @@ TEST(ViewDataTableTest, SortsSelectsWithKeysAndKeepsTheFooterAligned) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
     QAbstractItemModelTester tester(&table.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
 
-    EXPECT_DOUBLE_EQ(table.scale(), 1400.0 / 1000.0);
+    // Stretched to the rows' viewport (the view less its vertical bar), so nothing scrolls sideways.
+    EXPECT_DOUBLE_EQ(table.scale(), table.view().viewport()->width() / 1000.0);
+    EXPECT_EQ(table.view().horizontalScrollBar()->maximum(), 0);
     table.headerClicked("qty");
     table.headerClicked("qty");
     EXPECT_EQ(table.activeSortColumn(), "qty");
@@ -120,9 +130,12 @@ TEST(ViewDataTableTest, SortsSelectsWithKeysAndKeepsTheFooterAligned) {
     ASSERT_TRUE(footer);
     const auto& fc = footer->options().columns;
     ASSERT_EQ(fc.size(), table.columnState().activeColumns.size());
+    double footerRight = 0;
     for (int i = 0; i < fc.size(); ++i) {
         EXPECT_EQ(fc[i].id, table.columnState().activeColumns[i].id);
-        EXPECT_NEAR(fc[i].width, table.view().columnWidth(i), 0.5);
+        footerRight += fc[i].width;
+        const int viewRight = table.view().columnViewportPosition(i) + table.view().columnWidth(i);
+        EXPECT_NEAR(footerRight, viewRight, 0.5) << "right edge of column " << i;
     }
     EXPECT_EQ(fc[4].id, "id");
     EXPECT_EQ(footer->colorFor(5).rgba(), 0xFFE23A41u) << "a negative total is red";
@@ -151,16 +164,33 @@ TEST(ViewDataTableTest, Screenshots) {
     if (dir.isEmpty())
         GTEST_SKIP() << "set BRAKENVALE_SHOTS to a folder to draw the table in both themes";
     for (bool dark : {false, true}) {
+        // The theme as a window gives it: through its controller, not the table's own flag.
+        QWidget window;
+        (new ThemeController(dark))->attachTo(&window);
         auto o = options();
-        o.isDark = dark;
         o.autoFitColumns = true;
-        ViewDataTable table(o);
-        table.resize(1300, 460);
-        table.setRows(tradeRows(12), 1);
-        table.headerClicked("qty");
-        table.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
-        table.grab().save(QString::fromUtf8(dir) + (dark ? "/table_dark.png" : "/table_light.png"));
+        auto* table = new ViewDataTable(o);
+        table->setRows(tradeRows(12), 1);
+        table->headerClicked("qty");
+        // The companions a list places around its table.
+        auto* bar = new QHBoxLayout;
+        bar->addWidget(new ViewResetButtons({{}, {}, "View", false}));
+        bar->addWidget(new ViewResetButtons({{}, {}, "Generate", true}));
+        bar->addWidget(new TableSelectionCheckbox(true));
+        bar->addWidget(new TableSelectionCheckbox(false));
+        bar->addStretch();
+        bar->addWidget(new RecordCountWidget(ViewRecordCount::forTable(12, 1200, 12)));
+        auto* layout = new QVBoxLayout(&window);
+        layout->addLayout(bar);
+        layout->addWidget(table, 1);
+        layout->addWidget(new TableBottomPaginationLoader(true));
+        window.resize(1300, 560);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QPalette pal = window.palette();
+        pal.setColor(QPalette::Window, themeColor(ColorRole::hoverFill, dark));
+        window.setPalette(pal);
+        window.grab().save(QString::fromUtf8(dir) + (dark ? "/table_dark.png" : "/table_light.png"));
     }
     const auto rows = tradeRows(120);
     ExportTable doc;

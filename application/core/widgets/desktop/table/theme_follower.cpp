@@ -1,0 +1,46 @@
+#include "core/widgets/desktop/table/theme_follower.h"
+
+#include "core/themes/theme_controller.h"
+
+#include <QEvent>
+#include <QWidget>
+
+namespace brakenvale {
+
+ThemeFollower::ThemeFollower(QWidget* widget, std::function<void()> changed)
+    : QObject(widget), m_widget(widget), m_changed(std::move(changed)) {
+    widget->installEventFilter(this);
+    rebind();
+    m_lastDark = isDark();
+}
+
+bool ThemeFollower::isDark() const { return m_controller && m_controller->isDark(); }
+
+bool ThemeFollower::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_widget && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)) {
+        rebind();
+        notifyIfChanged();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ThemeFollower::rebind() {
+    ThemeController* found = ThemeController::of(m_widget);
+    if (found == m_controller)
+        return;
+    disconnect(m_connection);
+    m_controller = found;
+    if (found)
+        m_connection = connect(found, &ThemeController::darkChanged, this, [this] { notifyIfChanged(); });
+}
+
+void ThemeFollower::notifyIfChanged() {
+    const bool dark = isDark();
+    if (dark == m_lastDark)
+        return;
+    m_lastDark = dark;
+    if (m_changed)
+        m_changed();
+}
+
+} // namespace brakenvale
