@@ -6,6 +6,8 @@ brakenvale_add_library(core_socket
         ws_service/ws_frame.cpp
         ws_service/ws_options.h
         ws_service/ws_options.cpp
+        ws_service/ws_network_settings.h
+        ws_service/ws_network_settings.cpp
         ws_service/ws_logging.h
         ws_service/ws_logging.cpp
         ws_service/ws_completion.h
@@ -35,5 +37,13 @@ brakenvale_add_library(core_socket
         socket/qt_live_session_sources.cpp
         socket/socket_bootstrap.h
         socket/socket_bootstrap.cpp
-    DEPENDS core_base
+        socket/trade_sound_player.h
+        socket/trade_sound_player.cpp
+        security/vpn_probe.h
+        security/vpn_probe.cpp
+        security/vpn_gate.h
+        security/vpn_gate.cpp
+        security/vpn_gate_overlay.h
+        security/vpn_gate_overlay.cpp
+    DEPENDS core_base core_platform
 )

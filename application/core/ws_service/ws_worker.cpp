@@ -8,8 +8,10 @@
 namespace brakenvale {
 
 WsWorker::WsWorker(QString name, WsTimings timings)
-    : m_name(std::move(name)), m_timings(timings), m_handshakeTimer(new QTimer(this)), m_pingTimer(new QTimer(this)) {
+    : m_name(std::move(name)), m_timings(timings), m_handshakeTimer(new QTimer(this)),
+      m_connectionTimer(new QTimer(this)), m_pingTimer(new QTimer(this)) {
     m_handshakeTimer->setSingleShot(true);
+    m_connectionTimer->setSingleShot(true);
     QObject::connect(m_pingTimer, &QTimer::timeout, this, &WsWorker::sendPing);
 }
 
@@ -19,12 +21,17 @@ WsWorker::~WsWorker() {
         m_socket->disconnect(this);
 }
 
-void WsWorker::start() { Q_EMIT ready(); }
+void WsWorker::start() {
+    m_network = WsNetworkSettings::fromProcessEnvironment();
+    Q_EMIT ready();
+}
 
 void WsWorker::tearDown() {
     m_handshakeTimer->stop();
+    m_connectionTimer->stop();
     m_pingTimer->stop();
     m_handshakeTimer->disconnect(this);
+    m_connectionTimer->disconnect(this);
     m_open = false;
     m_pongPending = false;
     QWebSocket* socket = std::exchange(m_socket, nullptr);
@@ -55,10 +62,18 @@ void WsWorker::connectTo(const QUrl& url, const WsHeaders& headers) {
 
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket = socket;
+    m_network.applyTo(*socket, url);
+    // The opening request is written once the TCP (and TLS) connection stands: that ends the
+    // connection limit; the handshake limit runs on.
+    QObject::connect(socket, &QWebSocket::bytesWritten, this, [this, generation] {
+        if (generation == m_generation)
+            m_connectionTimer->stop();
+    });
     QObject::connect(socket, &QWebSocket::connected, this, [this, generation] {
         if (generation != m_generation)
             return;
         m_handshakeTimer->stop();
+        m_connectionTimer->stop();
         m_open = true;
         m_pongPending = false;
         m_pingTimer->start(m_timings.ping);
@@ -90,7 +105,11 @@ void WsWorker::connectTo(const QUrl& url, const WsHeaders& headers) {
     QObject::connect(m_handshakeTimer, &QTimer::timeout, this, [this, generation] {
         failAttempt(generation, QStringLiteral("opening handshake timed out"));
     });
+    QObject::connect(m_connectionTimer, &QTimer::timeout, this, [this, generation] {
+        failAttempt(generation, QStringLiteral("connection timed out"));
+    });
     m_handshakeTimer->start(m_timings.handshake);
+    m_connectionTimer->start(std::min(m_timings.connection, m_timings.handshake));
     socket->open(request);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ws_service/ws_frame.h"
+#include "core/ws_service/ws_network_settings.h"
 #include "core/ws_service/ws_options.h"
 
 #include <QHash>
@@ -29,7 +30,9 @@ public:
     WsWorker(QString name, WsTimings timings);
     ~WsWorker() override;
 
-    // Commands; call only through queued invocation from the owning service.
+    // Commands; call only through queued invocation from the owning service. start() first
+    // installs the worker's network settings (Part 4.101): the proxy from the environment of
+    // the process as it is then, verified certificates, the connection limit.
     void start();
     void connectTo(const QUrl& url, const WsHeaders& headers);
     void sendText(const QString& text);
@@ -58,7 +61,9 @@ private:
     bool m_open = false;
     bool m_pongPending = false;
     quint64 m_generation = 0;
+    WsNetworkSettings m_network;
     QTimer* m_handshakeTimer; // children, so that they move to the worker's thread with it
+    QTimer* m_connectionTimer;
     QTimer* m_pingTimer;
 };
 

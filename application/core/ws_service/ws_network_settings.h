@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHash>
+#include <QNetworkProxy>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+
+class QWebSocket;
+
+namespace brakenvale {
+
+// The network settings of Part 4.101 as one WebSocket worker installs them for its own socket
+// (nothing process-wide is changed): the proxy chosen from the process environment, server
+// certificates verified by the platform's standard verification, and a 30 s limit on
+// establishing the connection (WsTimings::connection, enforced by the worker). The 60 s idle
+// time-out of the HTTP clients has nothing to act on here: the worker makes no HTTP request
+// besides the socket's opening handshake, and an open socket is never idle (protocol pings
+// every 15 s).
+class WsNetworkSettings {
+public:
+    // A snapshot of the process environment, taken when the worker starts.
+    static WsNetworkSettings fromProcessEnvironment();
+    explicit WsNetworkSettings(QHash<QString, QString> environment = {}) : m_environment(std::move(environment)) {}
+
+    // The proxy for a socket URL, by the rule of Dart's HttpClient.findProxyFromEnvironment
+    // that the original client used: "ws" as "http" ("http_proxy", else "HTTP_PROXY"), "wss"
+    // as "https" ("https_proxy", else "HTTPS_PROXY"); a host that ends with an entry of
+    // "no_proxy" (else "NO_PROXY"; "[addr]" for IPv6, "*" for every host) goes direct; the
+    // proxy value may carry a scheme, credentials and a path, and its port defaults to 1080.
+    // Loopback hosts always go direct. NoProxy when none applies.
+    QNetworkProxy proxyFor(const QUrl& url) const;
+
+    // TLS: the system's configuration with peer verification on; no certificate error is
+    // ever ignored.
+    static QSslConfiguration sslConfiguration();
+
+    // Applies the proxy and the TLS configuration to a socket that is about to open `url`.
+    void applyTo(QWebSocket& socket, const QUrl& url) const;
+
+private:
+    QString variable(const char* lower, const char* upper) const;
+
+    QHash<QString, QString> m_environment;
+};
+
+} // namespace brakenvale

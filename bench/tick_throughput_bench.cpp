@@ -1,0 +1,255 @@
+// Price-tick throughput: from frame text arriving at the "market" connection's worker to a
+// PriceTick delivered on the UI thread, through the whole live path (the worker decodes the
+// frame, the queued signal carries it to WSService on the UI thread, the supervised
+// connection and the price feed repository turn it into a PriceTick).
+//
+// A local WebSocket server on a thread of its own sends a burst of ticks (the sandbox market
+// stream's two formats, flat and nested under "data", in turn) when the client asks for it;
+// each iteration times one burst until its last tick reached the UI thread. Reported per
+// benchmark: items_per_second (ticks per second, median over the repetitions) and
+// ui_ns_per_tick (CPU time the UI thread spent per tick, measured with the thread's own CPU
+// clock, so the time it sleeps waiting for the socket is not counted).
+#include "core/socket/market_data_repository_impl.h"
+#include "core/socket/socket_keys.h"
+#include "core/socket/socket_manager.h"
+#include "core/ws_service/ws_frame.h"
+#include "core/ws_service/ws_service.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <memory>
+
+namespace {
+
+using namespace brakenvale;
+
+constexpr int kBurst = 20000;
+
+qint64 uiThreadCpuNanos() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Ticks in the two formats of the price stream, for five symbols, as a random walk.
+QStringList tickTexts(int count) {
+    const QStringList symbols{QStringLiteral("GOLD"), QStringLiteral("SILVER"), QStringLiteral("CRUDEOIL"),
+                              QStringLiteral("EURUSD"), QStringLiteral("NIFTY")};
+    QList<double> prices{71250.0, 88400.0, 6420.0, 1.0842, 22150.0};
+    QRandomGenerator random(20240611);
+    QStringList out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const int s = i % symbols.size();
+        const double previous = prices[s];
+        prices[s] += (random.generateDouble() - 0.5) * 0.002 * previous;
+        const double bid = prices[s];
+        const double ask = bid * 1.0002;
+        const double changePercent = (bid - previous) / previous * 100.0;
+        const QJsonObject tick =
+            (i / symbols.size()) % 2 == 1
+                ? QJsonObject{{QStringLiteral("s"), symbols[s]},
+                              {QStringLiteral("data"), QJsonObject{{QStringLiteral("bp"), bid},
+                                                                   {QStringLiteral("ap"), ask},
+                                                                   {QStringLiteral("c"), bid},
+                                                                   {QStringLiteral("cp"), changePercent}}}}
+                : QJsonObject{{QStringLiteral("symbol"), symbols[s]}, {QStringLiteral("bid"), bid},
+                              {QStringLiteral("ask"), ask}, {QStringLiteral("ltp"), bid},
+                              {QStringLiteral("change_percent"), changePercent}};
+        out.append(QString::fromUtf8(QJsonDocument(tick).toJson(QJsonDocument::Compact)));
+    }
+    return out;
+}
+
+// Lives on its own thread: sends `count` ticks to the asking socket on {"action":"blast"}.
+class BurstServer : public QObject {
+public:
+    explicit BurstServer(QStringList ticks) : m_ticks(std::move(ticks)) {}
+
+    quint16 listen() {
+        m_server = new QWebSocketServer(QStringLiteral("bench"), QWebSocketServer::NonSecureMode, this);
+        m_server->listen(QHostAddress::LocalHost);
+        QObject::connect(m_server, &QWebSocketServer::newConnection, this, [this] {
+            while (QWebSocket* socket = m_server->nextPendingConnection()) {
+                socket->setParent(this);
+                QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this, socket](const QString& text) {
+                    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+                    if (message.value(QLatin1String("action")).toString() != QLatin1String("blast"))
+                        return;
+                    const int count = message.value(QLatin1String("count")).toInt();
+                    for (int i = 0; i < count; ++i)
+                        socket->sendTextMessage(m_ticks[i % m_ticks.size()]);
+                    socket->flush();
+                });
+            }
+        });
+        return m_server->serverPort();
+    }
+
+private:
+    QStringList m_ticks;
+    QWebSocketServer* m_server = nullptr;
+};
+
+// The live path of one engine, connected to the burst server.
+struct LivePath {
+    QThread serverThread;
+    BurstServer* server = nullptr;
+    std::unique_ptr<WSService> market;
+    std::unique_ptr<SocketManager> manager;
+    std::unique_ptr<MarketDataRepositoryImpl> repository;
+    qint64 delivered = 0;
+    double checksum = 0;
+
+    LivePath() {
+        server = new BurstServer(tickTexts(1000));
+        server->moveToThread(&serverThread);
+        QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
+        serverThread.start();
+        quint16 port = 0;
+        QMetaObject::invokeMethod(server, [this, &port] { port = server->listen(); }, Qt::BlockingQueuedConnection);
+
+        const QUrl url(QStringLiteral("ws://127.0.0.1:%1/api/v1/ws/market").arg(port));
+        market = std::make_unique<WSService>(QStringLiteral("market"), [url] { return url; },
+                                             []() -> QCoro::Task<WsHeaders> { co_return WsHeaders{}; });
+        manager = std::make_unique<SocketManager>(QList<std::pair<QString, WSService*>>{{SocketKeys::priceFeed, market.get()}});
+        repository = std::make_unique<MarketDataRepositoryImpl>(*manager);
+        QObject::connect(&repository->ticks(), &MarketDataRepository::tickReceived, [this](const PriceTick& tick) {
+            ++delivered;
+            checksum += tick.quote.bid;
+        });
+
+        QEventLoop loop;
+        bool done = false;
+        const QStringList keys{SocketKeys::priceFeed};
+        auto start = [&]() -> QCoro::Task<> {
+            co_await manager->startSession(keys);
+            done = true;
+            loop.quit();
+        };
+        auto running = start();
+        if (!done) {
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+
+    ~LivePath() {
+        repository.reset();
+        manager.reset();
+        market.reset();
+        serverThread.quit();
+        serverThread.wait();
+    }
+
+    bool connected() const { return market->isConnected(); }
+
+    // Asks for a burst and runs the event loop until its last tick arrived.
+    bool burst(int count) {
+        const qint64 target = delivered + count;
+        QEventLoop loop;
+        QMetaObject::Connection stop =
+            QObject::connect(repository.get(), &MarketDataRepository::tickReceived, &loop, [&] {
+                if (delivered >= target)
+                    loop.quit();
+            });
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        market->send(QJsonObject{{QStringLiteral("action"), QStringLiteral("blast")}, {QStringLiteral("count"), count}});
+        loop.exec();
+        QObject::disconnect(stop);
+        return delivered >= target;
+    }
+};
+
+void BM_TickThroughputWorkerToUiThread(benchmark::State& state) {
+    LivePath path;
+    if (!path.connected()) {
+        state.SkipWithError("the market connection did not open");
+        return;
+    }
+    path.burst(2000); // warm-up
+    qint64 ticks = 0;
+    qint64 uiNanos = 0;
+    for (auto _ : state) {
+        QElapsedTimer wall;
+        const qint64 cpuBefore = uiThreadCpuNanos();
+        wall.start();
+        if (!path.burst(kBurst)) {
+            state.SkipWithError("a burst did not arrive in full");
+            return;
+        }
+        const qint64 elapsed = wall.nsecsElapsed();
+        uiNanos += uiThreadCpuNanos() - cpuBefore;
+        ticks += kBurst;
+        state.SetIterationTime(static_cast<double>(elapsed) / 1e9);
+    }
+    benchmark::DoNotOptimize(path.checksum);
+    state.SetItemsProcessed(ticks);
+    state.counters["ui_ns_per_tick"] = static_cast<double>(uiNanos) / static_cast<double>(ticks);
+}
+BENCHMARK(BM_TickThroughputWorkerToUiThread)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// The UI thread's share alone: already decoded frames handed to WSService's message stream on
+// the UI thread, through the supervised connection and the repository to a PriceTick (no
+// event-queue hop, no socket).
+void BM_UiThreadCostPerTick(benchmark::State& state) {
+    LivePath path;
+    if (!path.connected()) {
+        state.SkipWithError("the market connection did not open");
+        return;
+    }
+    QList<WsFrame> frames;
+    for (const QString& text : tickTexts(1000))
+        frames.append(WsFrame::decode(text));
+    qsizetype i = 0;
+    for (auto _ : state) {
+        Q_EMIT path.market->frameReceived(frames[i]);
+        i = (i + 1) % frames.size();
+    }
+    benchmark::DoNotOptimize(path.checksum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_UiThreadCostPerTick)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The worker's share: decoding one frame's text.
+void BM_WorkerDecodePerTick(benchmark::State& state) {
+    const QStringList texts = tickTexts(1000);
+    qsizetype i = 0;
+    for (auto _ : state) {
+        WsFrame frame = WsFrame::decode(texts[i]);
+        benchmark::DoNotOptimize(frame);
+        i = (i + 1) % texts.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WorkerDecodePerTick)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    // The connection's diagnostics would otherwise be part of what is measured.
+    QLoggingCategory::setFilterRules(QStringLiteral("ws.debug=false\nws.info=false\nsocket.debug=false\nsocket.info=false"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
