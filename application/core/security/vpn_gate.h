@@ -51,7 +51,7 @@ private:
     QSet<DeviceSecurityThreat> m_threats;
 };
 
-// DeviceSecurityService of Part 2.125: watches for an active VPN (a check every poll interval,
+// DeviceSecurityService: watches for an active VPN (a check every poll interval,
 // on every connectivity change and on request) and publishes the present threats. One check
 // at a time: a tick or a request that comes while a check runs is dropped, not queued. Runs on
 // the engine's UI thread; the probe's child programs never block it.
@@ -95,7 +95,7 @@ private:
     bool m_inFlight = false;
 };
 
-// DeviceSecurityGate of Part 2.125, for the main window only: while the service reports a
+// DeviceSecurityGate, for the main window only: while the service reports a
 // threat, the block screen covers the window, and no click, key, shortcut, scroll or touch
 // reaches the window or any window it owns. There is no way to dismiss it; it goes when a
 // check finds no VPN. It starts the service, rechecks it at once and whenever the application

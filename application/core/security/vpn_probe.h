@@ -13,7 +13,7 @@
 
 namespace brakenvale {
 
-// DesktopVpnDetection of Part 2.125: the pure rules that turn child-program output, interface
+// DesktopVpnDetection: the pure rules that turn child-program output, interface
 // names and addresses into a yes or no. The Windows rules (PowerShell, rasdial) and the rule
 // for NetworkManager's list on Linux.
 namespace desktop_vpn_detection {

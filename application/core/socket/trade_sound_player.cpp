@@ -58,7 +58,7 @@ QString describe(const MethodResult& result) {
 
 } // namespace
 
-TradeSoundSpec tradeSoundSpec(TradeSound sound) {
+TradeSoundProfile tradeSoundProfile(TradeSound sound) {
     switch (sound) {
     case TradeSound::success: return {QStringLiteral("assets/sound/success.wav"), false, true};
     case TradeSound::fail: return {QStringLiteral("assets/sound/timeout.wav"), false, true};
@@ -94,14 +94,14 @@ bool TradeSoundPlayer::isTradingSoundEnabled() const {
 QCoro::Task<> TradeSoundPlayer::play(TradeSound sound) {
     if (!isTradingSoundEnabled())
         co_return;
-    const TradeSoundSpec spec = tradeSoundSpec(sound);
-    if (spec.overlapping)
-        co_await start(spec);
+    const TradeSoundProfile profile = tradeSoundProfile(sound);
+    if (profile.overlapping)
+        co_await start(profile);
     else
-        co_await playQueued(spec);
+        co_await playQueued(profile);
 }
 
-QCoro::Task<> TradeSoundPlayer::playQueued(TradeSoundSpec spec) {
+QCoro::Task<> TradeSoundPlayer::playQueued(TradeSoundProfile profile) {
     // Take the place first, then wait for the one before it (its failure does not matter).
     std::shared_ptr<TradeSoundPlace> previous = m_lastQueued;
     auto place = std::make_shared<TradeSoundPlace>();
@@ -112,7 +112,7 @@ QCoro::Task<> TradeSoundPlayer::playQueued(TradeSoundSpec spec) {
         co_await qCoro(previous.get(), &TradeSoundPlace::finished);
     if (!self)
         co_return;
-    co_await start(spec);
+    co_await start(profile);
     if (!self)
         co_return;
     place->finish();
@@ -120,19 +120,19 @@ QCoro::Task<> TradeSoundPlayer::playQueued(TradeSoundSpec spec) {
         m_lastQueued.reset();
 }
 
-QCoro::Task<> TradeSoundPlayer::start(TradeSoundSpec spec) {
+QCoro::Task<> TradeSoundPlayer::start(TradeSoundProfile profile) {
     const auto present = now();
-    if (spec.collapse && m_lastStartedAt && m_lastStartedPath == spec.assetPath &&
+    if (profile.collapse && m_lastStartedAt && m_lastStartedPath == profile.assetPath &&
         present - *m_lastStartedAt < m_options.collapseWindow)
         co_return;
-    m_lastStartedPath = spec.assetPath;
+    m_lastStartedPath = profile.assetPath;
     m_lastStartedAt = present;
 
     QPointer<TradeSoundPlayer> self(this);
-    const bool played = co_await askHost(spec.assetPath, spec.overlapping);
+    const bool played = co_await askHost(profile.assetPath, profile.overlapping);
     if (!self || played)
         co_return;
-    co_await playFallback(spec.assetPath, spec.overlapping);
+    co_await playFallback(profile.assetPath, profile.overlapping);
 }
 
 QCoro::Task<bool> TradeSoundPlayer::askHost(QString assetPath, bool overlapping) {

@@ -20,7 +20,7 @@ namespace brakenvale {
 class PlatformMessenger;
 class TradeSoundPlace;
 
-// The five trade sounds (Part 2.106).
+// The five trade sounds.
 enum class TradeSound {
     success,       // order placed: "assets/sound/success.wav"
     fail,          // order failed: "assets/sound/timeout.wav"
@@ -31,15 +31,15 @@ enum class TradeSound {
 
 // How one trade sound is played: its asset, whether it overlaps the others (else it waits in
 // the queue of one) and whether a repeat of it within the collapse window is dropped.
-struct TradeSoundSpec {
+struct TradeSoundProfile {
     QString assetPath;
     bool overlapping = false;
     bool collapse = false;
 };
-TradeSoundSpec tradeSoundSpec(TradeSound sound);
+TradeSoundProfile tradeSoundProfile(TradeSound sound);
 
 struct TradeSoundPlayerOptions {
-    // The trading-sound switch of the notification settings (Part 2.124). Empty, or one that
+    // The trading-sound switch of the notification settings. Empty, or one that
     // throws, reads as on.
     std::function<bool()> tradingSoundEnabled;
     // Builds the in-process fallback player at its first use; none means the host is the only
@@ -61,7 +61,7 @@ struct TradeSoundPlayerOptions {
     qsizetype settlementPruneAt = 64;
 };
 
-// AppSoundPlayer of Part 2.106: plays the short trade sounds, first through the host's
+// AppSoundPlayer: plays the short trade sounds, first through the host's
 // "corvantis/trade_sound" channel of this engine and, when the host does not play a sound,
 // through the fallback player. One instance per engine (the engine's registry holds it); all
 // of it runs on the engine's UI thread.
@@ -112,8 +112,8 @@ Q_SIGNALS:
     void overlappingPlayerReleased(quint64 id);
 
 private:
-    QCoro::Task<> playQueued(TradeSoundSpec spec);
-    QCoro::Task<> start(TradeSoundSpec spec);
+    QCoro::Task<> playQueued(TradeSoundProfile profile);
+    QCoro::Task<> start(TradeSoundProfile profile);
     QCoro::Task<bool> askHost(QString assetPath, bool overlapping);
     QCoro::Task<> playFallback(QString assetPath, bool overlapping);
     SoundSink* fallback();

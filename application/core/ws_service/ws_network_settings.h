@@ -12,7 +12,7 @@ class QWebSocket;
 
 namespace brakenvale {
 
-// The network settings of Part 4.101 as one WebSocket worker installs them for its own socket
+// The network settings as one WebSocket worker installs them for its own socket
 // (nothing process-wide is changed): the proxy chosen from the process environment, server
 // certificates verified by the platform's standard verification, and a 30 s limit on
 // establishing the connection (WsTimings::connection, enforced by the worker). The 60 s idle

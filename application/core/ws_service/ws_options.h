@@ -26,7 +26,7 @@ std::chrono::milliseconds backoffDelay(const BackoffPolicy& policy, qint64 attem
 struct WsTimings {
     std::chrono::milliseconds ping{15000};          // protocol ping; an unanswered one ends the socket
     std::chrono::milliseconds handshake{40000};     // opening handshake limit (worker side)
-    std::chrono::milliseconds connection{30000};    // the TCP (and TLS) connection must stand within this (Part 4.101)
+    std::chrono::milliseconds connection{30000};    // the TCP (and TLS) connection must stand within this
     std::chrono::milliseconds connectWait{45000};   // UI-side wait for "open", "lost" or "connect_failed"
     std::chrono::milliseconds workerStart{10000};   // the worker thread must report ready within this
     std::chrono::milliseconds closeWait{8000};      // disconnect waits this long for "closed"

@@ -31,7 +31,7 @@ public:
     ~WsWorker() override;
 
     // Commands; call only through queued invocation from the owning service. start() first
-    // installs the worker's network settings (Part 4.101): the proxy from the environment of
+    // installs the worker's network settings: the proxy from the environment of
     // the process as it is then, verified certificates, the connection limit.
     void start();
     void connectTo(const QUrl& url, const WsHeaders& headers);

@@ -359,7 +359,7 @@ TEST(TradeSoundPlayerRules, TheFallbackFindsTheSoundFilesOfTheTree) {
     TradeSoundPlayer player(nullptr, options);
     for (TradeSound sound : {TradeSound::success, TradeSound::fail, TradeSound::binaryPlaced, TradeSound::binaryProfit,
                              TradeSound::binaryExpired}) {
-        const QString file = player.fallbackFilePath(tradeSoundSpec(sound).assetPath);
+        const QString file = player.fallbackFilePath(tradeSoundProfile(sound).assetPath);
         EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     }
 }
