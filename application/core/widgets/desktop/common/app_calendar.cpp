@@ -1,0 +1,151 @@
+#include "core/widgets/desktop/common/app_calendar.h"
+
+#include "core/themes/app_colors.h"
+#include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/common/calendar_chevron.h"
+#include "core/widgets/desktop/common/calendar_day_cell.h"
+#include "core/widgets/desktop/common/month_grid.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace brakenvale {
+
+namespace wt = widget_tokens;
+
+namespace {
+
+QLabel* plainLabel(const QString& text, const TextStyle& style) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(style.font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, style.color);
+    label->setPalette(pal);
+    return label;
+}
+
+// The weekday band: a rounded fill behind the seven letters.
+class WeekdayBand : public QWidget {
+public:
+    explicit WeekdayBand(QColor fill, double radius) : m_fill(fill), m_radius(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_fill);
+        const double r = std::min(m_radius, height() / 2.0);
+        p.drawRoundedRect(QRectF(rect()), r, r);
+    }
+
+private:
+    QColor m_fill;
+    double m_radius;
+};
+
+} // namespace
+
+AppCalendar::AppCalendar(Options options, QWidget* parent)
+    : QWidget(parent), m_options(std::move(options)), m_currentMonth(MonthGrid::firstOfMonth(m_options.initialMonth)) {
+    setObjectName(QStringLiteral("app_calendar"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void AppCalendar::setSelectedDate(QDate date) {
+    m_options.selectedDate = date;
+    rebuild();
+}
+
+void AppCalendar::moveMonth(int delta) {
+    m_currentMonth = m_currentMonth.addMonths(delta);
+    rebuild();
+    Q_EMIT monthChanged(m_currentMonth);
+}
+
+void AppCalendar::rebuild() {
+    const bool dark = AppColors::isDarkMode(this);
+    const QColor ink = dark ? wt::white() : wt::navy();
+    if (m_content) {
+        m_content->hide();
+        m_content->setParent(nullptr);
+        m_content->deleteLater();
+    }
+    m_content = new QWidget;
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    auto* nav = new QHBoxLayout;
+    auto* prev = new CalendarChevron(QStringLiteral("arrow_back_ios_new"), 28, ink, true);
+    prev->setObjectName(QStringLiteral("app_calendar_previous"));
+    auto* next = new CalendarChevron(QStringLiteral("arrow_forward_ios"), 28, ink, true);
+    next->setObjectName(QStringLiteral("app_calendar_next"));
+    connect(prev, &CalendarChevron::clicked, this, [this] { moveMonth(-1); });
+    connect(next, &CalendarChevron::clicked, this, [this] { moveMonth(1); });
+    auto* title = plainLabel(QLocale(QLocale::English).toString(m_currentMonth, QStringLiteral("MMMM yyyy")),
+                             wt::openSans({.color = ink, .fontSize = 16, .fontWeight = 600}));
+    title->setObjectName(QStringLiteral("app_calendar_title"));
+    nav->addWidget(prev);
+    nav->addStretch();
+    nav->addWidget(title);
+    nav->addStretch();
+    nav->addWidget(next);
+    column->addLayout(nav);
+
+    auto* band = new WeekdayBand(wt::weekdayBand(), 20);
+    band->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* letters = new QHBoxLayout(band);
+    letters->setContentsMargins(0, 4, 0, 4);
+    int index = 0;
+    for (const char* letter : {"S", "M", "T", "W", "T", "F", "S"}) {
+        const bool weekend = index == 0 || index == 6;
+        auto* l = plainLabel(QString::fromLatin1(letter),
+                             wt::openSans({.color = weekend ? wt::weekendRed() : wt::navy(), .fontSize = 12, .fontWeight = 600}));
+        l->setAlignment(Qt::AlignCenter);
+        l->setMinimumWidth(40);
+        letters->addWidget(l);
+        ++index;
+    }
+    column->addWidget(band);
+    column->addSpacing(4);
+
+    const auto cells = MonthGrid::cells(m_currentMonth.year(), m_currentMonth.month());
+    QHBoxLayout* row = nullptr;
+    for (int i = 0; i < cells.size(); ++i) {
+        if (i % 7 == 0) {
+            row = new QHBoxLayout;
+            row->setSpacing(0);
+            column->addLayout(row);
+        }
+        const auto& cell = cells.at(i);
+        CalendarDayCell::Look look{.text = ink, .weight = 500, .radius = 12, .clickable = cell.inMonth};
+        if (cell.date == m_options.selectedDate) {
+            look.fill = m_options.colorBuilder(cell.date);
+            look.text = wt::white();
+            look.weight = 600;
+        } else if (!cell.inMonth) {
+            look.text = dark ? withOpacity(wt::white(), 0.38) : withOpacity(wt::paleGrey(), 0.3);
+        } else if (const auto custom = m_options.dayColorBuilder(cell.date)) {
+            look.text = *custom;
+        } else if (MonthGrid::isWeekend(cell.date)) {
+            look.text = wt::weekendRed();
+        }
+        auto* day = new CalendarDayCell(cell.date, {38, 38}, look);
+        day->setObjectName(QStringLiteral("app_calendar_day_") + cell.date.toString(Qt::ISODate));
+        connect(day, &CalendarDayCell::clicked, this, &AppCalendar::dateSelected);
+        row->addWidget(day);
+    }
+    column->addStretch();
+    layout()->addWidget(m_content);
+}
+
+} // namespace brakenvale

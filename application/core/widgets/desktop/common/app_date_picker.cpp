@@ -1,0 +1,275 @@
+#include "core/widgets/desktop/common/app_date_picker.h"
+
+#include "core/themes/app_colors.h"
+#include "core/themes/desktop_chrome.h"
+#include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/common/anchored_popup.h"
+#include "core/widgets/desktop/common/calendar_chevron.h"
+#include "core/widgets/desktop/common/calendar_day_cell.h"
+#include "core/widgets/desktop/common/month_grid.h"
+#include "core/widgets/desktop/common/popup_panel.h"
+#include "core/widgets/desktop/common/svg_icon.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace brakenvale {
+
+namespace wt = widget_tokens;
+
+namespace {
+
+constexpr int kLabelGap = 5;
+constexpr int kCell = 32;
+
+const QStringList& monthNames() {
+    static const QStringList names{"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+    return names;
+}
+
+QColor notSelectableText(bool dark) {
+    return dark ? withOpacity(wt::mutedText(true), 0.4) : withOpacity(wt::navy(), 0.25);
+}
+
+QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent = nullptr) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(style.font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, style.color);
+    label->setPalette(pal);
+    return label;
+}
+
+} // namespace
+
+AppDatePicker::AppDatePicker(Options options, QWidget* parent) : QWidget(parent), m_options(std::move(options)) {
+    setObjectName(QStringLiteral("app_date_picker"));
+    setCursor(Qt::PointingHandCursor);
+    if (std::isinf(m_options.width)) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(sizeHint().height());
+    } else {
+        setFixedSize(sizeHint());
+    }
+}
+
+AppDatePicker::~AppDatePicker() { delete m_popup; }
+
+QSize AppDatePicker::sizeHint() const {
+    const int w = std::isinf(m_options.width) ? 180 : qCeil(m_options.width);
+    return {w, labelHeight() + qCeil(m_options.height)};
+}
+
+int AppDatePicker::labelHeight() const {
+    if (m_options.label.isEmpty())
+        return 0;
+    return QFontMetrics(wt::openSans({.fontSize = 12, .fontWeight = 600}).font).height() + kLabelGap;
+}
+
+QRect AppDatePicker::fieldRect() const { return {0, labelHeight(), width(), qCeil(m_options.height)}; }
+
+void AppDatePicker::setSelectedDate(std::optional<QDate> date) {
+    m_options.selectedDate = date;
+    update();
+}
+
+QString AppDatePicker::fieldText() const {
+    if (!m_options.selectedDate)
+        return QStringLiteral("Select Date");
+    return m_options.selectedDate->toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QDate AppDatePicker::openingMonth(const Options& options, QDate today) {
+    QDate month = today;
+    if (!options.startAtCurrentMonth) {
+        if (options.selectedDate)
+            month = *options.selectedDate;
+        else if (options.lastDate)
+            month = *options.lastDate;
+        else if (options.firstDate)
+            month = *options.firstDate;
+    }
+    return clampViewMonthToRange(MonthGrid::firstOfMonth(month), options.firstDate, options.lastDate);
+}
+
+QDate AppDatePicker::clampViewMonthToRange(QDate month, std::optional<QDate> first, std::optional<QDate> last) {
+    month = MonthGrid::firstOfMonth(month);
+    if (first && month < MonthGrid::firstOfMonth(*first))
+        month = MonthGrid::firstOfMonth(*first);
+    if (last && month > MonthGrid::firstOfMonth(*last))
+        month = MonthGrid::firstOfMonth(*last);
+    return month;
+}
+
+bool AppDatePicker::isSelectable(QDate day, std::optional<QDate> first, std::optional<QDate> last) {
+    return !(first && day < *first) && !(last && day > *last);
+}
+
+bool AppDatePicker::canGoPreviousMonth(QDate month, std::optional<QDate> first) {
+    return !first || MonthGrid::firstOfMonth(month) > MonthGrid::firstOfMonth(*first);
+}
+
+bool AppDatePicker::canGoNextMonth(QDate month, std::optional<QDate> last) {
+    return !last || MonthGrid::firstOfMonth(month) < MonthGrid::firstOfMonth(*last);
+}
+
+QString AppDatePicker::monthTitle(QDate month) {
+    return monthNames().at(month.month() - 1) + QLatin1Char(' ') + QString::number(month.year()).mid(2);
+}
+
+void AppDatePicker::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && fieldRect().contains(event->position().toPoint()))
+        toggle();
+}
+
+void AppDatePicker::toggle() {
+    if (isOpen())
+        close();
+    else
+        open();
+}
+
+void AppDatePicker::open() {
+    const bool dark = AppColors::isDarkMode(this);
+    m_viewMonth = openingMonth(m_options, m_options.today());
+    auto* panel = new PopupPanel({.fill = wt::surface(dark),
+                                  .border = dark ? std::optional(wt::chromeBorder(true)) : std::nullopt,
+                                  .radius = 12,
+                                  .shadow = DesktopChrome::menuShadow(dark),
+                                  .width = 250,
+                                  .padding = 10});
+    panel->setObjectName(QStringLiteral("app_date_picker_calendar"));
+    m_panel = panel;
+    rebuildCalendar();
+    // The label sits above the box; the calendar hangs below the box itself.
+    m_popup = new AnchoredPopup(this, panel, {.absorbOutsideClicks = false, .gap = 3, .inset = PopupPanel::kInset});
+    connect(m_popup, &AnchoredPopup::closed, this, [this] {
+        m_popup->deleteLater();
+        m_popup = nullptr;
+        update();
+    });
+    update();
+}
+
+void AppDatePicker::close() {
+    if (m_popup)
+        m_popup->close();
+}
+
+void AppDatePicker::moveMonth(int delta) {
+    m_viewMonth = clampViewMonthToRange(m_viewMonth.addMonths(delta), m_options.firstDate, m_options.lastDate);
+    rebuildCalendar();
+}
+
+void AppDatePicker::rebuildCalendar() {
+    if (auto* panel = qobject_cast<PopupPanel*>(m_panel.data()))
+        panel->setContent(buildCalendar());
+}
+
+QWidget* AppDatePicker::buildCalendar() {
+    const bool dark = AppColors::isDarkMode(this);
+    const QColor accent = dark ? wt::accent(true) : wt::navy();
+    auto* root = new QWidget;
+    auto* column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    auto* header = new QHBoxLayout;
+    const bool canPrev = canGoPreviousMonth(m_viewMonth, m_options.firstDate);
+    const bool canNext = canGoNextMonth(m_viewMonth, m_options.lastDate);
+    auto* prev = new CalendarChevron(QStringLiteral("chevron_left"), 20, canPrev ? accent : notSelectableText(dark), canPrev);
+    prev->setObjectName(QStringLiteral("app_date_picker_previous"));
+    auto* next = new CalendarChevron(QStringLiteral("chevron_right"), 20, canNext ? accent : notSelectableText(dark), canNext);
+    next->setObjectName(QStringLiteral("app_date_picker_next"));
+    connect(prev, &CalendarChevron::clicked, this, [this] { moveMonth(-1); });
+    connect(next, &CalendarChevron::clicked, this, [this] { moveMonth(1); });
+    auto* title = styledLabel(monthTitle(m_viewMonth), wt::openSans({.color = accent, .fontSize = 13, .fontWeight = 600}));
+    title->setObjectName(QStringLiteral("app_date_picker_title"));
+    header->addWidget(prev);
+    header->addStretch();
+    header->addWidget(title);
+    header->addStretch();
+    header->addWidget(next);
+    column->addLayout(header);
+
+    auto* band = new QWidget;
+    band->setObjectName(QStringLiteral("app_date_picker_weekdays"));
+    band->setAutoFillBackground(true);
+    QPalette pal = band->palette();
+    pal.setColor(QPalette::Window, dark ? wt::fieldFill(true) : wt::weekdayBand());
+    band->setPalette(pal);
+    auto* letters = new QHBoxLayout(band);
+    letters->setContentsMargins(0, 2, 0, 2);
+    letters->setSpacing(0);
+    for (const char* letter : {"S", "M", "T", "W", "T", "F", "S"}) {
+        auto* l = styledLabel(QString::fromLatin1(letter), wt::openSans({.color = accent, .fontSize = 11, .fontWeight = 700}));
+        l->setAlignment(Qt::AlignCenter);
+        l->setFixedWidth(kCell);
+        letters->addWidget(l);
+    }
+    column->addWidget(band);
+
+    auto* grid = new QGridLayout;
+    grid->setSpacing(0);
+    const auto cells = MonthGrid::cells(m_viewMonth.year(), m_viewMonth.month());
+    for (int i = 0; i < cells.size(); ++i) {
+        const auto& cell = cells.at(i);
+        const bool selectable = isSelectable(cell.date, m_options.firstDate, m_options.lastDate);
+        CalendarDayCell::Look look{.text = dark ? wt::primaryText(true) : wt::navy(), .clickable = selectable};
+        if (m_options.selectedDate && cell.date == *m_options.selectedDate) {
+            look.text = wt::white();
+            look.fill = dark ? wt::accent(true) : wt::navy();
+        } else if (!selectable) {
+            look.text = notSelectableText(dark);
+        } else if (!cell.inMonth) {
+            look.text = dark ? withOpacity(wt::mutedText(true), 0.5) : withOpacity(wt::navy(), 0.3);
+        } else if (MonthGrid::isWeekend(cell.date)) {
+            look.text = dark ? wt::negative(true) : wt::weekendRed();
+        }
+        auto* day = new CalendarDayCell(cell.date, {kCell, kCell}, look);
+        day->setObjectName(QStringLiteral("app_date_picker_day_") + cell.date.toString(Qt::ISODate));
+        connect(day, &CalendarDayCell::clicked, this, [this](QDate date) {
+            Q_EMIT dateSelected(date);
+            close();
+        });
+        grid->addWidget(day, i / 7, i % 7);
+    }
+    column->addLayout(grid);
+    return root;
+}
+
+void AppDatePicker::paintEvent(QPaintEvent*) {
+    const bool dark = AppColors::isDarkMode(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!m_options.label.isEmpty()) {
+        const TextStyle style = wt::openSans({.color = AppColors::readableText(dark, wt::navy()), .fontSize = 12, .fontWeight = 600});
+        p.setFont(style.font);
+        p.setPen(style.color);
+        p.drawText(QRect(0, 0, width(), labelHeight() - kLabelGap), Qt::AlignLeft | Qt::AlignVCenter, m_options.label);
+    }
+    const QRectF box = QRectF(fieldRect()).adjusted(0.7, 0.7, -0.7, -0.7);
+    const QColor border = dark ? (isOpen() ? wt::accent(true) : wt::chromeBorder(true)) : wt::navy();
+    p.setPen(QPen(border, dark ? 1.0 : 1.4));
+    p.setBrush(dark ? wt::fieldFill(true) : wt::white());
+    p.drawRoundedRect(box, 8, 8);
+    const QColor text = dark ? (m_options.selectedDate ? wt::primaryText(true) : wt::mutedText(true)) : wt::navy();
+    const TextStyle style = wt::openSans({.color = text, .fontSize = 12, .fontWeight = 600});
+    p.setFont(style.font);
+    p.setPen(style.color);
+    const QRectF inner = box.adjusted(10, 0, -10, 0);
+    p.drawText(inner.adjusted(0, 0, -20, 0), Qt::AlignLeft | Qt::AlignVCenter, fieldText());
+    SvgIcon::paintGlyph(p, QRectF(inner.right() - 18, inner.top(), 18, inner.height()), QStringLiteral("calendar_month"),
+                        16, dark ? wt::mutedText(true) : wt::navy());
+}
+
+} // namespace brakenvale

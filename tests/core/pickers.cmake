@@ -1,0 +1,10 @@
+brakenvale_add_test(core_pickers_test
+    SOURCES
+        widgets/desktop/common/widget_test_window.h
+        widgets/desktop/common/app_date_picker_test.cpp
+        widgets/desktop/common/app_time_picker_test.cpp
+        widgets/desktop/common/date_range_picker_button_test.cpp
+        widgets/desktop/common/animated_export_button_test.cpp
+        widgets/desktop/common/pickers_gallery_test.cpp
+    DEPENDS core_pickers Qt6::Test
+)
