@@ -40,14 +40,6 @@ brakenvale_add_library(core_widgets
         widgets/desktop/common/app_switch.cpp
         widgets/desktop/common/app_tab_bar.h
         widgets/desktop/common/app_tab_bar.cpp
-        widgets/desktop/common/dropdown_multi_select.h
-        widgets/desktop/common/dropdown_multi_select.cpp
-        widgets/desktop/common/app_dropdown_list.h
-        widgets/desktop/common/app_dropdown_list.cpp
-        widgets/desktop/common/app_dropdown_card.h
-        widgets/desktop/common/app_dropdown_card.cpp
-        widgets/desktop/common/app_dropdown.h
-        widgets/desktop/common/app_dropdown.cpp
         widgets/common/server_logo_avatar.h
         widgets/common/server_logo_avatar.cpp
         widgets/desktop/common/icons/widgets_icons.qrc
