@@ -40,6 +40,32 @@ brakenvale_add_library(core_widgets
         widgets/desktop/common/app_switch.cpp
         widgets/desktop/common/app_tab_bar.h
         widgets/desktop/common/app_tab_bar.cpp
+        widgets/desktop/common/dropdown_multi_select.h
+        widgets/desktop/common/dropdown_multi_select.cpp
+        widgets/desktop/common/app_dropdown_list.h
+        widgets/desktop/common/app_dropdown_list.cpp
+        widgets/desktop/common/app_dropdown_card.h
+        widgets/desktop/common/app_dropdown_card.cpp
+        widgets/desktop/common/app_dropdown.h
+        widgets/desktop/common/app_dropdown.cpp
+        widgets/desktop/common/app_checkbox.h
+        widgets/desktop/common/app_checkbox.cpp
+        widgets/desktop/common/app_radio_button.h
+        widgets/desktop/common/app_radio_button.cpp
+        widgets/desktop/common/app_radio_group.h
+        widgets/desktop/common/app_radio_group.cpp
+        widgets/desktop/common/app_step_indicator.h
+        widgets/desktop/common/app_step_indicator.cpp
+        widgets/desktop/common/custom_input_field.h
+        widgets/desktop/common/custom_input_field.cpp
+        widgets/desktop/common/file_picker_dialog.h
+        widgets/desktop/common/file_picker_dialog.cpp
+        widgets/desktop/common/app_file_picker.h
+        widgets/desktop/common/app_file_picker.cpp
+        widgets/desktop/common/header_filter_panel.h
+        widgets/desktop/common/header_filter_panel.cpp
+        widgets/desktop/common/filter_corner_button.h
+        widgets/desktop/common/filter_corner_button.cpp
         widgets/common/server_logo_avatar.h
         widgets/common/server_logo_avatar.cpp
         widgets/desktop/common/icons/widgets_icons.qrc

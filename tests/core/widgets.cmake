@@ -6,6 +6,8 @@ brakenvale_add_test(core_widgets_test
         widgets/desktop/common/toast_and_notice_test.cpp
         widgets/desktop/common/calendar_rules_test.cpp
         widgets/desktop/common/selection_controls_test.cpp
+        widgets/desktop/common/app_dropdown_test.cpp
+        widgets/desktop/common/form_controls_test.cpp
         widgets/desktop/common/gallery_test.cpp
     DEPENDS core_widgets Qt6::Test
 )

@@ -1,6 +1,15 @@
 // Renders the shared controls offscreen in both themes to PNG files under /tmp/bv_gallery, for
 // checking by eye. It asserts only that each picture was drawn.
+#include "core/widgets/desktop/common/app_checkbox.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_file_picker.h"
 #include "core/widgets/desktop/common/app_fonts.h"
+#include "core/widgets/desktop/common/app_radio_button.h"
+#include "core/widgets/desktop/common/app_radio_group.h"
+#include "core/widgets/desktop/common/app_step_indicator.h"
+#include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/common/filter_corner_button.h"
+#include "core/widgets/desktop/common/header_filter_panel.h"
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -15,6 +24,8 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -81,5 +92,61 @@ TEST(Gallery, RendersControlsInBothThemes) {
         auto pending = NoInternetDesktopDialog::show(win.get(), &connectivity);
         save(win.get(), "no_internet", dark);
         NoInternetDesktopDialog::dismiss(win.get());
+        delete row;
+
+        // Form controls and dropdowns.
+        class NoDialog : public FilePickerDialog {
+            QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool, bool) override {
+                co_return std::optional<PickedFile>();
+            }
+        } noDialog;
+        auto* form = new QWidget(win.get());
+        auto* column = new QVBoxLayout(form);
+        auto* filters = new QWidget;
+        auto* bar = new QHBoxLayout(filters);
+        bar->addWidget(new AppDropdown({.type = AppDropdownType::search, .hint = "Exchange", .value = "NSE",
+                                        .items = {"NSE", "BSE", "MCX"}, .width = 170, .showAllOption = true}));
+        bar->addWidget(new AppDropdown({.type = AppDropdownType::simple, .hint = "Type", .value = "all",
+                                        .items = {"Buy", "Sell"}, .width = 150, .showAllOption = true}));
+        bar->addWidget(new AppDropdown({.type = AppDropdownType::multiSelect, .hint = "Symbol",
+                                        .selectedValues = QStringList{"GOLD", "SILVER"},
+                                        .items = {"GOLD", "SILVER", "COPPER"}, .width = 170}));
+        bar->addWidget(new AppDropdown({.type = AppDropdownType::multiSelect, .hint = "Segments",
+                                        .selectedValues = QStringList{"Futures", "Options"},
+                                        .items = {"Futures", "Options", "Spot"}, .width = 220, .chipsInField = true}));
+        bar->addWidget(new FilterCornerButton);
+        auto* scope = new HeaderFilterScope(new HeaderFilterPanel(filters));
+        column->addWidget(scope);
+        auto* inputs = new QHBoxLayout;
+        auto* name = new CustomInputField({.hint = "Client name"});
+        inputs->addWidget(name);
+        auto* bad = new CustomInputField({.hint = "Amount", .hasError = true, .errorText = "Enter an amount"});
+        bad->lineEdit()->setText("12a");
+        inputs->addWidget(bad);
+        inputs->addWidget(new CustomInputField({.hint = "Password", .obscure = true, .suffixIcon = "visibility",
+                                                .prefixIconAsset = "assets/desktop/icons/market/search.svg"}));
+        column->addLayout(inputs);
+        auto* choices = new QHBoxLayout;
+        choices->addWidget(new AppCheckbox(true, {.label = "Allow trading"}));
+        choices->addWidget(new AppCheckbox(false, {.label = "Disabled", .enabled = false}));
+        choices->addWidget(new AppRadioGroup({{"on", "On"}, {"off", "Off"}}, "on"));
+        choices->addWidget(new AppRadioButton("full", "close", "Full"));
+        auto* picker = new AppFilePicker(noDialog, {.extensions = {"csv"}, .placeholder = "Choose a CSV file"});
+        picker->setFixedWidth(240);
+        choices->addWidget(picker);
+        column->addLayout(choices);
+        column->addWidget(new AppStepIndicator(2, 5, {"Stop Feeder", "Bhav Copy", "Sync Symbol", "Run Settlement",
+                                                      "Start Market (Optional)"}));
+        form->setGeometry(10, 10, 980, 300);
+        form->show();
+        QCoreApplication::processEvents();
+        auto* exchange = form->findChild<AppDropdown*>();
+        exchange->open();
+        save(win.get(), "dropdowns_forms", dark);
+        auto* symbols = form->findChildren<AppDropdown*>().at(2);
+        symbols->open();
+        save(win.get(), "dropdown_multi", dark);
+        AppDropdown::dismissAnyOpen(win.get());
+        delete form;
     }
 }

@@ -1,0 +1,69 @@
+#include "core/widgets/desktop/common/app_checkbox.h"
+
+#include "core/themes/app_colors.h"
+#include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/common/svg_icon.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace brakenvale {
+
+namespace wt = widget_tokens;
+
+namespace {
+constexpr double kGap = 8;
+}
+
+AppCheckbox::AppCheckbox(bool value, Options options, QWidget* parent)
+    : QWidget(parent), m_value(value), m_options(std::move(options)) {
+    setObjectName(QStringLiteral("AppCheckbox"));
+    setAccessibleName(m_options.label);
+    setCursor(m_options.enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void AppCheckbox::setValue(bool value) {
+    m_value = value;
+    update();
+}
+
+void AppCheckbox::setCheckboxEnabled(bool enabled) {
+    m_options.enabled = enabled;
+    setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    update();
+}
+
+QSize AppCheckbox::sizeHint() const {
+    const QFontMetricsF fm(wt::openSans({.fontSize = m_options.fontSize, .fontWeight = 500}).font);
+    return {qCeil(m_options.size + kGap + fm.horizontalAdvance(m_options.label)) + 1,
+            qCeil(std::max(m_options.size, fm.height()))};
+}
+
+void AppCheckbox::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_options.enabled && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT changed(!m_value);
+}
+
+void AppCheckbox::paintEvent(QPaintEvent*) {
+    const bool dark = AppColors::isDarkMode(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = m_options.size;
+    const QRectF box(1, (height() - s) / 2 + 1, s - 2, s - 2);
+    const QColor active = m_options.activeColor.value_or(wt::accent(dark));
+    p.setPen(QPen(m_value ? active : m_options.borderColor.value_or(wt::mutedText(dark)), 2));
+    p.setBrush(m_value ? active : Qt::transparent);
+    p.drawRoundedRect(box, 4, 4);
+    if (m_value)
+        SvgIcon::paintGlyph(p, box, QStringLiteral("check"), s * 0.7, wt::white());
+    const auto style = wt::openSans({.color = m_options.labelColor.value_or(wt::primaryText(dark)),
+                                     .fontSize = m_options.fontSize, .fontWeight = 500});
+    p.setOpacity(m_options.enabled ? 1.0 : 0.5);
+    p.setFont(style.font);
+    p.setPen(style.color);
+    p.drawText(QRectF(s + kGap, 0, width() - s - kGap, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+               m_options.label);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,679 @@
+#include "core/widgets/desktop/common/app_dropdown.h"
+
+#include "core/themes/app_colors.h"
+#include "core/themes/desktop_chrome.h"
+#include "core/themes/desktop_filter_kind_icon.h"
+#include "core/themes/theme_colors.h"
+#include "core/utils/json_readers.h"
+#include "core/widgets/desktop/common/app_dropdown_card.h"
+#include "core/widgets/desktop/common/overlay_host.h"
+#include "core/widgets/desktop/common/svg_icon.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+#include "core/widgets/desktop/common/window_context.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <cmath>
+
+namespace brakenvale {
+
+namespace wt = widget_tokens;
+
+namespace {
+
+constexpr double kChevron = 16;
+constexpr double kChipGap = 6;
+constexpr double kChipClose = 18;
+constexpr double kChipMaxText = 180;
+
+// The transparent full-window layer under an open card: a press anywhere outside the card
+// closes the list (and does not reach the page).
+class ClickCatcher : public QWidget {
+public:
+    explicit ClickCatcher(std::function<void()> onPress) : m_onPress(std::move(onPress)) {
+        setObjectName(QStringLiteral("AppDropdown-barrier"));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        if (m_onPress)
+            m_onPress();
+    }
+
+private:
+    std::function<void()> m_onPress;
+};
+
+TextStyle chipStyle(bool dark) { return wt::openSans({.color = wt::primaryText(dark), .fontSize = 11, .fontWeight = 600}); }
+
+} // namespace
+
+QString toString(AppDropdownType type) {
+    switch (type) {
+    case AppDropdownType::simple: return QStringLiteral("AppDropdownType.simple");
+    case AppDropdownType::search: return QStringLiteral("AppDropdownType.search");
+    case AppDropdownType::multiSelect: return QStringLiteral("AppDropdownType.multiSelect");
+    case AppDropdownType::multiSelectRightNoSearch: return QStringLiteral("AppDropdownType.multiSelectRightNoSearch");
+    }
+    return {};
+}
+
+AppDropdown::AppDropdown(Options options, QWidget* parent) : QWidget(parent), m_options(std::move(options)) {
+    setObjectName(QStringLiteral("AppDropdown-field"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    m_filtered = m_options.items;
+    if (m_options.selectedValues)
+        m_selected = DropdownMultiSelect::ordered(*m_options.selectedValues);
+    if (m_options.width && std::isfinite(*m_options.width))
+        setFixedWidth(qCeil(*m_options.width));
+    else
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (filterIconShown()) {
+        const auto kind = DesktopChrome::filterKindFor(m_options.label.value_or(m_options.hint));
+        m_kindIcon = new DesktopFilterKindIcon(kind, m_options.forceDark ? std::optional<bool>(true) : std::nullopt, this);
+        m_kindIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    updateFieldHeight();
+}
+
+AppDropdown::~AppDropdown() {
+    m_moveNextOnClose = m_movePreviousOnClose = m_refocusOnClose = false;
+    removeCard();
+}
+
+bool AppDropdown::dark() const { return m_options.forceDark || AppColors::isDarkMode(this); }
+bool AppDropdown::multi() const { return m_options.type == Type::multiSelect || m_options.type == Type::multiSelectRightNoSearch; }
+bool AppDropdown::hasSearch() const { return m_options.type == Type::search || m_options.type == Type::multiSelect; }
+bool AppDropdown::allRowShown() const { return m_options.showAllOption && !multi(); }
+bool AppDropdown::isAllValue() const {
+    return m_options.showAllOption && m_options.value.has_value() && isAllFilterValue(m_options.value);
+}
+int AppDropdown::rowCount() const { return int(m_filtered.size()) + (allRowShown() ? 1 : 0); }
+int AppDropdown::rowHeight() const { return m_options.itemSubtitles ? 36 : 26; }
+
+DropdownMultiSelect::Rules AppDropdown::rules() const {
+    return {.lockedValues = m_options.lockedValues, .canSelect = m_options.canSelect,
+            .allowSelectAll = m_options.allowSelectAll};
+}
+
+bool AppDropdown::somethingChosen() const {
+    return isAllValue() || (m_options.value && !m_options.value->isEmpty()) || (multi() && !m_selected.isEmpty());
+}
+
+bool AppDropdown::chipsShown() const { return m_options.chipsInField && multi(); }
+
+bool AppDropdown::stackedLabelShown() const {
+    return m_options.stackedLabel && !m_options.label && !m_options.hint.trimmed().isEmpty() && !chipsShown();
+}
+
+bool AppDropdown::filterIconShown() const {
+    if (chipsShown())
+        return false;
+    return m_options.showFilterIcon.value_or(stackedLabelShown());
+}
+
+QString AppDropdown::displayText() const {
+    if (multi())
+        return DropdownMultiSelect::summaryText(m_options.hint, m_options.items, m_selected);
+    if (isAllValue())
+        return QStringLiteral("All");
+    if (m_options.value && !m_options.value->isEmpty())
+        return *m_options.value;
+    return m_options.hint;
+}
+
+double AppDropdown::listCardHeight(Type type, int rows, bool subtitles, bool showSelectAll) {
+    const int visible = std::min(rows, 6);
+    const double row = 26 + (subtitles ? 10 : 0);
+    const bool search = type == Type::search || type == Type::multiSelect;
+    const bool selectAll = type == Type::multiSelect && showSelectAll;
+    return visible * row + (search ? 32 : 0) + (selectAll ? 26 : 0) + 4;
+}
+
+// Field geometry --------------------------------------------------------------------------
+
+double AppDropdown::labelHeight() const {
+    if (!m_options.label)
+        return 0;
+    return QFontMetricsF(wt::openSans({.fontSize = 12, .fontWeight = 400}).font).height() + 5;
+}
+
+QList<AppDropdown::Chip> AppDropdown::chipLayout(double width) const {
+    QList<Chip> chips;
+    if (!chipsShown() || m_selected.isEmpty())
+        return chips;
+    const QFontMetricsF fm(chipStyle(false).font);
+    const double left = 20, right = width - 8 - kChevron - 4;
+    const double chipHeight = std::max(fm.height(), kChipClose) + 8;
+    double x = left, y = labelHeight() + 16;
+    for (const QString& value : m_selected) {
+        const double w = 8 + std::min(kChipMaxText, fm.horizontalAdvance(value)) + 8 + kChipClose + 8;
+        if (x > left && x + w > right) {
+            x = left;
+            y += chipHeight + kChipGap;
+        }
+        const QRectF box(x, y, std::min(w, right - left), chipHeight);
+        chips.append({box, QRectF(box.right() - 8 - kChipClose, box.center().y() - kChipClose / 2, kChipClose, kChipClose)});
+        x += box.width() + kChipGap;
+    }
+    return chips;
+}
+
+double AppDropdown::fieldHeightFor(double width) const {
+    const auto chips = chipLayout(width);
+    double box = m_options.height;
+    if (!chips.isEmpty())
+        box = std::max(box, chips.last().box.bottom() - labelHeight() + 16);
+    return labelHeight() + box;
+}
+
+void AppDropdown::updateFieldHeight() {
+    const int w = width() > 0 ? width() : sizeHint().width();
+    setFixedHeight(qCeil(fieldHeightFor(w)));
+}
+
+QRectF AppDropdown::fieldBox() const { return {0, labelHeight(), double(width()), height() - labelHeight()}; }
+
+QRectF AppDropdown::chipCloseRect(int index) const {
+    const auto chips = chipLayout(width());
+    return index >= 0 && index < chips.size() ? chips[index].close : QRectF();
+}
+
+QSize AppDropdown::sizeHint() const {
+    const double w = m_options.width && std::isfinite(*m_options.width) ? *m_options.width : 200;
+    return {qCeil(w), qCeil(fieldHeightFor(w))};
+}
+
+int AppDropdown::heightForWidth(int width) const { return qCeil(fieldHeightFor(width)); }
+
+void AppDropdown::resizeEvent(QResizeEvent*) {
+    if (chipsShown())
+        setFixedHeight(qCeil(fieldHeightFor(width())));
+    if (m_kindIcon) {
+        const QRectF box = fieldBox();
+        m_kindIcon->setGeometry(qRound(box.left() + 10), qRound(box.center().y() - 13), 26, 26);
+    }
+}
+
+// Owner's setters -------------------------------------------------------------------------
+
+void AppDropdown::setValue(std::optional<QString> value) {
+    m_options.value = std::move(value);
+    refreshCard();
+    update();
+}
+
+void AppDropdown::setItems(QStringList items) {
+    if (items == m_options.items)
+        return;
+    m_options.items = std::move(items);
+    if (m_open)
+        applySearch(m_searchText.trimmed());
+    else
+        m_filtered = m_options.items;
+    refreshCard();
+    update();
+}
+
+void AppDropdown::setSelectedValues(QStringList values) {
+    if (m_options.selectedValues && DropdownMultiSelect::sameSet(*m_options.selectedValues, values))
+        return;
+    m_selected = DropdownMultiSelect::ordered(values);
+    m_options.selectedValues = std::move(values);
+    refreshCard();
+    updateFieldHeight();
+    update();
+}
+
+void AppDropdown::setItemSubtitles(std::optional<QStringList> subtitles) {
+    m_options.itemSubtitles = std::move(subtitles);
+    refreshCard();
+}
+
+// Opening and closing ----------------------------------------------------------------------
+
+void AppDropdown::dismissAnyOpen(const QWidget* context) {
+    WindowContext* ctx = WindowContext::of(context);
+    if (!ctx)
+        return;
+    const auto closers = ctx->openDropdowns.values();
+    for (const auto& forceClose : closers)
+        forceClose();
+}
+
+int AppDropdown::currentValueIndex() const {
+    if (isAllValue() || !m_options.value || m_options.value->isEmpty())
+        return 0;
+    const int index = int(m_filtered.indexOf(*m_options.value));
+    return index < 0 ? 0 : index + (allRowShown() ? 1 : 0);
+}
+
+void AppDropdown::open() {
+    if (m_open)
+        return;
+    dismissAnyOpen(this);
+    m_context = WindowContext::of(this);
+    OverlayHost* overlay = m_context->overlay();
+    m_searchText.clear();
+    m_filtered = m_options.items;
+    m_highlighted = currentValueIndex();
+
+    const bool isDark = dark();
+    m_catcher = new ClickCatcher([self = QPointer<AppDropdown>(this)] {
+        if (self)
+            self->close();
+    });
+    overlay->insert(m_catcher, true);
+    m_card = new AppDropdownCard({.dark = isDark, .search = hasSearch(),
+                                  .selectAll = m_options.type == Type::multiSelect && m_options.showSelectAll,
+                                  .checkboxSide = m_options.type == Type::multiSelectRightNoSearch ? CheckboxSide::after
+                                                                                                   : CheckboxSide::before,
+                                  .searchHint = m_options.searchHint,
+                                  .borderColor = m_options.borderColor.value_or(wt::chromeBorder(isDark))});
+    if (QLineEdit* search = m_card->searchBox()) {
+        search->installEventFilter(this);
+        connect(search, &QLineEdit::textEdited, this, [this](const QString& text) {
+            if (m_options.serverSearch)
+                Q_EMIT serverSearchEdited(text);
+            applySearch(text);
+            refreshCard();
+        });
+    }
+    m_card->list()->installEventFilter(this);
+    connect(m_card->list(), &AppDropdownList::rowClicked, this, [this](int row) { chooseRow(row, false); });
+    if (AppDropdownList* all = m_card->selectAllRow()) {
+        connect(all, &AppDropdownList::rowClicked, this, [this] {
+            const bool on = !DropdownMultiSelect::allTicked(m_options.items, m_selected);
+            if (!DropdownMultiSelect::selectAll(m_selected, on, m_options.items, rules()))
+                return;
+            Q_EMIT selectionChanged(m_selected);
+            refreshCard();
+            updateFieldHeight();
+            update();
+        });
+    }
+    overlay->insert(m_card);
+    m_context->openDropdowns.insert(this, [self = QPointer<AppDropdown>(this)] {
+        if (self)
+            self->forceClose();
+    });
+    m_open = true;
+    refreshCard();
+    update();
+    QTimer::singleShot(0, this, [this] {
+        if (!m_open || !m_card || !isVisible())
+            return;
+        if (m_card->searchBox())
+            m_card->searchBox()->setFocus(Qt::OtherFocusReason);
+        else
+            m_card->list()->setFocus(Qt::OtherFocusReason);
+        m_card->ensureRowVisible(m_highlighted);
+    });
+}
+
+void AppDropdown::refreshCard() {
+    if (!m_open || !m_card)
+        return;
+    QList<DropdownRow> rows;
+    if (allRowShown())
+        rows.append({.text = QStringLiteral("All"), .chosen = isAllValue()});
+    const auto rowRules = rules();
+    for (int i = 0; i < m_filtered.size(); ++i) {
+        DropdownRow row{.text = m_filtered[i]};
+        if (m_options.itemSubtitles && i < m_options.itemSubtitles->size())
+            row.subtitle = m_options.itemSubtitles->at(i);
+        if (multi()) {
+            const auto state = DropdownMultiSelect::rowState(row.text, m_selected, rowRules);
+            row.checkbox = true;
+            row.ticked = state.ticked;
+            row.enabled = state.enabled;
+            row.locked = state.locked;
+        } else {
+            row.chosen = !isAllValue() && m_options.value == row.text;
+        }
+        rows.append(row);
+    }
+    m_card->list()->setRows(rows, m_highlighted, rowHeight());
+    // The scrollbar shows only when the list is longer than the six rows the card holds.
+    m_card->scrollArea()->setVerticalScrollBarPolicy(rowCount() > 6 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    if (AppDropdownList* all = m_card->selectAllRow()) {
+        const bool ticked = DropdownMultiSelect::allTicked(m_options.items, m_selected);
+        all->setRows({{.text = QStringLiteral("Select All"), .checkbox = true, .ticked = ticked,
+                       .enabled = ticked || m_options.allowSelectAll}},
+                     -1, 26);
+    }
+    // Place the card 1 below the field's bottom-left corner, as wide as the field.
+    double height = listCardHeight(m_options.type, rowCount(), m_options.itemSubtitles.has_value(),
+                                   m_options.showSelectAll);
+    if (m_options.listHeight)
+        height = std::min(height, *m_options.listHeight);
+    const double width = m_options.width && std::isfinite(*m_options.width) ? *m_options.width
+                         : this->width() > 0                                ? this->width()
+                                                                            : 200;
+    const QRectF box = fieldBox();
+    const QPoint corner = mapTo(window(), box.bottomLeft().toPoint());
+    const int inset = AppDropdownCard::kShadowInset;
+    m_card->setGeometry(corner.x() - inset, corner.y() + 1 - inset, qCeil(width) + 2 * inset, qCeil(height) + 2 * inset);
+    m_card->ensureRowVisible(m_highlighted);
+}
+
+void AppDropdown::removeCard() {
+    if (m_context)
+        m_context->openDropdowns.remove(this);
+    OverlayHost* overlay = m_context ? m_context->overlay() : nullptr;
+    if (overlay) {
+        overlay->remove(m_card);
+        overlay->remove(m_catcher);
+    } else {
+        delete m_card.data();
+        delete m_catcher.data();
+    }
+    m_card = nullptr;
+    m_catcher = nullptr;
+}
+
+void AppDropdown::close() {
+    if (!m_open && !m_card)
+        return;
+    const bool next = std::exchange(m_moveNextOnClose, false);
+    const bool previous = std::exchange(m_movePreviousOnClose, false);
+    const bool refocus = std::exchange(m_refocusOnClose, false);
+    removeCard();
+    m_open = false;
+    update();
+    if (next || previous) {
+        QTimer::singleShot(0, this, [this, next] {
+            if (isVisible())
+                moveFocusAfterClose(next);
+        });
+    } else if (refocus) {
+        m_ignoreNextFocusGain = true;
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                setFocus(Qt::OtherFocusReason);
+        });
+    }
+}
+
+void AppDropdown::forceClose() {
+    if (!m_open && !m_card)
+        return;
+    m_moveNextOnClose = m_movePreviousOnClose = m_refocusOnClose = false;
+    removeCard();
+    m_open = false;
+    update();
+}
+
+void AppDropdown::moveFocusAfterClose(bool next) {
+    m_ignoreNextFocusGain = true;
+    setFocus(Qt::OtherFocusReason);
+    m_ignoreNextFocusGain = false;
+    WindowContext* ctx = WindowContext::of(this);
+    ctx->openOnFocusArrival = true;
+    focusNextPrevChild(next);
+    // A control that is not a dropdown leaves the flag unused; a later focus gain by mouse
+    // must not open a list.
+    ctx->openOnFocusArrival = false;
+}
+
+// Search and choosing ----------------------------------------------------------------------
+
+void AppDropdown::applySearch(const QString& text) {
+    m_searchText = text;
+    if (!m_options.serverSearch && !text.isEmpty()) {
+        const QString needle = text.toLower();
+        m_filtered.clear();
+        for (const QString& item : m_options.items) {
+            if (item.toLower().contains(needle))
+                m_filtered.append(item);
+        }
+    } else {
+        m_filtered = m_options.items;
+    }
+    m_highlighted = m_filtered.isEmpty() ? -1 : 0;
+}
+
+void AppDropdown::chooseRow(int row, bool keyboard) {
+    if (allRowShown() && row == 0) {
+        chooseSingle(QString(), keyboard);
+        return;
+    }
+    const int index = row - (allRowShown() ? 1 : 0);
+    if (index < 0 || index >= m_filtered.size())
+        return;
+    if (multi())
+        toggleItem(m_filtered[index]);
+    else
+        chooseSingle(m_filtered[index], keyboard);
+}
+
+void AppDropdown::selectHighlighted(bool keyboard) {
+    if (m_highlighted >= 0 && m_highlighted < rowCount())
+        chooseRow(m_highlighted, keyboard);
+}
+
+void AppDropdown::chooseSingle(const QString& text, bool keyboard) {
+    if (keyboard && m_keyboardChoicePending)
+        return;
+    m_keyboardChoicePending = true;
+    close();
+    QTimer::singleShot(0, this, [this, text, keyboard] {
+        m_keyboardChoicePending = false;
+        if (!isVisible())
+            return;
+        Q_EMIT changed(text);
+        if (keyboard && m_options.keyboardSelect)
+            Q_EMIT keyboardSelected(text);
+    });
+}
+
+void AppDropdown::toggleItem(const QString& item) {
+    if (!DropdownMultiSelect::toggle(m_selected, item, rules()))
+        return;
+    Q_EMIT selectionChanged(m_selected);
+    refreshCard();
+    updateFieldHeight();
+    update();
+}
+
+// Keys, focus and clicks ---------------------------------------------------------------------
+
+bool AppDropdown::handleNavigationKey(QKeyEvent* event, bool fromSearch) {
+    const int n = rowCount();
+    const bool valid = m_highlighted >= 0 && m_highlighted < n;
+    switch (event->key()) {
+    case Qt::Key_Down:
+        if (m_highlighted < n - 1) {
+            ++m_highlighted;
+            refreshCard();
+        }
+        return true;
+    case Qt::Key_Up:
+        if (m_highlighted >= 1) {
+            --m_highlighted;
+            refreshCard();
+        }
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (valid) {
+            m_refocusOnClose = true;
+            selectHighlighted(true);
+        }
+        return true;
+    case Qt::Key_Right:
+    case Qt::Key_Left:
+        if (fromSearch)
+            return false;
+        (event->key() == Qt::Key_Right ? m_moveNextOnClose : m_movePreviousOnClose) = true;
+        close();
+        return true;
+    case Qt::Key_Escape:
+        m_refocusOnClose = true;
+        close();
+        return true;
+    case Qt::Key_Tab:
+        m_moveNextOnClose = true;
+        if (!multi() && valid)
+            chooseRow(m_highlighted, false);
+        else
+            close();
+        return true;
+    default: return false;
+    }
+}
+
+bool AppDropdown::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && m_card &&
+        (watched == m_card->searchBox() || watched == m_card->list()))
+        return handleNavigationKey(static_cast<QKeyEvent*>(event), watched == m_card->searchBox());
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppDropdown::keyPressEvent(QKeyEvent* event) {
+    if (m_open)
+        return QWidget::keyPressEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: open(); return;
+    case Qt::Key_Right:
+    case Qt::Key_Left: {
+        WindowContext* ctx = WindowContext::of(this);
+        ctx->openOnFocusArrival = true;
+        focusNextPrevChild(event->key() == Qt::Key_Right);
+        ctx->openOnFocusArrival = false; // consumed by a dropdown that gained focus, if any
+        return;
+    }
+    default: QWidget::keyPressEvent(event);
+    }
+}
+
+void AppDropdown::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    m_hasFocus = true;
+    update();
+    if (m_open)
+        return;
+    if (std::exchange(m_ignoreNextFocusGain, false))
+        return;
+    WindowContext* ctx = WindowContext::of(this);
+    if (!std::exchange(ctx->openOnFocusArrival, false))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !m_open)
+            open();
+    });
+}
+
+void AppDropdown::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    m_hasFocus = false;
+    update();
+}
+
+void AppDropdown::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPointF pos = event->position();
+    if (chipsShown()) {
+        const auto chips = chipLayout(width());
+        for (int i = 0; i < chips.size(); ++i) {
+            if (!chips[i].close.contains(pos))
+                continue;
+            if (DropdownMultiSelect::remove(m_selected, m_selected[i], rules())) {
+                Q_EMIT selectionChanged(m_selected);
+                updateFieldHeight();
+                update();
+            }
+            return;
+        }
+    }
+    if (fieldBox().contains(pos))
+        m_open ? close() : open();
+}
+
+// Painting ----------------------------------------------------------------------------------
+
+void AppDropdown::paintEvent(QPaintEvent*) {
+    const bool isDark = dark();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_options.label) {
+        const auto style = wt::openSans({.color = m_options.labelColor.value_or(wt::white()), .fontSize = 12, .fontWeight = 400});
+        p.setFont(style.font);
+        p.setPen(style.color);
+        p.drawText(QRectF(0, 0, width(), labelHeight() - 5), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(style.font).elidedText(*m_options.label, Qt::ElideRight, width()));
+    }
+    const QRectF box = fieldBox();
+    const bool focused = m_hasFocus || m_open;
+    if (focused)
+        paintShadow(p, box.adjusted(1, 1, -1, -1), 10, DesktopChrome::fieldFocusGlow(isDark));
+    p.setPen(focused ? QPen(m_options.focusedBorderColor.value_or(wt::accent(isDark)), 1.5)
+                     : QPen(wt::chromeBorder(isDark), 1));
+    p.setBrush(wt::fieldFill(isDark));
+    p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 10, 10);
+
+    double left = box.left() + (filterIconShown() ? 10 : 20);
+    if (filterIconShown())
+        left += 26 + 7;
+    const QRectF chevron(box.right() - 8 - kChevron, box.center().y() - kChevron / 2, kChevron, kChevron);
+    SvgIcon::paintGlyph(p, chevron, m_open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), kChevron,
+                        wt::mutedText(isDark));
+    const QRectF content(left, box.top() + 10, chevron.left() - 4 - left, box.height() - 20);
+
+    if (chipsShown() && !m_selected.isEmpty()) {
+        const auto chips = chipLayout(width());
+        const auto style = chipStyle(isDark);
+        const QFontMetricsF fm(style.font);
+        const QColor closeColor = m_options.borderColor.value_or(wt::chromeBorder(isDark));
+        for (int i = 0; i < chips.size(); ++i) {
+            const Chip& chip = chips[i];
+            p.setPen(QPen(wt::chromeBorder(isDark), 1));
+            p.setBrush(wt::fieldFill(isDark));
+            p.drawRoundedRect(chip.box.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+            const QRectF text(chip.box.left() + 8, chip.box.top(), chip.close.left() - 8 - chip.box.left() - 8,
+                              chip.box.height());
+            p.setFont(style.font);
+            p.setPen(style.color);
+            p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(m_selected[i], Qt::ElideRight, text.width()));
+            p.setPen(QPen(closeColor, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(chip.close.adjusted(0.5, 0.5, -0.5, -0.5));
+            SvgIcon::paintGlyph(p, chip.close, QStringLiteral("close"), 12, closeColor);
+        }
+        return;
+    }
+    if (stackedLabelShown()) {
+        const auto caption = wt::openSans({.color = wt::mutedText(isDark), .fontSize = 8.5, .fontWeight = 800, .letterSpacing = 0.4});
+        const auto value = wt::openSans({.color = wt::primaryText(isDark), .fontSize = 12, .fontWeight = 800});
+        const QFontMetricsF cm(caption.font), vm(value.font);
+        const double top = content.center().y() - (cm.height() + vm.height()) / 2;
+        p.setFont(caption.font);
+        p.setPen(caption.color);
+        p.drawText(QRectF(content.left(), top, content.width(), cm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   cm.elidedText(m_options.hint.toUpper(), Qt::ElideRight, content.width()));
+        p.setFont(value.font);
+        p.setPen(value.color);
+        p.drawText(QRectF(content.left(), top + cm.height(), content.width(), vm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   vm.elidedText(somethingChosen() ? displayText() : QStringLiteral("All"), Qt::ElideRight, content.width()));
+        return;
+    }
+    const auto style = wt::openSans({.color = somethingChosen() ? wt::primaryText(isDark) : wt::mutedText(isDark),
+                                     .fontSize = 12, .fontWeight = chipsShown() ? 600 : 800, .letterSpacing = 0.15});
+    p.setFont(style.font);
+    p.setPen(style.color);
+    p.drawText(content, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(style.font).elidedText(displayText(), Qt::ElideRight, content.width()));
+}
+
+} // namespace brakenvale

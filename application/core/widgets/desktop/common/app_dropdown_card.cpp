@@ -1,0 +1,129 @@
+#include "core/widgets/desktop/common/app_dropdown_card.h"
+
+#include "core/themes/app_colors.h"
+#include "core/themes/desktop_chrome.h"
+#include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/common/svg_icon.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace brakenvale {
+
+namespace wt = widget_tokens;
+
+namespace {
+
+// The rounded search box of the card: icon and a borderless line edit.
+class SearchFrame : public QWidget {
+public:
+    SearchFrame(bool dark, QColor iconColor, QLineEdit* edit)
+        : m_dark(dark), m_iconColor(iconColor), m_edit(edit) {
+        setFixedHeight(26);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8 + 16 + 6, 0, 8, 0);
+        row->addWidget(edit);
+        QObject::connect(edit, &QLineEdit::textChanged, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(wt::chromeBorder(m_dark), 1));
+        p.setBrush(wt::fieldFill(m_dark));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        SvgIcon::paint(p, QRectF(8, (height() - 16) / 2.0, 16, 16),
+                       {.assetPath = QStringLiteral("assets/desktop/icons/market/search.svg"),
+                        .enabled = !m_edit->text().isEmpty(), .size = 16, .color = m_iconColor,
+                        .disabledColor = m_iconColor},
+                       m_dark);
+    }
+
+private:
+    bool m_dark;
+    QColor m_iconColor;
+    QLineEdit* m_edit;
+};
+
+QPalette transparentPalette(QPalette pal, bool dark) {
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Window, Qt::transparent);
+    pal.setColor(QPalette::Text, wt::primaryText(dark));
+    pal.setColor(QPalette::PlaceholderText, AppColors::supportiveTextColor(dark));
+    return pal;
+}
+
+} // namespace
+
+AppDropdownCard::AppDropdownCard(const Options& options, QWidget* parent) : QWidget(parent), m_options(options) {
+    setObjectName(QStringLiteral("AppDropdown-overlay"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kShadowInset + 1, kShadowInset + 2, kShadowInset + 1, kShadowInset + 2);
+    column->setSpacing(0);
+    if (options.search) {
+        m_search = new QLineEdit;
+        m_search->setObjectName(QStringLiteral("AppDropdown-search"));
+        m_search->setFrame(false);
+        m_search->setPlaceholderText(options.searchHint);
+        m_search->setFont(wt::openSans({.fontSize = 12, .fontWeight = 500}).font);
+        m_search->setPalette(transparentPalette(m_search->palette(), options.dark));
+        auto* frame = new SearchFrame(options.dark, options.borderColor, m_search);
+        auto* holder = new QWidget;
+        auto* margins = new QVBoxLayout(holder);
+        margins->setContentsMargins(6, 2, 6, 2);
+        margins->addWidget(frame);
+        column->addWidget(holder);
+    }
+    if (options.selectAll) {
+        m_selectAll = new AppDropdownList(options.dark, CheckboxSide::before);
+        m_selectAll->setObjectName(QStringLiteral("AppDropdown-selectAll"));
+        m_selectAll->setFocusPolicy(Qt::NoFocus);
+        column->addWidget(m_selectAll);
+    }
+    m_list = new AppDropdownList(options.dark, options.checkboxSide);
+    m_list->setObjectName(QStringLiteral("AppDropdown-items"));
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("AppDropdown-scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setPalette(transparentPalette(m_scroll->palette(), options.dark));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setWidget(m_list);
+    column->addWidget(m_scroll, 1);
+}
+
+void AppDropdownCard::ensureRowVisible(int row) {
+    if (row < 0 || !m_list)
+        return;
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    const int extent = m_list->rowHeight();
+    const int top = row * extent;
+    const int offset = bar->value();
+    const int visible = m_scroll->viewport()->height();
+    int target = offset;
+    if (top < offset)
+        target = top;
+    else if (top + extent > offset + visible)
+        target = top + extent - visible;
+    bar->setValue(std::clamp(target, 0, bar->maximum()));
+}
+
+void AppDropdownCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(kShadowInset, kShadowInset, -kShadowInset, -kShadowInset);
+    paintShadow(p, box, 10, DesktopChrome::menuShadow(m_options.dark));
+    p.setPen(QPen(wt::chromeBorder(m_options.dark), 1));
+    p.setBrush(wt::surface(m_options.dark));
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,125 @@
+#include "core/widgets/desktop/common/app_dropdown_list.h"
+
+#include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/common/svg_icon.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace brakenvale {
+
+namespace wt = widget_tokens;
+
+namespace {
+constexpr double kPadding = 10;
+constexpr double kCheckbox = 14;
+constexpr double kGap = 8;
+} // namespace
+
+AppDropdownList::AppDropdownList(bool dark, CheckboxSide side, QWidget* parent)
+    : QWidget(parent), m_dark(dark), m_side(side) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void AppDropdownList::setRows(QList<DropdownRow> rows, int highlighted, int rowHeight) {
+    m_rows = std::move(rows);
+    m_highlighted = highlighted;
+    m_rowHeight = rowHeight;
+    setFixedHeight(int(m_rows.size()) * m_rowHeight);
+    update();
+}
+
+QRect AppDropdownList::rowRect(int row) const { return {0, row * m_rowHeight, width(), m_rowHeight}; }
+
+int AppDropdownList::rowAt(const QPoint& pos) const {
+    if (m_rowHeight <= 0 || pos.y() < 0 || !rect().contains(pos))
+        return -1;
+    const int row = pos.y() / m_rowHeight;
+    return row < m_rows.size() ? row : -1;
+}
+
+QSize AppDropdownList::sizeHint() const { return {200, int(m_rows.size()) * m_rowHeight}; }
+
+void AppDropdownList::mouseReleaseEvent(QMouseEvent* event) {
+    const int row = rowAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && row >= 0 && m_rows[row].enabled)
+        Q_EMIT rowClicked(row);
+}
+
+void AppDropdownList::paintCheckbox(QPainter& p, const QRectF& box, bool ticked, bool enabled, bool locked,
+                                    bool dark) {
+    p.save();
+    const QColor accent = wt::accent(dark);
+    const QRectF r = box.adjusted(0.5, 0.5, -0.5, -0.5);
+    bool mark = false;
+    if (locked) {
+        p.setPen(QPen(withOpacity(accent, 0.45), 1));
+        p.setBrush(withOpacity(accent, 0.45));
+        mark = true;
+    } else {
+        const QColor border = !enabled ? withOpacity(wt::paleGrey(), 0.35) : ticked ? accent : wt::chromeBorder(dark);
+        p.setPen(QPen(border, 1));
+        p.setBrush(enabled && ticked ? accent : Qt::transparent);
+        mark = enabled && ticked;
+    }
+    p.drawRoundedRect(r, 4, 4);
+    if (mark)
+        SvgIcon::paintGlyph(p, box, QStringLiteral("check"), 10, wt::white());
+    p.restore();
+}
+
+void AppDropdownList::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int first = std::max(0, event->rect().top() / std::max(1, m_rowHeight));
+    const int last = std::min(int(m_rows.size()) - 1, event->rect().bottom() / std::max(1, m_rowHeight));
+    for (int i = first; i <= last; ++i) {
+        const DropdownRow& row = m_rows[i];
+        const QRectF r = rowRect(i);
+        p.setPen(Qt::NoPen);
+        if (i == m_highlighted) {
+            p.setBrush(wt::fieldFill(m_dark));
+            p.drawRoundedRect(r, 6, 6);
+        } else if (row.chosen && !row.checkbox) {
+            p.setBrush(withOpacity(wt::accent(m_dark), m_dark ? 0.18 : 0.08));
+            p.drawRect(r);
+        }
+        QRectF text = r.adjusted(kPadding, 0, -kPadding, 0);
+        QColor color = wt::primaryText(m_dark);
+        if (row.checkbox) {
+            const double y = r.center().y() - kCheckbox / 2;
+            QRectF box;
+            if (m_side == CheckboxSide::before) {
+                box = QRectF(text.left(), y, kCheckbox, kCheckbox);
+                text.setLeft(box.right() + kGap);
+            } else {
+                box = QRectF(text.right() - kCheckbox, y, kCheckbox, kCheckbox);
+                text.setRight(box.left() - kGap);
+            }
+            paintCheckbox(p, box, row.ticked, row.enabled, row.locked, m_dark);
+            color = row.ticked ? wt::accent(m_dark) : row.enabled ? color : withOpacity(wt::paleGrey(), 0.45);
+        }
+        const auto style = wt::openSans({.color = color, .fontSize = 12, .fontWeight = 600});
+        const QFontMetricsF fm(style.font);
+        p.setFont(style.font);
+        p.setPen(style.color);
+        if (row.subtitle.isEmpty()) {
+            p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(row.text, Qt::ElideRight, text.width()));
+            continue;
+        }
+        const auto sub = wt::openSans({.color = wt::paleGrey(), .fontSize = 10, .fontWeight = 400});
+        const QFontMetricsF sm(sub.font);
+        const double block = fm.height() + sm.height();
+        const double top = text.center().y() - block / 2;
+        p.drawText(QRectF(text.left(), top, text.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   fm.elidedText(row.text, Qt::ElideRight, text.width()));
+        p.setFont(sub.font);
+        p.setPen(sub.color);
+        p.drawText(QRectF(text.left(), top + fm.height(), text.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   sm.elidedText(row.subtitle, Qt::ElideRight, text.width()));
+    }
+}
+
+} // namespace brakenvale

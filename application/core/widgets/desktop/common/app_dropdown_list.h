@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QPainter;
+
+namespace brakenvale {
+
+// One row of an open dropdown list, as drawn.
+struct DropdownRow {
+    QString text;
+    QString subtitle{};
+    bool chosen = false;      // single choice: the row of the current value (tinted)
+    bool checkbox = false;    // multi choice: a checkbox row
+    bool ticked = false;
+    bool enabled = true;
+    bool locked = false;
+};
+
+enum class CheckboxSide { before, after };
+
+// The rows of an open dropdown, painted (lists can be long). It reports a click on an enabled
+// row through `rowClicked` and changes nothing itself; the dropdown sets the rows and the
+// highlight again.
+class AppDropdownList : public QWidget {
+    Q_OBJECT
+
+public:
+    AppDropdownList(bool dark, CheckboxSide side, QWidget* parent = nullptr);
+
+    void setRows(QList<DropdownRow> rows, int highlighted, int rowHeight);
+    const QList<DropdownRow>& rows() const { return m_rows; }
+    int highlighted() const { return m_highlighted; }
+    int rowHeight() const { return m_rowHeight; }
+    QRect rowRect(int row) const;
+    int rowAt(const QPoint& pos) const;
+    QSize sizeHint() const override;
+
+    // The 14 x 14 checkbox of the multi-choice rows.
+    static void paintCheckbox(QPainter& painter, const QRectF& box, bool ticked, bool enabled, bool locked,
+                              bool dark);
+
+Q_SIGNALS:
+    void rowClicked(int row);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_dark;
+    CheckboxSide m_side;
+    QList<DropdownRow> m_rows;
+    int m_highlighted = -1;
+    int m_rowHeight = 26;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,201 @@
+#include "core/widgets/desktop/common/custom_input_field.h"
+
+#include "core/themes/app_colors.h"
+#include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/common/input_border.h"
+#include "core/widgets/desktop/common/svg_icon.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace brakenvale {
+
+namespace wt = widget_tokens;
+
+namespace {
+
+// The right-hand icon button: the icon alone, no inner space.
+class SuffixButton : public QAbstractButton {
+public:
+    explicit SuffixButton(QString icon) : m_icon(std::move(icon)) {
+        setObjectName(QStringLiteral("CustomInputField-suffix"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setFixedSize(20, 20);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const bool dark = AppColors::isDarkMode(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (SvgIcon::substitution(SvgIcon::baseName(m_icon)) || m_icon.contains(QLatin1Char('/')))
+            SvgIcon::paint(p, rect(), {.assetPath = m_icon, .size = 20, .color = wt::mutedText(dark)}, dark);
+        else
+            SvgIcon::paintGlyph(p, rect(), m_icon, 20, wt::mutedText(dark));
+    }
+
+private:
+    QString m_icon;
+};
+
+} // namespace
+
+CustomInputField::CustomInputField(Options options, QWidget* parent)
+    : QWidget(parent), m_options(std::move(options)), m_edit(new QLineEdit), m_error(new QLabel) {
+    setObjectName(QStringLiteral("CustomInputField"));
+    setFixedWidth(qCeil(m_options.width));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+
+    auto* box = new QWidget;
+    box->setFixedHeight(qCeil(m_options.height));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    if (!m_options.prefixIconAsset.isEmpty()) {
+        row->addSpacing(10);
+        auto* icon = new SvgIcon({.assetPath = m_options.prefixIconAsset, .size = 22});
+        icon->setObjectName(QStringLiteral("CustomInputField-prefix"));
+        icon->setFixedSize(22, 22);
+        row->addWidget(icon);
+        row->addSpacing(10);
+    } else {
+        row->addSpacing(10);
+    }
+    m_edit->setObjectName(QStringLiteral("CustomInputField-edit"));
+    m_edit->setFrame(false);
+    m_edit->setPlaceholderText(m_options.hint);
+    m_edit->setTextMargins(0, 0, 0, 0);
+    m_edit->setFont(wt::openSans({.fontSize = 12, .fontWeight = 600, .letterSpacing = 0.15}).font);
+    m_edit->installEventFilter(this);
+    if (m_options.maxLength)
+        m_edit->setMaxLength(*m_options.maxLength);
+    if (!m_options.formatters.isEmpty())
+        bindInputFormatters(m_edit, m_options.formatters);
+    row->addWidget(m_edit, 1);
+    if (!m_options.suffixIcon.isEmpty()) {
+        auto* button = new SuffixButton(m_options.suffixIcon);
+        connect(button, &QAbstractButton::clicked, this, &CustomInputField::suffixPressed);
+        m_suffix = button;
+        row->addSpacing(7);
+        row->addWidget(button);
+        row->addSpacing(8);
+    } else {
+        row->addSpacing(10);
+    }
+    column->addWidget(box);
+
+    m_error->setObjectName(QStringLiteral("CustomInputField-error"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setFont(wt::openSans({.fontSize = 11, .fontWeight = 500}).font);
+    m_error->setMaximumHeight(QFontMetrics(m_error->font()).lineSpacing() * 2 + 2);
+    column->addWidget(m_error);
+
+    connect(m_edit, &QLineEdit::textChanged, this, &CustomInputField::changed);
+    connect(m_edit, &QLineEdit::returnPressed, this, [this] { Q_EMIT submitted(m_edit->text()); });
+    applyState();
+}
+
+void CustomInputField::setError(bool hasError, QString errorText) {
+    m_options.hasError = hasError;
+    m_options.errorText = std::move(errorText);
+    applyState();
+}
+
+void CustomInputField::setObscure(bool obscure) {
+    m_options.obscure = obscure;
+    applyState();
+}
+
+void CustomInputField::setFieldEnabled(bool enabled) {
+    m_options.enabled = enabled;
+    applyState();
+}
+
+bool CustomInputField::errorTextShown() const {
+    return m_options.hasError && m_options.showErrorText && !m_options.errorText.isEmpty();
+}
+
+void CustomInputField::applyState() {
+    const bool dark = AppColors::isDarkMode(this);
+    m_edit->setEchoMode(m_options.obscure ? QLineEdit::Password : QLineEdit::Normal);
+    m_edit->setEnabled(m_options.enabled);
+    m_edit->setReadOnly(m_options.readOnly);
+    QPalette pal = m_edit->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, wt::primaryText(dark));
+    pal.setColor(QPalette::Disabled, QPalette::Text, wt::primaryText(dark));
+    pal.setColor(QPalette::PlaceholderText, wt::mutedText(dark));
+    m_edit->setPalette(pal);
+    QPalette errorPal = m_error->palette();
+    errorPal.setColor(QPalette::WindowText, wt::errorRed());
+    m_error->setPalette(errorPal);
+    m_error->setText(errorTextShown() ? m_options.errorText : QString());
+    m_error->setVisible(errorTextShown());
+    update();
+}
+
+QRectF CustomInputField::inputBox() const { return {0.5, 0.5, width() - 1.0, m_options.height - 1.0}; }
+
+QColor CustomInputField::borderColor() const {
+    return inputBorderFor({.enabled = m_options.enabled, .focused = m_edit->hasFocus(), .hasError = m_options.hasError,
+                           .errorTextShown = errorTextShown(), .redErrorBorder = m_options.redErrorBorder,
+                           .borderColor = m_options.borderColor, .borderWidth = m_options.borderWidth,
+                           .dark = AppColors::isDarkMode(this)})
+        .color;
+}
+
+double CustomInputField::borderWidth() const {
+    return inputBorderFor({.enabled = m_options.enabled, .focused = m_edit->hasFocus(), .hasError = m_options.hasError,
+                           .errorTextShown = errorTextShown(), .redErrorBorder = m_options.redErrorBorder,
+                           .borderColor = m_options.borderColor, .borderWidth = m_options.borderWidth,
+                           .dark = AppColors::isDarkMode(this)})
+        .width;
+}
+
+QSize CustomInputField::sizeHint() const {
+    return {qCeil(m_options.width), qCeil(m_options.height) + (errorTextShown() ? m_error->sizeHint().height() + 2 : 0)};
+}
+
+bool CustomInputField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_edit) {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            update();
+        if (event->type() == QEvent::MouseButtonRelease && m_options.enabled)
+            Q_EMIT tapped();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CustomInputField::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        update();
+}
+
+// The theme is known once the field is in its window: the text colours follow it then.
+void CustomInputField::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    applyState();
+}
+
+void CustomInputField::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double w = borderWidth();
+    const QRectF box = inputBox().adjusted(w / 2, w / 2, -w / 2, -w / 2);
+    p.setPen(QPen(borderColor(), w));
+    p.setBrush(wt::fieldFill(AppColors::isDarkMode(this)));
+    p.drawRoundedRect(box, 10, 10);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,330 @@
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_dropdown_card.h"
+#include "core/widgets/desktop/common/overlay_host.h"
+#include "core/widgets/desktop/common/window_context.h"
+#include "widget_test_window.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using brakenvale::test::makeWindow;
+
+namespace {
+
+using Type = AppDropdownType;
+
+// Runs the steps deferred to after the current frame.
+void settle() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+struct DropdownWindow {
+    std::unique_ptr<QWidget> window = makeWindow({800, 600});
+    QVBoxLayout* column = new QVBoxLayout(window.get());
+
+    DropdownWindow() {
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    AppDropdown* add(AppDropdownOptions options) {
+        if (!options.width)
+            options.width = 220;
+        auto* dropdown = new AppDropdown(std::move(options));
+        column->addWidget(dropdown);
+        dropdown->show();
+        window->layout()->activate();
+        return dropdown;
+    }
+};
+
+void clickRow(AppDropdown* dropdown, int row) {
+    ASSERT_TRUE(dropdown->card());
+    AppDropdownList* list = dropdown->card()->list();
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(row).center());
+}
+
+QStringList texts(const QList<QVariant>& args) { return args.first().toStringList(); }
+
+} // namespace
+
+TEST(DropdownMultiSelect, SummaryText) {
+    const QStringList items{"A", "B", "C", "D", "E"};
+    struct Case {
+        QStringList selected;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{}, "Exchange"},
+        {{"C"}, "C"},
+        {{"B", "D"}, "2 Selected"},
+        {items, "All Selected"},
+        {{"Z", "Y"}, "2 Selected"}, // values outside the items count only when none is ticked
+        {{"A", "Z"}, "A"},
+        {{" ", ""}, "Exchange"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DropdownMultiSelect::summaryText("Exchange", items, c.selected), c.expected) << c.selected.join(',').toStdString();
+}
+
+TEST(DropdownMultiSelect, LockedRefusedAndSelectAllRules) {
+    const QStringList items{"NSE", "BSE", "MCX"};
+    DropdownMultiSelect::Rules rules{.lockedValues = {"MCX"},
+                                     .canSelect = [](const QString& item, bool) -> std::optional<bool> {
+                                         return item == "BSE" ? std::optional(false) : std::nullopt;
+                                     }};
+    QStringList selected{"BSE"};
+    EXPECT_FALSE(DropdownMultiSelect::toggle(selected, "MCX", rules)); // locked
+    EXPECT_TRUE(DropdownMultiSelect::toggle(selected, "BSE", rules));  // unticking needs no consent
+    EXPECT_FALSE(DropdownMultiSelect::toggle(selected, "BSE", rules)); // ticking is refused
+    EXPECT_EQ(DropdownMultiSelect::rowState("BSE", {"BSE"}, rules),
+              (DropdownMultiSelect::RowState{.ticked = true, .enabled = false, .locked = false}));
+    EXPECT_EQ(DropdownMultiSelect::rowState("MCX", {}, rules),
+              (DropdownMultiSelect::RowState{.ticked = true, .enabled = false, .locked = true}));
+
+    EXPECT_TRUE(DropdownMultiSelect::selectAll(selected, true, items, rules));
+    EXPECT_EQ(selected, items);
+    EXPECT_TRUE(DropdownMultiSelect::selectAll(selected, false, items, rules));
+    EXPECT_EQ(selected, QStringList{"MCX"}); // locked values among the items stay
+    rules.allowSelectAll = false;
+    EXPECT_FALSE(DropdownMultiSelect::selectAll(selected, true, items, rules));
+    EXPECT_FALSE(DropdownMultiSelect::remove(selected, "MCX", rules));
+}
+
+TEST(AppDropdown, CardHeight) {
+    EXPECT_EQ(AppDropdown::listCardHeight(Type::search, 5, false, true), 166);
+    EXPECT_EQ(AppDropdown::listCardHeight(Type::search, 11, false, true), 192);
+    EXPECT_EQ(AppDropdown::listCardHeight(Type::simple, 2, true, true), 2 * 36 + 4);
+    EXPECT_EQ(AppDropdown::listCardHeight(Type::multiSelect, 0, false, true), 32 + 26 + 4);
+    EXPECT_EQ(AppDropdown::listCardHeight(Type::multiSelectRightNoSearch, 3, false, true), 3 * 26 + 4);
+}
+
+TEST(AppDropdown, ClickChoosesAndWaitsForTheOwner) {
+    DropdownWindow w;
+    auto* dd = w.add({.type = Type::search, .hint = "Exchange", .value = "all", .items = {"NSE", "BSE"},
+                      .showAllOption = true});
+    EXPECT_EQ(dd->displayText(), "All");
+    QSignalSpy changed(dd, &AppDropdown::changed);
+    QTest::mouseClick(dd, Qt::LeftButton);
+    ASSERT_TRUE(dd->isOpen());
+    auto* overlay = WindowContext::of(dd)->overlay();
+    EXPECT_TRUE(overlay->isMounted(dd->card()));
+    EXPECT_EQ(dd->card()->height() - 2 * AppDropdownCard::kShadowInset, 3 * 26 + 32 + 4);
+    EXPECT_TRUE(dd->card()->list()->rows().first().chosen); // the all-value tints the "All" row
+    EXPECT_EQ(dd->highlighted(), 0);
+    // The card hangs 1 below the field's bottom-left corner.
+    const QPoint corner = dd->mapTo(w.window.get(), QPoint(0, dd->height()));
+    EXPECT_EQ(dd->card()->geometry().topLeft() + QPoint(AppDropdownCard::kShadowInset, AppDropdownCard::kShadowInset),
+              corner + QPoint(0, 1));
+
+    clickRow(dd, 2);
+    EXPECT_FALSE(dd->isOpen());
+    EXPECT_EQ(changed.size(), 0); // delivered after the frame
+    settle();
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.takeFirst().first().toString(), "BSE");
+    EXPECT_EQ(dd->displayText(), "All"); // unchanged until the owner sets it
+    dd->setValue("BSE");
+    EXPECT_EQ(dd->displayText(), "BSE");
+
+    QTest::mouseClick(dd, Qt::LeftButton);
+    clickRow(dd, 0);
+    settle();
+    EXPECT_EQ(changed.takeFirst().first().toString(), ""); // the "All" row reports the empty text
+
+    QTest::mouseClick(dd, Qt::LeftButton);
+    ASSERT_TRUE(dd->isOpen());
+    auto* barrier = test::find<QWidget>(w.window.get(), "AppDropdown-barrier");
+    ASSERT_TRUE(barrier);
+    QTest::mouseClick(barrier, Qt::LeftButton, {}, {700, 500}); // outside the card
+    EXPECT_FALSE(dd->isOpen());
+    settle();
+    EXPECT_EQ(changed.size(), 0);
+    EXPECT_TRUE(overlay->entries().isEmpty());
+}
+
+TEST(AppDropdown, SearchFiltersLocallyOrLeavesItToTheServer) {
+    DropdownWindow w;
+    auto* local = w.add({.type = Type::search, .hint = "Symbol", .items = {"gold", "silver", "goldm"}});
+    QTest::mouseClick(local, Qt::LeftButton);
+    settle();
+    QLineEdit* search = local->card()->searchBox();
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(search->hasFocus());
+    QTest::keyClicks(search, "ILV");
+    EXPECT_EQ(local->filtered(), QStringList{"silver"});
+    EXPECT_EQ(local->highlighted(), 0);
+    QTest::keyClicks(search, "x");
+    EXPECT_EQ(local->highlighted(), -1);
+    search->selectAll();
+    QTest::keyClick(search, Qt::Key_Backspace);
+    EXPECT_EQ(local->filtered().size(), 3);
+    EXPECT_EQ(local->highlighted(), 0);
+
+    auto* remote = w.add({.type = Type::search, .hint = "User", .items = {"ann", "bob"}, .serverSearch = true});
+    QSignalSpy edits(remote, &AppDropdown::serverSearchEdited);
+    QTest::mouseClick(remote, Qt::LeftButton);
+    EXPECT_FALSE(local->isOpen()); // opening one closes the other at once
+    settle();
+    QTest::keyClicks(remote->card()->searchBox(), "zo ");
+    ASSERT_EQ(edits.size(), 3);
+    EXPECT_EQ(edits.last().first().toString(), "zo "); // as typed, untrimmed
+    EXPECT_EQ(remote->filtered().size(), 2);
+    remote->setItems({"zoe"}); // the owner narrows the list
+    EXPECT_EQ(remote->filtered(), QStringList{"zoe"});
+}
+
+TEST(AppDropdown, KeyboardChoosesOnceAndMovesFocus) {
+    DropdownWindow w;
+    auto* first = w.add({.type = Type::search, .hint = "Exchange", .items = {"NSE", "BSE", "MCX"},
+                         .keyboardSelect = true});
+    auto* second = w.add({.type = Type::simple, .hint = "Type", .items = {"Buy", "Sell"}});
+    auto* button = new QPushButton("Go");
+    w.column->addWidget(button);
+    button->show();
+    QSignalSpy changed(first, &AppDropdown::changed);
+    QSignalSpy keyboard(first, &AppDropdown::keyboardSelected);
+
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Down); // opens
+    settle();
+    ASSERT_TRUE(first->isOpen());
+    QLineEdit* search = first->card()->searchBox();
+    QTest::keyClick(search, Qt::Key_Up); // at the first row nothing moves
+    EXPECT_EQ(first->highlighted(), 0);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(search, Qt::Key_Down);
+    EXPECT_EQ(first->highlighted(), 2); // at the last row nothing moves
+    QTest::keyClick(search, Qt::Key_Return);
+    QTest::keyClick(search, Qt::Key_Enter); // a second Enter on its way is dropped
+    settle();
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().first().toString(), "MCX");
+    ASSERT_EQ(keyboard.size(), 1);
+    EXPECT_TRUE(first->hasFocus()); // focus back on the field, list not reopened
+    EXPECT_FALSE(first->isOpen());
+
+    QTest::keyClick(first, Qt::Key_Space);
+    settle();
+    QTest::keyClick(first->card()->searchBox(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(first->isOpen());
+    EXPECT_TRUE(first->hasFocus());
+    EXPECT_EQ(changed.size(), 1);
+
+    // Tab in the open list chooses the highlighted row and travels to the next dropdown, which opens.
+    QTest::keyClick(first, Qt::Key_Down);
+    settle();
+    QTest::keyClick(first->card()->searchBox(), Qt::Key_Tab);
+    settle();
+    settle();
+    EXPECT_EQ(changed.size(), 2);
+    EXPECT_EQ(keyboard.size(), 1); // Tab is not a keyboard choice
+    EXPECT_TRUE(second->isOpen());
+    EXPECT_FALSE(first->isOpen());
+
+    // Escape, then Arrow Right on the closed field moves on; a plain button does not keep the
+    // travel flag for a later mouse focus.
+    QTest::keyClick(second->card()->list(), Qt::Key_Escape);
+    settle();
+    ASSERT_TRUE(second->hasFocus());
+    QTest::keyClick(second, Qt::Key_Right);
+    settle();
+    EXPECT_TRUE(button->hasFocus());
+    EXPECT_FALSE(WindowContext::of(button)->openOnFocusArrival);
+    QTest::keyClick(button, Qt::Key_Left);
+    first->setFocus(Qt::MouseFocusReason);
+    settle();
+    EXPECT_FALSE(first->isOpen());
+}
+
+TEST(AppDropdown, ArrowRightOpensTheNextDropdown) {
+    DropdownWindow w;
+    auto* first = w.add({.type = Type::simple, .hint = "Exchange", .items = {"NSE"}});
+    auto* second = w.add({.type = Type::simple, .hint = "Type", .items = {"Buy"}});
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Right);
+    settle();
+    ASSERT_TRUE(second->isOpen());
+    EXPECT_TRUE(second->card()->list()->hasFocus()); // a list without search box takes the keys
+}
+
+TEST(AppDropdown, OpenListsArePerWindow) {
+    DropdownWindow a;
+    DropdownWindow b;
+    auto* left = a.add({.type = Type::simple, .hint = "A", .items = {"1"}});
+    auto* right = b.add({.type = Type::simple, .hint = "B", .items = {"2"}});
+    left->open();
+    right->open();
+    EXPECT_TRUE(left->isOpen());
+    EXPECT_TRUE(right->isOpen());
+    AppDropdown::dismissAnyOpen(right);
+    EXPECT_TRUE(left->isOpen());
+    EXPECT_FALSE(right->isOpen());
+}
+
+TEST(AppDropdown, MultiSelectTicksSelectAllAndSummary) {
+    DropdownWindow w;
+    const QStringList items{"NSE", "BSE", "MCX", "NCDEX", "CDS"};
+    auto* dd = w.add({.type = Type::multiSelect, .hint = "Exchange", .items = items, .lockedValues = {"CDS"}});
+    QSignalSpy selection(dd, &AppDropdown::selectionChanged);
+    dd->open();
+    settle();
+    clickRow(dd, 0);
+    clickRow(dd, 2);
+    EXPECT_TRUE(dd->isOpen()); // stays open
+    ASSERT_EQ(selection.size(), 2);
+    EXPECT_EQ(texts(selection.last()), (QStringList{"NSE", "MCX"}));
+    EXPECT_EQ(dd->displayText(), "2 Selected");
+    clickRow(dd, 4); // locked
+    EXPECT_EQ(selection.size(), 2);
+
+    // "Select All" with a search active selects the hidden items too.
+    QTest::keyClicks(dd->card()->searchBox(), "bs");
+    AppDropdownList* all = dd->card()->selectAllRow();
+    ASSERT_TRUE(all);
+    QTest::mouseClick(all, Qt::LeftButton, {}, all->rowRect(0).center());
+    EXPECT_EQ(texts(selection.last()), items);
+    EXPECT_EQ(dd->displayText(), "All Selected");
+    QTest::mouseClick(all, Qt::LeftButton, {}, all->rowRect(0).center());
+    EXPECT_EQ(texts(selection.last()), QStringList{"CDS"});
+
+    // The owner passing the same set back leaves the working selection alone.
+    dd->setSelectedValues({"BSE"});
+    EXPECT_EQ(dd->selected(), QStringList{"BSE"});
+    QTest::keyClick(dd->card()->searchBox(), Qt::Key_Return); // toggles the highlighted row "BSE"
+    EXPECT_TRUE(dd->selected().isEmpty());
+    dd->setSelectedValues({"BSE"});
+    EXPECT_TRUE(dd->selected().isEmpty());
+}
+
+TEST(AppDropdown, RightCheckboxModeHasNoSearchNorSelectAll) {
+    DropdownWindow w;
+    auto* dd = w.add({.type = Type::multiSelectRightNoSearch, .hint = "Symbols", .items = {"A", "B"}});
+    dd->open();
+    EXPECT_FALSE(dd->card()->searchBox());
+    EXPECT_FALSE(dd->card()->selectAllRow());
+    EXPECT_EQ(dd->card()->height() - 2 * AppDropdownCard::kShadowInset, 2 * 26 + 4);
+}
+
+TEST(AppDropdown, ChipsGrowTheFieldAndRemoveValues) {
+    DropdownWindow w;
+    auto* dd = w.add({.type = Type::multiSelect, .hint = "Symbols", .selectedValues = QStringList{"GOLD", "SILVER", "COPPER", "ZINC"},
+                      .items = {"GOLD", "SILVER", "COPPER", "ZINC"}, .width = 180, .chipsInField = true});
+    EXPECT_FALSE(dd->stackedLabelShown());
+    EXPECT_GT(dd->height(), 38);
+    QSignalSpy selection(dd, &AppDropdown::selectionChanged);
+    for (int i = 0; i < 4; ++i)
+        QTest::mouseClick(dd, Qt::LeftButton, {}, dd->chipCloseRect(0).center().toPoint());
+    EXPECT_EQ(selection.size(), 4);
+    EXPECT_FALSE(dd->isOpen()); // a chip's close button does not open the list
+    EXPECT_EQ(dd->displayText(), "Symbols");
+    EXPECT_EQ(dd->height(), 38);
+}

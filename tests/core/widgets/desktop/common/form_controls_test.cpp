@@ -1,0 +1,213 @@
+#include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/common/app_checkbox.h"
+#include "core/widgets/desktop/common/app_file_picker.h"
+#include "core/widgets/desktop/common/app_radio_button.h"
+#include "core/widgets/desktop/common/app_radio_group.h"
+#include "core/widgets/desktop/common/app_step_indicator.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/common/filter_corner_button.h"
+#include "core/widgets/desktop/common/header_filter_panel.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+#include "tests/support/run_task.h"
+#include "widget_test_window.h"
+
+#include <QCoroSignal>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using brakenvale::test::makeWindow;
+namespace wt = brakenvale::widget_tokens;
+
+TEST(AppCheckbox, ReportsNegatedValueOnlyWhileEnabled) {
+    auto win = makeWindow();
+    auto* box = new AppCheckbox(false, {.label = "Allow trading"}, win.get());
+    box->resize(box->sizeHint());
+    box->show();
+    QSignalSpy spy(box, &AppCheckbox::changed);
+    QTest::mouseClick(box, Qt::LeftButton, {}, {box->width() - 3, box->height() / 2}); // on the label
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_TRUE(spy.takeFirst().first().toBool());
+    EXPECT_FALSE(box->value()); // unchanged until the owner sets it
+    box->setCheckboxEnabled(false);
+    QTest::mouseClick(box, Qt::LeftButton, {}, {4, box->height() / 2});
+    EXPECT_EQ(spy.size(), 0);
+}
+
+TEST(AppRadio, ReportsValuesAlsoWhenAlreadyChosen) {
+    auto win = makeWindow();
+    auto* button = new AppRadioButton("full", "full", "Full", {}, win.get());
+    button->resize(button->sizeHint());
+    button->show();
+    QSignalSpy buttonSpy(button, &AppRadioButton::chosen);
+    QTest::mouseClick(button, Qt::LeftButton, {}, {5, button->height() / 2});
+    ASSERT_EQ(buttonSpy.size(), 1);
+    EXPECT_EQ(buttonSpy.first().first().toString(), "full");
+
+    auto* group = new AppRadioGroup({{true, "True"}, {false, "False"}}, true, {}, win.get());
+    group->resize(group->sizeHint());
+    group->show();
+    QSignalSpy spy(group, &AppRadioGroup::chosen);
+    for (int i : {1, 0}) // the label end and the chosen option
+        QTest::mouseClick(group, Qt::LeftButton, {}, group->optionRect(i).topRight().toPoint() + QPoint(-2, 8));
+    ASSERT_EQ(spy.size(), 2);
+    EXPECT_EQ(spy[0].first(), QVariant(false));
+    EXPECT_EQ(spy[1].first(), QVariant(true));
+    EXPECT_EQ(group->selectedIndex(), 0);
+    group->setGroupValue("block");
+    EXPECT_EQ(group->selectedIndex(), -1);
+}
+
+TEST(AppStepIndicator, ChipAndConnectors) {
+    const QStringList labels{"Stop Feeder", "Bhav Copy", "Sync Symbol", "Run Settlement", "Start Market (Optional)"};
+    AppStepIndicator first(0, 5, labels);
+    EXPECT_GT(first.markerRect(0).width(), 18); // the chip
+    EXPECT_EQ(first.markerRect(1).width(), 18);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(first.connectorDone(i));
+    AppStepIndicator done(5, 5, labels);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(done.markerRect(i).width(), 18);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(done.connectorDone(i));
+    EXPECT_EQ(done.connectorRect(0).width(), 30);
+}
+
+TEST(CustomInputField, ErrorTextAndBorders) {
+    auto win = makeWindow();
+    win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
+    auto* field = new CustomInputField({.hint = "Name", .maxLength = 64, .hasError = true}, win.get());
+    field->show();
+    auto* error = test::find<QLabel>(field, "CustomInputField-error");
+    EXPECT_FALSE(field->errorTextShown()); // no text: red border, no message
+    EXPECT_EQ(field->borderColor(), wt::errorRed());
+    field->lineEdit()->setFocus();
+    EXPECT_EQ(field->borderWidth(), 1.4);
+    field->setError(true, "Name is required");
+    EXPECT_TRUE(field->errorTextShown());
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), "Name is required");
+    EXPECT_EQ(field->borderWidth(), 1.0); // red error border stays thin while focused
+    field->setError(false, "Name is required");
+    EXPECT_FALSE(error->isVisible()); // an error text without the error flag shows nothing
+
+    QSignalSpy changed(field, &CustomInputField::changed);
+    QTest::keyClicks(field->lineEdit(), QString(65, QLatin1Char('a')));
+    EXPECT_EQ(field->lineEdit()->text().size(), 64);
+    EXPECT_EQ(changed.size(), 64);
+    QSignalSpy submitted(field, &CustomInputField::submitted);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(submitted.size(), 1);
+
+    field->setFieldEnabled(false);
+    EXPECT_FALSE(field->lineEdit()->isEnabled());
+    EXPECT_EQ(field->borderColor(), withOpacity(wt::chromeBorder(false), 0.6));
+}
+
+namespace {
+
+// A dialog the test answers by firing `gate`.
+class FakeFileDialog : public FilePickerDialog {
+public:
+    QTimer gate;
+    int opened = 0;
+    bool lastReadBytes = false;
+    Result<std::optional<PickedFile>> answer = std::optional<PickedFile>();
+
+    FakeFileDialog() { gate.setSingleShot(true); }
+
+    QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool readBytes, bool) override {
+        ++opened;
+        lastReadBytes = readBytes;
+        auto fired = qCoro(&gate, &QTimer::timeout);
+        co_await std::move(fired);
+        co_return answer;
+    }
+};
+
+} // namespace
+
+TEST(AppFilePicker, PicksCancelsClearsAndRefusesLargeFiles) {
+    auto win = makeWindow();
+    FakeFileDialog dialog;
+    auto* picker = new AppFilePicker(dialog, {.extensions = {"csv"}, .placeholder = "Choose a file", .height = 38,
+                                              .readBytes = true},
+                                     win.get());
+    picker->resize(300, 38);
+    picker->show();
+    QStringList events;
+    QObject::connect(picker, &AppFilePicker::pickingChanged, [&](bool on) { events << (on ? "picking" : "done"); });
+    QObject::connect(picker, &AppFilePicker::filePicked, [&](const std::optional<PickedFile>& f) {
+        events << (f ? f->name : QStringLiteral("none"));
+    });
+
+    dialog.answer = std::optional(PickedFile{.name = "clients.csv", .path = "/tmp/clients.csv", .size = 3, .bytes = "a,b"});
+    QTest::mouseClick(picker, Qt::LeftButton);
+    EXPECT_EQ(picker->displayText(), "Reading file...");
+    QTest::mouseClick(picker, Qt::LeftButton); // ignored while picking
+    EXPECT_EQ(dialog.opened, 1);
+    EXPECT_TRUE(dialog.lastReadBytes);
+    dialog.gate.start(0);
+    ASSERT_TRUE(test::waitUntil([&] { return !picker->isPicking(); }));
+    EXPECT_EQ(events, (QStringList{"picking", "done", "clients.csv"}));
+    EXPECT_EQ(picker->displayText(), "clients.csv");
+
+    events.clear();
+    dialog.answer = std::optional<PickedFile>(); // cancelled
+    QTest::mouseClick(picker, Qt::LeftButton);
+    dialog.gate.start(0);
+    ASSERT_TRUE(test::waitUntil([&] { return !picker->isPicking(); }));
+    EXPECT_EQ(events, (QStringList{"picking", "done"}));
+    EXPECT_EQ(picker->pickedFile()->name, "clients.csv"); // the earlier file stays
+
+    events.clear();
+    dialog.answer = std::optional(PickedFile{.name = "huge.csv", .size = FilePickerDialog::kMaxFileBytes + 1});
+    auto pending = picker->pickFile();
+    dialog.gate.start(0);
+    const auto outcome = test::runTask(std::move(pending));
+    ASSERT_TRUE(outcome && outcome->isFailure());
+    EXPECT_TRUE(outcome->failure().message().contains("larger than 50 MB"));
+    EXPECT_EQ(picker->pickedFile()->name, "clients.csv");
+    EXPECT_TRUE(AppToast::current(picker)); // the refusal is shown
+
+    events.clear();
+    QTest::mouseClick(picker, Qt::LeftButton, {}, picker->clearButtonRect().center().toPoint());
+    EXPECT_EQ(events, QStringList{"none"});
+    EXPECT_EQ(picker->displayText(), "Choose a file");
+    EXPECT_EQ(dialog.opened, 3); // the close button opens no dialog
+}
+
+TEST(HeaderFilterPanel, FoldsOnlyInsideTheScope) {
+    auto win = makeWindow();
+    auto* column = new QVBoxLayout(win.get());
+    auto* framed = new HeaderFilterPanel(new QLabel("bar"));
+    column->addWidget(new HeaderFilterScope(framed));
+    auto* plain = new HeaderFilterPanel(new QLabel("dialog bar"));
+    column->addWidget(plain);
+    auto* button = new FilterCornerButton;
+    column->addWidget(button);
+    QCoreApplication::processEvents(); // children of a shown window are shown queued
+    EXPECT_TRUE(framed->inScope());
+    EXPECT_FALSE(plain->inScope());
+    EXPECT_EQ(button->toolTip(), "Hide filters");
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(framed->cardShown());
+    EXPECT_TRUE(test::find<QWidget>(framed, "filters_closed")->isVisible());
+    EXPECT_TRUE(plain->cardShown()); // outside the frame the bar always shows
+    EXPECT_EQ(button->toolTip(), "Show filters");
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(framed->cardShown());
+    EXPECT_EQ(button->toolTip(), "Hide filters");
+
+    auto other = makeWindow();
+    EXPECT_TRUE(FilterCornerButton(other.get()).filtersShown()); // per window
+}
