@@ -1,0 +1,3 @@
+#include "core/navigation/shell_logging.h"
+
+Q_LOGGING_CATEGORY(lcShell, "shell")

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+
+namespace brakenvale {
+
+class Navigator;
+
+// Closes every in-window dialog when the page changes (a push, a pop, a replacement or a
+// clearing of the stack), after the current event turn so that the new page is in place first.
+class DialogNavigatorObserver : public QObject {
+    Q_OBJECT
+
+public:
+    explicit DialogNavigatorObserver(Navigator& navigator, QObject* parent = nullptr);
+
+private:
+    void scheduleCloseAll();
+
+    Navigator* m_navigator;
+};
+
+} // namespace brakenvale

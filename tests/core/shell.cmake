@@ -1,0 +1,9 @@
+brakenvale_add_test(core_shell_test
+    SOURCES
+        navigation/desktop_open_pages_test.cpp
+        navigation/windows_update_service_test.cpp
+        router/navigator_test.cpp
+        router/desktop_routes_test.cpp
+        observers/route_observers_test.cpp
+    DEPENDS core_shell Qt6::Test
+)
