@@ -18,9 +18,10 @@ QString sandboxRefreshTokenFor(const QString& userName) { return QLatin1String(k
 void registerAuthRefreshRoutes(SandboxServer& server) {
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/refresh"), [](const SandboxRequest& request) {
         const QString token = request.json().value(QStringLiteral("refresh_token")).toString().trimmed();
-        if (!token.startsWith(QLatin1String(kRefreshPrefix)))
-            return SandboxReply::error(401, QStringLiteral("Invalid refresh token."));
-        const auto account = SandboxAccounts::byUserName(token.mid(int(qstrlen(kRefreshPrefix))));
+        const auto account =
+            token.startsWith(QLatin1String(kRefreshPrefix))
+                ? SandboxAccounts::byUserName(token.mid(int(qstrlen(kRefreshPrefix))))
+                : SandboxAccounts::verifyToken(token, QStringLiteral("refresh"), QDateTime::currentSecsSinceEpoch());
         if (!account)
             return SandboxReply::error(401, QStringLiteral("Invalid refresh token."));
         const QDateTime now = QDateTime::currentDateTimeUtc();

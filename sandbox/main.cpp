@@ -1,4 +1,5 @@
 // brakenvale-sandbox: a local trading server for trying the client without a real one.
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_routes.h"
 #include "sandbox/sandbox_server.h"
 
@@ -52,7 +53,17 @@ int main(int argc, char** argv) {
     QTextStream(stdout) << "REST " << rest << "/api/v1\n"
                         << "Prices " << socket << SandboxServer::kMarketStreamPath << "\n"
                         << "Account " << socket << SandboxServer::kAccountStreamPath << "\n"
-                        << "Surveillance " << socket << SandboxServer::kSurveillanceStreamPath << "\n"
-                        << Qt::flush;
+                        << "Surveillance " << socket << SandboxServer::kSurveillanceStreamPath << "\n";
+    QTextStream accounts(stdout);
+    accounts << "Demo accounts (user / password / role):\n";
+    for (const SandboxAccount& account : SandboxAccounts::all()) {
+        accounts << "  " << account.userName << " / " << account.password << " / " << account.role;
+        if (!account.totpSecret.isEmpty())
+            accounts << " (asks for a one-time code)";
+        if (account.locked)
+            accounts << " (locked)";
+        accounts << "\n";
+    }
+    accounts << Qt::flush;
     return app.exec();
 }

@@ -2,10 +2,24 @@
 
 #include "sandbox/sandbox_server.h"
 
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QMessageAuthenticationCode>
+
 namespace brakenvale::sandbox {
 namespace {
 
 constexpr auto kTokenPrefix = "sandbox-token-";
+// The sandbox's signing key: sandbox data, not a secret of the product.
+constexpr auto kSigningKey = "brakenvale-sandbox-signing-key";
+
+QByteArray b64(const QByteArray& bytes) {
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+QByteArray sign(const QByteArray& content) {
+    return b64(QMessageAuthenticationCode::hash(content, QByteArray(kSigningKey), QCryptographicHash::Sha256));
+}
 
 } // namespace
 
@@ -16,6 +30,12 @@ const QList<SandboxAccount>& SandboxAccounts::all() {
         {3, QStringLiteral("master"), QStringLiteral("master123"), QStringLiteral("MASTER")},
         {4, QStringLiteral("broker"), QStringLiteral("broker123"), QStringLiteral("BROKER")},
         {5, QStringLiteral("client"), QStringLiteral("client123"), QStringLiteral("CLIENT")},
+        // Signs in only with a one-time code (the RFC 6238 test secret).
+        {6, QStringLiteral("otpclient"), QStringLiteral("otpclient123"), QStringLiteral("CLIENT"),
+         QByteArrayLiteral("12345678901234567890")},
+        {7, QStringLiteral("locked"), QStringLiteral("locked123"), QStringLiteral("CLIENT"), {}, true},
+        // The demo sign-in's user; it has no password and cannot sign in with one.
+        {8, QStringLiteral("demo"), QString(), QStringLiteral("CLIENT")},
     };
     return accounts;
 }
@@ -39,7 +59,40 @@ std::optional<SandboxAccount> SandboxAccounts::fromRequest(const SandboxRequest&
     const QString token = header.mid(7).trimmed();
     if (!token.startsWith(QLatin1String(kTokenPrefix)))
         return std::nullopt;
-    return byUserName(token.mid(int(qstrlen(kTokenPrefix))));
+    if (token.startsWith(QLatin1String(kTokenPrefix)))
+        return byUserName(token.mid(int(qstrlen(kTokenPrefix))));
+    return verifyToken(token, QStringLiteral("access"), QDateTime::currentSecsSinceEpoch());
+}
+
+std::optional<SandboxAccount> SandboxAccounts::byUserNameAnyCase(const QString& userName) {
+    for (const SandboxAccount& account : all()) {
+        if (account.userName.compare(userName.trimmed(), Qt::CaseInsensitive) == 0)
+            return account;
+    }
+    return std::nullopt;
+}
+
+QString SandboxAccounts::issueToken(const SandboxAccount& account, const QString& kind, qint64 expiresAtSecs) {
+    const QByteArray header = b64(R"({"alg":"HS256","typ":"JWT"})");
+    const QJsonObject claims{{"sub", QString::number(account.id)}, {"username", account.userName},
+                             {"role", account.role},             {"profile_id", account.id},
+                             {"kind", kind},                     {"exp", expiresAtSecs},
+                             {"jti", QString::number(QDateTime::currentMSecsSinceEpoch())}};
+    const QByteArray payload = b64(QJsonDocument(claims).toJson(QJsonDocument::Compact));
+    const QByteArray content = header + '.' + payload;
+    return QString::fromLatin1(content + '.' + sign(content));
+}
+
+std::optional<SandboxAccount> SandboxAccounts::verifyToken(const QString& token, const QString& kind, qint64 nowSecs) {
+    const QList<QByteArray> parts = token.trimmed().toLatin1().split('.');
+    if (parts.size() != 3 || sign(parts[0] + '.' + parts[1]) != parts[2])
+        return std::nullopt;
+    const QJsonObject claims =
+        QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding)).object();
+    if (claims.value(QLatin1String("kind")).toString() != kind ||
+        qint64(claims.value(QLatin1String("exp")).toDouble()) <= nowSecs)
+        return std::nullopt;
+    return byUserName(claims.value(QLatin1String("username")).toString());
 }
 
 } // namespace brakenvale::sandbox

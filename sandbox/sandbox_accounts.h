@@ -15,6 +15,9 @@ struct SandboxAccount {
     QString userName;
     QString password;
     QString role; // "SUPER_ADMIN", "ADMIN", "MASTER", "BROKER" or "CLIENT"
+    // Sign-in asks for a one-time code of this TOTP secret (raw bytes) when not empty.
+    QByteArray totpSecret = {};
+    bool locked = false;
 };
 
 class SandboxAccounts {
@@ -25,6 +28,14 @@ public:
     static QString tokenFor(const SandboxAccount& account);
     // The user of a request, from its "Authorization: Bearer <token>" header.
     static std::optional<SandboxAccount> fromRequest(const SandboxRequest& request);
+    // Case-insensitive, as sign-in pages upper-case what is typed.
+    static std::optional<SandboxAccount> byUserNameAnyCase(const QString& userName);
+
+    // Signed tokens with an expiry ("access", "refresh" or "mfa"): JWT-shaped, HMAC-SHA256 over
+    // the sandbox's own key, with the claims sub, username, role, kind and exp.
+    static QString issueToken(const SandboxAccount& account, const QString& kind, qint64 expiresAtSecs);
+    // The account of a valid, unexpired token of that kind.
+    static std::optional<SandboxAccount> verifyToken(const QString& token, const QString& kind, qint64 nowSecs);
 };
 
 } // namespace brakenvale::sandbox

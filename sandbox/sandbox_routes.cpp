@@ -2,6 +2,7 @@
 
 #include "sandbox/account_stream.h"
 #include "sandbox/auth_refresh_routes.h"
+#include "sandbox/auth_routes.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_export_routes.h"
@@ -16,6 +17,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerTradingExportRoutes(server);
     registerUserDetailsRoutes(server);
     registerAuthRefreshRoutes(server);
+    registerAuthRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -1,0 +1,156 @@
+#include "features/auth/data/auth_repository_impl.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "core/network/device_identity.h"
+#include "core/network/request_headers.h"
+#include "core/utils/api_json_helpers.h"
+#include "features/auth/data/auth_logging.h"
+#include "features/auth/data/auth_request.h"
+#include "features/auth/data/login_reply.h"
+
+#include <QJsonObject>
+
+namespace brakenvale {
+namespace {
+
+ApiCallFlags signInFlags() {
+    ApiCallFlags flags;
+    flags.disableAuthToken = true;
+    flags.skipTokenRefresh = true;
+    flags.skipUnauthorizedLogout = true;
+    return flags;
+}
+
+ApiCallFlags logoutFlags() {
+    ApiCallFlags flags;
+    flags.skipTokenRefresh = true;
+    flags.skipUnauthorizedLogout = true;
+    return flags;
+}
+
+ApiParser<QJsonValue> noInternet(const ApiResponse& response, bool keepData) {
+    ApiParser<QJsonValue> out;
+    out.statusType = ApiResponseType::noInternet;
+    out.exception = ApiType::networkFailureMessageFromResponse(response);
+    if (keepData)
+        out.data = QJsonObject{{"_httpStatus", 0}, {"_body", response.data}};
+    return out;
+}
+
+QJsonObject objectOrEmpty(const QJsonValue& body) { return body.isObject() ? body.toObject() : QJsonObject{}; }
+
+ApiHeaders bearer(const QString& token) {
+    ApiHeaders headers = HeaderType::buildJsonApiHeadersWithoutAuth();
+    headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
+    return headers;
+}
+
+} // namespace
+
+AuthRepositoryImpl::AuthRepositoryImpl(ApiType& apiType, const Api& api, DeviceIdentity& deviceIdentity)
+    : m_apiType(apiType), m_api(api), m_deviceIdentity(deviceIdentity) {}
+
+QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::login(QString password, qint64 serverId, QString userName) {
+    const LoginDeviceDetails device = co_await m_deviceIdentity.resolveLoginDeviceInfo();
+    const QString url = m_api.login();
+    authLog(QStringLiteral("[LOGIN] POST ") + url + QStringLiteral(" user=") + userName +
+            QStringLiteral(" serverId=") + QString::number(serverId) + QStringLiteral(" deviceType=") +
+            device.deviceType + QStringLiteral(" deviceId=") + device.deviceId);
+    const QJsonObject body = AuthRequest::login(device.deviceId, password, serverId, userName);
+    const ApiResponse response = co_await m_apiType.postApi(url, QJsonValue(body), {}, signInFlags());
+    authLog(QStringLiteral("[LOGIN] status=") + QString::number(response.status()));
+    if (response.status() == 0) {
+        ApiParser<QJsonValue> out = noInternet(response, true);
+        co_return out;
+    }
+    ApiParser<QJsonValue> out = LoginReply::classify(LoginReply::Call::login, response.status(), response.data);
+    co_return out;
+}
+
+QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::loginMfa(QString code, QString challengeToken) {
+    const QJsonObject body = AuthRequest::loginMfa(code, challengeToken);
+    const ApiResponse response = co_await m_apiType.postApi(m_api.loginMfa(), QJsonValue(body), {}, signInFlags());
+    if (response.status() == 0) {
+        ApiParser<QJsonValue> out = noInternet(response, false);
+        co_return out;
+    }
+    ApiParser<QJsonValue> out = LoginReply::classify(LoginReply::Call::mfaOrDemo, response.status(), response.data);
+    co_return out;
+}
+
+QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::demoLogin() {
+    const LoginDeviceDetails device = co_await m_deviceIdentity.resolveLoginDeviceInfo();
+    const QString demoId = m_deviceIdentity.resolveDemoDeviceId(device);
+    const QString location = DeviceIdentity::resolveLoginDeviceLocation();
+    const QString url = m_api.demo();
+    authLog(QStringLiteral("[DEMO] POST ") + url + QStringLiteral(" deviceType=") + device.deviceType +
+            QStringLiteral(" deviceId=") + demoId + QStringLiteral(" location=") + location);
+    const QJsonObject body = AuthRequest::demo(demoId, location);
+    const ApiResponse response = co_await m_apiType.postApi(url, QJsonValue(body), {}, signInFlags());
+    authLog(QStringLiteral("[DEMO] status=") + QString::number(response.status()));
+    if (response.status() == 0) {
+        ApiParser<QJsonValue> out = noInternet(response, false);
+        co_return out;
+    }
+    ApiParser<QJsonValue> out = LoginReply::classify(LoginReply::Call::mfaOrDemo, response.status(), response.data);
+    co_return out;
+}
+
+Result<Unit> AuthRepositoryImpl::readLogoutReply(int status, const QJsonValue& body) {
+    if ((status >= 200 && status <= 299) || status == 401 || status == 403)
+        return Unit{};
+    const auto message = ApiJsonHelpers::apiMessage(objectOrEmpty(body));
+    return ServerFailure(message.value_or(QStringLiteral("Logout failed (%1).").arg(status)));
+}
+
+Result<QString> AuthRepositoryImpl::readLockReply(int status, const QJsonValue& body) {
+    const QJsonObject object = objectOrEmpty(body);
+    const auto message = ApiJsonHelpers::apiMessage(object);
+    if (status < 200 || status > 299)
+        return ServerFailure(message.value_or(QStringLiteral("Failed to lock account (%1).").arg(status)));
+    const QJsonValue success = object.value(QLatin1String("success"));
+    if (object.contains(QLatin1String("success")) && !(success.isBool() && success.toBool()))
+        return ServerFailure(message.value_or(QStringLiteral("Failed to lock account.")));
+    return message.value_or(QStringLiteral("Account locked successfully."));
+}
+
+QCoro::Task<Result<Unit>> AuthRepositoryImpl::logout() {
+    const ApiResponse response = co_await m_apiType.postApi(m_api.logout(), QJsonValue(QJsonObject{}), {}, logoutFlags());
+    Result<Unit> out = readLogoutReply(response.status(), response.data);
+    co_return out;
+}
+
+QCoro::Task<Result<Unit>> AuthRepositoryImpl::logoutWithAccessToken(QString accessToken) {
+    const QString token = accessToken.trimmed();
+    if (token.isEmpty()) {
+        Result<Unit> missing = ServerFailure(QStringLiteral("Missing access token for logout."));
+        co_return missing;
+    }
+    // Straight over the transport: the request layer would refresh and retry a 401 with the
+    // session's own token, which would sign out the wrong user.
+    ApiTransport::Attempt attempt;
+    attempt.method = QStringLiteral("POST");
+    attempt.url = m_api.logout();
+    attempt.headers = bearer(token);
+    attempt.body = QJsonValue(QJsonObject{});
+    const TransportOutcome outcome = co_await m_apiType.transport().send(attempt);
+    Result<Unit> out = readLogoutReply(outcome.response.status(), outcome.response.data);
+    co_return out;
+}
+
+QCoro::Task<Result<QString>> AuthRepositoryImpl::lockMe() {
+    const ApiResponse response = co_await m_apiType.postApi(m_api.usersMeLock(), QJsonValue(QJsonObject{}));
+    Result<QString> out = readLockReply(response.status(), response.data);
+    co_return out;
+}
+
+QCoro::Task<ApiParser<QJsonValue>> AuthRepositoryImpl::getServerList(bool withAuthToken, QString query) {
+    ServersListOptions options;
+    options.pageSize = 20;
+    options.search = query;
+    ApiParser<QJsonValue> out = co_await m_apiType.runApi(m_api.serversList(options), !withAuthToken);
+    co_return out;
+}
+
+} // namespace brakenvale

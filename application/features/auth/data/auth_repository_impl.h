@@ -1,0 +1,36 @@
+#pragma once
+
+#include "features/auth/domain/auth_repository.h"
+
+namespace brakenvale {
+
+class Api;
+class ApiType;
+class DeviceIdentity;
+
+// The authentication calls over the request layer. Sign-in family calls go without the bearer
+// token and without refresh, and a refused sign-in never ends the current session (an account
+// switch signs in while one is active). Passwords, codes and tokens are never logged.
+class AuthRepositoryImpl final : public AuthRepository {
+public:
+    AuthRepositoryImpl(ApiType& apiType, const Api& api, DeviceIdentity& deviceIdentity);
+
+    QCoro::Task<ApiParser<QJsonValue>> login(QString password, qint64 serverId, QString userName) override;
+    QCoro::Task<ApiParser<QJsonValue>> loginMfa(QString code, QString challengeToken) override;
+    QCoro::Task<ApiParser<QJsonValue>> demoLogin() override;
+    QCoro::Task<Result<Unit>> logout() override;
+    QCoro::Task<Result<Unit>> logoutWithAccessToken(QString accessToken) override;
+    QCoro::Task<Result<QString>> lockMe() override;
+    QCoro::Task<ApiParser<QJsonValue>> getServerList(bool withAuthToken, QString query) override;
+
+    // Statuses 200..299, 401 and 403 count as signed out.
+    static Result<Unit> readLogoutReply(int status, const QJsonValue& body);
+    static Result<QString> readLockReply(int status, const QJsonValue& body);
+
+private:
+    ApiType& m_apiType;
+    const Api& m_api;
+    DeviceIdentity& m_deviceIdentity;
+};
+
+} // namespace brakenvale

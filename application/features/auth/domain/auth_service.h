@@ -1,0 +1,33 @@
+#pragma once
+
+#include "features/auth/domain/auth_repository.h"
+
+namespace brakenvale {
+
+// What the sign-in controller and the top bar call: each call forwards to the repository and
+// returns its result unchanged.
+class AuthService {
+public:
+    explicit AuthService(AuthRepository& repository) : m_repository(repository) {}
+
+    QCoro::Task<ApiParser<QJsonValue>> login(QString password, qint64 serverId, QString userName) {
+        return m_repository.login(std::move(password), serverId, std::move(userName));
+    }
+    QCoro::Task<ApiParser<QJsonValue>> loginMfa(QString code, QString challengeToken) {
+        return m_repository.loginMfa(std::move(code), std::move(challengeToken));
+    }
+    QCoro::Task<ApiParser<QJsonValue>> demoLogin() { return m_repository.demoLogin(); }
+    QCoro::Task<Result<Unit>> logout() { return m_repository.logout(); }
+    QCoro::Task<Result<Unit>> logoutWithAccessToken(QString accessToken) {
+        return m_repository.logoutWithAccessToken(std::move(accessToken));
+    }
+    QCoro::Task<Result<QString>> lockMe() { return m_repository.lockMe(); }
+    QCoro::Task<ApiParser<QJsonValue>> getServerList(bool withAuthToken, QString query) {
+        return m_repository.getServerList(withAuthToken, std::move(query));
+    }
+
+private:
+    AuthRepository& m_repository;
+};
+
+} // namespace brakenvale

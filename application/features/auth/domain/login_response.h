@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale {
+
+// The session part of a sign-in, one-time-code or demo reply.
+struct LoginData {
+    QString accessToken;
+    std::optional<QString> expiresAt;
+    std::optional<QString> accessExpiresAt;
+    QString refreshToken;
+    std::optional<QString> refreshExpiresAt;
+    QString role;
+    qint64 userId = 0;
+    std::optional<qint64> profileId;
+    QString username;
+    bool mustChangePassword = false;
+    QString passwordType;
+
+    // Raises FormatException "Login response missing access or refresh token" when either
+    // token is empty.
+    static LoginData fromJson(const QJsonObject& map);
+    QJsonObject toJson() const;
+
+    // `expiresAt` trimmed when not empty, else `accessExpiresAt` trimmed, else empty.
+    QString accessTokenExpiresAt() const;
+    bool isInvestor() const { return passwordType.trimmed().toLower() == QLatin1String("investor"); }
+};
+
+// The reply of sign-in, of the one-time code and of the demo sign-in.
+struct LoginResponse {
+    bool success = false;
+    QString message;
+    LoginData data;
+
+    // Raises FormatException "Login response missing data object" when "data" is not an object.
+    static LoginResponse fromJson(const QJsonObject& map);
+    QJsonObject toJson() const;
+};
+
+// The server's request for a one-time code.
+struct LoginMfaChallenge {
+    QString mfaToken;
+    QString username;
+
+    // Only for "data"."mfa_required" the boolean true with a non-empty "mfa_token".
+    static std::optional<LoginMfaChallenge> fromLoginResponse(const QJsonObject& reply);
+};
+
+// Readers shared by the wire records of sign-in: the lenient integer (an integer as it is, any
+// other number truncated, a decimal text trimmed; none otherwise) and the lenient boolean (true,
+// 1, "true", "1", "yes" in any case; false for everything else).
+std::optional<qint64> lenientLoginInt(const QJsonValue& value);
+bool lenientLoginBool(const QJsonValue& value);
+
+} // namespace brakenvale

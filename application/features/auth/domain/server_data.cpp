@@ -1,0 +1,253 @@
+#include "features/auth/domain/server_data.h"
+
+#include "core/errors/app_exception.h"
+#include "core/utils/api_json_helpers.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace brakenvale {
+namespace {
+
+[[noreturn]] void typeError(const char* key, const char* expected, const QJsonValue& value) {
+    throw FormatException(QStringLiteral("Server list field \"%1\" must be %2 (got %3).")
+                              .arg(QLatin1String(key), QLatin1String(expected), ApiJsonHelpers::typeName(value)));
+}
+
+QString textForm(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        return d == std::trunc(d) ? QString::number(qint64(d)) : QString::number(d);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    default:
+        return {};
+    }
+}
+
+bool absent(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }
+
+bool coerceBool(const QJsonValue& value) {
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() != 0;
+    if (value.isString()) {
+        const QString text = value.toString().trimmed().toLower();
+        return text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("yes");
+    }
+    return false;
+}
+
+qint64 coerceIntId(const QJsonValue& value) {
+    if (absent(value))
+        return 0;
+    if (value.isDouble())
+        return qint64(std::trunc(value.toDouble()));
+    bool ok = false;
+    const qint64 parsed = textForm(value).trimmed().toLongLong(&ok);
+    return ok ? parsed : 0;
+}
+
+QJsonObject normalizeSnapshot(const QJsonValue& value) {
+    if (!value.isObject()) {
+        return QJsonObject{{"email", ""}, {"first_name", ""}, {"last_name", ""}, {"id", 0}, {"username", ""}};
+    }
+    QJsonObject out = value.toObject();
+    for (const char* key : {"email", "first_name", "last_name", "username"}) {
+        if (!out.contains(QLatin1String(key)))
+            out.insert(QLatin1String(key), QString());
+    }
+    out.insert(QLatin1String("id"), coerceIntId(out.value(QLatin1String("id"))));
+    return out;
+}
+
+QJsonValue normalizeRecord(const QJsonValue& item) {
+    if (!item.isObject())
+        return item;
+    QJsonObject out = item.toObject();
+    const QJsonValue id = absent(out.value(QLatin1String("id"))) ? out.value(QLatin1String("server_id"))
+                                                                  : out.value(QLatin1String("id"));
+    out.insert(QLatin1String("id"), coerceIntId(id));
+    out.insert(QLatin1String("created_by"), normalizeSnapshot(out.value(QLatin1String("created_by"))));
+    out.insert(QLatin1String("updated_by"), normalizeSnapshot(out.value(QLatin1String("updated_by"))));
+    for (const char* key : {"created_at", "updated_at", "server_name", "logo", "status"}) {
+        const QJsonValue value = out.value(QLatin1String(key));
+        out.insert(QLatin1String(key), absent(value) ? QString() : textForm(value));
+    }
+    const QJsonValue deleted = out.value(QLatin1String("is_deleted"));
+    if (absent(deleted))
+        out.insert(QLatin1String("is_deleted"), false);
+    else if (!deleted.isBool())
+        out.insert(QLatin1String("is_deleted"), coerceBool(deleted));
+    return out;
+}
+
+QString strictText(const QJsonObject& map, const char* key) {
+    const QJsonValue value = map.value(QLatin1String(key));
+    if (!value.isString())
+        typeError(key, "text", value);
+    return value.toString();
+}
+
+QString textOrNull(const QJsonObject& map, const char* key) {
+    const QJsonValue value = map.value(QLatin1String(key));
+    if (absent(value))
+        return {};
+    if (!value.isString())
+        typeError(key, "text or null", value);
+    return value.toString();
+}
+
+qint64 strictNumber(const QJsonObject& map, const char* key) {
+    const QJsonValue value = map.value(QLatin1String(key));
+    if (!value.isDouble())
+        typeError(key, "a number", value);
+    return qint64(std::trunc(value.toDouble()));
+}
+
+bool strictBool(const QJsonObject& map, const char* key) {
+    const QJsonValue value = map.value(QLatin1String(key));
+    if (!value.isBool())
+        typeError(key, "a boolean", value);
+    return value.toBool();
+}
+
+QJsonObject strictObject(const QJsonObject& map, const char* key) {
+    const QJsonValue value = map.value(QLatin1String(key));
+    if (!value.isObject())
+        typeError(key, "an object", value);
+    return value.toObject();
+}
+
+} // namespace
+
+QJsonObject normalizeServerListPayload(const QJsonObject& map) {
+    QJsonObject out = map;
+    out.insert(QLatin1String("success"), coerceBool(map.value(QLatin1String("success"))));
+    const QJsonValue message = map.value(QLatin1String("message"));
+    out.insert(QLatin1String("message"), absent(message) ? QString() : textForm(message));
+    if (!map.value(QLatin1String("data")).isObject())
+        return out;
+    QJsonObject data = map.value(QLatin1String("data")).toObject();
+    const std::pair<const char*, const char*> paging[] = {
+        {"pageNumber", "page_number"}, {"pageSize", "page_size"}, {"totalRecordCount", "total_record_count"}};
+    for (const auto& [camel, snake] : paging) {
+        if (!absent(data.value(QLatin1String(camel))))
+            continue;
+        const QJsonValue fallback = data.value(QLatin1String(snake));
+        data.insert(QLatin1String(camel), absent(fallback) ? QJsonValue(0) : fallback);
+    }
+    QJsonValue records = data.value(QLatin1String("records"));
+    if (absent(records))
+        records = data.value(QLatin1String("Records"));
+    QJsonArray normalized;
+    if (records.isArray()) {
+        for (const QJsonValue& item : records.toArray())
+            normalized.append(normalizeRecord(item));
+    }
+    data.insert(QLatin1String("records"), normalized);
+    out.insert(QLatin1String("data"), data);
+    return out;
+}
+
+ServerUserSnapshot ServerUserSnapshot::fromJson(const QJsonObject& map) {
+    ServerUserSnapshot out;
+    out.email = textOrNull(map, "email");
+    out.firstName = strictText(map, "first_name");
+    out.id = strictNumber(map, "id");
+    out.lastName = strictText(map, "last_name");
+    out.username = textOrNull(map, "username");
+    return out;
+}
+
+QJsonObject ServerUserSnapshot::toJson() const {
+    return QJsonObject{{"email", email}, {"first_name", firstName}, {"id", id}, {"last_name", lastName},
+                       {"username", username}};
+}
+
+ServerData ServerData::fromJson(const QJsonObject& map) {
+    ServerData out;
+    out.createdAt = strictText(map, "created_at");
+    out.createdBy = ServerUserSnapshot::fromJson(strictObject(map, "created_by"));
+    out.id = strictNumber(map, "id");
+    out.isDeleted = strictBool(map, "is_deleted");
+    out.logo = strictText(map, "logo");
+    out.serverName = strictText(map, "server_name");
+    out.status = strictText(map, "status");
+    out.updatedAt = strictText(map, "updated_at");
+    out.updatedBy = ServerUserSnapshot::fromJson(strictObject(map, "updated_by"));
+    return out;
+}
+
+QJsonObject ServerData::toJson() const {
+    return QJsonObject{{"created_at", createdAt}, {"created_by", createdBy.toJson()}, {"id", id},
+                       {"is_deleted", isDeleted}, {"logo", logo},  {"server_name", serverName},
+                       {"status", status},        {"updated_at", updatedAt}, {"updated_by", updatedBy.toJson()}};
+}
+
+ServerPagedData ServerPagedData::fromJson(const QJsonObject& map) {
+    ServerPagedData out;
+    out.pageNumber = strictNumber(map, "pageNumber");
+    out.pageSize = strictNumber(map, "pageSize");
+    out.totalRecordCount = strictNumber(map, "totalRecordCount");
+    const QJsonValue records = map.value(QLatin1String("records"));
+    if (!records.isArray())
+        typeError("records", "a list", records);
+    for (const QJsonValue& item : records.toArray()) {
+        if (!item.isObject())
+            typeError("records", "a list of objects", item);
+        out.records.append(ServerData::fromJson(item.toObject()));
+    }
+    return out;
+}
+
+QJsonObject ServerPagedData::toJson() const {
+    QJsonArray list;
+    for (const ServerData& record : records)
+        list.append(record.toJson());
+    return QJsonObject{
+        {"pageNumber", pageNumber}, {"pageSize", pageSize}, {"totalRecordCount", totalRecordCount}, {"records", list}};
+}
+
+ServerResponse ServerResponse::fromApi(const QJsonValue& payload) {
+    QJsonObject map;
+    if (payload.isObject()) {
+        map = payload.toObject();
+    } else {
+        bool ok = false;
+        if (payload.isString() && !payload.toString().trimmed().isEmpty()) {
+            const QJsonDocument doc = QJsonDocument::fromJson(payload.toString().toUtf8());
+            ok = doc.isObject();
+            map = doc.object();
+        }
+        if (!ok)
+            throw FormatException(QStringLiteral("Server list API must return a JSON object (got %1).")
+                                      .arg(ApiJsonHelpers::typeName(payload)));
+    }
+    return fromJson(normalizeServerListPayload(map));
+}
+
+ServerResponse ServerResponse::fromJson(const QJsonObject& map) {
+    ServerResponse out;
+    out.success = strictBool(map, "success");
+    out.message = strictText(map, "message");
+    out.data = ServerPagedData::fromJson(strictObject(map, "data"));
+    return out;
+}
+
+QJsonObject ServerResponse::toJson() const {
+    return QJsonObject{{"success", success}, {"message", message}, {"data", data.toJson()}};
+}
+
+} // namespace brakenvale

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "core/errors/api_parser.h"
+#include "core/state/bloc.h"
+#include "features/auth/domain/login_response.h"
+#include "features/auth/presentation/auth_event.h"
+#include "features/auth/presentation/auth_state.h"
+
+#include <QCoroTask>
+#include <QJsonValue>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brakenvale {
+
+class AuthHandler;
+class AuthService;
+class DatabaseHelper;
+class HiveStorage;
+class SessionCacheCleaner;
+class SessionTriggerSettingsStore;
+class SocketBootstrap;
+class TokenRefreshService;
+
+// What the controller asks of the shell, the chart windows and the book filters. Every hook
+// may be left empty (the area is not built in this engine).
+struct AuthSessionHooks {
+    std::function<void()> navigateToDashboard;   // replaces the stack with "/market-watch"
+    std::function<void()> navigateToSignIn;      // replaces the stack with "/"
+    std::function<void()> clearOpenPages;
+    std::function<void()> closeChartWindows;     // not awaited
+    std::function<QString()> createChartSessionStamp;
+    std::function<void(const QString&)> bindChartSessionStamp;
+    std::function<void()> forgetChartSessionStamp;
+    std::function<void()> resetUserFilter;
+    std::function<void()> reloadUserFilterUsers; // forced, not awaited
+    std::function<void(const AuthState&)> syncExchangeFilter;
+    std::function<void()> clearExchangeFilter;
+    std::function<void()> forgetPasswordChangeMarker;
+    std::function<void()> dismissToast;
+    // The account stream, its coordinator and the support-chat listeners; not awaited.
+    std::function<void()> stopAccountStreams;
+    std::function<void(const QString&)> prefetchLogo;
+};
+
+struct AuthBlocDependencies {
+    AuthService& service;
+    std::shared_ptr<HiveStorage> storage;
+    std::shared_ptr<DatabaseHelper> database;
+    TokenRefreshService& tokenRefresh;
+    AuthHandler& authHandler;
+    SessionCacheCleaner& cacheCleaner;
+    SessionTriggerSettingsStore* triggerSettings = nullptr;
+    SocketBootstrap* sockets = nullptr;
+    bool isChartWindowEngine = false;
+    AuthSessionHooks hooks = {};
+    std::chrono::milliseconds serverLogoutLimit{2000};
+    std::chrono::milliseconds streamTeardownLimit{800};
+};
+
+// The session's state holder: signs people in (with a one-time code where the server asks for
+// one), opens demo sessions, completes and ends sessions, keeps the saved accounts and the
+// server list. One per window engine; only the main window navigates, closes chart windows and
+// signs out at the server, and only a chart window restores a stored session at start-up.
+//
+// Listeners that react to transitions (the root view) use onTransition, which hands them the
+// previous and the current state.
+class AuthBloc : public Bloc<AuthState, AppInit, CheckAuthStatus, AuthLogin, AuthLoginMfa, AuthCancelMfaLogin,
+                             AuthDemoLogin, AuthLogout, SearchServer, FetchManageAccount, LogoutManageAccount,
+                             AddManageAccount, DeleteManageAccount> {
+public:
+    using Transition = std::function<void(const AuthState& previous, const AuthState& current)>;
+
+    explicit AuthBloc(AuthBlocDependencies dependencies, QObject* parent = nullptr);
+
+    QMetaObject::Connection onTransition(QObject* context, Transition listener);
+
+    // True only when the box holds true under "brakenvale_is_demo_session".
+    bool isDemoSession() const;
+    bool logoutRunning() const { return m_logoutRunning; }
+
+    // "Something Went Wrong." (in any of its spellings) gets a diagnostic line with the
+    // result's kind, error text and body, tokens masked, at most 900 characters.
+    static QString loginScreenErrorWithApiDebug(const QString& message, const ApiParser<QJsonValue>& result);
+    // The message to show of a result that is not a success.
+    static std::optional<QString> messageToShow(const ApiParser<QJsonValue>& result);
+    static std::optional<QString> resolveManagedAccountLogo(const QString& serverId,
+                                                            const QHash<QString, QString>& logosByServerId,
+                                                            const QString& sessionServerId,
+                                                            const QString& sessionLogo, const QString& accountLogo);
+
+private:
+    using Emit = Emitter<AuthState>;
+    struct PendingSecrets {
+        QString mfaToken;
+        QString password;
+    };
+    struct Completion {
+        LoginData data;
+        bool navigate = true;
+        QString password;
+        qint64 serverId = 0;
+        QString userName;
+        bool isDemoSession = false;
+    };
+
+    QCoro::Task<> checkAuthStatus(Emit emit);
+    QCoro::Task<> login(AuthLogin event, Emit emit);
+    QCoro::Task<> loginMfa(AuthLoginMfa event, Emit emit);
+    QCoro::Task<> demoLogin(Emit emit);
+    QCoro::Task<> logout(Emit emit);
+    QCoro::Task<> searchServer(SearchServer event, Emit emit);
+    QCoro::Task<> fetchManageAccount(Emit emit);
+    QCoro::Task<> logoutManageAccount(LogoutManageAccount event, Emit emit);
+    QCoro::Task<> deleteManageAccount(Emit emit);
+
+    // Nothing on success, else the text to show. A failure after the session values were
+    // stored rolls the session back first.
+    QCoro::Task<std::optional<QString>> completeLoginSession(Completion completion, Emit emit);
+    QCoro::Task<> hydrateSessionAfterLogin(QString accessToken, QString displayName, QString logo, QString password,
+                                           QString role, QString serverId, QString userName, Emit emit);
+    QCoro::Task<> endLaunchWithoutSession(bool clear, Emit emit);
+    QCoro::Task<> clearLocalAuthSession();
+    QCoro::Task<> teardownAuthenticatedStreams();
+    QCoro::Task<> rollBackSession();
+    QCoro::Task<QList<ManagedAccount>> loadManagedAccounts();
+    QCoro::Task<QList<ManagedAccount>> persistManagedAccount(QString accessToken, QString displayName,
+                                                             QString password, QString role, QString serverId,
+                                                             QString logo, QString userName);
+    QCoro::Task<> updateManagedAccountsLogo(QString logo, QString serverId);
+    QCoro::Task<QList<ManagedAccount>> backfillManagedAccountLogos(QList<ManagedAccount> accounts);
+    QCoro::Task<std::optional<QString>> persistMatchedServerLogo(QList<ServerData> servers, QString serverId);
+    // Signs another saved account out with a token of its own; never touches the session's.
+    QCoro::Task<std::optional<QString>> signOutOtherAccount(ManagedAccount account);
+    QCoro::Task<std::optional<QString>> establishLoggedInSession(QString password, qint64 serverId, QString userName,
+                                                                 Emit emit);
+
+    void navigateToDashboard();
+    void navigateToLogin();
+    int triggerSettingsRevision() const;
+    std::optional<QString> storedText(const QString& key) const;
+    bool storedFlag(const QString& key) const;
+    void clearPending() { m_pending.reset(); }
+
+    AuthBlocDependencies m_deps;
+    bool m_logoutRunning = false;
+    std::optional<PendingSecrets> m_pending;
+};
+
+} // namespace brakenvale

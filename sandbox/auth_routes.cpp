@@ -1,0 +1,224 @@
+#include "sandbox/auth_routes.h"
+
+#include "sandbox/auth_refresh_routes.h"
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_server.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <memory>
+
+namespace brakenvale::sandbox {
+namespace {
+
+constexpr qint64 kAccessTtl = 15 * 60;
+constexpr qint64 kRefreshTtl = 7 * 24 * 3600;
+constexpr qint64 kChallengeTtl = 5 * 60;
+
+struct AuthSandboxState {
+    std::function<qint64()> now;
+    QHash<QString, QByteArray> enrolledSecrets; // user → confirmed authenticator secret
+    QHash<QString, QByteArray> pendingSecrets;  // user → enrolment awaiting confirmation
+};
+
+QString base32(const QByteArray& bytes) {
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+    QString out;
+    int buffer = 0;
+    int bits = 0;
+    for (const char c : bytes) {
+        buffer = (buffer << 8) | quint8(c);
+        bits += 8;
+        while (bits >= 5) {
+            out += QLatin1Char(alphabet[(buffer >> (bits - 5)) & 31]);
+            bits -= 5;
+        }
+    }
+    if (bits > 0)
+        out += QLatin1Char(alphabet[(buffer << (5 - bits)) & 31]);
+    return out;
+}
+
+QString isoAt(qint64 secs) { return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(Qt::ISODate); }
+
+SandboxReply sessionReply(const SandboxAccount& account, qint64 now) {
+    return SandboxReply::ok(
+        QJsonObject{
+            {"access_token", SandboxAccounts::issueToken(account, QStringLiteral("access"), now + kAccessTtl)},
+            {"refresh_token", SandboxAccounts::issueToken(account, QStringLiteral("refresh"), now + kRefreshTtl)},
+            {"expires_at", isoAt(now + kAccessTtl)},
+            {"refresh_expires_at", isoAt(now + kRefreshTtl)},
+            {"role", account.role},
+            {"user_id", account.id},
+            {"profile_id", account.id},
+            {"username", account.userName},
+            {"must_change_password", false},
+            {"password_type", "master"},
+        },
+        QStringLiteral("Login successful"));
+}
+
+bool codeMatches(const QByteArray& secret, const QString& code, qint64 now) {
+    for (const qint64 drift : {0LL, -30LL, 30LL}) {
+        if (sandboxTotpCode(secret, now + drift) == code.trimmed())
+            return true;
+    }
+    return false;
+}
+
+QByteArray activeSecret(const AuthSandboxState& state, const SandboxAccount& account) {
+    return state.enrolledSecrets.value(account.userName, account.totpSecret);
+}
+
+QJsonArray serverRecords(const QString& search) {
+    const QJsonObject creator{{"email", "ops@sandbox.local"}, {"first_name", "Sandbox"}, {"id", 1},
+                              {"last_name", "Operator"},      {"username", "superadmin"}};
+    const std::pair<int, const char*> servers[] = {{1, "Sandbox Primary"}, {2, "Sandbox Backup"}};
+    QJsonArray records;
+    for (const auto& [id, name] : servers) {
+        if (!search.isEmpty() && !QString::fromLatin1(name).contains(search, Qt::CaseInsensitive))
+            continue;
+        records.append(QJsonObject{{"id", id},
+                                   {"server_name", QLatin1String(name)},
+                                   {"logo", QStringLiteral("https://sandbox.local/logos/server-%1.png").arg(id)},
+                                   {"status", "active"},
+                                   {"is_deleted", false},
+                                   {"created_at", "2024-01-01T00:00:00Z"},
+                                   {"updated_at", "2024-01-01T00:00:00Z"},
+                                   {"created_by", creator},
+                                   {"updated_by", creator}});
+    }
+    return records;
+}
+
+} // namespace
+
+QString sandboxTotpCode(const QByteArray& secret, qint64 unixSeconds) {
+    const quint64 counter = quint64(unixSeconds / 30);
+    QByteArray message(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        message[7 - i] = char((counter >> (8 * i)) & 0xff);
+    const QByteArray mac = QMessageAuthenticationCode::hash(message, secret, QCryptographicHash::Sha1);
+    const int offset = quint8(mac.at(mac.size() - 1)) & 0x0f;
+    const quint32 binary = (quint32(quint8(mac.at(offset)) & 0x7f) << 24) | (quint32(quint8(mac.at(offset + 1))) << 16) |
+                           (quint32(quint8(mac.at(offset + 2))) << 8) | quint32(quint8(mac.at(offset + 3)));
+    return QStringLiteral("%1").arg(binary % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) {
+    auto state = std::make_shared<AuthSandboxState>();
+    state->now = nowSecs ? std::move(nowSecs) : [] { return QDateTime::currentSecsSinceEpoch(); };
+
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), [state](const SandboxRequest& request) {
+        const QJsonObject body = request.json();
+        const auto account = SandboxAccounts::byUserNameAnyCase(body.value(QLatin1String("username")).toString());
+        const QString password = body.value(QLatin1String("password")).toString();
+        if (!body.value(QLatin1String("server_id")).isDouble())
+            return SandboxReply::error(422, QStringLiteral("server_id must be a number."));
+        if (!account || account->password.isEmpty() || account->password != password)
+            return SandboxReply::error(401, QStringLiteral("Invalid username or password."));
+        if (account->locked)
+            return SandboxReply::error(403, QStringLiteral("Your account is locked. Contact your administrator."));
+        const qint64 now = state->now();
+        if (!activeSecret(*state, *account).isEmpty()) {
+            return SandboxReply::ok(
+                QJsonObject{{"mfa_required", true},
+                            {"mfa_token", SandboxAccounts::issueToken(*account, QStringLiteral("mfa"), now + kChallengeTtl)},
+                            {"username", account->userName}},
+                QStringLiteral("One-time code required"));
+        }
+        return sessionReply(*account, now);
+    });
+
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login/mfa"), [state](const SandboxRequest& request) {
+        const QJsonObject body = request.json();
+        const qint64 now = state->now();
+        const auto account =
+            SandboxAccounts::verifyToken(body.value(QLatin1String("mfa_token")).toString(), QStringLiteral("mfa"), now);
+        if (!account)
+            return SandboxReply::error(401, QStringLiteral("MFA session expired. Please sign in again."));
+        if (!codeMatches(activeSecret(*state, *account), body.value(QLatin1String("code")).toString(), now))
+            return SandboxReply::error(401, QStringLiteral("Invalid one-time code."));
+        return sessionReply(*account, now);
+    });
+
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/demo"), [state](const SandboxRequest& request) {
+        if (request.json().value(QLatin1String("device_id")).toString().trimmed().isEmpty())
+            return SandboxReply::error(422, QStringLiteral("device_id is required."));
+        return sessionReply(*SandboxAccounts::byUserName(QStringLiteral("demo")), state->now());
+    });
+
+    const auto signOut = [](const SandboxRequest& request) {
+        if (!SandboxAccounts::fromRequest(request))
+            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+        return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Logged out successfully"));
+    };
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout"), signOut);
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout-session"), signOut);
+
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/mfa/totp"), [state](const SandboxRequest& request) {
+        const auto account = SandboxAccounts::fromRequest(request);
+        if (!account)
+            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+        return SandboxReply::ok(QJsonObject{{"enabled", !activeSecret(*state, *account).isEmpty()}});
+    });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/mfa/totp/enroll"), [state](const SandboxRequest& request) {
+        const auto account = SandboxAccounts::fromRequest(request);
+        if (!account)
+            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+        QByteArray secret(20, '\0');
+        for (char& c : secret)
+            c = char(QRandomGenerator::global()->bounded(256));
+        state->pendingSecrets.insert(account->userName, secret);
+        const QString key = base32(secret);
+        return SandboxReply::ok(QJsonObject{
+            {"otpauth_url", QStringLiteral("otpauth://totp/Brakenvale:%1?secret=%2&issuer=Brakenvale").arg(account->userName, key)},
+            {"qr_code", QString(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(key.toLatin1().toBase64()))},
+            {"secret", key}});
+    });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/mfa/totp/confirm"), [state](const SandboxRequest& request) {
+        const auto account = SandboxAccounts::fromRequest(request);
+        if (!account)
+            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+        const QByteArray pending = state->pendingSecrets.value(account->userName);
+        if (pending.isEmpty() || !codeMatches(pending, request.json().value(QLatin1String("code")).toString(), state->now()))
+            return SandboxReply::error(400, QStringLiteral("Invalid authenticator code."));
+        state->enrolledSecrets.insert(account->userName, state->pendingSecrets.take(account->userName));
+        return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Authenticator enabled successfully."));
+    });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/mfa/totp/disable"), [state](const SandboxRequest& request) {
+        const auto account = SandboxAccounts::fromRequest(request);
+        if (!account)
+            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+        const QByteArray secret = activeSecret(*state, *account);
+        if (secret.isEmpty() || !codeMatches(secret, request.json().value(QLatin1String("code")).toString(), state->now()))
+            return SandboxReply::error(400, QStringLiteral("Invalid authenticator code."));
+        state->enrolledSecrets.insert(account->userName, QByteArray());
+        return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Authenticator disabled successfully."));
+    });
+
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/change-password"), [](const SandboxRequest& request) {
+        const auto account = SandboxAccounts::fromRequest(request);
+        if (!account)
+            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+        const QJsonObject body = request.json();
+        if (body.value(QLatin1String("current_password")).toString() != account->password)
+            return SandboxReply::error(400, QStringLiteral("Current password is incorrect."));
+        if (body.value(QLatin1String("new_password")).toString() != body.value(QLatin1String("confirm_password")).toString())
+            return SandboxReply::error(400, QStringLiteral("Passwords do not match."));
+        return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Password changed successfully."));
+    });
+
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/servers"), [](const SandboxRequest& request) {
+        const QJsonArray records = serverRecords(request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded));
+        return SandboxReply::ok(QJsonObject{
+            {"pageNumber", 1}, {"pageSize", 20}, {"totalRecordCount", records.size()}, {"records", records}});
+    });
+}
+
+} // namespace brakenvale::sandbox

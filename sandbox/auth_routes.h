@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace brakenvale::sandbox {
+
+class SandboxServer;
+
+// The sign-in family over the sandbox's accounts: "/auth/login" (wrong password 401, locked
+// account 403, accounts with a TOTP secret answer with a one-time-code challenge),
+// "/auth/login/mfa" (RFC 6238 codes checked for real, one step of drift either way),
+// "/auth/demo", "/auth/logout", "/auth/logout-session", "/auth/mfa/totp*", "/auth/change-password"
+// and "/servers". Tokens are signed and expire (access 15 min, refresh 7 days, challenge 5 min).
+// `nowSecs` is the clock of every check and expiry (the system clock when empty).
+void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs = {});
+
+// The six-digit TOTP code (HMAC-SHA1, 30 s steps) of a secret at a Unix time.
+QString sandboxTotpCode(const QByteArray& secret, qint64 unixSeconds);
+
+} // namespace brakenvale::sandbox

@@ -1,0 +1,6 @@
+brakenvale_add_test(feature_auth_test
+    SOURCES
+        features/auth/auth_records_test.cpp
+        features/auth/auth_bloc_test.cpp
+    DEPENDS feature_auth
+)
