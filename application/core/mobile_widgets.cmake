@@ -28,8 +28,8 @@ brakenvale_add_library(core_mobile_widgets
         widgets/common/animated_price_box.cpp
         widgets/common/success_dialog.h
         widgets/common/success_dialog.cpp
-        widgets/common/connectivity_source.h
-        widgets/common/connectivity_source.cpp
+        widgets/common/connectivity_state_source.h
+        widgets/common/connectivity_state_source.cpp
         widgets/common/no_internet_sheet_body.h
         widgets/common/no_internet_sheet_body.cpp
         widgets/common/no_internet_bottom_sheet.h

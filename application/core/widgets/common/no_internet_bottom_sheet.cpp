@@ -38,7 +38,7 @@ protected:
 
 } // namespace
 
-NoInternetBottomSheet::NoInternetBottomSheet(ConnectivitySource& connectivity, QObject* parent)
+NoInternetBottomSheet::NoInternetBottomSheet(ConnectivityStateSource& connectivity, QObject* parent)
     : QObject(parent), m_connectivity(connectivity) {}
 
 NoInternetBottomSheet::~NoInternetBottomSheet() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/common/connectivity_source.h"
+#include "core/widgets/common/connectivity_state_source.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +16,7 @@ class NoInternetBottomSheet : public QObject, public NoInternetNotice {
 public:
     static constexpr char kRouteName[] = "no_internet_bottom_sheet";
 
-    explicit NoInternetBottomSheet(ConnectivitySource& connectivity, QObject* parent = nullptr);
+    explicit NoInternetBottomSheet(ConnectivityStateSource& connectivity, QObject* parent = nullptr);
     ~NoInternetBottomSheet() override;
 
     bool isShowing() const override { return m_showing; }
@@ -29,7 +29,7 @@ Q_SIGNALS:
     void closed();
 
 private:
-    ConnectivitySource& m_connectivity;
+    ConnectivityStateSource& m_connectivity;
     QPointer<QWidget> m_sheet;
     bool m_showing = false;
 };

@@ -8,7 +8,7 @@
 namespace brakenvale {
 
 NoInternetConnectivityListener::NoInternetConnectivityListener(QWidget* child, NoInternetPromptStyle style,
-                                                               ConnectivitySource& connectivity,
+                                                               ConnectivityStateSource& connectivity,
                                                                NoInternetNotice* centeredDialog,
                                                                NoInternetNotice* bottomSheet, QWidget* parent)
     : QWidget(parent), m_style(style), m_centeredDialog(centeredDialog), m_bottomSheet(bottomSheet),
@@ -20,12 +20,12 @@ NoInternetConnectivityListener::NoInternetConnectivityListener(QWidget* child, N
     if (child)
         layout->addWidget(child);
 
-    QPointer<ConnectivitySource> source(&connectivity);
+    QPointer<ConnectivityStateSource> source(&connectivity);
     QTimer::singleShot(0, this, [this, source] {
         if (source)
             synchronise(source->state());
     });
-    connect(&connectivity, &ConnectivitySource::stateChanged, this, [this](const ConnectivityState& state) {
+    connect(&connectivity, &ConnectivityStateSource::stateChanged, this, [this](const ConnectivityState& state) {
         if (state.status == m_lastStatus)
             return; // the checking flag alone changes nothing here
         m_lastStatus = state.status;

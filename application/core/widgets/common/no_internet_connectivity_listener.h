@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/common/connectivity_source.h"
+#include "core/widgets/common/connectivity_state_source.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +17,7 @@ class NoInternetConnectivityListener : public QWidget {
 
 public:
     // `centeredDialog` and `bottomSheet` are the two notices; only the one of `style` is used.
-    NoInternetConnectivityListener(QWidget* child, NoInternetPromptStyle style, ConnectivitySource& connectivity,
+    NoInternetConnectivityListener(QWidget* child, NoInternetPromptStyle style, ConnectivityStateSource& connectivity,
                                    NoInternetNotice* centeredDialog, NoInternetNotice* bottomSheet,
                                    QWidget* parent = nullptr);
 

@@ -128,7 +128,7 @@ QLabel* centredLabel(const QString& text, double size, int weight, const QString
 
 } // namespace
 
-NoInternetSheetBody::NoInternetSheetBody(ConnectivitySource& connectivity, QWidget* parent)
+NoInternetSheetBody::NoInternetSheetBody(ConnectivityStateSource& connectivity, QWidget* parent)
     : QWidget(parent), m_connectivity(&connectivity) {
     setObjectName(QStringLiteral("noInternetSheetBody"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -165,7 +165,7 @@ NoInternetSheetBody::NoInternetSheetBody(ConnectivitySource& connectivity, QWidg
         if (m_connectivity)
             m_connectivity->requestRecheck();
     });
-    connect(m_connectivity, &ConnectivitySource::stateChanged, this,
+    connect(m_connectivity, &ConnectivityStateSource::stateChanged, this,
             [this](const ConnectivityState& state) { applyChecking(state.checking); });
     applyChecking(m_connectivity->state().checking);
     applyTheme();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/common/connectivity_source.h"
+#include "core/widgets/common/connectivity_state_source.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -16,7 +16,7 @@ class NoInternetSheetBody : public QWidget {
     Q_OBJECT
 
 public:
-    explicit NoInternetSheetBody(ConnectivitySource& connectivity, QWidget* parent = nullptr);
+    explicit NoInternetSheetBody(ConnectivityStateSource& connectivity, QWidget* parent = nullptr);
 
     BvButton* retryButton() const { return m_retry; }
 
@@ -28,7 +28,7 @@ private:
     void applyChecking(bool checking);
     void applyTheme();
 
-    QPointer<ConnectivitySource> m_connectivity;
+    QPointer<ConnectivityStateSource> m_connectivity;
     BvButton* m_retry = nullptr;
     bool m_checking = false;
     QPointer<QObject> m_themeController;

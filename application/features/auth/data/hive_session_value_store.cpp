@@ -9,17 +9,19 @@ HiveSessionValueStore::HiveSessionValueStore(std::shared_ptr<HiveStorage> storag
 std::optional<QString> HiveSessionValueStore::read(const QString& key) const {
     if (!m_storage)
         return std::nullopt;
-    const auto value = m_storage->read<QCborValue>(key);
-    if (!value)
+    const auto raw = m_storage->read<QCborValue>(key);
+    if (!raw)
         return std::nullopt;
-    if (value->isString())
-        return value->toString();
-    if (value->isBool())
-        return value->toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (value->isInteger())
-        return QString::number(value->toInteger());
-    if (value->isDouble())
-        return QString::number(value->toDouble());
+    if (raw->isString())
+        return raw->toString();
+    if (raw->isBool())
+        return raw->toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (raw->isInteger())
+        return QString::number(raw->toInteger());
+    if (raw->isDouble())
+        return QString::number(raw->toDouble(), 'g', 17);
+    if (raw->isDateTime())
+        return raw->toDateTime().toString(Qt::ISODateWithMs);
     return std::nullopt;
 }
 
@@ -27,9 +29,11 @@ QCoro::Task<> HiveSessionValueStore::write(QHash<QString, QString> values) {
     if (!m_storage)
         co_return;
     QList<std::pair<QString, QCborValue>> entries;
+    entries.reserve(values.size());
     for (auto it = values.cbegin(); it != values.cend(); ++it)
-        entries.append(std::pair<QString, QCborValue>(it.key(), QCborValue(it.value())));
-    co_await m_storage->saveAll(std::move(entries));
+        entries.append({it.key(), QCborValue(it.value())});
+    std::shared_ptr<HiveStorage> storage = m_storage;
+    co_await storage->saveAll(std::move(entries));
 }
 
 } // namespace brakenvale

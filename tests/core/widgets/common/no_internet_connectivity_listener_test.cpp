@@ -14,7 +14,7 @@
 namespace brakenvale {
 namespace {
 
-class FakeConnectivity : public ConnectivitySource {
+class FakeConnectivity : public ConnectivityStateSource {
 public:
     ConnectivityState state() const override { return m_state; }
     void requestRecheck() override { ++rechecks; }

@@ -2,7 +2,7 @@
 // the folder given as the first argument, for checking by eye.
 #include "core/themes/theme_controller.h"
 #include "core/widgets/common/animated_price_box.h"
-#include "core/widgets/common/connectivity_source.h"
+#include "core/widgets/common/connectivity_state_source.h"
 #include "core/widgets/common/no_internet_sheet_body.h"
 #include "core/widgets/common/success_dialog.h"
 #include "core/widgets/mobile/bv_button.h"
@@ -25,7 +25,7 @@ using namespace brakenvale;
 
 namespace {
 
-class StillConnectivity : public ConnectivitySource {
+class StillConnectivity : public ConnectivityStateSource {
 public:
     ConnectivityState state() const override { return {ConnectivityStatus::offline, false}; }
     void requestRecheck() override {}

@@ -19,7 +19,7 @@ struct ConnectivityState {
 // What the no-internet notices need of the connectivity state holder: its current state, a
 // signal on every new state, and a way to ask for a recheck. The composition root adapts the
 // application's connectivity holder to it; tests use a fake.
-class ConnectivitySource : public QObject {
+class ConnectivityStateSource : public QObject {
     Q_OBJECT
 
 public:

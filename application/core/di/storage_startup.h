@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/errors/result.h"
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace brakenvale {
+
+class DatabaseHelper;
+class Engine;
+class HiveStorage;
+class SecureStorage;
+
+// How an engine's local stores are made and opened. The entry point passes the platform's;
+// tests pass slow or failing ones.
+struct StorageStartup {
+    // A key-value box store, not yet initialised.
+    std::function<std::shared_ptr<HiveStorage>()> hiveStorage;
+    // A database helper, in memory only for a chart-window engine.
+    std::function<std::shared_ptr<DatabaseHelper>(bool memoryOnly)> database;
+    // Opens a helper's database (the helper's own `open` unless a test says otherwise).
+    std::function<QCoro::Task<Result<Unit>>(std::shared_ptr<DatabaseHelper>)> openDatabase;
+    // The process's credential store.
+    std::shared_ptr<SecureStorage> secureStorage;
+    std::chrono::milliseconds hiveTimeout{5000};
+    std::chrono::milliseconds databaseTimeout{5000};
+};
+
+// Opens the engine's local storage and registers `HiveStorage` and `DatabaseHelper` as
+// instances. Never fails for storage reasons: a box store slower than the limit is registered
+// as it is and goes on opening; a box store whose opening fails gives way to one without a
+// box; a database that does not open in time (or at all) gives way to a new helper that opens
+// the file at its first use. The main engine also applies the saved API environment and
+// discards the login the previous run left; a chart-window engine uses an in-memory database
+// and touches neither the saved session nor the saved environment.
+QCoro::Task<> initializeStorage(Engine& engine, StorageStartup startup, bool allowDestructiveHiveRecovery);
+
+// A helper whose database opened within the limit, or none (logged).
+QCoro::Task<std::shared_ptr<DatabaseHelper>> openMainDatabase(StorageStartup startup);
+
+} // namespace brakenvale

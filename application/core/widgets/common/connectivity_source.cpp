@@ -1,1 +1,0 @@
-#include "core/widgets/common/connectivity_source.h"

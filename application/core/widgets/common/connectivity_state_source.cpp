@@ -1,0 +1,1 @@
+#include "core/widgets/common/connectivity_state_source.h"

@@ -1,0 +1,211 @@
+#include "injection_container.h"
+
+#include "core/di/app_session_end_handover.h"
+#include "core/di/engine.h"
+#include "core/di/global_dependencies.h"
+#include "features/auth/data/hive_session_value_store.h"
+#include "core/di/live_connections.h"
+#include "core/network/api_environment_state.h"
+#include "core/network/request_layer.h"
+#include "core/session/session_cache_cleaner.h"
+#include "core/session/session_trigger_settings_store.h"
+#include "core/socket/market_data_repository_impl.h"
+#include "core/storage/database_helper.h"
+#include "core/storage/hive_storage.h"
+#include "core/storage/notification_settings_store.h"
+
+namespace brakenvale {
+namespace {
+
+// After a successful token refresh every connection of the live session reconnects with the
+// new token.
+class SocketManagerReconnector final : public LiveConnectionsReconnector {
+public:
+    explicit SocketManagerReconnector(ServiceRegistry& registry) : m_registry(registry) {}
+    QCoro::Task<> reconnectAllLiveConnections() override {
+        std::shared_ptr<SocketManager> manager = m_registry.get<SocketManager>();
+        co_await manager->reconnectAll();
+    }
+
+private:
+    ServiceRegistry& m_registry;
+};
+
+// The request layer with what it refers to, released together and in this order.
+struct RequestServices {
+    std::shared_ptr<SessionValueStore> store;
+    std::shared_ptr<ApiEnvironmentState> environment;
+    std::shared_ptr<SessionEndHandover> handover;
+    std::unique_ptr<SocketManagerReconnector> reconnector;
+    std::unique_ptr<RequestLayer> layer;
+
+    ~RequestServices() { layer.reset(); }
+};
+
+// A part of a shared object, handed out under its own type and keeping the whole alive.
+template <class Part, class Whole>
+std::shared_ptr<Part> partOf(const std::shared_ptr<Whole>& whole, Part& part) {
+    return std::shared_ptr<Part>(whole, &part);
+}
+
+QCoro::Task<Result<QJsonObject>> fetchUserDetails(std::shared_ptr<RequestLayer> layer) {
+    const QString url = layer->api().usersMeDetails();
+    ApiResponse reply = co_await layer->apiType().getApi(url);
+    Result<QJsonObject> details = SessionTriggerSettingsStore::readUserDetailsReply(reply.status(), reply.data.toObject());
+    co_return details;
+}
+
+QCoro::Task<Result<Unit>> clearTriggerSettings(ServiceRegistry* registry) {
+    std::shared_ptr<SessionTriggerSettingsStore> store = registry->get<SessionTriggerSettingsStore>();
+    co_await store->clear();
+    co_return Unit{};
+}
+
+void registerRequestLayer(Engine& engine) {
+    ServiceRegistry& sl = engine.registry();
+    const bool isChartWindowEngine = engine.isChartWindowEngine();
+
+    sl.registerLazySingleton<SessionValueStore>(
+        [&sl] { return std::make_shared<HiveSessionValueStore>(sl.get<HiveStorage>()); });
+    sl.registerLazySingleton<AppSessionEndHandover>([&sl] { return std::make_shared<AppSessionEndHandover>(sl); });
+    sl.registerLazySingleton<SessionEndHandover>([&sl] { return sl.get<AppSessionEndHandover>(); });
+    sl.registerLazySingleton<RequestLayer>([&sl, isChartWindowEngine] {
+        auto services = std::make_shared<RequestServices>();
+        services->store = sl.get<SessionValueStore>();
+        services->environment = sl.get<ApiEnvironmentState>();
+        services->handover = sl.get<SessionEndHandover>();
+        services->reconnector = std::make_unique<SocketManagerReconnector>(sl);
+        services->layer = std::make_unique<RequestLayer>(RequestLayer::Dependencies{
+            .store = *services->store,
+            .environment = *services->environment,
+            .handover = *services->handover,
+            .reconnector = services->reconnector.get(),
+            .isChartWindowEngine = isChartWindowEngine,
+        });
+        return partOf(services, *services->layer);
+    });
+    sl.registerLazySingleton<ApiType>([&sl] {
+        auto layer = sl.get<RequestLayer>();
+        return partOf(layer, layer->apiType());
+    });
+    sl.registerLazySingleton<HeaderType>([&sl] {
+        auto layer = sl.get<RequestLayer>();
+        return partOf(layer, layer->headers());
+    });
+    sl.registerLazySingleton<TokenRefreshService>([&sl] {
+        auto layer = sl.get<RequestLayer>();
+        return partOf(layer, layer->tokenRefresh());
+    });
+    sl.registerLazySingleton<AuthHandler>([&sl] {
+        auto layer = sl.get<RequestLayer>();
+        return partOf(layer, layer->authHandler());
+    });
+    sl.registerLazySingleton<DeviceIdentity>([&sl] {
+        auto layer = sl.get<RequestLayer>();
+        return partOf(layer, layer->deviceIdentity());
+    });
+    sl.registerLazySingleton<ApiCacheManager>([&sl] {
+        auto layer = sl.get<RequestLayer>();
+        return partOf(layer, layer->cacheManager());
+    });
+}
+
+void registerLiveConnections(Engine& engine, QPointer<QWidget> window) {
+    ServiceRegistry& sl = engine.registry();
+    const bool isChartWindowEngine = engine.isChartWindowEngine();
+    sl.registerLazySingleton<LiveConnections>([&sl, window, isChartWindowEngine] {
+        auto layer = sl.get<RequestLayer>();
+        auto environment = sl.get<ApiEnvironmentState>();
+        return std::make_shared<LiveConnections>(LiveConnections::Dependencies{
+            .environment = *environment,
+            .headers = layer->headers(),
+            .keepAlive = std::make_shared<std::pair<std::shared_ptr<RequestLayer>, std::shared_ptr<ApiEnvironmentState>>>(
+                layer, environment),
+            .window = window,
+            .isChartWindowEngine = isChartWindowEngine,
+        });
+    });
+    sl.registerLazySingleton<SocketManager>([&sl] {
+        auto live = sl.get<LiveConnections>();
+        return partOf(live, live->manager());
+    });
+}
+
+} // namespace
+
+QCoro::Task<> InjectionContainer::init(Engine& engine, QPointer<QWidget> window) {
+    QPointer<Engine> guard(&engine);
+    ServiceRegistry& sl = engine.registry();
+    const bool isChartWindowEngine = engine.isChartWindowEngine();
+
+    // HTTP client.
+    sl.registerLazySingleton<ApiClient>([&sl] {
+        auto layer = sl.get<RequestLayer>();
+        return partOf(layer, layer->apiClient());
+    });
+
+    // Storage start-up must have registered the box store; without it nothing else is made.
+    sl.get<HiveStorage>();
+
+    registerRequestLayer(engine);
+    sl.registerLazySingleton<SessionCacheCleaner>([&sl, isChartWindowEngine] {
+        SessionCacheCleanerDependencies dependencies;
+        dependencies.storage = sl.get<HiveStorage>();
+        dependencies.database = sl.get<DatabaseHelper>();
+        dependencies.isChartWindowEngine = isChartWindowEngine;
+        return std::make_shared<SessionCacheCleaner>(std::move(dependencies));
+    });
+
+    // Session trigger and notification settings (kept when registered already).
+    if (!sl.isRegistered<SessionTriggerSettingsStore>()) {
+        sl.registerLazySingleton<SessionTriggerSettingsStore>([&sl] {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            return std::make_shared<SessionTriggerSettingsStore>(sl.get<HiveStorage>(),
+                                                                 [layer] { return fetchUserDetails(layer); });
+        });
+    }
+    if (!sl.isRegistered<NotificationSettingsStore>())
+        sl.registerLazySingleton<NotificationSettingsStore>(
+            [&sl] { return std::make_shared<NotificationSettingsStore>(sl.get<HiveStorage>()); });
+
+    co_await yieldToUi();
+    if (!guard)
+        co_return;
+
+    // Live data connections.
+    registerLiveConnections(engine, window);
+    sl.registerLazySingleton<MarketDataRepository>([&sl] {
+        std::shared_ptr<SocketManager> manager = sl.get<SocketManager>();
+        auto repository = std::make_shared<MarketDataRepositoryImpl>(*manager);
+        // The repository goes before the manager it reads.
+        return std::shared_ptr<MarketDataRepository>(repository.get(), [repository, manager](MarketDataRepository*) mutable {
+            repository.reset();
+            manager.reset();
+        });
+    });
+    sl.registerLazySingleton<SocketBootstrap>([&sl] {
+        auto live = sl.get<LiveConnections>();
+        return partOf(live, live->bootstrap());
+    });
+
+    co_await yieldToUi();
+    if (!guard)
+        co_return;
+
+    std::shared_ptr<SessionCacheCleaner> cleaner = sl.get<SessionCacheCleaner>();
+    registerSessionCacheClears(sl, *cleaner);
+}
+
+void InjectionContainer::registerSessionCacheClears(ServiceRegistry& registry, SessionCacheCleaner& cleaner) {
+    cleaner.resetRegisteredClears();
+    // In this order, each only when its type is registered: the trades, net-position,
+    // deleted-trade, rejected-trade, rejection-log, script-quantity, trade-margin and
+    // exchange-symbol-filter data sources, the user-details data source and the view-user
+    // filter session, each cleared at once; then, last, the trigger settings store.
+    if (registry.isRegistered<SessionTriggerSettingsStore>()) {
+        ServiceRegistry* sl = &registry;
+        cleaner.addRegisteredClear([sl] { return clearTriggerSettings(sl); });
+    }
+}
+
+} // namespace brakenvale

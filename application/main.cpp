@@ -1,0 +1,161 @@
+#include "main.h"
+
+#include "config/root/bootstrap_view.h"
+#include "config/root/root_view.h"
+#include "core/di/crash_reporter.h"
+#include "core/di/engine.h"
+#include "core/di/global_dependencies.h"
+#include "core/di/startup_logging.h"
+#include "core/network/api_environment_state.h"
+#include "core/network/request_layer.h"
+#include "core/platform/env_file.h"
+#include "core/socket/socket_bootstrap.h"
+#include "core/socket/socket_manager.h"
+#include "core/storage/database_helper.h"
+#include "core/storage/hive_path.h"
+#include "core/storage/hive_storage.h"
+#include "core/themes/theme_controller.h"
+#include "core/widgets/desktop/common/app_fonts.h"
+#include "core/widgets/desktop/common/window_context.h"
+#include "injection_container.h"
+
+#include <QDir>
+#include <QNetworkProxyFactory>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace brakenvale {
+namespace {
+
+// Every HTTP client and socket of the process takes its proxy from the environment (the
+// platform's proxy settings); certificates are always verified (no handler relaxes them).
+void installDesktopNetworkOverrides() { QNetworkProxyFactory::setUseSystemConfiguration(true); }
+
+StorageStartup platformStorage(std::shared_ptr<SecureStorage> secure) {
+    auto path = std::make_shared<HivePath>();
+    StorageStartup startup;
+    startup.secureStorage = secure;
+    startup.hiveStorage = [path, secure] { return std::make_shared<HiveStorage>(path, secure); };
+    startup.database = [path, secure](bool memoryOnly) {
+        return std::make_shared<DatabaseHelper>(path, secure, memoryOnly);
+    };
+    return startup;
+}
+
+QString describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+std::unique_ptr<RootView> buildRootView(Engine& engine, QWidget* window) {
+    ServiceRegistry& sl = engine.registry();
+    auto root = std::make_unique<RootView>(RootView::Dependencies{
+        .socketBootstrap = sl.get<SocketBootstrap>(),
+        .socketManager = sl.get<SocketManager>(),
+    });
+    // Error toasts pass the session-end filter of this engine's request layer.
+    if (window)
+        WindowContext::of(window)->toastSuppression = sl.get<RequestLayer>()->toastSuppression().predicate();
+    return root;
+}
+
+QCoro::Task<> runMainStartup(QPointer<BootstrapView> view, QPointer<Engine> engine, GlobalDependencyInputs inputs,
+                             std::shared_ptr<CrashReporter> crashReporter, std::function<void()> closeSubWindows) {
+    std::exception_ptr failure;
+    try {
+        co_await configureGlobalDependencies(*engine, inputs);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!engine || !view)
+        co_return;
+    if (failure) {
+        const QString error = describe(failure);
+        logStartupWarning(QStringLiteral("Startup failed: ") + error);
+        crashReporter->captureStartupFailure(error, QStringLiteral("startup"));
+        view->showFailure(error);
+        co_return;
+    }
+    crashReporter->setEnvironmentTag(apiEnvironmentName(engine->registry().get<ApiEnvironmentState>()->current()));
+    if (closeSubWindows)
+        closeSubWindows();
+    try {
+        std::unique_ptr<RootView> root = buildRootView(*engine, inputs.window);
+        view->showReady(root.release());
+    } catch (...) {
+        const QString error = describe(std::current_exception());
+        logStartupWarning(QStringLiteral("Startup failed: ") + error);
+        crashReporter->captureStartupFailure(error, QStringLiteral("startup"));
+        view->showFailure(error);
+    }
+}
+
+} // namespace
+
+void startApplication(ApplicationWindow app) {
+    Engine& engine = app.engine;
+    installDesktopNetworkOverrides();
+
+    auto environment = std::make_shared<ApiEnvironmentState>();
+    const QString envPath = QDir(app.programFolder).filePath(QStringLiteral(".env"));
+    Result<EnvFile> env = EnvFile::load(envPath);
+    if (env.isOk())
+        environment->setEnvFile(env.value());
+    else
+        logStartup(QStringLiteral("Loading the environment file failed; start-up continues with defaults: ") +
+                   env.failure().message());
+    environment->setCurrent(ApiEnvironment::prod);
+    engine.registry().registerInstance<ApiEnvironmentState>(environment);
+
+    // Chart and binary-trading windows start through the chart-window bootstrap, which comes
+    // with the chart windows; until then such an engine shows nothing.
+    if (!app.arguments.trimmed().isEmpty()) {
+        logStartup(QStringLiteral("Chart windows are not available in this build; the window stays empty"));
+        return;
+    }
+    if (app.closeSubWindows)
+        app.closeSubWindows();
+
+    auto crashReporter = std::make_shared<CrashReporter>(CrashReporter::sentryDsn(*environment));
+    crashReporter->setEnvironmentTag(apiEnvironmentName(environment->current()));
+    crashReporter->start(false);
+
+    AppFonts::registerAll();
+    if (app.window && !ThemeController::of(app.window)) {
+        auto* theme = new ThemeController(false);
+        theme->attachTo(app.window);
+    }
+
+    auto* view = new BootstrapView(app.pageArea);
+    if (app.pageArea) {
+        auto* layout = app.pageArea->layout();
+        if (!layout) {
+            layout = new QVBoxLayout(app.pageArea);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        layout->addWidget(view);
+    }
+    view->show();
+
+    GlobalDependencyInputs inputs;
+    inputs.envFilePath = envPath;
+    inputs.storage = platformStorage(app.secureStorage);
+    inputs.window = app.window;
+    QPointer<QWidget> window = app.window;
+    inputs.registerServices = [window](Engine& target) { return InjectionContainer::init(target, window); };
+
+    // After the first frame, so that the start-up screen is on screen while services start.
+    QPointer<BootstrapView> guardView(view);
+    QPointer<Engine> guardEngine(&engine);
+    QTimer::singleShot(0, view, [guardView, guardEngine, inputs, crashReporter, close = app.closeSubWindows] {
+        if (guardView && guardEngine)
+            auto running = runMainStartup(guardView, guardEngine, inputs, crashReporter, close);
+    });
+}
+
+} // namespace brakenvale

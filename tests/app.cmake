@@ -1,0 +1,8 @@
+brakenvale_add_test(app_test
+    SOURCES
+        app/startup_test.cpp
+        app/injection_container_test.cpp
+        app/session_listeners_test.cpp
+        app/platform_services_test.cpp
+    DEPENDS app
+)

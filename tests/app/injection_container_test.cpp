@@ -1,0 +1,107 @@
+#include "injection_container.h"
+
+#include "core/di/engine.h"
+#include "core/network/api_client.h"
+#include "core/network/api_environment_state.h"
+#include "core/network/token_refresh_service.h"
+#include "core/security/memory_secure_storage.h"
+#include "core/session/session_cache_cleaner.h"
+#include "core/session/session_trigger_settings_store.h"
+#include "core/socket/market_data_repository.h"
+#include "core/socket/socket_bootstrap.h"
+#include "core/socket/socket_manager.h"
+#include "core/storage/database_helper.h"
+#include "core/storage/hive_path.h"
+#include "core/storage/hive_storage.h"
+
+#include "tests/support/run_task.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+
+namespace {
+
+// An engine whose storage start-up has run: an opened box store and an unopened database.
+struct StartedEngine {
+    explicit StartedEngine(const QString& folder) {
+        auto path = std::make_shared<HivePath>(folder);
+        auto secure = std::make_shared<MemorySecureStorage>();
+        hive = std::make_shared<HiveStorage>(path, secure);
+        brakenvale::test::runTask(hive->init(true, false));
+        engine.registry().registerInstance<ApiEnvironmentState>(std::make_shared<ApiEnvironmentState>());
+        engine.registry().registerInstance<HiveStorage>(hive);
+        engine.registry().registerInstance<DatabaseHelper>(std::make_shared<DatabaseHelper>(path, secure, true));
+    }
+    Engine engine;
+    std::shared_ptr<HiveStorage> hive;
+};
+
+} // namespace
+
+TEST(InjectionContainer, KindsSharedInstancesAndEngineIsolation) {
+    QTemporaryDir dirA, dirB;
+    StartedEngine a(dirA.path()), b(dirB.path());
+    ASSERT_TRUE(brakenvale::test::runTask(InjectionContainer::init(a.engine, nullptr)));
+    ASSERT_TRUE(brakenvale::test::runTask(InjectionContainer::init(b.engine, nullptr)));
+    ServiceRegistry& sa = a.engine.registry();
+    ServiceRegistry& sb = b.engine.registry();
+
+    EXPECT_EQ(sa.get<ApiClient>(), sa.get<ApiClient>());
+    EXPECT_EQ(sa.get<SocketBootstrap>(), sa.get<SocketBootstrap>());
+    EXPECT_EQ(sa.get<MarketDataRepository>(), sa.get<MarketDataRepository>());
+    EXPECT_EQ(sa.get<SessionTriggerSettingsStore>(), sa.get<SessionTriggerSettingsStore>());
+    EXPECT_NE(sa.get<SocketManager>(), sb.get<SocketManager>());
+    EXPECT_NE(sa.get<TokenRefreshService>(), sb.get<TokenRefreshService>());
+    // The socket manager keys of the live session.
+    SocketManager& manager = *sa.get<SocketManager>();
+    for (const char* key : {"price_feed", "orders", "surveillance"})
+        EXPECT_NE(manager.connection(QString::fromLatin1(key)), nullptr) << key;
+}
+
+TEST(InjectionContainer, WithoutTheBoxStoreOnlyTheFirstRegistrationIsMade) {
+    Engine engine;
+    engine.registry().registerInstance<ApiEnvironmentState>(std::make_shared<ApiEnvironmentState>());
+    EXPECT_THROW(brakenvale::test::runTask(InjectionContainer::init(engine, nullptr)), RegistryError);
+    EXPECT_TRUE(engine.registry().isRegistered<ApiClient>());
+    EXPECT_FALSE(engine.registry().isRegistered<SocketBootstrap>());
+    EXPECT_EQ(engine.registry().size(), 2u);
+}
+
+TEST(InjectionContainer, KeepsAStoreRegisteredBeforeIt) {
+    QTemporaryDir dir;
+    StartedEngine started(dir.path());
+    auto earlier = std::make_shared<SessionTriggerSettingsStore>(started.hive, TriggerSettingsSource{});
+    started.engine.registry().registerInstance<SessionTriggerSettingsStore>(earlier);
+    ASSERT_TRUE(brakenvale::test::runTask(InjectionContainer::init(started.engine, nullptr)));
+    EXPECT_EQ(started.engine.registry().get<SessionTriggerSettingsStore>(), earlier);
+}
+
+TEST(SessionClearHooks, InstalledOnceResolvedWhenRunAndIsolated) {
+    QTemporaryDir dir;
+    StartedEngine started(dir.path());
+    ServiceRegistry& sl = started.engine.registry();
+    ASSERT_TRUE(brakenvale::test::runTask(InjectionContainer::init(started.engine, nullptr)));
+    auto cleaner = sl.get<SessionCacheCleaner>();
+    EXPECT_EQ(cleaner->registeredClearCount(), 1);
+    InjectionContainer::registerSessionCacheClears(sl, *cleaner);
+    EXPECT_EQ(cleaner->registeredClearCount(), 1);
+
+    // The hook reaches the store when it runs: its keys go and its listeners are told once.
+    ASSERT_TRUE(brakenvale::test::runTask(started.hive->save(QLatin1String(SessionTriggerSettingsStore::kSettingsKey),
+                                                             QCborValue(QStringLiteral("{}")))));
+    ASSERT_TRUE(brakenvale::test::runTask(started.hive->save(QLatin1String(SessionTriggerSettingsStore::kRoleKey),
+                                                             QCborValue(QStringLiteral("ADMIN")))));
+    int told = 0;
+    QObject::connect(sl.get<SessionTriggerSettingsStore>().get(), &SessionTriggerSettingsStore::changed, [&] { ++told; });
+    ASSERT_TRUE(brakenvale::test::runTask(cleaner->clearAll()));
+    EXPECT_FALSE(started.hive->contains(QLatin1String(SessionTriggerSettingsStore::kSettingsKey)));
+    EXPECT_FALSE(started.hive->contains(QLatin1String(SessionTriggerSettingsStore::kRoleKey)));
+    EXPECT_EQ(told, 1);
+
+    // A hook whose type is gone fails on its own; the clear still completes.
+    sl.unregister<SessionTriggerSettingsStore>();
+    EXPECT_TRUE(brakenvale::test::runTask(cleaner->clearAll()));
+}

@@ -1,0 +1,242 @@
+#include "config/root/bootstrap_view.h"
+#include "core/di/desktop_window.h"
+#include "core/di/engine.h"
+#include "core/di/global_dependencies.h"
+#include "core/di/storage_startup.h"
+#include "core/di/with_timeout.h"
+#include "core/network/api_environment_state.h"
+#include "core/security/memory_secure_storage.h"
+#include "core/storage/database_helper.h"
+#include "core/storage/hive_path.h"
+#include "core/storage/hive_storage.h"
+#include "injection_container.h"
+
+#include "tests/support/run_task.h"
+
+#include <QCoroTimer>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A credential store whose reads take `delay`: a box store over it opens slowly.
+class SlowSecureStorage final : public SecureStorage {
+public:
+    explicit SlowSecureStorage(std::chrono::milliseconds delay) : m_delay(delay) {}
+    QCoro::Task<Result<Unit>> init() override { co_return Unit{}; }
+    QCoro::Task<Result<std::optional<QString>>> read(QString name) override {
+        co_await QCoro::sleepFor(m_delay);
+        std::optional<QString> value;
+        if (m_values.contains(name))
+            value = m_values.value(name);
+        co_return value;
+    }
+    QHash<QString, QString> m_values;
+    QCoro::Task<Result<Unit>> write(QString, QString) override { co_return Unit{}; }
+    QCoro::Task<Result<Unit>> remove(QString) override { co_return Unit{}; }
+
+private:
+    std::chrono::milliseconds m_delay;
+};
+
+QCoro::Task<int> valueAfter(std::chrono::milliseconds delay, int value, bool* done) {
+    co_await QCoro::sleepFor(delay);
+    *done = true;
+    co_return value;
+}
+
+QCoro::Task<int> throwing() {
+    co_await QCoro::sleepFor(1ms);
+    throw std::runtime_error("boom");
+}
+
+class StorageStartupTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    StorageStartup startup(std::shared_ptr<SecureStorage> secure) {
+        auto path = std::make_shared<HivePath>(dir.path());
+        StorageStartup s;
+        s.secureStorage = secure;
+        s.hiveStorage = [this, path, secure] {
+            lastHive = std::make_shared<HiveStorage>(path, secure);
+            return lastHive;
+        };
+        s.database = [this, path, secure](bool memoryOnly) {
+            auto helper = std::make_shared<DatabaseHelper>(path, secure, memoryOnly);
+            madeDatabases.push_back(helper);
+            return helper;
+        };
+        s.hiveTimeout = 100ms;
+        s.databaseTimeout = 100ms;
+        return s;
+    }
+
+    QTemporaryDir dir;
+    Engine engine;
+    std::shared_ptr<HiveStorage> lastHive;
+    std::vector<std::shared_ptr<DatabaseHelper>> madeDatabases;
+};
+
+} // namespace
+
+TEST(DesktopWindowSize, SeventyPercentClampedToTheBounds) {
+    struct Case {
+        QSize current;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {{1000, 600}, {1280, 720}},  {{2000, 1200}, {1400, 840}}, {{3000, 2000}, {1920, 1080}},
+        {{1920, 1080}, {1344, 756}}, {{0, 0}, {1344, 756}},        {{1828, 1028}, {1280, 720}},
+        {{2743, 1543}, {1920, 1080}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.current.width() << "x" << c.current.height());
+        EXPECT_EQ(desktopWindowSize(c.current), c.expected);
+    }
+}
+
+TEST(DesktopWindowSize, WindowIsCentredOnItsScreenAndNeverBelowTheMinimum) {
+    QWidget window;
+    configureDesktopWindow(window);
+    EXPECT_EQ(window.minimumSize(), kMinimumWindowSize);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Brakenvale"));
+    const QRect available = window.screen()->availableGeometry();
+    EXPECT_EQ(window.size(), desktopWindowSize(available.size()));
+    QRect expected(QPoint(), window.size());
+    expected.moveCenter(available.center());
+    EXPECT_EQ(window.pos(), expected.topLeft());
+}
+
+TEST(WithTimeout, FinishedInTimeGivesTheValueAndErrors) {
+    bool done = false;
+    auto ok = brakenvale::test::runTask(withTimeout(valueAfter(1ms, 7, &done), 1s));
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(ok->finished());
+    EXPECT_EQ(ok->value, 7);
+
+    auto failed = brakenvale::test::runTask(withTimeout(throwing(), 1s));
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->finished());
+    EXPECT_TRUE(failed->error);
+}
+
+TEST(WithTimeout, GivingUpLeavesTheWorkRunningToItsEnd) {
+    bool done = false;
+    auto waited = brakenvale::test::runTask(withTimeout(valueAfter(200ms, 1, &done), 20ms));
+    ASSERT_TRUE(waited);
+    EXPECT_TRUE(waited->timedOut());
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(brakenvale::test::waitUntil([&] { return done; }, 2s));
+}
+
+TEST_F(StorageStartupTest, SlowBoxStoreIsRegisteredAsItIsAndFinishesOpening) {
+    auto secure = std::make_shared<SlowSecureStorage>(400ms);
+    secure->m_values.insert(QStringLiteral("brakenvale_app_storage/brakenvale_auth_token"), QStringLiteral("T"));
+    auto s = startup(secure);
+    ASSERT_TRUE(brakenvale::test::runTask(initializeStorage(engine, s, true)));
+    auto registered = engine.registry().get<HiveStorage>();
+    EXPECT_EQ(registered, lastHive);
+    EXPECT_TRUE(engine.registry().isRegistered<DatabaseHelper>());
+    // Still opening: the secret is not loaded yet; the same store serves it once open.
+    EXPECT_FALSE(registered->read<QString>(QStringLiteral("brakenvale_auth_token")));
+    EXPECT_TRUE(brakenvale::test::waitUntil(
+        [&] { return registered->read<QString>(QStringLiteral("brakenvale_auth_token")) == QStringLiteral("T"); }, 3s));
+}
+
+TEST_F(StorageStartupTest, FailedBoxStoreGivesWayToAStoreWithoutABox) {
+    auto s = startup(std::make_shared<MemorySecureStorage>());
+    // The box folder's place is taken by a file: the store cannot open.
+    QFile blocker(dir.filePath(QStringLiteral("brakenvale")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_TRUE(brakenvale::test::runTask(initializeStorage(engine, s, true)));
+    auto registered = engine.registry().get<HiveStorage>();
+    EXPECT_NE(registered, lastHive);
+    EXPECT_FALSE(registered->hasBox());
+    EXPECT_TRUE(engine.registry().isRegistered<DatabaseHelper>());
+}
+
+TEST_F(StorageStartupTest, DatabaseTimeOutRegistersAHelperThatOpensOnFirstUse) {
+    auto s = startup(std::make_shared<MemorySecureStorage>());
+    s.openDatabase = [](std::shared_ptr<DatabaseHelper>) -> QCoro::Task<Result<Unit>> {
+        co_await QCoro::sleepFor(400ms);
+        co_return Unit{};
+    };
+    ASSERT_TRUE(brakenvale::test::runTask(initializeStorage(engine, s, true)));
+    auto registered = engine.registry().get<DatabaseHelper>();
+    ASSERT_EQ(madeDatabases.size(), 2u);
+    EXPECT_EQ(registered, madeDatabases[1]);
+    EXPECT_FALSE(registered->isOpen());
+    auto opened = brakenvale::test::runTask(registered->open());
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->isOk());
+    EXPECT_FALSE(registered->memoryOnly());
+}
+
+TEST_F(StorageStartupTest, ChartEngineUsesMemoryAndLeavesTheSavedEnvironment) {
+    engine.setChartWindowEngine(true);
+    auto environment = std::make_shared<ApiEnvironmentState>();
+    engine.registry().registerInstance<ApiEnvironmentState>(environment);
+    auto s = startup(std::make_shared<MemorySecureStorage>());
+    ASSERT_TRUE(brakenvale::test::runTask(initializeStorage(engine, s, false)));
+    EXPECT_TRUE(engine.registry().get<DatabaseHelper>()->memoryOnly());
+    EXPECT_EQ(environment->current(), ApiEnvironment::prod);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("brakenvale/brakenvale.db"))));
+}
+
+TEST_F(StorageStartupTest, MainEngineAppliesTheSavedEnvironment) {
+    auto environment = std::make_shared<ApiEnvironmentState>();
+    engine.registry().registerInstance<ApiEnvironmentState>(environment);
+    {
+        // An earlier run chose UAT.
+        Engine earlier;
+        auto s = startup(std::make_shared<MemorySecureStorage>());
+        ASSERT_TRUE(brakenvale::test::runTask(initializeStorage(earlier, s, true)));
+        ASSERT_TRUE(brakenvale::test::runTask(
+            earlier.registry().get<HiveStorage>()->save(QStringLiteral("brakenvale_api_environment"), QCborValue(QStringLiteral("uat")))));
+    }
+    auto s = startup(std::make_shared<MemorySecureStorage>());
+    ASSERT_TRUE(brakenvale::test::runTask(initializeStorage(engine, s, true)));
+    EXPECT_EQ(environment->current(), ApiEnvironment::uat);
+}
+
+TEST_F(StorageStartupTest, RegistryFailureEndsTheStartAndIsShown) {
+    engine.registry().registerInstance<ApiEnvironmentState>(std::make_shared<ApiEnvironmentState>());
+    GlobalDependencyInputs inputs;
+    inputs.envFilePath = dir.filePath(QStringLiteral("missing.env"));
+    inputs.storage = startup(std::make_shared<MemorySecureStorage>());
+    inputs.registerServices = [](Engine& target) { return InjectionContainer::init(target, nullptr); };
+    // A second registry set-up fails at its first registration.
+    ASSERT_TRUE(brakenvale::test::runTask(configureGlobalDependencies(engine, inputs, {.configureDesktopWindow = false})));
+    QString error;
+    try {
+        brakenvale::test::runTask(InjectionContainer::init(engine, nullptr));
+    } catch (const RegistryError& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    ASSERT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("ApiClient"))) << error.toStdString();
+
+    BootstrapView view;
+    EXPECT_EQ(view.phase(), BootstrapView::Phase::loading);
+    view.showFailure(error);
+    EXPECT_EQ(view.phase(), BootstrapView::Phase::failed);
+    EXPECT_EQ(view.failureText(), QStringLiteral("App failed to start.\n\n") + error);
+    view.showReady(new QWidget);
+    EXPECT_EQ(view.phase(), BootstrapView::Phase::failed);
+}
+
+TEST(BootstrapLogo, SideRule) {
+    EXPECT_EQ(bootstrapLogoSide({0, 100}), 180);
+    EXPECT_EQ(bootstrapLogoSide({std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}), 180);
+    EXPECT_EQ(bootstrapLogoSide({800, 500}), 140);
+    EXPECT_EQ(bootstrapLogoSide({1200, 1500}), 220);
+    EXPECT_DOUBLE_EQ(bootstrapLogoSide({900, 800}), 176);
+}
