@@ -27,5 +27,21 @@ brakenvale_add_library(core_pickers
         widgets/desktop/common/export_format_icon.cpp
         widgets/desktop/common/animated_export_button.h
         widgets/desktop/common/animated_export_button.cpp
-    DEPENDS core_widgets core_table core_themes core_base
+        widgets/common/network_image_cache.h
+        widgets/common/network_image_cache.cpp
+        widgets/common/server_logo_avatar_widget.h
+        widgets/common/server_logo_avatar_widget.cpp
+        widgets/common/card_loader_list.h
+        widgets/common/card_loader_list.cpp
+        widgets/common/app_loading_text.h
+        widgets/common/app_loading_text.cpp
+        widgets/desktop/common/live_pnl_sources.h
+        widgets/desktop/common/live_pnl_sources.cpp
+        widgets/desktop/common/net_position_live_pnl_widget.h
+        widgets/desktop/common/net_position_live_pnl_widget.cpp
+        widgets/desktop/common/admin_our_net_widget.h
+        widgets/desktop/common/admin_our_net_widget.cpp
+        widgets/desktop/common/client_profit_loss_widget.h
+        widgets/desktop/common/client_profit_loss_widget.cpp
+    DEPENDS core_widgets core_table core_themes core_network core_base
 )

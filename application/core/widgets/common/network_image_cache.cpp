@@ -1,0 +1,61 @@
+#include "core/widgets/common/network_image_cache.h"
+
+#include "core/widgets/desktop/common/widgets_logging.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+namespace brakenvale {
+
+NetworkImageCache::NetworkImageCache(QNetworkAccessManager* network, QObject* parent)
+    : QObject(parent), m_network(network) {}
+
+std::optional<QImage> NetworkImageCache::image(const QString& url) const {
+    const auto found = m_images.constFind(url);
+    if (found == m_images.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+void NetworkImageCache::load(const QString& url) {
+    if (m_images.contains(url) || m_loading.contains(url))
+        return;
+    const QUrl address(url, QUrl::StrictMode);
+    const bool web = address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https");
+    if (!address.isValid() || !web || address.host().isEmpty() || !m_network) {
+        // Reported after the caller has returned, as a fetch would be.
+        QTimer::singleShot(0, this, [this, url] { fail(url); });
+        return;
+    }
+    m_loading.insert(url);
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = m_network->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
+        reply->deleteLater();
+        m_loading.remove(url);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+            qCDebug(lcWidgets) << "image not loaded, status" << status << reply->error();
+            fail(url);
+            return;
+        }
+        QImage picture;
+        if (!picture.loadFromData(reply->readAll()) || picture.isNull()) {
+            qCDebug(lcWidgets) << "image bytes do not decode";
+            fail(url);
+            return;
+        }
+        m_images.insert(url, picture);
+        Q_EMIT imageReady(url);
+    });
+}
+
+void NetworkImageCache::fail(const QString& url) {
+    Q_EMIT imageFailed(url);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace brakenvale {
+
+// Pictures fetched over the network, cached by address so that one address is fetched once and
+// shared by every user of the cache. Only http and https addresses are fetched; anything else,
+// a transport or HTTP error, or bytes that do not decode as a picture, fails. Failures are not
+// kept: asking again later tries the address again.
+class NetworkImageCache : public QObject {
+    Q_OBJECT
+
+public:
+    explicit NetworkImageCache(QNetworkAccessManager* network, QObject* parent = nullptr);
+
+    // The picture at `url` once it has arrived.
+    std::optional<QImage> image(const QString& url) const;
+    bool isLoading(const QString& url) const { return m_loading.contains(url); }
+
+    // Starts fetching `url` unless it is cached or already on its way; returns at once. The
+    // outcome is reported by `imageReady` or `imageFailed`, never from inside this call.
+    void load(const QString& url);
+
+Q_SIGNALS:
+    void imageReady(const QString& url);
+    void imageFailed(const QString& url);
+
+private:
+    void fail(const QString& url);
+
+    QPointer<QNetworkAccessManager> m_network;
+    QHash<QString, QImage> m_images;
+    QSet<QString> m_loading;
+};
+
+} // namespace brakenvale

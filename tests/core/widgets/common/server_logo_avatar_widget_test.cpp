@@ -1,0 +1,142 @@
+#include "core/widgets/common/server_logo_avatar_widget.h"
+
+#include "core/widgets/common/network_image_cache.h"
+
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox_fixture.h"
+
+#include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using test::waitUntil;
+
+QByteArray pngBytes(const QColor& color) {
+    QImage picture(6, 6, QImage::Format_ARGB32);
+    picture.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+sandbox::SandboxReply png(const QColor& color) {
+    sandbox::SandboxReply reply;
+    reply.body = pngBytes(color);
+    reply.contentType = "image/png";
+    return reply;
+}
+
+class ServerLogoAvatarWidgetTest : public test::SandboxFixture {
+protected:
+    void SetUp() override {
+        SandboxFixture::SetUp();
+        server().addRoute(QStringLiteral("GET"), QStringLiteral("/logo.png"),
+                          [](const sandbox::SandboxRequest&) { return png(Qt::red); });
+        server().addRoute(QStringLiteral("GET"), QStringLiteral("/uploads/blue.png"),
+                          [](const sandbox::SandboxRequest&) { return png(Qt::blue); });
+    }
+
+    QString base() const { return baseUrl().toString(); }
+    ServerLogoAvatarWidget::Options logo(const QString& address) const {
+        return {.logo = address, .apiBase = base(), .size = 18, .radius = std::nullopt};
+    }
+    int fetches(const QString& path) { return int(server().captured(path).size()); }
+
+    QNetworkAccessManager network;
+    NetworkImageCache cache{&network};
+};
+
+TEST_F(ServerLogoAvatarWidgetTest, LoadsTheLogoOnceAndSharesItWithEveryAvatar) {
+    ServerLogoAvatarWidget::prefetch(&cache, QStringLiteral("/logo.png"), base());
+    ServerLogoAvatarWidget first(&cache, logo(QStringLiteral("logo.png")));
+    EXPECT_EQ(first.objectName(), QStringLiteral("server_logo_avatar"));
+    EXPECT_EQ(first.size(), QSize(18, 18));
+    EXPECT_FALSE(first.showsImage()); // the placeholder while it loads
+    ASSERT_TRUE(waitUntil([&] { return first.showsImage(); }));
+    EXPECT_EQ(first.grab().toImage().pixelColor(9, 9), QColor(Qt::red));
+
+    ServerLogoAvatarWidget second(&cache, logo(QStringLiteral("/logo.png")));
+    EXPECT_TRUE(second.showsImage()); // drawn at once from the cache
+    EXPECT_EQ(fetches(QStringLiteral("/logo.png")), 1);
+}
+
+TEST_F(ServerLogoAvatarWidgetTest, UploadsLoadFromTheApiHostWhateverHostTheAddressNames) {
+    ServerLogoAvatarWidget avatar(&cache, logo(QStringLiteral("http://elsewhere.invalid/uploads/blue.png")));
+    ASSERT_TRUE(avatar.url());
+    EXPECT_TRUE(avatar.url()->startsWith(base()));
+    ASSERT_TRUE(waitUntil([&] { return avatar.showsImage(); }));
+    EXPECT_EQ(avatar.grab().toImage().pixelColor(9, 9), QColor(Qt::blue));
+}
+
+TEST_F(ServerLogoAvatarWidgetTest, FailuresShowThePlaceholderAndAreTriedAgainLater) {
+    server().addRoute(QStringLiteral("GET"), QStringLiteral("/missing.png"),
+                      [](const sandbox::SandboxRequest&) { return sandbox::SandboxReply::error(404, QStringLiteral("no")); });
+    server().addRoute(QStringLiteral("GET"), QStringLiteral("/garbage.png"), [](const sandbox::SandboxRequest&) {
+        sandbox::SandboxReply reply;
+        reply.body = "not a picture";
+        reply.contentType = "image/png";
+        return reply;
+    });
+    struct Case {
+        QString logo;
+        QString apiBase;
+    } const cases[] = {
+        {QStringLiteral("/missing.png"), base()},
+        {QStringLiteral("/garbage.png"), base()},
+        {QStringLiteral("/uploads/a.png"), QString()},             // no base: a bare path
+        {QStringLiteral("ftp://files.invalid/logo.png"), base()},  // not a web address
+        {QStringLiteral("file:///etc/passwd"), base()},            // never read from disk
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logo.toStdString());
+        QSignalSpy failed(&cache, &NetworkImageCache::imageFailed);
+        ServerLogoAvatarWidget avatar(&cache, {.logo = c.logo, .apiBase = c.apiBase, .size = 22, .radius = std::nullopt});
+        ASSERT_TRUE(avatar.url());
+        EXPECT_EQ(failed.count(), 0); // reported after the call, never from inside it
+        ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
+        EXPECT_FALSE(avatar.showsImage());
+        EXPECT_FALSE(avatar.grab().isNull());
+    }
+    EXPECT_EQ(fetches(QStringLiteral("/missing.png")), 1);
+    ServerLogoAvatarWidget again(&cache, logo(QStringLiteral("/missing.png")));
+    ASSERT_TRUE(waitUntil([&] { return fetches(QStringLiteral("/missing.png")) == 2; }));
+}
+
+TEST_F(ServerLogoAvatarWidgetTest, WithoutALogoShowsThePlaceholderAndFetchesNothing) {
+    QSignalSpy failed(&cache, &NetworkImageCache::imageFailed);
+    ServerLogoAvatarWidget avatar(&cache, {.logo = QStringLiteral("   "), .apiBase = base(), .size = 18, .radius = 0});
+    ServerLogoAvatarWidget::prefetch(&cache, std::nullopt, base());
+    EXPECT_FALSE(avatar.url());
+    const QImage drawn = avatar.grab().toImage();
+    EXPECT_NE(drawn.pixelColor(0, 0).alpha(), 0); // the tinted square with its border
+    ServerLogoAvatarWidget nothing(nullptr, logo(QStringLiteral("/logo.png"))); // no cache: no crash
+    EXPECT_FALSE(nothing.showsImage());
+    EXPECT_TRUE(server().captured().isEmpty());
+    EXPECT_EQ(failed.count(), 0);
+}
+
+TEST_F(ServerLogoAvatarWidgetTest, ANewAddressReplacesThePictureAndLateRepliesOfTheOldOneAreIgnored) {
+    server().addRoute(QStringLiteral("GET"), QStringLiteral("/slow.png"), [](const sandbox::SandboxRequest&) {
+        auto reply = png(Qt::green);
+        reply.delayMs = 50;
+        return reply;
+    });
+    ServerLogoAvatarWidget avatar(&cache, logo(QStringLiteral("/logo.png")));
+    ASSERT_TRUE(waitUntil([&] { return avatar.showsImage(); }));
+    avatar.setLogo(QStringLiteral("/slow.png"));
+    EXPECT_FALSE(avatar.showsImage()); // not the old picture under the new address
+    avatar.setLogo(QStringLiteral("/uploads/blue.png"));
+    ASSERT_TRUE(waitUntil([&] { return cache.image(base() + QStringLiteral("/slow.png")).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return avatar.showsImage(); }));
+    EXPECT_EQ(avatar.grab().toImage().pixelColor(9, 9), QColor(Qt::blue));
+}
+
+} // namespace
+} // namespace brakenvale
