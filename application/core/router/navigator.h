@@ -91,7 +91,7 @@ private:
     void showTop();
 
     RouteTable m_routes;
-    QStackedWidget* m_view;
+    QPointer<QStackedWidget> m_view; // may be re-parented into, and deleted with, another widget
     QList<Entry> m_entries;
 };
 
