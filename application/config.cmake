@@ -3,9 +3,23 @@
 brakenvale_add_library(config
     SOURCES
         config/top_bar/shell_gates.h
+        config/top_bar/session_actions.h
         config/top_bar/app_bar_tabs.h
         config/top_bar/app_bar_tabs.cpp
         config/top_bar/header_clock_text.h
         config/top_bar/header_clock_text.cpp
-    DEPENDS feature_home core_shell core_widgets core_themes core_network core_base
+        config/top_bar/header_clock.h
+        config/top_bar/header_clock.cpp
+        config/top_bar/rail_buttons.h
+        config/top_bar/rail_buttons.cpp
+        config/top_bar/dropdown_menu.h
+        config/top_bar/dropdown_menu.cpp
+        config/top_bar/common_app_bar.h
+        config/top_bar/common_app_bar.cpp
+        config/shell/shell_session.h
+        config/shell/app_bar_section.h
+        config/shell/app_bar_section.cpp
+        config/shell/desktop_home_page.h
+        config/shell/desktop_home_page.cpp
+    DEPENDS feature_home core_shell core_pickers core_mobile_widgets core_widgets core_themes core_network core_base
 )

@@ -98,6 +98,25 @@ QJsonArray serverRecords(const QString& search) {
 
 } // namespace
 
+QByteArray sandboxBase32Decode(const QString& key) {
+    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567");
+    QByteArray out;
+    int buffer = 0;
+    int bits = 0;
+    for (const QChar c : key.toUpper()) {
+        const qsizetype value = alphabet.indexOf(c);
+        if (value < 0)
+            continue;
+        buffer = ((buffer << 5) | int(value)) & 0xFFFF;
+        bits += 5;
+        if (bits >= 8) {
+            out.append(char((buffer >> (bits - 8)) & 0xFF));
+            bits -= 8;
+        }
+    }
+    return out;
+}
+
 QString sandboxTotpCode(const QByteArray& secret, qint64 unixSeconds) {
     const quint64 counter = quint64(unixSeconds / 30);
     QByteArray message(8, '\0');

@@ -17,6 +17,10 @@ class SandboxServer;
 // `nowSecs` is the clock of every check and expiry (the system clock when empty).
 void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs = {});
 
+// The raw bytes of a base32 setup key (as enrolment hands out); characters outside the alphabet
+// are skipped.
+QByteArray sandboxBase32Decode(const QString& key);
+
 // The six-digit TOTP code (HMAC-SHA1, 30 s steps) of a secret at a Unix time.
 QString sandboxTotpCode(const QByteArray& secret, qint64 unixSeconds);
 

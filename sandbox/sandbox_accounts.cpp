@@ -57,8 +57,6 @@ std::optional<SandboxAccount> SandboxAccounts::fromRequest(const SandboxRequest&
     if (!header.startsWith(QLatin1String("Bearer "), Qt::CaseInsensitive))
         return std::nullopt;
     const QString token = header.mid(7).trimmed();
-    if (!token.startsWith(QLatin1String(kTokenPrefix)))
-        return std::nullopt;
     if (token.startsWith(QLatin1String(kTokenPrefix)))
         return byUserName(token.mid(int(qstrlen(kTokenPrefix))));
     return verifyToken(token, QStringLiteral("access"), QDateTime::currentSecsSinceEpoch());

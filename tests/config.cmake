@@ -1,8 +1,11 @@
 brakenvale_add_test(config_test
     SOURCES
         config/fake_shell_gates.h
+        config/fake_shell_session.h
         config/app_bar_tabs_test.cpp
         config/header_clock_text_test.cpp
+        config/common_app_bar_test.cpp
+        config/app_bar_section_test.cpp
         config/shell_gallery_test.cpp
     DEPENDS config feature_home Qt6::Test
 )

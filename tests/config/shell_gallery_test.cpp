@@ -1,4 +1,6 @@
+#include "config/shell/app_bar_section.h"
 #include "config/top_bar/app_bar_tabs.h"
+#include "tests/config/fake_shell_session.h"
 #include "core/navigation/desktop_open_pages.h"
 #include "core/navigation/desktop_open_pages_bar.h"
 #include "core/navigation/shell_palette.h"
@@ -48,6 +50,58 @@ TEST(ShellGallery, HomeLauncherAndStripPerRole) {
             const QString file = QStringLiteral("/tmp/bv_shell/home_%1_%2.png")
                                      .arg(HomeLauncher::sanitized(QString::fromUtf8(role)), dark ? "dark" : "light");
             EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+        }
+    }
+}
+
+// Draws the whole shell (rail, strip, an empty page) for an administrator and a client in both
+// themes, with the rail collapsed and expanded and a menu open, to /tmp/bv_shell2.
+TEST(ShellGallery, ShellPerRole) {
+    QDir().mkpath("/tmp/bv_shell2");
+    for (const bool dark : {false, true}) {
+        for (const char* role : {"Admin", "CLIENT"}) {
+            QWidget window;
+            window.resize(1280, 800);
+            (new ThemeController(dark))->attachTo(&window);
+            Navigator navigator(&window);
+            (new QVBoxLayout(&window))->addWidget(navigator.view());
+            DesktopOpenPages pages;
+            const test::FakeShellGates gates(test::allAdminSettings());
+            test::FakeShellSession session;
+            session.current = {.signedIn = true, .userName = QStringLiteral("ravi"),
+                               .role = QString::fromLatin1(role), .userId = QStringLiteral("1042")};
+            test::FakeSessionActions actions;
+            AppBarSection* section = nullptr;
+            RouteTable routes;
+            routes.add("/trades", [&](const RouteInfo&, Navigator&, QWidget* parent) {
+                ShellServices services;
+                services.navigator = &navigator;
+                services.openPages = &pages;
+                services.gates = &gates;
+                services.session = &session;
+                services.rail.actions = &actions;
+                services.rail.clock = [] { return QDateTime(QDate(2024, 3, 9), QTime(9, 15, 0), Qt::UTC); };
+                services.rail.version = RailVersion{QStringLiteral("2.4.1"), QStringLiteral("57")};
+                services.rail.environmentLabel = QStringLiteral("UAT");
+                section = new AppBarSection(services, {.selectedIndex = 2, .selectedItemTitle = QStringLiteral("Trades")},
+                                            nullptr, parent);
+                return section;
+            });
+            navigator.setRoutes(std::move(routes));
+            pages.open("/market-watch", "Market Watch");
+            window.show();
+            navigator.pushNamed("/trades");
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            const QString base = QStringLiteral("/tmp/bv_shell2/shell_%1_%2")
+                                     .arg(HomeLauncher::sanitized(QString::fromLatin1(role)), dark ? "dark" : "light");
+            EXPECT_TRUE(window.grab().save(base + "_collapsed.png"));
+            section->rail()->toggleLabels();
+            section->rail()->setFixedWidth(CommonAppBar::kExpandedWidth);
+            QCoreApplication::processEvents();
+            section->rail()->tapTab(AppBarTabs::reportTabIndexForRole(QString::fromLatin1(role)));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(window.grab().save(base + "_expanded.png"));
         }
     }
 }

@@ -319,4 +319,46 @@ TEST_F(AuthBlocTest, RemovingAnotherAccountNeverTouchesTheSessionTokens) {
     EXPECT_NE(logouts[0].header("authorization"), "Bearer " + sessionToken);
 }
 
+TEST_F(AuthBlocTest, AddingAndDeletingTheSignedInAccount) {
+    makeBloc();
+    bloc->add(AddManageAccount{});
+    ASSERT_TRUE(settled(AuthStatus::failure));
+    EXPECT_EQ(bloc->state().errorMessage, "Failed to add account: No signed-in account.");
+
+    ASSERT_TRUE(signIn("client", "client123"));
+    ASSERT_TRUE(signIn("admin", "admin123"));
+    const auto adminRow = [&]() -> std::optional<QVariantMap> {
+        const auto read = test::runTask(database->getAllUsers());
+        for (const QVariantMap& row : read->value()) {
+            if (row.value("userName").toString() == "ADMIN")
+                return row;
+        }
+        return std::nullopt;
+    };
+    // Saved again: the stored password is kept and the session's current token saved.
+    QVariantMap stale;
+    stale.insert("accessToken", QStringLiteral("stale"));
+    test::runTask(database->updateRecords(stale, DatabaseHelper::AccountFilter::id, QVariantList{adminRow()->value("id")}));
+    bloc->add(AddManageAccount{});
+    ASSERT_TRUE(test::waitUntil([&] { return adminRow()->value("accessToken").toString() != "stale"; }, 5s));
+    ASSERT_TRUE(settled(AuthStatus::loggedIn));
+    EXPECT_EQ(adminRow()->value("userPass").toString(), "admin123");
+    EXPECT_EQ(adminRow()->value("accessToken").toString(), *store->read("brakenvale_auth_token"));
+    EXPECT_EQ(bloc->state().managedAccounts->size(), 2);
+
+    // Deleting forgets the signed-in account locally; the session goes on.
+    server().clearCaptured();
+    bloc->add(DeleteManageAccount{});
+    ASSERT_TRUE(test::waitUntil([&] { return bloc->state().managedAccounts->size() == 1; }, 5s));
+    EXPECT_EQ(bloc->state().status, AuthStatus::loggedIn);
+    EXPECT_EQ(bloc->state().managedAccounts->first().userName, "CLIENT");
+    EXPECT_FALSE(adminRow());
+    EXPECT_TRUE(store->read("brakenvale_auth_token"));
+    EXPECT_TRUE(server().captured("/api/v1/auth/logout").isEmpty());
+
+    bloc->add(DeleteManageAccount{});
+    ASSERT_TRUE(settled(AuthStatus::failure));
+    EXPECT_EQ(bloc->state().errorMessage, "Cannot delete the only account. Add another account first.");
+}
+
 } // namespace

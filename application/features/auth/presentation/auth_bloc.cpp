@@ -242,11 +242,7 @@ AuthBloc::AuthBloc(AuthBlocDependencies dependencies, QObject* parent)
     on<FetchManageAccount>([this](FetchManageAccount, Emit emit) { return fetchManageAccount(std::move(emit)); });
     on<LogoutManageAccount>(
         [this](LogoutManageAccount e, Emit emit) { return logoutManageAccount(std::move(e), std::move(emit)); });
-    on<AddManageAccount>([](AddManageAccount, Emit emit) {
-        // Adding goes through the sign-in page with isSwitchAccount; nothing else to do here.
-        apply(emit, statusChange(AuthStatus::loading));
-        apply(emit, failureChange(QStringLiteral("Failed to add account: use the sign-in page to add an account.")));
-    });
+    on<AddManageAccount>([this](AddManageAccount, Emit emit) { return addManageAccount(std::move(emit)); });
     on<DeleteManageAccount>([this](DeleteManageAccount, Emit emit) { return deleteManageAccount(std::move(emit)); });
 }
 
@@ -851,17 +847,104 @@ QCoro::Task<> AuthBloc::fetchManageAccount(Emit emit) {
     apply(emit, change);
 }
 
-QCoro::Task<> AuthBloc::deleteManageAccount(Emit emit) {
-    apply(emit, statusChange(AuthStatus::loading));
-    QList<ManagedAccount> accounts = co_await loadManagedAccounts();
-    if (!emit.isActive())
-        co_return;
-    if (accounts.size() <= 1) {
-        apply(emit, failureChange(QStringLiteral("Cannot delete the only account. Add another account first.")));
-        co_return;
+std::optional<ManagedAccount> AuthBloc::sessionAccountRow(const QList<QVariantMap>& rows) const {
+    const AuthState current = state();
+    const QString user =
+        current.userData ? current.userData->userName().value_or(QString()).trimmed().toUpper() : QString();
+    const QString server = current.sessionServerId.value_or(QString()).trimmed();
+    if (user.isEmpty() || server.isEmpty())
+        return std::nullopt;
+    for (const QVariantMap& row : rows) {
+        ManagedAccount account = ManagedAccount::fromJson(QJsonObject::fromVariantMap(row));
+        if (account.userName.trimmed().toUpper() == user && account.serverId.trimmed() == server)
+            return account;
     }
-    // Removing a saved account goes through LogoutManageAccount, which signs it out first.
-    apply(emit, failureChange(QStringLiteral("Failed to delete account: choose the account to sign out.")));
+    return std::nullopt;
+}
+
+// Saves the signed-in account among the saved accounts again (the save at sign-in may have
+// failed), with the session's current token. A row that exists keeps its saved password.
+QCoro::Task<> AuthBloc::addManageAccount(Emit emit) {
+    const AuthStatus before = state().status;
+    apply(emit, statusChange(AuthStatus::loading));
+    std::optional<QString> error;
+    try {
+        const AuthState current = state();
+        const QString userName =
+            current.userData ? current.userData->userName().value_or(QString()).trimmed() : QString();
+        const QString serverId = current.sessionServerId.value_or(QString()).trimmed();
+        if (userName.isEmpty() || serverId.isEmpty() || !m_deps.database)
+            throw AppException(QStringLiteral("No signed-in account."));
+        const Result<QList<QVariantMap>> rows = co_await m_deps.database->getAllUsers();
+        if (!emit.isActive())
+            co_return;
+        if (rows.isFailure())
+            throw AppException(rows.failure().message());
+        const std::optional<ManagedAccount> existing = sessionAccountRow(rows.value());
+        const QString password = existing ? existing->userPass : QString();
+        const QString displayName = current.userData->name().value_or(userName);
+        const QString role = storedText(Keys::userRole).value_or(QString());
+        const QString token = storedText(Keys::authToken).value_or(QString());
+        const QString logo = current.sessionServerLogo.value_or(QString());
+        QList<ManagedAccount> accounts =
+            co_await persistManagedAccount(token, displayName, password, role, serverId, logo, userName);
+        if (!emit.isActive())
+            co_return;
+        AuthStateChange change = statusChange(before);
+        change.managedAccounts = accounts;
+        change.clearErrorMessage = true;
+        apply(emit, change);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!error || !emit.isActive())
+        co_return;
+    authWarn(QStringLiteral("Add account error: ") + *error);
+    apply(emit, failureChange(QStringLiteral("Failed to add account: ") + *error));
+}
+
+// Forgets the signed-in account from the saved accounts (its saved secrets go with the row);
+// the session itself goes on. Signing an account out at the server is LogoutManageAccount.
+QCoro::Task<> AuthBloc::deleteManageAccount(Emit emit) {
+    const AuthStatus before = state().status;
+    apply(emit, statusChange(AuthStatus::loading));
+    std::optional<QString> error;
+    try {
+        if (!m_deps.database)
+            throw AppException(QStringLiteral("Account not found."));
+        const Result<QList<QVariantMap>> rows = co_await m_deps.database->getAllUsers();
+        if (!emit.isActive())
+            co_return;
+        if (rows.isFailure())
+            throw AppException(rows.failure().message());
+        if (rows.value().size() <= 1) {
+            apply(emit, failureChange(QStringLiteral("Cannot delete the only account. Add another account first.")));
+            co_return;
+        }
+        const std::optional<ManagedAccount> target = sessionAccountRow(rows.value());
+        bool idOk = false;
+        const qint64 rowId = target ? target->id.value_or(QString()).toLongLong(&idOk) : 0;
+        if (!idOk)
+            throw AppException(QStringLiteral("Account not found."));
+        const Result<Unit> deleted = co_await m_deps.database->deleteUser(rowId);
+        if (!emit.isActive())
+            co_return;
+        if (deleted.isFailure())
+            throw AppException(deleted.failure().message());
+        QList<ManagedAccount> accounts = co_await loadManagedAccounts();
+        if (!emit.isActive())
+            co_return;
+        AuthStateChange change = statusChange(before);
+        change.managedAccounts = accounts;
+        change.clearErrorMessage = true;
+        apply(emit, change);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!error || !emit.isActive())
+        co_return;
+    authWarn(QStringLiteral("Delete account error: ") + *error);
+    apply(emit, failureChange(QStringLiteral("Failed to delete account: ") + *error));
 }
 
 QCoro::Task<std::optional<QString>> AuthBloc::signOutOtherAccount(ManagedAccount account) {

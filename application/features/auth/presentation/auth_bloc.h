@@ -115,7 +115,10 @@ private:
     QCoro::Task<> searchServer(SearchServer event, Emit emit);
     QCoro::Task<> fetchManageAccount(Emit emit);
     QCoro::Task<> logoutManageAccount(LogoutManageAccount event, Emit emit);
+    QCoro::Task<> addManageAccount(Emit emit);
     QCoro::Task<> deleteManageAccount(Emit emit);
+    // The saved row of the signed-in account (user name without regard to case, session server).
+    std::optional<ManagedAccount> sessionAccountRow(const QList<QVariantMap>& rows) const;
 
     // Nothing on success, else the text to show. A failure after the session values were
     // stored rolls the session back first.

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale {
+
+// The part of the session state the page frame reads.
+struct ShellSessionView {
+    // Signed in (or must change the password) with user data present.
+    bool signedIn = false;
+    bool demo = false;
+    std::optional<QString> userName{};
+    // The role of the user's role record: none without user data, "" when the record or its
+    // role is missing.
+    std::optional<QString> role{};
+    std::optional<QString> userId{};
+
+    bool operator==(const ShellSessionView&) const = default;
+};
+
+// The session state as the shell sees it, with a signal on every change. The composition root
+// adapts the session controller to it; tests use a fake.
+class ShellSession : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    virtual ShellSessionView view() const = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+} // namespace brakenvale

@@ -1,0 +1,711 @@
+#include "config/top_bar/common_app_bar.h"
+
+#include "config/top_bar/app_bar_tabs.h"
+#include "config/top_bar/dropdown_menu.h"
+#include "config/top_bar/rail_buttons.h"
+#include "config/top_bar/session_actions.h"
+#include "core/constants/user_roles.h"
+#include "core/navigation/shell_logging.h"
+#include "core/navigation/shell_palette.h"
+#include "core/themes/theme_controller.h"
+#include "core/widgets/common/connectivity_state_source.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/overlay_host.h"
+#include "core/widgets/desktop/common/svg_icon.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+#include "core/widgets/desktop/common/window_context.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QEnterEvent>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QVariantAnimation>
+
+#include <exception>
+
+namespace brakenvale {
+namespace wt = widget_tokens;
+
+namespace {
+
+constexpr auto kLockMessage = "Are you sure you want to lock your account? You will be logged out and will need an "
+                              "admin to unlock it.";
+
+void logExportFailure(const char* what) { qCWarning(lcShell).noquote() << "export failed:" << what; }
+
+QLabel* plainLabel(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+// One tab of the rail: 36 high, rounded, painted by its state.
+class RailTab : public QAbstractButton {
+public:
+    RailTab(QString label, QString icon, bool expanded, bool selected, bool hasMenu, QWidget* parent)
+        : QAbstractButton(parent), m_label(std::move(label)), m_icon(std::move(icon)), m_expanded(expanded),
+          m_selected(selected), m_hasMenu(hasMenu) {
+        setObjectName(navIdentifier("nav_tab_", m_label));
+        setAccessibleName(m_label);
+        setAccessibleDescription(QStringLiteral("button"));
+        setFixedHeight(36);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        if (!expanded)
+            setToolTip(m_label);
+    }
+    std::function<void(bool)> onHover;
+    bool active = false;
+    bool selected() const { return m_selected; }
+
+protected:
+    void enterEvent(QEnterEvent* event) override {
+        if (onHover)
+            onHover(true);
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override {
+        if (onHover)
+            onHover(false);
+        QAbstractButton::leaveEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool dark = ThemeController::isDark(this);
+        const QColor accent = wt::accent(dark);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath path;
+        path.addRoundedRect(box, 11, 11);
+        QColor content = wt::mutedText(dark);
+        if (m_selected) {
+            QColor glow = accent;
+            glow.setAlphaF(0.25f);
+            painter.fillPath(path.translated(0, 1.5), glow);
+            QLinearGradient fill(box.topLeft(), box.bottomRight());
+            fill.setColorAt(0, accent);
+            fill.setColorAt(1, wt::accentDeep(dark));
+            painter.fillPath(path, fill);
+            content = wt::white();
+        } else if (active) {
+            QColor tint = accent;
+            tint.setAlphaF(0.12f);
+            painter.fillPath(path, tint);
+            content = accent;
+        }
+        const double iconSize = m_expanded ? 16 : 18;
+        if (!m_expanded) {
+            SvgIcon::paintGlyph(painter, box, m_icon, iconSize, content);
+            return;
+        }
+        const QRectF iconBox(box.left() + 12, box.center().y() - iconSize / 2, iconSize, iconSize);
+        SvgIcon::paintGlyph(painter, iconBox, m_icon, iconSize, content);
+        double right = box.right() - 10;
+        if (m_hasMenu) {
+            const QRectF chevron(right - 14, box.center().y() - 7, 14, 14);
+            SvgIcon::paintGlyph(painter, chevron, QStringLiteral("chevron_right"), 14, content);
+            right = chevron.left() - 4;
+        }
+        QFont font = this->font();
+        font.setPixelSize(13);
+        font.setBold(m_selected);
+        painter.setFont(font);
+        painter.setPen(content);
+        const QRectF text(iconBox.right() + 8, box.top(), right - iconBox.right() - 8, box.height());
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                         QFontMetrics(font).elidedText(m_label, Qt::ElideRight, static_cast<int>(text.width())));
+    }
+
+private:
+    QString m_label;
+    QString m_icon;
+    bool m_expanded;
+    bool m_selected;
+    bool m_hasMenu;
+};
+
+// The application image; a tap toggles the labels.
+class RailLogo : public QAbstractButton {
+public:
+    explicit RailLogo(QWidget* parent) : QAbstractButton(parent) {
+        setObjectName(QStringLiteral("nav_logo"));
+        setFixedSize(44, 44);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        m_image = QPixmap(QStringLiteral(":/assets/mobile/icons/pngs/app.png"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool dark = ThemeController::isDark(this);
+        const QRectF box(0, 0, 40, 40);
+        QPainterPath path;
+        path.addRoundedRect(box, 10, 10);
+        if (!m_image.isNull()) {
+            painter.setClipPath(path);
+            painter.drawPixmap(box.toRect(), m_image);
+            return;
+        }
+        // Without the bundled image: the accent square with the initial.
+        QLinearGradient fill(box.topLeft(), box.bottomRight());
+        fill.setColorAt(0, wt::accent(dark));
+        fill.setColorAt(1, wt::accentDeep(dark));
+        painter.fillPath(path, fill);
+        QFont font = this->font();
+        font.setPixelSize(20);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(wt::white());
+        painter.drawText(box, Qt::AlignCenter, QStringLiteral("B"));
+    }
+
+private:
+    QPixmap m_image;
+};
+
+// The round avatar with the role's initials; a tap toggles the labels.
+class RailAvatar : public QAbstractButton {
+public:
+    RailAvatar(QString text, bool expanded, QWidget* parent) : QAbstractButton(parent), m_text(std::move(text)) {
+        setObjectName(QStringLiteral("nav_user_avatar"));
+        const QString tip = expanded ? QStringLiteral("Hide labels") : QStringLiteral("Show labels");
+        setToolTip(tip);
+        setAccessibleName(tip);
+        setFixedSize(34, 34);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    const QString& initials() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool dark = ThemeController::isDark(this);
+        const QRectF circle(2, 2, 30, 30);
+        QLinearGradient fill(circle.topLeft(), circle.bottomRight());
+        fill.setColorAt(0, wt::accent(dark));
+        fill.setColorAt(1, wt::accentDeep(dark));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawEllipse(circle);
+        QFont font = this->font();
+        font.setPixelSize(12);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(wt::white());
+        painter.drawText(circle, Qt::AlignCenter, m_text);
+        painter.setPen(QPen(shell_palette::railSurface(dark), 1.5));
+        painter.setBrush(shell_palette::onlineDot());
+        painter.drawEllipse(QPointF(circle.right() - 3, circle.bottom() - 3), 3.5, 3.5);
+    }
+
+private:
+    QString m_text;
+};
+
+QFrame* divider(bool dark, QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(wt::chromeBorder(dark).name()));
+    return line;
+}
+
+} // namespace
+
+CommonAppBar::CommonAppBar(CommonAppBarInputs inputs, CommonAppBarContext context, QWidget* parent)
+    : QFrame(parent), m_in(std::move(inputs)), m_ctx(std::move(context)), m_layout(new QVBoxLayout(this)),
+      m_widthAnimation(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("common_app_bar"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    setFixedWidth(kCollapsedWidth);
+    m_widthAnimation->setDuration(220);
+    m_widthAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_widthAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setFixedWidth(value.toInt()); });
+    if (m_ctx.connectivity)
+        connect(m_ctx.connectivity, &ConnectivityStateSource::stateChanged, this, &CommonAppBar::updateConnectivity);
+    rebuild();
+}
+
+CommonAppBar::~CommonAppBar() { closeDropdown(); }
+
+void CommonAppBar::setInputs(CommonAppBarInputs inputs) {
+    if (inputs.selectedIndex != m_in.selectedIndex)
+        m_showExportButtons = false;
+    m_in = std::move(inputs);
+    rebuild();
+}
+
+DropdownMenu* CommonAppBar::openMenu() const { return m_menu.data(); }
+
+QString CommonAppBar::tabLabel(const CommonAppBarInputs& inputs, int index) {
+    if (index < 0 || index >= inputs.tabs.size())
+        return {};
+    if (index == inputs.selectedIndex) {
+        const QString chosen = inputs.dropdownSelections.value(index);
+        if (!chosen.isEmpty())
+            return chosen;
+    }
+    return inputs.tabs.at(index).label;
+}
+
+QString CommonAppBar::versionBadge(const std::optional<RailVersion>& version, const std::optional<QString>& role,
+                                   bool productionLocked, const QString& environment) {
+    if (!version)
+        return QStringLiteral("—");
+    const QString base = version->version + QStringLiteral("+") + version->build;
+    if (role.value_or(QString()).toLower() == QLatin1String("client") || productionLocked)
+        return base;
+    return base + QStringLiteral(" ") + environment;
+}
+
+QString CommonAppBar::lockFailureText(const QString& message) {
+    static const QRegularExpression leading(QStringLiteral("^Exception:\\s*"));
+    QString text = message;
+    text.remove(leading);
+    return text.trimmed().isEmpty() ? QStringLiteral("Failed to lock account.") : text;
+}
+
+void CommonAppBar::toggleLabels() {
+    closeDropdown();
+    m_showLabels = !m_showLabels;
+    m_openDropdownIndex.reset();
+    m_widthAnimation->stop();
+    m_widthAnimation->setStartValue(width());
+    m_widthAnimation->setEndValue(targetWidth());
+    m_widthAnimation->start();
+    rebuild();
+}
+
+void CommonAppBar::rebuild() {
+    if (m_content)
+        delete m_content.data();
+    m_tabWidgets.clear();
+    const bool dark = ThemeController::isDark(parentWidget() ? parentWidget() : this);
+    setStyleSheet(QStringLiteral("QFrame#common_app_bar { background: %1; border: 1px solid %2; border-radius: 18px; }")
+                      .arg(shell_palette::railSurface(dark).name(), wt::chromeBorder(dark).name()));
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("common_app_bar_content"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(10, 12, 10, 12);
+    column->setSpacing(10);
+    column->addWidget(buildLogo());
+    column->addWidget(buildTabs(), 1);
+    column->addWidget(divider(dark, content));
+    column->addWidget(buildRightSection());
+    column->addWidget(buildUserSection());
+    m_content = content;
+    m_layout->addWidget(content);
+}
+
+QWidget* CommonAppBar::buildLogo() {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto* logo = new RailLogo(box);
+    connect(logo, &QAbstractButton::clicked, this, &CommonAppBar::toggleLabels);
+    m_dot = new PulsingDot(shell_palette::offlineDot(), shell_palette::railSurface(ThemeController::isDark(this)), false,
+                           logo);
+    m_dot->setObjectName(QStringLiteral("nav_connection_dot"));
+    // Centred on the image's bottom-right corner, 2 pixels outside it.
+    m_dot->setGeometry(42 - 13, 42 - 13, 26, 26);
+    logo->setFixedSize(56, 56);
+    m_logo = logo;
+    column->addWidget(logo, 0, m_showLabels ? Qt::AlignLeft : Qt::AlignHCenter);
+    if (m_showLabels)
+        column->addWidget(new HeaderClock(m_ctx.clock, box));
+    updateConnectivity();
+    return box;
+}
+
+void CommonAppBar::updateConnectivity() {
+    const bool online = m_ctx.connectivity && m_ctx.connectivity->state().status == ConnectivityStatus::online;
+    const bool dark = ThemeController::isDark(this);
+    if (m_dot)
+        m_dot->setLook(online ? shell_palette::onlineDot() : shell_palette::offlineDot(),
+                       shell_palette::railSurface(dark), online);
+    if (m_logo)
+        m_logo->setToolTip((online ? QStringLiteral("Online") : QStringLiteral("Offline")) +
+                           (m_showLabels ? QStringLiteral(" · Hide labels") : QStringLiteral(" · Show labels")));
+}
+
+QWidget* CommonAppBar::buildTabs() {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("nav_tab_list"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(4);
+    for (int i = 0; i < m_in.tabs.size(); ++i) {
+        const AppBarTab& tab = m_in.tabs.at(i);
+        const QString label = tabLabel(m_in, i);
+        QString icon = AppBarTabs::tabIcon(tab.label);
+        if (icon.isEmpty())
+            icon = AppBarTabs::tabIcon(label);
+        if (icon.isEmpty())
+            icon = QStringLiteral("radio_button_unchecked");
+        auto* button = new RailTab(label, icon, m_showLabels, i == m_in.selectedIndex, tab.hasDropdown(), list);
+        button->active = m_openDropdownIndex == i;
+        button->onHover = [this, i, button](bool inside) {
+            if (inside)
+                m_hoveredIndex = i;
+            else
+                m_hoveredIndex.reset();
+            button->active = inside || m_openDropdownIndex == i;
+            button->update();
+        };
+        connect(button, &QAbstractButton::clicked, this, [this, i] { tapTab(i); });
+        rows->addWidget(button);
+        m_tabWidgets.insert(i, button);
+    }
+    rows->addStretch();
+    scroll->setWidget(list);
+    return scroll;
+}
+
+void CommonAppBar::tapTab(int index) {
+    if (index < 0 || index >= m_in.tabs.size())
+        return;
+    if (!m_in.tabs.at(index).hasDropdown()) {
+        closeDropdown();
+        m_openDropdownIndex.reset();
+        m_hoveredIndex.reset();
+        if (const auto callback = m_in.onTabSelected)
+            callback(index);
+        return;
+    }
+    if (m_openDropdownIndex == index) {
+        closeDropdown();
+        m_openDropdownIndex.reset();
+        return;
+    }
+    showDropdown(index);
+}
+
+void CommonAppBar::showDropdown(int index) {
+    const AppBarTab& tab = m_in.tabs.at(index);
+    if (!tab.hasDropdown())
+        return;
+    closeDropdown();
+    WindowContext* context = WindowContext::of(this);
+    OverlayHost* overlay = context ? context->overlay() : nullptr;
+    if (!overlay || !overlay->window())
+        return;
+    QWidget* window = overlay->window();
+    QPointer<CommonAppBar> self(this);
+    auto close = [self] {
+        if (self)
+            self->closeDropdown();
+    };
+    std::optional<QString> chosen;
+    if (m_in.dropdownSelections.contains(index))
+        chosen = m_in.dropdownSelections.value(index);
+    auto* menu = new DropdownMenu(tab.label, *tab.items, close, chosen, window->height() - 24, window);
+    QPointF anchor(m_showLabels ? kExpandedWidth : kCollapsedWidth, 80);
+    if (QWidget* tabWidget = m_tabWidgets.value(index); tabWidget && tabWidget->isVisible())
+        anchor = QPointF(tabWidget->mapTo(window, QPoint(tabWidget->width(), 0))) + QPointF(10, 0);
+    m_menu = menu;
+    m_openDropdownIndex = index;
+    overlay->insert(menu, true);
+    menu->placeFor(anchor);
+    if (QWidget* tabWidget = m_tabWidgets.value(index))
+        static_cast<RailTab*>(tabWidget)->active = true, tabWidget->update();
+}
+
+void CommonAppBar::closeDropdown() {
+    if (m_menu) {
+        DropdownMenu* menu = m_menu.data();
+        m_menu.clear();
+        if (WindowContext* context = WindowContext::of(menu); context && context->overlay())
+            context->overlay()->remove(menu);
+        else
+            menu->deleteLater();
+    }
+    if (m_openDropdownIndex) {
+        if (QWidget* tabWidget = m_tabWidgets.value(*m_openDropdownIndex)) {
+            static_cast<RailTab*>(tabWidget)->active = m_hoveredIndex == *m_openDropdownIndex;
+            tabWidget->update();
+        }
+    }
+    m_openDropdownIndex.reset();
+}
+
+QWidget* CommonAppBar::buildRightSection() {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("nav_actions"));
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(8);
+    QList<QWidget*> items;
+    if (m_in.showExportButtons) {
+        if (!m_showExportButtons) {
+            auto* button = new HeaderIconButton(QStringLiteral("ios_share"), QStringLiteral("Export"), true, box);
+            button->setObjectName(QStringLiteral("nav_export_button"));
+            button->setBusy(m_exportingFormat.has_value());
+            button->setAction([this] {
+                if (m_exportingFormat)
+                    return;
+                m_showExportButtons = true;
+                rebuild();
+            });
+            items << button;
+        } else {
+            auto* pill = new QFrame(box);
+            pill->setObjectName(QStringLiteral("nav_export_pill"));
+            const bool dark = ThemeController::isDark(this);
+            pill->setStyleSheet(QStringLiteral("QFrame#nav_export_pill { background: %1; border: 1px solid %2; "
+                                               "border-radius: 12px; }")
+                                    .arg(wt::fieldFill(dark).name(), wt::chromeBorder(dark).name()));
+            pill->setFixedHeight(38);
+            auto* row = new QHBoxLayout(pill);
+            row->setContentsMargins(6, 4, 6, 4);
+            row->setSpacing(6);
+            const auto addFormat = [&](const QString& label, ExportFormat format) {
+                auto* button = new ExportFormatButton(label, pill);
+                button->setObjectName(format == ExportFormat::pdf ? QStringLiteral("nav_export_pdf")
+                                                                  : QStringLiteral("nav_export_xls"));
+                const bool busy = m_exportingFormat == format;
+                button->setUsable(!m_exportingFormat.has_value(), busy);
+                button->setAction([this, format] { startExport(format); });
+                row->addWidget(button);
+            };
+            addFormat(QStringLiteral("PDF"), ExportFormat::pdf);
+            auto* line = new QFrame(pill);
+            line->setFixedSize(1, 20);
+            line->setStyleSheet(QStringLiteral("background: %1;").arg(wt::chromeBorder(dark).name()));
+            row->addWidget(line);
+            addFormat(QStringLiteral("XLS"), ExportFormat::excel);
+            items << pill;
+            auto* close = new HeaderIconButton(QStringLiteral("close"), QStringLiteral("Close"), false, box);
+            close->setObjectName(QStringLiteral("nav_export_close"));
+            close->setAction([this] {
+                if (m_exportingFormat)
+                    return;
+                m_showExportButtons = false;
+                rebuild();
+            });
+            items << close;
+        }
+    }
+    if (m_in.showNotificationButton) {
+        auto* button = new HeaderIconButton(QStringLiteral("notifications_none"), QStringLiteral("Notifications"), false, box);
+        button->setObjectName(QStringLiteral("nav_notification_button"));
+        if (m_in.onNotification)
+            button->setAction(m_in.onNotification);
+        items << button;
+    }
+    if (m_in.showReloadButton) {
+        auto* button = new HeaderIconButton(QStringLiteral("refresh"), QStringLiteral("Reload"), false, box);
+        button->setObjectName(QStringLiteral("nav_reload_button"));
+        if (m_in.onReload)
+            button->setAction(m_in.onReload);
+        items << button;
+    }
+    items << new ThemeToggleButton(box);
+    // Wrapped in rows: four across when expanded, one when collapsed.
+    const int perRow = m_showLabels ? 4 : 1;
+    int row = 0;
+    int col = 0;
+    for (QWidget* item : items) {
+        const bool wide = item->objectName() == QLatin1String("nav_export_pill");
+        const int span = wide ? std::min(perRow, 2) : 1;
+        if (col + span > perRow) {
+            ++row;
+            col = 0;
+        }
+        grid->addWidget(item, row, col, 1, span, m_showLabels ? Qt::AlignLeft : Qt::AlignHCenter);
+        col += span;
+    }
+    if (m_showLabels)
+        grid->setColumnStretch(perRow, 1);
+    return box;
+}
+
+void CommonAppBar::startExport(ExportFormat format) {
+    // Fire and forget: the task finishes on its own and guards the rail itself.
+    [[maybe_unused]] auto task = runExport(format);
+}
+
+QCoro::Task<void> CommonAppBar::runExport(ExportFormat format) {
+    if (m_exportingFormat)
+        co_return;
+    const std::function<QCoro::Task<void>()> callback =
+        format == ExportFormat::pdf ? m_in.onExportPdf : m_in.onExportExcel;
+    if (!callback)
+        co_return;
+    m_exportingFormat = format;
+    rebuild();
+    QPointer<CommonAppBar> self(this);
+    std::exception_ptr raised;
+    try {
+        QCoro::Task<void> running = callback();
+        co_await running;
+    } catch (...) {
+        raised = std::current_exception();
+    }
+    if (self) {
+        self->m_exportingFormat.reset();
+        self->m_showExportButtons = false;
+        self->rebuild();
+    }
+    if (raised) {
+        // Nothing awaits a button's task, so the failure ends here, logged.
+        try {
+            std::rethrow_exception(raised);
+        } catch (const std::exception& error) {
+            logExportFailure(error.what());
+        } catch (...) {
+            logExportFailure("unknown error");
+        }
+    }
+}
+
+QWidget* CommonAppBar::buildUserSection() {
+    const bool dark = ThemeController::isDark(this);
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("nav_user_section"));
+    auto* avatar = new RailAvatar(AppBarTabs::avatarText(m_in.userRole.value_or(QString())), m_showLabels, box);
+    connect(avatar, &QAbstractButton::clicked, this, &CommonAppBar::toggleLabels);
+
+    UserActionButton* lock = nullptr;
+    if (AppBarTabs::canSelfLock(m_in.userRole.value_or(QString()))) {
+        lock = new UserActionButton(shell_palette::lockAmber(), QStringLiteral("lock_person"), box);
+        lock->setObjectName(QStringLiteral("self_lock_button"));
+        lock->setToolTip(QStringLiteral("Lock account"));
+        lock->setAccessibleName(QStringLiteral("Lock account"));
+        lock->setBusy(m_isLocking);
+        if (!m_isLocking)
+            lock->setAction([this] { requestSelfLock(); });
+    }
+    auto* logout = new UserActionButton(wt::negative(dark), QStringLiteral("power_settings_new"), box);
+    logout->setObjectName(QStringLiteral("logout_button"));
+    logout->setToolTip(QStringLiteral("Logout"));
+    logout->setAccessibleName(QStringLiteral("Logout"));
+    logout->setAction([actions = m_ctx.actions] {
+        if (actions)
+            actions->signOut();
+    });
+
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    if (!m_showLabels) {
+        column->addWidget(avatar, 0, Qt::AlignHCenter);
+        if (lock)
+            column->addWidget(lock, 0, Qt::AlignHCenter);
+        column->addWidget(logout, 0, Qt::AlignHCenter);
+        return box;
+    }
+    auto* card = new QFrame(box);
+    card->setObjectName(QStringLiteral("nav_user_card"));
+    card->setStyleSheet(QStringLiteral("QFrame#nav_user_card { background: %1; border-radius: 12px; }")
+                            .arg(wt::fieldFill(dark).name()));
+    auto* cardRow = new QHBoxLayout(card);
+    cardRow->setContentsMargins(8, 8, 8, 8);
+    cardRow->setSpacing(8);
+    avatar->setParent(card);
+    cardRow->addWidget(avatar, 0, Qt::AlignTop);
+    auto* details = new QVBoxLayout;
+    details->setSpacing(2);
+    auto* name = plainLabel(m_in.shownUserName.toUpper(), 13, QFont::Bold, wt::primaryText(dark), card);
+    name->setObjectName(QStringLiteral("nav_user_name"));
+    name->setMinimumWidth(0);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    details->addWidget(name);
+    const QString roleLabel = UserRoles::displayTypeFromApiRole(m_in.userRole.value_or(QString()));
+    if (!roleLabel.isEmpty()) {
+        auto* role = plainLabel(roleLabel, 11, QFont::DemiBold, wt::mutedText(dark), card);
+        role->setObjectName(QStringLiteral("nav_user_role"));
+        details->addWidget(role);
+    }
+    const QString id = m_in.shownUserId.value_or(QString()).trimmed();
+    if (!id.isEmpty()) {
+        auto* idLabel = plainLabel(QStringLiteral("ID ") + id, 11, QFont::Normal, wt::mutedText(dark), card);
+        idLabel->setObjectName(QStringLiteral("nav_user_id"));
+        details->addWidget(idLabel);
+    }
+    auto* badge = plainLabel(versionBadge(m_ctx.version, m_in.userRole, m_ctx.productionLocked, m_ctx.environmentLabel),
+                             10, QFont::DemiBold, wt::accent(dark), card);
+    badge->setObjectName(QStringLiteral("nav_version_badge"));
+    details->addWidget(badge);
+    cardRow->addLayout(details, 1);
+    column->addWidget(card);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    if (lock)
+        buttons->addWidget(lock);
+    buttons->addWidget(logout);
+    buttons->addStretch();
+    column->addLayout(buttons);
+    return box;
+}
+
+void CommonAppBar::requestSelfLock() {
+    if (m_isLocking)
+        return;
+    QPointer<CommonAppBar> self(this);
+    ConfirmActionDialog::show(
+        this, QString::fromLatin1(kLockMessage),
+        [self] {
+            if (self)
+                [[maybe_unused]] auto task = self->performSelfLock();
+        },
+        QStringLiteral("Lock Account"));
+}
+
+QCoro::Task<void> CommonAppBar::performSelfLock() {
+    if (m_isLocking)
+        co_return;
+    SessionActions* actions = m_ctx.actions;
+    if (!actions)
+        co_return;
+    m_isLocking = true;
+    rebuild();
+    QPointer<CommonAppBar> self(this);
+    QCoro::Task<Result<QString>> request = actions->lockMe();
+    const Result<QString> result = co_await request;
+    if (!self)
+        co_return;
+    if (result.isOk()) {
+        ToastOptions toast;
+        toast.message = result.value();
+        toast.tone = SnackBarTone::success;
+        AppToast::showNow(this, toast);
+        // Signing out may take this page away at once.
+        actions->signOut();
+    } else {
+        ToastOptions toast;
+        toast.message = lockFailureText(result.failure().message());
+        toast.tone = SnackBarTone::error;
+        AppToast::showNow(this, toast);
+    }
+    if (self) {
+        self->m_isLocking = false;
+        self->rebuild();
+    }
+}
+
+} // namespace brakenvale

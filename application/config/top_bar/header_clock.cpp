@@ -1,0 +1,124 @@
+#include "config/top_bar/header_clock.h"
+
+#include "core/themes/theme_controller.h"
+#include "core/widgets/desktop/common/svg_icon.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+
+#include <algorithm>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVariantAnimation>
+
+namespace brakenvale {
+namespace wt = widget_tokens;
+
+HeaderClock::HeaderClock(Clock clock, QWidget* parent)
+    : QWidget(parent), m_clock(std::move(clock)), m_timer(new QTimer(this)) {
+    setObjectName(QStringLiteral("nav_header_clock"));
+    setFixedHeight(38);
+    if (!m_clock)
+        m_clock = [] { return QDateTime::currentDateTimeUtc(); };
+    m_text = HeaderClockText::at(m_clock());
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &HeaderClock::tick);
+    m_timer->start();
+}
+
+void HeaderClock::tick() {
+    m_text = HeaderClockText::at(m_clock());
+    setToolTip(m_text.time + QStringLiteral(" ") + m_text.date);
+    update();
+}
+
+void HeaderClock::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool dark = ThemeController::isDark(this);
+    const QColor accent = wt::accent(dark);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath card;
+    card.addRoundedRect(box, 10, 10);
+    painter.fillPath(card, wt::fieldFill(dark));
+    const QRectF badge(box.left() + 6, box.top() + 6, box.height() - 12, box.height() - 12);
+    QPainterPath badgePath;
+    badgePath.addRoundedRect(badge, 7, 7);
+    QColor tint = accent;
+    tint.setAlphaF(0.16f);
+    painter.fillPath(badgePath, tint);
+    SvgIcon::paintGlyph(painter, badge, QStringLiteral("schedule"), 16, accent);
+
+    const QRectF lines(badge.right() + 8, box.top() + 2, box.right() - badge.right() - 12, box.height() - 4);
+    QFont timeFont = font();
+    timeFont.setPixelSize(13);
+    timeFont.setBold(true);
+    painter.setFont(timeFont);
+    painter.setPen(wt::primaryText(dark));
+    // Equal-width figures keep the text from jumping each second: every digit sits centred in
+    // a cell as wide as the widest digit.
+    const QFontMetricsF metrics(timeFont);
+    double digitWidth = 0;
+    for (char d = '0'; d <= '9'; ++d)
+        digitWidth = std::max(digitWidth, metrics.horizontalAdvance(QChar::fromLatin1(d)));
+    double x = lines.left();
+    const QRectF timeRow(lines.left(), lines.top(), lines.width(), lines.height() * 0.56);
+    for (const QChar c : m_text.time) {
+        const double w = c.isDigit() ? digitWidth : metrics.horizontalAdvance(c);
+        painter.drawText(QRectF(x, timeRow.top(), w, timeRow.height()), Qt::AlignHCenter | Qt::AlignBottom, QString(c));
+        x += w;
+    }
+    QFont dateFont = font();
+    dateFont.setPixelSize(9);
+    painter.setFont(dateFont);
+    painter.setPen(wt::mutedText(dark));
+    painter.drawText(QRectF(lines.left(), lines.top() + lines.height() * 0.56, lines.width(), lines.height() * 0.44),
+                     Qt::AlignLeft | Qt::AlignTop, m_text.date);
+}
+
+PulsingDot::PulsingDot(QColor color, QColor border, bool pulsing, QWidget* parent)
+    : QWidget(parent), m_cycle(new QVariantAnimation(this)) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_cycle->setStartValue(0.0);
+    m_cycle->setEndValue(1.0);
+    m_cycle->setDuration(1600);
+    m_cycle->setLoopCount(-1);
+    connect(m_cycle, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    setLook(std::move(color), std::move(border), pulsing);
+}
+
+void PulsingDot::setLook(QColor color, QColor border, bool pulsing) {
+    m_color = std::move(color);
+    m_border = std::move(border);
+    if (pulsing && m_cycle->state() != QAbstractAnimation::Running) {
+        m_cycle->start();
+    } else if (!pulsing && m_cycle->state() == QAbstractAnimation::Running) {
+        m_cycle->stop();
+        m_cycle->setCurrentTime(0);
+    }
+    update();
+}
+
+bool PulsingDot::isPulsing() const { return m_cycle->state() == QAbstractAnimation::Running; }
+
+void PulsingDot::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    constexpr double kDot = 11;
+    if (isPulsing()) {
+        const double t = m_cycle->currentValue().toDouble();
+        QColor halo = m_color;
+        halo.setAlphaF(static_cast<float>((1 - t) * 0.45));
+        const double r = kDot / 2 * (1 + 1.2 * t);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(halo);
+        painter.drawEllipse(centre, r, r);
+    }
+    painter.setPen(QPen(m_border, 2));
+    painter.setBrush(m_color);
+    painter.drawEllipse(centre, kDot / 2 - 1, kDot / 2 - 1);
+}
+
+} // namespace brakenvale

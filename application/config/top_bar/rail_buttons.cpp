@@ -1,0 +1,239 @@
+#include "config/top_bar/rail_buttons.h"
+
+#include "core/themes/theme_controller.h"
+#include "core/widgets/desktop/common/export_format_icon.h"
+#include "core/widgets/desktop/common/svg_icon.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+
+#include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+namespace brakenvale {
+namespace wt = widget_tokens;
+
+namespace {
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(static_cast<float>(alpha * color.alphaF()));
+    return color;
+}
+
+QPainterPath rounded(const QRectF& box, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(box, radius, radius);
+    return path;
+}
+
+// The hovered growth of the rail's square buttons.
+QRectF grown(const QRectF& box, bool hovered) {
+    if (!hovered)
+        return box;
+    const double dx = box.width() * 0.03;
+    const double dy = box.height() * 0.03;
+    return box.adjusted(-dx, -dy, dx, dy);
+}
+
+} // namespace
+
+RailButton::RailButton(QWidget* parent) : QAbstractButton(parent), m_spinnerTimer(new QTimer(this)) {
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+    m_spinnerTimer->setInterval(50);
+    connect(m_spinnerTimer, &QTimer::timeout, this, [this] {
+        m_spinnerAngle = (m_spinnerAngle + 30) % 360;
+        update();
+    });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (m_action && !m_busy && acceptsClick())
+            m_action();
+    });
+    updateCursor();
+}
+
+void RailButton::setAction(std::function<void()> action) {
+    m_action = std::move(action);
+    updateCursor();
+}
+
+void RailButton::setBusy(bool busy) {
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        m_spinnerTimer->start();
+    else
+        m_spinnerTimer->stop();
+    updateCursor();
+    update();
+}
+
+void RailButton::updateCursor() {
+    if (m_action && !m_busy)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+void RailButton::enterEvent(QEnterEvent* event) {
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void RailButton::leaveEvent(QEvent* event) {
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+QColor RailButton::spinnerColor(bool dark) const { return wt::accent(dark); }
+
+void RailButton::paintSpinner(QPainter& painter, const QRectF& box, const QColor& color) const {
+    const double edge = std::min(box.width(), box.height()) * 0.42;
+    const QRectF ring(box.center() - QPointF(edge / 2, edge / 2), QSizeF(edge, edge));
+    painter.save();
+    painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(ring, -m_spinnerAngle * 16, 270 * 16);
+    painter.restore();
+}
+
+void RailButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool dark = ThemeController::isDark(this);
+    const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    paintButton(painter, box, dark);
+    if (m_busy)
+        paintSpinner(painter, box, spinnerColor(dark));
+}
+
+UserActionButton::UserActionButton(QColor color, QString glyph, QWidget* parent)
+    : RailButton(parent), m_color(std::move(color)), m_glyph(std::move(glyph)) {}
+
+QColor UserActionButton::spinnerColor(bool) const { return isHovered() ? wt::white() : m_color; }
+
+void UserActionButton::paintButton(QPainter& painter, const QRectF& base, bool) {
+    const bool hot = isHovered() && hasAction() && !isBusy();
+    const QRectF box = base;
+    if (hot) {
+        QLinearGradient fill(box.topLeft(), box.bottomRight());
+        fill.setColorAt(0, withAlpha(m_color, 0.85));
+        fill.setColorAt(1, m_color);
+        painter.fillPath(rounded(box.adjusted(-1, -1, 1, 1), 11), withAlpha(m_color, 0.25));
+        painter.fillPath(rounded(box, 10), fill);
+    } else {
+        painter.fillPath(rounded(box, 10), withAlpha(m_color, 0.12));
+        painter.setPen(QPen(withAlpha(m_color, 0.30), 1));
+        painter.drawPath(rounded(box, 10));
+    }
+    if (!isBusy())
+        SvgIcon::paintGlyph(painter, box, m_glyph, hot ? 18 * 1.1 : 18, hot ? wt::white() : m_color);
+}
+
+HeaderIconButton::HeaderIconButton(QString glyph, const QString& tooltip, bool filled, QWidget* parent)
+    : RailButton(parent), m_glyph(std::move(glyph)), m_filled(filled) {
+    setToolTip(tooltip);
+    setAccessibleName(tooltip);
+}
+
+QColor HeaderIconButton::spinnerColor(bool dark) const { return m_filled ? wt::white() : wt::accent(dark); }
+
+void HeaderIconButton::paintButton(QPainter& painter, const QRectF& base, bool dark) {
+    const QRectF box = grown(base.adjusted(1, 1, -1, -1), isHovered());
+    const QColor accent = wt::accent(dark);
+    if (m_filled) {
+        painter.fillPath(rounded(box.adjusted(-1.5, 0, 1.5, 2.5), 11),
+                         withAlpha(accent, isHovered() ? 0.5 * 0.5 : 0.32 * 0.5));
+        QLinearGradient fill(box.topLeft(), box.bottomRight());
+        fill.setColorAt(0, accent);
+        fill.setColorAt(1, wt::accentDeep(dark));
+        painter.fillPath(rounded(box, 10), fill);
+    } else {
+        painter.fillPath(rounded(box, 10), isHovered() ? wt::mix(wt::fieldFill(dark), accent, 0.12) : wt::fieldFill(dark));
+        painter.setPen(QPen(isHovered() ? withAlpha(accent, 0.45) : wt::chromeBorder(dark), 1));
+        painter.drawPath(rounded(box, 10));
+    }
+    if (!isBusy())
+        SvgIcon::paintGlyph(painter, box, m_glyph, 18, m_filled ? wt::white() : accent);
+}
+
+ThemeToggleButton::ThemeToggleButton(QWidget* parent) : RailButton(parent) {
+    setObjectName(QStringLiteral("theme_toggle_button"));
+    setAction([this] {
+        if (auto* controller = ThemeController::of(this))
+            controller->toggle();
+    });
+}
+
+bool ThemeToggleButton::event(QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)
+        follow();
+    if (event->type() == QEvent::Polish || event->type() == QEvent::Show) {
+        const QString tip = ThemeController::isDark(this) ? QStringLiteral("Switch to light mode")
+                                                          : QStringLiteral("Switch to dark mode");
+        setToolTip(tip);
+        setAccessibleName(tip);
+    }
+    return RailButton::event(event);
+}
+
+void ThemeToggleButton::follow() {
+    ThemeController* controller = ThemeController::of(this);
+    if (controller == m_controller)
+        return;
+    if (m_controller)
+        disconnect(m_controller, nullptr, this, nullptr);
+    m_controller = controller;
+    if (controller) {
+        connect(controller, &ThemeController::darkChanged, this, [this](bool dark) {
+            const QString tip = dark ? QStringLiteral("Switch to light mode") : QStringLiteral("Switch to dark mode");
+            setToolTip(tip);
+            setAccessibleName(tip);
+            update();
+        });
+    }
+}
+
+void ThemeToggleButton::paintButton(QPainter& painter, const QRectF& base, bool dark) {
+    const QRectF box = grown(base.adjusted(1, 1, -1, -1), isHovered());
+    const QColor accent = wt::accent(dark);
+    painter.fillPath(rounded(box, 10), isHovered() ? wt::mix(wt::fieldFill(dark), accent, 0.12) : wt::fieldFill(dark));
+    painter.setPen(QPen(isHovered() ? accent : wt::chromeBorder(dark), 1));
+    painter.drawPath(rounded(box, 10));
+    SvgIcon::paintGlyph(painter, box, dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), 18, accent);
+}
+
+ExportFormatButton::ExportFormatButton(QString label, QWidget* parent)
+    : RailButton(parent), m_label(std::move(label)), m_icon(new ExportFormatIcon(m_label, 28, this)),
+      m_fade(new QGraphicsOpacityEffect(this)) {
+    setToolTip(m_label);
+    setAccessibleName(m_label);
+    m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_icon->setGeometry(0, 0, 28, 28);
+    m_fade->setOpacity(1.0);
+    m_icon->setGraphicsEffect(m_fade);
+}
+
+void ExportFormatButton::setUsable(bool enabled, bool busy) {
+    m_usable = enabled && !busy;
+    setBusy(busy);
+    m_icon->setVisible(!busy);
+    m_fade->setOpacity(opacity());
+    update();
+}
+
+void ExportFormatButton::paintEvent(QPaintEvent*) {
+    if (!isBusy())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintSpinner(painter, QRectF(rect()), wt::accent(ThemeController::isDark(this)));
+}
+
+void ExportFormatButton::paintButton(QPainter&, const QRectF&, bool) {}
+
+} // namespace brakenvale

@@ -1,0 +1,139 @@
+#include "features/auth/presentation/mfa_totp_bloc.h"
+
+#include "features/auth/domain/mfa_totp_repository.h"
+
+namespace brakenvale {
+namespace {
+
+// The state a result of work started from `prior` applies to: the current ready state, or
+// `prior` when the state has moved away from ready meanwhile.
+MfaTotpReady readyBase(const MfaTotpState& current, const MfaTotpReady& prior) {
+    if (const auto* ready = std::get_if<MfaTotpReady>(&current))
+        return *ready;
+    return prior;
+}
+
+MfaTotpReadyChange submitting() {
+    MfaTotpReadyChange change;
+    change.isSubmitting = true;
+    change.clearMessage = true;
+    return change;
+}
+
+MfaTotpReadyChange errorMessage(const QString& message) {
+    MfaTotpReadyChange change;
+    change.isSubmitting = false;
+    change.message = message;
+    change.messageIsError = true;
+    return change;
+}
+
+} // namespace
+
+MfaTotpBloc::MfaTotpBloc(std::shared_ptr<MfaTotpRepository> repository, QObject* parent)
+    : Bloc(MfaTotpInitial{}, parent), m_repository(std::move(repository)) {
+    on<LoadMfaTotpStatusEvent>([this](LoadMfaTotpStatusEvent, Emit emit) { return load(std::move(emit)); });
+    on<StartMfaTotpEnrollEvent>([this](StartMfaTotpEnrollEvent, Emit emit) { return startEnroll(std::move(emit)); });
+    on<CancelMfaTotpEnrollEvent>([](CancelMfaTotpEnrollEvent, Emit emit) {
+        const MfaTotpState current = emit.state();
+        if (const auto* ready = std::get_if<MfaTotpReady>(&current)) {
+            MfaTotpReadyChange change;
+            change.clearEnrollment = true;
+            change.clearMessage = true;
+            emit(ready->copyWith(change));
+        }
+    });
+    on<ConfirmMfaTotpEvent>([this](ConfirmMfaTotpEvent e, Emit emit) {
+        return submitCode(CodeAction::confirm, std::move(e.code), std::move(emit));
+    });
+    on<DisableMfaTotpEvent>([this](DisableMfaTotpEvent e, Emit emit) {
+        return submitCode(CodeAction::disable, std::move(e.code), std::move(emit));
+    });
+    on<ClearMfaTotpMessageEvent>([](ClearMfaTotpMessageEvent, Emit emit) {
+        const MfaTotpState current = emit.state();
+        if (const auto* ready = std::get_if<MfaTotpReady>(&current)) {
+            MfaTotpReadyChange change;
+            change.clearMessage = true;
+            emit(ready->copyWith(change));
+        }
+    });
+}
+
+QCoro::Task<> MfaTotpBloc::load(Emit emit) {
+    emit(MfaTotpLoading{});
+    const Result<bool> status = co_await m_repository->getStatus();
+    if (!emit.isActive())
+        co_return;
+    if (status.isFailure()) {
+        emit(MfaTotpFailure{status.failure().message()});
+        co_return;
+    }
+    MfaTotpReady ready;
+    ready.enabled = status.value();
+    emit(ready);
+}
+
+QCoro::Task<> MfaTotpBloc::startEnroll(Emit emit) {
+    const MfaTotpState priorState = emit.state();
+    const auto* priorReady = std::get_if<MfaTotpReady>(&priorState);
+    if (priorReady)
+        emit(priorReady->copyWith(submitting()));
+    else
+        emit(MfaTotpLoading{});
+    const std::optional<MfaTotpReady> prior = priorReady ? std::optional<MfaTotpReady>(*priorReady) : std::nullopt;
+
+    const Result<MfaTotpEnrollment> enrollment = co_await m_repository->enroll();
+    if (!emit.isActive())
+        co_return;
+    if (enrollment.isFailure()) {
+        if (prior)
+            emit(readyBase(emit.state(), *prior).copyWith(errorMessage(enrollment.failure().message())));
+        else
+            emit(MfaTotpFailure{enrollment.failure().message()});
+        co_return;
+    }
+    MfaTotpReady next;
+    if (prior) {
+        MfaTotpReadyChange done;
+        done.isSubmitting = false;
+        done.clearMessage = true;
+        next = readyBase(emit.state(), *prior).copyWith(done);
+    }
+    next.enabled = false;
+    next.enrollment = enrollment.value();
+    emit(next);
+}
+
+QCoro::Task<> MfaTotpBloc::submitCode(CodeAction action, QString code, Emit emit) {
+    const MfaTotpState priorState = emit.state();
+    const auto* priorReady = std::get_if<MfaTotpReady>(&priorState);
+    if (!priorReady)
+        co_return;
+    const MfaTotpReady prior = *priorReady;
+    emit(prior.copyWith(submitting()));
+
+    const bool confirming = action == CodeAction::confirm;
+    Result<QString> done = QString();
+    if (confirming)
+        done = co_await m_repository->confirm(code);
+    else
+        done = co_await m_repository->disable(code);
+    if (!emit.isActive())
+        co_return;
+    if (done.isFailure()) {
+        // The enrolment stays, so another code can be entered.
+        emit(readyBase(emit.state(), prior).copyWith(errorMessage(done.failure().message())));
+        co_return;
+    }
+    const Result<bool> status = co_await m_repository->getStatus();
+    if (!emit.isActive())
+        co_return;
+    MfaTotpReady next;
+    // When the reload fails, the state follows what the action just did.
+    next.enabled = status.isOk() ? status.value() : confirming;
+    next.message = done.value();
+    next.messageIsError = false;
+    emit(next);
+}
+
+} // namespace brakenvale

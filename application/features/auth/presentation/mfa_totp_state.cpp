@@ -1,0 +1,24 @@
+#include "features/auth/presentation/mfa_totp_state.h"
+
+namespace brakenvale {
+
+MfaTotpReady MfaTotpReady::copyWith(const MfaTotpReadyChange& change) const {
+    MfaTotpReady next = *this;
+    if (change.enabled)
+        next.enabled = *change.enabled;
+    if (change.clearEnrollment)
+        next.enrollment.reset();
+    else if (change.enrollment)
+        next.enrollment = change.enrollment;
+    if (change.isSubmitting)
+        next.isSubmitting = *change.isSubmitting;
+    if (change.clearMessage)
+        next.message.reset();
+    else if (change.message)
+        next.message = change.message;
+    if (change.messageIsError)
+        next.messageIsError = *change.messageIsError;
+    return next;
+}
+
+} // namespace brakenvale

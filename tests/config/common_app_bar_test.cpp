@@ -1,0 +1,240 @@
+#include "config/top_bar/common_app_bar.h"
+
+#include "config/top_bar/app_bar_tabs.h"
+#include "config/top_bar/dropdown_menu.h"
+#include "config/top_bar/header_clock.h"
+#include "config/top_bar/rail_buttons.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "tests/config/fake_shell_session.h"
+#include "tests/support/run_task.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+QList<AppBarTab> sampleTabs(int entries = 5, std::function<void(int)> onEntry = {}) {
+    QList<MenuItemData> items;
+    for (int i = 0; i < entries; ++i)
+        items.append({QStringLiteral("Entry %1").arg(i), MenuAction::page("/x"), [onEntry, i] {
+                          if (onEntry)
+                              onEntry(i);
+                      }});
+    return {AppBarTab{QStringLiteral("Market Watch")}, AppBarTab{QStringLiteral("Dashboard")},
+            AppBarTab{QStringLiteral("View"), items}, AppBarTab{QStringLiteral("Report"), items}};
+}
+
+struct RailFixture : ::testing::Test {
+    QWidget window;
+    test::FakeSessionActions actions;
+    QList<int> chosen;
+    QList<int> entries;
+
+    CommonAppBar* makeRail(QString role = QStringLiteral("CLIENT"), int selected = 0) {
+        window.resize(1000, 700);
+        CommonAppBarInputs in;
+        in.selectedIndex = selected;
+        in.tabs = sampleTabs(5, [this](int i) { entries << i; });
+        in.onTabSelected = [this](int i) { chosen << i; };
+        in.userRole = role;
+        CommonAppBarContext ctx;
+        ctx.actions = &actions;
+        auto* rail = new CommonAppBar(in, ctx, &window);
+        rail->setGeometry(10, 10, CommonAppBar::kCollapsedWidth, 680);
+        window.show();
+        QCoreApplication::processEvents();
+        return rail;
+    }
+    template <class T = QWidget>
+    T* find(const QString& name) { return window.findChild<T*>(name); }
+    QAbstractButton* buttonWithText(const QString& text) {
+        for (auto* b : window.findChildren<QAbstractButton*>())
+            if (b->text() == text && b->isVisible())
+                return b;
+        return nullptr;
+    }
+};
+
+TEST_F(RailFixture, StartsCollapsedAndTogglesWidthClosingAnOpenMenu) {
+    CommonAppBar* rail = makeRail();
+    EXPECT_EQ(rail->width(), 84);
+    EXPECT_EQ(find(QStringLiteral("nav_header_clock")), nullptr);
+    rail->tapTab(2);
+    ASSERT_NE(rail->openMenu(), nullptr);
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("nav_logo")), Qt::LeftButton);
+    EXPECT_TRUE(rail->labelsShown());
+    EXPECT_EQ(rail->openMenu(), nullptr);
+    EXPECT_FALSE(rail->openDropdownIndex());
+    EXPECT_TRUE(test::waitUntil([&] { return rail->width() == 232; }));
+    EXPECT_NE(find(QStringLiteral("nav_header_clock")), nullptr);
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("nav_user_avatar")), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return rail->width() == 84; }));
+}
+
+TEST_F(RailFixture, TabTapsToggleReplaceMenusOrCallBack) {
+    CommonAppBar* rail = makeRail();
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("nav_tab_market_watch")), Qt::LeftButton);
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("nav_tab_market_watch")), Qt::LeftButton);
+    EXPECT_EQ(chosen, (QList<int>{0, 0})); // the selected tab calls back again
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("nav_tab_view")), Qt::LeftButton);
+    ASSERT_EQ(rail->openDropdownIndex(), 2);
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("nav_tab_report")), Qt::LeftButton);
+    EXPECT_EQ(rail->openDropdownIndex(), 3);
+    EXPECT_EQ(rail->openMenu()->findChild<QLabel*>("nav_dropdown_title")->text(), "Report");
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("nav_tab_report")), Qt::LeftButton);
+    EXPECT_FALSE(rail->openDropdownIndex());
+    EXPECT_EQ(rail->openMenu(), nullptr);
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("nav_tab_dashboard")), Qt::LeftButton);
+    EXPECT_EQ(chosen.last(), 1);
+}
+
+TEST_F(RailFixture, MenuKeyboardWrapsAndEnterRunsOnlyAHighlightedEntry) {
+    CommonAppBar* rail = makeRail();
+    rail->tapTab(2);
+    DropdownMenu* menu = rail->openMenu();
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_TRUE(entries.isEmpty());
+    EXPECT_EQ(rail->openMenu(), menu); // Enter with nothing highlighted keeps it open
+    QTest::keyClick(menu, Qt::Key_Up);
+    EXPECT_EQ(menu->highlightedIndex(), 3);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Down);
+    EXPECT_EQ(menu->highlightedIndex(), 0); // 4 wraps to 0
+    // Hovering a row and leaving the panel keeps that row; Enter runs it after closing.
+    Q_EMIT menu->rows().at(2)->hoverChanged(true);
+    Q_EMIT menu->rows().at(2)->hoverChanged(false);
+    QTest::keyClick(menu, Qt::Key_Enter);
+    EXPECT_EQ(entries, QList<int>{2});
+    EXPECT_EQ(rail->openMenu(), nullptr);
+    EXPECT_FALSE(rail->openDropdownIndex());
+    rail->tapTab(3);
+    QTest::keyClick(rail->openMenu(), Qt::Key_Escape);
+    EXPECT_EQ(rail->openMenu(), nullptr);
+}
+
+TEST(DropdownMenuPlacement, FollowsTheAnchorDownTheWindow) {
+    const QSizeF window(1000, 724); // column 700 high
+    struct Case { double anchorY, panel, top; } cases[] = {
+        {12, 200, 12},    // top of the rail: top of the column
+        {362, 200, 262},  // middle: centred
+        {712, 200, 512},  // bottom: bottom of the column
+        {900, 200, 512},  // clamped
+        {100, 2000, 12},  // taller than the column: the column
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.anchorY);
+        const QRectF box = DropdownMenu::placement({94, c.anchorY}, window, c.panel);
+        EXPECT_DOUBLE_EQ(box.left(), 94);
+        EXPECT_DOUBLE_EQ(box.width(), 300);
+        EXPECT_NEAR(box.top(), c.top, 1e-9);
+    }
+}
+
+TEST(HeaderClockWidget, ShowsIndiaTimeAcrossMidnightWhateverTheLocalZone) {
+    QDateTime now = QDateTime(QDate(2024, 3, 9), QTime(18, 29, 59), Qt::UTC);
+    HeaderClock clock([&] { return now; });
+    EXPECT_EQ(clock.text().time, "11:59:59 PM");
+    EXPECT_EQ(clock.text().date, QStringLiteral("09 MAR 2024  ·  IST"));
+    now = now.addSecs(1);
+    clock.tick();
+    EXPECT_EQ(clock.text().time, "12:00:00 AM");
+    EXPECT_EQ(clock.text().date, QStringLiteral("10 MAR 2024  ·  IST"));
+}
+
+TEST(CommonAppBarRules, VersionBadgeAndLockFailureTexts) {
+    const RailVersion v{QStringLiteral("2.4.1"), QStringLiteral("57")};
+    EXPECT_EQ(CommonAppBar::versionBadge(std::nullopt, QStringLiteral("Admin"), false, "UAT"), QStringLiteral("—"));
+    EXPECT_EQ(CommonAppBar::versionBadge(v, QStringLiteral("Admin"), false, "UAT"), "2.4.1+57 UAT");
+    EXPECT_EQ(CommonAppBar::versionBadge(v, QStringLiteral("Client"), false, "UAT"), "2.4.1+57");
+    EXPECT_EQ(CommonAppBar::versionBadge(v, QStringLiteral("Admin"), true, "PROD"), "2.4.1+57");
+    EXPECT_EQ(CommonAppBar::lockFailureText("Exception:   Server down"), "Server down");
+    EXPECT_EQ(CommonAppBar::lockFailureText("Exception: "), "Failed to lock account.");
+    EXPECT_EQ(CommonAppBar::lockFailureText(""), "Failed to lock account.");
+}
+
+TEST_F(RailFixture, LockButtonOnlyForClientsMastersAndBrokers) {
+    for (const char* role : {"CLIENT", "Master", "broker", "Sub Master", "Admin", "Super Admin", "Viewer"}) {
+        SCOPED_TRACE(role);
+        CommonAppBar* rail = makeRail(QString::fromLatin1(role));
+        const bool allowed = AppBarTabs::canSelfLock(QString::fromLatin1(role));
+        EXPECT_EQ(rail->findChild<QWidget*>("self_lock_button") != nullptr, allowed);
+        rail->toggleLabels();
+        EXPECT_EQ(rail->findChild<QWidget*>("self_lock_button") != nullptr, allowed);
+        delete rail;
+    }
+}
+
+TEST_F(RailFixture, SelfLockConfirmsLocksTellsAndSignsOut) {
+    CommonAppBar* rail = makeRail();
+    actions.holding = true;
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("self_lock_button")), Qt::LeftButton);
+    ASSERT_TRUE(ConfirmActionDialog::isOpen(rail));
+    QAbstractButton* yes = buttonWithText(QStringLiteral("Yes"));
+    ASSERT_NE(yes, nullptr);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return actions.lockCalls == 1; }));
+    EXPECT_TRUE(rail->isLocking());
+    auto* lock = rail->findChild<UserActionButton*>("self_lock_button");
+    EXPECT_FALSE(lock->hasAction()); // no second request while one runs
+    actions.release();
+    ASSERT_TRUE(test::waitUntil([&] { return actions.signOuts == 1; }));
+    EXPECT_FALSE(rail->isLocking());
+    ASSERT_NE(AppToast::current(rail), nullptr);
+    auto* card = qobject_cast<ModernToastCard*>(AppToast::current(rail));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->options().message, "Account locked successfully.");
+    EXPECT_EQ(card->options().kind, ModernToastKind::success);
+}
+
+TEST_F(RailFixture, SelfLockFailureStaysSignedInAndShowsTheError) {
+    CommonAppBar* rail = makeRail(QStringLiteral("MASTER"));
+    actions.reply = Failure(FailureKind::server, QStringLiteral("Exception: Not allowed"));
+    EXPECT_TRUE(test::runTask(rail->performSelfLock()).has_value());
+    EXPECT_EQ(actions.signOuts, 0);
+    EXPECT_FALSE(rail->isLocking());
+    EXPECT_TRUE(rail->findChild<UserActionButton*>("self_lock_button")->hasAction());
+    auto* card = qobject_cast<ModernToastCard*>(AppToast::current(rail));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->options().message, "Not allowed");
+    EXPECT_EQ(card->options().kind, ModernToastKind::error);
+}
+
+TEST_F(RailFixture, LogoutSignsOutAtOnce) {
+    makeRail(QStringLiteral("Admin"));
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("logout_button")), Qt::LeftButton);
+    EXPECT_EQ(actions.signOuts, 1);
+}
+
+TEST_F(RailFixture, ExportRunsOnceAndCollapsesWhenDone) {
+    CommonAppBar* rail = makeRail();
+    test::FakeSessionActions gate; // its signal releases the export
+    int runs = 0;
+    CommonAppBarInputs in = rail->inputs();
+    in.showExportButtons = true;
+    in.onExportPdf = [&]() -> QCoro::Task<void> {
+        ++runs;
+        co_await qCoro(&gate, &test::FakeSessionActions::released);
+    };
+    rail->setInputs(in);
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("nav_export_button")), Qt::LeftButton);
+    ASSERT_TRUE(rail->exportButtonsShown());
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("nav_export_pdf")), Qt::LeftButton);
+    EXPECT_EQ(rail->exportingFormat(), CommonAppBar::ExportFormat::pdf);
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("nav_export_pdf")), Qt::LeftButton);
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("nav_export_close")), Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(rail->exportButtonsShown()); // "Close" waits for the export
+    gate.release();
+    EXPECT_TRUE(test::waitUntil([&] { return !rail->exportingFormat(); }));
+    EXPECT_FALSE(rail->exportButtonsShown());
+}
+
+} // namespace
+} // namespace brakenvale

@@ -1,0 +1,301 @@
+#include "core/errors/app_exception.h"
+#include "core/network/api_environment_state.h"
+#include "core/network/request_layer.h"
+#include "core/network/token_refresh_service.h"
+#include "core/security/memory_secure_storage.h"
+#include "core/storage/hive_path.h"
+#include "core/storage/hive_storage.h"
+#include "features/auth/data/hive_session_value_store.h"
+#include "features/auth/data/mfa_totp_remote_data_source.h"
+#include "features/auth/data/mfa_totp_repository_impl.h"
+#include "features/auth/domain/mfa_totp_repository.h"
+#include "features/auth/presentation/mfa_totp_bloc.h"
+#include "sandbox/auth_routes.h"
+#include "sandbox/sandbox_accounts.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+using namespace brakenvale;
+using namespace std::chrono_literals;
+
+namespace {
+
+ApiResponse reply(int status, const QJsonValue& data) {
+    ApiResponse response;
+    response.statusCode = status;
+    response.data = data;
+    return response;
+}
+
+QJsonValue parse(const char* json) {
+    const QJsonDocument doc = QJsonDocument::fromJson(json);
+    return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+}
+
+// What a reader gives: the value's text, or the message of what it raised.
+template <class Read>
+QString outcome(Read read) {
+    try {
+        return read();
+    } catch (const ServerException& e) {
+        return QStringLiteral("server: ") + e.message();
+    } catch (const FormatException& e) {
+        return QStringLiteral("format: ") + e.message();
+    }
+}
+
+TEST(MfaTotpReplies, ReadingTable) {
+    using DS = MfaTotpRemoteDataSourceImpl;
+    const auto status = [](const ApiResponse& r) { return QString(DS::readStatus(r) ? "on" : "off"); };
+    const auto enroll = [](const ApiResponse& r) { return DS::readEnrollment(r).secret; };
+    const auto confirm = [](const ApiResponse& r) { return DS::readConfirmation(r); };
+    const auto disable = [](const ApiResponse& r) { return DS::readDisabling(r); };
+    struct Case {
+        const char* name;
+        std::function<QString(const ApiResponse&)> read;
+        ApiResponse response;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"status on", status, reply(200, parse(R"({"success":true,"data":{"enabled":true}})")), "on"},
+        {"enabled as text", status, reply(200, parse(R"({"success":true,"data":{"enabled":"true"}})")), "off"},
+        {"no data", status, reply(200, parse(R"({"success":true})")), "off"},
+        {"absent success counts", status, reply(200, parse(R"({"data":{"enabled":true}})")), "on"},
+        {"success false with message", status, reply(200, parse(R"({"success":false,"message":"Nope"})")),
+         "server: Nope"},
+        {"success false without message", status, reply(200, parse(R"({"success":false})")),
+         "server: Failed to load MFA status (200)."},
+        {"error object message", status, reply(403, parse(R"({"error":{"message":"Forbidden here"}})")),
+         "server: Forbidden here"},
+        {"body not an object", status, reply(200, parse("[1]")), "format: API must return a JSON object (got array)."},
+        {"enrol", enroll,
+         reply(200, parse(R"({"data":{"otpauth_url":"otpauth://x","qr_code":"data:image/png;base64,AA","secret":" K "}})")),
+         "K"},
+        {"enrol without secret", enroll, reply(200, parse(R"({"data":{"otpauth_url":"u","qr_code":"q"}})")),
+         "server: Incomplete MFA enroll response."},
+        {"enrol data a list", enroll, reply(200, parse(R"({"data":[]})")), "server: Invalid MFA enroll response."},
+        {"enrol refused", enroll, reply(500, parse(R"({})")), "server: Failed to start MFA enrollment (500)."},
+        {"confirm message", confirm, reply(200, parse(R"({"message":"Done."})")), "Done."},
+        {"confirm default", confirm, reply(201, parse(R"({"success":true})")), "Authenticator enabled successfully."},
+        // A transport failure's "error" text is not an API message.
+        {"confirm transport failure", confirm, reply(0, parse(R"({"error":"Connection refused"})")),
+         "server: Failed to confirm authenticator (0)."},
+        {"disable default", disable, reply(200, parse(R"({})")), "Authenticator disabled successfully."},
+        {"disable refused", disable, reply(400, parse(R"({"success":false})")),
+         "server: Failed to disable authenticator (400)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(outcome([&] { return c.read(c.response); }), c.expected);
+    }
+}
+
+TEST(MfaTotpReplies, CopyWithClearsOverGivenValues) {
+    MfaTotpReady ready{true, MfaTotpEnrollment{"u", "q", "s"}, false, QStringLiteral("old"), true};
+    MfaTotpReadyChange change;
+    change.enrollment = MfaTotpEnrollment{"a", "b", "c"};
+    change.message = QStringLiteral("new");
+    change.clearEnrollment = true;
+    change.clearMessage = true;
+    const MfaTotpReady next = ready.copyWith(change);
+    EXPECT_FALSE(next.enrollment);
+    EXPECT_FALSE(next.message);
+    EXPECT_TRUE(next.messageIsError);
+    EXPECT_TRUE(next.enabled);
+}
+
+// A repository whose answers the test sets.
+class FakeMfaRepository : public MfaTotpRepository {
+public:
+    QCoro::Task<Result<bool>> getStatus() override {
+        ++statusCalls;
+        Result<bool> out = status;
+        co_return out;
+    }
+    QCoro::Task<Result<MfaTotpEnrollment>> enroll() override {
+        Result<MfaTotpEnrollment> out = enrollment;
+        co_return out;
+    }
+    QCoro::Task<Result<QString>> confirm(QString) override {
+        Result<QString> out = action;
+        co_return out;
+    }
+    QCoro::Task<Result<QString>> disable(QString) override {
+        Result<QString> out = action;
+        co_return out;
+    }
+
+    Result<bool> status = false;
+    Result<MfaTotpEnrollment> enrollment = MfaTotpEnrollment{"u", "q", "s"};
+    Result<QString> action = QStringLiteral("ok");
+    int statusCalls = 0;
+};
+
+class MfaTotpBlocRules : public ::testing::Test {
+protected:
+    MfaTotpState settle(auto event) {
+        bloc.add(event);
+        QCoreApplication::processEvents();
+        return bloc.state();
+    }
+    std::shared_ptr<FakeMfaRepository> repository = std::make_shared<FakeMfaRepository>();
+    MfaTotpBloc bloc{repository};
+};
+
+TEST_F(MfaTotpBlocRules, CodesOutsideReadyAndFailuresKeepTheScreen) {
+    // Nothing to confirm before a status is known, nor after a failed load.
+    EXPECT_EQ(settle(ConfirmMfaTotpEvent{"123456"}), MfaTotpState(MfaTotpInitial{}));
+    repository->status = ServerFailure(QStringLiteral("Failed to load MFA status (500)."));
+    EXPECT_EQ(settle(LoadMfaTotpStatusEvent{}), MfaTotpState(MfaTotpFailure{"Failed to load MFA status (500)."}));
+    EXPECT_EQ(settle(DisableMfaTotpEvent{"123456"}), MfaTotpState(MfaTotpFailure{"Failed to load MFA status (500)."}));
+    EXPECT_EQ(settle(CancelMfaTotpEnrollEvent{}), MfaTotpState(MfaTotpFailure{"Failed to load MFA status (500)."}));
+
+    // An enrolment started outside ready fails to MfaTotpFailure; from ready it adds a message.
+    repository->enrollment = ServerFailure(QStringLiteral("Incomplete MFA enroll response."));
+    EXPECT_EQ(settle(StartMfaTotpEnrollEvent{}), MfaTotpState(MfaTotpFailure{"Incomplete MFA enroll response."}));
+    repository->status = false;
+    settle(LoadMfaTotpStatusEvent{});
+    EXPECT_EQ(settle(StartMfaTotpEnrollEvent{}),
+              MfaTotpState(MfaTotpReady{false, std::nullopt, false, "Incomplete MFA enroll response.", true}));
+    EXPECT_EQ(settle(ClearMfaTotpMessageEvent{}), MfaTotpState(MfaTotpReady{false, std::nullopt, false, std::nullopt, true}));
+
+    // A refused code keeps the enrolment for another try.
+    repository->enrollment = MfaTotpEnrollment{"u", "q", "s"};
+    settle(StartMfaTotpEnrollEvent{});
+    repository->action = ServerFailure(QStringLiteral("Invalid authenticator code."));
+    EXPECT_EQ(settle(ConfirmMfaTotpEvent{"000000"}),
+              MfaTotpState(MfaTotpReady{false, MfaTotpEnrollment{"u", "q", "s"}, false, "Invalid authenticator code.", true}));
+    EXPECT_EQ(settle(CancelMfaTotpEnrollEvent{}), MfaTotpState(MfaTotpReady{false, std::nullopt, false, std::nullopt, true}));
+}
+
+TEST_F(MfaTotpBlocRules, AFailedStatusReloadFollowsTheAction) {
+    settle(LoadMfaTotpStatusEvent{});
+    settle(StartMfaTotpEnrollEvent{});
+    repository->status = ServerFailure(QStringLiteral("down"));
+    repository->action = QStringLiteral("Authenticator enabled successfully.");
+    EXPECT_EQ(settle(ConfirmMfaTotpEvent{"123456"}),
+              MfaTotpState(MfaTotpReady{true, std::nullopt, false, "Authenticator enabled successfully.", false}));
+    repository->action = QStringLiteral("Authenticator disabled successfully.");
+    EXPECT_EQ(settle(DisableMfaTotpEvent{"123456"}),
+              MfaTotpState(MfaTotpReady{false, std::nullopt, false, "Authenticator disabled successfully.", false}));
+}
+
+class CountingHandover : public SessionEndHandover {
+public:
+    void navigateToSignIn() override { ++ends; }
+    int ends = 0;
+};
+
+class MfaTotpSandbox : public test::SandboxFixture {
+protected:
+    void SetUp() override {
+        SandboxFixture::SetUp();
+        sandbox::registerAuthRoutes(server(), [this] { return now; });
+        environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=") + baseUrl().toString()));
+        auto path = std::make_shared<HivePath>(dir.path());
+        storage = std::make_shared<HiveStorage>(path, std::make_shared<MemorySecureStorage>());
+        test::runTask(storage->init(true, false));
+        store = std::make_unique<HiveSessionValueStore>(storage);
+        layer = std::make_unique<RequestLayer>(RequestLayer::Dependencies{*store, environment, handover});
+        remote = std::make_shared<MfaTotpRemoteDataSourceImpl>(layer->apiType(), layer->api());
+        bloc = std::make_unique<MfaTotpBloc>(std::make_shared<MfaTotpRepositoryImpl>(remote));
+        signInAs("admin");
+    }
+
+    void TearDown() override {
+        bloc.reset();
+        layer.reset();
+        SandboxFixture::TearDown();
+    }
+
+    void signInAs(const QString& user) {
+        const auto account = *sandbox::SandboxAccounts::byUserName(user);
+        AuthTokenValues tokens;
+        // The sandbox's own-route checks accept its fixed per-user bearer tokens.
+        tokens.accessToken = sandbox::SandboxAccounts::tokenFor(account);
+        tokens.refreshToken = sandbox::SandboxAccounts::issueToken(account, "refresh", now + 3600);
+        tokens.accessExpiresAt = QDateTime::fromSecsSinceEpoch(now + 900, Qt::UTC).toString(Qt::ISODate);
+        tokens.refreshExpiresAt = QDateTime::fromSecsSinceEpoch(now + 3600, Qt::UTC).toString(Qt::ISODate);
+        tokens.role = account.role;
+        tokens.userName = account.userName;
+        test::runTask(layer->tokenRefresh().persistAuthTokens(tokens));
+        test::runTask(store->write({{QStringLiteral("brakenvale_is_logged_in"), QStringLiteral("true")}}));
+    }
+
+    const MfaTotpReady* ready() { return std::get_if<MfaTotpReady>(&current); }
+    bool settledReady(auto event) {
+        bloc->add(event);
+        return test::waitUntil(
+            [&] {
+                current = bloc->state();
+                return ready() && !ready()->isSubmitting;
+            },
+            5s);
+    }
+
+    qint64 now = QDateTime::currentSecsSinceEpoch();
+    QTemporaryDir dir;
+    ApiEnvironmentState environment;
+    CountingHandover handover;
+    std::shared_ptr<HiveStorage> storage;
+    std::unique_ptr<HiveSessionValueStore> store;
+    std::unique_ptr<RequestLayer> layer;
+    std::shared_ptr<MfaTotpRemoteDataSourceImpl> remote;
+    std::unique_ptr<MfaTotpBloc> bloc;
+    MfaTotpState current;
+};
+
+TEST_F(MfaTotpSandbox, EnrolConfirmAndDisable) {
+    ASSERT_TRUE(settledReady(LoadMfaTotpStatusEvent{}));
+    EXPECT_EQ(*ready(), MfaTotpReady{});
+
+    ASSERT_TRUE(settledReady(StartMfaTotpEnrollEvent{}));
+    ASSERT_TRUE(ready()->enrollment);
+    const MfaTotpEnrollment enrollment = *ready()->enrollment;
+    EXPECT_TRUE(enrollment.otpauthUrl.startsWith("otpauth://totp/"));
+    EXPECT_TRUE(enrollment.qrCode.startsWith("data:image/png;base64,"));
+    const QByteArray secret = sandbox::sandboxBase32Decode(enrollment.secret);
+
+    ASSERT_TRUE(settledReady(ConfirmMfaTotpEvent{"000000"}));
+    EXPECT_EQ(ready()->message, "Invalid authenticator code.");
+    EXPECT_TRUE(ready()->messageIsError);
+    EXPECT_EQ(ready()->enrollment, enrollment);
+
+    server().clearCaptured();
+    const QString code = sandbox::sandboxTotpCode(secret, now);
+    ASSERT_TRUE(settledReady(ConfirmMfaTotpEvent{code + " "}));
+    EXPECT_EQ(*ready(), (MfaTotpReady{true, std::nullopt, false, "Authenticator enabled successfully.", false}));
+    const auto sent = server().captured("/api/v1/auth/mfa/totp/confirm");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].json().value("code").toString(), code);
+
+    ASSERT_TRUE(settledReady(DisableMfaTotpEvent{code}));
+    EXPECT_EQ(*ready(), (MfaTotpReady{false, std::nullopt, false, "Authenticator disabled successfully.", false}));
+}
+
+TEST_F(MfaTotpSandbox, OnlyTheStatusRequestEndsTheSessionOnARefused401) {
+    sandbox::SandboxReply unauthorized = sandbox::SandboxReply::error(401, "Unauthorized");
+    // The refresh fails without refusing the refresh token itself.
+    server().script("POST", "/api/v1/auth/refresh", sandbox::SandboxReply::error(503, "Unavailable"));
+    server().script("POST", "/api/v1/auth/mfa/totp/enroll", unauthorized);
+    server().script("POST", "/api/v1/auth/mfa/totp/disable", unauthorized);
+
+    ASSERT_TRUE(settledReady(LoadMfaTotpStatusEvent{}));
+    ASSERT_TRUE(settledReady(StartMfaTotpEnrollEvent{}));
+    EXPECT_EQ(ready()->message, "Unauthorized");
+    ASSERT_TRUE(settledReady(DisableMfaTotpEvent{"123456"}));
+    EXPECT_EQ(ready()->message, "Unauthorized");
+    EXPECT_EQ(handover.ends, 0);
+    EXPECT_TRUE(store->read("brakenvale_auth_token"));
+
+    server().script("GET", "/api/v1/auth/mfa/totp", unauthorized);
+    bloc->add(LoadMfaTotpStatusEvent{});
+    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<MfaTotpFailure>(bloc->state()); }, 5s));
+    EXPECT_TRUE(test::waitUntil([&] { return handover.ends > 0; }, 5s));
+}
+
+} // namespace
