@@ -1,6 +1,7 @@
 #include "sandbox/sandbox_routes.h"
 
 #include "sandbox/account_stream.h"
+#include "sandbox/app_version_routes.h"
 #include "sandbox/auth_refresh_routes.h"
 #include "sandbox/auth_routes.h"
 #include "sandbox/market_stream.h"
@@ -18,6 +19,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerUserDetailsRoutes(server);
     registerAuthRefreshRoutes(server);
     registerAuthRoutes(server);
+    registerAppVersionRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

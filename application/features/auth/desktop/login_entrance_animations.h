@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+
+class QGraphicsOpacityEffect;
+class QVariantAnimation;
+
+namespace brakenvale {
+
+// The shared timeline along which the sign-in blocks enter one after another. Played once
+// after the owner's first frame; released with the owner.
+class LoginEntranceAnimations : public QObject {
+    Q_OBJECT
+public:
+    enum class Interval { logo, title, server, username, password, loginBtn, footer };
+
+    explicit LoginEntranceAnimations(QObject* owner, std::chrono::milliseconds duration = std::chrono::milliseconds(1400));
+
+    void play();
+    bool isRunning() const;
+    // The timeline's position, 0 to 1.
+    double progress() const { return m_progress; }
+    // An interval's curved value at a timeline position: 0 before its start, 1 after its end.
+    static double value(Interval interval, double progress);
+    double value(Interval interval) const { return value(interval, m_progress); }
+
+Q_SIGNALS:
+    void ticked();
+    void finished();
+
+private:
+    QVariantAnimation* m_controller;
+    double m_progress = 0;
+};
+
+// Brings one block in along one interval: it fades in while rising 4.8 pixels into place. The
+// block keeps its room in the layout all along.
+class LoginStaggerEntrance : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kRise = 4.8;
+
+    LoginStaggerEntrance(LoginEntranceAnimations* animations, LoginEntranceAnimations::Interval interval,
+                         QWidget* child, QWidget* parent = nullptr);
+
+    double opacity() const;
+    int offset() const { return m_offset; }
+
+private:
+    void apply();
+
+    QPointer<LoginEntranceAnimations> m_animations;
+    LoginEntranceAnimations::Interval m_interval;
+    QGraphicsOpacityEffect* m_effect = nullptr;
+    int m_offset = 0;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/network/api_environment.h"
+#include "core/network/api_environment_store.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+
+namespace brakenvale {
+
+class ApiEnvironmentState;
+
+// The UAT / STAGE / PROD choice of the sign-in form. A choice is stored and made current before
+// the change callback runs; choosing the selected environment does nothing. The owner leaves
+// the selector out when production is locked (`showLoginEnvironmentSelector`).
+class LoginEnvironmentSelector : public QWidget {
+    Q_OBJECT
+public:
+    LoginEnvironmentSelector(const ApiEnvironmentState& environment, ApiEnvironmentStore store,
+                             std::function<void()> onChanged, QWidget* parent = nullptr);
+
+    ApiEnvironment selected() const { return m_selected; }
+
+private:
+    class Segment;
+
+    QCoro::Task<> select(ApiEnvironment environment);
+
+    ApiEnvironmentStore m_store;
+    std::function<void()> m_onChanged;
+    ApiEnvironment m_selected;
+    QList<Segment*> m_segments;
+};
+
+} // namespace brakenvale

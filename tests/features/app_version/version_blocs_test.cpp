@@ -1,0 +1,189 @@
+#include "features/app_version/app_update_bloc.h"
+#include "features/app_version/patch_prompt_store.h"
+#include "features/app_version/patch_updater.h"
+#include "features/app_version/version_bloc.h"
+#include "features/app_version/version_repository.h"
+#include "tests/support/run_task.h"
+
+#include <QHash>
+#include <QTimer>
+
+#include <QCoroTimer>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::test {
+namespace {
+
+struct FakeRepository : VersionRepository {
+    AppVersionInfo info{QStringLiteral("1.2.0"), QStringLiteral("4"), std::nullopt};
+    std::optional<LatestAppVersion> latest;
+    bool patch = false;
+    int latestCalls = 0;
+    int delayMs = 0;
+
+    QCoro::Task<AppVersionInfo> getVersionInfo() override {
+        if (delayMs > 0) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(delayMs);
+            co_await timer;
+        }
+        co_return info;
+    }
+    QCoro::Task<std::optional<LatestAppVersion>> getLatestVersion(QString) override {
+        ++latestCalls;
+        co_return latest;
+    }
+    QCoro::Task<bool> isPatchAvailable() override { co_return patch; }
+    QCoro::Task<> downloadAvailablePatch() override { co_return; }
+};
+
+struct MemoryValues : PromptValueStore {
+    QHash<QString, QCborValue> values;
+    std::optional<QCborValue> read(const QString& key) override {
+        if (!values.contains(key))
+            return std::nullopt;
+        return values.value(key);
+    }
+    QCoro::Task<> save(QString key, QCborValue value) override {
+        values.insert(key, value);
+        co_return;
+    }
+};
+
+LatestAppVersion release(const char* version, bool mandatory = false) {
+    LatestAppVersion latest;
+    latest.version = QString::fromUtf8(version);
+    latest.mandatory = mandatory;
+    latest.identity = AppVersionIdentity::parse(latest.version);
+    return latest;
+}
+
+TEST(AppUpdateBlocTest, ReportsOnlyANewerValidRelease) {
+    struct Case {
+        const char* name;
+        const char* running;
+        std::optional<LatestAppVersion> latest;
+        bool available;
+    };
+    const Case cases[] = {
+        {"newer", "1.2.0", release("1.3.0"), true},
+        {"newer mandatory", "1.2.0", release("1.2.1", true), true},
+        {"same", "1.2.0", release("1.2.0+4"), false},
+        {"older", "1.2.0", release("1.1.9"), false},
+        {"none", "1.2.0", std::nullopt, false},
+        {"running unreadable", "—", release("9.0.0"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto repository = std::make_shared<FakeRepository>();
+        repository->info.version = QString::fromUtf8(c.running);
+        if (repository->info.version == u"—")
+            repository->info = AppVersionInfo::fallback();
+        repository->latest = c.latest;
+        AppUpdateBloc bloc(repository);
+        bloc.add(CheckLatestAppVersion{});
+        ASSERT_TRUE(waitUntil([&] { return !std::holds_alternative<AppUpdateChecking>(bloc.state()); }));
+        EXPECT_EQ(std::holds_alternative<AppUpdateAvailable>(bloc.state()), c.available);
+    }
+}
+
+TEST(AppUpdateBlocTest, DropsACheckWhileOneRunsAndReturnsToIdleWhenHandled) {
+    auto repository = std::make_shared<FakeRepository>();
+    repository->latest = release("2.0.0");
+    repository->delayMs = 20;
+    AppUpdateBloc bloc(repository);
+    bloc.add(CheckLatestAppVersion{});
+    bloc.add(CheckLatestAppVersion{});
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<AppUpdateAvailable>(bloc.state()); }));
+    EXPECT_EQ(repository->latestCalls, 1);
+    bloc.add(AppUpdatePromptHandled{});
+    EXPECT_TRUE(std::holds_alternative<AppUpdateIdle>(bloc.state()));
+}
+
+TEST(VersionBlocTest, LoadsTheLineAndTheRestartFlagAndStartsALoadForAnEarlyPatchCheck) {
+    auto repository = std::make_shared<FakeRepository>();
+    repository->info.currentPatchNumber = 3;
+    repository->patch = true;
+    auto store = std::make_shared<PatchPromptStore>(std::make_shared<MemoryValues>());
+    VersionBloc bloc(store, repository);
+    bloc.add(CheckPatchAvailability{});
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<VersionLoaded>(bloc.state()); }));
+    const auto& loaded = std::get<VersionLoaded>(bloc.state());
+    EXPECT_TRUE(loaded.showPatchRestartSheet);
+    EXPECT_FALSE(loaded.showPatchSuccessSheet); // a first run is never due
+    EXPECT_EQ(versionLineText(bloc.state()), QStringLiteral("Version: 1.2.0.4.3"));
+    bloc.add(PatchRestartPromptHandled{});
+    EXPECT_FALSE(std::get<VersionLoaded>(bloc.state()).showPatchRestartSheet);
+
+    EXPECT_EQ(versionLineText(VersionLoaded{AppVersionInfo::fallback()}), QStringLiteral("Version: —.—"));
+    EXPECT_TRUE(versionLineText(VersionError{QStringLiteral("x")}).isEmpty());
+}
+
+TEST(VersionBlocTest, APatchCheckNeverRaisesTheRestartFlagWhileTheSuccessFlagIsUp) {
+    auto values = std::make_shared<MemoryValues>();
+    auto store = std::make_shared<PatchPromptStore>(values);
+    auto repository = std::make_shared<FakeRepository>();
+    repository->info.currentPatchNumber = 2;
+    ASSERT_TRUE(runTask(store->acknowledge(AppVersionInfo{repository->info.version, repository->info.buildNumber, 1})));
+    repository->patch = true;
+    VersionBloc bloc(store, repository);
+    bloc.add(LoadVersionInfo{});
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<VersionLoaded>(bloc.state()); }));
+    EXPECT_TRUE(std::get<VersionLoaded>(bloc.state()).showPatchSuccessSheet);
+    EXPECT_FALSE(std::get<VersionLoaded>(bloc.state()).showPatchRestartSheet);
+    bloc.add(CheckPatchAvailability{});
+    ASSERT_TRUE(waitUntil([&] { return std::get<VersionLoaded>(bloc.state()).patchAvailable; }));
+    EXPECT_FALSE(std::get<VersionLoaded>(bloc.state()).showPatchRestartSheet);
+}
+
+TEST(PatchPromptStoreTest, TheSuccessPromptIsDueOncePerNewlyRunningPatch) {
+    auto values = std::make_shared<MemoryValues>();
+    PatchPromptStore store(values);
+    const auto info = [](const char* version, std::optional<int> patch) {
+        return AppVersionInfo{QString::fromUtf8(version), QStringLiteral("1"), patch};
+    };
+    struct Step {
+        const char* name;
+        AppVersionInfo info;
+        bool markAwaitingFirst;
+        bool due;
+    };
+    const Step steps[] = {
+        {"first run with patch 3", info("1.0.0", 3), false, false},
+        {"same patch again", info("1.0.0", 3), false, false},
+        {"newer patch", info("1.0.0", 4), false, true},
+        {"not again at the next start", info("1.0.0", 4), false, false},
+        {"new release without patch", info("1.1.0", std::nullopt), false, false},
+        {"its first patch", info("1.1.0", 1), false, true},
+        {"restart awaited, same patch", info("1.1.0", 1), true, false},
+        {"restart awaited, new release with patch 2", info("1.2.0", 2), false, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.markAwaitingFirst) {
+            ASSERT_TRUE(runTask(store.markAwaitingRestart(step.info)));
+        }
+        const auto due = runTask(store.consumeSuccessIfNeeded(step.info));
+        ASSERT_TRUE(due);
+        EXPECT_EQ(*due, step.due);
+    }
+    // An acknowledged patch of the wrong kind reads as missing, so the running patch counts as newer.
+    values->values.insert(QString::fromLatin1(PatchPromptStore::kAcknowledgedPatchKey), QCborValue(QStringLiteral("x")));
+    EXPECT_TRUE(*runTask(store.consumeSuccessIfNeeded(info("1.2.0", 2))));
+}
+
+TEST(VersionRepositoryTest, AnEngineWithoutPatchSupportReportsNoPatch) {
+    VersionRepositoryImpl repository(createPatchUpdater(), nullptr);
+    const auto info = runTask(repository.getVersionInfo());
+    ASSERT_TRUE(info);
+    EXPECT_FALSE(info->currentPatchNumber);
+    EXPECT_TRUE(AppVersionIdentity::fromVersionAndBuild(info->version, info->buildNumber).isValid());
+    EXPECT_FALSE(*runTask(repository.isPatchAvailable()));
+    VersionRepositoryImpl unreadable(createPatchUpdater(), nullptr, [] { return std::optional<PackageInfo>(); });
+    EXPECT_EQ(*runTask(unreadable.getVersionInfo()), AppVersionInfo::fallback());
+}
+
+} // namespace
+} // namespace brakenvale::test

@@ -1,0 +1,70 @@
+#include "features/auth/desktop/login_desktop.h"
+
+#include "core/network/api_environment_state.h"
+#include "core/network/environment_store.h"
+#include "core/platform/env_file.h"
+#include "core/themes/theme_controller.h"
+#include "features/auth/desktop/change_password_bloc.h"
+#include "features/auth/desktop/mandatory_change_password_dialog.h"
+#include "tests/features/auth/desktop/fake_sign_in_actions.h"
+#include "tests/support/run_task.h"
+
+#include <QCoreApplication>
+#include "core/themes/theme_colors.h"
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::test {
+namespace {
+
+// Draws the sign-in screens offscreen into BRAKENVALE_SHOTS_DIR for review by eye; skipped
+// when the variable is not set.
+TEST(SignInGallery, DrawsTheSignInScreens) {
+    const QString folder = qEnvironmentVariable("BRAKENVALE_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BRAKENVALE_SHOTS_DIR not set";
+    QDir().mkpath(folder);
+    FakeSignInActions actions;
+    ApiEnvironmentState environment;
+    environment.setEnvFile(EnvFile::parse(QString()));
+    LoginDesktopDependencies deps;
+    deps.actions = &actions;
+    deps.environment = &environment;
+    deps.environmentStore = ApiEnvironmentStore(&environment, std::make_shared<InMemoryEnvironmentStore>());
+    deps.errorToast = [](QWidget*, const QString&) {};
+    LoginDesktop page(deps);
+    const auto shoot = [&](const QString& name, QSize size) {
+        page.resize(size);
+        page.show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitUntil([&] { return !page.isEntering(); }));
+        EXPECT_TRUE(page.grab().save(folder + u'/' + name));
+    };
+    shoot(QStringLiteral("sign_in_wide.png"), {1280, 820});
+    shoot(QStringLiteral("sign_in_narrow.png"), {720, 760});
+    actions.publish({.status = SignInStatus::loading});
+    shoot(QStringLiteral("sign_in_loading.png"), {1280, 820});
+    actions.publish({.status = SignInStatus::mfaRequired, .mfaUsername = QStringLiteral("TRADER01")});
+    shoot(QStringLiteral("sign_in_mfa.png"), {1280, 820});
+
+    for (const bool dark : {false, true}) {
+        QWidget window;
+        window.resize(900, 620);
+        (new ThemeController(dark))->attachTo(&window);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, themeColor(ColorRole::hoverFill, dark));
+        window.setPalette(palette);
+        window.show();
+        MandatoryChangePasswordDialog::open(
+            &window, {.displayName = QStringLiteral("TRADER01"),
+                      .bloc = new ChangePasswordBloc(std::make_shared<ChangePasswordUseCase>(nullptr))});
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window.grab().save(folder + (dark ? QStringLiteral("/change_password_dark.png")
+                                                      : QStringLiteral("/change_password_light.png"))));
+    }
+}
+
+} // namespace
+} // namespace brakenvale::test
