@@ -4,6 +4,7 @@ set(app_depends core_base core_network core_request core_storage core_platform c
 if(TARGET feature_auth)
     list(APPEND app_depends feature_auth)
 endif()
+list(APPEND app_depends core_shell feature_app_version feature_auth_desktop)
 if(TARGET config)
     list(APPEND app_depends config)
 endif()
@@ -12,6 +13,8 @@ brakenvale_add_library(app
     SOURCES
         main.h
         main.cpp
+        desktop_session.h
+        desktop_session.cpp
         injection_container.h
         injection_container.cpp
         core/di/startup_logging.h

@@ -2,6 +2,7 @@
 
 #include "config/root/bootstrap_view.h"
 #include "config/root/root_view.h"
+#include "desktop_session.h"
 #include "core/di/crash_reporter.h"
 #include "core/di/engine.h"
 #include "core/di/global_dependencies.h"
@@ -61,6 +62,8 @@ std::unique_ptr<RootView> buildRootView(Engine& engine, QWidget* window) {
     // Error toasts pass the session-end filter of this engine's request layer.
     if (window)
         WindowContext::of(window)->toastSuppression = sl.get<RequestLayer>()->toastSuppression().predicate();
+    if (!engine.isChartWindowEngine())
+        mountDesktopSession(engine, *root);
     return root;
 }
 
