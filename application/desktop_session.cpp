@@ -1,6 +1,12 @@
 #include "desktop_session.h"
 
 #include "config/root/root_view.h"
+#include "config/shell/app_bar_section.h"
+#include "config/shell/shell_session.h"
+#include "config/top_bar/session_actions.h"
+#include "config/top_bar/shell_gates.h"
+#include "core/router/route_placeholder_page.h"
+#include "core/session/session_trigger_settings.h"
 #include "config/root/session_listeners.h"
 #include "core/di/app_session_end_handover.h"
 #include "core/di/engine.h"
@@ -54,6 +60,81 @@ public:
 
 private:
     std::shared_ptr<HiveStorage> m_storage;
+};
+
+// The top bar's gates over the session's trigger settings.
+class TriggerSettingGates final : public ShellGates {
+public:
+    explicit TriggerSettingGates(std::shared_ptr<const SessionTriggerSettingsStore> store) : m_settings(std::move(store)) {}
+
+    bool showOperationsTab(const QString& role) const override { return m_settings.showOperationsTab(role); }
+    bool showSurveillanceTab(const QString& role) const override { return m_settings.showSurveillanceTab(role); }
+    bool showCreateUserMenuItem(const QString& role) const override { return m_settings.showCreateUserMenuItem(role); }
+    bool showSettlementProgressMenuItem(const QString& role) const override {
+        return m_settings.showSettlementProgressMenuItem(role);
+    }
+    bool showIndianTokenUpdateMenuItem(const QString& role) const override {
+        return m_settings.showIndianTokenUpdateMenuItem(role);
+    }
+    bool showProfitLossReportMenuItem(const QString& role) const override {
+        return m_settings.showProfitLossReportMenuItem(role);
+    }
+    bool showManualTradeMenuItem(const QString& role) const override { return m_settings.showManualTradeMenuItem(role); }
+    bool showDeleteTradeActions(const QString& role) const override { return m_settings.showDeleteTradeActions(role); }
+    bool showRejectTradeActions(const QString& role) const override { return m_settings.showRejectTradeActions(role); }
+    bool enabled(const QString& key) const override { return m_settings.enabled(key); }
+    int revision() const override { return m_settings.revision(); }
+
+private:
+    SessionTriggerSettings m_settings;
+};
+
+// The session as the page frame reads it, following the session holder.
+class AuthShellSession final : public ShellSession {
+public:
+    AuthShellSession(AuthBloc* bloc, QObject* parent) : ShellSession(parent), m_bloc(bloc) {
+        connect(bloc, &StateHolder::stateChanged, this, &ShellSession::changed);
+    }
+
+    ShellSessionView view() const override {
+        ShellSessionView out;
+        if (!m_bloc)
+            return out;
+        const AuthState& state = m_bloc->state();
+        const bool active = state.status == AuthStatus::loggedIn || state.status == AuthStatus::mustChangePassword;
+        out.signedIn = active && state.userData != nullptr;
+        out.demo = m_bloc->isDemoSession();
+        if (state.userData) {
+            out.userName = state.userData->userName();
+            out.userId = state.userData->userId();
+            const auto& role = state.userData->userRoleResponse();
+            out.role = role && role->role ? *role->role : QString();
+        }
+        return out;
+    }
+
+private:
+    QPointer<AuthBloc> m_bloc;
+};
+
+// What the rail asks of the session: the server's lock, then the session holder's sign-out.
+class AuthSessionActions final : public SessionActions {
+public:
+    AuthSessionActions(std::shared_ptr<AuthService> service, AuthBloc* bloc) : m_service(std::move(service)), m_bloc(bloc) {}
+
+    QCoro::Task<Result<QString>> lockMe() override {
+        std::shared_ptr<AuthService> service = m_service;
+        Result<QString> result = co_await service->lockMe();
+        co_return result;
+    }
+    void signOut() override {
+        if (m_bloc)
+            m_bloc->add(AuthLogout{});
+    }
+
+private:
+    std::shared_ptr<AuthService> m_service;
+    QPointer<AuthBloc> m_bloc;
 };
 
 SessionSnapshot snapshotOf(const AuthState& state) {
@@ -167,8 +248,33 @@ void mountDesktopSession(Engine& engine, RootView& root) {
         return new LoginAdaptive(std::move(deps), version, PatchUpdateListener::Options{}, request.parent);
     });
 
-    navigator->setRoutes(DesktopRoutes::getRoutes(*pages, [] {}));
+    // Every signed-in route opens inside the page frame (rail, open-pages strip); a feature
+    // that has no page yet shows the plain "not available" body there.
     auto* openPages = new DesktopOpenPages(navigator);
+    auto* shellSession = new AuthShellSession(bloc, &root);
+    auto gates = std::make_shared<TriggerSettingGates>(triggers);
+    auto sessionActions = std::make_shared<AuthSessionActions>(sl.get<AuthService>(), bloc);
+    ShellServices shell;
+    shell.navigator = navigator;
+    shell.openPages = openPages;
+    shell.gates = gates.get();
+    shell.session = shellSession;
+    shell.rail.actions = sessionActions.get();
+    shell.rail.version = RailVersion{QStringLiteral(BRAKENVALE_VERSION), QString::number(BRAKENVALE_BUILD_NUMBER)};
+    shell.rail.productionLocked = environment->isProdTrue();
+    shell.rail.environmentLabel = apiEnvironmentName(environment->current()).toUpper();
+    for (const DesktopRouteEntry& entry : DesktopRoutes::entries()) {
+        if (entry.name == kSignInRoute || pages->find(entry.name))
+            continue;
+        pages->registerPage(entry.name, [shell, gates, sessionActions, entry](const PageRequest& request) -> QWidget* {
+            AppBarSectionInputs inputs;
+            inputs.selectedItemTitle = entry.title;
+            auto* body = new RoutePlaceholderPage(entry.name, entry.title);
+            return new AppBarSection(shell, std::move(inputs), body, request.parent);
+        });
+    }
+
+    navigator->setRoutes(DesktopRoutes::getRoutes(*pages, [] {}));
     new DesktopOpenPagesObserver(*navigator, *openPages, navigator);
     new DialogNavigatorObserver(*navigator, navigator);
     navigator->pushNamed(kSignInRoute);
