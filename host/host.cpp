@@ -70,7 +70,7 @@ void Host::onWindowEngineCreated(WindowController& controller) {
     registerTradeSoundChannel(messenger, *m_deps.sound, m_deps.soundFolders);
 }
 
-int runHost(int argc, char** argv) {
+int runHost(int argc, char** argv, std::function<void(Host& host, const QString& programDir)> startApplications) {
     installLogFormat();
     HostDependencies deps;
     deps.platform = makeHostPlatform();
@@ -95,6 +95,8 @@ int runHost(int argc, char** argv) {
     Host host(std::move(deps));
     if (!host.createMainWindow())
         return 1;
+    if (startApplications)
+        startApplications(host, programDir);
     QObject::connect(host.mainWindow(), &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     host.mainWindow()->showWhenReady();
     app.exec();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/di/engine.h"
 #include "core/platform/process_control.h"
 #include "core/platform/sound_sink.h"
@@ -57,6 +59,9 @@ private:
 
 // The program entry: working directory, identity, main window, event loop. 0 when the main
 // window closed, 1 when it could not be created.
-int runHost(int argc, char** argv);
+// Runs the program: process set-up, application identity, the main window, the event loop.
+// `startApplications` runs once the main window exists and before it is shown; it installs
+// the application in the engines (the main one and every later window's).
+int runHost(int argc, char** argv, std::function<void(Host& host, const QString& programDir)> startApplications = {});
 
 } // namespace brakenvale::host

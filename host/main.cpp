@@ -15,10 +15,6 @@ namespace {
 using namespace brakenvale;
 using namespace brakenvale::host;
 
-QString programVersion() {
-    return QStringLiteral(BRAKENVALE_VERSION "+") + QString::number(BRAKENVALE_BUILD_NUMBER);
-}
-
 void closeSubWindows(WindowHub& windows) {
     for (qint64 id : windows.windowIds()) {
         if (id != 0)
@@ -47,42 +43,13 @@ ApplicationWindow applicationWindow(WindowController& controller, WindowHub& win
 } // namespace
 
 int main(int argc, char** argv) {
-    installLogFormat();
-    HostDependencies deps;
-    deps.platform = makeHostPlatform();
-    ProcessSetup& setup = *deps.platform.processSetup;
-    setup.beforeApplication();
-
-    QApplication app(argc, argv);
-    const QString programDir = QCoreApplication::applicationDirPath();
-    if (!programDir.isEmpty() && !QDir::setCurrent(programDir))
-        qCWarning(lcHost) << "Could not change the working directory to" << programDir;
-    QApplication::setOrganizationName(QStringLiteral("Brakenvale"));
-    QApplication::setApplicationName(QStringLiteral("Brakenvale"));
-    QApplication::setApplicationVersion(programVersion());
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.brakenvale.trade"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/brakenvale/brakenvale.svg")));
-    // The main window's closing ends the program; hidden chart windows never do.
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    deps.process = makeSystemProcessControl();
-    deps.sound = makeSystemSoundSink();
-    deps.soundFolders = SoundFolders{programDir, QDir::currentPath()};
-    // The credential store is one per process, shared by every engine.
-    auto secure = std::make_shared<KeychainSecureStorage>();
-    {
-        Host host(std::move(deps));
-        if (!host.createMainWindow())
-            return 1;
+    return runHost(argc, argv, [](Host& host, const QString& programDir) {
+        // The credential store is one per process, shared by every engine.
+        auto secure = std::make_shared<KeychainSecureStorage>();
         WindowHub& windows = host.windows();
         windows.setEngineEntry([&windows, secure, programDir](WindowController& controller) {
             startApplication(applicationWindow(controller, windows, secure, programDir));
         });
         startApplication(applicationWindow(*windows.controller(0), windows, secure, programDir));
-        QObject::connect(host.mainWindow(), &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-        host.mainWindow()->showWhenReady();
-        app.exec();
-    }
-    setup.afterEventLoop();
-    return 0;
+    });
 }
