@@ -2,6 +2,7 @@
 
 #include "config/root/root_view.h"
 #include "config/shell/app_bar_section.h"
+#include "config/shell/desktop_home_page.h"
 #include "config/shell/shell_session.h"
 #include "config/top_bar/session_actions.h"
 #include "config/top_bar/shell_gates.h"
@@ -263,6 +264,9 @@ void mountDesktopSession(Engine& engine, RootView& root) {
     shell.rail.version = RailVersion{QStringLiteral(BRAKENVALE_VERSION), QString::number(BRAKENVALE_BUILD_NUMBER)};
     shell.rail.productionLocked = environment->isProdTrue();
     shell.rail.environmentLabel = apiEnvironmentName(environment->current()).toUpper();
+    pages->registerPage(QStringLiteral("/home"), [shell, gates, sessionActions](const PageRequest& request) -> QWidget* {
+        return new DesktopHomePage(shell, request.parent);
+    });
     for (const DesktopRouteEntry& entry : DesktopRoutes::entries()) {
         if (entry.name == kSignInRoute || pages->find(entry.name))
             continue;
