@@ -1,5 +1,7 @@
 #include "core/widgets/desktop/common/app_calendar.h"
 
+#include "core/widgets/desktop/common/picker_label.h"
+
 #include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/calendar_chevron.h"
@@ -19,16 +21,6 @@ namespace brakenvale {
 namespace wt = widget_tokens;
 
 namespace {
-
-QLabel* plainLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, style.color);
-    label->setPalette(pal);
-    return label;
-}
 
 // The weekday band: a rounded fill behind the seven letters.
 class WeekdayBand : public QWidget {
@@ -91,7 +83,7 @@ void AppCalendar::rebuild() {
     next->setObjectName(QStringLiteral("app_calendar_next"));
     connect(prev, &CalendarChevron::clicked, this, [this] { moveMonth(-1); });
     connect(next, &CalendarChevron::clicked, this, [this] { moveMonth(1); });
-    auto* title = plainLabel(QLocale(QLocale::English).toString(m_currentMonth, QStringLiteral("MMMM yyyy")),
+    auto* title = pickerLabel(QLocale(QLocale::English).toString(m_currentMonth, QStringLiteral("MMMM yyyy")),
                              wt::openSans({.color = ink, .fontSize = 16, .fontWeight = 600}));
     title->setObjectName(QStringLiteral("app_calendar_title"));
     nav->addWidget(prev);
@@ -108,7 +100,7 @@ void AppCalendar::rebuild() {
     int index = 0;
     for (const char* letter : {"S", "M", "T", "W", "T", "F", "S"}) {
         const bool weekend = index == 0 || index == 6;
-        auto* l = plainLabel(QString::fromLatin1(letter),
+        auto* l = pickerLabel(QString::fromLatin1(letter),
                              wt::openSans({.color = weekend ? wt::weekendRed() : wt::navy(), .fontSize = 12, .fontWeight = 600}));
         l->setAlignment(Qt::AlignCenter);
         l->setMinimumWidth(40);

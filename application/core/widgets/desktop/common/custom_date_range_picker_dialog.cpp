@@ -1,5 +1,7 @@
 #include "core/widgets/desktop/common/custom_date_range_picker_dialog.h"
 
+#include "core/widgets/desktop/common/picker_label.h"
+
 #include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/calendar_chevron.h"
 #include "core/widgets/desktop/common/calendar_day_cell.h"
@@ -27,16 +29,6 @@ namespace wt = widget_tokens;
 namespace {
 
 constexpr int kBoxWidth = 330;
-
-QLabel* plainLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, style.color);
-    label->setPalette(pal);
-    return label;
-}
 
 // The white box; presses inside it never reach the barrier.
 class DialogBox : public QWidget {
@@ -167,7 +159,7 @@ void CustomDateRangePickerDialog::rebuild() {
     next->setObjectName(QStringLiteral("custom_range_next"));
     connect(prev, &CalendarChevron::clicked, this, [this] { showMonth(m_month.addMonths(-1)); });
     connect(next, &CalendarChevron::clicked, this, [this] { showMonth(m_month.addMonths(1)); });
-    auto* title = plainLabel(QLocale(QLocale::English).toString(m_month, QStringLiteral("MMMM yy")),
+    auto* title = pickerLabel(QLocale(QLocale::English).toString(m_month, QStringLiteral("MMMM yy")),
                              wt::openSans({.color = wt::navy(), .fontSize = 14, .fontWeight = 600}));
     title->setObjectName(QStringLiteral("custom_range_title"));
     nav->addWidget(prev);
@@ -181,7 +173,7 @@ void CustomDateRangePickerDialog::rebuild() {
     auto* letters = new QHBoxLayout(strip);
     letters->setContentsMargins(0, 4, 0, 4);
     for (const char* letter : {"S", "M", "T", "W", "T", "F", "S"}) {
-        auto* l = plainLabel(QString::fromLatin1(letter), wt::openSans({.color = wt::navy(), .fontSize = 12, .fontWeight = 600}));
+        auto* l = pickerLabel(QString::fromLatin1(letter), wt::openSans({.color = wt::navy(), .fontSize = 12, .fontWeight = 600}));
         l->setAlignment(Qt::AlignCenter);
         letters->addWidget(l, 1);
     }

@@ -1,5 +1,7 @@
 #include "core/widgets/desktop/common/date_range_calendar_popup.h"
 
+#include "core/widgets/desktop/common/picker_label.h"
+
 #include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/calendar_chevron.h"
 #include "core/widgets/desktop/common/calendar_day_cell.h"
@@ -17,20 +19,6 @@
 namespace brakenvale {
 
 namespace wt = widget_tokens;
-
-namespace {
-
-QLabel* plainLabel(const QString& text, const TextStyle& style) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, style.color);
-    label->setPalette(pal);
-    return label;
-}
-
-} // namespace
 
 DateRangeCalendarPopup::DateRangeCalendarPopup(const Options& options, QWidget* parent)
     : QWidget(parent),
@@ -80,7 +68,7 @@ void DateRangeCalendarPopup::rebuild() {
 
     if (m_limits.currentAndLastWeekOnly) {
         const DateRange window = DateFilterDefaults::currentAndPreviousWeekRange(m_limits.today);
-        auto* header = plainLabel(QStringLiteral("Current + last week · ") + window.start.toString(QStringLiteral("dd-MM-yy")) +
+        auto* header = pickerLabel(QStringLiteral("Current + last week · ") + window.start.toString(QStringLiteral("dd-MM-yy")) +
                                       QStringLiteral(" - ") + window.end.toString(QStringLiteral("dd-MM-yy")),
                                   wt::openSans({.color = wt::navy(), .fontSize = 11, .fontWeight = 700}));
         header->setAlignment(Qt::AlignCenter);
@@ -98,7 +86,7 @@ void DateRangeCalendarPopup::rebuild() {
     next->setObjectName(QStringLiteral("date_range_next"));
     connect(prev, &CalendarChevron::clicked, this, [this] { showMonth(m_month.addMonths(-1)); });
     connect(next, &CalendarChevron::clicked, this, [this] { showMonth(m_month.addMonths(1)); });
-    auto* title = plainLabel(english.toString(m_month, QStringLiteral("MMMM yy")),
+    auto* title = pickerLabel(english.toString(m_month, QStringLiteral("MMMM yy")),
                              wt::openSans({.color = wt::navy(), .fontSize = 15, .fontWeight = 700}));
     title->setObjectName(QStringLiteral("date_range_title"));
     nav->addWidget(prev);
@@ -113,7 +101,7 @@ void DateRangeCalendarPopup::rebuild() {
     int index = 0;
     for (const char* letter : {"S", "M", "T", "W", "T", "F", "S"}) {
         const bool weekend = index == 0 || index == 6;
-        auto* l = plainLabel(QString::fromLatin1(letter),
+        auto* l = pickerLabel(QString::fromLatin1(letter),
                              wt::openSans({.color = weekend ? wt::weekendRed() : wt::navy(), .fontSize = 13, .fontWeight = 700}));
         l->setAlignment(Qt::AlignCenter);
         grid->addWidget(l, 0, index++);
@@ -147,7 +135,7 @@ void DateRangeCalendarPopup::rebuild() {
     }
     column->addLayout(grid);
 
-    auto* hintLabel = plainLabel(hint(), wt::openSans({.color = wt::navy(), .fontSize = 12, .fontWeight = 600}));
+    auto* hintLabel = pickerLabel(hint(), wt::openSans({.color = wt::navy(), .fontSize = 12, .fontWeight = 600}));
     hintLabel->setObjectName(QStringLiteral("date_range_hint"));
     hintLabel->setWordWrap(true);
     hintLabel->setMaximumHeight(2 * hintLabel->fontMetrics().lineSpacing());
