@@ -15,6 +15,8 @@ brakenvale_add_library(app
         main.cpp
         desktop_session.h
         desktop_session.cpp
+        desktop_tools.h
+        desktop_tools.cpp
         injection_container.h
         injection_container.cpp
         core/di/startup_logging.h

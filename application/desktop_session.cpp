@@ -1,5 +1,7 @@
 #include "desktop_session.h"
 
+#include "desktop_tools.h"
+
 #include "config/root/root_view.h"
 #include "config/shell/app_bar_section.h"
 #include "config/shell/desktop_home_page.h"
@@ -28,18 +30,29 @@
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
 #include "core/utils/url_opener.h"
+#include "core/widgets/common/lottie_view.h"
 #include "features/app_version/latest_version_remote_data_source.h"
 #include "features/app_version/patch_prompt_store.h"
+#include "features/app_version/patch_update_listener.h"
 #include "features/app_version/patch_updater.h"
 #include "features/app_version/version_bloc.h"
 #include "features/app_version/version_repository.h"
+#include "core/platform/app_process_restart.h"
 #include "features/auth/data/auth_repository_impl.h"
+#include "features/auth/data/mfa_totp_remote_data_source.h"
+#include "features/auth/data/mfa_totp_repository_impl.h"
+#include "features/auth/desktop/change_password_dialog.h"
+#include "features/auth/desktop/change_password_page.h"
+#include "features/auth/desktop/change_password_repository_impl.h"
+#include "features/auth/desktop/mandatory_change_password_flow.h"
+#include "features/auth/presentation/mfa_totp_bloc.h"
 #include "features/auth/desktop/auth_bloc_sign_in_actions.h"
 #include "features/auth/desktop/login_adaptive.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/presentation/auth_bloc.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace brakenvale {
 
@@ -47,6 +60,7 @@ namespace {
 
 const QString kSignInRoute = QStringLiteral("/");
 const QString kDashboardRoute = QStringLiteral("/market-watch");
+const QString kChangePasswordRoute = QStringLiteral("/tools/change-password");
 
 // The acknowledged-release and patch keys of the version prompts, kept in the box store.
 class HivePromptValueStore final : public PromptValueStore {
@@ -149,6 +163,18 @@ SessionSnapshot snapshotOf(const AuthState& state) {
     return snapshot;
 }
 
+// Before closing for a patch: fetch it, then remember that a restart is awaited.
+QCoro::Task<> preparePatchRestart(std::shared_ptr<VersionRepository> repository, std::shared_ptr<PatchPromptStore> store,
+                                  AppVersionInfo info) {
+    co_await repository->downloadAvailablePatch();
+    co_await store->markAwaitingRestart(std::move(info));
+}
+
+QCoro::Task<> exitForPatch(std::shared_ptr<AppProcessRestart> restart) {
+    if (restart)
+        co_await restart->exitCompletely();
+}
+
 void registerAuthServices(ServiceRegistry& sl) {
     if (!sl.isRegistered<AuthRepository>()) {
         sl.registerLazySingleton<AuthRepository>([&sl] {
@@ -161,6 +187,18 @@ void registerAuthServices(ServiceRegistry& sl) {
             });
         });
     }
+    if (!sl.isRegistered<MfaTotpRepository>()) {
+        sl.registerLazySingleton<MfaTotpRepository>([&sl] {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto remote = std::make_shared<MfaTotpRemoteDataSourceImpl>(layer->apiType(), layer->api());
+            auto repository = std::make_shared<MfaTotpRepositoryImpl>(remote);
+            return std::shared_ptr<MfaTotpRepository>(repository.get(), [repository, layer](MfaTotpRepository*) mutable {
+                repository.reset();
+                layer.reset();
+            });
+        });
+    }
+    registerChangePasswordServices(sl);
     if (!sl.isRegistered<AuthService>()) {
         sl.registerLazySingleton<AuthService>([&sl] {
             std::shared_ptr<AuthRepository> repository = sl.get<AuthRepository>();
@@ -192,6 +230,27 @@ void mountDesktopSession(Engine& engine, RootView& root) {
     hooks.navigateToDashboard = [nav] { navigateDesktopAndClearStack(nav.data(), kDashboardRoute); };
     hooks.navigateToSignIn = [nav] { navigateDesktopAndClearStack(nav.data(), kSignInRoute); };
 
+    // The session holder is made below; what is bound before it reaches it through this.
+    auto sessionRef = std::make_shared<QPointer<AuthBloc>>();
+    auto signOut = [sessionRef] {
+        if (*sessionRef && !(*sessionRef)->isClosed())
+            (*sessionRef)->add(AuthLogout{});
+    };
+    ServiceRegistry* registry = &sl;
+    std::function<ChangePasswordBloc*()> newChangePasswordBloc = [registry] { return makeChangePasswordBloc(*registry); };
+
+    // A sign-in that demands a new password opens the mandatory dialog, once per user until
+    // the next sign-out.
+    auto passwordFlow = std::make_shared<MandatoryChangePasswordFlow>(
+        [newChangePasswordBloc, signOut](QWidget* context, const PasswordPromptUser&, const QString& displayName) {
+            ChangePasswordDialogOptions options;
+            options.isMandatory = true;
+            options.makeBloc = newChangePasswordBloc;
+            options.signOut = signOut;
+            ChangePasswordDialog::show(context, displayName, std::move(options));
+        });
+    hooks.forgetPasswordChangeMarker = [passwordFlow] { passwordFlow->forget(); };
+
     auto* bloc = new AuthBloc(AuthBlocDependencies{
                                   .service = *sl.get<AuthService>(),
                                   .storage = hive,
@@ -206,6 +265,7 @@ void mountDesktopSession(Engine& engine, RootView& root) {
                               },
                               &root);
     QPointer<AuthBloc> session(bloc);
+    *sessionRef = bloc;
     QPointer<RootView> rootView(&root);
     bloc->onTransition(&root, [rootView](const AuthState& previous, const AuthState& current) {
         if (rootView)
@@ -239,14 +299,26 @@ void mountDesktopSession(Engine& engine, RootView& root) {
 
     auto pages = std::make_shared<PageRegistry>();
     sl.registerInstance<PageRegistry>(pages);
+    PatchUpdateListener::Options patchOptions;
+    std::shared_ptr<AppProcessRestart> restart =
+        sl.isRegistered<AppProcessRestart>() ? sl.get<AppProcessRestart>() : std::shared_ptr<AppProcessRestart>();
+    patchOptions.prepareRestart = [versionRepository, promptStore](AppVersionInfo info) {
+        return preparePatchRestart(versionRepository, promptStore, std::move(info));
+    };
+    patchOptions.exitApplication = [restart] { return exitForPatch(restart); };
+
     pages->registerPage(kSignInRoute, [=](const PageRequest& request) -> QWidget* {
         LoginDesktopDependencies deps;
         deps.actions = actions;
         deps.environment = environment.get();
         deps.environmentStore.emplace(environment.get(), std::make_shared<HiveEnvironmentStore>(hive));
         deps.urlLauncher = launcher;
+        deps.mandatoryPasswordPrompt = [passwordFlow](QWidget* context, bool mustChange,
+                                                      std::optional<PasswordPromptUser> user) {
+            passwordFlow->showIfNeeded(context, mustChange, user);
+        };
         auto* version = new VersionBloc(promptStore, versionRepository);
-        return new LoginAdaptive(std::move(deps), version, PatchUpdateListener::Options{}, request.parent);
+        return new LoginAdaptive(std::move(deps), version, patchOptions, request.parent);
     });
 
     // Every signed-in route opens inside the page frame (rail, open-pages strip); a feature
@@ -264,17 +336,50 @@ void mountDesktopSession(Engine& engine, RootView& root) {
     shell.rail.version = RailVersion{QStringLiteral(BRAKENVALE_VERSION), QString::number(BRAKENVALE_BUILD_NUMBER)};
     shell.rail.productionLocked = environment->isProdTrue();
     shell.rail.environmentLabel = apiEnvironmentName(environment->current()).toUpper();
+
+    // The tools of the top bar's menus.
+    auto tools = std::make_shared<DesktopToolServices>();
+    tools->makeMfaTotpBloc = [registry] { return new MfaTotpBloc(registry->get<MfaTotpRepository>()); };
+    tools->makeChangePasswordBloc = newChangePasswordBloc;
+    tools->userName = [session] {
+        return session && session->state().userData ? session->state().userData->userName().value_or(QString())
+                                                    : QString();
+    };
+    tools->clientSession = [session] { return session && session->state().isClientSession(); };
+    tools->signOut = signOut;
+    shell.runMenuAction = [nav, tools](QWidget* context, const MenuItemData& entry) {
+        runDesktopMenuAction(nav.data(), context, entry, *tools);
+    };
     pages->registerPage(QStringLiteral("/home"), [shell, gates, sessionActions](const PageRequest& request) -> QWidget* {
         return new DesktopHomePage(shell, request.parent);
     });
     for (const DesktopRouteEntry& entry : DesktopRoutes::entries()) {
         if (entry.name == kSignInRoute || pages->find(entry.name))
             continue;
-        pages->registerPage(entry.name, [shell, gates, sessionActions, entry](const PageRequest& request) -> QWidget* {
+        pages->registerPage(entry.name, [shell, gates, sessionActions, tools, entry](const PageRequest& request) -> QWidget* {
             AppBarSectionInputs inputs;
             inputs.selectedItemTitle = entry.title;
-            auto* body = new RoutePlaceholderPage(entry.name, entry.title);
-            return new AppBarSection(shell, std::move(inputs), body, request.parent);
+            QWidget* body = nullptr;
+            if (entry.name == kChangePasswordRoute) {
+                ChangePasswordPageOptions options;
+                options.clientSession = tools->clientSession();
+                options.makeBloc = tools->makeChangePasswordBloc;
+                options.signOut = tools->signOut;
+                body = new ChangePasswordPage(std::move(options), nullptr);
+            } else {
+                body = new RoutePlaceholderPage(entry.name, entry.title);
+            }
+            auto* section = new AppBarSection(shell, std::move(inputs), body, request.parent);
+            // The market watch opens the tool it was brought back for after its first frame.
+            if (request.toolsDialog) {
+                const MarketWatchToolsDialog kind = *request.toolsDialog;
+                QPointer<AppBarSection> page(section);
+                QTimer::singleShot(0, section, [page, kind, tools] {
+                    if (page)
+                        openMarketWatchTool(page, kind, *tools);
+                });
+            }
+            return section;
         });
     }
 
@@ -284,6 +389,10 @@ void mountDesktopSession(Engine& engine, RootView& root) {
     navigator->pushNamed(kSignInRoute);
     root.setNavigator(navigator->view());
 
+    // The application is up: the trading illustration is read ahead (only logged), then the
+    // stored session is checked.
+    bloc->add(AppInit{});
+    LottieView::preload(QStringLiteral("animations/trade.json"));
     bloc->add(CheckAuthStatus{});
 }
 

@@ -9,7 +9,9 @@
 #include "core/di/startup_logging.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
+#include "core/platform/app_process_restart.h"
 #include "core/platform/env_file.h"
+#include "core/platform/process_control.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/socket/socket_manager.h"
 #include "core/storage/database_helper.h"
@@ -41,6 +43,29 @@ StorageStartup platformStorage(std::shared_ptr<SecureStorage> secure) {
         return std::make_shared<DatabaseHelper>(path, secure, memoryOnly);
     };
     return startup;
+}
+
+// Restarting and ending the program through the host, ending the live session first.
+void registerProcessRestart(Engine& engine, PlatformMessenger& messenger) {
+    ServiceRegistry& sl = engine.registry();
+    if (sl.isRegistered<AppProcessRestart>())
+        return;
+    PlatformMessenger* channelHost = &messenger;
+    sl.registerLazySingleton<AppProcessRestart>([&sl, channelHost] {
+        std::shared_ptr<ProcessControl> process(makeSystemProcessControl());
+        std::shared_ptr<SocketBootstrap> sockets =
+            sl.isRegistered<SocketBootstrap>() ? sl.get<SocketBootstrap>() : std::shared_ptr<SocketBootstrap>();
+        auto restart = std::make_shared<AppProcessRestart>(AppProcessRestart::Dependencies{
+            .messenger = *channelHost,
+            .process = *process,
+            .socketBootstrap = sockets,
+        });
+        // The restart borrows the process control: keep it as long.
+        return std::shared_ptr<AppProcessRestart>(restart.get(), [restart, process](AppProcessRestart*) mutable {
+            restart.reset();
+            process.reset();
+        });
+    });
 }
 
 QString describe(const std::exception_ptr& error) {
@@ -123,6 +148,7 @@ void startApplication(ApplicationWindow app) {
     }
     if (app.closeSubWindows)
         app.closeSubWindows();
+    registerProcessRestart(engine, app.messenger);
 
     auto crashReporter = std::make_shared<CrashReporter>(CrashReporter::sentryDsn(*environment));
     crashReporter->setEnvironmentTag(apiEnvironmentName(environment->current()));

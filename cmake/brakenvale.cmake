@@ -68,3 +68,9 @@ function(brakenvale_add_benchmark name)
     target_link_libraries(${name} PRIVATE brakenvale_options benchmark::benchmark ${ARG_DEPENDS})
     _brakenvale_use_pch(${name})
 endfunction()
+
+# The vector animation player (librlottie), optional: without it animations show a still frame.
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+    pkg_check_modules(RLOTTIE QUIET IMPORTED_TARGET rlottie)
+endif()

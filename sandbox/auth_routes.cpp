@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <memory>
@@ -24,7 +25,22 @@ struct AuthSandboxState {
     std::function<qint64()> now;
     QHash<QString, QByteArray> enrolledSecrets; // user → confirmed authenticator secret
     QHash<QString, QByteArray> pendingSecrets;  // user → enrolment awaiting confirmation
+    QHash<QString, QString> passwords;          // user → main password changed during this run
+    QHash<QString, QString> investorPasswords;  // user → investor password set during this run
+    QSet<QString> changedOwnPassword;           // users who changed their own main password
+
+    QString mainPassword(const SandboxAccount& account) const {
+        return passwords.value(account.userName, account.password);
+    }
+    bool mustChangePassword(const SandboxAccount& account) const {
+        return account.mustChangePassword && !changedOwnPassword.contains(account.userName);
+    }
 };
+
+const QString kMainType = QStringLiteral("main");
+const QString kInvestorType = QStringLiteral("investor");
+// The challenge token of a sign-in made with the investor password.
+const QString kInvestorChallenge = QStringLiteral("mfa-investor");
 
 QString base32(const QByteArray& bytes) {
     static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
@@ -46,7 +62,7 @@ QString base32(const QByteArray& bytes) {
 
 QString isoAt(qint64 secs) { return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(Qt::ISODate); }
 
-SandboxReply sessionReply(const SandboxAccount& account, qint64 now) {
+SandboxReply sessionReply(const AuthSandboxState& state, const SandboxAccount& account, qint64 now, bool investor) {
     return SandboxReply::ok(
         QJsonObject{
             {"access_token", SandboxAccounts::issueToken(account, QStringLiteral("access"), now + kAccessTtl)},
@@ -57,8 +73,8 @@ SandboxReply sessionReply(const SandboxAccount& account, qint64 now) {
             {"user_id", account.id},
             {"profile_id", account.id},
             {"username", account.userName},
-            {"must_change_password", false},
-            {"password_type", "master"},
+            {"must_change_password", state.mustChangePassword(account)},
+            {"password_type", investor ? kInvestorType : QStringLiteral("master")},
         },
         QStringLiteral("Login successful"));
 }
@@ -94,6 +110,82 @@ QJsonArray serverRecords(const QString& search) {
                                    {"updated_by", creator}});
     }
     return records;
+}
+
+
+bool isStaffRole(const QString& role) {
+    return role == QLatin1String("SUPER_ADMIN") || role == QLatin1String("ADMIN") || role == QLatin1String("MASTER");
+}
+
+// The rules of a new password: present, confirmed, 4 to 10 characters without white space.
+std::optional<QString> passwordProblem(const QString& next, const QString& confirmation) {
+    if (next.isEmpty() || confirmation.isEmpty())
+        return QStringLiteral("New password and confirmation are required.");
+    if (next != confirmation)
+        return QStringLiteral("Passwords do not match.");
+    static const QRegularExpression blank(QStringLiteral(R"(\s)"));
+    if (blank.match(next).hasMatch())
+        return QStringLiteral("Spaces are not allowed in a password.");
+    if (next.size() < 4 || next.size() > 10)
+        return QStringLiteral("Password must be 4 to 10 characters.");
+    return std::nullopt;
+}
+
+// "user_id" as a number or as digits.
+std::optional<int> userIdOf(const QJsonValue& value) {
+    if (value.isDouble())
+        return value.toInt();
+    bool ok = false;
+    const int id = value.toString().trimmed().toInt(&ok);
+    return ok ? std::optional<int>(id) : std::nullopt;
+}
+
+// One's own change needs the current main password; with "user_id" an administrator or master
+// sets another user's password with a reason instead. "password_type" "investor" sets the
+// separate investor password, anything else but "main" is refused.
+SandboxReply changePassword(AuthSandboxState& state, const SandboxRequest& request) {
+    const auto account = SandboxAccounts::fromRequest(request);
+    if (!account)
+        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+    const QJsonObject body = request.json();
+    const QString type = body.value(QLatin1String("password_type")).toString(kMainType);
+    if (type != kMainType && type != kInvestorType)
+        return SandboxReply::error(400, QStringLiteral("password_type must be main or investor."));
+    const QString next = body.value(QLatin1String("new_password")).toString();
+    const QString confirmation = body.value(QLatin1String("confirm_password")).toString();
+
+    std::optional<SandboxAccount> target = account;
+    const QJsonValue userId = body.value(QLatin1String("user_id"));
+    const bool reset = !userId.isUndefined() && !userId.isNull();
+    if (reset) {
+        if (!isStaffRole(account->role))
+            return SandboxReply::error(403, QStringLiteral("Only administrators and masters can reset another user's password."));
+        if (body.value(QLatin1String("reason")).toString().trimmed().isEmpty())
+            return SandboxReply::error(400, QStringLiteral("Reason is required to change password."));
+        const std::optional<int> id = userIdOf(userId);
+        target = id ? SandboxAccounts::byId(*id) : std::nullopt;
+        if (!target || target->password.isEmpty())
+            return SandboxReply::error(404, QStringLiteral("User not found."));
+    } else {
+        if (account->password.isEmpty())
+            return SandboxReply::error(403, QStringLiteral("This account has no password to change."));
+        if (body.value(QLatin1String("current_password")).toString() != state.mainPassword(*account))
+            return SandboxReply::error(400, QStringLiteral("Current password is incorrect."));
+    }
+    if (const std::optional<QString> problem = passwordProblem(next, confirmation))
+        return SandboxReply::error(400, *problem);
+    if (type == kInvestorType) {
+        if (next == state.mainPassword(*target))
+            return SandboxReply::error(400, QStringLiteral("The investor password must differ from the main password."));
+        state.investorPasswords.insert(target->userName, next);
+        return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Investor password changed successfully."));
+    }
+    if (next == state.investorPasswords.value(target->userName))
+        return SandboxReply::error(400, QStringLiteral("The main password must differ from the investor password."));
+    state.passwords.insert(target->userName, next);
+    if (!reset)
+        state.changedOwnPassword.insert(target->userName);
+    return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Password changed successfully."));
 }
 
 } // namespace
@@ -139,37 +231,45 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
         const QString password = body.value(QLatin1String("password")).toString();
         if (!body.value(QLatin1String("server_id")).isDouble())
             return SandboxReply::error(422, QStringLiteral("server_id must be a number."));
-        if (!account || account->password.isEmpty() || account->password != password)
+        if (!account || account->password.isEmpty())
+            return SandboxReply::error(401, QStringLiteral("Invalid username or password."));
+        const QString investorPassword = state->investorPasswords.value(account->userName);
+        const bool investor = !investorPassword.isEmpty() && password == investorPassword;
+        if (password != state->mainPassword(*account) && !investor)
             return SandboxReply::error(401, QStringLiteral("Invalid username or password."));
         if (account->locked)
             return SandboxReply::error(403, QStringLiteral("Your account is locked. Contact your administrator."));
         const qint64 now = state->now();
         if (!activeSecret(*state, *account).isEmpty()) {
+            const QString challenge = investor ? kInvestorChallenge : QStringLiteral("mfa");
             return SandboxReply::ok(
                 QJsonObject{{"mfa_required", true},
-                            {"mfa_token", SandboxAccounts::issueToken(*account, QStringLiteral("mfa"), now + kChallengeTtl)},
+                            {"mfa_token", SandboxAccounts::issueToken(*account, challenge, now + kChallengeTtl)},
                             {"username", account->userName}},
                 QStringLiteral("One-time code required"));
         }
-        return sessionReply(*account, now);
+        return sessionReply(*state, *account, now, investor);
     });
 
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login/mfa"), [state](const SandboxRequest& request) {
         const QJsonObject body = request.json();
         const qint64 now = state->now();
-        const auto account =
-            SandboxAccounts::verifyToken(body.value(QLatin1String("mfa_token")).toString(), QStringLiteral("mfa"), now);
+        const QString token = body.value(QLatin1String("mfa_token")).toString();
+        auto account = SandboxAccounts::verifyToken(token, QStringLiteral("mfa"), now);
+        const bool investor = !account;
+        if (!account)
+            account = SandboxAccounts::verifyToken(token, kInvestorChallenge, now);
         if (!account)
             return SandboxReply::error(401, QStringLiteral("MFA session expired. Please sign in again."));
         if (!codeMatches(activeSecret(*state, *account), body.value(QLatin1String("code")).toString(), now))
             return SandboxReply::error(401, QStringLiteral("Invalid one-time code."));
-        return sessionReply(*account, now);
+        return sessionReply(*state, *account, now, investor);
     });
 
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/demo"), [state](const SandboxRequest& request) {
         if (request.json().value(QLatin1String("device_id")).toString().trimmed().isEmpty())
             return SandboxReply::error(422, QStringLiteral("device_id is required."));
-        return sessionReply(*SandboxAccounts::byUserName(QStringLiteral("demo")), state->now());
+        return sessionReply(*state, *SandboxAccounts::byUserName(QStringLiteral("demo")), state->now(), false);
     });
 
     const auto signOut = [](const SandboxRequest& request) {
@@ -221,17 +321,8 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
         return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Authenticator disabled successfully."));
     });
 
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/change-password"), [](const SandboxRequest& request) {
-        const auto account = SandboxAccounts::fromRequest(request);
-        if (!account)
-            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-        const QJsonObject body = request.json();
-        if (body.value(QLatin1String("current_password")).toString() != account->password)
-            return SandboxReply::error(400, QStringLiteral("Current password is incorrect."));
-        if (body.value(QLatin1String("new_password")).toString() != body.value(QLatin1String("confirm_password")).toString())
-            return SandboxReply::error(400, QStringLiteral("Passwords do not match."));
-        return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Password changed successfully."));
-    });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/change-password"),
+                    [state](const SandboxRequest& request) { return changePassword(*state, request); });
 
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/servers"), [](const SandboxRequest& request) {
         const QJsonArray records = serverRecords(request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded));

@@ -14,6 +14,10 @@ class SandboxServer;
 // "/auth/login/mfa" (RFC 6238 codes checked for real, one step of drift either way),
 // "/auth/demo", "/auth/logout", "/auth/logout-session", "/auth/mfa/totp*", "/auth/change-password"
 // and "/servers". Tokens are signed and expire (access 15 min, refresh 7 days, challenge 5 min).
+// Password changes are kept for the life of the server: sign-in then takes the new password (or
+// the investor password set with "password_type" "investor", which signs in as an investor), and
+// an account that must change its password says so at sign-in until it has. Administrators and
+// masters reset another user's password by "user_id" with a "reason"; other roles get 403.
 // `nowSecs` is the clock of every check and expiry (the system clock when empty).
 void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs = {});
 

@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
             accounts << " (asks for a one-time code)";
         if (account.locked)
             accounts << " (locked)";
+        if (account.mustChangePassword)
+            accounts << " (must change its password at sign-in)";
         accounts << "\n";
     }
     accounts << Qt::flush;

@@ -36,6 +36,8 @@ const QList<SandboxAccount>& SandboxAccounts::all() {
         {7, QStringLiteral("locked"), QStringLiteral("locked123"), QStringLiteral("CLIENT"), {}, true},
         // The demo sign-in's user; it has no password and cannot sign in with one.
         {8, QStringLiteral("demo"), QString(), QStringLiteral("CLIENT")},
+        // Must change its password at sign-in before going on.
+        {9, QStringLiteral("newhire"), QStringLiteral("newhire123"), QStringLiteral("CLIENT"), {}, false, true},
     };
     return accounts;
 }
@@ -43,6 +45,14 @@ const QList<SandboxAccount>& SandboxAccounts::all() {
 std::optional<SandboxAccount> SandboxAccounts::byUserName(const QString& userName) {
     for (const SandboxAccount& account : all()) {
         if (account.userName == userName)
+            return account;
+    }
+    return std::nullopt;
+}
+
+std::optional<SandboxAccount> SandboxAccounts::byId(int id) {
+    for (const SandboxAccount& account : all()) {
+        if (account.id == id)
             return account;
     }
     return std::nullopt;

@@ -9,7 +9,8 @@ namespace brakenvale::sandbox {
 
 struct SandboxRequest;
 
-// The demo users of the sandbox (in memory, fixed).
+// The demo users of the sandbox (in memory, fixed). Passwords changed during a run live in the
+// auth routes' state, not here.
 struct SandboxAccount {
     int id = 0;
     QString userName;
@@ -18,12 +19,15 @@ struct SandboxAccount {
     // Sign-in asks for a one-time code of this TOTP secret (raw bytes) when not empty.
     QByteArray totpSecret = {};
     bool locked = false;
+    // Sign-in says "must_change_password" until the user has changed their own password.
+    bool mustChangePassword = false;
 };
 
 class SandboxAccounts {
 public:
     static const QList<SandboxAccount>& all();
     static std::optional<SandboxAccount> byUserName(const QString& userName);
+    static std::optional<SandboxAccount> byId(int id);
     // The bearer token the sandbox accepts for a user.
     static QString tokenFor(const SandboxAccount& account);
     // The user of a request, from its "Authorization: Bearer <token>" header.

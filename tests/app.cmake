@@ -4,5 +4,6 @@ brakenvale_add_test(app_test
         app/injection_container_test.cpp
         app/session_listeners_test.cpp
         app/platform_services_test.cpp
+        app/desktop_tools_test.cpp
     DEPENDS app
 )

@@ -68,7 +68,16 @@ brakenvale_add_library(core_widgets
         widgets/desktop/common/filter_corner_button.cpp
         widgets/common/server_logo_avatar.h
         widgets/common/server_logo_avatar.cpp
+        widgets/common/lottie_view.h
+        widgets/common/lottie_view.cpp
         widgets/desktop/common/icons/widgets_icons.qrc
     DEPENDS core_themes core_base Qt6::Svg Qt6::SvgWidgets
 )
 set_target_properties(core_widgets PROPERTIES AUTORCC ON)
+# Only the animation view sees the player's header and switch, so the shared precompiled header
+# stays valid for every file.
+if(RLOTTIE_FOUND)
+    target_link_libraries(core_widgets PRIVATE PkgConfig::RLOTTIE)
+    set_source_files_properties(widgets/common/lottie_view.cpp
+        PROPERTIES COMPILE_DEFINITIONS BRAKENVALE_HAVE_RLOTTIE=1)
+endif()

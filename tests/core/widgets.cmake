@@ -9,5 +9,6 @@ brakenvale_add_test(core_widgets_test
         widgets/desktop/common/app_dropdown_test.cpp
         widgets/desktop/common/form_controls_test.cpp
         widgets/desktop/common/gallery_test.cpp
+        widgets/common/lottie_view_test.cpp
     DEPENDS core_widgets Qt6::Test
 )

@@ -1,6 +1,7 @@
 #include "features/auth/desktop/login_backdrop.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/widgets/common/lottie_view.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -9,6 +10,11 @@
 
 namespace brakenvale {
 namespace {
+
+constexpr int kPanelMargin = 40;
+constexpr int kMarkSide = 42;
+constexpr int kNoticeHeight = 20;
+constexpr int kIllustrationGap = 30;
 
 QColor white() { return themeColor(ColorRole::onAccent, false); }
 
@@ -92,15 +98,34 @@ void LoginBackdrop::paintEvent(QPaintEvent*) {
 
 LoginShowcasePanel::LoginShowcasePanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("login_showcase_panel"));
+    m_illustration = new LottieView(QStringLiteral("animations/login_header_animation.json"), this);
+    m_illustration->setObjectName(QStringLiteral("login_showcase_animation"));
+    m_illustration->setFit(LottieView::Fit::contain);
+    m_illustration->setFallbackPainter([](QPainter& painter, const QRect& box) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintIllustration(painter, QRectF(box));
+    });
+    m_illustration->setGeometry(illustrationArea(size()));
+}
+
+QRect LoginShowcasePanel::illustrationArea(const QSize& size) {
+    const int top = kPanelMargin + kMarkSide + kIllustrationGap;
+    const int bottom = size.height() - kPanelMargin - kNoticeHeight - kIllustrationGap;
+    return QRect(kPanelMargin, top, std::max(0, size.width() - 2 * kPanelMargin), std::max(0, bottom - top));
+}
+
+void LoginShowcasePanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_illustration->setGeometry(illustrationArea(size()));
 }
 
 void LoginShowcasePanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double margin = 40;
+    const double margin = kPanelMargin;
 
     // The application mark: a rounded tile with a shadow and the initial.
-    const QRectF tile(margin, margin, 42, 42);
+    const QRectF tile(margin, margin, kMarkSide, kMarkSide);
     painter.setPen(Qt::NoPen);
     painter.setBrush(withOpacity(themeColor(ColorRole::shadow, false), 0.25));
     painter.drawRoundedRect(tile.translated(0, 3), 10, 10);
@@ -125,13 +150,10 @@ void LoginShowcasePanel::paintEvent(QPaintEvent*) {
     QFont notice = font();
     notice.setPixelSize(12);
     painter.setFont(notice);
-    const QRectF noticeBox(margin, height() - margin - 20, width() - 2 * margin, 20);
+    const QRectF noticeBox(margin, height() - margin - kNoticeHeight, width() - 2 * margin, kNoticeHeight);
     painter.setPen(withOpacity(white(), 0.6));
     painter.drawText(noticeBox, Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("Trading involves risk. Past performance does not guarantee future results."));
-
-    paintIllustration(painter, QRectF(margin, tile.bottom() + 30, width() - 2 * margin,
-                                      noticeBox.top() - tile.bottom() - 60));
 }
 
 } // namespace brakenvale

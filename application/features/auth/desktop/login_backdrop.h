@@ -15,15 +15,24 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The left half of the wide sign-in page: the brand header, a still market illustration drawn
-// here in place of the animated one, and the risk notice.
+class LottieView;
+
+// The left half of the wide sign-in page: the brand header, the animated market illustration
+// filling the middle (a still drawing of it when the animation cannot play), and the risk notice.
 class LoginShowcasePanel : public QWidget {
     Q_OBJECT
 public:
     explicit LoginShowcasePanel(QWidget* parent = nullptr);
 
+    // The middle between the header and the risk notice, for a panel of `size`.
+    static QRect illustrationArea(const QSize& size);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    LottieView* m_illustration = nullptr;
 };
 
 } // namespace brakenvale

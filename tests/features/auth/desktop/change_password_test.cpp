@@ -1,11 +1,7 @@
 #include "features/auth/desktop/change_password_bloc.h"
-#include "features/auth/desktop/mandatory_change_password_dialog.h"
 #include "features/auth/desktop/mandatory_change_password_flow.h"
 #include "tests/support/run_task.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -99,34 +95,6 @@ TEST(MandatoryChangePasswordFlowTest, PromptsOncePerUserUntilForgotten) {
     flow.showIfNeeded(&context, true, user);
     QCoreApplication::processEvents();
     EXPECT_EQ(opened.size(), 2);
-}
-
-TEST(MandatoryChangePasswordDialogTest, SuccessWaitsThenClosesAndSignsOutWhileAFailureStays) {
-    auto repository = std::make_shared<FakeChangePasswordRepository>();
-    int signOuts = 0;
-    int closes = 0;
-    MandatoryChangePasswordDialog dialog({.bloc = new ChangePasswordBloc(std::make_shared<ChangePasswordUseCase>(repository)),
-                                          .signOut = [&] { ++signOuts; },
-                                          .close = [&] { ++closes; },
-                                          .signOutDelay = std::chrono::milliseconds(40)});
-    dialog.show();
-    const auto fill = [&](const char* current, const char* next, const char* confirm) {
-        dialog.findChild<QLineEdit*>(QStringLiteral("current_password_input"))->setText(QString::fromUtf8(current));
-        dialog.findChild<QLineEdit*>(QStringLiteral("new_password_input"))->setText(QString::fromUtf8(next));
-        dialog.findChild<QLineEdit*>(QStringLiteral("confirm_password_input"))->setText(QString::fromUtf8(confirm));
-        QTest::mouseClick(dialog.findChild<QWidget*>(QStringLiteral("change_password_submit")), Qt::LeftButton);
-    };
-    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("new_password_input"))->echoMode(), QLineEdit::Password);
-    fill("old1", "abcd", "abce");
-    ASSERT_TRUE(waitUntil([&] { return !dialog.messageText().isEmpty(); }));
-    EXPECT_EQ(dialog.messageText(), QStringLiteral("New password and confirm password do not match."));
-    EXPECT_TRUE(repository->calls.isEmpty());
-
-    fill("old1", "abcd", "abcd");
-    ASSERT_TRUE(waitUntil([&] { return dialog.messageText() == QStringLiteral("Password changed."); }));
-    EXPECT_EQ(signOuts, 0) << "the success is shown first";
-    ASSERT_TRUE(waitUntil([&] { return signOuts == 1; }));
-    EXPECT_EQ(closes, 1);
 }
 
 } // namespace

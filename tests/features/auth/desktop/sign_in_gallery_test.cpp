@@ -5,7 +5,8 @@
 #include "core/platform/env_file.h"
 #include "core/themes/theme_controller.h"
 #include "features/auth/desktop/change_password_bloc.h"
-#include "features/auth/desktop/mandatory_change_password_dialog.h"
+#include "features/auth/desktop/change_password_dialog.h"
+#include "features/auth/desktop/change_password_page.h"
 #include "tests/features/auth/desktop/fake_sign_in_actions.h"
 #include "tests/support/run_task.h"
 
@@ -57,13 +58,25 @@ TEST(SignInGallery, DrawsTheSignInScreens) {
         palette.setColor(QPalette::Window, themeColor(ColorRole::hoverFill, dark));
         window.setPalette(palette);
         window.show();
-        MandatoryChangePasswordDialog::open(
-            &window, {.displayName = QStringLiteral("TRADER01"),
-                      .bloc = new ChangePasswordBloc(std::make_shared<ChangePasswordUseCase>(nullptr))});
+        ChangePasswordDialogOptions options;
+        options.isMandatory = true;
+        options.makeBloc = [] { return new ChangePasswordBloc(std::make_shared<ChangePasswordUseCase>(nullptr)); };
+        ChangePasswordDialog::show(&window, QStringLiteral("TRADER01"), std::move(options));
         QCoreApplication::processEvents();
         EXPECT_TRUE(window.grab().save(folder + (dark ? QStringLiteral("/change_password_dark.png")
                                                       : QStringLiteral("/change_password_light.png"))));
     }
+
+    ChangePasswordPageOptions pageOptions;
+    pageOptions.clientSession = true;
+    pageOptions.makeBloc = [] { return new ChangePasswordBloc(std::make_shared<ChangePasswordUseCase>(nullptr)); };
+    ChangePasswordPage passwordPage(std::move(pageOptions));
+    (new ThemeController(false))->attachTo(&passwordPage);
+    passwordPage.resize(1000, 640);
+    passwordPage.show();
+    QTest::mouseClick(passwordPage.findChild<QWidget*>(QStringLiteral("change_password_submit")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(passwordPage.grab().save(folder + QStringLiteral("/change_password_page.png")));
 }
 
 } // namespace

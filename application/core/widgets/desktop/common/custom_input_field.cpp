@@ -30,6 +30,11 @@ public:
         setFixedSize(20, 20);
     }
 
+    void setIcon(QString icon) {
+        m_icon = std::move(icon);
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         const bool dark = AppColors::isDarkMode(this);
@@ -50,7 +55,10 @@ private:
 CustomInputField::CustomInputField(Options options, QWidget* parent)
     : QWidget(parent), m_options(std::move(options)), m_edit(new QLineEdit), m_error(new QLabel) {
     setObjectName(QStringLiteral("CustomInputField"));
-    setFixedWidth(qCeil(m_options.width));
+    if (m_options.fillWidth)
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    else
+        setFixedWidth(qCeil(m_options.width));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -114,6 +122,12 @@ void CustomInputField::setError(bool hasError, QString errorText) {
 void CustomInputField::setObscure(bool obscure) {
     m_options.obscure = obscure;
     applyState();
+}
+
+void CustomInputField::setSuffixIcon(const QString& icon) {
+    m_options.suffixIcon = icon;
+    if (auto* button = static_cast<SuffixButton*>(m_suffix))
+        button->setIcon(icon);
 }
 
 void CustomInputField::setFieldEnabled(bool enabled) {

@@ -24,6 +24,7 @@ struct CustomInputFieldOptions {
     std::optional<int> maxLength{};
     double height = 35;
     double width = 250;
+    bool fillWidth = false; // take the width the layout gives instead of `width`
     QString prefixIconAsset{};
     bool hasError = false;
     QString errorText{};
@@ -50,6 +51,8 @@ public:
     void setError(bool hasError, QString errorText = {});
     void setObscure(bool obscure);
     void setFieldEnabled(bool enabled);
+    // Replaces the icon of the right-hand button (no effect when the field has none).
+    void setSuffixIcon(const QString& icon);
 
     // True while an error text is shown below the box.
     bool errorTextShown() const;

@@ -1,0 +1,5 @@
+# Rendering one frame of the sign-in animation, as the UI thread pays for it while it plays.
+brakenvale_add_benchmark(bench_lottie_view
+    SOURCES lottie_view_bench.cpp
+    DEPENDS core_widgets
+)
