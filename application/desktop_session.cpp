@@ -3,53 +3,54 @@
 #include "desktop_tools.h"
 
 #include "config/root/root_view.h"
+#include "config/root/session_listeners.h"
 #include "config/shell/app_bar_section.h"
 #include "config/shell/desktop_home_page.h"
 #include "config/shell/shell_session.h"
 #include "config/top_bar/session_actions.h"
 #include "config/top_bar/shell_gates.h"
-#include "core/router/route_placeholder_page.h"
-#include "core/session/session_trigger_settings.h"
-#include "config/root/session_listeners.h"
 #include "core/di/app_session_end_handover.h"
 #include "core/di/engine.h"
+#include "core/di/hive_environment_store.h"
+#include "core/navigation/desktop_open_pages.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/api_environment_store.h"
 #include "core/network/request_layer.h"
 #include "core/observers/desktop_open_pages_observer.h"
 #include "core/observers/dialog_navigator_observer.h"
-#include "core/navigation/desktop_open_pages.h"
+#include "core/platform/app_process_restart.h"
 #include "core/router/desktop_navigation.h"
 #include "core/router/desktop_routes.h"
 #include "core/router/navigator.h"
 #include "core/router/page_registry.h"
-#include "core/di/hive_environment_store.h"
+#include "core/router/route_placeholder_page.h"
 #include "core/session/session_cache_cleaner.h"
+#include "core/session/session_trigger_settings.h"
 #include "core/session/session_trigger_settings_store.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
 #include "core/utils/url_opener.h"
 #include "core/widgets/common/lottie_view.h"
+#include "core/widgets/common/network_image_cache.h"
 #include "features/app_version/latest_version_remote_data_source.h"
 #include "features/app_version/patch_prompt_store.h"
 #include "features/app_version/patch_update_listener.h"
 #include "features/app_version/patch_updater.h"
 #include "features/app_version/version_bloc.h"
 #include "features/app_version/version_repository.h"
-#include "core/platform/app_process_restart.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/auth/data/mfa_totp_remote_data_source.h"
 #include "features/auth/data/mfa_totp_repository_impl.h"
+#include "features/auth/desktop/auth_bloc_sign_in_actions.h"
 #include "features/auth/desktop/change_password_dialog.h"
 #include "features/auth/desktop/change_password_page.h"
 #include "features/auth/desktop/change_password_repository_impl.h"
-#include "features/auth/desktop/mandatory_change_password_flow.h"
-#include "features/auth/presentation/mfa_totp_bloc.h"
-#include "features/auth/desktop/auth_bloc_sign_in_actions.h"
 #include "features/auth/desktop/login_adaptive.h"
+#include "features/auth/desktop/mandatory_change_password_flow.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/presentation/auth_bloc.h"
+#include "features/auth/presentation/mfa_totp_bloc.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -80,7 +81,8 @@ private:
 // The top bar's gates over the session's trigger settings.
 class TriggerSettingGates final : public ShellGates {
 public:
-    explicit TriggerSettingGates(std::shared_ptr<const SessionTriggerSettingsStore> store) : m_settings(std::move(store)) {}
+    explicit TriggerSettingGates(std::shared_ptr<const SessionTriggerSettingsStore> store)
+        : m_settings(std::move(store)) {}
 
     bool showOperationsTab(const QString& role) const override { return m_settings.showOperationsTab(role); }
     bool showSurveillanceTab(const QString& role) const override { return m_settings.showSurveillanceTab(role); }
@@ -94,7 +96,9 @@ public:
     bool showProfitLossReportMenuItem(const QString& role) const override {
         return m_settings.showProfitLossReportMenuItem(role);
     }
-    bool showManualTradeMenuItem(const QString& role) const override { return m_settings.showManualTradeMenuItem(role); }
+    bool showManualTradeMenuItem(const QString& role) const override {
+        return m_settings.showManualTradeMenuItem(role);
+    }
     bool showDeleteTradeActions(const QString& role) const override { return m_settings.showDeleteTradeActions(role); }
     bool showRejectTradeActions(const QString& role) const override { return m_settings.showRejectTradeActions(role); }
     bool enabled(const QString& key) const override { return m_settings.enabled(key); }
@@ -135,7 +139,8 @@ private:
 // What the rail asks of the session: the server's lock, then the session holder's sign-out.
 class AuthSessionActions final : public SessionActions {
 public:
-    AuthSessionActions(std::shared_ptr<AuthService> service, AuthBloc* bloc) : m_service(std::move(service)), m_bloc(bloc) {}
+    AuthSessionActions(std::shared_ptr<AuthService> service, AuthBloc* bloc)
+        : m_service(std::move(service)), m_bloc(bloc) {}
 
     QCoro::Task<Result<QString>> lockMe() override {
         std::shared_ptr<AuthService> service = m_service;
@@ -164,8 +169,8 @@ SessionSnapshot snapshotOf(const AuthState& state) {
 }
 
 // Before closing for a patch: fetch it, then remember that a restart is awaited.
-QCoro::Task<> preparePatchRestart(std::shared_ptr<VersionRepository> repository, std::shared_ptr<PatchPromptStore> store,
-                                  AppVersionInfo info) {
+QCoro::Task<> preparePatchRestart(std::shared_ptr<VersionRepository> repository,
+                                  std::shared_ptr<PatchPromptStore> store, AppVersionInfo info) {
     co_await repository->downloadAvailablePatch();
     co_await store->markAwaitingRestart(std::move(info));
 }
@@ -179,7 +184,8 @@ void registerAuthServices(ServiceRegistry& sl) {
     if (!sl.isRegistered<AuthRepository>()) {
         sl.registerLazySingleton<AuthRepository>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto repository = std::make_shared<AuthRepositoryImpl>(layer->apiType(), layer->api(), layer->deviceIdentity());
+            auto repository =
+                std::make_shared<AuthRepositoryImpl>(layer->apiType(), layer->api(), layer->deviceIdentity());
             // The repository borrows the request layer's parts: keep the layer as long.
             return std::shared_ptr<AuthRepository>(repository.get(), [repository, layer](AuthRepository*) mutable {
                 repository.reset();
@@ -192,10 +198,11 @@ void registerAuthServices(ServiceRegistry& sl) {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             auto remote = std::make_shared<MfaTotpRemoteDataSourceImpl>(layer->apiType(), layer->api());
             auto repository = std::make_shared<MfaTotpRepositoryImpl>(remote);
-            return std::shared_ptr<MfaTotpRepository>(repository.get(), [repository, layer](MfaTotpRepository*) mutable {
-                repository.reset();
-                layer.reset();
-            });
+            return std::shared_ptr<MfaTotpRepository>(repository.get(),
+                                                      [repository, layer](MfaTotpRepository*) mutable {
+                                                          repository.reset();
+                                                          layer.reset();
+                                                      });
         });
     }
     registerChangePasswordServices(sl);
@@ -237,7 +244,9 @@ void mountDesktopSession(Engine& engine, RootView& root) {
             (*sessionRef)->add(AuthLogout{});
     };
     ServiceRegistry* registry = &sl;
-    std::function<ChangePasswordBloc*()> newChangePasswordBloc = [registry] { return makeChangePasswordBloc(*registry); };
+    std::function<ChangePasswordBloc*()> newChangePasswordBloc = [registry] {
+        return makeChangePasswordBloc(*registry);
+    };
 
     // A sign-in that demands a new password opens the mandatory dialog, once per user until
     // the next sign-out.
@@ -251,19 +260,20 @@ void mountDesktopSession(Engine& engine, RootView& root) {
         });
     hooks.forgetPasswordChangeMarker = [passwordFlow] { passwordFlow->forget(); };
 
-    auto* bloc = new AuthBloc(AuthBlocDependencies{
-                                  .service = *sl.get<AuthService>(),
-                                  .storage = hive,
-                                  .database = sl.get<DatabaseHelper>(),
-                                  .tokenRefresh = layer->tokenRefresh(),
-                                  .authHandler = layer->authHandler(),
-                                  .cacheCleaner = *sl.get<SessionCacheCleaner>(),
-                                  .triggerSettings = triggers.get(),
-                                  .sockets = sockets.get(),
-                                  .isChartWindowEngine = engine.isChartWindowEngine(),
-                                  .hooks = hooks,
-                              },
-                              &root);
+    auto* bloc = new AuthBloc(
+        AuthBlocDependencies{
+            .service = *sl.get<AuthService>(),
+            .storage = hive,
+            .database = sl.get<DatabaseHelper>(),
+            .tokenRefresh = layer->tokenRefresh(),
+            .authHandler = layer->authHandler(),
+            .cacheCleaner = *sl.get<SessionCacheCleaner>(),
+            .triggerSettings = triggers.get(),
+            .sockets = sockets.get(),
+            .isChartWindowEngine = engine.isChartWindowEngine(),
+            .hooks = hooks,
+        },
+        &root);
     QPointer<AuthBloc> session(bloc);
     *sessionRef = bloc;
     QPointer<RootView> rootView(&root);
@@ -293,6 +303,7 @@ void mountDesktopSession(Engine& engine, RootView& root) {
         delete opener;
     });
     std::shared_ptr<ApiEnvironmentState> environment = sl.get<ApiEnvironmentState>();
+    auto* serverLogos = new NetworkImageCache(&layer->network(), &root);
     auto versionRepository = std::make_shared<VersionRepositoryImpl>(
         createPatchUpdater(), std::make_shared<LatestVersionRemoteDataSourceImpl>(layer->apiType(), layer->api()));
     auto promptStore = std::make_shared<PatchPromptStore>(std::make_shared<HivePromptValueStore>(hive));
@@ -313,6 +324,7 @@ void mountDesktopSession(Engine& engine, RootView& root) {
         deps.environment = environment.get();
         deps.environmentStore.emplace(environment.get(), std::make_shared<HiveEnvironmentStore>(hive));
         deps.urlLauncher = launcher;
+        deps.imageCache = serverLogos;
         deps.mandatoryPasswordPrompt = [passwordFlow](QWidget* context, bool mustChange,
                                                       std::optional<PasswordPromptUser> user) {
             passwordFlow->showIfNeeded(context, mustChange, user);
@@ -350,37 +362,39 @@ void mountDesktopSession(Engine& engine, RootView& root) {
     shell.runMenuAction = [nav, tools](QWidget* context, const MenuItemData& entry) {
         runDesktopMenuAction(nav.data(), context, entry, *tools);
     };
-    pages->registerPage(QStringLiteral("/home"), [shell, gates, sessionActions](const PageRequest& request) -> QWidget* {
-        return new DesktopHomePage(shell, request.parent);
-    });
+    pages->registerPage(QStringLiteral("/home"),
+                        [shell, gates, sessionActions](const PageRequest& request) -> QWidget* {
+                            return new DesktopHomePage(shell, request.parent);
+                        });
     for (const DesktopRouteEntry& entry : DesktopRoutes::entries()) {
         if (entry.name == kSignInRoute || pages->find(entry.name))
             continue;
-        pages->registerPage(entry.name, [shell, gates, sessionActions, tools, entry](const PageRequest& request) -> QWidget* {
-            AppBarSectionInputs inputs;
-            inputs.selectedItemTitle = entry.title;
-            QWidget* body = nullptr;
-            if (entry.name == kChangePasswordRoute) {
-                ChangePasswordPageOptions options;
-                options.clientSession = tools->clientSession();
-                options.makeBloc = tools->makeChangePasswordBloc;
-                options.signOut = tools->signOut;
-                body = new ChangePasswordPage(std::move(options), nullptr);
-            } else {
-                body = new RoutePlaceholderPage(entry.name, entry.title);
-            }
-            auto* section = new AppBarSection(shell, std::move(inputs), body, request.parent);
-            // The market watch opens the tool it was brought back for after its first frame.
-            if (request.toolsDialog) {
-                const MarketWatchToolsDialog kind = *request.toolsDialog;
-                QPointer<AppBarSection> page(section);
-                QTimer::singleShot(0, section, [page, kind, tools] {
-                    if (page)
-                        openMarketWatchTool(page, kind, *tools);
-                });
-            }
-            return section;
-        });
+        pages->registerPage(entry.name,
+                            [shell, gates, sessionActions, tools, entry](const PageRequest& request) -> QWidget* {
+                                AppBarSectionInputs inputs;
+                                inputs.selectedItemTitle = entry.title;
+                                QWidget* body = nullptr;
+                                if (entry.name == kChangePasswordRoute) {
+                                    ChangePasswordPageOptions options;
+                                    options.clientSession = tools->clientSession();
+                                    options.makeBloc = tools->makeChangePasswordBloc;
+                                    options.signOut = tools->signOut;
+                                    body = new ChangePasswordPage(std::move(options), nullptr);
+                                } else {
+                                    body = new RoutePlaceholderPage(entry.name, entry.title);
+                                }
+                                auto* section = new AppBarSection(shell, std::move(inputs), body, request.parent);
+                                // The market watch opens the tool it was brought back for after its first frame.
+                                if (request.toolsDialog) {
+                                    const MarketWatchToolsDialog kind = *request.toolsDialog;
+                                    QPointer<AppBarSection> page(section);
+                                    QTimer::singleShot(0, section, [page, kind, tools] {
+                                        if (page)
+                                            openMarketWatchTool(page, kind, *tools);
+                                    });
+                                }
+                                return section;
+                            });
     }
 
     navigator->setRoutes(DesktopRoutes::getRoutes(*pages, [] {}));

@@ -87,9 +87,6 @@ QPushButton* linkButton(const QString& text, const QString& identifier, QWidget*
     return button;
 }
 
-QString serverId(const QVariant& option) { return option.toMap().value(QStringLiteral("id")).toString(); }
-QString serverName(const QVariant& option) { return option.toMap().value(QStringLiteral("name")).toString(); }
-
 QString sanitizedIdentifier(const QString& value) {
     QString out;
     bool pendingSeparator = false;
@@ -108,13 +105,13 @@ QString sanitizedIdentifier(const QString& value) {
 
 } // namespace
 
-QString serverOptionIdentifier(const QString& name) { return QStringLiteral("server_option_") + sanitizedIdentifier(name); }
+QString serverOptionIdentifier(const QString& name) {
+    return QStringLiteral("server_option_") + sanitizedIdentifier(name);
+}
 
 LoginDesktop::LoginDesktop(LoginDesktopDependencies dependencies, QWidget* parent)
-    : QWidget(parent), m_deps(std::move(dependencies)) {
+    : SignInPage(std::move(dependencies), parent) {
     setObjectName(QStringLiteral("login_desktop"));
-    BV_SOFT_ASSERT(m_deps.actions && m_deps.environment, "the sign-in page needs its actions and environment");
-    m_state = m_deps.actions->viewState();
     m_entrance = new LoginEntranceAnimations(this, std::chrono::milliseconds(280));
 
     auto* backdrop = new LoginBackdrop(this);
@@ -126,17 +123,11 @@ LoginDesktop::LoginDesktop(LoginDesktopDependencies dependencies, QWidget* paren
     m_showcase = new LoginShowcasePanel(this);
     row->addWidget(m_showcase, 11);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("login_form_scroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The backdrop shows through the scroll area around the card.
-    QPalette clear = m_scroll->palette();
-    clear.setColor(QPalette::Window, themeColor(ColorRole::transparent, false));
-    m_scroll->setPalette(clear);
-    m_scroll->viewport()->setPalette(clear);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = makeSignInScrollArea();
+    m_scroll->setParent(this);
+    m_scroll->setObjectName(QStringLiteral("login_form_scroll"));
+    const QPalette clear = m_scroll->palette();
     auto* holder = new QWidget;
     holder->setPalette(clear);
     holder->setAutoFillBackground(false);
@@ -172,8 +163,8 @@ QWidget* LoginDesktop::buildForm() {
     column->setSpacing(14);
 
     if (m_deps.environment->showLoginEnvironmentSelector() && m_deps.environmentStore) {
-        m_environmentSelector = new LoginEnvironmentSelector(*m_deps.environment, *m_deps.environmentStore,
-                                                             [this] { onEnvironmentChanged(); }, form);
+        m_environmentSelector = new LoginEnvironmentSelector(
+            *m_deps.environment, *m_deps.environmentStore, [this] { onEnvironmentChanged(); }, form);
         column->addWidget(enter(Interval::server, m_environmentSelector));
     }
 
@@ -200,27 +191,15 @@ QWidget* LoginDesktop::buildForm() {
     BvTextFieldDropdownOptions picker;
     picker.variant = BvTextFieldDropdownVariant::desktop;
     picker.panelMaxHeight = 220;
-    picker.fieldId = QStringLiteral("server_input");
-    picker.fieldLabel = QStringLiteral("Select Server");
-    picker.optionLabel = [](const QVariant& option) { return serverName(option); };
-    picker.optionId = [](const QVariant& option) { return serverOptionIdentifier(serverName(option)); };
     QPointer<LoginDesktop> self(this);
-    picker.optionLoader = [self](EditValue) -> QCoro::Task<QVariantList> {
-        QVariantList options;
-        if (self && self->m_serverField->text().trimmed().size() >= 3) {
-            for (const SignInServer& server : self->m_state.servers)
-                options.append(QVariantMap{{QStringLiteral("id"), server.id},
-                                           {QStringLiteral("name"), server.name},
-                                           {QStringLiteral("logo"), server.logo}});
-        }
-        co_return options;
-    };
+    configureServerPicker(
+        picker, m_deps, [self] { return self ? self->m_serverField->text() : QString(); },
+        [self] { return self ? self->m_state.servers : QList<SignInServer>(); });
     picker.onSelected = [this](const QVariant& option) { onServerChosen(option); };
     m_serverPicker = new BvTextFieldDropdown(m_serverField, picker, form);
     connect(m_serverField, &QLineEdit::textEdited, this, &LoginDesktop::onServerSearchChanged);
-    connect(m_serverField, &QLineEdit::returnPressed, this, [this] {
-        QTimer::singleShot(0, this, [this] { m_userName->field()->setFocus(); });
-    });
+    connect(m_serverField, &QLineEdit::returnPressed, this,
+            [this] { QTimer::singleShot(0, this, [this] { m_userName->field()->setFocus(); }); });
     column->addWidget(enter(Interval::server, m_serverPicker));
 
     CustomInputFieldAuth::Options user;
@@ -276,7 +255,8 @@ QWidget* LoginDesktop::buildForm() {
     auto* footer = new QVBoxLayout(footerBlock);
     footer->setContentsMargins(0, 0, 0, 0);
     footer->setSpacing(4);
-    auto* educational = textLabel(QStringLiteral("For Educational Purpose Only"), 12, false, ColorRole::mutedText, form);
+    auto* educational =
+        textLabel(QStringLiteral("For Educational Purpose Only"), 12, false, ColorRole::mutedText, form);
     educational->setAlignment(Qt::AlignCenter);
     footer->addWidget(educational);
     footer->addWidget(new AppVersionTile(m_deps.versionBloc, true, form));
@@ -334,38 +314,16 @@ void LoginDesktop::resizeEvent(QResizeEvent* event) {
         m_showcase->setVisible(width() >= kSplitWidth);
 }
 
-bool LoginDesktop::showsShowcase() const { return m_showcase && !m_showcase->isHidden(); }
+bool LoginDesktop::showsShowcase() const {
+    return m_showcase && !m_showcase->isHidden();
+}
 
-bool LoginDesktop::showsMfaStep() const { return m_card->currentIndex() == 1; }
+bool LoginDesktop::showsMfaStep() const {
+    return m_card->currentIndex() == 1;
+}
 
-bool LoginDesktop::isEntering() const { return m_entrance->isRunning(); }
-
-bool LoginDesktop::isLoading() const { return m_state.status == SignInStatus::loading; }
-
-void LoginDesktop::onStateChanged() {
-    const SignInViewState previous = m_state;
-    m_state = m_deps.actions->viewState();
-    const SignInStatus status = m_state.status;
-    const bool failed = status == SignInStatus::failure || status == SignInStatus::exception;
-    const bool wasFailed = previous.status == SignInStatus::failure || previous.status == SignInStatus::exception;
-
-    if (status == SignInStatus::mfaRequired && previous.status != SignInStatus::mfaRequired)
-        m_mfaStep->codeField()->clear();
-    render();
-    if (m_state.servers != previous.servers)
-        m_serverPicker->setOptions({});
-    m_serverPicker->setLoading(status == SignInStatus::loadingServer);
-
-    if (status == SignInStatus::mustChangePassword && previous.status != SignInStatus::mustChangePassword) {
-        if (m_state.user && m_deps.mandatoryPasswordPrompt)
-            m_deps.mandatoryPasswordPrompt(this, true, m_state.user);
-        return;
-    }
-    const bool mfaError = status == SignInStatus::mfaRequired && !m_state.errorMessage.isEmpty() &&
-                          m_state.errorMessage != previous.errorMessage;
-    const bool failure = failed && (!wasFailed || m_state.errorMessage != previous.errorMessage);
-    if ((mfaError || failure) && !m_state.errorMessage.isEmpty())
-        toast(m_state.errorMessage);
+bool LoginDesktop::isEntering() const {
+    return m_entrance->isRunning();
 }
 
 void LoginDesktop::render() {
@@ -385,84 +343,21 @@ void LoginDesktop::handleLogin() {
     const bool passwordValid = m_password->validate();
     if (!userValid || !passwordValid)
         return;
-    if (m_selectedServerId.isEmpty()) {
+    if (m_server.serverId().isEmpty()) {
         toast(QStringLiteral("Please select a server"));
         m_serverField->setFocus();
         return;
     }
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
-    m_deps.actions->login(m_userName->text().trimmed().toUpper(), m_password->text().trimmed(), m_selectedServerId);
+    m_deps.actions->login(m_userName->text().trimmed().toUpper(), m_password->text().trimmed(), m_server.serverId());
 }
 
-void LoginDesktop::handleDemoLogin() {
-    if (isLoading())
-        return;
-    if (QWidget* focused = focusWidget())
-        focused->clearFocus();
-    m_deps.actions->demoLogin();
+QLineEdit* LoginDesktop::serverInput() const {
+    return m_serverField;
 }
 
-void LoginDesktop::handleMfaVerify() {
-    if (m_state.mfaSubmitting)
-        return;
-    const QString code = m_mfaStep->code();
-    if (code.size() != 6) {
-        toast(QStringLiteral("Enter the 6-digit code from your authenticator app."));
-        return;
-    }
-    if (QWidget* focused = focusWidget())
-        focused->clearFocus();
-    m_deps.actions->loginMfa(code);
-}
-
-void LoginDesktop::onServerSearchChanged(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (!m_selectedServerId.isEmpty() && trimmed.toLower() != m_selectedServerName.trimmed().toLower()) {
-        m_selectedServerId.clear();
-        m_selectedServerName.clear();
-    }
-    if (trimmed.size() >= 3) {
-        if (trimmed != m_lastSearched) {
-            m_lastSearched = trimmed;
-            m_deps.actions->searchServer(trimmed);
-        }
-    } else {
-        m_lastSearched.clear();
-    }
-}
-
-void LoginDesktop::onServerChosen(const QVariant& option) {
-    m_selectedServerId = serverId(option);
-    m_selectedServerName = serverName(option);
-}
-
-void LoginDesktop::onEnvironmentChanged() {
-    if (m_deps.resetUserFilter)
-        m_deps.resetUserFilter();
-    m_selectedServerId.clear();
-    m_selectedServerName.clear();
-    m_serverField->clear();
-    m_lastSearched.clear();
-    QTimer::singleShot(0, this, [this] { m_serverField->setFocus(); });
-}
-
-void LoginDesktop::openLegal(const QString& key) {
-    const QString address = m_deps.environment->readEnv(key);
-    if (address.isEmpty() || !m_deps.urlLauncher) {
-        signInLog(QStringLiteral("legal link %1 is not configured").arg(key));
-        return;
-    }
-    const Result<bool> opened = m_deps.urlLauncher->open(address);
-    if (!opened.isOk() || !opened.value())
-        signInLog(QStringLiteral("legal link %1 could not be opened").arg(key));
-}
-
-void LoginDesktop::toast(const QString& message) {
-    if (m_deps.errorToast) {
-        m_deps.errorToast(this, message);
-        return;
-    }
+void LoginDesktop::showOwnToast(const QString& message) {
     AppToast::show(this, {.message = message, .tone = SnackBarTone::error});
 }
 

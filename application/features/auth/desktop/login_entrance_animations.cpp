@@ -17,13 +17,20 @@ struct Span {
 Span spanOf(LoginEntranceAnimations::Interval interval) {
     using I = LoginEntranceAnimations::Interval;
     switch (interval) {
-    case I::logo: return {0.0, 0.35, QEasingCurve::OutElastic};
-    case I::title: return {0.12, 0.42, QEasingCurve::OutCubic};
-    case I::server: return {0.22, 0.52, QEasingCurve::OutCubic};
-    case I::username: return {0.30, 0.60, QEasingCurve::OutCubic};
-    case I::password: return {0.38, 0.68, QEasingCurve::OutCubic};
-    case I::loginBtn: return {0.46, 0.76, QEasingCurve::OutCubic};
-    case I::footer: return {0.54, 1.0, QEasingCurve::OutCubic};
+    case I::logo:
+        return {0.0, 0.35, QEasingCurve::OutElastic};
+    case I::title:
+        return {0.12, 0.42, QEasingCurve::OutCubic};
+    case I::server:
+        return {0.22, 0.52, QEasingCurve::OutCubic};
+    case I::username:
+        return {0.30, 0.60, QEasingCurve::OutCubic};
+    case I::password:
+        return {0.38, 0.68, QEasingCurve::OutCubic};
+    case I::loginBtn:
+        return {0.46, 0.76, QEasingCurve::OutCubic};
+    case I::footer:
+        return {0.54, 1.0, QEasingCurve::OutCubic};
     }
     return {0, 1, QEasingCurve::Linear};
 }
@@ -51,7 +58,21 @@ void LoginEntranceAnimations::play() {
         m_controller->start();
 }
 
-bool LoginEntranceAnimations::isRunning() const { return m_controller->state() == QAbstractAnimation::Running; }
+std::chrono::milliseconds LoginEntranceAnimations::duration() const {
+    return std::chrono::milliseconds(m_controller->duration());
+}
+
+double LoginEntranceAnimations::intervalStart(Interval interval) {
+    return spanOf(interval).start;
+}
+
+double LoginEntranceAnimations::intervalEnd(Interval interval) {
+    return spanOf(interval).end;
+}
+
+bool LoginEntranceAnimations::isRunning() const {
+    return m_controller->state() == QAbstractAnimation::Running;
+}
 
 double LoginEntranceAnimations::value(Interval interval, double progress) {
     const Span span = spanOf(interval);
@@ -81,7 +102,9 @@ LoginStaggerEntrance::LoginStaggerEntrance(LoginEntranceAnimations* animations,
     apply();
 }
 
-double LoginStaggerEntrance::opacity() const { return m_effect ? m_effect->opacity() : 1.0; }
+double LoginStaggerEntrance::opacity() const {
+    return m_effect ? m_effect->opacity() : 1.0;
+}
 
 void LoginStaggerEntrance::apply() {
     const double a = m_animations ? m_animations->value(m_interval) : 1.0;

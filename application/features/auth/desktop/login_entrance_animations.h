@@ -11,16 +11,22 @@ class QVariantAnimation;
 namespace brakenvale {
 
 // The shared timeline along which the sign-in blocks enter one after another. Played once
-// after the owner's first frame; released with the owner.
+// after the owner's first frame; released with the owner. The compact page keeps the default
+// 1400 ms; the desktop page gives 280 ms.
 class LoginEntranceAnimations : public QObject {
     Q_OBJECT
 public:
     enum class Interval { logo, title, server, username, password, loginBtn, footer };
 
-    explicit LoginEntranceAnimations(QObject* owner, std::chrono::milliseconds duration = std::chrono::milliseconds(1400));
+    explicit LoginEntranceAnimations(QObject* owner,
+                                     std::chrono::milliseconds duration = std::chrono::milliseconds(1400));
 
     void play();
     bool isRunning() const;
+    std::chrono::milliseconds duration() const;
+    // Where an interval starts and ends, as fractions of the duration.
+    static double intervalStart(Interval interval);
+    static double intervalEnd(Interval interval);
     // The timeline's position, 0 to 1.
     double progress() const { return m_progress; }
     // An interval's curved value at a timeline position: 0 before its start, 1 after its end.

@@ -1,17 +1,22 @@
 #include "features/auth/desktop/login_environment_selector.h"
 
 #include "core/network/api_environment_state.h"
+#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/utils/responsive_size.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "features/auth/desktop/custom_button.h"
+#include "features/auth/desktop/login_input_field.h"
 
 #include <QAbstractButton>
+#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace brakenvale {
 namespace {
@@ -31,7 +36,8 @@ constexpr Choice kChoices[] = {
 
 class LoginEnvironmentSelector::Segment : public QAbstractButton {
 public:
-    Segment(const Choice& choice, LoginEnvironmentSelector* owner) : QAbstractButton(owner), m_owner(owner), m_choice(choice) {
+    Segment(const Choice& choice, LoginEnvironmentSelector* owner)
+        : QAbstractButton(owner), m_owner(owner), m_choice(choice) {
         setText(QString::fromLatin1(choice.text));
         applySemantics(this, QString::fromLatin1(choice.identifier), text());
         setCursor(Qt::PointingHandCursor);
@@ -39,8 +45,66 @@ public:
     }
     ApiEnvironment environment() const { return m_choice.environment; }
 
+    // Follows the selection over 180 ms (mobile variant).
+    void followSelection() {
+        const double target = m_owner->selected() == m_choice.environment ? 1.0 : 0.0;
+        if (m_owner->variant() != LoginEnvironmentSelectorVariant::mobile || !isVisible()) {
+            m_blend = target;
+            update();
+            return;
+        }
+        if (!m_animation) {
+            m_animation = new QVariantAnimation(this);
+            m_animation->setDuration(180);
+            m_animation->setEasingCurve(QEasingCurve::OutCubic);
+            connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+                m_blend = value.toDouble();
+                update();
+            });
+        }
+        m_animation->stop();
+        m_animation->setStartValue(m_blend);
+        m_animation->setEndValue(target);
+        m_animation->start();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
+        if (m_owner->variant() == LoginEnvironmentSelectorVariant::mobile)
+            paintMobile();
+        else
+            paintDesktop();
+    }
+
+private:
+    void paintMobile() {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool dark = AppColors::isDarkMode(this);
+        const QColor highlight = CompactAuthPalette::accent(dark);
+        const QRectF box = QRectF(rect()).adjusted(1, 0, -1, -2);
+        if (m_blend > 0) {
+            painter.setPen(Qt::NoPen);
+            for (int ring = 1; ring <= 3; ++ring) {
+                painter.setBrush(withOpacity(highlight, 0.18 * m_blend / (ring + 1)));
+                painter.drawRoundedRect(box.translated(0, 2).adjusted(-ring, -ring + 1, ring, ring), 9 + ring,
+                                        9 + ring);
+            }
+            painter.setBrush(withOpacity(highlight, m_blend));
+            painter.drawRoundedRect(box, 9, 9);
+        }
+        QFont font = this->font();
+        font.setPixelSize(12);
+        font.setWeight(QFont::ExtraBold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+        painter.setFont(font);
+        const QColor rest = themeColor(ColorRole::secondaryText, dark);
+        const QColor on = themeColor(ColorRole::onAccent, dark);
+        painter.setPen(m_blend >= 0.5 ? on : rest);
+        painter.drawText(box, Qt::AlignCenter, text());
+    }
+
+    void paintDesktop() {
         QPainter painter(this);
         const bool selected = m_owner->selected() == m_choice.environment;
         const QColor accent = themeColor(ColorRole::accent, false);
@@ -63,9 +127,10 @@ protected:
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
 
-private:
     LoginEnvironmentSelector* m_owner;
     Choice m_choice;
+    QVariantAnimation* m_animation = nullptr;
+    double m_blend = 0;
 };
 
 namespace {
@@ -90,12 +155,75 @@ protected:
     }
 };
 
+// The rounded pill that holds the mobile segments.
+class SegmentPill : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(themeColor(ColorRole::hoverFill, AppColors::isDarkMode(this)));
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+};
+
 } // namespace
 
 LoginEnvironmentSelector::LoginEnvironmentSelector(const ApiEnvironmentState& environment, ApiEnvironmentStore store,
-                                                   std::function<void()> onChanged, QWidget* parent)
-    : QWidget(parent), m_store(std::move(store)), m_onChanged(std::move(onChanged)), m_selected(environment.current()) {
+                                                   std::function<void()> onChanged, QWidget* parent,
+                                                   LoginEnvironmentSelectorVariant variant)
+    : QWidget(parent), m_variant(variant), m_store(std::move(store)), m_onChanged(std::move(onChanged)),
+      m_selected(environment.current()) {
     setObjectName(QStringLiteral("login_environment_selector"));
+    if (m_variant == LoginEnvironmentSelectorVariant::mobile)
+        buildMobile();
+    else
+        buildDesktop();
+    for (Segment* segment : m_segments) {
+        segment->followSelection();
+        connect(segment, &QAbstractButton::clicked, this, [this, segment] { select(segment->environment()); });
+    }
+}
+
+void LoginEnvironmentSelector::buildMobile() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* pill = new SegmentPill(this);
+    auto* row = new QHBoxLayout(pill);
+    row->setContentsMargins(3, 3, 3, 3);
+    row->setSpacing(0);
+    for (const Choice& choice : kChoices) {
+        auto* segment = new Segment(choice, this);
+        segment->setParent(pill);
+        segment->setFixedHeight(34 + 2);
+        m_segments.append(segment);
+        row->addWidget(segment, 1);
+    }
+    column->addWidget(pill);
+}
+
+void LoginEnvironmentSelector::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_variant != LoginEnvironmentSelectorVariant::mobile)
+        return;
+    // 34 times the window's height scale, plus the room of the shadow.
+    const int height = qRound(ResponsiveSize(window()->size()).h(34)) + 2;
+    for (Segment* segment : m_segments)
+        segment->setFixedHeight(height);
+}
+
+void LoginEnvironmentSelector::setSelected(ApiEnvironment environment) {
+    if (environment == m_selected)
+        return;
+    m_selected = environment;
+    for (Segment* segment : m_segments)
+        segment->followSelection();
+}
+
+void LoginEnvironmentSelector::buildDesktop() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -119,7 +247,6 @@ LoginEnvironmentSelector::LoginEnvironmentSelector(const ApiEnvironmentState& en
         segment->setParent(bar);
         m_segments.append(segment);
         row->addWidget(segment, 1);
-        connect(segment, &QAbstractButton::clicked, this, [this, segment] { select(segment->environment()); });
     }
     column->addWidget(bar);
 }
@@ -129,7 +256,7 @@ QCoro::Task<> LoginEnvironmentSelector::select(ApiEnvironment environment) {
         co_return;
     m_selected = environment;
     for (Segment* segment : m_segments)
-        segment->update();
+        segment->followSelection();
     QPointer<LoginEnvironmentSelector> self(this);
     ApiEnvironmentStore store = m_store;
     co_await store.save(environment);

@@ -14,6 +14,10 @@ namespace brakenvale {
 
 class ApiEnvironmentState;
 
+// The desktop variant is a captioned segmented bar; the mobile one a rounded pill of three
+// segments for the compact sign-in page.
+enum class LoginEnvironmentSelectorVariant { desktop, mobile };
+
 // The UAT / STAGE / PROD choice of the sign-in form. A choice is stored and made current before
 // the change callback runs; choosing the selected environment does nothing. The owner leaves
 // the selector out when production is locked (`showLoginEnvironmentSelector`).
@@ -21,15 +25,27 @@ class LoginEnvironmentSelector : public QWidget {
     Q_OBJECT
 public:
     LoginEnvironmentSelector(const ApiEnvironmentState& environment, ApiEnvironmentStore store,
-                             std::function<void()> onChanged, QWidget* parent = nullptr);
+                             std::function<void()> onChanged, QWidget* parent = nullptr,
+                             LoginEnvironmentSelectorVariant variant = LoginEnvironmentSelectorVariant::desktop);
 
     ApiEnvironment selected() const { return m_selected; }
+    LoginEnvironmentSelectorVariant variant() const { return m_variant; }
+    // Shows an environment made current elsewhere (the saved one applied at start); stores
+    // nothing and calls nothing.
+    void setSelected(ApiEnvironment environment);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     class Segment;
 
     QCoro::Task<> select(ApiEnvironment environment);
 
+    void buildDesktop();
+    void buildMobile();
+
+    LoginEnvironmentSelectorVariant m_variant;
     ApiEnvironmentStore m_store;
     std::function<void()> m_onChanged;
     ApiEnvironment m_selected;

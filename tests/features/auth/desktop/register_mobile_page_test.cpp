@@ -3,7 +3,6 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "tests/support/run_task.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -14,8 +13,13 @@ namespace brakenvale::test {
 namespace {
 
 RegistrationForm valid() {
-    return {QStringLiteral("Asha Rao"), QStringLiteral("asha@example.com"), QStringLiteral("98765432"),
-            QStringLiteral("asha"),     QStringLiteral("pass1"),            QStringLiteral("pass1"), true};
+    return {QStringLiteral("Asha Rao"),
+            QStringLiteral("asha@example.com"),
+            QStringLiteral("98765432"),
+            QStringLiteral("asha"),
+            QStringLiteral("pass1"),
+            QStringLiteral("pass1"),
+            true};
 }
 
 TEST(RegisterMobilePageTest, ReportsTheFirstFailedCheck) {
@@ -27,17 +31,21 @@ TEST(RegisterMobilePageTest, ReportsTheFirstFailedCheck) {
     const Case cases[] = {
         {"valid", [](RegistrationForm&) {}, nullptr},
         {"no name", [](RegistrationForm& f) { f.fullName = QStringLiteral("  "); }, "Name is required"},
-        {"one letter", [](RegistrationForm& f) { f.fullName = QStringLiteral(" A "); }, "Name must be at least 2 characters long"},
+        {"one letter", [](RegistrationForm& f) { f.fullName = QStringLiteral(" A "); },
+         "Name must be at least 2 characters long"},
         {"two letters", [](RegistrationForm& f) { f.fullName = QStringLiteral("Al"); }, nullptr},
         {"no email", [](RegistrationForm& f) { f.email.clear(); }, "Email is required"},
-        {"bad email", [](RegistrationForm& f) { f.email = QStringLiteral("asha@"); }, "Please enter a valid email address"},
+        {"bad email", [](RegistrationForm& f) { f.email = QStringLiteral("asha@"); },
+         "Please enter a valid email address"},
         {"no mobile", [](RegistrationForm& f) { f.mobile.clear(); }, "Please enter mobile number"},
-        {"seven digits", [](RegistrationForm& f) { f.mobile = QStringLiteral("9876543"); }, "Please enter a valid mobile number"},
+        {"seven digits", [](RegistrationForm& f) { f.mobile = QStringLiteral("9876543"); },
+         "Please enter a valid mobile number"},
         {"spaced user", [](RegistrationForm& f) { f.userName = QStringLiteral("as ha"); }, "Spaces are not allowed"},
         {"long password", [](RegistrationForm& f) { f.password = f.confirmPassword = QStringLiteral("abcdefghijk"); },
          "Password must be at most 10 characters"},
         {"no confirmation", [](RegistrationForm& f) { f.confirmPassword.clear(); }, "Please confirm password"},
-        {"mismatch", [](RegistrationForm& f) { f.confirmPassword = QStringLiteral("pass2"); }, "Passwords do not match"},
+        {"mismatch", [](RegistrationForm& f) { f.confirmPassword = QStringLiteral("pass2"); },
+         "Passwords do not match"},
         {"terms", [](RegistrationForm& f) { f.termsAccepted = false; },
          "Please accept Terms & Conditions and Privacy Policy"},
     };
@@ -76,7 +84,7 @@ TEST(RegisterMobilePageTest, APassingFormSaysTheBrokerOpensAccountsThenCloses) {
     QTest::mouseClick(page.findChild<QWidget*>(QStringLiteral("register_button")), Qt::LeftButton);
     EXPECT_EQ(toasts, QStringList{QStringLiteral("Please accept Terms & Conditions and Privacy Policy")});
 
-    page.findChild<QCheckBox*>(QStringLiteral("register_terms"))->setChecked(true);
+    QTest::mouseClick(page.findChild<QWidget*>(QStringLiteral("register_terms")), Qt::LeftButton, {}, QPoint(8, 8));
     QTest::mouseClick(page.findChild<QWidget*>(QStringLiteral("register_button")), Qt::LeftButton);
     auto* notice = page.window()->findChild<QLabel*>(QStringLiteral("register_broker_notice"));
     ASSERT_TRUE(notice);
@@ -84,7 +92,28 @@ TEST(RegisterMobilePageTest, APassingFormSaysTheBrokerOpensAccountsThenCloses) {
     EXPECT_TRUE(notice->text().contains(QStringLiteral("help@broker.example")));
     QTest::mouseClick(page.window()->findChild<QWidget*>(QStringLiteral("register_back_to_login")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return closes == 1; }));
-    EXPECT_FALSE(RegisterMobilePage::brokerNotice(QStringLiteral("a@b.example"), QString()).contains(QStringLiteral("email")));
+    EXPECT_FALSE(
+        RegisterMobilePage::brokerNotice(QStringLiteral("a@b.example"), QString()).contains(QStringLiteral("email")));
+}
+
+TEST(RegisterMobilePageTest, TheBackArrowLeavesAndTheKeyboardFoldsTheFooter) {
+    int closes = 0;
+    int inset = 0;
+    RegisterMobilePage page({.close = [&] { ++closes; }, .keyboardInset = [&] { return inset; }});
+    page.resize(420, 860);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QWidget* footer = page.findChild<QWidget*>(QStringLiteral("register_footer"));
+    ASSERT_TRUE(waitUntil([&] { return page.headerHeight() == 327; })); // 38 % of 860
+    EXPECT_TRUE(footer->isVisible());
+    inset = 280;
+    page.resize(420, 580);
+    ASSERT_TRUE(waitUntil([&] { return page.keyboardUp(); }));
+    EXPECT_EQ(page.headerHeight(), 112);
+    EXPECT_FALSE(footer->isVisible());
+
+    QTest::mouseClick(page.findChild<QWidget*>(QStringLiteral("register_back_button")), Qt::LeftButton);
+    EXPECT_EQ(closes, 1);
 }
 
 } // namespace

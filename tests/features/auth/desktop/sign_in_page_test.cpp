@@ -14,6 +14,11 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "core/widgets/common/network_image_cache.h"
+#include "core/widgets/common/server_logo_avatar_widget.h"
+
+#include <QNetworkAccessManager>
+
 #include <gtest/gtest.h>
 
 namespace brakenvale::test {
@@ -33,6 +38,7 @@ protected:
         deps.environment = &environment;
         deps.environmentStore = ApiEnvironmentStore(&environment, store);
         deps.resetUserFilter = [this] { ++filterResets; };
+        deps.imageCache = imageCache;
         deps.errorToast = [this](QWidget*, const QString& message) { toasts.append(message); };
         deps.mandatoryPasswordPrompt = [this](QWidget*, bool must, std::optional<PasswordPromptUser> user) {
             if (must && user)
@@ -51,7 +57,10 @@ protected:
     }
     QLineEdit* field(const char* name) const { return find<QLineEdit>(name); }
     void click(const char* name) { QTest::mouseClick(find(name), Qt::LeftButton); }
-    void settle() { QTest::qWait(0); QCoreApplication::processEvents(); }
+    void settle() {
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+    }
     QString errorUnder(const char* identifier) const {
         auto* label = page->findChild<QLabel*>(QString::fromLatin1(identifier) + QStringLiteral("_error"));
         return label && !label->isHidden() ? label->text() : QString();
@@ -77,6 +86,7 @@ protected:
     QStringList toasts;
     QStringList prompts;
     int filterResets = 0;
+    NetworkImageCache* imageCache = nullptr;
 };
 
 TEST_F(SignInPageTest, ValidatesOnLoginOnlyAndAsksForAServer) {
@@ -130,6 +140,27 @@ TEST_F(SignInPageTest, SignsInWithTheChosenServerAndTheUserNameUpperCased) {
     EXPECT_EQ(actions.logins[0].userName, QStringLiteral("TRADER"));
     EXPECT_EQ(actions.logins[0].password, QStringLiteral("pass"));
     EXPECT_EQ(actions.logins[0].serverId, QStringLiteral("7"));
+}
+
+TEST_F(SignInPageTest, ServerRowsLeadWithTheServersLogoWhenLogosCanBeFetched) {
+    QNetworkAccessManager network;
+    NetworkImageCache cache(&network);
+    imageCache = &cache;
+    build(QStringLiteral("PROD_URL=https://api.example.test/api/v1\n"));
+    actions.publish(
+        {.servers = {{QStringLiteral("7"), QStringLiteral("Alpha"), QStringLiteral("https://cdn.example.test/a.png")},
+                     {QStringLiteral("8"), QStringLiteral("Alpine Two"), {}}}});
+    type("server_input", QStringLiteral("Alp"));
+    ASSERT_TRUE(
+        waitUntil([&] { return page->window()->findChild<QWidget*>(QStringLiteral("server_option_alpine_two")); }));
+    auto* withLogo = page->window()->findChild<QWidget*>(QStringLiteral("server_option_alpha"));
+    auto* without = page->window()->findChild<QWidget*>(QStringLiteral("server_option_alpine_two"));
+    ASSERT_TRUE(withLogo && without);
+    auto* logo = withLogo->findChild<ServerLogoAvatarWidget*>();
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->url(), QStringLiteral("https://cdn.example.test/a.png"));
+    ASSERT_TRUE(without->findChild<ServerLogoAvatarWidget*>());
+    EXPECT_FALSE(without->findChild<ServerLogoAvatarWidget*>()->url()) << "no logo: the stand-in icon";
 }
 
 TEST_F(SignInPageTest, EditingTheServerTextAwayFromTheChoiceClearsIt) {
@@ -198,7 +229,8 @@ TEST_F(SignInPageTest, OneTimeCodeCardVerifiesSixDigitsAndGoesBack) {
     EXPECT_EQ(actions.mfaCancels, 1);
     actions.publish({.status = SignInStatus::unauthenticated});
     EXPECT_FALSE(page->showsMfaStep());
-    EXPECT_EQ(LoginMfaStep::instruction(QString()), QStringLiteral("Enter the 6-digit code from your authenticator app."));
+    EXPECT_EQ(LoginMfaStep::instruction(QString()),
+              QStringLiteral("Enter the 6-digit code from your authenticator app."));
 }
 
 TEST_F(SignInPageTest, EachFailureMessageIsToastedOncePerAttempt) {
