@@ -1,6 +1,7 @@
 #include "sandbox/auth_routes.h"
 
 #include "sandbox/auth_refresh_routes.h"
+#include "sandbox/qr_image.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 
@@ -60,7 +61,9 @@ QString base32(const QByteArray& bytes) {
     return out;
 }
 
-QString isoAt(qint64 secs) { return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(Qt::ISODate); }
+QString isoAt(qint64 secs) {
+    return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(Qt::ISODate);
+}
 
 SandboxReply sessionReply(const AuthSandboxState& state, const SandboxAccount& account, qint64 now, bool investor) {
     return SandboxReply::ok(
@@ -92,8 +95,11 @@ QByteArray activeSecret(const AuthSandboxState& state, const SandboxAccount& acc
 }
 
 QJsonArray serverRecords(const QString& search) {
-    const QJsonObject creator{{"email", "ops@sandbox.local"}, {"first_name", "Sandbox"}, {"id", 1},
-                              {"last_name", "Operator"},      {"username", "superadmin"}};
+    const QJsonObject creator{{"email", "ops@sandbox.local"},
+                              {"first_name", "Sandbox"},
+                              {"id", 1},
+                              {"last_name", "Operator"},
+                              {"username", "superadmin"}};
     const std::pair<int, const char*> servers[] = {{1, "Sandbox Primary"}, {2, "Sandbox Backup"}};
     QJsonArray records;
     for (const auto& [id, name] : servers) {
@@ -111,7 +117,6 @@ QJsonArray serverRecords(const QString& search) {
     }
     return records;
 }
-
 
 bool isStaffRole(const QString& role) {
     return role == QLatin1String("SUPER_ADMIN") || role == QLatin1String("ADMIN") || role == QLatin1String("MASTER");
@@ -159,7 +164,8 @@ SandboxReply changePassword(AuthSandboxState& state, const SandboxRequest& reque
     const bool reset = !userId.isUndefined() && !userId.isNull();
     if (reset) {
         if (!isStaffRole(account->role))
-            return SandboxReply::error(403, QStringLiteral("Only administrators and masters can reset another user's password."));
+            return SandboxReply::error(
+                403, QStringLiteral("Only administrators and masters can reset another user's password."));
         if (body.value(QLatin1String("reason")).toString().trimmed().isEmpty())
             return SandboxReply::error(400, QStringLiteral("Reason is required to change password."));
         const std::optional<int> id = userIdOf(userId);
@@ -176,7 +182,8 @@ SandboxReply changePassword(AuthSandboxState& state, const SandboxRequest& reque
         return SandboxReply::error(400, *problem);
     if (type == kInvestorType) {
         if (next == state.mainPassword(*target))
-            return SandboxReply::error(400, QStringLiteral("The investor password must differ from the main password."));
+            return SandboxReply::error(400,
+                                       QStringLiteral("The investor password must differ from the main password."));
         state.investorPasswords.insert(target->userName, next);
         return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Investor password changed successfully."));
     }
@@ -216,8 +223,9 @@ QString sandboxTotpCode(const QByteArray& secret, qint64 unixSeconds) {
         message[7 - i] = char((counter >> (8 * i)) & 0xff);
     const QByteArray mac = QMessageAuthenticationCode::hash(message, secret, QCryptographicHash::Sha1);
     const int offset = quint8(mac.at(mac.size() - 1)) & 0x0f;
-    const quint32 binary = (quint32(quint8(mac.at(offset)) & 0x7f) << 24) | (quint32(quint8(mac.at(offset + 1))) << 16) |
-                           (quint32(quint8(mac.at(offset + 2))) << 8) | quint32(quint8(mac.at(offset + 3)));
+    const quint32 binary = (quint32(quint8(mac.at(offset)) & 0x7f) << 24) |
+                           (quint32(quint8(mac.at(offset + 1))) << 16) | (quint32(quint8(mac.at(offset + 2))) << 8) |
+                           quint32(quint8(mac.at(offset + 3)));
     return QStringLiteral("%1").arg(binary % 1000000, 6, 10, QLatin1Char('0'));
 }
 
@@ -225,52 +233,55 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
     auto state = std::make_shared<AuthSandboxState>();
     state->now = nowSecs ? std::move(nowSecs) : [] { return QDateTime::currentSecsSinceEpoch(); };
 
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), [state](const SandboxRequest& request) {
-        const QJsonObject body = request.json();
-        const auto account = SandboxAccounts::byUserNameAnyCase(body.value(QLatin1String("username")).toString());
-        const QString password = body.value(QLatin1String("password")).toString();
-        if (!body.value(QLatin1String("server_id")).isDouble())
-            return SandboxReply::error(422, QStringLiteral("server_id must be a number."));
-        if (!account || account->password.isEmpty())
-            return SandboxReply::error(401, QStringLiteral("Invalid username or password."));
-        const QString investorPassword = state->investorPasswords.value(account->userName);
-        const bool investor = !investorPassword.isEmpty() && password == investorPassword;
-        if (password != state->mainPassword(*account) && !investor)
-            return SandboxReply::error(401, QStringLiteral("Invalid username or password."));
-        if (account->locked)
-            return SandboxReply::error(403, QStringLiteral("Your account is locked. Contact your administrator."));
-        const qint64 now = state->now();
-        if (!activeSecret(*state, *account).isEmpty()) {
-            const QString challenge = investor ? kInvestorChallenge : QStringLiteral("mfa");
-            return SandboxReply::ok(
-                QJsonObject{{"mfa_required", true},
-                            {"mfa_token", SandboxAccounts::issueToken(*account, challenge, now + kChallengeTtl)},
-                            {"username", account->userName}},
-                QStringLiteral("One-time code required"));
-        }
-        return sessionReply(*state, *account, now, investor);
-    });
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), [state](const SandboxRequest& request) {
+            const QJsonObject body = request.json();
+            const auto account = SandboxAccounts::byUserNameAnyCase(body.value(QLatin1String("username")).toString());
+            const QString password = body.value(QLatin1String("password")).toString();
+            if (!body.value(QLatin1String("server_id")).isDouble())
+                return SandboxReply::error(422, QStringLiteral("server_id must be a number."));
+            if (!account || account->password.isEmpty())
+                return SandboxReply::error(401, QStringLiteral("Invalid username or password."));
+            const QString investorPassword = state->investorPasswords.value(account->userName);
+            const bool investor = !investorPassword.isEmpty() && password == investorPassword;
+            if (password != state->mainPassword(*account) && !investor)
+                return SandboxReply::error(401, QStringLiteral("Invalid username or password."));
+            if (account->locked)
+                return SandboxReply::error(403, QStringLiteral("Your account is locked. Contact your administrator."));
+            const qint64 now = state->now();
+            if (!activeSecret(*state, *account).isEmpty()) {
+                const QString challenge = investor ? kInvestorChallenge : QStringLiteral("mfa");
+                return SandboxReply::ok(
+                    QJsonObject{{"mfa_required", true},
+                                {"mfa_token", SandboxAccounts::issueToken(*account, challenge, now + kChallengeTtl)},
+                                {"username", account->userName}},
+                    QStringLiteral("One-time code required"));
+            }
+            return sessionReply(*state, *account, now, investor);
+        });
 
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login/mfa"), [state](const SandboxRequest& request) {
-        const QJsonObject body = request.json();
-        const qint64 now = state->now();
-        const QString token = body.value(QLatin1String("mfa_token")).toString();
-        auto account = SandboxAccounts::verifyToken(token, QStringLiteral("mfa"), now);
-        const bool investor = !account;
-        if (!account)
-            account = SandboxAccounts::verifyToken(token, kInvestorChallenge, now);
-        if (!account)
-            return SandboxReply::error(401, QStringLiteral("MFA session expired. Please sign in again."));
-        if (!codeMatches(activeSecret(*state, *account), body.value(QLatin1String("code")).toString(), now))
-            return SandboxReply::error(401, QStringLiteral("Invalid one-time code."));
-        return sessionReply(*state, *account, now, investor);
-    });
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login/mfa"), [state](const SandboxRequest& request) {
+            const QJsonObject body = request.json();
+            const qint64 now = state->now();
+            const QString token = body.value(QLatin1String("mfa_token")).toString();
+            auto account = SandboxAccounts::verifyToken(token, QStringLiteral("mfa"), now);
+            const bool investor = !account;
+            if (!account)
+                account = SandboxAccounts::verifyToken(token, kInvestorChallenge, now);
+            if (!account)
+                return SandboxReply::error(401, QStringLiteral("MFA session expired. Please sign in again."));
+            if (!codeMatches(activeSecret(*state, *account), body.value(QLatin1String("code")).toString(), now))
+                return SandboxReply::error(401, QStringLiteral("Invalid one-time code."));
+            return sessionReply(*state, *account, now, investor);
+        });
 
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/demo"), [state](const SandboxRequest& request) {
-        if (request.json().value(QLatin1String("device_id")).toString().trimmed().isEmpty())
-            return SandboxReply::error(422, QStringLiteral("device_id is required."));
-        return sessionReply(*state, *SandboxAccounts::byUserName(QStringLiteral("demo")), state->now(), false);
-    });
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/auth/demo"), [state](const SandboxRequest& request) {
+            if (request.json().value(QLatin1String("device_id")).toString().trimmed().isEmpty())
+                return SandboxReply::error(422, QStringLiteral("device_id is required."));
+            return sessionReply(*state, *SandboxAccounts::byUserName(QStringLiteral("demo")), state->now(), false);
+        });
 
     const auto signOut = [](const SandboxRequest& request) {
         if (!SandboxAccounts::fromRequest(request))
@@ -280,52 +291,63 @@ void registerAuthRoutes(SandboxServer& server, std::function<qint64()> nowSecs) 
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout"), signOut);
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout-session"), signOut);
 
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/mfa/totp"), [state](const SandboxRequest& request) {
-        const auto account = SandboxAccounts::fromRequest(request);
-        if (!account)
-            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-        return SandboxReply::ok(QJsonObject{{"enabled", !activeSecret(*state, *account).isEmpty()}});
-    });
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/mfa/totp/enroll"), [state](const SandboxRequest& request) {
-        const auto account = SandboxAccounts::fromRequest(request);
-        if (!account)
-            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-        QByteArray secret(20, '\0');
-        for (char& c : secret)
-            c = char(QRandomGenerator::global()->bounded(256));
-        state->pendingSecrets.insert(account->userName, secret);
-        const QString key = base32(secret);
-        return SandboxReply::ok(QJsonObject{
-            {"otpauth_url", QStringLiteral("otpauth://totp/Brakenvale:%1?secret=%2&issuer=Brakenvale").arg(account->userName, key)},
-            {"qr_code", QString(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(key.toLatin1().toBase64()))},
-            {"secret", key}});
-    });
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/mfa/totp/confirm"), [state](const SandboxRequest& request) {
-        const auto account = SandboxAccounts::fromRequest(request);
-        if (!account)
-            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-        const QByteArray pending = state->pendingSecrets.value(account->userName);
-        if (pending.isEmpty() || !codeMatches(pending, request.json().value(QLatin1String("code")).toString(), state->now()))
-            return SandboxReply::error(400, QStringLiteral("Invalid authenticator code."));
-        state->enrolledSecrets.insert(account->userName, state->pendingSecrets.take(account->userName));
-        return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Authenticator enabled successfully."));
-    });
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/mfa/totp/disable"), [state](const SandboxRequest& request) {
-        const auto account = SandboxAccounts::fromRequest(request);
-        if (!account)
-            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-        const QByteArray secret = activeSecret(*state, *account);
-        if (secret.isEmpty() || !codeMatches(secret, request.json().value(QLatin1String("code")).toString(), state->now()))
-            return SandboxReply::error(400, QStringLiteral("Invalid authenticator code."));
-        state->enrolledSecrets.insert(account->userName, QByteArray());
-        return SandboxReply::ok(QJsonValue::Null, QStringLiteral("Authenticator disabled successfully."));
-    });
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/auth/mfa/totp"),
+                    [state](const SandboxRequest& request) {
+                        const auto account = SandboxAccounts::fromRequest(request);
+                        if (!account)
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        return SandboxReply::ok(QJsonObject{{"enabled", !activeSecret(*state, *account).isEmpty()}});
+                    });
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/auth/mfa/totp/enroll"), [state](const SandboxRequest& request) {
+            const auto account = SandboxAccounts::fromRequest(request);
+            if (!account)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            QByteArray secret(20, '\0');
+            for (char& c : secret)
+                c = char(QRandomGenerator::global()->bounded(256));
+            state->pendingSecrets.insert(account->userName, secret);
+            const QString key = base32(secret);
+            const QString url =
+                QStringLiteral("otpauth://totp/Brakenvale:%1?secret=%2&issuer=Brakenvale").arg(account->userName, key);
+            return SandboxReply::ok(QJsonObject{{"otpauth_url", url},
+                                                {"qr_code", QString(QStringLiteral("data:image/png;base64,") +
+                                                                    QString::fromLatin1(qrCodePng(url).toBase64()))},
+                                                {"secret", key}});
+        });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/mfa/totp/confirm"),
+                    [state](const SandboxRequest& request) {
+                        const auto account = SandboxAccounts::fromRequest(request);
+                        if (!account)
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        const QByteArray pending = state->pendingSecrets.value(account->userName);
+                        if (pending.isEmpty() ||
+                            !codeMatches(pending, request.json().value(QLatin1String("code")).toString(), state->now()))
+                            return SandboxReply::error(400, QStringLiteral("Invalid authenticator code."));
+                        state->enrolledSecrets.insert(account->userName, state->pendingSecrets.take(account->userName));
+                        return SandboxReply::ok(QJsonValue::Null,
+                                                QStringLiteral("Authenticator enabled successfully."));
+                    });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/mfa/totp/disable"),
+                    [state](const SandboxRequest& request) {
+                        const auto account = SandboxAccounts::fromRequest(request);
+                        if (!account)
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        const QByteArray secret = activeSecret(*state, *account);
+                        if (secret.isEmpty() ||
+                            !codeMatches(secret, request.json().value(QLatin1String("code")).toString(), state->now()))
+                            return SandboxReply::error(400, QStringLiteral("Invalid authenticator code."));
+                        state->enrolledSecrets.insert(account->userName, QByteArray());
+                        return SandboxReply::ok(QJsonValue::Null,
+                                                QStringLiteral("Authenticator disabled successfully."));
+                    });
 
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/change-password"),
                     [state](const SandboxRequest& request) { return changePassword(*state, request); });
 
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/servers"), [](const SandboxRequest& request) {
-        const QJsonArray records = serverRecords(request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded));
+        const QJsonArray records =
+            serverRecords(request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded));
         return SandboxReply::ok(QJsonObject{
             {"pageNumber", 1}, {"pageSize", 20}, {"totalRecordCount", records.size()}, {"records", records}});
     });

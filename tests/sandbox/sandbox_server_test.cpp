@@ -1,5 +1,8 @@
+#include "sandbox/qr_image.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
+
+#include <QImage>
 
 #include <QCoroNetworkReply>
 #include <QCoroWebSocket>
@@ -83,7 +86,8 @@ TEST_F(SandboxServerTest, StreamsAcceptKnownPathsAndCarryFramesBothWays) {
     QObject::connect(&client, &QWebSocket::textMessageReceived, [&](const QString& t) { received = t; });
     client.open(QUrl(server().socketUrl().toString() + sandbox::SandboxServer::kAccountStreamPath));
     ASSERT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 5s));
-    ASSERT_TRUE(waitUntil([&] { return server().sockets(sandbox::SandboxServer::kAccountStreamPath).size() == 1; }, 5s));
+    ASSERT_TRUE(
+        waitUntil([&] { return server().sockets(sandbox::SandboxServer::kAccountStreamPath).size() == 1; }, 5s));
 
     client.sendTextMessage(QStringLiteral("hello"));
     ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }, 5s));
@@ -98,6 +102,26 @@ TEST_F(SandboxServerTest, StreamsAcceptKnownPathsAndCarryFramesBothWays) {
     QObject::connect(&stranger, &QWebSocket::disconnected, [&] { refused = true; });
     EXPECT_TRUE(waitUntil([&] { return refused; }, 5s)) << "an unknown stream path is not upgraded";
     EXPECT_NE(stranger.state(), QAbstractSocket::ConnectedState);
+}
+
+} // namespace
+} // namespace brakenvale::test
+
+namespace brakenvale::test {
+namespace {
+
+// The enrolment's QR picture is a real code: a white quiet zone around the finder squares.
+TEST(SandboxQrCode, DrawsTheCodeWithItsQuietZone) {
+    const QByteArray png =
+        sandbox::qrCodePng(QStringLiteral("otpauth://totp/Brakenvale:admin?secret=ABC&issuer=Brakenvale"), 3);
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(png, "PNG"));
+    ASSERT_EQ(image.width(), image.height());
+    const int modules = image.width() / 3;
+    EXPECT_GE(modules, 21 + 8);
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::white)) << "quiet zone";
+    for (const QPoint finder : {QPoint(4, 4), QPoint(modules - 5, 4), QPoint(4, modules - 5)})
+        EXPECT_EQ(image.pixelColor(finder * 3 + QPoint(1, 1)), QColor(Qt::black));
 }
 
 } // namespace

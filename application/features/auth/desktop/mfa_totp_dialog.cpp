@@ -22,7 +22,9 @@
 namespace brakenvale {
 namespace {
 
-bool dark(const QWidget* widget) { return ThemeController::isDark(widget); }
+bool dark(const QWidget* widget) {
+    return ThemeController::isDark(widget);
+}
 
 QLabel* plainLabel(const QString& text, ColorRole colour, const QWidget* theme, QWidget* parent, int pixelSize = 13,
                    bool bold = false) {
@@ -62,10 +64,11 @@ QWidget* banner(bool on, const QWidget* theme, QWidget* parent) {
     auto* box = new QFrame(parent);
     box->setObjectName(on ? QStringLiteral("mfa_banner_on") : QStringLiteral("mfa_banner_off"));
     const bool isDark = dark(theme);
-    box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
-                           .arg(box->objectName(),
-                                themeColor(on ? ColorRole::selectedFill : ColorRole::hoverFill, isDark).name(QColor::HexArgb),
-                                themeColor(on ? ColorRole::accent : ColorRole::divider, isDark).name(QColor::HexArgb)));
+    box->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
+            .arg(box->objectName(),
+                 themeColor(on ? ColorRole::selectedFill : ColorRole::hoverFill, isDark).name(QColor::HexArgb),
+                 themeColor(on ? ColorRole::accent : ColorRole::divider, isDark).name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
@@ -74,8 +77,9 @@ QWidget* banner(bool on, const QWidget* theme, QWidget* parent) {
                    0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(plainLabel(on ? QStringLiteral("Authenticator MFA is on") : QStringLiteral("Authenticator MFA is off"),
-                                ColorRole::primaryText, theme, box, 14, true));
+    texts->addWidget(
+        plainLabel(on ? QStringLiteral("Authenticator MFA is on") : QStringLiteral("Authenticator MFA is off"),
+                   ColorRole::primaryText, theme, box, 14, true));
     texts->addWidget(plainLabel(
         on ? QStringLiteral("Your account is protected with a time-based one-time password.")
            : QStringLiteral("Add an extra layer of security using Google Authenticator or a compatible app."),
@@ -189,18 +193,22 @@ void MfaTotpContent::rebuild() {
     column->setSpacing(12);
     const MfaTotpState state = m_bloc ? m_bloc->state() : MfaTotpState{};
     const bool isDark = dark(this);
-    m_code->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
-                                         " padding: 0 10px; } QLineEdit:focus { border: 1.5px solid %4; }")
-                              .arg(themeColor(ColorRole::hoverFill, isDark).name(QColor::HexArgb),
-                                   themeColor(ColorRole::primaryText, isDark).name(QColor::HexArgb),
-                                   themeColor(ColorRole::divider, isDark).name(QColor::HexArgb),
-                                   themeColor(ColorRole::accent, isDark).name(QColor::HexArgb)));
+    m_code->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
+                       " padding: 0 10px; } QLineEdit:focus { border: 1.5px solid %4; }")
+            .arg(themeColor(ColorRole::hoverFill, isDark).name(QColor::HexArgb),
+                 themeColor(ColorRole::primaryText, isDark).name(QColor::HexArgb),
+                 themeColor(ColorRole::divider, isDark).name(QColor::HexArgb),
+                 themeColor(ColorRole::accent, isDark).name(QColor::HexArgb)));
 
     const auto primary = [&](const QString& text, const QString& identifier, bool busy, std::optional<QColor> colour) {
-        auto* button = new CustomActionButton(
-            {.text = text, .height = 40, .color = colour, .fontSize = 13, .loadingText = QStringLiteral("Please Wait..."),
-             .semanticsId = identifier},
-            m_body);
+        auto* button = new CustomActionButton({.text = text,
+                                               .height = 40,
+                                               .color = colour,
+                                               .fontSize = 13,
+                                               .loadingText = QStringLiteral("Please Wait..."),
+                                               .semanticsId = identifier},
+                                              m_body);
         button->setLoading(busy);
         return button;
     };
@@ -254,8 +262,14 @@ void MfaTotpContent::rebuild() {
                                               themeColor(ColorRole::divider, false).name(QColor::HexArgb)));
                 column->addWidget(image, 0, Qt::AlignHCenter);
             } else {
-                column->addWidget(busyIndicator(QStringLiteral("mfa_qr_loading"), {180, 6}, m_body), 0,
-                                  Qt::AlignHCenter);
+                // A tile of the picture's size with the progress bar in its middle.
+                auto* tile = new QWidget(m_body);
+                tile->setObjectName(QStringLiteral("mfa_qr_loading"));
+                tile->setFixedSize(180, 180);
+                auto* centre = new QVBoxLayout(tile);
+                centre->setContentsMargins(20, 0, 20, 0);
+                centre->addWidget(busyIndicator(QStringLiteral("mfa_qr_progress"), {140, 6}, tile), 0, Qt::AlignCenter);
+                column->addWidget(tile, 0, Qt::AlignHCenter);
             }
             auto* secretRow = new QHBoxLayout;
             auto* secret = plainLabel(QStringLiteral("Secret: ") + ready->enrollment->secret, ColorRole::primaryText,
@@ -267,8 +281,9 @@ void MfaTotpContent::rebuild() {
             applySemantics(copy, QStringLiteral("mfa_copy_secret"), QStringLiteral("Copy"));
             copy->setFlat(true);
             copy->setCursor(Qt::PointingHandCursor);
-            copy->setStyleSheet(QStringLiteral("QPushButton { border: none; color: %1; font-weight: 600; padding: 2px 6px; }")
-                                    .arg(themeColor(ColorRole::accent, isDark).name(QColor::HexArgb)));
+            copy->setStyleSheet(
+                QStringLiteral("QPushButton { border: none; color: %1; font-weight: 600; padding: 2px 6px; }")
+                    .arg(themeColor(ColorRole::accent, isDark).name(QColor::HexArgb)));
             const QString key = ready->enrollment->secret;
             connect(copy, &QPushButton::clicked, this, [key] { QGuiApplication::clipboard()->setText(key); });
             secretRow->addWidget(copy);
@@ -277,9 +292,11 @@ void MfaTotpContent::rebuild() {
             m_code->show();
             column->addWidget(inlineError(m_body));
             auto* buttons = new QHBoxLayout;
-            auto* cancel = new CustomOutlinedActionButton(
-                {.text = QStringLiteral("Cancel"), .height = 40, .fontSize = 13, .semanticsId = QStringLiteral("mfa_cancel_button")},
-                m_body);
+            auto* cancel = new CustomOutlinedActionButton({.text = QStringLiteral("Cancel"),
+                                                           .height = 40,
+                                                           .fontSize = 13,
+                                                           .semanticsId = QStringLiteral("mfa_cancel_button")},
+                                                          m_body);
             const bool submitting = ready->isSubmitting;
             connect(cancel, &QAbstractButton::clicked, this, [this, submitting] {
                 if (submitting || !m_bloc)
@@ -288,7 +305,8 @@ void MfaTotpContent::rebuild() {
                 m_inlineError.clear();
                 m_bloc->add(CancelMfaTotpEnrollEvent{});
             });
-            auto* confirm = primary(QStringLiteral("Confirm"), QStringLiteral("mfa_confirm_button"), submitting, std::nullopt);
+            auto* confirm =
+                primary(QStringLiteral("Confirm"), QStringLiteral("mfa_confirm_button"), submitting, std::nullopt);
             connect(confirm, &QAbstractButton::clicked, this, [this] { submitCode(false); });
             buttons->addWidget(cancel, 1);
             buttons->addWidget(confirm, 1);
