@@ -22,6 +22,7 @@ brakenvale_add_library(core_request
         network/request_headers.h
         network/request_headers.cpp
         network/api_type.h
+        network/guarded_send.h
         network/api_type.cpp
         network/api_client.h
         network/api_client.cpp

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/guarded_send.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/json_readers.h"
 
@@ -16,7 +17,9 @@ const QString kEnrollPrefix = QStringLiteral("Failed to start MFA enrollment: ")
 const QString kConfirmPrefix = QStringLiteral("Failed to confirm authenticator: ");
 const QString kDisablePrefix = QStringLiteral("Failed to disable authenticator: ");
 
-int statusOf(const ApiResponse& response) { return response.statusCode.value_or(0); }
+int statusOf(const ApiResponse& response) {
+    return response.statusCode.value_or(0);
+}
 
 // The envelope of a successful reply; raises with the reply's message, else
 // `fixedText` + " (" + status + ").", when the reply is not one.
@@ -26,8 +29,8 @@ QJsonObject successfulEnvelope(const ApiResponse& response, const QString& fixed
     const QJsonValue success = map.value(QLatin1String("success"));
     const bool ok = status >= 200 && status <= 299 && !(success.isBool() && !success.toBool());
     if (!ok) {
-        throw ServerException(ApiJsonHelpers::apiMessage(map).value_or(
-            fixedText + QStringLiteral(" (") + QString::number(status) + QStringLiteral(").")));
+        throw ServerException(ApiJsonHelpers::apiMessage(map).value_or(fixedText + QStringLiteral(" (") +
+                                                                       QString::number(status) + QStringLiteral(").")));
     }
     return map;
 }
@@ -36,35 +39,6 @@ QString trimmedText(const QJsonValue& value) {
     if (value.isNull() || value.isUndefined())
         return {};
     return stringIdFromJson(value).trimmed();
-}
-
-// Sending through the request layer does not raise; anything that does is reported with the
-// operation's prefix, a ServerException unchanged.
-template <class Send>
-QCoro::Task<ApiResponse> guarded(Send send, QString prefix) {
-    std::optional<ApiResponse> response;
-    QString error;
-    try {
-        response = co_await send();
-    } catch (const ServerException&) {
-        throw;
-    } catch (const AppException& e) {
-        error = e.message();
-    } catch (const FormatException& e) {
-        error = e.message();
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (!response)
-        throw ServerException(prefix + error);
-    ApiResponse out = std::move(*response);
-    co_return out;
-}
-
-ApiCallFlags keepSession() {
-    ApiCallFlags flags;
-    flags.skipUnauthorizedLogout = true;
-    return flags;
 }
 
 } // namespace
@@ -112,9 +86,9 @@ QCoro::Task<ApiResponse> MfaTotpRemoteDataSourceImpl::post(QString url, QString 
     if (withCode)
         body = QJsonValue(QJsonObject{{QStringLiteral("code"), code.trimmed()}});
     ApiType& apiType = m_apiType;
-    const ApiCallFlags flags = keepSession();
+    const ApiCallFlags flags = keepSessionOnRefusal();
     auto send = [&apiType, url, body, flags]() { return apiType.postApi(url, body, ApiHeaders(), flags); };
-    ApiResponse response = co_await guarded(send, failurePrefix);
+    ApiResponse response = co_await guardedSend(send, failurePrefix);
     co_return response;
 }
 
@@ -123,7 +97,7 @@ QCoro::Task<bool> MfaTotpRemoteDataSourceImpl::getStatus() {
     const QString url = m_api.mfaTotpStatus();
     auto send = [&apiType, url]() { return apiType.getApi(url); };
     const QString prefix = kStatusPrefix;
-    const ApiResponse response = co_await guarded(send, prefix);
+    const ApiResponse response = co_await guardedSend(send, prefix);
     const bool enabled = readStatus(response);
     co_return enabled;
 }

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/network/guarded_send.h"
 #include "core/utils/api_isolate_parser.h"
 #include "core/utils/api_json_helpers.h"
 #include "features/auth/data/auth_request.h"
@@ -13,35 +14,6 @@ namespace brakenvale {
 namespace {
 
 const QString kSendFailurePrefix = QStringLiteral("Failed to change password: ");
-
-ApiCallFlags keepSession() {
-    ApiCallFlags flags;
-    flags.skipUnauthorizedLogout = true;
-    return flags;
-}
-
-// Sending through the request layer does not raise; anything that does is reported with the
-// fixed prefix, a ServerException unchanged.
-template <class Send>
-QCoro::Task<ApiResponse> guarded(Send send) {
-    std::optional<ApiResponse> response;
-    QString error;
-    try {
-        response = co_await send();
-    } catch (const ServerException&) {
-        throw;
-    } catch (const AppException& e) {
-        error = e.message();
-    } catch (const FormatException& e) {
-        error = e.message();
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (!response)
-        throw ServerException(kSendFailurePrefix + error);
-    ApiResponse out = std::move(*response);
-    co_return out;
-}
 
 } // namespace
 
@@ -64,9 +36,9 @@ QCoro::Task<QString> ChangePasswordRemoteDataSourceImpl::post(QJsonValue body) {
     ApiType& apiType = m_apiType;
     const QString url = m_api.changePassword();
     const ApiBody payload = body;
-    const ApiCallFlags flags = keepSession();
+    const ApiCallFlags flags = keepSessionOnRefusal();
     auto send = [&apiType, url, payload, flags]() { return apiType.postApi(url, payload, ApiHeaders(), flags); };
-    const ApiResponse response = co_await guarded(send);
+    const ApiResponse response = co_await guardedSend(send, kSendFailurePrefix);
     const int status = response.statusCode.value_or(0);
     auto reader = [status](const QJsonValue& decoded) { return readConfirmation(status, decoded); };
     QString confirmation = co_await ApiIsolateParser::parse(response.data, reader);

@@ -1,47 +1,11 @@
 #include "features/auth/desktop/change_password_repository_impl.h"
 
 #include "core/di/service_registry.h"
-#include "core/errors/app_exception.h"
+#include "core/errors/exception_results.h"
 #include "core/network/request_layer.h"
 #include "features/auth/desktop/change_password_remote_data_source.h"
 
 namespace brakenvale {
-namespace {
-
-Failure failureOf(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& e) {
-        return ServerFailure(e.message());
-    } catch (const FormatException& e) {
-        return ServerFailure(e.message());
-    } catch (const std::exception& e) {
-        return ServerFailure(QString::fromUtf8(e.what()));
-    } catch (...) {
-        return ServerFailure(QStringLiteral("Unknown error"));
-    }
-}
-
-// Awaits the data source's call and reports what it raised as a failure.
-template <class Call>
-QCoro::Task<Result<QString>> capture(Call call) {
-    std::optional<QString> value;
-    std::exception_ptr error;
-    try {
-        value = co_await call();
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
-        Result<QString> failed = failureOf(error);
-        co_return failed;
-    }
-    Result<QString> out = std::move(*value);
-    co_return out;
-}
-
-} // namespace
-
 ChangePasswordRepositoryImpl::ChangePasswordRepositoryImpl(std::shared_ptr<ChangePasswordRemoteDataSource> remote)
     : m_remote(std::move(remote)) {}
 
@@ -52,7 +16,7 @@ QCoro::Task<Result<QString>> ChangePasswordRepositoryImpl::changePassword(QStrin
     auto call = [remote, confirmPassword, newPassword, currentPassword, passwordType]() {
         return remote->changePassword(confirmPassword, newPassword, currentPassword, passwordType);
     };
-    Result<QString> result = co_await capture(call);
+    Result<QString> result = co_await resultOf<QString>(call);
     co_return result;
 }
 
@@ -64,7 +28,7 @@ QCoro::Task<Result<QString>> ChangePasswordRepositoryImpl::changePasswordForUser
     auto call = [remote, confirmPassword, newPassword, passwordType, reason, authId]() {
         return remote->changePasswordForUser(confirmPassword, newPassword, passwordType, reason, authId);
     };
-    Result<QString> result = co_await capture(call);
+    Result<QString> result = co_await resultOf<QString>(call);
     co_return result;
 }
 
