@@ -277,6 +277,13 @@ void BvTextFieldDropdown::setLoading(bool loading) {
     setOptions({});
 }
 
+void BvTextFieldDropdown::setPanelMaxHeight(double height) {
+    if (height == m_options.panelMaxHeight)
+        return;
+    m_options.panelMaxHeight = height;
+    refreshPanel();
+}
+
 void BvTextFieldDropdown::report(const QVariant& option) {
     if (m_choiceReported)
         return;

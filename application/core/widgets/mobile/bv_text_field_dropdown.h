@@ -56,6 +56,9 @@ public:
     // The caller's option list has changed (it is not read, only noticed).
     void setOptions(const QVariantList& options);
     void setLoading(bool loading);
+    // The open panel follows a new height limit at once.
+    void setPanelMaxHeight(double height);
+    double panelMaxHeight() const { return m_options.panelMaxHeight; }
 
     QLineEdit* field() const { return m_field; }
     // The options on offer now (those of the last answered request).

@@ -217,7 +217,7 @@ QWidget* LoginMobile::buildForm() {
     m_serverField = new LoginInputField(server);
     BvTextFieldDropdownOptions picker;
     picker.variant = BvTextFieldDropdownVariant::mobile;
-    picker.panelMaxHeight = 168;
+    picker.panelMaxHeight = kServerListHeight;
     QPointer<LoginMobile> self(this);
     configureServerPicker(
         picker, m_deps, [self] { return self ? self->m_serverField->text() : QString(); },
@@ -387,6 +387,7 @@ void LoginMobile::onMetricsChanged() {
         const int inset = readKeyboardInset();
         if (inset != m_keyboardInset) {
             m_keyboardInset = inset;
+            m_serverPicker->setPanelMaxHeight(keyboardUp() ? kServerListKeyboardHeight : kServerListHeight);
             scheduleLayoutRefresh();
         }
         // A window resize changes the header too.

@@ -51,6 +51,9 @@ class LoginMobile : public SignInPage {
     Q_OBJECT
 public:
     static constexpr int kEnvironmentFocusDelayMs = 300;
+    // The server list's height limit, and while the on-screen keyboard is up.
+    static constexpr double kServerListHeight = 168;
+    static constexpr double kServerListKeyboardHeight = 132;
 
     explicit LoginMobile(LoginMobileDependencies dependencies, QWidget* parent = nullptr);
 

@@ -332,12 +332,16 @@ TEST_F(LoginMobileTest, TheKeyboardShrinksTheHeaderAndFoldsTheFooter) {
     EXPECT_TRUE(page->keyboardUp());
     EXPECT_FALSE(find("login_subtitle")->isVisible());
     EXPECT_FALSE(find("login_footer")->isVisible());
+    auto* servers = page->findChild<BvTextFieldDropdown*>(QStringLiteral("login_server_dropdown"));
+    ASSERT_TRUE(servers);
+    EXPECT_EQ(servers->panelMaxHeight(), LoginMobile::kServerListKeyboardHeight);
 
     keyboardInset = 0;
     page->resize(420, 860);
     ASSERT_TRUE(waitUntil([&] { return page->headerTargetHeight() == compactHeaderHeight(860, false); }));
     EXPECT_TRUE(find("login_subtitle")->isVisible());
     EXPECT_TRUE(find("login_footer")->isVisible());
+    EXPECT_EQ(servers->panelMaxHeight(), LoginMobile::kServerListHeight);
 }
 
 // Draws the compact screens offscreen; into BRAKENVALE_SHOTS_DIR for review by eye when it is
