@@ -14,7 +14,9 @@
 namespace brakenvale {
 namespace {
 
-bool isWaveFile(const QString& path) { return path.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive); }
+bool isWaveFile(const QString& path) {
+    return path.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive);
+}
 
 } // namespace
 
@@ -67,12 +69,21 @@ QCoro::Task<bool> QtSoundSink::playOverlapping(SoundRequest request) {
     output->setVolume(1.0);
     player->setAudioOutput(output);
     player->setSource(QUrl::fromLocalFile(request.filePath));
+    if (request.playerId != 0) {
+        const quint64 id = request.playerId;
+        m_players.insert(id, player);
+        QPointer<QtSoundSink> owner(this);
+        connect(player, &QObject::destroyed, this, [owner, id] {
+            if (owner)
+                owner->m_players.remove(id);
+        });
+    }
 
     QPointer<QMediaPlayer> guard(player);
     QDeadlineTimer deadline(m_loadLimit);
     auto loading = [&] {
-        return guard && (guard->mediaStatus() == QMediaPlayer::LoadingMedia ||
-                         guard->mediaStatus() == QMediaPlayer::NoMedia) &&
+        return guard &&
+               (guard->mediaStatus() == QMediaPlayer::LoadingMedia || guard->mediaStatus() == QMediaPlayer::NoMedia) &&
                guard->error() == QMediaPlayer::NoError;
     };
     while (loading() && !deadline.hasExpired())
@@ -80,8 +91,7 @@ QCoro::Task<bool> QtSoundSink::playOverlapping(SoundRequest request) {
                        std::chrono::milliseconds(deadline.remainingTime()));
     if (!guard)
         co_return false;
-    if (guard->error() != QMediaPlayer::NoError || guard->mediaStatus() == QMediaPlayer::InvalidMedia ||
-        loading()) {
+    if (guard->error() != QMediaPlayer::NoError || guard->mediaStatus() == QMediaPlayer::InvalidMedia || loading()) {
         qCDebug(lcSound) << "Could not open" << request.filePath << guard->errorString();
         guard->deleteLater();
         co_return false;
@@ -99,6 +109,14 @@ QCoro::Task<bool> QtSoundSink::playOverlapping(SoundRequest request) {
     }
     player->play();
     co_return true;
+}
+
+void QtSoundSink::stop(quint64 playerId) {
+    const QPointer<QMediaPlayer> player = m_players.take(playerId);
+    if (!player)
+        return;
+    player->stop();
+    player->deleteLater();
 }
 
 } // namespace brakenvale

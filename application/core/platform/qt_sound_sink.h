@@ -2,11 +2,13 @@
 
 #include "core/platform/sound_sink.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
 #include <chrono>
 
+class QMediaPlayer;
 class QSoundEffect;
 
 namespace brakenvale {
@@ -23,6 +25,7 @@ public:
     ~QtSoundSink() override;
 
     QCoro::Task<bool> play(SoundRequest request) override;
+    void stop(quint64 playerId) override;
 
 private:
     QCoro::Task<bool> playSingle(SoundRequest request);
@@ -30,6 +33,7 @@ private:
 
     std::chrono::milliseconds m_loadLimit;
     QPointer<QSoundEffect> m_single;
+    QHash<quint64, QPointer<QMediaPlayer>> m_players; // overlapping sounds that can be stopped
 };
 
 } // namespace brakenvale

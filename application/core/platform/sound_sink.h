@@ -19,6 +19,8 @@ struct SoundRequest {
     std::chrono::milliseconds cutAfter{0};
     // A single sound completes only when it has played to its end.
     bool untilEnd = false;
+    // Names an overlapping sound for `stop`; zero: it cannot be stopped early.
+    quint64 playerId = 0;
 
     bool operator==(const SoundRequest&) const = default;
 };
@@ -33,6 +35,9 @@ public:
     // when the file is missing, cannot be decoded by the player of its mode, or no audio
     // output is available.
     virtual QCoro::Task<bool> play(SoundRequest request) = 0;
+    // Stops the overlapping sound started with `playerId` and releases its player, also while
+    // it is still loading; nothing when it has ended already.
+    virtual void stop(quint64 playerId) { (void)playerId; }
 };
 
 } // namespace brakenvale

@@ -60,11 +60,16 @@ QString describe(const MethodResult& result) {
 
 TradeSoundProfile tradeSoundProfile(TradeSound sound) {
     switch (sound) {
-    case TradeSound::success: return {QStringLiteral("assets/sound/success.wav"), false, true};
-    case TradeSound::fail: return {QStringLiteral("assets/sound/timeout.wav"), false, true};
-    case TradeSound::binaryPlaced: return {QStringLiteral("assets/sound/ok.wav"), true, true};
-    case TradeSound::binaryProfit: return {QStringLiteral("assets/sound/binary_profit.wav"), true, false};
-    case TradeSound::binaryExpired: return {QStringLiteral("assets/sound/fail.mp3"), true, false};
+    case TradeSound::success:
+        return {QStringLiteral("assets/sound/success.wav"), false, true};
+    case TradeSound::fail:
+        return {QStringLiteral("assets/sound/timeout.wav"), false, true};
+    case TradeSound::binaryPlaced:
+        return {QStringLiteral("assets/sound/ok.wav"), true, true};
+    case TradeSound::binaryProfit:
+        return {QStringLiteral("assets/sound/binary_profit.wav"), true, false};
+    case TradeSound::binaryExpired:
+        return {QStringLiteral("assets/sound/fail.mp3"), true, false};
     }
     return {QStringLiteral("assets/sound/success.wav"), false, true};
 }
@@ -145,7 +150,7 @@ QCoro::Task<bool> TradeSoundPlayer::askHost(QString assetPath, bool overlapping)
                      .invokeMethod(QStringLiteral("play"), arguments);
     }
     if (result.isSuccess())
-        co_return result.value().typeId() == QMetaType::Bool && result.value().toBool();
+        co_return result.value().typeId() == QMetaType::Bool&& result.value().toBool();
     qCInfo(lcSound).noquote() << "AppSoundPlayer native play failed (" + assetPath + "): " + describe(result);
     co_return false;
 }
@@ -189,6 +194,7 @@ QCoro::Task<> TradeSoundPlayer::playFallback(QString assetPath, bool overlapping
     const quint64 id = ++m_nextPlayerId;
     m_overlapping.append(id);
     request.cutAfter = m_options.overlapRelease;
+    request.playerId = id;
 
     bool started = false;
     if (SoundSink* sink = fallback()) {
@@ -217,10 +223,14 @@ QCoro::Task<> TradeSoundPlayer::playFallback(QString assetPath, bool overlapping
 void TradeSoundPlayer::releaseOverlapping(quint64 id) {
     if (!m_overlapping.removeOne(id))
         return; // released already
+    if (m_fallback)
+        m_fallback->stop(id);
     Q_EMIT overlappingPlayerReleased(id);
 }
 
-QList<quint64> TradeSoundPlayer::overlappingPlayers() const { return m_overlapping; }
+QList<quint64> TradeSoundPlayer::overlappingPlayers() const {
+    return m_overlapping;
+}
 
 bool TradeSoundPlayer::claimBinarySettlementSound(qint64 tradeId) {
     if (tradeId <= 0)
@@ -246,9 +256,11 @@ QString TradeSoundPlayer::nativeSoundName(const QString& assetPath) {
     const QString lower = assetPath.toLower();
     if (lower.contains(QLatin1String("binary_profit")))
         return QStringLiteral("binary_profit");
-    if (lower.endsWith(QLatin1String("/ok.wav")) || lower.endsWith(QLatin1String("ok.wav")) || lower == QLatin1String("ok"))
+    if (lower.endsWith(QLatin1String("/ok.wav")) || lower.endsWith(QLatin1String("ok.wav")) ||
+        lower == QLatin1String("ok"))
         return QStringLiteral("ok");
-    if (lower.contains(QLatin1String("fail.mp3")) || lower.endsWith(QLatin1String("/fail")) || lower == QLatin1String("fail"))
+    if (lower.contains(QLatin1String("fail.mp3")) || lower.endsWith(QLatin1String("/fail")) ||
+        lower == QLatin1String("fail"))
         return QStringLiteral("fail");
     if (lower.contains(QLatin1String("timeout")) || lower.contains(QLatin1String("expire")))
         return QStringLiteral("timeout");

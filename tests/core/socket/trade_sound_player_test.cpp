@@ -30,6 +30,8 @@ public:
         played.push_back(request);
         co_return answer;
     }
+    void stop(quint64 playerId) override { stopped.push_back(playerId); }
+    std::vector<quint64> stopped;
 };
 
 // The host's side of "corvantis/trade_sound" in this engine, as a test double.
@@ -71,18 +73,28 @@ protected:
             messenger.setMethodHandler(native_channels::tradeSound(), {});
             return;
         }
-        messenger.setMethodHandler(native_channels::tradeSound(), [this, mode](const MethodCall& call, MethodReply reply) {
+        messenger.setMethodHandler(native_channels::tradeSound(), [this, mode](const MethodCall& call,
+                                                                               MethodReply reply) {
             ASSERT_EQ(call.method, QStringLiteral("play"));
             const QVariantMap args = call.arguments.toMap();
             ASSERT_EQ(args.value(QStringLiteral("wait")).typeId(), QMetaType::Bool);
             calls.push_back({args.value(QStringLiteral("name")).toString(), args.value(QStringLiteral("wait")).toBool(),
                              args.value(QStringLiteral("overlap")).toBool()});
             switch (mode) {
-            case HostMode::plays: reply.success(true); break;
-            case HostMode::refuses: reply.success(false); break;
-            case HostMode::fails: reply.error(QStringLiteral("PLAY_FAILED"), QStringLiteral("no device")); break;
-            case HostMode::deferred: pendingReplies.push_back(std::move(reply)); break;
-            case HostMode::absent: break;
+            case HostMode::plays:
+                reply.success(true);
+                break;
+            case HostMode::refuses:
+                reply.success(false);
+                break;
+            case HostMode::fails:
+                reply.error(QStringLiteral("PLAY_FAILED"), QStringLiteral("no device"));
+                break;
+            case HostMode::deferred:
+                pendingReplies.push_back(std::move(reply));
+                break;
+            case HostMode::absent:
+                break;
             }
         });
     }
@@ -182,7 +194,8 @@ TEST_F(TradeSoundPlayerTest, CollapsesRepeatsWithin400MsOnlyForCollapsingSounds)
     ASSERT_TRUE(runTask(player->playSuccess()));
     ASSERT_TRUE(runTask(player->playFail()));
     ASSERT_TRUE(runTask(player->playSuccess()));
-    EXPECT_EQ(hostNames(), (QStringList{QStringLiteral("success"), QStringLiteral("timeout"), QStringLiteral("success")}));
+    EXPECT_EQ(hostNames(),
+              (QStringList{QStringLiteral("success"), QStringLiteral("timeout"), QStringLiteral("success")}));
 }
 
 TEST_F(TradeSoundPlayerTest, QueueOfOneStartsTheSecondAfterTheFirstWasHandedOver) {
@@ -201,7 +214,8 @@ TEST_F(TradeSoundPlayerTest, QueueOfOneStartsTheSecondAfterTheFirstWasHandedOver
     pendingReplies.pop_front();
     ASSERT_TRUE(waitUntil([&] { return failDone && calls.size() == 3; }));
     EXPECT_FALSE(successDone);
-    EXPECT_EQ(hostNames(), (QStringList{QStringLiteral("timeout"), QStringLiteral("binary_profit"), QStringLiteral("success")}));
+    EXPECT_EQ(hostNames(),
+              (QStringList{QStringLiteral("timeout"), QStringLiteral("binary_profit"), QStringLiteral("success")}));
     while (!pendingReplies.empty()) {
         pendingReplies.front().success(true);
         pendingReplies.pop_front();
@@ -280,6 +294,8 @@ TEST_F(TradeSoundPlayerTest, ANinthOverlappingPlayerReleasesTheOldestFirst) {
     ASSERT_TRUE(runTask(player->playBinaryProfit()));
     EXPECT_EQ(released, QList<quint64>{1});
     EXPECT_EQ(playedWhenReleased, 8u);
+    EXPECT_EQ(sink->stopped, std::vector<quint64>{1}) << "the oldest sound is cut, not only forgotten";
+    EXPECT_EQ(sink->played.back().playerId, 9u);
     EXPECT_EQ(player->overlappingPlayers(), (QList<quint64>{2, 3, 4, 5, 6, 7, 8, 9}));
 
     // Each started player is released 6 s after its start; releasing twice does nothing.
@@ -345,7 +361,8 @@ TEST(TradeSoundPlayerRules, NativeNamesMimeTypesAndAssetPaths) {
         {"assets/sound/other.wav", "success"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TradeSoundPlayer::nativeSoundName(QString::fromLatin1(c.path)), QString::fromLatin1(c.name)) << c.path;
+        EXPECT_EQ(TradeSoundPlayer::nativeSoundName(QString::fromLatin1(c.path)), QString::fromLatin1(c.name))
+            << c.path;
 
     EXPECT_EQ(TradeSoundPlayer::mimeTypeFor(QStringLiteral("assets/sound/ok.WAV")), QStringLiteral("audio/wav"));
     EXPECT_EQ(TradeSoundPlayer::mimeTypeFor(QStringLiteral("assets/sound/fail.mp3")), QStringLiteral("audio/mpeg"));
