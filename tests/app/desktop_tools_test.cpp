@@ -36,7 +36,7 @@ protected:
                 return new QWidget(parent);
             });
         }
-        navigator = new Navigator(&window);
+        navigator = std::make_unique<Navigator>(&window);
         navigator->setRoutes(std::move(routes));
         window.show();
         services.makeMfaTotpBloc = [this] {
@@ -50,7 +50,7 @@ protected:
     }
 
     QWidget window;
-    Navigator* navigator = nullptr;
+    std::unique_ptr<Navigator> navigator;
     DesktopToolServices services;
     QList<QVariant> arguments;
     int blocsMade = 0;
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(DesktopToolsTest, AToolFromAnotherPageBringsBackTheMarketWatchWithTheToolAsArgument) {
     navigator->pushNamed(QStringLiteral("/trade-logs"));
-    runDesktopMenuAction(navigator, navigator->topPage(), toolEntry(MarketWatchToolsDialog::mfaTotp), services);
+    runDesktopMenuAction(navigator.get(), navigator->topPage(), toolEntry(MarketWatchToolsDialog::mfaTotp), services);
 
     ASSERT_TRUE(navigator->topRoute());
     EXPECT_EQ(navigator->topRoute()->name, QStringLiteral("/market-watch"));
@@ -71,7 +71,7 @@ TEST_F(DesktopToolsTest, OnTheMarketWatchOrHomeTheToolOpensAtOnce) {
     for (const QString route : {"/market-watch", "/home"}) {
         navigator->pushNamedAndRemoveAll(route);
         const int before = blocsMade;
-        runDesktopMenuAction(navigator, navigator->topPage(), toolEntry(MarketWatchToolsDialog::mfaTotp), services);
+        runDesktopMenuAction(navigator.get(), navigator->topPage(), toolEntry(MarketWatchToolsDialog::mfaTotp), services);
         QCoreApplication::processEvents();
         EXPECT_EQ(blocsMade, before + 1) << route.toStdString();
         EXPECT_EQ(navigator->topRoute()->name, route);
@@ -81,12 +81,12 @@ TEST_F(DesktopToolsTest, OnTheMarketWatchOrHomeTheToolOpensAtOnce) {
 
 TEST_F(DesktopToolsTest, ToolsWithoutAScreenSaySoAndStayOnThePage) {
     navigator->pushNamed(QStringLiteral("/home"));
-    runDesktopMenuAction(navigator, navigator->topPage(), toolEntry(MarketWatchToolsDialog::about), services);
+    runDesktopMenuAction(navigator.get(), navigator->topPage(), toolEntry(MarketWatchToolsDialog::about), services);
     ASSERT_TRUE(waitUntil([&] { return AppToast::current(&window) != nullptr; }));
     EXPECT_EQ(navigator->topRoute()->name, QStringLiteral("/home"));
 
     AppToast::dismiss(&window);
-    runDesktopMenuAction(navigator, navigator->topPage(),
+    runDesktopMenuAction(navigator.get(), navigator->topPage(),
                          MenuItemData{QStringLiteral("Search User"), MenuAction::inPlace(InPlaceDialog::userSearch)},
                          services);
     ASSERT_TRUE(waitUntil([&] { return AppToast::current(&window) != nullptr; }));
