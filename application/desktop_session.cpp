@@ -15,6 +15,7 @@
 #include "core/navigation/desktop_open_pages.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/api_environment_store.h"
+#include "core/network/request_headers.h"
 #include "core/network/request_layer.h"
 #include "core/observers/desktop_open_pages_observer.h"
 #include "core/observers/dialog_navigator_observer.h"
@@ -33,6 +34,8 @@
 #include "core/utils/url_opener.h"
 #include "core/widgets/common/lottie_view.h"
 #include "core/widgets/common/network_image_cache.h"
+#include "features/app_version/app_update_bloc.h"
+#include "features/app_version/app_update_prompt.h"
 #include "features/app_version/latest_version_remote_data_source.h"
 #include "features/app_version/patch_prompt_store.h"
 #include "features/app_version/patch_update_listener.h"
@@ -173,6 +176,12 @@ QCoro::Task<> preparePatchRestart(std::shared_ptr<VersionRepository> repository,
                                   std::shared_ptr<PatchPromptStore> store, AppVersionInfo info) {
     co_await repository->downloadAvailablePatch();
     co_await store->markAwaitingRestart(std::move(info));
+}
+
+// Resolves what the first sign-in sends about this machine, so that it is ready by then.
+QCoro::Task<> warmUpSignIn(std::shared_ptr<RequestLayer> layer) {
+    (void)HeaderType::selector(HeaderMiscTypes::versionNo);
+    co_await layer->deviceIdentity().resolveLoginDeviceInfo();
 }
 
 QCoro::Task<> exitForPatch(std::shared_ptr<AppProcessRestart> restart) {
@@ -325,6 +334,7 @@ void mountDesktopSession(Engine& engine, RootView& root) {
         deps.environmentStore.emplace(environment.get(), std::make_shared<HiveEnvironmentStore>(hive));
         deps.urlLauncher = launcher;
         deps.imageCache = serverLogos;
+        deps.warmUp = [layer] { auto running = warmUpSignIn(layer); };
         deps.mandatoryPasswordPrompt = [passwordFlow](QWidget* context, bool mustChange,
                                                       std::optional<PasswordPromptUser> user) {
             passwordFlow->showIfNeeded(context, mustChange, user);
@@ -349,6 +359,13 @@ void mountDesktopSession(Engine& engine, RootView& root) {
     shell.rail.productionLocked = environment->isProdTrue();
     shell.rail.environmentLabel = apiEnvironmentName(environment->current()).toUpper();
 
+    // Newer releases are looked for from the market watch, and offered in a sheet there.
+    QPointer<AppUpdateBloc> updates(new AppUpdateBloc(versionRepository, &root));
+    UpdateLinkOpener openUpdate = [launcher](const QUrl& url) {
+        const Result<bool> opened = launcher->open(url.toString());
+        return opened.isOk() && opened.value();
+    };
+
     // The tools of the top bar's menus.
     auto tools = std::make_shared<DesktopToolServices>();
     tools->makeMfaTotpBloc = [registry] { return new MfaTotpBloc(registry->get<MfaTotpRepository>()); };
@@ -369,32 +386,35 @@ void mountDesktopSession(Engine& engine, RootView& root) {
     for (const DesktopRouteEntry& entry : DesktopRoutes::entries()) {
         if (entry.name == kSignInRoute || pages->find(entry.name))
             continue;
-        pages->registerPage(entry.name,
-                            [shell, gates, sessionActions, tools, entry](const PageRequest& request) -> QWidget* {
-                                AppBarSectionInputs inputs;
-                                inputs.selectedItemTitle = entry.title;
-                                QWidget* body = nullptr;
-                                if (entry.name == kChangePasswordRoute) {
-                                    ChangePasswordPageOptions options;
-                                    options.clientSession = tools->clientSession();
-                                    options.makeBloc = tools->makeChangePasswordBloc;
-                                    options.signOut = tools->signOut;
-                                    body = new ChangePasswordPage(std::move(options), nullptr);
-                                } else {
-                                    body = new RoutePlaceholderPage(entry.name, entry.title);
-                                }
-                                auto* section = new AppBarSection(shell, std::move(inputs), body, request.parent);
-                                // The market watch opens the tool it was brought back for after its first frame.
-                                if (request.toolsDialog) {
-                                    const MarketWatchToolsDialog kind = *request.toolsDialog;
-                                    QPointer<AppBarSection> page(section);
-                                    QTimer::singleShot(0, section, [page, kind, tools] {
-                                        if (page)
-                                            openMarketWatchTool(page, kind, *tools);
-                                    });
-                                }
-                                return section;
-                            });
+        pages->registerPage(
+            entry.name,
+            [shell, gates, sessionActions, tools, entry, updates, openUpdate](const PageRequest& request) -> QWidget* {
+                AppBarSectionInputs inputs;
+                inputs.selectedItemTitle = entry.title;
+                QWidget* body = nullptr;
+                if (entry.name == kChangePasswordRoute) {
+                    ChangePasswordPageOptions options;
+                    options.clientSession = tools->clientSession();
+                    options.makeBloc = tools->makeChangePasswordBloc;
+                    options.signOut = tools->signOut;
+                    body = new ChangePasswordPage(std::move(options), nullptr);
+                } else {
+                    body = new RoutePlaceholderPage(entry.name, entry.title);
+                }
+                auto* section = new AppBarSection(shell, std::move(inputs), body, request.parent);
+                if (entry.name == kDashboardRoute && updates)
+                    new AppUpdateCheckListener(section, updates, openUpdate);
+                // The market watch opens the tool it was brought back for after its first frame.
+                if (request.toolsDialog) {
+                    const MarketWatchToolsDialog kind = *request.toolsDialog;
+                    QPointer<AppBarSection> page(section);
+                    QTimer::singleShot(0, section, [page, kind, tools] {
+                        if (page)
+                            openMarketWatchTool(page, kind, *tools);
+                    });
+                }
+                return section;
+            });
     }
 
     navigator->setRoutes(DesktopRoutes::getRoutes(*pages, [] {}));

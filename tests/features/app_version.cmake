@@ -6,5 +6,5 @@ brakenvale_add_test(feature_app_version_test
         features/app_version/latest_version_test.cpp
         features/app_version/version_blocs_test.cpp
         features/app_version/update_prompts_test.cpp
-    DEPENDS feature_app_version sandbox
+    DEPENDS feature_app_version core_storage sandbox
 )

@@ -88,9 +88,11 @@ AppUpdateSheetBody::AppUpdateSheetBody(LatestAppVersion latest, UpdateLinkOpener
                               .arg(themeColor(ColorRole::divider, dark).name(QColor::HexArgb)));
     column->addWidget(scroll);
 
-    auto* update = new CustomActionButton(
-        {.text = QStringLiteral("Update Now"), .height = 40, .fontSize = 13, .semanticsId = QStringLiteral("app_update_now")},
-        this);
+    auto* update = new CustomActionButton({.text = QStringLiteral("Update Now"),
+                                           .height = 40,
+                                           .fontSize = 13,
+                                           .semanticsId = QStringLiteral("app_update_now")},
+                                          this);
     update->setEnabled(!m_latest.downloadUrl.trimmed().isEmpty());
     update->setDisabledLook(m_latest.downloadUrl.trimmed().isEmpty());
     connect(update, &QAbstractButton::clicked, this, [this] {
@@ -110,7 +112,7 @@ void AppUpdateSheetBody::paintEvent(QPaintEvent*) {
 }
 
 AppBottomSheet* AppUpdateBottomSheet::show(QWidget* context, const LatestAppVersion& latest, UpdateLinkOpener openLink,
-                                          std::function<void()> onClosed) {
+                                           std::function<void()> onClosed) {
     if (g_updateSheetShowing || !context || !context->window())
         return nullptr;
     g_updateSheetShowing = true;
@@ -122,7 +124,8 @@ AppBottomSheet* AppUpdateBottomSheet::show(QWidget* context, const LatestAppVers
                 (*sheet)->close();
         };
     auto* body = new AppUpdateSheetBody(latest, std::move(openLink), close, context->window());
-    *sheet = AppBottomSheet::open(context, body, !latest.mandatory, QString::fromLatin1(kRouteName));
+    const char* route = latest.mandatory ? kMandatoryRouteName : kRouteName;
+    *sheet = AppBottomSheet::open(context, body, !latest.mandatory, QString::fromLatin1(route));
     if (!*sheet) {
         g_updateSheetShowing = false;
         return nullptr;
@@ -135,7 +138,9 @@ AppBottomSheet* AppUpdateBottomSheet::show(QWidget* context, const LatestAppVers
     return *sheet;
 }
 
-bool AppUpdateBottomSheet::isShowing() { return g_updateSheetShowing; }
+bool AppUpdateBottomSheet::isShowing() {
+    return g_updateSheetShowing;
+}
 
 AppUpdateCheckListener::AppUpdateCheckListener(QWidget* screen, AppUpdateBloc* bloc, UpdateLinkOpener openLink)
     : QObject(screen), m_screen(screen), m_bloc(bloc), m_openLink(std::move(openLink)) {
@@ -165,16 +170,20 @@ void AppUpdateCheckListener::check() {
 }
 
 void AppUpdateCheckListener::onState() {
-    if (!m_bloc || !m_screen)
+    if (m_bloc && std::holds_alternative<AppUpdateAvailable>(m_bloc->state()))
+        QTimer::singleShot(0, this, &AppUpdateCheckListener::offer); // once the screen has drawn
+}
+
+void AppUpdateCheckListener::offer() {
+    if (!m_bloc || !m_screen || !m_screen->isVisible())
         return;
     const auto* available = std::get_if<AppUpdateAvailable>(&m_bloc->state());
     if (!available)
         return;
-    QPointer<AppUpdateBloc> bloc = m_bloc;
-    AppUpdateBottomSheet::show(m_screen, available->latest, m_openLink, [bloc] {
-        if (bloc)
-            bloc->add(AppUpdatePromptHandled{});
-    });
+    // The sheet is not waited for: the holder goes back to idle at once, whether the sheet
+    // opened or not (another one may be open).
+    AppUpdateBottomSheet::show(m_screen, available->latest, m_openLink);
+    m_bloc->add(AppUpdatePromptHandled{});
 }
 
 } // namespace brakenvale

@@ -38,7 +38,10 @@ private:
 // window offers updates).
 class AppUpdateBottomSheet {
 public:
+    // The sheet of an optional release, and of a mandatory one (by which the open mandatory
+    // sheet is recognised).
     static constexpr auto kRouteName = "app_update_bottom_sheet";
+    static constexpr auto kMandatoryRouteName = "app_update_bottom_sheet_mandatory";
 
     // Null when a sheet is already open or the context has no window; `onClosed` runs when
     // the sheet goes, by any path.
@@ -48,8 +51,9 @@ public:
 };
 
 // Asks the update state holder to check after the watched screen first shows and each time the
-// application becomes active again, and opens the sheet for a newer release. Lives as a child
-// of the watched screen.
+// application becomes active again, and opens the sheet for a newer release. The holder is told
+// the release was handled as soon as the sheet is opened (or could not be), so a dismissed
+// optional release is offered again at the next check. Lives as a child of the watched screen.
 class AppUpdateCheckListener : public QObject {
     Q_OBJECT
 public:
@@ -61,6 +65,7 @@ protected:
 private:
     void check();
     void onState();
+    void offer();
 
     QPointer<QWidget> m_screen;
     QPointer<AppUpdateBloc> m_bloc;

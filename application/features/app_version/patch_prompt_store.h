@@ -23,9 +23,10 @@ public:
 // is awaited, so that the success prompt appears once per newly running patch.
 class PatchPromptStore {
 public:
-    // Kept by the session cache clearing.
-    static constexpr auto kAcknowledgedReleaseKey = "brakenvale_patch_ack_release";
-    static constexpr auto kAcknowledgedPatchKey = "brakenvale_patch_ack_number";
+    // The same three names are in the keep set of the session cache clearing, so the values
+    // survive sign-in and sign-out.
+    static constexpr auto kAcknowledgedReleaseKey = "brakenvale_patch_acknowledged_release";
+    static constexpr auto kAcknowledgedPatchKey = "brakenvale_patch_acknowledged_patch";
     static constexpr auto kAwaitingRestartKey = "brakenvale_patch_awaiting_restart";
 
     explicit PatchPromptStore(std::shared_ptr<PromptValueStore> values) : m_values(std::move(values)) {}

@@ -1,7 +1,11 @@
 #include "features/app_version/version_bloc.h"
 
+#include "features/app_version/app_version_logging.h"
 #include "features/app_version/patch_prompt_store.h"
 #include "features/app_version/version_repository.h"
+
+#include <exception>
+#include <stdexcept>
 
 namespace brakenvale {
 
@@ -27,23 +31,48 @@ VersionBloc::VersionBloc(std::shared_ptr<PatchPromptStore> store, std::shared_pt
     });
 }
 
+namespace {
+
+QString failureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
 QCoro::Task<> VersionBloc::onLoad(Emitter<VersionState> emit) {
     emit(VersionLoading{});
     std::shared_ptr<VersionRepository> repository = m_repository;
     std::shared_ptr<PatchPromptStore> store = m_store;
-    const AppVersionInfo info = co_await repository->getVersionInfo();
-    if (!emit.isActive())
-        co_return;
-    bool successDue = false;
-    if (store) {
-        successDue = co_await store->consumeSuccessIfNeeded(info);
+    std::exception_ptr failure;
+    try {
+        if (!repository)
+            throw std::logic_error("no version repository");
+        const AppVersionInfo info = co_await repository->getVersionInfo();
         if (!emit.isActive())
             co_return;
-    }
-    const bool patch = co_await repository->isPatchAvailable();
-    if (!emit.isActive())
+        bool successDue = false;
+        if (store) {
+            successDue = co_await store->consumeSuccessIfNeeded(info);
+            if (!emit.isActive())
+                co_return;
+        }
+        const bool patch = co_await repository->isPatchAvailable();
+        if (!emit.isActive())
+            co_return;
+        emit(VersionLoaded{info, patch, patch && !successDue, successDue});
         co_return;
-    emit(VersionLoaded{info, patch, patch && !successDue, successDue});
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    appVersionLog(QStringLiteral("VersionBloc._onLoadVersionInfo failed: ") + failureText(failure));
+    if (emit.isActive())
+        emit(VersionError{QStringLiteral("Unable to load version information.")});
 }
 
 QCoro::Task<> VersionBloc::onCheckPatch(Emitter<VersionState> emit) {
@@ -52,16 +81,27 @@ QCoro::Task<> VersionBloc::onCheckPatch(Emitter<VersionState> emit) {
         co_return;
     }
     std::shared_ptr<VersionRepository> repository = m_repository;
-    const bool patch = co_await repository->isPatchAvailable();
-    if (!emit.isActive())
+    std::exception_ptr failure;
+    try {
+        if (!repository)
+            throw std::logic_error("no version repository");
+        const bool patch = co_await repository->isPatchAvailable();
+        if (!emit.isActive())
+            co_return;
+        emit.update([patch](VersionState state) {
+            if (auto* loaded = std::get_if<VersionLoaded>(&state)) {
+                loaded->patchAvailable = patch;
+                loaded->showPatchRestartSheet = patch && !loaded->showPatchSuccessSheet;
+            }
+            return state;
+        });
         co_return;
-    emit.update([patch](VersionState state) {
-        if (auto* loaded = std::get_if<VersionLoaded>(&state)) {
-            loaded->patchAvailable = patch;
-            loaded->showPatchRestartSheet = patch && !loaded->showPatchSuccessSheet;
-        }
-        return state;
-    });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    appVersionLog(QStringLiteral("VersionBloc._onCheckPatchAvailability failed: ") + failureText(failure));
+    if (emit.isActive())
+        emit(VersionError{QStringLiteral("Unable to check for updates.")});
 }
 
 QString versionLineText(const VersionState& state) {

@@ -36,7 +36,8 @@ struct PatchRestartPromptHandled {};
 struct PatchSuccessPromptHandled {};
 
 // The running release's information for the version line, and the flags that open the patch
-// prompts. One per screen that shows the line.
+// prompts. One per screen that shows the line. A load or a patch check that fails ends in
+// `VersionError` (kept in the state only; the line shows nothing for it).
 class VersionBloc : public Bloc<VersionState, LoadVersionInfo, CheckPatchAvailability, PatchRestartPromptHandled,
                                 PatchSuccessPromptHandled> {
     Q_OBJECT

@@ -9,9 +9,15 @@
 #include "tests/support/run_task.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -48,9 +54,15 @@ TEST(AppUpdateSheetTest, AnOptionalReleaseCanBeDismissedAMandatoryOneCannot) {
         int closed = 0;
         QList<QUrl> opened;
         AppBottomSheet* sheet = AppUpdateBottomSheet::show(
-            &window.widget, release(mandatory), [&](const QUrl& url) { opened.append(url); return true; },
+            &window.widget, release(mandatory),
+            [&](const QUrl& url) {
+                opened.append(url);
+                return true;
+            },
             [&] { ++closed; });
         ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->objectName(), mandatory ? QStringLiteral("app_update_bottom_sheet_mandatory")
+                                                 : QStringLiteral("app_update_bottom_sheet"));
         EXPECT_FALSE(AppUpdateBottomSheet::show(&window.widget, release(mandatory), {})) << "one sheet at a time";
         EXPECT_EQ(window.find<QLabel>("app_update_notes")->text(), QStringLiteral("—"));
         EXPECT_EQ(window.find("app_update_close") != nullptr, !mandatory);
@@ -71,8 +83,8 @@ TEST(AppUpdateSheetTest, AnOptionalReleaseCanBeDismissedAMandatoryOneCannot) {
 }
 
 TEST(AppUpdateSheetTest, UpdateNowOpensOnlyWebLinksAndIsDisabledWithoutOne) {
-    const std::pair<const char*, bool> links[] = {{"https://x.invalid/a", true}, {"http://x.invalid/a", true},
-                                                  {"mailto:a@b.invalid", false}, {"file:///etc/passwd", false},
+    const std::pair<const char*, bool> links[] = {{"https://x.invalid/a", true},  {"http://x.invalid/a", true},
+                                                  {"mailto:a@b.invalid", false},  {"file:///etc/passwd", false},
                                                   {"javascript:alert(1)", false}, {"", false}};
     for (const auto& [link, openable] : links) {
         SCOPED_TRACE(link);
@@ -101,6 +113,49 @@ TEST(AppBottomSheetTest, TheBodySpansTheWidthOnlyOnACompactWindow) {
         AppBottomSheet* sheet = AppBottomSheet::open(&window.widget, body, true, QStringLiteral("s"));
         EXPECT_EQ(body->width(), width);
         delete sheet;
+    }
+}
+
+TEST(AppBottomSheetTest, KeepsTheKeyboardInsideWhileShownAndOnlyAnOptionalOneClosesOnEscape) {
+    for (const bool dismissible : {false, true}) {
+        SCOPED_TRACE(dismissible ? "optional" : "mandatory");
+        Window window;
+        auto* field = new QLineEdit(&window.widget);
+        field->show();
+        int shortcuts = 0;
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), &window.widget);
+        QObject::connect(shortcut, &QShortcut::activated, [&] { ++shortcuts; });
+        QApplication::setActiveWindow(&window.widget);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window.widget));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier);
+        ASSERT_EQ(shortcuts, 1) << "the window's shortcut works without a sheet";
+
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        column->addWidget(new QPushButton(QStringLiteral("one"), body));
+        column->addWidget(new QPushButton(QStringLiteral("two"), body));
+        QPointer<AppBottomSheet> sheet = AppBottomSheet::open(field, body, dismissible, QStringLiteral("s"));
+        const auto focusInSheet = [&] { return sheet && sheet->isAncestorOf(QApplication::focusWidget()); };
+        EXPECT_TRUE(focusInSheet());
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_TRUE(focusInSheet()) << "Tab " << i;
+        }
+        QTest::keyClicks(field, QStringLiteral("ab"));
+        EXPECT_TRUE(field->text().isEmpty()) << "keys aimed under the sheet are eaten";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+        EXPECT_EQ(shortcuts, 1);
+        field->setFocus();
+        EXPECT_TRUE(waitUntil(focusInSheet)) << "focus given under the sheet comes back";
+
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(sheet.isNull(), dismissible);
+        delete sheet;
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("ab"));
+        EXPECT_EQ(field->text(), QStringLiteral("ab")) << "the guard goes with the sheet";
     }
 }
 
@@ -134,7 +189,10 @@ TEST(PatchRestartSheetTest, TheButtonWaitsForTheCountdownThenPreparesAndExits) {
 struct PatchRepository : VersionRepository {
     AppVersionInfo info{QStringLiteral("1.0.0"), QStringLiteral("3"), 3};
     bool patch = false;
-    QCoro::Task<AppVersionInfo> getVersionInfo() override { co_return info; }
+    QCoro::Task<AppVersionInfo> getVersionInfo() override {
+        AppVersionInfo copy = info; // co_return of a member would move out of it
+        co_return copy;
+    }
     QCoro::Task<std::optional<LatestAppVersion>> getLatestVersion(QString) override { co_return std::nullopt; }
     QCoro::Task<bool> isPatchAvailable() override { co_return patch; }
     QCoro::Task<> downloadAvailablePatch() override { co_return; }
@@ -197,7 +255,7 @@ struct NewerRepository : PatchRepository {
     }
 };
 
-TEST(AppUpdateCheckListenerTest, ChecksWhenTheScreenFirstShowsAndOpensOneSheet) {
+TEST(AppUpdateCheckListenerTest, ChecksWhenTheScreenFirstShowsAndHandsTheReleaseBackOnceOffered) {
     auto repository = std::make_shared<NewerRepository>();
     AppUpdateBloc bloc(repository);
     QWidget screen;
@@ -206,12 +264,20 @@ TEST(AppUpdateCheckListenerTest, ChecksWhenTheScreenFirstShowsAndOpensOneSheet) 
     EXPECT_EQ(repository->checks, 0);
     screen.show();
     ASSERT_TRUE(waitUntil([] { return AppUpdateBottomSheet::isShowing(); }));
-    EXPECT_EQ(repository->checks, 1);
+    EXPECT_GE(repository->checks, 1); // and once more when the application becomes active
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<AppUpdateIdle>(bloc.state()); }));
+    EXPECT_TRUE(AppUpdateBottomSheet::isShowing()) << "handled when opened, not when closed";
+    // A newer release reported while the sheet is open opens no second sheet and is handled too.
+    const int checks = repository->checks;
+    bloc.add(CheckLatestAppVersion{});
+    EXPECT_TRUE(std::holds_alternative<AppUpdateAvailable>(bloc.state()));
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<AppUpdateIdle>(bloc.state()); }));
+    EXPECT_EQ(repository->checks, checks + 1);
+    EXPECT_EQ(screen.findChildren<AppBottomSheet*>().size(), 1);
     auto* close = screen.findChild<QWidget*>(QStringLiteral("app_update_close"));
     ASSERT_TRUE(close);
     QTest::mouseClick(close, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([] { return !AppUpdateBottomSheet::isShowing(); }));
-    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<AppUpdateIdle>(bloc.state()); }));
 }
 
 } // namespace

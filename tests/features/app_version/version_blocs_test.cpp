@@ -1,3 +1,4 @@
+#include "core/session/session_cache_cleaner.h"
 #include "features/app_version/app_update_bloc.h"
 #include "features/app_version/patch_prompt_store.h"
 #include "features/app_version/patch_updater.h"
@@ -6,11 +7,14 @@
 #include "tests/support/run_task.h"
 
 #include <QHash>
+#include <QSet>
 #include <QTimer>
 
 #include <QCoroTimer>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace brakenvale::test {
 namespace {
@@ -29,11 +33,13 @@ struct FakeRepository : VersionRepository {
             timer.start(delayMs);
             co_await timer;
         }
-        co_return info;
+        AppVersionInfo copy = info; // co_return of a member would move out of it
+        co_return copy;
     }
     QCoro::Task<std::optional<LatestAppVersion>> getLatestVersion(QString) override {
         ++latestCalls;
-        co_return latest;
+        std::optional<LatestAppVersion> copy = latest;
+        co_return copy;
     }
     QCoro::Task<bool> isPatchAvailable() override { co_return patch; }
     QCoro::Task<> downloadAvailablePatch() override { co_return; }
@@ -68,12 +74,9 @@ TEST(AppUpdateBlocTest, ReportsOnlyANewerValidRelease) {
         bool available;
     };
     const Case cases[] = {
-        {"newer", "1.2.0", release("1.3.0"), true},
-        {"newer mandatory", "1.2.0", release("1.2.1", true), true},
-        {"same", "1.2.0", release("1.2.0+4"), false},
-        {"older", "1.2.0", release("1.1.9"), false},
-        {"none", "1.2.0", std::nullopt, false},
-        {"running unreadable", "—", release("9.0.0"), false},
+        {"newer", "1.2.0", release("1.3.0"), true},   {"newer mandatory", "1.2.0", release("1.2.1", true), true},
+        {"same", "1.2.0", release("1.2.0+4"), false}, {"older", "1.2.0", release("1.1.9"), false},
+        {"none", "1.2.0", std::nullopt, false},       {"running unreadable", "—", release("9.0.0"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,8 +173,73 @@ TEST(PatchPromptStoreTest, TheSuccessPromptIsDueOncePerNewlyRunningPatch) {
         EXPECT_EQ(*due, step.due);
     }
     // An acknowledged patch of the wrong kind reads as missing, so the running patch counts as newer.
-    values->values.insert(QString::fromLatin1(PatchPromptStore::kAcknowledgedPatchKey), QCborValue(QStringLiteral("x")));
+    values->values.insert(QString::fromLatin1(PatchPromptStore::kAcknowledgedPatchKey),
+                          QCborValue(QStringLiteral("x")));
     EXPECT_TRUE(*runTask(store.consumeSuccessIfNeeded(info("1.2.0", 2))));
+}
+
+TEST(PatchPromptStoreTest, EveryKeyItWritesSurvivesTheSessionClearing) {
+    auto values = std::make_shared<MemoryValues>();
+    PatchPromptStore store(values);
+    const AppVersionInfo info{QStringLiteral("1.0.0"), QStringLiteral("1"), 2};
+    ASSERT_TRUE(runTask(store.consumeSuccessIfNeeded(info)));
+    ASSERT_TRUE(runTask(store.markAwaitingRestart(info)));
+    const QSet<QString> written(values->values.keyBegin(), values->values.keyEnd());
+    const QSet<QString> own{QString::fromLatin1(PatchPromptStore::kAcknowledgedReleaseKey),
+                            QString::fromLatin1(PatchPromptStore::kAcknowledgedPatchKey),
+                            QString::fromLatin1(PatchPromptStore::kAwaitingRestartKey)};
+    EXPECT_EQ(written, own);
+    for (const QString& key : own)
+        EXPECT_TRUE(SessionCacheCleaner::keepSet().contains(key)) << key.toStdString();
+}
+
+// A repository or store that fails by throwing (none of the shipped ones does).
+struct ThrowingRepository : FakeRepository {
+    bool throwOnInfo = false;
+    bool throwOnPatch = false;
+    QCoro::Task<AppVersionInfo> getVersionInfo() override {
+        if (throwOnInfo)
+            throw std::runtime_error("package information");
+        AppVersionInfo copy = info;
+        co_return copy;
+    }
+    QCoro::Task<bool> isPatchAvailable() override {
+        if (throwOnPatch)
+            throw std::runtime_error("updater");
+        co_return patch;
+    }
+};
+
+TEST(VersionBlocTest, AFailedLoadOrPatchCheckEndsInAnError) {
+    struct Case {
+        const char* name;
+        bool loadFirst; // the failure comes at a patch check after a good load
+        bool throwOnInfo;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"version information", false, true, "Unable to load version information."},
+        {"patch state at load", false, false, "Unable to load version information."},
+        {"patch check", true, false, "Unable to check for updates."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto repository = std::make_shared<ThrowingRepository>();
+        VersionBloc bloc(std::make_shared<PatchPromptStore>(std::make_shared<MemoryValues>()), repository);
+        if (c.loadFirst) {
+            bloc.add(LoadVersionInfo{});
+            ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<VersionLoaded>(bloc.state()); }));
+        }
+        repository->throwOnInfo = c.throwOnInfo;
+        repository->throwOnPatch = !c.throwOnInfo;
+        bloc.add(c.loadFirst ? VersionBloc::Event(CheckPatchAvailability{}) : VersionBloc::Event(LoadVersionInfo{}));
+        ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<VersionError>(bloc.state()); }));
+        EXPECT_EQ(std::get<VersionError>(bloc.state()).message, QString::fromLatin1(c.message));
+        EXPECT_TRUE(versionLineText(bloc.state()).isEmpty());
+    }
+    VersionBloc withoutRepository(nullptr, nullptr);
+    withoutRepository.add(LoadVersionInfo{});
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<VersionError>(withoutRepository.state()); }));
 }
 
 TEST(VersionRepositoryTest, AnEngineWithoutPatchSupportReportsNoPatch) {

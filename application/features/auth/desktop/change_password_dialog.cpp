@@ -14,6 +14,7 @@
 #include "features/auth/desktop/custom_button.h"
 #include "features/auth/desktop/password_type_selector.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -27,6 +28,8 @@ namespace {
 
 const QString kHiddenIcon = QStringLiteral("visibility_off");
 const QString kShownIcon = QStringLiteral("visibility");
+// The opacity of an inactive submit button, as the dialogs' action button draws it.
+constexpr double kInactiveOpacity = 0.45;
 
 QString rgba(const QColor& colour, double opacity) {
     return QStringLiteral("rgba(%1, %2, %3, %4)")
@@ -104,7 +107,16 @@ ChangePasswordContent::ChangePasswordContent(ChangePasswordContentOptions option
                                          .fontSize = 13,
                                          .identifier = submitId},
                                         this);
-        m_setSubmitting = [button](bool on) { button->setLoading(on); };
+        // The raised button draws no disabled state of its own: it is dimmed while inactive.
+        auto* dim = new QGraphicsOpacityEffect(button);
+        dim->setOpacity(kInactiveOpacity);
+        dim->setEnabled(false);
+        button->setGraphicsEffect(dim);
+        m_showSubmit = [button, dim](bool submitting, bool inactive) {
+            button->setLoading(submitting);
+            button->setEnabled(!submitting && !inactive);
+            dim->setEnabled(inactive && !submitting);
+        };
         m_submit = button;
     } else {
         auto* button = new CustomActionButton({.text = m_options.submitText,
@@ -113,7 +125,11 @@ ChangePasswordContent::ChangePasswordContent(ChangePasswordContentOptions option
                                                .loadingText = QStringLiteral("Please Wait..."),
                                                .semanticsId = submitId},
                                               this);
-        m_setSubmitting = [button](bool on) { button->setLoading(on); };
+        m_showSubmit = [button](bool submitting, bool inactive) {
+            button->setLoading(submitting);
+            button->setDisabledLook(inactive);
+            button->setEnabled(!inactive);
+        };
         m_submit = button;
     }
     connect(m_submit, &QAbstractButton::clicked, this, &ChangePasswordContent::submit);
@@ -216,7 +232,8 @@ void ChangePasswordContent::render() {
     if (!m_bloc)
         return;
     const ChangePasswordState state = m_bloc->state();
-    m_setSubmitting(std::holds_alternative<ChangePasswordSubmitting>(state));
+    m_submitting = std::holds_alternative<ChangePasswordSubmitting>(state);
+    updateSubmit();
     if (const auto* failure = std::get_if<ChangePasswordFailure>(&state)) {
         setMessage(failure->message, false);
         m_bloc->add(ResetChangePasswordEvent{});
@@ -229,12 +246,27 @@ void ChangePasswordContent::render() {
         m_clearingFields = false;
         setMessage(success->message, true);
         m_finishing = true;
+        updateSubmit();
         m_bloc->add(ResetChangePasswordEvent{});
-        QTimer::singleShot(m_options.finishDelay, this, [this] {
-            if (isVisible() && m_options.onFinished)
-                m_options.onFinished();
-        });
+        QTimer::singleShot(m_options.finishDelay, this, &ChangePasswordContent::finish);
     }
+}
+
+void ChangePasswordContent::finish() {
+    // Idle again first: a form switched away meanwhile takes the next submission when it is back.
+    m_finishing = false;
+    updateSubmit();
+    if (!isVisible())
+        return;
+    // A copy: closing the dialog deletes this form and its options.
+    const std::function<void()> finished = m_options.onFinished;
+    if (finished)
+        finished();
+}
+
+void ChangePasswordContent::updateSubmit() {
+    if (m_showSubmit)
+        m_showSubmit(m_submitting, m_finishing);
 }
 
 bool ChangePasswordDialog::showsPasswordType(const ChangePasswordDialogOptions& options) {

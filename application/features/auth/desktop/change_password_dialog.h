@@ -31,7 +31,8 @@ struct ChangePasswordContentOptions {
     double submitHeight = 38;
     bool raisedSubmit = false; // the gradient button of the full page
     std::chrono::milliseconds finishDelay{1500};
-    // Runs `finishDelay` after a success, only while the form is still shown.
+    // Runs `finishDelay` after a success, only while the form is still shown. The form is idle
+    // again by then, with the success message, whether or not this runs; it may delete the form.
     std::function<void()> onFinished{};
 };
 
@@ -57,6 +58,9 @@ private:
     void clearMessage();
     void submit();
     void render();
+    void finish();
+    // Draws the submit button for the state holder's state and the wait after a success.
+    void updateSubmit();
 
     ChangePasswordContentOptions m_options;
     QPointer<ChangePasswordBloc> m_bloc;
@@ -69,8 +73,10 @@ private:
     QString m_passwordType;
     bool m_messageIsSuccess = false;
     bool m_clearingFields = false;
+    bool m_submitting = false;
+    // Between a success and the end of `finishDelay`: the button is inactive.
     bool m_finishing = false;
-    std::function<void(bool)> m_setSubmitting;
+    std::function<void(bool submitting, bool inactive)> m_showSubmit;
 };
 
 struct ChangePasswordDialogOptions {

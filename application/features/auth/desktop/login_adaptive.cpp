@@ -10,16 +10,18 @@ LoginAdaptive::LoginAdaptive(LoginDesktopDependencies dependencies, VersionBloc*
                              PatchUpdateListener::Options patchPrompts, QWidget* parent)
     : QWidget(parent), m_versionBloc(versionBloc) {
     setObjectName(QStringLiteral("login_adaptive"));
-    if (m_versionBloc) {
+    if (m_versionBloc)
         m_versionBloc->setParent(this);
-        m_versionBloc->add(LoadVersionInfo{});
-    }
     dependencies.versionBloc = m_versionBloc;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_page = new LoginDesktop(std::move(dependencies), this);
     layout->addWidget(m_page);
+    // Everything that follows the holder is connected before the load starts: a load that
+    // finishes at once would otherwise be missed (no patch prompt at start).
     new PatchUpdateListener(this, m_versionBloc, std::move(patchPrompts));
+    if (m_versionBloc)
+        m_versionBloc->add(LoadVersionInfo{});
 }
 
 LoginAdaptive::~LoginAdaptive() {

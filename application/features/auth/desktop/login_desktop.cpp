@@ -300,6 +300,9 @@ void LoginDesktop::showEvent(QShowEvent* event) {
     m_started = true;
     QTimer::singleShot(0, this, [this] {
         m_entrance->play();
+        // Not awaited: the device details and the version header are ready before the first sign-in.
+        if (m_deps.warmUp)
+            m_deps.warmUp();
         if (m_deps.mandatoryPasswordPrompt)
             m_deps.mandatoryPasswordPrompt(this, m_state.status == SignInStatus::mustChangePassword, m_state.user);
     });

@@ -1,9 +1,12 @@
 #include "features/auth/desktop/login_entrance_animations.h"
 
 #include <QEasingCurve>
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsEffect>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <cmath>
 
 namespace brakenvale {
 namespace {
@@ -83,13 +86,51 @@ double LoginEntranceAnimations::value(Interval interval, double progress) {
     return QEasingCurve(span.curve).valueForProgress((progress - span.start) / (span.end - span.start));
 }
 
+// Draws the block with the entrance's opacity, lowered by the entrance's offset. Its drawing
+// reaches below the block by up to the full rise, over the spacing under it.
+class LoginEntranceEffect : public QGraphicsEffect {
+public:
+    explicit LoginEntranceEffect(QObject* parent) : QGraphicsEffect(parent) {}
+
+    double opacity() const { return m_opacity; }
+    void set(double opacity, double offset) {
+        if (opacity == m_opacity && offset == m_offset)
+            return;
+        m_opacity = opacity;
+        m_offset = offset;
+        update();
+    }
+    QRectF boundingRectFor(const QRectF& rect) const override {
+        return rect.adjusted(0, 0, 0, std::ceil(LoginStaggerEntrance::kRise));
+    }
+
+protected:
+    void draw(QPainter* painter) override {
+        if (m_opacity <= 0)
+            return;
+        QPoint origin;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::NoPad);
+        if (pixmap.isNull())
+            return;
+        painter->save();
+        painter->setOpacity(m_opacity);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawPixmap(QPointF(origin) + QPointF(0, m_offset), pixmap);
+        painter->restore();
+    }
+
+private:
+    double m_opacity = 1;
+    double m_offset = 0;
+};
+
 LoginStaggerEntrance::LoginStaggerEntrance(LoginEntranceAnimations* animations,
                                            LoginEntranceAnimations::Interval interval, QWidget* child, QWidget* parent)
     : QWidget(parent), m_animations(animations), m_interval(interval) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
-    m_effect = new QGraphicsOpacityEffect(this);
+    m_effect = new LoginEntranceEffect(this);
     setGraphicsEffect(m_effect);
     if (m_animations) {
         connect(m_animations, &LoginEntranceAnimations::ticked, this, &LoginStaggerEntrance::apply);
@@ -109,11 +150,9 @@ double LoginStaggerEntrance::opacity() const {
 void LoginStaggerEntrance::apply() {
     const double a = m_animations ? m_animations->value(m_interval) : 1.0;
     const double t = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(std::clamp(a, 0.0, 1.0));
+    m_offset = (1 - t) * kRise;
     if (m_effect)
-        m_effect->setOpacity(t);
-    m_offset = qRound((1 - t) * kRise);
-    // Top and bottom margins trade places so the block rises without changing its height.
-    layout()->setContentsMargins(0, m_offset, 0, qRound(kRise) - m_offset);
+        m_effect->set(t, m_offset);
 }
 
 } // namespace brakenvale

@@ -5,10 +5,11 @@
 
 #include <chrono>
 
-class QGraphicsOpacityEffect;
 class QVariantAnimation;
 
 namespace brakenvale {
+
+class LoginEntranceEffect;
 
 // The shared timeline along which the sign-in blocks enter one after another. Played once
 // after the owner's first frame; released with the owner. The compact page keeps the default
@@ -43,7 +44,8 @@ private:
 };
 
 // Brings one block in along one interval: it fades in while rising 4.8 pixels into place. The
-// block keeps its room in the layout all along.
+// block takes exactly its child's room in the layout; the lowered child is drawn over the gap
+// below it, so nothing moves around it and nothing is left over once it is in place.
 class LoginStaggerEntrance : public QWidget {
     Q_OBJECT
 public:
@@ -53,15 +55,16 @@ public:
                          QWidget* child, QWidget* parent = nullptr);
 
     double opacity() const;
-    int offset() const { return m_offset; }
+    // How far below its place the block is now, in logical pixels: (1 - t) x 4.8.
+    double offset() const { return m_offset; }
 
 private:
     void apply();
 
     QPointer<LoginEntranceAnimations> m_animations;
     LoginEntranceAnimations::Interval m_interval;
-    QGraphicsOpacityEffect* m_effect = nullptr;
-    int m_offset = 0;
+    LoginEntranceEffect* m_effect = nullptr;
+    double m_offset = 0;
 };
 
 } // namespace brakenvale

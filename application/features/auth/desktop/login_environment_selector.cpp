@@ -175,9 +175,16 @@ protected:
 LoginEnvironmentSelector::LoginEnvironmentSelector(const ApiEnvironmentState& environment, ApiEnvironmentStore store,
                                                    std::function<void()> onChanged, QWidget* parent,
                                                    LoginEnvironmentSelectorVariant variant)
-    : QWidget(parent), m_variant(variant), m_store(std::move(store)), m_onChanged(std::move(onChanged)),
-      m_selected(environment.current()) {
+    : QWidget(parent), m_variant(variant), m_locked(!environment.showLoginEnvironmentSelector()),
+      m_store(std::move(store)), m_onChanged(std::move(onChanged)), m_selected(environment.current()) {
     setObjectName(QStringLiteral("login_environment_selector"));
+    if (m_locked) {
+        // Production is locked: nothing to choose, so nothing is built and nothing is drawn.
+        setFixedSize(0, 0);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        QWidget::setVisible(false);
+        return;
+    }
     if (m_variant == LoginEnvironmentSelectorVariant::mobile)
         buildMobile();
     else
@@ -203,6 +210,10 @@ void LoginEnvironmentSelector::buildMobile() {
         row->addWidget(segment, 1);
     }
     column->addWidget(pill);
+}
+
+void LoginEnvironmentSelector::setVisible(bool visible) {
+    QWidget::setVisible(visible && !m_locked);
 }
 
 void LoginEnvironmentSelector::showEvent(QShowEvent* event) {

@@ -19,8 +19,9 @@ class ApiEnvironmentState;
 enum class LoginEnvironmentSelectorVariant { desktop, mobile };
 
 // The UAT / STAGE / PROD choice of the sign-in form. A choice is stored and made current before
-// the change callback runs; choosing the selected environment does nothing. The owner leaves
-// the selector out when production is locked (`showLoginEnvironmentSelector`).
+// the change callback runs; choosing the selected environment does nothing. When production is
+// locked (`showLoginEnvironmentSelector` false) the selector has no segments, no size and never
+// shows, even where an owner still adds it.
 class LoginEnvironmentSelector : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +34,9 @@ public:
     // Shows an environment made current elsewhere (the saved one applied at start); stores
     // nothing and calls nothing.
     void setSelected(ApiEnvironment environment);
+    bool isLocked() const { return m_locked; }
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -46,6 +50,7 @@ private:
     void buildMobile();
 
     LoginEnvironmentSelectorVariant m_variant;
+    bool m_locked = false;
     ApiEnvironmentStore m_store;
     std::function<void()> m_onChanged;
     ApiEnvironment m_selected;

@@ -127,6 +127,7 @@ LoginMobile::LoginMobile(LoginMobileDependencies dependencies, QWidget* parent)
     frame.backAllowed = false; // the first page: there is nothing behind it
     auto* scaffold = new BvScaffold(m_scroll, nullptr, frame, this);
     scaffold->setFocusPolicy(Qt::NoFocus);
+    m_content = scaffold;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold);
@@ -349,6 +350,9 @@ QCoro::Task<> LoginMobile::startUp() {
         if (m_environmentSelector)
             m_environmentSelector->setSelected(m_deps.environment->current());
     }
+    // Not awaited: the device details and the version header are ready before the first sign-in.
+    if (m_deps.warmUp)
+        m_deps.warmUp();
     m_entrance->play();
     if (m_deps.mandatoryPasswordPrompt)
         m_deps.mandatoryPasswordPrompt(this, m_state.status == SignInStatus::mustChangePassword, m_state.user);
@@ -502,6 +506,9 @@ void LoginMobile::openRegistration() {
     m_registration->setGeometry(rect());
     m_registration->show();
     m_registration->raise();
+    // The sign-in page underneath takes neither the focus nor keys until it is back; what was
+    // typed stays.
+    m_content->setEnabled(false);
     m_registration->setFocus();
 }
 
@@ -510,6 +517,7 @@ void LoginMobile::closeRegistration() {
         return;
     RegisterMobilePage* page = m_registration;
     m_registration.clear();
+    m_content->setEnabled(true);
     page->hide();
     page->deleteLater();
 }

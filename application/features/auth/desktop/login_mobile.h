@@ -98,6 +98,8 @@ private:
     LoginEntranceAnimations* m_entrance = nullptr;
 
     QScrollArea* m_scroll = nullptr;
+    // Everything of the sign-in page under an open registration page.
+    QWidget* m_content = nullptr;
     LoginCompactColumn* m_column = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;

@@ -310,7 +310,8 @@ void LoginSlideButton::paintEvent(QPaintEvent*) {
         return;
     }
 
-    const double p = progressFor(m_shownOffset, g.travel);
+    // The fill and the label follow the drag offset; only the thumb slides behind it.
+    const double p = progressFor(m_offset, g.travel);
     if (p > 0) {
         painter.save();
         painter.setClipPath(shape);
@@ -319,7 +320,7 @@ void LoginSlideButton::paintEvent(QPaintEvent*) {
         painter.restore();
     }
 
-    const double opacity = labelOpacity(p);
+    const double opacity = labelRowOpacity();
     if (opacity > 0) {
         painter.save();
         painter.setOpacity(opacity);

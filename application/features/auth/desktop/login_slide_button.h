@@ -45,6 +45,8 @@ public:
     double progress() const { return progressFor(m_offset, travel()); }
     // Where the thumb is drawn now, which trails the drag offset by the 220 ms slide.
     double thumbPosition() const { return m_shownOffset; }
+    // The label row's opacity now; it follows the drag offset, not the sliding thumb.
+    double labelRowOpacity() const { return labelOpacity(progress()); }
 
     QSize sizeHint() const override;
 

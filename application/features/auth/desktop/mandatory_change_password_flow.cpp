@@ -19,7 +19,8 @@ void MandatoryChangePasswordFlow::showIfNeeded(QWidget* context, bool mustChange
     QPointer<QWidget> guard(context);
     const PasswordPromptUser prompted = *user;
     QTimer::singleShot(0, context, [this, guard, prompted, key] {
-        if (!guard)
+        // A page that has gone or was switched away meanwhile prompts nobody.
+        if (!guard || !guard->isVisible())
             return;
         // A second request queued in the same turn for this user opens nothing more.
         if (!key.isEmpty() && m_lastPromptedUserId == key)

@@ -22,7 +22,7 @@ public:
     explicit MandatoryChangePasswordFlow(Opener opener) : m_opener(std::move(opener)) {}
 
     // After the next event turn, opens the dialog when `mustChange` holds, a user is given,
-    // `context` is still there, and this user has not been prompted yet.
+    // `context` is still there and on screen, and this user has not been prompted yet.
     void showIfNeeded(QWidget* context, bool mustChange, const std::optional<PasswordPromptUser>& user);
     void forget() { m_lastPromptedUserId.reset(); }
 

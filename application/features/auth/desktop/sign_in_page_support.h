@@ -42,6 +42,9 @@ struct SignInPageDependencies {
     std::function<void(QWidget*, const QString&)> errorToast{};
     // Where the servers' logos are fetched; rows show names only without it.
     NetworkImageCache* imageCache = nullptr;
+    // Starts resolving the login device details and the version header value without waiting,
+    // so both are ready before the first sign-in. Each page calls it once, after its first frame.
+    std::function<void()> warmUp{};
 };
 
 // The trading server picked from the server search, and the text last searched for.

@@ -34,7 +34,7 @@ struct RecordingRepository : ChangePasswordRepository {
     RecordingRepository() { release.setSingleShot(true); }
 
     QCoro::Task<Result<QString>> changePassword(QString confirm, QString next, QString current,
-                                               std::optional<QString> type) override {
+                                                std::optional<QString> type) override {
         calls.append(QStringLiteral("own|%1|%2|%3|%4").arg(confirm, next, current, type.value_or("-")));
         if (held) {
             auto released = qCoro(&release, &QTimer::timeout);
@@ -44,7 +44,7 @@ struct RecordingRepository : ChangePasswordRepository {
         co_return out;
     }
     QCoro::Task<Result<QString>> changePasswordForUser(QString confirm, QString next, std::optional<QString> type,
-                                                      QString reason, QString authId) override {
+                                                       QString reason, QString authId) override {
         calls.append(QStringLiteral("user|%1|%2|%3|%4|%5").arg(confirm, next, type.value_or("-"), reason, authId));
         Result<QString> out = answer;
         co_return out;
@@ -128,7 +128,8 @@ TEST_F(ChangePasswordDialogTest, MandatoryFormCannotBeClosedAndSignsOutAfterTheC
     press();
     ASSERT_TRUE(waitUntil([&] { return content()->messageIsSuccess(); }));
     EXPECT_EQ(content()->messageText(), QStringLiteral("Password changed."));
-    EXPECT_TRUE(edit("current")->text().isEmpty() && edit("new")->text().isEmpty() && edit("confirm")->text().isEmpty());
+    EXPECT_TRUE(edit("current")->text().isEmpty() && edit("new")->text().isEmpty() &&
+                edit("confirm")->text().isEmpty());
     EXPECT_EQ(signOuts, 0) << "the success is shown first";
     ASSERT_TRUE(waitUntil([&] { return signOuts == 1; }));
     EXPECT_TRUE(closed());
@@ -162,7 +163,9 @@ TEST_F(ChangePasswordDialogTest, AdministratorResetSendsIdAndReasonAndStaysSigne
 }
 
 TEST_F(ChangePasswordDialogTest, OwnChangeOpenedTwiceDoesNotStackAndSignsOut) {
-    CommonDialog* first = open(QStringLiteral("Asha"), options());
+    ChangePasswordDialogOptions given = options();
+    given.closeDelay = 400ms;
+    CommonDialog* first = open(QStringLiteral("Asha"), given);
     CommonDialog* second = open(QStringLiteral("Asha"), options());
     EXPECT_EQ(first, second);
     EXPECT_EQ(CommonDialog::openDialogs(&window).size(), 1);
@@ -172,6 +175,16 @@ TEST_F(ChangePasswordDialogTest, OwnChangeOpenedTwiceDoesNotStackAndSignsOut) {
 
     fill("old1", "abcd", "abcd");
     press();
+    ASSERT_TRUE(waitUntil([&] { return content()->messageIsSuccess(); }));
+    // Until the dialog closes the button is inactive and looks it.
+    auto* submit = window.findChild<CustomActionButton*>(QStringLiteral("change_password_submit"));
+    ASSERT_TRUE(submit);
+    EXPECT_FALSE(submit->isEnabled());
+    EXPECT_LT(submit->paintOpacity(), 1);
+    EXPECT_EQ(submit->displayText(), QStringLiteral("Update"));
+    fill("old1", "abcd", "abcd");
+    press();
+    EXPECT_EQ(repository->calls.size(), 1);
     ASSERT_TRUE(waitUntil([&] { return signOuts == 1; }));
     EXPECT_TRUE(closed());
 }
@@ -293,12 +306,14 @@ TEST(PasswordTypeSelectorTest, ShowsWhatItIsGivenAndReportsOnlyTheOtherOption) {
 
 class ChangePasswordPageTest : public ::testing::Test {
 protected:
-    std::unique_ptr<ChangePasswordPage> makePage(bool client) {
+    std::unique_ptr<ChangePasswordPage> makePage(bool client, std::chrono::milliseconds delay = 30ms) {
         ChangePasswordPageOptions options;
         options.clientSession = client;
-        options.makeBloc = [this] { return new ChangePasswordBloc(std::make_shared<ChangePasswordUseCase>(repository)); };
+        options.makeBloc = [this] {
+            return new ChangePasswordBloc(std::make_shared<ChangePasswordUseCase>(repository));
+        };
         options.signOut = [this] { ++signOuts; };
-        options.signOutDelay = 30ms;
+        options.signOutDelay = delay;
         auto page = std::make_unique<ChangePasswordPage>(std::move(options));
         (new ThemeController(false))->attachTo(page.get());
         page->resize(1000, 700);
@@ -306,7 +321,8 @@ protected:
         return page;
     }
     static void submit(ChangePasswordPage& page, const char* current, const char* next) {
-        for (const auto& [name, text] : {std::pair{"current_password_input", current}, {"new_password_input", next},
+        for (const auto& [name, text] : {std::pair{"current_password_input", current},
+                                         {"new_password_input", next},
                                          {"confirm_password_input", next}})
             QTest::keyClicks(page.findChild<QLineEdit*>(QLatin1String(name)), QString::fromUtf8(text));
         QTest::mouseClick(page.findChild<QWidget*>(QStringLiteral("change_password_submit")), Qt::LeftButton);
@@ -337,6 +353,25 @@ TEST_F(ChangePasswordPageTest, SendsThePasswordTypeOnlyForClientSessionsAndSigns
     // A page no longer shown when the delay ends does not sign out.
     client->hide();
     EXPECT_FALSE(waitUntil([&] { return signOuts > 1; }, 150ms));
+}
+
+TEST_F(ChangePasswordPageTest, APageSwitchedAwayDuringTheWaitTakesSubmissionsAgainWhenBack) {
+    auto page = makePage(false, 400ms);
+    submit(*page, "old1", "abcd");
+    ASSERT_TRUE(waitUntil([&] { return page->form()->messageIsSuccess(); }));
+    auto* button = page->findChild<CustomButton*>(QStringLiteral("change_password_submit"));
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isEnabled()) << "inactive while the sign-out is pending";
+    EXPECT_EQ(button->displayText(), QStringLiteral("Update Password"));
+    page->hide();
+
+    ASSERT_TRUE(waitUntil([&] { return button->isEnabled(); }));
+    EXPECT_EQ(signOuts, 0);
+    EXPECT_EQ(page->form()->messageText(), QStringLiteral("Password changed."));
+    page->show();
+    submit(*page, "abcd", "efgh");
+    ASSERT_TRUE(waitUntil([&] { return repository->calls.size() == 2; }));
+    EXPECT_EQ(repository->calls.last(), QStringLiteral("own|efgh|efgh|abcd|-"));
 }
 
 } // namespace

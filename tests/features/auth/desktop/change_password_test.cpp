@@ -2,7 +2,6 @@
 #include "features/auth/desktop/mandatory_change_password_flow.h"
 #include "tests/support/run_task.h"
 
-
 #include <gtest/gtest.h>
 
 namespace brakenvale::test {
@@ -13,12 +12,12 @@ struct FakeChangePasswordRepository : ChangePasswordRepository {
     Result<QString> answer = Result<QString>(QStringLiteral("Password changed."));
 
     QCoro::Task<Result<QString>> changePassword(QString confirm, QString next, QString current,
-                                               std::optional<QString> type) override {
+                                                std::optional<QString> type) override {
         calls.append(QStringLiteral("own|%1|%2|%3|%4").arg(confirm, next, current, type.value_or("-")));
         co_return answer;
     }
     QCoro::Task<Result<QString>> changePasswordForUser(QString confirm, QString next, std::optional<QString> type,
-                                                      QString reason, QString authId) override {
+                                                       QString reason, QString authId) override {
         calls.append(QStringLiteral("user|%1|%2|%3|%4|%5").arg(confirm, next, type.value_or("-"), reason, authId));
         co_return answer;
     }
@@ -43,20 +42,34 @@ TEST(ChangePasswordUseCaseTest, ChecksInOrderAndSendsTrimmedValues) {
     };
     const Case cases[] = {
         {"blank field", own("old1", " ", "abcd"), QStringLiteral("Please fill all password fields."), {}},
-        {"mismatch", own("old1", "abcd", "abce"), QStringLiteral("New password and confirm password do not match."), {}},
+        {"mismatch",
+         own("old1", "abcd", "abce"),
+         QStringLiteral("New password and confirm password do not match."),
+         {}},
         {"trailing blank in confirmation", own("old1", "abcd", "abcd "), {}, QStringLiteral("own|abcd|abcd|old1|-")},
         {"three characters", own("old1", "abc", "abc"), QStringLiteral("Password must be at least 4 characters"), {}},
-        {"eleven characters", own("old1", "abcdefghijk", "abcdefghijk"),
-         QStringLiteral("Password must be at most 10 characters"), {}},
+        {"eleven characters",
+         own("old1", "abcdefghijk", "abcdefghijk"),
+         QStringLiteral("Password must be at most 10 characters"),
+         {}},
         {"inner space", own("old1", "ab cd", "ab cd"), QStringLiteral("Spaces are not allowed"), {}},
         {"current with a space", own("ol d", "abcd", "abcd"), QStringLiteral("Spaces are not allowed"), {}},
-        {"no reason for another user", forUser("42", "abcd", std::nullopt),
-         QStringLiteral("Reason is required to change password."), {}},
-        {"blank reason", forUser("42", "abcd", QStringLiteral("  ")),
-         QStringLiteral("Reason is required to change password."), {}},
-        {"another user", forUser(" 42 ", "abcd", QStringLiteral(" reset ")), {}, QStringLiteral("user|abcd|abcd|-|reset|42")},
-        {"blank id is one's own change", forUser("  ", "abcd", QStringLiteral("r")),
-         QStringLiteral("Please fill all password fields."), {}},
+        {"no reason for another user",
+         forUser("42", "abcd", std::nullopt),
+         QStringLiteral("Reason is required to change password."),
+         {}},
+        {"blank reason",
+         forUser("42", "abcd", QStringLiteral("  ")),
+         QStringLiteral("Reason is required to change password."),
+         {}},
+        {"another user",
+         forUser(" 42 ", "abcd", QStringLiteral(" reset ")),
+         {},
+         QStringLiteral("user|abcd|abcd|-|reset|42")},
+        {"blank id is one's own change",
+         forUser("  ", "abcd", QStringLiteral("r")),
+         QStringLiteral("Please fill all password fields."),
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,6 +95,15 @@ TEST(MandatoryChangePasswordFlowTest, PromptsOncePerUserUntilForgotten) {
         opened.append(user.userId + u':' + name);
     });
     const PasswordPromptUser user{QStringLiteral(" 42 "), QStringLiteral(" "), QStringLiteral("Asha ")};
+    // A page taken off screen before the turn comes prompts nobody and remembers nobody.
+    context.show();
+    flow.showIfNeeded(&context, true, user);
+    context.hide();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(flow.lastPromptedUserId());
+
+    context.show();
     flow.showIfNeeded(&context, false, user);
     flow.showIfNeeded(&context, true, std::nullopt);
     flow.showIfNeeded(&context, true, user);

@@ -91,7 +91,8 @@ TEST_F(SlideButtonTest, ATapSubmitsAndLoadingHoldsTheThumbUntilItEnds) {
     button->setLoading(false);
     EXPECT_FALSE(button->isSubmitted());
     EXPECT_EQ(button->progress(), 0);
-    EXPECT_EQ(LoginSlideButton::labelOpacity(button->progress()), 1);
+    EXPECT_GT(button->thumbPosition(), 0) << "the thumb slides home";
+    EXPECT_EQ(button->labelRowOpacity(), 1) << "while the label is back at once";
     loadOnSubmit = false;
     tap();
     EXPECT_EQ(submits, 3);
@@ -244,9 +245,24 @@ TEST(LoginEntranceTimingTest, CompactDefaultAndDesktopTimelines) {
     EXPECT_GT(LoginEntranceAnimations::value(I::title, 0.13), 0);
     EXPECT_EQ(LoginEntranceAnimations::value(I::footer, 1.0), 1);
 
-    LoginStaggerEntrance waiting(&compact, I::footer, new QWidget);
+    // Each block takes its child's room and no more, before, during and after its entrance.
+    const auto block = [] {
+        auto* child = new QWidget;
+        child->setFixedHeight(40);
+        return child;
+    };
+    LoginStaggerEntrance waiting(&compact, I::footer, block());
     EXPECT_EQ(waiting.opacity(), 0);
-    EXPECT_EQ(waiting.offset(), 5) << "4.8 pixels below its place, rounded";
+    EXPECT_DOUBLE_EQ(waiting.offset(), 4.8) << "exactly 4.8 pixels below its place";
+    EXPECT_EQ(waiting.sizeHint().height(), 40);
+
+    LoginStaggerEntrance entered(&desktop, I::title, block());
+    desktop.play();
+    EXPECT_TRUE(desktop.isRunning());
+    ASSERT_TRUE(waitUntil([&] { return !desktop.isRunning(); }));
+    EXPECT_EQ(entered.opacity(), 1);
+    EXPECT_EQ(entered.offset(), 0);
+    EXPECT_EQ(entered.sizeHint().height(), 40) << "no margin is left once in place";
 }
 
 } // namespace

@@ -46,6 +46,8 @@ protected:
             if (must && user)
                 prompts.append(user->userId);
         };
+        warmUps.clear();
+        deps.warmUp = [this] { warmUps.append(environment.current()); };
         page = std::make_unique<LoginMobile>(std::move(deps));
         page->resize(420, 860);
         page->show();
@@ -98,6 +100,7 @@ protected:
     std::unique_ptr<LoginMobile> page;
     QStringList toasts;
     QStringList prompts;
+    QList<ApiEnvironment> warmUps; // the environment each warm-up saw
     int filterResets = 0;
     int keyboardInset = 0;
 };
@@ -296,6 +299,12 @@ TEST_F(LoginMobileTest, TheSavedEnvironmentIsAppliedAtStartUnlessProductionIsLoc
     auto* selector = find<LoginEnvironmentSelector>("login_environment_selector");
     ASSERT_TRUE(waitUntil([&] { return selector->selected() == ApiEnvironment::stage; }));
     EXPECT_EQ(store->writeCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return !warmUps.isEmpty(); }));
+    EXPECT_EQ(warmUps, QList<ApiEnvironment>{ApiEnvironment::stage}) << "the warm-up follows the saved environment";
+    page->hide();
+    page->show();
+    settle();
+    EXPECT_EQ(warmUps.size(), 1) << "once per page, however often it is shown";
 
     for (const char* locked : {"isProdTrue=yes", "isProdTrue=1", "isProdTrue=true"}) {
         SCOPED_TRACE(locked);
@@ -309,11 +318,24 @@ TEST_F(LoginMobileTest, TheSavedEnvironmentIsAppliedAtStartUnlessProductionIsLoc
 
 TEST_F(LoginMobileTest, RegisterOpensTheRegistrationPageAndLoginComesBack) {
     type("username_input", QStringLiteral("trader"));
+    type("password_input", QStringLiteral("secret"));
     click("register_link");
     RegisterMobilePage* registration = page->registrationPage();
     ASSERT_TRUE(registration);
     EXPECT_TRUE(registration->isVisible());
     EXPECT_EQ(registration->geometry(), page->rect()) << "a full-window page over the sign-in page";
+    QWidget* form = find("login_form");
+    const auto underneath = [&] { return form->isAncestorOf(QApplication::focusWidget()); };
+    EXPECT_FALSE(underneath());
+
+    // The hidden sign-in fields take no keys and are never reached by Tab.
+    QTest::keyClick(field("password_input"), Qt::Key_Return);
+    EXPECT_TRUE(toasts.isEmpty()) << "Enter in the hidden password field does not sign in";
+    for (int i = 0; i < 40 && !underneath(); ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : registration, Qt::Key_Tab);
+    }
+    EXPECT_FALSE(underneath()) << "Tab stays on the registration page";
     click("register_link");
     EXPECT_EQ(page->findChildren<RegisterMobilePage*>().size(), 1);
 
@@ -321,6 +343,9 @@ TEST_F(LoginMobileTest, RegisterOpensTheRegistrationPageAndLoginComesBack) {
     EXPECT_FALSE(page->registrationPage());
     ASSERT_TRUE(waitUntil([&] { return page->findChildren<RegisterMobilePage*>().isEmpty(); }));
     EXPECT_EQ(field("username_input")->text(), QStringLiteral("trader")) << "the sign-in fields are as they were";
+    EXPECT_EQ(field("password_input")->text(), QStringLiteral("secret"));
+    QTest::keyClick(field("password_input"), Qt::Key_Return);
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Please select a server")}) << "and take keys again";
 }
 
 TEST_F(LoginMobileTest, TheKeyboardShrinksTheHeaderAndFoldsTheFooter) {

@@ -13,7 +13,8 @@ namespace {
 
 TEST(CustomButtonTest, LoadingShowsPleaseWaitIgnoresPressesAndReportsDisabled) {
     int taps = 0;
-    CustomButton button({.label = QStringLiteral("Login"), .color = QColor(Qt::blue), .identifier = QStringLiteral("b")});
+    CustomButton button(
+        {.label = QStringLiteral("Login"), .color = QColor(Qt::blue), .identifier = QStringLiteral("b")});
     QObject::connect(&button, &QAbstractButton::clicked, [&] { ++taps; });
     button.resize(300, 54);
     button.show();
@@ -100,11 +101,49 @@ TEST(LoginEntranceAnimationsTest, ABlockIsTransparentAndLowBeforeItsIntervalAndI
     auto* animations = new LoginEntranceAnimations(&owner, std::chrono::milliseconds(30));
     LoginStaggerEntrance block(animations, LoginEntranceAnimations::Interval::footer, new QWidget);
     EXPECT_DOUBLE_EQ(block.opacity(), 0.0);
-    EXPECT_EQ(block.offset(), 5);
+    EXPECT_DOUBLE_EQ(block.offset(), LoginStaggerEntrance::kRise);
     animations->play();
     ASSERT_TRUE(waitUntil([&] { return !animations->isRunning(); }));
     EXPECT_DOUBLE_EQ(block.opacity(), 1.0);
     EXPECT_EQ(block.offset(), 0);
+}
+
+} // namespace
+} // namespace brakenvale::test
+
+#include "core/network/api_environment_state.h"
+#include "core/network/environment_store.h"
+#include "core/platform/env_file.h"
+#include "features/auth/desktop/login_environment_selector.h"
+
+#include <QVBoxLayout>
+
+namespace brakenvale::test {
+namespace {
+
+TEST(LoginEnvironmentSelectorTest, DrawsNothingWhileProductionIsLocked) {
+    const std::pair<const char*, bool> files[] = {
+        {"isProdTrue=true", true}, {"isProdTrue=1", true}, {"isProdTrue=yes", true}, {"isProdTrue=false", false}};
+    for (const auto variant : {LoginEnvironmentSelectorVariant::desktop, LoginEnvironmentSelectorVariant::mobile}) {
+        for (const auto& [file, locked] : files) {
+            SCOPED_TRACE(std::string(file) + (variant == LoginEnvironmentSelectorVariant::mobile ? " mobile" : ""));
+            ApiEnvironmentState environment;
+            environment.setEnvFile(EnvFile::parse(QString::fromLatin1(file)));
+            QWidget form;
+            auto* column = new QVBoxLayout(&form);
+            auto* selector = new LoginEnvironmentSelector(
+                environment, ApiEnvironmentStore(&environment, std::make_shared<InMemoryEnvironmentStore>()), {}, &form,
+                variant);
+            column->addWidget(selector);
+            form.show();
+            selector->show(); // an owner that adds it anyway
+            EXPECT_EQ(selector->isVisible(), !locked);
+            EXPECT_EQ(selector->findChild<QWidget*>(QStringLiteral("uat_env")) != nullptr, !locked);
+            if (locked) {
+                EXPECT_EQ(selector->size(), QSize(0, 0));
+            }
+        }
+    }
 }
 
 } // namespace

@@ -44,6 +44,7 @@ protected:
             if (must && user)
                 prompts.append(user->userId);
         };
+        deps.warmUp = [this] { ++warmUps; };
         page = std::make_unique<LoginDesktop>(std::move(deps));
         page->resize(1200, 800);
         page->show();
@@ -86,6 +87,7 @@ protected:
     QStringList toasts;
     QStringList prompts;
     int filterResets = 0;
+    int warmUps = 0;
     NetworkImageCache* imageCache = nullptr;
 };
 
@@ -279,6 +281,14 @@ TEST_F(SignInPageTest, ShowcaseOnlyFromEightHundredSixtyPixels) {
     }
 }
 
+TEST_F(SignInPageTest, WarmsUpOnceAfterTheFirstFrame) {
+    ASSERT_TRUE(waitUntil([&] { return warmUps == 1; }));
+    page->hide();
+    page->show();
+    settle();
+    EXPECT_EQ(warmUps, 1);
+}
+
 TEST_F(SignInPageTest, MandatoryPasswordChangeIsAskedForWhenTheStatusTurnsToIt) {
     const PasswordPromptUser user{QStringLiteral("42"), QStringLiteral("TRADER"), {}};
     actions.publish({.status = SignInStatus::mustChangePassword, .user = user});
@@ -290,6 +300,7 @@ TEST_F(SignInPageTest, MandatoryPasswordChangeIsAskedForWhenTheStatusTurnsToIt) 
 } // namespace
 } // namespace brakenvale::test
 
+#include "features/app_version/patch_sheets.h"
 #include "features/app_version/patch_updater.h"
 #include "features/app_version/version_bloc.h"
 #include "features/app_version/version_repository.h"
@@ -317,6 +328,30 @@ TEST(LoginAdaptiveTest, TheFooterShowsTheRunningVersionOnceLoaded) {
     ASSERT_TRUE(waitUntil([&] { return !tile->text().isEmpty(); }));
     EXPECT_EQ(tile->text(), QStringLiteral("Version: 1.4.2.17"));
     EXPECT_FALSE(adaptive.findChild<QWidget*>(QStringLiteral("uat_env"))) << "production is locked";
+}
+
+// An engine with a newer patch to download, answering at once.
+struct PendingPatchUpdater : PatchUpdater {
+    bool isAvailable() const override { return true; }
+    QCoro::Task<Result<std::optional<int>>> readCurrentPatch() override { co_return std::optional<int>(1); }
+    QCoro::Task<Result<PatchUpdateStatus>> checkForUpdate() override { co_return PatchUpdateStatus::outdated; }
+    QCoro::Task<Result<Unit>> update() override { co_return Unit{}; }
+};
+
+TEST(LoginAdaptiveTest, APatchPendingAtStartOpensTheRestartSheet) {
+    FakeSignInActions actions;
+    ApiEnvironmentState environment;
+    auto repository = std::make_shared<VersionRepositoryImpl>(std::make_shared<PendingPatchUpdater>(), nullptr);
+    LoginDesktopDependencies deps;
+    deps.actions = &actions;
+    deps.environment = &environment;
+    {
+        LoginAdaptive adaptive(deps, new VersionBloc(nullptr, repository), {});
+        adaptive.resize(900, 700);
+        adaptive.show();
+        EXPECT_TRUE(waitUntil([] { return PatchRestartBottomSheet::isShowing(); }));
+    }
+    EXPECT_FALSE(PatchRestartBottomSheet::isShowing());
 }
 
 } // namespace
