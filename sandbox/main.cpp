@@ -1,4 +1,5 @@
 // brakenvale-sandbox: a local trading server for trying the client without a real one.
+#include "sandbox/app_version_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_routes.h"
 #include "sandbox/sandbox_server.h"
@@ -22,12 +23,17 @@ int main(int argc, char** argv) {
     QCommandLineOption envOption(QStringLiteral("write-env"),
                                  QStringLiteral("Write an environment file pointing the client here."),
                                  QStringLiteral("file"));
+    QCommandLineOption newerOption(
+        QStringLiteral("newer-release"),
+        QStringLiteral("Publish a release newer than the client, so that it offers the update."));
     parser.addOption(portOption);
     parser.addOption(envOption);
+    parser.addOption(newerOption);
     parser.process(app);
 
     SandboxServer server;
     registerAllRoutes(server);
+    publishNewerRelease(server, parser.isSet(newerOption));
     if (!server.start(quint16(parser.value(portOption).toUInt()))) {
         QTextStream(stderr) << "brakenvale-sandbox: could not listen on 127.0.0.1\n";
         return 1;

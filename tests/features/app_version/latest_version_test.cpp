@@ -8,12 +8,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "sandbox/app_version_routes.h"
+
 #include <gtest/gtest.h>
 
 namespace brakenvale::test {
 namespace {
 
-QJsonValue json(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+QJsonValue json(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
 
 TEST(LatestVersionParseTest, RepliesWithoutAValidReleaseGiveNone) {
     struct Case {
@@ -37,10 +41,10 @@ TEST(LatestVersionParseTest, RepliesWithoutAValidReleaseGiveNone) {
 }
 
 TEST(LatestVersionParseTest, ReadsTheRecordWithItsFallbackKeysAndLenientFlag) {
-    const auto latest = parseLatestVersionResponse(
-        json(R"({"data": {"version": " 2.1.0 ", "platform": "windows", "downloadUrl": null,
+    const auto latest =
+        parseLatestVersionResponse(json(R"({"data": {"version": " 2.1.0 ", "platform": "windows", "downloadUrl": null,
                  "download_url": "https://dl.invalid/b", "release_notes": "Fixes", "mandatory": "Yes"}})"),
-        QStringLiteral("windows"), 200);
+                                   QStringLiteral("windows"), 200);
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->version, QStringLiteral("2.1.0"));
     EXPECT_EQ(latest->downloadUrl, QStringLiteral("https://dl.invalid/b"));
@@ -58,8 +62,8 @@ TEST(LatestVersionParseTest, ReadsTheRecordWithItsFallbackKeysAndLenientFlag) {
         const char* value;
         bool mandatory;
     };
-    const Flag flags[] = {{"true", true}, {"1", true},   {"\"Yes\"", true}, {"\"1\"", true}, {"false", false},
-                          {"0", false},   {"\"no\"", false}, {"null", false}};
+    const Flag flags[] = {{"true", true},   {"1", true},  {"\"Yes\"", true}, {"\"1\"", true},
+                          {"false", false}, {"0", false}, {"\"no\"", false}, {"null", false}};
     for (const Flag& f : flags) {
         SCOPED_TRACE(f.value);
         const QByteArray body = QByteArray(R"({"data": {"version": "2", "mandatory": )") + f.value + "}}";
@@ -86,6 +90,23 @@ TEST_F(LatestVersionRemoteTest, AsksTheSandboxForThePlatformsRelease) {
     const auto none = runTask(repository.getLatestVersion(QStringLiteral("linux")));
     ASSERT_TRUE(none);
     EXPECT_FALSE(*none);
+}
+
+// A local run offers no update unless the sandbox was asked to publish a newer release.
+TEST_F(LatestVersionRemoteTest, TheSandboxPublishesTheClientsOwnReleaseUnlessToldOtherwise) {
+    Api catalogue(environment);
+    auto remote = std::make_shared<LatestVersionRemoteDataSourceImpl>(api(), catalogue);
+    VersionRepositoryImpl repository(createPatchUpdater(), remote);
+    const AppVersionIdentity own = AppVersionIdentity::parse(QStringLiteral(BRAKENVALE_VERSION));
+
+    const auto same = runTask(repository.getLatestVersion(QStringLiteral("windows")));
+    ASSERT_TRUE(same && *same);
+    EXPECT_FALSE((*same)->identity.isNewerThan(own));
+
+    sandbox::publishNewerRelease(server(), true);
+    const auto newer = runTask(repository.getLatestVersion(QStringLiteral("windows")));
+    ASSERT_TRUE(newer && *newer);
+    EXPECT_TRUE((*newer)->identity.isNewerThan(own));
 }
 
 } // namespace
