@@ -50,8 +50,8 @@ TableRows<Row>::Functions functions() {
     fn.rowKey = [](const Row& r) { return r.symbol; };
     fn.cellBuilder = [](const Row& r, const ViewTableColumn& c) {
         if (c.id == "symbol")
-            return CellSpec::textCell(r.symbol);
-        auto cell = CellSpec::numberCell(c.id == "qty" ? double(r.qty) : c.id == "ltp" ? r.ltp : r.ltp - 100);
+            return CellContent::textCell(r.symbol);
+        auto cell = CellContent::numberCell(c.id == "qty" ? double(r.qty) : c.id == "ltp" ? r.ltp : r.ltp - 100);
         cell.decimals = c.id == "qty" ? std::optional<int>() : 2;
         return cell;
     };

@@ -13,8 +13,8 @@ brakenvale_add_library(core_table
         widgets/desktop/table/content_fit_measurer.cpp
         widgets/desktop/table/view_table_column.h
         widgets/desktop/table/view_table_column.cpp
-        widgets/desktop/table/cell_spec.h
-        widgets/desktop/table/cell_spec.cpp
+        widgets/desktop/table/cell_content.h
+        widgets/desktop/table/cell_content.cpp
         widgets/desktop/table/view_table_cell_styles.h
         widgets/desktop/table/view_table_cell_styles.cpp
         widgets/desktop/table/column_state.h

@@ -2,7 +2,7 @@ brakenvale_add_test(core_table_test
     SOURCES
         widgets/desktop/table/column_state_test.cpp
         widgets/desktop/table/paging_triggers_test.cpp
-        widgets/desktop/table/cell_spec_test.cpp
+        widgets/desktop/table/cell_content_test.cpp
         widgets/desktop/table/view_data_table_model_test.cpp
         widgets/desktop/table/view_data_table_test.cpp
         widgets/desktop/table/table_companions_test.cpp

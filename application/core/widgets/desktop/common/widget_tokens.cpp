@@ -5,36 +5,88 @@
 namespace brakenvale::widget_tokens {
 
 namespace {
-QColor argb(quint32 value) { return QColor::fromRgba(value); }
+QColor argb(quint32 value) {
+    return QColor::fromRgba(value);
+}
 } // namespace
 
-QColor fieldFill(bool dark) { return themeColor(ColorRole::hoverFill, dark); }
-QColor chromeBorder(bool dark) { return themeColor(ColorRole::divider, dark); }
-QColor accent(bool dark) { return themeColor(ColorRole::accent, dark); }
-QColor accentDeep(bool dark) { return themeColor(ColorRole::headerGradientEnd, dark); }
-QColor primaryText(bool dark) { return themeColor(ColorRole::cellText, dark); }
-QColor mutedText(bool dark) { return themeColor(ColorRole::mutedText, dark); }
-QColor negative(bool dark) { return themeColor(ColorRole::negative, dark); }
-QColor surface(bool dark) { return themeColor(ColorRole::cardSurface, dark); }
-QColor navy() { return themeColor(ColorRole::brandDeepBlue, false); }
-QColor weekendRed() { return themeColor(ColorRole::priceFall, false); }
-QColor paleGrey() { return themeColor(ColorRole::secondaryText, false); }
-QColor inactiveGrey() { return themeColor(ColorRole::exportRule, false); }
-QColor errorRed() { return argb(0xFFF44336); }
-QColor weekdayBand() { return argb(0xFFC6DBE8); }
-QColor exportPillFill() { return argb(0xFFE8F4FA); }
-QColor white() { return themeColor(ColorRole::onAccent, false); }
-QColor black() { return themeColor(ColorRole::shadow, false); }
+QColor fieldFill(bool dark) {
+    return themeColor(ColorRole::hoverFill, dark);
+}
+QColor chromeBorder(bool dark) {
+    return themeColor(ColorRole::divider, dark);
+}
+QColor accent(bool dark) {
+    return themeColor(ColorRole::accent, dark);
+}
+QColor accentDeep(bool dark) {
+    return themeColor(ColorRole::headerGradientEnd, dark);
+}
+QColor primaryText(bool dark) {
+    return themeColor(ColorRole::cellText, dark);
+}
+QColor mutedText(bool dark) {
+    return themeColor(ColorRole::mutedText, dark);
+}
+QColor negative(bool dark) {
+    return themeColor(ColorRole::negative, dark);
+}
+QColor surface(bool dark) {
+    return themeColor(ColorRole::cardSurface, dark);
+}
+QColor navy() {
+    return themeColor(ColorRole::brandDeepBlue, false);
+}
+QColor weekendRed() {
+    return themeColor(ColorRole::priceFall, false);
+}
+QColor paleGrey() {
+    return themeColor(ColorRole::secondaryText, false);
+}
+QColor inactiveGrey() {
+    return themeColor(ColorRole::exportRule, false);
+}
+QColor errorRed() {
+    return argb(0xFFF44336);
+}
+QColor weekdayBand() {
+    return argb(0xFFC6DBE8);
+}
+QColor exportPillFill() {
+    return argb(0xFFE8F4FA);
+}
+QColor white() {
+    return themeColor(ColorRole::onAccent, false);
+}
+QColor black() {
+    return themeColor(ColorRole::shadow, false);
+}
 
-QColor toastSuccess() { return argb(0xFF16A34A); }
-QColor toastError() { return argb(0xFFE5304A); }
-QColor toastWarning() { return argb(0xFFF59E0B); }
-QColor toastInfo() { return argb(0xFF3B6CF6); }
+QColor toastSuccess() {
+    return argb(0xFF16A34A);
+}
+QColor toastError() {
+    return argb(0xFFE5304A);
+}
+QColor toastWarning() {
+    return argb(0xFFF59E0B);
+}
+QColor toastInfo() {
+    return argb(0xFF3B6CF6);
+}
 
-QColor pdfBadgeStart() { return argb(0xFFFF6B5E); }
-QColor pdfBadgeEnd() { return argb(0xFFE11D48); }
-QColor sheetBadgeStart() { return argb(0xFF34D399); }
-QColor sheetBadgeEnd() { return argb(0xFF059669); }
+QColor pdfBadgeStart() {
+    return argb(0xFFFF6B5E);
+}
+QColor pdfBadgeEnd() {
+    return argb(0xFFE11D48);
+}
+QColor sheetBadgeStart() {
+    return argb(0xFF34D399);
+}
+QColor sheetBadgeEnd() {
+    return argb(0xFF059669);
+}
 
 QColor mix(const QColor& a, const QColor& b, double t) {
     auto lerp = [t](double x, double y) { return x + (y - x) * t; };
@@ -46,7 +98,7 @@ QColor mix(const QColor& a, const QColor& b, double t) {
 
 namespace brakenvale::widget_tokens {
 
-TextStyle openSans(const OpenSansSpec& request) {
+TextStyle openSans(const OpenSansStyle& request) {
     OpenSansArgs args;
     args.color = request.color;
     args.fontSize = request.fontSize;

@@ -8,35 +8,35 @@ namespace brakenvale {
 // no control holds a colour literal; each says what it is for. Pairs take the dark flag.
 namespace widget_tokens {
 
-QColor fieldFill(bool dark);          // 0xFF242424 / 0xFFEEF1F7: inputs, dropdown fields, bars
-QColor chromeBorder(bool dark);       // 0xFF333333 / 0xFFE5E8F1
-QColor accent(bool dark);             // 0xFF5B8BFF / 0xFF2F6BFF
-QColor accentDeep(bool dark);         // second stop of the accent gradient: 0xFF2F6BFF / 0xFF1B4FD6
-QColor primaryText(bool dark);        // 0xFFE8EAED / 0xFF121729
-QColor mutedText(bool dark);          // 0xFF9AA0A6 / 0xFF6A7390
-QColor negative(bool dark);           // 0xFFFF5B63 / 0xFFE23A41
-QColor surface(bool dark);            // 0xFF1A1A1A / white
-QColor navy();                        // 0xFF1F4A66, the deep header blue
-QColor weekendRed();                  // 0xFFFF0000
-QColor paleGrey();                    // 0xFF788088
-QColor inactiveGrey();                // 0xFFBDBDBD
-QColor errorRed();                    // 0xFFF44336, input field errors
-QColor weekdayBand();                 // 0xFFC6DBE8
-QColor exportPillFill();              // 0xFFE8F4FA
+QColor fieldFill(bool dark);    // 0xFF242424 / 0xFFEEF1F7: inputs, dropdown fields, bars
+QColor chromeBorder(bool dark); // 0xFF333333 / 0xFFE5E8F1
+QColor accent(bool dark);       // 0xFF5B8BFF / 0xFF2F6BFF
+QColor accentDeep(bool dark);   // second stop of the accent gradient: 0xFF2F6BFF / 0xFF1B4FD6
+QColor primaryText(bool dark);  // 0xFFE8EAED / 0xFF121729
+QColor mutedText(bool dark);    // 0xFF9AA0A6 / 0xFF6A7390
+QColor negative(bool dark);     // 0xFFFF5B63 / 0xFFE23A41
+QColor surface(bool dark);      // 0xFF1A1A1A / white
+QColor navy();                  // 0xFF1F4A66, the deep header blue
+QColor weekendRed();            // 0xFFFF0000
+QColor paleGrey();              // 0xFF788088
+QColor inactiveGrey();          // 0xFFBDBDBD
+QColor errorRed();              // 0xFFF44336, input field errors
+QColor weekdayBand();           // 0xFFC6DBE8
+QColor exportPillFill();        // 0xFFE8F4FA
 QColor white();
 QColor black();
 
 // Toasts.
-QColor toastSuccess();                // 0xFF16A34A
-QColor toastError();                  // 0xFFE5304A
-QColor toastWarning();                // 0xFFF59E0B
-QColor toastInfo();                   // 0xFF3B6CF6
+QColor toastSuccess(); // 0xFF16A34A
+QColor toastError();   // 0xFFE5304A
+QColor toastWarning(); // 0xFFF59E0B
+QColor toastInfo();    // 0xFF3B6CF6
 
 // Export badges, gradient stops.
-QColor pdfBadgeStart();               // 0xFFFF6B5E
-QColor pdfBadgeEnd();                 // 0xFFE11D48
-QColor sheetBadgeStart();             // 0xFF34D399
-QColor sheetBadgeEnd();               // 0xFF059669
+QColor pdfBadgeStart();   // 0xFFFF6B5E
+QColor pdfBadgeEnd();     // 0xFFE11D48
+QColor sheetBadgeStart(); // 0xFF34D399
+QColor sheetBadgeEnd();   // 0xFF059669
 
 // `a` mixed `t` (0..1) of the way towards `b`.
 QColor mix(const QColor& a, const QColor& b, double t);
@@ -50,13 +50,13 @@ namespace brakenvale::widget_tokens {
 
 // The few arguments of the Open Sans style the controls use, each with its default, so that
 // controls name only what they change.
-struct OpenSansSpec {
+struct OpenSansStyle {
     QColor color = QColor::fromRgba(0xFF000000);
     double fontSize = 16;
     int fontWeight = 500;
     double letterSpacing = 0;
 };
 
-TextStyle openSans(const OpenSansSpec& request);
+TextStyle openSans(const OpenSansStyle& request);
 
 } // namespace brakenvale::widget_tokens

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/desktop/table/cell_spec.h"
+#include "core/widgets/desktop/table/cell_content.h"
 #include "core/widgets/desktop/table/view_table_column.h"
 
 #include <QColor>
@@ -27,7 +27,7 @@ public:
     virtual ~TableRowSource() = default;
     virtual int rowCount() const = 0;
     virtual QString rowKey(int row) const = 0;
-    virtual CellSpec cell(int row, const ViewTableColumn& column) const = 0;
+    virtual CellContent cell(int row, const ViewTableColumn& column) const = 0;
     virtual bool hasSortValue() const { return false; }
     virtual SortValue sortValue(int /*row*/, const QString& /*columnId*/) const { return {}; }
     virtual bool hasFitText() const { return false; }
@@ -42,14 +42,13 @@ class TableRows final : public TableRowSource {
 public:
     struct Functions {
         std::function<QString(const Row&)> rowKey;
-        std::function<CellSpec(const Row&, const ViewTableColumn&)> cellBuilder;
-        std::function<SortValue(const Row&, const QString&)> sortValue;   // optional
+        std::function<CellContent(const Row&, const ViewTableColumn&)> cellBuilder;
+        std::function<SortValue(const Row&, const QString&)> sortValue;     // optional
         std::function<QString(const Row&, const ViewTableColumn&)> fitText; // optional
-        std::function<std::optional<QColor>(const Row&, int)> rowColor;    // optional
+        std::function<std::optional<QColor>(const Row&, int)> rowColor;     // optional
     };
 
-    TableRows(std::vector<Row> rows, Functions functions)
-        : m_rows(std::move(rows)), m_fn(std::move(functions)) {}
+    TableRows(std::vector<Row> rows, Functions functions) : m_rows(std::move(rows)), m_fn(std::move(functions)) {}
 
     const Row& row(int index) const { return m_rows.at(std::size_t(index)); }
     const std::vector<Row>& rows() const { return m_rows; }
@@ -58,7 +57,7 @@ public:
 
     int rowCount() const override { return int(m_rows.size()); }
     QString rowKey(int r) const override { return m_fn.rowKey(row(r)); }
-    CellSpec cell(int r, const ViewTableColumn& c) const override { return m_fn.cellBuilder(row(r), c); }
+    CellContent cell(int r, const ViewTableColumn& c) const override { return m_fn.cellBuilder(row(r), c); }
     bool hasSortValue() const override { return bool(m_fn.sortValue); }
     SortValue sortValue(int r, const QString& id) const override {
         return m_fn.sortValue ? m_fn.sortValue(row(r), id) : SortValue{};

@@ -29,7 +29,9 @@ constexpr double kCardRadius = 12;
 
 // What shows around the card (its outer margins). The theme has no page-background token yet;
 // the soft fill pair is the page tint of both themes.
-QColor surroundColor(bool dark) { return themeColor(ColorRole::hoverFill, dark); }
+QColor surroundColor(bool dark) {
+    return themeColor(ColorRole::hoverFill, dark);
+}
 
 } // namespace
 
@@ -102,7 +104,9 @@ ViewDataTable::~ViewDataTable() {
     m_view->setModel(nullptr);
 }
 
-bool ViewDataTable::dark() const { return m_options.isDark || m_theme->isDark(); }
+bool ViewDataTable::dark() const {
+    return m_options.isDark || m_theme->isDark();
+}
 
 bool ViewDataTable::internalSorting() const {
     return !m_options.onSort && m_model->rows() && m_model->rows()->hasSortValue();
@@ -161,7 +165,9 @@ void ViewDataTable::setRows(std::shared_ptr<const TableRowSource> rows, quint64 
     scheduleAutoLoadCheck();
 }
 
-void ViewDataTable::updateRows(const QList<int>& sourceRows) { m_model->updateRows(sourceRows); }
+void ViewDataTable::updateRows(const QList<int>& sourceRows) {
+    m_model->updateRows(sourceRows);
+}
 
 void ViewDataTable::setColumns(const QList<ViewTableColumn>& columns) {
     if (table_columns::sameColumnIds(columns, m_options.columns)) {
@@ -313,8 +319,8 @@ void ViewDataTable::paintEvent(QPaintEvent*) {
 
 table_paging::ScrollGeometry ViewDataTable::geometry() const {
     const auto* bar = m_view->verticalScrollBar();
-    return {double(bar->value()), double(m_view->viewport()->height()), double(bar->maximum()),
-            m_model->rowCount(), m_options.rowHeight};
+    return {double(bar->value()), double(m_view->viewport()->height()), double(bar->maximum()), m_model->rowCount(),
+            m_options.rowHeight};
 }
 
 void ViewDataTable::onVerticalScroll() {
@@ -346,8 +352,8 @@ void ViewDataTable::moveSelection(int delta) {
     if (m_options.onRowTap)
         m_options.onRowTap(m_model->sourceRow(*next));
     auto* bar = m_view->verticalScrollBar();
-    if (const auto target = table_paging::scrollToIndexOffset(*next, m_options.rowHeight, bar->value(),
-                                                              m_view->viewport()->height()))
+    if (const auto target =
+            table_paging::scrollToIndexOffset(*next, m_options.rowHeight, bar->value(), m_view->viewport()->height()))
         bar->setValue(int(std::round(*target)));
 }
 
@@ -358,11 +364,20 @@ void ViewDataTable::scrollHorizontal(int delta) {
 
 void ViewDataTable::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
-    case Qt::Key_Down: moveSelection(+1); return;
-    case Qt::Key_Up: moveSelection(-1); return;
-    case Qt::Key_Right: scrollHorizontal(int(table_paging::kHorizontalKeyStep)); return;
-    case Qt::Key_Left: scrollHorizontal(-int(table_paging::kHorizontalKeyStep)); return;
-    default: QWidget::keyPressEvent(e);
+    case Qt::Key_Down:
+        moveSelection(+1);
+        return;
+    case Qt::Key_Up:
+        moveSelection(-1);
+        return;
+    case Qt::Key_Right:
+        scrollHorizontal(int(table_paging::kHorizontalKeyStep));
+        return;
+    case Qt::Key_Left:
+        scrollHorizontal(-int(table_paging::kHorizontalKeyStep));
+        return;
+    default:
+        QWidget::keyPressEvent(e);
     }
 }
 
@@ -380,7 +395,7 @@ void ViewDataTable::rowClicked(int row, Qt::MouseButton button, bool doubleClick
     }
     const QModelIndex index = m_view->indexAt(pos);
     if (index.isValid()) {
-        const CellSpec& cell = m_model->cellAt(index.row(), index.column());
+        const CellContent& cell = m_model->cellAt(index.row(), index.column());
         if (cell.isLink() && cell.onTap && m_delegate->linkRect(index, m_view->visualRect(index)).contains(pos)) {
             cell.onTap();
             return;

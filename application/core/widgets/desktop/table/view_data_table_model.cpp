@@ -126,10 +126,10 @@ void ViewDataTableModel::clearCache() {
         m_cache.resize(std::size_t(m_rows->rowCount()));
 }
 
-std::vector<CellSpec>& ViewDataTableModel::cachedRow(int source) const {
+std::vector<CellContent>& ViewDataTableModel::cachedRow(int source) const {
     auto& slot = m_cache[std::size_t(source)];
     if (!slot) {
-        slot = std::make_unique<std::vector<CellSpec>>();
+        slot = std::make_unique<std::vector<CellContent>>();
         slot->reserve(std::size_t(m_columns.size()));
         for (const auto& column : m_columns)
             slot->push_back(m_rows->cell(source, column));
@@ -151,7 +151,7 @@ void ViewDataTableModel::updateRows(const QList<int>& sourceRows) {
         const int display = m_order.empty() ? source : m_displayOf[std::size_t(source)];
         auto& cells = *slot;
         for (int c = 0; c < m_columns.size(); ++c) {
-            CellSpec next = m_rows->cell(source, m_columns[c]);
+            CellContent next = m_rows->cell(source, m_columns[c]);
             if (next == cells[std::size_t(c)])
                 continue;
             cells[std::size_t(c)] = std::move(next);
@@ -204,7 +204,7 @@ QString ViewDataTableModel::rowKey(int displayRow) const {
     return m_rows ? m_rows->rowKey(sourceRow(displayRow)) : QString();
 }
 
-const CellSpec& ViewDataTableModel::cellAt(int displayRow, int column) const {
+const CellContent& ViewDataTableModel::cellAt(int displayRow, int column) const {
     return cachedRow(sourceRow(displayRow))[std::size_t(column)];
 }
 

@@ -49,7 +49,7 @@ public:
     int sourceRow(int displayRow) const;
     int displayRowOfKey(const QString& key) const; // -1 when none
     QString rowKey(int displayRow) const;
-    const CellSpec& cellAt(int displayRow, int column) const;
+    const CellContent& cellAt(int displayRow, int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -59,16 +59,16 @@ public:
 private:
     void rebuildOrder();
     void clearCache();
-    std::vector<CellSpec>& cachedRow(int sourceRow) const;
+    std::vector<CellContent>& cachedRow(int sourceRow) const;
 
     QList<ViewTableColumn> m_columns;
     std::shared_ptr<const TableRowSource> m_rows;
     quint64 m_generation = 0;
     std::optional<QString> m_sortColumn;
     bool m_sortAscending = true;
-    std::vector<int> m_order;      // display row -> source row; empty: as given
-    std::vector<int> m_displayOf;  // source row -> display row (only when sorted)
-    mutable std::vector<std::unique_ptr<std::vector<CellSpec>>> m_cache; // by source row
+    std::vector<int> m_order;     // display row -> source row; empty: as given
+    std::vector<int> m_displayOf; // source row -> display row (only when sorted)
+    mutable std::vector<std::unique_ptr<std::vector<CellContent>>> m_cache; // by source row
     std::map<int, std::vector<char>> m_dirty; // display row -> changed columns, until the frame
     QTimer m_frame;
 };

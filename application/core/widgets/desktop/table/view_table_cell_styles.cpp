@@ -1,7 +1,7 @@
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 
 #include "core/themes/theme_colors.h"
-#include "core/widgets/desktop/table/cell_spec.h"
+#include "core/widgets/desktop/table/cell_content.h"
 
 #include <cmath>
 

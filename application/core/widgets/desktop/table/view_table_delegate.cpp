@@ -10,7 +10,9 @@ namespace brakenvale {
 
 namespace {
 
-Qt::Alignment horizontal(Qt::Alignment a) { return a & Qt::AlignHorizontal_Mask; }
+Qt::Alignment horizontal(Qt::Alignment a) {
+    return a & Qt::AlignHorizontal_Mask;
+}
 
 struct Drawn {
     QString text;
@@ -19,15 +21,15 @@ struct Drawn {
     Qt::Alignment align;
 };
 
-Drawn describe(const CellSpec& cell, const ViewTableColumn& column, bool dark) {
+Drawn describe(const CellContent& cell, const ViewTableColumn& column, bool dark) {
     using S = ViewTableCellStyles;
     Drawn d;
     d.text = cell.displayText();
     const Qt::Alignment fallback = column.alignment.value_or(Qt::AlignCenter);
     switch (cell.kind) {
-    case CellSpec::Kind::number: {
+    case CellContent::Kind::number: {
         const bool bySign = cell.colorBySign && !cell.color;
-        d.color = cell.color ? S::resolveTextColor(cell.color, dark)
+        d.color = cell.color         ? S::resolveTextColor(cell.color, dark)
                   : cell.colorBySign ? S::getValueColor(dark, cell.number)
                                      : S::resolveTextColor(std::nullopt, dark);
         d.font = S::getTextFont(cell.fontSize, bySign ? 700 : 600);
@@ -36,19 +38,19 @@ Drawn describe(const CellSpec& cell, const ViewTableColumn& column, bool dark) {
         d.align = cell.alignment.value_or(Qt::AlignCenter);
         break;
     }
-    case CellSpec::Kind::dateTime:
+    case CellContent::Kind::dateTime:
         d.color = S::resolveTextColor(cell.color, dark);
         d.font = S::getTextFont();
         d.align = cell.alignment.value_or(Qt::AlignRight | Qt::AlignVCenter);
         break;
-    case CellSpec::Kind::link:
+    case CellContent::Kind::link:
         d.color = S::linkColor(cell.color, dark);
         d.font = S::getTextFont(cell.fontSize, 600);
         d.align = cell.alignment.value_or(cell.rightAligned ? (Qt::AlignRight | Qt::AlignVCenter)
                                           : cell.centered   ? Qt::Alignment(Qt::AlignCenter)
                                                             : (Qt::AlignLeft | Qt::AlignVCenter));
         break;
-    case CellSpec::Kind::buySell:
+    case CellContent::Kind::buySell:
         d.color = S::getBuySellColor(cell.text, dark);
         d.font = S::getTextFont(11, 800);
         d.align = cell.startAligned ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter);
@@ -110,11 +112,11 @@ QRectF ViewTableDelegate::contentRect(const QModelIndex& index, const QRectF& ce
 }
 
 QRectF ViewTableDelegate::linkRect(const QModelIndex& index, const QRectF& cell) const {
-    const CellSpec& cellSpec = m_model.cellAt(index.row(), index.column());
+    const CellContent& cellSpec = m_model.cellAt(index.row(), index.column());
     if (!cellSpec.isLink())
         return {};
     const QRectF area = contentRect(index, cell);
-    if (cellSpec.kind == CellSpec::Kind::iconLink) {
+    if (cellSpec.kind == CellContent::Kind::iconLink) {
         const double s = cellSpec.iconSize.value_or(18);
         return QRectF(area.center().x() - s / 2, area.center().y() - s / 2, s, s + 3);
     }
@@ -124,9 +126,9 @@ QRectF ViewTableDelegate::linkRect(const QModelIndex& index, const QRectF& cell)
     QRectF box = area;
     if (cellSpec.centered && horizontal(d.align) == Qt::AlignHCenter)
         box = centredStartBlock(area, w);
-    const double x = horizontal(d.align) == Qt::AlignRight ? box.right() - w
+    const double x = horizontal(d.align) == Qt::AlignRight                           ? box.right() - w
                      : horizontal(d.align) == Qt::AlignHCenter && !cellSpec.centered ? box.center().x() - w / 2
-                                                                                 : box.left();
+                                                                                     : box.left();
     return QRectF(x, area.center().y() - fm.height() / 2, w, fm.height() + 3);
 }
 
@@ -139,17 +141,17 @@ void ViewTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     if (m_state.rowDividers() && index.row() < m_model.rowCount() - 1)
         p->fillRect(QRectF(cell.left(), cell.bottom(), cell.width(), 1), themeColor(ColorRole::divider, dark));
 
-    const CellSpec& cellSpec = m_model.cellAt(index.row(), index.column());
+    const CellContent& cellSpec = m_model.cellAt(index.row(), index.column());
     const auto& column = m_model.columns()[index.column()];
     const bool cellDark = dark || cellSpec.forceDark;
     const QRectF area = contentRect(index, cell);
-    if (cellSpec.kind == CellSpec::Kind::custom) {
+    if (cellSpec.kind == CellContent::Kind::custom) {
         if (cellSpec.paint)
             cellSpec.paint(*p, column.noCellPadding ? cell : area, cellDark);
         p->restore();
         return;
     }
-    if (cellSpec.kind == CellSpec::Kind::iconLink) {
+    if (cellSpec.kind == CellContent::Kind::iconLink) {
         const QRectF r = linkRect(index, cell);
         cellSpec.icon.paint(p, r.adjusted(0, 0, 0, -3).toRect());
         p->setPen(QPen(withOpacity(ViewTableCellStyles::linkColor(cellSpec.color, cellDark), 0.5), 1.2));
@@ -160,20 +162,21 @@ void ViewTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     const Drawn d = describe(cellSpec, column, cellDark);
     p->setFont(d.font);
     const QFontMetricsF fm(d.font);
-    if (cellSpec.kind == CellSpec::Kind::buySell) {
+    if (cellSpec.kind == CellContent::Kind::buySell) {
         const double w = fm.horizontalAdvance(d.text) + 18;
         const double h = fm.height() + 6;
         const double x = cellSpec.startAligned ? area.left() : area.center().x() - w / 2;
         const QRectF badge(x, area.center().y() - h / 2, w, h);
         p->setPen(Qt::NoPen);
-        p->setBrush(themeColor(isBuySide(cellSpec.text) ? ColorRole::selectedFill : ColorRole::sellBadgeFill, cellDark));
+        p->setBrush(
+            themeColor(isBuySide(cellSpec.text) ? ColorRole::selectedFill : ColorRole::sellBadgeFill, cellDark));
         p->drawRoundedRect(badge, 7, 7);
         p->setPen(d.color);
         p->drawText(badge.adjusted(9, 0, -9, 0), Qt::AlignLeft | Qt::AlignVCenter, d.text);
         p->restore();
         return;
     }
-    if (cellSpec.kind == CellSpec::Kind::link) {
+    if (cellSpec.kind == CellContent::Kind::link) {
         const QRectF r = linkRect(index, cell);
         p->setPen(d.color);
         p->drawText(QRectF(r.left(), r.top(), r.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -186,12 +189,13 @@ void ViewTableDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     QRectF box = area;
     const bool centred = horizontal(d.align) == Qt::AlignHCenter;
     Qt::Alignment textAlign = horizontal(d.align) == Qt::AlignRight ? Qt::AlignRight : Qt::AlignLeft;
-    if (cellSpec.kind == CellSpec::Kind::dateTime && centred)
+    if (cellSpec.kind == CellContent::Kind::dateTime && centred)
         textAlign = Qt::AlignHCenter;
-    if (centred && (cellSpec.kind == CellSpec::Kind::number || (cellSpec.kind == CellSpec::Kind::text && cellSpec.centered))) {
+    if (centred && (cellSpec.kind == CellContent::Kind::number ||
+                    (cellSpec.kind == CellContent::Kind::text && cellSpec.centered))) {
         box = centredStartBlock(area, fm.horizontalAdvance(d.text));
         textAlign = Qt::AlignLeft;
-    } else if (centred && cellSpec.kind == CellSpec::Kind::text) {
+    } else if (centred && cellSpec.kind == CellContent::Kind::text) {
         textAlign = Qt::AlignHCenter;
     }
     p->setPen(d.color);

@@ -8,7 +8,7 @@ namespace brakenvale {
 
 class ViewDataTableModel;
 
-// Paints every cell of the data table from its CellSpec (row background by precedence: row
+// Paints every cell of the data table from its CellContent (row background by precedence: row
 // colour, selected, hovered, plain; then the divider and the content) and hit-tests link taps.
 class ViewTableDelegate : public QStyledItemDelegate {
     Q_OBJECT

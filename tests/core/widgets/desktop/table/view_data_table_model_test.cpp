@@ -28,10 +28,10 @@ std::shared_ptr<TableRows<Quote>> makeRows(std::vector<Quote> quotes) {
     fn.rowKey = [](const Quote& q) { return q.symbol; };
     fn.cellBuilder = [](const Quote& q, const ViewTableColumn& c) {
         if (c.id == "symbol")
-            return CellSpec::textCell(q.symbol);
+            return CellContent::textCell(q.symbol);
         if (c.id == "qty")
-            return CellSpec::numberCell(double(q.qty));
-        auto cell = CellSpec::numberCell(c.id == "ltp" ? q.ltp : q.ltp - 100);
+            return CellContent::numberCell(double(q.qty));
+        auto cell = CellContent::numberCell(c.id == "ltp" ? q.ltp : q.ltp - 100);
         cell.colorBySign = c.id == "chg";
         return cell;
     };
@@ -48,8 +48,7 @@ std::shared_ptr<TableRows<Quote>> makeRows(std::vector<Quote> quotes) {
 struct ModelFixture : ::testing::Test {
     ViewDataTableModel model;
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
-    std::shared_ptr<TableRows<Quote>> rows =
-        makeRows({{"INFY", 100, 5}, {"TCS", 90, 7}, {"ACC", 120, 1}});
+    std::shared_ptr<TableRows<Quote>> rows = makeRows({{"INFY", 100, 5}, {"TCS", 90, 7}, {"ACC", 120, 1}});
 
     void SetUp() override {
         model.setColumns(quoteColumns());

@@ -4,17 +4,17 @@
 #include "core/widgets/desktop/table/record_count_widget.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
-#include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_footer.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
+#include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "tests/support/run_task.h"
 
 #include <QAbstractItemModelTester>
+#include <QHBoxLayout>
 #include <QScrollBar>
 #include <QTableView>
-#include <QHBoxLayout>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -40,9 +40,9 @@ QList<ViewTableColumn> tradeColumns() {
         c.numeric = numeric;
         return c;
     };
-    return {col("id", "ID", 70), col("symbol", "SYMBOL", 120), col("side", "SIDE", 80),
+    return {col("id", "ID", 70),         col("symbol", "SYMBOL", 120),    col("side", "SIDE", 80),
             col("qty", "QTY", 70, true), col("price", "PRICE", 90, true), col("pnl", "NET\nP&L", 90, true),
-            col("time", "TIME", 200), col("exch", "EXCHANGE", 90), col("client", "CLIENT", 100),
+            col("time", "TIME", 200),    col("exch", "EXCHANGE", 90),     col("client", "CLIENT", 100),
             col("link", "ORDER", 90)};
 }
 
@@ -56,24 +56,34 @@ std::shared_ptr<TableRows<Trade>> tradeRows(int n) {
     TableRows<Trade>::Functions fn;
     fn.rowKey = [](const Trade& t) { return t.id; };
     fn.cellBuilder = [](const Trade& t, const ViewTableColumn& c) {
-        if (c.id == "symbol") return CellSpec::textCell(t.symbol);
-        if (c.id == "side") return CellSpec::buySellCell(t.side);
-        if (c.id == "qty") return CellSpec::numberCell(t.qty);
-        if (c.id == "price") return CellSpec::numberCell(t.price);
+        if (c.id == "symbol")
+            return CellContent::textCell(t.symbol);
+        if (c.id == "side")
+            return CellContent::buySellCell(t.side);
+        if (c.id == "qty")
+            return CellContent::numberCell(t.qty);
+        if (c.id == "price")
+            return CellContent::numberCell(t.price);
         if (c.id == "pnl") {
-            auto cell = CellSpec::numberCell(t.pnl);
+            auto cell = CellContent::numberCell(t.pnl);
             cell.colorBySign = true;
             return cell;
         }
-        if (c.id == "time") return CellSpec::dateTimeCell(t.at);
-        if (c.id == "exch") return CellSpec::textCell("NSE");
-        if (c.id == "client") return CellSpec::textCell("C-" + t.id);
-        if (c.id == "link") return CellSpec::linkCell("View", [] {});
-        return CellSpec::textCell(t.id);
+        if (c.id == "time")
+            return CellContent::dateTimeCell(t.at);
+        if (c.id == "exch")
+            return CellContent::textCell("NSE");
+        if (c.id == "client")
+            return CellContent::textCell("C-" + t.id);
+        if (c.id == "link")
+            return CellContent::linkCell("View", [] {});
+        return CellContent::textCell(t.id);
     };
     fn.sortValue = [](const Trade& t, const QString& id) -> SortValue {
-        if (id == "qty") return t.qty;
-        if (id == "symbol") return t.symbol;
+        if (id == "qty")
+            return t.qty;
+        if (id == "symbol")
+            return t.symbol;
         return t.id;
     };
     fn.fitText = [](const Trade& t, const ViewTableColumn& c) { return c.id == "symbol" ? t.symbol : QString(); };

@@ -1,4 +1,4 @@
-#include "core/widgets/desktop/table/cell_spec.h"
+#include "core/widgets/desktop/table/cell_content.h"
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 
 #include <QTimeZone>
@@ -9,19 +9,15 @@
 
 using namespace brakenvale;
 
-TEST(CellSpecTest, NumberTextRules) {
+TEST(CellContentTest, NumberTextRules) {
     struct Case {
         double value;
         std::optional<int> decimals;
         QString ready, expected;
     };
     const Case cases[] = {
-        {1500, {}, {}, "1500"},
-        {1500.5, {}, {}, "1500.50"},
-        {2, 4, {}, "2.0000"},
-        {-3, {}, {}, "-3"},
-        {12.345, {}, "1,234", "1,234"},
-        {NAN, {}, {}, "-"},
+        {1500, {}, {}, "1500"}, {1500.5, {}, {}, "1500.50"},    {2, 4, {}, "2.0000"},
+        {-3, {}, {}, "-3"},     {12.345, {}, "1,234", "1,234"}, {NAN, {}, {}, "-"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected.toStdString());
@@ -29,7 +25,7 @@ TEST(CellSpecTest, NumberTextRules) {
     }
 }
 
-TEST(CellSpecTest, DateTimeTextUsesATwelveHourClockInLocalTime) {
+TEST(CellContentTest, DateTimeTextUsesATwelveHourClockInLocalTime) {
     const QDate day(2025, 3, 5);
     struct Case {
         QTime time;
@@ -49,7 +45,7 @@ TEST(CellSpecTest, DateTimeTextUsesATwelveHourClockInLocalTime) {
     }
 }
 
-TEST(CellSpecTest, BuySideIsTheWholeWordBuy) {
+TEST(CellContentTest, BuySideIsTheWholeWordBuy) {
     EXPECT_TRUE(isBuySide("buy"));
     EXPECT_TRUE(isBuySide("BUY LIMIT"));
     EXPECT_FALSE(isBuySide("BUYBACK"));
@@ -57,7 +53,7 @@ TEST(CellSpecTest, BuySideIsTheWholeWordBuy) {
     EXPECT_FALSE(isBuySide("SELL"));
 }
 
-TEST(CellSpecTest, ColourRulesOfCellStyles) {
+TEST(CellContentTest, ColourRulesOfCellStyles) {
     using S = ViewTableCellStyles;
     EXPECT_EQ(S::resolveTextColor(QColor(0xFF1F4A66), true).rgba(), 0xFFE8EAEDu);
     EXPECT_EQ(S::resolveTextColor(QColor(0xFF788088), false).rgba(), 0xFF6A7390u);
@@ -74,9 +70,9 @@ TEST(CellSpecTest, ColourRulesOfCellStyles) {
     EXPECT_EQ(S::getBuySellColor("BUYBACK", false).rgba(), 0xFFE23A41u);
 }
 
-TEST(CellSpecTest, EqualityIgnoresFreshCallbacksButNotValues) {
-    auto a = CellSpec::linkCell("INFY", [] {});
-    auto b = CellSpec::linkCell("INFY", [] {});
+TEST(CellContentTest, EqualityIgnoresFreshCallbacksButNotValues) {
+    auto a = CellContent::linkCell("INFY", [] {});
+    auto b = CellContent::linkCell("INFY", [] {});
     EXPECT_EQ(a, b);
     b.text = "TCS";
     EXPECT_NE(a, b);

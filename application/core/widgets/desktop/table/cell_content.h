@@ -13,7 +13,7 @@ namespace brakenvale {
 
 // What one table cell shows: a value painted by the table's delegate. Cells never fetch and
 // never format a missing value; a screen without a value passes "-" to a text cell.
-struct CellSpec {
+struct CellContent {
     enum class Kind { text, number, dateTime, link, iconLink, buySell, custom };
 
     Kind kind = Kind::text;
@@ -37,14 +37,13 @@ struct CellSpec {
     std::function<void(QPainter&, const QRectF&, bool dark)> paint; // custom cells
 
     // Builders; the optional styling is set on the returned value.
-    static CellSpec textCell(QString text);
-    static CellSpec numberCell(double value);
-    static CellSpec dateTimeCell(QDateTime at);
-    static CellSpec linkCell(QString text, std::function<void()> onTap);
-    static CellSpec iconLinkCell(QIcon icon, std::function<void()> onTap);
-    static CellSpec buySellCell(QString side);
-    static CellSpec customCell(std::function<void(QPainter&, const QRectF&, bool)> paint,
-                               QString text = {});
+    static CellContent textCell(QString text);
+    static CellContent numberCell(double value);
+    static CellContent dateTimeCell(QDateTime at);
+    static CellContent linkCell(QString text, std::function<void()> onTap);
+    static CellContent iconLinkCell(QIcon icon, std::function<void()> onTap);
+    static CellContent buySellCell(QString side);
+    static CellContent customCell(std::function<void(QPainter&, const QRectF&, bool)> paint, QString text = {});
 
     // The text the cell draws (empty for icon and custom cells without a text).
     QString displayText() const;
@@ -52,7 +51,7 @@ struct CellSpec {
 
     // Same look; functions are compared by presence only, so a rebuilt cell with a fresh
     // callback but the same value counts as unchanged and is not repainted.
-    bool operator==(const CellSpec& other) const;
+    bool operator==(const CellContent& other) const;
 };
 
 // The text of a number cell: the ready-made text; else exactly `decimals` places; else the
