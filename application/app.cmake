@@ -36,8 +36,6 @@ brakenvale_add_library(app
         core/di/storage_startup.cpp
         core/di/global_dependencies.h
         core/di/global_dependencies.cpp
-        core/di/semantic_identifiers.h
-        core/di/semantic_identifiers.cpp
         core/di/app_localizations.h
         core/di/app_localizations.cpp
         core/platform/app_process_restart.h

@@ -19,6 +19,8 @@ brakenvale_add_library(core_base
         di/engine.h
         di/engine.cpp
         di/service_registry.h
+        di/semantic_identifiers.h
+        di/semantic_identifiers.cpp
         di/service_registry.cpp
         state/bloc.h
         state/cubit.h

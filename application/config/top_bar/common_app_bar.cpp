@@ -1,5 +1,7 @@
 #include "config/top_bar/common_app_bar.h"
 
+#include "core/di/semantic_identifiers.h"
+
 #include "config/top_bar/app_bar_tabs.h"
 #include "config/top_bar/dropdown_menu.h"
 #include "config/top_bar/rail_buttons.h"
@@ -17,9 +19,9 @@
 #include "core/widgets/desktop/common/window_context.h"
 
 #include <QAbstractButton>
-#include <QGridLayout>
-#include <QEnterEvent>
 #include <QEasingCurve>
+#include <QEnterEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -38,7 +40,9 @@ namespace {
 constexpr auto kLockMessage = "Are you sure you want to lock your account? You will be logged out and will need an "
                               "admin to unlock it.";
 
-void logExportFailure(const char* what) { qCWarning(lcShell).noquote() << "export failed:" << what; }
+void logExportFailure(const char* what) {
+    qCWarning(lcShell).noquote() << "export failed:" << what;
+}
 
 QLabel* plainLabel(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -59,7 +63,7 @@ public:
     RailTab(QString label, QString icon, bool expanded, bool selected, bool hasMenu, QWidget* parent)
         : QAbstractButton(parent), m_label(std::move(label)), m_icon(std::move(icon)), m_expanded(expanded),
           m_selected(selected), m_hasMenu(hasMenu) {
-        setObjectName(navIdentifier("nav_tab_", m_label));
+        setObjectName(SemanticIdentifiers::navTab(m_label));
         setAccessibleName(m_label);
         setAccessibleDescription(QStringLiteral("button"));
         setFixedHeight(36);
@@ -244,7 +248,9 @@ CommonAppBar::CommonAppBar(CommonAppBarInputs inputs, CommonAppBarContext contex
     rebuild();
 }
 
-CommonAppBar::~CommonAppBar() { closeDropdown(); }
+CommonAppBar::~CommonAppBar() {
+    closeDropdown();
+}
 
 void CommonAppBar::setInputs(CommonAppBarInputs inputs) {
     if (inputs.selectedIndex != m_in.selectedIndex)
@@ -253,7 +259,9 @@ void CommonAppBar::setInputs(CommonAppBarInputs inputs) {
     rebuild();
 }
 
-DropdownMenu* CommonAppBar::openMenu() const { return m_menu.data(); }
+DropdownMenu* CommonAppBar::openMenu() const {
+    return m_menu.data();
+}
 
 QString CommonAppBar::tabLabel(const CommonAppBarInputs& inputs, int index) {
     if (index < 0 || index >= inputs.tabs.size())
@@ -322,8 +330,8 @@ QWidget* CommonAppBar::buildLogo() {
     column->setSpacing(10);
     auto* logo = new RailLogo(box);
     connect(logo, &QAbstractButton::clicked, this, &CommonAppBar::toggleLabels);
-    m_dot = new PulsingDot(shell_palette::offlineDot(), shell_palette::railSurface(ThemeController::isDark(this)), false,
-                           logo);
+    m_dot = new PulsingDot(shell_palette::offlineDot(), shell_palette::railSurface(ThemeController::isDark(this)),
+                           false, logo);
     m_dot->setObjectName(QStringLiteral("nav_connection_dot"));
     // Centred on the image's bottom-right corner, 2 pixels outside it.
     m_dot->setGeometry(42 - 13, 42 - 13, 26, 26);
@@ -511,7 +519,8 @@ QWidget* CommonAppBar::buildRightSection() {
         }
     }
     if (m_in.showNotificationButton) {
-        auto* button = new HeaderIconButton(QStringLiteral("notifications_none"), QStringLiteral("Notifications"), false, box);
+        auto* button =
+            new HeaderIconButton(QStringLiteral("notifications_none"), QStringLiteral("Notifications"), false, box);
         button->setObjectName(QStringLiteral("nav_notification_button"));
         if (m_in.onNotification)
             button->setAction(m_in.onNotification);
@@ -670,8 +679,8 @@ void CommonAppBar::requestSelfLock() {
     ConfirmActionDialog::show(
         this, QString::fromLatin1(kLockMessage),
         [self] {
-            if (self)
-                [[maybe_unused]] auto task = self->performSelfLock();
+            if (self) [[maybe_unused]]
+                auto task = self->performSelfLock();
         },
         QStringLiteral("Lock Account"));
 }

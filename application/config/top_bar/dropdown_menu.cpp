@@ -1,5 +1,7 @@
 #include "config/top_bar/dropdown_menu.h"
 
+#include "core/di/semantic_identifiers.h"
+
 #include "config/top_bar/header_clock_text.h"
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
@@ -58,32 +60,18 @@ QStringList twoLines(const QString& text, const QFont& font, double width) {
 
 } // namespace
 
-QString navIdentifier(const char* prefix, const QString& label) {
-    QString out;
-    bool gap = false;
-    for (const QChar c : label.toLower()) {
-        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) {
-            if (gap && !out.isEmpty())
-                out += u'_';
-            gap = false;
-            out += c;
-        } else {
-            gap = true;
-        }
-    }
-    return QLatin1String(prefix) + out;
-}
-
 DropdownMenuItem::DropdownMenuItem(QString label, bool selected, QWidget* parent)
     : QWidget(parent), m_label(std::move(label)), m_selected(selected) {
-    setObjectName(navIdentifier("nav_menu_", m_label));
+    setObjectName(SemanticIdentifiers::navMenuItem(m_label));
     setAccessibleName(m_label);
     setAccessibleDescription(QStringLiteral("button"));
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(kRowHeight);
 }
 
-QSize DropdownMenuItem::sizeHint() const { return {276, kRowHeight}; }
+QSize DropdownMenuItem::sizeHint() const {
+    return {276, kRowHeight};
+}
 
 void DropdownMenuItem::setHighlighted(bool highlighted) {
     if (m_highlighted == highlighted)

@@ -13,10 +13,6 @@ class QVBoxLayout;
 
 namespace brakenvale {
 
-// "nav_tab_", "nav_menu_" and the like followed by the label lower-cased, every run of other
-// characters than a-z and 0-9 made one underscore, and an underscore at either end removed.
-QString navIdentifier(const char* prefix, const QString& label);
-
 // One row of a pop-out menu ("nav_menu_" + label): a dot, the label on at most two lines; accent
 // looks when selected or highlighted. Entering and leaving report through `hoverChanged`.
 class DropdownMenuItem : public QWidget {
@@ -61,8 +57,8 @@ public:
     static constexpr double kWidth = 300;
     static constexpr double kEdge = 12;
 
-    DropdownMenu(QString title, QList<MenuItemData> entries, std::function<void()> close,
-                 std::optional<QString> chosen, double maxHeight, QWidget* parent = nullptr);
+    DropdownMenu(QString title, QList<MenuItemData> entries, std::function<void()> close, std::optional<QString> chosen,
+                 double maxHeight, QWidget* parent = nullptr);
 
     int highlightedIndex() const { return m_highlighted; }
     const QList<DropdownMenuItem*>& rows() const { return m_rows; }

@@ -1,5 +1,6 @@
 #include "features/auth/desktop/login_desktop.h"
 
+#include "core/di/semantic_identifiers.h"
 #include "core/network/api_environment_state.h"
 #include "core/themes/theme_colors.h"
 #include "core/utils/input_formatters.h"
@@ -87,26 +88,10 @@ QPushButton* linkButton(const QString& text, const QString& identifier, QWidget*
     return button;
 }
 
-QString sanitizedIdentifier(const QString& value) {
-    QString out;
-    bool pendingSeparator = false;
-    for (const QChar c : value.toLower()) {
-        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) {
-            if (pendingSeparator && !out.isEmpty())
-                out += u'_';
-            pendingSeparator = false;
-            out += c;
-        } else {
-            pendingSeparator = true;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 QString serverOptionIdentifier(const QString& name) {
-    return QStringLiteral("server_option_") + sanitizedIdentifier(name);
+    return SemanticIdentifiers::serverOption(name);
 }
 
 LoginDesktop::LoginDesktop(LoginDesktopDependencies dependencies, QWidget* parent)
