@@ -42,6 +42,8 @@ public:
     const QStringList& trackedSymbols() const { return m_tracked; }
     const QStringList& outbox() const { return m_outbox; }
     bool isEnded() const { return m_ended; }
+    // A connect of this connection is under way (it has not yet seen its outcome).
+    bool isConnecting() const { return m_connecting; }
 
     QCoro::Task<> connect();
     // Ends the connection: nothing reconnects until reconnectNow() or a new live session.

@@ -32,9 +32,10 @@ protected:
         SocketManagerOptions options;
         options.connection = fastConnectionOptions();
         options.connection.watchdogInterval = std::chrono::minutes(10); // only the reconnectors reconnect here
-        manager = std::make_unique<SocketManager>(
-            QList<std::pair<QString, WSService*>>{{SocketKeys::priceFeed, market.get()}, {SocketKeys::orders, account.get()}},
-            options);
+        manager =
+            std::make_unique<SocketManager>(QList<std::pair<QString, WSService*>>{{SocketKeys::priceFeed, market.get()},
+                                                                                  {SocketKeys::orders, account.get()}},
+                                            options);
     }
     void TearDown() override {
         manager.reset();
@@ -46,10 +47,17 @@ protected:
         return std::make_unique<SocketBootstrap>(*manager, SocketBootstrap::Sources{&connectivity, &lifecycle, &wake},
                                                  chartWindow, [this] { return now; });
     }
-    // Drops the market socket and waits until the service noticed, without letting it reconnect.
-    void loseMarket() {
-        ASSERT_TRUE(runTask(market->disconnect()));
+    // Whether the market comes back within `limit`; when it does, also waits until the attempt
+    // that brought it back has seen its outcome, so that the next step starts from quiet.
+    bool marketComesBack(std::chrono::milliseconds limit) {
+        if (!waitUntil([&] { return market->isConnected(); }, limit))
+            return false;
+        ManagedSocketConnection* feed = manager->connection(SocketKeys::priceFeed);
+        waitUntil([&] { return !feed || !feed->isConnecting(); }, limit);
+        return true;
     }
+    // Drops the market socket and waits until the service noticed, without letting it reconnect.
+    void loseMarket() { ASSERT_TRUE(runTask(market->disconnect())); }
 
     FakeConnectivity connectivity;
     LifecycleSource lifecycle;
@@ -81,7 +89,7 @@ TEST_F(SocketBootstrapTest, WindowWakeIsDebouncedForThreeSecondsAndAbsentInChart
         loseMarket();
         now += advance;
         Q_EMIT wake.focused();
-        return waitUntil([&] { return market->isConnected(); }, std::chrono::milliseconds(300));
+        return marketComesBack(std::chrono::milliseconds(300));
     };
     EXPECT_TRUE(reconnectsAfterFocus(std::chrono::seconds(0)));
     EXPECT_FALSE(reconnectsAfterFocus(std::chrono::seconds(1)));
@@ -109,7 +117,7 @@ TEST_F(SocketBootstrapTest, NetworkChangesReconnectButGoingOfflineOnlyLogs) {
     for (const Step& step : steps) {
         loseMarket();
         Q_EMIT connectivity.changed(step.kinds);
-        EXPECT_EQ(waitUntil([&] { return market->isConnected(); }, std::chrono::milliseconds(300)), step.reconnects);
+        EXPECT_EQ(marketComesBack(std::chrono::milliseconds(300)), step.reconnects);
     }
 }
 
@@ -122,7 +130,7 @@ TEST_F(SocketBootstrapTest, BackgroundPausesHeartbeatsAndForegroundReconnects) {
     EXPECT_FALSE(waitUntil([&] { return market->isConnected(); }, std::chrono::milliseconds(200)));
     Q_EMIT lifecycle.stateChanged(AppLifecycleState::paused);
     Q_EMIT lifecycle.stateChanged(AppLifecycleState::resumed);
-    EXPECT_TRUE(waitUntil([&] { return market->isConnected(); }, std::chrono::milliseconds(1000)));
+    EXPECT_TRUE(marketComesBack(std::chrono::milliseconds(1000)));
 }
 
 } // namespace
