@@ -27,8 +27,11 @@ endif()
 target_precompile_headers(brakenvale_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/precompiled.h)
 set_target_properties(brakenvale_pch PROPERTIES AUTOMOC OFF)
 
+option(BRAKENVALE_PCH "Share one precompiled header between all targets" ON)
 function(_brakenvale_use_pch target)
-    target_precompile_headers(${target} REUSE_FROM brakenvale_pch)
+    if(BRAKENVALE_PCH)
+        target_precompile_headers(${target} REUSE_FROM brakenvale_pch)
+    endif()
 endfunction()
 
 # brakenvale_add_library(name SOURCES ... [DEPENDS ...] [QT ...])

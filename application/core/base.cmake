@@ -5,7 +5,6 @@ brakenvale_add_library(core_base
         errors/app_exception.h
         errors/app_exception.cpp
         errors/exception_results.h
-        errors/exception_results.cpp
         errors/api_parser.h
         errors/api_parser.cpp
         errors/api_error_message.h

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/app_exception.h"
 #include "core/errors/failure.h"
 #include "core/errors/result.h"
 
@@ -11,10 +12,8 @@
 
 namespace brakenvale {
 
-// The failure a data source's exception stands for: its message as a server failure.
-Failure failureFromException(const std::exception_ptr& error);
-
-// Awaits `call()`, a task of T, and gives its value, or the failure of what it raised.
+// Awaits `call()`, a task of T, and gives its value, or the failure of what it raised
+// (`failureFromException`).
 template <class T, class Call>
 QCoro::Task<Result<T>> resultOf(Call call) {
     std::optional<T> value;
