@@ -1,9 +1,5 @@
 # One way to make every library, test binary and benchmark of the project.
 
-# Qt and the standard library compiled once and shared by every target.
-add_library(brakenvale_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
-target_link_libraries(brakenvale_pch PUBLIC brakenvale_options)
-
 add_library(brakenvale_options INTERFACE)
 target_include_directories(brakenvale_options INTERFACE
     ${PROJECT_SOURCE_DIR}
@@ -20,17 +16,40 @@ target_compile_options(brakenvale_options INTERFACE -Wall -Wextra -Wpedantic -Wi
 target_link_libraries(brakenvale_options INTERFACE
     Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::WebSockets Qt6::Sql Qt6::Concurrent
     QCoro6::Core QCoro6::Network QCoro6::WebSockets)
+# A faster linker where there is one: the test binaries link most of the tree.
+find_program(BRAKENVALE_MOLD mold)
+if(BRAKENVALE_MOLD)
+    target_link_options(brakenvale_options INTERFACE -fuse-ld=mold)
+endif()
 if(BRAKENVALE_SANITIZE)
     target_compile_options(brakenvale_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(brakenvale_options INTERFACE -fsanitize=address,undefined)
 endif()
-target_precompile_headers(brakenvale_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/precompiled.h)
-set_target_properties(brakenvale_pch PROPERTIES AUTOMOC OFF)
 
-option(BRAKENVALE_PCH "Share one precompiled header between all targets" ON)
-function(_brakenvale_use_pch target)
+# Measured on this tree: the shared header (about 150 MB) costs every unit a second of loading and
+# page faults, more than it saves once units are batched, so it is off unless asked for.
+option(BRAKENVALE_PCH "Share one precompiled header between all targets" OFF)
+# Unity batches: a library's sources compiled a few at a time in one unit, which parses Qt and the
+# standard library once per batch instead of once per file.
+option(BRAKENVALE_UNITY "Compile each target's sources in batches" ON)
+set(BRAKENVALE_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+
+if(BRAKENVALE_PCH)
+    # Qt and the standard library compiled once and shared by every target.
+    add_library(brakenvale_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cpp)
+    target_link_libraries(brakenvale_pch PUBLIC brakenvale_options)
+    target_precompile_headers(brakenvale_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/precompiled.h)
+    set_target_properties(brakenvale_pch PROPERTIES AUTOMOC OFF)
+endif()
+
+function(_brakenvale_compile_setup target)
     if(BRAKENVALE_PCH)
         target_precompile_headers(${target} REUSE_FROM brakenvale_pch)
+    endif()
+    if(BRAKENVALE_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BRAKENVALE_UNITY_BATCH})
+        # A test fixture in an anonymous namespace is fine per file; batched, GCC warns about it.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
 endfunction()
 
@@ -40,7 +59,7 @@ function(brakenvale_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_link_libraries(${name} PUBLIC brakenvale_options ${ARG_DEPENDS})
-    _brakenvale_use_pch(${name})
+    _brakenvale_compile_setup(${name})
 endfunction()
 
 # brakenvale_add_executable(name SOURCES ... [DEPENDS ...])
@@ -48,7 +67,7 @@ function(brakenvale_add_executable name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE brakenvale_options ${ARG_DEPENDS})
-    _brakenvale_use_pch(${name})
+    _brakenvale_compile_setup(${name})
 endfunction()
 
 # brakenvale_add_test(name SOURCES ... [DEPENDS ...])
@@ -57,7 +76,7 @@ function(brakenvale_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE brakenvale_options test_support ${ARG_DEPENDS})
-    _brakenvale_use_pch(${name})
+    _brakenvale_compile_setup(${name})
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
@@ -69,7 +88,7 @@ function(brakenvale_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE brakenvale_options benchmark::benchmark ${ARG_DEPENDS})
-    _brakenvale_use_pch(${name})
+    _brakenvale_compile_setup(${name})
 endfunction()
 
 # The vector animation player (librlottie), optional: without it animations show a still frame.

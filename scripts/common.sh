@@ -22,8 +22,20 @@ bv_install_packages() {
     fi
 }
 
+# Sets BV_CPU_NOW to the CPU seconds (user + system) of this shell's finished children so far.
+# It must run in the calling shell itself: in a subshell `times` sees none of them.
+bv_children_cpu() {
+    local file
+    file="$(mktemp)"
+    times > "$file"
+    BV_CPU_NOW="$(tail -n 1 "$file" | awk '{ s = 0; for (i = 1; i <= 2; i++) { split($i, a, "m"); sub("s", "", a[2]); s += a[1] * 60 + a[2] } printf "%.0f", s }')"
+    rm -f "$file"
+}
+
+# Configures and builds the tree. The Check build (light optimisation, no debug information,
+# sources compiled in batches, no shared precompiled header) is what both commands use.
 bv_build() {
-    local type="${1:-RelWithDebInfo}"
+    local type="${1:-Check}"
     local launcher=()
     if command -v ccache >/dev/null 2>&1; then
         # Paths relative to the tree, so that a fresh clone reuses the cache.
@@ -32,6 +44,32 @@ bv_build() {
         export CCACHE_NOHASHDIR=1
         launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
+    local log="$BV_BUILD/.ninja_log" before=0 cpu_start
+    [ -f "$log" ] && before="$(wc -l < "$log")"
+    bv_children_cpu
+    cpu_start="$BV_CPU_NOW"
     cmake -S "$BV_ROOT" -B "$BV_BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${launcher[@]}" >/dev/null
     cmake --build "$BV_BUILD" --parallel "$(nproc)"
+    bv_children_cpu
+    BV_BUILD_CPU=$(( BV_CPU_NOW - cpu_start ))
+    bv_build_report "$before"
+}
+
+# What the build cost: CPU seconds, source lines, CPU seconds per 1,000 lines and the five
+# slowest steps of this build (from ninja's log), so that growth shows in every run.
+bv_build_report() {
+    local before="$1" lines log="$BV_BUILD/.ninja_log"
+    if git -C "$BV_ROOT" rev-parse >/dev/null 2>&1; then
+        lines="$(git -C "$BV_ROOT" ls-files -z -- '*.cpp' '*.h' | xargs -0 cat -- | wc -l)"
+    else
+        lines="$(find "$BV_ROOT" -path "$BV_BUILD" -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 cat -- | wc -l)"
+    fi
+    echo "Build CPU: ${BV_BUILD_CPU} s (user + system) for ${lines} source lines," \
+         "$(awk -v c="$BV_BUILD_CPU" -v l="$lines" 'BEGIN { printf "%.1f", (l > 0 ? c * 1000 / l : 0) }') s per 1,000 lines."
+    [ -f "$log" ] || return 0
+    # ninja may have compacted its log meanwhile; then the whole log stands for this build.
+    [ "$(wc -l < "$log")" -gt "$before" ] || before=0
+    echo "Slowest build steps:"
+    tail -n +"$((before + 1))" "$log" | awk -F '\t' '!/^#/ && NF >= 4 { printf "%8.1f s  %s\n", ($2 - $1) / 1000, $4 }' \
+        | sort -rn | awk 'NR <= 5'
 }

@@ -16,6 +16,7 @@ brakenvale_add_library(core_network
         network/websocket_urls.h
         network/websocket_urls.cpp
         network/url_encoding.h
+        network/api_path_parts.h
         network/url_encoding.cpp
         network/query_builder.h
         network/query_builder.cpp

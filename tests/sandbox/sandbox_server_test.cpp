@@ -3,6 +3,9 @@
 #include "tests/support/sandbox_fixture.h"
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QCoroNetworkReply>
 #include <QCoroWebSocket>

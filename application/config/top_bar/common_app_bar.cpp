@@ -44,7 +44,7 @@ void logExportFailure(const char* what) {
     qCWarning(lcShell).noquote() << "export failed:" << what;
 }
 
-QLabel* plainLabel(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {
+QLabel* plainBarLabel(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
@@ -639,24 +639,24 @@ QWidget* CommonAppBar::buildUserSection() {
     cardRow->addWidget(avatar, 0, Qt::AlignTop);
     auto* details = new QVBoxLayout;
     details->setSpacing(2);
-    auto* name = plainLabel(m_in.shownUserName.toUpper(), 13, QFont::Bold, wt::primaryText(dark), card);
+    auto* name = plainBarLabel(m_in.shownUserName.toUpper(), 13, QFont::Bold, wt::primaryText(dark), card);
     name->setObjectName(QStringLiteral("nav_user_name"));
     name->setMinimumWidth(0);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     details->addWidget(name);
     const QString roleLabel = UserRoles::displayTypeFromApiRole(m_in.userRole.value_or(QString()));
     if (!roleLabel.isEmpty()) {
-        auto* role = plainLabel(roleLabel, 11, QFont::DemiBold, wt::mutedText(dark), card);
+        auto* role = plainBarLabel(roleLabel, 11, QFont::DemiBold, wt::mutedText(dark), card);
         role->setObjectName(QStringLiteral("nav_user_role"));
         details->addWidget(role);
     }
     const QString id = m_in.shownUserId.value_or(QString()).trimmed();
     if (!id.isEmpty()) {
-        auto* idLabel = plainLabel(QStringLiteral("ID ") + id, 11, QFont::Normal, wt::mutedText(dark), card);
+        auto* idLabel = plainBarLabel(QStringLiteral("ID ") + id, 11, QFont::Normal, wt::mutedText(dark), card);
         idLabel->setObjectName(QStringLiteral("nav_user_id"));
         details->addWidget(idLabel);
     }
-    auto* badge = plainLabel(versionBadge(m_ctx.version, m_in.userRole, m_ctx.productionLocked, m_ctx.environmentLabel),
+    auto* badge = plainBarLabel(versionBadge(m_ctx.version, m_in.userRole, m_ctx.productionLocked, m_ctx.environmentLabel),
                              10, QFont::DemiBold, wt::accent(dark), card);
     badge->setObjectName(QStringLiteral("nav_version_badge"));
     details->addWidget(badge);

@@ -24,7 +24,7 @@ constexpr double kLabelSize = 8;
 constexpr double kCellSize = 7;
 constexpr double kCellPadding = 3;
 constexpr double kGridWidth = 0.5;
-constexpr int kProgressStep = 1000;
+constexpr int kPdfProgressStep = 1000;
 
 QFont pointFont(double points, bool bold) {
     QFont font(QStringLiteral("Open Sans"));
@@ -143,7 +143,7 @@ Result<QByteArray> buildPdf(const ExportTable& table, const ExportProgressSink& 
             }
             draw.row(texts, y, h, cellFont, false);
             y += h;
-            if (progress && (r + 1) % kProgressStep == 0)
+            if (progress && (r + 1) % kPdfProgressStep == 0)
                 progress(r + 1, total);
         }
         painter.end();

@@ -1,18 +1,15 @@
 // Messages, rules and regulations, external settings, inactivity policies, trading servers,
 // and the activity and audit logs.
 #include "core/network/api.h"
+#include "core/network/api_path_parts.h"
 
 #include "core/network/query_builder.h"
 #include "core/network/url_encoding.h"
 
 namespace brakenvale {
 
-namespace {
-
-QString seg(const QString& value) { return UrlEncoding::pathSegment(value); }
-QString num(qint64 value) { return QString::number(value); }
-
-} // namespace
+using api_path::seg;
+using api_path::num;
 
 QString Api::adminMessageSettings() const { return at(QStringLiteral("/admin/message-settings")); }
 

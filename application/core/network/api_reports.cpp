@@ -1,15 +1,12 @@
 // The daily settlement and its price file, accounting, and the reports.
 #include "core/network/api.h"
+#include "core/network/api_path_parts.h"
 
 #include "core/network/query_builder.h"
 
 namespace brakenvale {
 
-namespace {
-
-QString num(qint64 value) { return QString::number(value); }
-
-} // namespace
+using api_path::num;
 
 QString Api::adminSettlementPeriodCurrent() const { return at(QStringLiteral("/admin/settlement/period/current")); }
 QString Api::adminSettlementPeriods() const { return at(QStringLiteral("/admin/settlement/periods?page=1&page_size=20")); }

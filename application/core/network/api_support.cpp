@@ -1,15 +1,17 @@
 // Trade surveillance and the support chat.
 #include "core/network/api.h"
+#include "core/network/api_path_parts.h"
 
 #include "core/network/query_builder.h"
 #include "core/network/url_encoding.h"
 
 namespace brakenvale {
 
+using api_path::seg;
+using api_path::num;
+
 namespace {
 
-QString seg(const QString& value) { return UrlEncoding::pathSegment(value); }
-QString num(qint64 value) { return QString::number(value); }
 
 // Alert types and module names go out trimmed and in upper case.
 QString upperSegment(const QString& value) { return seg(value.trimmed().toUpper()); }

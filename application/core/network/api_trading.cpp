@@ -1,6 +1,7 @@
 // Orders, deals, positions, the wallet, market data, binary trading and the administrators'
 // manual trades, trade import and trading export.
 #include "core/network/api.h"
+#include "core/network/api_path_parts.h"
 
 #include "core/network/query_builder.h"
 #include "core/network/url_encoding.h"
@@ -9,9 +10,10 @@
 
 namespace brakenvale {
 
+using api_path::num;
+
 namespace {
 
-QString num(qint64 value) { return QString::number(value); }
 
 void appendDateRange(QueryBuilder& query, const QString& dateFrom, const QString& dateTo) {
     query.ifNotBlank("date_from", dateFrom).ifNotBlank("date_to", dateTo);

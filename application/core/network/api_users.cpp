@@ -1,17 +1,14 @@
 // Users, the create-user wizard's drafts, brokers and introducers.
 #include "core/network/api.h"
+#include "core/network/api_path_parts.h"
 
 #include "core/network/query_builder.h"
 #include "core/network/url_encoding.h"
 
 namespace brakenvale {
 
-namespace {
-
-QString seg(const QString& value) { return UrlEncoding::pathSegment(value); }
-QString num(qint64 value) { return QString::number(value); }
-
-} // namespace
+using api_path::seg;
+using api_path::num;
 
 QString Api::usersList(int page, OptionalId serverId, const UsersListOptions& options) const {
     return QueryBuilder()

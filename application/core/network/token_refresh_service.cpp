@@ -17,7 +17,7 @@ namespace brakenvale {
 namespace {
 
 // Outside the coroutines: the logging macros name the function, which GCC 12 cannot do there.
-void logWarning(const QString& text) { qCWarning(lcTokenRefresh).noquote() << text; }
+void logRefreshWarning(const QString& text) { qCWarning(lcTokenRefresh).noquote() << text; }
 
 bool isTrueFlag(const QJsonValue& value) {
     return (value.isBool() && value.toBool()) || (value.isString() && value.toString() == QLatin1String("true"));
@@ -102,7 +102,7 @@ TokenRefreshService::TokenRefreshService(NetworkConfig config, const Api& api, S
                 co_return;
             const bool ok = co_await self->refreshAccessToken();
             if (!ok)
-                logWarning(QStringLiteral("Scheduled token refresh failed."));
+                logRefreshWarning(QStringLiteral("Scheduled token refresh failed."));
         }(this);
     });
 }
@@ -229,7 +229,7 @@ void TokenRefreshService::scheduleNextRefresh() {
                 co_return;
             const bool ok = co_await self->refreshAccessToken();
             if (!ok)
-                logWarning(QStringLiteral("Scheduled token refresh failed (expired access token)."));
+                logRefreshWarning(QStringLiteral("Scheduled token refresh failed (expired access token)."));
         }(this);
         return;
     }
@@ -273,11 +273,11 @@ QCoro::Task<bool> TokenRefreshService::sendRefresh(QString refreshToken) {
 
     if (outcome.end == TransportEnd::transport || outcome.end == TransportEnd::overallTimeout ||
         outcome.end == TransportEnd::clientError) {
-        logWarning(QStringLiteral("Token refresh request failed: ") + outcome.errorText);
+        logRefreshWarning(QStringLiteral("Token refresh request failed: ") + outcome.errorText);
         co_return false;
     }
     if (outcome.end == TransportEnd::format) {
-        logWarning(QStringLiteral("Token refresh failed: invalid JSON body ") + outcome.errorText);
+        logRefreshWarning(QStringLiteral("Token refresh failed: invalid JSON body ") + outcome.errorText);
         co_return false;
     }
     const int status = outcome.response.status();
@@ -294,11 +294,11 @@ QCoro::Task<bool> TokenRefreshService::sendRefresh(QString refreshToken) {
     const QJsonValue& body = outcome.response.data;
     const bool hasBody = !(body.isUndefined() || body.isNull() || (body.isString() && body.toString().isEmpty()));
     if (status < 200 || status > 299 || !hasBody) {
-        logWarning(QStringLiteral("Token refresh failed: HTTP ") + QString::number(status));
+        logRefreshWarning(QStringLiteral("Token refresh failed: HTTP ") + QString::number(status));
         co_return false;
     }
     if (body.isString()) {
-        logWarning(QStringLiteral("Token refresh failed: invalid JSON body ") +
+        logRefreshWarning(QStringLiteral("Token refresh failed: invalid JSON body ") +
                                                    QStringLiteral("(not JSON text)"));
         co_return false;
     }
@@ -315,14 +315,14 @@ QCoro::Task<bool> TokenRefreshService::sendRefresh(QString refreshToken) {
         }
         if (!data.isObject())
             error = QStringLiteral("data is not an object");
-        logWarning(QStringLiteral("Token refresh LoginResponse parse failed, trying partial payload: ") + error);
+        logRefreshWarning(QStringLiteral("Token refresh LoginResponse parse failed, trying partial payload: ") + error);
         const bool ok = co_await storePartialPayload(reply);
         co_return ok;
     }
     const bool ok = co_await storePartialPayload(reply);
     if (!ok) {
         const QString message = trimmedText(reply.value(QStringLiteral("message")));
-        logWarning(QStringLiteral("Token refresh failed: ") +
+        logRefreshWarning(QStringLiteral("Token refresh failed: ") +
                                                    (message.isEmpty() ? QStringLiteral("success flag false") : message));
     }
     co_return ok;
@@ -331,12 +331,12 @@ QCoro::Task<bool> TokenRefreshService::sendRefresh(QString refreshToken) {
 QCoro::Task<bool> TokenRefreshService::storePartialPayload(QJsonObject reply) {
     const QJsonValue data = reply.value(QStringLiteral("data"));
     if (!data.isObject()) {
-        logWarning(QStringLiteral("Token refresh failed: missing data object"));
+        logRefreshWarning(QStringLiteral("Token refresh failed: missing data object"));
         co_return false;
     }
     AuthTokenValues values = readPartialPayload(data.toObject());
     if (values.accessToken.isEmpty()) {
-        logWarning(QStringLiteral("Token refresh failed: missing access_token"));
+        logRefreshWarning(QStringLiteral("Token refresh failed: missing access_token"));
         co_return false;
     }
     co_await persistAuthTokens(std::move(values));
@@ -383,7 +383,7 @@ void TokenRefreshService::reconnectLiveConnections() {
         try {
             co_await reconnector->reconnectAllLiveConnections();
         } catch (const std::exception& error) {
-            logWarning(QStringLiteral("Live socket reconnect after token refresh failed: ") + QString::fromUtf8(error.what()));
+            logRefreshWarning(QStringLiteral("Live socket reconnect after token refresh failed: ") + QString::fromUtf8(error.what()));
         }
     }(m_reconnector);
 }

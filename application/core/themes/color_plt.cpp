@@ -6,13 +6,13 @@ namespace brakenvale {
 
 namespace {
 
-const QColor kWhite = QColor::fromRgba(0xFFFFFFFF);
-const QColor kBlack = QColor::fromRgba(0xFF000000);
+const QColor kPltWhite = QColor::fromRgba(0xFFFFFFFF);
+const QColor kPltBlack = QColor::fromRgba(0xFF000000);
 
 } // namespace
 
 QColor ColorPlt::loginCardBorderFor(bool dark) {
-    return dark ? QColor::fromRgba(0xFF333333) : withOpacity(kWhite, 0.9);
+    return dark ? QColor::fromRgba(0xFF333333) : withOpacity(kPltWhite, 0.9);
 }
 
 QColor ColorPlt::flickerSelectedRowColor() {
@@ -20,21 +20,21 @@ QColor ColorPlt::flickerSelectedRowColor() {
 }
 
 Shadow ColorPlt::mobileDialogShadows(bool dark) {
-    return {BoxShadow{withOpacity(kBlack, dark ? 0.45 : 0.12), QPointF(0, 8), 24}};
+    return {BoxShadow{withOpacity(kPltBlack, dark ? 0.45 : 0.12), QPointF(0, 8), 24}};
 }
 
 QColor ColorPlt::mobileDialogBorder(bool dark) {
-    return dark ? withOpacity(kWhite, 0.1) : QColor::fromRgba(0xFFE2E8F0);
+    return dark ? withOpacity(kPltWhite, 0.1) : QColor::fromRgba(0xFFE2E8F0);
 }
 
 QList<QColor> ColorPlt::mobileSheetGradient(bool dark) {
     if (dark)
         return {QColor::fromRgba(0xFF1A1A1A), QColor::fromRgba(0xFF1A1A1A)};
-    return {kWhite, QColor::fromRgba(0xFFFAFAFA)};
+    return {kPltWhite, QColor::fromRgba(0xFFFAFAFA)};
 }
 
 QColor ColorPlt::tradePanelFieldFill(bool dark) {
-    return dark ? withOpacity(kWhite, 0.07) : QColor::fromRgba(0xFFF2F3F4);
+    return dark ? withOpacity(kPltWhite, 0.07) : QColor::fromRgba(0xFFF2F3F4);
 }
 
 QColor ColorPlt::mobileAccentSoftFill(bool dark, const QColor& color, double darkAlpha) {
@@ -46,7 +46,7 @@ QColor ColorPlt::mobileIconChipFill(bool dark, const QColor& color) {
 }
 
 QColor ColorPlt::mobileFormFieldFill(bool dark) {
-    return dark ? mobileIconChipFill(true, QColor::fromRgba(0xFF4A86B8)) : kWhite;
+    return dark ? mobileIconChipFill(true, QColor::fromRgba(0xFF4A86B8)) : kPltWhite;
 }
 
 QColor ColorPlt::mobileButtonDisabledFill(bool dark) {
@@ -55,7 +55,7 @@ QColor ColorPlt::mobileButtonDisabledFill(bool dark) {
 }
 
 QColor ColorPlt::mobileNavBarBorder(bool dark) {
-    return dark ? withOpacity(kWhite, 0.18) : QColor::fromRgba(0xFFE2E8F0);
+    return dark ? withOpacity(kPltWhite, 0.18) : QColor::fromRgba(0xFFE2E8F0);
 }
 
 } // namespace brakenvale

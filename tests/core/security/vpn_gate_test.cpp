@@ -302,7 +302,7 @@ Q_SIGNALS:
     void released();
 };
 
-class FakeConnectivity : public ConnectivitySource {
+class FakeVpnConnectivity : public ConnectivitySource {
     Q_OBJECT
 public:
     QList<ConnectionKind> kinds{ConnectionKind::wifi};
@@ -335,7 +335,7 @@ TEST(DeviceSecurityState, HeadlineMessagesAndEquality) {
 class DeviceSecurityServiceTest : public ::testing::Test {
 protected:
     std::shared_ptr<FakeProbe> probe = std::make_shared<FakeProbe>();
-    FakeConnectivity connectivity;
+    FakeVpnConnectivity connectivity;
 };
 
 TEST_F(DeviceSecurityServiceTest, ChecksAtStartOnEveryTickAndOnConnectivityChanges) {
@@ -451,7 +451,7 @@ protected:
     }
 
     std::shared_ptr<FakeProbe> probe = std::make_shared<FakeProbe>();
-    FakeConnectivity connectivity;
+    FakeVpnConnectivity connectivity;
     FakeLifecycle lifecycle;
     std::unique_ptr<DeviceSecurityService> service;
     QWidget window;

@@ -24,7 +24,7 @@
 namespace brakenvale::test {
 namespace {
 
-LatestAppVersion release(bool mandatory, QString url = QStringLiteral("https://dl.invalid/setup.exe"),
+LatestAppVersion promptRelease(bool mandatory, QString url = QStringLiteral("https://dl.invalid/setup.exe"),
                          QString notes = QStringLiteral("  ")) {
     LatestAppVersion latest;
     latest.version = QStringLiteral("9.0.0");
@@ -54,7 +54,7 @@ TEST(AppUpdateSheetTest, AnOptionalReleaseCanBeDismissedAMandatoryOneCannot) {
         int closed = 0;
         QList<QUrl> opened;
         AppBottomSheet* sheet = AppUpdateBottomSheet::show(
-            &window.widget, release(mandatory),
+            &window.widget, promptRelease(mandatory),
             [&](const QUrl& url) {
                 opened.append(url);
                 return true;
@@ -63,7 +63,7 @@ TEST(AppUpdateSheetTest, AnOptionalReleaseCanBeDismissedAMandatoryOneCannot) {
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->objectName(), mandatory ? QStringLiteral("app_update_bottom_sheet_mandatory")
                                                  : QStringLiteral("app_update_bottom_sheet"));
-        EXPECT_FALSE(AppUpdateBottomSheet::show(&window.widget, release(mandatory), {})) << "one sheet at a time";
+        EXPECT_FALSE(AppUpdateBottomSheet::show(&window.widget, promptRelease(mandatory), {})) << "one sheet at a time";
         EXPECT_EQ(window.find<QLabel>("app_update_notes")->text(), QStringLiteral("—"));
         EXPECT_EQ(window.find("app_update_close") != nullptr, !mandatory);
         EXPECT_EQ(window.find("sheet_drag_handle") != nullptr, !mandatory);
@@ -93,14 +93,14 @@ TEST(AppUpdateSheetTest, UpdateNowOpensOnlyWebLinksAndIsDisabledWithoutOne) {
     Window window;
     int opened = 0;
     AppBottomSheet* sheet =
-        AppUpdateBottomSheet::show(&window.widget, release(false, QStringLiteral("file:///x")), [&](const QUrl&) {
+        AppUpdateBottomSheet::show(&window.widget, promptRelease(false, QStringLiteral("file:///x")), [&](const QUrl&) {
             ++opened;
             return true;
         });
     QTest::mouseClick(window.find("app_update_now"), Qt::LeftButton);
     EXPECT_EQ(opened, 0);
     delete sheet;
-    sheet = AppUpdateBottomSheet::show(&window.widget, release(false, QString()), {});
+    sheet = AppUpdateBottomSheet::show(&window.widget, promptRelease(false, QString()), {});
     EXPECT_FALSE(window.find<QAbstractButton>("app_update_now")->isEnabled());
     delete sheet;
 }
@@ -251,7 +251,7 @@ struct NewerRepository : PatchRepository {
     int checks = 0;
     QCoro::Task<std::optional<LatestAppVersion>> getLatestVersion(QString) override {
         ++checks;
-        co_return release(false);
+        co_return promptRelease(false);
     }
 };
 
@@ -267,7 +267,7 @@ TEST(AppUpdateCheckListenerTest, ChecksWhenTheScreenFirstShowsAndHandsTheRelease
     EXPECT_GE(repository->checks, 1); // and once more when the application becomes active
     ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<AppUpdateIdle>(bloc.state()); }));
     EXPECT_TRUE(AppUpdateBottomSheet::isShowing()) << "handled when opened, not when closed";
-    // A newer release reported while the sheet is open opens no second sheet and is handled too.
+    // A newer promptRelease reported while the sheet is open opens no second sheet and is handled too.
     const int checks = repository->checks;
     bloc.add(CheckLatestAppVersion{});
     EXPECT_TRUE(std::holds_alternative<AppUpdateAvailable>(bloc.state()));

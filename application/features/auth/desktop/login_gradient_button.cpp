@@ -10,7 +10,7 @@
 namespace brakenvale {
 namespace {
 
-constexpr double kRadius = 28;
+constexpr double kGradientRadius = 28;
 constexpr double kBadge = 34;
 
 } // namespace
@@ -52,7 +52,7 @@ void LoginGradientButton::paintEvent(QPaintEvent*) {
     fill.setColorAt(1, CompactAuthPalette::buttonBlue(2));
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    const double radius = std::min(kRadius, box.height() / 2);
+    const double radius = std::min(kGradientRadius, box.height() / 2);
     painter.drawRoundedRect(box, radius, radius);
     const QColor white = themeColor(ColorRole::onAccent, false);
     if (isDown()) {

@@ -9,7 +9,7 @@
 namespace brakenvale {
 namespace {
 
-[[noreturn]] void typeError(const char* key, const char* expected, const QJsonValue& value) {
+[[noreturn]] void accountTypeError(const char* key, const char* expected, const QJsonValue& value) {
     throw FormatException(QStringLiteral("Saved account field \"%1\" must be %2 (got %3).")
                               .arg(QLatin1String(key), QLatin1String(expected), ApiJsonHelpers::typeName(value)));
 }
@@ -17,23 +17,23 @@ namespace {
 QString requiredText(const QJsonObject& map, const char* key) {
     const QJsonValue value = map.value(QLatin1String(key));
     if (!value.isString())
-        typeError(key, "text", value);
+        accountTypeError(key, "text", value);
     return value.toString();
 }
 
-std::optional<QString> optionalText(const QJsonObject& map, const char* key) {
+std::optional<QString> optionalAccountText(const QJsonObject& map, const char* key) {
     const QJsonValue value = map.value(QLatin1String(key));
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isString())
-        typeError(key, "text", value);
+        accountTypeError(key, "text", value);
     return value.toString();
 }
 
 qint64 requiredInteger(const QJsonObject& map, const char* key) {
     const QJsonValue value = map.value(QLatin1String(key));
     if (!value.isDouble() || value.toDouble() != std::trunc(value.toDouble()))
-        typeError(key, "an integer", value);
+        accountTypeError(key, "an integer", value);
     return qint64(value.toDouble());
 }
 
@@ -45,9 +45,9 @@ ManagedAccount ManagedAccount::fromJson(const QJsonObject& map) {
     out.userName = requiredText(map, "userName");
     out.userPass = requiredText(map, "userPass");
     out.serverId = stringIdFromJson(map.value(QLatin1String("serverId")));
-    out.displayName = optionalText(map, "displayName");
-    out.role = optionalText(map, "role");
-    out.accessToken = optionalText(map, "accessToken");
+    out.displayName = optionalAccountText(map, "displayName");
+    out.role = optionalAccountText(map, "role");
+    out.accessToken = optionalAccountText(map, "accessToken");
     QJsonValue logo = map.value(QLatin1String("serverLogo"));
     if (logo.isUndefined() || logo.isNull())
         logo = map.value(QLatin1String("server_logo"));

@@ -91,24 +91,24 @@ constexpr std::array<UserData::Field, 74> kFields{{
     {"userRoleResponse", Kind::roleResponse},
 }};
 
-[[noreturn]] void typeError(const QString& key, const QString& expected, const QJsonValue& value) {
+[[noreturn]] void userTypeError(const QString& key, const QString& expected, const QJsonValue& value) {
     throw FormatException(QStringLiteral("User data field \"%1\" must be %2 (got %3).")
                               .arg(key, expected, ApiJsonHelpers::typeName(value)));
 }
 
-std::optional<bool> strictBool(const QString& key, const QJsonValue& value) {
+std::optional<bool> strictUserBool(const QString& key, const QJsonValue& value) {
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isBool())
-        typeError(key, QStringLiteral("a boolean"), value);
+        userTypeError(key, QStringLiteral("a boolean"), value);
     return value.toBool();
 }
 
-std::optional<QString> strictText(const QString& key, const QJsonValue& value) {
+std::optional<QString> strictUserText(const QString& key, const QJsonValue& value) {
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (!value.isString())
-        typeError(key, QStringLiteral("text"), value);
+        userTypeError(key, QStringLiteral("text"), value);
     return value.toString();
 }
 
@@ -120,35 +120,35 @@ QJsonValue readField(const UserData::Field& field, const QJsonValue& raw) {
     switch (field.kind) {
     case Kind::integer:
         if (!raw.isDouble())
-            typeError(key, QStringLiteral("a number"), raw);
+            userTypeError(key, QStringLiteral("a number"), raw);
         return QJsonValue(qint64(std::trunc(raw.toDouble())));
     case Kind::id:
         return stringIdFromJson(raw);
     case Kind::text:
-        return *strictText(key, raw);
+        return *strictUserText(key, raw);
     case Kind::boolean:
-        return *strictBool(key, raw);
+        return *strictUserBool(key, raw);
     case Kind::exchangeAllowList: {
         if (!raw.isArray())
-            typeError(key, QStringLiteral("a list"), raw);
+            userTypeError(key, QStringLiteral("a list"), raw);
         QJsonArray out;
         for (const QJsonValue& item : raw.toArray()) {
             if (!item.isObject())
-                typeError(key, QStringLiteral("a list of objects"), item);
+                userTypeError(key, QStringLiteral("a list of objects"), item);
             out.append(ExchangeAllow::fromJson(item.toObject()).toJson());
         }
         return out;
     }
     case Kind::anyList:
         if (!raw.isArray())
-            typeError(key, QStringLiteral("a list"), raw);
+            userTypeError(key, QStringLiteral("a list"), raw);
         return raw;
     case Kind::textList:
         if (!raw.isArray())
-            typeError(key, QStringLiteral("a list"), raw);
+            userTypeError(key, QStringLiteral("a list"), raw);
         for (const QJsonValue& item : raw.toArray()) {
             if (!item.isString())
-                typeError(key, QStringLiteral("a list of texts"), item);
+                userTypeError(key, QStringLiteral("a list of texts"), item);
         }
         return raw;
     case Kind::idList:
@@ -157,7 +157,7 @@ QJsonValue readField(const UserData::Field& field, const QJsonValue& raw) {
         return QJsonArray::fromStringList(stringIdListFromJson(raw));
     case Kind::roleResponse:
         if (!raw.isObject())
-            typeError(key, QStringLiteral("an object"), raw);
+            userTypeError(key, QStringLiteral("an object"), raw);
         return raw; // read separately
     }
     return QJsonValue::Null;
@@ -168,12 +168,12 @@ QJsonValue readField(const UserData::Field& field, const QJsonValue& raw) {
 
 UserRoleResponse UserRoleResponse::fromJson(const QJsonObject& map) {
     UserRoleResponse out;
-    out.isClient = strictBool(QStringLiteral("isClient"), map.value(QLatin1String("isClient")));
-    out.isMaster = strictBool(QStringLiteral("isMaster"), map.value(QLatin1String("isMaster")));
-    out.isAdmin = strictBool(QStringLiteral("isAdmin"), map.value(QLatin1String("isAdmin")));
-    out.isSuperadmin = strictBool(QStringLiteral("isSuperadmin"), map.value(QLatin1String("isSuperadmin")));
-    out.isBroker = strictBool(QStringLiteral("isBroker"), map.value(QLatin1String("isBroker")));
-    out.role = strictText(QStringLiteral("role"), map.value(QLatin1String("role")));
+    out.isClient = strictUserBool(QStringLiteral("isClient"), map.value(QLatin1String("isClient")));
+    out.isMaster = strictUserBool(QStringLiteral("isMaster"), map.value(QLatin1String("isMaster")));
+    out.isAdmin = strictUserBool(QStringLiteral("isAdmin"), map.value(QLatin1String("isAdmin")));
+    out.isSuperadmin = strictUserBool(QStringLiteral("isSuperadmin"), map.value(QLatin1String("isSuperadmin")));
+    out.isBroker = strictUserBool(QStringLiteral("isBroker"), map.value(QLatin1String("isBroker")));
+    out.role = strictUserText(QStringLiteral("role"), map.value(QLatin1String("role")));
     return out;
 }
 
@@ -208,7 +208,7 @@ ExchangeAllow ExchangeAllow::fromJson(const QJsonObject& map) {
     for (const char* key : {"isTurnoverWise", "isSymbolWise"}) {
         const QJsonValue value = map.value(QLatin1String(key));
         if (!value.isBool())
-            typeError(QLatin1String(key), QStringLiteral("a boolean"), value);
+            userTypeError(QLatin1String(key), QStringLiteral("a boolean"), value);
     }
     out.isTurnoverWise = map.value(QLatin1String("isTurnoverWise")).toBool();
     out.isSymbolWise = map.value(QLatin1String("isSymbolWise")).toBool();

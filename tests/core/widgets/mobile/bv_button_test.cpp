@@ -4,6 +4,7 @@
 #include "core/widgets/mobile/bv_progress_indicator.h"
 
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTest>
 

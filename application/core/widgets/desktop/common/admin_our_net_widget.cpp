@@ -10,7 +10,7 @@ namespace brakenvale {
 
 namespace {
 
-PnlSession read(const PnlSessionSource* source) {
+PnlSession readOurNetSession(const PnlSessionSource* source) {
     return source ? source->session() : PnlSession{};
 }
 
@@ -24,7 +24,7 @@ AdminOurNetWidget::AdminOurNetWidget(PnlSessionSource* session, LiveQuotesSource
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_figure);
-    m_lastSession = read(m_session);
+    m_lastSession = readOurNetSession(m_session);
     m_userId = m_lastSession.hasUser ? m_lastSession.userId : QString();
     if (m_session)
         connect(m_session, &PnlSessionSource::changed, this, &AdminOurNetWidget::onSessionChanged);
@@ -45,14 +45,14 @@ bool AdminOurNetWidget::isMasterSession(const PnlSession& session) {
 }
 
 void AdminOurNetWidget::ensureLoaded() {
-    const PnlSession now = read(m_session);
+    const PnlSession now = readOurNetSession(m_session);
     if (m_report && isMasterSession(now) && now.status == PnlSessionStatus::loggedIn)
         m_report->ensureLoaded();
 }
 
 void AdminOurNetWidget::onSessionChanged() {
     const PnlSession previous = m_lastSession;
-    const PnlSession now = read(m_session);
+    const PnlSession now = readOurNetSession(m_session);
     m_lastSession = now;
     const bool wasIn = previous.status == PnlSessionStatus::loggedIn;
     const bool signedOut = wasIn && now.status == PnlSessionStatus::unauthenticated;
@@ -80,7 +80,7 @@ void AdminOurNetWidget::onReportChanged() {
 }
 
 void AdminOurNetWidget::onQuotesChanged() {
-    if (!m_report || !m_report->isLoaded() || !m_report->hasRows() || !isMasterSession(read(m_session)))
+    if (!m_report || !m_report->isLoaded() || !m_report->hasRows() || !isMasterSession(readOurNetSession(m_session)))
         return;
     const double total = m_report->liveOurNet();
     if (m_figure->figure() != total)
@@ -94,7 +94,7 @@ void AdminOurNetWidget::releaseSubscriptions() {
 }
 
 void AdminOurNetWidget::refresh() {
-    const bool master = isMasterSession(read(m_session));
+    const bool master = isMasterSession(readOurNetSession(m_session));
     m_figure->setVisible(master);
     if (!master)
         return;

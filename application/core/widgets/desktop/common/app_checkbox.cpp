@@ -13,7 +13,7 @@ namespace brakenvale {
 namespace wt = widget_tokens;
 
 namespace {
-constexpr double kGap = 8;
+constexpr double kCheckboxGap = 8;
 }
 
 AppCheckbox::AppCheckbox(bool value, Options options, QWidget* parent)
@@ -36,7 +36,7 @@ void AppCheckbox::setCheckboxEnabled(bool enabled) {
 
 QSize AppCheckbox::sizeHint() const {
     const QFontMetricsF fm(wt::openSans({.fontSize = m_options.fontSize, .fontWeight = 500}).font);
-    return {qCeil(m_options.size + kGap + fm.horizontalAdvance(m_options.label)) + 1,
+    return {qCeil(m_options.size + kCheckboxGap + fm.horizontalAdvance(m_options.label)) + 1,
             qCeil(std::max(m_options.size, fm.height()))};
 }
 
@@ -62,7 +62,7 @@ void AppCheckbox::paintEvent(QPaintEvent*) {
     p.setOpacity(m_options.enabled ? 1.0 : 0.5);
     p.setFont(style.font);
     p.setPen(style.color);
-    p.drawText(QRectF(s + kGap, 0, width() - s - kGap, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+    p.drawText(QRectF(s + kCheckboxGap, 0, width() - s - kCheckboxGap, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
                m_options.label);
 }
 

@@ -11,7 +11,7 @@ namespace wt = widget_tokens;
 
 namespace {
 constexpr double kRing = 20;
-constexpr double kGap = 8;
+constexpr double kRadioGap = 8;
 TextStyle labelStyle(const QColor& color) { return wt::openSans({.color = color, .fontSize = 13, .fontWeight = 500}); }
 } // namespace
 
@@ -30,7 +30,7 @@ void AppRadioButton::setGroupValue(QVariant groupValue) {
 
 QSize AppRadioButton::sizeHint() const {
     const QFontMetricsF fm(labelStyle(wt::black()).font);
-    return {qCeil(kRing + kGap + fm.horizontalAdvance(m_label)) + 1, qCeil(std::max(kRing, fm.height()))};
+    return {qCeil(kRing + kRadioGap + fm.horizontalAdvance(m_label)) + 1, qCeil(std::max(kRing, fm.height()))};
 }
 
 void AppRadioButton::paintRing(QPainter& p, const QRectF& ring, bool selected, const QColor& ringColor,
@@ -61,7 +61,7 @@ void AppRadioButton::paintEvent(QPaintEvent*) {
     const auto style = labelStyle(selected ? active : m_options.inactiveColor.value_or(wt::inactiveGrey()));
     p.setFont(style.font);
     p.setPen(style.color);
-    p.drawText(QRectF(kRing + kGap, 0, width() - kRing - kGap, height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+    p.drawText(QRectF(kRing + kRadioGap, 0, width() - kRing - kRadioGap, height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
 }
 
 } // namespace brakenvale

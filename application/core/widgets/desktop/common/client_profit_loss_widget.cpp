@@ -10,7 +10,7 @@ namespace brakenvale {
 
 namespace {
 
-PnlSession read(const PnlSessionSource* source) {
+PnlSession readPnlSession(const PnlSessionSource* source) {
     return source ? source->session() : PnlSession{};
 }
 
@@ -41,7 +41,7 @@ ClientProfitLossWidget::ClientProfitLossWidget(PnlSessionSource* session, LiveQu
     layout->addWidget(m_figure);
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &ClientProfitLossWidget::ensurePositionsLoaded);
-    m_lastSession = read(m_session);
+    m_lastSession = readPnlSession(m_session);
     m_userId = m_lastSession.hasUser ? m_lastSession.userId : QString();
     if (m_session)
         connect(m_session, &PnlSessionSource::changed, this, &ClientProfitLossWidget::onSessionChanged);
@@ -68,7 +68,7 @@ std::optional<std::chrono::milliseconds> ClientProfitLossWidget::pendingRetry() 
 }
 
 void ClientProfitLossWidget::ensurePositionsLoaded() {
-    if (m_loadRequested || !m_positions || read(m_session).status != PnlSessionStatus::loggedIn)
+    if (m_loadRequested || !m_positions || readPnlSession(m_session).status != PnlSessionStatus::loggedIn)
         return;
     const NetPositionsSnapshot snapshot = m_positions->snapshot();
     if (snapshot.kind == NetPositionsSnapshot::Kind::loaded) {
@@ -78,7 +78,7 @@ void ClientProfitLossWidget::ensurePositionsLoaded() {
     }
     m_retry.stop();
     m_loadRequested = true;
-    m_positions->load(isClientSession(read(m_session)));
+    m_positions->load(isClientSession(readPnlSession(m_session)));
 }
 
 void ClientProfitLossWidget::onPositionsChanged() {
@@ -152,7 +152,7 @@ void ClientProfitLossWidget::startOver() {
 
 void ClientProfitLossWidget::onSessionChanged() {
     const PnlSession previous = m_lastSession;
-    const PnlSession now = read(m_session);
+    const PnlSession now = readPnlSession(m_session);
     m_lastSession = now;
     const bool wasIn = previous.status == PnlSessionStatus::loggedIn;
     if (wasIn && now.status == PnlSessionStatus::unauthenticated) {

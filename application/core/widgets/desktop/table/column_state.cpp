@@ -14,7 +14,7 @@ int indexOfId(const QList<ViewTableColumn>& columns, const QString& id) {
     return -1;
 }
 
-QString firstLine(const QString& text) {
+QString firstLineOfTitle(const QString& text) {
     const auto newline = text.indexOf(QLatin1Char('\n'));
     return newline < 0 ? text : text.left(newline);
 }
@@ -123,7 +123,7 @@ void applyContentFit(ColumnState& state, const QList<ViewTableColumn>& columns,
     for (const auto& column : columns) {
         if (state.manuallyResizedIds.contains(column.id))
             continue;
-        double w = input.measureHeader ? input.measureHeader(firstLine(column.label)) : 0;
+        double w = input.measureHeader ? input.measureHeader(firstLineOfTitle(column.label)) : 0;
         if (column.sortable)
             w += kSortIconAllowance;
         if (input.fitText && input.widestCell) {
@@ -136,12 +136,12 @@ void applyContentFit(ColumnState& state, const QList<ViewTableColumn>& columns,
             for (int row = 0; row < input.rowCount; ++row) {
                 const QString text = input.fitText(row, column);
                 if (!text.isEmpty())
-                    w = std::max(w, input.measureCell(firstLine(text)));
+                    w = std::max(w, input.measureCell(firstLineOfTitle(text)));
             }
         }
         const QString extra = input.extraTexts.value(column.id);
         if (!extra.isEmpty() && input.measureCell)
-            w = std::max(w, input.measureCell(firstLine(extra)));
+            w = std::max(w, input.measureCell(firstLineOfTitle(extra)));
         state.columnWidths.insert(column.id, std::max(w + kContentFitExtra, column.width));
     }
 }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr double kHeight = 38;
 constexpr double kRadius = 10;
-constexpr double kPadX = 10;
+constexpr double kResetPadX = 10;
 constexpr double kIconSize = 15;
 constexpr double kSpinnerSize = 13;
 constexpr double kIconGap = 5;
@@ -150,7 +150,7 @@ protected:
         const QFont font = tableTextStyle(args).font;
         const QFontMetricsF fm(font);
         const double glyph = m_loading ? kSpinnerSize : kIconSize;
-        const double room = box.width() - 2 * kPadX - glyph - kIconGap;
+        const double room = box.width() - 2 * kResetPadX - glyph - kIconGap;
         const QString label = fm.elidedText(text(), Qt::ElideRight, std::max(0.0, room));
         const double contentW = glyph + kIconGap + fm.horizontalAdvance(label);
         const double x0 = box.center().x() - contentW / 2;

@@ -16,7 +16,7 @@ using namespace brakenvale;
 
 namespace {
 
-const QDate kToday(2025, 4, 16); // a Wednesday
+const QDate kRangeToday(2025, 4, 16); // a Wednesday
 
 CalendarDayCell* cell(const QWidget* win, const char* prefix, QDate d) {
     return test::find<CalendarDayCell>(win, QString::fromLatin1(prefix) + d.toString(Qt::ISODate));
@@ -34,7 +34,7 @@ DateRange rangeOf(const QSignalSpy& spy, int i) { return spy.at(i).at(0).value<D
 
 TEST(DateRangePickerButton, ReversedTapsReportOneOrderedRangeAndClose) {
     auto win = test::makeWindow();
-    auto* field = new DateRangePickerButton({.today = [] { return kToday; }}, win.get());
+    auto* field = new DateRangePickerButton({.today = [] { return kRangeToday; }}, win.get());
     field->show();
     EXPECT_EQ(field->valueText(), "Select Date Range");
     QSignalSpy picked(field, &DateRangePickerButton::rangeSelected);
@@ -69,7 +69,7 @@ TEST(DateRangePickerButton, WeekWindowAndLastDateLimits) {
     auto win = test::makeWindow();
     auto* field = new DateRangePickerButton({.selectedRange = DateRange{QDate(2025, 3, 1), QDate(2025, 3, 3)},
                                              .currentAndLastWeekOnly = true,
-                                             .today = [] { return kToday; }},
+                                             .today = [] { return kRangeToday; }},
                                             win.get());
     field->show();
     QTest::mouseClick(field, Qt::LeftButton);
@@ -84,19 +84,19 @@ TEST(DateRangePickerButton, WeekWindowAndLastDateLimits) {
     EXPECT_FALSE(test::find<DateRangeCalendarPopup>(win.get(), "date_range_calendar_popup") &&
                  test::find<DateRangeCalendarPopup>(win.get(), "date_range_calendar_popup")->isVisible());
 
-    DateRangeLimits limits{.lastDate = QDate(2025, 2, 10), .today = kToday};
+    DateRangeLimits limits{.lastDate = QDate(2025, 2, 10), .today = kRangeToday};
     EXPECT_EQ(limits.clamp({QDate(2025, 2, 1), QDate(2025, 2, 20)}), (DateRange{QDate(2025, 2, 1), QDate(2025, 2, 10)}));
     EXPECT_FALSE(limits.canGoNext(QDate(2025, 2, 1)));
 }
 
 TEST(DateRangePickerButton, DefaultRangeIsReportedOnceAfterTheFirstFrame) {
     auto win = test::makeWindow();
-    auto* field = new DateRangePickerButton({.defaultToToday = true, .today = [] { return kToday; }}, win.get());
+    auto* field = new DateRangePickerButton({.defaultToToday = true, .today = [] { return kRangeToday; }}, win.get());
     QSignalSpy picked(field, &DateRangePickerButton::rangeSelected);
     EXPECT_EQ(field->valueText(), "16-04-25 - 16-04-25");
     EXPECT_EQ(picked.count(), 0);
     ASSERT_TRUE(test::waitUntil([&] { return picked.count() == 1; }));
-    field->setSelectedRange(DateRange{kToday, kToday});
+    field->setSelectedRange(DateRange{kRangeToday, kRangeToday});
     field->setSelectedRange(std::nullopt);
     QCoreApplication::processEvents();
     EXPECT_EQ(picked.count(), 1);
@@ -104,16 +104,16 @@ TEST(DateRangePickerButton, DefaultRangeIsReportedOnceAfterTheFirstFrame) {
 
     // An owner that takes a range before the frame gets no default.
     auto* other = new DateRangePickerButton({.defaultRange = DateRange{QDate(2025, 4, 1), QDate(2025, 4, 2)},
-                                             .today = [] { return kToday; }}, win.get());
+                                             .today = [] { return kRangeToday; }}, win.get());
     QSignalSpy otherPicked(other, &DateRangePickerButton::rangeSelected);
-    other->setSelectedRange(DateRange{kToday, kToday});
+    other->setSelectedRange(DateRange{kRangeToday, kRangeToday});
     QCoreApplication::processEvents();
     EXPECT_EQ(otherPicked.count(), 0);
 }
 
 TEST(CustomDateRangePickerDialog, SecondTapReturnsTheRangeAfterThePause) {
     auto win = test::makeWindow();
-    auto* dialog = CustomDateRangePickerDialog::open(win.get(), {.today = kToday});
+    auto* dialog = CustomDateRangePickerDialog::open(win.get(), {.today = kRangeToday});
     QSignalSpy finished(dialog, &CustomDateRangePickerDialog::finished);
     auto tap = [&](QDate d) { QTest::mouseClick(cell(win.get(), "custom_range_day_", d), Qt::LeftButton); };
     tap(QDate(2025, 4, 20)); // a future day is fine
@@ -134,7 +134,7 @@ TEST(CustomDateRangePickerDialog, BarrierClickReturnsNothing) {
         QTest::mouseClick(cell(context, "custom_range_day_", QDate(2025, 4, 2)), Qt::LeftButton);
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
     });
-    const auto outcome = test::runTask(CustomDateRangePickerDialog::show(win.get(), {.today = kToday}));
+    const auto outcome = test::runTask(CustomDateRangePickerDialog::show(win.get(), {.today = kRangeToday}));
     ASSERT_TRUE(outcome);
     EXPECT_FALSE(outcome->has_value());
 }

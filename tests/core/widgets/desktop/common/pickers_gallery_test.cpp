@@ -21,7 +21,7 @@ using namespace brakenvale;
 
 namespace {
 
-const QDate kToday(2025, 4, 16);
+const QDate kGalleryToday(2025, 4, 16);
 
 void save(QWidget* window, const QString& name, bool dark) {
     QDir().mkpath("/tmp/bv_pickers");
@@ -47,14 +47,14 @@ TEST(PickersGallery, RendersInBothThemes) {
     for (bool dark : {false, true}) {
         auto win = canvas(dark);
         auto* date = new AppDatePicker({.label = "Holiday Date", .selectedDate = QDate(2025, 4, 8),
-                                        .lastDate = QDate(2025, 4, 25), .today = [] { return kToday; }}, win.get());
+                                        .lastDate = QDate(2025, 4, 25), .today = [] { return kGalleryToday; }}, win.get());
         date->move(20, 20);
         date->show();
         auto* time = new AppTimePicker({.value = "09:05 AM", .width = 140, .height = 35}, win.get());
         time->move(320, 42);
         time->show();
         auto* range = new DateRangePickerButton({.selectedRange = DateRange{QDate(2025, 4, 7), QDate(2025, 4, 12)},
-                                                 .today = [] { return kToday; }}, win.get());
+                                                 .today = [] { return kGalleryToday; }}, win.get());
         range->move(560, 40);
         range->show();
         auto* exportButton = new AnimatedExportButton([]() -> QCoro::Task<void> { co_return; },
@@ -68,7 +68,7 @@ TEST(PickersGallery, RendersInBothThemes) {
             badge->show();
             x += badge->width() + 10;
         }
-        auto* calendar = new AppCalendar({.initialMonth = kToday, .selectedDate = QDate(2025, 4, 14),
+        auto* calendar = new AppCalendar({.initialMonth = kGalleryToday, .selectedDate = QDate(2025, 4, 14),
                                           .colorBuilder = [](QDate) { return widget_tokens::navy(); },
                                           .dayColorBuilder = [](QDate d) -> std::optional<QColor> {
                                               if (d == QDate(2025, 4, 18))
@@ -95,7 +95,7 @@ TEST(PickersGallery, RendersInBothThemes) {
         save(win.get(), "range_popup", dark);
         delete range;
 
-        auto* dialog = CustomDateRangePickerDialog::open(win.get(), {.today = kToday});
+        auto* dialog = CustomDateRangePickerDialog::open(win.get(), {.today = kGalleryToday});
         QTest::mouseClick(test::find<QWidget>(win.get(), "custom_range_day_2025-04-06"), Qt::LeftButton);
         QTest::mouseClick(test::find<QWidget>(win.get(), "custom_range_day_2025-04-09"), Qt::LeftButton);
         save(win.get(), "custom_range_dialog", dark);
