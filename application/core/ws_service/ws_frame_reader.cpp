@@ -26,6 +26,7 @@ enum TickKey {
     tkLtp, tkLast, tkPrice, tkC,
     tkChangePercent, tkChangePct24h, tkNetChangePercent, tkCp,
     tkData,
+    tkType, tkAction, tkEvent,
     tkCount
 };
 
@@ -35,7 +36,8 @@ constexpr std::array<std::string_view, tkCount> kTickKeyNames{
     "ask", "sell", "sell_price", "ap",
     "ltp", "last", "price", "c",
     "change_percent", "change_pct_24h", "netChangePercent", "cp",
-    "data"};
+    "data",
+    "type", "action", "event"};
 
 int tickKeyIndex(std::string_view key) {
     for (int i = 0; i < tkCount; ++i) {
@@ -199,6 +201,11 @@ double tickSlotNumber(const TickSlot* slot) {
 
 } // namespace
 
+bool WsFrameReader::namesItsKind(const QJsonObject& object) {
+    return object.contains(QLatin1String("type")) || object.contains(QLatin1String("action")) ||
+           object.contains(QLatin1String("event"));
+}
+
 struct WsFrameReader::Impl {
     sj::parser parser;
     QStringEncoder encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
@@ -243,6 +250,9 @@ WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(const QString& text, WsT
     NestedData data = NestedData::none;
     if (!walkTickObject(outer, outerSlots, &nestedSlots, &data) || document.current_location().error() != simdjson::OUT_OF_BOUNDS)
         return Fast::undecided;
+    if (outerSlots[tkType].state != TickSlot::State::absent || outerSlots[tkAction].state != TickSlot::State::absent ||
+        outerSlots[tkEvent].state != TickSlot::State::absent)
+        return Fast::undecided; // a frame that names its kind stays an object
     const TickSlots& nested = data == NestedData::object ? nestedSlots : outerSlots;
 
     const TickSlot* symbol = firstPresentSlot(outerSlots, {tkSymbol, tkS});
@@ -278,7 +288,7 @@ WsFrame WsFrameReader::read(const QString& text) {
         return WsFrame::fromTick(std::move(tick));
     }
     WsFrame frame = WsFrame::decode(text);
-    if (frame.isObject()) {
+    if (frame.isObject() && !namesItsKind(frame.object)) {
         if (std::optional<WsTick> read = readWsTick(frame.object))
             return WsFrame::fromTick(std::move(*read));
     }

@@ -9,7 +9,7 @@ namespace {
 // object that carries a tick read into that tick.
 WsFrame generalRead(const QString& text) {
     WsFrame frame = WsFrame::decode(text);
-    if (frame.isObject()) {
+    if (frame.isObject() && !WsFrameReader::namesItsKind(frame.object)) {
         if (std::optional<WsTick> tick = readWsTick(frame.object))
             return WsFrame::fromTick(*tick);
     }
@@ -20,6 +20,7 @@ struct ReaderCase {
     const char* name;
     const char* text;
     bool onDemand; // settled by the on-demand reader alone
+    bool staysObject = false; // carries a tick but names its kind
 };
 
 const ReaderCase kReaderCases[] = {
@@ -37,6 +38,9 @@ const ReaderCase kReaderCases[] = {
     {"unrelated_nesting", R"({"symbol":"GOLD","meta":{"a":[1,{"b":[true,null,"x"]}]},"bid":1})", true},
     {"white_space_around", " \n {\"symbol\" : \"GOLD\" , \"bid\" : 1 } \t", true},
     {"big_numbers", R"({"symbol":"GOLD","bid":123456789012345678901234567890,"ask":9007199254740993,"ltp":-0,"cp":1E-2})", true},
+    {"control_frame_with_a_symbol", R"({"type":"ping","symbol":"GOLD","bid":1})", false, true},
+    {"acknowledgement", R"({"action":"subscribed","symbol":"GOLD"})", false, true},
+    {"null_kind", R"({"event":null,"symbol":"GOLD"})", false, true},
     {"duplicate_symbol", R"({"symbol":"A","symbol":"B","bid":1})", false},
     {"duplicate_price", R"({"symbol":"GOLD","bid":1,"bid":2})", false},
     {"duplicate_data", R"({"s":"GOLD","data":{"bp":1},"data":{"bp":2}})", false},
@@ -70,6 +74,9 @@ TEST(WsFrameReader, PriceStreamReaderAgreesWithTheGeneralDecoder) {
             const WsFrame read = reader.read(text);
             EXPECT_EQ(read, generalRead(text));
             EXPECT_EQ(read.isTick(), read.tick.symbol.size() > 0);
+            if (c.staysObject) {
+                EXPECT_TRUE(read.isObject());
+            }
         }
         if (c.onDemand) {
             EXPECT_EQ(reader.fastReads(), before + 2);
