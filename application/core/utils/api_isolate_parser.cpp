@@ -110,7 +110,7 @@ Decoded decodeWithQt(const QString& text) {
     return {document.object(), QString()};
 }
 
-bool isAscii(std::string_view text) {
+bool isAsciiJsonText(std::string_view text) {
     for (const char c : text) {
         if (uchar(c) >= 0x80)
             return false;
@@ -118,7 +118,7 @@ bool isAscii(std::string_view text) {
     return true;
 }
 
-QString jsonText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString qStringOfJsonText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 // The DOM value as QJsonDocument builds it: integers that fit 64 bits as integers, every other
 // number as a double, a repeated key keeping its last value.
@@ -128,10 +128,10 @@ QJsonValue qtValueOf(simdjson::dom::element element) {
     case element_type::OBJECT: {
         QJsonObject object;
         for (const simdjson::dom::key_value_pair field : simdjson::dom::object(element)) {
-            if (isAscii(field.key))
+            if (isAsciiJsonText(field.key))
                 object.insert(QLatin1StringView(field.key.data(), qsizetype(field.key.size())), qtValueOf(field.value));
             else
-                object.insert(jsonText(field.key), qtValueOf(field.value));
+                object.insert(qStringOfJsonText(field.key), qtValueOf(field.value));
         }
         return object;
     }
@@ -142,7 +142,7 @@ QJsonValue qtValueOf(simdjson::dom::element element) {
         return array;
     }
     case element_type::STRING:
-        return jsonText(std::string_view(element));
+        return qStringOfJsonText(std::string_view(element));
     case element_type::INT64:
         return qint64(int64_t(element));
     case element_type::UINT64:
