@@ -9,10 +9,17 @@
 // benchmark: items_per_second (ticks per second, median over the repetitions) and
 // ui_ns_per_tick (CPU time the UI thread spent per tick, measured with the thread's own CPU
 // clock, so the time it sleeps waiting for the socket is not counted).
+//
+// Anchors in the same run: BM_TickTransportBaseline (the same bursts to a bare QWebSocket on a
+// thread that only counts the frames: what the socket alone allows), and
+// BM_SimdjsonOnDemandPerTick (the on-demand parser reading the same fields from the same frames'
+// UTF-8 text, which the worker's reader is compared with). BM_WorkerDecodePerTickGeneral is the
+// general decoder (QJsonDocument into a frame object), the reader the worker used before.
 #include "core/socket/market_data_repository_impl.h"
 #include "core/socket/socket_keys.h"
 #include "core/socket/socket_manager.h"
 #include "core/ws_service/ws_frame.h"
+#include "core/ws_service/ws_frame_reader.h"
 #include "core/ws_service/ws_service.h"
 
 #include <QCoreApplication>
@@ -28,10 +35,13 @@
 #include <QWebSocketServer>
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <time.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -208,9 +218,10 @@ BENCHMARK(BM_TickThroughputWorkerToUiThread)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
-// The UI thread's share alone: already decoded frames handed to WSService's message stream on
-// the UI thread, through the supervised connection and the repository to a PriceTick (no
-// event-queue hop, no socket).
+// The UI thread's share alone: frames as the market worker hands them over (already read
+// ticks) given to WSService's message stream on the UI thread, through the supervised
+// connection and the repository to a PriceTick (no event-queue hop, no socket). Argument 0:
+// decoded as JSON objects, as the worker handed them over before.
 void BM_UiThreadCostPerTick(benchmark::State& state) {
     LivePath path;
     if (!path.connected()) {
@@ -218,8 +229,9 @@ void BM_UiThreadCostPerTick(benchmark::State& state) {
         return;
     }
     QList<WsFrame> frames;
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
     for (const QString& text : tickTexts(1000))
-        frames.append(WsFrame::decode(text));
+        frames.append(state.range(0) == 0 ? WsFrame::decode(text) : reader.read(text));
     qsizetype i = 0;
     for (auto _ : state) {
         Q_EMIT path.market->frameReceived(frames[i]);
@@ -228,10 +240,26 @@ void BM_UiThreadCostPerTick(benchmark::State& state) {
     benchmark::DoNotOptimize(path.checksum);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_UiThreadCostPerTick)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UiThreadCostPerTick)->ArgName("ticks")->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// The worker's share: decoding one frame's text.
+// The worker's share: reading one frame's text (as the socket hands it over) into a frame.
 void BM_WorkerDecodePerTick(benchmark::State& state) {
+    const QStringList texts = tickTexts(1000);
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    qsizetype i = 0;
+    for (auto _ : state) {
+        WsFrame frame = reader.read(texts[i]);
+        benchmark::DoNotOptimize(frame);
+        i = (i + 1) % texts.size();
+    }
+    if (reader.fastReads() != quint64(state.iterations()))
+        state.SkipWithError("a tick frame missed the on-demand reader");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WorkerDecodePerTick)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The general decoder: the frame's text into a JSON object frame.
+void BM_WorkerDecodePerTickGeneral(benchmark::State& state) {
     const QStringList texts = tickTexts(1000);
     qsizetype i = 0;
     for (auto _ : state) {
@@ -241,7 +269,151 @@ void BM_WorkerDecodePerTick(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_WorkerDecodePerTick)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WorkerDecodePerTickGeneral)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Anchor: the on-demand parser on the same frames' UTF-8 text (padded once, outside the loop),
+// reading the symbol and the four prices of either format by key.
+void BM_SimdjsonOnDemandPerTick(benchmark::State& state) {
+    namespace od = simdjson::ondemand;
+    std::vector<std::string> texts;
+    for (const QString& text : tickTexts(1000)) {
+        std::string utf8 = text.toStdString();
+        utf8.reserve(utf8.size() + simdjson::SIMDJSON_PADDING);
+        texts.push_back(std::move(utf8));
+    }
+    od::parser parser;
+    double checksum = 0;
+    size_t i = 0;
+    for (auto _ : state) {
+        const std::string& text = texts[i];
+        od::document document;
+        od::object outer;
+        if (parser.iterate(simdjson::padded_string_view(text.data(), text.size(), text.capacity())).get(document) ||
+            document.get_object().get(outer)) {
+            state.SkipWithError("a frame did not parse");
+            return;
+        }
+        std::string_view symbol;
+        double prices[4] = {0, 0, 0, 0};
+        for (auto entry : outer) {
+            od::field field;
+            std::string_view key;
+            if (std::move(entry).get(field) || field.unescaped_key().get(key)) {
+                state.SkipWithError("a frame did not parse");
+                return;
+            }
+            if (key == "symbol" || key == "s") {
+                if (field.value().get_string().get(symbol))
+                    return;
+            } else if (key == "data") {
+                od::object nested;
+                if (field.value().get_object().get(nested))
+                    return;
+                for (auto inner : nested) {
+                    od::field price;
+                    std::string_view name;
+                    double number = 0;
+                    if (std::move(inner).get(price) || price.unescaped_key().get(name) || price.value().get_double().get(number))
+                        return;
+                    prices[name == "bp" ? 0 : name == "ap" ? 1 : name == "c" ? 2 : 3] = number;
+                }
+            } else {
+                double number = 0;
+                if (field.value().get_double().get(number))
+                    return;
+                prices[key == "bid" ? 0 : key == "ask" ? 1 : key == "ltp" ? 2 : 3] = number;
+            }
+        }
+        checksum += prices[0] + double(symbol.size());
+        benchmark::DoNotOptimize(checksum);
+        i = (i + 1) % texts.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SimdjsonOnDemandPerTick)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// Anchor: the same bursts to a bare QWebSocket on a thread of its own that only counts frames.
+class CountingClient : public QObject {
+    Q_OBJECT
+public:
+    void open(const QUrl& url) {
+        m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+        QObject::connect(m_socket, &QWebSocket::connected, this, &CountingClient::opened);
+        QObject::connect(m_socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
+            m_bytes += text.size();
+            if (++m_count == m_target)
+                Q_EMIT reached();
+        });
+        m_socket->open(url);
+    }
+    void blast(int count) {
+        m_target = m_count + count;
+        m_socket->sendTextMessage(QStringLiteral("{\"action\":\"blast\",\"count\":%1}").arg(count));
+    }
+    void close() { m_socket->abort(); }
+
+Q_SIGNALS:
+    void opened();
+    void reached();
+
+private:
+    QWebSocket* m_socket = nullptr;
+    qint64 m_count = 0;
+    qint64 m_target = -1;
+    qint64 m_bytes = 0;
+};
+
+void BM_TickTransportBaseline(benchmark::State& state) {
+    QThread serverThread;
+    auto* server = new BurstServer(tickTexts(1000));
+    server->moveToThread(&serverThread);
+    QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
+    serverThread.start();
+    quint16 port = 0;
+    QMetaObject::invokeMethod(server, [server, &port] { port = server->listen(); }, Qt::BlockingQueuedConnection);
+
+    QThread clientThread;
+    auto* client = new CountingClient;
+    client->moveToThread(&clientThread);
+    QObject::connect(&clientThread, &QThread::finished, client, &QObject::deleteLater);
+    clientThread.start();
+    const QUrl url(QStringLiteral("ws://127.0.0.1:%1/api/v1/ws/market").arg(port));
+    {
+        QEventLoop loop;
+        QObject::connect(client, &CountingClient::opened, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        QMetaObject::invokeMethod(client, [client, url] { client->open(url); });
+        loop.exec();
+    }
+    auto burst = [&](int count) {
+        QEventLoop loop;
+        QObject::connect(client, &CountingClient::reached, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        QMetaObject::invokeMethod(client, [client, count] { client->blast(count); });
+        loop.exec();
+    };
+    burst(2000);
+    qint64 ticks = 0;
+    for (auto _ : state) {
+        QElapsedTimer wall;
+        wall.start();
+        burst(kBurst);
+        state.SetIterationTime(static_cast<double>(wall.nsecsElapsed()) / 1e9);
+        ticks += kBurst;
+    }
+    state.SetItemsProcessed(ticks);
+    QMetaObject::invokeMethod(client, [client] { client->close(); }, Qt::BlockingQueuedConnection);
+    clientThread.quit();
+    clientThread.wait();
+    serverThread.quit();
+    serverThread.wait();
+}
+BENCHMARK(BM_TickTransportBaseline)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -253,3 +425,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }
+
+#include "tick_throughput_bench.moc"

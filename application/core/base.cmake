@@ -42,3 +42,9 @@ brakenvale_add_library(core_base
         utils/api_isolate_parser.cpp
         utils/map_concurrent.h
 )
+
+# The DOM JSON parser decodes reply bodies. Only the body decoder sees its header and switch, so
+# the shared precompiled header stays valid for every file.
+find_package(simdjson REQUIRED CONFIG)
+target_link_libraries(core_base PRIVATE $<LINK_ONLY:simdjson::simdjson>)
+set_source_files_properties(utils/api_isolate_parser.cpp PROPERTIES COMPILE_DEFINITIONS SIMDJSON_THREADS_ENABLED=1)

@@ -4,6 +4,8 @@ brakenvale_add_library(core_socket
     SOURCES
         ws_service/ws_frame.h
         ws_service/ws_frame.cpp
+        ws_service/ws_frame_reader.h
+        ws_service/ws_frame_reader.cpp
         ws_service/ws_options.h
         ws_service/ws_options.cpp
         ws_service/ws_network_settings.h
@@ -47,3 +49,9 @@ brakenvale_add_library(core_socket
         security/vpn_gate_overlay.cpp
     DEPENDS core_base core_platform
 )
+
+# The on-demand JSON parser reads the price stream's frames in the worker. Only the frame reader
+# sees its header and switch, so the shared precompiled header stays valid for every file.
+find_package(simdjson REQUIRED CONFIG)
+target_link_libraries(core_socket PRIVATE $<LINK_ONLY:simdjson::simdjson>)
+set_source_files_properties(ws_service/ws_frame_reader.cpp PROPERTIES COMPILE_DEFINITIONS SIMDJSON_THREADS_ENABLED=1)

@@ -2,6 +2,7 @@ brakenvale_add_test(core_socket_test
     SOURCES
         socket/socket_test_support.h
         ws_service/ws_service_test.cpp
+        ws_service/ws_frame_reader_test.cpp
         ws_service/ws_network_settings_test.cpp
         socket/price_tick_test.cpp
         socket/socket_manager_test.cpp

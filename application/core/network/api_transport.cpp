@@ -204,7 +204,9 @@ QCoro::Task<TransportOutcome> ApiTransport::send(Attempt attempt) const {
         co_return outcome;
     }
     try {
-        response.data = co_await ApiIsolateParser::decodeResponseBody(QJsonValue(QString::fromUtf8(body)));
+        // The reply's bytes as they are: the decoder looks at their ends and size here and
+        // decodes a large body on a worker, so the UI thread neither copies nor converts it.
+        response.data = co_await ApiIsolateParser::decodeResponseBody(body);
     } catch (const FormatException& error) {
         outcome.end = TransportEnd::format;
         outcome.label = ApiFailureLabel::error;

@@ -14,7 +14,8 @@ MarketDataRepository& MarketDataRepositoryImpl::ticks() {
     if (!m_forwarding) {
         m_forwarding = true;
         m_manager.messages<PriceTick>(
-            this, [](const WsFrame& frame) { return PriceTick::fromFrame(frame); },
+            // Stamped in UTC: no zone lookup per tick.
+            this, [](const WsFrame& frame) { return PriceTick::fromFrame(frame, QDateTime::currentDateTimeUtc()); },
             [this](const PriceTick& tick) { Q_EMIT tickReceived(tick); });
     }
     return *this;

@@ -1,60 +1,30 @@
 #include "core/socket/price_tick.h"
 
-#include <initializer_list>
-
 namespace brakenvale {
 
 namespace {
 
-using Keys = std::initializer_list<const char*>;
-
-std::optional<QJsonValue> firstPresent(const QJsonObject& object, Keys keys) {
-    for (const char* key : keys) {
-        const auto it = object.constFind(QLatin1String(key));
-        if (it != object.constEnd() && !it->isNull() && !it->isUndefined())
-            return *it;
-    }
-    return std::nullopt;
-}
-
-// A number as it is; anything else by its text form parsed as a decimal; otherwise 0.
-double readNumber(const std::optional<QJsonValue>& value) {
-    if (!value)
-        return 0;
-    if (value->isDouble())
-        return value->toDouble();
-    bool ok = false;
-    const double parsed = value->toVariant().toString().trimmed().toDouble(&ok);
-    return ok ? parsed : 0;
+PriceTick priceTickFrom(const WsTick& read, const QDateTime& now) {
+    MarketQuoteTick quote;
+    quote.bid = read.bid;
+    quote.ask = read.ask;
+    quote.last = read.last;
+    quote.changePercent = read.changePercent;
+    quote.receivedAt = now;
+    return PriceTick{read.symbol, quote, PriceTickSource::socket, now};
 }
 
 } // namespace
 
 std::optional<PriceTick> PriceTick::fromFrame(const WsFrame& frame, const QDateTime& now) {
+    if (frame.isTick())
+        return priceTickFrom(frame.tick, now);
     if (!frame.isObject())
         return std::nullopt;
-    const QJsonObject& outer = frame.object;
-    const QJsonValue data = outer.value(QLatin1String("data"));
-    const QJsonObject nested = data.isObject() ? data.toObject() : outer;
-
-    std::optional<QJsonValue> symbolValue = firstPresent(outer, {"symbol", "s"});
-    if (!symbolValue)
-        symbolValue = firstPresent(nested, {"symbol", "s"});
-    const QString symbol = symbolValue ? symbolValue->toVariant().toString().trimmed() : QString();
-    if (symbol.isEmpty())
+    const std::optional<WsTick> read = readWsTick(frame.object);
+    if (!read)
         return std::nullopt;
-
-    std::optional<QJsonValue> last = firstPresent(nested, {"ltp", "last", "price", "c"});
-    if (!last)
-        last = firstPresent(outer, {"ltp", "last", "price", "c"});
-
-    MarketQuoteTick quote;
-    quote.bid = readNumber(firstPresent(nested, {"bid", "buy", "buy_price", "bp"}));
-    quote.ask = readNumber(firstPresent(nested, {"ask", "sell", "sell_price", "ap"}));
-    quote.last = readNumber(last);
-    quote.changePercent = readNumber(firstPresent(nested, {"change_percent", "change_pct_24h", "netChangePercent", "cp"}));
-    quote.receivedAt = now;
-    return PriceTick{symbol, quote, PriceTickSource::socket, now};
+    return priceTickFrom(*read, now);
 }
 
 } // namespace brakenvale

@@ -38,7 +38,9 @@ struct MarketQuoteTick {
 
 enum class PriceTickSource { socket };
 
-// One price update read from the price stream.
+// One price update read from the price stream. The received time is an instant (stamped in
+// UTC: reading the local zone per tick costs more than the rest of the tick); a view turns it
+// into local time when it shows it.
 struct PriceTick {
     QString symbol; // trimmed, never empty
     MarketQuoteTick quote;
@@ -47,10 +49,14 @@ struct PriceTick {
 
     bool operator==(const PriceTick&) const = default;
 
-    // Reads a tick from a frame: a JSON object, flat or with its prices under "data", the
-    // symbol under "symbol" or "s" and the prices under their key aliases. None for anything
-    // else or a blank symbol; an unreadable price reads as 0. `now` is the received time.
-    static std::optional<PriceTick> fromFrame(const WsFrame& frame, const QDateTime& now = QDateTime::currentDateTime());
+    // Reads a tick from a frame: the tick the price stream's worker already read (WsTick), or a
+    // JSON object read by readWsTick (flat or with its prices under "data", the symbol under
+    // "symbol" or "s", the prices under their key aliases). None for anything else or a blank
+    // symbol; an unreadable price reads as 0. `now` is the received time.
+    static std::optional<PriceTick> fromFrame(const WsFrame& frame, const QDateTime& now);
+    static std::optional<PriceTick> fromFrame(const WsFrame& frame) {
+        return fromFrame(frame, QDateTime::currentDateTimeUtc());
+    }
 };
 
 } // namespace brakenvale

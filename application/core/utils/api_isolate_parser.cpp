@@ -8,6 +8,10 @@
 #include <QJsonObject>
 #include <QtConcurrent>
 
+#include <simdjson.h>
+
+#include <string_view>
+
 namespace brakenvale {
 
 namespace {
@@ -28,13 +32,73 @@ Bounds trimmedBounds(const QString& text) {
     return bounds;
 }
 
+bool isUtf8Continuation(uchar byte) { return (byte & 0xC0) == 0x80; }
+
+// Whether the UTF-8 sequence at [from, to) is one white-space character as QString::trimmed sees it.
+bool isUtf8Space(const char* from, const char* to) {
+    if (to - from == 1) {
+        const uchar byte = uchar(*from);
+        return byte == ' ' || (byte >= '\t' && byte <= '\r');
+    }
+    const QString decoded = QString::fromUtf8(from, to - from);
+    return decoded.size() == 1 && decoded.at(0).isSpace();
+}
+
+qsizetype utf8SequenceLength(uchar lead) {
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    return 2;
+}
+
+// The same bounds over the bytes of a UTF-8 body, trimming what QString::trimmed trims.
+Bounds trimmedUtf8Bounds(const QByteArray& body) {
+    const char* const data = body.constData();
+    Bounds bounds{0, body.size() - 1};
+    while (bounds.first <= bounds.last) {
+        const qsizetype length =
+            std::min(utf8SequenceLength(uchar(data[bounds.first])), bounds.last - bounds.first + 1);
+        if (!isUtf8Space(data + bounds.first, data + bounds.first + length))
+            break;
+        bounds.first += length;
+    }
+    while (bounds.last >= bounds.first) {
+        qsizetype start = bounds.last;
+        while (start > bounds.first && bounds.last - start < 3 && isUtf8Continuation(uchar(data[start])))
+            --start;
+        if (!isUtf8Space(data + start, data + bounds.last + 1))
+            break;
+        bounds.last = start - 1;
+    }
+    return bounds;
+}
+
+// The length in UTF-16 units of the bytes' text (malformed bytes counted as they come); only
+// the choice of the thread depends on it, never the result.
+qsizetype utf16Length(const QByteArray& body, Bounds bounds) {
+    if (bounds.size() < ApiIsolateParser::kBackgroundThreshold)
+        return bounds.size(); // at least as long as the text: below the threshold either way
+    if (bounds.size() >= 3 * ApiIsolateParser::kBackgroundThreshold)
+        return bounds.size() / 3; // at most three bytes per unit: above it either way
+    qsizetype units = 0;
+    const char* data = body.constData();
+    for (qsizetype i = bounds.first; i <= bounds.last; ++i) {
+        const uchar byte = uchar(data[i]);
+        units += isUtf8Continuation(byte) ? 0 : (byte >= 0xF0 ? 2 : 1);
+    }
+    return units;
+}
+
 // What the worker hands back: exceptions do not cross the thread, the message does.
 struct Decoded {
     QJsonValue value;
     QString error;
 };
 
-Decoded decode(const QString& text) {
+Decoded decodeWithQt(const QString& text) {
     const Bounds bounds = trimmedBounds(text);
     QJsonParseError error{};
     const QJsonDocument document =
@@ -46,10 +110,81 @@ Decoded decode(const QString& text) {
     return {document.object(), QString()};
 }
 
+bool isAsciiJsonText(std::string_view text) {
+    for (const char c : text) {
+        if (uchar(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+QString qStringOfJsonText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// The DOM value as QJsonDocument builds it: integers that fit 64 bits as integers, every other
+// number as a double, a repeated key keeping its last value.
+QJsonValue qtValueOf(simdjson::dom::element element) {
+    using simdjson::dom::element_type;
+    switch (element.type()) {
+    case element_type::OBJECT: {
+        QJsonObject object;
+        for (const simdjson::dom::key_value_pair field : simdjson::dom::object(element)) {
+            if (isAsciiJsonText(field.key))
+                object.insert(QLatin1StringView(field.key.data(), qsizetype(field.key.size())), qtValueOf(field.value));
+            else
+                object.insert(qStringOfJsonText(field.key), qtValueOf(field.value));
+        }
+        return object;
+    }
+    case element_type::ARRAY: {
+        QJsonArray array;
+        for (const simdjson::dom::element item : simdjson::dom::array(element))
+            array.append(qtValueOf(item));
+        return array;
+    }
+    case element_type::STRING:
+        return qStringOfJsonText(std::string_view(element));
+    case element_type::INT64:
+        return qint64(int64_t(element));
+    case element_type::UINT64:
+        return double(uint64_t(element));
+    case element_type::DOUBLE:
+        return double(element);
+    case element_type::BOOL:
+        return bool(element);
+    case element_type::NULL_VALUE:
+        return QJsonValue(QJsonValue::Null);
+    }
+    return QJsonValue();
+}
+
+// Decodes the trimmed bytes [bounds]; what the fast parser refuses (including malformed UTF-8,
+// which the text of the body carries as replacement characters) is left to QJsonDocument.
+Decoded decodeBytes(simdjson::dom::parser& parser, const QByteArray& body, Bounds bounds) {
+    simdjson::dom::element root;
+    if (!parser.parse(body.constData() + bounds.first, size_t(bounds.size())).get(root) &&
+        (root.is_object() || root.is_array()))
+        return {qtValueOf(root), QString()};
+    return decodeWithQt(QString::fromUtf8(body));
+}
+
+// The parser of in-place decoding, kept per thread so that its buffers are reused; bodies
+// decoded here are below the background threshold, so it stays small.
+simdjson::dom::parser& inPlaceParser() {
+    thread_local simdjson::dom::parser parser;
+    return parser;
+}
+
 QJsonValue valueOrThrow(Decoded decoded) {
     if (!decoded.error.isNull())
         throw FormatException(decoded.error);
     return std::move(decoded.value);
+}
+
+bool startsLikeJson(const QByteArray& body, Bounds bounds) {
+    if (bounds.size() <= 0)
+        return false;
+    const char first = body.at(bounds.first);
+    return first == '{' || first == '[';
 }
 
 } // namespace
@@ -66,7 +201,18 @@ bool ApiIsolateParser::decodesInBackground(const QString& text) {
     return looksLikeJson(text) && trimmedBounds(text).size() >= kBackgroundThreshold;
 }
 
-QJsonValue ApiIsolateParser::decodeInPlace(const QString& text) { return valueOrThrow(decode(text)); }
+bool ApiIsolateParser::decodesInBackground(const QByteArray& body) {
+    const Bounds bounds = trimmedUtf8Bounds(body);
+    return startsLikeJson(body, bounds) && utf16Length(body, bounds) >= kBackgroundThreshold;
+}
+
+QJsonValue ApiIsolateParser::decodeWithQJsonDocument(const QString& text) { return valueOrThrow(decodeWithQt(text)); }
+
+QJsonValue ApiIsolateParser::decodeInPlace(const QByteArray& body) {
+    return valueOrThrow(decodeBytes(inPlaceParser(), body, trimmedUtf8Bounds(body)));
+}
+
+QJsonValue ApiIsolateParser::decodeInPlace(const QString& text) { return decodeInPlace(text.toUtf8()); }
 
 QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QJsonValue body) {
     if (!body.isString())
@@ -77,9 +223,28 @@ QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QJsonValue body) {
     if (!decodesInBackground(text))
         co_return decodeInPlace(text);
     // The text is implicitly shared: handing it to the worker copies nothing, and neither side
-    // writes to it.
-    // Kept in a local: the future must outlive the suspension.
-    QFuture<Decoded> future = QtConcurrent::run([text] { return decode(text); });
+    // writes to it. Kept in a local: the future must outlive the suspension.
+    QFuture<Decoded> future = QtConcurrent::run([text] {
+        simdjson::dom::parser parser;
+        const QByteArray bytes = text.toUtf8();
+        return decodeBytes(parser, bytes, trimmedUtf8Bounds(bytes));
+    });
+    co_await qCoro(future).waitForFinished();
+    co_return valueOrThrow(future.result());
+}
+
+QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QByteArray body) {
+    const Bounds bounds = trimmedUtf8Bounds(body);
+    if (!startsLikeJson(body, bounds))
+        co_return QJsonValue(QString::fromUtf8(body));
+    if (utf16Length(body, bounds) < kBackgroundThreshold)
+        co_return valueOrThrow(decodeBytes(inPlaceParser(), body, bounds));
+    // The bytes are implicitly shared: the worker reads the reply's own buffer and its parser
+    // (with its memory) lives and dies there.
+    QFuture<Decoded> future = QtConcurrent::run([body, bounds] {
+        simdjson::dom::parser parser;
+        return decodeBytes(parser, body, bounds);
+    });
     co_await qCoro(future).waitForFinished();
     co_return valueOrThrow(future.result());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QJsonValue>
 #include <QString>
@@ -12,6 +13,10 @@ namespace brakenvale {
 // is handed back as it came. Bodies of kBackgroundThreshold characters or more (trimmed) are
 // decoded on a worker thread so that large lists do not stall painting; records are still built
 // from the decoded value on the calling thread.
+//
+// JSON is read by a fast DOM parser and turned into the Qt value; text that parser refuses goes
+// through QJsonDocument, so what is accepted, what is refused and the error texts stay those of
+// QJsonDocument (decodeWithQJsonDocument, the reference the fast way agrees with).
 class ApiIsolateParser {
 public:
     static constexpr qsizetype kBackgroundThreshold = 262'144;
@@ -19,6 +24,10 @@ public:
     // Not a text: unchanged. A blank text or one that does not start like JSON: the text as
     // received. Otherwise the decoded object or list; invalid JSON raises FormatException.
     static QCoro::Task<QJsonValue> decodeResponseBody(QJsonValue body);
+    // The same for the raw bytes of a reply (UTF-8): the calling thread only looks at both ends
+    // and the size; a large body goes to the worker as it is (shared, not copied), and text that
+    // is not JSON is handed back as text.
+    static QCoro::Task<QJsonValue> decodeResponseBody(QByteArray body);
 
     // Decodes like decodeResponseBody, then calls `reader` with the decoded value on the calling
     // thread and returns what it returns.
@@ -32,10 +41,14 @@ public:
 
     // Whether the text, trimmed, is not empty and starts with "{" or "[".
     static bool looksLikeJson(const QString& text);
-    // Whether decodeResponseBody would hand this text to the worker thread.
+    // Whether decodeResponseBody would hand this text (or these bytes) to the worker thread.
     static bool decodesInBackground(const QString& text);
+    static bool decodesInBackground(const QByteArray& body);
     // Decodes JSON text on the calling thread whatever its size; raises FormatException.
     static QJsonValue decodeInPlace(const QString& text);
+    static QJsonValue decodeInPlace(const QByteArray& body);
+    // The same with QJsonDocument alone.
+    static QJsonValue decodeWithQJsonDocument(const QString& text);
 };
 
 } // namespace brakenvale

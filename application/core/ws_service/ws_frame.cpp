@@ -2,8 +2,62 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QVariant>
+
+#include <initializer_list>
 
 namespace brakenvale {
+
+namespace {
+
+using WsTickKeys = std::initializer_list<const char*>;
+
+std::optional<QJsonValue> firstPresentTickValue(const QJsonObject& object, WsTickKeys keys) {
+    for (const char* key : keys) {
+        const auto it = object.constFind(QLatin1String(key));
+        if (it != object.constEnd() && !it->isNull() && !it->isUndefined())
+            return *it;
+    }
+    return std::nullopt;
+}
+
+// A number as it is; anything else by its text form parsed as a decimal; otherwise 0.
+double readTickNumber(const std::optional<QJsonValue>& value) {
+    if (!value)
+        return 0;
+    if (value->isDouble())
+        return value->toDouble();
+    bool ok = false;
+    const double parsed = value->toVariant().toString().trimmed().toDouble(&ok);
+    return ok ? parsed : 0;
+}
+
+} // namespace
+
+std::optional<WsTick> readWsTick(const QJsonObject& outer) {
+    const QJsonValue data = outer.value(QLatin1String("data"));
+    const QJsonObject nested = data.isObject() ? data.toObject() : outer;
+
+    std::optional<QJsonValue> symbolValue = firstPresentTickValue(outer, {"symbol", "s"});
+    if (!symbolValue)
+        symbolValue = firstPresentTickValue(nested, {"symbol", "s"});
+    QString symbol = symbolValue ? symbolValue->toVariant().toString().trimmed() : QString();
+    if (symbol.isEmpty())
+        return std::nullopt;
+
+    std::optional<QJsonValue> last = firstPresentTickValue(nested, {"ltp", "last", "price", "c"});
+    if (!last)
+        last = firstPresentTickValue(outer, {"ltp", "last", "price", "c"});
+
+    WsTick tick;
+    tick.symbol = std::move(symbol);
+    tick.bid = readTickNumber(firstPresentTickValue(nested, {"bid", "buy", "buy_price", "bp"}));
+    tick.ask = readTickNumber(firstPresentTickValue(nested, {"ask", "sell", "sell_price", "ap"}));
+    tick.last = readTickNumber(last);
+    tick.changePercent =
+        readTickNumber(firstPresentTickValue(nested, {"change_percent", "change_pct_24h", "netChangePercent", "cp"}));
+    return tick;
+}
 
 WsFrame WsFrame::fromObject(QJsonObject value) {
     WsFrame frame;
@@ -23,6 +77,13 @@ WsFrame WsFrame::fromText(QString value) {
     WsFrame frame;
     frame.kind = Kind::text;
     frame.text = std::move(value);
+    return frame;
+}
+
+WsFrame WsFrame::fromTick(WsTick value) {
+    WsFrame frame;
+    frame.kind = Kind::tick;
+    frame.tick = std::move(value);
     return frame;
 }
 

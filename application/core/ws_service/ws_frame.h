@@ -2,35 +2,69 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QMetaType>
 #include <QString>
 
+#include <optional>
+
 namespace brakenvale {
 
-// One frame received on a live connection, already decoded: a JSON object, a JSON array, or
-// any other text (including text that is not valid JSON). A plain value, so it crosses from the
+// A price tick as the price stream's worker reads it from a frame: the symbol and the four
+// prices the client takes from the stream. Plain values only, so that a tick crosses from the
+// worker to the UI thread without a JSON value (no allocation of the worker is freed on the UI
+// thread per tick).
+struct WsTick {
+    QString symbol; // trimmed, never empty
+    double bid = 0;
+    double ask = 0;
+    double last = 0;
+    double changePercent = 0;
+
+    bool operator==(const WsTick&) const = default;
+};
+
+// Reads a price tick from a frame's object: flat, or with its prices in a nested object under
+// "data". Keys, the first present (not null) one winning: symbol "symbol", "s" (outer, then
+// nested); bid "bid", "buy", "buy_price", "bp"; ask "ask", "sell", "sell_price", "ap"; last
+// "ltp", "last", "price", "c" (nested, then outer); change percent "change_percent",
+// "change_pct_24h", "netChangePercent", "cp". A number is taken as it is, anything else by its
+// text form parsed as a decimal (0 when that fails). None when the symbol is missing or blank.
+std::optional<WsTick> readWsTick(const QJsonObject& outer);
+
+// One frame received on a live connection, already decoded: a JSON object, a JSON array, any
+// other text (including text that is not valid JSON), or, on the price stream, a price tick
+// read by the worker in place of the object it came from. A plain value, so it crosses from the
 // socket's worker thread to the UI thread by copy.
 struct WsFrame {
-    enum class Kind { object, list, text };
+    enum class Kind { object, list, text, tick };
 
     Kind kind = Kind::text;
     QJsonObject object;
     QJsonArray list;
     QString text;
+    WsTick tick;
 
     static WsFrame fromObject(QJsonObject value);
     static WsFrame fromList(QJsonArray value);
     static WsFrame fromText(QString value);
+    static WsFrame fromTick(WsTick value);
     // Decodes frame text: an object or an array as such, anything else as text.
     static WsFrame decode(const QString& text);
 
     bool isObject() const { return kind == Kind::object; }
     bool isList() const { return kind == Kind::list; }
     bool isText() const { return kind == Kind::text; }
+    bool isTick() const { return kind == Kind::tick; }
 
     bool operator==(const WsFrame&) const = default;
 };
 
+// The frames a worker read since its previous report, in the order they arrived: one queued
+// signal carries them all, so that the UI thread wakes once per batch, not once per frame.
+using WsFrameBatch = QList<WsFrame>;
+
 } // namespace brakenvale
 
 Q_DECLARE_METATYPE(brakenvale::WsFrame)
+Q_DECLARE_METATYPE(brakenvale::WsFrameBatch)

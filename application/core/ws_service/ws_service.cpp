@@ -45,7 +45,9 @@ QString controlWord(const QJsonObject& object) {
 
 void registerFrameType() {
     static const int id = qRegisterMetaType<WsFrame>();
+    static const int batchId = qRegisterMetaType<WsFrameBatch>();
     Q_UNUSED(id);
+    Q_UNUSED(batchId);
 }
 
 } // namespace
@@ -119,7 +121,7 @@ QCoro::Task<bool> WSService::startWorker() {
             m_workerStart->complete();
     });
     QObject::connect(worker, &WsWorker::opened, this, &WSService::onOpened);
-    QObject::connect(worker, &WsWorker::frameReceived, this, &WSService::onFrame);
+    QObject::connect(worker, &WsWorker::framesReceived, this, &WSService::onFrames);
     QObject::connect(worker, &WsWorker::closed, this, &WSService::onClosed);
     QObject::connect(worker, &WsWorker::lost, this, &WSService::onLost);
     QObject::connect(worker, &WsWorker::connectFailed, this, &WSService::onConnectFailed);
@@ -450,6 +452,15 @@ void WSService::onOpened() {
         } catch (const std::exception& e) {
             qCWarning(lcWs).noquote() << "WS onConnected listener error:" << e.what();
         }
+    }
+}
+
+void WSService::onFrames(const WsFrameBatch& frames) {
+    QPointer<WSService> self(this);
+    for (const WsFrame& frame : frames) {
+        if (!self)
+            return;
+        onFrame(frame);
     }
 }
 

@@ -86,6 +86,7 @@ private:
     void addPendingSymbols(const QJsonArray& symbols);
 
     void onOpened();
+    void onFrames(const WsFrameBatch& frames);
     void onFrame(const WsFrame& frame);
     void onClosed();
     void onLost();

@@ -7,8 +7,20 @@
 
 namespace brakenvale {
 
+namespace {
+
+// A batch is handed over at the latest when it holds this many frames, so that a socket that
+// never pauses still reports steadily.
+constexpr qsizetype kWsBatchLimit = 4096;
+
+WsFrameReader::Mode frameReaderMode(const QString& name) {
+    return name == QLatin1String("market") ? WsFrameReader::Mode::priceTicks : WsFrameReader::Mode::frames;
+}
+
+} // namespace
+
 WsWorker::WsWorker(QString name, WsTimings timings)
-    : m_name(std::move(name)), m_timings(timings), m_handshakeTimer(new QTimer(this)),
+    : m_name(std::move(name)), m_timings(timings), m_reader(frameReaderMode(m_name)), m_handshakeTimer(new QTimer(this)),
       m_connectionTimer(new QTimer(this)), m_pingTimer(new QTimer(this)) {
     m_handshakeTimer->setSingleShot(true);
     m_connectionTimer->setSingleShot(true);
@@ -27,6 +39,7 @@ void WsWorker::start() {
 }
 
 void WsWorker::tearDown() {
+    flushFrames();
     m_handshakeTimer->stop();
     m_connectionTimer->stop();
     m_pingTimer->stop();
@@ -116,7 +129,23 @@ void WsWorker::connectTo(const QUrl& url, const WsHeaders& headers) {
 void WsWorker::handleText(quint64 generation, const QString& text) {
     if (generation != m_generation)
         return;
-    Q_EMIT frameReceived(WsFrame::decode(text));
+    m_batch.append(m_reader.read(text));
+    if (m_batch.size() >= kWsBatchLimit) {
+        flushFrames();
+        return;
+    }
+    // The socket hands over every frame of one read before this runs.
+    if (!m_flushPosted) {
+        m_flushPosted = true;
+        QMetaObject::invokeMethod(this, &WsWorker::flushFrames, Qt::QueuedConnection);
+    }
+}
+
+void WsWorker::flushFrames() {
+    m_flushPosted = false;
+    if (m_batch.isEmpty())
+        return;
+    Q_EMIT framesReceived(std::exchange(m_batch, WsFrameBatch()));
 }
 
 void WsWorker::failAttempt(quint64 generation, const QString& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ws_service/ws_frame.h"
+#include "core/ws_service/ws_frame_reader.h"
 #include "core/ws_service/ws_network_settings.h"
 #include "core/ws_service/ws_options.h"
 
@@ -19,7 +20,10 @@ using WsHeaders = QHash<QString, QString>;
 // The socket side of one WSService. Lives in the service's own thread and owns its QWebSocket;
 // the service reaches it only through queued calls of the command slots, and it answers only
 // through its signals, each carrying plain values. Frames are decoded here, so a busy stream
-// costs the UI thread only the copy of a decoded value.
+// costs the UI thread only the copy of a decoded value: the frames read since the last report
+// go out together as one batch (one wake-up of the UI thread for all of them), always before
+// any other report, so the order of what arrived on the socket is kept. The "market"
+// connection reads price ticks straight into WsTick values (WsFrameReader::Mode::priceTicks).
 //
 // Every command (connectTo, closeSocket, shutdown) opens a new generation; an attempt reports
 // (opened, lost, connectFailed) only while its generation is current, so a superseded socket
@@ -42,7 +46,7 @@ public:
 Q_SIGNALS:
     void ready();                       // first report after the thread started
     void opened();
-    void frameReceived(const brakenvale::WsFrame& frame);
+    void framesReceived(const brakenvale::WsFrameBatch& frames);
     void closed();                      // answer to closeSocket
     void lost();
     void connectFailed(const QString& error);
@@ -54,6 +58,7 @@ private:
     void failAttempt(quint64 generation, const QString& error);
     void loseSocket(quint64 generation);
     void sendPing();
+    void flushFrames();
 
     QString m_name;
     WsTimings m_timings;
@@ -62,6 +67,9 @@ private:
     bool m_pongPending = false;
     quint64 m_generation = 0;
     WsNetworkSettings m_network;
+    WsFrameReader m_reader;
+    WsFrameBatch m_batch;
+    bool m_flushPosted = false;
     QTimer* m_handshakeTimer; // children, so that they move to the worker's thread with it
     QTimer* m_connectionTimer;
     QTimer* m_pingTimer;

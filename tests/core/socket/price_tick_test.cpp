@@ -1,4 +1,5 @@
 #include "core/socket/price_tick.h"
+#include "core/ws_service/ws_frame_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,32 @@ TEST_P(PriceTickReader, ReadsAliasesFlatAndNested) {
     EXPECT_DOUBLE_EQ(tick->quote.changePercent, (*c.expected)[3]);
     EXPECT_EQ(tick->receivedAt, now);
     EXPECT_EQ(tick->quote.receivedAt, now);
+    EXPECT_FALSE(tick->quote.exchangeTime.has_value());
+}
+
+// The price stream's worker hands over ticks it read itself; they give the same PriceTick as the
+// object frame they came from.
+TEST_P(PriceTickReader, TickFramesOfThePriceStreamGiveTheSameTick) {
+    const TickCase& c = GetParam();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+    const QString text = QString::fromUtf8(c.frame);
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    const WsFrame frame = reader.read(text);
+    EXPECT_EQ(frame.isTick(), c.expected.has_value());
+    EXPECT_EQ(PriceTick::fromFrame(frame, now), PriceTick::fromFrame(WsFrame::decode(text), now));
+}
+
+TEST(PriceTick, ReceivedTimeIsStampedInUtc) {
+    const WsFrame frame = WsFrame::fromTick(WsTick{QStringLiteral("GOLD"), 1, 2, 3, 4});
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    const auto tick = PriceTick::fromFrame(frame);
+    ASSERT_TRUE(tick.has_value());
+    EXPECT_EQ(tick->receivedAt.timeSpec(), Qt::UTC);
+    EXPECT_GE(tick->receivedAt, before);
+    EXPECT_EQ(tick->quote.receivedAt, tick->receivedAt);
+    EXPECT_EQ(tick->quote.bid, 1);
+    EXPECT_EQ(tick->quote.changePercent, 4);
+    EXPECT_EQ(tick->quote.high, 0);
     EXPECT_FALSE(tick->quote.exchangeTime.has_value());
 }
 

@@ -6,11 +6,13 @@
 
 #include <QCoroTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 
 namespace brakenvale {
@@ -77,6 +79,7 @@ TEST(ApiIsolateParser, LargeBodyDecodedInBackgroundEqualsInPlace) {
 
     const QJsonValue background = decode(body);
     EXPECT_EQ(background, ApiIsolateParser::decodeInPlace(body));
+    EXPECT_EQ(background, ApiIsolateParser::decodeWithQJsonDocument(body));
     ASSERT_TRUE(background.isArray());
     EXPECT_EQ(background.toArray().first().toObject().value(QStringLiteral("name")).toString(),
               QStringLiteral("row 0 \u00e9"));
@@ -86,6 +89,88 @@ TEST(ApiIsolateParser, LargeBodyDecodedInBackgroundEqualsInPlace) {
         return v.toArray().size();
     }));
     EXPECT_EQ(*count, background.toArray().size());
+}
+
+// The decoded value, or the format error's text.
+struct DecodeOutcome {
+    QJsonValue value;
+    QString error;
+    bool operator==(const DecodeOutcome&) const = default;
+};
+
+void PrintTo(const DecodeOutcome& outcome, std::ostream* out) {
+    *out << (outcome.error.isNull() ? QJsonDocument(QJsonArray{outcome.value}).toJson(QJsonDocument::Compact).toStdString()
+                                    : outcome.error.toStdString());
+}
+
+template <class Decode>
+DecodeOutcome outcomeOf(Decode decode) {
+    try {
+        return {decode(), QString()};
+    } catch (const FormatException& error) {
+        return {QJsonValue(), error.message()};
+    }
+}
+
+QCoro::Task<DecodeOutcome> decodeBytesOutcome(QByteArray body) {
+    try {
+        QJsonValue value = co_await ApiIsolateParser::decodeResponseBody(body);
+        co_return DecodeOutcome{value, QString()};
+    } catch (const FormatException& error) {
+        co_return DecodeOutcome{QJsonValue(), error.message()};
+    }
+}
+
+// Every way of decoding gives what QJsonDocument gives: the same value, or the same error text.
+TEST(ApiIsolateParser, FastDecoderAgreesWithQJsonDocument) {
+    const QByteArray bodies[] = {
+        R"({"a":1,"b":[1,2.5,-0,0.0,1e2,1E-7,true,false,null],"c":{"d":"\u00e9\ud83d\ude00 \u0000"},"":{}})",
+        "{\"caf\xc3\xa9\":\"\xe2\x82\xac\",\"z\":[]}",
+        R"({"a":1,"b":2,"a":3})",
+        R"([9223372036854775807,-9223372036854775808,9223372036854775808,18446744073709551616,123456789012345678901234567890])",
+        R"([1e400])",
+        R"(["\"\\\/\b\f\n\r\t"])",
+        "\xc2\xa0 [1]\xe2\x80\x83\n",
+        "[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]",
+        "[1] x",
+        "{\"a\": ",
+        "[\"a\xff\"]",
+        R"(["\ud800"])",
+        "[01]",
+        "{\"a\":\"tab\there\"}",
+        "[] ",
+        "  {}",
+    };
+    const QByteArray filler = QByteArray("0,").repeated(ApiIsolateParser::kBackgroundThreshold / 2);
+    for (const QByteArray& small : bodies) {
+        // The body itself (decoded in place) and the body inside a list large enough for the worker.
+        const QByteArray large = QByteArray("[") + small + "," + filler + "0]";
+        for (const QByteArray& body : {small, large}) {
+            SCOPED_TRACE(small.toStdString() + (body.size() > small.size() ? " (large)" : ""));
+            const QString text = QString::fromUtf8(body);
+            const DecodeOutcome expected = outcomeOf([&] { return ApiIsolateParser::decodeWithQJsonDocument(text); });
+            EXPECT_EQ(ApiIsolateParser::decodesInBackground(body), body.size() > small.size());
+            EXPECT_EQ(outcomeOf([&] { return ApiIsolateParser::decodeInPlace(body); }), expected);
+            EXPECT_EQ(outcomeOf([&] { return ApiIsolateParser::decodeInPlace(text); }), expected);
+            EXPECT_EQ(*runTask(decodeBytesOutcome(body)), expected);
+        }
+    }
+}
+
+TEST(ApiIsolateParser, RawBytesFollowTheTextRules) {
+    const auto decodeBytes = [](const QByteArray& body) { return *runTask(ApiIsolateParser::decodeResponseBody(body)); };
+    EXPECT_EQ(decodeBytes(QByteArray()), QJsonValue(QString()));
+    EXPECT_EQ(decodeBytes("  \n"), QJsonValue(QStringLiteral("  \n")));
+    EXPECT_EQ(decodeBytes("OK"), QJsonValue(QStringLiteral("OK")));
+    EXPECT_EQ(decodeBytes("42"), QJsonValue(QStringLiteral("42")));
+    EXPECT_EQ(decodeBytes(" [1, 2] "), QJsonValue(QJsonArray{1, 2}));
+    // Characters, not bytes, count towards the threshold.
+    const QByteArray wide = QByteArray("[\"") + QByteArray("\xe2\x82\xac").repeated(ApiIsolateParser::kBackgroundThreshold - 10) + QByteArray("\"]");
+    EXPECT_FALSE(ApiIsolateParser::decodesInBackground(wide));
+    EXPECT_EQ(ApiIsolateParser::decodesInBackground(QString::fromUtf8(wide)), false);
+    const QByteArray wider = QByteArray("[\"") + QByteArray("\xe2\x82\xac").repeated(ApiIsolateParser::kBackgroundThreshold) + QByteArray("\"]");
+    EXPECT_TRUE(ApiIsolateParser::decodesInBackground(wider));
+    EXPECT_EQ(decodeBytes(wider), ApiIsolateParser::decodeWithQJsonDocument(QString::fromUtf8(wider)));
 }
 
 struct Batch {

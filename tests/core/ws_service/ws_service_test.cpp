@@ -136,19 +136,51 @@ TEST_F(WSServiceTest, FailedConnectSchedulesBackoffAndNeverFailsTheCaller) {
 }
 
 TEST_F(WSServiceTest, DecodesFramesInTheWorker) {
+    // Only the price stream reads ticks in the worker; the other connections publish objects.
+    for (const QString& name : {QStringLiteral("market"), QStringLiteral("stream")}) {
+        SCOPED_TRACE(name.toStdString());
+        auto connection = makeService(name, streamUrl(server(), SandboxServer::kMarketStreamPath));
+        QList<WsFrame> frames;
+        QObject::connect(connection.get(), &WSService::frameReceived, [&](const WsFrame& frame) { frames.append(frame); });
+        ASSERT_TRUE(runTask(connection->connect()));
+        QWebSocket* peer = server().sockets(QString::fromLatin1(SandboxServer::kMarketStreamPath)).last();
+        peer->sendTextMessage(QStringLiteral("{\"symbol\":\"GOLD\",\"bid\":2}"));
+        peer->sendTextMessage(QStringLiteral("{\"event\":\"ping\"}"));
+        peer->sendTextMessage(QStringLiteral("[1,2]"));
+        peer->sendTextMessage(QStringLiteral("pong"));
+        peer->sendBinaryMessage(QByteArray("a\xff" "b"));
+        ASSERT_TRUE(waitUntil([&] { return frames.size() == 5; }));
+        const QJsonObject tickObject{{QStringLiteral("symbol"), QStringLiteral("GOLD")}, {QStringLiteral("bid"), 2}};
+        EXPECT_EQ(frames[0], name == QLatin1String("market") ? WsFrame::fromTick(WsTick{QStringLiteral("GOLD"), 2, 0, 0, 0})
+                                                             : WsFrame::fromObject(tickObject));
+        EXPECT_EQ(frames[1], WsFrame::fromObject(QJsonObject{{QStringLiteral("event"), QStringLiteral("ping")}}));
+        EXPECT_EQ(frames[2], WsFrame::fromList(QJsonArray{1, 2}));
+        EXPECT_EQ(frames[3], WsFrame::fromText(QStringLiteral("pong")));
+        EXPECT_EQ(frames[4], WsFrame::fromText(QStringLiteral("a\uFFFDb")));
+        ASSERT_TRUE(runTask(connection->dispose()));
+    }
+}
+
+// Frames of one read arrive as one batch; whatever the batching, their order is the socket's,
+// across ticks and other frames, and nothing is lost or repeated.
+TEST_F(WSServiceTest, BatchedFramesKeepTheirOrder) {
     QList<WsFrame> frames;
     QObject::connect(service.get(), &WSService::frameReceived, [&](const WsFrame& frame) { frames.append(frame); });
     ASSERT_TRUE(runTask(service->connect()));
     QWebSocket* peer = server().sockets(QString::fromLatin1(SandboxServer::kMarketStreamPath)).first();
-    peer->sendTextMessage(QStringLiteral("{\"symbol\":\"GOLD\"}"));
-    peer->sendTextMessage(QStringLiteral("[1,2]"));
-    peer->sendTextMessage(QStringLiteral("pong"));
-    peer->sendBinaryMessage(QByteArray("a\xff" "b"));
-    ASSERT_TRUE(waitUntil([&] { return frames.size() == 4; }));
-    EXPECT_EQ(frames[0], WsFrame::fromObject(QJsonObject{{QStringLiteral("symbol"), QStringLiteral("GOLD")}}));
-    EXPECT_EQ(frames[1], WsFrame::fromList(QJsonArray{1, 2}));
-    EXPECT_EQ(frames[2], WsFrame::fromText(QStringLiteral("pong")));
-    EXPECT_EQ(frames[3], WsFrame::fromText(QStringLiteral("a\uFFFDb")));
+    constexpr int kCount = 6000; // more than one batch
+    for (int i = 0; i < kCount; ++i) {
+        peer->sendTextMessage(i % 7 == 0 ? QStringLiteral("[%1]").arg(i)
+                                         : QStringLiteral("{\"s\":\"S\",\"data\":{\"bp\":%1}}").arg(i));
+    }
+    ASSERT_TRUE(waitUntil([&] { return frames.size() >= kCount; }));
+    ASSERT_EQ(frames.size(), kCount);
+    for (int i = 0; i < kCount; ++i) {
+        const WsFrame& frame = frames[i];
+        const double value = frame.isList() ? frame.list.first().toDouble() : frame.tick.bid;
+        ASSERT_EQ(value, double(i)) << i;
+        ASSERT_EQ(frame.isList(), i % 7 == 0) << i;
+    }
 }
 
 TEST(BackoffDelay, DoublesToThirtySecondsWithJitter) {

@@ -1,0 +1,298 @@
+#include "core/ws_service/ws_frame_reader.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QStringEncoder>
+
+#include <simdjson.h>
+
+#include <array>
+#include <utility>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brakenvale {
+
+namespace {
+
+namespace sj = simdjson::ondemand;
+
+// The keys the tick reader looks at, in one table so that a field's key is matched once.
+enum TickKey {
+    tkSymbol, tkS,
+    tkBid, tkBuy, tkBuyPrice, tkBp,
+    tkAsk, tkSell, tkSellPrice, tkAp,
+    tkLtp, tkLast, tkPrice, tkC,
+    tkChangePercent, tkChangePct24h, tkNetChangePercent, tkCp,
+    tkData,
+    tkType, tkAction, tkEvent,
+    tkCount
+};
+
+constexpr std::array<std::string_view, tkCount> kTickKeyNames{
+    "symbol", "s",
+    "bid", "buy", "buy_price", "bp",
+    "ask", "sell", "sell_price", "ap",
+    "ltp", "last", "price", "c",
+    "change_percent", "change_pct_24h", "netChangePercent", "cp",
+    "data",
+    "type", "action", "event"};
+
+int tickKeyIndex(std::string_view key) {
+    for (int i = 0; i < tkCount; ++i) {
+        if (kTickKeyNames[i] == key)
+            return i;
+    }
+    return -1;
+}
+
+// What one key of one object held.
+struct TickSlot {
+    enum class State : quint8 { absent, null, number, text, other };
+    State state = State::absent;
+    double number = 0;
+    std::string_view text; // in the parser's string buffer, valid for the present frame
+
+    bool present() const { return state != State::absent && state != State::null; }
+};
+
+using TickSlots = std::array<TickSlot, tkCount>;
+
+// Reads (and so validates) a value whose content does not matter.
+bool consumeTickValue(sj::value value) {
+    sj::json_type type;
+    if (value.type().get(type))
+        return false;
+    switch (type) {
+    case sj::json_type::object: {
+        sj::object object;
+        if (value.get_object().get(object))
+            return false;
+        for (auto entry : object) {
+            sj::field field;
+            std::string_view key;
+            if (std::move(entry).get(field) || field.unescaped_key().get(key) || !consumeTickValue(field.value()))
+                return false;
+        }
+        return true;
+    }
+    case sj::json_type::array: {
+        sj::array array;
+        if (value.get_array().get(array))
+            return false;
+        for (auto entry : array) {
+            sj::value element;
+            if (std::move(entry).get(element) || !consumeTickValue(element))
+                return false;
+        }
+        return true;
+    }
+    case sj::json_type::number: {
+        double number;
+        return !value.get_double().get(number);
+    }
+    case sj::json_type::string: {
+        std::string_view text;
+        return !value.get_string().get(text);
+    }
+    case sj::json_type::boolean: {
+        bool flag;
+        return !value.get_bool().get(flag);
+    }
+    case sj::json_type::null: {
+        bool isNull = false;
+        return !value.is_null().get(isNull) && isNull;
+    }
+    }
+    return false;
+}
+
+bool captureTickValue(sj::value value, TickSlot& slot) {
+    sj::json_type type;
+    if (value.type().get(type))
+        return false;
+    switch (type) {
+    case sj::json_type::number:
+        slot.state = TickSlot::State::number;
+        return !value.get_double().get(slot.number);
+    case sj::json_type::string:
+        slot.state = TickSlot::State::text;
+        return !value.get_string().get(slot.text);
+    case sj::json_type::null: {
+        bool isNull = false;
+        slot.state = TickSlot::State::null;
+        return !value.is_null().get(isNull) && isNull;
+    }
+    default:
+        slot.state = TickSlot::State::other;
+        return consumeTickValue(value);
+    }
+}
+
+enum class NestedData { none, object, notObject };
+
+// Walks every field of one object, keeping the tick keys. False when anything is off: invalid
+// JSON, a tick key given twice (the general decoder decides which one wins).
+bool walkTickObject(sj::object object, TickSlots& slots, TickSlots* nested, NestedData* data) {
+    for (auto entry : object) {
+        sj::field field;
+        std::string_view key;
+        if (std::move(entry).get(field) || field.unescaped_key().get(key))
+            return false;
+        const int index = tickKeyIndex(key);
+        if (index < 0) {
+            if (!consumeTickValue(field.value()))
+                return false;
+            continue;
+        }
+        if (index == tkData) {
+            if (!nested) { // "data" of the nested object means nothing
+                if (!consumeTickValue(field.value()))
+                    return false;
+                continue;
+            }
+            if (*data != NestedData::none)
+                return false;
+            sj::json_type type;
+            if (field.value().type().get(type))
+                return false;
+            if (type == sj::json_type::object) {
+                *data = NestedData::object;
+                sj::object inner;
+                if (field.value().get_object().get(inner) || !walkTickObject(inner, *nested, nullptr, nullptr))
+                    return false;
+            } else {
+                *data = NestedData::notObject;
+                if (!consumeTickValue(field.value()))
+                    return false;
+            }
+            continue;
+        }
+        if (slots[index].state != TickSlot::State::absent)
+            return false;
+        if (!captureTickValue(field.value(), slots[index]))
+            return false;
+    }
+    return true;
+}
+
+const TickSlot* firstPresentSlot(const TickSlots& slots, std::initializer_list<int> keys) {
+    for (int key : keys) {
+        if (slots[key].present())
+            return &slots[key];
+    }
+    return nullptr;
+}
+
+// The same rule as readWsTick: a number as it is, a text parsed as a decimal, otherwise 0.
+double tickSlotNumber(const TickSlot* slot) {
+    if (!slot)
+        return 0;
+    if (slot->state == TickSlot::State::number)
+        return slot->number;
+    if (slot->state != TickSlot::State::text)
+        return 0;
+    bool ok = false;
+    const double parsed =
+        QString::fromUtf8(slot->text.data(), qsizetype(slot->text.size())).trimmed().toDouble(&ok);
+    return ok ? parsed : 0;
+}
+
+} // namespace
+
+bool WsFrameReader::namesItsKind(const QJsonObject& object) {
+    return object.contains(QLatin1String("type")) || object.contains(QLatin1String("action")) ||
+           object.contains(QLatin1String("event"));
+}
+
+struct WsFrameReader::Impl {
+    sj::parser parser;
+    QStringEncoder encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    std::string utf8;
+    // Symbols as received -> trimmed text; the price stream repeats a few hundred symbols, so a
+    // tick shares its symbol's text instead of allocating one.
+    QHash<QByteArray, QString> symbols;
+
+    enum class Fast { tick, undecided };
+
+    Fast readTick(const QString& text, WsTick& tick);
+    QString symbolText(std::string_view raw);
+};
+
+QString WsFrameReader::Impl::symbolText(std::string_view raw) {
+    const QByteArray key = QByteArray::fromRawData(raw.data(), qsizetype(raw.size()));
+    const auto it = symbols.constFind(key);
+    if (it != symbols.constEnd())
+        return *it;
+    if (symbols.size() >= 4096)
+        symbols.clear();
+    QString symbol = QString::fromUtf8(raw.data(), qsizetype(raw.size())).trimmed();
+    symbols.insert(QByteArray(raw.data(), qsizetype(raw.size())), symbol);
+    return symbol;
+}
+
+WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(const QString& text, WsTick& tick) {
+    const qsizetype room = encoder.requiredSpace(text.size()) + qsizetype(simdjson::SIMDJSON_PADDING);
+    if (qsizetype(utf8.size()) < room)
+        utf8.resize(size_t(room));
+    char* const begin = utf8.data();
+    const char* const end = encoder.appendToBuffer(begin, text);
+    const size_t length = size_t(end - begin);
+
+    sj::document document;
+    sj::object outer;
+    if (parser.iterate(simdjson::padded_string_view(begin, length, utf8.size())).get(document) ||
+        document.get_object().get(outer))
+        return Fast::undecided;
+    TickSlots outerSlots;
+    TickSlots nestedSlots;
+    NestedData data = NestedData::none;
+    if (!walkTickObject(outer, outerSlots, &nestedSlots, &data) || document.current_location().error() != simdjson::OUT_OF_BOUNDS)
+        return Fast::undecided;
+    if (outerSlots[tkType].state != TickSlot::State::absent || outerSlots[tkAction].state != TickSlot::State::absent ||
+        outerSlots[tkEvent].state != TickSlot::State::absent)
+        return Fast::undecided; // a frame that names its kind stays an object
+    const TickSlots& nested = data == NestedData::object ? nestedSlots : outerSlots;
+
+    const TickSlot* symbol = firstPresentSlot(outerSlots, {tkSymbol, tkS});
+    if (!symbol)
+        symbol = firstPresentSlot(nested, {tkSymbol, tkS});
+    if (!symbol || symbol->state != TickSlot::State::text)
+        return Fast::undecided; // no tick, or a symbol whose text form the general rule gives
+    tick.symbol = symbolText(symbol->text);
+    if (tick.symbol.isEmpty())
+        return Fast::undecided;
+
+    const TickSlot* last = firstPresentSlot(nested, {tkLtp, tkLast, tkPrice, tkC});
+    if (!last)
+        last = firstPresentSlot(outerSlots, {tkLtp, tkLast, tkPrice, tkC});
+    tick.bid = tickSlotNumber(firstPresentSlot(nested, {tkBid, tkBuy, tkBuyPrice, tkBp}));
+    tick.ask = tickSlotNumber(firstPresentSlot(nested, {tkAsk, tkSell, tkSellPrice, tkAp}));
+    tick.last = tickSlotNumber(last);
+    tick.changePercent =
+        tickSlotNumber(firstPresentSlot(nested, {tkChangePercent, tkChangePct24h, tkNetChangePercent, tkCp}));
+    return Fast::tick;
+}
+
+WsFrameReader::WsFrameReader(Mode mode) : m_mode(mode), d(std::make_unique<Impl>()) {}
+
+WsFrameReader::~WsFrameReader() = default;
+
+WsFrame WsFrameReader::read(const QString& text) {
+    if (m_mode == Mode::frames)
+        return WsFrame::decode(text);
+    WsTick tick;
+    if (d->readTick(text, tick) == Impl::Fast::tick) {
+        ++m_fastReads;
+        return WsFrame::fromTick(std::move(tick));
+    }
+    WsFrame frame = WsFrame::decode(text);
+    if (frame.isObject() && !namesItsKind(frame.object)) {
+        if (std::optional<WsTick> read = readWsTick(frame.object))
+            return WsFrame::fromTick(std::move(*read));
+    }
+    return frame;
+}
+
+} // namespace brakenvale

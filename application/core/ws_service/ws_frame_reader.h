@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/ws_service/ws_frame.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace brakenvale {
+
+// Turns the text of received frames into WsFrames; one per worker, used on the worker's thread
+// only (it keeps a parser and buffers that are reused from frame to frame).
+//
+// On the price stream (Mode::priceTicks) an object that carries a tick becomes a tick frame,
+// unless it names its kind ("type", "action" or "event": a ping, a pong, an acknowledgement),
+// which stays an object for the connection's own handling.
+// Such frames are read by an on-demand parser straight into a WsTick; whatever that reader is
+// not sure of (another shape, a duplicated key, a symbol that is not a text, invalid JSON) goes
+// through the general decoder and readWsTick, so both ways give the same frame.
+class WsFrameReader {
+public:
+    enum class Mode { frames, priceTicks };
+
+    explicit WsFrameReader(Mode mode = Mode::frames);
+    ~WsFrameReader();
+    WsFrameReader(const WsFrameReader&) = delete;
+    WsFrameReader& operator=(const WsFrameReader&) = delete;
+
+    WsFrame read(const QString& text);
+
+    // Whether an object names its kind and so is never read as a tick here.
+    static bool namesItsKind(const QJsonObject& object);
+
+    // How many frames the on-demand reader settled by itself (read by tests and benchmarks).
+    quint64 fastReads() const { return m_fastReads; }
+
+private:
+    struct Impl;
+    Mode m_mode;
+    std::unique_ptr<Impl> d;
+    quint64 m_fastReads = 0;
+};
+
+} // namespace brakenvale

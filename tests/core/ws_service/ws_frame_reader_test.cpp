@@ -1,0 +1,105 @@
+#include "core/ws_service/ws_frame_reader.h"
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+// What the price stream's reader must give for any text: the general decoder's frame, with an
+// object that carries a tick read into that tick.
+WsFrame generalRead(const QString& text) {
+    WsFrame frame = WsFrame::decode(text);
+    if (frame.isObject() && !WsFrameReader::namesItsKind(frame.object)) {
+        if (std::optional<WsTick> tick = readWsTick(frame.object))
+            return WsFrame::fromTick(*tick);
+    }
+    return frame;
+}
+
+struct ReaderCase {
+    const char* name;
+    const char* text;
+    bool onDemand; // settled by the on-demand reader alone
+    bool staysObject = false; // carries a tick but names its kind
+};
+
+const ReaderCase kReaderCases[] = {
+    {"flat", R"({"symbol":"GOLD","bid":71250.5,"ask":71260,"ltp":71255,"change_percent":-0.25})", true},
+    {"nested", R"({"s":"GOLD","data":{"bp":1,"ap":2,"c":3,"cp":-0.5}})", true},
+    {"outer_last_when_nested_has_none", R"({"s":"GOLD","ltp":9,"data":{"bp":1}})", true},
+    {"nested_symbol_trimmed", R"({"data":{"symbol":" GOLD ","buy":4,"sell_price":"5"}})", true},
+    {"alias_order", R"({"symbol":"GOLD","bp":2,"bid":1,"price":8,"last":7,"change_pct_24h":3})", true},
+    {"prices_as_text", R"({"symbol":"GOLD","bid":"71250.5","ask":" 12 ","ltp":"1e3","cp":"abc","buy":""})", true},
+    {"nulls_are_absent", R"({"symbol":null,"s":"GOLD","bid":null,"buy":3,"data":null})", true},
+    {"other_values_read_as_zero", R"({"symbol":"GOLD","bid":true,"ask":[1],"ltp":{"a":1},"cp":false})", true},
+    {"data_not_an_object", R"({"symbol":"GOLD","data":[1,2],"bid":2})", true},
+    {"escaped_key_and_symbol", R"({"\u0073ymbol":"GO\u004cD","b\u0069d":1.5})", true},
+    {"unicode_symbol", R"({"symbol":"ÄPFEL","bid":1})", true},
+    {"unrelated_nesting", R"({"symbol":"GOLD","meta":{"a":[1,{"b":[true,null,"x"]}]},"bid":1})", true},
+    {"white_space_around", " \n {\"symbol\" : \"GOLD\" , \"bid\" : 1 } \t", true},
+    {"big_numbers", R"({"symbol":"GOLD","bid":123456789012345678901234567890,"ask":9007199254740993,"ltp":-0,"cp":1E-2})", true},
+    {"control_frame_with_a_symbol", R"({"type":"ping","symbol":"GOLD","bid":1})", false, true},
+    {"acknowledgement", R"({"action":"subscribed","symbol":"GOLD"})", false, true},
+    {"null_kind", R"({"event":null,"symbol":"GOLD"})", false, true},
+    {"duplicate_symbol", R"({"symbol":"A","symbol":"B","bid":1})", false},
+    {"duplicate_price", R"({"symbol":"GOLD","bid":1,"bid":2})", false},
+    {"duplicate_data", R"({"s":"GOLD","data":{"bp":1},"data":{"bp":2}})", false},
+    {"number_symbol", R"({"symbol":12,"bid":1})", false},
+    {"fraction_symbol", R"({"symbol":1.5,"bid":1})", false},
+    {"bool_symbol", R"({"s":true})", false},
+    {"blank_symbol", R"({"symbol":"  ","bid":1})", false},
+    {"no_symbol", R"({"type":"hello","bid":1})", false},
+    {"empty_object", "{}", false},
+    {"array", R"([{"symbol":"GOLD"}])", false},
+    {"plain_text", "GOLD 1 2", false},
+    {"trailing_garbage", R"({"symbol":"GOLD","bid":1} x)", false},
+    {"two_objects", R"({"symbol":"GOLD"}{"symbol":"SILVER"})", false},
+    {"bad_literal", R"({"symbol":"GOLD","x":tru})", false},
+    {"bad_nested_value", R"({"symbol":"GOLD","x":[1,]})", false},
+    {"unterminated", R"({"symbol":"GOLD","bid":1)", false},
+    {"number_out_of_range", R"({"symbol":"GOLD","bid":1e400})", false},
+    {"lone_surrogate_escape", R"({"symbol":"GOLD","note":"\ud800"})", false},
+    {"raw_control_character", "{\"symbol\":\"GO\tLD\",\"bid\":1}", false},
+    {"leading_zero", R"({"symbol":"GOLD","bid":01})", false},
+};
+
+TEST(WsFrameReader, PriceStreamReaderAgreesWithTheGeneralDecoder) {
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    for (const ReaderCase& c : kReaderCases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QString::fromUtf8(c.text);
+        const quint64 before = reader.fastReads();
+        // Twice: the second read goes through the reused parser, buffers and symbol texts.
+        for (int round = 0; round < 2; ++round) {
+            const WsFrame read = reader.read(text);
+            EXPECT_EQ(read, generalRead(text));
+            EXPECT_EQ(read.isTick(), read.tick.symbol.size() > 0);
+            if (c.staysObject) {
+                EXPECT_TRUE(read.isObject());
+            }
+        }
+        if (c.onDemand) {
+            EXPECT_EQ(reader.fastReads(), before + 2);
+        }
+    }
+}
+
+TEST(WsFrameReader, ReadsTheTickValues) {
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    EXPECT_EQ(reader.read(QString::fromUtf8(R"({"s":" GOLD ","ltp":9,"data":{"bp":"1.5","ap":2,"cp":-0.5}})")),
+              WsFrame::fromTick(WsTick{QStringLiteral("GOLD"), 1.5, 2, 9, -0.5}));
+    // A longer frame after a short one must not read the short one's leftovers.
+    EXPECT_EQ(reader.read(QString::fromUtf8(R"({"symbol":"SILVER","bid":3})")).tick,
+              (WsTick{QStringLiteral("SILVER"), 3, 0, 0, 0}));
+    EXPECT_EQ(reader.read(QString::fromUtf8(R"({"symbol":"S"})")).tick, (WsTick{QStringLiteral("S"), 0, 0, 0, 0}));
+}
+
+TEST(WsFrameReader, OtherConnectionsKeepTheObject) {
+    WsFrameReader reader(WsFrameReader::Mode::frames);
+    const QString text = QString::fromUtf8(R"({"symbol":"GOLD","bid":1})");
+    EXPECT_EQ(reader.read(text), WsFrame::decode(text));
+    EXPECT_TRUE(reader.read(text).isObject());
+}
+
+} // namespace
+} // namespace brakenvale
