@@ -4,6 +4,7 @@ brakenvale_add_test(core_shell_test
         navigation/windows_update_service_test.cpp
         router/navigator_test.cpp
         router/desktop_routes_test.cpp
+        router/global_escape_shortcut_test.cpp
         observers/route_observers_test.cpp
     DEPENDS core_shell Qt6::Test
 )

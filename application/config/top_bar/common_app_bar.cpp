@@ -13,6 +13,7 @@
 #include "core/widgets/common/connectivity_state_source.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/failure_words.h"
 #include "core/widgets/desktop/common/overlay_host.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
@@ -288,7 +289,7 @@ QString CommonAppBar::lockFailureText(const QString& message) {
     static const QRegularExpression leading(QStringLiteral("^Exception:\\s*"));
     QString text = message;
     text.remove(leading);
-    return text.trimmed().isEmpty() ? QStringLiteral("Failed to lock account.") : text;
+    return text.trimmed().isEmpty() ? QStringLiteral("Failed to lock account.") : withPlainFailureWords(text);
 }
 
 void CommonAppBar::toggleLabels() {
