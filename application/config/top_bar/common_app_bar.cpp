@@ -69,7 +69,8 @@ public:
         setAccessibleDescription(QStringLiteral("button"));
         setFixedHeight(36);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab (Space opens it) without taking the focus from a field on a click.
+        setFocusPolicy(Qt::TabFocus);
         if (!expanded)
             setToolTip(m_label);
     }
@@ -113,6 +114,8 @@ protected:
             content = accent;
         }
         const double iconSize = m_expanded ? 16 : 18;
+        if (hasFocus())
+            wt::paintFocusRing(painter, box, 11, dark);
         if (!m_expanded) {
             SvgIcon::paintGlyph(painter, box, m_icon, iconSize, content);
             return;

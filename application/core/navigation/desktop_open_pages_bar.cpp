@@ -6,6 +6,7 @@
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -193,8 +194,12 @@ void DesktopOpenPagesBar::revealActive() {
         return;
     auto* chip = m_row->findChild<QWidget*>(QStringLiteral("open_page_chip_") + *m_pages->activeRoute(),
                                             Qt::FindDirectChildrenOnly);
-    if (chip)
+    if (chip) {
+        // The chips of this rebuild are laid out first, so their places are final.
+        m_rowLayout->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         m_scroll->ensureWidgetVisible(chip, 40, 0);
+    }
     updateMore();
 }
 

@@ -27,7 +27,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape)
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
             WindowContext::of(this)->overlay()->remove(this);
     }
 };
@@ -128,6 +128,7 @@ TEST_F(GlobalEscapeTest, DialogsTakeTheKeyboardAndModalOnesKeepEscapeAndInput) {
     CommonDialog::closeAll(&window);
     QCoreApplication::processEvents();
     pageField->setFocus();
+    pageField->end(false);
     QTest::keyClicks(pageField, "!");
     EXPECT_EQ(pageField->text(), QStringLiteral("/trades!"));
 }

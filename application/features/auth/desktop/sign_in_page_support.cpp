@@ -1,6 +1,7 @@
 #include "features/auth/desktop/sign_in_page_support.h"
 
 #include "core/widgets/desktop/common/failure_words.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 
 #include "core/network/api_environment_state.h"
 #include "core/themes/theme_colors.h"
@@ -14,6 +15,7 @@
 
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace brakenvale {
@@ -107,6 +109,8 @@ QScrollArea* makeSignInScrollArea() {
     scroll->setPalette(clear);
     scroll->viewport()->setPalette(clear);
     scroll->viewport()->setAutoFillBackground(false);
+    // A thin drawn bar over the backdrop, never the platform's wide one.
+    scroll->verticalScrollBar()->setStyleSheet(widget_tokens::thinScrollBarStyle(false));
     return scroll;
 }
 
