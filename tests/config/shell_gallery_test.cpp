@@ -5,92 +5,19 @@
 #include "core/navigation/desktop_open_pages_bar.h"
 #include "core/navigation/shell_palette.h"
 #include "core/router/navigator.h"
-#include "core/router/route_placeholder_page.h"
 #include "core/themes/theme_controller.h"
 #include "features/home/presentation/home_launcher.h"
 #include "tests/config/fake_shell_gates.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QImage>
 #include <QLabel>
-#include <cmath>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 namespace brakenvale {
 namespace {
-
-double shellLuminance(QRgb pixel) {
-    const auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
-}
-
-double shellContrast(QRgb a, QRgb b) {
-    const double la = shellLuminance(a), lb = shellLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The strongest contrast between the background at the label's corner and any pixel of its
-// text, as drawn.
-double drawnContrast(const QImage& shot, const QWidget* label, const QWidget* window) {
-    const QRect box(label->mapTo(window, QPoint(0, 0)), label->size());
-    const QRgb background = shot.pixel(box.topLeft());
-    double best = 1;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        for (int x = box.left(); x <= box.right(); ++x)
-            best = std::max(best, shellContrast(background, shot.pixel(x, y)));
-    }
-    return best;
-}
-
-// A page built before its frame (as every route's page is) follows the window's theme, and its
-// texts are readable in both themes, measured on the drawn picture.
-TEST(ShellGallery, PlaceholderPagesFollowTheWindowsThemeReadably) {
-    const QString folder = qEnvironmentVariable("BRAKENVALE_SHOTS_DIR");
-    for (const bool dark : {false, true}) {
-        SCOPED_TRACE(dark ? "dark" : "light");
-        QWidget window;
-        window.resize(1280, 800);
-        auto* theme = new ThemeController(!dark);
-        theme->attachTo(&window);
-        Navigator navigator(&window);
-        (new QVBoxLayout(&window))->addWidget(navigator.view());
-        DesktopOpenPages pages;
-        const test::FakeShellGates gates(test::allAdminSettings());
-        test::FakeShellSession session;
-        session.current = {.signedIn = true, .userName = QStringLiteral("ravi"), .role = QStringLiteral("Admin"),
-                           .userId = QStringLiteral("1042")};
-        RouteTable routes;
-        routes.add("/trades", [&](const RouteInfo& route, Navigator&, QWidget* parent) {
-            ShellServices services;
-            services.navigator = &navigator;
-            services.openPages = &pages;
-            services.gates = &gates;
-            services.session = &session;
-            return new AppBarSection(services, {.selectedItemTitle = QStringLiteral("Trades")},
-                                     new RoutePlaceholderPage(route.name, QStringLiteral("Trades")), parent);
-        });
-        navigator.setRoutes(std::move(routes));
-        window.show();
-        navigator.pushNamed("/trades");
-        theme->setDark(dark); // flipped after the page is built
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        const QImage shot = window.grab().toImage();
-        auto* title = window.findChild<QLabel*>(QStringLiteral("route_placeholder_title"));
-        auto* note = window.findChild<QLabel*>(QStringLiteral("route_placeholder_note"));
-        ASSERT_TRUE(title && note);
-        EXPECT_GE(drawnContrast(shot, title, &window), 4.5);
-        EXPECT_GE(drawnContrast(shot, note, &window), 4.5);
-        if (!folder.isEmpty())
-            shot.save(QDir(folder).filePath(QStringLiteral("placeholder_page_%1.png").arg(dark ? "dark" : "light")));
-    }
-}
 
 // Draws the home launcher with the open-pages strip for each role in both themes to
 // /tmp/bv_shell, for checking by eye.

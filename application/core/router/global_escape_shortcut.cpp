@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QPointer>
 #include <QShortcut>
 #include <QWidget>
 
@@ -71,8 +72,14 @@ void GlobalEscapeShortcut::invoke() {
             if (!entry->isVisible())
                 continue;
             if (entry->property(kClosesOnEscape).toBool()) {
+                // The entry gets the key itself; this shortcut stays out of its way meanwhile.
+                QPointer<QShortcut> shortcut = m_shortcut;
+                if (shortcut)
+                    shortcut->setEnabled(false);
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
                 QCoreApplication::sendEvent(entry, &press);
+                if (shortcut)
+                    shortcut->setEnabled(true);
                 return;
             }
             if (qobject_cast<CommonDialog*>(entry))

@@ -60,7 +60,8 @@ void RoutePlaceholderPage::applyTheme() {
     QPalette palette = m_heading->palette();
     palette.setColor(QPalette::WindowText, AppColors::textColor(dark));
     m_heading->setPalette(palette);
-    palette.setColor(QPalette::WindowText, AppColors::supportiveTextColor(dark));
+    // The supportive grey is too faint on the page (below 4.5:1 in one theme): the note is
+    // plain text in the main text colour, set apart by its smaller, regular type.
     m_note->setPalette(palette);
 }
 

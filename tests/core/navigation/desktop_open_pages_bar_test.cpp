@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -63,6 +64,9 @@ TEST_F(OpenPagesBarTest, KeepsTheActiveChipInViewAndShowsWhereMoreChipsAre) {
 
     QTest::mouseClick(named("open_pages_more_right"), Qt::LeftButton);
     EXPECT_GT(bar->scrollOffset(), 0);
+    const QString folder = qEnvironmentVariable("BRAKENVALE_SHOTS_DIR");
+    if (!folder.isEmpty())
+        window.grab().save(QDir(folder).filePath(QStringLiteral("open_pages_strip.png")));
 }
 
 TEST_F(OpenPagesBarTest, TheVerticalWheelAndADragScrollWithoutPickingAChip) {

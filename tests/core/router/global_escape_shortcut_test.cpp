@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,6 +124,9 @@ TEST_F(GlobalEscapeTest, DialogsTakeTheKeyboardAndModalOnesKeepEscapeAndInput) {
     pressEscape();
     EXPECT_EQ(CommonDialog::openDialogs(&window).size(), 1);
     EXPECT_EQ(top(), QStringLiteral("/trades"));
+    const QString folder = qEnvironmentVariable("BRAKENVALE_SHOTS_DIR");
+    if (!folder.isEmpty())
+        window.grab().save(QDir(folder).filePath(QStringLiteral("modal_dialog.png")));
 
     // Gone, the page takes input again.
     CommonDialog::closeAll(&window);

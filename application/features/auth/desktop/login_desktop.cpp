@@ -272,7 +272,7 @@ QWidget* LoginDesktop::buildMfaCard() {
                                        .color = themeColor(ColorRole::accent, false),
                                        .identifier = QStringLiteral("mfa_verify_button")});
     connect(m_verifyButton, &QAbstractButton::clicked, this, &LoginDesktop::handleMfaVerify);
-    auto* back = linkButton(QStringLiteral("Back to login"), QStringLiteral("mfa_back_button"), nullptr);
+    auto* back = linkButton(QStringLiteral("Back to login"), QStringLiteral("mfa_back_button"), true, nullptr);
     connect(back, &QPushButton::clicked, this, [this] { m_deps.actions->cancelMfaLogin(); });
     m_backButton = back;
     m_mfaStep = new LoginMfaStep(true, m_verifyButton, back, card);

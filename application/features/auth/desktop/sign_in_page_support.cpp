@@ -14,6 +14,7 @@
 #include "features/auth/desktop/sign_in_logging.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -164,6 +165,14 @@ void SignInPage::onStateChanged() {
             password->clear();
     }
     render();
+    // The one-time-code step takes the keyboard as it appears (once it is shown).
+    if (reaction.clearMfaCode) {
+        QPointer<QLineEdit> code = m_mfaStep->codeField();
+        QTimer::singleShot(0, this, [code] {
+            if (code && code->isVisible())
+                code->setFocus(Qt::OtherFocusReason);
+        });
+    }
     if (m_state.servers != previous.servers || m_state.serverSearchFailed != previous.serverSearchFailed)
         m_serverPicker->setOptions({});
     m_serverPicker->setLoading(m_state.status == SignInStatus::loadingServer);

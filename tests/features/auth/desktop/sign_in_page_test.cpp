@@ -323,6 +323,12 @@ TEST_F(SignInPageTest, AnEndedSessionLeavesThePasswordFieldEmpty) {
     EXPECT_TRUE(field("password_input")->text().isEmpty());
 }
 
+TEST_F(SignInPageTest, TheOneTimeCodeFieldHasTheKeyboardWhenTheStepAppears) {
+    field("user_name_input") ? field("user_name_input")->setFocus() : page->setFocus();
+    actions.publish({.status = SignInStatus::mfaRequired, .mfaUsername = QStringLiteral("OTPCLIENT")});
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field("mfa_code_input"); }));
+}
+
 TEST_F(SignInPageTest, LegalLinksAreLinksOnlyWhenConfigured) {
     EXPECT_FALSE(find<QAbstractButton>("terms_link")->isEnabled());
     EXPECT_FALSE(find<QAbstractButton>("privacy_link")->isEnabled());
