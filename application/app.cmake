@@ -48,5 +48,7 @@ brakenvale_add_library(app
         config/root/bootstrap_view.cpp
         config/root/root_view.h
         config/root/root_view.cpp
+        config/root/live_connectivity.h
+        config/root/live_connectivity.cpp
     DEPENDS ${app_depends}
 )

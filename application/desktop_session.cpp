@@ -2,6 +2,7 @@
 
 #include "desktop_tools.h"
 
+#include "config/root/live_connectivity.h"
 #include "config/root/root_view.h"
 #include "config/root/session_listeners.h"
 #include "config/shell/app_bar_section.h"
@@ -22,13 +23,17 @@
 #include "core/platform/app_process_restart.h"
 #include "core/router/desktop_navigation.h"
 #include "core/router/desktop_routes.h"
+#include "core/router/global_escape_shortcut.h"
 #include "core/router/navigator.h"
 #include "core/router/page_registry.h"
 #include "core/router/route_placeholder_page.h"
 #include "core/session/session_cache_cleaner.h"
 #include "core/session/session_trigger_settings.h"
 #include "core/session/session_trigger_settings_store.h"
+#include "core/socket/connection_status_cubit.h"
 #include "core/socket/socket_bootstrap.h"
+#include "core/socket/socket_manager.h"
+#include "core/widgets/common/no_internet_connectivity_listener.h"
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
 #include "core/utils/url_opener.h"
@@ -242,7 +247,16 @@ void mountDesktopSession(Engine& engine, RootView& root) {
     navigator->setParent(&root);
     QPointer<Navigator> nav(navigator);
 
+    // The open-pages strip belongs to one session: every sign-out empties it, so no chip of
+    // one user's pages reaches the next user.
+    auto* openPages = new DesktopOpenPages(navigator);
+    QPointer<DesktopOpenPages> strip(openPages);
+
     AuthSessionHooks hooks;
+    hooks.clearOpenPages = [strip] {
+        if (strip)
+            strip->clear();
+    };
     hooks.navigateToDashboard = [nav] { navigateDesktopAndClearStack(nav.data(), kDashboardRoute); };
     hooks.navigateToSignIn = [nav] { navigateDesktopAndClearStack(nav.data(), kSignInRoute); };
 
@@ -345,7 +359,6 @@ void mountDesktopSession(Engine& engine, RootView& root) {
 
     // Every signed-in route opens inside the page frame (rail, open-pages strip); a feature
     // that has no page yet shows the plain "not available" body there.
-    auto* openPages = new DesktopOpenPages(navigator);
     auto* shellSession = new AuthShellSession(bloc, &root);
     auto gates = std::make_shared<TriggerSettingGates>(triggers);
     auto sessionActions = std::make_shared<AuthSessionActions>(sl.get<AuthService>(), bloc);
@@ -358,6 +371,32 @@ void mountDesktopSession(Engine& engine, RootView& root) {
     shell.rail.version = RailVersion{QStringLiteral(BRAKENVALE_VERSION), QString::number(BRAKENVALE_BUILD_NUMBER)};
     shell.rail.productionLocked = environment->isProdTrue();
     shell.rail.environmentLabel = apiEnvironmentName(environment->current()).toUpper();
+
+    // While somebody is signed in, a dropped connection to the trading server turns the rail's
+    // dot red and shows the no-internet notice until the connection is back.
+    std::shared_ptr<SocketManager> socketManager = sl.get<SocketManager>();
+    auto* connectivity = new LiveConnectivity(
+        [socketManager] {
+            if (socketManager)
+                auto reconnecting = socketManager->ensureConnected();
+        },
+        &root);
+    ConnectionStatusCubit& liveStatus = root.connectionStatus();
+    QPointer<ConnectionStatusCubit> liveStatusGuard(&liveStatus);
+    QObject::connect(&liveStatus, &StateHolder::stateChanged, connectivity, [connectivity, liveStatusGuard] {
+        if (liveStatusGuard)
+            connectivity->setConnectionState(liveStatusGuard->state().overall);
+    });
+    QObject::connect(shellSession, &ShellSession::changed, connectivity, [connectivity, shellSession] {
+        connectivity->setSignedIn(shellSession->view().signedIn);
+    });
+    auto* dialogConnectivity = new LiveDialogConnectivity(*connectivity, connectivity);
+    auto* offlineNotice = new DesktopNoInternetNotice(dialogConnectivity);
+    QObject::connect(&root, &QObject::destroyed, [offlineNotice] { delete offlineNotice; });
+    auto* offlineListener = new NoInternetConnectivityListener(nullptr, NoInternetPromptStyle::centeredDialog,
+                                                               *connectivity, offlineNotice, nullptr, &root);
+    offlineListener->setGeometry(0, 0, 0, 0);
+    shell.rail.connectivity = connectivity;
 
     // Newer releases are looked for from the market watch, and offered in a sheet there.
     QPointer<AppUpdateBloc> updates(new AppUpdateBloc(versionRepository, &root));
@@ -420,6 +459,7 @@ void mountDesktopSession(Engine& engine, RootView& root) {
     navigator->setRoutes(DesktopRoutes::getRoutes(*pages, [] {}));
     new DesktopOpenPagesObserver(*navigator, *openPages, navigator);
     new DialogNavigatorObserver(*navigator, navigator);
+    new GlobalEscapeShortcut(&root, *navigator);
     navigator->pushNamed(kSignInRoute);
     root.setNavigator(navigator->view());
 

@@ -22,7 +22,10 @@
 #include "core/widgets/desktop/common/window_context.h"
 #include "injection_container.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPalette>
+#include <QToolTip>
 #include <QNetworkProxyFactory>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -66,6 +69,19 @@ void registerProcessRestart(Engine& engine, PlatformMessenger& messenger) {
             process.reset();
         });
     });
+}
+
+// Tooltips are drawn by our own rule, opaque and square: the platform's translucent, rounded
+// tooltip turns into a black box on an X display without a compositor.
+void installToolTipLook() {
+    QPalette palette = QToolTip::palette();
+    palette.setColor(QPalette::ToolTipBase, QColor(0x1F, 0x29, 0x37));
+    palette.setColor(QPalette::ToolTipText, QColor(0xF9, 0xFA, 0xFB));
+    QToolTip::setPalette(palette);
+    const QString rule = QStringLiteral("QToolTip { background-color: #1F2937; color: #F9FAFB; "
+                                        "border: 1px solid #374151; padding: 4px 8px; font-size: 12px; }");
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()); app && !app->styleSheet().contains(rule))
+        app->setStyleSheet(app->styleSheet() + rule);
 }
 
 QString describe(const std::exception_ptr& error) {
@@ -155,6 +171,7 @@ void startApplication(ApplicationWindow app) {
     crashReporter->start(false);
 
     AppFonts::registerAll();
+    installToolTipLook();
     if (app.window && !ThemeController::of(app.window)) {
         auto* theme = new ThemeController(false);
         theme->attachTo(app.window);

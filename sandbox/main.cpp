@@ -1,15 +1,40 @@
 // brakenvale-sandbox: a local trading server for trying the client without a real one.
 #include "sandbox/app_version_routes.h"
+#include "sandbox/auth_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_routes.h"
 #include "sandbox/sandbox_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QTextStream>
 
 using namespace brakenvale::sandbox;
+
+namespace {
+
+// The setup key an authenticator app takes for a secret (RFC 4648 base32, no padding).
+QString sandboxSetupKey(const QByteArray& secret) {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+    QString key;
+    quint32 buffer = 0;
+    int bits = 0;
+    for (const char byte : secret) {
+        buffer = (buffer << 8) | quint8(byte);
+        bits += 8;
+        while (bits >= 5) {
+            key.append(QLatin1Char(alphabet[(buffer >> (bits - 5)) & 0x1f]));
+            bits -= 5;
+        }
+    }
+    if (bits > 0)
+        key.append(QLatin1Char(alphabet[(buffer << (5 - bits)) & 0x1f]));
+    return key;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -61,11 +86,17 @@ int main(int argc, char** argv) {
                         << "Account " << socket << SandboxServer::kAccountStreamPath << "\n"
                         << "Surveillance " << socket << SandboxServer::kSurveillanceStreamPath << "\n";
     QTextStream accounts(stdout);
+    // The names the sandbox's server search answers with; type three letters of one ("San").
+    accounts << "Servers to search for: Sandbox Primary, Sandbox Backup\n";
     accounts << "Demo accounts (user / password / role):\n";
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (const SandboxAccount& account : SandboxAccounts::all()) {
-        accounts << "  " << account.userName << " / " << account.password << " / " << account.role;
+        accounts << "  " << account.userName << " / "
+                 << (account.password.isEmpty() ? QStringLiteral("(Demo Login button)") : account.password) << " / "
+                 << account.role;
         if (!account.totpSecret.isEmpty())
-            accounts << " (asks for a one-time code)";
+            accounts << " (asks for a one-time code; authenticator setup key " << sandboxSetupKey(account.totpSecret)
+                     << ", code now " << sandboxTotpCode(account.totpSecret, now) << ")";
         if (account.locked)
             accounts << " (locked)";
         if (account.mustChangePassword)

@@ -25,6 +25,8 @@ brakenvale_add_library(core_shell
         router/route_placeholder_page.cpp
         router/desktop_routes.h
         router/desktop_routes.cpp
+        router/global_escape_shortcut.h
+        router/global_escape_shortcut.cpp
         observers/view_user_filter_reset.h
         observers/desktop_open_pages_observer.h
         observers/desktop_open_pages_observer.cpp

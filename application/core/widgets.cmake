@@ -25,6 +25,8 @@ brakenvale_add_library(core_widgets
         widgets/desktop/common/svg_icon.cpp
         widgets/desktop/common/app_toast.h
         widgets/desktop/common/app_toast.cpp
+        widgets/desktop/common/failure_words.h
+        widgets/desktop/common/failure_words.cpp
         widgets/desktop/common/confirm_action_dialog.h
         widgets/desktop/common/confirm_action_dialog.cpp
         widgets/desktop/common/dialog_connectivity.h

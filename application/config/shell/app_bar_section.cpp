@@ -146,7 +146,7 @@ void AppBarSection::refresh() {
 
     CommonAppBarInputs rail;
     rail.shownUserName = m_userName;
-    rail.selectedIndex = m_in.selectedIndex;
+    rail.selectedIndex = shownTabIndex();
     QPointer<AppBarSection> self(this);
     rail.onTabSelected = [self](int index) {
         if (self)
@@ -161,10 +161,32 @@ void AppBarSection::refresh() {
     rail.onExportPdf = m_in.onExportPdf;
     rail.onExportExcel = m_in.onExportExcel;
     rail.dropdownSelections = m_dropdownSelections;
+    // A page built for a menu entry without its tab index marks the tab that holds the entry.
+    if (rail.selectedIndex >= 0 && rail.dropdownSelections.contains(-1))
+        rail.dropdownSelections.insert(rail.selectedIndex, rail.dropdownSelections.take(-1));
     if (!role.isEmpty())
         rail.userRole = role;
     rail.shownUserId = m_userId;
     m_rail->setInputs(std::move(rail));
+}
+
+int AppBarSection::shownTabIndex() const {
+    if (m_in.selectedIndex >= 0 || !m_in.selectedItemTitle)
+        return m_in.selectedIndex;
+    const QString& title = *m_in.selectedItemTitle;
+    for (int i = 0; i < m_tabs.size(); ++i) {
+        if (m_tabs.at(i).label == title)
+            return i;
+    }
+    for (int i = 0; i < m_tabs.size(); ++i) {
+        if (!m_tabs.at(i).items)
+            continue;
+        for (const MenuItemData& entry : *m_tabs.at(i).items) {
+            if (entry.label == title)
+                return i;
+        }
+    }
+    return -1;
 }
 
 void AppBarSection::syncTabsIfNeeded(const QString& role, bool demo) {

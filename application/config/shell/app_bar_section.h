@@ -97,6 +97,9 @@ private:
     void syncTabsIfNeeded(const QString& role, bool demo);
     void initializeTabs();
     void bindEntries(int tabIndex, QList<MenuItemData>& entries);
+    // The tab marked on the rail: the given index, else the tab labelled with the page's entry
+    // title or whose menu holds that entry; -1 when none does.
+    int shownTabIndex() const;
     void navigateToPage(int tabIndex, const QString& title, const QString& route);
     void setDropdownSelection(int index, const QString& title);
     void registerOpenPage();

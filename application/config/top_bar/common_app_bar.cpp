@@ -13,6 +13,7 @@
 #include "core/widgets/common/connectivity_state_source.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/failure_words.h"
 #include "core/widgets/desktop/common/overlay_host.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
@@ -68,7 +69,8 @@ public:
         setAccessibleDescription(QStringLiteral("button"));
         setFixedHeight(36);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab (Space opens it) without taking the focus from a field on a click.
+        setFocusPolicy(Qt::TabFocus);
         if (!expanded)
             setToolTip(m_label);
     }
@@ -112,6 +114,8 @@ protected:
             content = accent;
         }
         const double iconSize = m_expanded ? 16 : 18;
+        if (hasFocus())
+            wt::paintFocusRing(painter, box, 11, dark);
         if (!m_expanded) {
             SvgIcon::paintGlyph(painter, box, m_icon, iconSize, content);
             return;
@@ -288,7 +292,7 @@ QString CommonAppBar::lockFailureText(const QString& message) {
     static const QRegularExpression leading(QStringLiteral("^Exception:\\s*"));
     QString text = message;
     text.remove(leading);
-    return text.trimmed().isEmpty() ? QStringLiteral("Failed to lock account.") : text;
+    return text.trimmed().isEmpty() ? QStringLiteral("Failed to lock account.") : withPlainFailureWords(text);
 }
 
 void CommonAppBar::toggleLabels() {

@@ -1,5 +1,7 @@
 #include "config/top_bar/dropdown_menu.h"
 
+#include "core/router/global_escape_shortcut.h"
+
 #include "core/di/semantic_identifiers.h"
 
 #include "config/top_bar/header_clock_text.h"
@@ -67,6 +69,7 @@ DropdownMenuItem::DropdownMenuItem(QString label, bool selected, QWidget* parent
     setAccessibleDescription(QStringLiteral("button"));
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(kRowHeight);
+    setMouseTracking(true);
 }
 
 QSize DropdownMenuItem::sizeHint() const {
@@ -81,8 +84,14 @@ void DropdownMenuItem::setHighlighted(bool highlighted) {
 }
 
 void DropdownMenuItem::enterEvent(QEnterEvent* event) {
-    Q_EMIT hoverChanged(true);
+    // Not yet: a menu opening under the pointer sends an enter without any movement.
     QWidget::enterEvent(event);
+}
+
+void DropdownMenuItem::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_highlighted)
+        Q_EMIT hoverChanged(true);
+    QWidget::mouseMoveEvent(event);
 }
 
 void DropdownMenuItem::leaveEvent(QEvent* event) {
@@ -143,6 +152,7 @@ DropdownMenu::DropdownMenu(QString title, QList<MenuItemData> entries, std::func
       m_panel(new QFrame(this)) {
     setObjectName(QStringLiteral("nav_dropdown_menu"));
     setFocusPolicy(Qt::StrongFocus);
+    setProperty(GlobalEscapeShortcut::kClosesOnEscape, true);
     const bool dark = ThemeController::isDark(parent);
     m_panel->setObjectName(QStringLiteral("nav_dropdown_panel"));
     m_panel->setStyleSheet(QStringLiteral("QFrame#nav_dropdown_panel { background: %1; border: 1px solid %2; "
@@ -165,7 +175,8 @@ DropdownMenu::DropdownMenu(QString title, QList<MenuItemData> entries, std::func
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }") +
+                          wt::thinScrollBarStyle(dark));
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);

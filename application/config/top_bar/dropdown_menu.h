@@ -14,7 +14,9 @@ class QVBoxLayout;
 namespace brakenvale {
 
 // One row of a pop-out menu ("nav_menu_" + label): a dot, the label on at most two lines; accent
-// looks when selected or highlighted. Entering and leaving report through `hoverChanged`.
+// looks when selected or highlighted. The pointer moving over the row and leaving it report
+// through `hoverChanged`; a row that merely appears under a resting pointer reports nothing,
+// so a menu opens with nothing highlighted.
 class DropdownMenuItem : public QWidget {
     Q_OBJECT
 
@@ -36,6 +38,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:

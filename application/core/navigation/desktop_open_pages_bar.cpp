@@ -6,12 +6,15 @@
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
 
 namespace brakenvale {
 
@@ -88,6 +91,48 @@ private:
     QRect m_closeRect;
 };
 
+// The end of the strip that has more chips beyond it: a fade into the page and a chevron.
+class MoreChipsEdge : public QWidget {
+public:
+    MoreChipsEdge(bool left, std::function<void()> onClick, QWidget* parent)
+        : QWidget(parent), m_left(left), m_onClick(std::move(onClick)) {
+        setObjectName(left ? QStringLiteral("open_pages_more_left") : QStringLiteral("open_pages_more_right"));
+        setAccessibleName(left ? QStringLiteral("Earlier pages") : QStringLiteral("Later pages"));
+        setCursor(Qt::PointingHandCursor);
+        setFixedWidth(34);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const bool dark = AppColors::isDarkMode(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor page = widget_tokens::surface(dark);
+        QColor clear = page;
+        clear.setAlphaF(0);
+        QLinearGradient fade(QPointF(m_left ? width() : 0, 0), QPointF(m_left ? 0 : width(), 0));
+        fade.setColorAt(0, clear);
+        fade.setColorAt(0.55, page);
+        fade.setColorAt(1, page);
+        painter.fillRect(rect(), fade);
+        const double top = DesktopOpenPages::kStripGap;
+        const QRectF box(m_left ? 2 : width() - 24, top + (DesktopOpenPages::kChipHeight - 22) / 2, 22, 22);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(widget_tokens::chromeBorder(dark));
+        painter.drawEllipse(box);
+        SvgIcon::paintGlyph(painter, box, m_left ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"),
+                            16, widget_tokens::primaryText(dark));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick)
+            m_onClick();
+    }
+
+private:
+    bool m_left;
+    std::function<void()> m_onClick;
+};
+
 } // namespace
 
 DesktopOpenPagesBar::DesktopOpenPagesBar(DesktopOpenPages& pages, Navigator& navigator, QWidget* parent)
@@ -107,8 +152,105 @@ DesktopOpenPagesBar::DesktopOpenPagesBar(DesktopOpenPages& pages, Navigator& nav
     m_scroll->setWidget(m_row);
     m_rowLayout->setContentsMargins(12, int(DesktopOpenPages::kStripGap), 12, 0);
     m_rowLayout->setSpacing(6);
+    QPointer<DesktopOpenPagesBar> guard(this);
+    m_moreLeft = new MoreChipsEdge(true, [guard] { if (guard) guard->scrollBy(-160); }, this);
+    m_moreRight = new MoreChipsEdge(false, [guard] { if (guard) guard->scrollBy(160); }, this);
+    m_moreLeft->hide();
+    m_moreRight->hide();
+    m_scroll->viewport()->installEventFilter(this);
+    m_row->installEventFilter(this);
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DesktopOpenPagesBar::updateMore);
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this, &DesktopOpenPagesBar::updateMore);
     connect(&pages, &DesktopOpenPages::changed, this, &DesktopOpenPagesBar::rebuild);
     rebuild();
+}
+
+int DesktopOpenPagesBar::scrollOffset() const { return m_scroll->horizontalScrollBar()->value(); }
+
+int DesktopOpenPagesBar::maximumScrollOffset() const { return m_scroll->horizontalScrollBar()->maximum(); }
+
+void DesktopOpenPagesBar::scrollBy(int delta) {
+    QScrollBar* bar = m_scroll->horizontalScrollBar();
+    bar->setValue(bar->value() + delta);
+}
+
+void DesktopOpenPagesBar::updateMore() {
+    const QScrollBar* bar = m_scroll->horizontalScrollBar();
+    m_moreLeft->setGeometry(0, 0, m_moreLeft->width(), height());
+    m_moreRight->setGeometry(width() - m_moreRight->width(), 0, m_moreRight->width(), height());
+    m_moreLeft->setVisible(bar->value() > bar->minimum());
+    m_moreRight->setVisible(bar->value() < bar->maximum());
+    m_moreLeft->raise();
+    m_moreRight->raise();
+}
+
+void DesktopOpenPagesBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateMore();
+}
+
+void DesktopOpenPagesBar::revealActive() {
+    if (!m_pages || !m_pages->activeRoute())
+        return;
+    auto* chip = m_row->findChild<QWidget*>(QStringLiteral("open_page_chip_") + *m_pages->activeRoute(),
+                                            Qt::FindDirectChildrenOnly);
+    if (chip) {
+        // The chips of this rebuild are laid out first, so their places are final.
+        m_rowLayout->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        m_scroll->ensureWidgetVisible(chip, 40, 0);
+    }
+    updateMore();
+}
+
+bool DesktopOpenPagesBar::eventFilter(QObject* watched, QEvent* event) {
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    const bool inStrip = widget && (widget == m_scroll->viewport() || widget == m_row || m_row->isAncestorOf(widget));
+    if (!inStrip)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Wheel: {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        // The vertical wheel scrolls the strip sideways; a sideways wheel scrolls it too.
+        const int step = delta.x() != 0 ? delta.x() : delta.y();
+        scrollBy(-step / 2);
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton) {
+            m_pressAt = press->globalPosition().toPoint();
+            m_pressOffset = scrollOffset();
+            m_dragging = false;
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (!m_pressAt || !(move->buttons() & Qt::LeftButton))
+            break;
+        const int dx = move->globalPosition().toPoint().x() - m_pressAt->x();
+        if (!m_dragging && std::abs(dx) >= 6)
+            m_dragging = true;
+        if (m_dragging) {
+            m_scroll->horizontalScrollBar()->setValue(m_pressOffset - dx);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        const bool dragged = m_dragging;
+        m_pressAt.reset();
+        m_dragging = false;
+        if (dragged)
+            return true; // a drag does not pick the chip it ended on
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize DesktopOpenPagesBar::sizeHint() const { return {400, int(DesktopOpenPages::kStripHeight)}; }
@@ -139,9 +281,16 @@ void DesktopOpenPagesBar::rebuild() {
             if (next && self->m_navigator)
                 self->m_navigator->pushReplacementNamed(*next);
         };
-        m_rowLayout->addWidget(new OpenPageChip(route, page.title, active, onSelect, onClose, m_row));
+        auto* chip = new OpenPageChip(route, page.title, active, onSelect, onClose, m_row);
+        chip->installEventFilter(this);
+        m_rowLayout->addWidget(chip);
     }
     m_rowLayout->addStretch();
+    // Once the new chips are laid out.
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->revealActive();
+    });
 }
 
 } // namespace brakenvale

@@ -17,11 +17,17 @@ DialogNavigatorObserver::DialogNavigatorObserver(Navigator& navigator, QObject* 
 }
 
 void DialogNavigatorObserver::scheduleCloseAll() {
-    QPointer<QWidget> view(m_navigator->view());
-    QTimer::singleShot(0, this, [view] {
-        if (view)
-            CommonDialog::closeAll(view);
-    });
+    QWidget* view = m_navigator->view();
+    if (!view)
+        return;
+    // Only the dialogs open when the page changed: a tool that the new page opens for the
+    // route that brought it (after its first frame) survives the change.
+    QList<QPointer<CommonDialog>> open;
+    for (CommonDialog* dialog : CommonDialog::openDialogs(view))
+        open.append(dialog);
+    if (open.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [open] { CommonDialog::closeDialogs(open); });
 }
 
 } // namespace brakenvale

@@ -1,7 +1,9 @@
 #include "core/router/route_placeholder_page.h"
 
 #include "core/themes/app_colors.h"
+#include "core/themes/theme_controller.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -13,27 +15,54 @@ RoutePlaceholderPage::RoutePlaceholderPage(const QString& routeName, const QStri
     setProperty("routeName", routeName);
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
-    auto* heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("route_placeholder_title"));
-    heading->setTextFormat(Qt::PlainText);
-    heading->setAlignment(Qt::AlignCenter);
-    QFont font = heading->font();
+    m_heading = new QLabel(title, this);
+    m_heading->setObjectName(QStringLiteral("route_placeholder_title"));
+    m_heading->setTextFormat(Qt::PlainText);
+    m_heading->setAlignment(Qt::AlignCenter);
+    QFont font = m_heading->font();
     font.setPointSizeF(16);
     font.setBold(true);
-    heading->setFont(font);
-    auto* note = new QLabel(QStringLiteral("This page is not available yet."), this);
-    note->setObjectName(QStringLiteral("route_placeholder_note"));
-    note->setTextFormat(Qt::PlainText);
-    note->setAlignment(Qt::AlignCenter);
-    const bool dark = AppColors::isDarkMode(parent);
-    QPalette palette = heading->palette();
-    palette.setColor(QPalette::WindowText, AppColors::textColor(dark));
-    heading->setPalette(palette);
-    palette.setColor(QPalette::WindowText, AppColors::supportiveTextColor(dark));
-    note->setPalette(palette);
-    layout->addWidget(heading);
-    layout->addWidget(note);
+    m_heading->setFont(font);
+    m_note = new QLabel(QStringLiteral("This page is not available yet."), this);
+    m_note->setObjectName(QStringLiteral("route_placeholder_note"));
+    m_note->setTextFormat(Qt::PlainText);
+    m_note->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_heading);
+    layout->addWidget(m_note);
     layout->addStretch();
+    followTheme();
+}
+
+void RoutePlaceholderPage::showEvent(QShowEvent* event) {
+    followTheme();
+    QWidget::showEvent(event);
+}
+
+void RoutePlaceholderPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ParentChange)
+        followTheme();
+    QWidget::changeEvent(event);
+}
+
+void RoutePlaceholderPage::followTheme() {
+    ThemeController* controller = ThemeController::of(this);
+    if (controller != m_theme) {
+        disconnect(m_themeConnection);
+        m_theme = controller;
+        if (controller)
+            m_themeConnection = connect(controller, &ThemeController::darkChanged, this, [this] { applyTheme(); });
+    }
+    applyTheme();
+}
+
+void RoutePlaceholderPage::applyTheme() {
+    const bool dark = AppColors::isDarkMode(this);
+    QPalette palette = m_heading->palette();
+    palette.setColor(QPalette::WindowText, AppColors::textColor(dark));
+    m_heading->setPalette(palette);
+    // The supportive grey is too faint on the page (below 4.5:1 in one theme): the note is
+    // plain text in the main text colour, set apart by its smaller, regular type.
+    m_note->setPalette(palette);
 }
 
 } // namespace brakenvale

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,32 @@ TEST_F(RouteObserversTest, APageChangeClosesEveryDialogAfterTheCurrentTurn) {
     EXPECT_EQ(CommonDialog::openDialogs(&window).size(), 2);
     QCoreApplication::processEvents();
     EXPECT_EQ(CommonDialog::openDialogs(&window).size(), 0);
+}
+
+// A page that opens a tool after its first frame (the market watch brought back for a tool)
+// keeps that tool: only the dialogs open at the change are closed.
+TEST_F(RouteObserversTest, ADialogThatTheNewPageOpensSurvivesTheChangeThatBroughtIt) {
+    RouteTable table;
+    for (const char* name : {"/trades", "/market-watch"}) {
+        table.add(QString::fromLatin1(name), [](const RouteInfo& route, Navigator&, QWidget* parent) {
+            auto* page = new QLabel(route.name, parent);
+            if (route.argument.isValid()) {
+                QTimer::singleShot(0, page, [page] {
+                    CommonDialog::show(page, {.title = QStringLiteral("Tool"), .content = new QLabel("t")});
+                });
+            }
+            return page;
+        });
+    }
+    navigator.setRoutes(std::move(table));
+    navigator.pushNamed("/trades");
+    CommonDialog::show(navigator.topPage(), {.title = QStringLiteral("Old"), .content = new QLabel("o")});
+    navigator.pushReplacementNamed("/market-watch", QStringLiteral("tool"));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const QList<CommonDialog*> open = CommonDialog::openDialogs(&window);
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.first()->title(), QStringLiteral("Tool"));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "core/utils/soft_assert.h"
 #include "core/widgets/mobile/mobile_palette.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -63,9 +66,10 @@ private:
 // until the choice itself removes the focus.
 class OptionRow : public QWidget {
 public:
-    OptionRow(const QString& label, QWidget* leading, int height, bool desktop, QColor hoverTint,
+    OptionRow(const QString& label, QWidget* leading, int height, bool desktop, QColor hoverTint, bool highlighted,
               std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent), m_desktop(desktop), m_hoverTint(hoverTint), m_onTap(std::move(onTap)) {
+        : QWidget(parent), m_desktop(desktop), m_highlighted(highlighted), m_hoverTint(hoverTint),
+          m_onTap(std::move(onTap)) {
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
         setFixedHeight(height);
@@ -88,8 +92,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (m_desktop && underMouse())
+        // The keyboard's row is drawn as the pointer's is, and stronger, so it is seen.
+        if (m_highlighted) {
+            QColor strong = m_hoverTint;
+            strong.setAlphaF(std::min(1.0, m_hoverTint.alphaF() * 2.5));
+            QPainter(this).fillRect(rect(), strong);
+        } else if (m_desktop && underMouse()) {
             QPainter(this).fillRect(rect(), m_hoverTint);
+        }
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -98,6 +108,7 @@ protected:
 
 private:
     bool m_desktop;
+    bool m_highlighted;
     QColor m_hoverTint;
     std::function<void()> m_onTap;
 };
@@ -209,6 +220,7 @@ bool BvTextFieldDropdown::eventFilter(QObject* watched, QEvent* event) {
             if (key == Qt::Key_Down || key == Qt::Key_Up) {
                 const int step = key == Qt::Key_Down ? 1 : -1;
                 m_highlighted = int((m_highlighted + step + m_shown.size()) % m_shown.size());
+                refreshPanel();
                 return true;
             }
         }
@@ -331,7 +343,9 @@ void BvTextFieldDropdown::closePanel() {
 }
 
 void BvTextFieldDropdown::refreshPanel() {
-    if (!m_field->hasFocus() || m_shown.isEmpty() || m_resetPending) {
+    const QString empty =
+        !m_loading && m_shown.isEmpty() && m_options.emptyText ? m_options.emptyText() : QString();
+    if (!m_field->hasFocus() || (m_shown.isEmpty() && empty.isEmpty()) || m_resetPending) {
         closePanel();
         return;
     }
@@ -357,17 +371,39 @@ void BvTextFieldDropdown::refreshPanel() {
         loading->setContentsMargins(12, 0, 12, 0);
         column->addWidget(loading);
         content = height;
+    } else if (m_shown.isEmpty()) {
+        const double height = desktop ? kDesktopLoadingRowHeight : kMobileRowHeight;
+        auto* note = new ElidedLabel(empty, rowFont(m_options.variant), rows);
+        note->setObjectName(QStringLiteral("bvDropdownEmpty"));
+        note->setToolTip(empty);
+        note->setFixedHeight(qRound(height));
+        note->setContentsMargins(12, 0, 12, 0);
+        column->addWidget(note);
+        content = height;
     } else {
         const QColor hover = withOpacity(border, 0.08);
-        for (const QVariant& option : std::as_const(m_shown)) {
+        OptionRow* current = nullptr;
+        for (int i = 0; i < m_shown.size(); ++i) {
+            const QVariant option = m_shown.at(i);
             QWidget* leading = m_options.optionLeading ? m_options.optionLeading(option) : nullptr;
             const double height = desktop ? desktopRowHeight(leading != nullptr) : kMobileRowHeight;
             auto* row = new OptionRow(
-                m_options.optionLabel(option), leading, qRound(height), desktop, hover,
+                m_options.optionLabel(option), leading, qRound(height), desktop, hover, i == m_highlighted,
                 [this, option] { choose(option, true); }, rows);
             row->setObjectName(m_options.optionId ? m_options.optionId(option) : QStringLiteral("bvDropdownOption"));
+            row->setProperty("highlighted", i == m_highlighted);
+            if (i == m_highlighted)
+                current = row;
             column->addWidget(row);
             content += height;
+        }
+        if (current) {
+            QPointer<QScrollArea> list = m_panel->list();
+            QPointer<QWidget> target = current;
+            QTimer::singleShot(0, this, [list, target] {
+                if (list && target)
+                    list->ensureWidgetVisible(target, 0, 0);
+            });
         }
     }
     column->addStretch(1);
@@ -387,7 +423,7 @@ void BvTextFieldDropdown::refreshPanel() {
         width = qMax(0.0, overlay->width() - kMobileSideRoom);
         const double room = overlay->height() - fieldBottomLeft.y();
         height =
-            mobilePanelHeight(m_loading ? 1 : int(m_shown.size()), kMobileRowHeight, m_options.panelMaxHeight, room);
+            mobilePanelHeight(m_loading || m_shown.isEmpty() ? 1 : int(m_shown.size()), kMobileRowHeight, m_options.panelMaxHeight, room);
     }
     // Scrolls only when the rows exceed the panel by more than half a pixel.
     const bool scrolls = content - height > 0.5;

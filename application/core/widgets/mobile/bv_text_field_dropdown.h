@@ -32,6 +32,9 @@ struct BvTextFieldDropdownOptions {
     std::function<QString(const QVariant&)> optionId;
     // A leading element of an option's row, or nullptr; the row takes ownership.
     std::function<QWidget*(const QVariant&)> optionLeading;
+    // When no option is on offer and this gives a text, the panel shows it as one row that
+    // cannot be chosen (a failed search says so there).
+    std::function<QString()> emptyText;
 };
 
 // A text field with suggestions below it. Every focus gain offers the full list (the whole

@@ -36,6 +36,7 @@ SignInViewState AuthBlocSignInActions::viewStateOf(const AuthState& state) {
             view.servers.append({QString::number(server.id), server.serverName, server.logo});
     view.mfaUsername = state.mfaUsername.value_or(QString());
     view.mfaSubmitting = state.mfaSubmitting;
+    view.serverSearchFailed = state.serverSearchFailed;
     if (state.userData)
         view.user = PasswordPromptUser{state.userData->userId().value_or(QString()),
                                        state.userData->userName().value_or(QString()),

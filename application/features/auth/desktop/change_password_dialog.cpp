@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
+#include "core/widgets/desktop/common/failure_words.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "features/auth/desktop/change_password_bloc.h"
 #include "features/auth/desktop/custom_button.h"
@@ -168,6 +169,8 @@ CustomInputField* ChangePasswordContent::passwordField(const QString& hint, cons
         if (!m_clearingFields)
             clearMessage();
     });
+    // Enter in any field submits the form, as the button would.
+    connect(field->lineEdit(), &QLineEdit::returnPressed, this, &ChangePasswordContent::submit);
     return field;
 }
 
@@ -188,7 +191,7 @@ void ChangePasswordContent::setMessage(const QString& text, bool success) {
         QStringLiteral(
             "QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 8px 10px; }")
             .arg(colour.name(QColor::HexRgb), rgba(colour, 0.08), rgba(colour, 0.35)));
-    m_message->setText(text);
+    m_message->setText(withPlainFailureWords(text));
     m_message->show();
 }
 
@@ -293,6 +296,8 @@ CommonDialog* ChangePasswordDialog::show(QWidget* context, const QString& userNa
     dialog.duplicateKey =
         options.isMandatory ? QStringLiteral("mandatory-change-password") : QStringLiteral("change-password");
     dialog.allowClose = !options.isMandatory;
+    // The mandatory change holds the whole window: nothing behind it can start another session.
+    dialog.modal = options.isMandatory;
     dialog.isDarkMode = ThemeController::isDark(context);
     dialog.contentBuilder = [context, userName, options, withType](std::function<void()> close) -> QWidget* {
         ChangePasswordContentOptions content;

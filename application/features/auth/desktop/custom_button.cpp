@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/app_semantics.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -114,6 +115,8 @@ void CustomButton::paintEvent(QPaintEvent*) {
     painter.drawText(textBox.translated(0, 1), Qt::AlignVCenter | Qt::AlignLeft, label);
     painter.setPen(textColor);
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, label);
+    if (hasFocus())
+        widget_tokens::paintFocusRing(painter, face, radius, false);
 }
 
 } // namespace brakenvale

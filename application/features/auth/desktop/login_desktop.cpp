@@ -76,15 +76,18 @@ QLabel* textLabel(const QString& text, int pixelSize, bool bold, ColorRole colou
     return label;
 }
 
-QPushButton* linkButton(const QString& text, const QString& identifier, QWidget* parent) {
+// A legal link; without a configured address it is plain muted text that does nothing.
+QPushButton* linkButton(const QString& text, const QString& identifier, bool configured, QWidget* parent) {
     auto* button = new QPushButton(QString(text).replace(u'&', QStringLiteral("&&")), parent);
     applySemantics(button, identifier, text);
     button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, themeColor(ColorRole::accent, false));
-    button->setPalette(palette);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px; }"));
+    button->setCursor(configured ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    button->setEnabled(configured);
+    button->setFocusPolicy(configured ? Qt::StrongFocus : Qt::NoFocus);
+    const QColor colour = themeColor(configured ? ColorRole::accent : ColorRole::mutedText, false);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px; color: %1; }"
+                                         " QPushButton:focus { border: 1px solid %1; border-radius: 4px; }")
+                              .arg(colour.name()));
     return button;
 }
 
@@ -179,7 +182,8 @@ QWidget* LoginDesktop::buildForm() {
     QPointer<LoginDesktop> self(this);
     configureServerPicker(
         picker, m_deps, [self] { return self ? self->m_serverField->text() : QString(); },
-        [self] { return self ? self->m_state.servers : QList<SignInServer>(); });
+        [self] { return self ? self->m_state.servers : QList<SignInServer>(); },
+        [self] { return self && self->m_state.serverSearchFailed; });
     picker.onSelected = [this](const QVariant& option) { onServerChosen(option); };
     m_serverPicker = new BvTextFieldDropdown(m_serverField, picker, form);
     connect(m_serverField, &QLineEdit::textEdited, this, &LoginDesktop::onServerSearchChanged);
@@ -245,10 +249,15 @@ QWidget* LoginDesktop::buildForm() {
     educational->setAlignment(Qt::AlignCenter);
     footer->addWidget(educational);
     footer->addWidget(new AppVersionTile(m_deps.versionBloc, true, form));
-    auto* terms = linkButton(QStringLiteral("Terms & Conditions"), QStringLiteral("terms_link"), form);
+    const auto configured = [this](const char* key) {
+        return m_deps.environment && !m_deps.environment->readEnv(QString::fromLatin1(key)).trimmed().isEmpty();
+    };
+    auto* terms =
+        linkButton(QStringLiteral("Terms & Conditions"), QStringLiteral("terms_link"), configured("TERMS_URL"), form);
     connect(terms, &QPushButton::clicked, this, [this] { openLegal(QStringLiteral("TERMS_URL")); });
     footer->addWidget(terms, 0, Qt::AlignHCenter);
-    auto* privacy = linkButton(QStringLiteral("Privacy Policy"), QStringLiteral("privacy_link"), form);
+    auto* privacy =
+        linkButton(QStringLiteral("Privacy Policy"), QStringLiteral("privacy_link"), configured("PRIVACY_URL"), form);
     connect(privacy, &QPushButton::clicked, this, [this] { openLegal(QStringLiteral("PRIVACY_URL")); });
     footer->addWidget(privacy, 0, Qt::AlignHCenter);
     column->addWidget(enter(Interval::footer, footerBlock));
@@ -263,7 +272,7 @@ QWidget* LoginDesktop::buildMfaCard() {
                                        .color = themeColor(ColorRole::accent, false),
                                        .identifier = QStringLiteral("mfa_verify_button")});
     connect(m_verifyButton, &QAbstractButton::clicked, this, &LoginDesktop::handleMfaVerify);
-    auto* back = linkButton(QStringLiteral("Back to login"), QStringLiteral("mfa_back_button"), nullptr);
+    auto* back = linkButton(QStringLiteral("Back to login"), QStringLiteral("mfa_back_button"), true, nullptr);
     connect(back, &QPushButton::clicked, this, [this] { m_deps.actions->cancelMfaLogin(); });
     m_backButton = back;
     m_mfaStep = new LoginMfaStep(true, m_verifyButton, back, card);
@@ -339,6 +348,10 @@ void LoginDesktop::handleLogin() {
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
     m_deps.actions->login(m_userName->text().trimmed().toUpper(), m_password->text().trimmed(), m_server.serverId());
+}
+
+QLineEdit* LoginDesktop::passwordInput() const {
+    return m_password ? m_password->field() : nullptr;
 }
 
 QLineEdit* LoginDesktop::serverInput() const {

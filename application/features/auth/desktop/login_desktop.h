@@ -58,6 +58,7 @@ private:
     void render() override;
     void showOwnToast(const QString& message) override;
     QLineEdit* serverInput() const override;
+    QLineEdit* passwordInput() const override;
     QWidget* enter(LoginEntranceAnimations::Interval interval, QWidget* block);
     QWidget* buildForm();
     QWidget* buildMfaCard();

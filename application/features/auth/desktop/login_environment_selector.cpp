@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -106,6 +107,14 @@ private:
 
     void paintDesktop() {
         QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // The fills stay inside the bar's rounded outline, so the end segments keep its corners.
+        if (const QWidget* bar = parentWidget()) {
+            QPainterPath outline;
+            outline.addRoundedRect(QRectF(bar->rect()).adjusted(0.75, 0.75, -0.75, -0.75).translated(-QPointF(pos())),
+                                   10, 10);
+            painter.setClipPath(outline);
+        }
         const bool selected = m_owner->selected() == m_choice.environment;
         const QColor accent = themeColor(ColorRole::accent, false);
         if (selected) {

@@ -1,5 +1,7 @@
 #include "features/auth/desktop/login_gradient_button.h"
 
+#include "core/widgets/desktop/common/widget_tokens.h"
+
 #include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "features/auth/desktop/login_input_field.h"
@@ -74,6 +76,8 @@ void LoginGradientButton::paintEvent(QPaintEvent*) {
     const QRectF textBox = box.adjusted(kBadge + 16, 0, -(kBadge + 16), 0);
     painter.drawText(textBox, Qt::AlignCenter,
                      painter.fontMetrics().elidedText(displayText(), Qt::ElideRight, int(textBox.width())));
+    if (hasFocus())
+        widget_tokens::paintFocusRing(painter, box, radius, false);
 }
 
 } // namespace brakenvale

@@ -222,7 +222,8 @@ QWidget* LoginMobile::buildForm() {
     QPointer<LoginMobile> self(this);
     configureServerPicker(
         picker, m_deps, [self] { return self ? self->m_serverField->text() : QString(); },
-        [self] { return self ? self->m_state.servers : QList<SignInServer>(); });
+        [self] { return self ? self->m_state.servers : QList<SignInServer>(); },
+        [self] { return self && self->m_state.serverSearchFailed; });
     picker.onSelected = [this](const QVariant& option) { onServerChosen(option); };
     m_serverPicker = new BvTextFieldDropdown(m_serverField, picker, form);
     m_serverPicker->setObjectName(QStringLiteral("login_server_dropdown"));
@@ -520,6 +521,10 @@ void LoginMobile::closeRegistration() {
     m_content->setEnabled(true);
     page->hide();
     page->deleteLater();
+}
+
+QLineEdit* LoginMobile::passwordInput() const {
+    return m_password;
 }
 
 QLineEdit* LoginMobile::serverInput() const {

@@ -74,6 +74,7 @@ private:
     void render() override;
     void showOwnToast(const QString& message) override;
     QLineEdit* serverInput() const override;
+    QLineEdit* passwordInput() const override;
     int environmentFocusDelayMs() const override { return kEnvironmentFocusDelayMs; }
     QWidget* enter(LoginEntranceAnimations::Interval interval, QWidget* block, const QString& name = {});
     QWidget* buildHeader();

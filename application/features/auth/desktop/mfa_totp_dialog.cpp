@@ -6,6 +6,7 @@
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/failure_words.h"
 #include "features/auth/desktop/auth_glyphs.h"
 #include "features/auth/presentation/mfa_totp_bloc.h"
 
@@ -110,6 +111,8 @@ MfaTotpContent::MfaTotpContent(MfaTotpBloc* bloc, QWidget* parent) : QWidget(par
     m_code->setFixedHeight(40);
     bindInputFormatters(m_code, {digitsOnly(), lengthLimit(6)});
     m_code->hide();
+    // Enter sends the code, as the step's confirm (or disable) button would.
+    connect(m_code, &QLineEdit::returnPressed, this, [this] { submitCode(m_view == QLatin1String("on")); });
     if (m_bloc) {
         m_bloc->setParent(this);
         connect(m_bloc, &StateHolder::stateChanged, this, &MfaTotpContent::onState);
@@ -158,7 +161,7 @@ void MfaTotpContent::onState() {
 }
 
 QWidget* MfaTotpContent::inlineError(QWidget* parent) const {
-    auto* label = plainLabel(m_inlineError, ColorRole::negative, this, parent, 12, true);
+    auto* label = plainLabel(withPlainFailureWords(m_inlineError), ColorRole::negative, this, parent, 12, true);
     label->setObjectName(QStringLiteral("mfa_totp_error"));
     label->setVisible(!m_inlineError.isEmpty());
     return label;
@@ -223,7 +226,7 @@ void MfaTotpContent::rebuild() {
     } else if (const auto* failure = std::get_if<MfaTotpFailure>(&state)) {
         m_view = QStringLiteral("failure");
         column->addWidget(new GlyphMark(AuthGlyph::error, ColorRole::negative, 40, m_body), 0, Qt::AlignHCenter);
-        auto* message = plainLabel(failure->message, ColorRole::secondaryText, this, m_body);
+        auto* message = plainLabel(withPlainFailureWords(failure->message), ColorRole::secondaryText, this, m_body);
         message->setObjectName(QStringLiteral("mfa_failure_message"));
         message->setAlignment(Qt::AlignCenter);
         column->addWidget(message);
@@ -331,13 +334,17 @@ void MfaTotpContent::rebuild() {
     }
     column->addStretch(1);
     m_column->addWidget(m_body);
+    // The step that asks for the code takes the keyboard as it appears.
+    if (!m_code->isHidden() && m_code->isEnabled())
+        m_code->setFocus(Qt::OtherFocusReason);
+    updateGeometry();
 }
 
 CommonDialog* MfaTotpDialog::show(QWidget* context, const std::function<MfaTotpBloc*()>& makeBloc) {
     CommonDialogOptions options;
     options.title = QStringLiteral("Authenticator MFA");
+    // As tall as the step it shows: no fixed height.
     options.width = 520;
-    options.height = 640;
     options.showButtons = false;
     options.contentPadding = QMargins(20, 12, 20, 16);
     options.isDarkMode = ThemeController::isDark(context);

@@ -45,6 +45,8 @@ struct SignInViewState {
     QList<SignInServer> servers{};
     QString mfaUsername{};
     bool mfaSubmitting = false;
+    // The last server search got no usable answer: the server list says so.
+    bool serverSearchFailed = false;
     std::optional<PasswordPromptUser> user{};
     bool operator==(const SignInViewState&) const = default;
 };

@@ -1,5 +1,8 @@
 #include "features/auth/desktop/sign_in_page_support.h"
 
+#include "core/widgets/desktop/common/failure_words.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+
 #include "core/network/api_environment_state.h"
 #include "core/themes/theme_colors.h"
 #include "core/utils/soft_assert.h"
@@ -11,7 +14,9 @@
 #include "features/auth/desktop/sign_in_logging.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace brakenvale {
@@ -60,8 +65,13 @@ QCoro::Task<QVariantList> readyOptions(QVariantList options) {
 } // namespace
 
 void configureServerPicker(BvTextFieldDropdownOptions& picker, const SignInPageDependencies& deps,
-                           std::function<QString()> fieldText, std::function<QList<SignInServer>()> servers) {
+                           std::function<QString()> fieldText, std::function<QList<SignInServer>()> servers,
+                           std::function<bool()> searchFailed) {
     picker.fieldId = QStringLiteral("server_input");
+    picker.emptyText = [fieldText, searchFailed] {
+        const bool asked = fieldText().trimmed().size() >= 3;
+        return asked && searchFailed && searchFailed() ? kServerSearchFailedText : QString();
+    };
     picker.fieldLabel = QStringLiteral("Select Server");
     picker.optionLabel = [](const QVariant& option) { return SignInServerChoice::nameOf(option); };
     picker.optionId = [](const QVariant& option) { return serverOptionIdentifier(SignInServerChoice::nameOf(option)); };
@@ -100,6 +110,8 @@ QScrollArea* makeSignInScrollArea() {
     scroll->setPalette(clear);
     scroll->viewport()->setPalette(clear);
     scroll->viewport()->setAutoFillBackground(false);
+    // A thin drawn bar over the backdrop, never the platform's wide one.
+    scroll->verticalScrollBar()->setStyleSheet(widget_tokens::thinScrollBarStyle(false));
     return scroll;
 }
 
@@ -145,8 +157,23 @@ void SignInPage::onStateChanged() {
     const SignInStateReaction reaction = reactToSignInState(previous, m_state);
     if (reaction.clearMfaCode)
         m_mfaStep->codeField()->clear();
+    const auto hadSession = [](SignInStatus status) {
+        return status == SignInStatus::loggedIn || status == SignInStatus::mustChangePassword;
+    };
+    if (hadSession(previous.status) && m_state.status == SignInStatus::unauthenticated) {
+        if (QLineEdit* password = passwordInput())
+            password->clear();
+    }
     render();
-    if (m_state.servers != previous.servers)
+    // The one-time-code step takes the keyboard as it appears (once it is shown).
+    if (reaction.clearMfaCode) {
+        QPointer<QLineEdit> code = m_mfaStep->codeField();
+        QTimer::singleShot(0, this, [code] {
+            if (code && code->isVisible())
+                code->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    if (m_state.servers != previous.servers || m_state.serverSearchFailed != previous.serverSearchFailed)
         m_serverPicker->setOptions({});
     m_serverPicker->setLoading(m_state.status == SignInStatus::loadingServer);
     if (reaction.promptPasswordChange && m_deps.mandatoryPasswordPrompt)
@@ -197,7 +224,8 @@ void SignInPage::openLegal(const QString& key) {
     openSignInLegalLink(m_deps.environment, m_deps.urlLauncher, key);
 }
 
-void SignInPage::toast(const QString& message) {
+void SignInPage::toast(const QString& text) {
+    const QString message = withPlainFailureWords(text);
     if (m_deps.errorToast) {
         m_deps.errorToast(this, message);
         return;

@@ -73,7 +73,12 @@ private:
 // of each row (with an image cache), and as options the servers last found while
 // `fieldText()` holds three or more characters.
 void configureServerPicker(BvTextFieldDropdownOptions& picker, const SignInPageDependencies& deps,
-                           std::function<QString()> fieldText, std::function<QList<SignInServer>()> servers);
+                           std::function<QString()> fieldText, std::function<QList<SignInServer>()> servers,
+                           std::function<bool()> searchFailed = {});
+
+// What the server list says when a search of at least three characters got no usable answer.
+inline const QString kServerSearchFailedText =
+    QStringLiteral("Servers could not be loaded. Check the connection and try again.");
 
 // A scroll area that only scrolls: no frame, no horizontal bar, transparent, and a press in it
 // keeps the focus where it is.
@@ -109,6 +114,9 @@ protected:
     virtual void showOwnToast(const QString& message) = 0;
     // The server search field, cleared and focused again after an environment change.
     virtual QLineEdit* serverInput() const = 0;
+    // The password field, emptied when a session that was open ends (a forced sign-out after a
+    // password change keeps the page on screen).
+    virtual QLineEdit* passwordInput() const = 0;
     virtual int environmentFocusDelayMs() const { return 0; }
 
     void onStateChanged();

@@ -1276,13 +1276,20 @@ QCoro::Task<std::optional<QString>> AuthBloc::persistMatchedServerLogo(QList<Ser
 
 QCoro::Task<> AuthBloc::searchServer(SearchServer event, Emit emit) {
     ApiParser<QJsonValue> result = co_await m_deps.service.getServerList(event.withAuthToken, event.query);
-    if (!emit.isActive() || result.statusType != ApiResponseType::success)
+    if (!emit.isActive())
         co_return;
+    AuthStateChange failed;
+    failed.serverSearchFailed = true;
+    if (result.statusType != ApiResponseType::success) {
+        apply(emit, failed);
+        co_return;
+    }
     QList<ServerData> records;
     try {
         records = ServerResponse::fromApi(result.data.value_or(QJsonValue())).data.records;
     } catch (const std::exception& e) {
         authWarn(QStringLiteral("Error fetching servers: ") + QString::fromUtf8(e.what()));
+        apply(emit, failed);
         co_return;
     }
     const QString serverId = state().sessionServerId.value_or(storedText(Keys::serverId).value_or(QString()));
@@ -1292,6 +1299,7 @@ QCoro::Task<> AuthBloc::searchServer(SearchServer event, Emit emit) {
     AuthStateChange change;
     change.serverData = std::make_shared<const QList<ServerData>>(records);
     change.sessionServerLogo = logo;
+    change.serverSearchFailed = false;
     apply(emit, change);
 }
 

@@ -37,6 +37,7 @@ AuthState AuthState::copyWith(const AuthStateChange& change) const {
     take(next.pendingLoginServerId, change.pendingLoginServerId);
     take(next.pendingLoginIsSwitchAccount, change.pendingLoginIsSwitchAccount);
     take(next.mfaSubmitting, change.mfaSubmitting);
+    take(next.serverSearchFailed, change.serverSearchFailed);
     if (change.clearErrorMessage)
         next.errorMessage.reset();
     if (change.clearUserData)

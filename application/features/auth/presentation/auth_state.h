@@ -41,6 +41,7 @@ struct AuthStateChange {
     std::optional<qint64> pendingLoginServerId;
     std::optional<bool> pendingLoginIsSwitchAccount;
     std::optional<bool> mfaSubmitting;
+    std::optional<bool> serverSearchFailed;
     bool clearErrorMessage = false;
     bool clearUserData = false;
     bool clearSessionServerId = false;
@@ -67,6 +68,8 @@ struct AuthState {
     std::optional<qint64> pendingLoginServerId;
     bool pendingLoginIsSwitchAccount = false;
     bool mfaSubmitting = false;
+    // The last server search got no usable answer (no reply, a refusal or an unreadable list).
+    bool serverSearchFailed = false;
 
     AuthState copyWith(const AuthStateChange& change) const;
 

@@ -11,6 +11,8 @@
 #include "tests/support/run_task.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
 #include <QCoroSignal>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,6 +136,40 @@ TEST_F(ChangePasswordDialogTest, MandatoryFormCannotBeClosedAndSignsOutAfterTheC
     ASSERT_TRUE(waitUntil([&] { return signOuts == 1; }));
     EXPECT_TRUE(closed());
     EXPECT_EQ(repository->calls, (QStringList{"own|abcd|abcd|old1|-", "own|abcd|abcd|old1|-"}));
+}
+
+// The mandatory form holds its window: the page behind takes no click and no key, the first
+// field has the keyboard, Enter submits, and the card lies fully inside the window.
+TEST_F(ChangePasswordDialogTest, MandatoryFormTakesAllInputOfItsWindowAndEnterSubmits) {
+    auto* behind = new QPushButton(QStringLiteral("Demo Login"), &window);
+    behind->setGeometry(20, 20, 160, 40);
+    behind->show();
+    int behindClicks = 0;
+    QObject::connect(behind, &QPushButton::clicked, [&] { ++behindClicks; });
+    QApplication::setActiveWindow(&window);
+    ChangePasswordDialogOptions given = options();
+    given.isMandatory = true;
+    CommonDialog* dialog = open(QStringLiteral("NEWHIRE"), given);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(window.rect().contains(dialog->geometry()));
+    EXPECT_EQ(QApplication::focusWidget(), edit("current"));
+
+    QWidget* under = window.childAt(QPoint(100, 40));
+    ASSERT_NE(under, nullptr);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&window, QPoint(100, 40)));
+    behind->setFocus();
+    QTest::keyClick(behind, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(behindClicks, 0);
+    EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()));
+
+    fill("old1", "abcd", "abcd");
+    QTest::keyClick(edit("confirm"), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return repository->calls.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return closed(); }));
+    QCoreApplication::processEvents();
+    QTest::mouseClick(behind, Qt::LeftButton);
+    EXPECT_EQ(behindClicks, 1) << "the page takes input again once the form is gone";
 }
 
 TEST_F(ChangePasswordDialogTest, AdministratorResetSendsIdAndReasonAndStaysSignedIn) {

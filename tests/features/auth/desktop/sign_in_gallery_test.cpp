@@ -10,7 +10,9 @@
 #include "tests/features/auth/desktop/fake_sign_in_actions.h"
 #include "tests/support/run_task.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include "core/themes/theme_colors.h"
 #include <QDir>
 #include <QTest>
@@ -49,6 +51,26 @@ TEST(SignInGallery, DrawsTheSignInScreens) {
     shoot(QStringLiteral("sign_in_loading.png"), {1280, 820});
     actions.publish({.status = SignInStatus::mfaRequired, .mfaUsername = QStringLiteral("TRADER01")});
     shoot(QStringLiteral("sign_in_mfa.png"), {1280, 820});
+    // A server search without an answer, and the keyboard's focus ring on a button.
+    actions.publish({.status = SignInStatus::unauthenticated});
+    shoot(QStringLiteral("sign_in_small.png"), {900, 560});
+    page.resize(1280, 820);
+    QApplication::setActiveWindow(&page);
+    auto* server = page.findChild<QLineEdit*>(QStringLiteral("server_input"));
+    ASSERT_TRUE(server);
+    server->setFocus();
+    QTest::keyClicks(server, QStringLiteral("San"));
+    actions.publish({.status = SignInStatus::unauthenticated, .serverSearchFailed = true});
+    ASSERT_TRUE(waitUntil([&] {
+        auto* note = page.findChild<QWidget*>(QStringLiteral("bvDropdownEmpty"));
+        return note && note->isVisible();
+    }));
+    EXPECT_TRUE(page.grab().save(folder + QStringLiteral("/sign_in_search_failed.png")));
+    auto* demo = page.findChild<QWidget*>(QStringLiteral("demo_login_button"));
+    ASSERT_TRUE(demo);
+    demo->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page.grab().save(folder + QStringLiteral("/sign_in_focus_ring.png")));
 
     for (const bool dark : {false, true}) {
         QWidget window;

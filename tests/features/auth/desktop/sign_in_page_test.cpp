@@ -289,6 +289,54 @@ TEST_F(SignInPageTest, WarmsUpOnceAfterTheFirstFrame) {
     EXPECT_EQ(warmUps, 1);
 }
 
+// A search that got no answer says so in the list; an answer replaces the notice with rows,
+// which the arrow keys highlight visibly.
+TEST_F(SignInPageTest, AFailedServerSearchSaysSoInTheListAndRowsShowTheKeyboardHighlight) {
+    type("server_input", QStringLiteral("San"));
+    actions.publish({.status = SignInStatus::unauthenticated, .serverSearchFailed = true});
+    ASSERT_TRUE(waitUntil([&] {
+        auto* note = page->window()->findChild<QWidget*>(QStringLiteral("bvDropdownEmpty"));
+        return note && note->isVisible();
+    }));
+    EXPECT_EQ(page->window()->findChild<QWidget*>(QStringLiteral("bvDropdownEmpty"))->toolTip(),
+              QStringLiteral("Servers could not be loaded. Check the connection and try again."));
+
+    actions.publish({.status = SignInStatus::unauthenticated,
+                     .servers = {{QStringLiteral("1"), QStringLiteral("Sandbox Primary"), {}},
+                                 {QStringLiteral("2"), QStringLiteral("Sandbox Backup"), {}}}});
+    const auto rowNamed = [&](const QString& name) {
+        return page->window()->findChild<QWidget*>(serverOptionIdentifier(name));
+    };
+    ASSERT_TRUE(waitUntil([&] { return rowNamed(QStringLiteral("Sandbox Backup")) != nullptr; }));
+    EXPECT_FALSE(page->window()->findChild<QWidget*>(QStringLiteral("bvDropdownEmpty")));
+    EXPECT_TRUE(rowNamed(QStringLiteral("Sandbox Primary"))->property("highlighted").toBool());
+    QTest::keyClick(field("server_input"), Qt::Key_Down);
+    EXPECT_TRUE(rowNamed(QStringLiteral("Sandbox Backup"))->property("highlighted").toBool());
+    EXPECT_FALSE(rowNamed(QStringLiteral("Sandbox Primary"))->property("highlighted").toBool());
+}
+
+TEST_F(SignInPageTest, AnEndedSessionLeavesThePasswordFieldEmpty) {
+    type("password_input", QStringLiteral("secret"));
+    const PasswordPromptUser user{QStringLiteral("9"), QStringLiteral("NEWHIRE"), {}};
+    actions.publish({.status = SignInStatus::mustChangePassword, .user = user});
+    actions.publish({.status = SignInStatus::unauthenticated});
+    EXPECT_TRUE(field("password_input")->text().isEmpty());
+}
+
+TEST_F(SignInPageTest, TheOneTimeCodeFieldHasTheKeyboardWhenTheStepAppears) {
+    field("user_name_input") ? field("user_name_input")->setFocus() : page->setFocus();
+    actions.publish({.status = SignInStatus::mfaRequired, .mfaUsername = QStringLiteral("OTPCLIENT")});
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == field("mfa_code_input"); }));
+}
+
+TEST_F(SignInPageTest, LegalLinksAreLinksOnlyWhenConfigured) {
+    EXPECT_FALSE(find<QAbstractButton>("terms_link")->isEnabled());
+    EXPECT_FALSE(find<QAbstractButton>("privacy_link")->isEnabled());
+    build(QStringLiteral("TERMS_URL=https://example.test/terms\n"));
+    EXPECT_TRUE(find<QAbstractButton>("terms_link")->isEnabled());
+    EXPECT_FALSE(find<QAbstractButton>("privacy_link")->isEnabled());
+}
+
 TEST_F(SignInPageTest, MandatoryPasswordChangeIsAskedForWhenTheStatusTurnsToIt) {
     const PasswordPromptUser user{QStringLiteral("42"), QStringLiteral("TRADER"), {}};
     actions.publish({.status = SignInStatus::mustChangePassword, .user = user});

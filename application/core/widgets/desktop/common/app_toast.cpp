@@ -1,5 +1,7 @@
 #include "core/widgets/desktop/common/app_toast.h"
 
+#include "core/widgets/desktop/common/failure_words.h"
+
 #include "core/themes/app_colors.h"
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
@@ -109,6 +111,7 @@ void AppToast::show(QWidget* context, ToastOptions options) {
 }
 
 void AppToast::showNow(QWidget* context, ToastOptions options) {
+    options.message = withPlainFailureWords(options.message);
     auto* ctx = WindowContext::of(context);
     if (options.tone == SnackBarTone::error && ctx->toastSuppression && ctx->toastSuppression(options.message))
         return;

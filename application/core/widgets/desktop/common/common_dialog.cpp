@@ -11,7 +11,11 @@
 #include "core/widgets/desktop/common/window_context.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -58,6 +62,82 @@ protected:
 
 private:
     bool m_hover = false;
+};
+
+// The dimmed cover beneath a modal dialog: every press, wheel turn and hover over the page
+// ends here.
+class DialogBarrier : public QWidget {
+public:
+    explicit DialogBarrier(QWidget* window, bool dark) : QWidget(window), m_dark(dark) {
+        setObjectName(QStringLiteral("dialog_barrier"));
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), withOpacity(wt::black(), m_dark ? 0.55 : 0.35));
+    }
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
+    void wheelEvent(QWheelEvent* e) override { e->accept(); }
+
+private:
+    bool m_dark;
+};
+
+// While a modal dialog is open, keys, shortcuts and focus of its window stay inside it (or
+// inside what is stacked above it, such as a picker it opened).
+class ModalInputGuard : public QObject {
+public:
+    ModalInputGuard(CommonDialog* dialog, std::function<bool(const QObject*)> inside)
+        : QObject(dialog), m_dialog(dialog), m_inside(std::move(inside)) {
+        qApp->installEventFilter(this);
+    }
+    ~ModalInputGuard() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::FocusIn:
+            break;
+        default:
+            return false;
+        }
+        if (!m_dialog || !m_dialog->isVisible())
+            return false;
+        const QWidget* widget = qobject_cast<const QWidget*>(watched);
+        if (!widget) {
+            if (const auto* shortcut = qobject_cast<const QShortcut*>(watched))
+                widget = qobject_cast<const QWidget*>(shortcut->parent());
+        }
+        if (!widget || widget->window() != m_dialog->window() || m_inside(widget))
+            return false;
+        if (event->type() == QEvent::FocusIn) {
+            QPointer<CommonDialog> dialog = m_dialog;
+            QTimer::singleShot(0, dialog, [dialog] {
+                if (dialog)
+                    dialog->focusFirstField();
+            });
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QPointer<CommonDialog> m_dialog;
+    std::function<bool(const QObject*)> m_inside;
 };
 
 } // namespace
@@ -172,8 +252,82 @@ CommonDialog* CommonDialog::show(QWidget* context, CommonDialogOptions options) 
     if (key)
         ctx->openByDuplicateKey.insert(*key, {dialog, dialog->m_options.onClose});
     ctx->activeDialogs.append(dialog);
+    if (dialog->m_options.modal)
+        dialog->mountBarrier();
     ctx->overlay()->insert(dialog);
+    dialog->focusFirstField();
     return dialog;
+}
+
+void CommonDialog::mountBarrier() {
+    auto* ctx = WindowContext::of(this);
+    auto* barrier = new DialogBarrier(parentWidget(), dark());
+    m_barrier = barrier;
+    ctx->overlay()->insert(barrier, true);
+    QPointer<QWidget> guardBarrier(barrier);
+    connect(ctx->overlay(), &OverlayHost::entryRemoved, barrier, [this, guardBarrier](QWidget* entry) {
+        if (entry == this && guardBarrier)
+            WindowContext::of(guardBarrier)->overlay()->remove(guardBarrier);
+    });
+    connect(this, &QObject::destroyed, barrier, [guardBarrier] {
+        if (guardBarrier)
+            guardBarrier->deleteLater();
+    });
+    new ModalInputGuard(this, [this](const QObject* object) { return isInside(object); });
+}
+
+bool CommonDialog::isInside(const QObject* object) const {
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    if (!widget)
+        return false;
+    if (widget == this || isAncestorOf(widget))
+        return true;
+    // Entries stacked above this dialog (pickers, dropdown cards, toasts) keep their input.
+    const QList<QWidget*> entries = WindowContext::of(this)->overlay()->entries();
+    const qsizetype own = entries.indexOf(const_cast<CommonDialog*>(this));
+    for (qsizetype i = own + 1; own >= 0 && i < entries.size(); ++i) {
+        if (entries[i] == widget || entries[i]->isAncestorOf(widget))
+            return true;
+    }
+    return false;
+}
+
+void CommonDialog::focusFirstField() {
+    QWidget* target = nullptr;
+    if (m_body) {
+        for (QLineEdit* edit : m_body->findChildren<QLineEdit*>()) {
+            if (edit->isVisibleTo(this) && edit->isEnabled() && edit->focusPolicy() != Qt::NoFocus) {
+                target = edit;
+                break;
+            }
+        }
+    }
+    if (!target) {
+        for (QWidget* child : findChildren<QWidget*>()) {
+            if (child->isVisibleTo(this) && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)) {
+                target = child;
+                break;
+            }
+        }
+    }
+    if (target)
+        target->setFocus(Qt::PopupFocusReason);
+    else
+        setFocus(Qt::PopupFocusReason);
+}
+
+void CommonDialog::closeDialogs(const QList<QPointer<CommonDialog>>& dialogs) {
+    for (const QPointer<CommonDialog>& dialog : dialogs) {
+        if (!dialog)
+            continue;
+        auto* ctx = WindowContext::of(dialog);
+        if (!ctx->overlay()->isMounted(dialog))
+            continue;
+        for (auto it = ctx->openByDuplicateKey.begin(); it != ctx->openByDuplicateKey.end();)
+            it = it->dialog == dialog ? ctx->openByDuplicateKey.erase(it) : std::next(it);
+        ctx->activeDialogs.removeAll(dialog);
+        ctx->overlay()->remove(dialog);
+    }
 }
 
 bool CommonDialog::closeRecent(QWidget* context) {

@@ -50,6 +50,9 @@ struct CommonDialogOptions {
     bool dragFromBody = true;
     std::optional<QString> duplicateKey{};
     std::optional<bool> preventDuplicate{};
+    // A modal dialog takes every mouse and keyboard input of its window until it leaves: a
+    // barrier covers the page beneath it and keys, shortcuts and focus stay inside it.
+    bool modal = false;
 };
 
 // The one dialog frame of the desktop screens: an overlay entry of the window (no barrier),
@@ -69,6 +72,8 @@ public:
     static void closeAll(QWidget* context);
     // Closes the dialogs of the mutually exclusive user actions, except `key`.
     static void closeByDuplicateKeysExcept(QWidget* context, const QString& key);
+    // Closes the given dialogs (those still open) without callbacks.
+    static void closeDialogs(const QList<QPointer<CommonDialog>>& dialogs);
     // Open dialogs of the window, oldest first.
     static QList<CommonDialog*> openDialogs(QWidget* context);
 
@@ -76,6 +81,10 @@ public:
 
     QString title() const { return m_options.title; }
     bool isResizable() const { return m_resizable; }
+    bool isModal() const { return m_options.modal; }
+    bool allowsClose() const { return m_options.allowClose; }
+    // Gives the keyboard to the dialog: its first text field, else its first focusable control.
+    void focusFirstField();
     QWidget* body() const { return m_body; }
     QRectF frameRect() const { return m_rect; }
 
@@ -107,6 +116,8 @@ private:
     std::optional<ResizeEdge> edgeAt(QPoint pos) const;
     void removeSelf();
     bool dark() const;
+    void mountBarrier();
+    bool isInside(const QObject* object) const;
     friend class DialogHeaderWidget;
 
     CommonDialogOptions m_options;
@@ -118,6 +129,7 @@ private:
     bool m_dragging = false;
     QPointF m_lastPos;
     bool m_removedSent = false;
+    QPointer<QWidget> m_barrier;
 };
 
 } // namespace brakenvale

@@ -94,6 +94,8 @@ void CustomActionButton::paintEvent(QPaintEvent*) {
     p.setFont(style.font);
     p.setPen(style.color);
     p.drawText(box, Qt::AlignCenter, displayText());
+    if (hasFocus())
+        wt::paintFocusRing(p, box, m_options.borderRadius, dark);
 }
 
 CustomOutlinedActionButton::CustomOutlinedActionButton(Options options, QWidget* parent)
@@ -140,6 +142,8 @@ void CustomOutlinedActionButton::paintEvent(QPaintEvent*) {
     p.setFont(style.font);
     p.setPen(style.color);
     p.drawText(box, Qt::AlignCenter, displayText());
+    if (hasFocus())
+        wt::paintFocusRing(p, box, m_options.borderRadius, dark);
 }
 
 } // namespace brakenvale

@@ -111,3 +111,40 @@ TextStyle openSans(const OpenSansStyle& request) {
 }
 
 } // namespace brakenvale::widget_tokens
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace brakenvale::widget_tokens {
+
+void paintFocusRing(QPainter& painter, const QRectF& box, double radius, bool dark) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(accent(dark), 2));
+    painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+    painter.setPen(QPen(dark ? QColor(0x12, 0x17, 0x29) : QColor(Qt::white), 1));
+    painter.drawRoundedRect(box.adjusted(2.5, 2.5, -2.5, -2.5), std::max(0.0, radius - 2), std::max(0.0, radius - 2));
+    painter.restore();
+}
+
+} // namespace brakenvale::widget_tokens
+
+namespace brakenvale::widget_tokens {
+
+QString thinScrollBarStyle(bool dark) {
+    const QColor handle = dark ? QColor(255, 255, 255, 70) : QColor(15, 23, 42, 70);
+    const QColor hover = dark ? QColor(255, 255, 255, 120) : QColor(15, 23, 42, 120);
+    return QStringLiteral(
+               "QScrollBar:vertical { width: 6px; background: transparent; margin: 2px 0; }"
+               "QScrollBar:horizontal { height: 6px; background: transparent; margin: 0 2px; }"
+               "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
+               "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 24px; }"
+               "QScrollBar::handle:hover { background: %2; }"
+               "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+               "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+        .arg(handle.name(QColor::HexArgb), hover.name(QColor::HexArgb));
+}
+
+} // namespace brakenvale::widget_tokens

@@ -46,6 +46,11 @@ QColor mix(const QColor& a, const QColor& b, double t);
 
 #include "core/themes/text_styles.h"
 
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
 namespace brakenvale::widget_tokens {
 
 // The few arguments of the Open Sans style the controls use, each with its default, so that
@@ -58,5 +63,13 @@ struct OpenSansStyle {
 };
 
 TextStyle openSans(const OpenSansStyle& request);
+
+// The style sheet of the thin scroll bars of menus, lists and pages: a 6-pixel rounded handle on
+// a clear track, no arrow buttons (instead of the platform's wide bar).
+QString thinScrollBarStyle(bool dark);
+
+// The keyboard focus ring every custom-drawn control draws while it has the focus: an accent
+// line around `box` with a light inner line, so it shows on accent fills and on plain ones.
+void paintFocusRing(QPainter& painter, const QRectF& box, double radius, bool dark);
 
 } // namespace brakenvale::widget_tokens

@@ -1,0 +1,202 @@
+#include "desktop_session.h"
+
+#include "config/root/root_view.h"
+#include "config/shell/app_bar_section.h"
+#include "config/top_bar/app_bar_tabs.h"
+#include "config/top_bar/common_app_bar.h"
+#include "config/top_bar/dropdown_menu.h"
+#include "core/di/engine.h"
+#include "core/navigation/desktop_open_pages.h"
+#include "core/network/api_environment_state.h"
+#include "core/platform/env_file.h"
+#include "core/router/navigator.h"
+#include "core/security/memory_secure_storage.h"
+#include "core/socket/socket_bootstrap.h"
+#include "core/socket/socket_manager.h"
+#include "core/storage/database_helper.h"
+#include "core/storage/hive_path.h"
+#include "core/storage/hive_storage.h"
+#include "core/themes/theme_controller.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "features/auth/presentation/auth_bloc.h"
+#include "injection_container.h"
+#include "sandbox/sandbox_accounts.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace brakenvale::test {
+namespace {
+
+// The main window's shell as the program mounts it, against the sandbox.
+class DesktopSessionTest : public SandboxFixture {
+protected:
+    void SetUp() override {
+        SandboxFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        auto path = std::make_shared<HivePath>(dir.path());
+        auto secure = std::make_shared<MemorySecureStorage>();
+        auto hive = std::make_shared<HiveStorage>(path, secure);
+        runTask(hive->init(true, false));
+        auto environment = std::make_shared<ApiEnvironmentState>();
+        const QString base = baseUrl().toString();
+        environment->setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=%1\nLive_Socket_URL=%2\nisProdTrue=false\n")
+                                                   .arg(base, server().socketUrl().toString())));
+        ServiceRegistry& sl = engine.registry();
+        sl.registerInstance<ApiEnvironmentState>(environment);
+        sl.registerInstance<HiveStorage>(hive);
+        sl.registerInstance<DatabaseHelper>(std::make_shared<DatabaseHelper>(path, secure, true));
+        ASSERT_TRUE(runTask(InjectionContainer::init(engine, &window)));
+        window.resize(1280, 800);
+        (new ThemeController(false))->attachTo(&window);
+        root = new RootView(RootView::Dependencies{.socketBootstrap = sl.get<SocketBootstrap>(),
+                                                   .socketManager = sl.get<SocketManager>()},
+                            &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(root);
+        mountDesktopSession(engine, *root);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        bloc = root->findChild<AuthBloc*>();
+        navigator = root->findChild<Navigator*>();
+        pages = root->findChild<DesktopOpenPages*>();
+        ASSERT_TRUE(bloc && navigator && pages);
+        ASSERT_TRUE(waitUntil([&] { return bloc->state().status == AuthStatus::unauthenticated; }, 10s));
+    }
+
+    void TearDown() override {
+        delete root;
+        SandboxFixture::TearDown();
+    }
+
+    QString top() const { return navigator->topRoute() ? navigator->topRoute()->name : QString(); }
+
+    bool signIn(const char* user) {
+        const auto account = sandbox::SandboxAccounts::byUserName(QString::fromLatin1(user));
+        bloc->add(AuthLogin{QString::fromLatin1(user).toUpper(), account->password, QStringLiteral("1")});
+        return waitUntil([&] { return bloc->state().status == AuthStatus::loggedIn && top() == "/market-watch"; },
+                         10s);
+    }
+
+    bool signOut() {
+        bloc->add(AuthLogout{});
+        return waitUntil([&] { return bloc->state().status == AuthStatus::unauthenticated && top() == "/"; }, 10s);
+    }
+
+    // Picks a menu entry the way a person does: the rail's tab, then the row.
+    void pickFromMenu(const QString& tab, const QString& entry) {
+        auto* section = qobject_cast<AppBarSection*>(navigator->topPage());
+        ASSERT_NE(section, nullptr);
+        CommonAppBar* rail = section->rail();
+        const int index = AppBarTabs::tabIndex(rail->inputs().tabs, tab);
+        ASSERT_GE(index, 0) << tab.toStdString();
+        rail->tapTab(index);
+        DropdownMenu* menu = rail->openMenu();
+        ASSERT_NE(menu, nullptr);
+        for (DropdownMenuItem* row : menu->rows()) {
+            if (row->label() == entry) {
+                QTest::mouseClick(row, Qt::LeftButton);
+                return;
+            }
+        }
+        FAIL() << "no entry " << entry.toStdString();
+    }
+
+    QStringList dialogTitles() {
+        QStringList titles;
+        for (CommonDialog* dialog : CommonDialog::openDialogs(&window))
+            titles << dialog->title();
+        return titles;
+    }
+
+    void settle() {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    Engine engine;
+    QWidget window;
+    RootView* root = nullptr;
+    AuthBloc* bloc = nullptr;
+    Navigator* navigator = nullptr;
+    DesktopOpenPages* pages = nullptr;
+};
+
+TEST_F(DesktopSessionTest, ToolsChosenFromAnotherPageOpenOverTheMarketWatchAndStay) {
+    ASSERT_TRUE(signIn("admin"));
+    for (const QString tool : {"Change Password", "Authenticator MFA"}) {
+        SCOPED_TRACE(tool.toStdString());
+        pickFromMenu(QStringLiteral("View"), QStringLiteral("Trades"));
+        ASSERT_TRUE(waitUntil([&] { return top() == "/trades"; }));
+        settle();
+        pickFromMenu(QStringLiteral("Tools"), tool);
+        ASSERT_TRUE(waitUntil([&] { return top() == "/market-watch" && dialogTitles().contains(tool); }));
+        settle(); // the page change's own closing of dialogs has run by now
+        EXPECT_EQ(dialogTitles(), QStringList{tool});
+        CommonDialog::closeAll(&window);
+    }
+}
+
+TEST_F(DesktopSessionTest, EverySignOutClearsTheOpenPagesAndTheStackForTheNextUser) {
+    ASSERT_TRUE(signIn("admin"));
+    pickFromMenu(QStringLiteral("Surveillance"), QStringLiteral("Same Device"));
+    ASSERT_TRUE(waitUntil([&] { return top() == "/surveillance/same-device"; }));
+    settle();
+    ASSERT_FALSE(pages->pages().isEmpty());
+
+    ASSERT_TRUE(signOut());
+    EXPECT_TRUE(pages->pages().isEmpty());
+    EXPECT_FALSE(pages->activeRoute());
+    EXPECT_EQ(navigator->depth(), 1);
+
+    ASSERT_TRUE(signIn("client"));
+    settle();
+    EXPECT_EQ(navigator->depth(), 1);
+    for (const DesktopOpenPage& page : pages->pages())
+        EXPECT_FALSE(page.routeName.startsWith("/surveillance")) << page.routeName.toStdString();
+}
+
+TEST_F(DesktopSessionTest, TheMandatoryPasswordChangeHoldsTheWindow) {
+    bloc->add(AuthLogin{QStringLiteral("NEWHIRE"), QStringLiteral("newhire123"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().contains("Change Password Required"); }, 10s));
+    CommonDialog* dialog = CommonDialog::openDialogs(&window).last();
+    EXPECT_TRUE(window.rect().contains(dialog->geometry())) << "placed inside the window";
+
+    // The first field has the keyboard.
+    ASSERT_TRUE(waitUntil([&] { return dialog->isAncestorOf(QApplication::focusWidget()); }));
+
+    // Demo Login behind it takes neither the click nor keys.
+    auto* demo = root->findChild<QAbstractButton*>(QStringLiteral("demo_login_button"));
+    ASSERT_NE(demo, nullptr);
+    int demoClicks = 0;
+    QObject::connect(demo, &QAbstractButton::clicked, [&] { ++demoClicks; });
+    const QPoint centre = demo->mapTo(&window, demo->rect().center());
+    QWidget* under = window.childAt(centre);
+    ASSERT_NE(under, nullptr);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&window, centre));
+    demo->setFocus();
+    QTest::keyClick(demo, Qt::Key_Space);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(demoClicks, 0);
+    EXPECT_FALSE(bloc->isDemoSession());
+    EXPECT_EQ(bloc->state().status, AuthStatus::mustChangePassword);
+    EXPECT_TRUE(dialogTitles().contains("Change Password Required"));
+    EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget())) << "focus stays in the dialog";
+}
+
+} // namespace
+} // namespace brakenvale::test
