@@ -5,14 +5,17 @@
 #include "sandbox/sandbox_server.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTextStream>
 
 using namespace brakenvale::sandbox;
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The PDF export paints text, which needs the GUI application's fonts; the server never
+    // shows a window, so it runs on the offscreen platform whatever the environment says.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("brakenvale-sandbox"));
 
     QCommandLineParser parser;
