@@ -1,5 +1,6 @@
 #include "core/socket/price_tick.h"
 
+#include <cmath>
 #include <initializer_list>
 
 namespace brakenvale {
@@ -17,15 +18,16 @@ std::optional<QJsonValue> firstPresent(const QJsonObject& object, Keys keys) {
     return std::nullopt;
 }
 
-// A number as it is; anything else by its text form parsed as a decimal; otherwise 0.
+// A number as it is; anything else by its text form parsed as a decimal; otherwise 0. Texts
+// such as "nan" and "inf" parse, but no price is infinite or not a number: they read as 0 too.
 double readNumber(const std::optional<QJsonValue>& value) {
     if (!value)
         return 0;
     if (value->isDouble())
-        return value->toDouble();
+        return std::isfinite(value->toDouble()) ? value->toDouble() : 0;
     bool ok = false;
     const double parsed = value->toVariant().toString().trimmed().toDouble(&ok);
-    return ok ? parsed : 0;
+    return ok && std::isfinite(parsed) ? parsed : 0;
 }
 
 } // namespace
