@@ -121,6 +121,7 @@ TEST_F(MfaTotpDialogTest, EnrolsWithAConfirmedCodeKeepingTheCodeOnARejection) {
 // authenticator app".
 TEST_F(MfaTotpDialogTest, ViewsNameNoAuthenticatorBrand) {
     const auto shownTexts = [&] {
+        QCoreApplication::processEvents(); // a new view's labels are shown by a queued call
         QStringList texts;
         for (const QLabel* label : content->findChildren<QLabel*>()) {
             if (label->isVisibleTo(content.get()))
