@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTextStream>
 
 using namespace brakenvale::sandbox;
@@ -37,7 +38,10 @@ QString sandboxSetupKey(const QByteArray& secret) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The PDF export paints text, which needs the GUI application's fonts; the server never
+    // shows a window, so it runs on the offscreen platform whatever the environment says.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("brakenvale-sandbox"));
 
     QCommandLineParser parser;

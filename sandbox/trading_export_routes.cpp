@@ -1,9 +1,11 @@
 #include "sandbox/trading_export_routes.h"
 
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -17,21 +19,25 @@ namespace brakenvale::sandbox {
 
 namespace {
 
-const QSet<QString> kTypes{"rejection_logs", "cancelled_orders", "pending_orders", "deals",
+const QSet<QString> kExportTypes{"rejection_logs", "cancelled_orders", "pending_orders", "deals",
                            "trades", "net_position", "user_wise_pnl"};
-const QStringList kFilterKeys{"type", "from", "to", "profile_id", "exchange_ids", "exchange_names",
+const QStringList kExportFilterKeys{"type", "from", "to", "profile_id", "exchange_ids", "exchange_names",
                               "symbol_ids", "symbols", "order_types"};
 
-QStringList describe(const QUrlQuery& query) {
+QStringList describeExportFilters(const QUrlQuery& query) {
     QStringList lines;
-    for (const auto& key : kFilterKeys) {
+    for (const auto& key : kExportFilterKeys) {
         if (query.hasQueryItem(key))
             lines << key + QStringLiteral(": ") + query.queryItemValue(key, QUrl::FullyDecoded);
     }
     return lines;
 }
 
-QByteArray pdfOf(const QStringList& lines) {
+// Painting text needs a GUI application (its font database); without one QPainter aborts the
+// process, so the route answers an error instead.
+QByteArray exportPdfOf(const QStringList& lines) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return {};
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -48,7 +54,7 @@ QByteArray pdfOf(const QStringList& lines) {
     return bytes;
 }
 
-QByteArray xlsxOf(const QStringList& lines) {
+QByteArray exportXlsxOf(const QStringList& lines) {
     QTemporaryDir dir;
     if (!dir.isValid())
         return {};
@@ -67,21 +73,23 @@ QByteArray xlsxOf(const QStringList& lines) {
 
 void registerTradingExportRoutes(SandboxServer& server) {
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/trading/export"), [](const SandboxRequest& request) {
+        if (!SandboxAccounts::fromRequest(request))
+            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
         const QString type = request.query.queryItemValue(QStringLiteral("type"));
         const QString format = request.query.queryItemValue(QStringLiteral("format"));
-        if (!kTypes.contains(type))
+        if (!kExportTypes.contains(type))
             return SandboxReply::error(400, QStringLiteral("Unknown export type"));
         if (format != QLatin1String("xlsx") && format != QLatin1String("pdf"))
             return SandboxReply::error(400, QStringLiteral("Unsupported export format"));
         QStringList lines{QStringLiteral("Sandbox export")};
-        lines << describe(request.query) << QStringLiteral("RELIANCE BUY 10 @ 2450.50")
+        lines << describeExportFilters(request.query) << QStringLiteral("RELIANCE BUY 10 @ 2450.50")
               << QStringLiteral("INFY SELL 5 @ 1510.00");
         SandboxReply reply;
         if (format == QLatin1String("pdf")) {
-            reply.body = pdfOf(lines);
+            reply.body = exportPdfOf(lines);
             reply.contentType = "application/pdf";
         } else {
-            reply.body = xlsxOf(lines);
+            reply.body = exportXlsxOf(lines);
             reply.contentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
         }
         if (reply.body.isEmpty())

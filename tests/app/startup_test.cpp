@@ -25,17 +25,26 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The value a slow read answers once its delay has passed. A free function with its own copies:
+// the read may resume after the store, and the test that made it, are gone.
+QCoro::Task<Result<std::optional<QString>>> slowSecureValueAfter(std::chrono::milliseconds delay,
+                                                                 std::optional<QString> value) {
+    co_await QCoro::sleepFor(delay);
+    co_return value;
+}
+
 // A credential store whose reads take `delay`: a box store over it opens slowly.
 class SlowSecureStorage final : public SecureStorage {
 public:
     explicit SlowSecureStorage(std::chrono::milliseconds delay) : m_delay(delay) {}
     QCoro::Task<Result<Unit>> init() override { co_return Unit{}; }
+    // Reads the value now and answers it later, so nothing of this object is touched after
+    // the wait.
     QCoro::Task<Result<std::optional<QString>>> read(QString name) override {
-        co_await QCoro::sleepFor(m_delay);
         std::optional<QString> value;
         if (m_values.contains(name))
             value = m_values.value(name);
-        co_return value;
+        return slowSecureValueAfter(m_delay, value);
     }
     QHash<QString, QString> m_values;
     QCoro::Task<Result<Unit>> write(QString, QString) override { co_return Unit{}; }

@@ -8,9 +8,9 @@
 #include "core/themes/theme_controller.h"
 #include "features/home/presentation/home_launcher.h"
 #include "tests/config/fake_shell_gates.h"
+#include "tests/support/gallery_shots.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -19,10 +19,11 @@
 namespace brakenvale {
 namespace {
 
-// Draws the home launcher with the open-pages strip for each role in both themes to
-// /tmp/bv_shell, for checking by eye.
+// Draws the home launcher with the open-pages strip for each role in both themes (into
+// BRAKENVALE_SHOTS_DIR for checking by eye, else a temporary folder); the strip and the launcher
+// must both have painted.
 TEST(ShellGallery, HomeLauncherAndStripPerRole) {
-    QDir().mkpath("/tmp/bv_shell");
+    const test::GalleryShots shots;
     const std::pair<const char*, QSet<QString>> roles[] = {
         {"Super Admin", {}}, {"Admin", test::allAdminSettings()}, {"Master", {}}, {"client", {}}, {"Sub Master", {}}};
     for (const bool dark : {false, true}) {
@@ -40,24 +41,26 @@ TEST(ShellGallery, HomeLauncherAndStripPerRole) {
             pages.open("/market-watch", "Market Watch");
             pages.open("/trades", "Trades");
             pages.open("/net-position", "Net Position");
-            layout->addWidget(new DesktopOpenPagesBar(pages, navigator, &window));
+            auto* strip = new DesktopOpenPagesBar(pages, navigator, &window);
+            layout->addWidget(strip);
             const test::FakeShellGates gates(settings);
             auto tabs = AppBarTabs::build(QString::fromUtf8(role), gates);
             auto* launcher = new HomeLauncher(tabs, [](int) {}, QStringLiteral("ravi"), &window);
             layout->addWidget(launcher, 1);
             window.show();
             QCoreApplication::processEvents();
-            const QString file = QStringLiteral("/tmp/bv_shell/home_%1_%2.png")
+            const QString name = QStringLiteral("home_%1_%2")
                                      .arg(HomeLauncher::sanitized(QString::fromUtf8(role)), dark ? "dark" : "light");
-            EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+            EXPECT_TRUE(shots.save(&window, name, {strip->geometry(), launcher->geometry()}));
         }
     }
 }
 
 // Draws the whole shell (rail, strip, an empty page) for an administrator and a client in both
-// themes, with the rail collapsed and expanded and a menu open, to /tmp/bv_shell2.
+// themes, with the rail collapsed and expanded and a menu open (into BRAKENVALE_SHOTS_DIR, else a
+// temporary folder); the rail must have painted in both widths.
 TEST(ShellGallery, ShellPerRole) {
-    QDir().mkpath("/tmp/bv_shell2");
+    const test::GalleryShots shots;
     for (const bool dark : {false, true}) {
         for (const char* role : {"Admin", "CLIENT"}) {
             QWidget window;
@@ -93,15 +96,20 @@ TEST(ShellGallery, ShellPerRole) {
             navigator.pushNamed("/trades");
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
-            const QString base = QStringLiteral("/tmp/bv_shell2/shell_%1_%2")
+            const QString base = QStringLiteral("shell_%1_%2")
                                      .arg(HomeLauncher::sanitized(QString::fromLatin1(role)), dark ? "dark" : "light");
-            EXPECT_TRUE(window.grab().save(base + "_collapsed.png"));
+            ASSERT_TRUE(section);
+            const auto railArea = [&] {
+                QWidget* rail = section->rail();
+                return QRect(rail->mapTo(&window, QPoint(0, 0)), rail->size());
+            };
+            EXPECT_TRUE(shots.save(&window, base + "_collapsed", {railArea()}));
             section->rail()->toggleLabels();
             section->rail()->setFixedWidth(CommonAppBar::kExpandedWidth);
             QCoreApplication::processEvents();
             section->rail()->tapTab(AppBarTabs::reportTabIndexForRole(QString::fromLatin1(role)));
             QCoreApplication::processEvents();
-            EXPECT_TRUE(window.grab().save(base + "_expanded.png"));
+            EXPECT_TRUE(shots.save(&window, base + "_expanded", {railArea()}));
         }
     }
 }

@@ -15,11 +15,13 @@ QCoro::Task<bool> AdminTradingExportLauncher::exportOrFallback(
         co_return false;
     }
     const AdminTradingExportParams p = co_await params();
-    const Result<Unit> outcome = co_await m_service.downloadAndSave(fileTitle, p);
+    const Result<bool> outcome = co_await m_service.downloadAndSave(fileTitle, p);
     if (!screen)
         co_return true;
     if (outcome.isOk()) {
-        m_notify(true, QStringLiteral("Export downloaded."));
+        // A cancelled save dialog is neither a success nor a failure: nothing to say.
+        if (outcome.value())
+            m_notify(true, QStringLiteral("Export downloaded."));
     } else {
         QString message = outcome.failure().message();
         if (message.startsWith(QLatin1String("Exception: ")))

@@ -27,7 +27,8 @@ public:
     AdminTradingExportLauncher(AdminTradingExportService& service, std::function<ExportSessionRoles()> roles, Notify notify);
 
     // True when the server path was taken (whatever its outcome), false when `localExport`
-    // ran. No toast once `screen` is gone; the file is still saved.
+    // ran. No toast once `screen` is gone (the file is still saved), and none when the save
+    // dialog was cancelled.
     QCoro::Task<bool> exportOrFallback(QPointer<QObject> screen, std::function<QCoro::Task<>()> localExport,
                                        QString fileTitle,
                                        std::function<QCoro::Task<AdminTradingExportParams>()> params,

@@ -48,7 +48,7 @@ QString AdminTradingExportService::fileName(const QString& fileTitle, const QStr
     return kept + (xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".pdf"));
 }
 
-QCoro::Task<Result<Unit>> AdminTradingExportService::downloadAndSave(QString fileTitle, AdminTradingExportParams params) {
+QCoro::Task<Result<bool>> AdminTradingExportService::downloadAndSave(QString fileTitle, AdminTradingExportParams params) {
     const QString url = adminTradingExportUrl(m_apiBase(), params);
     const ByteReply reply = co_await m_downloader.getBytes(url);
     if (reply.status < 200 || reply.status > 299) {
@@ -61,7 +61,8 @@ QCoro::Task<Result<Unit>> AdminTradingExportService::downloadAndSave(QString fil
                                                     fileName(fileTitle, params.format));
     if (saved.isFailure())
         co_return saved.failure();
-    co_return Unit{};
+    const bool written = saved.value();
+    co_return written;
 }
 
 } // namespace brakenvale

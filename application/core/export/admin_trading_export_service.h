@@ -16,10 +16,10 @@ class AdminTradingExportService {
 public:
     AdminTradingExportService(ByteDownloader& downloader, ExportFileSaver& saver, std::function<QString()> apiBase);
 
-    // Done when saved or when the save dialog was cancelled (both Unit); a ServerFailure with
-    // a message for display when the server refuses or sends nothing, or an ExportFailure
-    // when the file could not be written.
-    QCoro::Task<Result<Unit>> downloadAndSave(QString fileTitle, AdminTradingExportParams params);
+    // True when saved, false when the save dialog was cancelled (neither success nor failure);
+    // a ServerFailure with a message for display when the server refuses or sends nothing, or
+    // an ExportFailure when the file could not be written.
+    QCoro::Task<Result<bool>> downloadAndSave(QString fileTitle, AdminTradingExportParams params);
 
     // The server's own message in an error body ("message", "error", "errMessage"), else
     // "Failed to export (status N).".

@@ -1,6 +1,7 @@
 #include "core/utils/date_formatter.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <QVariantMap>
 
 #include <cmath>
@@ -122,7 +123,7 @@ std::optional<qint64> parseTextMicros(const QString& raw) {
     }
     // Last resort: a plain date, read as local midnight.
     if (auto date = DateFormatter::parseApiDate(normalized))
-        return QDateTime(*date, QTime(0, 0)).toMSecsSinceEpoch() * 1000;
+        return date->toMSecsSinceEpoch() * 1000;
     return std::nullopt;
 }
 
@@ -131,6 +132,26 @@ QDateTime localFromMicros(qint64 micros) {
     if (micros < 0 && micros % 1000 != 0)
         --millis;
     return QDateTime::fromMSecsSinceEpoch(millis);
+}
+
+// An ISO date (local midnight), or a date, a blank and a time: a local clock time, or one at
+// its own offset when it carries a zone. A time that cannot be read leaves the date alone.
+std::optional<QDateTime> localOrOffsetDateTimeOf(const QString& head) {
+    const qsizetype blank = head.indexOf(QLatin1Char(' '));
+    const QString datePart = blank < 0 ? head : head.left(blank);
+    if (blank >= 0) {
+        if (auto timed = parseIso(normalizeIso(head))) {
+            const QTime clock(timed->hour, timed->minute, timed->second, int(timed->micros / 1000));
+            if (timed->offsetSeconds) {
+                const QTimeZone zone = *timed->offsetSeconds == 0 ? QTimeZone::utc() : QTimeZone(*timed->offsetSeconds);
+                return QDateTime(timed->date, clock, zone);
+            }
+            return QDateTime(timed->date, clock);
+        }
+    }
+    if (auto dateOnly = parseIso(datePart))
+        return QDateTime(dateOnly->date, QTime(0, 0));
+    return std::nullopt;
 }
 
 std::optional<QDate> parseWithPattern(const QString& text, bool fourDigitYear) {
@@ -197,25 +218,28 @@ QDateTime DateFormatter::parseApiDateTimeOrNow(const QVariant& value) {
     return parseApiDateTime(value).value_or(QDateTime::currentDateTime());
 }
 
-std::optional<QDate> DateFormatter::parseApiDate(const QVariant& value) {
+std::optional<QDateTime> DateFormatter::parseApiDate(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate().isValid() ? std::optional<QDate>(value.toDate()) : std::nullopt;
+    if (value.typeId() == QMetaType::QDate) {
+        const QDate date = value.toDate();
+        return date.isValid() ? std::optional<QDateTime>(QDateTime(date, QTime(0, 0))) : std::nullopt;
+    }
     if (value.typeId() == QMetaType::QDateTime) {
         const QDateTime dt = value.toDateTime();
-        return dt.isValid() ? std::optional<QDate>(dt.date()) : std::nullopt;
+        return dt.isValid() ? std::optional<QDateTime>(dt) : std::nullopt;
     }
     const QString text = value.toString().trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    QString head = text.section(QLatin1Char('T'), 0, 0);
-    head = head.section(QLatin1Char(' '), 0, 0);
-    if (auto iso = parseIso(head))
-        return iso->date;
+    const QString head = text.section(QLatin1Char('T'), 0, 0);
+    if (auto dated = localOrOffsetDateTimeOf(head))
+        return dated;
     if (auto full = parseFullDate(text))
-        return full;
-    return parseShortDate(text);
+        return QDateTime(*full, QTime(0, 0));
+    if (auto two = parseShortDate(text))
+        return QDateTime(*two, QTime(0, 0));
+    return std::nullopt;
 }
 
 std::optional<QDate> DateFormatter::parseFullDate(const QString& text) {
@@ -240,7 +264,7 @@ std::optional<QDate> DateFormatter::parseSymbolCalendarDate(const QVariant& valu
         return std::nullopt;
     }
     if (auto date = parseApiDate(value))
-        return date;
+        return date->date();
     static const QRegularExpression dashed(QStringLiteral(R"(^(\d{1,2})-(\d{1,2})-(\d{2,4})$)"));
     const QRegularExpressionMatch m = dashed.match(value.toString().trimmed());
     if (!m.hasMatch())

@@ -24,9 +24,10 @@ public:
     // fraction digits of ISO texts (QDateTime holds milliseconds only).
     static std::optional<qint64> parseApiEpochMicros(const QVariant& value);
 
-    // A date as written, without any zone conversion: ISO date (or date-time; the part before
-    // "T"), then "dd/MM/yyyy", then "dd/MM/yy".
-    static std::optional<QDate> parseApiDate(const QVariant& value);
+    // A date as written, without any zone conversion: the part before "T" as an ISO date (local
+    // midnight) or an ISO date, a blank and a time (kept: local time, or at its own offset when
+    // it carries a zone), then "dd/MM/yyyy", then "dd/MM/yy" (local midnight).
+    static std::optional<QDateTime> parseApiDate(const QVariant& value);
     static std::optional<QDate> parseFullDate(const QString& text);
     static std::optional<QDate> parseShortDate(const QString& text);
 

@@ -1,5 +1,7 @@
 #include "core/ws_service/ws_frame.h"
 
+#include <cmath>
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QVariant>
@@ -21,15 +23,16 @@ std::optional<QJsonValue> firstPresentTickValue(const QJsonObject& object, WsTic
     return std::nullopt;
 }
 
-// A number as it is; anything else by its text form parsed as a decimal; otherwise 0.
+// A number as it is; anything else by its text form parsed as a decimal; otherwise 0. Texts
+// such as "nan" and "inf" parse, but no price is infinite or not a number: they read as 0 too.
 double readTickNumber(const std::optional<QJsonValue>& value) {
     if (!value)
         return 0;
     if (value->isDouble())
-        return value->toDouble();
+        return std::isfinite(value->toDouble()) ? value->toDouble() : 0;
     bool ok = false;
     const double parsed = value->toVariant().toString().trimmed().toDouble(&ok);
-    return ok ? parsed : 0;
+    return ok && std::isfinite(parsed) ? parsed : 0;
 }
 
 } // namespace

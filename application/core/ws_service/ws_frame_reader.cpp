@@ -1,5 +1,7 @@
 #include "core/ws_service/ws_frame_reader.h"
 
+#include <cmath>
+
 #include <QByteArray>
 #include <QHash>
 #include <QStringEncoder>
@@ -190,13 +192,13 @@ double tickSlotNumber(const TickSlot* slot) {
     if (!slot)
         return 0;
     if (slot->state == TickSlot::State::number)
-        return slot->number;
+        return std::isfinite(slot->number) ? slot->number : 0;
     if (slot->state != TickSlot::State::text)
         return 0;
     bool ok = false;
     const double parsed =
         QString::fromUtf8(slot->text.data(), qsizetype(slot->text.size())).trimmed().toDouble(&ok);
-    return ok ? parsed : 0;
+    return ok && std::isfinite(parsed) ? parsed : 0;
 }
 
 } // namespace

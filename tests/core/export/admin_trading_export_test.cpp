@@ -2,6 +2,7 @@
 #include "core/export/admin_trading_export_launcher.h"
 #include "core/export/admin_trading_export_service.h"
 #include "core/export/network_byte_downloader.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/support/run_task.h"
@@ -22,7 +23,7 @@ public:
     QStringList urls;
     QCoro::Task<ByteReply> getBytes(QString url) override {
         urls << url;
-        co_return reply;
+        co_return ByteReply(reply); // a copy: co_return of the member itself moves from it
     }
 };
 
@@ -119,11 +120,18 @@ TEST(AdminTradingExportServiceTest, RepliesBecomeMessagesOrSavedFiles) {
     }
     EXPECT_EQ(dialog.calls, 0);
 
+    downloader.reply = {200, "PK..."};
+    auto cancelled = runTask(service.downloadAndSave("Trades", p));
+    ASSERT_TRUE(cancelled && cancelled->isOk());
+    EXPECT_FALSE(cancelled->value()) << "a cancelled dialog saves nothing";
+    EXPECT_TRUE(opener.opened.isEmpty());
+
     QTemporaryDir dir;
     dialog.answer = dir.filePath("t");
-    downloader.reply = {200, "PK..."};
     auto saved = runTask(service.downloadAndSave("Trades_Desk 7. (North)", p));
     ASSERT_TRUE(saved && saved->isOk());
+    EXPECT_TRUE(saved->value());
+    EXPECT_EQ(opener.opened, QStringList{dir.filePath("t.xlsx")});
     EXPECT_EQ(dialog.title, "Save Export");
     EXPECT_EQ(dialog.suggested, "Trades_Desk 7 North.xlsx");
     EXPECT_EQ(AdminTradingExportService::fileName("()", "PDF"), "export.pdf");
@@ -131,7 +139,7 @@ TEST(AdminTradingExportServiceTest, RepliesBecomeMessagesOrSavedFiles) {
 
 TEST(AdminTradingExportLauncherTest, RolesChooseThePathAndOutcomesAreToasted) {
     FakeDownloader downloader;
-    FakeSaveDialog dialog; // cancels: still "Export downloaded."
+    FakeSaveDialog dialog; // cancels until given a path
     FakeOpener opener;
     ExportFileSaver saver(dialog, opener);
     AdminTradingExportService service(downloader, saver, [] { return QString("http://h"); });
@@ -148,6 +156,11 @@ TEST(AdminTradingExportLauncherTest, RolesChooseThePathAndOutcomesAreToasted) {
     roles.master = true;
     EXPECT_EQ(runTask(launcher.exportOrFallback(&screen, local, "Deals", params)), false);
     EXPECT_EQ(localRuns, 2);
+    EXPECT_EQ(runTask(launcher.exportOrFallback(&screen, local, "Trades", params, true)), true);
+    EXPECT_TRUE(toasts.isEmpty()) << "a cancelled save dialog is neither success nor failure";
+    EXPECT_EQ(dialog.calls, 1);
+    QTemporaryDir dir;
+    dialog.answer = dir.filePath("trades");
     EXPECT_EQ(runTask(launcher.exportOrFallback(&screen, local, "Trades", params, true)), true);
     EXPECT_EQ(toasts, QStringList{"ok:Export downloaded."});
 
@@ -173,7 +186,8 @@ class TradingExportSandboxTest : public SandboxFixture {};
 
 TEST_F(TradingExportSandboxTest, DownloadsTheServersDocumentAndItsErrors) {
     QNetworkAccessManager network;
-    NetworkByteDownloader downloader(network, [] { return QString("tok"); });
+    const QString token = sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName("admin"));
+    NetworkByteDownloader downloader(network, [token] { return token; });
     FakeSaveDialog dialog;
     FakeOpener opener;
     QTemporaryDir dir;
@@ -188,7 +202,7 @@ TEST_F(TradingExportSandboxTest, DownloadsTheServersDocumentAndItsErrors) {
     ASSERT_TRUE(ok && ok->isOk()) << (ok ? ok->failure().message().toStdString() : "timeout");
     const auto requests = server().captured("/api/v1/admin/trading/export");
     ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests[0].header("authorization"), "Bearer tok");
+    EXPECT_EQ(requests[0].header("authorization"), "Bearer " + token);
     EXPECT_EQ(requests[0].query.queryItemValue("symbols", QUrl::FullyDecoded), "M&M");
     EXPECT_TRUE(runTool("pdftotext", {dir.filePath("server.pdf"), "-"}).contains("symbols: M&M"));
 

@@ -69,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
         TickCase{"nested_symbol", R"({"data":{"symbol":" GOLD ","buy":4,"sell_price":"5"}})", {{4, 5, 0, 0}}},
         TickCase{"alias_order", R"({"symbol":"GOLD","bid":1,"bp":2,"last":7,"price":8,"change_pct_24h":3})", {{1, 0, 7, 3}}},
         TickCase{"unparsable_price_is_zero", R"({"symbol":"GOLD","bid":"abc","ask":""})", {{0, 0, 0, 0}}},
+        // Found by the price tick fuzz target: "nan" parsed as a price, and a tick unequal to itself.
+        TickCase{"non_finite_text_is_zero", R"({"symbol":"GOLD","bid":"nan","ask":"inf","ltp":"-infinity","cp":"1e999"})",
+                 {{0, 0, 0, 0}}},
         TickCase{"blank_symbol", R"({"symbol":"  ","bid":1})", std::nullopt},
         TickCase{"array", R"([{"symbol":"GOLD"}])", std::nullopt},
         TickCase{"plain_text", "GOLD 1 2", std::nullopt}),

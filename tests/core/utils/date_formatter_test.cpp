@@ -62,11 +62,34 @@ TEST(DateFormatter, TextForms) {
 }
 
 TEST(DateFormatter, ParseApiDateIsLocalAndUnconverted) {
-    EXPECT_EQ(DateFormatter::parseApiDate(QStringLiteral("2024-01-05")), QDate(2024, 1, 5));
-    EXPECT_EQ(DateFormatter::parseApiDate(QStringLiteral("2024-01-05T23:59:00Z")), QDate(2024, 1, 5));
-    EXPECT_EQ(DateFormatter::parseApiDate(QStringLiteral("05/01/2024")), QDate(2024, 1, 5));
-    EXPECT_EQ(DateFormatter::parseApiDate(QStringLiteral("05/01/24")), QDate(2024, 1, 5));
+    const QDateTime localMidnight(QDate(2024, 1, 5), QTime(0, 0));
+    // A time after a blank is kept: a local clock without a zone, its own offset with one.
+    const struct {
+        const char* text;
+        QDateTime expected;
+    } cases[] = {
+        {"2024-01-05", localMidnight},
+        {"2024-01-05T23:59:00Z", localMidnight},
+        {"05/01/2024", localMidnight},
+        {"05/01/24", localMidnight},
+        {"2024-01-05 10:00:00", QDateTime(QDate(2024, 1, 5), QTime(10, 0))},
+        {"2024-01-05 10:00", QDateTime(QDate(2024, 1, 5), QTime(10, 0))},
+        {"2024-01-05 10:00:00.250", QDateTime(QDate(2024, 1, 5), QTime(10, 0, 0, 250))},
+        {"2024-01-05 10:00:00Z", QDateTime(QDate(2024, 1, 5), QTime(10, 0), QTimeZone::utc())},
+        {"2024-01-05 10:00:00+05", QDateTime(QDate(2024, 1, 5), QTime(10, 0), QTimeZone(5 * 3600))},
+        {"2024-01-05 10:00:00+05:30", QDateTime(QDate(2024, 1, 5), QTime(10, 0), QTimeZone(19'800))},
+        {"2024-01-05 not a time", localMidnight},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = DateFormatter::parseApiDate(QString::fromLatin1(c.text));
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_EQ(parsed->toMSecsSinceEpoch(), c.expected.toMSecsSinceEpoch());
+        EXPECT_EQ(parsed->timeSpec(), c.expected.timeSpec());
+        EXPECT_EQ(parsed->time(), c.expected.time()) << "the clock as written, not converted";
+    }
     EXPECT_FALSE(DateFormatter::parseApiDate(QStringLiteral("")).has_value());
+    EXPECT_FALSE(DateFormatter::parseApiDate(QStringLiteral("5 Jan")).has_value());
 }
 
 TEST(DateFormatter, SymbolCalendarDates) {

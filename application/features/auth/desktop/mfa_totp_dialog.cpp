@@ -83,7 +83,7 @@ QWidget* banner(bool on, const QWidget* theme, QWidget* parent) {
                    ColorRole::primaryText, theme, box, 14, true));
     texts->addWidget(plainLabel(
         on ? QStringLiteral("Your account is protected with a time-based one-time password.")
-           : QStringLiteral("Add an extra layer of security using Google Authenticator or a compatible app."),
+           : QStringLiteral("Add an extra layer of security using an authenticator app."),
         ColorRole::secondaryText, theme, box, 12));
     row->addLayout(texts, 1);
     return box;
@@ -251,7 +251,7 @@ void MfaTotpContent::rebuild() {
         } else if (ready->enrollment) {
             m_view = QStringLiteral("enrolment");
             column->addWidget(plainLabel(
-                QStringLiteral("Scan the QR code with Google Authenticator, then enter the 6-digit code to confirm."),
+                QStringLiteral("Scan the QR code with an authenticator app, then enter the 6-digit code to confirm."),
                 ColorRole::primaryText, this, m_body));
             QPixmap qr;
             if (decodeQrCode(ready->enrollment->qrCode, qr)) {

@@ -117,6 +117,34 @@ TEST_F(MfaTotpDialogTest, EnrolsWithAConfirmedCodeKeepingTheCodeOnARejection) {
     ASSERT_TRUE(waitForView("off"));
 }
 
+// Visible text names no third-party product: the off and enrolment views speak of "an
+// authenticator app".
+TEST_F(MfaTotpDialogTest, ViewsNameNoAuthenticatorBrand) {
+    const auto shownTexts = [&] {
+        QCoreApplication::processEvents(); // a new view's labels are shown by a queued call
+        QStringList texts;
+        for (const QLabel* label : content->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(content.get()))
+                texts << label->text();
+        }
+        return texts.join(QLatin1Char('\n'));
+    };
+    open();
+    ASSERT_TRUE(waitForView("off"));
+    const QString off = shownTexts();
+    EXPECT_TRUE(off.contains(QStringLiteral("Add an extra layer of security using an authenticator app."))) << off.toStdString();
+    click("mfa_setup_button");
+    ASSERT_TRUE(waitForView("enrolment"));
+    const QString enrolment = shownTexts();
+    EXPECT_TRUE(enrolment.contains(
+        QStringLiteral("Scan the QR code with an authenticator app, then enter the 6-digit code to confirm.")))
+        << enrolment.toStdString();
+    for (const QString& text : {off, enrolment}) {
+        for (const char* brand : {"Google", "Microsoft", "Authy"})
+            EXPECT_FALSE(text.contains(QLatin1String(brand), Qt::CaseInsensitive)) << brand;
+    }
+}
+
 TEST_F(MfaTotpDialogTest, AQrCodeThatIsNotBase64ShowsAProgressIndicatorAndTheKeyStillCopies) {
     repository->qrCode = QStringLiteral("not base64 at all!");
     open();

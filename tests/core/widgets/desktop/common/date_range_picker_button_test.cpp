@@ -22,8 +22,25 @@ CalendarDayCell* cell(const QWidget* win, const char* prefix, QDate d) {
     return test::find<CalendarDayCell>(win, QString::fromLatin1(prefix) + d.toString(Qt::ISODate));
 }
 
+// A day of the open range popup. A closed popup's panel is hidden at once but deleted later, so
+// until the event loop has run its deferred deletions the window holds two sets of day cells;
+// a plain lookup by name found the closed one about once in ten runs under the sanitizer.
+const QWidget* openPopupPanel(const QWidget* win) {
+    for (const QWidget* panel : win->findChildren<QWidget*>(QStringLiteral("date_range_popup_panel"))) {
+        if (!panel->isHidden())
+            return panel;
+    }
+    return nullptr;
+}
+
+CalendarDayCell* openPopupDay(const QWidget* win, QDate d) {
+    const QWidget* panel = openPopupPanel(win);
+    return panel ? test::find<CalendarDayCell>(panel, QStringLiteral("date_range_day_") + d.toString(Qt::ISODate))
+                 : nullptr;
+}
+
 void tapDay(const QWidget* win, QDate d) {
-    auto* c = cell(win, "date_range_day_", d);
+    auto* c = openPopupDay(win, d);
     ASSERT_TRUE(c);
     QTest::mouseClick(c, Qt::LeftButton);
 }
@@ -54,15 +71,31 @@ TEST(DateRangePickerButton, ReversedTapsReportOneOrderedRangeAndClose) {
 
     // Reopened: the owner's range is shown complete; the next tap starts anew.
     QTest::mouseClick(field, Qt::LeftButton);
-    EXPECT_TRUE(cell(win.get(), "date_range_day_", QDate(2025, 4, 7))->look().fill.has_value());
+    EXPECT_TRUE(openPopupDay(win.get(), QDate(2025, 4, 7))->look().fill.has_value());
     // Future days and the neighbouring months' days cannot be tapped.
-    EXPECT_FALSE(cell(win.get(), "date_range_day_", QDate(2025, 4, 17))->look().clickable);
-    EXPECT_FALSE(cell(win.get(), "date_range_day_", QDate(2025, 3, 31))->look().clickable);
-    EXPECT_FALSE(test::find<CalendarChevron>(win.get(), "date_range_next")->isActive());
+    EXPECT_FALSE(openPopupDay(win.get(), QDate(2025, 4, 17))->look().clickable);
+    EXPECT_FALSE(openPopupDay(win.get(), QDate(2025, 3, 31))->look().clickable);
+    EXPECT_FALSE(test::find<CalendarChevron>(openPopupPanel(win.get()), "date_range_next")->isActive());
     tapDay(win.get(), QDate(2025, 4, 7));
     tapDay(win.get(), QDate(2025, 4, 7));
     ASSERT_TRUE(test::waitUntil([&] { return picked.count() == 2; }));
     EXPECT_EQ(rangeOf(picked, 1), (DateRange{QDate(2025, 4, 7), QDate(2025, 4, 7)}));
+
+    // Reopened at once, while the closed popup may still await deletion: the taps reach the
+    // open one and each pick is reported once.
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_TRUE(field->isOpen());
+        const QDate day = QDate(2025, 4, 1).addDays(round % 15);
+        tapDay(win.get(), day);
+        tapDay(win.get(), day);
+        ASSERT_TRUE(test::waitUntil([&] { return picked.count() == 3 + round; }));
+        EXPECT_EQ(rangeOf(picked, 2 + round), (DateRange{day, day}));
+        EXPECT_FALSE(field->isOpen());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picked.count(), 202) << "no report from a closed popup";
 }
 
 TEST(DateRangePickerButton, WeekWindowAndLastDateLimits) {

@@ -1,5 +1,6 @@
-// Renders the shared controls offscreen in both themes to PNG files under /tmp/bv_gallery, for
-// checking by eye. It asserts only that each picture was drawn.
+// Renders the shared controls offscreen in both themes to PNG files (into BRAKENVALE_SHOTS_DIR for
+// checking by eye, else a temporary folder), and checks each picture: the window's size, and
+// every control placed on it painted.
 #include "core/widgets/desktop/common/app_checkbox.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
@@ -19,9 +20,9 @@
 #include "core/widgets/desktop/common/dialog_connectivity.h"
 #include "core/widgets/desktop/common/no_internet_desktop_dialog.h"
 #include "core/widgets/desktop/common/svg_icon.h"
+#include "tests/support/gallery_shots.h"
 #include "widget_test_window.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,12 +40,15 @@ public:
     void requestRecheck() override {}
 };
 
+const test::GalleryShots& galleryShots() {
+    static const test::GalleryShots shots;
+    return shots;
+}
+
 void save(QWidget* window, const QString& name, bool dark) {
-    QDir().mkpath("/tmp/bv_gallery");
-    const QString path = QStringLiteral("/tmp/bv_gallery/%1_%2.png").arg(name, dark ? "dark" : "light");
-    const QPixmap shot = window->grab();
-    EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(path));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(galleryShots().save(window, QStringLiteral("%1_%2").arg(name, dark ? "dark" : "light"),
+                                    test::visibleChildAreas(window)));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// Renders the calendars, pickers and export controls offscreen in both themes to PNG files
-// under /tmp/bv_pickers, for checking by eye. It asserts only that each picture was drawn.
+// Renders the calendars, pickers and export controls offscreen in both themes to PNG files (into
+// BRAKENVALE_SHOTS_DIR for checking by eye, else a temporary folder), and checks each picture:
+// the window's size, and every control placed on it painted.
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_calendar.h"
 #include "core/widgets/desktop/common/app_date_picker.h"
@@ -9,11 +10,13 @@
 #include "core/widgets/desktop/common/date_range_picker_button.h"
 #include "core/widgets/desktop/common/export_format_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
+#include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 #include "widget_test_window.h"
 
-#include <QDir>
 #include <QTest>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -23,12 +26,21 @@ namespace {
 
 const QDate kGalleryToday(2025, 4, 16);
 
-void save(QWidget* window, const QString& name, bool dark) {
-    QDir().mkpath("/tmp/bv_pickers");
+const test::GalleryShots& pickerShots() {
+    static const test::GalleryShots shots;
+    return shots;
+}
+
+// Every control placed on the window must have painted, unless `regions` names what to check
+// (a dialog covers the controls beneath it).
+void save(QWidget* window, const QString& name, bool dark, std::optional<QList<QRect>> regions = std::nullopt) {
     QCoreApplication::processEvents();
-    const QPixmap shot = window->grab();
-    EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(QStringLiteral("/tmp/bv_pickers/%1_%2.png").arg(name, dark ? "dark" : "light")));
+    EXPECT_TRUE(pickerShots().save(window, QStringLiteral("%1_%2").arg(name, dark ? "dark" : "light"),
+                                   regions.value_or(test::visibleChildAreas(window))));
+}
+
+QRect areaIn(const QWidget* window, const QWidget* part) {
+    return part ? QRect(part->mapTo(window, QPoint(0, 0)), part->size()) : QRect();
 }
 
 std::unique_ptr<QWidget> canvas(bool dark) {
@@ -98,7 +110,9 @@ TEST(PickersGallery, RendersInBothThemes) {
         auto* dialog = CustomDateRangePickerDialog::open(win.get(), {.today = kGalleryToday});
         QTest::mouseClick(test::find<QWidget>(win.get(), "custom_range_day_2025-04-06"), Qt::LeftButton);
         QTest::mouseClick(test::find<QWidget>(win.get(), "custom_range_day_2025-04-09"), Qt::LeftButton);
-        save(win.get(), "custom_range_dialog", dark);
+        save(win.get(), "custom_range_dialog", dark,
+             QList<QRect>{areaIn(win.get(), test::find<QWidget>(win.get(), "custom_range_day_2025-04-06")),
+                          areaIn(win.get(), test::find<QWidget>(win.get(), "custom_range_day_2025-04-09"))});
         delete dialog;
     }
 }

@@ -1,0 +1,28 @@
+// The splitter that turns a server's or a data source's error text into the lines shown.
+#include "core/errors/api_error_message.h"
+#include "fuzz/fuzz_support.h"
+
+using namespace brakenvale;
+using namespace brakenvale::fuzz;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    initFuzzProcess(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    FuzzedDataProvider data(bytes, size);
+    const QString fallback = data.ConsumeBool() ? QString() : fuzzText(data, 16);
+    const QString message = QString::fromUtf8(QByteArray::fromStdString(data.ConsumeRemainingBytesAsString()));
+    const QStringList lines = ApiErrorMessage::splitLines(message, fallback);
+    BV_FUZZ_CHECK(!lines.isEmpty());
+    const bool fellBack = lines.size() == 1 &&
+                          lines.front() == (fallback.isNull() ? QStringLiteral("Something went wrong.") : fallback);
+    for (const QString& line : lines) {
+        if (fellBack)
+            break;
+        BV_FUZZ_CHECK(!line.isEmpty() && line == line.trimmed() && !line.contains(u'\n') && !line.contains(u';'));
+    }
+    BV_FUZZ_CHECK(ApiErrorMessage::userFacing(message, fallback) == lines.join(u'\n'));
+    return 0;
+}

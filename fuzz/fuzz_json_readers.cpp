@@ -1,0 +1,60 @@
+// The lenient JSON readers shared by the data sources: paging flags, ids as text, filter
+// values and the reply envelope, over structured JSON built from the fuzz bytes.
+#include "core/errors/app_exception.h"
+#include "core/utils/api_json_helpers.h"
+#include "core/utils/json_readers.h"
+#include "fuzz/fuzz_support.h"
+
+#include <QJsonDocument>
+
+using namespace brakenvale;
+using namespace brakenvale::fuzz;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    initFuzzProcess(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    FuzzedDataProvider data(bytes, size);
+    static const QStringList kReaderKeys{"hasNextPage", "has_next_page", "success", "message", "error",
+                                         "code", "data", "id", "ids"};
+    const bool asText = data.ConsumeBool();
+    QJsonValue value;
+    if (asText) {
+        const std::string rest = data.ConsumeRemainingBytesAsString();
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(rest));
+        value = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    } else {
+        value = fuzzJsonValue(data, kReaderKeys);
+    }
+
+    const QJsonObject map = value.toObject();
+    (void)pagedHasNextFromApi(map);
+    const QString id = stringIdFromJson(value);
+    const auto nullableId = nullableStringIdFromJson(value);
+    BV_FUZZ_CHECK(value.isNull() || value.isUndefined() ? !nullableId : nullableId && *nullableId == id);
+    const QStringList ids = stringIdListFromJson(value);
+    const auto nullableIds = nullableStringIdListFromJson(value);
+    BV_FUZZ_CHECK(value.isArray() ? nullableIds && *nullableIds == ids : !nullableIds && ids.isEmpty());
+    BV_FUZZ_CHECK(!value.isArray() || ids.size() == value.toArray().size());
+
+    const std::optional<QString> filter = value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+    const auto normalized = normalizeFilterValue(filter);
+    BV_FUZZ_CHECK(isAllFilterValue(filter) == !normalized.has_value());
+    const auto stored = storeFilterSelection(filter);
+    BV_FUZZ_CHECK(!filter || (stored && !stored->isEmpty()));
+    BV_FUZZ_CHECK(!dropdownFilterValue(filter).isNull());
+
+    const auto message = ApiJsonHelpers::apiMessage(map);
+    BV_FUZZ_CHECK(!message || (!message->isEmpty() && *message == message->trimmed()));
+    (void)ApiJsonHelpers::apiErrorCode(map);
+    BV_FUZZ_CHECK(!ApiJsonHelpers::typeName(value).isEmpty());
+    try {
+        const QJsonObject object = ApiJsonHelpers::asMap(value);
+        BV_FUZZ_CHECK(value.isObject() && object == map);
+    } catch (const FormatException&) {
+        BV_FUZZ_CHECK(!value.isObject());
+    }
+    return 0;
+}

@@ -1,0 +1,99 @@
+#pragma once
+// Shared by the fuzz targets: a quiet process with fatal soft asserts, and a builder of JSON
+// values from fuzz bytes, so the lenient readers see structured input (every JSON type, the
+// keys they look for) rather than mostly unparsable text.
+#include "core/utils/soft_assert.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace brakenvale::fuzz {
+
+inline void initFuzzProcess(int* argc, char*** argv) {
+    // Never destroyed: libFuzzer leaves through exit(), after Qt's own statics are gone.
+    static QCoreApplication* const app = new QCoreApplication(*argc, *argv);
+    (void)app;
+    QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
+    setSoftAssertFatal(true);
+}
+
+// A broken invariant of a reader: reported like a crash, so the input is kept.
+#define BV_FUZZ_CHECK(cond)                                                                         \
+    do {                                                                                            \
+        if (!(cond)) {                                                                              \
+            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);     \
+            std::abort();                                                                           \
+        }                                                                                           \
+    } while (false)
+
+inline QString fuzzText(FuzzedDataProvider& data, size_t maxLength = 24) {
+    return QString::fromUtf8(QByteArray::fromStdString(data.ConsumeRandomLengthString(maxLength)));
+}
+
+// Texts the readers treat specially: booleans, numbers, blanks, "All" and dates.
+inline QString fuzzInterestingText(FuzzedDataProvider& data) {
+    static const char* const kFuzzTexts[] = {"", " ", "true", "FALSE", "1", "0", " 1 ", "all", " ALL ",
+                                             "All", "-0", "1e309", "NaN", "12.50", "2024-01-05",
+                                             "05/01/24 | 9:30 pm", "null", "\t\n"};
+    if (data.ConsumeBool())
+        return QString::fromLatin1(kFuzzTexts[data.ConsumeIntegralInRange<size_t>(0, std::size(kFuzzTexts) - 1)]);
+    return fuzzText(data);
+}
+
+inline QString fuzzKey(FuzzedDataProvider& data, const QStringList& known) {
+    if (!known.isEmpty() && data.ConsumeBool())
+        return known.at(data.ConsumeIntegralInRange<qsizetype>(0, known.size() - 1));
+    return fuzzText(data, 12);
+}
+
+inline QJsonValue fuzzJsonValue(FuzzedDataProvider& data, const QStringList& keys, int depth = 0) {
+    switch (data.ConsumeIntegralInRange<int>(0, depth >= 3 ? 4 : 6)) {
+    case 0:
+        return QJsonValue(QJsonValue::Null);
+    case 1:
+        return data.ConsumeBool();
+    case 2:
+        return data.ConsumeFloatingPoint<double>();
+    case 3:
+        return double(data.ConsumeIntegral<qint64>());
+    case 4:
+        return fuzzInterestingText(data);
+    case 5: {
+        QJsonArray list;
+        const int count = data.ConsumeIntegralInRange<int>(0, 6);
+        for (int i = 0; i < count && data.remaining_bytes() > 0; ++i)
+            list.append(fuzzJsonValue(data, keys, depth + 1));
+        return list;
+    }
+    default: {
+        QJsonObject object;
+        const int count = data.ConsumeIntegralInRange<int>(0, 8);
+        for (int i = 0; i < count && data.remaining_bytes() > 0; ++i) {
+            const QString key = fuzzKey(data, keys);
+            object.insert(key, fuzzJsonValue(data, keys, depth + 1));
+        }
+        return object;
+    }
+    }
+}
+
+inline QJsonObject fuzzJsonObject(FuzzedDataProvider& data, const QStringList& keys) {
+    QJsonObject object;
+    while (data.remaining_bytes() > 0 && object.size() < 16) {
+        const QString key = fuzzKey(data, keys);
+        object.insert(key, fuzzJsonValue(data, keys, 1));
+    }
+    return object;
+}
+
+} // namespace brakenvale::fuzz

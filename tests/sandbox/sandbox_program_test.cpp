@@ -1,0 +1,107 @@
+// The brakenvale-sandbox program itself, started as scripts/run starts it and spoken to over HTTP.
+#include "sandbox/sandbox_accounts.h"
+#include "tests/support/run_task.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace brakenvale::test {
+namespace {
+
+struct ProgramReply {
+    int status = 0;
+    QByteArray contentType;
+    QByteArray body;
+};
+
+QCoro::Task<ProgramReply> getFromProgram(QNetworkAccessManager& network, QUrl url, QString bearer) {
+    QNetworkRequest request(url);
+    if (!bearer.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    co_await reply.get();
+    co_return ProgramReply{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                           reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll()};
+}
+
+class SandboxProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // No display and no platform choice from outside: the program has to get by on its own.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment.remove(QString::fromLatin1(name));
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        program.start(QStringLiteral(BRAKENVALE_SANDBOX_PROGRAM), {QStringLiteral("--port"), QStringLiteral("0")});
+        ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
+        static const QRegularExpression restLine(QStringLiteral(R"(^REST (http://127\.0\.0\.1:\d+/api/v1)\s*$)"),
+                                                 QRegularExpression::MultilineOption);
+        QByteArray printed;
+        ASSERT_TRUE(waitUntil([&] {
+            printed += program.readAllStandardOutput();
+            const auto match = restLine.match(QString::fromUtf8(printed));
+            if (match.hasMatch())
+                api = match.captured(1);
+            return !api.isEmpty() || program.state() == QProcess::NotRunning;
+        }, 20s));
+        ASSERT_FALSE(api.isEmpty()) << "the program printed: " << printed.toStdString();
+    }
+
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.terminate();
+            if (!program.waitForFinished(5000))
+                program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
+    std::optional<ProgramReply> get(const QString& pathAndQuery, const QString& bearer) {
+        return runTask(getFromProgram(network, QUrl(api + pathAndQuery), bearer), 20s);
+    }
+
+    QProcess program;
+    QString api;
+    QNetworkAccessManager network;
+};
+
+// A PDF export used to abort the program (text painted under a QCoreApplication), so a person
+// exporting from a local run killed the server; the route also answered without a token.
+TEST_F(SandboxProgramTest, ExportsDocumentsToASignedInUserAndKeepsRunning) {
+    const QString token = sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName("admin"));
+    const QString query = QStringLiteral("/admin/trading/export?type=deals&format=");
+
+    const auto anonymous = get(query + "pdf", {});
+    ASSERT_TRUE(anonymous);
+    EXPECT_EQ(anonymous->status, 401);
+
+    const auto pdf = get(query + "pdf&symbols=M%26M", token);
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->status, 200);
+    EXPECT_EQ(pdf->contentType, "application/pdf");
+    EXPECT_TRUE(pdf->body.startsWith("%PDF")) << pdf->body.left(40).toStdString();
+
+    const auto xlsx = get(query + "xlsx", token);
+    ASSERT_TRUE(xlsx);
+    EXPECT_EQ(xlsx->status, 200);
+    EXPECT_TRUE(xlsx->body.startsWith("PK")) << "a zip container";
+
+    const auto health = get(QStringLiteral("/health"), {});
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    EXPECT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+}
+
+} // namespace
+} // namespace brakenvale::test

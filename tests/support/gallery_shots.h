@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+class QWidget;
+
+namespace brakenvale::test {
+
+// Where a gallery draws its pictures: the folder BRAKENVALE_SHOTS_DIR names, for review by eye,
+// when it is set; else a private temporary folder, removed with this object.
+class GalleryShots {
+public:
+    GalleryShots();
+
+    bool isValid() const { return !m_folder.isEmpty(); }
+    const QString& folder() const { return m_folder; }
+
+    // Draws `widget` into "<name>.png", reads the file back and checks it: the widget's size at
+    // its device pixel ratio, and painted content in every region given (widget coordinates).
+    ::testing::AssertionResult save(QWidget* widget, const QString& name, const QList<QRect>& regions = {}) const;
+
+private:
+    QTemporaryDir m_temporary;
+    QString m_folder;
+};
+
+// Success when `region` of `picture` holds more than one colour: something was painted there.
+::testing::AssertionResult showsContent(const QImage& picture, const QRect& region);
+
+// The geometry of each visible child widget of `parent` that is at least 8 by 8 pixels, in the
+// parent's coordinates: the controls a gallery placed, each of which must have drawn something.
+QList<QRect> visibleChildAreas(const QWidget* parent);
+
+} // namespace brakenvale::test
