@@ -106,14 +106,12 @@ WSService::~WSService() {
         start->fail(QStringLiteral("disposed"));
     if (!m_thread)
         return;
-    if (m_worker) {
-        m_worker->disconnect(this);
-        QMetaObject::invokeMethod(m_worker, [worker = m_worker.data()] { worker->shutdown(); }, Qt::QueuedConnection);
-    }
     m_thread->disconnect(this);
+    if (m_thread->isRunning() && m_worker)
+        QMetaObject::invokeMethod(m_worker, [worker = m_worker.data()] { worker->shutdown(); }, Qt::QueuedConnection);
     m_thread->quit();
     m_thread->wait();
-    delete m_worker.data();
+    delete m_worker.data(); // when the finished thread did not get to it
     delete m_thread;
 }
 
@@ -170,21 +168,26 @@ QCoro::Task<bool> WSService::startWorker() {
         co_return false;
     if (outcome == WsCompletion::Outcome::timedOut && m_workerStart == start) {
         logWsBootstrapFailed(m_name);
-        tearDownWorker();
+        tearDownWorker(false);
     }
     co_return workerReady();
 }
 
-void WSService::tearDownWorker() {
-    if (m_worker)
+// The worker's own objects are only touched while its thread still runs: once the thread has
+// finished, the worker is being deleted there (and its connections to this go with it).
+void WSService::tearDownWorker(bool threadFinished) {
+    if (m_worker && !threadFinished)
         m_worker->disconnect(this);
-    if (m_thread) {
-        m_thread->disconnect(this);
-        QObject::connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
-        m_thread->quit();
-        m_thread = nullptr;
-    }
     m_worker = nullptr;
+    if (QThread* thread = std::exchange(m_thread, nullptr)) {
+        thread->disconnect(this);
+        if (threadFinished) {
+            thread->deleteLater();
+        } else {
+            QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+            thread->quit();
+        }
+    }
     // Nobody answers these any more.
     for (const auto& closed : std::exchange(m_closes, {}))
         closed->complete();
@@ -194,7 +197,7 @@ void WSService::tearDownWorker() {
 
 void WSService::onWorkerExited() {
     qCWarning(lcWs).noquote() << "WS worker exited (" << m_name << "); it is started again at the next connect";
-    tearDownWorker();
+    tearDownWorker(true);
     if (m_state == State::disposed || m_state == State::closedByRequest)
         return;
     endAttempt(State::idle, QStringLiteral("worker exited"));
@@ -451,10 +454,9 @@ QCoro::Task<> WSService::dispose() {
     } else if (thread) {
         thread->quit();
     }
+    // Every report of the worker that is still on its way is dropped in the disposed state.
     endAttempt(State::disposed, QStringLiteral("disposed"));
     cancelReconnect();
-    if (m_worker)
-        m_worker->disconnect(this);
     for (const auto& closed : std::exchange(m_closes, {}))
         closed->complete();
     if (const auto start = std::exchange(m_workerStart, nullptr))

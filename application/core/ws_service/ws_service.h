@@ -102,7 +102,7 @@ private:
     bool workerReady() const { return m_worker && !m_workerStart; }
     bool attemptInFlight() const { return m_state == State::starting || m_state == State::connecting; }
     QCoro::Task<bool> startWorker();
-    void tearDownWorker();
+    void tearDownWorker(bool threadFinished);
     void postToWorker(std::function<void(WsWorker*)> command);
     std::shared_ptr<WsCompletion> postClose();
     QCoro::Task<> closeSocket();
