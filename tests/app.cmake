@@ -5,5 +5,6 @@ brakenvale_add_test(app_test
         app/session_listeners_test.cpp
         app/platform_services_test.cpp
         app/desktop_tools_test.cpp
+        app/live_connections_test.cpp
     DEPENDS app
 )
