@@ -200,6 +200,12 @@ void SandboxServer::acceptSockets() {
             socket->deleteLater();
             continue;
         }
+        // A client that went away during the opening handshake leaves a socket that is already
+        // closed and never reports its disconnection.
+        if (socket->state() != QAbstractSocket::ConnectedState) {
+            socket->deleteLater();
+            continue;
+        }
         m_sockets[path].append(socket);
         connect(socket, &QWebSocket::textMessageReceived, this, [this, socket, path](const QString& text) {
             Q_EMIT socketTextReceived(path, text);

@@ -6,5 +6,6 @@ brakenvale_add_test(app_test
         app/platform_services_test.cpp
         app/desktop_tools_test.cpp
         app/desktop_session_test.cpp
+        app/live_connections_test.cpp
     DEPENDS app
 )

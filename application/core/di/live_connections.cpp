@@ -8,8 +8,11 @@
 namespace brakenvale {
 namespace {
 
+// The request headers of the session signed in at the moment of the connect, bearer token
+// included (made fresh first, as for any request).
 QCoro::Task<WsHeaders> socketHeaders(HeaderType* headers) {
-    ApiHeaders built = co_await headers->header();
+    QCoro::Task<ApiHeaders> building = headers->header();
+    ApiHeaders built = co_await building;
     WsHeaders out;
     for (const auto& [key, value] : built.entries())
         out.insert(key, value);
@@ -37,7 +40,7 @@ LiveConnections::LiveConnections(Dependencies deps, QObject* parent)
         {SocketKeys::priceFeed, m_market.get()},
         {SocketKeys::orders, m_stream.get()},
         {SocketKeys::surveillance, m_surveillance.get()},
-    });
+    }, deps.managerOptions);
     m_connectivity = std::make_unique<QtConnectivitySource>();
     m_lifecycle = std::make_unique<QtLifecycleSource>();
     if (deps.window)

@@ -33,6 +33,7 @@ public:
         QPointer<QWidget> window = {};
         bool isChartWindowEngine = false;
         WsServiceOptions socketOptions = {};
+        SocketManagerOptions managerOptions = {};
     };
 
     explicit LiveConnections(Dependencies dependencies, QObject* parent = nullptr);

@@ -14,13 +14,8 @@ namespace brakenvale {
 
 namespace {
 
-bool isControlWord(const QString& word) {
-    const QString lower = word.trimmed().toLower();
-    return lower == QLatin1String("ping") || lower == QLatin1String("pong");
-}
-
-QString compact(const QJsonObject& message) {
-    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+void logConnectFailure(const QString& key, const QString& error) {
+    qCWarning(lcSocket).noquote() << "[" + key + "] connect failed:" << error;
 }
 
 void registerStatusType() {
@@ -40,15 +35,8 @@ ManagedSocketConnection::ManagedSocketConnection(QString key, std::chrono::milli
 
 bool ManagedSocketConnection::isControlFrame(const WsFrame& frame) {
     if (frame.isText())
-        return isControlWord(frame.text);
-    if (!frame.isObject())
-        return false;
-    for (const char* key : {"type", "action", "event"}) {
-        const QJsonValue value = frame.object.value(QLatin1String(key));
-        if (!value.isUndefined() && !value.isNull())
-            return isControlWord(value.toVariant().toString());
-    }
-    return false;
+        return isPingOrPong(frame.text);
+    return frame.isObject() && isPingOrPong(firstWordOf(frame.object, {"type", "action", "event"}));
 }
 
 void ManagedSocketConnection::publish(SocketConnectionState state, std::optional<QString> detail) {
@@ -65,30 +53,25 @@ QCoro::Task<> ManagedSocketConnection::connect() {
         startWatchdog();
         co_return;
     }
-    if (m_connecting)
+    if (m_inFlight)
         co_return;
-    m_connecting = true;
+    const quint64 attempt = ++m_attemptSerial;
+    m_inFlight = attempt;
     QPointer<ManagedSocketConnection> self(this);
     publish(m_attempts == 0 ? SocketConnectionState::connecting : SocketConnectionState::reconnecting,
             QStringLiteral("attempt %1").arg(m_attempts));
     try {
-        if (!m_listenerRegistered) {
-            m_listenerRegistered = true;
-            m_service->addConnectedListener([self] {
-                if (self)
-                    self->onConnectedSteps();
-            });
-        }
+        registerWithService();
         QObject::disconnect(m_messageSubscription);
         m_messageSubscription =
             QObject::connect(m_service, &WSService::frameReceived, this, &ManagedSocketConnection::onFrame);
-        co_await m_service->connect();
-        if (!self)
+        QCoro::Task<> connecting = m_service->connect();
+        co_await connecting;
+        // A disconnect or reconnectNow ended this attempt meanwhile and owns what follows.
+        if (!self || m_inFlight != attempt)
             co_return;
         if (m_service->isConnected()) {
-            // "open" already ran the steps through the listener; this repeats them harmlessly
-            // (the outbox is empty and the resubscription goes to a connected service once more
-            // only when the listener did not run).
+            // "open" already ran the steps through the listener; they run here only when it did not.
             if (m_status.state != SocketConnectionState::connected)
                 onConnectedSteps();
         } else if (!m_ended) {
@@ -96,13 +79,24 @@ QCoro::Task<> ManagedSocketConnection::connect() {
             scheduleReconnect();
         }
     } catch (const std::exception& e) {
-        if (!self)
+        if (!self || m_inFlight != attempt)
             co_return;
-        qCWarning(lcSocket).noquote() << "[" + m_key + "] connect failed:" << e.what();
+        logConnectFailure(m_key, QString::fromUtf8(e.what()));
         publish(SocketConnectionState::offline, QString::fromUtf8(e.what()));
         scheduleReconnect();
     }
-    m_connecting = false;
+    m_inFlight = 0;
+}
+
+void ManagedSocketConnection::registerWithService() {
+    if (m_listenerRegistered)
+        return;
+    m_listenerRegistered = true;
+    QPointer<ManagedSocketConnection> self(this);
+    m_service->addConnectedListener([self] {
+        if (self)
+            self->onConnectedSteps();
+    });
 }
 
 void ManagedSocketConnection::onConnectedSteps() {
@@ -190,7 +184,8 @@ QCoro::Task<> ManagedSocketConnection::forceReconnect() {
     stopWatchdog();
     publish(SocketConnectionState::reconnecting, QStringLiteral("stale connection"));
     QPointer<ManagedSocketConnection> self(this);
-    co_await m_service->disconnect(true);
+    QCoro::Task<> closing = m_service->disconnect(true);
+    co_await closing;
     if (!self)
         co_return;
     scheduleReconnect();
@@ -259,7 +254,7 @@ void ManagedSocketConnection::send(const QJsonObject& message) {
     }
     if (m_outbox.size() >= kWsQueueLimit)
         m_outbox.removeFirst();
-    m_outbox.append(compact(message));
+    m_outbox.append(compactJson(message));
 }
 
 void ManagedSocketConnection::resubscribe() {
@@ -286,11 +281,13 @@ void ManagedSocketConnection::flushOutbox() {
 
 QCoro::Task<> ManagedSocketConnection::disconnect() {
     m_ended = true;
+    m_inFlight = 0; // the attempt in flight is over
     cancelReconnect();
     stopWatchdog();
     clearTrackedSubscriptions();
     QPointer<ManagedSocketConnection> self(this);
-    co_await m_service->disconnect(false);
+    QCoro::Task<> closing = m_service->disconnect(false);
+    co_await closing;
     if (!self)
         co_return;
     publish(SocketConnectionState::offline);
@@ -300,19 +297,21 @@ QCoro::Task<> ManagedSocketConnection::reconnectNow() {
     cancelReconnect();
     m_attempts = 0;
     m_ended = false;
+    // Supersedes the attempt in flight; watchdog ticks and timers meet this one meanwhile.
+    const quint64 attempt = ++m_attemptSerial;
+    m_inFlight = attempt;
     QPointer<ManagedSocketConnection> self(this);
     if (!m_listenerRegistered) {
-        m_listenerRegistered = true;
-        m_service->addConnectedListener([self] {
-            if (self)
-                self->onConnectedSteps();
-        });
+        registerWithService();
+        QObject::disconnect(m_messageSubscription);
         m_messageSubscription =
             QObject::connect(m_service, &WSService::frameReceived, this, &ManagedSocketConnection::onFrame);
     }
-    co_await m_service->reconnectWithFreshAuth();
-    if (!self)
+    QCoro::Task<> reconnecting = m_service->reconnectWithFreshAuth();
+    co_await reconnecting;
+    if (!self || m_inFlight != attempt)
         co_return;
+    m_inFlight = 0;
     if (m_service->isConnected() && m_status.state != SocketConnectionState::connected)
         onConnectedSteps();
 }

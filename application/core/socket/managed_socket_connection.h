@@ -43,7 +43,7 @@ public:
     const QStringList& outbox() const { return m_outbox; }
     bool isEnded() const { return m_ended; }
     // A connect of this connection is under way (it has not yet seen its outcome).
-    bool isConnecting() const { return m_connecting; }
+    bool isConnecting() const { return m_inFlight != 0; }
 
     QCoro::Task<> connect();
     // Ends the connection: nothing reconnects until reconnectNow() or a new live session.
@@ -82,6 +82,7 @@ Q_SIGNALS:
     void messageReceived(const brakenvale::WsFrame& frame);
 
 private:
+    void registerWithService();
     void publish(SocketConnectionState state, std::optional<QString> detail = std::nullopt);
     void onConnectedSteps();
     void onFrame(const WsFrame& frame);
@@ -109,7 +110,8 @@ private:
     qint64 m_attempts = 0;
     bool m_paused = false;
     bool m_ended = false;
-    bool m_connecting = false;
+    quint64 m_attemptSerial = 0;
+    quint64 m_inFlight = 0; // the attempt of connect or reconnectNow in flight (0: none)
     bool m_listenerRegistered = false;
     std::optional<std::chrono::steady_clock::time_point> m_lastActivity;
     ConnectionStatus m_status;

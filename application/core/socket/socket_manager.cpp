@@ -2,9 +2,18 @@
 
 #include "core/ws_service/ws_service.h"
 
+#include "core/ws_service/ws_completion.h"
+
 #include <QPointer>
 
 namespace brakenvale {
+
+namespace {
+
+// Each connection's close takes at most its own close limit (8 s); three of them fit in this.
+constexpr std::chrono::seconds kSessionEndWaitLimit{30};
+
+} // namespace
 
 SocketManager::SocketManager(const QList<std::pair<QString, WSService*>>& services, SocketManagerOptions options,
                              QObject* parent)
@@ -44,6 +53,17 @@ void SocketManager::recompute() {
 }
 
 QCoro::Task<> SocketManager::startSession(QStringList keys) {
+    const quint64 session = ++m_sessionSerial;
+    QPointer<SocketManager> self(this);
+    while (m_ending) {
+        const std::shared_ptr<WsCompletion> ending = m_ending;
+        QCoro::Task<WsCompletion::Outcome> waiting = ending->wait(kSessionEndWaitLimit);
+        const WsCompletion::Outcome outcome = co_await waiting;
+        if (!self || session != m_sessionSerial)
+            co_return;
+        if (outcome == WsCompletion::Outcome::timedOut)
+            break; // an end that hangs does not keep the next session out for good
+    }
     m_sessionActive = true;
     if (!keys.isEmpty())
         m_activeKeys = keys;
@@ -51,21 +71,30 @@ QCoro::Task<> SocketManager::startSession(QStringList keys) {
         if (ManagedSocketConnection* connection = this->connection(key))
             connection->clearEnded();
     recompute();
-    co_await ensureConnected();
+    QCoro::Task<> connecting = ensureConnected();
+    co_await connecting;
 }
 
 QCoro::Task<> SocketManager::endSession() {
+    ++m_sessionSerial;
     m_sessionActive = false;
     m_activeKeys = m_allKeys;
+    const auto ending = std::make_shared<WsCompletion>();
+    m_ending = ending;
     QPointer<SocketManager> self(this);
-    for (qsizetype i = 0; i < qsizetype(m_connections.size()); ++i) {
+    for (qsizetype i = 0; i < qsizetype(m_connections.size()) && m_ending == ending; ++i) {
         ManagedSocketConnection* connection = m_connections[size_t(i)].get();
         connection->clearTrackedSubscriptions();
-        co_await connection->disconnect();
+        QCoro::Task<> closing = connection->disconnect();
+        co_await closing;
         if (!self)
             co_return;
     }
-    recompute();
+    if (m_ending == ending) {
+        m_ending.reset();
+        recompute();
+    }
+    ending->complete();
 }
 
 QCoro::Task<> SocketManager::ensureConnected(QStringList keys) {

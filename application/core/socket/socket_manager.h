@@ -15,6 +15,7 @@
 namespace brakenvale {
 
 class WSService;
+class WsCompletion;
 
 struct SocketManagerOptions {
     ManagedConnectionOptions connection;
@@ -32,7 +33,11 @@ public:
                   SocketManagerOptions options = SocketManagerOptions(), QObject* parent = nullptr);
     ~SocketManager() override;
 
+    // A start right after an end (a sign-in right after a sign-out) waits until that end has
+    // closed every connection, so that no socket of the previous session is carried over; a
+    // later start or end supersedes a start that is still waiting.
     QCoro::Task<> startSession(QStringList keys = {});
+    // Ends the connections one after the other; a later end takes over from an earlier one.
     QCoro::Task<> endSession();
     // Only while a session is active; the active keys when none are given.
     QCoro::Task<> ensureConnected(QStringList keys = {});
@@ -67,6 +72,8 @@ private:
     std::vector<std::unique_ptr<ManagedSocketConnection>> m_connections; // key order
     AggregateConnectionStatus m_aggregate;
     bool m_sessionActive = false;
+    quint64 m_sessionSerial = 0;          // raised by every start and end
+    std::shared_ptr<WsCompletion> m_ending; // the end in progress
     QStringList m_allKeys;
     QStringList m_activeKeys;
 };

@@ -3,7 +3,6 @@
 #include "core/ws_service/ws_completion.h"
 #include "core/ws_service/ws_logging.h"
 
-#include <QCoroSignal>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QThread>
@@ -14,10 +13,6 @@
 namespace brakenvale {
 
 namespace {
-
-QString compact(const QJsonObject& message) {
-    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
-}
 
 bool hasChannels(const QJsonObject& message) {
     const QJsonValue channels = message.value(QLatin1String("channels"));
@@ -33,14 +28,12 @@ QString symbolText(const QJsonValue& value) {
     return value.toVariant().toString().trimmed();
 }
 
-// The frame's "event" (else "type", else "action"), lower-cased.
-QString controlWord(const QJsonObject& object) {
-    for (const char* key : {"event", "type", "action"}) {
-        const QJsonValue value = object.value(QLatin1String(key));
-        if (!value.isUndefined() && !value.isNull())
-            return value.toVariant().toString().toLower();
-    }
-    return {};
+QString frameLogText(const WsFrame& frame) {
+    if (frame.isObject())
+        return compactJson(frame.object);
+    if (frame.isList())
+        return QString::fromUtf8(QJsonDocument(frame.list).toJson(QJsonDocument::Compact));
+    return frame.text;
 }
 
 void registerFrameType() {
@@ -50,7 +43,39 @@ void registerFrameType() {
     Q_UNUSED(batchId);
 }
 
+// Log lines of the coroutines, kept out of their bodies.
+void logWsConnecting(const QString& name, const QUrl& url) {
+    qCInfo(lcWs).noquote() << "🔌 WS connecting (" + name + "):" << url.toDisplayString();
+}
+
+void logWsConnectFailed(const QString& name, const QString& error) {
+    qCInfo(lcWs).noquote() << "❌ connect failed (" + name + "):" << error;
+}
+
+void logWsBootstrapFailed(const QString& name) {
+    qCWarning(lcWs).noquote() << "WS worker bootstrap failed: the worker did not publish its command port (" << name
+                              << ")";
+}
+
 } // namespace
+
+QString compactJson(const QJsonObject& message) {
+    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+QString firstWordOf(const QJsonObject& object, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (!value.isUndefined() && !value.isNull())
+            return value.toVariant().toString();
+    }
+    return {};
+}
+
+bool isPingOrPong(const QString& word) {
+    const QString lower = word.trimmed().toLower();
+    return lower == QLatin1String("ping") || lower == QLatin1String("pong");
+}
 
 bool isSymbolSubscription(const QJsonObject& message) { return isSymbolMessage(message, QLatin1String("subscribe")); }
 
@@ -75,200 +100,219 @@ WSService::WSService(QString name, UrlSource url, HeaderProvider headers, Option
 }
 
 WSService::~WSService() {
-    m_disposed = true;
+    // Whoever still waits resumes from the event loop and finds the service gone.
+    endAttempt(State::disposed, QStringLiteral("disposed"));
+    for (const auto& closed : std::exchange(m_closes, {}))
+        closed->complete();
+    if (const auto start = std::exchange(m_workerStart, nullptr))
+        start->fail(QStringLiteral("disposed"));
     if (!m_thread)
         return;
-    if (m_worker) {
-        m_worker->disconnect(this);
-        QMetaObject::invokeMethod(m_worker, [worker = m_worker.data()] { worker->shutdown(); }, Qt::QueuedConnection);
-    }
     m_thread->disconnect(this);
+    if (m_thread->isRunning() && m_worker)
+        QMetaObject::invokeMethod(m_worker, [worker = m_worker.data()] { worker->shutdown(); }, Qt::QueuedConnection);
     m_thread->quit();
     m_thread->wait();
-    delete m_worker.data();
+    delete m_worker.data(); // when the finished thread did not get to it
     delete m_thread;
 }
 
 void WSService::postToWorker(std::function<void(WsWorker*)> command) {
-    if (!m_worker || !m_workerReady)
+    if (!workerReady() || m_state == State::disposed)
         return;
     WsWorker* worker = m_worker.data();
     QMetaObject::invokeMethod(worker, [worker, command = std::move(command)] { command(worker); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<bool> WSService::startWorker() {
-    if (m_disposed || m_workerReady)
-        co_return m_workerReady;
+    if (m_state == State::disposed)
+        co_return false;
+    if (workerReady())
+        co_return true;
     QPointer<WSService> self(this);
     if (m_workerStart) {
-        QPointer<WsCompletion> start = m_workerStart;
-        co_await start->wait(m_timings.workerStart);
-        co_return self && m_workerReady;
+        const std::shared_ptr<WsCompletion> running = m_workerStart;
+        QCoro::Task<WsCompletion::Outcome> waiting = running->wait(m_timings.workerStart);
+        co_await waiting;
+        co_return self && workerReady();
     }
 
-    QPointer<WsCompletion> start = new WsCompletion(this);
+    const auto start = std::make_shared<WsCompletion>();
     m_workerStart = start;
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("ws_%1_worker").arg(m_name));
+    QThread* thread = new QThread;
+    m_thread = thread;
+    thread->setObjectName(QStringLiteral("ws_%1_worker").arg(m_name));
     auto* worker = new WsWorker(m_name, m_timings);
-    worker->moveToThread(m_thread);
+    worker->moveToThread(thread);
     m_worker = worker;
-    QObject::connect(m_thread, &QThread::finished, worker, &QObject::deleteLater);
-    QObject::connect(m_thread, &QThread::finished, this, &WSService::onWorkerExited);
-    QObject::connect(worker, &WsWorker::ready, this, [this] {
-        m_workerReady = true;
-        if (m_workerStart)
-            m_workerStart->complete();
+    QObject::connect(thread, &QThread::finished, worker, &QObject::deleteLater);
+    QObject::connect(thread, &QThread::finished, this, [this, thread] {
+        if (thread == m_thread)
+            onWorkerExited();
+    });
+    QObject::connect(worker, &WsWorker::ready, this, [this, start] {
+        if (m_workerStart != start)
+            return;
+        m_workerStart.reset();
+        start->complete();
     });
     QObject::connect(worker, &WsWorker::opened, this, &WSService::onOpened);
     QObject::connect(worker, &WsWorker::framesReceived, this, &WSService::onFrames);
     QObject::connect(worker, &WsWorker::closed, this, &WSService::onClosed);
     QObject::connect(worker, &WsWorker::lost, this, &WSService::onLost);
     QObject::connect(worker, &WsWorker::connectFailed, this, &WSService::onConnectFailed);
-    m_thread->start();
+    thread->start();
     QMetaObject::invokeMethod(worker, &WsWorker::start, Qt::QueuedConnection);
 
-    const auto outcome = co_await start->wait(m_timings.workerStart);
+    QCoro::Task<WsCompletion::Outcome> waiting = start->wait(m_timings.workerStart);
+    const WsCompletion::Outcome outcome = co_await waiting;
     if (!self)
         co_return false;
-    if (outcome != WsCompletion::Outcome::completed || !m_workerReady) {
-        qCWarning(lcWs).noquote() << "WS worker bootstrap failed: the worker did not publish its command port ("
-                                  << m_name << ")";
-        tearDownWorker();
-        if (start)
-            start->fail(QStringLiteral("worker start timed out"));
+    if (outcome == WsCompletion::Outcome::timedOut && m_workerStart == start) {
+        logWsBootstrapFailed(m_name);
+        tearDownWorker(false);
     }
-    if (start)
-        start->deleteLater();
-    m_workerStart = nullptr;
-    co_return m_workerReady;
+    co_return workerReady();
 }
 
-void WSService::tearDownWorker() {
-    m_workerReady = false;
-    if (m_worker)
+// The worker's own objects are only touched while its thread still runs: once the thread has
+// finished, the worker is being deleted there (and its connections to this go with it).
+void WSService::tearDownWorker(bool threadFinished) {
+    if (m_worker && !threadFinished)
         m_worker->disconnect(this);
-    if (m_thread) {
-        m_thread->disconnect(this);
-        QObject::connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
-        m_thread->quit();
-        m_thread = nullptr;
-    }
     m_worker = nullptr;
+    if (QThread* thread = std::exchange(m_thread, nullptr)) {
+        thread->disconnect(this);
+        if (threadFinished) {
+            thread->deleteLater();
+        } else {
+            QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+            thread->quit();
+        }
+    }
+    // Nobody answers these any more.
+    for (const auto& closed : std::exchange(m_closes, {}))
+        closed->complete();
+    if (const auto start = std::exchange(m_workerStart, nullptr))
+        start->fail(QStringLiteral("the worker is gone"));
 }
 
 void WSService::onWorkerExited() {
     qCWarning(lcWs).noquote() << "WS worker exited (" << m_name << "); it is started again at the next connect";
-    tearDownWorker();
-    m_connected = false;
-    m_connecting = false;
-    m_flushed = false;
-    if (!m_disposed && !m_closedByRequest)
-        scheduleReconnect();
+    tearDownWorker(true);
+    if (m_state == State::disposed || m_state == State::closedByRequest)
+        return;
+    endAttempt(State::idle, QStringLiteral("worker exited"));
+    scheduleReconnect();
 }
 
-void WSService::dropConnectCompletion() {
-    if (m_connectCompletion) {
-        m_connectCompletion->fail(QStringLiteral("dropped"));
-        m_connectCompletion->deleteLater();
-    }
-    m_connectCompletion = nullptr;
-    m_connectPosted = false;
+void WSService::endAttempt(State next, const QString& reason) {
+    ++m_attempt;
+    m_state = next;
+    if (const auto completion = std::exchange(m_connectCompletion, nullptr))
+        completion->fail(reason);
+}
+
+void WSService::failAttempt(const QString& error) {
+    endAttempt(State::idle, error);
+    scheduleReconnect();
+}
+
+std::shared_ptr<WsCompletion> WSService::postClose() {
+    if (!workerReady() || m_state == State::disposed)
+        return {};
+    auto closed = std::make_shared<WsCompletion>();
+    m_closes.append(closed);
+    postToWorker([](WsWorker* worker) { worker->closeSocket(); });
+    return closed;
+}
+
+QCoro::Task<> WSService::closeSocket() {
+    const std::shared_ptr<WsCompletion> closed = postClose();
+    if (!closed)
+        co_return;
+    // A time-out is ignored: the close stays outstanding, so the old socket's reports are
+    // still dropped when they come.
+    QCoro::Task<WsCompletion::Outcome> waiting = closed->wait(m_timings.closeWait);
+    co_await waiting;
 }
 
 QCoro::Task<> WSService::connect() {
-    if (m_disposed)
-        co_return;
-    if (m_connected && !m_workerReady)
-        m_connected = false;
-    if (m_connected)
-        co_return;
     QPointer<WSService> self(this);
-
-    if (m_connecting && m_connectCompletion) {
-        QPointer<WsCompletion> running = m_connectCompletion;
-        const auto outcome = co_await running->wait(m_timings.connectWait);
+    // Meet the attempt in flight. When it ends without "open", go on with a new attempt,
+    // unless a disconnect without permission to reconnect ended it.
+    while (attemptInFlight() && m_connectCompletion) {
+        const quint64 running = m_attempt;
+        const std::shared_ptr<WsCompletion> completion = m_connectCompletion;
+        QCoro::Task<WsCompletion::Outcome> waiting = completion->wait(m_timings.connectWait);
+        const WsCompletion::Outcome outcome = co_await waiting;
         if (!self)
             co_return;
-        if (outcome == WsCompletion::Outcome::timedOut)
-            postToWorker([](WsWorker* worker) { worker->closeSocket(); });
-        if (outcome != WsCompletion::Outcome::completed) {
-            m_connecting = false;
-            if (running && running->isPending())
-                running->fail(QStringLiteral("WS connect wait timed out"));
-            if (running && m_connectCompletion == running)
-                dropConnectCompletion();
+        if (outcome == WsCompletion::Outcome::timedOut && running == m_attempt && attemptInFlight()) {
+            postClose();
+            endAttempt(State::idle, QStringLiteral("WS connect wait timed out"));
         }
-        if (m_connected || m_disposed)
+        if (m_state == State::closedByRequest)
             co_return;
     }
+    if (m_state == State::disposed || m_state == State::open)
+        co_return;
 
-    m_closedByRequest = false;
-    m_connecting = true;
-    // Created before the first wait so that a second caller meets this attempt instead of
-    // starting one that would supersede it.
-    dropConnectCompletion();
-    QPointer<WsCompletion> completion = new WsCompletion(this);
+    const quint64 attempt = ++m_attempt;
+    m_state = State::starting;
+    const auto completion = std::make_shared<WsCompletion>();
     m_connectCompletion = completion;
 
-    auto outcome = WsCompletion::Outcome::failed;
     QString error;
+    bool timedOut = false;
     try {
-        if (m_workerReady) {
-            co_await disconnect(true);
-            if (!self)
+        if (workerReady()) {
+            // The old socket is always closed before a new one is opened.
+            QCoro::Task<> closing = closeSocket();
+            co_await closing;
+            if (!self || m_attempt != attempt)
                 co_return;
-            m_closedByRequest = false;
         }
-        const bool started = co_await startWorker();
-        if (!self)
+        QCoro::Task<bool> starting = startWorker();
+        const bool started = co_await starting;
+        if (!self || m_attempt != attempt)
             co_return;
-        if (m_disposed || !started) {
-            m_connecting = false;
-            if (m_connectCompletion == completion)
-                dropConnectCompletion();
-            if (!m_disposed && !m_closedByRequest)
-                scheduleReconnect();
-            co_return;
-        }
-        const WsHeaders headers = co_await m_headers();
-        if (!self)
-            co_return;
-        const QUrl url = m_urlSource ? m_urlSource() : QUrl();
-        qCInfo(lcWs).noquote() << "🔌 WS connecting (" + m_name + "):" << url.toDisplayString();
-        if (completion && completion->isPending() && !m_disposed) {
-            m_connectPosted = true;
+        if (!started) {
+            error = QStringLiteral("the worker did not start");
+        } else {
+            QCoro::Task<WsHeaders> building = m_headers();
+            const WsHeaders headers = co_await building;
+            // Headers that arrive for an ended attempt are never posted: they may belong to
+            // another session than the one now signed in.
+            if (!self || m_attempt != attempt)
+                co_return;
+            const QUrl url = m_urlSource ? m_urlSource() : QUrl();
+            logWsConnecting(m_name, url);
+            m_state = State::connecting;
             postToWorker([url, headers](WsWorker* worker) { worker->connectTo(url, headers); });
-            outcome = co_await completion->wait(m_timings.connectWait);
-            if (!self)
+            QCoro::Task<WsCompletion::Outcome> waiting = completion->wait(m_timings.connectWait);
+            co_await waiting;
+            // "open", a failure report, a disconnect or dispose ended the attempt and did what
+            // follows; only the time-out is left to this step.
+            if (!self || m_attempt != attempt)
                 co_return;
-            error = outcome == WsCompletion::Outcome::timedOut ? QStringLiteral("WS connect wait timed out")
-                                                                : (completion ? completion->error() : QString());
+            timedOut = true;
+            error = QStringLiteral("WS connect wait timed out");
         }
     } catch (const std::exception& e) {
-        if (!self)
+        if (!self || m_attempt != attempt)
             co_return;
         error = QString::fromUtf8(e.what());
     }
-    if (outcome == WsCompletion::Outcome::completed)
-        co_return;
-
-    qCInfo(lcWs).noquote() << "❌ connect failed (" + m_name + "):" << error;
-    if (outcome == WsCompletion::Outcome::timedOut)
-        postToWorker([](WsWorker* worker) { worker->closeSocket(); });
-    if (completion && m_connectCompletion == completion)
-        dropConnectCompletion();
-    m_connected = false;
-    m_connecting = false;
-    if (!m_disposed && !m_closedByRequest)
-        scheduleReconnect();
+    logWsConnectFailed(m_name, error);
+    if (timedOut)
+        postClose();
+    failAttempt(error);
 }
 
 void WSService::send(const QJsonObject& message) {
-    const QString text = compact(message);
-    if (m_connected && !m_workerReady)
-        m_connected = false;
-    if (m_connected) {
+    const QString text = compactJson(message);
+    if (isConnected()) {
         qCDebug(lcWs).noquote() << "📤 WS send (" + m_name + "):" << text;
         postToWorker([text](WsWorker* worker) { worker->sendText(text); });
         return;
@@ -319,10 +363,10 @@ void WSService::subscribeToTickers(const QStringList& symbols) {
         send(message);
 }
 
+// Runs once per connection, on its "open".
 void WSService::flush() {
-    if (!m_connected || !m_workerReady || m_flushed)
+    if (!isConnected() || !workerReady())
         return;
-    m_flushed = true;
     const QStringList queue = std::exchange(m_queue, {});
     QStringList kept;
     for (const QString& text : queue) {
@@ -337,13 +381,13 @@ void WSService::flush() {
     for (const QString& text : kept)
         postToWorker([text](WsWorker* worker) { worker->sendText(text); });
     for (const QJsonObject& message : symbolMessages(QStringLiteral("subscribe"), symbols)) {
-        const QString text = compact(message);
+        const QString text = compactJson(message);
         postToWorker([text](WsWorker* worker) { worker->sendText(text); });
     }
 }
 
 void WSService::scheduleReconnect() {
-    if (m_disposed || m_closedByRequest || m_reconnectTimer)
+    if (m_state == State::disposed || m_state == State::closedByRequest || m_reconnectTimer)
         return;
     ++m_attempts;
     const auto delay = backoffDelay(m_timings.backoff, m_attempts, m_random);
@@ -353,91 +397,98 @@ void WSService::scheduleReconnect() {
     QObject::connect(m_reconnectTimer, &QTimer::timeout, this, [this] {
         m_reconnectTimer->deleteLater();
         m_reconnectTimer = nullptr;
-        if (!m_disposed && !m_closedByRequest)
+        if (m_state != State::disposed && m_state != State::closedByRequest)
             connect();
     });
     m_reconnectTimer->start(delay);
     Q_EMIT reconnectScheduled(delay);
 }
 
+void WSService::cancelReconnect() {
+    if (!m_reconnectTimer)
+        return;
+    m_reconnectTimer->stop();
+    m_reconnectTimer->deleteLater();
+    m_reconnectTimer = nullptr;
+}
+
 QCoro::Task<> WSService::disconnect(bool allowReconnect) {
-    if (!allowReconnect)
-        m_closedByRequest = true;
-    m_connected = false;
-    m_flushed = false;
-    if (!m_workerReady)
+    if (m_state == State::disposed)
         co_return;
+    const bool byRequest = !allowReconnect || m_state == State::closedByRequest;
+    endAttempt(byRequest ? State::closedByRequest : State::closing, QStringLiteral("disconnected"));
     QPointer<WSService> self(this);
-    QPointer<WsCompletion> completion = new WsCompletion(this);
-    m_closeCompletions.append(completion);
-    postToWorker([](WsWorker* worker) { worker->closeSocket(); });
-    co_await completion->wait(m_timings.closeWait);
+    QCoro::Task<> closing = closeSocket();
+    co_await closing;
     if (!self)
         co_return;
-    m_closeCompletions.removeAll(completion);
-    if (completion)
-        completion->deleteLater();
+    if (m_state == State::closing)
+        m_state = State::idle;
 }
 
 QCoro::Task<> WSService::reconnectWithFreshAuth() {
-    if (m_disposed)
+    if (m_state == State::disposed)
         co_return;
-    if (m_reconnectTimer) {
-        m_reconnectTimer->deleteLater();
-        m_reconnectTimer = nullptr;
-    }
+    cancelReconnect();
     m_attempts = 0;
-    m_closedByRequest = false;
+    if (m_state == State::closedByRequest)
+        m_state = State::idle;
     QPointer<WSService> self(this);
-    co_await disconnect(true);
-    if (!self)
+    QCoro::Task<> closing = disconnect(true);
+    co_await closing;
+    // A disconnect without permission to reconnect (a sign-out) or dispose came meanwhile.
+    if (!self || m_state == State::closedByRequest || m_state == State::disposed)
         co_return;
-    co_await connect();
+    QCoro::Task<> connecting = connect();
+    co_await connecting;
 }
 
 QCoro::Task<> WSService::dispose() {
-    if (m_disposed)
+    if (m_state == State::disposed)
         co_return;
-    m_disposed = true;
-    m_streamClosed = true;
-    if (m_reconnectTimer) {
-        m_reconnectTimer->deleteLater();
-        m_reconnectTimer = nullptr;
-    }
-    dropConnectCompletion();
-    m_connected = false;
-    m_connecting = false;
-    const bool running = m_thread && m_thread->isRunning();
-    if (m_workerReady) {
+    QThread* thread = m_thread;
+    const bool running = thread && thread->isRunning();
+    if (workerReady()) {
         postToWorker([](WsWorker* worker) {
             worker->shutdown();
             QThread::currentThread()->quit();
         });
-    } else if (m_thread) {
-        m_thread->quit();
+    } else if (thread) {
+        thread->quit();
     }
-    m_workerReady = false;
-    if (m_worker)
-        m_worker->disconnect(this);
-    if (!m_thread)
+    // Every report of the worker that is still on its way is dropped in the disposed state.
+    endAttempt(State::disposed, QStringLiteral("disposed"));
+    cancelReconnect();
+    for (const auto& closed : std::exchange(m_closes, {}))
+        closed->complete();
+    if (const auto start = std::exchange(m_workerStart, nullptr))
+        start->fail(QStringLiteral("disposed"));
+    if (!thread)
         co_return;
-    // The thread object stays until the destructor, so the wait below always has its sender.
-    m_thread->disconnect(this);
-    if (running)
-        co_await qCoro(m_thread, &QThread::finished, m_timings.teardown * 2);
+    // The thread object stays until the destructor, which waits for it.
+    thread->disconnect(this);
+    if (!running)
+        co_return;
+    const auto finished = std::make_shared<WsCompletion>();
+    QObject::connect(thread, &QThread::finished, finished.get(), [done = finished.get()] { done->complete(); });
+    if (thread->isFinished())
+        finished->complete();
+    QCoro::Task<WsCompletion::Outcome> waiting = finished->wait(m_timings.teardown * 2);
+    co_await waiting;
 }
 
 void WSService::onOpened() {
-    m_connected = true;
-    m_connecting = false;
-    m_attempts = 0;
-    m_flushed = false;
-    if (m_connectCompletion) {
-        m_connectCompletion->complete();
-        m_connectCompletion->deleteLater();
-        m_connectCompletion = nullptr;
-        m_connectPosted = false;
+    if (!m_closes.isEmpty())
+        return; // a superseded socket: the close posted after its connect ends it
+    if (m_state != State::connecting) {
+        postClose(); // no attempt waits for this socket
+        return;
     }
+    ++m_attempt;
+    m_state = State::open;
+    m_attempts = 0;
+    if (const auto completion = std::exchange(m_connectCompletion, nullptr))
+        completion->complete();
     qCInfo(lcWs).noquote() << "✅ WS connected (" + m_name + ")";
     flush();
     QPointer<WSService> self(this);
@@ -465,56 +516,43 @@ void WSService::onFrames(const WsFrameBatch& frames) {
 }
 
 void WSService::onFrame(const WsFrame& frame) {
+    // Only the open socket speaks: frames of one that is being closed (or after dispose, when
+    // the message stream is closed) are dropped.
+    if (m_state != State::open || !m_closes.isEmpty())
+        return;
     if (m_name == QLatin1String("stream")) {
-        const QString word = frame.isObject() ? controlWord(frame.object) : QString();
-        if (word == QLatin1String("ping") || word == QLatin1String("pong"))
-            qCDebug(lcWs).noquote() << word;
+        const QString word = frame.isObject() ? firstWordOf(frame.object, {"event", "type", "action"}) : QString();
+        if (isPingOrPong(word))
+            qCDebug(lcWs).noquote() << word.trimmed().toLower();
         else
-            qCDebug(lcWs).noquote() << "📥 WS recv (stream /ws/v1/stream):"
-                                    << (frame.isObject()  ? QString::fromUtf8(QJsonDocument(frame.object).toJson(QJsonDocument::Compact))
-                                        : frame.isList() ? QString::fromUtf8(QJsonDocument(frame.list).toJson(QJsonDocument::Compact))
-                                                         : frame.text);
+            qCDebug(lcWs).noquote() << "📥 WS recv (stream /ws/v1/stream):" << frameLogText(frame);
     }
-    if (!m_streamClosed)
-        Q_EMIT frameReceived(frame);
+    Q_EMIT frameReceived(frame);
 }
 
 void WSService::onClosed() {
-    while (!m_closeCompletions.isEmpty()) {
-        QPointer<WsCompletion> completion = m_closeCompletions.takeFirst();
-        if (completion) {
-            completion->complete();
-            return;
-        }
-    }
+    if (!m_closes.isEmpty())
+        m_closes.takeFirst()->complete();
 }
 
 void WSService::onLost() {
-    m_connected = false;
-    if (!m_connectCompletion || m_connectPosted)
-        m_connecting = false; // else: a late report of the previous socket, not of the attempt starting now
-    m_flushed = false;
-    const bool waiting = m_connectCompletion && m_connectPosted;
-    if (waiting) {
-        m_connectCompletion->fail(QStringLiteral("socket_lost"));
-        dropConnectCompletion();
-    }
-    qCInfo(lcWs).noquote() << "🔌 WS closed (" + m_name + ")";
-    if (!m_disposed && !m_closedByRequest && !waiting)
+    if (!m_closes.isEmpty())
+        return;
+    if (m_state == State::open) {
+        qCInfo(lcWs).noquote() << "🔌 WS closed (" + m_name + ")";
+        endAttempt(State::idle, QStringLiteral("socket_lost"));
         scheduleReconnect();
+    } else if (m_state == State::connecting) {
+        qCInfo(lcWs).noquote() << "🔌 WS closed (" + m_name + ")";
+        failAttempt(QStringLiteral("socket_lost"));
+    }
 }
 
 void WSService::onConnectFailed(const QString& error) {
-    m_connected = false;
-    if (!m_connectCompletion || m_connectPosted)
-        m_connecting = false;
-    if (m_connectCompletion && m_connectPosted) {
-        m_connectCompletion->fail(error.isEmpty() ? QStringLiteral("connect_failed") : error);
-        dropConnectCompletion();
-    }
+    if (!m_closes.isEmpty() || m_state != State::connecting)
+        return;
     qCInfo(lcWs).noquote() << "❌ WS connect failed (" + m_name + ")";
-    if (!m_disposed && !m_closedByRequest)
-        scheduleReconnect();
+    failAttempt(error.isEmpty() ? QStringLiteral("connect_failed") : error);
 }
 
 } // namespace brakenvale

@@ -13,6 +13,8 @@
 #include <QUrl>
 
 #include <functional>
+#include <initializer_list>
+#include <memory>
 
 class QThread;
 class QTimer;
@@ -23,13 +25,19 @@ class WsCompletion;
 
 // One live WebSocket connection of the application ("market", "stream" or "surveillance").
 // The socket lives in a worker of its own thread (WsWorker); this side runs on the UI thread,
-// keeps the connection flags, queues what is written while down, and reconnects with back-off.
+// keeps the connection state, queues what is written while down, and reconnects with back-off.
 // Failures never reach callers: they show as isConnected() staying false.
 //
 // Constructed with the routine that gives the socket URL and the routine that builds the request
 // headers; both are asked again at every connect, so an environment change or a refreshed token
 // takes effect at the next connect. One instance per connection per engine, shared by the
 // supervised connection and the direct users.
+//
+// Every connect attempt has an id. Whatever ends the attempt in flight (its "open" or failure, a
+// disconnect, dispose, the worker's exit) moves the id on, and every step of an attempt that
+// resumes after a wait checks that its id is still current: the headers of an ended attempt are
+// never posted, and a late report of its socket is dropped while the close that ended it
+// (answered in order by the worker) is still outstanding.
 class WSService : public QObject {
     Q_OBJECT
 public:
@@ -38,28 +46,40 @@ public:
 
     using Options = WsServiceOptions;
 
+    enum class State {
+        idle,            // no socket and no attempt (a reconnect may be pending)
+        starting,        // an attempt starts the worker, closes the old socket, builds the headers
+        connecting,      // the attempt's "connect" is posted; waiting for "open"
+        open,            // connected
+        closing,         // a disconnect that allows reconnecting waits for "closed"
+        closedByRequest, // disconnected without permission to reconnect; only connect leaves it
+        disposed,        // final
+    };
+
     WSService(QString name, UrlSource url, HeaderProvider headers, Options options = Options(), QObject* parent = nullptr);
     ~WSService() override;
 
     const QString& name() const { return m_name; }
 
     // Opens the socket; completes when the attempt ended. Never fails: a failed attempt
-    // schedules a reconnect.
+    // schedules a reconnect. A call while an attempt is in flight waits for that attempt.
     QCoro::Task<> connect();
     // Posts at once when connected; otherwise symbol subscriptions merge into the pending
     // symbols and everything else is queued (at most 2000, oldest dropped).
     void send(const QJsonObject& message);
     // {"action":"subscribe","symbols":[...]} in batches of at most 50, trimmed and de-duplicated.
     void subscribeToTickers(const QStringList& symbols);
-    // Closes the socket; without allowReconnect nothing reconnects until the next connect.
+    // Closes the socket and ends the attempt in flight at once (its connect returns); without
+    // allowReconnect nothing reconnects until the next connect.
     QCoro::Task<> disconnect(bool allowReconnect = false);
     // Resets the back-off and reconnects with freshly built headers.
     QCoro::Task<> reconnectWithFreshAuth();
-    // Ends the service for good; completes when the worker is gone.
+    // Ends the service for good and closes the message stream; completes when the worker is gone.
     QCoro::Task<> dispose();
 
-    bool isConnected() const { return m_connected; }
-    bool isDisposed() const { return m_disposed; }
+    State state() const { return m_state; }
+    bool isConnected() const { return m_state == State::open; }
+    bool isDisposed() const { return m_state == State::disposed; }
     // The single connected callback of the direct users; called first on every "open".
     void setOnConnected(std::function<void()> callback) { m_onConnected = std::move(callback); }
     // Listeners called after it on every "open"; never removed.
@@ -70,6 +90,8 @@ public:
     bool reconnectPending() const { return m_reconnectTimer != nullptr; }
     const QStringList& pendingQueue() const { return m_queue; }
     const QStringList& pendingSymbols() const { return m_pendingSymbols; }
+    // The worker's thread while a worker runs (tests end it to see the service recover).
+    QThread* workerThread() const { return m_thread; }
 
 Q_SIGNALS:
     // The broadcast message stream: every frame received, decoded by the worker.
@@ -77,12 +99,18 @@ Q_SIGNALS:
     void reconnectScheduled(std::chrono::milliseconds delay);
 
 private:
+    bool workerReady() const { return m_worker && !m_workerStart; }
+    bool attemptInFlight() const { return m_state == State::starting || m_state == State::connecting; }
     QCoro::Task<bool> startWorker();
-    void tearDownWorker();
+    void tearDownWorker(bool threadFinished);
     void postToWorker(std::function<void(WsWorker*)> command);
-    void dropConnectCompletion();
+    std::shared_ptr<WsCompletion> postClose();
+    QCoro::Task<> closeSocket();
+    void endAttempt(State next, const QString& reason);
+    void failAttempt(const QString& error);
     void flush();
     void scheduleReconnect();
+    void cancelReconnect();
     void addPendingSymbols(const QJsonArray& symbols);
 
     void onOpened();
@@ -101,19 +129,15 @@ private:
 
     QThread* m_thread = nullptr;
     QPointer<WsWorker> m_worker;
-    bool m_workerReady = false; // the worker answered: commands can be posted
-    QPointer<WsCompletion> m_workerStart;
+    std::shared_ptr<WsCompletion> m_workerStart; // while the worker has not reported ready
 
-    bool m_streamClosed = false;
-    bool m_disposed = false;
-    bool m_connecting = false;
-    bool m_connected = false;
+    State m_state = State::idle;
+    quint64 m_attempt = 0;                              // the attempt in flight, or the last one
+    std::shared_ptr<WsCompletion> m_connectCompletion; // of the attempt in flight
+    // One per "close" posted, answered in order by "closed"; while any is outstanding, the
+    // worker's reports belong to a socket that was closed after them.
+    QList<std::shared_ptr<WsCompletion>> m_closes;
     qint64 m_attempts = 0;
-    bool m_flushed = false;
-    bool m_closedByRequest = false;
-    QPointer<WsCompletion> m_connectCompletion;
-    bool m_connectPosted = false;
-    QList<QPointer<WsCompletion>> m_closeCompletions;
     QTimer* m_reconnectTimer = nullptr;
 
     QStringList m_queue;
@@ -123,6 +147,13 @@ private:
     std::function<void()> m_onConnected;
     QList<std::function<void()>> m_listeners;
 };
+
+// The compact JSON text of a message, as it is written to the socket and kept in queues.
+QString compactJson(const QJsonObject& message);
+// The value of the first of `keys` that `object` holds (not null), as text; empty when none.
+QString firstWordOf(const QJsonObject& object, std::initializer_list<const char*> keys);
+// "ping" or "pong", ignoring surrounding blanks and letter case.
+bool isPingOrPong(const QString& word);
 
 // A symbol subscription: "action" is "subscribe", "symbols" is a list, and there is no non-empty
 // "channels" list (a channel subscription is an ordinary message).
