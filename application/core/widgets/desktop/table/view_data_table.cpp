@@ -153,7 +153,11 @@ double ViewDataTable::viewportWidth() const {
     // viewport's own geometry lags until the view has handled its resize, so it is not read.
     const auto* bar = m_view->verticalScrollBar();
     const int barWidth = m_view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ? bar->sizeHint().width() : 0;
-    return std::max(1, width() - barWidth);
+    return std::max(1, width() - barWidth - 2 * borderInset());
+}
+
+int ViewDataTable::borderInset() const {
+    return m_options.decoration ? int(std::ceil(m_options.decoration->borderWidth)) : 1;
 }
 
 QSize ViewDataTable::sizeHint() const {
@@ -167,17 +171,19 @@ int ViewDataTable::shrinkWrapHeight() const {
     const int body = rows == 0 ? int(std::ceil(m_options.emptyStateHeight))
                                : int(std::ceil(rows * m_options.rowHeight)) + (m_options.footerBuilder ? 0 : 14);
     const int footer = m_options.footerBuilder ? m_footerBox->height() : 0;
-    return kCardTop + header + body + footer + kCardBottom;
+    return kCardTop + header + body + footer + borderInset() + kCardBottom;
 }
 
 // The card is as wide as the columns (the view with `fillAvailableWidth`), at most the space
 // given, at the top centre or top left; header, rows and footer lie inside it.
 void ViewDataTable::placeParts() {
-    const int bar = m_options.shrinkWrap ? 0 : width() - int(viewportWidth());
+    // The parts lie inside the card's border, which stays visible around them.
+    const int border = borderInset();
+    const int bar = width() - 2 * border - int(viewportWidth());
     double tableW = table_columns::tableWidth(m_columns, m_scale);
     if (m_options.fillAvailableWidth)
         tableW = std::max(tableW, viewportWidth());
-    const double cardW = std::min(double(width()), std::ceil(tableW) + bar);
+    const double cardW = std::min(double(width()), std::ceil(tableW) + bar + 2 * border);
     const double cardX = m_options.alignTopLeft ? 0 : std::floor((width() - cardW) / 2);
     if (m_options.shrinkWrap) {
         const int h = shrinkWrapHeight();
@@ -186,13 +192,14 @@ void ViewDataTable::placeParts() {
     }
     const int bottom = height() - kCardBottom;
     m_card = QRectF(cardX, kCardTop, cardW, std::max(0, bottom - kCardTop));
-    const int x = int(cardX), w = int(cardW);
+    const int x = int(cardX) + border, w = int(cardW) - 2 * border;
+    const int inner = bottom - border;
     const int headerH = m_header->height();
     const int footerH = m_options.footerBuilder ? m_footerBox->height() : 0;
     m_header->setGeometry(x, kCardTop, w, headerH);
-    m_view->setGeometry(x, kCardTop + headerH, w, std::max(0, bottom - footerH - kCardTop - headerH));
+    m_view->setGeometry(x, kCardTop + headerH, w, std::max(0, inner - footerH - kCardTop - headerH));
     if (m_options.footerBuilder)
-        m_footerBox->setGeometry(x, bottom - footerH, w, footerH);
+        m_footerBox->setGeometry(x, inner - footerH, w, footerH);
 }
 
 void ViewDataTable::setRows(std::shared_ptr<const TableRowSource> rows, quint64 generation) {

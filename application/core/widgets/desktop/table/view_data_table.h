@@ -128,6 +128,7 @@ private:
     void relayout();
     void placeParts();
     int shrinkWrapHeight() const;
+    int borderInset() const;
     void updateEmptyState();
     void applyContentFit();
     void applyWidths();

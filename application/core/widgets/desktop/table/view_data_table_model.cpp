@@ -224,6 +224,7 @@ void ViewDataTableModel::insertSourceRows(const std::vector<int>& slots, bool as
         added.push_back(s);
     }
     std::sort(added.begin(), added.end(), [this](int a, int b) { return this->before(a, b); });
+    added.erase(std::unique(added.begin(), added.end()), added.end()); // a batch may name a row twice
     // In order, each run of rows that land next to each other goes in as one range; every
     // range is exact for the rows already inserted.
     std::size_t i = 0;

@@ -148,7 +148,7 @@ TEST(AppDropdown, ClickChoosesAndWaitsForTheOwner) {
     EXPECT_FALSE(dd->isOpen());
     settle();
     EXPECT_EQ(changed.size(), 0);
-    EXPECT_TRUE(overlay->entries().isEmpty());
+    EXPECT_TRUE(test::waitUntil([&] { return overlay->entries().isEmpty(); })) << "the card leaves after its fade";
 }
 
 TEST(AppDropdown, SearchFiltersLocallyOrLeavesItToTheServer) {

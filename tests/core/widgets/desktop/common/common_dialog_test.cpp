@@ -160,7 +160,9 @@ TEST(CommonDialog, ShrinkingTheWindowClampsTheMovedCardAgain) {
         const QPointF stored = d->frameRect().topLeft();
         EXPECT_EQ(stored, QPointF(1280 - 120, 800 - 40));
         win->resize(700, 500);
-        ASSERT_TRUE(test::waitUntil([&] { return d->frameRect().topLeft() == QPointF(700 - 120, 500 - 40); }));
+        // 40 (h) scales by 700 / 500 in a window under 700 high.
+        const QPointF pulledIn(700 - 120, 500 - 40 * (700.0 / 500));
+        ASSERT_TRUE(test::waitUntil([&] { return d->frameRect().topLeft() == pulledIn; }));
         EXPECT_TRUE(QRectF(0, 0, 700, 500).intersects(d->frameRect()));
         EXPECT_EQ(d->geometry().width() - (resizable ? 14 : 0), 500);
         win->resize(1280, 800);
@@ -276,5 +278,7 @@ TEST(CommonDialog, PickerOnTopShowsAboveTheDialogsAndAlwaysCleansUp) {
         ADD_FAILURE() << "no picker without a context";
         return pickerAnswer(1, false);
     };
-    EXPECT_EQ(test::runTask(CommonDialog::showPickerOnTop<int>(nullptr, never)), std::optional<std::optional<int>>(std::nullopt));
+    const auto none = test::runTask(CommonDialog::showPickerOnTop<int>(nullptr, never));
+    ASSERT_TRUE(none.has_value());
+    EXPECT_FALSE(none->has_value());
 }

@@ -250,12 +250,13 @@ TEST(ViewDataTableTest, TheCardIsAsWideAsItsColumnsUnlessStretchedOrFilling) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
         const int bar = table.view().verticalScrollBar()->sizeHint().width();
         const QRectF card = table.cardRect();
-        EXPECT_EQ(card.width(), c.fullWidth ? 900 : 600 + bar);
+        EXPECT_EQ(card.width(), c.fullWidth ? 900 : 600 + bar + 2) << "the columns, the bar and the border";
         EXPECT_EQ(card.left(), c.centred ? std::floor((900 - card.width()) / 2) : 0);
-        EXPECT_EQ(table.view().geometry().left(), int(card.left()));
-        EXPECT_EQ(table.scale(), c.stretch ? (900.0 - bar) / 600 : 1.0);
+        EXPECT_EQ(table.view().geometry().left(), int(card.left()) + 1);
+        EXPECT_EQ(table.scale(), c.stretch ? (900.0 - bar - 2) / 600 : 1.0);
+        EXPECT_EQ(table.view().horizontalScrollBar()->maximum(), 0);
         if (c.fill)
-            EXPECT_EQ(table.header().width(), 900) << "the header band spans the view";
+            EXPECT_EQ(table.header().width(), 900 - 2) << "the header band spans the view";
     }
 }
 
@@ -290,7 +291,7 @@ TEST(ViewDataTableTest, ShrinkWrapIsAsTallAsItsRowsAndShowsTheEmptyStateInTheirP
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
         const int header = table->header().height();
-        EXPECT_EQ(table->height(), 4 + header + c.body + 10);
+        EXPECT_EQ(table->height(), 4 + header + c.body + 2 + 10) << "with the 2 wide border";
         EXPECT_EQ(table->emptyState()->isVisible(), c.rows == 0);
         if (c.emptyContent)
             EXPECT_EQ(table->emptyState(), custom);
