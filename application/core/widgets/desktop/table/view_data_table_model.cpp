@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <climits>
 
 namespace brakenvale {
 
@@ -150,6 +151,8 @@ bool ViewDataTableModel::setRows(std::shared_ptr<const TableRowSource> rows, qui
     m_generation = generation;
     m_slots.clear();
     m_dirty.clear();
+    m_shiftedFirst = INT_MAX;
+    m_shiftedLast = -1;
     if (m_rows) {
         const int n = m_rows->rowCount();
         m_slots.resize(std::size_t(n));
@@ -173,6 +176,8 @@ void ViewDataTableModel::refilter() {
     for (int s = 0; s < int(m_slots.size()); ++s)
         m_slots[std::size_t(s)].shown = m_rows->hasRow(s) && m_rows->accepts(s);
     m_dirty.clear();
+    m_shiftedFirst = INT_MAX;
+    m_shiftedLast = -1;
     rebuildOrder();
     endResetModel();
 }
@@ -225,6 +230,12 @@ void ViewDataTableModel::insertSourceRows(const std::vector<int>& slots, bool as
     }
     std::sort(added.begin(), added.end(), [this](int a, int b) { return this->before(a, b); });
     added.erase(std::unique(added.begin(), added.end()), added.end()); // a batch may name a row twice
+    if (added.size() > kRunsBeforeLayout && bySort && insertionRuns(added) > kRunsBeforeLayout) {
+        insertSpread(added);
+        if (asPage)
+            Q_EMIT rowsAppended(before, rowCount());
+        return;
+    }
     // In order, each run of rows that land next to each other goes in as one range; every
     // range is exact for the rows already inserted.
     std::size_t i = 0;
@@ -242,6 +253,46 @@ void ViewDataTableModel::insertSourceRows(const std::vector<int>& slots, bool as
     }
     if (asPage)
         Q_EMIT rowsAppended(before, rowCount());
+}
+
+std::size_t ViewDataTableModel::insertionRuns(const std::vector<int>& added) const {
+    std::size_t runs = 0;
+    int last = -1;
+    for (int s : added) {
+        const int at = lowerBound(s);
+        if (at != last)
+            ++runs;
+        last = at;
+    }
+    return runs;
+}
+
+// Many rows spread over a sorted order: one exact insert range at the end, then a layout
+// change that merges them into place (persistent indexes follow their rows). Two signals
+// instead of one insert per place.
+void ViewDataTableModel::insertSpread(const std::vector<int>& added) {
+    const int n = rowCount();
+    beginInsertRows({}, n, n + int(added.size()) - 1);
+    for (int s : added)
+        m_slots[std::size_t(s)].shown = true;
+    m_order.insert(m_order.end(), added.begin(), added.end());
+    endInsertRows();
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList persistent = persistentIndexList();
+    std::vector<int> persistentSlots;
+    persistentSlots.reserve(std::size_t(persistent.size()));
+    for (const QModelIndex& i : persistent)
+        persistentSlots.push_back(m_order[std::size_t(i.row())]);
+    std::inplace_merge(m_order.begin(), m_order.begin() + n, m_order.end(),
+                       [this](int a, int b) { return before(a, b); });
+    if (!persistent.isEmpty()) {
+        QModelIndexList moved;
+        moved.reserve(persistent.size());
+        for (int i = 0; i < persistent.size(); ++i)
+            moved << index(displayRowOfSlot(persistentSlots[std::size_t(i)]), persistent[i].column());
+        changePersistentIndexList(persistent, moved);
+    }
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ViewDataTableModel::removeAt(int displayRow) {
@@ -320,12 +371,15 @@ void ViewDataTableModel::updateRows(const QList<int>& sourceRows) {
                     to = int(it - m_order.begin());
                 }
                 if (to != from) {
-                    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+                    // The rows from the old place to the new one now show other rows: they are
+                    // reported as changed at the frame. A row move would cost the view's row
+                    // bookkeeping time in proportion to all rows, on every tick.
                     if (to > from)
                         std::rotate(m_order.begin() + from, m_order.begin() + from + 1, m_order.begin() + to + 1);
                     else
                         std::rotate(m_order.begin() + to, m_order.begin() + from, m_order.begin() + from + 1);
-                    endMoveRows();
+                    m_shiftedFirst = std::min(m_shiftedFirst, std::min(from, to));
+                    m_shiftedLast = std::max(m_shiftedLast, std::max(from, to));
                 }
             }
         }
@@ -333,12 +387,20 @@ void ViewDataTableModel::updateRows(const QList<int>& sourceRows) {
     }
     if (!arrived.empty())
         insertSourceRows(arrived);
-    if (!m_dirty.empty() && !m_frame.isActive())
+    if ((!m_dirty.empty() || m_shiftedLast >= 0) && !m_frame.isActive())
         m_frame.start();
 }
 
 void ViewDataTableModel::flushPendingChanges() {
     m_frame.stop();
+    if (m_shiftedLast >= 0) {
+        const int first = std::min(m_shiftedFirst, rowCount() - 1);
+        const int last = std::min(m_shiftedLast, rowCount() - 1);
+        m_shiftedFirst = INT_MAX;
+        m_shiftedLast = -1;
+        if (first >= 0 && last >= first && columnCount() > 0)
+            Q_EMIT dataChanged(index(first, 0), index(last, columnCount() - 1), {Qt::DisplayRole});
+    }
     auto dirty = std::move(m_dirty);
     m_dirty.clear();
     std::vector<std::pair<int, const std::vector<char>*>> rows;

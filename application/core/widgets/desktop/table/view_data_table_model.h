@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <climits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,10 +23,13 @@ namespace brakenvale {
 //
 // Changes and the signals they give:
 // - a new rows list (another generation): a reset, the only one;
-// - a row inserted, removed or moved by a live change: exact beginInsertRows /
-//   beginRemoveRows / beginMoveRows ranges in the current sort and filter order;
+// - a row inserted or removed by a live change: exact beginInsertRows / beginRemoveRows
+//   ranges in the current sort and filter order;
+// - a row whose sort value changed moves to its new place; the rows between its old and new
+//   place are reported as changed, with the changed cells, once per frame;
 // - a page appended: one insert range at the end of an unsorted table, one per run of
-//   neighbouring rows in a sorted one;
+//   neighbouring rows in a sorted one, or, when the page lands in many places, one range at
+//   the end and a layout change that merges it into place;
 // - changed cells: exact dataChanged spans, once per frame;
 // - a new sort: a layout change (persistent indexes follow their rows).
 class ViewDataTableModel : public QAbstractTableModel {
@@ -95,6 +99,11 @@ private:
     SortValue sortKeyOf(int slot) const;
     void markChangedCells(int slot);
     void removeAt(int displayRow);
+    std::size_t insertionRuns(const std::vector<int>& added) const;
+    void insertSpread(const std::vector<int>& added);
+
+    // Beyond this many separate places, a batch goes in through a layout change.
+    static constexpr std::size_t kRunsBeforeLayout = 8;
 
     QList<ViewTableColumn> m_columns;
     std::shared_ptr<const TableRowSource> m_rows;
@@ -105,6 +114,8 @@ private:
     std::vector<SlotState> m_slots; // by source slot
     std::vector<int> m_order;       // display row -> slot
     std::map<int, std::vector<char>> m_dirty; // slot -> changed columns, until the frame
+    int m_shiftedFirst = INT_MAX; // display rows that show other rows since the last frame
+    int m_shiftedLast = -1;
     QTimer m_frame;
 };
 

@@ -59,7 +59,9 @@ struct SignalLog {
         QObject::connect(&m, &QAbstractItemModel::modelAboutToBeReset, [this] { lines << "reset"; });
         QObject::connect(&m, &QAbstractItemModel::layoutAboutToBeChanged, [this] { lines << "layout"; });
         QObject::connect(&m, &QAbstractItemModel::dataChanged, [this](const QModelIndex& a, const QModelIndex& b) {
-            lines << QStringLiteral("chg %1:%2-%3").arg(a.row()).arg(a.column()).arg(b.column());
+            const QString rows = a.row() == b.row() ? QString::number(a.row())
+                                                    : QStringLiteral("%1-%2").arg(a.row()).arg(b.row());
+            lines << QStringLiteral("chg %1:%2-%3").arg(rows).arg(a.column()).arg(b.column());
         });
         QObject::connect(&m, &ViewDataTableModel::rowsAppended,
                          [this](int a, int b) { lines << QStringLiteral("page %1>%2").arg(a).arg(b); });
@@ -87,6 +89,21 @@ struct Step {
     std::vector<Quote> page{};
 };
 
+// Rows A0.. (offset 0) or P0.. (offset 5) with prices 10, 20, ... plus the offset.
+std::vector<Quote> spread(int offset, int n) {
+    std::vector<Quote> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back({QStringLiteral("%1%2").arg(offset ? "P" : "A").arg(i), 10.0 * (i + 1) + offset});
+    return out;
+}
+
+QStringList interleaved(int n) {
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << QStringLiteral("A%1").arg(i) << QStringLiteral("P%1").arg(i);
+    return out;
+}
+
 struct Case {
     const char* name;
     std::optional<QString> sortColumn;
@@ -107,10 +124,10 @@ TEST(LiveTableRowsTest, KeyedChangesGiveExactRangesInTheCurrentOrder) {
          std::nullopt, true, false, abc,
          {{"+", {"D", 5}}, {"-", {"A"}}, {"+", {"B", 20}}, {"+", {"B", 21}}, {"flush"}},
          {"ins 3-3", "rem 0-0", "chg 0:1-1"}, {"B", "C", "D"}},
-        {"ascending: inserts land in place, a changed sort value moves its row",
+        {"ascending: inserts land in place; rows that a new sort value shifted repaint at the frame",
          QString("ltp"), true, false, abc,
          {{"+", {"D", 25}}, {"+", {"A", 35}}, {"+", {"C", 15}}, {"-", {"B"}}, {"flush"}},
-         {"ins 2-2", "mov 0>4", "mov 2>0", "rem 1-1", "chg 0:1-1", "chg 2:1-1"}, {"C", "D", "A"}},
+         {"ins 2-2", "rem 1-1", "chg 0-2:0-2", "chg 0:1-1", "chg 2:1-1"}, {"C", "D", "A"}},
         {"descending page: one insert per run, then one page signal",
          QString("ltp"), false, false, abc,
          {{"page", {}, {{"F", 40}, {"G", 15}, {"H", 12}, {"E", 5}, {"B", 22}}}, {"flush"}},
@@ -119,6 +136,10 @@ TEST(LiveTableRowsTest, KeyedChangesGiveExactRangesInTheCurrentOrder) {
          std::nullopt, true, false, abc,
          {{"page", {}, {{"D", 1}, {"B", 2}, {"E", 3}}}, {"flush"}},
          {"ins 3-4", "page 3>5", "chg 1:1-1"}, {"A", "B", "C", "D", "E"}},
+        {"a page spread over many places: one range at the end, then a layout change",
+         QString("ltp"), true, false, spread(0, 10),
+         {{"page", {}, spread(5, 10)}},
+         {"ins 10-19", "layout", "page 10>20"}, interleaved(10)},
         {"equal sort values keep arrival order",
          QString("ltp"), true, false, {{"A", 10}, {"B", 10}},
          {{"+", {"C", 10}}, {"+", {"D", 5}}, {"+", {"A", 10}}},
