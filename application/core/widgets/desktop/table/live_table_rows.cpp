@@ -13,6 +13,11 @@ void LiveTableRowsBase::attachModel(ViewDataTableModel* model, bool attached) co
         m_model = nullptr;
 }
 
+void LiveTableRowsBase::reserveSlots(int count) {
+    m_slotOf.reserve(count);
+    m_arrival.reserve(std::size_t(count));
+}
+
 int LiveTableRowsBase::claimSlot(const QString& key, bool& isNew) {
     const auto it = m_slotOf.constFind(key);
     if (it != m_slotOf.constEnd()) {

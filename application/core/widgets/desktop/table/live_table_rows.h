@@ -27,6 +27,7 @@ public:
     bool contains(const QString& key) const { return m_slotOf.contains(key); }
 
 protected:
+    void reserveSlots(int count);
     // The slot of `key`, claimed anew (`isNew`) when the key is unknown.
     int claimSlot(const QString& key, bool& isNew);
     // Forgets `key`; returns its slot (-1 when unknown) after telling the model.
@@ -61,7 +62,11 @@ public:
     };
 
     LiveTableRows(std::vector<Row> rows, Functions functions) : m_fn(std::move(functions)) {
-        m_rows.reserve(rows.size());
+        // Room to grow by half before the first reallocation, so that a page appended to a
+        // long list does not copy the list on the UI thread.
+        const std::size_t room = rows.size() + rows.size() / 2 + 64;
+        m_rows.reserve(room);
+        reserveSlots(int(room));
         for (auto& r : rows)
             store(std::move(r));
     }

@@ -122,6 +122,7 @@ void ViewDataTableModel::ensureSlots(int count) {
 
 void ViewDataTableModel::rebuildOrder() {
     m_order.clear();
+    m_order.reserve(m_slots.capacity());
     m_bySort = m_rows && m_sortColumn && m_rows->hasSortValue();
     if (!m_rows)
         return;
@@ -155,6 +156,7 @@ bool ViewDataTableModel::setRows(std::shared_ptr<const TableRowSource> rows, qui
     m_shiftedLast = -1;
     if (m_rows) {
         const int n = m_rows->rowCount();
+        m_slots.reserve(std::size_t(n) + std::size_t(n) / 2 + 64); // live lists grow without copying
         m_slots.resize(std::size_t(n));
         for (int s = 0; s < n; ++s) {
             SlotState& state = m_slots[std::size_t(s)];
