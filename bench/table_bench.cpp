@@ -1,15 +1,21 @@
 // Hot paths of the data table: sorting, filtering into a new list and content fit over
-// 100,000 rows; live price ticks on 1,000 rows as the UI thread pays for them per frame.
+// 100,000 rows; live price ticks on 1,000 rows as the UI thread pays for them per frame; a
+// keyed live list of 100,000 rows under a shown table; a page appended to 50,000 rows.
 #include "core/widgets/desktop/table/column_state.h"
 #include "core/widgets/desktop/table/content_fit_measurer.h"
+#include "core/widgets/desktop/table/live_table_rows.h"
+#include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace brakenvale;
@@ -142,6 +148,125 @@ void BM_LiveFrame1000(benchmark::State& state) {
     state.counters["spans/frame"] = benchmark::Counter(spans, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LiveFrame1000)->Unit(benchmark::kMicrosecond);
+
+LiveTableRows<Row>::Functions liveFunctions() {
+    const auto fn = functions();
+    LiveTableRows<Row>::Functions live;
+    live.rowKey = fn.rowKey;
+    live.cellBuilder = fn.cellBuilder;
+    live.sortValue = fn.sortValue;
+    live.fitText = fn.fitText;
+    return live;
+}
+
+ViewDataTableOptions liveTableOptions() {
+    ViewDataTableOptions o;
+    o.columns = columns();
+    return o;
+}
+
+// 100,000 rows under a shown table, 10 s of a live stream at 60 frames a second: 1,000
+// upserts a second (one in ten a new key) and 100 removals, then the frame's flush. One
+// iteration is one frame; arg 0: unsorted, 1: sorted by the price that the ticks change.
+// With arg 2 the frame also paints (the table sorted).
+void BM_LiveKeyed100kFrame(benchmark::State& state) {
+    const bool sortedByPrice = state.range(0) >= 1;
+    const bool paint = state.range(0) == 2;
+    auto initial = makeRows(100000);
+    auto rows = std::make_shared<LiveTableRows<Row>>(initial, liveFunctions());
+    auto o = liveTableOptions();
+    if (sortedByPrice)
+        o.initialSortColumn = QStringLiteral("ltp");
+    ViewDataTable table(o);
+    table.resize(1200, 800);
+    table.setRows(rows, 1);
+    table.show();
+    QCoreApplication::processEvents();
+    int resets = 0;
+    QObject::connect(&table.model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> move(-0.5, 0.5);
+    std::vector<QString> live;
+    live.reserve(initial.size());
+    for (const auto& r : initial)
+        live.push_back(r.symbol);
+    int next = 100000;
+    double upsertCarry = 0, removeCarry = 0;
+    double worst = 0, total = 0;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        upsertCarry += 1000.0 / 60;
+        removeCarry += 100.0 / 60;
+        for (; upsertCarry >= 1; upsertCarry -= 1) {
+            if (rng() % 10 == 0) {
+                Row fresh{QStringLiteral("NEW%1").arg(next++), 10 + double(rng() % 5000), 1};
+                live.push_back(fresh.symbol);
+                rows->upsert(std::move(fresh));
+            } else {
+                const QString& key = live[rng() % live.size()];
+                Row changed = *rows->find(key);
+                changed.ltp += move(rng);
+                rows->upsert(std::move(changed));
+            }
+        }
+        for (; removeCarry >= 1; removeCarry -= 1) {
+            const std::size_t at = rng() % live.size();
+            rows->remove(live[at]);
+            live[at] = live.back();
+            live.pop_back();
+        }
+        table.model().flushPendingChanges();
+        if (paint)
+            QCoreApplication::processEvents();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        worst = std::max(worst, ms);
+        total += ms;
+        frames.push_back(ms);
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["mean_ms"] = total / double(frames.size());
+    state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
+    state.counters["max_ms"] = worst;
+    state.counters["resets"] = resets;
+    state.counters["rows"] = table.model().rowCount();
+}
+BENCHMARK(BM_LiveKeyed100kFrame)->Arg(0)->Arg(1)->Arg(2)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// A page of 500 appended to 50,000 shown rows (arg 0: unsorted, 1: sorted, the page's rows
+// spread over the whole order).
+void BM_AppendPage500To50k(benchmark::State& state) {
+    const bool sortedByPrice = state.range(0) == 1;
+    const auto all = makeRows(50500);
+    const std::vector<Row> first(all.begin(), all.begin() + 50000);
+    const std::vector<Row> page(all.begin() + 50000, all.end());
+    auto o = liveTableOptions();
+    if (sortedByPrice)
+        o.initialSortColumn = QStringLiteral("ltp");
+    ViewDataTable table(o);
+    table.resize(1200, 800);
+    table.show();
+    quint64 generation = 0;
+    int resets = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rows = std::make_shared<LiveTableRows<Row>>(first, liveFunctions());
+        table.setRows(rows, ++generation);
+        QCoreApplication::processEvents();
+        const int before = resets;
+        auto connection = QObject::connect(&table.model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+        state.ResumeTiming();
+        rows->appendPage(page);
+        state.PauseTiming();
+        QObject::disconnect(connection);
+        if (table.model().rowCount() != 50500 || resets != before)
+            state.SkipWithError("the page was not appended in place");
+        state.ResumeTiming();
+    }
+    state.counters["resets"] = resets;
+}
+BENCHMARK(BM_AppendPage500To50k)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

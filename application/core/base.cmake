@@ -25,6 +25,10 @@ brakenvale_add_library(core_base
         state/cubit.h
         state/state_holder.h
         state/state_holder.cpp
+        state/request_generation.h
+        state/request_generation.cpp
+        state/paged_list_loader.h
+        state/paged_list_loader.cpp
         platform/env_file.h
         platform/env_file.cpp
         usecases/use_case.h

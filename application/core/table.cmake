@@ -22,6 +22,8 @@ brakenvale_add_library(core_table
         widgets/desktop/table/paging_triggers.h
         widgets/desktop/table/paging_triggers.cpp
         widgets/desktop/table/table_row_source.h
+        widgets/desktop/table/live_table_rows.h
+        widgets/desktop/table/live_table_rows.cpp
         widgets/desktop/table/view_data_table_model.h
         widgets/desktop/table/view_data_table_model.cpp
         widgets/desktop/table/view_table_delegate.h
@@ -68,5 +70,5 @@ brakenvale_add_library(core_table
         export/admin_trading_export_service.cpp
         export/admin_trading_export_launcher.h
         export/admin_trading_export_launcher.cpp
-    DEPENDS core_themes core_base PkgConfig::xlsxwriter Qt6::PrintSupport
+    DEPENDS core_mobile_widgets core_themes core_base PkgConfig::xlsxwriter Qt6::PrintSupport
 )

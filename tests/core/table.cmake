@@ -4,6 +4,7 @@ brakenvale_add_test(core_table_test
         widgets/desktop/table/paging_triggers_test.cpp
         widgets/desktop/table/cell_content_test.cpp
         widgets/desktop/table/view_data_table_model_test.cpp
+        widgets/desktop/table/live_table_rows_test.cpp
         widgets/desktop/table/view_data_table_test.cpp
         widgets/desktop/table/table_companions_test.cpp
         export/export_test_support.h

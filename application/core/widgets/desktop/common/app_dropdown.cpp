@@ -95,7 +95,9 @@ bool AppDropdown::isAllValue() const {
     return m_options.showAllOption && m_options.value.has_value() && isAllFilterValue(m_options.value);
 }
 int AppDropdown::rowCount() const { return int(m_filtered.size()) + (allRowShown() ? 1 : 0); }
-int AppDropdown::rowHeight() const { return m_options.itemSubtitles ? 36 : 26; }
+int AppDropdown::rowHeight() const {
+    return (m_options.leadingBuilder ? 32 : 26) + (m_options.itemSubtitles ? 10 : 0);
+}
 
 DropdownMultiSelect::Rules AppDropdown::rules() const {
     return {.lockedValues = m_options.lockedValues, .canSelect = m_options.canSelect,
@@ -128,9 +130,9 @@ QString AppDropdown::displayText() const {
     return m_options.hint;
 }
 
-double AppDropdown::listCardHeight(Type type, int rows, bool subtitles, bool showSelectAll) {
+double AppDropdown::listCardHeight(Type type, int rows, bool subtitles, bool showSelectAll, bool leading) {
     const int visible = std::min(rows, 6);
-    const double row = 26 + (subtitles ? 10 : 0);
+    const double row = (leading ? 32 : 26) + (subtitles ? 10 : 0);
     const bool search = type == Type::search || type == Type::multiSelect;
     const bool selectAll = type == Type::multiSelect && showSelectAll;
     return visible * row + (search ? 32 : 0) + (selectAll ? 26 : 0) + 4;
@@ -305,6 +307,8 @@ void AppDropdown::open() {
     });
     m_open = true;
     refreshCard();
+    followField(true);
+    m_card->playReveal(true, kAnimationMs, {});
     update();
     QTimer::singleShot(0, this, [this] {
         if (!m_open || !m_card || !isVisible())
@@ -328,6 +332,8 @@ void AppDropdown::refreshCard() {
         DropdownRow row{.text = m_filtered[i]};
         if (m_options.itemSubtitles && i < m_options.itemSubtitles->size())
             row.subtitle = m_options.itemSubtitles->at(i);
+        if (m_options.leadingBuilder)
+            row.leading = m_options.leadingBuilder(row.text);
         if (multi()) {
             const auto state = DropdownMultiSelect::rowState(row.text, m_selected, rowRules);
             row.checkbox = true;
@@ -348,9 +354,17 @@ void AppDropdown::refreshCard() {
                        .enabled = ticked || m_options.allowSelectAll}},
                      -1, 26);
     }
-    // Place the card 1 below the field's bottom-left corner, as wide as the field.
+    placeCard();
+    m_card->ensureRowVisible(m_highlighted);
+}
+
+// The card lies 1 below the field's bottom-left corner, as wide as the field; it is placed
+// again whenever the field moves in the window or the window changes its size.
+void AppDropdown::placeCard() {
+    if (!m_card)
+        return;
     double height = listCardHeight(m_options.type, rowCount(), m_options.itemSubtitles.has_value(),
-                                   m_options.showSelectAll);
+                                   m_options.showSelectAll, bool(m_options.leadingBuilder));
     if (m_options.listHeight)
         height = std::min(height, *m_options.listHeight);
     const double width = m_options.width && std::isfinite(*m_options.width) ? *m_options.width
@@ -360,16 +374,41 @@ void AppDropdown::refreshCard() {
     const QPoint corner = mapTo(window(), box.bottomLeft().toPoint());
     const int inset = AppDropdownCard::kShadowInset;
     m_card->setGeometry(corner.x() - inset, corner.y() + 1 - inset, qCeil(width) + 2 * inset, qCeil(height) + 2 * inset);
-    m_card->ensureRowVisible(m_highlighted);
 }
 
-void AppDropdown::removeCard() {
+void AppDropdown::followField(bool on) {
+    for (const auto& w : m_followed) {
+        if (w)
+            w->removeEventFilter(this);
+    }
+    m_followed.clear();
+    if (!on)
+        return;
+    for (QWidget* w = this; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        w->installEventFilter(this);
+        m_followed.append(w);
+    }
+}
+
+void AppDropdown::removeCard(bool animated) {
+    followField(false);
     if (m_context)
         m_context->openDropdowns.remove(this);
     OverlayHost* overlay = m_context ? m_context->overlay() : nullptr;
     if (overlay) {
-        overlay->remove(m_card);
         overlay->remove(m_catcher);
+        if (animated && m_card) {
+            // The list is closed at once; its card plays the closing animation and leaves.
+            QPointer<AppDropdownCard> card = m_card;
+            QPointer<OverlayHost> host = overlay;
+            card->setEnabled(false);
+            card->playReveal(false, kAnimationMs, [card, host] {
+                if (card && host)
+                    host->remove(card);
+            });
+        } else {
+            overlay->remove(m_card);
+        }
     } else {
         delete m_card.data();
         delete m_catcher.data();
@@ -384,7 +423,7 @@ void AppDropdown::close() {
     const bool next = std::exchange(m_moveNextOnClose, false);
     const bool previous = std::exchange(m_movePreviousOnClose, false);
     const bool refocus = std::exchange(m_refocusOnClose, false);
-    removeCard();
+    removeCard(true);
     m_open = false;
     update();
     if (next || previous) {
@@ -530,6 +569,9 @@ bool AppDropdown::handleNavigationKey(QKeyEvent* event, bool fromSearch) {
 }
 
 bool AppDropdown::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && m_open && m_card &&
+        m_followed.contains(qobject_cast<QWidget*>(watched)))
+        placeCard();
     if (event->type() == QEvent::KeyPress && m_card &&
         (watched == m_card->searchBox() || watched == m_card->list()))
         return handleNavigationKey(static_cast<QKeyEvent*>(event), watched == m_card->searchBox());
@@ -624,8 +666,17 @@ void AppDropdown::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 10, 10);
 
     double left = box.left() + (filterIconShown() ? 10 : 20);
-    if (filterIconShown())
+    if (filterIconShown()) {
         left += 26 + 7;
+    } else if (m_options.leadingBuilder && !chipsShown() && m_options.value && !m_options.value->isEmpty() &&
+               !isAllValue()) {
+        const QPixmap leading = m_options.leadingBuilder(*m_options.value);
+        if (!leading.isNull()) {
+            const QSizeF size = leading.deviceIndependentSize();
+            p.drawPixmap(QPointF(left, box.center().y() - size.height() / 2), leading);
+            left += size.width() + 8;
+        }
+    }
     const QRectF chevron(box.right() - 8 - kChevron, box.center().y() - kChevron / 2, kChevron, kChevron);
     SvgIcon::paintGlyph(p, chevron, m_open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), kChevron,
                         wt::mutedText(isDark));

@@ -4,10 +4,12 @@
 #include "core/widgets/desktop/common/dropdown_multi_select.h"
 
 #include <QColor>
+#include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace brakenvale {
@@ -49,6 +51,9 @@ struct AppDropdownOptions {
     bool keyboardSelect = false;
     // The owner narrows the list itself from `serverSearchEdited`; no local filtering.
     bool serverSearch = false;
+    // An element drawn before each row's text and before the chosen value in the field, at
+    // its own size (a logo, a flag); rows are 32 high instead of 26 with it.
+    std::function<QPixmap(const QString& item)> leadingBuilder{};
 };
 
 // The dropdown of the desktop screens: a field (filter-kind badge, stacked caption, value,
@@ -95,7 +100,9 @@ public:
     static void dismissAnyOpen(const QWidget* context);
 
     // Height of the card's box from the number of list rows.
-    static double listCardHeight(Type type, int rows, bool subtitles, bool showSelectAll);
+    static double listCardHeight(Type type, int rows, bool subtitles, bool showSelectAll, bool leading = false);
+    // The open and close animation of the card.
+    static constexpr int kAnimationMs = 200;
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return chipsShown(); }
@@ -137,8 +144,10 @@ private:
     DropdownMultiSelect::Rules rules() const;
 
     void forceClose();
-    void removeCard();
+    void removeCard(bool animated = false);
     void refreshCard();
+    void placeCard();
+    void followField(bool on);
     void applySearch(const QString& text);
     bool handleNavigationKey(QKeyEvent* event, bool fromSearch);
     void chooseRow(int row, bool keyboard);
@@ -161,6 +170,7 @@ private:
     bool m_keyboardChoicePending = false;
     QPointer<AppDropdownCard> m_card;
     QPointer<QWidget> m_catcher;
+    QList<QPointer<QWidget>> m_followed; // the field and its ancestors while the list is open
     QPointer<WindowContext> m_context; // of the window the card is in
     DesktopFilterKindIcon* m_kindIcon = nullptr;
 };

@@ -6,16 +6,43 @@
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace brakenvale {
 
 namespace wt = widget_tokens;
+
+// Draws the card at opacity t, shifted up by (1 - t) of 4% of its height.
+class DropdownRevealEffect : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+    double progress() const { return m_progress; }
+    void setProgress(double t) {
+        m_progress = t;
+        update();
+    }
+
+protected:
+    void draw(QPainter* painter) override {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        painter->save();
+        painter->setOpacity(m_progress);
+        painter->translate(0, -(1 - m_progress) * 0.04 * pixmap.deviceIndependentSize().height());
+        painter->drawPixmap(offset, pixmap);
+        painter->restore();
+    }
+
+private:
+    double m_progress = 1;
+};
 
 namespace {
 
@@ -124,6 +151,45 @@ void AppDropdownCard::paintEvent(QPaintEvent*) {
     p.setPen(QPen(wt::chromeBorder(m_options.dark), 1));
     p.setBrush(wt::surface(m_options.dark));
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
+} // namespace brakenvale
+
+namespace brakenvale {
+
+void AppDropdownCard::playReveal(bool opening, int ms, std::function<void()> done) {
+    if (!m_reveal) {
+        m_reveal = new DropdownRevealEffect(this);
+        m_reveal->setProgress(opening ? 0 : 1);
+        setGraphicsEffect(m_reveal);
+    }
+    if (m_revealAnimation)
+        m_revealAnimation->stop();
+    auto* animation = new QVariantAnimation(this);
+    m_revealAnimation = animation;
+    animation->setDuration(std::max(0, ms));
+    animation->setStartValue(m_reveal->progress());
+    animation->setEndValue(opening ? 1.0 : 0.0);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (m_reveal)
+            m_reveal->setProgress(v.toDouble());
+    });
+    connect(animation, &QAbstractAnimation::finished, this, [this, animation, opening, done = std::move(done)] {
+        if (m_revealAnimation == animation)
+            m_revealAnimation = nullptr;
+        if (opening && m_reveal) {
+            m_reveal = nullptr;
+            setGraphicsEffect(nullptr); // drawn plainly once shown
+        }
+        if (done)
+            done();
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+double AppDropdownCard::revealProgress() const {
+    return m_reveal ? m_reveal->progress() : 1.0;
 }
 
 } // namespace brakenvale

@@ -5,7 +5,10 @@
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
+
 class QLineEdit;
+class QVariantAnimation;
 class QScrollArea;
 
 namespace brakenvale {
@@ -35,6 +38,11 @@ public:
 
     // Shows `row` of the list without animation, scrolling as little as possible.
     void ensureRowVisible(int row);
+    // Fades the card in (sliding down from 4% of its height above its place) or out, over
+    // `ms` with an ease-out; `done` runs at the end. Geometry stays where it is.
+    void playReveal(bool opening, int ms, std::function<void()> done);
+    // 0 hidden .. 1 fully shown.
+    double revealProgress() const;
 
     // The inset around the box left for its shadow.
     static constexpr int kShadowInset = 10;
@@ -48,6 +56,8 @@ private:
     AppDropdownList* m_selectAll = nullptr;
     AppDropdownList* m_list = nullptr;
     QScrollArea* m_scroll = nullptr;
+    class DropdownRevealEffect* m_reveal = nullptr;
+    QVariantAnimation* m_revealAnimation = nullptr;
 };
 
 } // namespace brakenvale

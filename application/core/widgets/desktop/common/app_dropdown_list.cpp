@@ -101,6 +101,11 @@ void AppDropdownList::paintEvent(QPaintEvent* event) {
             paintCheckbox(p, box, row.ticked, row.enabled, row.locked, m_dark);
             color = row.ticked ? wt::accent(m_dark) : row.enabled ? color : withOpacity(wt::paleGrey(), 0.45);
         }
+        if (!row.leading.isNull()) {
+            const QSizeF size = row.leading.deviceIndependentSize();
+            p.drawPixmap(QPointF(text.left(), r.center().y() - size.height() / 2), row.leading);
+            text.setLeft(text.left() + size.width() + 8);
+        }
         const auto style = wt::openSans({.color = color, .fontSize = 12, .fontWeight = 600});
         const QFontMetricsF fm(style.font);
         p.setFont(style.font);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +18,7 @@ struct DropdownRow {
     bool ticked = false;
     bool enabled = true;
     bool locked = false;
+    QPixmap leading{}; // drawn before the text, then a gap of 8
 };
 
 enum class CheckboxSide { before, after };

@@ -10,8 +10,12 @@
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/window_context.h"
 
+#include "core/widgets/desktop/common/widgets_logging.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoroTimer>
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QShortcut>
@@ -21,7 +25,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace brakenvale {
 
@@ -140,7 +146,131 @@ private:
     std::function<bool(const QObject*)> m_inside;
 };
 
+Qt::CursorShape resizeCursorFor(ResizeEdge edge) {
+    switch (edge) {
+    case ResizeEdge::left:
+    case ResizeEdge::right:
+        return Qt::SizeHorCursor;
+    case ResizeEdge::top:
+    case ResizeEdge::bottom:
+        return Qt::SizeVerCursor;
+    case ResizeEdge::topLeft:
+    case ResizeEdge::bottomRight:
+        return Qt::SizeFDiagCursor;
+    case ResizeEdge::topRight:
+    case ResizeEdge::bottomLeft:
+        return Qt::SizeBDiagCursor;
+    }
+    return Qt::ArrowCursor;
+}
+
+QString resizeEdgeName(ResizeEdge edge) {
+    static const char* const names[] = {"left", "right", "top", "bottom", "topLeft", "topRight", "bottomLeft",
+                                        "bottomRight"};
+    return QLatin1String(names[int(edge)]);
+}
+
+// The full-window entry that pickers open their pop-ups in, above every dialog. Only its
+// children take pointer input: its mask follows them.
+class PickerOnTopHost : public QWidget {
+public:
+    explicit PickerOnTopHost(QWidget* window) : QWidget(window) {
+        setObjectName(QStringLiteral("picker_on_top_host"));
+        setAttribute(Qt::WA_NoSystemBackground);
+        followChildren();
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildRemoved) {
+            if (e->type() == QEvent::ChildAdded)
+                static_cast<QChildEvent*>(e)->child()->installEventFilter(this);
+            QTimer::singleShot(0, this, [this] { followChildren(); });
+        }
+        return QWidget::event(e);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            followChildren();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, e);
+    }
+
+private:
+    void followChildren() {
+        QRegion region;
+        for (auto* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!child->isHidden())
+                region += child->geometry();
+        }
+        // An empty mask would mean no mask at all: keep one pixel outside the host instead.
+        setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+    }
+};
+
 } // namespace
+
+// Fades the whole card in and grows it from 0.96 about its centre.
+class DialogEntranceEffect : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+    double progress() const { return m_progress; }
+    void setProgress(double t) {
+        m_progress = t;
+        update();
+    }
+
+protected:
+    void draw(QPainter* painter) override {
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        const double scale = 0.96 + 0.04 * m_progress;
+        const QPointF centre = QRectF(QPointF(offset), pixmap.deviceIndependentSize()).center();
+        painter->save();
+        painter->setOpacity(m_progress);
+        painter->translate(centre);
+        painter->scale(scale, scale);
+        painter->translate(-centre);
+        painter->drawPixmap(offset, pixmap);
+        painter->restore();
+    }
+
+private:
+    double m_progress = 0;
+};
+
+// One resize handle: a transparent bar or corner square with its own cursor.
+class DialogResizeHandle : public QWidget {
+public:
+    DialogResizeHandle(CommonDialog* dialog, ResizeEdge edge) : QWidget(dialog), m_dialog(dialog), m_edge(edge) {
+        setObjectName(QStringLiteral("dialog_resize_") + resizeEdgeName(edge));
+        setAttribute(Qt::WA_NoSystemBackground);
+        setCursor(resizeCursorFor(edge));
+    }
+    ResizeEdge edge() const { return m_edge; }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { m_last = e->globalPosition(); }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (!(e->buttons() & Qt::LeftButton))
+            return;
+        const QPointF delta = e->globalPosition() - m_last;
+        m_last = e->globalPosition();
+        m_dialog->resizeBy(m_edge, delta);
+    }
+
+private:
+    CommonDialog* m_dialog;
+    ResizeEdge m_edge;
+    QPointF m_last;
+};
 
 // The coloured header: grip, title, actions, close button; panning it moves the dialog.
 class DialogHeaderWidget : public QWidget {
@@ -384,14 +514,16 @@ CommonDialog::CommonDialog(QWidget* window, CommonDialogOptions options)
     QRectF first = rules.firstLayout();
     if (!m_resizable) {
         first.setWidth(rules.fixedWidth());
-        if (!m_options.height) {
-            const int contentHeight = sizeHint().height();
-            first.setHeight(std::min<double>(contentHeight, rules.maxHeight()));
-        }
+        if (followsContent())
+            first.setHeight(std::min(contentHeight(), rules.maxHeight()));
         first.moveLeft((rules.window.width() - first.width()) / 2);
         first.moveTop(std::max(rules.scale.h(28), (rules.window.height() - first.height()) / 2));
     }
     applyRect(first);
+    // The window's size is read on every change: the drawn place is clamped again.
+    if (window)
+        window->installEventFilter(this);
+    startEntrance();
     auto* ctx = WindowContext::of(window);
     connect(ctx->overlay(), &OverlayHost::entryRemoved, this, [this](QWidget* entry) {
         if (entry == this && !m_removedSent) {
@@ -423,7 +555,8 @@ DialogGeometry CommonDialog::geometryRules() const {
 void CommonDialog::build() {
     const bool isDark = dark();
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 1, 1, 1);
+    const int room = m_resizable ? kHandleRoom : 0;
+    column->setContentsMargins(1 + room, 1 + room, 1 + room, 1 + room);
     column->setSpacing(0);
     if (m_options.showHeader) {
         m_header = new DialogHeaderWidget(this, m_options);
@@ -451,6 +584,9 @@ void CommonDialog::build() {
     padLayout->addWidget(content);
     padLayout->addStretch(1);
     m_body = content;
+    m_padded = padded;
+    padded->installEventFilter(this);
+    content->installEventFilter(this);
     if (m_options.scrollable) {
         auto* scroll = new QScrollArea(this);
         scroll->setFrameShape(QFrame::NoFrame);
@@ -505,28 +641,171 @@ void CommonDialog::build() {
                 closeFromFrame();
         });
         column->addWidget(bar);
+        m_bar = bar;
     }
-    if (!m_resizable && m_options.dragFromBody)
-        padded->installEventFilter(this);
+    if (m_resizable) {
+        for (ResizeEdge edge : {ResizeEdge::left, ResizeEdge::right, ResizeEdge::top, ResizeEdge::bottom,
+                                ResizeEdge::topLeft, ResizeEdge::topRight, ResizeEdge::bottomLeft,
+                                ResizeEdge::bottomRight})
+            m_handles << new DialogResizeHandle(this, edge);
+    }
+}
+
+double CommonDialog::contentHeight() const {
+    double h = 2; // the border inside the layout's margins
+    if (m_header)
+        h += m_header->height();
+    if (m_padded)
+        h += m_padded->sizeHint().height();
+    if (m_bar)
+        h += m_bar->sizeHint().height();
+    return h;
+}
+
+void CommonDialog::placeInWindow() {
+    if (m_placing)
+        return;
+    m_placing = true;
+    const DialogGeometry rules = geometryRules();
+    const double w = m_resizable ? m_rect.width() : rules.fixedWidth();
+    const double h = followsContent() ? std::min(contentHeight(), rules.maxHeight()) : m_rect.height();
+    m_drawn = QRectF(rules.clampPosition(m_rect.topLeft(), w), QSizeF(w, h));
+    const int room = m_resizable ? kHandleRoom : 0;
+    setGeometry(m_drawn.toRect().adjusted(-room, -room, room, room));
+    placeHandles();
+    m_placing = false;
+}
+
+void CommonDialog::placeHandles() {
+    if (m_handles.isEmpty())
+        return;
+    const ResponsiveSize scale = geometryRules().scale;
+    const int room = kHandleRoom;
+    const QRect card(room, room, int(std::round(m_drawn.width())), int(std::round(m_drawn.height())));
+    const int bar = int(std::round(scale.w(8)));
+    const int barH = int(std::round(scale.h(8)));
+    const int insetV = int(std::round(scale.h(16)));
+    const int insetH = int(std::round(scale.w(16)));
+    const int corner = int(std::round(scale.w(14)));
+    QRegion region(card);
+    for (QWidget* w : m_handles) {
+        QRect r;
+        switch (static_cast<DialogResizeHandle*>(w)->edge()) {
+        case ResizeEdge::left:
+            r = QRect(card.left() - bar / 2, card.top() + insetV, bar, card.height() - 2 * insetV);
+            break;
+        case ResizeEdge::right:
+            r = QRect(card.left() + card.width() - bar / 2, card.top() + insetV, bar, card.height() - 2 * insetV);
+            break;
+        case ResizeEdge::top:
+            r = QRect(card.left() + insetH, card.top() - barH / 2, card.width() - 2 * insetH, barH);
+            break;
+        case ResizeEdge::bottom:
+            r = QRect(card.left() + insetH, card.top() + card.height() - barH / 2, card.width() - 2 * insetH, barH);
+            break;
+        case ResizeEdge::topLeft:
+            r = QRect(card.left() - corner / 2, card.top() - corner / 2, corner, corner);
+            break;
+        case ResizeEdge::topRight:
+            r = QRect(card.left() + card.width() - corner / 2, card.top() - corner / 2, corner, corner);
+            break;
+        case ResizeEdge::bottomLeft:
+            r = QRect(card.left() - corner / 2, card.top() + card.height() - corner / 2, corner, corner);
+            break;
+        case ResizeEdge::bottomRight:
+            r = QRect(card.left() + card.width() - corner / 2, card.top() + card.height() - corner / 2, corner,
+                      corner);
+            break;
+        }
+        w->setGeometry(r);
+        w->raise();
+        region += r;
+    }
+    // The room around the card takes pointer input only where a handle lies.
+    setMask(region);
+}
+
+void CommonDialog::startEntrance() {
+    m_entrance = new DialogEntranceEffect(this);
+    setGraphicsEffect(m_entrance);
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(kEntranceMs);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (m_entrance)
+            m_entrance->setProgress(v.toDouble());
+    });
+    connect(animation, &QVariantAnimation::finished, this, &CommonDialog::finishEntrance);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+double CommonDialog::entranceProgress() const {
+    return m_entrance ? m_entrance->progress() : 1.0;
+}
+
+void CommonDialog::finishEntrance() {
+    if (!m_entrance)
+        return;
+    m_entrance = nullptr;
+    setGraphicsEffect(nullptr); // deletes the effect
+    for (auto* animation : findChildren<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly))
+        animation->stop();
+}
+
+QWidget* CommonDialog::openPickerHost(QWidget* context) {
+    if (!context)
+        return nullptr;
+    auto* ctx = WindowContext::of(context);
+    if (!ctx)
+        return nullptr;
+    auto* host = new PickerOnTopHost(context->window());
+    ctx->overlay()->insert(host, true);
+    return host;
+}
+
+QCoro::Task<bool> CommonDialog::afterNextFrame(QPointer<QWidget> host) {
+    QTimer frame;
+    frame.setSingleShot(true);
+    frame.start(0);
+    co_await frame;
+    if (!host)
+        co_return false;
+    auto* ctx = WindowContext::of(host.data());
+    co_return ctx && ctx->overlay()->isMounted(host.data());
+}
+
+void CommonDialog::closePickerHost(QWidget* host) {
+    if (!host)
+        return;
+    if (auto* ctx = WindowContext::of(host))
+        ctx->overlay()->remove(host);
+}
+
+void CommonDialog::pickerFailed(const char* what) {
+    qCWarning(lcWidgets, "[widgets] a picker shown on top failed: %s", what);
 }
 
 void CommonDialog::applyRect(const QRectF& rect) {
     const DialogGeometry rules = geometryRules();
     const double w = m_resizable ? rect.width() : rules.fixedWidth();
     m_rect = QRectF(rules.clampPosition(rect.topLeft(), w), QSizeF(w, rect.height()));
-    setGeometry(m_rect.toRect());
+    placeInWindow();
 }
 
-void CommonDialog::moveBy(QPointF delta) { applyRect(m_rect.translated(delta)); }
+// Moves and resizes start from where the card is drawn, which a smaller window may have
+// pulled in from the stored place.
+void CommonDialog::moveBy(QPointF delta) { applyRect(QRectF(m_drawn.topLeft() + delta, m_rect.size())); }
 
 void CommonDialog::resizeBy(ResizeEdge edge, QPointF delta) {
     if (!m_resizable)
         return;
-    applyRect(geometryRules().resize(edge, m_rect, delta));
+    applyRect(geometryRules().resize(edge, QRectF(m_drawn.topLeft(), m_rect.size()), delta));
 }
 
 void CommonDialog::requestPreferredWidth(double width) {
-    if (const auto next = geometryRules().preferredWidth(m_rect, width))
+    if (const auto next = geometryRules().preferredWidth(QRectF(m_drawn.topLeft(), m_rect.size()), width))
         applyRect(*next);
 }
 
@@ -543,57 +822,47 @@ void CommonDialog::closeFromFrame() {
         onClose();
 }
 
-std::optional<ResizeEdge> CommonDialog::edgeAt(QPoint pos) const {
-    if (!m_resizable)
-        return std::nullopt;
-    constexpr int band = 6;
-    constexpr int corner = 14;
-    const bool l = pos.x() < band, r = pos.x() > width() - band;
-    const bool t = pos.y() < band, b = pos.y() > height() - band;
-    const bool lc = pos.x() < corner, rc = pos.x() > width() - corner;
-    const bool tc = pos.y() < corner, bc = pos.y() > height() - corner;
-    if ((t || l) && tc && lc) return ResizeEdge::topLeft;
-    if ((t || r) && tc && rc) return ResizeEdge::topRight;
-    if ((b || l) && bc && lc) return ResizeEdge::bottomLeft;
-    if ((b || r) && bc && rc) return ResizeEdge::bottomRight;
-    if (l) return ResizeEdge::left;
-    if (r) return ResizeEdge::right;
-    if (t) return ResizeEdge::top;
-    if (b) return ResizeEdge::bottom;
-    return std::nullopt;
-}
-
 void CommonDialog::mousePressEvent(QMouseEvent* e) {
     m_lastPos = e->globalPosition();
-    m_resizeEdge = edgeAt(e->position().toPoint());
 }
 
 void CommonDialog::mouseMoveEvent(QMouseEvent* e) {
-    if (!(e->buttons() & Qt::LeftButton)) {
-        const auto edge = edgeAt(e->position().toPoint());
-        Qt::CursorShape shape = Qt::ArrowCursor;
-        if (edge) {
-            switch (*edge) {
-            case ResizeEdge::left: case ResizeEdge::right: shape = Qt::SizeHorCursor; break;
-            case ResizeEdge::top: case ResizeEdge::bottom: shape = Qt::SizeVerCursor; break;
-            case ResizeEdge::topLeft: case ResizeEdge::bottomRight: shape = Qt::SizeFDiagCursor; break;
-            case ResizeEdge::topRight: case ResizeEdge::bottomLeft: shape = Qt::SizeBDiagCursor; break;
-            }
-        }
-        setCursor(shape);
+    if (!(e->buttons() & Qt::LeftButton))
         return;
-    }
     const QPointF delta = e->globalPosition() - m_lastPos;
     m_lastPos = e->globalPosition();
-    if (m_resizeEdge)
-        resizeBy(*m_resizeEdge, delta);
-    else if (!m_resizable && m_options.dragFromBody)
+    if (!m_resizable && m_options.dragFromBody)
         moveBy(delta);
 }
 
-void CommonDialog::mouseReleaseEvent(QMouseEvent*) { m_resizeEdge.reset(); }
+void CommonDialog::mouseReleaseEvent(QMouseEvent*) {}
+
+bool CommonDialog::event(QEvent* e) {
+    const bool handled = QFrame::event(e);
+    if (e->type() == QEvent::LayoutRequest && followsContent())
+        placeInWindow();
+    return handled;
+}
+
+void CommonDialog::resizeEvent(QResizeEvent* e) {
+    QFrame::resizeEvent(e);
+    placeHandles();
+}
 
 bool CommonDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize)
+            placeInWindow();
+        return QFrame::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::LayoutRequest) {
+        // The content changed its size: a dialog without a height follows it.
+        if (followsContent())
+            QTimer::singleShot(0, this, [this] { placeInWindow(); });
+        return QFrame::eventFilter(watched, event);
+    }
+    if (watched != m_padded || m_resizable || !m_options.dragFromBody)
+        return QFrame::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress) {
         m_dragging = true;
         m_lastPos = static_cast<QMouseEvent*>(event)->globalPosition();
@@ -613,7 +882,8 @@ void CommonDialog::paintEvent(QPaintEvent*) {
     const QColor accent = wt::accent(isDark);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double room = m_resizable ? kHandleRoom : 0;
+    const QRectF box = QRectF(rect()).adjusted(room + 0.5, room + 0.5, -room - 0.5, -room - 0.5);
     QLinearGradient wash(box.topLeft(), box.bottomLeft());
     wash.setColorAt(0, wt::mix(card, accent, isDark ? 0.07 : 0.04));
     wash.setColorAt(0.35, card);
@@ -622,7 +892,7 @@ void CommonDialog::paintEvent(QPaintEvent*) {
     p.setPen(QPen(wt::mix(wt::chromeBorder(isDark), accent, 0.22), 1));
     p.drawRoundedRect(box, 16, 16);
     if (m_resizable)
-        SvgIcon::paintGlyph(p, QRectF(width() - 16, height() - 16, 14, 14), QStringLiteral("open_in_full"), 12,
+        SvgIcon::paintGlyph(p, QRectF(width() - room - 16, height() - room - 16, 14, 14), QStringLiteral("open_in_full"), 12,
                             withOpacity(wt::navy(), 0.45));
 }
 

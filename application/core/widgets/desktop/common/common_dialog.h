@@ -7,6 +7,9 @@
 #include <QMargins>
 #include <QPointer>
 
+#include <QCoroTask>
+
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -77,6 +80,16 @@ public:
     // Open dialogs of the window, oldest first.
     static QList<CommonDialog*> openDialogs(QWidget* context);
 
+    // Shows a picker above every dialog of the window: `picker` gets a host placed on top of
+    // the overlay (after the next frame) to open its own pop-up in, and the picker's result
+    // is the result. Nothing when `context` is gone, the host went away, or the picker
+    // failed; the host is removed in every case.
+    template <class T>
+    static QCoro::Task<std::optional<T>> showPickerOnTop(QWidget* context,
+                                                         std::function<QCoro::Task<std::optional<T>>(QWidget*)> picker);
+
+    static constexpr int kEntranceMs = 240;
+
     ~CommonDialog() override;
 
     QString title() const { return m_options.title; }
@@ -86,7 +99,12 @@ public:
     // Gives the keyboard to the dialog: its first text field, else its first focusable control.
     void focusFirstField();
     QWidget* body() const { return m_body; }
-    QRectF frameRect() const { return m_rect; }
+    // The card as drawn in the window: the stored place clamped to the window's current size.
+    QRectF frameRect() const { return m_drawn; }
+    // Entrance progress from 0 to 1 (1 once it has played).
+    double entranceProgress() const;
+    // Ends the entrance at once (screenshots).
+    void finishEntrance();
 
     // The frame close function: runs `onClose` and removes the dialog, unless `allowClose`
     // is false (then nothing happens).
@@ -102,6 +120,8 @@ Q_SIGNALS:
     void removed();
 
 protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -111,25 +131,70 @@ protected:
 private:
     CommonDialog(QWidget* window, CommonDialogOptions options);
     void build();
+    // Stores `rect` (clamped) as the dialog's place and size, then draws it.
     void applyRect(const QRectF& rect);
+    // Draws the stored place in the window as it is now: clamped again, a fixed width
+    // recomputed, a dialog without a height as tall as its content.
+    void placeInWindow();
+    bool followsContent() const { return !m_resizable && !m_options.height; }
+    double contentHeight() const;
+    void placeHandles();
+    void startEntrance();
     DialogGeometry geometryRules() const;
-    std::optional<ResizeEdge> edgeAt(QPoint pos) const;
     void removeSelf();
     bool dark() const;
     void mountBarrier();
     bool isInside(const QObject* object) const;
     friend class DialogHeaderWidget;
 
+    // Room around the card for the resize handles, which lie half outside it.
+    static constexpr int kHandleRoom = 7;
+    // Picker host: an overlay entry on top of every dialog (implemented in the .cpp).
+    static QWidget* openPickerHost(QWidget* context);
+    static QCoro::Task<bool> afterNextFrame(QPointer<QWidget> host);
+    static void closePickerHost(QWidget* host);
+    static void pickerFailed(const char* what);
+
     CommonDialogOptions m_options;
     bool m_resizable = false;
-    QRectF m_rect;
+    QRectF m_rect;  // stored: changed only by moves, resizes and the preferred width
+    QRectF m_drawn; // m_rect as the window's current size allows
     QWidget* m_body = nullptr;
+    QWidget* m_padded = nullptr;
     QWidget* m_header = nullptr;
-    std::optional<ResizeEdge> m_resizeEdge{};
+    QWidget* m_bar = nullptr;
+    QList<QWidget*> m_handles;
+    class DialogEntranceEffect* m_entrance = nullptr;
     bool m_dragging = false;
     QPointF m_lastPos;
     bool m_removedSent = false;
     QPointer<QWidget> m_barrier;
+    bool m_placing = false;
 };
+
+template <class T>
+QCoro::Task<std::optional<T>> CommonDialog::showPickerOnTop(
+    QWidget* context, std::function<QCoro::Task<std::optional<T>>(QWidget*)> picker) {
+    QPointer<QWidget> host = openPickerHost(context);
+    if (!host)
+        co_return std::nullopt;
+    auto frame = afterNextFrame(host);
+    const bool ready = co_await frame;
+    std::optional<T> out;
+    if (ready) {
+        try {
+            auto task = picker(host.data());
+            out = co_await task;
+        } catch (const std::exception& e) {
+            pickerFailed(e.what());
+            out.reset();
+        } catch (...) {
+            pickerFailed("not a standard exception");
+            out.reset();
+        }
+    }
+    closePickerHost(host.data());
+    co_return out;
+}
 
 } // namespace brakenvale

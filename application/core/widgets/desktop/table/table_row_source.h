@@ -15,17 +15,35 @@
 
 namespace brakenvale {
 
+class ViewDataTableModel;
+
 // A value the table sorts by: numbers numerically, texts by character codes, date-times
 // chronologically. Values of different kinds order by kind (none first).
 using SortValue = std::variant<std::monostate, qint64, double, QString, QDateTime>;
 bool sortValueLess(const SortValue& a, const SortValue& b);
 
-// The rows of one table as the model sees them: opaque, addressed by their index in the
-// screen's order, described by the screen's functions. The table never changes them.
+// The rows of one table as the model sees them: opaque, addressed by a slot (for a plain
+// list, the row's index in the screen's order), described by the screen's functions. The
+// table never changes them. A keyed live list (LiveTableRows) may leave slots free and
+// filter rows out; a plain list has neither.
 class TableRowSource {
 public:
     virtual ~TableRowSource() = default;
+    // Number of slots (the highest slot plus one).
     virtual int rowCount() const = 0;
+    // Whether `slot` holds a row (a freed slot of a live list does not).
+    virtual bool hasRow(int /*slot*/) const { return true; }
+    // Whether the row passes the list's filter (shown at all).
+    virtual bool accepts(int /*slot*/) const { return true; }
+    // Slot of the row with `key`, -1 when none; -2 when the source keeps no index (then the
+    // model searches its rows).
+    virtual int slotOfKey(const QString& /*key*/) const { return -2; }
+    // Arrival order of the row in `slot`: the order of an unsorted table and of equal sort
+    // values. A plain list's rows arrive in their index order.
+    virtual qint64 arrivalOrder(int slot) const { return slot; }
+    // `model` starts (or stops) showing this list. A live list reports its changes to the
+    // model that shows it.
+    virtual void attachModel(ViewDataTableModel* /*model*/, bool /*attached*/) const {}
     virtual QString rowKey(int row) const = 0;
     virtual CellContent cell(int row, const ViewTableColumn& column) const = 0;
     virtual bool hasSortValue() const { return false; }

@@ -1,6 +1,7 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/widgets/mobile/empty_data_lottie.h"
 #include "core/widgets/desktop/table/content_fit_measurer.h"
 #include "core/widgets/desktop/table/theme_follower.h"
 #include "core/widgets/desktop/table/view_data_table_footer.h"
@@ -77,16 +78,18 @@ ViewDataTable::ViewDataTable(ViewDataTableOptions options, QWidget* parent)
 
     m_footerBox = new QWidget(this);
     m_footerBox->setVisible(bool(m_options.footerBuilder));
-    m_empty = new QLabel(m_options.emptyMessage, this);
-    m_empty->setTextFormat(Qt::PlainText);
-    m_empty->setAlignment(Qt::AlignCenter);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, kCardTop, 0, kCardBottom);
-    layout->setSpacing(0);
-    layout->addWidget(m_header);
-    layout->addWidget(m_view, 1);
-    layout->addWidget(m_footerBox);
+    if (m_options.emptyContent) {
+        m_empty = m_options.emptyContent;
+        m_empty->setParent(this);
+    } else {
+        m_empty = new EmptyDataLottie(m_options.emptyMessage, this);
+    }
+    m_empty->setObjectName(QStringLiteral("table_empty_state"));
+    if (m_options.shrinkWrap) {
+        m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
 
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int x) {
         m_header->setOffset(x);
@@ -94,6 +97,15 @@ ViewDataTable::ViewDataTable(ViewDataTableOptions options, QWidget* parent)
             m_footer->move(-x, m_footer->y());
     });
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onVerticalScroll(); });
+    // Live rows: a page re-arms paging like a longer list; single inserts and removals only
+    // change the empty state.
+    connect(m_model.get(), &ViewDataTableModel::rowsAppended, this, [this](int before, int after) {
+        table_paging::resetPaginationTriggers(m_paging, before, after);
+        updateEmptyState();
+        scheduleAutoLoadCheck();
+    });
+    connect(m_model.get(), &QAbstractItemModel::rowsInserted, this, [this] { updateEmptyState(); });
+    connect(m_model.get(), &QAbstractItemModel::rowsRemoved, this, [this] { updateEmptyState(); });
     m_model->setColumns(m_columns.activeColumns);
     m_theme = new ThemeFollower(this, [this] { applyTheme(); });
     applyTheme();
@@ -131,9 +143,6 @@ void ViewDataTable::applyTheme() {
     pal.setColor(QPalette::Base, themeColor(ColorRole::cardSurface, isDark));
     pal.setColor(QPalette::Window, themeColor(ColorRole::cardSurface, isDark));
     m_view->setPalette(pal);
-    QPalette emptyPal = m_empty->palette();
-    emptyPal.setColor(QPalette::WindowText, themeColor(ColorRole::mutedText, isDark));
-    m_empty->setPalette(emptyPal);
     relayout();
     m_view->viewport()->update();
     update();
@@ -144,7 +153,53 @@ double ViewDataTable::viewportWidth() const {
     // viewport's own geometry lags until the view has handled its resize, so it is not read.
     const auto* bar = m_view->verticalScrollBar();
     const int barWidth = m_view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ? bar->sizeHint().width() : 0;
-    return std::max(1, width() - barWidth);
+    return std::max(1, width() - barWidth - 2 * borderInset());
+}
+
+int ViewDataTable::borderInset() const {
+    return m_options.decoration ? int(std::ceil(m_options.decoration->borderWidth)) : 1;
+}
+
+QSize ViewDataTable::sizeHint() const {
+    const int w = int(std::ceil(table_columns::tableWidth(m_columns, 1)));
+    return {w, m_options.shrinkWrap ? shrinkWrapHeight() : 400};
+}
+
+int ViewDataTable::shrinkWrapHeight() const {
+    const int header = int(std::ceil(table_columns::headerHeight(m_columns.activeColumns, m_options.headerHeight)));
+    const int rows = m_model->rowCount();
+    const int body = rows == 0 ? int(std::ceil(m_options.emptyStateHeight))
+                               : int(std::ceil(rows * m_options.rowHeight)) + (m_options.footerBuilder ? 0 : 14);
+    const int footer = m_options.footerBuilder ? m_footerBox->height() : 0;
+    return kCardTop + header + body + footer + borderInset() + kCardBottom;
+}
+
+// The card is as wide as the columns (the view with `fillAvailableWidth`), at most the space
+// given, at the top centre or top left; header, rows and footer lie inside it.
+void ViewDataTable::placeParts() {
+    // The parts lie inside the card's border, which stays visible around them.
+    const int border = borderInset();
+    const int bar = width() - 2 * border - int(viewportWidth());
+    double tableW = table_columns::tableWidth(m_columns, m_scale);
+    if (m_options.fillAvailableWidth)
+        tableW = std::max(tableW, viewportWidth());
+    const double cardW = std::min(double(width()), std::ceil(tableW) + bar + 2 * border);
+    const double cardX = m_options.alignTopLeft ? 0 : std::floor((width() - cardW) / 2);
+    if (m_options.shrinkWrap) {
+        const int h = shrinkWrapHeight();
+        if (height() != h)
+            setFixedHeight(h);
+    }
+    const int bottom = height() - kCardBottom;
+    m_card = QRectF(cardX, kCardTop, cardW, std::max(0, bottom - kCardTop));
+    const int x = int(cardX) + border, w = int(cardW) - 2 * border;
+    const int inner = bottom - border;
+    const int headerH = m_header->height();
+    const int footerH = m_options.footerBuilder ? m_footerBox->height() : 0;
+    m_header->setGeometry(x, kCardTop, w, headerH);
+    m_view->setGeometry(x, kCardTop + headerH, w, std::max(0, inner - footerH - kCardTop - headerH));
+    if (m_options.footerBuilder)
+        m_footerBox->setGeometry(x, inner - footerH, w, footerH);
 }
 
 void ViewDataTable::setRows(std::shared_ptr<const TableRowSource> rows, quint64 generation) {
@@ -250,11 +305,21 @@ void ViewDataTable::relayout() {
     m_header->setSort(activeSortColumn(), activeSortAscending());
     applyWidths();
     rebuildFooter();
+    placeParts();
+    updateEmptyState();
+}
+
+void ViewDataTable::updateEmptyState() {
     const bool empty = m_model->rowCount() == 0;
+    if (m_options.shrinkWrap)
+        placeParts(); // as tall as its rows
+    if (!empty && m_empty->isHidden())
+        return;
     m_empty->setVisible(empty);
     if (empty) {
         const QRect area = m_view->geometry();
-        const int footerStrip = m_options.footerBuilder ? int(m_options.rowHeight) : 0;
+        // Laid over the rows; with a footer a strip of one row stays free above it.
+        const int footerStrip = m_options.footerBuilder && !m_options.shrinkWrap ? int(m_options.rowHeight) : 0;
         m_empty->setGeometry(area.adjusted(0, 0, 0, -footerStrip));
         m_empty->raise();
     }
@@ -300,10 +365,12 @@ void ViewDataTable::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), surroundColor(dark()));
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0.5, kCardTop + 0.5, -0.5, -kCardBottom - 0.5);
-    p.setPen(QPen(themeColor(ColorRole::divider, dark()), 1));
-    p.setBrush(themeColor(ColorRole::cardSurface, dark()));
-    p.drawRoundedRect(card, kCardRadius, kCardRadius);
+    const QRectF card = m_card.adjusted(0.5, 0.5, -0.5, -0.5);
+    const TableDecoration look = m_options.decoration.value_or(
+        TableDecoration{themeColor(ColorRole::cardSurface, dark()), themeColor(ColorRole::divider, dark()), 1, kCardRadius});
+    p.setPen(look.borderWidth > 0 ? QPen(look.borderColor, look.borderWidth) : QPen(Qt::NoPen));
+    p.setBrush(look.color);
+    p.drawRoundedRect(card, look.radius, look.radius);
     if (m_options.footerBuilder) {
         const QRectF band = m_footerBox->geometry();
         p.fillRect(band, themeColor(ColorRole::hoverFill, dark()));
@@ -324,14 +391,14 @@ table_paging::ScrollGeometry ViewDataTable::geometry() const {
 }
 
 void ViewDataTable::onVerticalScroll() {
-    if (!m_options.onLoadMore)
+    if (!m_options.onLoadMore || m_options.shrinkWrap)
         return;
     if (table_paging::onVerticalScroll(m_paging, geometry(), m_options.loadMoreDistance, m_options.prefetchRows))
         m_options.onLoadMore();
 }
 
 void ViewDataTable::scheduleAutoLoadCheck() {
-    if (!m_options.onLoadMore)
+    if (!m_options.onLoadMore || m_options.shrinkWrap)
         return;
     QPointer<ViewDataTable> self(this);
     QTimer::singleShot(0, this, [self] {

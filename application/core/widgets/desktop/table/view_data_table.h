@@ -20,18 +20,37 @@ class ViewTableDelegate;
 class ViewTableHeader;
 class ThemeFollower;
 
-// What a screen gives the table besides its rows. Callbacks receive the row's index in the
-// screen's order (the screen's TableRows resolves it to the row).
+// A replacement for the table's card: fill, border and corner radius.
+struct TableDecoration {
+    QColor color;
+    QColor borderColor;
+    double borderWidth = 1;
+    double radius = 12;
+    bool operator==(const TableDecoration&) const = default;
+};
+
+// What a screen gives the table besides its rows. Callbacks receive the row's slot: its index
+// in the screen's order for TableRows, its slot for LiveTableRows (`row(slot)` resolves both).
 struct ViewDataTableOptions {
     QList<ViewTableColumn> columns;
     bool isDark = false; // dark even when the window's theme is light
     QString emptyMessage = QStringLiteral("No data found");
+    // Replaces the default empty state (the empty-data picture over `emptyMessage`); taken over.
+    QWidget* emptyContent = nullptr;
+    // Height of the empty state when the table is shrink-wrapped.
+    double emptyStateHeight = 280;
     double rowHeight = 36;
     std::optional<double> headerHeight;
     std::optional<double> headerFontSize;
     double cellFontSize = 13;
     bool stretchColumns = true;
-    bool fillAvailableWidth = false;
+    bool fillAvailableWidth = false; // the card at least as wide as the view
+    // As tall as its rows (no vertical scrolling: the page around it scrolls); no paging.
+    bool shrinkWrap = false;
+    // The card at the top left of the space instead of top centre.
+    bool alignTopLeft = false;
+    // Replaces the card's look.
+    std::optional<TableDecoration> decoration;
     bool showRowDividers = true;
     bool enableRowInteraction = true;
     double loadMoreDistance = table_paging::kLoadMoreDistance;
@@ -62,7 +81,8 @@ public:
     explicit ViewDataTable(ViewDataTableOptions options, QWidget* parent = nullptr);
     ~ViewDataTable() override;
 
-    // A rows list; a new `generation` is a new list (re-sort, paging reset, content fit).
+    // A rows list; a new `generation` is a new list (re-sort, paging reset, content fit). A
+    // LiveTableRows handed here reports its later upserts, removals and pages itself.
     void setRows(std::shared_ptr<const TableRowSource> rows, quint64 generation);
     // Live changes of rows in place: only changed cells repaint, once per frame.
     void updateRows(const QList<int>& sourceRows);
@@ -85,6 +105,11 @@ public:
     QTableView& view() { return *m_view; }
     ViewTableHeader& header() { return *m_header; }
     QWidget* footer() const { return m_footer; }
+    QWidget* emptyState() const { return m_empty; }
+    // The card as drawn: as wide as the columns (or the view with `fillAvailableWidth`).
+    QRectF cardRect() const { return m_card; }
+
+    QSize sizeHint() const override;
 
     // Header actions, as the header reports them.
     void headerClicked(const QString& columnId);
@@ -101,6 +126,10 @@ private:
     void applyTheme();
     double viewportWidth() const;
     void relayout();
+    void placeParts();
+    int shrinkWrapHeight() const;
+    int borderInset() const;
+    void updateEmptyState();
     void applyContentFit();
     void applyWidths();
     void rebuildFooter();
@@ -121,7 +150,8 @@ private:
     QTableView* m_view = nullptr;
     QWidget* m_footerBox = nullptr;
     QWidget* m_footer = nullptr;
-    QLabel* m_empty = nullptr;
+    QWidget* m_empty = nullptr;
+    QRectF m_card;
     double m_scale = 1;
     int m_hovered = -1;
     std::optional<QString> m_selectedKey;

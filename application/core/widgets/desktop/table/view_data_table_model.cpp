@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <climits>
 
 namespace brakenvale {
 
@@ -22,14 +23,31 @@ bool sortValueLess(const SortValue& a, const SortValue& b) {
         a);
 }
 
+namespace {
+
+bool sameSortValue(const SortValue& a, const SortValue& b) {
+    return !sortValueLess(a, b) && !sortValueLess(b, a);
+}
+
+} // namespace
+
 ViewDataTableModel::ViewDataTableModel(QObject* parent) : QAbstractTableModel(parent) {
     m_frame.setSingleShot(true);
     m_frame.setInterval(kFrameInterval);
     connect(&m_frame, &QTimer::timeout, this, &ViewDataTableModel::flushPendingChanges);
 }
 
+ViewDataTableModel::~ViewDataTableModel() {
+    if (m_rows)
+        m_rows->attachModel(this, false);
+}
+
 void ViewDataTableModel::setColumns(const QList<ViewTableColumn>& columns) {
     BV_SOFT_ASSERT(thread() == QThread::currentThread(), "table model changed off its thread");
+    const auto dropCells = [this] {
+        for (auto& s : m_slots)
+            s.cells.reset();
+    };
     if (columns.size() == m_columns.size()) {
         bool sameOrder = true;
         for (int i = 0; i < columns.size() && sameOrder; ++i)
@@ -38,7 +56,7 @@ void ViewDataTableModel::setColumns(const QList<ViewTableColumn>& columns) {
             const bool changed = columns != m_columns;
             m_columns = columns;
             if (changed) {
-                clearCache();
+                dropCells();
                 if (rowCount() > 0 && columnCount() > 0)
                     Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
             }
@@ -57,7 +75,7 @@ void ViewDataTableModel::setColumns(const QList<ViewTableColumn>& columns) {
                 const int destination = to > from ? to + 1 : to;
                 beginMoveColumns({}, from, from, {}, destination);
                 m_columns = columns;
-                clearCache();
+                dropCells();
                 m_dirty.clear();
                 endMoveColumns();
                 return;
@@ -66,9 +84,58 @@ void ViewDataTableModel::setColumns(const QList<ViewTableColumn>& columns) {
     }
     beginResetModel();
     m_columns = columns;
-    clearCache();
+    dropCells();
     m_dirty.clear();
     endResetModel();
+}
+
+bool ViewDataTableModel::sorted() const {
+    return m_bySort;
+}
+
+SortValue ViewDataTableModel::sortKeyOf(int slot) const {
+    return m_rows->sortValue(slot, *m_sortColumn);
+}
+
+bool ViewDataTableModel::before(int a, int b) const {
+    const SlotState& x = m_slots[std::size_t(a)];
+    const SlotState& y = m_slots[std::size_t(b)];
+    if (sorted()) {
+        if (sortValueLess(x.sortKey, y.sortKey))
+            return m_sortAscending;
+        if (sortValueLess(y.sortKey, x.sortKey))
+            return !m_sortAscending;
+    }
+    return x.seq < y.seq;
+}
+
+int ViewDataTableModel::lowerBound(int slot) const {
+    const auto it = std::lower_bound(m_order.begin(), m_order.end(), slot,
+                                     [this](int shown, int wanted) { return before(shown, wanted); });
+    return int(it - m_order.begin());
+}
+
+void ViewDataTableModel::ensureSlots(int count) {
+    if (int(m_slots.size()) < count)
+        m_slots.resize(std::size_t(count));
+}
+
+void ViewDataTableModel::rebuildOrder() {
+    m_order.clear();
+    m_order.reserve(m_slots.capacity());
+    m_bySort = m_rows && m_sortColumn && m_rows->hasSortValue();
+    if (!m_rows)
+        return;
+    const bool bySort = m_bySort;
+    for (int s = 0; s < int(m_slots.size()); ++s) {
+        SlotState& state = m_slots[std::size_t(s)];
+        if (!state.shown)
+            continue;
+        state.sortKey = bySort ? sortKeyOf(s) : SortValue{};
+        m_order.push_back(s);
+    }
+    if (!std::is_sorted(m_order.begin(), m_order.end(), [this](int a, int b) { return before(a, b); }))
+        std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return before(a, b); });
 }
 
 bool ViewDataTableModel::setRows(std::shared_ptr<const TableRowSource> rows, quint64 generation) {
@@ -77,64 +144,195 @@ bool ViewDataTableModel::setRows(std::shared_ptr<const TableRowSource> rows, qui
     if (!newList && rows == m_rows)
         return false;
     beginResetModel();
+    if (m_rows)
+        m_rows->attachModel(this, false);
     m_rows = std::move(rows);
+    if (m_rows)
+        m_rows->attachModel(this, true);
     m_generation = generation;
-    clearCache();
+    m_slots.clear();
     m_dirty.clear();
+    m_shiftedFirst = INT_MAX;
+    m_shiftedLast = -1;
+    if (m_rows) {
+        const int n = m_rows->rowCount();
+        m_slots.reserve(std::size_t(n) + std::size_t(n) / 2 + 64); // live lists grow without copying
+        m_slots.resize(std::size_t(n));
+        for (int s = 0; s < n; ++s) {
+            SlotState& state = m_slots[std::size_t(s)];
+            state.shown = m_rows->hasRow(s) && m_rows->accepts(s);
+            state.seq = m_rows->arrivalOrder(s);
+        }
+    }
     rebuildOrder();
     endResetModel();
     return newList;
+}
+
+void ViewDataTableModel::refilter() {
+    BV_SOFT_ASSERT(thread() == QThread::currentThread(), "table model changed off its thread");
+    if (!m_rows)
+        return;
+    beginResetModel();
+    ensureSlots(m_rows->rowCount());
+    for (int s = 0; s < int(m_slots.size()); ++s)
+        m_slots[std::size_t(s)].shown = m_rows->hasRow(s) && m_rows->accepts(s);
+    m_dirty.clear();
+    m_shiftedFirst = INT_MAX;
+    m_shiftedLast = -1;
+    rebuildOrder();
+    endResetModel();
 }
 
 void ViewDataTableModel::setSort(std::optional<QString> columnId, bool ascending) {
     BV_SOFT_ASSERT(thread() == QThread::currentThread(), "table model changed off its thread");
     if (columnId == m_sortColumn && ascending == m_sortAscending)
         return;
-    beginResetModel();
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList persistent = persistentIndexList();
+    std::vector<int> persistentSlots;
+    persistentSlots.reserve(std::size_t(persistent.size()));
+    for (const QModelIndex& i : persistent)
+        persistentSlots.push_back(m_order[std::size_t(i.row())]);
     m_sortColumn = std::move(columnId);
     m_sortAscending = ascending;
-    m_dirty.clear();
     rebuildOrder();
-    endResetModel();
-}
-
-void ViewDataTableModel::rebuildOrder() {
-    m_order.clear();
-    m_displayOf.clear();
-    if (!m_rows || !m_sortColumn || !m_rows->hasSortValue())
-        return;
-    const int n = m_rows->rowCount();
-    std::vector<SortValue> values(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        values[std::size_t(i)] = m_rows->sortValue(i, *m_sortColumn);
-    m_order.resize(std::size_t(n));
-    for (int i = 0; i < n; ++i)
-        m_order[std::size_t(i)] = i;
-    const bool asc = m_sortAscending;
-    std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-        return asc ? sortValueLess(values[std::size_t(a)], values[std::size_t(b)])
-                   : sortValueLess(values[std::size_t(b)], values[std::size_t(a)]);
-    });
-    m_displayOf.resize(std::size_t(n));
-    for (int d = 0; d < n; ++d)
-        m_displayOf[std::size_t(m_order[std::size_t(d)])] = d;
-}
-
-void ViewDataTableModel::clearCache() {
-    m_cache.clear();
-    if (m_rows)
-        m_cache.resize(std::size_t(m_rows->rowCount()));
-}
-
-std::vector<CellContent>& ViewDataTableModel::cachedRow(int source) const {
-    auto& slot = m_cache[std::size_t(source)];
-    if (!slot) {
-        slot = std::make_unique<std::vector<CellContent>>();
-        slot->reserve(std::size_t(m_columns.size()));
-        for (const auto& column : m_columns)
-            slot->push_back(m_rows->cell(source, column));
+    if (!persistent.isEmpty()) {
+        std::vector<int> displayOf(m_slots.size(), -1);
+        for (int d = 0; d < int(m_order.size()); ++d)
+            displayOf[std::size_t(m_order[std::size_t(d)])] = d;
+        QModelIndexList moved;
+        moved.reserve(persistent.size());
+        for (int i = 0; i < persistent.size(); ++i)
+            moved << index(displayOf[std::size_t(persistentSlots[std::size_t(i)])], persistent[i].column());
+        changePersistentIndexList(persistent, moved);
     }
-    return *slot;
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ViewDataTableModel::insertSourceRows(const std::vector<int>& slots, bool asPage) {
+    BV_SOFT_ASSERT(thread() == QThread::currentThread(), "table model changed off its thread");
+    if (!m_rows)
+        return;
+    const int before = rowCount();
+    ensureSlots(m_rows->rowCount());
+    const bool bySort = sorted();
+    std::vector<int> added;
+    added.reserve(slots.size());
+    for (int s : slots) {
+        if (s < 0 || s >= int(m_slots.size()) || m_slots[std::size_t(s)].shown || !m_rows->hasRow(s))
+            continue;
+        SlotState& state = m_slots[std::size_t(s)];
+        state.cells.reset();
+        state.seq = m_rows->arrivalOrder(s);
+        if (!m_rows->accepts(s))
+            continue;
+        state.sortKey = bySort ? sortKeyOf(s) : SortValue{};
+        added.push_back(s);
+    }
+    std::sort(added.begin(), added.end(), [this](int a, int b) { return this->before(a, b); });
+    added.erase(std::unique(added.begin(), added.end()), added.end()); // a batch may name a row twice
+    if (added.size() > kRunsBeforeLayout && bySort && insertionRuns(added) > kRunsBeforeLayout) {
+        insertSpread(added);
+        if (asPage)
+            Q_EMIT rowsAppended(before, rowCount());
+        return;
+    }
+    // In order, each run of rows that land next to each other goes in as one range; every
+    // range is exact for the rows already inserted.
+    std::size_t i = 0;
+    while (i < added.size()) {
+        const int at = lowerBound(added[i]);
+        std::size_t j = i + 1;
+        while (j < added.size() && lowerBound(added[j]) == at)
+            ++j;
+        beginInsertRows({}, at, at + int(j - i) - 1);
+        for (std::size_t k = i; k < j; ++k)
+            m_slots[std::size_t(added[k])].shown = true;
+        m_order.insert(m_order.begin() + at, added.begin() + std::ptrdiff_t(i), added.begin() + std::ptrdiff_t(j));
+        endInsertRows();
+        i = j;
+    }
+    if (asPage)
+        Q_EMIT rowsAppended(before, rowCount());
+}
+
+std::size_t ViewDataTableModel::insertionRuns(const std::vector<int>& added) const {
+    std::size_t runs = 0;
+    int last = -1;
+    for (int s : added) {
+        const int at = lowerBound(s);
+        if (at != last)
+            ++runs;
+        last = at;
+    }
+    return runs;
+}
+
+// Many rows spread over a sorted order: one exact insert range at the end, then a layout
+// change that merges them into place (persistent indexes follow their rows). Two signals
+// instead of one insert per place.
+void ViewDataTableModel::insertSpread(const std::vector<int>& added) {
+    const int n = rowCount();
+    beginInsertRows({}, n, n + int(added.size()) - 1);
+    for (int s : added)
+        m_slots[std::size_t(s)].shown = true;
+    m_order.insert(m_order.end(), added.begin(), added.end());
+    endInsertRows();
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList persistent = persistentIndexList();
+    std::vector<int> persistentSlots;
+    persistentSlots.reserve(std::size_t(persistent.size()));
+    for (const QModelIndex& i : persistent)
+        persistentSlots.push_back(m_order[std::size_t(i.row())]);
+    std::inplace_merge(m_order.begin(), m_order.begin() + n, m_order.end(),
+                       [this](int a, int b) { return before(a, b); });
+    if (!persistent.isEmpty()) {
+        QModelIndexList moved;
+        moved.reserve(persistent.size());
+        for (int i = 0; i < persistent.size(); ++i)
+            moved << index(displayRowOfSlot(persistentSlots[std::size_t(i)]), persistent[i].column());
+        changePersistentIndexList(persistent, moved);
+    }
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ViewDataTableModel::removeAt(int displayRow) {
+    const int slot = m_order[std::size_t(displayRow)];
+    beginRemoveRows({}, displayRow, displayRow);
+    m_order.erase(m_order.begin() + displayRow);
+    SlotState& state = m_slots[std::size_t(slot)];
+    state.shown = false;
+    state.cells.reset();
+    state.sortKey = SortValue{};
+    m_dirty.erase(slot);
+    endRemoveRows();
+}
+
+void ViewDataTableModel::removeSourceRow(int slot) {
+    BV_SOFT_ASSERT(thread() == QThread::currentThread(), "table model changed off its thread");
+    if (slot < 0 || slot >= int(m_slots.size()) || !m_slots[std::size_t(slot)].shown)
+        return;
+    const int at = lowerBound(slot);
+    BV_SOFT_ASSERT(at < int(m_order.size()) && m_order[std::size_t(at)] == slot, "table order lost a row");
+    removeAt(at);
+}
+
+void ViewDataTableModel::markChangedCells(int slot) {
+    auto& holder = m_slots[std::size_t(slot)].cells;
+    if (!holder)
+        return; // never shown: it is built fresh when it is painted
+    auto& cells = *holder;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        CellContent next = m_rows->cell(slot, m_columns[c]);
+        if (next == cells[std::size_t(c)])
+            continue;
+        cells[std::size_t(c)] = std::move(next);
+        auto& mark = m_dirty[slot];
+        if (mark.empty())
+            mark.assign(std::size_t(m_columns.size()), 0);
+        mark[std::size_t(c)] = 1;
+    }
 }
 
 void ViewDataTableModel::updateRows(const QList<int>& sourceRows) {
@@ -142,37 +340,84 @@ void ViewDataTableModel::updateRows(const QList<int>& sourceRows) {
     if (!m_rows)
         return;
     const int n = m_rows->rowCount();
-    for (int source : sourceRows) {
-        if (source < 0 || source >= n || source >= int(m_cache.size()))
+    const bool bySort = sorted();
+    std::vector<int> arrived;
+    for (int slot : sourceRows) {
+        if (slot < 0 || slot >= n || slot >= int(m_slots.size()))
             continue;
-        auto& slot = m_cache[std::size_t(source)];
-        if (!slot)
-            continue; // never shown: it is built fresh when it is painted
-        const int display = m_order.empty() ? source : m_displayOf[std::size_t(source)];
-        auto& cells = *slot;
-        for (int c = 0; c < m_columns.size(); ++c) {
-            CellContent next = m_rows->cell(source, m_columns[c]);
-            if (next == cells[std::size_t(c)])
-                continue;
-            cells[std::size_t(c)] = std::move(next);
-            auto& mark = m_dirty[display];
-            if (mark.empty())
-                mark.assign(std::size_t(m_columns.size()), 0);
-            mark[std::size_t(c)] = 1;
+        SlotState& state = m_slots[std::size_t(slot)];
+        const bool passes = m_rows->hasRow(slot) && m_rows->accepts(slot);
+        if (!state.shown) {
+            if (passes)
+                arrived.push_back(slot);
+            continue;
         }
+        if (!passes) {
+            removeSourceRow(slot);
+            continue;
+        }
+        if (bySort) {
+            SortValue next = sortKeyOf(slot);
+            if (!sameSortValue(next, state.sortKey)) {
+                const int from = lowerBound(slot);
+                state.sortKey = std::move(next);
+                const int last = int(m_order.size()) - 1;
+                int to = from;
+                if (from < last && before(m_order[std::size_t(from + 1)], slot)) {
+                    const auto it = std::lower_bound(m_order.begin() + from + 1, m_order.end(), slot,
+                                                     [this](int shown, int wanted) { return before(shown, wanted); });
+                    to = int(it - m_order.begin()) - 1;
+                } else if (from > 0 && before(slot, m_order[std::size_t(from - 1)])) {
+                    const auto it = std::lower_bound(m_order.begin(), m_order.begin() + from, slot,
+                                                     [this](int shown, int wanted) { return before(shown, wanted); });
+                    to = int(it - m_order.begin());
+                }
+                if (to != from) {
+                    // The rows from the old place to the new one now show other rows: they are
+                    // reported as changed at the frame. A row move would cost the view's row
+                    // bookkeeping time in proportion to all rows, on every tick.
+                    if (to > from)
+                        std::rotate(m_order.begin() + from, m_order.begin() + from + 1, m_order.begin() + to + 1);
+                    else
+                        std::rotate(m_order.begin() + to, m_order.begin() + from, m_order.begin() + from + 1);
+                    m_shiftedFirst = std::min(m_shiftedFirst, std::min(from, to));
+                    m_shiftedLast = std::max(m_shiftedLast, std::max(from, to));
+                }
+            }
+        }
+        markChangedCells(slot);
     }
-    if (!m_dirty.empty() && !m_frame.isActive())
+    if (!arrived.empty())
+        insertSourceRows(arrived);
+    if ((!m_dirty.empty() || m_shiftedLast >= 0) && !m_frame.isActive())
         m_frame.start();
 }
 
 void ViewDataTableModel::flushPendingChanges() {
     m_frame.stop();
+    if (m_shiftedLast >= 0) {
+        const int first = std::min(m_shiftedFirst, rowCount() - 1);
+        const int last = std::min(m_shiftedLast, rowCount() - 1);
+        m_shiftedFirst = INT_MAX;
+        m_shiftedLast = -1;
+        if (first >= 0 && last >= first && columnCount() > 0)
+            Q_EMIT dataChanged(index(first, 0), index(last, columnCount() - 1), {Qt::DisplayRole});
+    }
     auto dirty = std::move(m_dirty);
     m_dirty.clear();
+    std::vector<std::pair<int, const std::vector<char>*>> rows;
+    rows.reserve(dirty.size());
+    for (const auto& [slot, marks] : dirty) {
+        const int row = displayRowOfSlot(slot);
+        if (row >= 0)
+            rows.emplace_back(row, &marks);
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const QList<int> roles{Qt::DisplayRole};
-    for (const auto& [row, marks] : dirty) {
+    for (const auto& [row, marksPtr] : rows) {
+        const auto& marks = *marksPtr;
         int c = 0;
-        const int count = int(marks.size());
+        const int count = std::min(int(marks.size()), columnCount());
         while (c < count) {
             if (!marks[std::size_t(c)]) {
                 ++c;
@@ -187,11 +432,23 @@ void ViewDataTableModel::flushPendingChanges() {
 }
 
 int ViewDataTableModel::sourceRow(int displayRow) const {
-    return m_order.empty() ? displayRow : m_order[std::size_t(displayRow)];
+    return m_order[std::size_t(displayRow)];
+}
+
+int ViewDataTableModel::displayRowOfSlot(int slot) const {
+    if (slot < 0 || slot >= int(m_slots.size()) || !m_slots[std::size_t(slot)].shown)
+        return -1;
+    const int at = lowerBound(slot);
+    return at < int(m_order.size()) && m_order[std::size_t(at)] == slot ? at : -1;
 }
 
 int ViewDataTableModel::displayRowOfKey(const QString& key) const {
     if (!m_rows)
+        return -1;
+    const int slot = m_rows->slotOfKey(key);
+    if (slot >= 0)
+        return displayRowOfSlot(slot);
+    if (slot == -1)
         return -1;
     for (int d = 0; d < rowCount(); ++d) {
         if (m_rows->rowKey(sourceRow(d)) == key)
@@ -205,11 +462,19 @@ QString ViewDataTableModel::rowKey(int displayRow) const {
 }
 
 const CellContent& ViewDataTableModel::cellAt(int displayRow, int column) const {
-    return cachedRow(sourceRow(displayRow))[std::size_t(column)];
+    const int slot = sourceRow(displayRow);
+    auto& holder = m_slots[std::size_t(slot)].cells;
+    if (!holder) {
+        holder = std::make_unique<std::vector<CellContent>>();
+        holder->reserve(std::size_t(m_columns.size()));
+        for (const auto& c : m_columns)
+            holder->push_back(m_rows->cell(slot, c));
+    }
+    return (*holder)[std::size_t(column)];
 }
 
 int ViewDataTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !m_rows ? 0 : m_rows->rowCount();
+    return parent.isValid() ? 0 : int(m_order.size());
 }
 
 int ViewDataTableModel::columnCount(const QModelIndex& parent) const {

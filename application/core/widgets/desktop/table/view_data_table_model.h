@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <climits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,16 +17,28 @@
 namespace brakenvale {
 
 // The table's model: the rows of a TableRowSource in display order (sorted or as given) over
-// the active columns in the user's order. Cells are built once and kept; a live update
-// rebuilds the cells of the rows it names, and only cells that differ are reported, as
-// exact dataChanged spans, once per frame. A new rows list is explicit: a new generation
-// resets the model; the same generation is the same list.
+// the active columns in the user's order. Rows are kept by slot; the display order is the
+// slots sorted by their precomputed sort key, ties (and an unsorted table) by arrival order,
+// so the place of any row is a binary search away.
+//
+// Changes and the signals they give:
+// - a new rows list (another generation): a reset, the only one;
+// - a row inserted or removed by a live change: exact beginInsertRows / beginRemoveRows
+//   ranges in the current sort and filter order;
+// - a row whose sort value changed moves to its new place; the rows between its old and new
+//   place are reported as changed, with the changed cells, once per frame;
+// - a page appended: one insert range at the end of an unsorted table, one per run of
+//   neighbouring rows in a sorted one, or, when the page lands in many places, one range at
+//   the end and a layout change that merges it into place;
+// - changed cells: exact dataChanged spans, once per frame;
+// - a new sort: a layout change (persistent indexes follow their rows).
 class ViewDataTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kFrameInterval{16};
 
     explicit ViewDataTableModel(QObject* parent = nullptr);
+    ~ViewDataTableModel() override;
 
     // The active columns. A move of one column is reported as a column move, anything else
     // as a reset.
@@ -40,13 +53,23 @@ public:
     // Internal sort by a column (nothing: the screen's order). Re-applied on each new list.
     void setSort(std::optional<QString> columnId, bool ascending);
 
-    // Live changes of rows (indexes in the screen's order) whose values changed in place.
+    // Live changes of rows (slots) whose values changed in place. A row whose sort value
+    // changed moves to its new place; one that no longer passes the filter leaves.
     void updateRows(const QList<int>& sourceRows);
+    // Rows the source has just added (new slots), in arrival order.
+    // `asPage`: they are a page the screen loaded (the table re-arms its paging).
+    void insertSourceRows(const std::vector<int>& slots, bool asPage = false);
+    // A row the source is about to drop; its slot is still readable during the call.
+    void removeSourceRow(int slot);
+    // The source's filter changed: the shown rows are chosen again (a new list, so a reset).
+    void refilter();
+
     // Reports the pending changed cells now (the frame timer calls this).
     void flushPendingChanges();
     void setFrameInterval(std::chrono::milliseconds interval) { m_frame.setInterval(interval); }
 
     int sourceRow(int displayRow) const;
+    int displayRowOfSlot(int slot) const; // -1 when not shown
     int displayRowOfKey(const QString& key) const; // -1 when none
     QString rowKey(int displayRow) const;
     const CellContent& cellAt(int displayRow, int column) const;
@@ -56,20 +79,43 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+Q_SIGNALS:
+    // Rows were added at once (a page or a batch), `before` rows shown before, `after` now.
+    void rowsAppended(int before, int after);
+
 private:
+    struct SlotState {
+        qint64 seq = 0; // arrival order
+        SortValue sortKey;
+        bool shown = false;
+        mutable std::unique_ptr<std::vector<CellContent>> cells; // built when first painted
+    };
+
+    bool sorted() const;
+    bool before(int a, int b) const; // display order of two slots
+    int lowerBound(int slot) const;  // display place of `slot` in the current order
     void rebuildOrder();
-    void clearCache();
-    std::vector<CellContent>& cachedRow(int sourceRow) const;
+    void ensureSlots(int count);
+    SortValue sortKeyOf(int slot) const;
+    void markChangedCells(int slot);
+    void removeAt(int displayRow);
+    std::size_t insertionRuns(const std::vector<int>& added) const;
+    void insertSpread(const std::vector<int>& added);
+
+    // Beyond this many separate places, a batch goes in through a layout change.
+    static constexpr std::size_t kRunsBeforeLayout = 8;
 
     QList<ViewTableColumn> m_columns;
     std::shared_ptr<const TableRowSource> m_rows;
     quint64 m_generation = 0;
     std::optional<QString> m_sortColumn;
     bool m_sortAscending = true;
-    std::vector<int> m_order;     // display row -> source row; empty: as given
-    std::vector<int> m_displayOf; // source row -> display row (only when sorted)
-    mutable std::vector<std::unique_ptr<std::vector<CellContent>>> m_cache; // by source row
-    std::map<int, std::vector<char>> m_dirty; // display row -> changed columns, until the frame
+    bool m_bySort = false; // a sort column the rows can be sorted by
+    std::vector<SlotState> m_slots; // by source slot
+    std::vector<int> m_order;       // display row -> slot
+    std::map<int, std::vector<char>> m_dirty; // slot -> changed columns, until the frame
+    int m_shiftedFirst = INT_MAX; // display rows that show other rows since the last frame
+    int m_shiftedLast = -1;
     QTimer m_frame;
 };
 

@@ -2,6 +2,7 @@
 #include "core/widgets/desktop/common/app_dropdown_card.h"
 #include "core/widgets/desktop/common/overlay_host.h"
 #include "core/widgets/desktop/common/window_context.h"
+#include "tests/support/run_task.h"
 #include "widget_test_window.h"
 
 #include <QLineEdit>
@@ -147,7 +148,7 @@ TEST(AppDropdown, ClickChoosesAndWaitsForTheOwner) {
     EXPECT_FALSE(dd->isOpen());
     settle();
     EXPECT_EQ(changed.size(), 0);
-    EXPECT_TRUE(overlay->entries().isEmpty());
+    EXPECT_TRUE(test::waitUntil([&] { return overlay->entries().isEmpty(); })) << "the card leaves after its fade";
 }
 
 TEST(AppDropdown, SearchFiltersLocallyOrLeavesItToTheServer) {
@@ -327,4 +328,65 @@ TEST(AppDropdown, ChipsGrowTheFieldAndRemoveValues) {
     EXPECT_FALSE(dd->isOpen()); // a chip's close button does not open the list
     EXPECT_EQ(dd->displayText(), "Symbols");
     EXPECT_EQ(dd->height(), 38);
+}
+
+TEST(AppDropdown, LeadingElementsMakeRowsTallerAndShowBeforeTheValue) {
+    struct Case {
+        Type type;
+        int rows;
+        bool subtitles;
+        double height;
+    };
+    for (const Case& c : {Case{Type::simple, 4, false, 4 * 32 + 4}, Case{Type::search, 8, false, 6 * 32 + 32 + 4},
+                          Case{Type::simple, 2, true, 2 * 42 + 4}}) {
+        SCOPED_TRACE(c.rows);
+        EXPECT_EQ(AppDropdown::listCardHeight(c.type, c.rows, c.subtitles, true, true), c.height);
+    }
+    DropdownWindow w;
+    const auto leading = [](const QString& item) {
+        QPixmap pm(16, 16);
+        pm.fill(item == "NSE" ? Qt::red : Qt::green);
+        return pm;
+    };
+    auto* dd = w.add({.type = Type::simple, .hint = "Exchange", .value = "NSE", .items = {"NSE", "BSE", "MCX"},
+                      .stackedLabel = false, .leadingBuilder = leading});
+    const QImage field = dd->grab().toImage();
+    const QRectF box = dd->fieldBox();
+    EXPECT_EQ(field.pixelColor(int(box.left()) + 20 + 8, int(box.center().y())), QColor(Qt::red))
+        << "the value's element sits where the text would start";
+    QTest::mouseClick(dd, Qt::LeftButton);
+    ASSERT_TRUE(dd->card());
+    EXPECT_EQ(dd->card()->list()->rowHeight(), 32);
+    EXPECT_EQ(dd->card()->height() - 2 * AppDropdownCard::kShadowInset, 3 * 32 + 4);
+    EXPECT_FALSE(dd->card()->list()->rows()[1].leading.isNull());
+}
+
+TEST(AppDropdown, TheOpenCardFollowsItsFieldAndAnimates) {
+    DropdownWindow w;
+    auto* holder = new QWidget;
+    w.column->addWidget(holder);
+    auto* dd = new AppDropdown({.type = Type::simple, .hint = "Side", .items = {"BUY", "SELL"}, .width = 200}, holder);
+    dd->move(30, 10);
+    dd->show();
+    w.window->layout()->activate();
+    QTest::mouseClick(dd, Qt::LeftButton);
+    ASSERT_TRUE(dd->isOpen());
+    QPointer<AppDropdownCard> card = dd->card();
+    EXPECT_LT(card->revealProgress(), 1.0) << "the card fades in";
+    ASSERT_TRUE(test::waitUntil([&] { return card->revealProgress() == 1.0; }));
+    const auto cardCorner = [&] {
+        return card->geometry().topLeft() + QPoint(AppDropdownCard::kShadowInset, AppDropdownCard::kShadowInset);
+    };
+    const auto fieldCorner = [&] { return dd->mapTo(w.window.get(), QPoint(0, dd->height())) + QPoint(0, 1); };
+    dd->move(90, 40); // the field moves inside its parent
+    EXPECT_EQ(cardCorner(), fieldCorner());
+    w.window->resize(500, 900); // the layout moves the parent
+    ASSERT_TRUE(test::waitUntil([&] { return cardCorner() == fieldCorner(); }));
+
+    auto* overlay = WindowContext::of(dd)->overlay();
+    QTest::keyClick(card->list(), Qt::Key_Escape);
+    EXPECT_FALSE(dd->isOpen()) << "closed at once";
+    EXPECT_FALSE(dd->card());
+    EXPECT_TRUE(overlay->isMounted(card)) << "while its card fades out";
+    ASSERT_TRUE(test::waitUntil([&] { return !overlay->isMounted(card); }));
 }

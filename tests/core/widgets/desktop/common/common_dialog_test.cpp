@@ -3,11 +3,16 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/overlay_host.h"
 #include "core/widgets/desktop/common/window_context.h"
+#include "tests/support/run_task.h"
 #include "widget_test_window.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
+
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -139,4 +144,141 @@ TEST(CommonDialog, ResizableOnlyWithHeightAndDragsStayInside) {
     const double before = resizable->frameRect().width();
     resizable->requestPreferredWidth(before + 0.4);
     EXPECT_EQ(resizable->frameRect().width(), before);
+}
+
+// The window's size is read on every change: the card is pulled back inside a smaller
+// window, and comes back to its stored place when the window grows again.
+TEST(CommonDialog, ShrinkingTheWindowClampsTheMovedCardAgain) {
+    for (bool resizable : {false, true}) {
+        SCOPED_TRACE(resizable ? "resizable" : "fixed");
+        auto win = makeWindow({1280, 800});
+        CommonDialogOptions o{.title = "M", .width = 500};
+        if (resizable)
+            o.height = 300;
+        auto* d = CommonDialog::show(win.get(), o);
+        d->moveBy({5000, 5000});
+        const QPointF stored = d->frameRect().topLeft();
+        EXPECT_EQ(stored, QPointF(1280 - 120, 800 - 40));
+        win->resize(700, 500);
+        // 40 (h) scales by 700 / 500 in a window under 700 high.
+        const QPointF pulledIn(700 - 120, 500 - 40 * (700.0 / 500));
+        ASSERT_TRUE(test::waitUntil([&] { return d->frameRect().topLeft() == pulledIn; }));
+        EXPECT_TRUE(QRectF(0, 0, 700, 500).intersects(d->frameRect()));
+        EXPECT_EQ(d->geometry().width() - (resizable ? 14 : 0), 500);
+        win->resize(1280, 800);
+        ASSERT_TRUE(test::waitUntil([&] { return d->frameRect().topLeft() == stored; }));
+    }
+}
+
+TEST(CommonDialog, WithoutAHeightTheCardFollowsItsContent) {
+    auto win = makeWindow();
+    auto* grows = new QLabel("one line");
+    auto* d = CommonDialog::show(win.get(), {.title = "C", .content = grows});
+    auto* kept = new QLabel("one line");
+    auto* fixed = CommonDialog::show(win.get(), {.title = "H", .content = kept, .height = 300, .resizable = false});
+    const double before = d->frameRect().height();
+    const double fixedBefore = fixed->frameRect().height();
+    grows->setText("1\n2\n3\n4\n5\n6\n7\n8");
+    kept->setText("1\n2\n3\n4\n5\n6\n7\n8");
+    ASSERT_TRUE(test::waitUntil([&] { return d->frameRect().height() > before + 50; }));
+    EXPECT_EQ(fixed->frameRect().height(), fixedBefore) << "a given height is kept";
+    grows->setText("short again");
+    ASSERT_TRUE(test::waitUntil([&] { return d->frameRect().height() == before; }));
+}
+
+TEST(CommonDialog, ResizeHandlesAreCentredOnTheEdges) {
+    auto win = makeWindow();
+    auto* d = CommonDialog::show(win.get(), {.title = "R", .width = 500, .height = 400});
+    const QRectF card = d->frameRect();
+    const QPoint origin = d->mapTo(win.get(), QPoint(0, 0));
+    const int w = int(card.width()), h = int(card.height());
+    struct Case {
+        const char* name;
+        QRect expected; // relative to the card's top-left corner
+        Qt::CursorShape cursor;
+    };
+    const Case cases[] = {
+        {"left", {-4, 16, 8, h - 32}, Qt::SizeHorCursor},     {"right", {w - 4, 16, 8, h - 32}, Qt::SizeHorCursor},
+        {"top", {16, -4, w - 32, 8}, Qt::SizeVerCursor},      {"bottom", {16, h - 4, w - 32, 8}, Qt::SizeVerCursor},
+        {"topLeft", {-7, -7, 14, 14}, Qt::SizeFDiagCursor},   {"topRight", {w - 7, -7, 14, 14}, Qt::SizeBDiagCursor},
+        {"bottomLeft", {-7, h - 7, 14, 14}, Qt::SizeBDiagCursor},
+        {"bottomRight", {w - 7, h - 7, 14, 14}, Qt::SizeFDiagCursor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* handle = d->findChild<QWidget*>(QStringLiteral("dialog_resize_") + c.name);
+        ASSERT_TRUE(handle);
+        const QRect inWindow(handle->mapTo(win.get(), QPoint(0, 0)), handle->size());
+        EXPECT_EQ(inWindow.translated(-card.topLeft().toPoint()), c.expected);
+        EXPECT_EQ(handle->cursor().shape(), c.cursor);
+    }
+    EXPECT_EQ(origin, (card.topLeft() - QPointF(7, 7)).toPoint());
+    // Dragging the bottom-right corner grows the card.
+    auto* corner = d->findChild<QWidget*>("dialog_resize_bottomRight");
+    const QPointF at(7, 7);
+    QMouseEvent press(QEvent::MouseButtonPress, at, corner->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(corner, &press);
+    QMouseEvent move(QEvent::MouseMove, at + QPointF(40, 30), corner->mapToGlobal(at) + QPointF(40, 30),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(corner, &move);
+    EXPECT_EQ(d->frameRect().size(), card.size() + QSizeF(40, 30));
+    EXPECT_FALSE(CommonDialog::show(win.get(), {.title = "F", .width = 300})->findChild<QWidget*>("dialog_resize_left"))
+        << "a dialog that is not resizable has no handles";
+}
+
+TEST(CommonDialog, EntranceFadesAndGrowsOnce) {
+    auto win = makeWindow();
+    auto* d = CommonDialog::show(win.get(), {.title = "E"});
+    EXPECT_LT(d->entranceProgress(), 1.0);
+    EXPECT_TRUE(d->graphicsEffect());
+    ASSERT_TRUE(test::waitUntil([&] { return d->entranceProgress() == 1.0; }));
+    EXPECT_FALSE(d->graphicsEffect()) << "drawn plainly once it has played";
+    auto* other = CommonDialog::show(win.get(), {.title = "S"});
+    other->finishEntrance();
+    EXPECT_EQ(other->entranceProgress(), 1.0);
+}
+
+namespace {
+
+QCoro::Task<std::optional<int>> pickerAnswer(std::optional<int> value, bool fail) {
+    if (fail)
+        throw std::runtime_error("the picker broke");
+    co_return value;
+}
+
+} // namespace
+
+TEST(CommonDialog, PickerOnTopShowsAboveTheDialogsAndAlwaysCleansUp) {
+    auto win = makeWindow();
+    CommonDialog::show(win.get(), {.title = "Under"});
+    auto* overlay = WindowContext::of(win.get())->overlay();
+    struct Case {
+        const char* name;
+        std::optional<int> answer;
+        bool fail;
+    };
+    for (const Case& c : {Case{"a date", 7, false}, Case{"cancelled", std::nullopt, false},
+                          Case{"the picker fails", 7, true}}) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> host;
+        bool onTop = false;
+        std::function<QCoro::Task<std::optional<int>>(QWidget*)> picker = [&](QWidget* h) {
+            host = h;
+            onTop = overlay->entries().last() == h;
+            return pickerAnswer(c.answer, c.fail);
+        };
+        const auto result = test::runTask(CommonDialog::showPickerOnTop<int>(win.get(), picker));
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, c.fail ? std::nullopt : c.answer);
+        ASSERT_TRUE(host);
+        EXPECT_TRUE(onTop) << "above every dialog";
+        EXPECT_FALSE(overlay->isMounted(host)) << "the host is removed";
+    }
+    std::function<QCoro::Task<std::optional<int>>(QWidget*)> never = [](QWidget*) {
+        ADD_FAILURE() << "no picker without a context";
+        return pickerAnswer(1, false);
+    };
+    const auto none = test::runTask(CommonDialog::showPickerOnTop<int>(nullptr, never));
+    ASSERT_TRUE(none.has_value());
+    EXPECT_FALSE(none->has_value());
 }

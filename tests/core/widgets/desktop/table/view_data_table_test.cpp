@@ -3,6 +3,7 @@
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/table/record_count_widget.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
+#include "core/widgets/desktop/table/live_table_rows.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_footer.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -218,4 +220,95 @@ TEST(ViewDataTableTest, Screenshots) {
     QFile out(QString::fromUtf8(dir) + "/table.pdf");
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(pdf.value());
+}
+
+TEST(ViewDataTableTest, TheCardIsAsWideAsItsColumnsUnlessStretchedOrFilling) {
+    struct Case {
+        const char* name;
+        bool stretch, fill, topLeft;
+        bool fullWidth; // else the columns' 600 plus the vertical bar
+        bool centred;
+    };
+    const Case cases[] = {
+        {"stretched", true, false, false, true, true},
+        {"not stretched: centred", false, false, false, false, true},
+        {"not stretched, top left", false, false, true, false, false},
+        {"filling the view", false, true, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewDataTableOptions o;
+        o.columns = tradeColumns().mid(0, 3); // 70 + 120 + 80
+        o.columns[2].width = 410;             // 600 in all
+        o.stretchColumns = c.stretch;
+        o.fillAvailableWidth = c.fill;
+        o.alignTopLeft = c.topLeft;
+        ViewDataTable table(o);
+        table.resize(900, 400);
+        table.setRows(tradeRows(3), 1);
+        table.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+        const int bar = table.view().verticalScrollBar()->sizeHint().width();
+        const QRectF card = table.cardRect();
+        EXPECT_EQ(card.width(), c.fullWidth ? 900 : 600 + bar + 2) << "the columns, the bar and the border";
+        EXPECT_EQ(card.left(), c.centred ? std::floor((900 - card.width()) / 2) : 0);
+        EXPECT_EQ(table.view().geometry().left(), int(card.left()) + 1);
+        EXPECT_EQ(table.scale(), c.stretch ? (900.0 - bar - 2) / 600 : 1.0);
+        EXPECT_EQ(table.view().horizontalScrollBar()->maximum(), 0);
+        if (c.fill)
+            EXPECT_EQ(table.header().width(), 900 - 2) << "the header band spans the view";
+    }
+}
+
+TEST(ViewDataTableTest, ShrinkWrapIsAsTallAsItsRowsAndShowsTheEmptyStateInTheirPlace) {
+    auto* custom = new QLabel("Nothing here yet");
+    struct Case {
+        const char* name;
+        int rows;
+        QWidget* emptyContent;
+        int body;
+    };
+    const Case cases[] = {
+        {"five rows", 5, nullptr, 5 * 36 + 14},
+        {"empty: the picture", 0, nullptr, 200},
+        {"empty: the screen's own content", 0, custom, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewDataTableOptions o;
+        o.columns = tradeColumns();
+        o.shrinkWrap = true;
+        o.emptyStateHeight = 200;
+        o.emptyContent = c.emptyContent;
+        o.decoration = TableDecoration{QColor(0xFF10B981), QColor(0xFF065F46), 2, 4};
+        QWidget page;
+        auto* layout = new QVBoxLayout(&page);
+        auto* table = new ViewDataTable(o);
+        layout->addWidget(table);
+        layout->addStretch(1);
+        page.resize(1100, 900);
+        table->setRows(tradeRows(c.rows), 1);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        const int header = table->header().height();
+        EXPECT_EQ(table->height(), 4 + header + c.body + 2 + 10) << "with the 2 wide border";
+        EXPECT_EQ(table->emptyState()->isVisible(), c.rows == 0);
+        if (c.emptyContent)
+            EXPECT_EQ(table->emptyState(), custom);
+        EXPECT_EQ(table->view().verticalScrollBar()->maximum(), 0) << "the page scrolls it, not the table";
+        const QImage shot = table->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(int(table->cardRect().center().x()), table->height() - 10 - 1), QColor(0xFF065F46))
+            << "the given decoration's border";
+    }
+    // Rows arriving later make it taller.
+    ViewDataTableOptions o;
+    o.columns = tradeColumns();
+    o.shrinkWrap = true;
+    ViewDataTable table(o);
+    auto live = std::make_shared<LiveTableRows<Trade>>(std::vector<Trade>{}, LiveTableRows<Trade>::Functions{
+        [](const Trade& t) { return t.id; }, [](const Trade& t, const ViewTableColumn&) { return CellContent::textCell(t.id); }});
+    table.setRows(live, 1);
+    const int empty = table.height();
+    live->upsert(Trade{"1", "INFY", "BUY", 1, 1, 1, {}});
+    EXPECT_EQ(table.height(), empty - 280 + 36 + 14);
 }

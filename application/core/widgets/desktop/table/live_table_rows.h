@@ -1,0 +1,147 @@
+#pragma once
+
+#include "core/widgets/desktop/table/table_row_source.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace brakenvale {
+
+// The untyped part of a keyed live list: key -> slot, free slots, arrival order and the
+// model it reports to. Its operations run on the UI thread, like the model's.
+class LiveTableRowsBase : public TableRowSource {
+public:
+    ~LiveTableRowsBase() override;
+
+    int rowCount() const override { return int(m_arrival.size()); }
+    int slotOfKey(const QString& key) const override { return m_slotOf.value(key, -1); }
+    qint64 arrivalOrder(int slot) const override { return m_arrival[std::size_t(slot)]; }
+    void attachModel(ViewDataTableModel* model, bool attached) const override;
+
+    // Number of rows held (shown or filtered out).
+    int size() const { return int(m_slotOf.size()); }
+    bool contains(const QString& key) const { return m_slotOf.contains(key); }
+
+protected:
+    void reserveSlots(int count);
+    // The slot of `key`, claimed anew (`isNew`) when the key is unknown.
+    int claimSlot(const QString& key, bool& isNew);
+    // Forgets `key`; returns its slot (-1 when unknown) after telling the model.
+    int releaseSlot(const QString& key);
+    void rowsArrived(const std::vector<int>& slots, bool asPage);
+    void rowsChanged(const std::vector<int>& slots);
+    void filterChanged();
+
+private:
+    QHash<QString, int> m_slotOf;
+    std::vector<qint64> m_arrival; // by slot
+    std::vector<int> m_free;
+    qint64 m_nextArrival = 0;
+    mutable QPointer<ViewDataTableModel> m_model;
+};
+
+// A screen's rows kept by key, for lists that change while they are shown: live messages
+// upsert and remove rows, pages are appended. Hand it to the table once (`setRows`, a new
+// generation); afterwards every change goes through it, and the table reports exact inserts,
+// removals and moves and repaints only the changed cells. Upserting the same row twice
+// changes nothing, so a message that arrives more than once is harmless.
+template <class Row>
+class LiveTableRows final : public LiveTableRowsBase {
+public:
+    struct Functions {
+        std::function<QString(const Row&)> rowKey;
+        std::function<CellContent(const Row&, const ViewTableColumn&)> cellBuilder;
+        std::function<SortValue(const Row&, const QString&)> sortValue;     // optional
+        std::function<QString(const Row&, const ViewTableColumn&)> fitText; // optional
+        std::function<std::optional<QColor>(const Row&, int)> rowColor;     // optional
+        std::function<bool(const Row&)> filter;                             // optional: all shown
+    };
+
+    LiveTableRows(std::vector<Row> rows, Functions functions) : m_fn(std::move(functions)) {
+        // Room to grow by half before the first reallocation, so that a page appended to a
+        // long list does not copy the list on the UI thread.
+        const std::size_t room = rows.size() + rows.size() / 2 + 64;
+        m_rows.reserve(room);
+        reserveSlots(int(room));
+        for (auto& r : rows)
+            store(std::move(r));
+    }
+
+    // Inserts a row of a new key or replaces the row of a known one.
+    void upsert(Row row) {
+        bool isNew = false;
+        const int slot = store(std::move(row), &isNew);
+        if (isNew)
+            rowsArrived({slot}, false);
+        else
+            rowsChanged({slot});
+    }
+    // Removes the row of `key`; false when there was none.
+    bool remove(const QString& key) {
+        const int slot = releaseSlot(key);
+        if (slot < 0)
+            return false;
+        m_rows[std::size_t(slot)].reset();
+        return true;
+    }
+    // A page of rows (or any batch): new keys are inserted together, known ones replaced.
+    void appendPage(std::vector<Row> rows) {
+        std::vector<int> fresh, changed;
+        for (auto& r : rows) {
+            bool isNew = false;
+            const int slot = store(std::move(r), &isNew);
+            (isNew ? fresh : changed).push_back(slot);
+        }
+        if (!changed.empty())
+            rowsChanged(changed);
+        rowsArrived(fresh, true);
+    }
+    // Another filter: the shown rows are chosen again.
+    void setFilter(std::function<bool(const Row&)> filter) {
+        m_fn.filter = std::move(filter);
+        filterChanged();
+    }
+
+    const Row* find(const QString& key) const {
+        const int slot = slotOfKey(key);
+        return slot >= 0 ? &*m_rows[std::size_t(slot)] : nullptr;
+    }
+    const Row& row(int slot) const { return *m_rows.at(std::size_t(slot)); }
+
+    bool hasRow(int slot) const override { return m_rows[std::size_t(slot)].has_value(); }
+    bool accepts(int slot) const override { return !m_fn.filter || m_fn.filter(row(slot)); }
+    QString rowKey(int slot) const override { return m_fn.rowKey(row(slot)); }
+    CellContent cell(int slot, const ViewTableColumn& c) const override { return m_fn.cellBuilder(row(slot), c); }
+    bool hasSortValue() const override { return bool(m_fn.sortValue); }
+    SortValue sortValue(int slot, const QString& id) const override {
+        return m_fn.sortValue ? m_fn.sortValue(row(slot), id) : SortValue{};
+    }
+    bool hasFitText() const override { return bool(m_fn.fitText); }
+    QString fitText(int slot, const ViewTableColumn& c) const override {
+        return m_fn.fitText ? m_fn.fitText(row(slot), c) : QString();
+    }
+    std::optional<QColor> rowColor(int slot, int displayIndex) const override {
+        return m_fn.rowColor ? m_fn.rowColor(row(slot), displayIndex) : std::nullopt;
+    }
+
+private:
+    int store(Row row, bool* isNew = nullptr) {
+        bool fresh = false;
+        const int slot = claimSlot(m_fn.rowKey(row), fresh);
+        if (std::size_t(slot) >= m_rows.size())
+            m_rows.resize(std::size_t(slot) + 1);
+        m_rows[std::size_t(slot)] = std::move(row);
+        if (isNew)
+            *isNew = fresh;
+        return slot;
+    }
+
+    std::vector<std::optional<Row>> m_rows; // by slot
+    Functions m_fn;
+};
+
+} // namespace brakenvale

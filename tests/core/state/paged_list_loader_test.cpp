@@ -1,0 +1,249 @@
+#include "core/state/cubit.h"
+#include "core/state/paged_list_loader.h"
+#include "core/state/request_generation.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <coroutine>
+#include <deque>
+#include <numeric>
+#include <random>
+
+using namespace brakenvale;
+using namespace brakenvale::test;
+
+namespace {
+
+using IntPage = ListPage<int>;
+using Loader = PagedListLoader<int, QString>;
+
+// A page source driven by the test: scripted replies come at once, others wait until the
+// test answers them (in any order).
+struct FakePages {
+    struct Call {
+        QString query;
+        int page = 0;
+        std::optional<Result<IntPage>> reply;
+        std::coroutine_handle<> waiting;
+    };
+    std::deque<Result<IntPage>> script;
+    std::vector<std::shared_ptr<Call>> calls;
+
+    void answer(std::size_t i, Result<IntPage> reply) {
+        auto call = calls.at(i);
+        call->reply = std::move(reply);
+        if (auto h = std::exchange(call->waiting, {}))
+            h.resume();
+    }
+};
+
+struct FakeCallAwaiter {
+    std::shared_ptr<FakePages::Call> call;
+    bool await_ready() const noexcept { return call->reply.has_value(); }
+    void await_suspend(std::coroutine_handle<> h) { call->waiting = h; }
+    void await_resume() const noexcept {}
+};
+
+QCoro::Task<Result<IntPage>> fakeFetch(FakePages* fake, QString query, int page) {
+    auto call = std::make_shared<FakePages::Call>();
+    call->query = query;
+    call->page = page;
+    if (!fake->script.empty()) {
+        call->reply = fake->script.front();
+        fake->script.pop_front();
+    }
+    fake->calls.push_back(call);
+    FakeCallAwaiter wait{call};
+    co_await wait;
+    Result<IntPage> out = *call->reply;
+    co_return out;
+}
+
+// Rows of page p: 100p, 100p + 1, ...
+IntPage pageOf(int page, int count, std::optional<bool> hasNext = std::nullopt) {
+    IntPage out;
+    for (int i = 0; i < count; ++i)
+        out.rows.push_back(100 * page + i);
+    out.hasNextPage = hasNext;
+    return out;
+}
+
+std::unique_ptr<Loader> makeLoader(FakePages& fake, QObject* owner, int pageSize = 3, int cap = 50) {
+    Loader::Options o;
+    o.pageSize = pageSize;
+    o.pageCap = cap;
+    o.queryKey = [](const QString& q) { return q; };
+    return std::make_unique<Loader>([&fake](QString q, int page) { return fakeFetch(&fake, q, page); }, o, owner);
+}
+
+struct Holder : Cubit<int> {
+    Holder() : Cubit<int>(0) {}
+};
+
+} // namespace
+
+TEST(RequestGenerationTest, ANewRequestVoidsOlderOnesAndTheOwnerEndsAll) {
+    auto owner = std::make_unique<Holder>();
+    RequestGeneration generation(owner.get());
+    const auto first = generation.begin();
+    EXPECT_TRUE(first.isCurrent());
+    const auto second = generation.begin();
+    EXPECT_FALSE(first.isCurrent());
+    EXPECT_TRUE(second.isCurrent());
+    generation.voidAll();
+    EXPECT_FALSE(second.isCurrent());
+    const auto third = generation.begin();
+    EXPECT_TRUE(third.isCurrent());
+    owner->close();
+    EXPECT_FALSE(third.isCurrent()) << "a closed holder applies nothing";
+    EXPECT_FALSE(RequestTicket().isCurrent());
+    RequestTicket outlived;
+    {
+        RequestGeneration gone;
+        outlived = gone.begin();
+    }
+    EXPECT_FALSE(outlived.isCurrent()) << "a ticket outlives its generation safely";
+}
+
+TEST(PagedListLoaderTest, PagesStopAtTheLastPageOrTheCap) {
+    struct Case {
+        const char* name;
+        const char* op; // "first", "more" (after first), "all"
+        int cap;
+        std::vector<Result<IntPage>> replies;
+        int calls;
+        int rows;
+        bool hasMore;
+        bool ok;
+    };
+    const Failure down = ServerFailure("Server unavailable");
+    const Case cases[] = {
+        {"a full first page may have more", "first", 50, {pageOf(1, 3)}, 1, 3, true, true},
+        {"a short first page is the last", "first", 50, {pageOf(1, 2)}, 1, 2, false, true},
+        {"hasNextPage false ends a full page", "first", 50, {pageOf(1, 3, false)}, 1, 3, false, true},
+        {"hasNextPage true continues a short page", "first", 50, {pageOf(1, 1, true)}, 1, 1, true, true},
+        {"load more appends", "more", 50, {pageOf(1, 3), pageOf(2, 2)}, 2, 5, false, true},
+        {"load all to a short page", "all", 50, {pageOf(1, 3), pageOf(2, 3), pageOf(3, 1)}, 3, 7, false, true},
+        {"load all to hasNextPage false", "all", 50, {pageOf(1, 3), pageOf(2, 3, false)}, 2, 6, false, true},
+        {"load all stops at an empty page", "all", 50, {pageOf(1, 3, true), pageOf(2, 0, true)}, 2, 3, false, true},
+        {"load all stops at the cap", "all", 4,
+         {pageOf(1, 3, true), pageOf(2, 3, true), pageOf(3, 3, true), pageOf(4, 3, true), pageOf(5, 3, true)}, 4, 12,
+         true, true},
+        {"a failed next page keeps the rows", "all", 50, {pageOf(1, 3), Result<IntPage>(down)}, 2, 3, true, false},
+        {"a failed first page shows nothing new", "first", 50, {Result<IntPage>(down)}, 1, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePages fake;
+        fake.script.assign(c.replies.begin(), c.replies.end());
+        auto loader = makeLoader(fake, nullptr, 3, c.cap);
+        std::optional<bool> ok = runTask(loader->loadFirst("q"));
+        if (QString(c.op) == "more")
+            ok = runTask(loader->loadMore());
+        else if (QString(c.op) == "all")
+            ok = runTask(loader->loadAll());
+        ASSERT_TRUE(ok.has_value());
+        EXPECT_EQ(*ok, c.ok);
+        EXPECT_EQ(int(fake.calls.size()), c.calls);
+        EXPECT_EQ(int(loader->rows().size()), c.rows);
+        EXPECT_EQ(loader->status().hasMore, c.hasMore);
+        EXPECT_EQ(loader->status().failure.has_value(), !c.ok);
+        EXPECT_FALSE(loader->status().loading);
+        for (std::size_t i = 0; i < fake.calls.size(); ++i)
+            EXPECT_EQ(fake.calls[i]->page, int(i) + 1);
+    }
+}
+
+TEST(PagedListLoaderTest, AFailureIsReportedAndTheNextAskRetriesThatPage) {
+    FakePages fake;
+    fake.script = {pageOf(1, 3), Result<IntPage>(ServerFailure("Server unavailable")), pageOf(2, 2)};
+    auto loader = makeLoader(fake, nullptr);
+    int reports = 0;
+    QObject::connect(&loader->core(), &PagedListCore::statusChanged, [&] { reports += loader->status().failure ? 1 : 0; });
+    EXPECT_EQ(runTask(loader->loadFirst("q")), true);
+    EXPECT_EQ(runTask(loader->loadMore()), false);
+    EXPECT_EQ(loader->rows().size(), 3u) << "the rows shown stay";
+    EXPECT_EQ(loader->status().failure->message(), "Server unavailable");
+    EXPECT_GE(reports, 1);
+    EXPECT_EQ(runTask(loader->loadMore()), true);
+    EXPECT_EQ(fake.calls.back()->page, 2);
+    EXPECT_EQ(loader->rows().size(), 5u);
+    EXPECT_FALSE(loader->status().failure);
+}
+
+TEST(PagedListLoaderTest, AsksDuringALoadShareIt) {
+    FakePages fake;
+    fake.script = {pageOf(1, 3)};
+    auto loader = makeLoader(fake, nullptr);
+    ASSERT_EQ(runTask(loader->loadFirst("q")), true);
+    auto a = loader->loadMore();
+    auto b = loader->loadMore();
+    auto all = loader->loadAll();
+    auto again = loader->loadFirst("q"); // a refresh of the same query while page 2 loads
+    ASSERT_EQ(fake.calls.size(), 3u) << "page 2 once, then the refresh's page 1";
+    EXPECT_EQ(fake.calls[1]->page, 2);
+    EXPECT_EQ(fake.calls[2]->page, 1);
+    auto sameFirst = loader->loadFirst("q");
+    EXPECT_EQ(fake.calls.size(), 3u) << "a first page in flight is joined";
+    fake.answer(1, pageOf(2, 3)); // superseded by the refresh: dropped
+    EXPECT_EQ(loader->rows().size(), 3u);
+    fake.answer(2, pageOf(1, 2));
+    EXPECT_EQ(runTask(std::move(a)), false);
+    EXPECT_EQ(runTask(std::move(b)), false);
+    EXPECT_EQ(runTask(std::move(all)), false);
+    EXPECT_EQ(runTask(std::move(again)), true);
+    EXPECT_EQ(runTask(std::move(sameFirst)), true);
+    EXPECT_EQ(loader->rows(), std::vector<int>({100, 101}));
+    EXPECT_EQ(loader->core().loadsStarted(), 3);
+}
+
+// Two queries racing, answered in a random order, 200 times: only the latest is shown.
+TEST(PagedListLoaderTest, TheLatestQueryWinsWhateverOrderRepliesComeIn) {
+    std::mt19937 rng(21);
+    for (int round = 0; round < 200; ++round) {
+        FakePages fake;
+        auto loader = makeLoader(fake, nullptr);
+        std::vector<std::optional<QCoro::Task<bool>>> tasks;
+        const int queries = 2 + int(rng() % 3);
+        for (int q = 0; q < queries; ++q)
+            tasks.emplace_back(loader->loadFirst(QStringLiteral("q%1").arg(q)));
+        std::vector<std::size_t> order(fake.calls.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), rng);
+        for (std::size_t i : order)
+            fake.answer(i, pageOf(int(i) + 1, 2));
+        for (int q = 0; q < queries; ++q)
+            EXPECT_EQ(runTask(std::move(*tasks[std::size_t(q)])), q == queries - 1);
+        ASSERT_EQ(loader->rows().size(), 2u);
+        EXPECT_EQ(loader->rows()[0], 100 * queries) << "round " << round;
+        EXPECT_EQ(loader->core().queryKey(), QStringLiteral("q%1").arg(queries - 1));
+    }
+}
+
+TEST(PagedListLoaderTest, ClosingOrDestroyingTheOwnerCancels) {
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "closed");
+        FakePages fake;
+        fake.script = {pageOf(1, 3)};
+        auto owner = std::make_unique<Holder>();
+        auto loader = makeLoader(fake, owner.get());
+        ASSERT_EQ(runTask(loader->loadFirst("q")), true);
+        auto all = loader->loadAll();
+        auto joined = loader->loadMore();
+        ASSERT_EQ(fake.calls.size(), 2u);
+        if (destroy)
+            loader.reset();
+        else
+            owner->close();
+        fake.answer(1, pageOf(2, 3));
+        EXPECT_EQ(runTask(std::move(all)), false);
+        EXPECT_EQ(runTask(std::move(joined)), false);
+        EXPECT_EQ(fake.calls.size(), 2u) << "no further page is asked for";
+        if (!destroy) {
+            EXPECT_EQ(loader->rows().size(), 3u);
+            EXPECT_FALSE(loader->status().loading);
+            EXPECT_EQ(runTask(loader->loadMore()), false) << "a closed owner loads nothing";
+        }
+    }
+}

@@ -1,0 +1,255 @@
+#include "core/widgets/desktop/table/live_table_rows.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+
+#include <QAbstractItemModelTester>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+using namespace brakenvale;
+
+namespace {
+
+struct Quote {
+    QString symbol;
+    double ltp = 0;
+    qint64 qty = 1;
+};
+
+using Rows = LiveTableRows<Quote>;
+
+QList<ViewTableColumn> liveColumns() {
+    return {ViewTableColumn{.id = "symbol", .label = "SYMBOL", .width = 120},
+            ViewTableColumn{.id = "ltp", .label = "LTP", .width = 90, .numeric = true},
+            ViewTableColumn{.id = "qty", .label = "QTY", .width = 90, .numeric = true}};
+}
+
+Rows::Functions liveFunctions(bool onlyHeld = false) {
+    Rows::Functions fn;
+    fn.rowKey = [](const Quote& q) { return q.symbol; };
+    fn.cellBuilder = [](const Quote& q, const ViewTableColumn& c) {
+        if (c.id == "symbol")
+            return CellContent::textCell(q.symbol);
+        return CellContent::numberCell(c.id == "ltp" ? q.ltp : double(q.qty));
+    };
+    fn.sortValue = [](const Quote& q, const QString& id) -> SortValue {
+        return id == "symbol" ? SortValue(q.symbol) : SortValue(q.ltp);
+    };
+    if (onlyHeld)
+        fn.filter = [](const Quote& q) { return q.qty > 0; };
+    return fn;
+}
+
+// The model's signals as short texts, in the order they came.
+struct SignalLog {
+    QStringList lines;
+    explicit SignalLog(ViewDataTableModel& m) {
+        QObject::connect(&m, &QAbstractItemModel::rowsAboutToBeInserted, [this](const QModelIndex&, int a, int b) {
+            lines << QStringLiteral("ins %1-%2").arg(a).arg(b);
+        });
+        QObject::connect(&m, &QAbstractItemModel::rowsAboutToBeRemoved, [this](const QModelIndex&, int a, int b) {
+            lines << QStringLiteral("rem %1-%2").arg(a).arg(b);
+        });
+        QObject::connect(&m, &QAbstractItemModel::rowsAboutToBeMoved,
+                         [this](const QModelIndex&, int a, int, const QModelIndex&, int to) {
+                             lines << QStringLiteral("mov %1>%2").arg(a).arg(to);
+                         });
+        QObject::connect(&m, &QAbstractItemModel::modelAboutToBeReset, [this] { lines << "reset"; });
+        QObject::connect(&m, &QAbstractItemModel::layoutAboutToBeChanged, [this] { lines << "layout"; });
+        QObject::connect(&m, &QAbstractItemModel::dataChanged, [this](const QModelIndex& a, const QModelIndex& b) {
+            const QString rows = a.row() == b.row() ? QString::number(a.row())
+                                                    : QStringLiteral("%1-%2").arg(a.row()).arg(b.row());
+            lines << QStringLiteral("chg %1:%2-%3").arg(rows).arg(a.column()).arg(b.column());
+        });
+        QObject::connect(&m, &ViewDataTableModel::rowsAppended,
+                         [this](int a, int b) { lines << QStringLiteral("page %1>%2").arg(a).arg(b); });
+    }
+};
+
+QStringList keys(const ViewDataTableModel& m) {
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r)
+        out << m.rowKey(r);
+    return out;
+}
+
+void paintAll(const ViewDataTableModel& m) {
+    for (int r = 0; r < m.rowCount(); ++r)
+        for (int c = 0; c < m.columnCount(); ++c)
+            (void)m.cellAt(r, c);
+}
+
+// One step of a case: an upsert ("+KEY ltp qty"), a removal ("-KEY"), a page ("page"
+// with `page`), a new filter ("filter"), or the frame ("flush").
+struct Step {
+    QString op;
+    Quote quote{};
+    std::vector<Quote> page{};
+};
+
+// Rows A0.. (offset 0) or P0.. (offset 5) with prices 10, 20, ... plus the offset.
+std::vector<Quote> spread(int offset, int n) {
+    std::vector<Quote> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back({QStringLiteral("%1%2").arg(offset ? "P" : "A").arg(i), 10.0 * (i + 1) + offset});
+    return out;
+}
+
+QStringList interleaved(int n) {
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << QStringLiteral("A%1").arg(i) << QStringLiteral("P%1").arg(i);
+    return out;
+}
+
+struct Case {
+    const char* name;
+    std::optional<QString> sortColumn;
+    bool ascending;
+    bool onlyHeld;
+    std::vector<Quote> initial;
+    std::vector<Step> steps;
+    QStringList signalLines;
+    QStringList finalKeys;
+};
+
+} // namespace
+
+TEST(LiveTableRowsTest, KeyedChangesGiveExactRangesInTheCurrentOrder) {
+    const std::vector<Quote> abc{{"A", 10}, {"B", 20}, {"C", 30}};
+    const Case cases[] = {
+        {"unsorted: insert appends, remove by key, a repeated message is silent",
+         std::nullopt, true, false, abc,
+         {{"+", {"D", 5}}, {"-", {"A"}}, {"+", {"B", 20}}, {"+", {"B", 21}}, {"flush"}},
+         {"ins 3-3", "rem 0-0", "chg 0:1-1"}, {"B", "C", "D"}},
+        {"ascending: inserts land in place; rows that a new sort value shifted repaint at the frame",
+         QString("ltp"), true, false, abc,
+         {{"+", {"D", 25}}, {"+", {"A", 35}}, {"+", {"C", 15}}, {"-", {"B"}}, {"flush"}},
+         {"ins 2-2", "rem 1-1", "chg 0-2:0-2", "chg 0:1-1", "chg 2:1-1"}, {"C", "D", "A"}},
+        {"descending page: one insert per run, then one page signal",
+         QString("ltp"), false, false, abc,
+         {{"page", {}, {{"F", 40}, {"G", 15}, {"H", 12}, {"E", 5}, {"B", 22}}}, {"flush"}},
+         {"ins 0-0", "ins 3-4", "ins 6-6", "page 3>7", "chg 2:1-1"}, {"F", "C", "B", "G", "H", "A", "E"}},
+        {"unsorted page: one range at the end; a known key is replaced in place",
+         std::nullopt, true, false, abc,
+         {{"page", {}, {{"D", 1}, {"B", 2}, {"E", 3}}}, {"flush"}},
+         {"ins 3-4", "page 3>5", "chg 1:1-1"}, {"A", "B", "C", "D", "E"}},
+        {"a page spread over many places: one range at the end, then a layout change",
+         QString("ltp"), true, false, spread(0, 10),
+         {{"page", {}, spread(5, 10)}},
+         {"ins 10-19", "layout", "page 10>20"}, interleaved(10)},
+        {"equal sort values keep arrival order",
+         QString("ltp"), true, false, {{"A", 10}, {"B", 10}},
+         {{"+", {"C", 10}}, {"+", {"D", 5}}, {"+", {"A", 10}}},
+         {"ins 2-2", "ins 0-0"}, {"D", "A", "B", "C"}},
+        {"filter: a row that stops passing leaves, and comes back to its place",
+         std::nullopt, true, true, abc,
+         {{"+", {"B", 20, 0}}, {"+", {"X", 1, 0}}, {"+", {"B", 20, 3}}, {"-", {"X"}}},
+         {"rem 1-1", "ins 1-1"}, {"A", "B", "C"}},
+        {"removing an unknown key does nothing", std::nullopt, true, false, abc,
+         {{"-", {"Z"}}, {"flush"}}, {}, {"A", "B", "C"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rows = std::make_shared<Rows>(c.initial, liveFunctions(c.onlyHeld));
+        ViewDataTableModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.setColumns(liveColumns());
+        model.setSort(c.sortColumn, c.ascending);
+        model.setRows(rows, 1);
+        paintAll(model);
+        SignalLog log(model);
+        for (const auto& step : c.steps) {
+            if (step.op == "+")
+                rows->upsert(step.quote);
+            else if (step.op == "-")
+                rows->remove(step.quote.symbol);
+            else if (step.op == "page")
+                rows->appendPage(step.page);
+            else if (step.op == "flush")
+                model.flushPendingChanges();
+        }
+        EXPECT_EQ(log.lines, c.signalLines);
+        EXPECT_EQ(keys(model), c.finalKeys);
+    }
+}
+
+// Random upserts, removals and pages against a reference order, with the model tester
+// checking every signal: the order is always the sort order, ties in arrival order.
+TEST(LiveTableRowsTest, RandomChangesKeepTheSortedOrderWithoutAReset) {
+    for (bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending ? "ascending" : "descending");
+        std::mt19937 rng(ascending ? 11 : 12);
+        auto rows = std::make_shared<Rows>(std::vector<Quote>{}, liveFunctions(true));
+        ViewDataTableModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.setColumns(liveColumns());
+        model.setSort(QString("ltp"), ascending);
+        model.setRows(rows, 1);
+        SignalLog log(model);
+        std::map<QString, std::pair<Quote, qint64>> reference; // key -> row, arrival
+        qint64 arrival = 0;
+        const auto key = [&] { return QStringLiteral("K%1").arg(rng() % 60); };
+        for (int i = 0; i < 600; ++i) {
+            const int op = int(rng() % 10);
+            if (op < 6) {
+                Quote q{key(), double(rng() % 20), qint64(rng() % 4)};
+                if (!reference.contains(q.symbol))
+                    reference[q.symbol].second = arrival++;
+                reference[q.symbol].first = q;
+                rows->upsert(q);
+            } else if (op < 8) {
+                const QString k = key();
+                EXPECT_EQ(rows->remove(k), reference.erase(k) == 1);
+            } else {
+                std::vector<Quote> page;
+                for (int n = 0; n < 5; ++n) {
+                    Quote q{key(), double(rng() % 20), 1};
+                    if (!reference.contains(q.symbol))
+                        reference[q.symbol].second = arrival++;
+                    reference[q.symbol].first = q;
+                    page.push_back(q);
+                }
+                rows->appendPage(page);
+            }
+            if (i % 7 == 0)
+                paintAll(model);
+        }
+        model.flushPendingChanges();
+        std::vector<std::pair<Quote, qint64>> shown;
+        for (const auto& [k, v] : reference)
+            if (v.first.qty > 0)
+                shown.push_back(v);
+        std::sort(shown.begin(), shown.end(), [&](const auto& a, const auto& b) {
+            if (a.first.ltp != b.first.ltp)
+                return ascending ? a.first.ltp < b.first.ltp : a.first.ltp > b.first.ltp;
+            return a.second < b.second;
+        });
+        QStringList expected;
+        for (const auto& s : shown)
+            expected << s.first.symbol;
+        EXPECT_EQ(keys(model), expected);
+        EXPECT_FALSE(log.lines.contains("reset"));
+        for (int r = 0; r < model.rowCount(); ++r)
+            EXPECT_EQ(model.data(model.index(r, 1)).toDouble(), rows->find(model.rowKey(r))->ltp);
+        EXPECT_EQ(model.displayRowOfKey("nope"), -1);
+    }
+}
+
+TEST(LiveTableRowsTest, ANewSortIsALayoutChangeAndANewFilterANewList) {
+    auto rows = std::make_shared<Rows>(std::vector<Quote>{{"A", 10}, {"B", 30}, {"C", 20}}, liveFunctions());
+    ViewDataTableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setColumns(liveColumns());
+    model.setRows(rows, 1);
+    const QPersistentModelIndex b = model.index(1, 0);
+    SignalLog log(model);
+    model.setSort(QString("ltp"), false);
+    EXPECT_EQ(keys(model), QStringList({"B", "C", "A"}));
+    EXPECT_EQ(b.row(), 0) << "persistent indexes follow their rows";
+    rows->setFilter([](const Quote& q) { return q.ltp < 25; });
+    EXPECT_EQ(keys(model), QStringList({"C", "A"}));
+    EXPECT_EQ(log.lines, QStringList({"layout", "reset"}));
+}
