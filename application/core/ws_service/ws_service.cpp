@@ -96,7 +96,7 @@ void WSService::postToWorker(std::function<void(WsWorker*)> command) {
 
 QCoro::Task<bool> WSService::startWorker() {
     if (m_disposed || m_workerReady)
-        co_return m_workerReady;
+        co_return bool(m_workerReady);
     QPointer<WSService> self(this);
     if (m_workerStart) {
         QPointer<WsCompletion> start = m_workerStart;
@@ -139,7 +139,7 @@ QCoro::Task<bool> WSService::startWorker() {
     if (start)
         start->deleteLater();
     m_workerStart = nullptr;
-    co_return m_workerReady;
+    co_return bool(m_workerReady);
 }
 
 void WSService::tearDownWorker() {

@@ -22,7 +22,7 @@ public:
     QStringList urls;
     QCoro::Task<ByteReply> getBytes(QString url) override {
         urls << url;
-        co_return reply;
+        co_return ByteReply(reply);
     }
 };
 
