@@ -111,6 +111,11 @@ QCoro::Task<> initializeStorage(Engine& engine, StorageStartup startup, bool all
         // Without its store the main window cannot keep a session: signing in would reach the
         // server and then send every request without its tokens. The start fails and says why.
         logStartupWarning(QStringLiteral("Hive init failed: %1 - the start ends here").arg(*hiveError));
+        // The database opening started above ends first (within its own limit): nothing of
+        // this start runs on after it has failed.
+        std::shared_ptr<DatabaseHelper> unused = co_await *database;
+        if (!guard)
+            co_return;
         throw CacheException(QStringLiteral("The local storage could not be opened: %1.").arg(*hiveError));
     } else {
         logStartupWarning(QStringLiteral("Hive init failed: %1 - an empty store is registered").arg(*hiveError));
