@@ -27,6 +27,7 @@
 #include "core/router/navigator.h"
 #include "core/router/page_registry.h"
 #include "core/router/route_placeholder_page.h"
+#include "core/session/chart_session_stamp.h"
 #include "core/session/session_cache_cleaner.h"
 #include "core/session/session_trigger_settings.h"
 #include "core/session/session_trigger_settings_store.h"
@@ -259,6 +260,11 @@ void mountDesktopSession(Engine& engine, RootView& root) {
     };
     hooks.navigateToDashboard = [nav] { navigateDesktopAndClearStack(nav.data(), kDashboardRoute); };
     hooks.navigateToSignIn = [nav] { navigateDesktopAndClearStack(nav.data(), kSignInRoute); };
+    // The login's chart-window stamp, which the session cache cleaner forgets with the session.
+    std::shared_ptr<ChartSessionStamp> chartStamp = sl.get<ChartSessionStamp>();
+    hooks.createChartSessionStamp = [] { return ChartSessionStamp::create(); };
+    hooks.bindChartSessionStamp = [chartStamp](const QString& stamp) { chartStamp->bind(stamp); };
+    hooks.forgetChartSessionStamp = [chartStamp] { chartStamp->forget(); };
 
     // The session holder is made below; what is bound before it reaches it through this.
     auto sessionRef = std::make_shared<QPointer<AuthBloc>>();

@@ -7,6 +7,8 @@
 #include "core/di/live_connections.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
+#include "core/network/api_cache_manager.h"
+#include "core/session/chart_session_stamp.h"
 #include "core/session/session_cache_cleaner.h"
 #include "core/session/session_trigger_settings_store.h"
 #include "core/socket/market_data_repository_impl.h"
@@ -148,11 +150,24 @@ QCoro::Task<> InjectionContainer::init(Engine& engine, QPointer<QWidget> window)
     sl.get<HiveStorage>();
 
     registerRequestLayer(engine);
+    sl.registerLazySingleton<ChartSessionStamp>([] { return std::make_shared<ChartSessionStamp>(); });
     sl.registerLazySingleton<SessionCacheCleaner>([&sl, isChartWindowEngine] {
         SessionCacheCleanerDependencies dependencies;
         dependencies.storage = sl.get<HiveStorage>();
         dependencies.database = sl.get<DatabaseHelper>();
         dependencies.isChartWindowEngine = isChartWindowEngine;
+        std::weak_ptr<ChartSessionStamp> stamp = sl.get<ChartSessionStamp>();
+        dependencies.forgetChartSessionStamp = [stamp] {
+            if (auto held = stamp.lock())
+                held->forget();
+        };
+        // The per-session memory stores of this engine. (No dedicated cache box exists yet:
+        // the symbol catalogue, candle and user hierarchy caches add their clears here.)
+        std::weak_ptr<ApiCacheManager> replies = sl.get<ApiCacheManager>();
+        dependencies.memoryStoreClears.append([replies] {
+            if (auto held = replies.lock())
+                held->clearAll();
+        });
         return std::make_shared<SessionCacheCleaner>(std::move(dependencies));
     });
 

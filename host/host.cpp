@@ -5,10 +5,16 @@
 #include "host/channels/windows_update_channel.h"
 #include "host/engine_plugins.h"
 #include "host/host_logging.h"
+#include "host/single_instance_guard.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <optional>
 
 namespace brakenvale::host {
 namespace {
@@ -70,7 +76,31 @@ void Host::onWindowEngineCreated(WindowController& controller) {
     registerTradeSoundChannel(messenger, *m_deps.sound, m_deps.soundFolders);
 }
 
-int runHost(int argc, char** argv, std::function<void(Host& host, const QString& programDir)> startApplications) {
+void bringToFront(QWidget& window) {
+    if (window.isMinimized())
+        window.showNormal();
+    else if (!window.isVisible())
+        window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+namespace {
+
+void logSecondInstance(const QString& text) { qCInfo(lcHost).noquote() << text; }
+
+// The second start's whole run: the raise request, then the end of the program.
+QCoro::Task<> raiseRunningInstanceAndQuit(SingleInstanceGuard* guard) {
+    const bool raised = co_await guard->raiseRunningInstance();
+    if (!raised)
+        logSecondInstance(QStringLiteral("The running instance did not answer; this start ends all the same"));
+    QCoreApplication::exit(0);
+}
+
+} // namespace
+
+int runHost(int argc, char** argv, std::function<void(Host& host, const QString& programDir)> startApplications,
+            std::function<QString()> dataFolder) {
     installLogFormat();
     HostDependencies deps;
     deps.platform = makeHostPlatform();
@@ -89,6 +119,26 @@ int runHost(int argc, char** argv, std::function<void(Host& host, const QString&
     // The main window's closing ends the program; hidden chart windows never do.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    QString folder = dataFolder ? dataFolder() : QString();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    SingleInstanceGuard instance(folder);
+    switch (instance.claim()) {
+    case SingleInstanceGuard::Claim::primary:
+        break;
+    case SingleInstanceGuard::Claim::alreadyRunning: {
+        logSecondInstance(QStringLiteral("Brakenvale is already running for %1; bringing its window to the front")
+                              .arg(instance.dataFolder()));
+        std::optional<QCoro::Task<>> raising;
+        QTimer::singleShot(0, &app, [&raising, &instance] { raising.emplace(raiseRunningInstanceAndQuit(&instance)); });
+        app.exec();
+        return 0;
+    }
+    case SingleInstanceGuard::Claim::unavailable:
+        qCWarning(lcHost).noquote() << "The one-instance check is off for this run:" << instance.error();
+        break;
+    }
+
     deps.process = makeSystemProcessControl();
     deps.sound = makeSystemSoundSink();
     deps.soundFolders = SoundFolders{programDir, QDir::currentPath()};
@@ -98,6 +148,11 @@ int runHost(int argc, char** argv, std::function<void(Host& host, const QString&
     if (startApplications)
         startApplications(host, programDir);
     QObject::connect(host.mainWindow(), &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QPointer<MainWindow> mainWindow = host.mainWindow();
+    QObject::connect(&instance, &SingleInstanceGuard::raiseRequested, mainWindow, [mainWindow] {
+        if (mainWindow)
+            bringToFront(*mainWindow);
+    });
     host.mainWindow()->showWhenReady();
     app.exec();
     setup.afterEventLoop();

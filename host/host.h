@@ -57,11 +57,18 @@ private:
     Relauncher m_relauncher;
 };
 
-// The program entry: working directory, identity, main window, event loop. 0 when the main
-// window closed, 1 when it could not be created.
-// Runs the program: process set-up, application identity, the main window, the event loop.
-// `startApplications` runs once the main window exists and before it is shown; it installs
-// the application in the engines (the main one and every later window's).
-int runHost(int argc, char** argv, std::function<void(Host& host, const QString& programDir)> startApplications = {});
+// Runs the program: process set-up, application identity, the one-instance check, the main
+// window, the event loop. `startApplications` runs once the main window exists and before it
+// is shown; it installs the application in the engines (the main one and every later
+// window's). `dataFolder` gives the folder whose stores the program uses (asked once the
+// application's identity is set; the platform's application-data folder when empty): while
+// one instance runs on it, a second start brings that instance's window to the front and
+// ends with 0. Returns 0 when the main window closed, 1 when it could not be created.
+int runHost(int argc, char** argv, std::function<void(Host& host, const QString& programDir)> startApplications = {},
+            std::function<QString()> dataFolder = {});
+
+// Brings the window to the front: restored when minimised, shown when hidden, raised and
+// activated (the desktop may only flash it, as it does with every request to take focus).
+void bringToFront(QWidget& window);
 
 } // namespace brakenvale::host

@@ -2,6 +2,7 @@
 // started in the main engine and in every further window's engine.
 #include "application/main.h"
 #include "core/security/keychain_secure_storage.h"
+#include "core/storage/hive_path.h"
 #include "core/utils/logging.h"
 #include "host/host.h"
 #include "host/host_logging.h"
@@ -51,5 +52,8 @@ int main(int argc, char** argv) {
             startApplication(applicationWindow(controller, windows, secure, programDir));
         });
         startApplication(applicationWindow(*windows.controller(0), windows, secure, programDir));
+    }, [] {
+        // One instance per folder of stores: the box store and the database below it.
+        return HivePath().applicationFolder();
     });
 }

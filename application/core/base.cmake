@@ -38,6 +38,8 @@ brakenvale_add_library(core_base
         utils/soft_assert.cpp
         utils/number_to_text.h
         utils/number_to_text.cpp
+        utils/checked_number.h
+        utils/checked_number.cpp
         utils/api_json_helpers.h
         utils/api_json_helpers.cpp
         utils/json_readers.h

@@ -29,6 +29,8 @@ brakenvale_add_library(core_storage
         session/session_trigger_settings_store.cpp
         session/session_trigger_settings.h
         session/session_trigger_settings.cpp
+        session/chart_session_stamp.h
+        session/chart_session_stamp.cpp
         session/session_cache_cleaner.h
         session/session_cache_cleaner.cpp
     DEPENDS

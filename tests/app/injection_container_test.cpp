@@ -1,10 +1,12 @@
 #include "injection_container.h"
 
 #include "core/di/engine.h"
+#include "core/network/api_cache_manager.h"
 #include "core/network/api_client.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/token_refresh_service.h"
 #include "core/security/memory_secure_storage.h"
+#include "core/session/chart_session_stamp.h"
 #include "core/session/session_cache_cleaner.h"
 #include "core/session/session_trigger_settings_store.h"
 #include "core/socket/market_data_repository.h"
@@ -104,4 +106,51 @@ TEST(SessionClearHooks, InstalledOnceResolvedWhenRunAndIsolated) {
     // A hook whose type is gone fails on its own; the clear still completes.
     sl.unregister<SessionTriggerSettingsStore>();
     EXPECT_TRUE(brakenvale::test::runTask(cleaner->clearAll()));
+}
+
+TEST(InjectionContainer, TheSessionCacheCleanerClearsEveryPerSessionStoreItIsGiven) {
+    QTemporaryDir dir;
+    StartedEngine started(dir.path());
+    ASSERT_TRUE(brakenvale::test::runTask(InjectionContainer::init(started.engine, nullptr)));
+    ServiceRegistry& sl = started.engine.registry();
+    std::shared_ptr<ApiCacheManager> replies = sl.get<ApiCacheManager>();
+    std::shared_ptr<ChartSessionStamp> stamp = sl.get<ChartSessionStamp>();
+    std::shared_ptr<SessionCacheCleaner> cleaner = sl.get<SessionCacheCleaner>();
+
+    for (const bool signIn : {true, false}) {
+        SCOPED_TRACE(signIn ? "a sign-in" : "a sign-out");
+        replies->store(QStringLiteral("/api/v1/users/me"), QJsonValue(QStringLiteral("previous user")));
+        stamp->bind(QStringLiteral(" login-1 "));
+        ASSERT_EQ(stamp->current(), QStringLiteral("login-1"));
+        brakenvale::test::runTask(
+            started.hive->save(QStringLiteral("brakenvale_server_name"), QCborValue(QStringLiteral("Previous"))));
+        const auto cleared = brakenvale::test::runTask(
+            cleaner->clearAll(signIn ? SessionCacheCleaner::authenticationKeys() : QSet<QString>{}));
+        ASSERT_TRUE(cleared);
+        EXPECT_TRUE(replies->isEmpty());
+        EXPECT_FALSE(replies->cached(QStringLiteral("/api/v1/users/me")));
+        EXPECT_FALSE(stamp->current());
+        EXPECT_FALSE(started.hive->read<QString>(QStringLiteral("brakenvale_server_name")));
+    }
+
+    // A new start forgets the stamp with the persisted login, and nothing else.
+    replies->store(QStringLiteral("/api/v1/settings"), QJsonValue(1));
+    stamp->bind(QStringLiteral("login-2"));
+    ASSERT_TRUE(brakenvale::test::runTask(cleaner->discardPersistedAuthOnLaunch()));
+    EXPECT_FALSE(stamp->current());
+    EXPECT_FALSE(replies->isEmpty());
+}
+
+TEST(ChartSessionStampTest, BindsTrimmedStampsAndNewOnesDiffer) {
+    ChartSessionStamp stamp;
+    stamp.bind(QStringLiteral("   "));
+    EXPECT_FALSE(stamp.current());
+    stamp.bind(QStringLiteral(" a "));
+    EXPECT_EQ(stamp.current(), QStringLiteral("a"));
+    stamp.forget();
+    EXPECT_FALSE(stamp.current());
+    const QString first = ChartSessionStamp::create();
+    const QString second = ChartSessionStamp::create();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.split(QLatin1Char('-')).size(), 3) << first.toStdString();
 }

@@ -74,7 +74,7 @@ protected:
         StorageStartup s;
         s.secureStorage = secure;
         s.hiveStorage = [this, path, secure] {
-            lastHive = std::make_shared<HiveStorage>(path, secure);
+            lastHive = std::make_shared<HiveStorage>(path, secure, hiveTimeouts);
             return lastHive;
         };
         s.database = [this, path, secure](bool memoryOnly) {
@@ -89,6 +89,7 @@ protected:
 
     QTemporaryDir dir;
     Engine engine;
+    HiveStorageTimeouts hiveTimeouts;
     std::shared_ptr<HiveStorage> lastHive;
     std::vector<std::shared_ptr<DatabaseHelper>> madeDatabases;
 };
@@ -159,13 +160,66 @@ TEST_F(StorageStartupTest, SlowBoxStoreIsRegisteredAsItIsAndFinishesOpening) {
         [&] { return registered->read<QString>(QStringLiteral("brakenvale_auth_token")) == QStringLiteral("T"); }, 3s));
 }
 
-TEST_F(StorageStartupTest, FailedBoxStoreGivesWayToAStoreWithoutABox) {
-    auto s = startup(std::make_shared<MemorySecureStorage>());
+// The start of the main window with its failure screen, as the entry point runs it.
+QString mainStartFailure(Engine& engine, GlobalDependencyInputs inputs) {
+    try {
+        brakenvale::test::runTask(configureGlobalDependencies(engine, inputs, {.configureDesktopWindow = false}), 20s);
+    } catch (const std::exception& e) {
+        BootstrapView view;
+        view.showFailure(QString::fromUtf8(e.what()));
+        return view.failureText();
+    }
+    return {};
+}
+
+TEST_F(StorageStartupTest, AMainStoreThatCannotOpenEndsTheStartPlainly) {
+    engine.registry().registerInstance<ApiEnvironmentState>(std::make_shared<ApiEnvironmentState>());
+    GlobalDependencyInputs inputs;
+    inputs.envFilePath = dir.filePath(QStringLiteral("missing.env"));
+    inputs.storage = startup(std::make_shared<MemorySecureStorage>());
+    bool registryRan = false;
+    inputs.registerServices = [&registryRan](Engine&) -> QCoro::Task<> {
+        registryRan = true;
+        co_return;
+    };
     // The box folder's place is taken by a file: the store cannot open.
     QFile blocker(dir.filePath(QStringLiteral("brakenvale")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    ASSERT_TRUE(brakenvale::test::runTask(initializeStorage(engine, s, true)));
+    const QString failure = mainStartFailure(engine, inputs);
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("App failed to start.\n\nThe local storage could not be opened: ")))
+        << failure.toStdString();
+    EXPECT_FALSE(registryRan) << "nothing that could sign in is set up";
+    EXPECT_FALSE(engine.registry().isRegistered<HiveStorage>());
+}
+
+TEST_F(StorageStartupTest, AMainBoxHeldByAnotherCopyEndsTheStartInsteadOfSigningInWithoutIt) {
+    // Another copy of the program on the same data folder holds the main box.
+    auto otherCopy = std::make_shared<HiveStorage>(std::make_shared<HivePath>(dir.path()), std::make_shared<MemorySecureStorage>());
+    ASSERT_TRUE(brakenvale::test::runTask(otherCopy->init(true, false))->isOk());
+    brakenvale::test::runTask(otherCopy->save(QStringLiteral("brakenvale_device_id"), QStringLiteral("theirs")));
+
+    engine.registry().registerInstance<ApiEnvironmentState>(std::make_shared<ApiEnvironmentState>());
+    hiveTimeouts = HiveStorageTimeouts{300ms, 300ms, 300ms, 300ms};
+    GlobalDependencyInputs inputs;
+    inputs.envFilePath = dir.filePath(QStringLiteral("missing.env"));
+    inputs.storage = startup(std::make_shared<MemorySecureStorage>());
+    inputs.storage.hiveTimeout = 50ms; // shorter than the box's own wait: the start still waits for its outcome
+    inputs.registerServices = [](Engine&) -> QCoro::Task<> { co_return; };
+    const QString failure = mainStartFailure(engine, inputs);
+    EXPECT_TRUE(failure.contains(QStringLiteral("The local storage could not be opened: another running copy of Brakenvale is using ")))
+        << failure.toStdString();
+    EXPECT_FALSE(engine.registry().isRegistered<HiveStorage>());
+    EXPECT_EQ(otherCopy->read<QString>(QStringLiteral("brakenvale_device_id")), QStringLiteral("theirs"));
+}
+
+TEST_F(StorageStartupTest, AChartEngineWhoseStoreFailsGetsAStoreWithoutABox) {
+    engine.setChartWindowEngine(true);
+    auto s = startup(std::make_shared<MemorySecureStorage>());
+    QFile blocker(dir.filePath(QStringLiteral("brakenvale")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_TRUE(brakenvale::test::runTask(initializeStorage(engine, s, false)));
     auto registered = engine.registry().get<HiveStorage>();
     EXPECT_NE(registered, lastHive);
     EXPECT_FALSE(registered->hasBox());

@@ -32,7 +32,7 @@ public:
         ++lockCalls;
         if (holding)
             co_await qCoro(this, &FakeSessionActions::released);
-        co_return reply;
+        co_return Result<QString>(reply);
     }
     void signOut() override { ++signOuts; }
     void release() { Q_EMIT released(); }

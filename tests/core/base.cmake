@@ -8,6 +8,7 @@ brakenvale_add_test(core_base_test
         errors/result_test.cpp
         errors/error_texts_test.cpp
         utils/json_readers_test.cpp
+        utils/checked_number_test.cpp
         utils/api_isolate_parser_test.cpp
     DEPENDS core_base
 )

@@ -5,6 +5,7 @@ brakenvale_add_test(host_test
         host/platform_channels_test.cpp
         host/chart_window_channel_test.cpp
         host/trade_sound_channel_test.cpp
+        host/single_instance_guard_test.cpp
     DEPENDS host_lib
 )
 

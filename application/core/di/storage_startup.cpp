@@ -4,12 +4,15 @@
 #include "core/di/hive_environment_store.h"
 #include "core/di/startup_logging.h"
 #include "core/di/with_timeout.h"
+#include "core/errors/app_exception.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/api_environment_store.h"
 #include "core/security/secure_storage.h"
 #include "core/session/session_cache_cleaner.h"
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
+
+#include <QCoroSignal>
 
 namespace brakenvale {
 namespace {
@@ -29,11 +32,21 @@ QCoro::Task<Result<Unit>> openHelper(std::shared_ptr<DatabaseHelper> helper) {
     co_return opened;
 }
 
-// Opens the box store within the limit; the failure text when its opening failed.
+// Opens the box store within the limit; the failure text when its opening failed. Past the
+// limit the same store is used while it finishes, but only once it has its box: the main
+// engine never goes on with a store that has none (its own opening is bounded).
 QCoro::Task<std::optional<QString>> openHive(std::shared_ptr<HiveStorage> hive, StorageStartup startup,
                                              bool allowDestructiveHiveRecovery, bool isChartEngine) {
     auto opened = co_await withTimeout(hive->init(allowDestructiveHiveRecovery, isChartEngine), startup.hiveTimeout);
     if (opened.timedOut()) {
+        if (!isChartEngine && !hive->hasBox() && hive->initFailure().isEmpty()) {
+            auto settling = qCoro(hive.get(), &HiveStorage::settled);
+            co_await std::move(settling);
+        }
+        if (!isChartEngine && !hive->hasBox()) {
+            const QString error = hive->initFailure();
+            co_return error;
+        }
         logStartupWarning(QStringLiteral("Hive init timed out - continuing with the same store while it opens"));
         co_return std::nullopt;
     }
@@ -94,6 +107,16 @@ QCoro::Task<> initializeStorage(Engine& engine, StorageStartup startup, bool all
             if (!guard)
                 co_return;
         }
+    } else if (!isChartEngine) {
+        // Without its store the main window cannot keep a session: signing in would reach the
+        // server and then send every request without its tokens. The start fails and says why.
+        logStartupWarning(QStringLiteral("Hive init failed: %1 - the start ends here").arg(*hiveError));
+        // The database opening started above ends first (within its own limit): nothing of
+        // this start runs on after it has failed.
+        std::shared_ptr<DatabaseHelper> unused = co_await *database;
+        if (!guard)
+            co_return;
+        throw CacheException(QStringLiteral("The local storage could not be opened: %1.").arg(*hiveError));
     } else {
         logStartupWarning(QStringLiteral("Hive init failed: %1 - an empty store is registered").arg(*hiveError));
         registry.registerInstance<HiveStorage>(std::make_shared<HiveStorage>());

@@ -78,12 +78,12 @@ QCoro::Task<QString> DeviceIdentity::stableIdFor(QString candidate) {
 
 QCoro::Task<LoginDeviceDetails> DeviceIdentity::resolveLoginDeviceInfo() {
     if (m_details)
-        co_return *m_details;
+        co_return LoginDeviceDetails(*m_details); // a copy: co_return moves from an lvalue
     QPointer<DeviceIdentity> self(this);
     if (m_resolving) {
         co_await qCoro(this, &DeviceIdentity::deviceInfoResolved);
         if (self && m_details)
-            co_return *m_details;
+            co_return LoginDeviceDetails(*m_details); // a copy: co_return moves from an lvalue
     }
     m_resolving = true;
     LoginDeviceDetails details;

@@ -2,7 +2,10 @@
 
 namespace brakenvale {
 
-QCoro::Task<std::optional<QString>> InMemoryEnvironmentStore::read() { co_return m_value; }
+QCoro::Task<std::optional<QString>> InMemoryEnvironmentStore::read() {
+    // A copy: co_return of an lvalue moves from it, and the value is read again later.
+    co_return std::optional<QString>(m_value);
+}
 
 QCoro::Task<> InMemoryEnvironmentStore::write(QString name) {
     m_value = std::move(name);

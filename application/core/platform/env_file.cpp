@@ -24,8 +24,12 @@ EnvFile EnvFile::parse(const QString& text) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
-        if (line.startsWith(QLatin1String("export ")))
+        if (line.size() > 6 && line.startsWith(QLatin1String("export")) && line.at(6).isSpace()) {
             line = line.mid(7).trimmed();
+            // "export # x=1" is a comment, not the key "# x".
+            if (line.isEmpty() || line.startsWith(u'#'))
+                continue;
+        }
         const qsizetype eq = line.indexOf(u'=');
         if (eq <= 0)
             continue;

@@ -1,8 +1,10 @@
 #include "core/storage/box_file.h"
 
 #include "core/storage/storage_logging.h"
+#include "core/utils/checked_number.h"
 
 #include <QCborArray>
+#include <QCborMap>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -66,6 +68,189 @@ void syncFolder(const QString& folder) {
 }
 
 bool isKey(const QCborValue& key) { return key.isString() || key.isInteger(); }
+
+// A record operation's kind; -1 (no kind) for anything but a whole number that fits.
+qint64 boxOperationKind(const QCborValue& kind) {
+    if (kind.isInteger())
+        return kind.toInteger();
+    if (kind.isDouble())
+        return checkedWholeNumber(kind.toDouble()).value_or(-1);
+    return -1;
+}
+
+// The record at `offset` of a box file's bytes, read and checked.
+struct BoxRecordRead {
+    enum class Status {
+        ok,
+        headerRunsPastEnd,  // fewer than a frame header's bytes are left
+        payloadRunsPastEnd, // the frame's length reaches beyond the end of the file
+        oversized,          // a length no record of this store can have
+        badChecksum,
+        unreadable,         // the checksum holds but the payload is not a list of operations
+        notABoxFile,
+    };
+    Status status = Status::ok;
+    qint64 end = 0;
+    quint32 length = 0;
+    quint32 checksum = 0;
+    QCborArray operations;
+};
+
+bool isOperationList(const QCborValue& record) {
+    if (!record.isArray())
+        return false;
+    for (const QCborValue& op : record.toArray()) {
+        if (!op.isArray())
+            return false;
+        const QCborArray fields = op.toArray();
+        const qint64 kind = boxOperationKind(fields.at(0));
+        if (!isKey(fields.at(1)) || (kind == kOpPut && fields.size() != 3) || (kind == kOpDelete && fields.size() != 2) ||
+            (kind != kOpPut && kind != kOpDelete))
+            return false;
+    }
+    return true;
+}
+
+BoxRecordRead readBoxRecord(const QByteArray& bytes, qint64 offset) {
+    BoxRecordRead read;
+    if (bytes.size() - offset < kFrameHeaderSize) {
+        read.status = BoxRecordRead::Status::headerRunsPastEnd;
+        return read;
+    }
+    read.length = qFromLittleEndian<quint32>(bytes.constData() + offset);
+    read.checksum = qFromLittleEndian<quint32>(bytes.constData() + offset + 4);
+    read.end = offset + kFrameHeaderSize + qint64(read.length);
+    if (read.length > kMaxPayload) {
+        read.status = BoxRecordRead::Status::oversized;
+        return read;
+    }
+    if (read.end > bytes.size()) {
+        read.status = BoxRecordRead::Status::payloadRunsPastEnd;
+        return read;
+    }
+    const QByteArrayView payload(bytes.constData() + offset + kFrameHeaderSize, read.length);
+    if (crc32(payload) != read.checksum) {
+        read.status = BoxRecordRead::Status::badChecksum;
+        return read;
+    }
+    QCborParserError parseError;
+    const QCborValue record = QCborValue::fromCbor(payload.toByteArray(), &parseError);
+    if (parseError.error != QCborError::NoError || !isOperationList(record)) {
+        read.status = BoxRecordRead::Status::unreadable;
+        return read;
+    }
+    read.operations = record.toArray();
+    return read;
+}
+
+bool allZero(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
+}
+
+// Whether a whole, readable record starts anywhere after `offset`. Candidates are the places
+// where a payload would begin with a list of operations whose first is a put or a delete.
+bool wholeRecordAfter(const QByteArray& bytes, qint64 offset) {
+    const auto at = [&bytes](qint64 i) { return quint8(bytes.at(i)); };
+    for (qint64 start = offset + 1; start + kFrameHeaderSize + 3 <= bytes.size(); ++start) {
+        const qint64 payload = start + kFrameHeaderSize;
+        const quint8 head = at(payload);
+        qint64 first = payload + 1;
+        if (head == 0x98)
+            first = payload + 2;
+        else if (head == 0x99)
+            first = payload + 3;
+        else if (head == 0x9a)
+            first = payload + 5;
+        else if (head < 0x81 || head > 0x97)
+            continue;
+        if (first + 1 >= bytes.size())
+            continue;
+        const bool put = at(first) == 0x83 && at(first + 1) == kOpPut;
+        const bool remove = at(first) == 0x82 && at(first + 1) == kOpDelete;
+        if ((put || remove) && readBoxRecord(bytes, start).status == BoxRecordRead::Status::ok)
+            return true;
+    }
+    return false;
+}
+
+// Whether the unread bytes from `offset` on are provably the unfinished last append of a
+// crash: zeros the file system gave before the data landed, or the beginning of one frame
+// that runs past the end with no whole record inside it (neither one after a damaged length,
+// nor this one itself under a damaged length).
+bool isTornAppend(const QByteArray& bytes, qint64 offset, const BoxRecordRead& stopped) {
+    const QByteArrayView rest = QByteArrayView(bytes).sliced(offset);
+    if (allZero(rest))
+        return true;
+    switch (stopped.status) {
+    case BoxRecordRead::Status::headerRunsPastEnd:
+        return true;
+    case BoxRecordRead::Status::payloadRunsPastEnd: {
+        const QByteArrayView landed = rest.sliced(kFrameHeaderSize);
+        if (crc32(landed) == stopped.checksum)
+            return false; // a whole record whose length field is damaged
+        return !wholeRecordAfter(bytes, offset);
+    }
+    case BoxRecordRead::Status::badChecksum: {
+        // The frame's size landed, its last bytes did not, and nothing follows it.
+        const QByteArrayView frameBytes = rest.first(stopped.end - offset);
+        const QByteArrayView after = rest.sliced(stopped.end - offset);
+        return frameBytes.back() == 0 && allZero(after) && !wholeRecordAfter(bytes, offset);
+    }
+    default:
+        return false;
+    }
+}
+
+QString describeBoxDamage(const BoxRecordRead& stopped) {
+    switch (stopped.status) {
+    case BoxRecordRead::Status::notABoxFile:
+        return QStringLiteral("not a box file");
+    case BoxRecordRead::Status::oversized:
+        return QStringLiteral("a record length of %1 bytes, more than any record holds").arg(stopped.length);
+    case BoxRecordRead::Status::payloadRunsPastEnd:
+        return QStringLiteral("a record length of %1 bytes that runs past the end, with whole records after it")
+            .arg(stopped.length);
+    case BoxRecordRead::Status::badChecksum:
+        return QStringLiteral("a record that fails its checksum");
+    case BoxRecordRead::Status::unreadable:
+        return QStringLiteral("a record whose checksum holds but whose content cannot be read");
+    case BoxRecordRead::Status::headerRunsPastEnd:
+        return QStringLiteral("a cut record header");
+    case BoxRecordRead::Status::ok:
+        break;
+    }
+    return QStringLiteral("unreadable data");
+}
+
+// Whether `value` nests lists, maps and tags deeper than `levels`.
+bool nestsDeeperThan(const QCborValue& value, int levels) {
+    if (value.isArray()) {
+        if (levels == 0)
+            return true;
+        for (const QCborValue& item : value.toArray()) {
+            if (nestsDeeperThan(item, levels - 1))
+                return true;
+        }
+        return false;
+    }
+    if (value.isMap()) {
+        if (levels == 0)
+            return true;
+        const QCborMap map = value.toMap();
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+            if (nestsDeeperThan(it.key(), levels - 1) || nestsDeeperThan(it.value(), levels - 1))
+                return true;
+        }
+        return false;
+    }
+    if (value.isTag())
+        return levels == 0 || nestsDeeperThan(value.taggedValue(), levels - 1);
+    return false;
+}
+
+QString keyText(const QCborValue& key) {
+    return key.isString() ? key.toString() : QString::number(key.toInteger());
+}
 
 } // namespace
 
@@ -156,79 +341,77 @@ Result<Unit> BoxFile::load() {
     file.close();
 
     const bool fresh = bytes.isEmpty() || (bytes.size() < kHeaderSize && kMagic.startsWith(bytes));
-    const bool foreign = !fresh && !bytes.startsWith(kMagic);
-
-    qint64 offset = kHeaderSize;
-    qint64 goodEnd = kHeaderSize;
-    bool damaged = foreign;
-    while (!fresh && !foreign && offset < bytes.size()) {
-        if (bytes.size() - offset < kFrameHeaderSize)
-            break; // torn frame header
-        const quint32 length = qFromLittleEndian<quint32>(bytes.constData() + offset);
-        const quint32 checksum = qFromLittleEndian<quint32>(bytes.constData() + offset + 4);
-        const qint64 end = offset + kFrameHeaderSize + qint64(length);
-        if (length > kMaxPayload || end > bytes.size())
-            break; // torn payload
-        const QByteArrayView payload(bytes.constData() + offset + kFrameHeaderSize, length);
-        QCborParserError parseError;
-        const QCborValue record = QCborValue::fromCbor(payload.toByteArray(), &parseError);
-        bool wellFormed = crc32(payload) == checksum && parseError.error == QCborError::NoError && record.isArray();
-        const QCborArray operations = record.toArray();
-        for (const QCborValue& op : operations) {
-            const QCborArray fields = op.toArray();
-            const qint64 kind = fields.at(0).toInteger(-1);
-            if (!wellFormed || !op.isArray() || !isKey(fields.at(1)) || (kind == kOpPut && fields.size() != 3) ||
-                (kind == kOpDelete && fields.size() != 2) || (kind != kOpPut && kind != kOpDelete)) {
-                wellFormed = false;
-                break;
-            }
-        }
-        if (!wellFormed) {
-            // A bad last frame is a torn append (the size grew before the data landed); a bad
-            // frame with data after it is damage.
-            // Zeros after it are space the file system gave before the data landed.
-            const QByteArrayView rest = QByteArrayView(bytes).sliced(offset);
-            damaged = end < bytes.size() && std::any_of(rest.begin(), rest.end(), [](char c) { return c != 0; });
-            break;
-        }
-        for (const QCborValue& op : operations) {
-            const QCborArray fields = op.toArray();
-            if (fields.at(0).toInteger() == kOpPut)
-                m_entries[fields.at(1)] = fields.at(2);
-            else
-                m_entries.erase(fields.at(1));
-        }
-        m_fileOperations += operations.size();
-        offset = end;
-        goodEnd = end;
-    }
-
-    if (damaged) {
-        const QString aside = path + QStringLiteral(".corrupt-") +
-                              QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"));
-        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
-            return CacheFailure(QStringLiteral("Box %1 is damaged and could not be moved aside").arg(m_name));
-        m_recovery.movedAsidePath = aside;
-        qCWarning(lcStorage).noquote() << "Box" << m_name << "was damaged; the file is kept as" << aside
-                                       << "and" << m_entries.size() << "entries before the damage were kept";
-        if (auto written = writeFresh(path, m_entries); !written)
-            return written;
-        m_fileOperations = qint64(m_entries.size());
-        return openForAppend();
-    }
     if (fresh) {
         if (auto written = writeFresh(path, {}); !written)
             return written;
         return openForAppend();
     }
-    if (goodEnd < bytes.size()) {
-        m_recovery.droppedTailBytes = bytes.size() - goodEnd;
-        qCInfo(lcStorage).noquote() << "Box" << m_name << "had a torn tail of" << m_recovery.droppedTailBytes
-                                    << "bytes; every whole record was kept";
-        QFile truncate(path);
-        if (!truncate.open(QIODevice::ReadWrite) || !truncate.resize(goodEnd) || !syncFile(truncate))
-            return CacheFailure(QStringLiteral("Cannot repair box %1: %2").arg(m_name, truncate.errorString()));
+
+    qint64 offset = kHeaderSize;
+    BoxRecordRead stopped;
+    if (!bytes.startsWith(kMagic)) {
+        offset = 0;
+        stopped.status = BoxRecordRead::Status::notABoxFile;
     }
+    while (stopped.status == BoxRecordRead::Status::ok && offset < bytes.size()) {
+        BoxRecordRead record = readBoxRecord(bytes, offset);
+        if (record.status != BoxRecordRead::Status::ok) {
+            stopped = std::move(record);
+            break;
+        }
+        for (const QCborValue& op : std::as_const(record.operations)) {
+            const QCborArray fields = op.toArray();
+            if (boxOperationKind(fields.at(0)) == kOpPut)
+                m_entries[fields.at(1)] = fields.at(2);
+            else
+                m_entries.erase(fields.at(1));
+        }
+        m_fileOperations += record.operations.size();
+        offset = record.end;
+    }
+    if (offset >= bytes.size())
+        return openForAppend();
+
+    const qint64 unread = bytes.size() - offset;
+    if (isTornAppend(bytes, offset, stopped)) {
+        // Only the unfinished last append goes: it was never acknowledged.
+        m_recovery.droppedTailBytes = unread;
+        qCInfo(lcStorage).noquote() << QStringLiteral("Box %1: cut an unfinished last write of %2 bytes at byte %3 of %4;"
+                                                      " the %5 records before it were kept")
+                                           .arg(m_name)
+                                           .arg(unread)
+                                           .arg(offset)
+                                           .arg(path)
+                                           .arg(m_fileOperations);
+        QFile truncate(path);
+        if (!truncate.open(QIODevice::ReadWrite) || !truncate.resize(offset) || !syncFile(truncate))
+            return CacheFailure(QStringLiteral("Cannot repair box %1: %2").arg(m_name, truncate.errorString()));
+        return openForAppend();
+    }
+
+    // Anything else may hold acknowledged records: the file is kept whole beside the box, and
+    // a fresh file holds what was read before the damage.
+    const QString stamped = path + QStringLiteral(".corrupt-") +
+                            QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"));
+    QString aside = stamped;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = stamped + QLatin1Char('-') + QString::number(n);
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+        return CacheFailure(QStringLiteral("Box %1 is damaged (%2) and could not be moved aside")
+                                .arg(m_name, describeBoxDamage(stopped)));
+    syncFolder(m_folder);
+    m_recovery.movedAsidePath = aside;
+    qCWarning(lcStorage).noquote() << QStringLiteral("Box %1 is damaged at byte %2 (%3): the original file %4 was moved to"
+                                                     " %5 unchanged (%6 bytes after the damage were not read), and a new"
+                                                     " %4 holds the %7 entries read before the damage")
+                                          .arg(m_name)
+                                          .arg(offset)
+                                          .arg(describeBoxDamage(stopped), path, aside)
+                                          .arg(unread)
+                                          .arg(m_entries.size());
+    if (auto written = writeFresh(path, m_entries); !written)
+        return written;
+    m_fileOperations = qint64(m_entries.size());
     return openForAppend();
 }
 
@@ -268,6 +451,11 @@ Result<Unit> BoxFile::append(const QCborArray& operations) {
     if (!m_file.isOpen())
         return CacheFailure(QStringLiteral("Box %1 is not writable").arg(m_name));
     const QByteArray bytes = frame(operations);
+    if (bytes.size() - kFrameHeaderSize > qint64(kMaxPayload))
+        return CacheFailure(QStringLiteral("Box %1 does not store a write of %2 bytes: a record holds at most %3")
+                                .arg(m_name)
+                                .arg(bytes.size() - kFrameHeaderSize)
+                                .arg(kMaxPayload));
     const qint64 before = m_file.size();
     if (m_file.write(bytes) != bytes.size() || !syncFile(m_file)) {
         const QString error = m_file.errorString();
@@ -289,6 +477,11 @@ Result<Unit> BoxFile::putAll(const QList<std::pair<QCborValue, QCborValue>>& ent
     for (const auto& [key, value] : entries) {
         if (!isKey(key))
             return CacheFailure(QStringLiteral("Box keys are text or integers"));
+        // The reader could not load such a record, and with it every record after it.
+        if (nestsDeeperThan(value, kMaxValueNesting))
+            return CacheFailure(QStringLiteral("The value for %1 is not stored: it nests lists and maps more than %2 levels deep")
+                                    .arg(keyText(key))
+                                    .arg(kMaxValueNesting));
         operations.append(QCborArray{kOpPut, key, value});
     }
     if (auto written = append(operations); !written)

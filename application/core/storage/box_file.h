@@ -38,11 +38,14 @@ struct BoxOpenOutcome {
 // Guarantees:
 //  - a write that returned success is on disk (flushed and fsync'ed); a failed write leaves
 //    memory and file as they were;
-//  - opening a file whose tail is torn (a crash during an append) keeps every whole record
-//    before it and cuts the tail off;
-//  - a complete record that fails its checksum with more data after it, or a file that is not
-//    a box file, is never thrown away: the file is renamed aside with a time stamp and a fresh
-//    box holding every whole record before the damage takes its place;
+//  - records are never thrown away. Opening cuts only a provably torn tail: the unfinished
+//    last append of a crash (a frame that runs past the end with no whole record inside it, or
+//    zeros the file system gave before the data landed). Any other unreadable byte (a damaged
+//    length or checksum, a record that does not parse, a file that is not a box file) may hold
+//    acknowledged records: the file is renamed aside whole with a time stamp and a fresh box
+//    holding every record before the damage takes its place; the log names both files;
+//  - a value the reader could not load (nested deeper than kMaxValueNesting) or a write
+//    larger than a record holds is refused with an error, never written;
 //  - the box is held through a QLockFile: one holder at a time; a lock is stale only when the
 //    process that wrote it is gone, so a live instance's box is never taken over;
 //  - when more than kCompactionThreshold records are dead (overwritten or deleted), the live
@@ -54,6 +57,8 @@ public:
     static constexpr auto kLockSuffix = ".lock";
     static constexpr auto kCompactSuffix = ".hivec";
     static constexpr int kCompactionThreshold = 10;
+    // Lists, maps and tags nested in one value; the reader loads no deeper record.
+    static constexpr int kMaxValueNesting = 1022;
 
     struct Recovery {
         qint64 droppedTailBytes = 0; // torn tail cut off at open

@@ -19,6 +19,8 @@ namespace {
 const std::array<QLatin1String, 2> kSecretKeys = {QLatin1String(HiveStorage::kAuthTokenKey),
                                                   QLatin1String(HiveStorage::kRefreshTokenKey)};
 
+void logHiveInitError(const QString& error) { qCWarning(lcStorage).noquote() << "HiveStorage init error: " + error; }
+
 QString kindError(const char* expected) { return QStringLiteral("stored value is not %1").arg(QLatin1String(expected)); }
 
 // Whether the value is of a kind the store hands out (what its callers can have saved).
@@ -128,6 +130,16 @@ QString HiveStorage::entryName(const QString& key) const { return boxName() + QL
 QCoro::Task<Result<Unit>> HiveStorage::init(bool allowDestructiveHiveRecovery, bool isChartEngine) {
     if (m_initialized)
         co_return Unit{};
+    QPointer<HiveStorage> guard(this);
+    Result<Unit> outcome = co_await openBox(allowDestructiveHiveRecovery, isChartEngine);
+    if (guard && !m_box) {
+        m_failure = outcome.isFailure() ? outcome.failure().message() : QStringLiteral("no box");
+        Q_EMIT settled();
+    }
+    co_return outcome;
+}
+
+QCoro::Task<Result<Unit>> HiveStorage::openBox(bool allowDestructiveHiveRecovery, bool isChartEngine) {
     if (!m_path || !m_secure)
         co_return CacheFailure(QStringLiteral("This store has no box"));
     QPointer<HiveStorage> self(this);
@@ -154,14 +166,12 @@ QCoro::Task<Result<Unit>> HiveStorage::init(bool allowDestructiveHiveRecovery, b
             auto secondary = co_await openSecondary(boxFolder);
             co_return secondary;
         }
-        // Another live instance holds the main box. Its data is never deleted: wait for it,
-        // while the start-up goes on with this store still opening.
-        qCWarning(lcStorage) << "Main box open is taking longer than" << firstWait.count()
-                             << "ms: another instance holds it; waiting";
-        opened = co_await BoxFile::openWaiting(boxFolder, QString::fromLatin1(kMainBox),
-                                               std::chrono::milliseconds(-1));
-        if (!self)
-            co_return CacheFailure(QStringLiteral("Store closed"));
+        // Another live process holds the main box: a copy of the program on the same data
+        // folder. Its data is never deleted or shared, and this engine gets no store.
+        const QString error = QStringLiteral("another running copy of Brakenvale is using %1")
+                                  .arg(boxFolder);
+        logHiveInitError(error);
+        co_return CacheFailure(error);
     }
     if (!opened.box) {
         qCWarning(lcStorage).noquote() << "HiveStorage init error:" << opened.error;
@@ -200,6 +210,10 @@ QCoro::Task<> HiveStorage::takeBox(std::shared_ptr<BoxFile> box, bool cleanUp) {
     QPointer<HiveStorage> self(this);
     m_box = std::move(box);
     m_initialized = true;
+    m_failure.clear();
+    Q_EMIT settled();
+    if (!self)
+        co_return;
     co_await loadSecrets();
     if (self && cleanUp && m_box)
         cleanUpOversizedAndCorrupted();
@@ -210,6 +224,18 @@ QCoro::Task<> HiveStorage::loadSecrets() {
     bool migrated = false;
     for (const QLatin1String& secretKey : kSecretKeys) {
         const QString key(secretKey);
+        if (m_touchedSecrets.contains(key)) {
+            // Saved or removed before the box was known: what the engine holds now wins.
+            if (m_box->contains(key)) {
+                if (auto removed = m_box->remove(key); !removed)
+                    qCWarning(lcStorage).noquote() << "Error deleting" << key << ":" << removed.failure().message();
+                migrated = true;
+            }
+            co_await writeThrough(key);
+            if (!self)
+                co_return;
+            continue;
+        }
         if (const auto inFile = m_box->value(key)) {
             // Written before secrets were kept apart: move it to the credential store.
             if (inFile->isString()) {
@@ -228,6 +254,13 @@ QCoro::Task<> HiveStorage::loadSecrets() {
         const auto stored = co_await m_secure->read(entryName(key));
         if (!self)
             co_return;
+        // A sign-in or sign-out during the read decided the value meanwhile.
+        if (m_touchedSecrets.contains(key)) {
+            co_await writeThrough(key);
+            if (!self)
+                co_return;
+            continue;
+        }
         if (stored && stored.value())
             m_secrets.insert(key, *stored.value());
         else if (!stored)
@@ -267,12 +300,13 @@ void HiveStorage::cleanUpOversizedAndCorrupted() {
 }
 
 std::optional<QCborValue> HiveStorage::rawValue(const QString& key) const {
-    if (!m_box)
-        return std::nullopt;
+    // Secrets answer from memory even before the box is there (see save).
     if (isSecretKey(key)) {
         const auto it = m_secrets.constFind(key);
         return it == m_secrets.constEnd() ? std::nullopt : std::optional<QCborValue>(QCborValue(*it));
     }
+    if (!m_box)
+        return std::nullopt;
     return m_box->value(key);
 }
 
@@ -286,9 +320,26 @@ void HiveStorage::discardUnreadable(const QString& key, const QString& error) {
 
 QCoro::Task<> HiveStorage::writeSecret(QString key, QString value) {
     m_secrets.insert(key, value);
-    const auto written = co_await m_secure->write(entryName(key), value);
+    m_touchedSecrets.insert(key);
+    co_await writeThrough(key);
+}
+
+QCoro::Task<Result<Unit>> HiveStorage::writeThrough(QString key) {
+    // Without a box the entry's name is not known yet: the box's opening writes it through.
+    if (!m_box || !m_secure) {
+        qCDebug(lcStorage).noquote() << "Secret" << key << "is kept in memory until the store opens";
+        co_return Unit{};
+    }
+    const auto it = m_secrets.constFind(key);
+    if (it == m_secrets.constEnd()) {
+        Result<Unit> removed = co_await m_secure->remove(entryName(key));
+        co_return removed;
+    }
+    const QString value = *it;
+    Result<Unit> written = co_await m_secure->write(entryName(key), value);
     if (!written)
         qCDebug(lcStorage).noquote() << "Secret" << key << "is kept in memory only:" << written.failure().message();
+    co_return written;
 }
 
 QCoro::Task<> HiveStorage::save(QString key, QCborValue value) {
@@ -296,9 +347,8 @@ QCoro::Task<> HiveStorage::save(QString key, QCborValue value) {
         qCWarning(lcStorage).noquote() << "Warning: Attempting to save large data for key: " + key;
         co_return;
     }
-    if (!m_box)
-        co_return;
     if (isSecretKey(key)) {
+        // Kept before anything else, so that a session signed in meanwhile keeps its tokens.
         if (!value.isString()) {
             qCWarning(lcStorage).noquote() << "Error saving " + key + ": a secret must be text";
             co_return;
@@ -306,6 +356,8 @@ QCoro::Task<> HiveStorage::save(QString key, QCborValue value) {
         co_await writeSecret(key, value.toString());
         co_return;
     }
+    if (!m_box)
+        co_return;
     if (auto written = m_box->put(key, value); !written)
         qCWarning(lcStorage).noquote() << "Error saving " + key + ": " + written.failure().message();
 }
@@ -329,10 +381,13 @@ QCoro::Task<> HiveStorage::saveAll(QList<std::pair<QString, QCborValue>> values)
             plain.append({QCborValue(key), value});
         }
     }
-    if (!m_box || (plain.isEmpty() && secrets.isEmpty()))
+    if (plain.isEmpty() && secrets.isEmpty())
         co_return;
-    if (auto written = m_box->putAll(plain); !written)
+    if (!m_box) {
+        plain.clear();
+    } else if (auto written = m_box->putAll(plain); !written) {
         qCWarning(lcStorage).noquote() << "Error saveAll: " + written.failure().message();
+    }
     QPointer<HiveStorage> self(this);
     for (const auto& [key, value] : secrets) {
         co_await writeSecret(key, value);
@@ -342,30 +397,37 @@ QCoro::Task<> HiveStorage::saveAll(QList<std::pair<QString, QCborValue>> values)
 }
 
 QCoro::Task<Result<Unit>> HiveStorage::remove(QString key) {
-    if (!m_box)
-        co_return Unit{};
     if (isSecretKey(key)) {
         m_secrets.remove(key);
-        co_return co_await m_secure->remove(entryName(key));
+        m_touchedSecrets.insert(key);
+        Result<Unit> removed = co_await writeThrough(key);
+        co_return removed;
     }
+    if (!m_box)
+        co_return Unit{};
     co_return m_box->remove(key);
 }
 
 QCoro::Task<Result<Unit>> HiveStorage::deleteAllExcept(QSet<QString> keep) {
-    if (!m_box)
-        co_return Unit{};
     auto kept = [&keep](const QString& key) {
         return keep.contains(key) || MarketWatchLocalStorageKeys::shouldPreserveAcrossSessions(key);
     };
-    QList<QCborValue> doomed;
-    for (const QCborValue& key : m_box->keys()) {
-        if (!key.isString() || !kept(key.toString()))
-            doomed.append(key);
-    }
     QStringList doomedSecrets;
     for (auto it = m_secrets.constBegin(); it != m_secrets.constEnd(); ++it) {
         if (!kept(it.key()))
             doomedSecrets.append(it.key());
+    }
+    if (!m_box) {
+        for (const QString& key : std::as_const(doomedSecrets)) {
+            m_secrets.remove(key);
+            m_touchedSecrets.insert(key);
+        }
+        co_return Unit{};
+    }
+    QList<QCborValue> doomed;
+    for (const QCborValue& key : m_box->keys()) {
+        if (!key.isString() || !kept(key.toString()))
+            doomed.append(key);
     }
     if (auto removed = m_box->removeAll(doomed); !removed)
         co_return removed;
@@ -373,7 +435,8 @@ QCoro::Task<Result<Unit>> HiveStorage::deleteAllExcept(QSet<QString> keep) {
     std::optional<Failure> secretFailure;
     for (const QString& key : doomedSecrets) {
         m_secrets.remove(key);
-        const auto removed = co_await m_secure->remove(entryName(key));
+        m_touchedSecrets.insert(key);
+        const auto removed = co_await writeThrough(key);
         if (!self)
             co_return CacheFailure(QStringLiteral("Store closed"));
         if (!removed && !secretFailure)
@@ -388,11 +451,11 @@ QCoro::Task<Result<Unit>> HiveStorage::deleteAllExcept(QSet<QString> keep) {
 
 QStringList HiveStorage::keys() const {
     QStringList out;
-    if (!m_box)
-        return out;
-    for (const QCborValue& key : m_box->keys()) {
-        if (key.isString())
-            out.append(key.toString());
+    if (m_box) {
+        for (const QCborValue& key : m_box->keys()) {
+            if (key.isString())
+                out.append(key.toString());
+        }
     }
     for (auto it = m_secrets.constBegin(); it != m_secrets.constEnd(); ++it)
         out.append(it.key());

@@ -42,7 +42,11 @@ struct HiveStorageTimeouts {
 // secret is readable synchronously once `init` has completed.
 //
 // A store without a box (start-up failed, or constructed without folder and credential
-// store) answers every read with nothing and ignores every write.
+// store) answers every read with nothing and ignores every write, except the secret keys: a
+// secret saved before the box is there (or in a store that never gets one) is kept in memory
+// and read back from there, so that a session signed in meanwhile keeps its tokens; once a
+// box is taken, what was saved or removed meanwhile wins over the credential store's copy and
+// is written through to it.
 class HiveStorage : public QObject {
     Q_OBJECT
 public:
@@ -61,14 +65,17 @@ public:
 
     static bool isSecretKey(const QString& key);
 
-    // Opens the box. The main engine (`allowDestructiveHiveRecovery`) waits for a main box that
-    // another live instance holds, logging when that takes longer than the time-out, and never
-    // deletes anything. Without it, a main box that cannot be opened in time gives way to the
-    // secondary box. Chart engines open the secondary box, else a unique one. No-op once done.
+    // Opens the box. The main engine (`allowDestructiveHiveRecovery`) fails with a plain error
+    // when another live process holds the main box past its time-out (another copy of the
+    // program on the same data folder), and never deletes or takes over that box. Without it,
+    // a main box that cannot be opened in time gives way to the secondary box. Chart engines
+    // open the secondary box, else a unique one. No-op once done.
     QCoro::Task<Result<Unit>> init(bool allowDestructiveHiveRecovery, bool isChartEngine);
 
     bool isInitialized() const { return m_initialized; }
     bool hasBox() const { return m_box != nullptr; }
+    // Why the last `init` took no box; empty while opening and once a box is taken.
+    QString initFailure() const { return m_failure; }
     QString boxName() const;
 
     // The value as T (QString, bool, qint64, int, double, QJsonObject, QJsonArray, QJsonValue,
@@ -87,7 +94,13 @@ public:
     QStringList keys() const;
     bool contains(const QString& key) const;
 
+Q_SIGNALS:
+    // `init` took a box, or ended without one (initFailure says why). Secrets may still be
+    // loading from the credential store.
+    void settled();
+
 private:
+    QCoro::Task<Result<Unit>> openBox(bool allowDestructiveHiveRecovery, bool isChartEngine);
     std::optional<QCborValue> rawValue(const QString& key) const;
     void discardUnreadable(const QString& key, const QString& error);
     QString entryName(const QString& key) const;
@@ -97,6 +110,8 @@ private:
     QCoro::Task<> loadSecrets();
     void cleanUpOversizedAndCorrupted();
     QCoro::Task<> writeSecret(QString key, QString value);
+    // Brings the credential store's entry in line with memory (removed when absent there).
+    QCoro::Task<Result<Unit>> writeThrough(QString key);
 
     std::shared_ptr<HivePath> m_path;
     std::shared_ptr<SecureStorage> m_secure;
@@ -104,6 +119,9 @@ private:
     std::shared_ptr<BoxFile> m_box;
     bool m_initialized = false;
     QHash<QString, QString> m_secrets;
+    // Secret keys saved or removed by this engine: a later load does not overwrite them.
+    QSet<QString> m_touchedSecrets;
+    QString m_failure;
 };
 
 namespace hive_detail {

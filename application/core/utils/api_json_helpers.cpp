@@ -1,9 +1,8 @@
 #include "core/utils/api_json_helpers.h"
 
 #include "core/errors/app_exception.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
-
-#include <cmath>
 
 namespace brakenvale {
 
@@ -61,12 +60,8 @@ std::optional<qint64> ApiJsonHelpers::apiErrorCode(const QJsonObject& map) {
     if (!error.isObject())
         return std::nullopt;
     const QJsonValue code = error.toObject().value(QLatin1String("code"));
-    if (code.isDouble()) {
-        const double number = code.toDouble();
-        if (!std::isfinite(number))
-            return std::nullopt;
-        return static_cast<qint64>(std::trunc(number));
-    }
+    if (code.isDouble())
+        return checkedWholeNumber(code.toDouble());
     if (code.isNull() || code.isUndefined())
         return std::nullopt;
     bool ok = false;

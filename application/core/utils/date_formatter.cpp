@@ -1,5 +1,7 @@
 #include "core/utils/date_formatter.h"
 
+#include "core/utils/checked_number.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QVariantMap>
@@ -193,10 +195,10 @@ std::optional<qint64> DateFormatter::parseApiEpochMicros(const QVariant& value) 
     }
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double number = value.toDouble();
-        if (!std::isfinite(number) || std::abs(number) > 9.0e18)
+        const std::optional<qint64> whole = checkedWholeNumber(value.toDouble());
+        if (!whole)
             return std::nullopt;
-        return epochMicrosOf(static_cast<qint64>(std::trunc(number)));
+        return epochMicrosOf(*whole);
     }
     default:
         return parseTextMicros(value.toString());

@@ -2,6 +2,7 @@
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
+#include "core/utils/checked_number.h"
 #include "features/app_version/app_version_logging.h"
 
 #include <QJsonObject>
@@ -19,8 +20,8 @@ QString textOf(const QJsonValue& value) {
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     if (value.isDouble()) {
         const double number = value.toDouble();
-        const auto whole = static_cast<qint64>(number);
-        return static_cast<double>(whole) == number ? QString::number(whole) : QString::number(number);
+        const std::optional<qint64> whole = checkedExactWholeNumber(number);
+        return whole ? QString::number(*whole) : QString::number(number);
     }
     return value.toVariant().toString().trimmed();
 }

@@ -19,7 +19,7 @@ public:
         title = t;
         suggested = s;
         extension = e;
-        co_return answer;
+        co_return std::optional<QString>(answer);
     }
 };
 

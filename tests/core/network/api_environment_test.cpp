@@ -115,6 +115,29 @@ TEST(ApiEnvironmentStore, AppliesAndSavesUnlessLocked) {
     EXPECT_EQ(locked->current(), ApiEnvironment::prod);
 }
 
+TEST(ApiEnvironmentStore, EveryReadOfTheMemoryStoreGivesTheSavedValue) {
+    InMemoryEnvironmentStore store(QStringLiteral("uat"));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const auto read = runTask(store.read());
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(*read, std::optional<QString>(QStringLiteral("uat")));
+    }
+    EXPECT_EQ(store.value(), QStringLiteral("uat"));
+
+    // The environment applied at every start of an engine over the same store.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const auto state = stateWith(QString());
+        auto shared = std::make_shared<InMemoryEnvironmentStore>(QStringLiteral("stage"));
+        ApiEnvironmentStore environments(state.get(), shared);
+        ASSERT_TRUE(runTask(environments.applySaved()).has_value());
+        ASSERT_TRUE(runTask(environments.applySaved()).has_value());
+        EXPECT_EQ(state->current(), ApiEnvironment::stage);
+        EXPECT_EQ(shared->value(), QStringLiteral("stage"));
+    }
+}
+
 TEST(ApiEnvironment, EnvironmentSwitchTakesEffectOnNextUrl) {
     const auto state = stateWith(QStringLiteral("Live_URL=https://live.example\nUAT_URL=https://uat.example/\n"));
     const Url url(*state);

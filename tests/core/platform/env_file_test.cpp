@@ -43,6 +43,24 @@ TEST(EnvFile, ParsesLinesAndStripsQuotes) {
     EXPECT_EQ(env.values().size(), 8);
 }
 
+TEST(EnvFile, ACommentAfterExportIsStillAComment) {
+    const EnvFile env = EnvFile::parse(QStringLiteral(
+        "export # x=1\n"
+        "export    #Live_URL=https://commented.example\n"
+        "export\t# tab=1\n"
+        "export\n"
+        "export \n"
+        "export\tUAT_URL=https://uat.example\n"
+        "exporter=kept\n"));
+    for (const char* key : {"# x", "x", "#Live_URL", "Live_URL", "# tab"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(env.contains(QString::fromLatin1(key)));
+    }
+    EXPECT_EQ(env.value(QStringLiteral("UAT_URL")), QStringLiteral("https://uat.example"));
+    EXPECT_EQ(env.value(QStringLiteral("exporter")), QStringLiteral("kept"));
+    EXPECT_EQ(env.values().size(), 2);
+}
+
 TEST(EnvFile, LoadReportsAMissingFileAsAFailure) {
     QTemporaryDir dir;
     const Result<EnvFile> missing = EnvFile::load(dir.filePath(QStringLiteral("absent.env")));

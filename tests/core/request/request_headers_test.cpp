@@ -84,6 +84,25 @@ TEST(DeviceIdentityTest, AMachineWithoutAnIdKeepsItsFirstStoredId) {
     EXPECT_EQ(fromHost->toApiHeaders().value("X-Device-Id"), QStringLiteral("windows-host-1"));
 }
 
+TEST(DeviceIdentityTest, EverySignInSendsTheSameFilledDetails) {
+    MemorySessionValueStore store;
+    FakePlatform platform;
+    platform.product = QStringLiteral("Box One");
+    DeviceIdentity device = identity(&store, platform);
+    const auto first = runTask(device.resolveLoginDeviceInfo());
+    ASSERT_TRUE(first);
+    for (int signIn = 0; signIn < 3; ++signIn) {
+        SCOPED_TRACE(signIn);
+        const auto later = runTask(device.resolveLoginDeviceInfo());
+        ASSERT_TRUE(later);
+        EXPECT_EQ(later->deviceId, QStringLiteral("windows-Box One"));
+        EXPECT_EQ(later->model, QStringLiteral("Box One"));
+        EXPECT_EQ(later->toJson(), first->toJson());
+        EXPECT_EQ(later->toJson().value("device_type").toString(), QStringLiteral("windows"));
+        EXPECT_EQ(later->toApiHeaders().value("X-Device-Id"), QStringLiteral("windows-Box One"));
+    }
+}
+
 TEST(DeviceIdentityTest, LocalAddressPrefersNamedInterfacesInPlatformOrder) {
     struct Case {
         const char* name;

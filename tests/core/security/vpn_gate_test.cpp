@@ -126,7 +126,7 @@ public:
             failed.error = QStringLiteral("No such file or directory");
             co_return failed;
         }
-        co_return found->second;
+        co_return ChildRun(found->second); // a copy: the answer is given again
     }
     static ChildRun output(const char* text, int exitCode = 0) {
         ChildRun run;
@@ -294,7 +294,7 @@ public:
             co_await qCoro(this, &FakeProbe::released);
         if (fails)
             throw std::runtime_error("interfaces cannot be listed");
-        co_return active;
+        co_return bool(active);
     }
     void release() { Q_EMIT released(); }
 

@@ -28,7 +28,7 @@ public:
 
     QCoro::Task<bool> play(SoundRequest request) override {
         played.push_back(request);
-        co_return answer;
+        co_return bool(answer);
     }
     void stop(quint64 playerId) override { stopped.push_back(playerId); }
     std::vector<quint64> stopped;

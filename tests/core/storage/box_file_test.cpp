@@ -2,12 +2,15 @@
 
 #include "tests/support/run_task.h"
 
+#include <QCborArray>
 #include <QCborMap>
+#include <QCborValue>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +124,143 @@ TEST_F(BoxFileTest, DamageBeforeTheEndIsMovedAsideNotDeleted) {
     box = open();
     EXPECT_EQ(box->size(), 0);
     EXPECT_FALSE(box->recovery().movedAsidePath.isEmpty());
+}
+
+// The CRC-32 of the box file's frames (IEEE, reflected), for hand-made records.
+quint32 frameChecksum(const QByteArray& data) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (char ch : data) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1u) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+QByteArray handMadeFrame(const QByteArray& payload) {
+    QByteArray out(8, '\0');
+    qToLittleEndian<quint32>(quint32(payload.size()), out.data());
+    qToLittleEndian<quint32>(frameChecksum(payload), out.data() + 4);
+    return out + payload;
+}
+
+// Collects the storage log while it lives.
+class StorageLogCapture {
+public:
+    StorageLogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&StorageLogCapture::handle); }
+    ~StorageLogCapture() { qInstallMessageHandler(m_previous); }
+    QString text() const { return s_lines.join(QLatin1Char('\n')); }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { s_lines.append(message); }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+TEST_F(BoxFileTest, AFlippedLengthBitNeverLosesRecordsUnkept) {
+    {
+        auto box = open();
+        ASSERT_TRUE(box->put(QStringLiteral("a"), QStringLiteral("first")));
+        ASSERT_TRUE(box->put(QStringLiteral("b"), QStringLiteral("second")));
+        ASSERT_TRUE(box->put(QStringLiteral("c"), QStringLiteral("third")));
+    }
+    const QByteArray original = bytes();
+    // The offsets of the three frames.
+    QList<qsizetype> frames;
+    for (qsizetype at = 8; at < original.size();) {
+        frames.append(at);
+        at += 8 + qFromLittleEndian<quint32>(original.constData() + at);
+    }
+    ASSERT_EQ(frames.size(), 3);
+    for (int record = 0; record < frames.size(); ++record) {
+        for (int bit = 0; bit < 32; ++bit) {
+            SCOPED_TRACE(testing::Message() << "record " << record << ", bit " << bit);
+            QByteArray data = original;
+            data[frames[record] + bit / 8] = char(data[frames[record] + bit / 8] ^ (1 << (bit % 8)));
+            writeBytes(data);
+            QFile::remove(BoxFile::lockPath(m_dir.path(), QStringLiteral("box")));
+            for (const QString& old : QDir(m_dir.path()).entryList({QStringLiteral("box.hive.corrupt-*")}))
+                QFile::remove(QDir(m_dir.path()).filePath(old));
+            StorageLogCapture log;
+            auto box = open();
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->size(), record) << "the records before the damage are read";
+            EXPECT_EQ(box->recovery().droppedTailBytes, 0) << "a whole record is no torn tail";
+            ASSERT_FALSE(box->recovery().movedAsidePath.isEmpty());
+            QFile aside(box->recovery().movedAsidePath);
+            ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+            EXPECT_EQ(aside.readAll(), data) << "the damaged file is kept whole";
+            EXPECT_TRUE(log.text().contains(box->recovery().movedAsidePath)) << log.text().toStdString();
+            EXPECT_TRUE(log.text().contains(path())) << log.text().toStdString();
+            // The fresh box is whole and writable.
+            ASSERT_TRUE(box->put(QStringLiteral("d"), 4));
+            box.reset();
+            auto reopened = open();
+            EXPECT_EQ(reopened->size(), record + 1);
+            EXPECT_TRUE(reopened->recovery().movedAsidePath.isEmpty());
+        }
+    }
+}
+
+TEST_F(BoxFileTest, ALastRecordThatPassesItsChecksumButDoesNotParseIsKeptAside) {
+    {
+        auto box = open();
+        ASSERT_TRUE(box->put(QStringLiteral("a"), 1));
+    }
+    const QByteArray good = bytes();
+    const QList<QByteArray> payloads = {
+        QCborValue(QStringLiteral("not a list of operations")).toCbor(),
+        QCborValue(QCborArray{QCborArray{3, QStringLiteral("k")}}).toCbor(), // no such operation
+        QCborValue(QCborArray{QCborArray{1.0e300, QStringLiteral("k"), 1}}).toCbor(), // a kind no integer holds
+        QByteArray("\xff\xff\xff", 3),                                        // not CBOR
+    };
+    for (const QByteArray& payload : payloads) {
+        SCOPED_TRACE(payload.toHex().toStdString());
+        const QByteArray data = good + handMadeFrame(payload);
+        writeBytes(data);
+        auto box = open();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->value(QStringLiteral("a"))->toInteger(), 1);
+        EXPECT_EQ(box->recovery().droppedTailBytes, 0);
+        ASSERT_FALSE(box->recovery().movedAsidePath.isEmpty());
+        QFile aside(box->recovery().movedAsidePath);
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), data);
+    }
+}
+
+TEST_F(BoxFileTest, AValueNestedDeeperThanTheReaderLoadsIsRefused) {
+    const auto nested = [](int levels) {
+        QCborValue value(1);
+        for (int i = 0; i < levels; ++i) {
+            if (i % 3 == 0)
+                value = QCborArray{value};
+            else if (i % 3 == 1)
+                value = QCborMap{{QStringLiteral("n"), value}};
+            else
+                value = QCborValue(QCborTag(1000), value);
+        }
+        return value;
+    };
+    {
+        auto box = open();
+        ASSERT_TRUE(box->put(QStringLiteral("before"), 1));
+        ASSERT_TRUE(box->put(QStringLiteral("deepest"), nested(BoxFile::kMaxValueNesting)));
+        const auto refused = box->put(QStringLiteral("too deep"), nested(BoxFile::kMaxValueNesting + 1));
+        ASSERT_FALSE(refused);
+        EXPECT_TRUE(refused.failure().message().contains(QStringLiteral("too deep")));
+        EXPECT_TRUE(refused.failure().message().contains(QStringLiteral("1022 levels")));
+        EXPECT_FALSE(box->contains(QStringLiteral("too deep")));
+        EXPECT_FALSE(box->putAll({{QStringLiteral("x"), 1}, {QStringLiteral("y"), nested(5000)}}));
+        EXPECT_FALSE(box->contains(QStringLiteral("x"))) << "a refused batch writes nothing";
+        ASSERT_TRUE(box->put(QStringLiteral("after"), 2));
+    }
+    auto box = open();
+    EXPECT_TRUE(box->recovery().movedAsidePath.isEmpty());
+    EXPECT_EQ(box->recovery().droppedTailBytes, 0);
+    EXPECT_EQ(box->value(QStringLiteral("before"))->toInteger(), 1);
+    EXPECT_EQ(box->value(QStringLiteral("deepest")), nested(BoxFile::kMaxValueNesting));
+    EXPECT_EQ(box->value(QStringLiteral("after"))->toInteger(), 2);
 }
 
 TEST_F(BoxFileTest, CompactionKeepsEveryLiveEntryAndDropsDeadBytes) {

@@ -3,10 +3,12 @@
 #include "core/security/memory_secure_storage.h"
 #include "core/storage/box_file.h"
 #include "core/storage/hive_path.h"
+#include "core/security/secure_storage.h"
 
 #include "tests/support/run_task.h"
 
 #include <QCborMap>
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -140,28 +142,99 @@ TEST_F(HiveStorageTest, ChartEnginesUseTheSecondaryThenAUniqueBox) {
     EXPECT_EQ(main->read<QString>(QStringLiteral("brakenvale_auth_token")), std::nullopt);
 }
 
-TEST_F(HiveStorageTest, MainEngineWaitsForAHeldBoxAndNeverDeletesIt) {
+TEST_F(HiveStorageTest, MainEngineRefusesABoxHeldByAnotherCopyAndNeverDeletesIt) {
     auto holder = openStore();
     test::runTask(holder->save(QStringLiteral("brakenvale_device_id"), QStringLiteral("device-1")));
-    HiveStorage waiting(m_path, m_secure, HiveStorageTimeouts{20ms, 20ms, 20ms, 20ms});
-    bool done = false;
-    // Arguments, not captures: the lambda object is gone while the coroutine still runs.
-    auto running = [](HiveStorage* store, bool* finished) -> QCoro::Task<> {
-        co_await store->init(true, false);
-        *finished = true;
-    }(&waiting, &done);
-    EXPECT_FALSE(test::waitUntil([&] { return done; }, 200ms)) << "still opening while another instance holds it";
-    EXPECT_FALSE(waiting.hasBox());
+    HiveStorage second(m_path, m_secure, HiveStorageTimeouts{20ms, 20ms, 20ms, 20ms});
+    bool settled = false;
+    QObject::connect(&second, &HiveStorage::settled, [&settled] { settled = true; });
+    const auto opened = test::runTask(second.init(true, false), 2s);
+    ASSERT_TRUE(opened) << "the main engine's opening is bounded";
+    ASSERT_TRUE(opened->isFailure());
+    EXPECT_TRUE(opened->failure().message().contains(QStringLiteral("another running copy of Brakenvale")))
+        << opened->failure().message().toStdString();
+    EXPECT_TRUE(opened->failure().message().contains(folder()));
+    EXPECT_TRUE(settled);
+    EXPECT_FALSE(second.hasBox());
+    EXPECT_EQ(second.initFailure(), opened->failure().message());
+    EXPECT_EQ(holder->read<QString>(QStringLiteral("brakenvale_device_id")), QStringLiteral("device-1"));
     holder.reset();
-    ASSERT_TRUE(test::waitUntil([&] { return done; }));
-    EXPECT_EQ(waiting.read<QString>(QStringLiteral("brakenvale_device_id")), QStringLiteral("device-1"));
+    auto next = openStore();
+    EXPECT_EQ(next->read<QString>(QStringLiteral("brakenvale_device_id")), QStringLiteral("device-1"));
 }
 
-TEST(HiveStorageWithoutBox, ReadsNothingAndIgnoresWrites) {
+// A credential store whose reads take a while, with the memory store's entries.
+class SlowReadSecureStorage final : public SecureStorage {
+public:
+    explicit SlowReadSecureStorage(std::chrono::milliseconds delay) : m_delay(delay) {}
+    QCoro::Task<Result<Unit>> init() override { co_return Unit{}; }
+    QCoro::Task<Result<std::optional<QString>>> read(QString name) override {
+        auto pause = QCoro::sleepFor(m_delay);
+        co_await std::move(pause);
+        Result<std::optional<QString>> stored = co_await m_memory.read(name);
+        co_return stored;
+    }
+    QCoro::Task<Result<Unit>> write(QString name, QString value) override {
+        Result<Unit> written = co_await m_memory.write(name, value);
+        co_return written;
+    }
+    QCoro::Task<Result<Unit>> remove(QString name) override {
+        Result<Unit> removed = co_await m_memory.remove(name);
+        co_return removed;
+    }
+    MemorySecureStorage m_memory;
+
+private:
+    std::chrono::milliseconds m_delay;
+};
+
+TEST_F(HiveStorageTest, ASignInWhileTheStoreOpensKeepsItsTokens) {
+    const QString entry = QLatin1String(HiveStorage::kMainBox) + QStringLiteral("/brakenvale_auth_token");
+    const QString refreshEntry = QLatin1String(HiveStorage::kMainBox) + QStringLiteral("/brakenvale_refresh_token");
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        auto secure = std::make_shared<SlowReadSecureStorage>(std::chrono::milliseconds(round % 3));
+        test::runTask(secure->write(entry, QStringLiteral("previous-run")));
+        test::runTask(secure->write(refreshEntry, QStringLiteral("previous-refresh")));
+        HiveStorage store(m_path, secure, HiveStorageTimeouts{40ms, 40ms, 40ms, 40ms});
+        bool done = false;
+        // Arguments, not captures: the lambda object is gone while the coroutine still runs.
+        auto opening = [](HiveStorage* target, bool* finished) -> QCoro::Task<> {
+            co_await target->init(true, false);
+            *finished = true;
+        }(&store, &done);
+        // The sign-in lands while the stored secrets are being read (or before the box is there).
+        test::runTask(store.save(QStringLiteral("brakenvale_auth_token"), QStringLiteral("signed-in")));
+        test::runTask(store.remove(QStringLiteral("brakenvale_refresh_token")));
+        EXPECT_EQ(store.read<QString>(QStringLiteral("brakenvale_auth_token")), QStringLiteral("signed-in"));
+        ASSERT_TRUE(test::waitUntil([&] { return done; }, 2s));
+        EXPECT_EQ(store.read<QString>(QStringLiteral("brakenvale_auth_token")), QStringLiteral("signed-in"));
+        EXPECT_FALSE(store.read<QString>(QStringLiteral("brakenvale_refresh_token")));
+        EXPECT_EQ(secure->m_memory.entries().value(entry), QStringLiteral("signed-in"));
+        EXPECT_FALSE(secure->m_memory.entries().contains(refreshEntry));
+        EXPECT_FALSE(fileBytes().contains("signed-in"));
+    }
+}
+
+TEST(HiveStorageWithoutBox, ReadsNothingAndIgnoresWritesButKeepsTheSessionsTokensInMemory) {
     HiveStorage store;
     EXPECT_FALSE(test::runTask(store.init(true, false))->isOk());
+    EXPECT_FALSE(store.initFailure().isEmpty());
     test::runTask(store.save(QStringLiteral("brakenvale_user_id"), 1));
     EXPECT_EQ(store.read<qint64>(QStringLiteral("brakenvale_user_id")), std::nullopt);
+    EXPECT_TRUE(store.keys().isEmpty());
+
+    test::runTask(store.saveAll({{QStringLiteral("brakenvale_auth_token"), QStringLiteral("access")},
+                                 {QStringLiteral("brakenvale_refresh_token"), QStringLiteral("refresh")},
+                                 {QStringLiteral("brakenvale_is_logged_in"), true}}));
+    EXPECT_EQ(store.read<QString>(QStringLiteral("brakenvale_auth_token")), QStringLiteral("access"));
+    EXPECT_EQ(store.read<QString>(QStringLiteral("brakenvale_refresh_token")), QStringLiteral("refresh"));
+    EXPECT_EQ(store.read<bool>(QStringLiteral("brakenvale_is_logged_in")), std::nullopt);
+    // The session's end removes them.
+    ASSERT_TRUE(test::runTask(store.deleteAllExcept({QStringLiteral("brakenvale_refresh_token")}))->isOk());
+    EXPECT_EQ(store.read<QString>(QStringLiteral("brakenvale_auth_token")), std::nullopt);
+    EXPECT_EQ(store.read<QString>(QStringLiteral("brakenvale_refresh_token")), QStringLiteral("refresh"));
+    ASSERT_TRUE(test::runTask(store.remove(QStringLiteral("brakenvale_refresh_token")))->isOk());
     EXPECT_TRUE(store.keys().isEmpty());
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 namespace brakenvale {
@@ -36,6 +37,11 @@ TEST(ApiJsonHelpers, EnvelopeReaders) {
         {R"({"error":{"code":"x1"}})", std::nullopt, std::nullopt},
         {R"({"error":"text","message":null})", std::nullopt, std::nullopt},
         {R"({"message":12})", QStringLiteral("12"), std::nullopt},
+        // Numbers no integer holds fall back to "no code", as an unparsable text does.
+        {R"({"error":{"code":1e300}})", std::nullopt, std::nullopt},
+        {R"({"error":{"code":-1e300}})", std::nullopt, std::nullopt},
+        {R"({"error":{"code":9223372036854775808}})", std::nullopt, std::nullopt},
+        {R"({"error":{"code":-9223372036854775808}})", std::nullopt, std::numeric_limits<qint64>::min()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

@@ -73,6 +73,16 @@ TEST(LatestVersionParseTest, ReadsTheRecordWithItsFallbackKeysAndLenientFlag) {
     }
 }
 
+TEST(LatestVersionParseTest, NumbersNoIntegerHoldsAreReadAsTheirText) {
+    const auto latest = parseLatestVersionResponse(
+        json(R"({"data": {"version": 3, "platform": "windows", "release_notes": 1e300, "downloadUrl": -1e300}})"),
+        QStringLiteral("windows"), 200);
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->version, QStringLiteral("3"));
+    EXPECT_EQ(latest->releaseNotes, QStringLiteral("1e+300"));
+    EXPECT_EQ(latest->downloadUrl, QStringLiteral("-1e+300"));
+}
+
 class LatestVersionRemoteTest : public RequestLayerFixture {};
 
 TEST_F(LatestVersionRemoteTest, AsksTheSandboxForThePlatformsRelease) {

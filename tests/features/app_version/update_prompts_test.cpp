@@ -194,7 +194,7 @@ struct PatchRepository : VersionRepository {
         co_return copy;
     }
     QCoro::Task<std::optional<LatestAppVersion>> getLatestVersion(QString) override { co_return std::nullopt; }
-    QCoro::Task<bool> isPatchAvailable() override { co_return patch; }
+    QCoro::Task<bool> isPatchAvailable() override { co_return bool(patch); }
     QCoro::Task<> downloadAvailablePatch() override { co_return; }
 };
 

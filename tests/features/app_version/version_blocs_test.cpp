@@ -41,7 +41,7 @@ struct FakeRepository : VersionRepository {
         std::optional<LatestAppVersion> copy = latest;
         co_return copy;
     }
-    QCoro::Task<bool> isPatchAvailable() override { co_return patch; }
+    QCoro::Task<bool> isPatchAvailable() override { co_return bool(patch); }
     QCoro::Task<> downloadAvailablePatch() override { co_return; }
 };
 
@@ -206,7 +206,7 @@ struct ThrowingRepository : FakeRepository {
     QCoro::Task<bool> isPatchAvailable() override {
         if (throwOnPatch)
             throw std::runtime_error("updater");
-        co_return patch;
+        co_return bool(patch);
     }
 };
 

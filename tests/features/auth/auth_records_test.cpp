@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace brakenvale;
 
 namespace {
@@ -133,6 +135,29 @@ TEST(ServerResponseTest, NormalisesShapesThenReadsStrictly) {
     EXPECT_THROW(ServerResponse::fromApi(parse(R"({"data":{"records":[{"created_by":{"first_name":null}}]}})")),
                  FormatException);
     EXPECT_THROW(ServerResponse::fromApi(parse(R"({"data":{"pageNumber":"2"}})")), FormatException);
+}
+
+// Numbers that no integer holds take each reader's usual fallback (converting them is undefined).
+TEST(ServerNumbersTest, NumbersNoIntegerHoldsTakeTheFallback) {
+    EXPECT_FALSE(lenientLoginInt(QJsonValue(1e300)));
+    EXPECT_FALSE(lenientLoginInt(QJsonValue(-9.3e18)));
+    EXPECT_FALSE(lenientLoginInt(QJsonValue(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ(lenientLoginInt(QJsonValue(-17.9)), -17);
+    const auto login = LoginData::fromJson(
+        parse(R"({"access_token":1e300,"refresh_token":"r","user_id":1e300,"expires_at":12})").toObject());
+    EXPECT_EQ(login.accessToken, QStringLiteral("1e+300"));
+    EXPECT_FALSE(login.userId);
+    EXPECT_EQ(login.expiresAt, QStringLiteral("12"));
+
+    const ServerResponse servers =
+        ServerResponse::fromApi(parse(R"({"success":true,"data":{"records":[{"server_id":1e300,"status":-1e300}]}})"));
+    ASSERT_EQ(servers.data.records.size(), 1);
+    EXPECT_EQ(servers.data.records[0].id, 0);
+    EXPECT_EQ(servers.data.records[0].status, QStringLiteral("-1e+300"));
+    EXPECT_THROW(ServerResponse::fromApi(parse(R"({"data":{"pageNumber":1e300}})")), FormatException);
+
+    EXPECT_THROW(UserData::fromJson(parse(R"({"status":1e300})").toObject()), FormatException);
+    EXPECT_EQ(UserData::fromJson(parse(R"({"status":-9e15})").toObject()).value("status").toInteger(), qint64(-9e15));
 }
 
 TEST(SandboxTotpTest, MatchesTheStandardVectors) {

@@ -1,6 +1,7 @@
 #include "features/auth/domain/login_response.h"
 
 #include "core/errors/app_exception.h"
+#include "core/utils/checked_number.h"
 
 #include <cmath>
 
@@ -12,7 +13,8 @@ QString textOf(const QJsonValue& value) {
         return value.toString();
     if (value.isDouble()) {
         const double d = value.toDouble();
-        return d == std::trunc(d) ? QString::number(qint64(d)) : QString::number(d);
+        const std::optional<qint64> whole = checkedExactWholeNumber(d);
+        return whole ? QString::number(*whole) : QString::number(d);
     }
     if (value.isBool())
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
@@ -31,7 +33,7 @@ QJsonValue orNull(const std::optional<QString>& value) { return value ? QJsonVal
 
 std::optional<qint64> lenientLoginInt(const QJsonValue& value) {
     if (value.isDouble())
-        return qint64(std::trunc(value.toDouble()));
+        return checkedWholeNumber(value.toDouble());
     if (value.isString()) {
         bool ok = false;
         const qint64 parsed = value.toString().trimmed().toLongLong(&ok);

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,7 +23,8 @@ QString textForm(const QJsonValue& value) {
         return value.toString();
     case QJsonValue::Double: {
         const double d = value.toDouble();
-        return d == std::trunc(d) ? QString::number(qint64(d)) : QString::number(d);
+        const std::optional<qint64> whole = checkedExactWholeNumber(d);
+        return whole ? QString::number(*whole) : QString::number(d);
     }
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
@@ -53,7 +55,7 @@ qint64 coerceIntId(const QJsonValue& value) {
     if (absent(value))
         return 0;
     if (value.isDouble())
-        return qint64(std::trunc(value.toDouble()));
+        return checkedWholeNumber(value.toDouble()).value_or(0);
     bool ok = false;
     const qint64 parsed = textForm(value).trimmed().toLongLong(&ok);
     return ok ? parsed : 0;
@@ -111,9 +113,10 @@ QString textOrNull(const QJsonObject& map, const char* key) {
 
 qint64 strictNumber(const QJsonObject& map, const char* key) {
     const QJsonValue value = map.value(QLatin1String(key));
-    if (!value.isDouble())
+    const std::optional<qint64> whole = value.isDouble() ? checkedWholeNumber(value.toDouble()) : std::nullopt;
+    if (!whole)
         typeError(key, "a number", value);
-    return qint64(std::trunc(value.toDouble()));
+    return *whole;
 }
 
 bool strictBool(const QJsonObject& map, const char* key) {

@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 #include "core/utils/json_readers.h"
 
 #include <QJsonArray>
@@ -118,10 +119,12 @@ QJsonValue readField(const UserData::Field& field, const QJsonValue& raw) {
     if (raw.isUndefined() || raw.isNull())
         return QJsonValue::Null;
     switch (field.kind) {
-    case Kind::integer:
-        if (!raw.isDouble())
+    case Kind::integer: {
+        const std::optional<qint64> whole = raw.isDouble() ? checkedWholeNumber(raw.toDouble()) : std::nullopt;
+        if (!whole)
             userTypeError(key, QStringLiteral("a number"), raw);
-        return QJsonValue(qint64(std::trunc(raw.toDouble())));
+        return QJsonValue(*whole);
+    }
     case Kind::id:
         return stringIdFromJson(raw);
     case Kind::text:

@@ -195,7 +195,7 @@ QCoro::Task<bool> awaitWithin(QCoro::Task<> task, std::chrono::milliseconds limi
     finishInto(std::move(task), race);
     if (!race->done)
         co_await qCoro(&race->timer, &QTimer::timeout);
-    co_return race->done;
+    co_return bool(race->done);
 }
 
 QCoro::Task<> serverLogout(AuthService& service) {

@@ -14,12 +14,12 @@ struct FakeChangePasswordRepository : ChangePasswordRepository {
     QCoro::Task<Result<QString>> changePassword(QString confirm, QString next, QString current,
                                                 std::optional<QString> type) override {
         calls.append(QStringLiteral("own|%1|%2|%3|%4").arg(confirm, next, current, type.value_or("-")));
-        co_return answer;
+        co_return Result<QString>(answer);
     }
     QCoro::Task<Result<QString>> changePasswordForUser(QString confirm, QString next, std::optional<QString> type,
                                                        QString reason, QString authId) override {
         calls.append(QStringLiteral("user|%1|%2|%3|%4|%5").arg(confirm, next, type.value_or("-"), reason, authId));
-        co_return answer;
+        co_return Result<QString>(answer);
     }
 };
 

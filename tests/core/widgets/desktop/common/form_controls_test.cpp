@@ -129,7 +129,7 @@ public:
         lastReadBytes = readBytes;
         auto fired = qCoro(&gate, &QTimer::timeout);
         co_await std::move(fired);
-        co_return answer;
+        co_return Result<std::optional<PickedFile>>(answer);
     }
 };
 

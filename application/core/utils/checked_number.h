@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <optional>
+
+namespace brakenvale {
+
+// Whole numbers out of doubles that come from outside (server replies, files). Converting a
+// double that is NaN, infinite or outside the target's range to an integer is undefined
+// behaviour, so every such conversion goes through these: none means "not a whole number we
+// can hold", and the caller applies its usual fallback.
+
+// The number cut toward zero, when that fits a qint64.
+std::optional<qint64> checkedWholeNumber(double number);
+
+// The number itself when it is whole and fits a qint64 (12.0 gives 12; 12.5 and 1e300 none).
+std::optional<qint64> checkedExactWholeNumber(double number);
+
+} // namespace brakenvale

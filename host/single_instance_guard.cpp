@@ -1,0 +1,137 @@
+#include "host/single_instance_guard.h"
+
+#include "host/host_logging.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+#include <QStandardPaths>
+
+#include <QCoroLocalSocket>
+#include <QCoroTimer>
+
+namespace brakenvale::host {
+namespace {
+
+constexpr QByteArrayView kRaiseRequest("raise\n");
+constexpr QByteArrayView kRaiseConfirmed("raised\n");
+
+void logInstanceWarning(const QString& text) { qCWarning(lcHost).noquote() << text; }
+
+} // namespace
+
+SingleInstanceGuard::SingleInstanceGuard(QString dataFolder, QObject* parent)
+    : QObject(parent), m_folder(QDir::cleanPath(QDir(dataFolder).absolutePath())) {}
+
+SingleInstanceGuard::~SingleInstanceGuard() {
+    if (m_server)
+        m_server->close();
+    if (m_lock)
+        m_lock->unlock();
+}
+
+QString SingleInstanceGuard::serverNameFor(const QString& dataFolder) {
+    const QString folder = QDir::cleanPath(QDir(dataFolder).absolutePath());
+    const QString tag = QString::fromLatin1(
+        QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
+    const QString name = QStringLiteral("brakenvale-") + tag;
+#ifdef Q_OS_UNIX
+    // The user's private runtime folder: no other user can take or see the socket's name.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        return QDir(runtime).filePath(name + QStringLiteral(".sock"));
+#endif
+    return name;
+}
+
+SingleInstanceGuard::Claim SingleInstanceGuard::claim() {
+    if (m_lock && m_lock->isLocked())
+        return Claim::primary;
+    m_error.clear();
+    if (!QDir().mkpath(m_folder)) {
+        m_error = QStringLiteral("The data folder %1 could not be created").arg(m_folder);
+        return Claim::unavailable;
+    }
+    auto lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(QLatin1String(kLockFileName)));
+    lock->setStaleLockTime(0); // stale only when the holder's process is gone
+    if (!lock->tryLock(0)) {
+        if (lock->error() == QLockFile::LockFailedError)
+            return Claim::alreadyRunning;
+        m_error = QStringLiteral("The instance lock in %1 could not be taken (%2)")
+                      .arg(m_folder, lock->error() == QLockFile::PermissionError ? QStringLiteral("no permission")
+                                                                                : QStringLiteral("unknown error"));
+        return Claim::unavailable;
+    }
+    m_lock = std::move(lock);
+    listen();
+    return Claim::primary;
+}
+
+void SingleInstanceGuard::listen() {
+    const QString name = serverNameFor(m_folder);
+    // Holding the lock, any socket of that name is a crashed run's leftover.
+    QLocalServer::removeServer(name);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(name)) {
+        logInstanceWarning(QStringLiteral("Later starts cannot reach this instance: %1").arg(m_server->errorString()));
+        return;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceGuard::acceptConnections);
+}
+
+void SingleInstanceGuard::acceptConnections() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            while (socket->canReadLine()) {
+                const QByteArray line = socket->readLine(64);
+                if (line != kRaiseRequest)
+                    continue;
+                socket->write(kRaiseConfirmed.data(), kRaiseConfirmed.size());
+                socket->flush();
+                Q_EMIT raiseRequested();
+            }
+            // Nothing else is ever sent: a peer that sends more than a short line goes.
+            if (socket->bytesAvailable() > 64)
+                socket->disconnectFromServer();
+        });
+    }
+}
+
+QCoro::Task<bool> SingleInstanceGuard::raiseRunningInstance(std::chrono::milliseconds timeout) {
+    const QString name = serverNameFor(m_folder);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto remaining = [deadline] {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        return std::max(left, std::chrono::milliseconds(1));
+    };
+    for (;;) {
+        QLocalSocket socket;
+        auto connecting = qCoro(socket).connectToServer(name, QIODevice::ReadWrite, remaining());
+        const bool connected = co_await std::move(connecting);
+        if (connected) {
+            socket.write(kRaiseRequest.data(), kRaiseRequest.size());
+            QByteArray answer;
+            while (!answer.endsWith('\n') && std::chrono::steady_clock::now() < deadline &&
+                   socket.state() == QLocalSocket::ConnectedState) {
+                auto reading = qCoro(socket).readLine(64, remaining());
+                const QByteArray part = co_await std::move(reading);
+                answer += part;
+            }
+            if (answer == kRaiseConfirmed)
+                co_return true;
+        }
+        // The running instance may be between taking its lock and listening.
+        if (std::chrono::steady_clock::now() >= deadline)
+            co_return false;
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(50));
+        co_await std::move(pause);
+    }
+}
+
+} // namespace brakenvale::host

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+namespace brakenvale::host {
+
+// One main instance of the program per user and data folder. The first process to claim the
+// folder holds its instance lock for its lifetime and listens on a local socket named after
+// the folder; a later start finds the lock held by a live process, asks the running instance
+// to bring its window to the front and ends. The lock is stale only when its holder's process
+// is gone, so a crashed run never blocks the next start. One per process.
+class SingleInstanceGuard : public QObject {
+    Q_OBJECT
+public:
+    enum class Claim {
+        primary,        // this process holds the folder and receives raise requests
+        alreadyRunning, // another live process holds it
+        unavailable,    // the lock could not be taken for another reason (see error())
+    };
+
+    static constexpr auto kLockFileName = "brakenvale.instance.lock";
+
+    explicit SingleInstanceGuard(QString dataFolder, QObject* parent = nullptr);
+    ~SingleInstanceGuard() override;
+
+    // Takes the folder's instance lock at once (no waiting).
+    Claim claim();
+    // After `alreadyRunning`: hands the running instance a raise request; true once it has
+    // confirmed, false when it could not be reached within `timeout`.
+    QCoro::Task<bool> raiseRunningInstance(std::chrono::milliseconds timeout = std::chrono::seconds(3));
+
+    QString error() const { return m_error; }
+    QString dataFolder() const { return m_folder; }
+    // The local socket of the instance that holds `dataFolder`.
+    static QString serverNameFor(const QString& dataFolder);
+
+Q_SIGNALS:
+    // A later start asked for this instance's window.
+    void raiseRequested();
+
+private:
+    void listen();
+    void acceptConnections();
+
+    QString m_folder;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+    QString m_error;
+};
+
+} // namespace brakenvale::host

@@ -1,0 +1,100 @@
+#include "host/single_instance_guard.h"
+
+#include "tests/support/run_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "host/host.h"
+
+namespace brakenvale::host {
+namespace {
+
+using Claim = SingleInstanceGuard::Claim;
+using namespace std::chrono_literals;
+
+TEST(SingleInstanceGuardTest, ASecondStartOnTheSameFolderRaisesTheFirst) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("brakenvale"));
+    SingleInstanceGuard first(folder);
+    int raised = 0;
+    QObject::connect(&first, &SingleInstanceGuard::raiseRequested, [&raised] { ++raised; });
+    ASSERT_EQ(first.claim(), Claim::primary);
+    EXPECT_EQ(first.claim(), Claim::primary) << "claiming again keeps the lock";
+
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        SingleInstanceGuard second(folder);
+        ASSERT_EQ(second.claim(), Claim::alreadyRunning);
+        const auto delivered = test::runTask(second.raiseRunningInstance(3s));
+        ASSERT_TRUE(delivered);
+        EXPECT_TRUE(*delivered);
+        EXPECT_TRUE(test::waitUntil([&] { return raised == start; }, 2s)) << raised;
+    }
+
+    // Another folder is another instance.
+    SingleInstanceGuard elsewhere(dir.filePath(QStringLiteral("other")));
+    EXPECT_EQ(elsewhere.claim(), Claim::primary);
+}
+
+TEST(SingleInstanceGuardTest, TheFolderIsFreeOnceTheHolderEndsAndALeftoverSocketIsReplaced) {
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    {
+        SingleInstanceGuard first(folder);
+        ASSERT_EQ(first.claim(), Claim::primary);
+    }
+    // A crashed run leaves its socket behind.
+    QFile leftover(SingleInstanceGuard::serverNameFor(folder));
+    if (QDir::isAbsolutePath(leftover.fileName())) {
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+    }
+    SingleInstanceGuard next(folder);
+    ASSERT_EQ(next.claim(), Claim::primary);
+    bool raised = false;
+    QObject::connect(&next, &SingleInstanceGuard::raiseRequested, [&raised] { raised = true; });
+    SingleInstanceGuard later(folder);
+    ASSERT_EQ(later.claim(), Claim::alreadyRunning);
+    const auto delivered = test::runTask(later.raiseRunningInstance(3s));
+    ASSERT_TRUE(delivered);
+    EXPECT_TRUE(*delivered);
+    EXPECT_TRUE(raised);
+}
+
+TEST(SingleInstanceGuardTest, AnUnreachableInstanceOrAnUnusableFolderIsReportedPlainly) {
+    QTemporaryDir dir;
+    // The folder's place is taken by a file.
+    QFile blocker(dir.filePath(QStringLiteral("taken")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SingleInstanceGuard blocked(blocker.fileName());
+    EXPECT_EQ(blocked.claim(), Claim::unavailable);
+    EXPECT_TRUE(blocked.error().contains(blocker.fileName())) << blocked.error().toStdString();
+
+    // Nobody listens: the raise request gives up within its time.
+    SingleInstanceGuard nobody(dir.filePath(QStringLiteral("quiet")));
+    const auto delivered = test::runTask(nobody.raiseRunningInstance(150ms));
+    ASSERT_TRUE(delivered);
+    EXPECT_FALSE(*delivered);
+}
+
+TEST(SingleInstanceGuardTest, BringingToFrontShowsAHiddenOrMinimisedWindow) {
+    QWidget hidden;
+    bringToFront(hidden);
+    EXPECT_TRUE(hidden.isVisible());
+    QWidget minimised;
+    minimised.showMinimized();
+    bringToFront(minimised);
+    EXPECT_TRUE(minimised.isVisible());
+    EXPECT_FALSE(minimised.isMinimized());
+}
+
+} // namespace
+} // namespace brakenvale::host
