@@ -32,13 +32,22 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Holds the coroutines that await it until it is opened.
+// Holds the coroutines that await it until it is opened. Awaited through wait(), whose awaiter
+// refers to the gate (QCoro may copy what is awaited).
 class ReplyGate {
 public:
-    bool await_ready() const noexcept { return m_open; }
-    void await_suspend(std::coroutine_handle<> waiter) { m_waiters.push_back(waiter); }
-    void await_resume() const noexcept {}
+    struct Wait {
+        ReplyGate* gate;
+        bool await_ready() const noexcept { return gate->m_open; }
+        void await_suspend(std::coroutine_handle<> waiter) { gate->m_waiters.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
 
+    ReplyGate() = default;
+    ReplyGate(const ReplyGate&) = delete;
+    ReplyGate& operator=(const ReplyGate&) = delete;
+
+    Wait wait() { return Wait{this}; }
     void close() { m_open = false; }
     void open() {
         m_open = true;
@@ -59,6 +68,43 @@ ApiParser<QJsonValue> successWith(const QJsonObject& reply) {
     out.statusType = ApiResponseType::success;
     out.data = QJsonValue(reply);
     return out;
+}
+
+// Built outside the coroutines: braced initialiser lists do not compile inside them.
+ApiParser<QJsonValue> signInReply(const QString& userName, int serial) {
+    const QString expires = QDateTime::currentDateTimeUtc().addSecs(900).toString(Qt::ISODate);
+    return successWith(QJsonObject{
+        {"success", true},
+        {"data", QJsonObject{{"access_token", QStringLiteral("access-%1-%2").arg(userName).arg(serial)},
+                             {"refresh_token", QString(QStringLiteral("refresh-") + userName)},
+                             {"expires_at", expires},
+                             {"user_id", serial},
+                             {"username", userName},
+                             {"role", "CLIENT"}}}});
+}
+
+// One server named after the query.
+ApiParser<QJsonValue> serverListReply(const QString& query) {
+    const QJsonArray records{QJsonObject{{"id", 7},
+                                         {"server_name", query},
+                                         {"logo", ""},
+                                         {"status", "active"},
+                                         {"is_deleted", false},
+                                         {"created_at", "2024-01-01T00:00:00Z"},
+                                         {"updated_at", "2024-01-01T00:00:00Z"}}};
+    return successWith(QJsonObject{
+        {"success", true},
+        {"message", "OK"},
+        {"data", QJsonObject{{"pageNumber", 1}, {"pageSize", 20}, {"totalRecordCount", 1}, {"records", records}}}});
+}
+
+Result<Unit> signedOut() { return Unit{}; }
+
+ApiParser<QJsonValue> unreachableReply() {
+    ApiParser<QJsonValue> failed;
+    failed.statusType = ApiResponseType::noInternet;
+    failed.exception = QStringLiteral("Unable to reach the server. Please check your connection.");
+    return failed;
 }
 
 // The authentication calls: sign-in answers at once unless its gate is closed; the server
@@ -84,34 +130,34 @@ public:
 
     QCoro::Task<ApiParser<QJsonValue>> login(QString password, qint64 serverId, QString userName) override {
         const int serial = ++logins;
-        co_await loginGate;
-        const QString expires = QDateTime::currentDateTimeUtc().addSecs(900).toString(Qt::ISODate);
-        ApiParser<QJsonValue> out = successWith(QJsonObject{
-            {"success", true},
-            {"data", QJsonObject{{"access_token", accessTokenOf(userName, serial)},
-                                 {"refresh_token", QStringLiteral("refresh-") + userName},
-                                 {"expires_at", expires},
-                                 {"user_id", serial},
-                                 {"username", userName},
-                                 {"role", "CLIENT"}}}});
+        ReplyGate::Wait replied = loginGate.wait();
+        co_await replied;
+        ApiParser<QJsonValue> out = signInReply(userName, serial);
         (void)password;
         (void)serverId;
         co_return out;
     }
-    QCoro::Task<ApiParser<QJsonValue>> loginMfa(QString, QString) override { co_return ApiParser<QJsonValue>{}; }
-    QCoro::Task<ApiParser<QJsonValue>> demoLogin() override { co_return ApiParser<QJsonValue>{}; }
+    QCoro::Task<ApiParser<QJsonValue>> loginMfa(QString, QString) override {
+        ApiParser<QJsonValue> none;
+        co_return none;
+    }
+    QCoro::Task<ApiParser<QJsonValue>> demoLogin() override {
+        ApiParser<QJsonValue> none;
+        co_return none;
+    }
     QCoro::Task<Result<Unit>> logout() override {
         ++logouts;
-        co_await logoutGate;
-        Result<Unit> done = Unit{};
+        ReplyGate::Wait replied = logoutGate.wait();
+        co_await replied;
+        Result<Unit> done = signedOut();
         co_return done;
     }
     QCoro::Task<Result<Unit>> logoutWithAccessToken(QString) override {
-        Result<Unit> done = Unit{};
+        Result<Unit> done = signedOut();
         co_return done;
     }
     QCoro::Task<Result<QString>> lockMe() override {
-        Result<QString> done = QString();
+        Result<QString> done = QStringLiteral("locked");
         co_return done;
     }
     QCoro::Task<ApiParser<QJsonValue>> getServerList(bool, QString query) override {
@@ -120,25 +166,13 @@ public:
         search->query = query;
         search->fails = nextSearchFails;
         search->gate.close();
-        co_await search->gate;
+        ReplyGate::Wait replied = search->gate.wait();
+        co_await replied;
         if (search->fails) {
-            ApiParser<QJsonValue> failed;
-            failed.statusType = ApiResponseType::noInternet;
-            failed.exception = QStringLiteral("Unable to reach the server. Please check your connection.");
+            ApiParser<QJsonValue> failed = unreachableReply();
             co_return failed;
         }
-        // One server named after the query.
-        const QJsonArray records{QJsonObject{{"id", 7},
-                                             {"server_name", query},
-                                             {"logo", ""},
-                                             {"status", "active"},
-                                             {"is_deleted", false},
-                                             {"created_at", "2024-01-01T00:00:00Z"},
-                                             {"updated_at", "2024-01-01T00:00:00Z"}}};
-        ApiParser<QJsonValue> out = successWith(QJsonObject{
-            {"success", true},
-            {"message", "OK"},
-            {"data", QJsonObject{{"pageNumber", 1}, {"pageSize", 20}, {"totalRecordCount", 1}, {"records", records}}}});
+        ApiParser<QJsonValue> out = serverListReply(query);
         co_return out;
     }
 
@@ -344,9 +378,8 @@ TEST_F(AuthSessionBoundariesTest, AnEnvironmentChangeVoidsTheSearchAndTheServers
     makeBloc();
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
-        const ApiEnvironment before = round % 2 ? ApiEnvironment::uat : ApiEnvironment::prod;
-        const ApiEnvironment after = round % 2 ? ApiEnvironment::prod : ApiEnvironment::uat;
-        ASSERT_EQ(environment.current(), before);
+        const ApiEnvironment before = environment.current();
+        const ApiEnvironment after = before == ApiEnvironment::prod ? ApiEnvironment::uat : ApiEnvironment::prod;
         bloc->add(SearchServer{"found-before"});
         repository.release(QStringLiteral("found-before"));
         ASSERT_TRUE(test::waitUntil([&] { return bloc->state().serverData != nullptr; }, 5s));
@@ -363,7 +396,6 @@ TEST_F(AuthSessionBoundariesTest, AnEnvironmentChangeVoidsTheSearchAndTheServers
         repository.release(QStringLiteral("found-after"));
         ASSERT_TRUE(test::waitUntil([&] { return bloc->state().serverData != nullptr; }, 5s));
         EXPECT_EQ(bloc->state().serverData->first().serverName, QStringLiteral("found-after"));
-        environment.setCurrent(before);
         repository.searches.clear();
     }
 }
