@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcTokenRefresh, "token-refresh")
 
@@ -349,9 +350,9 @@ QCoro::Task<bool> TokenRefreshService::sendRefresh(QString refreshToken) {
     if (!body.isObject())
         co_return false;
     const QJsonObject reply = body.toObject();
-    // The reply's own time stands for the server's clock when its token carries no "iat".
-    if (const auto date = parseHttpDate(outcome.response.headers.value(QStringLiteral("date")).value_or(QString())))
-        learnServerTime(*date);
+    // The reply's own time is the server's clock at this moment; it is used when the tokens
+    // of this reply are stored.
+    m_replyServerTime = parseHttpDate(outcome.response.headers.value(QStringLiteral("date")).value_or(QString()));
 
     if (isTrueFlag(reply.value(QStringLiteral("success")))) {
         QString error;
@@ -377,13 +378,13 @@ QCoro::Task<bool> TokenRefreshService::sendRefresh(QString refreshToken) {
 
 QCoro::Task<bool> TokenRefreshService::storePartialPayload(QJsonObject reply) {
     const QJsonValue data = reply.value(QStringLiteral("data"));
-    if (!data.isObject()) {
-        logWarning(QStringLiteral("Token refresh failed: missing data object"));
-        co_return false;
-    }
-    AuthTokenValues values = readPartialPayload(data.toObject());
+    AuthTokenValues values;
+    if (data.isObject())
+        values = readPartialPayload(data.toObject());
     if (values.accessToken.isEmpty()) {
-        logWarning(QStringLiteral("Token refresh failed: missing access_token"));
+        m_replyServerTime.reset(); // nothing is stored with it
+        logWarning(data.isObject() ? QStringLiteral("Token refresh failed: missing access_token")
+                                   : QStringLiteral("Token refresh failed: missing data object"));
         co_return false;
     }
     co_await persistAuthTokens(std::move(values));
@@ -409,10 +410,15 @@ QCoro::Task<> TokenRefreshService::persistAuthTokens(AuthTokenValues values) {
         out.insert(SessionKeys::roleName, values.role);
         out.insert(SessionKeys::userRole, values.role);
     }
+    // The server's clock: the reply's Date when it had one, else the "iat" of a token that is
+    // new (a token handed out again was issued earlier and says nothing of the present).
+    const std::optional<QDateTime> replyTime = std::exchange(m_replyServerTime, std::nullopt);
+    const bool newToken = m_store.read(SessionKeys::authToken) != std::optional<QString>(values.accessToken);
+    if (replyTime)
+        learnServerTime(*replyTime);
     if (const auto claims = tokenPayload(values.accessToken)) {
-        // The token was issued a moment ago on the server's clock.
         const QJsonValue issuedAt = claims->value(QStringLiteral("iat"));
-        if (issuedAt.isDouble())
+        if (!replyTime && newToken && issuedAt.isDouble())
             learnServerTime(QDateTime::fromSecsSinceEpoch(std::llround(issuedAt.toDouble()), Qt::UTC));
         if (const QString sub = claimText(*claims, QStringLiteral("sub")); !sub.isEmpty())
             out.insert(SessionKeys::userId, sub);

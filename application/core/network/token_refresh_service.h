@@ -56,8 +56,8 @@ struct AuthTokenValues {
 // Authorization header, so that a refused refresh never triggers another refresh.
 //
 // Expiries are the server's times, so they are compared with the server's clock: the offset of
-// the server's clock from this machine's is learnt from each stored token's "iat" claim (or,
-// for a token without one, from the refresh reply's Date header). A machine whose clock runs
+// the server's clock from this machine's is learnt from the refresh reply's Date header, or
+// from the "iat" claim of each new token stored (a sign-in reply's included). A machine whose clock runs
 // ahead of the server's would otherwise find every new token already due. However the clocks
 // or the server's tokens look, no refresh is scheduled sooner than 30 s after the last one.
 class TokenRefreshService : public QObject {
@@ -127,6 +127,7 @@ private:
     QTimer m_timer;
     std::optional<QDateTime> m_scheduledDue;
     std::optional<qint64> m_serverOffsetMs;
+    std::optional<QDateTime> m_replyServerTime; // the Date of the refresh reply being stored
     std::optional<QDateTime> m_lastRefreshAt; // this machine's clock
     bool m_inFlight = false;
 };
