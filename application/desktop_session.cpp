@@ -299,6 +299,7 @@ void mountDesktopSession(Engine& engine, RootView& root) {
             .cacheCleaner = *sl.get<SessionCacheCleaner>(),
             .triggerSettings = triggers.get(),
             .sockets = sockets.get(),
+            .environment = sl.get<ApiEnvironmentState>().get(),
             .isChartWindowEngine = engine.isChartWindowEngine(),
             .hooks = hooks,
         },
@@ -321,6 +322,17 @@ void mountDesktopSession(Engine& engine, RootView& root) {
             return true;
         };
         handover->signInNavigator = [nav] { navigateDesktopAndClearStack(nav.data(), kSignInRoute); };
+        handover->signedInUser = [session] {
+            if (!session || session->isClosed())
+                return false;
+            const AuthState& state = session->state();
+            return (state.status == AuthStatus::loggedIn || state.status == AuthStatus::mustChangePassword) &&
+                   state.userData != nullptr;
+        };
+        handover->marketWatchNavigator = [nav](QObject*) {
+            if (nav)
+                nav->pushReplacementNamed(kDashboardRoute);
+        };
     }
 
     // The sign-in page and what it needs, owned by the root view.

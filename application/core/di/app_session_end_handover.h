@@ -19,6 +19,8 @@ public:
     std::function<bool()> sessionHolder;
     std::function<void()> closeChartWindows;
     std::function<void()> signInNavigator;
+    std::function<bool()> signedInUser;
+    std::function<void(QObject*)> marketWatchNavigator;
 
     bool handOverToSessionHolder() override { return sessionHolder && sessionHolder(); }
     QCoro::Task<> clearSessionCaches() override;
@@ -29,6 +31,11 @@ public:
     void navigateToSignIn() override {
         if (signInNavigator)
             signInNavigator();
+    }
+    bool sessionHolderHasSignedInUser() override { return signedInUser && signedInUser(); }
+    void replacePageRouteWithMarketWatch(QObject* page) override {
+        if (marketWatchNavigator)
+            marketWatchNavigator(page);
     }
 
 private:

@@ -7,7 +7,7 @@
 
 namespace brakenvale {
 
-ApiClient::ApiClient(ApiTransport transport, ApiType& apiType, QString baseUrl, QObject* parent)
+ApiClient::ApiClient(ApiTransport transport, ApiType& apiType, BaseUrl baseUrl, QObject* parent)
     : QObject(parent), m_transport(std::move(transport)), m_apiType(apiType), m_baseUrl(std::move(baseUrl)) {}
 
 ApiHeaders ApiClient::defaultHeaders() {
@@ -19,7 +19,7 @@ QCoro::Task<ApiResponse> ApiClient::request(QString method, QString path, ApiBod
     QPointer<ApiClient> self(this);
     ApiTransport::Attempt attempt;
     attempt.method = std::move(method);
-    attempt.url = QUrl(path).isRelative() ? m_baseUrl + path : path;
+    attempt.url = QUrl(path).isRelative() ? baseUrl() + path : path;
     attempt.headers = defaultHeaders();
     attempt.headers.overlay(headers);
     attempt.body = std::move(body);

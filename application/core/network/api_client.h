@@ -6,20 +6,28 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include <functional>
+
 namespace brakenvale {
 
 class ApiType;
 
-// The second configured client that the deals and user-list data sources use: a base URL (the
-// REST base of the environment selected when it was made), 30 s connect and receive time-out,
-// JSON content type and accept headers, every status an answer, and one response hook that
-// lets a 410 end the session. Like the request layer it never throws. One per engine.
+// The second configured client that the deals and user-list data sources use: a base URL, 30 s
+// connect and receive time-out, JSON content type and accept headers, every status an answer,
+// and one response hook that lets a 410 end the session. Like the request layer it never
+// throws. One per engine, made by the request layer on first use.
+//
+// The base URL is the REST base of the environment current when a request is made: the
+// environment is chosen at sign-in, after the engine (and data sources holding this client)
+// may already exist, and may change at a later sign-in.
 class ApiClient : public QObject {
     Q_OBJECT
 public:
-    ApiClient(ApiTransport transport, ApiType& apiType, QString baseUrl, QObject* parent = nullptr);
+    using BaseUrl = std::function<QString()>;
 
-    const QString& baseUrl() const { return m_baseUrl; }
+    ApiClient(ApiTransport transport, ApiType& apiType, BaseUrl baseUrl, QObject* parent = nullptr);
+
+    QString baseUrl() const { return m_baseUrl ? m_baseUrl() : QString(); }
     static ApiHeaders defaultHeaders();
 
     // `path` is appended to the base URL unless it is already absolute. `headers` go over the
@@ -31,7 +39,7 @@ public:
 private:
     ApiTransport m_transport;
     ApiType& m_apiType;
-    QString m_baseUrl;
+    BaseUrl m_baseUrl;
 };
 
 } // namespace brakenvale

@@ -52,9 +52,16 @@ bool ApiEnvironmentState::isProdTrue() const {
     return value == QLatin1String("true") || value == QLatin1String("1") || value == QLatin1String("yes");
 }
 
+void ApiEnvironmentState::setCurrent(ApiEnvironment environment) {
+    if (environment == m_current)
+        return;
+    m_current = environment;
+    Q_EMIT currentChanged();
+}
+
 void ApiEnvironmentState::lockToProdIfNeeded() {
     if (isProdTrue())
-        m_current = ApiEnvironment::prod;
+        setCurrent(ApiEnvironment::prod);
 }
 
 } // namespace brakenvale

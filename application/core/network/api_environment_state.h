@@ -14,6 +14,7 @@ namespace brakenvale {
 // base URLs from. Nothing is cached: every value is read from the file's map when asked, so a
 // change of environment takes effect with the next URL built. Lives on the engine's UI thread.
 class ApiEnvironmentState : public QObject {
+    Q_OBJECT
 public:
     explicit ApiEnvironmentState(QObject* parent = nullptr) : QObject(parent) {}
 
@@ -22,7 +23,8 @@ public:
     bool isEnvLoaded() const { return m_env.has_value(); }
 
     ApiEnvironment current() const { return m_current; }
-    void setCurrent(ApiEnvironment environment) { m_current = environment; }
+    // Emits currentChanged when the environment is another one.
+    void setCurrent(ApiEnvironment environment);
 
     // The lenient reader of one environment-file value: trimmed, surrounding quotes removed
     // (matching pairs, then stray leading and trailing ones); empty gives the fallback.
@@ -43,6 +45,10 @@ public:
     // Server and user name of the store-review account.
     QString appleServer() const { return readEnv(QStringLiteral("apple_server")); }
     QString appleUser() const { return readEnv(QStringLiteral("apple_user")); }
+
+Q_SIGNALS:
+    // Another environment became current: what was read of the previous one is stale.
+    void currentChanged();
 
 private:
     std::optional<EnvFile> m_env;

@@ -78,7 +78,7 @@ QCoro::Task<TransportOutcome> ApiType::attempt(Call call, ApiHeaders headers, Ap
     ApiTransport::Attempt attempt;
     attempt.method = call.method;
     attempt.url = call.url;
-    attempt.headers = std::move(headers);
+    attempt.headers = headers;
     attempt.body = call.body;
     attempt.mode = mode;
     attempt.transferTimeout = call.requestTimeout.value_or(m_transport.config().transferTimeout);
@@ -96,8 +96,10 @@ QCoro::Task<TransportOutcome> ApiType::attempt(Call call, ApiHeaders headers, Ap
                                                   : outcome.response.data);
     } else {
         ApiDiagnostics::debugApiOutcome(call.url, outcome.elapsedMs, call.method, outcome.label);
+        // A made-up response's request holds only the URL: replay what was sent, with every
+        // header as sent (the replay leaves out the Authorization header itself).
         ApiDiagnostics::logCopyReadyCurlOnFailure(outcome.response.request.method.isEmpty()
-                                                      ? ApiRequestOptions{call.method, call.url, {}, call.body}
+                                                      ? ApiRequestOptions{call.method, call.url, headers, call.body}
                                                       : outcome.response.request);
     }
     co_return outcome;
@@ -184,10 +186,11 @@ QCoro::Task<ApiResponse> ApiType::getBytesApi(QString url) {
         // A 401 on the repeated download is returned without ending the session.
     }
     if (!first.answered()) {
-        // Byte downloads carry no message: the status of what was received, and no bytes.
+        // Byte downloads carry no message and no bytes. Every client error without an answer,
+        // classified or not, is status 0: only something raised outside the client is a 500.
         response.data = QJsonValue();
         response.bytes.clear();
-        response.statusCode = first.end == TransportEnd::clientError ? 500 : 0;
+        response.statusCode = 0;
         co_return response;
     }
     co_await handleApiResponseStatusCode(response.status(), false);

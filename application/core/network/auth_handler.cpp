@@ -3,6 +3,7 @@
 #include "core/network/toast_suppression.h"
 
 #include <QPointer>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcAuthHandler, "auth")
 
@@ -83,6 +84,21 @@ QCoro::Task<> AuthHandler::endSession(QString reason) {
     }
     if (self && !handedOver)
         finishSessionEnd();
+}
+
+void AuthHandler::scheduleMarketWatchIfLoggedInWithoutPermission(QObject* page) {
+    if (!page)
+        return;
+    // The page is the timer's context: a page closed before the next frame cancels the redirect.
+    QPointer<AuthHandler> self(this);
+    QPointer<QObject> pageGuard(page);
+    QTimer::singleShot(0, page, [self, pageGuard] {
+        if (!self || !pageGuard || self->sessionEndRunning())
+            return;
+        if (!self->m_handover.sessionHolderHasSignedInUser())
+            return;
+        self->m_handover.replacePageRouteWithMarketWatch(pageGuard.data());
+    });
 }
 
 bool AuthHandler::shouldSuppressErrorToast(const QString& message) const {

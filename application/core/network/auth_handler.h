@@ -55,6 +55,11 @@ public:
     bool shouldSuppressErrorToast(const QString& message) const;
     bool toneWouldBeSuppressedBySession(const QString& message) const { return shouldSuppressErrorToast(message); }
 
+    // For a page whose permission the signed-in role lacks: after the next frame, while the
+    // page is still open and no session end runs, a session holder signed in with the user's
+    // data moves the page's navigator to "/market-watch" in place of the page.
+    void scheduleMarketWatchIfLoggedInWithoutPermission(QObject* page);
+
 private:
     QCoro::Task<> endSession(QString reason);
     QDateTime now() const;

@@ -4,7 +4,8 @@
 
 namespace brakenvale {
 
-RequestLayer::RequestLayer(Dependencies deps, QObject* parent) : QObject(parent), m_api(deps.environment) {
+RequestLayer::RequestLayer(Dependencies deps, QObject* parent)
+    : QObject(parent), m_environment(deps.environment), m_config(deps.config), m_api(deps.environment) {
     m_authHandler = std::make_unique<AuthHandler>(&deps.store, deps.handover, deps.isChartWindowEngine, deps.clock);
     m_tokenRefresh = std::make_unique<TokenRefreshService>(deps.config, m_api, deps.store, *m_authHandler,
                                                            deps.reconnector, deps.isChartWindowEngine, deps.clock);
@@ -12,12 +13,19 @@ RequestLayer::RequestLayer(Dependencies deps, QObject* parent) : QObject(parent)
     m_headers = std::make_unique<HeaderType>(deps.store, *m_tokenRefresh, *m_authHandler);
     m_apiType = std::make_unique<ApiType>(ApiTransport(m_network, deps.config), *m_headers, *m_tokenRefresh,
                                           *m_authHandler);
-    m_apiClient = std::make_unique<ApiClient>(ApiTransport(m_network, deps.config), *m_apiType,
-                                              deps.environment.url());
     m_deviceIdentity = std::make_unique<DeviceIdentity>(
         &deps.store, deps.platform ? std::move(deps.platform) : std::make_unique<SystemDevicePlatform>(), deps.clock);
 }
 
 RequestLayer::~RequestLayer() = default;
+
+ApiClient& RequestLayer::apiClient() {
+    if (!m_apiClient) {
+        const ApiEnvironmentState* environment = &m_environment;
+        m_apiClient = std::make_unique<ApiClient>(ApiTransport(m_network, m_config), *m_apiType,
+                                                  [environment] { return environment->url(); });
+    }
+    return *m_apiClient;
+}
 
 } // namespace brakenvale

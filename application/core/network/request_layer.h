@@ -48,7 +48,8 @@ public:
     QNetworkAccessManager& network() { return m_network; }
     const Api& api() const { return m_api; }
     ApiType& apiType() { return *m_apiType; }
-    ApiClient& apiClient() { return *m_apiClient; }
+    // Made on first use, over the environment state (see ApiClient).
+    ApiClient& apiClient();
     HeaderType& headers() { return *m_headers; }
     TokenRefreshService& tokenRefresh() { return *m_tokenRefresh; }
     AuthHandler& authHandler() { return *m_authHandler; }
@@ -57,6 +58,8 @@ public:
     ToastSuppression toastSuppression() const { return ToastSuppression(*m_authHandler); }
 
 private:
+    const ApiEnvironmentState& m_environment;
+    NetworkConfig m_config;
     QNetworkAccessManager m_network;
     Api m_api;
     ApiCacheManager m_cacheManager;

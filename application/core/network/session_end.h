@@ -2,6 +2,8 @@
 
 #include <QCoroTask>
 
+class QObject;
+
 namespace brakenvale {
 
 // What the session end hands over or asks of the rest of the application. The default answers
@@ -24,6 +26,13 @@ public:
     virtual void closeAllChartWindowsOnSessionEnd() {}
     // Replaces the whole desktop navigation stack with the sign-in route "/".
     virtual void navigateToSignIn() {}
+
+    // The market-watch redirect of a page the signed-in role may not see. Whether the session
+    // state holder can be read and is signed in (or must change its password) holding the
+    // signed-in user's data.
+    virtual bool sessionHolderHasSignedInUser() { return false; }
+    // Replaces the current route of the page's navigator with "/market-watch".
+    virtual void replacePageRouteWithMarketWatch(QObject* /*page*/) {}
 };
 
 } // namespace brakenvale

@@ -8,7 +8,9 @@
 #include <QJsonDocument>
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcTokenRefresh, "token-refresh")
 
@@ -109,6 +111,30 @@ TokenRefreshService::TokenRefreshService(NetworkConfig config, const Api& api, S
 
 QDateTime TokenRefreshService::now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
 
+QDateTime TokenRefreshService::serverNow() const { return now().addMSecs(m_serverOffsetMs.value_or(0)); }
+
+void TokenRefreshService::learnServerTime(const QDateTime& serverTime) {
+    if (serverTime.isValid())
+        m_serverOffsetMs = now().msecsTo(serverTime);
+}
+
+bool TokenRefreshService::refreshedWithinMinInterval() const {
+    return m_lastRefreshAt && now() < m_lastRefreshAt->addSecs(kMinRefreshInterval.count());
+}
+
+std::optional<QDateTime> TokenRefreshService::parseHttpDate(const QString& text) {
+    QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    // HTTP dates name their zone "GMT"; the RFC 2822 reader wants a numeric offset.
+    if (trimmed.endsWith(QLatin1String(" GMT")) || trimmed.endsWith(QLatin1String(" UTC")))
+        trimmed = trimmed.chopped(4) + QStringLiteral(" +0000");
+    const QDateTime parsed = QDateTime::fromString(trimmed, Qt::RFC2822Date);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed.toUTC();
+}
+
 bool TokenRefreshService::refreshAllowed() const { return !m_isChartWindowEngine && !m_authHandler.sessionEndRunning(); }
 
 bool TokenRefreshService::isLoggedIn() const { return sessionFlagIsTrue(m_store.read(SessionKeys::isLoggedIn)); }
@@ -133,7 +159,7 @@ std::optional<QDateTime> TokenRefreshService::parseDateTime(const QString& text)
 
 bool TokenRefreshService::isStoredRefreshTokenExpired() const {
     const auto expiry = parseDateTime(m_store.read(SessionKeys::refreshTokenExpiresAt).value_or(QString()));
-    return expiry && !(now() < *expiry);
+    return expiry && !(serverNow() < *expiry);
 }
 
 std::optional<QJsonObject> TokenRefreshService::tokenPayload(const QString& token) {
@@ -180,11 +206,10 @@ QCoro::Task<bool> TokenRefreshService::refreshAccessToken() {
     const QString refreshToken = m_store.read(SessionKeys::refreshToken).value_or(QString());
     if (refreshToken.isEmpty())
         co_return false;
+    const std::optional<QDateTime> expiryBefore = effectiveAccessExpiry();
     const bool ok = co_await sharedRefresh(refreshToken);
-    if (ok && self) {
-        scheduleNextRefresh();
-        reconnectLiveConnections();
-    }
+    if (ok && self)
+        afterSuccessfulRefresh(expiryBefore);
     co_return ok;
 }
 
@@ -203,13 +228,29 @@ QCoro::Task<> TokenRefreshService::ensureFreshAccessToken() {
         co_return;
     const auto token = m_store.read(SessionKeys::authToken);
     const auto expiry = effectiveAccessExpiry();
-    if (!accessTokenMissingOrInvalid(token) && expiry && now() < expiry->addSecs(-kRefreshLead.count()))
-        co_return;
-    const bool ok = co_await sharedRefresh(refreshToken);
-    if (ok && self) {
-        scheduleNextRefresh();
-        reconnectLiveConnections();
+    if (!accessTokenMissingOrInvalid(token) && expiry) {
+        const QDateTime serverTime = serverNow();
+        if (serverTime < expiry->addSecs(-kRefreshLead.count()))
+            co_return;
+        // Due but still valid, and just refreshed: the server hands out tokens that are due at
+        // once. Requests go on with it rather than refreshing on every call.
+        if (serverTime < *expiry && refreshedWithinMinInterval())
+            co_return;
     }
+    const bool ok = co_await sharedRefresh(refreshToken);
+    if (ok && self)
+        afterSuccessfulRefresh(expiry);
+}
+
+void TokenRefreshService::afterSuccessfulRefresh(std::optional<QDateTime> expiryBefore) {
+    const std::optional<QDateTime> expiryAfter = effectiveAccessExpiry();
+    if (expiryBefore && (!expiryAfter || !(*expiryBefore < *expiryAfter)))
+        logRefreshWarning(QStringLiteral("Token refresh gave no later expiry; the next one waits at least ") +
+                   QString::number(kMinRefreshInterval.count()) + QStringLiteral(" s."));
+    // The interval floor of scheduleNextRefresh keeps a token that is no later, or already due,
+    // from being refreshed again at once.
+    scheduleNextRefresh();
+    reconnectLiveConnections();
 }
 
 void TokenRefreshService::scheduleNextRefresh() {
@@ -221,8 +262,11 @@ void TokenRefreshService::scheduleNextRefresh() {
     const auto expiry = effectiveAccessExpiry();
     if (!expiry)
         return;
+    // Due on the server's clock; never sooner than the interval after the last refresh.
     const QDateTime due = expiry->addSecs(-kRefreshLead.count());
-    const qint64 left = now().msecsTo(due);
+    qint64 left = serverNow().msecsTo(due);
+    if (m_lastRefreshAt)
+        left = std::max(left, now().msecsTo(m_lastRefreshAt->addSecs(kMinRefreshInterval.count())));
     if (left <= 0) {
         [](QPointer<TokenRefreshService> self) -> QCoro::Task<> {
             if (!self)
@@ -233,7 +277,7 @@ void TokenRefreshService::scheduleNextRefresh() {
         }(this);
         return;
     }
-    m_scheduledDue = due;
+    m_scheduledDue = now().addMSecs(left);
     // A QTimer counts at most about 24 days; a later refresh is rescheduled when that fires.
     m_timer.start(int(std::min<qint64>(left, std::numeric_limits<int>::max())));
 }
@@ -254,6 +298,7 @@ QCoro::Task<bool> TokenRefreshService::sharedRefresh(QString refreshToken) {
     if (!self)
         co_return false;
     m_inFlight = false;
+    m_lastRefreshAt = now();
     Q_EMIT refreshFinished(ok);
     co_return ok;
 }
@@ -305,6 +350,9 @@ QCoro::Task<bool> TokenRefreshService::sendRefresh(QString refreshToken) {
     if (!body.isObject())
         co_return false;
     const QJsonObject reply = body.toObject();
+    // The reply's own time is the server's clock at this moment; it is used when the tokens
+    // of this reply are stored.
+    m_replyServerTime = parseHttpDate(outcome.response.headers.value(QStringLiteral("date")).value_or(QString()));
 
     if (isTrueFlag(reply.value(QStringLiteral("success")))) {
         QString error;
@@ -330,13 +378,13 @@ QCoro::Task<bool> TokenRefreshService::sendRefresh(QString refreshToken) {
 
 QCoro::Task<bool> TokenRefreshService::storePartialPayload(QJsonObject reply) {
     const QJsonValue data = reply.value(QStringLiteral("data"));
-    if (!data.isObject()) {
-        logRefreshWarning(QStringLiteral("Token refresh failed: missing data object"));
-        co_return false;
-    }
-    AuthTokenValues values = readPartialPayload(data.toObject());
+    AuthTokenValues values;
+    if (data.isObject())
+        values = readPartialPayload(data.toObject());
     if (values.accessToken.isEmpty()) {
-        logRefreshWarning(QStringLiteral("Token refresh failed: missing access_token"));
+        m_replyServerTime.reset(); // nothing is stored with it
+        logRefreshWarning(data.isObject() ? QStringLiteral("Token refresh failed: missing access_token")
+                                   : QStringLiteral("Token refresh failed: missing data object"));
         co_return false;
     }
     co_await persistAuthTokens(std::move(values));
@@ -362,7 +410,16 @@ QCoro::Task<> TokenRefreshService::persistAuthTokens(AuthTokenValues values) {
         out.insert(SessionKeys::roleName, values.role);
         out.insert(SessionKeys::userRole, values.role);
     }
+    // The server's clock: the reply's Date when it had one, else the "iat" of a token that is
+    // new (a token handed out again was issued earlier and says nothing of the present).
+    const std::optional<QDateTime> replyTime = std::exchange(m_replyServerTime, std::nullopt);
+    const bool newToken = m_store.read(SessionKeys::authToken) != std::optional<QString>(values.accessToken);
+    if (replyTime)
+        learnServerTime(*replyTime);
     if (const auto claims = tokenPayload(values.accessToken)) {
+        const QJsonValue issuedAt = claims->value(QStringLiteral("iat"));
+        if (!replyTime && newToken && issuedAt.isDouble())
+            learnServerTime(QDateTime::fromSecsSinceEpoch(std::llround(issuedAt.toDouble()), Qt::UTC));
         if (const QString sub = claimText(*claims, QStringLiteral("sub")); !sub.isEmpty())
             out.insert(SessionKeys::userId, sub);
         if (const QString profile = claimText(*claims, QStringLiteral("profile_id")); !profile.isEmpty())

@@ -54,11 +54,18 @@ struct AuthTokenValues {
 //
 // The refresh request goes over its own client, not through the request layer, and carries no
 // Authorization header, so that a refused refresh never triggers another refresh.
+//
+// Expiries are the server's times, so they are compared with the server's clock: the offset of
+// the server's clock from this machine's is learnt from the refresh reply's Date header, or
+// from the "iat" claim of each new token stored (a sign-in reply's included). A machine whose clock runs
+// ahead of the server's would otherwise find every new token already due. However the clocks
+// or the server's tokens look, no refresh is scheduled sooner than 30 s after the last one.
 class TokenRefreshService : public QObject {
     Q_OBJECT
 public:
     using Clock = std::function<QDateTime()>;
     static constexpr std::chrono::seconds kRefreshLead{120};
+    static constexpr std::chrono::seconds kMinRefreshInterval{30};
 
     TokenRefreshService(NetworkConfig config, const Api& api, SessionValueStore& store, AuthHandler& authHandler,
                         LiveConnectionsReconnector* reconnector, bool isChartWindowEngine, Clock clock = {},
@@ -84,8 +91,14 @@ public:
     // A stored date-time text (no zone: local time) in UTC, or none.
     static std::optional<QDateTime> parseDateTime(const QString& text);
 
-    // When the scheduled refresh is due, while one is scheduled.
+    // When the scheduled refresh is due on this machine's clock, while one is scheduled.
     std::optional<QDateTime> scheduledRefreshDue() const { return m_scheduledDue; }
+    // The present moment on the server's clock (this machine's clock until an offset is known).
+    QDateTime serverNow() const;
+    // Server minus local clock, in milliseconds, once a token or reply has told it.
+    std::optional<qint64> serverClockOffsetMs() const { return m_serverOffsetMs; }
+    // An HTTP date ("Tue, 15 Dec 2026 10:04:54 GMT") in UTC, or none.
+    static std::optional<QDateTime> parseHttpDate(const QString& text);
     bool refreshInFlight() const { return m_inFlight; }
 
 Q_SIGNALS:
@@ -98,6 +111,9 @@ private:
     QCoro::Task<bool> sendRefresh(QString refreshToken);
     QCoro::Task<bool> storePartialPayload(QJsonObject reply);
     void reconnectLiveConnections();
+    void afterSuccessfulRefresh(std::optional<QDateTime> expiryBefore);
+    void learnServerTime(const QDateTime& serverTime);
+    bool refreshedWithinMinInterval() const;
     QDateTime now() const;
 
     QNetworkAccessManager m_network;
@@ -110,6 +126,9 @@ private:
     Clock m_clock;
     QTimer m_timer;
     std::optional<QDateTime> m_scheduledDue;
+    std::optional<qint64> m_serverOffsetMs;
+    std::optional<QDateTime> m_replyServerTime; // the Date of the refresh reply being stored
+    std::optional<QDateTime> m_lastRefreshAt; // this machine's clock
     bool m_inFlight = false;
 };
 

@@ -66,6 +66,23 @@ TEST_F(ApiTypeTest, TimedOutGetLogsItsOutcomeAndAReplayCommand) {
     EXPECT_FALSE(curl.endsWith(u'\\'));
 }
 
+TEST_F(ApiTypeTest, TheReplayOfARequestWithoutAnswerCarriesTheHeadersAsSentWithoutTheToken) {
+    signIn();
+    config.transferTimeout = std::chrono::milliseconds(200);
+    build();
+    controls().stall("POST", "/api/v1/t/stall");
+    LogCapture log(QStringLiteral("API.curl"));
+    runTask(api().postApi(url("/api/v1/t/stall"), QJsonValue(QJsonObject{{"side", "buy"}}),
+                          ApiHeaders{{QStringLiteral("X-Device-Id"), QStringLiteral("dev-7")}}));
+    ASSERT_EQ(log.lines().size(), 1);
+    const QString curl = log.lines()[0];
+    for (const char* line : {"  --header 'deviceType: windows' \\", "  --header 'Accept: application/json' \\",
+                             "  --header 'X-Device-Id: dev-7' \\", "  --data-raw '{\"side\":\"buy\"}'"})
+        EXPECT_TRUE(curl.contains(QString::fromUtf8(line))) << line << "\n" << curl.toStdString();
+    EXPECT_FALSE(curl.contains(QStringLiteral("sandbox-token-admin")));
+    EXPECT_FALSE(curl.contains(QStringLiteral("Authorization"), Qt::CaseInsensitive));
+}
+
 TEST_F(ApiTypeTest, AnswersAreDecodedAsTheirBodiesSay) {
     controls().answer("GET", "/api/v1/t/html", 404, TestBody::html);
     controls().answer("GET", "/api/v1/t/list", 200, TestBody::json, " [] ");
@@ -223,6 +240,28 @@ TEST_F(ApiTypeTest, ByteDownloadsKeepTheBytesAndRefreshOn401) {
         api().getBytesApi(QStringLiteral("http://127.0.0.1:%1/x").arg(sandbox::TestControls::closedPort())));
     EXPECT_EQ(refused->statusCode, 0);
     EXPECT_TRUE(refused->bytes.isEmpty());
+}
+
+TEST_F(ApiTypeTest, AnUnclassifiedClientErrorIsStatusZeroForADownloadAnd500Otherwise) {
+    // A scheme the client has no handler for: an error of the client that names no transport cause.
+    const QString unknownScheme = QStringLiteral("brakenvale-unknown://host/x");
+    const auto download = runTask(api().getBytesApi(unknownScheme));
+    EXPECT_EQ(download->statusCode, 0);
+    EXPECT_TRUE(download->bytes.isEmpty());
+    const auto text = runTask(api().getApi(unknownScheme));
+    EXPECT_EQ(text->statusCode, 500);
+}
+
+TEST_F(ApiTypeTest, TheSecondClientFollowsTheEnvironmentChosenAfterTheLayerWasBuilt) {
+    const QString unreachable = QStringLiteral("http://127.0.0.1:%1").arg(sandbox::TestControls::closedPort());
+    environment.setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=%1\nUAT_URL=%2").arg(unreachable, baseUrl().toString())));
+    build(); // the engine's layer exists before anyone has chosen an environment
+    environment.setCurrent(ApiEnvironment::uat); // chosen at sign-in
+    EXPECT_EQ(layer().apiClient().baseUrl(), baseUrl().toString());
+    const auto response = runTask(layer().apiClient().get(QStringLiteral("/api/v1/health")));
+    EXPECT_EQ(response->statusCode, 200);
+    environment.setCurrent(ApiEnvironment::prod);
+    EXPECT_EQ(layer().apiClient().baseUrl(), unreachable);
 }
 
 TEST_F(ApiTypeTest, AChartWindowEngineReturnsA401AsItIs) {

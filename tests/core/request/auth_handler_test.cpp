@@ -1,6 +1,10 @@
 #include "tests/core/request/request_test_support.h"
 
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace brakenvale::test {
 namespace {
@@ -64,6 +68,41 @@ TEST_F(AuthHandlerTest, ALocalEndClearsTheSessionAndReturnsToSignIn) {
     EXPECT_EQ(handover.cachesCleared, 1);
     EXPECT_EQ(handover.navigatedToSignIn, 1);
     EXPECT_FALSE(handler.sessionEndRunning());
+}
+
+TEST_F(AuthHandlerTest, APageWithoutPermissionMovesToTheMarketWatchAfterTheNextFrame) {
+    struct Case {
+        const char* name;
+        bool signedInWithUser;
+        bool sessionEnding;
+        bool pageClosedFirst;
+        bool moved;
+    };
+    for (const Case c : {Case{"signed in", true, false, false, true}, Case{"no signed-in user", false, false, false, false},
+                         Case{"session ending", true, true, false, false},
+                         Case{"page closed first", true, false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        handover.movedToMarketWatch.clear();
+        handover.signedInWithUser = c.signedInWithUser;
+        if (c.sessionEnding)
+            handler.beginSessionEnd();
+        auto page = std::make_unique<QObject>();
+        QObject* pageAddress = page.get();
+        handler.scheduleMarketWatchIfLoggedInWithoutPermission(page.get());
+        EXPECT_TRUE(handover.movedToMarketWatch.isEmpty()); // not before the next frame
+        if (c.pageClosedFirst)
+            page.reset();
+        // A frame queued after the redirect's: once it has run, so has the redirect.
+        bool laterFrame = false;
+        QTimer::singleShot(0, [&laterFrame] { laterFrame = true; });
+        ASSERT_TRUE(waitUntil([&] { return laterFrame; }));
+        EXPECT_EQ(!handover.movedToMarketWatch.isEmpty(), c.moved);
+        if (c.moved) {
+            ASSERT_EQ(handover.movedToMarketWatch.size(), 1);
+            EXPECT_EQ(handover.movedToMarketWatch.first(), pageAddress);
+        }
+        handler.finishSessionEnd();
+    }
 }
 
 TEST(AuthHandlerChartTest, AChartWindowNeverEndsTheMainSession) {

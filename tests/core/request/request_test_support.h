@@ -48,6 +48,11 @@ struct RecordingHandover : SessionEndHandover {
         co_return;
     }
     void navigateToSignIn() override { ++navigatedToSignIn; }
+
+    bool signedInWithUser = false;
+    QList<QObject*> movedToMarketWatch;
+    bool sessionHolderHasSignedInUser() override { return signedInWithUser; }
+    void replacePageRouteWithMarketWatch(QObject* page) override { movedToMarketWatch.append(page); }
 };
 
 struct RecordingReconnector : LiveConnectionsReconnector {

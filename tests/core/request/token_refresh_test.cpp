@@ -1,5 +1,7 @@
 #include "tests/core/request/request_test_support.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace brakenvale::test {
@@ -95,6 +97,78 @@ TEST_F(TokenRefreshTest, ARefusedRefreshOrAnExpiredRefreshTokenEndsTheSession) {
     EXPECT_FALSE(sessionFlagIsTrue(store.read(SessionKeys::isLoggedIn)));
     EXPECT_EQ(controls().refreshRequestCount(), 1);
     EXPECT_EQ(handover.cachesCleared, 2);
+}
+
+// A token as the server issues it: "iat" and "exp" on the server's clock.
+QString serverToken(const QDateTime& issuedAt, int lifetimeSecs) {
+    return makeJwt(QJsonObject{{"iat", double(issuedAt.toSecsSinceEpoch())},
+                               {"exp", double(issuedAt.addSecs(lifetimeSecs).toSecsSinceEpoch())}});
+}
+
+sandbox::SandboxReply refreshReplyWith(const QString& accessToken, const QDateTime& expiresAt) {
+    return sandbox::SandboxReply::json(QJsonObject{
+        {"success", true},
+        {"data", QJsonObject{{"access_token", accessToken},
+                             {"refresh_token", sandbox::sandboxRefreshTokenFor("admin")},
+                             {"expires_at", expiresAt.toString(Qt::ISODate)}}}});
+}
+
+TEST_F(TokenRefreshTest, AMachineClockAheadOfTheServersSchedulesOnTheServersClock) {
+    for (const int aheadSecs : {0, 20 * 60, 3 * 3600}) {
+        SCOPED_TRACE(aheadSecs);
+        server().clearCaptured();
+        const QDateTime serverTime = now.addSecs(-aheadSecs);
+        signIn();
+        AuthTokenValues values;
+        values.accessToken = serverToken(serverTime, 15 * 60);
+        values.refreshToken = sandbox::sandboxRefreshTokenFor("admin");
+        values.accessExpiresAt = serverTime.addSecs(15 * 60).toString(Qt::ISODate);
+        runTask(refresh().persistAuthTokens(values));
+        EXPECT_EQ(refresh().serverNow(), serverTime);
+        store.set(SessionKeys::refreshTokenExpiresAt, serverTime.addSecs(3600).toString(Qt::ISODate));
+
+        refresh().scheduleNextRefresh();
+        const auto due = refresh().scheduledRefreshDue();
+        ASSERT_TRUE(due.has_value());
+        EXPECT_EQ(now.secsTo(*due), 13 * 60); // 120 s before the expiry, on the server's clock
+        // Requests find the token fresh too.
+        runTask(api().getApi(url("/api/v1/health")));
+        EXPECT_EQ(controls().refreshRequestCount(), 0);
+        EXPECT_FALSE(refresh().isStoredRefreshTokenExpired());
+    }
+}
+
+TEST_F(TokenRefreshTest, ARefreshThatBringsNoLaterTokenWaitsAtLeastThirtySeconds) {
+    // The server keeps answering with a token that is already due: expiring 60 s after issue.
+    const QString dueToken = serverToken(now, 60);
+    server().script("POST", sandbox::TestControls::kRefreshPath, refreshReplyWith(dueToken, now.addSecs(60)));
+    signIn(dueToken);
+    store.set(SessionKeys::tokenExpiresAt, now.addSecs(60).toString(Qt::ISODate));
+    refresh().scheduleNextRefresh(); // due already: refreshes at once
+    ASSERT_TRUE(waitUntil([&] { return controls().refreshRequestCount() == 1 && !refresh().refreshInFlight(); }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(controls().refreshRequestCount(), 1);
+    const auto due = refresh().scheduledRefreshDue();
+    ASSERT_TRUE(due.has_value());
+    EXPECT_EQ(now.secsTo(*due), 30);
+    // A request in that interval goes out with the token held (it is still valid).
+    runTask(api().getApi(url("/api/v1/health")));
+    EXPECT_EQ(controls().refreshRequestCount(), 1);
+    EXPECT_EQ(controls().captured("/api/v1/health").last().header("authorization"), "Bearer " + dueToken);
+
+    // Once the interval has passed, the next refresh is due at once again.
+    now = now.addSecs(31);
+    refresh().scheduleNextRefresh();
+    ASSERT_TRUE(waitUntil([&] { return controls().refreshRequestCount() == 2 && !refresh().refreshInFlight(); }));
+    EXPECT_EQ(now.secsTo(*refresh().scheduledRefreshDue()), 30);
+}
+
+TEST_F(TokenRefreshTest, TheServersTimeIsReadFromAnHttpDate) {
+    EXPECT_EQ(TokenRefreshService::parseHttpDate(QStringLiteral("Tue, 15 Dec 2026 10:04:54 GMT")),
+              QDateTime(QDate(2026, 12, 15), QTime(10, 4, 54), Qt::UTC));
+    EXPECT_FALSE(TokenRefreshService::parseHttpDate(QStringLiteral("yesterday")));
+    EXPECT_FALSE(TokenRefreshService::parseHttpDate(QString()));
 }
 
 TEST_F(TokenRefreshTest, NothingRefreshesInAChartEngineOrWhileASessionEndRuns) {

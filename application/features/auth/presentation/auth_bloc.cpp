@@ -1,6 +1,7 @@
 #include "features/auth/presentation/auth_bloc.h"
 
 #include "core/constants/user_roles.h"
+#include "core/network/api_environment_state.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/login_session_setup_failure_message.h"
 #include "core/network/auth_handler.h"
@@ -16,6 +17,7 @@
 #include "features/auth/domain/auth_service.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -238,12 +240,43 @@ AuthBloc::AuthBloc(AuthBlocDependencies dependencies, QObject* parent)
     });
     on<AuthDemoLogin>([this](AuthDemoLogin, Emit emit) { return demoLogin(std::move(emit)); });
     on<AuthLogout>([this](AuthLogout, Emit emit) { return logout(std::move(emit)); });
-    on<SearchServer>([this](SearchServer e, Emit emit) { return searchServer(std::move(e), std::move(emit)); });
+    on<SearchServer>([this](SearchServer e, Emit emit) { return searchServer(std::move(e), std::move(emit)); },
+                     EventRule::restartable);
     on<FetchManageAccount>([this](FetchManageAccount, Emit emit) { return fetchManageAccount(std::move(emit)); });
     on<LogoutManageAccount>(
         [this](LogoutManageAccount e, Emit emit) { return logoutManageAccount(std::move(e), std::move(emit)); });
     on<AddManageAccount>([this](AddManageAccount, Emit emit) { return addManageAccount(std::move(emit)); });
     on<DeleteManageAccount>([this](DeleteManageAccount, Emit emit) { return deleteManageAccount(std::move(emit)); });
+    if (m_deps.environment)
+        QObject::connect(m_deps.environment, &ApiEnvironmentState::currentChanged, this,
+                         [this] { onEnvironmentChanged(); });
+}
+
+void AuthBloc::onEnvironmentChanged() {
+    // The servers found belong to the previous environment: none of them may be chosen, and a
+    // search still under way is void.
+    ++m_searchGeneration;
+    if (isClosed())
+        return;
+    updateState([](const AuthState& state) {
+        AuthStateChange change;
+        change.clearServerData = true;
+        change.serverSearchFailed = false;
+        return state.copyWith(change);
+    });
+}
+
+bool AuthBloc::deferWhileSigningOut(DeferredSignIn event, const Emit& emit) {
+    if (!m_logoutRunning)
+        return false;
+    // The sign-out's last step clears the local session; a session opened before it would lose
+    // its tokens. The latest sign-in sent meanwhile starts once the sign-out has ended.
+    m_deferredSignIn = std::move(event);
+    authLog(QStringLiteral("Sign-in waits for the sign-out to end"));
+    AuthStateChange waiting = statusChange(AuthStatus::loading);
+    waiting.clearErrorMessage = true;
+    apply(emit, waiting);
+    return true;
 }
 
 QMetaObject::Connection AuthBloc::onTransition(QObject* context, Transition listener) {
@@ -432,6 +465,9 @@ QCoro::Task<> AuthBloc::clearLocalAuthSession() {
 // ---- sign-in --------------------------------------------------------------------------------
 
 QCoro::Task<> AuthBloc::login(AuthLogin event, Emit emit) {
+    if (deferWhileSigningOut(event, emit))
+        co_return;
+    const quint64 generation = m_sessionGeneration;
     clearPending();
     AuthStateChange start = statusChange(AuthStatus::loading);
     start.clearErrorMessage = true;
@@ -447,7 +483,7 @@ QCoro::Task<> AuthBloc::login(AuthLogin event, Emit emit) {
     }
 
     ApiParser<QJsonValue> result = co_await m_deps.service.login(event.password, serverId, userName);
-    if (!emit.isActive())
+    if (!attemptCurrent(generation, emit))
         co_return;
     if (result.statusType != ApiResponseType::success || !result.data) {
         const QString shown = messageToShow(result).value_or(kSomethingWentWrong);
@@ -489,14 +525,15 @@ QCoro::Task<> AuthBloc::login(AuthLogin event, Emit emit) {
     completion.password = event.password;
     completion.serverId = serverId;
     completion.userName = userName;
-    const std::optional<QString> error = co_await completeLoginSession(completion, emit);
-    if (!emit.isActive())
+    const std::optional<QString> error = co_await completeLoginSession(completion, generation, emit);
+    if (!attemptCurrent(generation, emit))
         co_return;
     if (error)
         apply(emit, failureChange(*error));
 }
 
 QCoro::Task<> AuthBloc::loginMfa(AuthLoginMfa event, Emit emit) {
+    const quint64 generation = m_sessionGeneration;
     const AuthState current = state();
     const QString code = event.code.trimmed();
     const QString userName = current.pendingLoginUserName.value_or(QString()).trimmed();
@@ -517,7 +554,7 @@ QCoro::Task<> AuthBloc::loginMfa(AuthLoginMfa event, Emit emit) {
     apply(emit, submitting);
 
     ApiParser<QJsonValue> result = co_await m_deps.service.loginMfa(code, pending.mfaToken);
-    if (!emit.isActive())
+    if (!attemptCurrent(generation, emit))
         co_return;
     if (result.statusType != ApiResponseType::success || !result.data) {
         apply(emit, mfaErrorChange(messageToShow(result).value_or(kSomethingWentWrong)));
@@ -547,8 +584,8 @@ QCoro::Task<> AuthBloc::loginMfa(AuthLoginMfa event, Emit emit) {
     completion.password = pending.password;
     completion.serverId = serverId;
     completion.userName = userName;
-    const std::optional<QString> error = co_await completeLoginSession(completion, emit);
-    if (!emit.isActive())
+    const std::optional<QString> error = co_await completeLoginSession(completion, generation, emit);
+    if (!attemptCurrent(generation, emit))
         co_return;
     if (error) {
         AuthStateChange change = failureChange(*error);
@@ -558,13 +595,16 @@ QCoro::Task<> AuthBloc::loginMfa(AuthLoginMfa event, Emit emit) {
 }
 
 QCoro::Task<> AuthBloc::demoLogin(Emit emit) {
+    if (deferWhileSigningOut(AuthDemoLogin{}, emit))
+        co_return;
+    const quint64 generation = m_sessionGeneration;
     clearPending();
     AuthStateChange start = statusChange(AuthStatus::loading);
     start.clearErrorMessage = true;
     start.clearMfaPending = true;
     apply(emit, start);
     ApiParser<QJsonValue> result = co_await m_deps.service.demoLogin();
-    if (!emit.isActive())
+    if (!attemptCurrent(generation, emit))
         co_return;
     if (result.statusType != ApiResponseType::success || !result.data) {
         apply(emit, failureChange(messageToShow(result).value_or(kSomethingWentWrong)));
@@ -589,8 +629,8 @@ QCoro::Task<> AuthBloc::demoLogin(Emit emit) {
     completion.serverId = 0;
     completion.userName = nonBlank(parsed->data.username).value_or(QStringLiteral("demo"));
     completion.isDemoSession = true;
-    const std::optional<QString> error = co_await completeLoginSession(completion, emit);
-    if (!emit.isActive())
+    const std::optional<QString> error = co_await completeLoginSession(completion, generation, emit);
+    if (!attemptCurrent(generation, emit))
         co_return;
     if (error)
         apply(emit, failureChange(*error));
@@ -598,7 +638,8 @@ QCoro::Task<> AuthBloc::demoLogin(Emit emit) {
 
 // ---- completing a session -------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> AuthBloc::completeLoginSession(Completion completion, Emit emit) {
+QCoro::Task<std::optional<QString>> AuthBloc::completeLoginSession(Completion completion, quint64 generation,
+                                                                  Emit emit) {
     bool stored = false;
     std::exception_ptr failed;
     std::optional<QString> logoFound;
@@ -606,17 +647,17 @@ QCoro::Task<std::optional<QString>> AuthBloc::completeLoginSession(Completion co
         const LoginData& data = completion.data;
         stored = true;
         co_await m_deps.tokenRefresh.persistAuthTokens(tokenValues(data));
-        if (!emit.isActive())
+        if (!attemptCurrent(generation, emit))
             co_return std::nullopt;
         co_await m_deps.cacheCleaner.clearAll(SessionCacheCleaner::authenticationKeys());
-        if (!emit.isActive())
+        if (!attemptCurrent(generation, emit))
             co_return std::nullopt;
         if (!m_deps.isChartWindowEngine)
             call(m_deps.hooks.closeChartWindows);
         const QString version = HeaderType::selector(HeaderMiscTypes::versionNo);
         const std::shared_ptr<const UserData> user = sessionUser(data, completion.userName, version);
         co_await m_deps.tokenRefresh.persistAuthTokens(tokenValues(data));
-        if (!emit.isActive())
+        if (!attemptCurrent(generation, emit))
             co_return std::nullopt;
 
         // Branding of the chosen server, from the last server search.
@@ -643,7 +684,7 @@ QCoro::Task<std::optional<QString>> AuthBloc::completeLoginSession(Completion co
             co_await m_deps.storage->saveAll(sessionBatch(data, completion.userName, completion.serverId,
                                                           completion.isDemoSession, stamp, *user, serverNameFound,
                                                           logoFound));
-            if (!emit.isActive())
+            if (!attemptCurrent(generation, emit))
                 co_return std::nullopt;
         }
         if (m_deps.hooks.bindChartSessionStamp)
@@ -682,14 +723,15 @@ QCoro::Task<std::optional<QString>> AuthBloc::completeLoginSession(Completion co
         }
         const QString displayName = nonBlank(data.username).value_or(completion.userName);
         co_await hydrateSessionAfterLogin(data.accessToken, displayName, logoFound.value_or(QString()),
-                                          completion.password, data.role, serverText, completion.userName, emit);
+                                          completion.password, data.role, serverText, completion.userName, generation,
+                                          emit);
     } catch (...) {
         failed = std::current_exception();
     }
-    if (!failed)
-        co_return std::nullopt;
+    if (!failed || !attemptCurrent(generation, emit))
+        co_return std::nullopt; // done, or ended by a sign-out, which clears what was stored
     authWarn(QStringLiteral("Complete login session error: ") + errorTextOf(failed));
-    if (stored && emit.isActive())
+    if (stored)
         co_await rollBackSession();
     std::optional<QString> message = loginSessionSetupFailureMessage(failed);
     co_return message;
@@ -702,19 +744,19 @@ QCoro::Task<> AuthBloc::rollBackSession() {
 
 QCoro::Task<> AuthBloc::hydrateSessionAfterLogin(QString accessToken, QString displayName, QString logo,
                                                  QString password, QString role, QString serverId, QString userName,
-                                                 Emit emit) {
+                                                 quint64 generation, Emit emit) {
     if (m_deps.triggerSettings && UserRoles::isAdminOrSuperAdminSessionRole(role)) {
         co_await m_deps.triggerSettings->loadForSessionRole(role);
-        if (!emit.isActive())
+        if (!attemptCurrent(generation, emit))
             co_return;
     }
     QList<ManagedAccount> accounts =
         co_await persistManagedAccount(accessToken, displayName, password, role, serverId, logo, userName);
-    if (!emit.isActive())
+    if (!attemptCurrent(generation, emit))
         co_return;
     if (!logo.isEmpty()) {
         co_await updateManagedAccountsLogo(logo, serverId);
-        if (!emit.isActive())
+        if (!attemptCurrent(generation, emit))
             co_return;
     }
     AuthStateChange change;
@@ -989,9 +1031,10 @@ QCoro::Task<std::optional<QString>> AuthBloc::signOutOtherAccount(ManagedAccount
 }
 
 QCoro::Task<std::optional<QString>> AuthBloc::establishLoggedInSession(QString password, qint64 serverId,
-                                                                      QString userName, Emit emit) {
+                                                                      QString userName, quint64 generation,
+                                                                      Emit emit) {
     ApiParser<QJsonValue> result = co_await m_deps.service.login(password, serverId, userName);
-    if (!emit.isActive())
+    if (!attemptCurrent(generation, emit))
         co_return std::nullopt;
     if (result.statusType != ApiResponseType::success || !result.data) {
         std::optional<QString> message = messageToShow(result).value_or(kSomethingWentWrong);
@@ -1020,11 +1063,12 @@ QCoro::Task<std::optional<QString>> AuthBloc::establishLoggedInSession(QString p
     completion.password = password;
     completion.serverId = serverId;
     completion.userName = userName;
-    std::optional<QString> error = co_await completeLoginSession(completion, emit);
+    std::optional<QString> error = co_await completeLoginSession(completion, generation, emit);
     co_return error;
 }
 
 QCoro::Task<> AuthBloc::logoutManageAccount(LogoutManageAccount event, Emit emit) {
+    const quint64 generation = m_sessionGeneration;
     AuthStateChange start = statusChange(AuthStatus::loading);
     start.clearErrorMessage = true;
     apply(emit, start);
@@ -1033,7 +1077,7 @@ QCoro::Task<> AuthBloc::logoutManageAccount(LogoutManageAccount event, Emit emit
         if (!m_deps.database)
             throw AppException(QStringLiteral("Account not found."));
         const Result<QList<QVariantMap>> rowsRead = co_await m_deps.database->getAllUsers();
-        if (!emit.isActive())
+        if (!attemptCurrent(generation, emit))
             co_return;
         if (rowsRead.isFailure())
             throw AppException(rowsRead.failure().message());
@@ -1066,13 +1110,13 @@ QCoro::Task<> AuthBloc::logoutManageAccount(LogoutManageAccount event, Emit emit
 
         if (isCurrent) {
             const Result<Unit> done = co_await m_deps.service.logout();
-            if (!emit.isActive())
+            if (!attemptCurrent(generation, emit))
                 co_return;
             if (done.isFailure())
                 authWarn(QStringLiteral("Logout API error (continuing local clear): ") + done.failure().message());
         } else {
             const std::optional<QString> failed = co_await signOutOtherAccount(*target);
-            if (!emit.isActive())
+            if (!attemptCurrent(generation, emit))
                 co_return;
             if (failed)
                 throw AppException(*failed);
@@ -1081,7 +1125,7 @@ QCoro::Task<> AuthBloc::logoutManageAccount(LogoutManageAccount event, Emit emit
         const qint64 rowId = event.accountId.toLongLong(&idOk);
         if (idOk) {
             const Result<Unit> deleted = co_await m_deps.database->deleteUser(rowId);
-            if (!emit.isActive())
+            if (!attemptCurrent(generation, emit))
                 co_return;
             if (deleted.isFailure())
                 throw AppException(deleted.failure().message());
@@ -1090,10 +1134,10 @@ QCoro::Task<> AuthBloc::logoutManageAccount(LogoutManageAccount event, Emit emit
         if (isCurrent) {
             m_deps.tokenRefresh.cancelScheduledRefresh();
             co_await clearLocalAuthSession();
-            if (!emit.isActive())
+            if (!attemptCurrent(generation, emit))
                 co_return;
             QList<ManagedAccount> left = co_await loadManagedAccounts();
-            if (!emit.isActive())
+            if (!attemptCurrent(generation, emit))
                 co_return;
             if (left.isEmpty()) {
                 AuthStateChange change = signedOutChange();
@@ -1113,13 +1157,14 @@ QCoro::Task<> AuthBloc::logoutManageAccount(LogoutManageAccount event, Emit emit
             // The password is read again with its row: the state holds none.
             QString nextPassword;
             const Result<QList<QVariantMap>> again = co_await m_deps.database->getAllUsers();
-            if (!emit.isActive())
+            if (!attemptCurrent(generation, emit))
                 co_return;
             if (again.isOk() && !again.value().isEmpty())
                 nextPassword = again.value().first().value(QStringLiteral("userPass")).toString();
             const std::optional<QString> switchError =
-                co_await establishLoggedInSession(nextPassword, nextServer, left.first().userName.trimmed(), emit);
-            if (!emit.isActive())
+                co_await establishLoggedInSession(nextPassword, nextServer, left.first().userName.trimmed(),
+                                                 generation, emit);
+            if (!attemptCurrent(generation, emit))
                 co_return;
             if (switchError) {
                 AuthStateChange change = signedOutChange();
@@ -1133,7 +1178,7 @@ QCoro::Task<> AuthBloc::logoutManageAccount(LogoutManageAccount event, Emit emit
             // The live connections carry the token they were opened with: reopen them.
             if (m_deps.sockets) {
                 co_await m_deps.sockets->onLogout();
-                if (!emit.isActive())
+                if (!attemptCurrent(generation, emit))
                     co_return;
                 co_await m_deps.sockets->onLogin();
             }
@@ -1141,7 +1186,7 @@ QCoro::Task<> AuthBloc::logoutManageAccount(LogoutManageAccount event, Emit emit
         }
 
         QList<ManagedAccount> left = co_await loadManagedAccounts();
-        if (!emit.isActive())
+        if (!attemptCurrent(generation, emit))
             co_return;
         AuthStateChange change = statusChange(AuthStatus::loggedIn);
         change.managedAccounts = left;
@@ -1155,6 +1200,8 @@ QCoro::Task<> AuthBloc::logoutManageAccount(LogoutManageAccount event, Emit emit
     } catch (...) {
         error = QStringLiteral("Failed to log out account.");
     }
+    if (!attemptCurrent(generation, emit))
+        co_return;
     authWarn(QStringLiteral("Logout managed account error: ") + *error);
     QString shown = *error;
     if (shown.startsWith(QLatin1String("Exception: ")))
@@ -1173,12 +1220,18 @@ QCoro::Task<> AuthBloc::teardownAuthenticatedStreams() {
 }
 
 QCoro::Task<> AuthBloc::logout(Emit emit) {
+    // A sign-out ends every attempt in flight, a sign-in waiting for an earlier sign-out too.
+    const bool droppedSignIn = m_deferredSignIn.has_value();
+    m_deferredSignIn.reset();
     if (m_logoutRunning || (state().status == AuthStatus::unauthenticated && !storedFlag(Keys::isLoggedIn))) {
+        if (droppedSignIn)
+            apply(emit, statusChange(AuthStatus::unauthenticated)); // no longer busy
         navigateToLogin();
         co_return;
     }
     QPointer<AuthBloc> self(this);
     m_logoutRunning = true;
+    const quint64 generation = ++m_sessionGeneration;
     clearPending();
     m_deps.authHandler.beginSessionEnd();
     call(m_deps.hooks.forgetChartSessionStamp);
@@ -1197,6 +1250,7 @@ QCoro::Task<> AuthBloc::logout(Emit emit) {
         call(m_deps.hooks.forgetPasswordChangeMarker);
         AuthStateChange out = signedOutChange();
         out.clearMfaPending = true;
+        out.signOutInProgress = true;
         apply(emit, out);
         call(m_deps.hooks.dismissToast);
         navigateToLogin();
@@ -1216,10 +1270,14 @@ QCoro::Task<> AuthBloc::logout(Emit emit) {
         }
         if (!self)
             co_return;
-        co_await clearLocalAuthSession();
-        if (!self)
-            co_return;
-        navigateToLogin();
+        // This sign-out's session only: nothing may have opened one since, but what is stored
+        // is the judge (the sign-out wrote false under the logged-in flag).
+        if (generation == m_sessionGeneration && !storedFlag(Keys::isLoggedIn)) {
+            co_await clearLocalAuthSession();
+            if (!self)
+                co_return;
+            navigateToLogin();
+        }
         QList<ManagedAccount> accounts = co_await loadManagedAccounts();
         if (emit.isActive()) {
             AuthStateChange change;
@@ -1233,7 +1291,8 @@ QCoro::Task<> AuthBloc::logout(Emit emit) {
     }
     if (failed && self) {
         authWarn(QStringLiteral("Logout error: ") + failure);
-        co_await clearLocalAuthSession();
+        if (generation == m_sessionGeneration && !storedFlag(Keys::isLoggedIn))
+            co_await clearLocalAuthSession();
         if (emit.isActive()) {
             AuthStateChange change = statusChange(AuthStatus::unauthenticated);
             change.clearUserData = true;
@@ -1243,8 +1302,20 @@ QCoro::Task<> AuthBloc::logout(Emit emit) {
     }
     if (!self)
         co_return; // destroyed while waiting: nothing of this holder may be touched
+    finishSignOut(emit);
+}
+
+void AuthBloc::finishSignOut(const Emit& emit) {
     m_deps.authHandler.finishSessionEnd();
     m_logoutRunning = false;
+    AuthStateChange ended;
+    ended.signOutInProgress = false;
+    apply(emit, ended);
+    if (!m_deferredSignIn)
+        return;
+    const DeferredSignIn next = *m_deferredSignIn;
+    m_deferredSignIn.reset();
+    std::visit([this](const auto& event) { add(event); }, next);
 }
 
 // ---- server search --------------------------------------------------------------------------
@@ -1275,26 +1346,40 @@ QCoro::Task<std::optional<QString>> AuthBloc::persistMatchedServerLogo(QList<Ser
 }
 
 QCoro::Task<> AuthBloc::searchServer(SearchServer event, Emit emit) {
+    // Restartable: a newer search makes this emitter inactive, so only the latest reply fills
+    // the list; a change of environment voids the search through its generation.
+    const quint64 generation = m_searchGeneration;
+    if (m_deps.serverSearchDebounce.count() > 0) {
+        co_await QCoro::sleepFor(m_deps.serverSearchDebounce);
+        if (!emit.isActive() || generation != m_searchGeneration)
+            co_return;
+    }
     ApiParser<QJsonValue> result = co_await m_deps.service.getServerList(event.withAuthToken, event.query);
-    if (!emit.isActive())
+    if (!emit.isActive() || generation != m_searchGeneration)
         co_return;
     AuthStateChange failed;
     failed.serverSearchFailed = true;
     if (result.statusType != ApiResponseType::success) {
+        authWarn(QStringLiteral("Error fetching servers: ") +
+                 messageToShow(result).value_or(QStringLiteral("no list in the reply")));
         apply(emit, failed);
         co_return;
     }
     QList<ServerData> records;
+    bool unreadable = false;
     try {
         records = ServerResponse::fromApi(result.data.value_or(QJsonValue())).data.records;
     } catch (const std::exception& e) {
         authWarn(QStringLiteral("Error fetching servers: ") + QString::fromUtf8(e.what()));
+        unreadable = true;
+    }
+    if (unreadable) {
         apply(emit, failed);
         co_return;
     }
     const QString serverId = state().sessionServerId.value_or(storedText(Keys::serverId).value_or(QString()));
     const std::optional<QString> logo = co_await persistMatchedServerLogo(records, serverId);
-    if (!emit.isActive())
+    if (!emit.isActive() || generation != m_searchGeneration)
         co_return;
     AuthStateChange change;
     change.serverData = std::make_shared<const QList<ServerData>>(records);

@@ -13,9 +13,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace brakenvale {
 
+class ApiEnvironmentState;
 class AuthHandler;
 class AuthService;
 class DatabaseHelper;
@@ -55,10 +57,15 @@ struct AuthBlocDependencies {
     SessionCacheCleaner& cacheCleaner;
     SessionTriggerSettingsStore* triggerSettings = nullptr;
     SocketBootstrap* sockets = nullptr;
+    // The environment the server search asks; its change voids the search under way and the
+    // servers found so far. May be null (no environment choice in this engine).
+    const ApiEnvironmentState* environment = nullptr;
     bool isChartWindowEngine = false;
     AuthSessionHooks hooks = {};
     std::chrono::milliseconds serverLogoutLimit{2000};
     std::chrono::milliseconds streamTeardownLimit{800};
+    // Typing pause before a server search is sent; a newer search restarts it.
+    std::chrono::milliseconds serverSearchDebounce{300};
 };
 
 // The session's state holder: signs people in (with a one-time code where the server asks for
@@ -68,6 +75,13 @@ struct AuthBlocDependencies {
 //
 // Listeners that react to transitions (the root view) use onTransition, which hands them the
 // previous and the current state.
+//
+// Session boundaries: every sign-out starts a new session generation, and every step of a
+// sign-in (or an account switch) that resumes after a wait goes on only while its generation is
+// current, so a sign-out ends every attempt in flight. A sign-in sent while a sign-out is still
+// ending (`signOutInProgress`) starts when the sign-out has ended, so that the sign-out's last
+// step, which clears the local session, never clears the new one. The server search is
+// restartable: only the latest search, after a typing pause, may fill the server list.
 class AuthBloc : public Bloc<AuthState, AppInit, CheckAuthStatus, AuthLogin, AuthLoginMfa, AuthCancelMfaLogin,
                              AuthDemoLogin, AuthLogout, SearchServer, FetchManageAccount, LogoutManageAccount,
                              AddManageAccount, DeleteManageAccount> {
@@ -98,6 +112,7 @@ private:
         QString mfaToken;
         QString password;
     };
+    using DeferredSignIn = std::variant<AuthLogin, AuthDemoLogin>;
     struct Completion {
         LoginData data;
         bool navigate = true;
@@ -122,9 +137,10 @@ private:
 
     // Nothing on success, else the text to show. A failure after the session values were
     // stored rolls the session back first.
-    QCoro::Task<std::optional<QString>> completeLoginSession(Completion completion, Emit emit);
+    QCoro::Task<std::optional<QString>> completeLoginSession(Completion completion, quint64 generation, Emit emit);
     QCoro::Task<> hydrateSessionAfterLogin(QString accessToken, QString displayName, QString logo, QString password,
-                                           QString role, QString serverId, QString userName, Emit emit);
+                                           QString role, QString serverId, QString userName, quint64 generation,
+                                           Emit emit);
     QCoro::Task<> endLaunchWithoutSession(bool clear, Emit emit);
     QCoro::Task<> clearLocalAuthSession();
     QCoro::Task<> teardownAuthenticatedStreams();
@@ -139,7 +155,17 @@ private:
     // Signs another saved account out with a token of its own; never touches the session's.
     QCoro::Task<std::optional<QString>> signOutOtherAccount(ManagedAccount account);
     QCoro::Task<std::optional<QString>> establishLoggedInSession(QString password, qint64 serverId, QString userName,
-                                                                 Emit emit);
+                                                                 quint64 generation, Emit emit);
+    // Whether a step of the attempt that started in `generation` may go on.
+    bool attemptCurrent(quint64 generation, const Emit& emit) const {
+        return emit.isActive() && generation == m_sessionGeneration;
+    }
+    // While a sign-out is ending, keeps the sign-in for later and shows it as busy.
+    bool deferWhileSigningOut(DeferredSignIn event, const Emit& emit);
+    // The sign-out's last step: the request layer's marking ends, and a sign-in kept meanwhile
+    // starts.
+    void finishSignOut(const Emit& emit);
+    void onEnvironmentChanged();
 
     void navigateToDashboard();
     void navigateToLogin();
@@ -151,6 +177,9 @@ private:
     AuthBlocDependencies m_deps;
     bool m_logoutRunning = false;
     std::optional<PendingSecrets> m_pending;
+    quint64 m_sessionGeneration = 0;
+    quint64 m_searchGeneration = 0;
+    std::optional<DeferredSignIn> m_deferredSignIn;
 };
 
 } // namespace brakenvale

@@ -37,7 +37,10 @@ AuthState AuthState::copyWith(const AuthStateChange& change) const {
     take(next.pendingLoginServerId, change.pendingLoginServerId);
     take(next.pendingLoginIsSwitchAccount, change.pendingLoginIsSwitchAccount);
     take(next.mfaSubmitting, change.mfaSubmitting);
+    take(next.signOutInProgress, change.signOutInProgress);
     take(next.serverSearchFailed, change.serverSearchFailed);
+    if (change.clearServerData)
+        next.serverData.reset();
     if (change.clearErrorMessage)
         next.errorMessage.reset();
     if (change.clearUserData)

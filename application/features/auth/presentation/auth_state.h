@@ -41,7 +41,9 @@ struct AuthStateChange {
     std::optional<qint64> pendingLoginServerId;
     std::optional<bool> pendingLoginIsSwitchAccount;
     std::optional<bool> mfaSubmitting;
+    std::optional<bool> signOutInProgress;
     std::optional<bool> serverSearchFailed;
+    bool clearServerData = false;
     bool clearErrorMessage = false;
     bool clearUserData = false;
     bool clearSessionServerId = false;
@@ -68,7 +70,12 @@ struct AuthState {
     std::optional<qint64> pendingLoginServerId;
     bool pendingLoginIsSwitchAccount = false;
     bool mfaSubmitting = false;
-    // The last server search got no usable answer (no reply, a refusal or an unreadable list).
+    // A sign-out is still ending (it waits up to 2 s for the server): a sign-in sent meanwhile
+    // starts once it has ended, and the sign-in screens can say that it is ending.
+    bool signOutInProgress = false;
+    // The latest server search got no list (no answer, a refusal or an unreadable reply); the
+    // servers offered before it are kept. Cleared by the next list that arrives and by a change
+    // of environment.
     bool serverSearchFailed = false;
 
     AuthState copyWith(const AuthStateChange& change) const;
