@@ -100,7 +100,9 @@ protected:
         auto* section = qobject_cast<AppBarSection*>(navigator->topPage());
         ASSERT_NE(section, nullptr);
         CommonAppBar* rail = section->rail();
-        const int index = AppBarTabs::tabIndex(rail->inputs().tabs, tab);
+        // The role-gated tabs follow the signed-in user's record, which arrives after sign-in.
+        int index = -1;
+        waitUntil([&] { return (index = AppBarTabs::tabIndex(rail->inputs().tabs, tab)) >= 0; });
         ASSERT_GE(index, 0) << tab.toStdString();
         rail->tapTab(index);
         DropdownMenu* menu = rail->openMenu();

@@ -32,10 +32,10 @@ TEST(SingleInstanceGuardTest, ASecondStartOnTheSameFolderRaisesTheFirst) {
         SCOPED_TRACE(start);
         SingleInstanceGuard second(folder);
         ASSERT_EQ(second.claim(), Claim::alreadyRunning);
-        const auto delivered = test::runTask(second.raiseRunningInstance(3s));
+        const auto delivered = ::brakenvale::test::runTask(second.raiseRunningInstance(3s));
         ASSERT_TRUE(delivered);
         EXPECT_TRUE(*delivered);
-        EXPECT_TRUE(test::waitUntil([&] { return raised == start; }, 2s)) << raised;
+        EXPECT_TRUE(::brakenvale::test::waitUntil([&] { return raised == start; }, 2s)) << raised;
     }
 
     // Another folder is another instance.
@@ -62,7 +62,7 @@ TEST(SingleInstanceGuardTest, TheFolderIsFreeOnceTheHolderEndsAndALeftoverSocket
     QObject::connect(&next, &SingleInstanceGuard::raiseRequested, [&raised] { raised = true; });
     SingleInstanceGuard later(folder);
     ASSERT_EQ(later.claim(), Claim::alreadyRunning);
-    const auto delivered = test::runTask(later.raiseRunningInstance(3s));
+    const auto delivered = ::brakenvale::test::runTask(later.raiseRunningInstance(3s));
     ASSERT_TRUE(delivered);
     EXPECT_TRUE(*delivered);
     EXPECT_TRUE(raised);
@@ -80,7 +80,7 @@ TEST(SingleInstanceGuardTest, AnUnreachableInstanceOrAnUnusableFolderIsReportedP
 
     // Nobody listens: the raise request gives up within its time.
     SingleInstanceGuard nobody(dir.filePath(QStringLiteral("quiet")));
-    const auto delivered = test::runTask(nobody.raiseRunningInstance(150ms));
+    const auto delivered = ::brakenvale::test::runTask(nobody.raiseRunningInstance(150ms));
     ASSERT_TRUE(delivered);
     EXPECT_FALSE(*delivered);
 }

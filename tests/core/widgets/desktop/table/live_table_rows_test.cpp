@@ -12,13 +12,13 @@ using namespace brakenvale;
 
 namespace {
 
-struct Quote {
+struct LiveQuote {
     QString symbol;
     double ltp = 0;
     qint64 qty = 1;
 };
 
-using Rows = LiveTableRows<Quote>;
+using Rows = LiveTableRows<LiveQuote>;
 
 QList<ViewTableColumn> liveColumns() {
     return {ViewTableColumn{.id = "symbol", .label = "SYMBOL", .width = 120},
@@ -28,17 +28,17 @@ QList<ViewTableColumn> liveColumns() {
 
 Rows::Functions liveFunctions(bool onlyHeld = false) {
     Rows::Functions fn;
-    fn.rowKey = [](const Quote& q) { return q.symbol; };
-    fn.cellBuilder = [](const Quote& q, const ViewTableColumn& c) {
+    fn.rowKey = [](const LiveQuote& q) { return q.symbol; };
+    fn.cellBuilder = [](const LiveQuote& q, const ViewTableColumn& c) {
         if (c.id == "symbol")
             return CellContent::textCell(q.symbol);
         return CellContent::numberCell(c.id == "ltp" ? q.ltp : double(q.qty));
     };
-    fn.sortValue = [](const Quote& q, const QString& id) -> SortValue {
+    fn.sortValue = [](const LiveQuote& q, const QString& id) -> SortValue {
         return id == "symbol" ? SortValue(q.symbol) : SortValue(q.ltp);
     };
     if (onlyHeld)
-        fn.filter = [](const Quote& q) { return q.qty > 0; };
+        fn.filter = [](const LiveQuote& q) { return q.qty > 0; };
     return fn;
 }
 
@@ -85,13 +85,13 @@ void paintAll(const ViewDataTableModel& m) {
 // with `page`), a new filter ("filter"), or the frame ("flush").
 struct Step {
     QString op;
-    Quote quote{};
-    std::vector<Quote> page{};
+    LiveQuote quote{};
+    std::vector<LiveQuote> page{};
 };
 
 // Rows A0.. (offset 0) or P0.. (offset 5) with prices 10, 20, ... plus the offset.
-std::vector<Quote> spread(int offset, int n) {
-    std::vector<Quote> out;
+std::vector<LiveQuote> spread(int offset, int n) {
+    std::vector<LiveQuote> out;
     for (int i = 0; i < n; ++i)
         out.push_back({QStringLiteral("%1%2").arg(offset ? "P" : "A").arg(i), 10.0 * (i + 1) + offset});
     return out;
@@ -109,7 +109,7 @@ struct Case {
     std::optional<QString> sortColumn;
     bool ascending;
     bool onlyHeld;
-    std::vector<Quote> initial;
+    std::vector<LiveQuote> initial;
     std::vector<Step> steps;
     QStringList signalLines;
     QStringList finalKeys;
@@ -118,7 +118,7 @@ struct Case {
 } // namespace
 
 TEST(LiveTableRowsTest, KeyedChangesGiveExactRangesInTheCurrentOrder) {
-    const std::vector<Quote> abc{{"A", 10}, {"B", 20}, {"C", 30}};
+    const std::vector<LiveQuote> abc{{"A", 10}, {"B", 20}, {"C", 30}};
     const Case cases[] = {
         {"unsorted: insert appends, remove by key, a repeated message is silent",
          std::nullopt, true, false, abc,
@@ -182,20 +182,20 @@ TEST(LiveTableRowsTest, RandomChangesKeepTheSortedOrderWithoutAReset) {
     for (bool ascending : {true, false}) {
         SCOPED_TRACE(ascending ? "ascending" : "descending");
         std::mt19937 rng(ascending ? 11 : 12);
-        auto rows = std::make_shared<Rows>(std::vector<Quote>{}, liveFunctions(true));
+        auto rows = std::make_shared<Rows>(std::vector<LiveQuote>{}, liveFunctions(true));
         ViewDataTableModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         model.setColumns(liveColumns());
         model.setSort(QString("ltp"), ascending);
         model.setRows(rows, 1);
         SignalLog log(model);
-        std::map<QString, std::pair<Quote, qint64>> reference; // key -> row, arrival
+        std::map<QString, std::pair<LiveQuote, qint64>> reference; // key -> row, arrival
         qint64 arrival = 0;
         const auto key = [&] { return QStringLiteral("K%1").arg(rng() % 60); };
         for (int i = 0; i < 600; ++i) {
             const int op = int(rng() % 10);
             if (op < 6) {
-                Quote q{key(), double(rng() % 20), qint64(rng() % 4)};
+                LiveQuote q{key(), double(rng() % 20), qint64(rng() % 4)};
                 if (!reference.contains(q.symbol))
                     reference[q.symbol].second = arrival++;
                 reference[q.symbol].first = q;
@@ -204,9 +204,9 @@ TEST(LiveTableRowsTest, RandomChangesKeepTheSortedOrderWithoutAReset) {
                 const QString k = key();
                 EXPECT_EQ(rows->remove(k), reference.erase(k) == 1);
             } else {
-                std::vector<Quote> page;
+                std::vector<LiveQuote> page;
                 for (int n = 0; n < 5; ++n) {
-                    Quote q{key(), double(rng() % 20), 1};
+                    LiveQuote q{key(), double(rng() % 20), 1};
                     if (!reference.contains(q.symbol))
                         reference[q.symbol].second = arrival++;
                     reference[q.symbol].first = q;
@@ -218,7 +218,7 @@ TEST(LiveTableRowsTest, RandomChangesKeepTheSortedOrderWithoutAReset) {
                 paintAll(model);
         }
         model.flushPendingChanges();
-        std::vector<std::pair<Quote, qint64>> shown;
+        std::vector<std::pair<LiveQuote, qint64>> shown;
         for (const auto& [k, v] : reference)
             if (v.first.qty > 0)
                 shown.push_back(v);
@@ -239,7 +239,7 @@ TEST(LiveTableRowsTest, RandomChangesKeepTheSortedOrderWithoutAReset) {
 }
 
 TEST(LiveTableRowsTest, ANewSortIsALayoutChangeAndANewFilterANewList) {
-    auto rows = std::make_shared<Rows>(std::vector<Quote>{{"A", 10}, {"B", 30}, {"C", 20}}, liveFunctions());
+    auto rows = std::make_shared<Rows>(std::vector<LiveQuote>{{"A", 10}, {"B", 30}, {"C", 20}}, liveFunctions());
     ViewDataTableModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.setColumns(liveColumns());
@@ -249,7 +249,7 @@ TEST(LiveTableRowsTest, ANewSortIsALayoutChangeAndANewFilterANewList) {
     model.setSort(QString("ltp"), false);
     EXPECT_EQ(keys(model), QStringList({"B", "C", "A"}));
     EXPECT_EQ(b.row(), 0) << "persistent indexes follow their rows";
-    rows->setFilter([](const Quote& q) { return q.ltp < 25; });
+    rows->setFilter([](const LiveQuote& q) { return q.ltp < 25; });
     EXPECT_EQ(keys(model), QStringList({"C", "A"}));
     EXPECT_EQ(log.lines, QStringList({"layout", "reset"}));
 }
