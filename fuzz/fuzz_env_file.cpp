@@ -20,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         BV_FUZZ_CHECK(!key.contains(u'=') && !key.contains(u'\n') && !key.startsWith(u'#'));
         BV_FUZZ_CHECK(!it.value().contains(u'\n'));
         BV_FUZZ_CHECK(env.contains(key) && env.value(key) == it.value());
-        // Quoted, every value reads back exactly as it was read.
-        written += key + QStringLiteral("='") + it.value() + QStringLiteral("'\n");
+        // Quoted, every value reads back exactly as it was read. One "export " is taken off a
+        // line, so one goes before every key: a key that itself starts with it stays whole.
+        written += QStringLiteral("export ") + key + QStringLiteral("='") + it.value() + QStringLiteral("'\n");
     }
     BV_FUZZ_CHECK(EnvFile::parse(written) == env);
     return 0;
