@@ -22,27 +22,10 @@ QTemporaryDir* boxFolder() {
     return &folder;
 }
 
-quint32 boxFuzzCrc32(QByteArrayView data) {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    quint32 crc = 0xFFFFFFFFu;
-    for (char ch : data)
-        crc = table[(crc ^ quint8(ch)) & 0xFFu] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
 QByteArray boxFuzzRecord(const QByteArray& payload, bool spoilChecksum) {
     QByteArray out(8, Qt::Uninitialized);
     qToLittleEndian<quint32>(quint32(payload.size()), out.data());
-    qToLittleEndian<quint32>(boxFuzzCrc32(payload) ^ (spoilChecksum ? 1u : 0u), out.data() + 4);
+    qToLittleEndian<quint32>(boxRecordChecksum(payload) ^ (spoilChecksum ? 1u : 0u), out.data() + 4);
     return out + payload;
 }
 

@@ -534,4 +534,6 @@ Result<Unit> BoxFile::compact() {
     return openForAppend();
 }
 
+quint32 boxRecordChecksum(QByteArrayView data) { return crc32(data); }
+
 } // namespace brakenvale

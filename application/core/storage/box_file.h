@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 
+#include <QByteArrayView>
 #include <QCborArray>
 #include <QCborValue>
 #include <QCoroTask>
@@ -121,5 +122,9 @@ private:
     qint64 m_fileOperations = 0;
     Recovery m_recovery;
 };
+
+// The checksum that frames each record (CRC-32, the zlib polynomial), for tools that write box
+// files of their own.
+quint32 boxRecordChecksum(QByteArrayView data);
 
 } // namespace brakenvale
