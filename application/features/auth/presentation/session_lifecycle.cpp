@@ -1,6 +1,6 @@
 #include "features/auth/presentation/session_lifecycle.h"
 
-#include "core/constants/user_roles.h"
+#include "core/utils/user_roles.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/login_session_setup_failure_message.h"
 #include "core/network/auth_handler.h"
