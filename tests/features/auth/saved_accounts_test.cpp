@@ -145,6 +145,7 @@ TEST_F(SavedAccountsTest, SigningOutASavedAccountUsesItsOwnTokenOrRefuses) {
     const QString mfaText = QStringLiteral("MFA verification required. Please sign in from the login screen.");
     const QString missing = QStringLiteral("Missing saved account credentials for server logout.");
     using Outcome = SavedAccountSignOut::Outcome;
+    // clang-format off
     const Case cases[] = {
         {"the session's own row", "ADMIN", "other123", "other-token", false, std::nullopt, Outcome::signedOut, true,
          {}, 1, 0, true},
@@ -158,16 +159,18 @@ TEST_F(SavedAccountsTest, SigningOutASavedAccountUsesItsOwnTokenOrRefuses) {
         {"an unknown id", "", "other123", "other-token", false, std::nullopt, Outcome::notFound, false, {}, 0, 0,
          false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clearRows();
         repository = SavedAccountsAuthRepository();
         repository.answerWithMfa = c.mfa;
-        const QString admin = saveRow(QStringLiteral("ADMIN"), QStringLiteral("admin123"), QStringLiteral("admin-token"));
+        const QString admin =
+            saveRow(QStringLiteral("ADMIN"), QStringLiteral("admin123"), QStringLiteral("admin-token"));
         const QString other = saveRow(QStringLiteral("OTHER"), c.otherPassword, c.otherToken);
-        const QString id = c.target == QLatin1String("ADMIN") ? admin
+        const QString id = c.target == QLatin1String("ADMIN")   ? admin
                            : c.target == QLatin1String("OTHER") ? other
-                                                                 : QStringLiteral("999");
+                                                                : QStringLiteral("999");
 
         const auto done = test::runTask(accounts->signOutAccount(id, session, always));
         ASSERT_TRUE(done);
@@ -206,7 +209,8 @@ TEST_F(SavedAccountsTest, AStepThatResumesAfterItsAttemptEndedChangesNothingMore
         clearRows();
         repository = SavedAccountsAuthRepository();
         saveRow(QStringLiteral("ADMIN"), QStringLiteral("admin123"), QStringLiteral("admin-token"));
-        const QString other = saveRow(QStringLiteral("OTHER"), QStringLiteral("other123"), QStringLiteral("other-token"));
+        const QString other =
+            saveRow(QStringLiteral("OTHER"), QStringLiteral("other123"), QStringLiteral("other-token"));
         auto checks = std::make_shared<int>(0);
         const SavedAccounts::StillCurrent until = [checks, waitsAllowed] { return (*checks)++ < waitsAllowed; };
 

@@ -41,8 +41,8 @@ QJsonObject directoryServer(int id, const QString& name, const QString& logo) {
 QJsonObject directoryList(const QJsonArray& records) {
     return QJsonObject{
         {"success", true},
-        {"data", QJsonObject{{"pageNumber", 1}, {"pageSize", 20}, {"totalRecordCount", records.size()},
-                             {"records", records}}}};
+        {"data",
+         QJsonObject{{"pageNumber", 1}, {"pageSize", 20}, {"totalRecordCount", records.size()}, {"records", records}}}};
 }
 
 // Answers every server search with the reply set last; counts the searches.
@@ -121,8 +121,8 @@ TEST_F(ServerDirectoryTest, AListBrandsTheSessionServerAndNoListKeepsWhatIsShown
     AuthStateChange session;
     session.sessionServerId = QStringLiteral("7");
     holder.emitState(holder.state().copyWith(session));
-    repository.reply = directoryReplyWith(directoryList(
-        QJsonArray{directoryServer(3, "Other", "https://logos/3.png"), directoryServer(7, "Seven", " https://logos/7.png ")}));
+    repository.reply = directoryReplyWith(directoryList(QJsonArray{
+        directoryServer(3, "Other", "https://logos/3.png"), directoryServer(7, "Seven", " https://logos/7.png ")}));
 
     test::runTask(directory->search(SearchServer{"se", false}, emitter()));
     ASSERT_TRUE(holder.state().serverData);
@@ -144,10 +144,10 @@ TEST_F(ServerDirectoryTest, AListBrandsTheSessionServerAndNoListKeepsWhatIsShown
     const Failed failures[] = {
         {"no answer", refused},
         {"not an object", directoryReplyWith(QJsonValue(QJsonArray{}))},
-        {"a record of the wrong shape", directoryReplyWith(QJsonObject{
-                                            {"data", QJsonObject{{"records", QJsonArray{QJsonObject{
-                                                                               {"created_by",
-                                                                                QJsonObject{{"first_name", 5}}}}}}}}})},
+        {"a record of the wrong shape",
+         directoryReplyWith(QJsonObject{
+             {"data",
+              QJsonObject{{"records", QJsonArray{QJsonObject{{"created_by", QJsonObject{{"first_name", 5}}}}}}}}})},
     };
     for (const Failed& f : failures) {
         SCOPED_TRACE(f.name);

@@ -37,8 +37,8 @@ QJsonValue maskTokens(const QJsonValue& value) {
         QJsonObject out;
         const QJsonObject object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it) {
-            const bool secret = it.key() == QLatin1String("access_token") || it.key() == QLatin1String("refresh_token") ||
-                                it.key() == QLatin1String("mfa_token");
+            const bool secret = it.key() == QLatin1String("access_token") ||
+                                it.key() == QLatin1String("refresh_token") || it.key() == QLatin1String("mfa_token");
             out.insert(it.key(), secret ? QJsonValue(QStringLiteral("***")) : maskTokens(it.value()));
         }
         return out;
@@ -179,7 +179,7 @@ QString AuthBloc::loginScreenErrorWithApiDebug(const QString& message, const Api
         parts << QStringLiteral("api=") + result.data->toString();
     } else {
         const QJsonValue masked = maskTokens(*result.data);
-        const QByteArray json = masked.isObject() ? QJsonDocument(masked.toObject()).toJson(QJsonDocument::Compact)
+        const QByteArray json = masked.isObject()  ? QJsonDocument(masked.toObject()).toJson(QJsonDocument::Compact)
                                 : masked.isArray() ? QJsonDocument(masked.toArray()).toJson(QJsonDocument::Compact)
                                                    : masked.toVariant().toString().toUtf8();
         parts << QStringLiteral("api=") + QString::fromUtf8(json);
@@ -442,7 +442,7 @@ QCoro::Task<> AuthBloc::demoLogin(Emit emit) {
 }
 
 QCoro::Task<std::optional<QString>> AuthBloc::completeSession(SessionCompletion completion, quint64 generation,
-                                                             Emit emit) {
+                                                              Emit emit) {
     const Result<Unit> done = co_await m_session.complete(std::move(completion), generation, emit);
     std::optional<QString> shown;
     if (done.isFailure())
@@ -450,9 +450,8 @@ QCoro::Task<std::optional<QString>> AuthBloc::completeSession(SessionCompletion 
     co_return shown;
 }
 
-QCoro::Task<std::optional<QString>> AuthBloc::establishLoggedInSession(QString password, qint64 serverId,
-                                                                      QString userName, quint64 generation,
-                                                                      Emit emit) {
+QCoro::Task<std::optional<QString>>
+AuthBloc::establishLoggedInSession(QString password, qint64 serverId, QString userName, quint64 generation, Emit emit) {
     ApiParser<QJsonValue> result = co_await m_deps.service.login(password, serverId, userName);
     if (!attemptCurrent(generation, emit))
         co_return std::nullopt;
@@ -516,8 +515,8 @@ QCoro::Task<> AuthBloc::addManageAccount(Emit emit) {
     const SessionAccountKey key = sessionAccountKey();
     const QString displayName = current.userData ? current.userData->name().value_or(key.userName) : key.userName;
     const QString logo = current.sessionServerLogo.value_or(QString());
-    const Result<QList<ManagedAccount>> saved = co_await m_accounts.saveSessionAccount(key, displayName, logo,
-                                                                                         stillActive(emit));
+    const Result<QList<ManagedAccount>> saved =
+        co_await m_accounts.saveSessionAccount(key, displayName, logo, stillActive(emit));
     if (!emit.isActive())
         co_return;
     if (saved.isFailure()) {

@@ -52,10 +52,11 @@ struct AuthBlocDependencies {
 };
 
 // The session's state holder: signs people in (with a one-time code where the server asks for
-// one) and opens demo sessions. It hands the other steps to its helpers: the session lifecycle
-// completes and ends sessions, the saved accounts keep the manage-accounts rows, and the server
-// directory searches the server list. One per window engine; only the main window navigates, closes chart windows and
-// signs out at the server, and only a chart window restores a stored session at start-up.
+// one) and opens demo sessions; it hands the other steps to its helpers, built from its
+// dependencies: the session lifecycle completes and ends sessions, the saved accounts keep the
+// manage-accounts rows, and the server directory searches the server list. One per window
+// engine; only the main window navigates, closes chart windows and signs out at the server, and
+// only a chart window restores a stored session at start-up.
 //
 // Listeners that react to transitions (the root view) use onTransition, which hands them the
 // previous and the current state.
@@ -87,8 +88,8 @@ public:
     static std::optional<QString> messageToShow(const ApiParser<QJsonValue>& result);
     static std::optional<QString> resolveManagedAccountLogo(const QString& serverId,
                                                             const QHash<QString, QString>& logosByServerId,
-                                                            const QString& sessionServerId,
-                                                            const QString& sessionLogo, const QString& accountLogo);
+                                                            const QString& sessionServerId, const QString& sessionLogo,
+                                                            const QString& accountLogo);
 
 private:
     using Emit = Emitter<AuthState>;

@@ -60,7 +60,9 @@ std::optional<QString> storedText(HiveStorage* storage, const QString& key) {
     return std::nullopt;
 }
 
-bool storedFlag(HiveStorage* storage, const QString& key) { return sessionFlagIsTrue(storedText(storage, key)); }
+bool storedFlag(HiveStorage* storage, const QString& key) {
+    return sessionFlagIsTrue(storedText(storage, key));
+}
 
 std::optional<QString> messageToShow(const ApiParser<QJsonValue>& result) {
     if (result.message && !result.message->isEmpty())
@@ -87,10 +89,16 @@ void callHookNonFatal(const std::function<void()>& hook, const QString& what) {
     }
 }
 
-QVariantList variantList(const QString& a) { return QVariantList() << a; }
-QVariantList variantList(const QString& a, const QString& b) { return QVariantList() << a << b; }
+QVariantList variantList(const QString& a) {
+    return QVariantList() << a;
+}
+QVariantList variantList(const QString& a, const QString& b) {
+    return QVariantList() << a << b;
+}
 
-Failure failureOfRaised(const std::exception_ptr& error) { return UnknownFailure(errorText(error)); }
+Failure failureOfRaised(const std::exception_ptr& error) {
+    return UnknownFailure(errorText(error));
+}
 
 QString unreadableReplyMessage(const Failure& failure) {
     // The readers raise format errors with a message of their own; none gives the general text.

@@ -151,16 +151,16 @@ QCoro::Task<QList<ManagedAccount>> SavedAccounts::backfillLogos(QList<ManagedAcc
     for (const ManagedAccount& account : accounts) {
         if (!account.serverLogo.value_or(QString()).trimmed().isEmpty())
             continue;
-        const auto logo = resolveLogo(account.serverId, sources.logosByServerId, sources.sessionServerId,
-                                      sources.sessionLogo, {});
+        const auto logo =
+            resolveLogo(account.serverId, sources.logosByServerId, sources.sessionServerId, sources.sessionLogo, {});
         if (!logo || !m_database)
             continue;
         changed = true;
         QVariantMap values;
         values.insert(QStringLiteral("serverLogo"), *logo);
-        const Result<int> updated = co_await m_database->updateRecords(
-            values, DatabaseHelper::AccountFilter::userNameAndServerId,
-            variantList(account.userName.trimmed(), account.serverId));
+        const Result<int> updated =
+            co_await m_database->updateRecords(values, DatabaseHelper::AccountFilter::userNameAndServerId,
+                                               variantList(account.userName.trimmed(), account.serverId));
         if (updated.isFailure())
             authWarn(QStringLiteral("Backfill managed account logo: ") + updated.failure().message());
         else if (m_hooks.prefetchLogo)

@@ -90,8 +90,7 @@ public:
     QCoro::Task<Result<QList<ManagedAccount>>> saveSessionAccount(SessionAccountKey session, QString displayName,
                                                                   QString logo, StillCurrent stillCurrent);
     // Forgets the session's saved row; the session goes on. Refused for the only saved row.
-    QCoro::Task<Result<SavedAccountRemoval>> forgetSessionAccount(SessionAccountKey session,
-                                                                  StillCurrent stillCurrent);
+    QCoro::Task<Result<SavedAccountRemoval>> forgetSessionAccount(SessionAccountKey session, StillCurrent stillCurrent);
     // Signs the saved account `accountId` out at the server and forgets its row. The session's
     // own row signs out with the session's tokens; another row with a token of its own (a
     // throw-away sign-in when it has none saved), never touching the session's tokens.

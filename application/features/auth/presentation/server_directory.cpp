@@ -29,7 +29,7 @@ QCoro::Task<Result<QList<ServerData>>> ServerDirectory::fetch(bool withAuthToken
 }
 
 QCoro::Task<std::optional<QString>> ServerDirectory::rememberSessionServer(QList<ServerData> servers,
-                                                                         QString serverId) {
+                                                                           QString serverId) {
     const QString id = serverId.trimmed();
     if (!id.isEmpty()) {
         for (const ServerData& server : servers) {

@@ -1,6 +1,5 @@
 #include "features/auth/presentation/session_lifecycle.h"
 
-#include "core/utils/user_roles.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/login_session_setup_failure_message.h"
 #include "core/network/auth_handler.h"
@@ -10,6 +9,7 @@
 #include "core/session/session_trigger_settings_store.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/storage/hive_storage.h"
+#include "core/utils/user_roles.h"
 #include "features/auth/data/auth_logging.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/domain/server_data.h"
@@ -44,8 +44,8 @@ QList<std::pair<QString, QCborValue>> sessionBatch(const LoginData& data, const 
     values.append({Keys::isDemoSession, QCborValue(isDemo)});
     values.append({Keys::isInvestorSession, QCborValue(data.isInvestor())});
     values.append({Keys::chartSessionStamp, QCborValue(stamp)});
-    values.append({Keys::userData,
-                   QCborValue(QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact)))});
+    values.append(
+        {Keys::userData, QCborValue(QString::fromUtf8(QJsonDocument(user.toJson()).toJson(QJsonDocument::Compact)))});
     if (data.profileId && *data.profileId > 0)
         values.append({Keys::profileId, QCborValue(QString::number(*data.profileId))});
     if (serverNameFound)
@@ -120,13 +120,17 @@ QCoro::Task<> socketsDown(SocketBootstrap* sockets) {
 
 SessionLifecycle::SessionLifecycle(SessionLifecycleDependencies dependencies) : m_deps(std::move(dependencies)) {}
 
-SessionLifecycle::~SessionLifecycle() { *m_alive = false; }
+SessionLifecycle::~SessionLifecycle() {
+    *m_alive = false;
+}
 
 std::optional<QString> SessionLifecycle::storedText(const QString& key) const {
     return auth_flow::storedText(m_deps.storage.get(), key);
 }
 
-bool SessionLifecycle::storedFlag(const QString& key) const { return auth_flow::storedFlag(m_deps.storage.get(), key); }
+bool SessionLifecycle::storedFlag(const QString& key) const {
+    return auth_flow::storedFlag(m_deps.storage.get(), key);
+}
 
 int SessionLifecycle::triggerSettingsRevision() const {
     return m_deps.triggerSettings ? m_deps.triggerSettings->revision() : 0;

@@ -64,9 +64,7 @@ public:
 
     quint64 generation() const { return m_generation; }
     // Whether a step of the attempt that started in `generation` may go on.
-    bool isCurrent(quint64 generation, const Emit& emit) const {
-        return emit.isActive() && generation == m_generation;
-    }
+    bool isCurrent(quint64 generation, const Emit& emit) const { return emit.isActive() && generation == m_generation; }
 
     // Stores the session and shows it. A failure (what a store or a hook raised) is the text to
     // show; a failure after the session values were stored rolls the session back first. Ended
