@@ -336,11 +336,11 @@ QCoro::Task<> AuthBloc::login(AuthLogin event, Emit emit) {
     completion.password = event.password;
     completion.serverId = serverId;
     completion.userName = userName;
-    const std::optional<QString> error = co_await completeSession(completion, generation, emit);
+    const Result<Unit> opened = co_await m_session.complete(completion, generation, emit);
     if (!attemptCurrent(generation, emit))
         co_return;
-    if (error)
-        apply(emit, failureChange(*error));
+    if (opened.isFailure())
+        apply(emit, failureChange(opened.failure().message()));
 }
 
 QCoro::Task<> AuthBloc::loginMfa(AuthLoginMfa event, Emit emit) {
@@ -390,11 +390,11 @@ QCoro::Task<> AuthBloc::loginMfa(AuthLoginMfa event, Emit emit) {
     completion.password = pending.password;
     completion.serverId = serverId;
     completion.userName = userName;
-    const std::optional<QString> error = co_await completeSession(completion, generation, emit);
+    const Result<Unit> opened = co_await m_session.complete(completion, generation, emit);
     if (!attemptCurrent(generation, emit))
         co_return;
-    if (error) {
-        AuthStateChange change = failureChange(*error);
+    if (opened.isFailure()) {
+        AuthStateChange change = failureChange(opened.failure().message());
         change.clearMfaPending = true;
         apply(emit, change);
     }
@@ -434,41 +434,32 @@ QCoro::Task<> AuthBloc::demoLogin(Emit emit) {
     completion.serverId = 0;
     completion.userName = nonBlank(parsed.value().data.username).value_or(QStringLiteral("demo"));
     completion.isDemoSession = true;
-    const std::optional<QString> error = co_await completeSession(completion, generation, emit);
+    const Result<Unit> opened = co_await m_session.complete(completion, generation, emit);
     if (!attemptCurrent(generation, emit))
         co_return;
-    if (error)
-        apply(emit, failureChange(*error));
+    if (opened.isFailure())
+        apply(emit, failureChange(opened.failure().message()));
 }
 
-QCoro::Task<std::optional<QString>> AuthBloc::completeSession(SessionCompletion completion, quint64 generation,
-                                                              Emit emit) {
-    const Result<Unit> done = co_await m_session.complete(std::move(completion), generation, emit);
-    std::optional<QString> shown;
-    if (done.isFailure())
-        shown = done.failure().message();
-    co_return shown;
-}
-
-QCoro::Task<std::optional<QString>>
-AuthBloc::establishLoggedInSession(QString password, qint64 serverId, QString userName, quint64 generation, Emit emit) {
+QCoro::Task<Result<Unit>> AuthBloc::establishLoggedInSession(QString password, qint64 serverId, QString userName,
+                                                             quint64 generation, Emit emit) {
     ApiParser<QJsonValue> result = co_await m_deps.service.login(password, serverId, userName);
     if (!attemptCurrent(generation, emit))
-        co_return std::nullopt;
+        co_return Result<Unit>(Unit());
     if (result.statusType != ApiResponseType::success || !result.data) {
-        std::optional<QString> message = messageToShow(result).value_or(kSomethingWentWrong);
-        co_return message;
+        Result<Unit> refused = ServerFailure(messageToShow(result).value_or(kSomethingWentWrong));
+        co_return refused;
     }
     const QJsonObject reply = result.data->isObject() ? result.data->toObject() : QJsonObject{};
     if (LoginMfaChallenge::fromLoginResponse(reply)) {
-        std::optional<QString> message = kMfaRequiredForSwitch;
-        co_return message;
+        Result<Unit> refused = ServerFailure(kMfaRequiredForSwitch);
+        co_return refused;
     }
     const Result<LoginResponse> parsed = readRecord([&reply] { return LoginResponse::fromJson(reply); });
     if (parsed.isFailure()) {
         authWarn(QStringLiteral("Establish session error: ") + parsed.failure().message());
-        std::optional<QString> message = unreadableReplyMessage(parsed.failure());
-        co_return message;
+        Result<Unit> unreadable = UnknownFailure(unreadableReplyMessage(parsed.failure()));
+        co_return unreadable;
     }
     SessionCompletion completion;
     completion.data = parsed.value().data;
@@ -476,8 +467,8 @@ AuthBloc::establishLoggedInSession(QString password, qint64 serverId, QString us
     completion.password = password;
     completion.serverId = serverId;
     completion.userName = userName;
-    std::optional<QString> error = co_await completeSession(completion, generation, emit);
-    co_return error;
+    Result<Unit> opened = co_await m_session.complete(completion, generation, emit);
+    co_return opened;
 }
 
 // ---- saved accounts -------------------------------------------------------------------------
@@ -623,14 +614,14 @@ QCoro::Task<> AuthBloc::switchToNextAccount(quint64 generation, Emit emit) {
     const QString nextPassword = co_await m_accounts.firstSavedPassword();
     if (!attemptCurrent(generation, emit))
         co_return;
-    const std::optional<QString> switchError =
+    const Result<Unit> switched =
         co_await establishLoggedInSession(nextPassword, nextServer, left.first().userName.trimmed(), generation, emit);
     if (!attemptCurrent(generation, emit))
         co_return;
-    if (switchError) {
+    if (switched.isFailure()) {
         AuthStateChange change = signedOutChange();
         change.clearErrorMessage = false;
-        change.errorMessage = switchError;
+        change.errorMessage = switched.failure().message();
         change.managedAccounts = left;
         apply(emit, change);
         m_session.navigateToLogin();

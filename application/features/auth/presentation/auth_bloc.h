@@ -110,10 +110,10 @@ private:
     QCoro::Task<> deleteManageAccount(Emit emit);
     // Signs the next saved account in after the session's own account was signed out.
     QCoro::Task<> switchToNextAccount(quint64 generation, Emit emit);
-    QCoro::Task<std::optional<QString>> establishLoggedInSession(QString password, qint64 serverId, QString userName,
-                                                                 quint64 generation, Emit emit);
-    // Nothing when the session was opened, else the text to show.
-    QCoro::Task<std::optional<QString>> completeSession(SessionCompletion completion, quint64 generation, Emit emit);
+    // Signs the account in and completes its session without leaving the page shown; the
+    // failure is the text to show.
+    QCoro::Task<Result<Unit>> establishLoggedInSession(QString password, qint64 serverId, QString userName,
+                                                       quint64 generation, Emit emit);
     // Whether a step of the attempt that started in `generation` may go on.
     bool attemptCurrent(quint64 generation, const Emit& emit) const { return m_session.isCurrent(generation, emit); }
     SavedAccounts::StillCurrent stillCurrent(quint64 generation, const Emit& emit) const;
