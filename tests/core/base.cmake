@@ -10,5 +10,6 @@ brakenvale_add_test(core_base_test
         utils/json_readers_test.cpp
         utils/checked_number_test.cpp
         utils/api_isolate_parser_test.cpp
+        utils/user_roles_test.cpp
     DEPENDS core_base
 )
