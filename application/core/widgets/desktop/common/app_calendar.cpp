@@ -2,11 +2,12 @@
 
 #include "core/widgets/desktop/common/picker_label.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/calendar_chevron.h"
 #include "core/widgets/desktop/common/calendar_day_cell.h"
 #include "core/widgets/desktop/common/month_grid.h"
+#include "core/widgets/desktop/common/month_grid_view.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
 #include <QEvent>
@@ -64,8 +65,8 @@ void AppCalendar::moveMonth(int delta) {
 }
 
 void AppCalendar::rebuild() {
-    const bool dark = AppColors::isDarkMode(this);
-    const QColor ink = dark ? wt::white() : wt::navy();
+    const ThemePalette palette = ThemePalette::of(this);
+    const QColor ink = palette.role(VisualRole::brandInk);
     if (m_content) {
         m_content->hide();
         m_content->setParent(nullptr);
@@ -110,32 +111,29 @@ void AppCalendar::rebuild() {
     column->addWidget(band);
     column->addSpacing(4);
 
-    const auto cells = MonthGrid::cells(m_currentMonth.year(), m_currentMonth.month());
-    QHBoxLayout* row = nullptr;
-    for (int i = 0; i < cells.size(); ++i) {
-        if (i % 7 == 0) {
-            row = new QHBoxLayout;
-            row->setSpacing(0);
-            column->addLayout(row);
-        }
-        const auto& cell = cells.at(i);
+    const auto lookOf = [this, ink, palette](const MonthGrid::Cell& cell) {
         CalendarDayCell::Look look{.text = ink, .weight = 500, .radius = 12, .clickable = cell.inMonth};
         if (cell.date == m_options.selectedDate) {
             look.fill = m_options.colorBuilder(cell.date);
             look.text = wt::white();
             look.weight = 600;
         } else if (!cell.inMonth) {
-            look.text = dark ? withOpacity(wt::white(), 0.38) : withOpacity(wt::paleGrey(), 0.3);
+            look.text = palette.role(VisualRole::calendarOutsideDay);
         } else if (const auto custom = m_options.dayColorBuilder(cell.date)) {
             look.text = *custom;
         } else if (MonthGrid::isWeekend(cell.date)) {
             look.text = wt::weekendRed();
         }
-        auto* day = new CalendarDayCell(cell.date, {38, 38}, look);
-        day->setObjectName(QStringLiteral("app_calendar_day_") + cell.date.toString(Qt::ISODate));
-        connect(day, &CalendarDayCell::clicked, this, &AppCalendar::dateSelected);
-        row->addWidget(day);
-    }
+        return look;
+    };
+    // The weeks keep the column's gap of 4 between them.
+    auto* days = new MonthGridView({.month = m_currentMonth,
+                                    .cellSize = {38, 38},
+                                    .namePrefix = QStringLiteral("app_calendar_day_"),
+                                    .rowSpacing = 4,
+                                    .look = lookOf});
+    connect(days, &MonthGridView::dayClicked, this, &AppCalendar::dateSelected);
+    column->addWidget(days);
     column->addStretch();
     layout()->addWidget(m_content);
 }

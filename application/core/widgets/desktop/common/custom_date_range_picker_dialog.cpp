@@ -6,13 +6,13 @@
 #include "core/widgets/desktop/common/calendar_chevron.h"
 #include "core/widgets/desktop/common/calendar_day_cell.h"
 #include "core/widgets/desktop/common/month_grid.h"
+#include "core/widgets/desktop/common/month_grid_view.h"
 #include "core/widgets/desktop/common/overlay_host.h"
 #include "core/widgets/desktop/common/picker_clock.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/window_context.h"
 
 #include <QCoroSignal>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -179,12 +179,8 @@ void CustomDateRangePickerDialog::rebuild() {
     }
     column->addWidget(strip);
 
-    auto* grid = new QGridLayout;
-    grid->setSpacing(0);
-    const auto& s = m_selection;
-    const auto cells = MonthGrid::cells(m_month.year(), m_month.month());
-    for (int i = 0; i < cells.size(); ++i) {
-        const auto& cell = cells.at(i);
+    const auto lookOf = [this](const MonthGrid::Cell& cell) {
+        const auto& s = m_selection;
         const bool sunday = cell.date.dayOfWeek() == 7;
         CalendarDayCell::Look look{.text = wt::navy(), .weight = 600, .fontSize = 14, .clickable = cell.inMonth};
         if ((cell.date == s.start || cell.date == s.end)) {
@@ -199,12 +195,14 @@ void CustomDateRangePickerDialog::rebuild() {
         } else {
             look.text = withOpacity(wt::paleGrey(), 0.3);
         }
-        auto* day = new CalendarDayCell(cell.date, {40, 44}, look);
-        day->setObjectName(QStringLiteral("custom_range_day_") + cell.date.toString(Qt::ISODate));
-        connect(day, &CalendarDayCell::clicked, this, &CustomDateRangePickerDialog::tap);
-        grid->addWidget(day, i / 7, i % 7);
-    }
-    column->addLayout(grid);
+        return look;
+    };
+    auto* days = new MonthGridView({.month = m_month,
+                                    .cellSize = {40, 44},
+                                    .namePrefix = QStringLiteral("custom_range_day_"),
+                                    .look = lookOf});
+    connect(days, &MonthGridView::dayClicked, this, &CustomDateRangePickerDialog::tap);
+    column->addWidget(days);
     m_box->layout()->addWidget(m_content);
     m_box->layout()->activate();
     m_box->resize(m_box->layout()->sizeHint());
