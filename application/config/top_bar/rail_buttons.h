@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/themes/theme_palette.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QPointer>
@@ -37,9 +39,9 @@ protected:
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // Draws the button's own looks; the spinner is drawn over the box by the base.
-    virtual void paintButton(QPainter& painter, const QRectF& box, bool dark) = 0;
+    virtual void paintButton(QPainter& painter, const QRectF& box, const ThemePalette& palette) = 0;
     // The spinner's colour.
-    virtual QColor spinnerColor(bool dark) const;
+    virtual QColor spinnerColor(const ThemePalette& palette) const;
     virtual bool acceptsClick() const { return true; }
     void paintSpinner(QPainter& painter, const QRectF& box, const QColor& color) const;
 
@@ -62,8 +64,8 @@ public:
     UserActionButton(QColor color, QString glyph, QWidget* parent = nullptr);
 
 protected:
-    void paintButton(QPainter& painter, const QRectF& box, bool dark) override;
-    QColor spinnerColor(bool dark) const override;
+    void paintButton(QPainter& painter, const QRectF& box, const ThemePalette& palette) override;
+    QColor spinnerColor(const ThemePalette& palette) const override;
 
 private:
     QColor m_color;
@@ -79,8 +81,8 @@ public:
     HeaderIconButton(QString glyph, const QString& tooltip, bool filled, QWidget* parent = nullptr);
 
 protected:
-    void paintButton(QPainter& painter, const QRectF& box, bool dark) override;
-    QColor spinnerColor(bool dark) const override;
+    void paintButton(QPainter& painter, const QRectF& box, const ThemePalette& palette) override;
+    QColor spinnerColor(const ThemePalette& palette) const override;
 
 private:
     QString m_glyph;
@@ -97,7 +99,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    void paintButton(QPainter& painter, const QRectF& box, bool dark) override;
+    void paintButton(QPainter& painter, const QRectF& box, const ThemePalette& palette) override;
 
 private:
     void follow();
@@ -120,7 +122,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void paintButton(QPainter& painter, const QRectF& box, bool dark) override;
+    void paintButton(QPainter& painter, const QRectF& box, const ThemePalette& palette) override;
     bool acceptsClick() const override { return m_usable; }
 
 private:

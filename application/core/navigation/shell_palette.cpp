@@ -6,8 +6,12 @@
 
 namespace brakenvale::shell_palette {
 
-QColor pageBackground(bool dark) { return ThemePalette(dark).role(VisualRole::pageBackground); }
-QColor railSurface(bool dark) { return ThemePalette(dark).role(VisualRole::surface); }
+QColor pageBackground(bool dark) {
+    return ThemePalette(dark).role(VisualRole::pageBackground);
+}
+QColor railSurface(bool dark) {
+    return ThemePalette(dark).role(VisualRole::surface);
+}
 QColor onlineDot() { return QColor::fromRgba(0xFF4A86B8); }
 QColor offlineDot() { return QColor::fromRgba(0xFFD20101); }
 QColor lockAmber() { return QColor::fromRgba(0xFFF59E0B); }

@@ -11,16 +11,30 @@ struct RolePair {
     QColor dark;
 };
 
-QColor paletteArgb(QRgb value) { return QColor::fromRgba(value); }
+QColor paletteArgb(QRgb value) {
+    return QColor::fromRgba(value);
+}
 
-QColor lightOf(ColorRole role) { return themeColor(role, false); }
-QColor darkOf(ColorRole role) { return themeColor(role, true); }
+QColor lightOf(ColorRole role) {
+    return themeColor(role, false);
+}
+QColor darkOf(ColorRole role) {
+    return themeColor(role, true);
+}
 
-QColor paletteWhite() { return lightOf(ColorRole::onAccent); }
-QColor paletteBlack() { return lightOf(ColorRole::shadow); }
-QColor paletteNavy() { return lightOf(ColorRole::brandDeepBlue); }
+QColor paletteWhite() {
+    return lightOf(ColorRole::onAccent);
+}
+QColor paletteBlack() {
+    return lightOf(ColorRole::shadow);
+}
+QColor paletteNavy() {
+    return lightOf(ColorRole::brandDeepBlue);
+}
 // The deep blue of the sign-in screens and the mobile-styled buttons.
-QColor paletteAuthNavy() { return QColor(0x17, 0x3A, 0x5E); }
+QColor paletteAuthNavy() {
+    return QColor(0x17, 0x3A, 0x5E);
+}
 
 // `a` mixed `t` (0..1) of the way towards `b`, channel by channel (alpha included).
 QColor mixPaletteColors(const QColor& a, const QColor& b, double t) {
@@ -29,44 +43,75 @@ QColor mixPaletteColors(const QColor& a, const QColor& b, double t) {
                             float(lerp(a.blueF(), b.blueF())), float(lerp(a.alphaF(), b.alphaF())));
 }
 
-RolePair both(ColorRole role) { return {lightOf(role), darkOf(role)}; }
+RolePair both(ColorRole role) {
+    return {lightOf(role), darkOf(role)};
+}
 
 // Each role's light and dark value; the only place that chooses between the two themes.
 RolePair rolePair(VisualRole role) {
     switch (role) {
-    case VisualRole::pageBackground: return {paletteArgb(0xFFF3F5FA), paletteArgb(0xFF121212)};
-    case VisualRole::surface: return both(ColorRole::cardSurface);
-    case VisualRole::surfaceRaised: return both(ColorRole::hoverFill);
-    case VisualRole::text: return both(ColorRole::cellText);
-    case VisualRole::title: return both(ColorRole::primaryText);
-    case VisualRole::muted: return both(ColorRole::mutedText);
-    case VisualRole::accent: return both(ColorRole::accent);
-    case VisualRole::accentDeep: return both(ColorRole::headerGradientEnd);
-    case VisualRole::negative: return both(ColorRole::negative);
-    case VisualRole::border: return both(ColorRole::divider);
-    case VisualRole::overlay: return {withOpacity(paletteBlack(), 0.35), withOpacity(paletteBlack(), 0.55)};
-    case VisualRole::focus: return both(ColorRole::accent);
-    case VisualRole::focusInner: return {QColor(Qt::white), QColor(0x12, 0x17, 0x29)};
-    case VisualRole::scrollHandle: return {QColor(15, 23, 42, 70), QColor(255, 255, 255, 70)};
-    case VisualRole::scrollHandleHover: return {QColor(15, 23, 42, 120), QColor(255, 255, 255, 120)};
-    case VisualRole::brandInk: return {paletteNavy(), paletteWhite()};
-    case VisualRole::brandAccent: return {paletteNavy(), darkOf(ColorRole::accent)};
-    case VisualRole::brandText: return {paletteNavy(), darkOf(ColorRole::cellText)};
-    case VisualRole::brandHint: return {paletteNavy(), darkOf(ColorRole::mutedText)};
+    case VisualRole::pageBackground:
+        return {paletteArgb(0xFFF3F5FA), paletteArgb(0xFF121212)};
+    case VisualRole::surface:
+        return both(ColorRole::cardSurface);
+    case VisualRole::surfaceRaised:
+        return both(ColorRole::hoverFill);
+    case VisualRole::text:
+        return both(ColorRole::cellText);
+    case VisualRole::title:
+        return both(ColorRole::primaryText);
+    case VisualRole::muted:
+        return both(ColorRole::mutedText);
+    case VisualRole::accent:
+        return both(ColorRole::accent);
+    case VisualRole::accentDeep:
+        return both(ColorRole::headerGradientEnd);
+    case VisualRole::negative:
+        return both(ColorRole::negative);
+    case VisualRole::border:
+        return both(ColorRole::divider);
+    case VisualRole::overlay:
+        return {withOpacity(paletteBlack(), 0.35), withOpacity(paletteBlack(), 0.55)};
+    case VisualRole::focus:
+        return both(ColorRole::accent);
+    case VisualRole::focusInner:
+        return {QColor(Qt::white), QColor(0x12, 0x17, 0x29)};
+    case VisualRole::scrollHandle:
+        return {QColor(15, 23, 42, 70), QColor(255, 255, 255, 70)};
+    case VisualRole::scrollHandleHover:
+        return {QColor(15, 23, 42, 120), QColor(255, 255, 255, 120)};
+    case VisualRole::brandInk:
+        return {paletteNavy(), paletteWhite()};
+    case VisualRole::brandAccent:
+        return {paletteNavy(), darkOf(ColorRole::accent)};
+    case VisualRole::brandText:
+        return {paletteNavy(), darkOf(ColorRole::cellText)};
+    case VisualRole::brandHint:
+        return {paletteNavy(), darkOf(ColorRole::mutedText)};
     case VisualRole::brandDisabledText:
         return {withOpacity(paletteNavy(), 0.25), withOpacity(darkOf(ColorRole::mutedText), 0.4)};
     case VisualRole::brandOutsideDay:
         return {withOpacity(paletteNavy(), 0.3), withOpacity(darkOf(ColorRole::mutedText), 0.5)};
     case VisualRole::calendarOutsideDay:
         return {withOpacity(lightOf(ColorRole::secondaryText), 0.3), withOpacity(paletteWhite(), 0.38)};
-    case VisualRole::weekendText: return {lightOf(ColorRole::priceFall), darkOf(ColorRole::negative)};
-    case VisualRole::weekdayBand: return {paletteArgb(0xFFC6DBE8), darkOf(ColorRole::hoverFill)};
-    case VisualRole::brandFieldFill: return {paletteWhite(), darkOf(ColorRole::hoverFill)};
-    case VisualRole::brandFieldBorder: return {paletteNavy(), darkOf(ColorRole::divider)};
-    case VisualRole::brandFieldBorderActive: return {paletteNavy(), darkOf(ColorRole::accent)};
-    case VisualRole::popupBorder: return {lightOf(ColorRole::transparent), darkOf(ColorRole::divider)};
-    case VisualRole::pickedText: return {lightOf(ColorRole::cellText), paletteWhite()};
-    case VisualRole::tabTrackBorder: return {lightOf(ColorRole::divider), withOpacity(paletteWhite(), 0.07)};
+    case VisualRole::weekendText:
+        return {lightOf(ColorRole::priceFall), darkOf(ColorRole::negative)};
+    case VisualRole::weekdayBand:
+        return {paletteArgb(0xFFC6DBE8), darkOf(ColorRole::hoverFill)};
+    case VisualRole::brandFieldFill:
+        return {paletteWhite(), darkOf(ColorRole::hoverFill)};
+    case VisualRole::brandFieldBorder:
+        return {paletteNavy(), darkOf(ColorRole::divider)};
+    case VisualRole::brandFieldBorderActive:
+        return {paletteNavy(), darkOf(ColorRole::accent)};
+    case VisualRole::popupBorder:
+        return {lightOf(ColorRole::transparent), darkOf(ColorRole::divider)};
+    case VisualRole::noticeMessage:
+        return {lightOf(ColorRole::exportMutedText), QColor(Qt::white)};
+    case VisualRole::pickedText:
+        return {lightOf(ColorRole::cellText), paletteWhite()};
+    case VisualRole::tabTrackBorder:
+        return {lightOf(ColorRole::divider), withOpacity(paletteWhite(), 0.07)};
     case VisualRole::tabTrackFill:
         return {withOpacity(lightOf(ColorRole::primaryText), 0.05), withOpacity(paletteWhite(), 0.04)};
     case VisualRole::tabSelectedShadow:
@@ -75,7 +120,8 @@ RolePair rolePair(VisualRole role) {
         return {withOpacity(lightOf(ColorRole::accent), 0.08), withOpacity(darkOf(ColorRole::accent), 0.18)};
     case VisualRole::footerTint:
         return {withOpacity(lightOf(ColorRole::accent), 0.05), withOpacity(darkOf(ColorRole::accent), 0.08)};
-    case VisualRole::loaderBone: return {paletteArgb(0xFFE2E6F0), paletteArgb(0xFF2E2E2E)};
+    case VisualRole::loaderBone:
+        return {paletteArgb(0xFFE2E6F0), paletteArgb(0xFF2E2E2E)};
     case VisualRole::toastTop: {
         const QColor base = darkOf(ColorRole::cardSurface).lighter(108);
         return {paletteWhite(), mixPaletteColors(base, paletteWhite(), 0.07)};
@@ -84,8 +130,10 @@ RolePair rolePair(VisualRole role) {
         const QColor base = darkOf(ColorRole::cardSurface).lighter(108);
         return {lightOf(ColorRole::hoverFill), mixPaletteColors(base, paletteBlack(), 0.15)};
     }
-    case VisualRole::toastTrack: return {lightOf(ColorRole::divider), withOpacity(paletteBlack(), 0.4)};
-    case VisualRole::toastOutline: return {lightOf(ColorRole::divider), withOpacity(paletteWhite(), 0.08)};
+    case VisualRole::toastTrack:
+        return {lightOf(ColorRole::divider), withOpacity(paletteBlack(), 0.4)};
+    case VisualRole::toastOutline:
+        return {lightOf(ColorRole::divider), withOpacity(paletteWhite(), 0.08)};
     // A pale green, a pale blue and white in the light theme; three near-blacks in the dark one.
     case VisualRole::filterCardStart:
         return {mixPaletteColors(paletteWhite(), paletteArgb(0xFF16A34A), 0.1),
@@ -93,14 +141,22 @@ RolePair rolePair(VisualRole role) {
     case VisualRole::filterCardMiddle:
         return {mixPaletteColors(paletteWhite(), lightOf(ColorRole::accent), 0.06),
                 mixPaletteColors(paletteBlack(), paletteWhite(), 0.106)};
-    case VisualRole::filterCardEnd: return {paletteWhite(), mixPaletteColors(paletteBlack(), paletteWhite(), 0.118)};
-    case VisualRole::authAccent: return {paletteAuthNavy(), darkOf(ColorRole::accent)};
-    case VisualRole::authFieldFocused: return {lightOf(ColorRole::cardSurface), darkOf(ColorRole::hoverFill)};
-    case VisualRole::authFieldResting: return {lightOf(ColorRole::hoverFill), darkOf(ColorRole::cardSurface)};
-    case VisualRole::headerVeil: return {paletteAuthNavy(), darkOf(ColorRole::shadow)};
-    case VisualRole::mobilePrimaryButton: return {paletteArgb(0xFF173A5E), paletteArgb(0xFFE8EEF6)};
-    case VisualRole::mobileScaffold: return {paletteArgb(0xFFF2F4FA), paletteArgb(0xFF121212)};
-    case VisualRole::emptyStateText: return {paletteArgb(0xFF222323), paletteArgb(0xFFF1F5F9)};
+    case VisualRole::filterCardEnd:
+        return {paletteWhite(), mixPaletteColors(paletteBlack(), paletteWhite(), 0.118)};
+    case VisualRole::authAccent:
+        return {paletteAuthNavy(), darkOf(ColorRole::accent)};
+    case VisualRole::authFieldFocused:
+        return {lightOf(ColorRole::cardSurface), darkOf(ColorRole::hoverFill)};
+    case VisualRole::authFieldResting:
+        return {lightOf(ColorRole::hoverFill), darkOf(ColorRole::cardSurface)};
+    case VisualRole::headerVeil:
+        return {paletteAuthNavy(), darkOf(ColorRole::shadow)};
+    case VisualRole::mobilePrimaryButton:
+        return {paletteArgb(0xFF173A5E), paletteArgb(0xFFE8EEF6)};
+    case VisualRole::mobileScaffold:
+        return {paletteArgb(0xFFF2F4FA), paletteArgb(0xFF121212)};
+    case VisualRole::emptyStateText:
+        return {paletteArgb(0xFF222323), paletteArgb(0xFFF1F5F9)};
     case VisualRole::sheetHandle:
         return {withOpacity(paletteArgb(0xFF3B434D), 0.35), withOpacity(paletteArgb(0xFF999CA0), 0.35)};
     }
@@ -109,7 +165,9 @@ RolePair rolePair(VisualRole role) {
 
 } // namespace
 
-ThemePalette ThemePalette::of(const QWidget* widget) { return ThemePalette(ThemeController::isDark(widget)); }
+ThemePalette ThemePalette::of(const QWidget* widget) {
+    return ThemePalette(ThemeController::isDark(widget));
+}
 
 QColor ThemePalette::role(VisualRole role) const {
     const RolePair pair = rolePair(role);
@@ -118,8 +176,10 @@ QColor ThemePalette::role(VisualRole role) const {
 
 double ThemePalette::amount(VisualAmount amount) const {
     switch (amount) {
-    case VisualAmount::dialogWash: return m_dark ? 0.07 : 0.04;
-    case VisualAmount::brandFieldBorderWidth: return m_dark ? 1.0 : 1.4;
+    case VisualAmount::dialogWash:
+        return m_dark ? 0.07 : 0.04;
+    case VisualAmount::brandFieldBorderWidth:
+        return m_dark ? 1.0 : 1.4;
     }
     return 0;
 }

@@ -31,20 +31,21 @@ enum class VisualRole {
     scrollHandle,
     scrollHandleHover,
     // The deep-blue look of the date controls and the file picker (navy in the light theme).
-    brandInk,          // headings, arrows and quiet texts
-    brandAccent,       // titles, arrows, weekday letters and the selected day of the date picker
-    brandText,         // day numbers and the chosen date of the date picker
-    brandHint,         // the date picker's placeholder and icon
-    brandDisabledText, // days and arrows out of range
-    brandOutsideDay,   // days of the neighbouring months in the date picker
-    calendarOutsideDay, // days of the neighbouring months in the calendar
-    weekendText,       // weekend days of the date picker
-    weekdayBand,       // the band behind the date picker's weekday letters
-    brandFieldFill,    // the date picker's field
-    brandFieldBorder,  // the date picker's field while closed
+    brandInk,               // headings, arrows and quiet texts
+    brandAccent,            // titles, arrows, weekday letters and the selected day of the date picker
+    brandText,              // day numbers and the chosen date of the date picker
+    brandHint,              // the date picker's placeholder and icon
+    brandDisabledText,      // days and arrows out of range
+    brandOutsideDay,        // days of the neighbouring months in the date picker
+    calendarOutsideDay,     // days of the neighbouring months in the calendar
+    weekendText,            // weekend days of the date picker
+    weekdayBand,            // the band behind the date picker's weekday letters
+    brandFieldFill,         // the date picker's field
+    brandFieldBorder,       // the date picker's field while closed
     brandFieldBorderActive, // while its calendar is open
-    popupBorder,       // the outline of the date picker's calendar (none in the light theme)
-    pickedText,        // the name of a picked file
+    popupBorder,            // the outline of the date picker's calendar (none in the light theme)
+    noticeMessage,          // the message of a confirmation
+    pickedText,             // the name of a picked file
     // Tabs, lists, tables.
     tabTrackBorder,
     tabTrackFill,
@@ -53,9 +54,9 @@ enum class VisualRole {
     footerTint,        // the accent wash over a table footer
     loaderBone,        // the placeholder bars of a loading list
     // Toasts.
-    toastTop,      // the card's gradient, top
-    toastBottom,   // and bottom
-    toastTrack,    // the track of the remaining-time bar
+    toastTop,    // the card's gradient, top
+    toastBottom, // and bottom
+    toastTrack,  // the track of the remaining-time bar
     toastOutline,
     // The filter card's gradient, top right to bottom left.
     filterCardStart,
@@ -74,7 +75,7 @@ enum class VisualRole {
 
 // Amounts that differ between the themes but are no colours.
 enum class VisualAmount {
-    dialogWash,         // how far a dialog's top edge is mixed towards the accent
+    dialogWash,            // how far a dialog's top edge is mixed towards the accent
     brandFieldBorderWidth, // the pen width of the date picker's field
 };
 

@@ -1,9 +1,8 @@
 #include "core/widgets/desktop/common/app_calendar.h"
 
-#include "core/widgets/desktop/common/picker_label.h"
-
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/calendar_chevron.h"
 #include "core/widgets/desktop/common/calendar_day_cell.h"
 #include "core/widgets/desktop/common/month_grid.h"
@@ -84,8 +83,8 @@ void AppCalendar::rebuild() {
     next->setObjectName(QStringLiteral("app_calendar_next"));
     connect(prev, &CalendarChevron::clicked, this, [this] { moveMonth(-1); });
     connect(next, &CalendarChevron::clicked, this, [this] { moveMonth(1); });
-    auto* title = pickerLabel(QLocale(QLocale::English).toString(m_currentMonth, QStringLiteral("MMMM yyyy")),
-                             wt::openSans({.color = ink, .fontSize = 16, .fontWeight = 600}));
+    auto* title = makeStyledLabel(QLocale(QLocale::English).toString(m_currentMonth, QStringLiteral("MMMM yyyy")),
+                                  wt::openSans({.color = ink, .fontSize = 16, .fontWeight = 600}));
     title->setObjectName(QStringLiteral("app_calendar_title"));
     nav->addWidget(prev);
     nav->addStretch();
@@ -101,8 +100,9 @@ void AppCalendar::rebuild() {
     int index = 0;
     for (const char* letter : {"S", "M", "T", "W", "T", "F", "S"}) {
         const bool weekend = index == 0 || index == 6;
-        auto* l = pickerLabel(QString::fromLatin1(letter),
-                             wt::openSans({.color = weekend ? wt::weekendRed() : wt::navy(), .fontSize = 12, .fontWeight = 600}));
+        auto* l = makeStyledLabel(
+            QString::fromLatin1(letter),
+            wt::openSans({.color = weekend ? wt::weekendRed() : wt::navy(), .fontSize = 12, .fontWeight = 600}));
         l->setAlignment(Qt::AlignCenter);
         l->setMinimumWidth(40);
         letters->addWidget(l);

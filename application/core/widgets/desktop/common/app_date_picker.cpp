@@ -3,6 +3,7 @@
 #include "core/themes/desktop_chrome.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/anchored_popup.h"
 #include "core/widgets/desktop/common/calendar_chevron.h"
 #include "core/widgets/desktop/common/calendar_day_cell.h"
@@ -33,16 +34,6 @@ const QStringList& monthNames() {
     static const QStringList names{"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
     return names;
-}
-
-QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, style.color);
-    label->setPalette(pal);
-    return label;
 }
 
 } // namespace
@@ -190,7 +181,8 @@ QWidget* AppDatePicker::buildCalendar() {
     next->setObjectName(QStringLiteral("app_date_picker_next"));
     connect(prev, &CalendarChevron::clicked, this, [this] { moveMonth(-1); });
     connect(next, &CalendarChevron::clicked, this, [this] { moveMonth(1); });
-    auto* title = styledLabel(monthTitle(m_viewMonth), wt::openSans({.color = accent, .fontSize = 13, .fontWeight = 600}));
+    auto* title =
+        makeStyledLabel(monthTitle(m_viewMonth), wt::openSans({.color = accent, .fontSize = 13, .fontWeight = 600}));
     title->setObjectName(QStringLiteral("app_date_picker_title"));
     header->addWidget(prev);
     header->addStretch();
@@ -209,7 +201,8 @@ QWidget* AppDatePicker::buildCalendar() {
     letters->setContentsMargins(0, 2, 0, 2);
     letters->setSpacing(0);
     for (const char* letter : {"S", "M", "T", "W", "T", "F", "S"}) {
-        auto* l = styledLabel(QString::fromLatin1(letter), wt::openSans({.color = accent, .fontSize = 11, .fontWeight = 700}));
+        auto* l = makeStyledLabel(QString::fromLatin1(letter),
+                                  wt::openSans({.color = accent, .fontSize = 11, .fontWeight = 700}));
         l->setAlignment(Qt::AlignCenter);
         l->setFixedWidth(kCell);
         letters->addWidget(l);
@@ -248,7 +241,8 @@ void AppDatePicker::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (!m_options.label.isEmpty()) {
-        const TextStyle style = wt::openSans({.color = palette.role(VisualRole::brandInk), .fontSize = 12, .fontWeight = 600});
+        const TextStyle style =
+            wt::openSans({.color = palette.role(VisualRole::brandInk), .fontSize = 12, .fontWeight = 600});
         p.setFont(style.font);
         p.setPen(style.color);
         p.drawText(QRect(0, 0, width(), labelHeight() - kLabelGap), Qt::AlignLeft | Qt::AlignVCenter, m_options.label);
@@ -264,8 +258,8 @@ void AppDatePicker::paintEvent(QPaintEvent*) {
     p.setPen(style.color);
     const QRectF inner = box.adjusted(10, 0, -10, 0);
     p.drawText(inner.adjusted(0, 0, -20, 0), Qt::AlignLeft | Qt::AlignVCenter, fieldText());
-    SvgIcon::paintGlyph(p, QRectF(inner.right() - 18, inner.top(), 18, inner.height()), QStringLiteral("calendar_month"),
-                        16, palette.role(VisualRole::brandHint));
+    SvgIcon::paintGlyph(p, QRectF(inner.right() - 18, inner.top(), 18, inner.height()),
+                        QStringLiteral("calendar_month"), 16, palette.role(VisualRole::brandHint));
 }
 
 } // namespace brakenvale

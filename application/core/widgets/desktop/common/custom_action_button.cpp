@@ -1,8 +1,8 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 
-#include "core/themes/app_colors.h"
-#include "core/themes/theme_colors.h"
 #include "core/themes/text_styles.h"
+#include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
@@ -65,7 +65,7 @@ void CustomActionButton::leaveEvent(QEvent* event) {
 }
 
 void CustomActionButton::paintEvent(QPaintEvent*) {
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette palette = ThemePalette::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(paintOpacity());
@@ -76,7 +76,7 @@ void CustomActionButton::paintEvent(QPaintEvent*) {
         box = QRectF(c.x() - box.width() * scale / 2, c.y() - box.height() * scale / 2,
                      box.width() * scale, box.height() * scale);
     }
-    const QColor base = m_options.color.value_or(wt::accent(dark));
+    const QColor base = m_options.color.value_or(palette.role(VisualRole::accent));
     p.setPen(Qt::NoPen);
     p.setBrush(withOpacity(base, m_hovered ? 0.28 : 0.16));
     p.drawRoundedRect(box.translated(0, 2), m_options.borderRadius, m_options.borderRadius);
@@ -84,8 +84,8 @@ void CustomActionButton::paintEvent(QPaintEvent*) {
         p.setBrush(*m_options.color);
     } else {
         QLinearGradient g(box.topLeft(), box.topRight());
-        g.setColorAt(0, wt::accent(dark));
-        g.setColorAt(1, wt::accentDeep(dark));
+        g.setColorAt(0, palette.role(VisualRole::accent));
+        g.setColorAt(1, palette.role(VisualRole::accentDeep));
         p.setBrush(g);
     }
     p.drawRoundedRect(box, m_options.borderRadius, m_options.borderRadius);
@@ -95,7 +95,7 @@ void CustomActionButton::paintEvent(QPaintEvent*) {
     p.setPen(style.color);
     p.drawText(box, Qt::AlignCenter, displayText());
     if (hasFocus())
-        wt::paintFocusRing(p, box, m_options.borderRadius, dark);
+        wt::paintFocusRing(p, box, m_options.borderRadius, palette.isDark());
 }
 
 CustomOutlinedActionButton::CustomOutlinedActionButton(Options options, QWidget* parent)
@@ -128,14 +128,14 @@ bool CustomOutlinedActionButton::hitButton(const QPoint& pos) const {
 }
 
 void CustomOutlinedActionButton::paintEvent(QPaintEvent*) {
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette palette = ThemePalette::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(m_options.borderColor.value_or(wt::chromeBorder(dark)), 1));
-    p.setBrush(wt::fieldFill(dark));
+    p.setPen(QPen(m_options.borderColor.value_or(palette.role(VisualRole::border)), 1));
+    p.setBrush(palette.role(VisualRole::surfaceRaised));
     p.drawRoundedRect(box, m_options.borderRadius, m_options.borderRadius);
-    const QColor color = m_options.textColor.value_or(wt::primaryText(dark));
+    const QColor color = m_options.textColor.value_or(palette.role(VisualRole::text));
     const auto style = m_loading ? wt::openSans({.color = color, .fontWeight = 600})
                                  : wt::openSans({.color = color, .fontSize = m_options.fontSize,
                                                              .fontWeight = 700});
@@ -143,7 +143,7 @@ void CustomOutlinedActionButton::paintEvent(QPaintEvent*) {
     p.setPen(style.color);
     p.drawText(box, Qt::AlignCenter, displayText());
     if (hasFocus())
-        wt::paintFocusRing(p, box, m_options.borderRadius, dark);
+        wt::paintFocusRing(p, box, m_options.borderRadius, palette.isDark());
 }
 
 } // namespace brakenvale

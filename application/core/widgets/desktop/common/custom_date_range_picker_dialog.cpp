@@ -1,8 +1,7 @@
 #include "core/widgets/desktop/common/custom_date_range_picker_dialog.h"
 
-#include "core/widgets/desktop/common/picker_label.h"
-
 #include "core/themes/theme_colors.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/calendar_chevron.h"
 #include "core/widgets/desktop/common/calendar_day_cell.h"
 #include "core/widgets/desktop/common/month_grid.h"
@@ -159,8 +158,8 @@ void CustomDateRangePickerDialog::rebuild() {
     next->setObjectName(QStringLiteral("custom_range_next"));
     connect(prev, &CalendarChevron::clicked, this, [this] { showMonth(m_month.addMonths(-1)); });
     connect(next, &CalendarChevron::clicked, this, [this] { showMonth(m_month.addMonths(1)); });
-    auto* title = pickerLabel(QLocale(QLocale::English).toString(m_month, QStringLiteral("MMMM yy")),
-                             wt::openSans({.color = wt::navy(), .fontSize = 14, .fontWeight = 600}));
+    auto* title = makeStyledLabel(QLocale(QLocale::English).toString(m_month, QStringLiteral("MMMM yy")),
+                                  wt::openSans({.color = wt::navy(), .fontSize = 14, .fontWeight = 600}));
     title->setObjectName(QStringLiteral("custom_range_title"));
     nav->addWidget(prev);
     nav->addStretch();
@@ -173,7 +172,8 @@ void CustomDateRangePickerDialog::rebuild() {
     auto* letters = new QHBoxLayout(strip);
     letters->setContentsMargins(0, 4, 0, 4);
     for (const char* letter : {"S", "M", "T", "W", "T", "F", "S"}) {
-        auto* l = pickerLabel(QString::fromLatin1(letter), wt::openSans({.color = wt::navy(), .fontSize = 12, .fontWeight = 600}));
+        auto* l = makeStyledLabel(QString::fromLatin1(letter),
+                                  wt::openSans({.color = wt::navy(), .fontSize = 12, .fontWeight = 600}));
         l->setAlignment(Qt::AlignCenter);
         letters->addWidget(l, 1);
     }
@@ -197,10 +197,8 @@ void CustomDateRangePickerDialog::rebuild() {
         }
         return look;
     };
-    auto* days = new MonthGridView({.month = m_month,
-                                    .cellSize = {40, 44},
-                                    .namePrefix = QStringLiteral("custom_range_day_"),
-                                    .look = lookOf});
+    auto* days = new MonthGridView(
+        {.month = m_month, .cellSize = {40, 44}, .namePrefix = QStringLiteral("custom_range_day_"), .look = lookOf});
     connect(days, &MonthGridView::dayClicked, this, &CustomDateRangePickerDialog::tap);
     column->addWidget(days);
     m_box->layout()->addWidget(m_content);

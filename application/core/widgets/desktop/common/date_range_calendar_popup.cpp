@@ -1,8 +1,7 @@
 #include "core/widgets/desktop/common/date_range_calendar_popup.h"
 
-#include "core/widgets/desktop/common/picker_label.h"
-
 #include "core/themes/theme_colors.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/calendar_chevron.h"
 #include "core/widgets/desktop/common/calendar_day_cell.h"
 #include "core/widgets/desktop/common/month_grid.h"
@@ -68,9 +67,10 @@ void DateRangeCalendarPopup::rebuild() {
 
     if (m_limits.currentAndLastWeekOnly) {
         const DateRange window = DateFilterDefaults::currentAndPreviousWeekRange(m_limits.today);
-        auto* header = pickerLabel(QStringLiteral("Current + last week · ") + window.start.toString(QStringLiteral("dd-MM-yy")) +
-                                      QStringLiteral(" - ") + window.end.toString(QStringLiteral("dd-MM-yy")),
-                                  wt::openSans({.color = wt::navy(), .fontSize = 11, .fontWeight = 700}));
+        auto* header = makeStyledLabel(QStringLiteral("Current + last week · ") +
+                                           window.start.toString(QStringLiteral("dd-MM-yy")) + QStringLiteral(" - ") +
+                                           window.end.toString(QStringLiteral("dd-MM-yy")),
+                                       wt::openSans({.color = wt::navy(), .fontSize = 11, .fontWeight = 700}));
         header->setAlignment(Qt::AlignCenter);
         header->setObjectName(QStringLiteral("date_range_week_window"));
         column->addWidget(header);
@@ -86,8 +86,8 @@ void DateRangeCalendarPopup::rebuild() {
     next->setObjectName(QStringLiteral("date_range_next"));
     connect(prev, &CalendarChevron::clicked, this, [this] { showMonth(m_month.addMonths(-1)); });
     connect(next, &CalendarChevron::clicked, this, [this] { showMonth(m_month.addMonths(1)); });
-    auto* title = pickerLabel(english.toString(m_month, QStringLiteral("MMMM yy")),
-                             wt::openSans({.color = wt::navy(), .fontSize = 15, .fontWeight = 700}));
+    auto* title = makeStyledLabel(english.toString(m_month, QStringLiteral("MMMM yy")),
+                                  wt::openSans({.color = wt::navy(), .fontSize = 15, .fontWeight = 700}));
     title->setObjectName(QStringLiteral("date_range_title"));
     nav->addWidget(prev);
     nav->addStretch();
@@ -99,8 +99,9 @@ void DateRangeCalendarPopup::rebuild() {
     const auto weekdayLetter = [](int index) -> QWidget* {
         static constexpr const char* kRangeWeekdayLetters[] = {"S", "M", "T", "W", "T", "F", "S"};
         const bool weekend = index == 0 || index == 6;
-        auto* l = pickerLabel(QString::fromLatin1(kRangeWeekdayLetters[index]),
-                             wt::openSans({.color = weekend ? wt::weekendRed() : wt::navy(), .fontSize = 13, .fontWeight = 700}));
+        auto* l = makeStyledLabel(
+            QString::fromLatin1(kRangeWeekdayLetters[index]),
+            wt::openSans({.color = weekend ? wt::weekendRed() : wt::navy(), .fontSize = 13, .fontWeight = 700}));
         l->setAlignment(Qt::AlignCenter);
         return l;
     };
@@ -134,7 +135,7 @@ void DateRangeCalendarPopup::rebuild() {
     connect(days, &MonthGridView::dayClicked, this, &DateRangeCalendarPopup::tap);
     column->addWidget(days);
 
-    auto* hintLabel = pickerLabel(hint(), wt::openSans({.color = wt::navy(), .fontSize = 12, .fontWeight = 600}));
+    auto* hintLabel = makeStyledLabel(hint(), wt::openSans({.color = wt::navy(), .fontSize = 12, .fontWeight = 600}));
     hintLabel->setObjectName(QStringLiteral("date_range_hint"));
     hintLabel->setWordWrap(true);
     hintLabel->setMaximumHeight(2 * hintLabel->fontMetrics().lineSpacing());
