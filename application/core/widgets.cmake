@@ -19,6 +19,8 @@ brakenvale_add_library(core_widgets
         widgets/desktop/common/dialog_geometry.cpp
         widgets/desktop/common/common_dialog.h
         widgets/desktop/common/common_dialog.cpp
+        widgets/desktop/common/action_button_base.h
+        widgets/desktop/common/action_button_base.cpp
         widgets/desktop/common/custom_action_button.h
         widgets/desktop/common/custom_action_button.cpp
         widgets/desktop/common/svg_icon.h

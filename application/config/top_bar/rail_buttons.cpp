@@ -6,11 +6,10 @@
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
-#include <QEnterEvent>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 
 namespace brakenvale {
 namespace wt = widget_tokens;
@@ -39,16 +38,13 @@ QRectF grown(const QRectF& box, bool hovered) {
 
 } // namespace
 
-RailButton::RailButton(QWidget* parent) : QAbstractButton(parent), m_spinnerTimer(new QTimer(this)) {
+// A busy button still takes the press (so `clicked` is emitted) but runs no action.
+RailButton::RailButton(QWidget* parent)
+    : ActionButtonBase({.ignorePressesWhileLoading = false, .spinWhileLoading = true}, parent) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
-    m_spinnerTimer->setInterval(50);
-    connect(m_spinnerTimer, &QTimer::timeout, this, [this] {
-        m_spinnerAngle = (m_spinnerAngle + 30) % 360;
-        update();
-    });
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_action && !m_busy && acceptsClick())
+        if (m_action && !isBusy() && acceptsClick())
             m_action();
     });
     updateCursor();
@@ -59,35 +55,15 @@ void RailButton::setAction(std::function<void()> action) {
     updateCursor();
 }
 
-void RailButton::setBusy(bool busy) {
-    if (m_busy == busy)
-        return;
-    m_busy = busy;
-    if (busy)
-        m_spinnerTimer->start();
-    else
-        m_spinnerTimer->stop();
+void RailButton::loadingChanged(bool) {
     updateCursor();
-    update();
 }
 
 void RailButton::updateCursor() {
-    if (m_action && !m_busy)
+    if (m_action && !isBusy())
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
-}
-
-void RailButton::enterEvent(QEnterEvent* event) {
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void RailButton::leaveEvent(QEvent* event) {
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 QColor RailButton::spinnerColor(const ThemePalette& palette) const {
@@ -100,7 +76,7 @@ void RailButton::paintSpinner(QPainter& painter, const QRectF& box, const QColor
     painter.save();
     painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
     painter.setBrush(Qt::NoBrush);
-    painter.drawArc(ring, -m_spinnerAngle * 16, 270 * 16);
+    painter.drawArc(ring, -spinnerAngle() * 16, 270 * 16);
     painter.restore();
 }
 
@@ -110,7 +86,7 @@ void RailButton::paintEvent(QPaintEvent*) {
     const ThemePalette palette = ThemePalette::of(this);
     const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
     paintButton(painter, box, palette);
-    if (m_busy)
+    if (isBusy())
         paintSpinner(painter, box, spinnerColor(palette));
 }
 
