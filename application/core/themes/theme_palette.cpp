@@ -6,7 +6,7 @@ namespace brakenvale {
 
 namespace {
 
-struct RolePair {
+struct PaletteRolePair {
     QColor light;
     QColor dark;
 };
@@ -15,21 +15,21 @@ QColor paletteArgb(QRgb value) {
     return QColor::fromRgba(value);
 }
 
-QColor lightOf(ColorRole role) {
+QColor paletteLightOf(ColorRole role) {
     return themeColor(role, false);
 }
-QColor darkOf(ColorRole role) {
+QColor paletteDarkOf(ColorRole role) {
     return themeColor(role, true);
 }
 
 QColor paletteWhite() {
-    return lightOf(ColorRole::onAccent);
+    return paletteLightOf(ColorRole::onAccent);
 }
 QColor paletteBlack() {
-    return lightOf(ColorRole::shadow);
+    return paletteLightOf(ColorRole::shadow);
 }
 QColor paletteNavy() {
-    return lightOf(ColorRole::brandDeepBlue);
+    return paletteLightOf(ColorRole::brandDeepBlue);
 }
 // The deep blue of the sign-in screens and the mobile-styled buttons.
 QColor paletteAuthNavy() {
@@ -43,37 +43,37 @@ QColor mixPaletteColors(const QColor& a, const QColor& b, double t) {
                             float(lerp(a.blueF(), b.blueF())), float(lerp(a.alphaF(), b.alphaF())));
 }
 
-RolePair both(ColorRole role) {
-    return {lightOf(role), darkOf(role)};
+PaletteRolePair paletteBoth(ColorRole role) {
+    return {paletteLightOf(role), paletteDarkOf(role)};
 }
 
 // Each role's light and dark value; the only place that chooses between the two themes.
-RolePair rolePair(VisualRole role) {
+PaletteRolePair paletteRolePair(VisualRole role) {
     switch (role) {
     case VisualRole::pageBackground:
         return {paletteArgb(0xFFF3F5FA), paletteArgb(0xFF121212)};
     case VisualRole::surface:
-        return both(ColorRole::cardSurface);
+        return paletteBoth(ColorRole::cardSurface);
     case VisualRole::surfaceRaised:
-        return both(ColorRole::hoverFill);
+        return paletteBoth(ColorRole::hoverFill);
     case VisualRole::text:
-        return both(ColorRole::cellText);
+        return paletteBoth(ColorRole::cellText);
     case VisualRole::title:
-        return both(ColorRole::primaryText);
+        return paletteBoth(ColorRole::primaryText);
     case VisualRole::muted:
-        return both(ColorRole::mutedText);
+        return paletteBoth(ColorRole::mutedText);
     case VisualRole::accent:
-        return both(ColorRole::accent);
+        return paletteBoth(ColorRole::accent);
     case VisualRole::accentDeep:
-        return both(ColorRole::headerGradientEnd);
+        return paletteBoth(ColorRole::headerGradientEnd);
     case VisualRole::negative:
-        return both(ColorRole::negative);
+        return paletteBoth(ColorRole::negative);
     case VisualRole::border:
-        return both(ColorRole::divider);
+        return paletteBoth(ColorRole::divider);
     case VisualRole::overlay:
         return {withOpacity(paletteBlack(), 0.35), withOpacity(paletteBlack(), 0.55)};
     case VisualRole::focus:
-        return both(ColorRole::accent);
+        return paletteBoth(ColorRole::accent);
     case VisualRole::focusInner:
         return {QColor(Qt::white), QColor(0x12, 0x17, 0x29)};
     case VisualRole::scrollHandle:
@@ -83,74 +83,74 @@ RolePair rolePair(VisualRole role) {
     case VisualRole::brandInk:
         return {paletteNavy(), paletteWhite()};
     case VisualRole::brandAccent:
-        return {paletteNavy(), darkOf(ColorRole::accent)};
+        return {paletteNavy(), paletteDarkOf(ColorRole::accent)};
     case VisualRole::brandText:
-        return {paletteNavy(), darkOf(ColorRole::cellText)};
+        return {paletteNavy(), paletteDarkOf(ColorRole::cellText)};
     case VisualRole::brandHint:
-        return {paletteNavy(), darkOf(ColorRole::mutedText)};
+        return {paletteNavy(), paletteDarkOf(ColorRole::mutedText)};
     case VisualRole::brandDisabledText:
-        return {withOpacity(paletteNavy(), 0.25), withOpacity(darkOf(ColorRole::mutedText), 0.4)};
+        return {withOpacity(paletteNavy(), 0.25), withOpacity(paletteDarkOf(ColorRole::mutedText), 0.4)};
     case VisualRole::brandOutsideDay:
-        return {withOpacity(paletteNavy(), 0.3), withOpacity(darkOf(ColorRole::mutedText), 0.5)};
+        return {withOpacity(paletteNavy(), 0.3), withOpacity(paletteDarkOf(ColorRole::mutedText), 0.5)};
     case VisualRole::calendarOutsideDay:
-        return {withOpacity(lightOf(ColorRole::secondaryText), 0.3), withOpacity(paletteWhite(), 0.38)};
+        return {withOpacity(paletteLightOf(ColorRole::secondaryText), 0.3), withOpacity(paletteWhite(), 0.38)};
     case VisualRole::weekendText:
-        return {lightOf(ColorRole::priceFall), darkOf(ColorRole::negative)};
+        return {paletteLightOf(ColorRole::priceFall), paletteDarkOf(ColorRole::negative)};
     case VisualRole::weekdayBand:
-        return {paletteArgb(0xFFC6DBE8), darkOf(ColorRole::hoverFill)};
+        return {paletteArgb(0xFFC6DBE8), paletteDarkOf(ColorRole::hoverFill)};
     case VisualRole::brandFieldFill:
-        return {paletteWhite(), darkOf(ColorRole::hoverFill)};
+        return {paletteWhite(), paletteDarkOf(ColorRole::hoverFill)};
     case VisualRole::brandFieldBorder:
-        return {paletteNavy(), darkOf(ColorRole::divider)};
+        return {paletteNavy(), paletteDarkOf(ColorRole::divider)};
     case VisualRole::brandFieldBorderActive:
-        return {paletteNavy(), darkOf(ColorRole::accent)};
+        return {paletteNavy(), paletteDarkOf(ColorRole::accent)};
     case VisualRole::popupBorder:
-        return {lightOf(ColorRole::transparent), darkOf(ColorRole::divider)};
+        return {paletteLightOf(ColorRole::transparent), paletteDarkOf(ColorRole::divider)};
     case VisualRole::noticeMessage:
-        return {lightOf(ColorRole::exportMutedText), QColor(Qt::white)};
+        return {paletteLightOf(ColorRole::exportMutedText), QColor(Qt::white)};
     case VisualRole::pickedText:
-        return {lightOf(ColorRole::cellText), paletteWhite()};
+        return {paletteLightOf(ColorRole::cellText), paletteWhite()};
     case VisualRole::tabTrackBorder:
-        return {lightOf(ColorRole::divider), withOpacity(paletteWhite(), 0.07)};
+        return {paletteLightOf(ColorRole::divider), withOpacity(paletteWhite(), 0.07)};
     case VisualRole::tabTrackFill:
-        return {withOpacity(lightOf(ColorRole::primaryText), 0.05), withOpacity(paletteWhite(), 0.04)};
+        return {withOpacity(paletteLightOf(ColorRole::primaryText), 0.05), withOpacity(paletteWhite(), 0.04)};
     case VisualRole::tabSelectedShadow:
-        return {withOpacity(lightOf(ColorRole::accent), 0.3), withOpacity(darkOf(ColorRole::accent), 0.35)};
+        return {withOpacity(paletteLightOf(ColorRole::accent), 0.3), withOpacity(paletteDarkOf(ColorRole::accent), 0.35)};
     case VisualRole::chosenRowFill:
-        return {withOpacity(lightOf(ColorRole::accent), 0.08), withOpacity(darkOf(ColorRole::accent), 0.18)};
+        return {withOpacity(paletteLightOf(ColorRole::accent), 0.08), withOpacity(paletteDarkOf(ColorRole::accent), 0.18)};
     case VisualRole::footerTint:
-        return {withOpacity(lightOf(ColorRole::accent), 0.05), withOpacity(darkOf(ColorRole::accent), 0.08)};
+        return {withOpacity(paletteLightOf(ColorRole::accent), 0.05), withOpacity(paletteDarkOf(ColorRole::accent), 0.08)};
     case VisualRole::loaderBone:
         return {paletteArgb(0xFFE2E6F0), paletteArgb(0xFF2E2E2E)};
     case VisualRole::toastTop: {
-        const QColor base = darkOf(ColorRole::cardSurface).lighter(108);
+        const QColor base = paletteDarkOf(ColorRole::cardSurface).lighter(108);
         return {paletteWhite(), mixPaletteColors(base, paletteWhite(), 0.07)};
     }
     case VisualRole::toastBottom: {
-        const QColor base = darkOf(ColorRole::cardSurface).lighter(108);
-        return {lightOf(ColorRole::hoverFill), mixPaletteColors(base, paletteBlack(), 0.15)};
+        const QColor base = paletteDarkOf(ColorRole::cardSurface).lighter(108);
+        return {paletteLightOf(ColorRole::hoverFill), mixPaletteColors(base, paletteBlack(), 0.15)};
     }
     case VisualRole::toastTrack:
-        return {lightOf(ColorRole::divider), withOpacity(paletteBlack(), 0.4)};
+        return {paletteLightOf(ColorRole::divider), withOpacity(paletteBlack(), 0.4)};
     case VisualRole::toastOutline:
-        return {lightOf(ColorRole::divider), withOpacity(paletteWhite(), 0.08)};
+        return {paletteLightOf(ColorRole::divider), withOpacity(paletteWhite(), 0.08)};
     // A pale green, a pale blue and white in the light theme; three near-blacks in the dark one.
     case VisualRole::filterCardStart:
         return {mixPaletteColors(paletteWhite(), paletteArgb(0xFF16A34A), 0.1),
                 mixPaletteColors(paletteBlack(), paletteWhite(), 0.094)};
     case VisualRole::filterCardMiddle:
-        return {mixPaletteColors(paletteWhite(), lightOf(ColorRole::accent), 0.06),
+        return {mixPaletteColors(paletteWhite(), paletteLightOf(ColorRole::accent), 0.06),
                 mixPaletteColors(paletteBlack(), paletteWhite(), 0.106)};
     case VisualRole::filterCardEnd:
         return {paletteWhite(), mixPaletteColors(paletteBlack(), paletteWhite(), 0.118)};
     case VisualRole::authAccent:
-        return {paletteAuthNavy(), darkOf(ColorRole::accent)};
+        return {paletteAuthNavy(), paletteDarkOf(ColorRole::accent)};
     case VisualRole::authFieldFocused:
-        return {lightOf(ColorRole::cardSurface), darkOf(ColorRole::hoverFill)};
+        return {paletteLightOf(ColorRole::cardSurface), paletteDarkOf(ColorRole::hoverFill)};
     case VisualRole::authFieldResting:
-        return {lightOf(ColorRole::hoverFill), darkOf(ColorRole::cardSurface)};
+        return {paletteLightOf(ColorRole::hoverFill), paletteDarkOf(ColorRole::cardSurface)};
     case VisualRole::headerVeil:
-        return {paletteAuthNavy(), darkOf(ColorRole::shadow)};
+        return {paletteAuthNavy(), paletteDarkOf(ColorRole::shadow)};
     case VisualRole::mobilePrimaryButton:
         return {paletteArgb(0xFF173A5E), paletteArgb(0xFFE8EEF6)};
     case VisualRole::mobileScaffold:
@@ -170,7 +170,7 @@ ThemePalette ThemePalette::of(const QWidget* widget) {
 }
 
 QColor ThemePalette::role(VisualRole role) const {
-    const RolePair pair = rolePair(role);
+    const PaletteRolePair pair = paletteRolePair(role);
     return m_dark ? pair.dark : pair.light;
 }
 
