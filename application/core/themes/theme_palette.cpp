@@ -115,11 +115,14 @@ PaletteRolePair paletteRolePair(VisualRole role) {
     case VisualRole::tabTrackFill:
         return {withOpacity(paletteLightOf(ColorRole::primaryText), 0.05), withOpacity(paletteWhite(), 0.04)};
     case VisualRole::tabSelectedShadow:
-        return {withOpacity(paletteLightOf(ColorRole::accent), 0.3), withOpacity(paletteDarkOf(ColorRole::accent), 0.35)};
+        return {withOpacity(paletteLightOf(ColorRole::accent), 0.3),
+                withOpacity(paletteDarkOf(ColorRole::accent), 0.35)};
     case VisualRole::chosenRowFill:
-        return {withOpacity(paletteLightOf(ColorRole::accent), 0.08), withOpacity(paletteDarkOf(ColorRole::accent), 0.18)};
+        return {withOpacity(paletteLightOf(ColorRole::accent), 0.08),
+                withOpacity(paletteDarkOf(ColorRole::accent), 0.18)};
     case VisualRole::footerTint:
-        return {withOpacity(paletteLightOf(ColorRole::accent), 0.05), withOpacity(paletteDarkOf(ColorRole::accent), 0.08)};
+        return {withOpacity(paletteLightOf(ColorRole::accent), 0.05),
+                withOpacity(paletteDarkOf(ColorRole::accent), 0.08)};
     case VisualRole::loaderBone:
         return {paletteArgb(0xFFE2E6F0), paletteArgb(0xFF2E2E2E)};
     case VisualRole::toastTop: {
