@@ -5,15 +5,35 @@
 #include "core/widgets/desktop/common/date_range_picker_button.h"
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 
+#include "core/themes/theme_controller.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+#include "core/widgets/desktop/table/theme_follower.h"
+
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QScrollArea>
 
 namespace brakenvale {
 
 ScreenFilterBar::ScreenFilterBar(Options options, QWidget* parent)
     : QWidget(parent), m_options(std::move(options)), m_edited(m_options.defaults) {
-    auto* row = new QHBoxLayout(this);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(12);
+    // The filters scroll sideways when the window is narrower than they are; the buttons stay.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("filter_scroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->viewport()->setAutoFillBackground(false);
+    auto* group = new QWidget(scroller);
+    group->setAutoFillBackground(false);
+    auto* row = new QHBoxLayout(group);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
+    row->setSizeConstraint(QLayout::SetMinimumSize);
     if (m_options.dateRange) {
         DateRangePickerButton::Options dates;
         dates.width = m_options.dateWidth;
@@ -24,7 +44,7 @@ ScreenFilterBar::ScreenFilterBar(Options options, QWidget* parent)
             const DateRange shown = DateFilterDefaults::resolveOrderListRange(m_edited.from, m_edited.to, m_options.today());
             dates.selectedRange = shown;
         }
-        m_dates = new DateRangePickerButton(dates, this);
+        m_dates = new DateRangePickerButton(dates, group);
         m_dates->setObjectName(QStringLiteral("filter_dates"));
         connect(m_dates, &DateRangePickerButton::rangeSelected, this, [this](DateRange range) {
             m_edited.from = range.start;
@@ -41,7 +61,7 @@ ScreenFilterBar::ScreenFilterBar(Options options, QWidget* parent)
         o.items = f.items;
         o.width = f.width;
         o.showAllOption = f.allOption;
-        auto* dropdown = new AppDropdown(o, this);
+        auto* dropdown = new AppDropdown(o, group);
         dropdown->setObjectName(QStringLiteral("filter_") + f.id);
         m_fields.insert(f.id, dropdown);
         const QString id = f.id;
@@ -57,12 +77,19 @@ ScreenFilterBar::ScreenFilterBar(Options options, QWidget* parent)
         showValue(f);
     }
     row->addStretch(1);
+    scroller->setWidget(group);
+    scroller->setFixedHeight(group->sizeHint().height() + 10); // room for the thin scroll bar
+    scroller->setStyleSheet(widget_tokens::thinScrollBarStyle(false));
+    new ThemeFollower(scroller, [scroller] {
+        scroller->setStyleSheet(widget_tokens::thinScrollBarStyle(ThemeController::isDark(scroller)));
+    });
+    outer->addWidget(scroller, 1);
     ViewResetButtons::Options buttons;
     buttons.viewLabel = m_options.viewLabel;
     buttons.onReset = [this] { Q_EMIT resetRequested(); };
     buttons.onView = [this] { Q_EMIT viewRequested(); };
     m_buttons = new ViewResetButtons(buttons, this);
-    row->addWidget(m_buttons);
+    outer->addWidget(m_buttons, 0, Qt::AlignTop);
 }
 
 void ScreenFilterBar::showValue(const ScreenFilterField& field) {

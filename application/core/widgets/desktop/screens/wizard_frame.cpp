@@ -6,8 +6,8 @@
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/app_step_indicator.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/table/theme_follower.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStackedWidget>
@@ -71,9 +71,17 @@ WizardFrame::WizardFrame(Options options, QWidget* parent) : QWidget(parent), m_
     strip->setText({});
     m_strip = strip;
     column->addWidget(m_strip);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
+    auto* divider = new QWidget(this);
+    divider->setObjectName(QStringLiteral("wizard_divider"));
     divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    const auto paintDivider = [divider] {
+        QPalette pal = divider->palette();
+        pal.setColor(QPalette::Window, themeColor(ColorRole::divider, ThemeController::isDark(divider)));
+        divider->setPalette(pal);
+    };
+    paintDivider();
+    new ThemeFollower(divider, paintDivider);
     column->addWidget(divider);
     m_pages = new QStackedWidget(this);
     for (const auto& s : m_options.steps)

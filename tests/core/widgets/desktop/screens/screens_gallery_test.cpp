@@ -56,6 +56,7 @@ TEST(ScreensGallery, BookWithTotalsAndAFailedRefreshInBothThemes) {
         book->show();
         TradePage page;
         page.rows = {trade(1, 12, "GOLD"), trade(2, -4, "SILVER"), trade(3, 7.5, "CRUDEOIL")};
+        page.hasNextPage = false;
         pages->script.push_back(page);
         ASSERT_EQ(runTask(book->view()), true);
         feed.deliver(trade(4, 2, "COPPER"));
@@ -101,11 +102,17 @@ TEST(ScreensGallery, ReportErrorStateAndWizardCheckInBothThemes) {
         auto* text = report->errorState()->findChild<QLabel*>("list_error_text");
         ASSERT_NE(text, nullptr);
         EXPECT_TRUE(text->text().startsWith("Report unavailable: the server could not be reached"));
+        ASSERT_TRUE(waitUntil([&] { return AppToast::current(window.get()) != nullptr; }));
         AppToast::dismiss(window.get());
 
         WizardFrame::Options w;
+        auto* stepPage = new QWidget;
+        auto* stepColumn = new QVBoxLayout(stepPage);
+        stepColumn->addWidget(new QLabel("Settlement period"));
         auto* first = new QLineEdit;
-        w.steps = {{.label = "Stop Feeder", .page = first,
+        stepColumn->addWidget(first);
+        stepColumn->addStretch(1);
+        w.steps = {{.label = "Stop Feeder", .page = stepPage,
                     .validate = [first]() -> std::optional<QString> {
                         if (first->text().isEmpty())
                             return QStringLiteral("Choose a period and close its markets first.");
