@@ -17,7 +17,8 @@ class BookScreen : public ListScreen<Row> {
 public:
     using Options = BookScreenOptions<Row>;
 
-    explicit BookScreen(Options options, QWidget* parent = nullptr) : ListScreen<Row>(withBookBar(std::move(options)), parent) {}
+    explicit BookScreen(Options options, QWidget* parent = nullptr)
+        : ListScreen<Row>(withBookBar(std::move(options)), parent) {}
 
 private:
     static ListScreenOptions<Row> withBookBar(Options options) {

@@ -40,7 +40,7 @@ struct ListScreenOptions {
     int pageSize = 50;
     int pageCap = PagedListCore::kDefaultPageCap;
     std::function<QString(const Row&, const ViewTableColumn&)> exportText{}; // none: the cell's text
-    std::function<QHash<QString, QString>(const ShownRows<Row>&)> totals{};   // none: no totals row
+    std::function<QHash<QString, QString>(const ShownRows<Row>&)> totals{};  // none: no totals row
     // Whether a live row belongs under the applied filters (none: every row does); an upsert of
     // one that does not removes its key.
     std::function<bool(const Row&, const ScreenFilters&)> matches{};

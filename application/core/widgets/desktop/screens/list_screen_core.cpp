@@ -2,7 +2,6 @@
 
 #include "core/export/admin_trading_export_launcher.h"
 #include "core/themes/text_styles.h"
-#include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/animated_export_button.h"
@@ -10,6 +9,7 @@
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/failure_words.h"
 #include "core/widgets/desktop/common/header_filter_panel.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
 #include "core/widgets/desktop/table/theme_follower.h"
 #include "core/widgets/desktop/table/view_data_table_footer.h"
@@ -61,8 +61,9 @@ ListScreenCore::ListScreenCore(ListScreenConfig config, QWidget* parent)
     header->setSpacing(8);
     header->addStretch(1);
     if (m_config.exporting.local) {
-        m_export = new AnimatedExportButton([this] { return exportFromButton(TableExportService::Format::pdf); },
-                                            [this] { return exportFromButton(TableExportService::Format::xlsx); }, this);
+        m_export =
+            new AnimatedExportButton([this] { return exportFromButton(TableExportService::Format::pdf); },
+                                     [this] { return exportFromButton(TableExportService::Format::xlsx); }, this);
         m_export->setObjectName(QStringLiteral("list_export"));
         header->addWidget(m_export);
     }
@@ -104,7 +105,8 @@ ListScreenCore::ListScreenCore(ListScreenConfig config, QWidget* parent)
     errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
     errorColumn->addStretch(1);
     paintListErrorLabel(m_errorLabel, false);
-    new ThemeFollower(m_errorLabel, [label = m_errorLabel] { paintListErrorLabel(label, ThemeController::isDark(label)); });
+    new ThemeFollower(m_errorLabel,
+                      [label = m_errorLabel] { paintListErrorLabel(label, ThemeController::isDark(label)); });
     m_body->addWidget(m_error);
     column->addWidget(m_body, 1);
 
@@ -233,11 +235,17 @@ void ListScreenCore::flushFigures() {
     }
 }
 
-int ListScreenCore::recordCount() const { return m_count->count(); }
+int ListScreenCore::recordCount() const {
+    return m_count->count();
+}
 
-bool ListScreenCore::errorStateShown() const { return m_body->currentWidget() == m_error; }
+bool ListScreenCore::errorStateShown() const {
+    return m_body->currentWidget() == m_error;
+}
 
-QString ListScreenCore::errorText() const { return m_errorLabel->text(); }
+QString ListScreenCore::errorText() const {
+    return m_errorLabel->text();
+}
 
 void ListScreenCore::close() {
     if (m_closed)
@@ -266,7 +274,8 @@ QCoro::Task<ScreenExportOutcome> ListScreenCore::exportAs(TableExportService::Fo
     if (m_config.exporting.server && m_config.exporting.serverParams) {
         AdminTradingExportLauncher* launcher = m_config.exporting.server;
         auto localOutcome = std::make_shared<ScreenExportOutcome>(ScreenExportOutcome::unavailable);
-        const QString serverFormat = format == TableExportService::Format::xlsx ? QStringLiteral("xlsx") : QStringLiteral("pdf");
+        const QString serverFormat =
+            format == TableExportService::Format::xlsx ? QStringLiteral("xlsx") : QStringLiteral("pdf");
         auto makeParams = m_config.exporting.serverParams;
         const ScreenFilters filters = m_applied;
         std::function<QCoro::Task<AdminTradingExportParams>()> params = [makeParams, filters, serverFormat] {
@@ -275,8 +284,9 @@ QCoro::Task<ScreenExportOutcome> ListScreenCore::exportAs(TableExportService::Fo
         std::function<QCoro::Task<>()> local = [self, format, localOutcome] {
             return localForLauncher(self, format, localOutcome);
         };
-        auto running = launcher->exportOrFallback(QPointer<QObject>(this), std::move(local), m_config.exporting.serverFileTitle,
-                                                  std::move(params), m_config.exporting.allowMaster);
+        auto running =
+            launcher->exportOrFallback(QPointer<QObject>(this), std::move(local), m_config.exporting.serverFileTitle,
+                                       std::move(params), m_config.exporting.allowMaster);
         const bool viaServer = co_await running;
         outcome = viaServer ? ScreenExportOutcome::server : *localOutcome;
     } else {

@@ -6,7 +6,9 @@ namespace brakenvale {
 
 LiveSubscription::LiveSubscription(std::function<void()> release) : m_release(std::move(release)) {}
 
-LiveSubscription::~LiveSubscription() { release(); }
+LiveSubscription::~LiveSubscription() {
+    release();
+}
 
 LiveSubscription::LiveSubscription(LiveSubscription&& other) noexcept : m_release(std::exchange(other.m_release, {})) {}
 

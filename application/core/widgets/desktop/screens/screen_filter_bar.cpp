@@ -41,7 +41,8 @@ ScreenFilterBar::ScreenFilterBar(Options options, QWidget* parent)
         dates.lastDate = m_options.today();
         dates.today = m_options.today;
         if (m_edited.from || m_edited.to) {
-            const DateRange shown = DateFilterDefaults::resolveOrderListRange(m_edited.from, m_edited.to, m_options.today());
+            const DateRange shown =
+                DateFilterDefaults::resolveOrderListRange(m_edited.from, m_edited.to, m_options.today());
             dates.selectedRange = shown;
         }
         m_dates = new DateRangePickerButton(dates, group);
@@ -119,7 +120,8 @@ void ScreenFilterBar::setFilters(const ScreenFilters& filters) {
     m_edited = filters;
     if (m_dates) {
         if (filters.from || filters.to)
-            m_dates->setSelectedRange(DateFilterDefaults::resolveOrderListRange(filters.from, filters.to, m_options.today()));
+            m_dates->setSelectedRange(
+                DateFilterDefaults::resolveOrderListRange(filters.from, filters.to, m_options.today()));
         else
             m_dates->setSelectedRange(std::nullopt);
     }
@@ -127,14 +129,18 @@ void ScreenFilterBar::setFilters(const ScreenFilters& filters) {
         showValue(f);
 }
 
-void ScreenFilterBar::resetToDefaults() { setFilters(m_options.defaults); }
+void ScreenFilterBar::resetToDefaults() {
+    setFilters(m_options.defaults);
+}
 
 void ScreenFilterBar::setItems(const QString& fieldId, QStringList items) {
     if (auto* dropdown = m_fields.value(fieldId))
         dropdown->setItems(std::move(items));
 }
 
-void ScreenFilterBar::setLoading(bool loading) { m_buttons->setLoading(loading); }
+void ScreenFilterBar::setLoading(bool loading) {
+    m_buttons->setLoading(loading);
+}
 
 ScreenFilterBarOptions bookFilterBarOptions(const BookFilterChoices& choices) {
     ScreenFilterBarOptions o;

@@ -71,7 +71,8 @@ struct BookFilterChoices {
     QStringList users{};
     QStringList exchanges{};
     QStringList symbols{};
-    QStringList orderTypes{QStringLiteral("MARKET"), QStringLiteral("LIMIT"), QStringLiteral("SL"), QStringLiteral("SL-L")};
+    QStringList orderTypes{QStringLiteral("MARKET"), QStringLiteral("LIMIT"), QStringLiteral("SL"),
+                           QStringLiteral("SL-L")};
     bool userFilter = true; // a client's book has none
     TodayFn today = indiaToday;
 };

@@ -30,8 +30,8 @@ void ScreenFilters::set(const QString& id, const QString& v) {
 
 QString ScreenFilters::key() const {
     // Unit separators cannot occur in typed filter values, so no two filter sets share a key.
-    QString out = (from ? from->toString(Qt::ISODate) : QString()) + QChar(0x1F) +
-                  (to ? to->toString(Qt::ISODate) : QString());
+    QString out =
+        (from ? from->toString(Qt::ISODate) : QString()) + QChar(0x1F) + (to ? to->toString(Qt::ISODate) : QString());
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         if (isNothingChosen(it.value()))
             continue;
@@ -45,9 +45,13 @@ QList<ScreenFilterField> bookFilterFields(QStringList users, QStringList exchang
     return {
         {.id = book_filter::kUser, .hint = QStringLiteral("Username"), .items = std::move(users), .allOption = true},
         {.id = book_filter::kExchange, .hint = QStringLiteral("Exchange"), .items = std::move(exchanges)},
-        {.id = book_filter::kSymbol, .hint = QStringLiteral("Symbol"), .type = AppDropdownType::search,
+        {.id = book_filter::kSymbol,
+         .hint = QStringLiteral("Symbol"),
+         .type = AppDropdownType::search,
          .items = std::move(symbols)},
-        {.id = book_filter::kOrderType, .hint = QStringLiteral("Select Type"), .items = std::move(orderTypes),
+        {.id = book_filter::kOrderType,
+         .hint = QStringLiteral("Select Type"),
+         .items = std::move(orderTypes),
          .allOption = true},
     };
 }

@@ -51,8 +51,7 @@ struct ScreenFilterField {
 
 // The fields of a book's filter bar, in order: "Username" (with "All"), "Exchange", "Symbol"
 // (searchable), "Select Type" (with "All").
-QList<ScreenFilterField> bookFilterFields(QStringList users = {}, QStringList exchanges = {},
-                                          QStringList symbols = {},
+QList<ScreenFilterField> bookFilterFields(QStringList users = {}, QStringList exchanges = {}, QStringList symbols = {},
                                           QStringList orderTypes = {QStringLiteral("MARKET"), QStringLiteral("LIMIT"),
                                                                     QStringLiteral("SL"), QStringLiteral("SL-L")});
 

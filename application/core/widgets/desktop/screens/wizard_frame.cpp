@@ -1,11 +1,11 @@
 #include "core/widgets/desktop/screens/wizard_frame.h"
 
 #include "core/themes/text_styles.h"
-#include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/app_step_indicator.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/table/theme_follower.h"
 
 #include <QHBoxLayout>
@@ -108,10 +108,18 @@ WizardFrame::WizardFrame(Options options, QWidget* parent) : QWidget(parent), m_
     showStep(0);
 }
 
-QAbstractButton* WizardFrame::backButton() const { return m_back; }
-QAbstractButton* WizardFrame::nextButton() const { return m_next; }
-QAbstractButton* WizardFrame::doneButton() const { return m_done; }
-QWidget* WizardFrame::page(int step) const { return m_pages->widget(step); }
+QAbstractButton* WizardFrame::backButton() const {
+    return m_back;
+}
+QAbstractButton* WizardFrame::nextButton() const {
+    return m_next;
+}
+QAbstractButton* WizardFrame::doneButton() const {
+    return m_done;
+}
+QWidget* WizardFrame::page(int step) const {
+    return m_pages->widget(step);
+}
 
 bool WizardFrame::next() {
     if (m_options.steps.isEmpty())

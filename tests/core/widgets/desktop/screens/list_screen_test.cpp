@@ -7,8 +7,8 @@
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "screen_test_rows.h"
 #include "tests/core/export/export_test_support.h"
-#include "tests/support/run_task.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/run_task.h"
 
 #include "core/widgets/desktop/table/view_reset_buttons.h"
 
@@ -27,7 +27,9 @@ namespace {
 
 using TradeBook = BookScreen<TradeRow>;
 
-ModernToastCard* toastOf(QWidget* w) { return qobject_cast<ModernToastCard*>(AppToast::current(w)); }
+ModernToastCard* toastOf(QWidget* w) {
+    return qobject_cast<ModernToastCard*>(AppToast::current(w));
+}
 
 // The error toast shown in `w`'s window, waiting for the deferred show; empty when none comes.
 QString errorToastMessage(QWidget* w) {
@@ -248,7 +250,8 @@ TEST(ListScreenExportTest, CancelledIsNeitherSuccessNorFailure) {
         if (!c.cancel)
             dialog.answer = dir.filePath("trades");
         ExportFileSaver saver(dialog, opener);
-        TableExportService service(saver, [] { return qint64(1); }, dir.filePath("private"));
+        TableExportService service(
+            saver, [] { return qint64(1); }, dir.filePath("private"));
         BookFixture f(&service);
         f.pages->script.push_back(tradePage(1, 3));
         ASSERT_EQ(runTask(f.book->view()), true);
@@ -284,19 +287,21 @@ TEST(ListScreenExportTest, AdministratorsExportThroughTheServerWithTheAppliedFil
     FakeSaveDialog dialog; // cancels
     FakeOpener opener;
     ExportFileSaver saver(dialog, opener);
-    TableExportService local(saver, [] { return qint64(1); }, dir.filePath("private"));
+    TableExportService local(
+        saver, [] { return qint64(1); }, dir.filePath("private"));
     ScreenFakeDownloader downloader;
     AdminTradingExportService service(downloader, saver, [] { return QString("http://h/api/v1"); });
     ExportSessionRoles roles{.adminOrSuperAdmin = true};
     QStringList notes;
-    AdminTradingExportLauncher launcher(service, [&] { return roles; },
-                                        [&](bool ok, const QString& m) { notes << (ok ? "ok:" : "error:") + m; });
+    AdminTradingExportLauncher launcher(
+        service, [&] { return roles; }, [&](bool ok, const QString& m) { notes << (ok ? "ok:" : "error:") + m; });
 
     auto pages = std::make_shared<ScreenFakePages>();
     auto options = tradeBookOptions(pages, nullptr, &local);
     options.frame.exporting.server = &launcher;
     options.frame.exporting.serverFileTitle = "Trades";
-    options.frame.exporting.serverParams = [](ScreenFilters f, QString format) -> QCoro::Task<AdminTradingExportParams> {
+    options.frame.exporting.serverParams = [](ScreenFilters f,
+                                              QString format) -> QCoro::Task<AdminTradingExportParams> {
         AdminTradingExportParams p{.type = "trades", .format = format};
         if (auto exchange = f.chosen(book_filter::kExchange))
             p.exchangeNames = {*exchange};

@@ -60,7 +60,7 @@ struct ScreenFakeCallAwaiter {
 };
 
 inline QCoro::Task<Result<TradePage>> screenFakeFetch(std::shared_ptr<ScreenFakePages> fake, ScreenFilters filters,
-                                                       int page) {
+                                                      int page) {
     auto call = std::make_shared<ScreenFakePages::Call>();
     call->filters = filters;
     call->page = page;
@@ -88,7 +88,8 @@ struct FakeTradeFeed {
 };
 
 inline QList<ViewTableColumn> tradeColumns() {
-    return {{.id = "symbol", .label = "SYMBOL", .width = 120}, {.id = "qty", .label = "QTY", .width = 90, .numeric = true}};
+    return {{.id = "symbol", .label = "SYMBOL", .width = 120},
+            {.id = "qty", .label = "QTY", .width = 90, .numeric = true}};
 }
 
 inline LiveTableRows<TradeRow>::Functions tradeFunctions() {
@@ -103,7 +104,8 @@ inline LiveTableRows<TradeRow>::Functions tradeFunctions() {
 }
 
 // A book of trades over `fake`, with a quantity total, 3 rows a page, loaded by hand.
-inline BookScreen<TradeRow>::Options tradeBookOptions(std::shared_ptr<ScreenFakePages> fake, FakeTradeFeed* feed = nullptr,
+inline BookScreen<TradeRow>::Options tradeBookOptions(std::shared_ptr<ScreenFakePages> fake,
+                                                      FakeTradeFeed* feed = nullptr,
                                                       TableExportService* exporter = nullptr) {
     BookScreen<TradeRow>::Options o;
     o.frame.title = QStringLiteral("Trades");
@@ -124,7 +126,9 @@ inline BookScreen<TradeRow>::Options tradeBookOptions(std::shared_ptr<ScreenFake
     o.choices.symbols = {QStringLiteral("GOLD"), QStringLiteral("SILVER")};
     o.choices.today = [] { return QDate(2025, 4, 16); };
     if (feed)
-        o.subscribe = [feed](std::function<void(LiveChange<TradeRow>)> path) { return feed->subscribe(std::move(path)); };
+        o.subscribe = [feed](std::function<void(LiveChange<TradeRow>)> path) {
+            return feed->subscribe(std::move(path));
+        };
     return o;
 }
 

@@ -7,16 +7,16 @@
 #include "core/widgets/desktop/screens/wizard_frame.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "screen_test_rows.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
-#include "tests/core/widgets/desktop/common/widget_test_window.h"
 
 #include "core/widgets/desktop/common/app_step_indicator.h"
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QTableView>
 #include <QLineEdit>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -112,7 +112,8 @@ TEST(ScreensGallery, ReportErrorStateAndWizardCheckInBothThemes) {
         auto* first = new QLineEdit;
         stepColumn->addWidget(first);
         stepColumn->addStretch(1);
-        w.steps = {{.label = "Stop Feeder", .page = stepPage,
+        w.steps = {{.label = "Stop Feeder",
+                    .page = stepPage,
                     .validate = [first]() -> std::optional<QString> {
                         if (first->text().isEmpty())
                             return QStringLiteral("Choose a period and close its markets first.");

@@ -24,7 +24,8 @@ struct ThreeStepWizard {
     ThreeStepWizard() {
         WizardFrame::Options o;
         o.steps = {
-            {.label = "Choose", .page = name,
+            {.label = "Choose",
+             .page = name,
              .validate = [this]() -> std::optional<QString> {
                  if (name->text().trimmed().isEmpty())
                      return QStringLiteral("Enter a name to go on.");
