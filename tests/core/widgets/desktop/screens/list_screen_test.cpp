@@ -260,11 +260,13 @@ TEST(ListScreenExportTest, CancelledIsNeitherSuccessNorFailure) {
         EXPECT_EQ(settled.count(), 1);
         EXPECT_EQ(dialog.calls, 1);
         EXPECT_EQ(errorToastMessage(f.book), c.toast);
-        if (c.outcome == ScreenExportOutcome::cancelled)
+        if (c.outcome == ScreenExportOutcome::cancelled) {
             EXPECT_EQ(AppToast::current(f.book), nullptr) << "no toast of any kind";
+        }
         EXPECT_EQ(f.book->table()->model().rowCount(), 3) << "an export changes nothing on screen";
-        if (c.outcome == ScreenExportOutcome::saved)
+        if (c.outcome == ScreenExportOutcome::saved) {
             EXPECT_TRUE(QFile::exists(dir.filePath("trades.xlsx")));
+        }
     }
 }
 
@@ -369,4 +371,37 @@ TEST(ReportScreenTest, EmptyAndErrorStatesAndTheTotalsRow) {
     pages->script.push_back(tradePage(1, 3));
     EXPECT_EQ(runTask(report->reset()), true);
     EXPECT_EQ(pages->calls.back()->filters.value("segment"), "") << "Reset goes back to the defaults";
+}
+
+TEST(BookScreenTest, TheBarsEditsApplyOnViewAndResetGoesBack) {
+    BookFixture f;
+    TradeBook& book = *f.book;
+    ScreenFilterBar* bar = book.filterBar();
+    for (const char* id : {book_filter::kUser, book_filter::kExchange, book_filter::kSymbol, book_filter::kOrderType})
+        ASSERT_NE(bar->field(id), nullptr) << id;
+    EXPECT_EQ(bar->field(book_filter::kOrderType)->options().hint, "Select Type");
+    EXPECT_EQ(bar->field(book_filter::kOrderType)->displayText(), "All");
+    Q_EMIT bar->field(book_filter::kExchange)->changed("NSE");
+    Q_EMIT bar->field(book_filter::kOrderType)->changed("LIMIT");
+    EXPECT_TRUE(f.pages->calls.empty()) << "nothing loads before View";
+    f.pages->script.push_back(tradePage(1, 1));
+    bar->buttons()->viewButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !f.pages->calls.empty(); }));
+    EXPECT_EQ(f.pages->calls[0]->filters.value(book_filter::kExchange), "NSE");
+    EXPECT_EQ(f.pages->calls[0]->filters.value(book_filter::kOrderType), "LIMIT");
+    EXPECT_EQ(bar->field(book_filter::kExchange)->displayText(), "NSE");
+
+    Q_EMIT bar->field(book_filter::kOrderType)->changed(""); // the "All" row
+    EXPECT_EQ(bar->filters().value(book_filter::kOrderType), "");
+    f.pages->script.push_back(tradePage(1, 1));
+    ASSERT_TRUE(waitUntil([&] { return bar->buttons()->resetButton()->isEnabled(); }));
+    bar->buttons()->resetButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return f.pages->calls.size() == 2; }));
+    EXPECT_EQ(f.pages->calls[1]->filters.value(book_filter::kExchange), "") << "Reset clears the choices";
+    EXPECT_EQ(f.pages->calls[1]->filters.from, QDate(2025, 4, 16));
+
+    BookScreen<TradeRow>::Options client = tradeBookOptions(f.pages);
+    client.choices.userFilter = false;
+    TradeBook clientBook(std::move(client));
+    EXPECT_EQ(clientBook.filterBar()->field(book_filter::kUser), nullptr) << "a client's book has no user filter";
 }

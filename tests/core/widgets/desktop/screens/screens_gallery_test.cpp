@@ -2,11 +2,13 @@
 // checking by eye, else a temporary folder) and checks what each picture is for: a book's totals
 // row and record count, the toast of a failed refresh over the kept rows, a report's error state
 // and a wizard whose check held Next back.
+#include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/screens/wizard_frame.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "screen_test_rows.h"
+#include "tests/core/export/export_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -51,7 +54,13 @@ TEST(ScreensGallery, BookWithTotalsAndAFailedRefreshInBothThemes) {
         auto window = makeWindow({1100, 640}, dark);
         auto pages = std::make_shared<ScreenFakePages>();
         FakeTradeFeed feed;
-        auto* book = new BookScreen<TradeRow>(tradeBookOptions(pages, &feed), window.get());
+        QTemporaryDir folder;
+        FakeSaveDialog dialog;
+        FakeOpener opener;
+        ExportFileSaver saver(dialog, opener);
+        TableExportService exporter(
+            saver, [] { return qint64(1); }, folder.filePath("private"));
+        auto* book = new BookScreen<TradeRow>(tradeBookOptions(pages, &feed, &exporter), window.get());
         book->setGeometry(window->rect());
         book->show();
         TradePage page;
@@ -67,7 +76,8 @@ TEST(ScreensGallery, BookWithTotalsAndAFailedRefreshInBothThemes) {
         EXPECT_EQ(book->totalsFooter()->options().values.value("symbol"), "TOTAL");
         shoot(window.get(), "book", dark,
               {areaOf(window.get(), book->totalsFooter()), areaOf(window.get(), book->recordCountPill()),
-               areaOf(window.get(), book->filterBar()), areaOf(window.get(), &book->table()->view())});
+               areaOf(window.get(), book->filterBar()), areaOf(window.get(), book->exportButton()),
+               areaOf(window.get(), &book->table()->view())});
 
         pages->script.push_back(Result<TradePage>(ServerFailure("Trades could not be loaded")));
         EXPECT_EQ(runTask(book->view()), false);
