@@ -189,6 +189,7 @@ TEST(BookScreenTest, ClosedOrDestroyedWhileALoadIsInFlightAppliesNothing) {
         BookFixture f;
         QPointer<TradeBook> book = f.book;
         auto load = book->view();
+        auto more = book->loadMore(); // joins the load in flight
         ASSERT_EQ(f.pages->calls.size(), 1u);
         auto deliver = f.feed.deliver; // a feed that keeps the path after the release
         if (destroy)
@@ -199,6 +200,7 @@ TEST(BookScreenTest, ClosedOrDestroyedWhileALoadIsInFlightAppliesNothing) {
         f.pages->answer(0, replyFails ? Result<TradePage>(ServerFailure("late")) : Result<TradePage>(tradePage(1, 3)));
         deliver(trade(1));
         EXPECT_EQ(runTask(std::move(load)), false);
+        EXPECT_EQ(runTask(std::move(more)), false);
         EXPECT_EQ(AppToast::current(f.window.get()), nullptr);
         if (!destroy) {
             EXPECT_EQ(book->rows(), nullptr) << "the late page is not shown";
