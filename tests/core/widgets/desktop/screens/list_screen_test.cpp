@@ -57,6 +57,10 @@ struct BookFixture {
         book->resize(1000, 600);
         book->show();
     }
+    ~BookFixture() {
+        window.reset();
+        pages->drain();
+    }
 };
 
 } // namespace
@@ -163,6 +167,7 @@ TEST(BookScreenTest, LiveUpsertsMergeByKeyWithoutAReset) {
 
 TEST(BookScreenTest, LiveRowsOutsideTheFiltersLeave) {
     auto pages = std::make_shared<ScreenFakePages>();
+    ScreenPagesDrain drain{pages};
     FakeTradeFeed feed;
     auto options = tradeBookOptions(pages, &feed);
     options.matches = [](const TradeRow& r, const ScreenFilters& f) {
@@ -301,6 +306,7 @@ TEST(ListScreenExportTest, AdministratorsExportThroughTheServerWithTheAppliedFil
         service, [&] { return roles; }, [&](bool ok, const QString& m) { notes << (ok ? "ok:" : "error:") + m; });
 
     auto pages = std::make_shared<ScreenFakePages>();
+    ScreenPagesDrain drain{pages};
     auto options = tradeBookOptions(pages, nullptr, &local);
     options.frame.exporting.server = &launcher;
     options.frame.exporting.serverFileTitle = "Trades";
@@ -334,6 +340,7 @@ TEST(ListScreenExportTest, AdministratorsExportThroughTheServerWithTheAppliedFil
 
 TEST(ReportScreenTest, EmptyAndErrorStatesAndTheTotalsRow) {
     auto pages = std::make_shared<ScreenFakePages>();
+    ScreenPagesDrain drain{pages};
     ReportScreen<TradeRow>::Options o;
     static_cast<ListScreenOptions<TradeRow>&>(o) = tradeBookOptions(pages);
     o.frame.table.emptyMessage = "Nothing to show yet";

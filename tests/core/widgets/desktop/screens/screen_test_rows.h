@@ -50,6 +50,20 @@ struct ScreenFakePages {
         if (auto h = std::exchange(call->waiting, {}))
             h.resume();
     }
+    // Ends every fetch still waiting (a page the table asked for and no test answered), so no
+    // suspended load outlives the test. Call it once the screens are gone.
+    void drain() {
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i]->waiting)
+                answer(i, Result<TradePage>(ServerFailure(QStringLiteral("test ended"))));
+        }
+    }
+};
+
+// Drains `pages` when it goes: declare it before the window that holds the screens.
+struct ScreenPagesDrain {
+    std::shared_ptr<ScreenFakePages> pages;
+    ~ScreenPagesDrain() { pages->drain(); }
 };
 
 struct ScreenFakeCallAwaiter {

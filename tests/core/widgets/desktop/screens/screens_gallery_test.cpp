@@ -51,8 +51,9 @@ TEST(ScreensGallery, BookWithTotalsAndAFailedRefreshInBothThemes) {
     AppFonts::registerAll();
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        auto window = makeWindow({1100, 640}, dark);
         auto pages = std::make_shared<ScreenFakePages>();
+        ScreenPagesDrain drain{pages};
+        auto window = makeWindow({1100, 640}, dark);
         FakeTradeFeed feed;
         QTemporaryDir folder;
         FakeSaveDialog dialog;
@@ -97,8 +98,9 @@ TEST(ScreensGallery, ReportErrorStateAndWizardCheckInBothThemes) {
     AppFonts::registerAll();
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        auto window = makeWindow({1100, 640}, dark);
         auto pages = std::make_shared<ScreenFakePages>();
+        ScreenPagesDrain drain{pages};
+        auto window = makeWindow({1100, 640}, dark);
         ReportScreen<TradeRow>::Options o;
         static_cast<ListScreenOptions<TradeRow>&>(o) = tradeBookOptions(pages);
         o.choices.fields = {{.id = "segment", .hint = "Segment", .items = {"Equity", "Future"}, .allOption = true}};
