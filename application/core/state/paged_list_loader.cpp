@@ -92,6 +92,7 @@ QCoro::Task<bool> PagedListCore::loadFirst(QString key, Fetch fetch) {
     if (key != m_key || !m_hasQuery) {
         PagedListStatus s = m_status;
         s.hasMore = false;
+        s.totalCount.reset();
         s.failure.reset();
         setStatus(s);
     }
@@ -182,6 +183,8 @@ QCoro::Task<bool> PagedListCore::runPage(int page) {
         const ErasedPage& loaded = result.value();
         s.failure.reset();
         s.pagesLoaded = page == 1 ? 1 : s.pagesLoaded + 1;
+        if (page == 1 || loaded.totalCount)
+            s.totalCount = loaded.totalCount;
         s.hasMore = loaded.count > 0 && loaded.hasNextPage.value_or(loaded.count >= m_pageSize);
     } else {
         s.failure = result.failure();

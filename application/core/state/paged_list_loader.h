@@ -22,6 +22,7 @@ struct PagedListStatus {
     bool loadingMore = false; // ... and it is a next page, not the first
     bool hasMore = false;     // a next page may exist
     int pagesLoaded = 0;
+    std::optional<int> totalCount;  // the server's count of all matching rows, when it sends one
     std::optional<Failure> failure; // the last load failed; the rows shown were kept
     bool operator==(const PagedListStatus&) const = default;
 };
@@ -32,6 +33,7 @@ template <class Row>
 struct ListPage {
     std::vector<Row> rows;
     std::optional<bool> hasNextPage;
+    std::optional<int> totalCount{}; // all rows of the query, when the source knows it
 };
 
 // The untyped engine of PagedListLoader: one query at a time (a new query key voids the
@@ -47,6 +49,7 @@ public:
         std::shared_ptr<void> rows; // the typed side's rows
         int count = 0;
         std::optional<bool> hasNextPage;
+        std::optional<int> totalCount;
     };
     // Loads page `page` (from 1) of the current query.
     using Fetch = std::function<QCoro::Task<Result<ErasedPage>>(int page)>;
@@ -118,10 +121,14 @@ public:
         std::function<QString(const Query&)> queryKey;
         // Told of every page shown (a live table appends it; a first page replaces).
         std::function<void(const std::vector<Row>& page, bool replace)> onPage;
+        // False: the loader keeps no copy of the rows (`rows()` stays empty); whoever listens
+        // to `onPage` holds them, as a live table does.
+        bool keepRows = true;
     };
 
     PagedListLoader(Source source, Options options, QObject* owner)
         : m_source(std::move(source)), m_onPage(std::move(options.onPage)), m_queryKey(std::move(options.queryKey)),
+          m_keepRows(options.keepRows),
           m_core(new PagedListCore(options.pageSize, options.pageCap,
                                    [this](const PagedListCore::ErasedPage& page, bool replace) { apply(page, replace); },
                                    owner)) {}
@@ -156,14 +163,15 @@ private:
         PagedListCore::ErasedPage out;
         out.count = int(rows->size());
         out.hasNextPage = result.value().hasNextPage;
+        out.totalCount = result.value().totalCount;
         out.rows = std::move(rows);
         return out;
     }
     void apply(const PagedListCore::ErasedPage& page, bool replace) {
         const auto& rows = *std::static_pointer_cast<std::vector<Row>>(page.rows);
-        if (replace)
+        if (m_keepRows && replace)
             m_rows = rows;
-        else
+        else if (m_keepRows)
             m_rows.insert(m_rows.end(), rows.begin(), rows.end());
         if (m_onPage)
             m_onPage(rows, replace);
@@ -172,6 +180,7 @@ private:
     Source m_source;
     std::function<void(const std::vector<Row>&, bool)> m_onPage;
     std::function<QString(const Query&)> m_queryKey;
+    bool m_keepRows = true;
     std::vector<Row> m_rows;
     QPointer<PagedListCore> m_core;
 };

@@ -247,3 +247,32 @@ TEST(PagedListLoaderTest, ClosingOrDestroyingTheOwnerCancels) {
         }
     }
 }
+
+TEST(PagedListLoaderTest, TheServersTotalFollowsThePagesAndALiveListCanHoldTheRows) {
+    FakePages fake;
+    Holder owner;
+    Loader::Options o;
+    o.pageSize = 3;
+    o.queryKey = [](const QString& q) { return q; };
+    o.keepRows = false;
+    std::vector<int> shown;
+    o.onPage = [&](const std::vector<int>& page, bool replace) {
+        if (replace)
+            shown.clear();
+        shown.insert(shown.end(), page.begin(), page.end());
+    };
+    Loader loader([&fake](QString q, int page) { return fakeFetch(&fake, q, page); }, o, &owner);
+    IntPage first = pageOf(1, 3);
+    first.totalCount = 5;
+    fake.script.push_back(first);
+    ASSERT_EQ(runTask(loader.loadFirst("a")), true);
+    EXPECT_EQ(loader.status().totalCount, 5);
+    fake.script.push_back(pageOf(2, 2)); // a later page without a total keeps the known one
+    ASSERT_EQ(runTask(loader.loadMore()), true);
+    EXPECT_EQ(loader.status().totalCount, 5);
+    EXPECT_EQ(shown.size(), 5u);
+    EXPECT_TRUE(loader.rows().empty()) << "the listener holds the rows";
+    fake.script.push_back(pageOf(1, 1));
+    ASSERT_EQ(runTask(loader.loadFirst("b")), true);
+    EXPECT_EQ(loader.status().totalCount, std::nullopt) << "another query forgets the old total";
+}

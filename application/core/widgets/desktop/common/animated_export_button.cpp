@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTime>
 #include <QTimer>
 #include <QVariantAnimation>
 

@@ -25,6 +25,13 @@ void ViewDataTableFooter::setTableDark(bool dark) {
     update();
 }
 
+void ViewDataTableFooter::setValues(QHash<QString, QString> values) {
+    if (values == m_options.values)
+        return;
+    m_options.values = std::move(values);
+    update();
+}
+
 QSize ViewDataTableFooter::sizeHint() const {
     double w = 0;
     for (const auto& c : m_options.columns)

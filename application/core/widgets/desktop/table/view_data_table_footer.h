@@ -37,6 +37,8 @@ public:
     bool isDark() const;
     // The table that holds the bar tells it when it draws dark by its own flag.
     void setTableDark(bool dark);
+    // New totals for the same columns (a live list's totals follow its rows).
+    void setValues(QHash<QString, QString> values);
     const Options& options() const { return m_options; }
 
 protected:

@@ -5,6 +5,7 @@
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QPainter>

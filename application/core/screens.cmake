@@ -1,0 +1,19 @@
+# The screen frames features build their lists and wizards from: the book and report screens
+# (filter bar, keyed live table, paging, totals, record count, exports) and the wizard frame.
+brakenvale_add_library(core_screens
+    SOURCES
+        widgets/desktop/screens/live_subscription.h
+        widgets/desktop/screens/live_subscription.cpp
+        widgets/desktop/screens/screen_filters.h
+        widgets/desktop/screens/screen_filters.cpp
+        widgets/desktop/screens/screen_filter_bar.h
+        widgets/desktop/screens/screen_filter_bar.cpp
+        widgets/desktop/screens/list_screen_core.h
+        widgets/desktop/screens/list_screen_core.cpp
+        widgets/desktop/screens/list_screen.h
+        widgets/desktop/screens/book_screen.h
+        widgets/desktop/screens/report_screen.h
+        widgets/desktop/screens/wizard_frame.h
+        widgets/desktop/screens/wizard_frame.cpp
+    DEPENDS core_pickers core_widgets core_table core_themes core_base
+)

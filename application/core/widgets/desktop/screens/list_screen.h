@@ -1,0 +1,177 @@
+#pragma once
+
+#include "core/widgets/desktop/screens/list_screen_core.h"
+#include "core/widgets/desktop/screens/live_subscription.h"
+#include "core/widgets/desktop/table/live_table_rows.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+
+#include <deque>
+#include <memory>
+#include <variant>
+
+namespace brakenvale {
+
+// A live removal of the row with `key`.
+struct LiveRemoval {
+    QString key;
+};
+// A live change of one row: an upsert (a new key, or new values for a known one) or a removal.
+template <class Row>
+using LiveChange = std::variant<Row, LiveRemoval>;
+
+// The rows a list shows, in the table's order (its sort and filter applied): what totals add up.
+template <class Row>
+class ShownRows {
+public:
+    ShownRows(const ViewDataTableModel& model, const LiveTableRows<Row>* rows) : m_model(model), m_rows(rows) {}
+    int size() const { return m_rows ? m_model.rowCount() : 0; }
+    const Row& operator[](int displayRow) const { return m_rows->row(m_model.sourceRow(displayRow)); }
+
+private:
+    const ViewDataTableModel& m_model;
+    const LiveTableRows<Row>* m_rows;
+};
+
+template <class Row>
+struct ListScreenOptions {
+    ListScreenConfig frame{};
+    typename LiveTableRows<Row>::Functions rows{};
+    typename PagedListLoader<Row, ScreenFilters>::Source source{};
+    int pageSize = 50;
+    int pageCap = PagedListCore::kDefaultPageCap;
+    std::function<QString(const Row&, const ViewTableColumn&)> exportText{}; // none: the cell's text
+    std::function<QHash<QString, QString>(const ShownRows<Row>&)> totals{};  // none: no totals row
+    // Whether a live row belongs under the applied filters (none: every row does); an upsert of
+    // one that does not removes its key.
+    std::function<bool(const Row&, const ScreenFilters&)> matches{};
+    // Connects the screen's one delivery path to its live feed; released with the screen.
+    std::function<LiveSubscription(std::function<void(LiveChange<Row>)> deliver)> subscribe{};
+};
+
+// A list screen of `Row`: the frame of ListScreenCore over a keyed live list. Pages come through
+// a PagedListLoader (a first page is a new list, later pages are appended without a reset); live
+// changes come through `deliver` only, merge by key and never reset the table. The typed side
+// only converts; the waits, toasts and exports live in ListScreenCore.
+template <class Row>
+class ListScreen : public ListScreenCore {
+public:
+    using Options = ListScreenOptions<Row>;
+    // Live changes kept while a first page is awaited; the oldest give way beyond this.
+    static constexpr std::size_t kLiveBufferCap = 10000;
+
+    explicit ListScreen(Options options, QWidget* parent = nullptr)
+        : ListScreenCore(frameOf(options), parent), m_fn(options.rows), m_exportText(std::move(options.exportText)),
+          m_totals(std::move(options.totals)), m_matches(std::move(options.matches)),
+          m_loader(std::move(options.source), loaderOptions(options), this), m_core(&m_loader.core()) {
+        attachTyped();
+        if (options.subscribe) {
+            QPointer<ListScreen> self(this);
+            m_subscription = options.subscribe([self](LiveChange<Row> change) {
+                if (self)
+                    self->deliver(std::move(change));
+            });
+        }
+    }
+    ~ListScreen() override {
+        detachTyped();
+        m_subscription.release();
+    }
+
+    // The one path of live changes. Idempotent; while a first page is awaited the changes wait
+    // and are applied over it; before any list, and on a closed screen, they are dropped.
+    void deliver(LiveChange<Row> change) {
+        if (isClosed())
+            return;
+        if (awaitingSnapshot()) {
+            if (m_buffer.size() >= kLiveBufferCap)
+                m_buffer.pop_front();
+            m_buffer.push_back(std::move(change));
+            return;
+        }
+        if (!m_live)
+            return; // no list yet: the first page, asked for later, has it
+        apply(std::move(change));
+        rowsChanged();
+    }
+
+    const LiveTableRows<Row>* rows() const { return m_live.get(); }
+    ShownRows<Row> shownRows() const { return ShownRows<Row>(table()->model(), m_live.get()); }
+    bool isSubscribed() const { return m_subscription.isActive(); }
+
+protected:
+    QCoro::Task<bool> loadFirstPage(ScreenFilters filters) override { return m_loader.loadFirst(std::move(filters)); }
+    QCoro::Task<bool> loadNextPage() override { return m_loader.loadMore(); }
+    void cancelLoads() override { m_loader.cancel(); }
+    PagedListCore& pagedCore() override { return *m_core; }
+    const PagedListCore& pagedCore() const override { return *m_core; }
+    int heldRows() const override { return m_live ? m_live->size() : 0; }
+    QHash<QString, QString> computeTotals() const override {
+        return m_totals ? m_totals(shownRows()) : QHash<QString, QString>();
+    }
+    QString exportText(int displayRow, const ViewTableColumn& column) const override {
+        const Row& row = shownRows()[displayRow];
+        return m_exportText ? m_exportText(row, column) : m_fn.cellBuilder(row, column).displayText();
+    }
+    void snapshotSettled() override { replay(); }
+    void releaseLive() override {
+        m_subscription.release();
+        m_buffer.clear();
+    }
+
+private:
+    static ListScreenConfig frameOf(const Options& options) {
+        ListScreenConfig frame = options.frame;
+        frame.totalsRow = bool(options.totals);
+        return frame;
+    }
+    typename PagedListLoader<Row, ScreenFilters>::Options loaderOptions(const Options& options) {
+        typename PagedListLoader<Row, ScreenFilters>::Options o;
+        o.pageSize = options.pageSize;
+        o.pageCap = options.pageCap;
+        o.queryKey = [](const ScreenFilters& f) { return f.key(); };
+        o.keepRows = false; // the live list holds them
+        o.onPage = [this](const std::vector<Row>& page, bool replace) { showPage(page, replace); };
+        return o;
+    }
+    void showPage(const std::vector<Row>& page, bool replace) {
+        if (replace || !m_live) {
+            m_live = std::make_shared<LiveTableRows<Row>>(std::vector<Row>(page), m_fn);
+            showRows(m_live);
+            replay();
+            return;
+        }
+        m_live->appendPage(std::vector<Row>(page));
+        rowsChanged();
+    }
+    // What waited for the first page goes over the list shown (dropped when there is none).
+    void replay() {
+        auto waiting = std::exchange(m_buffer, {});
+        if (!m_live)
+            return;
+        for (auto& change : waiting)
+            apply(std::move(change));
+        rowsChanged();
+    }
+    void apply(LiveChange<Row> change) {
+        if (auto* row = std::get_if<Row>(&change)) {
+            if (m_matches && !m_matches(*row, appliedFilters()))
+                m_live->remove(m_fn.rowKey(*row));
+            else
+                m_live->upsert(std::move(*row));
+        } else {
+            m_live->remove(std::get<LiveRemoval>(change).key);
+        }
+    }
+
+    typename LiveTableRows<Row>::Functions m_fn;
+    std::function<QString(const Row&, const ViewTableColumn&)> m_exportText;
+    std::function<QHash<QString, QString>(const ShownRows<Row>&)> m_totals;
+    std::function<bool(const Row&, const ScreenFilters&)> m_matches;
+    std::shared_ptr<LiveTableRows<Row>> m_live;
+    std::deque<LiveChange<Row>> m_buffer;
+    PagedListLoader<Row, ScreenFilters> m_loader;
+    PagedListCore* m_core;
+    LiveSubscription m_subscription;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,345 @@
+#include "core/widgets/desktop/screens/list_screen_core.h"
+
+#include "core/export/admin_trading_export_launcher.h"
+#include "core/themes/text_styles.h"
+#include "core/themes/theme_colors.h"
+#include "core/themes/theme_controller.h"
+#include "core/widgets/desktop/common/animated_export_button.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/failure_words.h"
+#include "core/widgets/desktop/common/header_filter_panel.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+#include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
+#include "core/widgets/desktop/table/theme_follower.h"
+#include "core/widgets/desktop/table/view_data_table_footer.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "core/widgets/desktop/table/view_record_count.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace brakenvale {
+
+namespace {
+
+QString exportFailurePrefix(TableExportService::Format format) {
+    return format == TableExportService::Format::xlsx ? QStringLiteral("Failed to export Excel: ")
+                                                      : QStringLiteral("Failed to export PDF: ");
+}
+
+void paintListErrorLabel(QLabel* label, bool dark) {
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, themeColor(ColorRole::negative, dark));
+    label->setPalette(pal);
+}
+
+} // namespace
+
+ListScreenCore::ListScreenCore(ListScreenConfig config, QWidget* parent)
+    : QWidget(parent), m_config(std::move(config)), m_applied(m_config.defaults), m_requests(this) {
+    m_figures.setSingleShot(true);
+    m_figures.setInterval(ViewDataTableModel::kFrameInterval);
+    connect(&m_figures, &QTimer::timeout, this, &ListScreenCore::flushFigures);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(8);
+    if (m_config.filterBar) {
+        ScreenFilterBarOptions bar = *m_config.filterBar;
+        bar.defaults = m_config.defaults;
+        m_bar = new ScreenFilterBar(std::move(bar), this);
+        connect(m_bar, &ScreenFilterBar::viewRequested, this, [this] { view(); });
+        connect(m_bar, &ScreenFilterBar::resetRequested, this, [this] { reset(); });
+        column->addWidget(new HeaderFilterPanel(m_bar, this));
+    }
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(8);
+    header->addStretch(1);
+    if (m_config.exporting.local) {
+        m_export =
+            new AnimatedExportButton([this] { return exportFromButton(TableExportService::Format::pdf); },
+                                     [this] { return exportFromButton(TableExportService::Format::xlsx); }, this);
+        m_export->setObjectName(QStringLiteral("list_export"));
+        header->addWidget(m_export);
+    }
+    m_count = new ViewRecordCount(0, QStringLiteral("RECORD"), this);
+    m_count->setObjectName(QStringLiteral("list_record_count"));
+    header->addWidget(m_count);
+    column->addLayout(header);
+
+    ViewDataTableOptions table = m_config.table;
+    table.onLoadMore = [this] { loadMore(); };
+    if (m_config.totalsRow) {
+        table.footerBuilder = [this](const QList<ViewTableColumn>& columns) -> QWidget* {
+            ViewDataTableFooter::Options totals;
+            totals.columns = columns;
+            totals.values = m_totals;
+            auto* footer = new ViewDataTableFooter(std::move(totals));
+            m_footer = footer;
+            return footer;
+        };
+    }
+    m_body = new QStackedWidget(this);
+    m_table = new ViewDataTable(std::move(table), m_body);
+    m_body->addWidget(m_table);
+
+    m_error = new QWidget(m_body);
+    m_error->setObjectName(QStringLiteral("list_error"));
+    auto* errorColumn = new QVBoxLayout(m_error);
+    errorColumn->addStretch(1);
+    m_errorLabel = new QLabel(m_error);
+    m_errorLabel->setObjectName(QStringLiteral("list_error_text"));
+    m_errorLabel->setTextFormat(Qt::PlainText); // a server's words, never markup
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel->setFont(widget_tokens::openSans({.fontSize = 14, .fontWeight = 600}).font);
+    errorColumn->addWidget(m_errorLabel);
+    auto* retry = new CustomActionButton({.text = QStringLiteral("Retry"), .width = 120}, m_error);
+    retry->setObjectName(QStringLiteral("list_retry"));
+    connect(retry, &QAbstractButton::clicked, this, [this] { view(); });
+    errorColumn->addWidget(retry, 0, Qt::AlignHCenter);
+    errorColumn->addStretch(1);
+    paintListErrorLabel(m_errorLabel, false);
+    new ThemeFollower(m_errorLabel,
+                      [label = m_errorLabel] { paintListErrorLabel(label, ThemeController::isDark(label)); });
+    m_body->addWidget(m_error);
+    column->addWidget(m_body, 1);
+
+    m_paging = new TableBottomPaginationLoader(false, this);
+    column->addWidget(m_paging);
+}
+
+ListScreenCore::~ListScreenCore() = default;
+
+void ListScreenCore::attachTyped() {
+    m_typed = true;
+    connect(&pagedCore(), &PagedListCore::statusChanged, this, &ListScreenCore::statusChanged);
+    m_applied = m_bar ? m_bar->filters() : m_config.defaults;
+    if (m_config.loadOnStart)
+        QTimer::singleShot(0, this, [this] { view(); });
+}
+
+void ListScreenCore::detachTyped() {
+    if (!m_typed)
+        return;
+    m_typed = false;
+    m_requests.voidAll();
+    m_figures.stop();
+    disconnect(&pagedCore(), nullptr, this, nullptr);
+}
+
+const PagedListStatus& ListScreenCore::loadStatus() const {
+    static const PagedListStatus nothingLoaded;
+    return m_typed ? pagedCore().status() : nothingLoaded;
+}
+
+QCoro::Task<bool> ListScreenCore::view() {
+    if (m_closed || !m_typed)
+        co_return false;
+    m_applied = m_bar ? m_bar->filters() : m_config.defaults;
+    auto load = runLoad(true);
+    const bool ok = co_await load;
+    co_return ok;
+}
+
+QCoro::Task<bool> ListScreenCore::reset() {
+    if (m_closed || !m_typed)
+        co_return false;
+    if (m_bar)
+        m_bar->resetToDefaults();
+    auto load = view();
+    const bool ok = co_await load;
+    co_return ok;
+}
+
+QCoro::Task<bool> ListScreenCore::loadMore() {
+    if (m_closed || !m_typed)
+        co_return false;
+    auto load = runLoad(false);
+    const bool ok = co_await load;
+    co_return ok;
+}
+
+QCoro::Task<bool> ListScreenCore::runLoad(bool first) {
+    const RequestTicket ticket = m_requests.begin();
+    QPointer<ListScreenCore> self(this);
+    bool ok = false;
+    if (first) {
+        m_awaitingSnapshot = true;
+        auto load = loadFirstPage(m_applied);
+        ok = co_await load;
+    } else {
+        auto load = loadNextPage();
+        ok = co_await load;
+    }
+    // Superseded by a newer request, closed or destroyed: the newer one (or nobody) reports.
+    if (!self || !ticket.isCurrent() || self->m_closed || !self->m_typed)
+        co_return false;
+    if (!ok && loadStatus().failure)
+        showFailure(*loadStatus().failure);
+    Q_EMIT loadSettled(ok);
+    co_return ok;
+}
+
+void ListScreenCore::statusChanged() {
+    if (!m_typed)
+        return;
+    const PagedListStatus& s = pagedCore().status();
+    if (m_bar)
+        m_bar->setLoading(s.loading && !s.loadingMore);
+    m_paging->setLoading(s.loading && s.loadingMore);
+    if (!s.loading && m_awaitingSnapshot) {
+        m_awaitingSnapshot = false;
+        if (!m_closed)
+            snapshotSettled();
+    }
+    const bool failedFirst = m_config.errorState && !m_listShown && !s.loading && s.failure.has_value();
+    if (failedFirst)
+        m_errorLabel->setText(withPlainFailureWords(s.failure->message()));
+    m_body->setCurrentWidget(failedFirst ? m_error : static_cast<QWidget*>(m_table));
+    rowsChanged(); // the server's total may have changed
+}
+
+void ListScreenCore::showFailure(const Failure& failure) {
+    AppToast::show(this, {.message = withPlainFailureWords(failure.message()), .tone = SnackBarTone::error});
+}
+
+void ListScreenCore::showRows(std::shared_ptr<const TableRowSource> rows) {
+    m_listShown = true;
+    m_awaitingSnapshot = false;
+    m_table->setRows(std::move(rows), ++m_generation);
+    m_body->setCurrentWidget(m_table);
+    rowsChanged();
+}
+
+void ListScreenCore::rowsChanged() {
+    if (!m_figures.isActive())
+        m_figures.start();
+}
+
+void ListScreenCore::flushFigures() {
+    m_figures.stop();
+    if (!m_typed)
+        return;
+    const PagedListStatus& s = pagedCore().status();
+    m_count->setCount(ViewRecordCount::forTable(heldRows(), s.totalCount.value_or(0), m_table->model().rowCount()));
+    if (m_config.totalsRow) {
+        m_totals = computeTotals();
+        if (m_footer)
+            m_footer->setValues(m_totals);
+    }
+}
+
+int ListScreenCore::recordCount() const {
+    return m_count->count();
+}
+
+bool ListScreenCore::errorStateShown() const {
+    return m_body->currentWidget() == m_error;
+}
+
+QString ListScreenCore::errorText() const {
+    return m_errorLabel->text();
+}
+
+void ListScreenCore::close() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_requests.voidAll();
+    m_figures.stop();
+    if (m_typed) {
+        cancelLoads();
+        releaseLive();
+    }
+}
+
+// Exports ---------------------------------------------------------------------------------
+
+QCoro::Task<void> ListScreenCore::exportFromButton(TableExportService::Format format) {
+    auto running = exportAs(format);
+    co_await running;
+}
+
+QCoro::Task<ScreenExportOutcome> ListScreenCore::exportAs(TableExportService::Format format) {
+    if (m_closed || !m_typed || !m_config.exporting.local)
+        co_return ScreenExportOutcome::unavailable;
+    QPointer<ListScreenCore> self(this);
+    ScreenExportOutcome outcome = ScreenExportOutcome::unavailable;
+    if (m_config.exporting.server && m_config.exporting.serverParams) {
+        AdminTradingExportLauncher* launcher = m_config.exporting.server;
+        auto localOutcome = std::make_shared<ScreenExportOutcome>(ScreenExportOutcome::unavailable);
+        const QString serverFormat =
+            format == TableExportService::Format::xlsx ? QStringLiteral("xlsx") : QStringLiteral("pdf");
+        auto makeParams = m_config.exporting.serverParams;
+        const ScreenFilters filters = m_applied;
+        std::function<QCoro::Task<AdminTradingExportParams>()> params = [makeParams, filters, serverFormat] {
+            return makeParams(filters, serverFormat);
+        };
+        std::function<QCoro::Task<>()> local = [self, format, localOutcome] {
+            return localForLauncher(self, format, localOutcome);
+        };
+        auto running =
+            launcher->exportOrFallback(QPointer<QObject>(this), std::move(local), m_config.exporting.serverFileTitle,
+                                       std::move(params), m_config.exporting.allowMaster);
+        const bool viaServer = co_await running;
+        outcome = viaServer ? ScreenExportOutcome::server : *localOutcome;
+    } else {
+        auto running = exportLocal(format);
+        outcome = co_await running;
+    }
+    if (self)
+        Q_EMIT self->exportSettled(outcome);
+    co_return outcome;
+}
+
+QCoro::Task<> ListScreenCore::localForLauncher(QPointer<ListScreenCore> self, TableExportService::Format format,
+                                               std::shared_ptr<ScreenExportOutcome> outcome) {
+    if (!self || !self->m_typed)
+        co_return;
+    auto running = self->exportLocal(format);
+    *outcome = co_await running;
+}
+
+ExportTable ListScreenCore::exportTable(const QList<ViewTableColumn>& columns) const {
+    ExportTable out;
+    out.title = m_config.title;
+    for (const auto& c : columns)
+        out.columns.append({c.label, c.numeric});
+    // The rows as shown: the table's sort and filter, live changes included.
+    const int shown = m_typed ? m_table->model().rowCount() : 0;
+    out.rows.reserve(shown);
+    for (int r = 0; r < shown; ++r) {
+        QStringList texts;
+        texts.reserve(columns.size());
+        for (const auto& c : columns)
+            texts.append(exportText(r, c));
+        out.rows.append(std::move(texts));
+    }
+    return out;
+}
+
+QCoro::Task<ScreenExportOutcome> ListScreenCore::exportLocal(TableExportService::Format format) {
+    QPointer<ListScreenCore> self(this);
+    const QList<ViewTableColumn> columns =
+        m_config.exporting.columns.isEmpty() ? m_table->columnState().activeColumns : m_config.exporting.columns;
+    // The texts are gathered now, on this thread; the rows may change while the file is built.
+    ExportTable texts = exportTable(columns);
+    TableExportService* service = m_config.exporting.local;
+    auto running = service->exportTable(std::move(texts), format);
+    const Result<bool> result = co_await running;
+    if (result.isFailure()) {
+        if (self)
+            AppToast::show(self, {.message = exportFailurePrefix(format) + result.failure().message(),
+                                  .tone = SnackBarTone::error});
+        co_return ScreenExportOutcome::failed;
+    }
+    co_return result.value() ? ScreenExportOutcome::saved : ScreenExportOutcome::cancelled;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "core/export/admin_trading_export_params.h"
+#include "core/export/export_table.h"
+#include "core/export/table_export_service.h"
+#include "core/state/paged_list_loader.h"
+#include "core/state/request_generation.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_footer.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QStackedWidget;
+
+namespace brakenvale {
+
+class AdminTradingExportLauncher;
+class AnimatedExportButton;
+class TableBottomPaginationLoader;
+class ViewRecordCount;
+
+// How an export of a list screen ended. `cancelled` (the save dialog was dismissed) is neither
+// a success nor a failure: nothing is said.
+enum class ScreenExportOutcome { saved, cancelled, failed, server, unavailable };
+
+// The exports of a list screen: locally from the rows shown, for everyone; by the server from
+// the applied filters, for administrators (and masters with `allowMaster`), when a launcher
+// and the parameters are given.
+struct ScreenExport {
+    TableExportService* local = nullptr; // none: the screen has no export control
+    AdminTradingExportLauncher* server = nullptr;
+    QString serverFileTitle{};
+    bool allowMaster = false;
+    // The server export's parameters from the applied filters and the format ("xlsx" or "pdf").
+    std::function<QCoro::Task<AdminTradingExportParams>(ScreenFilters filters, QString format)> serverParams{};
+    QList<ViewTableColumn> columns{}; // empty: the table's columns
+};
+
+// What a list screen is made of, apart from its rows.
+struct ListScreenConfig {
+    QString title;                                     // the title of local exports ("Pending Orders")
+    std::optional<ScreenFilterBarOptions> filterBar{}; // none: no filter bar, the defaults below are the query
+    // The filters at start and after "Reset" (they replace the bar's own `defaults`).
+    ScreenFilters defaults{};
+    ViewDataTableOptions table{}; // the frame sets `onLoadMore` and, with totals, `footerBuilder`
+    ScreenExport exporting{};
+    bool loadOnStart = true; // the first page of the defaults once the event loop runs
+    // A first load that fails with no list shown puts its message and "Retry" in the table's
+    // place; otherwise a failure keeps the rows and is told in a toast.
+    bool errorState = true;
+    bool totalsRow = false; // set by the typed screen when it has a totals hook
+};
+
+// The untyped body of the book and report screens: filter bar, header line (export control and
+// record count), the shared data table over a keyed live list, the paging line and the error
+// state. It drives loads, paging, exports and the toasts; the typed side (ListScreen<Row>) owns
+// the rows and the loader and answers the hooks below.
+//
+// Contracts: one load in flight per query, the latest request wins; a failed load, refresh,
+// page or export keeps what is shown and says what failed; a closed (or destroyed) screen
+// applies nothing that arrives later and has released its live feeds.
+class ListScreenCore : public QWidget {
+    Q_OBJECT
+
+public:
+    ~ListScreenCore() override;
+
+    // The first page for the filters of the bar (the defaults without a bar); a refresh when
+    // they did not change. True when a page was shown.
+    QCoro::Task<bool> view();
+    // The bar back to its defaults, then `view`.
+    QCoro::Task<bool> reset();
+    // The next page of the applied filters (the table asks when scrolled near its end).
+    QCoro::Task<bool> loadMore();
+    QCoro::Task<ScreenExportOutcome> exportAs(TableExportService::Format format);
+    // Cancels the loads in flight, releases the live feeds; afterwards nothing is applied.
+    void close();
+    bool isClosed() const { return m_closed; }
+
+    const ScreenFilters& appliedFilters() const { return m_applied; }
+    const PagedListStatus& loadStatus() const;
+    // The figures follow the rows once per frame; this reports pending ones now.
+    void flushFigures();
+    int recordCount() const;
+    const QHash<QString, QString>& totals() const { return m_totals; }
+
+    ScreenFilterBar* filterBar() const { return m_bar; }
+    ViewDataTable* table() const { return m_table; }
+    ViewRecordCount* recordCountPill() const { return m_count; }
+    TableBottomPaginationLoader* pagingLine() const { return m_paging; }
+    AnimatedExportButton* exportButton() const { return m_export; }
+    ViewDataTableFooter* totalsFooter() const { return m_footer; }
+    // The failed-first-load state (hidden unless shown in the table's place).
+    QWidget* errorState() const { return m_error; }
+    bool errorStateShown() const;
+    QString errorText() const;
+
+Q_SIGNALS:
+    // A load asked for by `view`, `reset` or `loadMore` ended and was not superseded.
+    void loadSettled(bool ok);
+    void exportSettled(ScreenExportOutcome outcome);
+
+protected:
+    ListScreenCore(ListScreenConfig config, QWidget* parent);
+
+    // The typed side calls these: `attachTyped` at the end of its constructor, `detachTyped`
+    // first in its destructor (no hook is called afterwards).
+    void attachTyped();
+    void detachTyped();
+    // A new list of rows (a first page): a new generation of the table.
+    void showRows(std::shared_ptr<const TableRowSource> rows);
+    // Rows changed in place (a page appended, live upserts): figures refreshed at the next frame.
+    void rowsChanged();
+    // A first page is awaited: live changes wait for it.
+    bool awaitingSnapshot() const { return m_awaitingSnapshot; }
+
+    // Hooks of the typed side.
+    virtual QCoro::Task<bool> loadFirstPage(ScreenFilters filters) = 0;
+    virtual QCoro::Task<bool> loadNextPage() = 0;
+    virtual void cancelLoads() = 0;
+    virtual PagedListCore& pagedCore() = 0;
+    virtual const PagedListCore& pagedCore() const = 0;
+    virtual int heldRows() const = 0;
+    virtual QHash<QString, QString> computeTotals() const = 0;
+    // The export text of the row shown at `displayRow` in `column`.
+    virtual QString exportText(int displayRow, const ViewTableColumn& column) const = 0;
+    // A first page load ended without showing a list (failed or cancelled): replay or drop
+    // what waited for it.
+    virtual void snapshotSettled() {}
+    virtual void releaseLive() {}
+
+private:
+    QCoro::Task<bool> runLoad(bool first);
+    QCoro::Task<ScreenExportOutcome> exportLocal(TableExportService::Format format);
+    static QCoro::Task<> localForLauncher(QPointer<ListScreenCore> self, TableExportService::Format format,
+                                          std::shared_ptr<ScreenExportOutcome> outcome);
+    QCoro::Task<void> exportFromButton(TableExportService::Format format);
+    void statusChanged();
+    void showFailure(const Failure& failure);
+    ExportTable exportTable(const QList<ViewTableColumn>& columns) const;
+
+    ListScreenConfig m_config;
+    ScreenFilters m_applied;
+    RequestGeneration m_requests;
+    bool m_typed = false;
+    bool m_closed = false;
+    bool m_listShown = false;
+    bool m_awaitingSnapshot = false;
+    quint64 m_generation = 0;
+    QHash<QString, QString> m_totals;
+    QTimer m_figures;
+
+    ScreenFilterBar* m_bar = nullptr;
+    AnimatedExportButton* m_export = nullptr;
+    ViewRecordCount* m_count = nullptr;
+    QStackedWidget* m_body = nullptr;
+    ViewDataTable* m_table = nullptr;
+    QWidget* m_error = nullptr;
+    QLabel* m_errorLabel = nullptr;
+    TableBottomPaginationLoader* m_paging = nullptr;
+    QPointer<ViewDataTableFooter> m_footer;
+};
+
+} // namespace brakenvale

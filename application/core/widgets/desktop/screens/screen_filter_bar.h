@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/widgets/desktop/common/picker_clock.h"
+#include "core/widgets/desktop/screens/screen_filters.h"
+
+#include <QHash>
+#include <QWidget>
+
+namespace brakenvale {
+
+class AppDropdown;
+class DateRangePickerButton;
+class ViewResetButtons;
+
+struct ScreenFilterBarOptions {
+    // A date range field ("DATE"); no day after today can be chosen and an open range reads
+    // as today's.
+    bool dateRange = true;
+    TodayFn today = indiaToday;
+    QList<ScreenFilterField> fields{};
+    // What "Reset" goes back to (open dates: today's range).
+    ScreenFilters defaults{};
+    double dateWidth = 200;
+    QString viewLabel = QStringLiteral("View");
+};
+
+// The filter bar of list screens: the date range, the screen's dropdowns, then "Reset" and
+// "View". It keeps the edited values; nothing is loaded until "View" (or "Reset") is pressed,
+// which the bar only reports. The controls are found by the object names "filter_dates" and
+// "filter_<field id>".
+class ScreenFilterBar : public QWidget {
+    Q_OBJECT
+
+public:
+    using Options = ScreenFilterBarOptions;
+
+    explicit ScreenFilterBar(Options options, QWidget* parent = nullptr);
+
+    // The values as edited, with an open date range read as the range it shows.
+    ScreenFilters filters() const;
+    // Shows `filters` in the controls (and edits from there).
+    void setFilters(const ScreenFilters& filters);
+    // Back to the defaults, without a report.
+    void resetToDefaults();
+    void setItems(const QString& fieldId, QStringList items);
+    // A load runs: both buttons are disabled and "View" shows a spinner.
+    void setLoading(bool loading);
+
+    AppDropdown* field(const QString& id) const { return m_fields.value(id); }
+    DateRangePickerButton* dates() const { return m_dates; }
+    ViewResetButtons* buttons() const { return m_buttons; }
+    const Options& options() const { return m_options; }
+
+Q_SIGNALS:
+    void edited();
+    void viewRequested();
+    void resetRequested();
+
+private:
+    void showValue(const ScreenFilterField& field);
+
+    Options m_options;
+    ScreenFilters m_edited;
+    DateRangePickerButton* m_dates = nullptr;
+    QHash<QString, AppDropdown*> m_fields;
+    ViewResetButtons* m_buttons = nullptr;
+};
+
+// What a book's filter bar offers. The lists can change later through the bar's `setItems`.
+struct BookFilterChoices {
+    QStringList users{};
+    QStringList exchanges{};
+    QStringList symbols{};
+    QStringList orderTypes{QStringLiteral("MARKET"), QStringLiteral("LIMIT"), QStringLiteral("SL"),
+                           QStringLiteral("SL-L")};
+    bool userFilter = true; // a client's book has none
+    TodayFn today = indiaToday;
+};
+
+// The filter bar of a book: date range, user, exchange, symbol, order type, "Reset", "View".
+ScreenFilterBarOptions bookFilterBarOptions(const BookFilterChoices& choices);
+
+// What a report's filter bar offers: its date range and its own dropdowns.
+struct ReportFilterChoices {
+    bool dateRange = true;
+    QList<ScreenFilterField> fields{};
+    QString viewLabel = QStringLiteral("View");
+    TodayFn today = indiaToday;
+};
+
+ScreenFilterBarOptions reportFilterBarOptions(const ReportFilterChoices& choices);
+
+} // namespace brakenvale

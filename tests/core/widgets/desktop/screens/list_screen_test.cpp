@@ -1,0 +1,416 @@
+// The book and report frames over a scripted page source and a hand-driven live feed: loads,
+// paging and failures keep the rows; live changes merge by key without a reset; exports say
+// nothing when cancelled; a closed or destroyed screen applies nothing that arrives later.
+#include "core/export/admin_trading_export_launcher.h"
+#include "core/export/admin_trading_export_service.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/table/view_record_count.h"
+#include "screen_test_rows.h"
+#include "tests/core/export/export_test_support.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/run_task.h"
+
+#include "core/widgets/desktop/table/view_reset_buttons.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using namespace brakenvale::test;
+
+namespace {
+
+using TradeBook = BookScreen<TradeRow>;
+
+ModernToastCard* toastOf(QWidget* w) {
+    return qobject_cast<ModernToastCard*>(AppToast::current(w));
+}
+
+// The error toast shown in `w`'s window, waiting for the deferred show; empty when none comes.
+QString errorToastMessage(QWidget* w) {
+    waitUntil([w] { return toastOf(w) != nullptr; }, std::chrono::milliseconds(200));
+    auto* card = toastOf(w);
+    return card && card->options().kind == ModernToastKind::error ? card->options().message : QString();
+}
+
+QStringList symbolsShown(TradeBook& book) {
+    QStringList out;
+    const auto shown = book.shownRows();
+    for (int i = 0; i < shown.size(); ++i)
+        out << shown[i].id;
+    return out;
+}
+
+struct BookFixture {
+    std::unique_ptr<QWidget> window = makeWindow();
+    std::shared_ptr<ScreenFakePages> pages = std::make_shared<ScreenFakePages>();
+    FakeTradeFeed feed;
+    TradeBook* book = nullptr;
+
+    explicit BookFixture(TableExportService* exporter = nullptr) {
+        book = new TradeBook(tradeBookOptions(pages, &feed, exporter), window.get());
+        book->resize(1000, 600);
+        book->show();
+    }
+    ~BookFixture() {
+        window.reset();
+        pages->drain();
+    }
+};
+
+} // namespace
+
+TEST(BookScreenTest, LoadsPagesAndKeepsTheRowsWhenALoadFails) {
+    BookFixture f;
+    TradeBook& book = *f.book;
+    QSignalSpy resets(&book.table()->model(), &QAbstractItemModel::modelReset);
+    const Failure down = ServerFailure("Failed to load trades (0)");
+
+    f.pages->script.push_back(tradePage(1, 3, 7));
+    ASSERT_EQ(runTask(book.view()), true);
+    EXPECT_EQ(book.table()->model().rowCount(), 3);
+    EXPECT_EQ(f.pages->calls.back()->filters, book.appliedFilters());
+    EXPECT_EQ(book.appliedFilters().from, QDate(2025, 4, 16)) << "an open range reads as today's";
+    book.flushFigures();
+    EXPECT_EQ(book.recordCount(), 7) << "nothing hidden locally: the server's total";
+    EXPECT_EQ(book.recordCountPill()->text(), "RECORD  7");
+    EXPECT_EQ(book.totals().value("qty"), "3");
+    const int resetsAfterFirst = resets.count();
+
+    f.pages->script.push_back(tradePage(4, 3, 7));
+    ASSERT_EQ(runTask(book.loadMore()), true);
+    EXPECT_EQ(book.table()->model().rowCount(), 6);
+    EXPECT_EQ(resets.count(), resetsAfterFirst) << "a page is appended, not a new list";
+    EXPECT_EQ(f.pages->calls.back()->page, 2);
+
+    f.pages->script.push_back(down);
+    EXPECT_EQ(runTask(book.loadMore()), false);
+    EXPECT_EQ(book.table()->model().rowCount(), 6) << "a failed page keeps the rows";
+    EXPECT_TRUE(errorToastMessage(&book).startsWith("Failed to load trades: the server could not be reached"));
+    EXPECT_FALSE(book.errorStateShown()) << "rows are shown: the toast says it, the table stays";
+
+    AppToast::dismiss(&book);
+    f.pages->script.push_back(down);
+    EXPECT_EQ(runTask(book.view()), false) << "a failed refresh";
+    EXPECT_EQ(book.table()->model().rowCount(), 6);
+    EXPECT_FALSE(errorToastMessage(&book).isEmpty());
+    EXPECT_FALSE(book.errorStateShown());
+    EXPECT_FALSE(book.filterBar()->buttons()->isLoading());
+}
+
+TEST(BookScreenTest, AFailedFirstLoadShowsTheErrorStateAndRetryLoads) {
+    BookFixture f;
+    TradeBook& book = *f.book;
+    f.pages->script.push_back(Result<TradePage>(ServerFailure("<b>Session</b> expired")));
+    EXPECT_EQ(runTask(book.view()), false);
+    EXPECT_TRUE(book.errorStateShown());
+    EXPECT_EQ(book.errorText(), "<b>Session</b> expired") << "shown as plain text";
+    f.pages->script.push_back(tradePage(1, 2));
+    auto* retry = book.errorState()->findChild<QAbstractButton*>("list_retry");
+    ASSERT_NE(retry, nullptr);
+    retry->click();
+    ASSERT_TRUE(waitUntil([&] { return book.table()->model().rowCount() == 2; }));
+    EXPECT_FALSE(book.errorStateShown());
+}
+
+TEST(BookScreenTest, LiveUpsertsMergeByKeyWithoutAReset) {
+    BookFixture f;
+    TradeBook& book = *f.book;
+    ViewDataTableModel& model = book.table()->model();
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(f.feed.subscribed, 1);
+    f.feed.deliver(trade(99)); // before any list: the first page will have it
+    f.pages->script.push_back(tradePage(1, 3));
+    ASSERT_EQ(runTask(book.view()), true);
+    EXPECT_EQ(symbolsShown(book), (QStringList{"T1", "T2", "T3"}));
+
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removes(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    for (int r = 0; r < model.rowCount(); ++r) // as painted: changes of shown cells are reported
+        model.data(model.index(r, 1));
+    f.feed.deliver(trade(2, 5));
+    f.feed.deliver(trade(2, 5)); // the same message twice
+    model.flushPendingChanges();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(inserts.count(), 0);
+    f.feed.deliver(trade(4, 2));
+    f.feed.deliver(LiveRemoval{"T1"});
+    f.feed.deliver(LiveRemoval{"T1"});
+    model.flushPendingChanges();
+    EXPECT_EQ(inserts.count(), 1);
+    EXPECT_EQ(removes.count(), 1);
+    EXPECT_EQ(resets.count(), 0) << "live changes never reset the table";
+    EXPECT_EQ(symbolsShown(book), (QStringList{"T2", "T3", "T4"}));
+    book.flushFigures();
+    EXPECT_EQ(book.totals().value("qty"), "8") << "totals follow the rows";
+    EXPECT_EQ(book.recordCount(), 3);
+
+    // Changes that arrive while a first page is awaited are applied over it.
+    f.pages->script.clear();
+    auto refresh = book.view();
+    ASSERT_EQ(f.pages->calls.size(), 2u);
+    f.feed.deliver(trade(3, 9));
+    f.feed.deliver(trade(50, 1));
+    EXPECT_EQ(symbolsShown(book), (QStringList{"T2", "T3", "T4"})) << "held until the snapshot";
+    f.pages->answer(1, tradePage(1, 3));
+    EXPECT_EQ(runTask(std::move(refresh)), true);
+    EXPECT_EQ(symbolsShown(book), (QStringList{"T1", "T2", "T3", "T50"}));
+    EXPECT_EQ(book.rows()->find("T3")->qty, 9);
+}
+
+TEST(BookScreenTest, LiveRowsOutsideTheFiltersLeave) {
+    auto pages = std::make_shared<ScreenFakePages>();
+    ScreenPagesDrain drain{pages};
+    FakeTradeFeed feed;
+    auto options = tradeBookOptions(pages, &feed);
+    options.matches = [](const TradeRow& r, const ScreenFilters& f) {
+        return f.value(book_filter::kSymbol).isEmpty() || f.value(book_filter::kSymbol) == r.symbol;
+    };
+    auto window = makeWindow();
+    auto* book = new TradeBook(std::move(options), window.get());
+    ScreenFilters gold;
+    gold.set(book_filter::kSymbol, "GOLD");
+    book->filterBar()->setFilters(gold);
+    pages->script.push_back(tradePage(1, 2));
+    ASSERT_EQ(runTask(book->view()), true);
+    feed.deliver(trade(1, 1, "SILVER"));
+    feed.deliver(trade(7, 1, "SILVER"));
+    feed.deliver(trade(8, 1, "GOLD"));
+    EXPECT_EQ(symbolsShown(*book), (QStringList{"T2", "T8"}));
+}
+
+TEST(BookScreenTest, ClosedOrDestroyedWhileALoadIsInFlightAppliesNothing) {
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        const bool destroy = i % 2 == 1;
+        const bool replyFails = i % 4 >= 2;
+        BookFixture f;
+        QPointer<TradeBook> book = f.book;
+        auto load = book->view();
+        auto more = book->loadMore(); // joins the load in flight
+        ASSERT_EQ(f.pages->calls.size(), 1u);
+        auto deliver = f.feed.deliver; // a feed that keeps the path after the release
+        if (destroy)
+            delete book.data();
+        else
+            book->close();
+        EXPECT_EQ(f.feed.released, 1) << "the live feed is released with the screen";
+        f.pages->answer(0, replyFails ? Result<TradePage>(ServerFailure("late")) : Result<TradePage>(tradePage(1, 3)));
+        deliver(trade(1));
+        EXPECT_EQ(runTask(std::move(load)), false);
+        EXPECT_EQ(runTask(std::move(more)), false);
+        EXPECT_EQ(AppToast::current(f.window.get()), nullptr);
+        if (!destroy) {
+            EXPECT_EQ(book->rows(), nullptr) << "the late page is not shown";
+            EXPECT_EQ(book->table()->model().rowCount(), 0);
+            EXPECT_FALSE(book->errorStateShown());
+            EXPECT_EQ(runTask(book->view()), false) << "a closed book loads nothing";
+            EXPECT_EQ(f.pages->calls.size(), 1u);
+        }
+    }
+}
+
+TEST(BookScreenTest, ANewerLoadWinsOverAnOlderOne) {
+    BookFixture f;
+    TradeBook& book = *f.book;
+    auto first = book.view();
+    ScreenFilters nse;
+    nse.set(book_filter::kExchange, "NSE");
+    book.filterBar()->setFilters(nse);
+    auto second = book.view();
+    ASSERT_EQ(f.pages->calls.size(), 2u);
+    f.pages->answer(1, tradePage(10, 2));
+    f.pages->answer(0, Result<TradePage>(ServerFailure("stale")));
+    EXPECT_EQ(runTask(std::move(second)), true);
+    EXPECT_EQ(runTask(std::move(first)), false);
+    EXPECT_EQ(symbolsShown(book), (QStringList{"T10", "T11"}));
+    EXPECT_EQ(book.appliedFilters().value(book_filter::kExchange), "NSE");
+    EXPECT_TRUE(errorToastMessage(&book).isEmpty()) << "a superseded reply says nothing";
+}
+
+TEST(ListScreenExportTest, CancelledIsNeitherSuccessNorFailure) {
+    struct Case {
+        const char* name;
+        bool cancel;
+        bool openerFails;
+        ScreenExportOutcome outcome;
+        QString toast;
+    };
+    const Case cases[] = {
+        {"the save dialog cancelled", true, false, ScreenExportOutcome::cancelled, {}},
+        {"saved and opened", false, false, ScreenExportOutcome::saved, {}},
+        {"the file cannot be opened", false, true, ScreenExportOutcome::failed, "Failed to export Excel: no program"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        FakeSaveDialog dialog;
+        FakeOpener opener;
+        opener.fail = c.openerFails;
+        if (!c.cancel)
+            dialog.answer = dir.filePath("trades");
+        ExportFileSaver saver(dialog, opener);
+        TableExportService service(
+            saver, [] { return qint64(1); }, dir.filePath("private"));
+        BookFixture f(&service);
+        f.pages->script.push_back(tradePage(1, 3));
+        ASSERT_EQ(runTask(f.book->view()), true);
+        QSignalSpy settled(f.book, &ListScreenCore::exportSettled);
+        EXPECT_EQ(runTask(f.book->exportAs(TableExportService::Format::xlsx)), c.outcome);
+        EXPECT_EQ(settled.count(), 1);
+        EXPECT_EQ(dialog.calls, 1);
+        EXPECT_EQ(errorToastMessage(f.book), c.toast);
+        if (c.outcome == ScreenExportOutcome::cancelled) {
+            EXPECT_EQ(AppToast::current(f.book), nullptr) << "no toast of any kind";
+        }
+        EXPECT_EQ(f.book->table()->model().rowCount(), 3) << "an export changes nothing on screen";
+        if (c.outcome == ScreenExportOutcome::saved) {
+            EXPECT_TRUE(QFile::exists(dir.filePath("trades.xlsx")));
+        }
+    }
+}
+
+namespace {
+
+class ScreenFakeDownloader final : public ByteDownloader {
+public:
+    ByteReply reply{200, "bytes"};
+    QStringList urls;
+    QCoro::Task<ByteReply> getBytes(QString url) override {
+        urls << url;
+        co_return ByteReply(reply);
+    }
+};
+
+} // namespace
+
+TEST(ListScreenExportTest, AdministratorsExportThroughTheServerWithTheAppliedFilters) {
+    QTemporaryDir dir;
+    FakeSaveDialog dialog; // cancels
+    FakeOpener opener;
+    ExportFileSaver saver(dialog, opener);
+    TableExportService local(
+        saver, [] { return qint64(1); }, dir.filePath("private"));
+    ScreenFakeDownloader downloader;
+    AdminTradingExportService service(downloader, saver, [] { return QString("http://h/api/v1"); });
+    ExportSessionRoles roles{.adminOrSuperAdmin = true};
+    QStringList notes;
+    AdminTradingExportLauncher launcher(
+        service, [&] { return roles; }, [&](bool ok, const QString& m) { notes << (ok ? "ok:" : "error:") + m; });
+
+    auto pages = std::make_shared<ScreenFakePages>();
+    ScreenPagesDrain drain{pages};
+    auto options = tradeBookOptions(pages, nullptr, &local);
+    options.frame.exporting.server = &launcher;
+    options.frame.exporting.serverFileTitle = "Trades";
+    options.frame.exporting.serverParams = [](ScreenFilters f,
+                                              QString format) -> QCoro::Task<AdminTradingExportParams> {
+        AdminTradingExportParams p{.type = "trades", .format = format};
+        if (auto exchange = f.chosen(book_filter::kExchange))
+            p.exchangeNames = {*exchange};
+        co_return p;
+    };
+    auto window = makeWindow();
+    auto* book = new TradeBook(std::move(options), window.get());
+    ScreenFilters mcx;
+    mcx.set(book_filter::kExchange, "MCX");
+    book->filterBar()->setFilters(mcx);
+    pages->script.push_back(tradePage(1, 1));
+    ASSERT_EQ(runTask(book->view()), true);
+
+    EXPECT_EQ(runTask(book->exportAs(TableExportService::Format::pdf)), ScreenExportOutcome::server);
+    ASSERT_EQ(downloader.urls.size(), 1);
+    EXPECT_TRUE(downloader.urls[0].contains("type=trades&format=pdf")) << downloader.urls[0].toStdString();
+    EXPECT_TRUE(downloader.urls[0].contains("exchange_names=MCX")) << downloader.urls[0].toStdString();
+    EXPECT_TRUE(notes.isEmpty()) << "a cancelled save after the download says nothing";
+
+    roles = {};
+    EXPECT_EQ(runTask(book->exportAs(TableExportService::Format::pdf)), ScreenExportOutcome::cancelled)
+        << "everybody else exports the rows shown";
+    EXPECT_EQ(downloader.urls.size(), 1);
+    EXPECT_EQ(dialog.calls, 2);
+}
+
+TEST(ReportScreenTest, EmptyAndErrorStatesAndTheTotalsRow) {
+    auto pages = std::make_shared<ScreenFakePages>();
+    ScreenPagesDrain drain{pages};
+    ReportScreen<TradeRow>::Options o;
+    static_cast<ListScreenOptions<TradeRow>&>(o) = tradeBookOptions(pages);
+    o.frame.table.emptyMessage = "Nothing to show yet";
+    o.choices.fields = {{.id = "segment", .hint = "Segment", .items = {"Equity", "Future"}, .allOption = true}};
+    o.choices.today = [] { return QDate(2025, 4, 16); };
+    auto window = makeWindow();
+    auto* report = new ReportScreen<TradeRow>(std::move(o), window.get());
+    report->resize(900, 500);
+    report->show();
+    ASSERT_NE(report->filterBar()->field("segment"), nullptr);
+    EXPECT_EQ(report->filterBar()->field(book_filter::kUser), nullptr);
+
+    pages->script.push_back(Result<TradePage>(ServerFailure("Report unavailable")));
+    EXPECT_EQ(runTask(report->view()), false);
+    EXPECT_TRUE(report->errorStateShown());
+    EXPECT_EQ(report->errorText(), "Report unavailable");
+
+    pages->script.push_back(tradePage(1, 0));
+    EXPECT_EQ(runTask(report->view()), true);
+    EXPECT_FALSE(report->errorStateShown());
+    EXPECT_TRUE(report->table()->emptyState()->isVisible());
+    report->flushFigures();
+    EXPECT_EQ(report->recordCount(), 0);
+    EXPECT_EQ(report->totals().value("qty"), "0");
+
+    pages->script.push_back(tradePage(1, 2));
+    ScreenFilters future;
+    future.set("segment", "Future");
+    report->filterBar()->setFilters(future);
+    EXPECT_EQ(runTask(report->view()), true);
+    EXPECT_EQ(pages->calls.back()->filters.value("segment"), "Future");
+    report->flushFigures();
+    ASSERT_NE(report->totalsFooter(), nullptr);
+    EXPECT_EQ(report->totalsFooter()->options().values.value("qty"), "2");
+    EXPECT_EQ(report->totalsFooter()->options().values.value("symbol"), "TOTAL");
+
+    pages->script.push_back(tradePage(1, 3));
+    EXPECT_EQ(runTask(report->reset()), true);
+    EXPECT_EQ(pages->calls.back()->filters.value("segment"), "") << "Reset goes back to the defaults";
+}
+
+TEST(BookScreenTest, TheBarsEditsApplyOnViewAndResetGoesBack) {
+    BookFixture f;
+    TradeBook& book = *f.book;
+    ScreenFilterBar* bar = book.filterBar();
+    for (const char* id : {book_filter::kUser, book_filter::kExchange, book_filter::kSymbol, book_filter::kOrderType})
+        ASSERT_NE(bar->field(id), nullptr) << id;
+    EXPECT_EQ(bar->field(book_filter::kOrderType)->options().hint, "Select Type");
+    EXPECT_EQ(bar->field(book_filter::kOrderType)->displayText(), "All");
+    Q_EMIT bar->field(book_filter::kExchange)->changed("NSE");
+    Q_EMIT bar->field(book_filter::kOrderType)->changed("LIMIT");
+    EXPECT_TRUE(f.pages->calls.empty()) << "nothing loads before View";
+    f.pages->script.push_back(tradePage(1, 1));
+    bar->buttons()->viewButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !f.pages->calls.empty(); }));
+    EXPECT_EQ(f.pages->calls[0]->filters.value(book_filter::kExchange), "NSE");
+    EXPECT_EQ(f.pages->calls[0]->filters.value(book_filter::kOrderType), "LIMIT");
+    EXPECT_EQ(bar->field(book_filter::kExchange)->displayText(), "NSE");
+
+    Q_EMIT bar->field(book_filter::kOrderType)->changed(""); // the "All" row
+    EXPECT_EQ(bar->filters().value(book_filter::kOrderType), "");
+    f.pages->script.push_back(tradePage(1, 1));
+    ASSERT_TRUE(waitUntil([&] { return bar->buttons()->resetButton()->isEnabled(); }));
+    bar->buttons()->resetButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return f.pages->calls.size() == 2; }));
+    EXPECT_EQ(f.pages->calls[1]->filters.value(book_filter::kExchange), "") << "Reset clears the choices";
+    EXPECT_EQ(f.pages->calls[1]->filters.from, QDate(2025, 4, 16));
+
+    BookScreen<TradeRow>::Options client = tradeBookOptions(f.pages);
+    client.choices.userFilter = false;
+    TradeBook clientBook(std::move(client));
+    EXPECT_EQ(clientBook.filterBar()->field(book_filter::kUser), nullptr) << "a client's book has no user filter";
+}
