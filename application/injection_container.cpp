@@ -1,20 +1,22 @@
 #include "injection_container.h"
 
-#include "core/di/app_session_end_handover.h"
+#include "root/app_session_end_handover.h"
 #include "core/di/engine.h"
-#include "core/di/global_dependencies.h"
+#include "root/global_dependencies.h"
 #include "features/auth/data/hive_session_value_store.h"
-#include "core/di/live_connections.h"
+#include "root/live_connections.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
 #include "core/network/api_cache_manager.h"
 #include "core/session/chart_session_stamp.h"
 #include "core/session/session_cache_cleaner.h"
+#include "core/session/session_hub.h"
 #include "core/session/session_trigger_settings_store.h"
 #include "core/socket/market_data_repository_impl.h"
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
 #include "core/storage/notification_settings_store.h"
+#include "root/hive_environment_store.h"
 
 namespace brakenvale {
 namespace {
@@ -150,6 +152,12 @@ QCoro::Task<> InjectionContainer::init(Engine& engine, QPointer<QWidget> window)
     sl.get<HiveStorage>();
 
     registerRequestLayer(engine);
+    // The engine's session seam, where features subscribe to sign-ins and sign-outs.
+    if (!sl.isRegistered<SessionHub>())
+        sl.registerLazySingleton<SessionHub>([] { return std::make_shared<SessionHub>(); });
+    if (!sl.isRegistered<EnvironmentStore>())
+        sl.registerLazySingleton<EnvironmentStore>(
+            [&sl] { return std::make_shared<HiveEnvironmentStore>(sl.get<HiveStorage>()); });
     sl.registerLazySingleton<ChartSessionStamp>([] { return std::make_shared<ChartSessionStamp>(); });
     sl.registerLazySingleton<SessionCacheCleaner>([&sl, isChartWindowEngine] {
         SessionCacheCleanerDependencies dependencies;
