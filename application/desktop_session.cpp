@@ -74,9 +74,8 @@ LiveConnectivity* mountConnectivity(ServiceRegistry& sl, RootView& root, Session
             connectivity->setConnectionState(liveStatusGuard->state().overall);
     });
     QPointer<SessionHub> hubGuard(&hub);
-    hub.onChanged(connectivity, [connectivity, hubGuard] {
-        connectivity->setSignedIn(hubGuard && hubGuard->current().has_value());
-    });
+    hub.onChanged(connectivity,
+                  [connectivity, hubGuard] { connectivity->setSignedIn(hubGuard && hubGuard->current().has_value()); });
     auto* dialogConnectivity = new LiveDialogConnectivity(*connectivity, connectivity);
     auto* offlineNotice = new DesktopNoInternetNotice(dialogConnectivity);
     QObject::connect(&root, &QObject::destroyed, [offlineNotice] { delete offlineNotice; });

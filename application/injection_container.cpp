@@ -1,22 +1,22 @@
 #include "injection_container.h"
 
-#include "root/app_session_end_handover.h"
 #include "core/di/engine.h"
-#include "root/global_dependencies.h"
-#include "features/auth/data/hive_session_value_store.h"
-#include "root/live_connections.h"
+#include "core/network/api_cache_manager.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
-#include "core/network/api_cache_manager.h"
 #include "core/session/chart_session_stamp.h"
 #include "core/session/session_cache_cleaner.h"
 #include "core/session/session_hub.h"
 #include "core/session/session_trigger_settings_store.h"
 #include "core/socket/market_data_repository_impl.h"
 #include "core/storage/database_helper.h"
+#include "core/storage/hive_session_value_store.h"
 #include "core/storage/hive_storage.h"
 #include "core/storage/notification_settings_store.h"
+#include "root/app_session_end_handover.h"
+#include "root/global_dependencies.h"
 #include "root/hive_environment_store.h"
+#include "root/live_connections.h"
 
 namespace brakenvale {
 namespace {

@@ -1,7 +1,7 @@
 #include "root/crash_reporter.h"
 
-#include "root/startup_logging.h"
 #include "core/network/api_environment_state.h"
+#include "root/startup_logging.h"
 
 namespace brakenvale {
 

@@ -1,10 +1,10 @@
 #include "root/global_dependencies.h"
 
-#include "root/desktop_window.h"
 #include "core/di/engine.h"
-#include "root/startup_logging.h"
 #include "core/network/api_environment_state.h"
 #include "core/utils/env_file.h"
+#include "root/desktop_window.h"
+#include "root/startup_logging.h"
 
 #include <QCoroTimer>
 #include <QTimer>

@@ -1,9 +1,6 @@
 #include "root/storage_startup.h"
 
 #include "core/di/engine.h"
-#include "root/hive_environment_store.h"
-#include "root/startup_logging.h"
-#include "core/utils/with_timeout.h"
 #include "core/errors/app_exception.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/api_environment_store.h"
@@ -11,6 +8,9 @@
 #include "core/session/session_cache_cleaner.h"
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
+#include "core/utils/with_timeout.h"
+#include "root/hive_environment_store.h"
+#include "root/startup_logging.h"
 
 #include <QCoroSignal>
 

@@ -5,8 +5,8 @@
 #include "core/router/tool_registry.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
-#include "features/auth/presentation/desktop/mfa_totp_dialog.h"
 #include "features/auth/domain/mfa_totp_repository.h"
+#include "features/auth/presentation/desktop/mfa_totp_dialog.h"
 #include "features/auth/presentation/mfa_totp_bloc.h"
 #include "tests/support/run_task.h"
 
@@ -100,7 +100,8 @@ TEST_F(DesktopToolsTest, ToolsWithoutAScreenSaySoAndStayOnThePage) {
 
 TEST_F(DesktopToolsTest, TheHostPageOpensTheToolItsArgumentNamesAfterItsFirstFrame) {
     PageRegistry pages;
-    pages.registerPage(QStringLiteral("/market-watch"), [](const PageRequest& request) { return new QWidget(request.parent); });
+    pages.registerPage(QStringLiteral("/market-watch"),
+                       [](const PageRequest& request) { return new QWidget(request.parent); });
     auto shared = std::make_shared<ToolRegistry>(tools);
     mountDesktopTools(pages, shared);
     for (const QVariant& argument : {QVariant::fromValue(MarketWatchToolsDialog::mfaTotp), QVariant(), QVariant(false),

@@ -1,6 +1,6 @@
 #include "config/shell/app_bar_section.h"
 
-#include "config/shell/desktop_home_page.h"
+#include "features/home/presentation/desktop/desktop_home_page.h"
 #include "config/top_bar/app_bar_tabs.h"
 #include "core/navigation/desktop_open_pages.h"
 #include "core/router/navigator.h"

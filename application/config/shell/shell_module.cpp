@@ -81,8 +81,7 @@ private:
 
 class ShellModule final : public FeatureModule {
 public:
-    explicit ShellModule(const ModuleMount& mount)
-        : m_sl(mount.services), m_shell(std::make_shared<ShellServices>()) {
+    explicit ShellModule(const ModuleMount& mount) : m_sl(mount.services), m_shell(std::make_shared<ShellServices>()) {
         m_shell->navigator = mount.navigator;
         m_shell->openPages = mount.openPages;
         m_shell->session = new HubShellSession(mount.session, mount.root);
@@ -91,9 +90,7 @@ public:
             RailVersion{QStringLiteral(BRAKENVALE_VERSION), QString::number(BRAKENVALE_BUILD_NUMBER)};
     }
 
-    void registerServices(ServiceRegistry& services) override {
-        services.registerInstance<ShellServices>(m_shell);
-    }
+    void registerServices(ServiceRegistry& services) override { services.registerInstance<ShellServices>(m_shell); }
 
     void registerPages(PageRegistry& pages) override {
         m_gates = std::make_shared<TriggerSettingGates>(m_sl.get<SessionTriggerSettingsStore>());
@@ -140,6 +137,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<FeatureModule> makeShellModule(const ModuleMount& mount) { return std::make_unique<ShellModule>(mount); }
+std::unique_ptr<FeatureModule> makeShellModule(const ModuleMount& mount) {
+    return std::make_unique<ShellModule>(mount);
+}
 
 } // namespace brakenvale

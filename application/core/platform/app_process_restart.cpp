@@ -1,9 +1,9 @@
 #include "core/platform/app_process_restart.h"
 
 #include "core/platform/method_channel.h"
+#include "core/platform/platform_logging.h"
 #include "core/platform/platform_plugins.h"
 #include "core/platform/process_control.h"
-#include "core/platform/platform_logging.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/utils/with_timeout.h"
 

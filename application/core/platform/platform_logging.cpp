@@ -7,6 +7,8 @@ Q_LOGGING_CATEGORY(lcSound, "sound")
 
 namespace brakenvale {
 
-void logPlatformWarning(const QString& line) { qCWarning(lcPlatform).noquote() << line; }
+void logPlatformWarning(const QString& line) {
+    qCWarning(lcPlatform).noquote() << line;
+}
 
 } // namespace brakenvale

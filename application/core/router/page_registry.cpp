@@ -42,7 +42,8 @@ QWidget* PageRegistry::build(const PageRequest& request) const {
         PageRequest inner = request;
         inner.parent = nullptr;
         const auto body = m_bodies.constFind(request.routeName);
-        const PageFactory* bodyFactory = body != m_bodies.cend() ? &body.value() : (m_fallbackBody ? &m_fallbackBody : nullptr);
+        const PageFactory* bodyFactory =
+            body != m_bodies.cend() ? &body.value() : (m_fallbackBody ? &m_fallbackBody : nullptr);
         QWidget* content = bodyFactory ? (*bodyFactory)(m_frame ? inner : request) : nullptr;
         if (content && m_frame)
             page = m_frame(request, content);

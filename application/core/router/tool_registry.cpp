@@ -26,7 +26,9 @@ void ToolRegistry::registerInPlaceDialog(InPlaceDialog which, ToolOpener opener)
     m_dialogs.insert(int(which), std::move(opener));
 }
 
-void ToolRegistry::setToolHostRoutes(QStringList routes) { m_hostRoutes = std::move(routes); }
+void ToolRegistry::setToolHostRoutes(QStringList routes) {
+    m_hostRoutes = std::move(routes);
+}
 
 void ToolRegistry::open(MarketWatchToolsDialog kind, QWidget* context) const {
     if (!context)

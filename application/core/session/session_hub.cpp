@@ -79,11 +79,13 @@ QCoro::Task<> runHubStepAtOnce(std::function<void()> step) {
 } // namespace
 
 void SessionHub::onSigningOut(QObject* owner, SignOutStep place, std::function<void()> step) {
-    onSigningOut(owner, place, [step = std::move(step)] { return runHubStepAtOnce(step); }, kDefaultStepLimit);
+    onSigningOut(
+        owner, place, [step = std::move(step)] { return runHubStepAtOnce(step); }, kDefaultStepLimit);
 }
 
 int SessionHub::subscribedSteps() const {
-    return int(std::count_if(m_steps.begin(), m_steps.end(), [](const StepEntry& entry) { return !entry.owner.isNull(); }));
+    return int(
+        std::count_if(m_steps.begin(), m_steps.end(), [](const StepEntry& entry) { return !entry.owner.isNull(); }));
 }
 
 void SessionHub::dropReleased() {

@@ -48,13 +48,13 @@ enum class SignOutRequest { always, whileActive };
 // after it, while the server is told; the session caches last, when the local session is
 // cleared, in the order of the per-session data sources.
 enum class SignOutStep {
-    chartSession,          // the chart windows' session stamp and the chart windows
+    chartSession, // the chart windows' session stamp and the chart windows
     exchangeFilter,
     userFilter,
     passwordChangeMarker,
-    notices,               // toasts and notices of the ending session
-    pages,                 // the open pages and the page stack
-    streams,               // the account stream, its coordinator and the support-chat listeners
+    notices, // toasts and notices of the ending session
+    pages,   // the open pages and the page stack
+    streams, // the account stream, its coordinator and the support-chat listeners
     // The per-session caches, cleared with the local session in this order.
     tradesCache,
     netPositionCache,
@@ -105,7 +105,8 @@ public:
     // A step that does not wait.
     void onSigningOut(QObject* owner, SignOutStep place, std::function<void()> step);
     // Every transition of the session holder's state, as snapshots.
-    void onTransition(QObject* owner, std::function<void(const SessionSnapshot& previous, const SessionSnapshot& next)> listener);
+    void onTransition(QObject* owner,
+                      std::function<void(const SessionSnapshot& previous, const SessionSnapshot& next)> listener);
     // The session holder takes requests to sign out; it answers whether it signs out.
     void onSignOutRequested(QObject* owner, std::function<bool(SignOutRequest)> listener);
 

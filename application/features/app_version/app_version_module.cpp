@@ -71,14 +71,16 @@ public:
             });
         if (!sl.isRegistered<PatchPromptStore>())
             sl.registerLazySingleton<PatchPromptStore>([&sl] {
-                return std::make_shared<PatchPromptStore>(std::make_shared<HivePromptValueStore>(sl.get<HiveStorage>()));
+                return std::make_shared<PatchPromptStore>(
+                    std::make_shared<HivePromptValueStore>(sl.get<HiveStorage>()));
             });
         if (!sl.isRegistered<AppVersionPrompts>())
             sl.registerLazySingleton<AppVersionPrompts>([&sl] {
                 std::shared_ptr<VersionRepository> repository = sl.get<VersionRepository>();
                 std::shared_ptr<PatchPromptStore> store = sl.get<PatchPromptStore>();
-                std::shared_ptr<AppProcessRestart> restart =
-                    sl.isRegistered<AppProcessRestart>() ? sl.get<AppProcessRestart>() : std::shared_ptr<AppProcessRestart>();
+                std::shared_ptr<AppProcessRestart> restart = sl.isRegistered<AppProcessRestart>()
+                                                                 ? sl.get<AppProcessRestart>()
+                                                                 : std::shared_ptr<AppProcessRestart>();
                 auto prompts = std::make_shared<AppVersionPrompts>();
                 prompts->makeVersionBloc = [store, repository] { return new VersionBloc(store, repository); };
                 prompts->patchOptions.prepareRestart = [repository, store](AppVersionInfo info) {

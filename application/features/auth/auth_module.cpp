@@ -3,10 +3,10 @@
 #include "config/top_bar/session_actions.h"
 #include "core/di/engine.h"
 #include "core/di/service_registry.h"
+#include "core/navigation/desktop_open_pages.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/environment_store.h"
 #include "core/network/request_headers.h"
-#include "core/navigation/desktop_open_pages.h"
 #include "core/network/request_layer.h"
 #include "core/router/desktop_navigation.h"
 #include "core/router/navigator.h"
@@ -29,13 +29,13 @@
 #include "features/auth/data/mfa_totp_repository_impl.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/presentation/auth_bloc.h"
-#include "features/auth/presentation/mfa_totp_bloc.h"
 #include "features/auth/presentation/desktop/auth_bloc_sign_in_actions.h"
 #include "features/auth/presentation/desktop/change_password_dialog.h"
 #include "features/auth/presentation/desktop/change_password_page.h"
 #include "features/auth/presentation/desktop/login_adaptive.h"
 #include "features/auth/presentation/desktop/mandatory_change_password_flow.h"
 #include "features/auth/presentation/desktop/mfa_totp_dialog.h"
+#include "features/auth/presentation/mfa_totp_bloc.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -150,9 +150,8 @@ public:
         registerAuthServices(services);
         QPointer<SessionHub> hub = m_hub;
         if (!services.isRegistered<SessionActions>())
-            services.registerLazySingleton<SessionActions>([&services, hub] {
-                return std::make_shared<AuthSessionActions>(services.get<AuthService>(), hub);
-            });
+            services.registerLazySingleton<SessionActions>(
+                [&services, hub] { return std::make_shared<AuthSessionActions>(services.get<AuthService>(), hub); });
     }
 
     void registerPages(PageRegistry& pages) override {
@@ -163,8 +162,9 @@ public:
         std::shared_ptr<EnvironmentStore> environmentStore =
             m_sl.isRegistered<EnvironmentStore>() ? m_sl.get<EnvironmentStore>() : std::shared_ptr<EnvironmentStore>();
         UrlLauncher* launcher = m_sl.isRegistered<UrlLauncher>() ? m_sl.get<UrlLauncher>().get() : nullptr;
-        std::shared_ptr<AppVersionPrompts> version =
-            m_sl.isRegistered<AppVersionPrompts>() ? m_sl.get<AppVersionPrompts>() : std::shared_ptr<AppVersionPrompts>();
+        std::shared_ptr<AppVersionPrompts> version = m_sl.isRegistered<AppVersionPrompts>()
+                                                         ? m_sl.get<AppVersionPrompts>()
+                                                         : std::shared_ptr<AppVersionPrompts>();
         auto* actions = new AuthBlocSignInActions(*bloc, m_root);
         auto* serverLogos = new NetworkImageCache(&layer->network(), m_root);
         std::shared_ptr<MandatoryChangePasswordFlow> passwordFlow = m_passwordFlow;
@@ -183,7 +183,8 @@ public:
                 passwordFlow->showIfNeeded(context, mustChange, user);
             };
             VersionBloc* versionBloc = version && version->makeVersionBloc ? version->makeVersionBloc() : nullptr;
-            PatchUpdateListener::Options patchOptions = version ? version->patchOptions : PatchUpdateListener::Options{};
+            PatchUpdateListener::Options patchOptions =
+                version ? version->patchOptions : PatchUpdateListener::Options{};
             return new LoginAdaptive(std::move(deps), versionBloc, patchOptions, request.parent);
         });
 
@@ -322,6 +323,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<FeatureModule> makeAuthModule(const ModuleMount& mount) { return std::make_unique<AuthModule>(mount); }
+std::unique_ptr<FeatureModule> makeAuthModule(const ModuleMount& mount) {
+    return std::make_unique<AuthModule>(mount);
+}
 
 } // namespace brakenvale

@@ -26,6 +26,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<FeatureModule> makeHomeModule(const ModuleMount& mount) { return std::make_unique<HomeModule>(mount); }
+std::unique_ptr<FeatureModule> makeHomeModule(const ModuleMount& mount) {
+    return std::make_unique<HomeModule>(mount);
+}
 
 } // namespace brakenvale

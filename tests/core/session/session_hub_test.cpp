@@ -33,8 +33,8 @@ QTimer* newHubGate(QObject* parent) {
 }
 
 SignedInSession hubUser(const char* id, const char* role = "client") {
-    return SignedInSession{.userId = QString::fromLatin1(id), .userName = QString::fromLatin1(id),
-                           .role = QString::fromLatin1(role)};
+    return SignedInSession{
+        .userId = QString::fromLatin1(id), .userName = QString::fromLatin1(id), .role = QString::fromLatin1(role)};
 }
 
 TEST(SessionHub, StepsRunByTheirPlaceThenInSubscriptionOrderWithinTheRangeAsked) {
@@ -66,7 +66,8 @@ TEST(SessionHub, AStepThatHangsIsBoundedAndTheNextStepsStillRun) {
     QObject owner;
     QStringList log;
     QTimer* never = newHubGate(&owner);
-    hub.onSigningOut(&owner, SignOutStep::streams, [never, &log] { return waitForHubGate(never, &log, "hangs"); }, 30ms);
+    hub.onSigningOut(
+        &owner, SignOutStep::streams, [never, &log] { return waitForHubGate(never, &log, "hangs"); }, 30ms);
     hub.onSigningOut(&owner, SignOutStep::tradesCache, [&log] { log << "trades"; });
     QElapsedTimer clock;
     clock.start();
@@ -91,7 +92,8 @@ TEST(SessionHub, ASignOutDuringSigningOutJoinsTheRunAndReleasedOwnersAreSkipped)
         QObject third;
         QStringList log;
         QTimer* gate = newHubGate(&first);
-        hub.onSigningOut(&first, SignOutStep::pages, [gate, &log] { return waitForHubGate(gate, &log, "pages"); }, 5s);
+        hub.onSigningOut(
+            &first, SignOutStep::pages, [gate, &log] { return waitForHubGate(gate, &log, "pages"); }, 5s);
         hub.onSigningOut(second, SignOutStep::streams, [&log] { log << "streams"; });
         hub.onSigningOut(&third, SignOutStep::tradesCache, [&log] { log << "trades"; });
 
@@ -125,7 +127,8 @@ TEST(SessionHub, AHubGoneDuringASignOutReleasesWhoeverWaits) {
         QObject owner;
         QStringList log;
         QTimer* never = newHubGate(&owner);
-        hub->onSigningOut(&owner, SignOutStep::pages, [never, &log] { return waitForHubGate(never, &log, "pages"); }, 5s);
+        hub->onSigningOut(
+            &owner, SignOutStep::pages, [never, &log] { return waitForHubGate(never, &log, "pages"); }, 5s);
         hub->onSigningOut(&owner, SignOutStep::tradesCache, [&log] { log << "trades"; });
         bool joinedDone = false;
         auto running = hub->runSigningOut(SignOutStep::pages);
@@ -174,7 +177,8 @@ TEST(SessionHub, AListenerThatPublishesAgainStopsTheStaleNews) {
         if (session.userId == "u1")
             hub.publish(std::nullopt); // e.g. the session was refused meanwhile
     });
-    hub.onChanged(&owner, [&] { log << QStringLiteral("changed ") + (hub.current() ? hub.current()->userId : "none"); });
+    hub.onChanged(&owner,
+                  [&] { log << QStringLiteral("changed ") + (hub.current() ? hub.current()->userId : "none"); });
     hub.publish(hubUser("u1"));
     // The sign-out's news ran; the stale sign-in's "changed" did not.
     EXPECT_EQ(log, QStringList({"in u1", "changed none"}));

@@ -1,11 +1,11 @@
-#include "features/app_version/presentation/desktop/app_bottom_sheet.h"
-#include "features/app_version/presentation/app_update_bloc.h"
-#include "features/app_version/presentation/desktop/app_update_prompt.h"
 #include "features/app_version/data/patch_prompt_store.h"
+#include "features/app_version/data/version_repository.h"
+#include "features/app_version/presentation/app_update_bloc.h"
+#include "features/app_version/presentation/desktop/app_bottom_sheet.h"
+#include "features/app_version/presentation/desktop/app_update_prompt.h"
 #include "features/app_version/presentation/desktop/patch_sheets.h"
 #include "features/app_version/presentation/desktop/patch_update_listener.h"
 #include "features/app_version/presentation/version_bloc.h"
-#include "features/app_version/data/version_repository.h"
 #include "tests/support/run_task.h"
 
 #include <QAbstractButton>

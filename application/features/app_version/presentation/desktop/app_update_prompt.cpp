@@ -4,9 +4,9 @@
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
-#include "features/app_version/presentation/desktop/app_bottom_sheet.h"
-#include "features/app_version/presentation/app_update_bloc.h"
 #include "features/app_version/data/app_version_logging.h"
+#include "features/app_version/presentation/app_update_bloc.h"
+#include "features/app_version/presentation/desktop/app_bottom_sheet.h"
 
 #include <QEvent>
 #include <QGuiApplication>

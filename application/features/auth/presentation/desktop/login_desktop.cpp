@@ -1,6 +1,5 @@
 #include "features/auth/presentation/desktop/login_desktop.h"
 
-#include "core/widgets/desktop/common/semantic_identifiers.h"
 #include "core/network/api_environment_state.h"
 #include "core/themes/theme_colors.h"
 #include "core/utils/input_formatters.h"
@@ -8,6 +7,7 @@
 #include "core/utils/validators.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/semantic_identifiers.h"
 #include "core/widgets/mobile/bv_text_field_dropdown.h"
 #include "features/auth/presentation/desktop/app_version_tile.h"
 #include "features/auth/presentation/desktop/auth_glyphs.h"

@@ -2,8 +2,8 @@
 
 #include "core/network/api_environment_state.h"
 #include "core/network/environment_store.h"
-#include "core/utils/env_file.h"
 #include "core/themes/theme_controller.h"
+#include "core/utils/env_file.h"
 #include "features/auth/presentation/change_password_bloc.h"
 #include "features/auth/presentation/desktop/change_password_dialog.h"
 #include "features/auth/presentation/desktop/change_password_page.h"

@@ -348,10 +348,10 @@ TEST_F(SignInPageTest, MandatoryPasswordChangeIsAskedForWhenTheStatusTurnsToIt) 
 } // namespace
 } // namespace brakenvale::test
 
-#include "features/app_version/presentation/desktop/patch_sheets.h"
 #include "features/app_version/data/patch_updater.h"
-#include "features/app_version/presentation/version_bloc.h"
 #include "features/app_version/data/version_repository.h"
+#include "features/app_version/presentation/desktop/patch_sheets.h"
+#include "features/app_version/presentation/version_bloc.h"
 #include "features/auth/presentation/desktop/app_version_tile.h"
 #include "features/auth/presentation/desktop/login_adaptive.h"
 
