@@ -18,6 +18,8 @@
 #include "root/hive_environment_store.h"
 #include "root/live_connections.h"
 
+#include <chrono>
+
 namespace brakenvale {
 namespace {
 
@@ -59,9 +61,19 @@ QCoro::Task<Result<QJsonObject>> fetchUserDetails(std::shared_ptr<RequestLayer> 
     co_return details;
 }
 
-QCoro::Task<Result<Unit>> clearTriggerSettings(ServiceRegistry* registry) {
+// A cache clear may wait for the box store; it is bounded all the same.
+constexpr std::chrono::milliseconds kSessionCacheStepLimit{5000};
+
+QCoro::Task<> clearTriggerSettings(ServiceRegistry* registry) {
     std::shared_ptr<SessionTriggerSettingsStore> store = registry->get<SessionTriggerSettingsStore>();
     co_await store->clear();
+}
+
+QCoro::Task<Result<Unit>> runSessionCacheSteps(std::weak_ptr<SessionHub> hub) {
+    if (std::shared_ptr<SessionHub> held = hub.lock()) {
+        QCoro::Task<> steps = held->runSigningOut(kFirstSessionCache);
+        co_await steps;
+    }
     co_return Unit{};
 }
 
@@ -221,13 +233,23 @@ QCoro::Task<> InjectionContainer::init(Engine& engine, QPointer<QWidget> window)
 
 void InjectionContainer::registerSessionCacheClears(ServiceRegistry& registry, SessionCacheCleaner& cleaner) {
     cleaner.resetRegisteredClears();
-    // In this order, each only when its type is registered: the trades, net-position,
-    // deleted-trade, rejected-trade, rejection-log, script-quantity, trade-margin and
-    // exchange-symbol-filter data sources, the user-details data source and the view-user
-    // filter session, each cleared at once; then, last, the trigger settings store.
+    // The per-session caches are cleared by their features' steps in the session hub, in the
+    // order `SignOutStep` gives them (the trades, net-position, deleted-trade, rejected-trade,
+    // rejection-log, script-quantity, trade-margin and exchange-symbol-filter data sources, the
+    // user-details data source, the view-user filter session, then, last, the trigger settings
+    // store); the cleaner runs them with every clear.
+    std::shared_ptr<SessionHub> hub = registry.get<SessionHub>();
+    std::weak_ptr<SessionHub> weakHub = hub;
+    cleaner.addRegisteredClear([weakHub] { return runSessionCacheSteps(weakHub); });
+
+    // The trigger settings store's own step, subscribed once however often this runs.
+    delete hub->findChild<QObject*>(QStringLiteral("session_cache_clears"), Qt::FindDirectChildrenOnly);
+    auto* owner = new QObject(hub.get());
+    owner->setObjectName(QStringLiteral("session_cache_clears"));
     if (registry.isRegistered<SessionTriggerSettingsStore>()) {
         ServiceRegistry* sl = &registry;
-        cleaner.addRegisteredClear([sl] { return clearTriggerSettings(sl); });
+        hub->onSigningOut(
+            owner, SignOutStep::triggerSettings, [sl] { return clearTriggerSettings(sl); }, kSessionCacheStepLimit);
     }
 }
 

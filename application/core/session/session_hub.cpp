@@ -34,6 +34,10 @@ void logHubStepTimedOut(int place) {
     qCWarning(lcState).noquote() << "A sign-out step timed out; the sign-out goes on. Place:" << place;
 }
 
+void logHubStepFailed(int place) {
+    qCWarning(lcState).noquote() << "A sign-out step failed; the sign-out goes on. Place:" << place;
+}
+
 } // namespace
 
 SessionHub::SessionHub(QObject* parent) : QObject(parent) {}
@@ -201,10 +205,19 @@ QCoro::Task<> SessionHub::runSteps(QList<StepEntry> steps) {
             co_return;
         if (!entry.owner)
             continue;
-        QCoro::Task<> work = entry.step();
-        TimedWait<TimedWaitNoValue> outcome = co_await withTimeout(std::move(work), entry.limit);
+        // A step that fails (or throws) fails on its own; the sign-out goes on.
+        std::optional<QCoro::Task<>> work;
+        try {
+            work.emplace(entry.step());
+        } catch (...) {
+            logHubStepFailed(int(entry.place));
+            continue;
+        }
+        TimedWait<TimedWaitNoValue> outcome = co_await withTimeout(std::move(*work), entry.limit);
         if (outcome.timedOut())
             logHubStepTimedOut(int(entry.place));
+        else if (outcome.error)
+            logHubStepFailed(int(entry.place));
     }
 }
 
