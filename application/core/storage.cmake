@@ -31,8 +31,6 @@ brakenvale_add_library(core_storage
         session/session_trigger_settings.cpp
         session/chart_session_stamp.h
         session/chart_session_stamp.cpp
-        storage/hive_session_value_store.h
-        storage/hive_session_value_store.cpp
         session/session_cache_cleaner.h
         session/session_cache_cleaner.cpp
     DEPENDS

@@ -4,11 +4,11 @@
 // replies the tests release one by one, so every interleaving is chosen, not hoped for.
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
+#include "core/request/hive_session_value_store.h"
 #include "core/security/memory_secure_storage.h"
 #include "core/session/session_cache_cleaner.h"
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_path.h"
-#include "core/storage/hive_session_value_store.h"
 #include "core/storage/hive_storage.h"
 #include "features/auth/domain/auth_repository.h"
 #include "features/auth/domain/auth_service.h"

@@ -1,4 +1,4 @@
-#include "core/storage/hive_session_value_store.h"
+#include "core/request/hive_session_value_store.h"
 
 #include "core/storage/hive_storage.h"
 
