@@ -48,6 +48,8 @@ brakenvale_add_library(core_base
         utils/api_isolate_parser.h
         utils/api_isolate_parser.cpp
         utils/map_concurrent.h
+        utils/user_roles.h
+        utils/user_roles.cpp
 )
 
 # The DOM JSON parser decodes reply bodies. Only the body decoder sees its header and switch, so

@@ -1,9 +1,7 @@
-# The REST client's vocabulary: API environments, the endpoint catalogue with its encoders,
-# socket URLs and user roles.
+# The REST client's vocabulary: API environments, the endpoint catalogue with its encoders and
+# socket URLs.
 brakenvale_add_library(core_network
     SOURCES
-        constants/user_roles.h
-        constants/user_roles.cpp
         network/api_environment.h
         network/api_environment.cpp
         network/api_environment_state.h

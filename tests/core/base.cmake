@@ -11,5 +11,6 @@ brakenvale_add_test(core_base_test
         utils/checked_number_test.cpp
         utils/api_isolate_parser_test.cpp
         session/session_hub_test.cpp
+        utils/user_roles_test.cpp
     DEPENDS core_base
 )

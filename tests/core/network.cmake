@@ -2,6 +2,5 @@ brakenvale_add_test(core_network_test
     SOURCES
         network/api_environment_test.cpp
         network/api_test.cpp
-        network/user_roles_test.cpp
     DEPENDS core_network
 )

@@ -1,7 +1,7 @@
 #include "config/top_bar/app_bar_tabs.h"
 
 #include "config/top_bar/shell_gates.h"
-#include "core/constants/user_roles.h"
+#include "core/utils/user_roles.h"
 
 #include <QRegularExpression>
 

@@ -6,7 +6,7 @@
 #include "config/top_bar/dropdown_menu.h"
 #include "config/top_bar/rail_buttons.h"
 #include "config/top_bar/session_actions.h"
-#include "core/constants/user_roles.h"
+#include "core/utils/user_roles.h"
 #include "core/navigation/shell_logging.h"
 #include "core/navigation/shell_palette.h"
 #include "core/themes/theme_controller.h"

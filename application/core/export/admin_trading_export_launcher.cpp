@@ -1,6 +1,19 @@
 #include "core/export/admin_trading_export_launcher.h"
 
+#include "core/utils/user_roles.h"
+
 namespace brakenvale {
+
+ExportSessionRoles ExportSessionRoles::ofSession(bool signedIn, const std::optional<QString>& role, bool isAdmin,
+                                                 bool isSuperadmin) {
+    ExportSessionRoles roles;
+    if (!signedIn)
+        return roles;
+    const QString text = role.value_or(QString());
+    roles.adminOrSuperAdmin = UserRoles::isAdminOrSuperAdminSessionRole(text, isAdmin, isSuperadmin);
+    roles.master = UserRoles::isMasterSessionRole(text);
+    return roles;
+}
 
 AdminTradingExportLauncher::AdminTradingExportLauncher(AdminTradingExportService& service,
                                                        std::function<ExportSessionRoles()> roles, Notify notify)
@@ -29,40 +42,6 @@ QCoro::Task<bool> AdminTradingExportLauncher::exportOrFallback(
         m_notify(false, message);
     }
     co_return true;
-}
-
-QString AdminTradingExportLauncher::displayTypeFromApiRole(const std::optional<QString>& role) {
-    if (!role || role->trimmed().isEmpty())
-        return {};
-    QString name = role->trimmed().toUpper();
-    name.replace(QLatin1Char('-'), QLatin1Char('_'));
-    if (name == QLatin1String("SUPER_ADMIN") || name == QLatin1String("SUPERADMIN"))
-        return QStringLiteral("Super Admin");
-    if (name == QLatin1String("ADMIN"))
-        return QStringLiteral("Admin");
-    if (name == QLatin1String("MASTER"))
-        return QStringLiteral("Master");
-    if (name == QLatin1String("CLIENT"))
-        return QStringLiteral("Client");
-    if (name == QLatin1String("BROKER"))
-        return QStringLiteral("Broker");
-    QStringList words;
-    for (const auto& w : name.replace(QLatin1Char('_'), QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        words.append(w.left(1).toUpper() + w.mid(1).toLower());
-    return words.join(QLatin1Char(' '));
-}
-
-bool AdminTradingExportLauncher::isMasterSessionRole(const std::optional<QString>& role, bool isMaster) {
-    if (isMaster)
-        return true;
-    if (!role || role->trimmed().isEmpty())
-        return false;
-    QString name = role->trimmed().toUpper();
-    for (QChar& ch : name) {
-        if (ch == QLatin1Char('-') || ch.isSpace())
-            ch = QLatin1Char('_');
-    }
-    return name == QLatin1String("MASTER") || displayTypeFromApiRole(role) == QLatin1String("Master");
 }
 
 } // namespace brakenvale

@@ -3,6 +3,7 @@
 #include "core/export/admin_trading_export_service.h"
 
 #include <QCoroTask>
+#include <QString>
 #include <QObject>
 #include <QPointer>
 
@@ -15,6 +16,12 @@ namespace brakenvale {
 struct ExportSessionRoles {
     bool adminOrSuperAdmin = false; // may upload positions: super administrators and administrators
     bool master = false;            // signed in (or must change the password) with a master role
+
+    // By the shared role rules (UserRoles): `signedIn` is a session that is signed in or must
+    // change its password and has its user; administrators count by role text or flag, masters
+    // by the role text alone.
+    static ExportSessionRoles ofSession(bool signedIn, const std::optional<QString>& role, bool isAdmin = false,
+                                        bool isSuperadmin = false);
 };
 
 // Decides between the server export and the local one for the seven trading lists, and
@@ -33,11 +40,6 @@ public:
                                        QString fileTitle,
                                        std::function<QCoro::Task<AdminTradingExportParams>()> params,
                                        bool allowMaster = false);
-
-    // A master role: the flag, or the role name normalised to "MASTER", or shown as "Master".
-    static bool isMasterSessionRole(const std::optional<QString>& role, bool isMaster = false);
-    // "Super Admin", "Admin", "Master", "Client", "Broker", or the name in capitalised words.
-    static QString displayTypeFromApiRole(const std::optional<QString>& role);
 
 private:
     AdminTradingExportService& m_service;

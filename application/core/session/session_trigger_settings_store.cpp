@@ -1,6 +1,6 @@
 #include "core/session/session_trigger_settings_store.h"
 
-#include "core/constants/user_roles.h"
+#include "core/utils/user_roles.h"
 #include "core/session/trigger_setting_key_util.h"
 #include "core/storage/hive_storage.h"
 #include "core/storage/storage_logging.h"

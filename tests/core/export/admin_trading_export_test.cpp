@@ -173,13 +173,34 @@ TEST(AdminTradingExportLauncherTest, RolesChooseThePathAndOutcomesAreToasted) {
     QPointer<QObject> gone;
     EXPECT_EQ(runTask(launcher.exportOrFallback(gone, local, "Deals", params)), true);
     EXPECT_EQ(toasts.size(), 2) << "no toast for a closed screen";
+}
 
-    EXPECT_TRUE(AdminTradingExportLauncher::isMasterSessionRole(QString(" master ")));
-    EXPECT_TRUE(AdminTradingExportLauncher::isMasterSessionRole(QString(), true));
-    EXPECT_FALSE(AdminTradingExportLauncher::isMasterSessionRole(QString("master-admin")));
-    EXPECT_FALSE(AdminTradingExportLauncher::isMasterSessionRole(std::nullopt));
-    EXPECT_EQ(AdminTradingExportLauncher::displayTypeFromApiRole(QString("risk_manager")), "Risk Manager");
-    EXPECT_EQ(AdminTradingExportLauncher::displayTypeFromApiRole(QString("super-admin")), "Super Admin");
+TEST(AdminTradingExportLauncherTest, SessionRolesFollowTheSharedRoleRules) {
+    struct Case {
+        bool signedIn;
+        std::optional<QString> role;
+        bool isAdmin;
+        bool isSuperadmin;
+        bool admin;
+        bool master;
+    } cases[] = {
+        {true, QString(" master "), false, false, false, true},
+        {true, QString("master-client"), false, false, false, false},
+        {true, QString("master-admin"), false, false, false, false},
+        {true, QString("super-admin"), false, false, true, false},
+        {true, QString("SADMIN"), false, false, true, false},
+        {true, QString("CLIENT"), true, false, true, false},
+        {true, std::nullopt, false, true, true, false},
+        {true, std::nullopt, false, false, false, false},
+        {false, QString("ADMIN"), true, true, false, false},
+        {false, QString("MASTER"), false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role.value_or("(none)").toStdString());
+        const ExportSessionRoles roles = ExportSessionRoles::ofSession(c.signedIn, c.role, c.isAdmin, c.isSuperadmin);
+        EXPECT_EQ(roles.adminOrSuperAdmin, c.admin);
+        EXPECT_EQ(roles.master, c.master);
+    }
 }
 
 class TradingExportSandboxTest : public SandboxFixture {};

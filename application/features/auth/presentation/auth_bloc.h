@@ -4,7 +4,11 @@
 #include "core/state/bloc.h"
 #include "features/auth/domain/login_response.h"
 #include "features/auth/presentation/auth_event.h"
+#include "features/auth/presentation/auth_session_hooks.h"
 #include "features/auth/presentation/auth_state.h"
+#include "features/auth/presentation/saved_accounts.h"
+#include "features/auth/presentation/server_directory.h"
+#include "features/auth/presentation/session_lifecycle.h"
 
 #include <QCoroTask>
 #include <QJsonValue>
@@ -27,27 +31,6 @@ class SessionTriggerSettingsStore;
 class SocketBootstrap;
 class TokenRefreshService;
 
-// What the controller asks of the shell, the chart windows and the book filters. Every hook
-// may be left empty (the area is not built in this engine).
-struct AuthSessionHooks {
-    std::function<void()> navigateToDashboard;   // replaces the stack with "/market-watch"
-    std::function<void()> navigateToSignIn;      // replaces the stack with "/"
-    std::function<void()> clearOpenPages;
-    std::function<void()> closeChartWindows;     // not awaited
-    std::function<QString()> createChartSessionStamp;
-    std::function<void(const QString&)> bindChartSessionStamp;
-    std::function<void()> forgetChartSessionStamp;
-    std::function<void()> resetUserFilter;
-    std::function<void()> reloadUserFilterUsers; // forced, not awaited
-    std::function<void(const AuthState&)> syncExchangeFilter;
-    std::function<void()> clearExchangeFilter;
-    std::function<void()> forgetPasswordChangeMarker;
-    std::function<void()> dismissToast;
-    // The account stream, its coordinator and the support-chat listeners; not awaited.
-    std::function<void()> stopAccountStreams;
-    std::function<void(const QString&)> prefetchLogo;
-};
-
 struct AuthBlocDependencies {
     AuthService& service;
     std::shared_ptr<HiveStorage> storage;
@@ -69,9 +52,11 @@ struct AuthBlocDependencies {
 };
 
 // The session's state holder: signs people in (with a one-time code where the server asks for
-// one), opens demo sessions, completes and ends sessions, keeps the saved accounts and the
-// server list. One per window engine; only the main window navigates, closes chart windows and
-// signs out at the server, and only a chart window restores a stored session at start-up.
+// one) and opens demo sessions; it hands the other steps to its helpers, built from its
+// dependencies: the session lifecycle completes and ends sessions, the saved accounts keep the
+// manage-accounts rows, and the server directory searches the server list. One per window
+// engine; only the main window navigates, closes chart windows and signs out at the server, and
+// only a chart window restores a stored session at start-up.
 //
 // Listeners that react to transitions (the root view) use onTransition, which hands them the
 // previous and the current state.
@@ -94,7 +79,7 @@ public:
 
     // True only when the box holds true under "brakenvale_is_demo_session".
     bool isDemoSession() const;
-    bool logoutRunning() const { return m_logoutRunning; }
+    bool logoutRunning() const { return m_session.signOutRunning(); }
 
     // "Something Went Wrong." (in any of its spellings) gets a diagnostic line with the
     // result's kind, error text and body, tokens masked, at most 900 characters.
@@ -103,8 +88,8 @@ public:
     static std::optional<QString> messageToShow(const ApiParser<QJsonValue>& result);
     static std::optional<QString> resolveManagedAccountLogo(const QString& serverId,
                                                             const QHash<QString, QString>& logosByServerId,
-                                                            const QString& sessionServerId,
-                                                            const QString& sessionLogo, const QString& accountLogo);
+                                                            const QString& sessionServerId, const QString& sessionLogo,
+                                                            const QString& accountLogo);
 
 private:
     using Emit = Emitter<AuthState>;
@@ -113,72 +98,40 @@ private:
         QString password;
     };
     using DeferredSignIn = std::variant<AuthLogin, AuthDemoLogin>;
-    struct Completion {
-        LoginData data;
-        bool navigate = true;
-        QString password;
-        qint64 serverId = 0;
-        QString userName;
-        bool isDemoSession = false;
-    };
 
     QCoro::Task<> checkAuthStatus(Emit emit);
     QCoro::Task<> login(AuthLogin event, Emit emit);
     QCoro::Task<> loginMfa(AuthLoginMfa event, Emit emit);
     QCoro::Task<> demoLogin(Emit emit);
     QCoro::Task<> logout(Emit emit);
-    QCoro::Task<> searchServer(SearchServer event, Emit emit);
     QCoro::Task<> fetchManageAccount(Emit emit);
     QCoro::Task<> logoutManageAccount(LogoutManageAccount event, Emit emit);
     QCoro::Task<> addManageAccount(Emit emit);
     QCoro::Task<> deleteManageAccount(Emit emit);
-    // The saved row of the signed-in account (user name without regard to case, session server).
-    std::optional<ManagedAccount> sessionAccountRow(const QList<QVariantMap>& rows) const;
-
-    // Nothing on success, else the text to show. A failure after the session values were
-    // stored rolls the session back first.
-    QCoro::Task<std::optional<QString>> completeLoginSession(Completion completion, quint64 generation, Emit emit);
-    QCoro::Task<> hydrateSessionAfterLogin(QString accessToken, QString displayName, QString logo, QString password,
-                                           QString role, QString serverId, QString userName, quint64 generation,
-                                           Emit emit);
-    QCoro::Task<> endLaunchWithoutSession(bool clear, Emit emit);
-    QCoro::Task<> clearLocalAuthSession();
-    QCoro::Task<> teardownAuthenticatedStreams();
-    QCoro::Task<> rollBackSession();
-    QCoro::Task<QList<ManagedAccount>> loadManagedAccounts();
-    QCoro::Task<QList<ManagedAccount>> persistManagedAccount(QString accessToken, QString displayName,
-                                                             QString password, QString role, QString serverId,
-                                                             QString logo, QString userName);
-    QCoro::Task<> updateManagedAccountsLogo(QString logo, QString serverId);
-    QCoro::Task<QList<ManagedAccount>> backfillManagedAccountLogos(QList<ManagedAccount> accounts);
-    QCoro::Task<std::optional<QString>> persistMatchedServerLogo(QList<ServerData> servers, QString serverId);
-    // Signs another saved account out with a token of its own; never touches the session's.
-    QCoro::Task<std::optional<QString>> signOutOtherAccount(ManagedAccount account);
-    QCoro::Task<std::optional<QString>> establishLoggedInSession(QString password, qint64 serverId, QString userName,
-                                                                 quint64 generation, Emit emit);
+    // Signs the next saved account in after the session's own account was signed out.
+    QCoro::Task<> switchToNextAccount(quint64 generation, Emit emit);
+    // Signs the account in and completes its session without leaving the page shown; the
+    // failure is the text to show.
+    QCoro::Task<Result<Unit>> establishLoggedInSession(QString password, qint64 serverId, QString userName,
+                                                       quint64 generation, Emit emit);
     // Whether a step of the attempt that started in `generation` may go on.
-    bool attemptCurrent(quint64 generation, const Emit& emit) const {
-        return emit.isActive() && generation == m_sessionGeneration;
-    }
+    bool attemptCurrent(quint64 generation, const Emit& emit) const { return m_session.isCurrent(generation, emit); }
+    SavedAccounts::StillCurrent stillCurrent(quint64 generation, const Emit& emit) const;
+    SavedAccounts::StillCurrent stillActive(const Emit& emit) const;
+    SessionAccountKey sessionAccountKey() const;
     // While a sign-out is ending, keeps the sign-in for later and shows it as busy.
     bool deferWhileSigningOut(DeferredSignIn event, const Emit& emit);
     // The sign-out's last step: the request layer's marking ends, and a sign-in kept meanwhile
     // starts.
     void finishSignOut(const Emit& emit);
     void onEnvironmentChanged();
-
-    void navigateToDashboard();
-    void navigateToLogin();
-    int triggerSettingsRevision() const;
-    std::optional<QString> storedText(const QString& key) const;
-    bool storedFlag(const QString& key) const;
     void clearPending() { m_pending.reset(); }
 
     AuthBlocDependencies m_deps;
-    bool m_logoutRunning = false;
+    SavedAccounts m_accounts;
+    SessionLifecycle m_session;
+    ServerDirectory m_servers;
     std::optional<PendingSecrets> m_pending;
-    quint64 m_sessionGeneration = 0;
-    quint64 m_searchGeneration = 0;
     std::optional<DeferredSignIn> m_deferredSignIn;
 };
 

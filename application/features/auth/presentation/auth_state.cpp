@@ -1,6 +1,6 @@
 #include "features/auth/presentation/auth_state.h"
 
-#include "core/constants/user_roles.h"
+#include "core/utils/user_roles.h"
 
 namespace brakenvale {
 namespace {

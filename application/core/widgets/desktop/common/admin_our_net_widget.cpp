@@ -1,6 +1,6 @@
 #include "core/widgets/desktop/common/admin_our_net_widget.h"
 
-#include "core/constants/user_roles.h"
+#include "core/utils/user_roles.h"
 #include "core/widgets/desktop/common/net_position_live_pnl_widget.h"
 
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "core/constants/user_roles.h"
+#include "core/utils/user_roles.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +24,12 @@ TEST(UserRoles, DisplayAndSessionTests) {
         {QStringLiteral("sub_client"), QStringLiteral("Sub Client"), false, false, false, true},
         {QStringLiteral("broker"), QStringLiteral("Broker"), false, false, false, false},
         {QStringLiteral("a_b  c"), QStringLiteral("A B C"), false, false, false, false},
+        // Only "_" splits words for display; a hyphenated role stays one word and is no master.
+        {QStringLiteral("master-client"), QStringLiteral("Master-client"), false, false, false, true},
+        {QStringLiteral("Master Client"), QStringLiteral("Master Client"), false, false, false, true},
+        {QStringLiteral("master-admin"), QStringLiteral("Master-admin"), false, false, false, false},
+        {QStringLiteral(" master "), QStringLiteral("Master"), false, false, true, false},
+        {QStringLiteral("risk_manager"), QStringLiteral("Risk Manager"), false, false, false, false},
         {QStringLiteral("   "), QString(), false, false, false, false},
         {QString(), QString(), false, false, false, false},
     };

@@ -1,4 +1,4 @@
-#include "core/constants/user_roles.h"
+#include "core/utils/user_roles.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/errors/api_parser.h"
+#include "core/errors/failure.h"
+#include "core/errors/result.h"
+#include "core/state/bloc.h"
+#include "features/auth/presentation/auth_state.h"
+
+#include <QJsonValue>
+#include <QString>
+#include <QVariantList>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace brakenvale {
+
+class HiveStorage;
+
+// What the sign-in controller and its helpers (saved accounts, session lifecycle, server
+// directory) share: the session keys of the box, the state changes they apply and the readers
+// of stored values and replies. Internal to the auth feature.
+namespace auth_flow {
+
+namespace Keys {
+inline const QString userName = QStringLiteral("brakenvale_user_name");
+inline const QString userRole = QStringLiteral("brakenvale_user_role");
+inline const QString roleName = QStringLiteral("brakenvale_role_name");
+inline const QString serverId = QStringLiteral("brakenvale_server_id");
+inline const QString isLoggedIn = QStringLiteral("brakenvale_is_logged_in");
+inline const QString mustChangePassword = QStringLiteral("brakenvale_must_change_password");
+inline const QString isDemoSession = QStringLiteral("brakenvale_is_demo_session");
+inline const QString isInvestorSession = QStringLiteral("brakenvale_is_investor_session");
+inline const QString chartSessionStamp = QStringLiteral("brakenvale_chart_session_stamp");
+inline const QString userData = QStringLiteral("brakenvale_user_data");
+inline const QString profileId = QStringLiteral("brakenvale_profile_id");
+inline const QString userId = QStringLiteral("brakenvale_user_id");
+inline const QString serverName = QStringLiteral("brakenvale_server_name");
+inline const QString serverLogo = QStringLiteral("brakenvale_server_logo");
+inline const QString authToken = QStringLiteral("brakenvale_auth_token");
+inline const QString refreshToken = QStringLiteral("brakenvale_refresh_token");
+} // namespace Keys
+
+inline const QString kSomethingWentWrong = QStringLiteral("Something Went Wrong.");
+inline const QString kMfaRequiredForSwitch =
+    QStringLiteral("MFA verification required. Please sign in from the login screen.");
+
+using Emit = Emitter<AuthState>;
+
+void apply(const Emit& emit, const AuthStateChange& change);
+AuthStateChange statusChange(AuthStatus status);
+AuthStateChange failureChange(const QString& message);
+AuthStateChange signedOutChange();
+
+// The trimmed text, or none when blank.
+std::optional<QString> nonBlank(const QString& text);
+// A stored session value as text (numbers and flags written out); none for absent or null.
+std::optional<QString> storedText(HiveStorage* storage, const QString& key);
+bool storedFlag(HiveStorage* storage, const QString& key);
+
+// The message to show of a result that is not a success.
+std::optional<QString> messageToShow(const ApiParser<QJsonValue>& result);
+
+// Hooks may be left empty (the area is not built in this engine).
+void callHook(const std::function<void()>& hook);
+// Runs a hook whose failure must not end the step: what it raises is logged under `what`.
+void callHookNonFatal(const std::function<void()>& hook, const QString& what);
+
+QVariantList variantList(const QString& a);
+QVariantList variantList(const QString& a, const QString& b);
+
+// The boundary of the record readers, which raise on a reply or row of the wrong shape: what
+// they raise comes back as a failure carrying its text.
+Failure failureOfRaised(const std::exception_ptr& error);
+template <class Parse>
+auto readRecord(Parse&& parse) -> Result<decltype(parse())> {
+    try {
+        return parse();
+    } catch (...) {
+        return failureOfRaised(std::current_exception());
+    }
+}
+
+// The text a sign-in screen shows for a reply it could not read: the reader's own message.
+QString unreadableReplyMessage(const Failure& failure);
+
+} // namespace auth_flow
+} // namespace brakenvale
