@@ -10,6 +10,7 @@
 #include "core/session/session_hub.h"
 #include "core/session/session_trigger_settings_store.h"
 #include "core/socket/market_data_repository_impl.h"
+#include "core/socket/socket_bootstrap.h"
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
 #include "core/storage/notification_settings_store.h"
@@ -67,6 +68,19 @@ constexpr std::chrono::milliseconds kSessionCacheStepLimit{5000};
 QCoro::Task<> clearTriggerSettings(ServiceRegistry* registry) {
     std::shared_ptr<SessionTriggerSettingsStore> store = registry->get<SessionTriggerSettingsStore>();
     co_await store->clear();
+}
+
+// The live session ends and restarts within this (a sign-out waits for its streams less).
+constexpr std::chrono::milliseconds kLiveSessionEndLimit{5000};
+
+QCoro::Task<> endLiveSession(ServiceRegistry* registry) {
+    std::shared_ptr<SocketBootstrap> sockets = registry->get<SocketBootstrap>();
+    co_await sockets->onLogout();
+}
+
+QCoro::Task<> startLiveSession(ServiceRegistry* registry) {
+    std::shared_ptr<SocketBootstrap> sockets = registry->get<SocketBootstrap>();
+    co_await sockets->onLogin();
 }
 
 QCoro::Task<Result<Unit>> runSessionCacheSteps(std::weak_ptr<SessionHub> hub) {
@@ -242,10 +256,18 @@ void InjectionContainer::registerSessionCacheClears(ServiceRegistry& registry, S
     std::weak_ptr<SessionHub> weakHub = hub;
     cleaner.addRegisteredClear([weakHub] { return runSessionCacheSteps(weakHub); });
 
-    // The trigger settings store's own step, subscribed once however often this runs.
-    delete hub->findChild<QObject*>(QStringLiteral("session_cache_clears"), Qt::FindDirectChildrenOnly);
+    // The engine's own steps, subscribed once however often this runs: the live session ends
+    // with the account streams; the trigger settings store is the last cache.
+    delete hub->findChild<QObject*>(QStringLiteral("session_engine_steps"), Qt::FindDirectChildrenOnly);
     auto* owner = new QObject(hub.get());
-    owner->setObjectName(QStringLiteral("session_cache_clears"));
+    owner->setObjectName(QStringLiteral("session_engine_steps"));
+    if (registry.isRegistered<SocketBootstrap>()) {
+        ServiceRegistry* sl = &registry;
+        hub->onSigningOut(
+            owner, SignOutStep::streams, [sl] { return endLiveSession(sl); }, kLiveSessionEndLimit);
+        hub->onAccountSwitched(
+            owner, [sl] { return startLiveSession(sl); }, kLiveSessionEndLimit);
+    }
     if (registry.isRegistered<SessionTriggerSettingsStore>()) {
         ServiceRegistry* sl = &registry;
         hub->onSigningOut(

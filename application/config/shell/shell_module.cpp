@@ -5,6 +5,7 @@
 #include "config/top_bar/session_actions.h"
 #include "config/top_bar/shell_gates.h"
 #include "core/di/service_registry.h"
+#include "core/navigation/desktop_open_pages.h"
 #include "core/network/api_environment_state.h"
 #include "core/router/page_registry.h"
 #include "core/router/route_placeholder_page.h"
@@ -115,6 +116,16 @@ public:
         });
         pages.setFallbackBody([](const PageRequest& request) -> QWidget* {
             return new RoutePlaceholderPage(request.routeName, request.title, request.parent);
+        });
+    }
+
+    void subscribeSession(SessionHub& hub) override {
+        // The open-pages strip belongs to one session: every sign-out empties it, so no chip of
+        // one user's pages reaches the next user.
+        QPointer<DesktopOpenPages> strip(m_shell->openPages);
+        hub.onSigningOut(m_shell->session, SignOutStep::pages, [strip] {
+            if (strip)
+                strip->clear();
         });
     }
 

@@ -87,6 +87,17 @@ void SessionHub::onSigningOut(QObject* owner, SignOutStep place, std::function<v
         owner, place, [step = std::move(step)] { return runHubStepAtOnce(step); }, kDefaultStepLimit);
 }
 
+void SessionHub::onAccountSwitched(QObject* owner, Step step, std::chrono::milliseconds limit) {
+    m_switchSteps.append({owner, SignOutStep::streams, std::move(step), limit, m_nextOrder++});
+}
+
+QCoro::Task<> SessionHub::runAccountSwitched() {
+    dropReleased();
+    QList<StepEntry> steps = m_switchSteps;
+    QCoro::Task<> running = runSteps(std::move(steps));
+    co_await running;
+}
+
 int SessionHub::subscribedSteps() const {
     return int(
         std::count_if(m_steps.begin(), m_steps.end(), [](const StepEntry& entry) { return !entry.owner.isNull(); }));
@@ -94,6 +105,7 @@ int SessionHub::subscribedSteps() const {
 
 void SessionHub::dropReleased() {
     dropReleasedOwners(m_steps);
+    dropReleasedOwners(m_switchSteps);
     dropReleasedOwners(m_signedIn);
     dropReleasedOwners(m_changed);
     dropReleasedOwners(m_signedOut);

@@ -104,6 +104,9 @@ public:
                       std::chrono::milliseconds limit = kDefaultStepLimit);
     // A step that does not wait.
     void onSigningOut(QObject* owner, SignOutStep place, std::function<void()> step);
+    // A step awaited when a session resumes under another account (a switch of account, after
+    // the ending account's `streams` steps ran): the live session reopens with the new token.
+    void onAccountSwitched(QObject* owner, Step step, std::chrono::milliseconds limit = kDefaultStepLimit);
     // Every transition of the session holder's state, as snapshots.
     void onTransition(QObject* owner,
                       std::function<void(const SessionSnapshot& previous, const SessionSnapshot& next)> listener);
@@ -116,6 +119,7 @@ public:
     // Runs the steps of the places from `first` up to (not including) `end`, in order.
     QCoro::Task<> runSigningOut(SignOutStep first, std::optional<SignOutStep> end = std::nullopt);
     void publishTransition(const SessionSnapshot& previous, const SessionSnapshot& next);
+    QCoro::Task<> runAccountSwitched();
     // Features ask the session holder to sign out; true when a holder took the request.
     bool requestSignOut(SignOutRequest request = SignOutRequest::always);
 
@@ -140,6 +144,7 @@ private:
 
     std::optional<SignedInSession> m_current;
     QList<StepEntry> m_steps;
+    QList<StepEntry> m_switchSteps;
     QList<Subscription<std::function<void(const SignedInSession&)>>> m_signedIn;
     QList<Subscription<std::function<void()>>> m_changed;
     QList<Subscription<std::function<void()>>> m_signedOut;

@@ -3,7 +3,6 @@
 #include "config/top_bar/session_actions.h"
 #include "core/di/engine.h"
 #include "core/di/service_registry.h"
-#include "core/navigation/desktop_open_pages.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/environment_store.h"
 #include "core/network/request_headers.h"
@@ -16,7 +15,6 @@
 #include "core/session/session_cache_cleaner.h"
 #include "core/session/session_hub.h"
 #include "core/session/session_trigger_settings_store.h"
-#include "core/socket/socket_bootstrap.h"
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
 #include "core/utils/url_opener.h"
@@ -144,7 +142,7 @@ class AuthModule final : public FeatureModule {
 public:
     explicit AuthModule(const ModuleMount& mount)
         : m_engine(mount.engine), m_sl(mount.services), m_root(mount.root), m_navigator(mount.navigator),
-          m_openPages(mount.openPages), m_hub(&mount.session) {}
+          m_hub(&mount.session) {}
 
     void registerServices(ServiceRegistry& services) override {
         registerAuthServices(services);
@@ -230,6 +228,11 @@ public:
             session->add(AuthLogout{});
             return true;
         });
+        // The sign-out forgets the chart-window stamp and the user prompted for a new password.
+        std::shared_ptr<ChartSessionStamp> chartStamp = m_sl.get<ChartSessionStamp>();
+        hub.onSigningOut(session, SignOutStep::chartSession, [chartStamp] { chartStamp->forget(); });
+        std::shared_ptr<MandatoryChangePasswordFlow> passwordFlow = m_passwordFlow;
+        hub.onSigningOut(session, SignOutStep::passwordChangeMarker, [passwordFlow] { passwordFlow->forget(); });
         // The session holder tells the hub every transition and the session it leaves.
         QPointer<SessionHub> hubGuard(&hub);
         session->onTransition(session, [session, hubGuard](const AuthState& previous, const AuthState& current) {
@@ -271,27 +274,17 @@ private:
                 options.signOut = signOut;
                 ChangePasswordDialog::show(context, displayName, std::move(options));
             });
-        std::shared_ptr<MandatoryChangePasswordFlow> passwordFlow = m_passwordFlow;
-
         AuthSessionHooks hooks;
-        // The open-pages strip belongs to one session: every sign-out empties it, so no chip of
-        // one user's pages reaches the next user.
-        QPointer<DesktopOpenPages> strip(m_openPages);
-        hooks.clearOpenPages = [strip] {
-            if (strip)
-                strip->clear();
-        };
         hooks.navigateToDashboard = [nav] { navigateDesktopAndClearStack(nav.data(), kAuthDashboardRoute); };
         hooks.navigateToSignIn = [nav] { navigateDesktopAndClearStack(nav.data(), kAuthSignInRoute); };
+        // The login's chart-window stamp, which the sign-out (and the session cache cleaner)
+        // forgets with the session.
         std::shared_ptr<ChartSessionStamp> chartStamp = m_sl.get<ChartSessionStamp>();
         hooks.createChartSessionStamp = [] { return ChartSessionStamp::create(); };
         hooks.bindChartSessionStamp = [chartStamp](const QString& stamp) { chartStamp->bind(stamp); };
-        hooks.forgetChartSessionStamp = [chartStamp] { chartStamp->forget(); };
-        hooks.forgetPasswordChangeMarker = [passwordFlow] { passwordFlow->forget(); };
 
         std::shared_ptr<RequestLayer> layer = m_sl.get<RequestLayer>();
         std::shared_ptr<SessionTriggerSettingsStore> triggers = m_sl.get<SessionTriggerSettingsStore>();
-        std::shared_ptr<SocketBootstrap> sockets = m_sl.get<SocketBootstrap>();
         m_bloc = new AuthBloc(
             AuthBlocDependencies{
                 .service = *m_sl.get<AuthService>(),
@@ -301,7 +294,7 @@ private:
                 .authHandler = layer->authHandler(),
                 .cacheCleaner = *m_sl.get<SessionCacheCleaner>(),
                 .triggerSettings = triggers.get(),
-                .sockets = sockets.get(),
+                .session = m_hub.data(),
                 .environment = m_sl.get<ApiEnvironmentState>().get(),
                 .isChartWindowEngine = m_engine.isChartWindowEngine(),
                 .hooks = hooks,
@@ -315,7 +308,6 @@ private:
     ServiceRegistry& m_sl;
     QWidget* m_root;
     Navigator* m_navigator;
-    DesktopOpenPages* m_openPages;
     QPointer<SessionHub> m_hub;
     QPointer<AuthBloc> m_bloc;
     std::shared_ptr<MandatoryChangePasswordFlow> m_passwordFlow;
