@@ -30,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         BV_FUZZ_CHECK(WsFrame::decode(again) == WsFrame::fromList(frame.list));
         break;
     }
+    case WsFrame::Kind::tick:
+        // Only the price stream's worker makes ticks; the general decoder never does.
+        BV_FUZZ_CHECK(false);
+        break;
     }
     return 0;
 }

@@ -26,6 +26,8 @@ brakenvale_add_library(core_mobile_widgets
         widgets/mobile/bv_text_field_dropdown.cpp
         widgets/common/animated_price_box.h
         widgets/common/animated_price_box.cpp
+        widgets/common/plain_label.h
+        widgets/common/plain_label.cpp
         widgets/common/success_dialog.h
         widgets/common/success_dialog.cpp
         widgets/common/connectivity_state_source.h

@@ -5,12 +5,12 @@ brakenvale_add_library(core_pickers
         widgets/desktop/common/picker_clock.h
         widgets/desktop/common/anchored_popup.h
         widgets/desktop/common/anchored_popup.cpp
-        widgets/desktop/common/picker_label.h
-        widgets/desktop/common/picker_label.cpp
         widgets/desktop/common/popup_panel.h
         widgets/desktop/common/popup_panel.cpp
         widgets/desktop/common/calendar_day_cell.h
         widgets/desktop/common/calendar_day_cell.cpp
+        widgets/desktop/common/month_grid_view.h
+        widgets/desktop/common/month_grid_view.cpp
         widgets/desktop/common/calendar_chevron.h
         widgets/desktop/common/calendar_chevron.cpp
         widgets/desktop/common/app_date_picker.h

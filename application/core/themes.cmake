@@ -5,6 +5,8 @@ brakenvale_add_library(core_themes
         themes/theme_colors.cpp
         themes/theme_controller.h
         themes/theme_controller.cpp
+        themes/theme_palette.h
+        themes/theme_palette.cpp
         themes/app_colors.h
         themes/app_colors.cpp
         themes/box_shadow.h

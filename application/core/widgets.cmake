@@ -21,6 +21,8 @@ brakenvale_add_library(core_widgets
         widgets/desktop/common/dialog_geometry.cpp
         widgets/desktop/common/common_dialog.h
         widgets/desktop/common/common_dialog.cpp
+        widgets/desktop/common/action_button_base.h
+        widgets/desktop/common/action_button_base.cpp
         widgets/desktop/common/custom_action_button.h
         widgets/desktop/common/custom_action_button.cpp
         widgets/desktop/common/svg_icon.h
@@ -75,7 +77,7 @@ brakenvale_add_library(core_widgets
         widgets/common/lottie_view.h
         widgets/common/lottie_view.cpp
         widgets/desktop/common/icons/widgets_icons.qrc
-    DEPENDS core_themes core_base Qt6::Svg Qt6::SvgWidgets
+    DEPENDS core_mobile_widgets core_themes core_base Qt6::Svg Qt6::SvgWidgets
 )
 set_target_properties(core_widgets PROPERTIES AUTORCC ON)
 # Only the animation view sees the player's header and switch, so the shared precompiled header

@@ -2,6 +2,7 @@ brakenvale_add_test(core_widgets_test
     SOURCES
         widgets/desktop/common/widget_test_window.h
         widgets/desktop/common/dialog_geometry_test.cpp
+        widgets/desktop/common/action_button_base_test.cpp
         widgets/desktop/common/common_dialog_test.cpp
         widgets/desktop/common/toast_and_notice_test.cpp
         widgets/desktop/common/calendar_rules_test.cpp

@@ -8,6 +8,7 @@
 #include "core/navigation/shell_palette.h"
 #include "core/router/navigator.h"
 #include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/filter_corner_button.h"
 #include "core/widgets/desktop/common/window_context.h"
 
@@ -337,9 +338,8 @@ bool AppBarSection::event(QEvent* event) {
 }
 
 void AppBarSection::applyBackground() {
-    const bool dark = ThemeController::isDark(this);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, shell_palette::pageBackground(dark));
+    palette.setColor(QPalette::Window, ThemePalette::of(this).role(VisualRole::pageBackground));
     setPalette(palette);
 }
 

@@ -9,8 +9,9 @@
 #include "core/utils/user_roles.h"
 #include "core/navigation/shell_logging.h"
 #include "core/navigation/shell_palette.h"
-#include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/common/connectivity_state_source.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/failure_words.h"
@@ -43,19 +44,6 @@ constexpr auto kLockMessage = "Are you sure you want to lock your account? You w
 
 void logExportFailure(const char* what) {
     qCWarning(lcShell).noquote() << "export failed:" << what;
-}
-
-QLabel* plainBarLabel(const QString& text, int pixelSize, int weight, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
 }
 
 // One tab of the rail: 36 high, rounded, painted by its state.
@@ -92,19 +80,19 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool dark = ThemeController::isDark(this);
-        const QColor accent = wt::accent(dark);
+        const ThemePalette palette = ThemePalette::of(this);
+        const QColor accent = palette.role(VisualRole::accent);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath path;
         path.addRoundedRect(box, 11, 11);
-        QColor content = wt::mutedText(dark);
+        QColor content = palette.role(VisualRole::muted);
         if (m_selected) {
             QColor glow = accent;
             glow.setAlphaF(0.25f);
             painter.fillPath(path.translated(0, 1.5), glow);
             QLinearGradient fill(box.topLeft(), box.bottomRight());
             fill.setColorAt(0, accent);
-            fill.setColorAt(1, wt::accentDeep(dark));
+            fill.setColorAt(1, palette.role(VisualRole::accentDeep));
             painter.fillPath(path, fill);
             content = wt::white();
         } else if (active) {
@@ -115,7 +103,7 @@ protected:
         }
         const double iconSize = m_expanded ? 16 : 18;
         if (hasFocus())
-            wt::paintFocusRing(painter, box, 11, dark);
+            wt::paintFocusRing(painter, box, 11, palette.isDark());
         if (!m_expanded) {
             SvgIcon::paintGlyph(painter, box, m_icon, iconSize, content);
             return;
@@ -161,7 +149,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool dark = ThemeController::isDark(this);
+        const ThemePalette palette = ThemePalette::of(this);
         const QRectF box(0, 0, 40, 40);
         QPainterPath path;
         path.addRoundedRect(box, 10, 10);
@@ -172,8 +160,8 @@ protected:
         }
         // Without the bundled image: the accent square with the initial.
         QLinearGradient fill(box.topLeft(), box.bottomRight());
-        fill.setColorAt(0, wt::accent(dark));
-        fill.setColorAt(1, wt::accentDeep(dark));
+        fill.setColorAt(0, palette.role(VisualRole::accent));
+        fill.setColorAt(1, palette.role(VisualRole::accentDeep));
         painter.fillPath(path, fill);
         QFont font = this->font();
         font.setPixelSize(20);
@@ -205,11 +193,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool dark = ThemeController::isDark(this);
+        const ThemePalette palette = ThemePalette::of(this);
         const QRectF circle(2, 2, 30, 30);
         QLinearGradient fill(circle.topLeft(), circle.bottomRight());
-        fill.setColorAt(0, wt::accent(dark));
-        fill.setColorAt(1, wt::accentDeep(dark));
+        fill.setColorAt(0, palette.role(VisualRole::accent));
+        fill.setColorAt(1, palette.role(VisualRole::accentDeep));
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawEllipse(circle);
@@ -219,7 +207,7 @@ protected:
         painter.setFont(font);
         painter.setPen(wt::white());
         painter.drawText(circle, Qt::AlignCenter, m_text);
-        painter.setPen(QPen(shell_palette::railSurface(dark), 1.5));
+        painter.setPen(QPen(palette.role(VisualRole::surface), 1.5));
         painter.setBrush(shell_palette::onlineDot());
         painter.drawEllipse(QPointF(circle.right() - 3, circle.bottom() - 3), 3.5, 3.5);
     }
@@ -228,10 +216,10 @@ private:
     QString m_text;
 };
 
-QFrame* divider(bool dark, QWidget* parent) {
+QFrame* divider(const ThemePalette& palette, QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(wt::chromeBorder(dark).name()));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(palette.role(VisualRole::border).name()));
     return line;
 }
 
@@ -310,9 +298,9 @@ void CommonAppBar::rebuild() {
     if (m_content)
         delete m_content.data();
     m_tabWidgets.clear();
-    const bool dark = ThemeController::isDark(parentWidget() ? parentWidget() : this);
+    const ThemePalette palette = ThemePalette::of(parentWidget() ? parentWidget() : this);
     setStyleSheet(QStringLiteral("QFrame#common_app_bar { background: %1; border: 1px solid %2; border-radius: 18px; }")
-                      .arg(shell_palette::railSurface(dark).name(), wt::chromeBorder(dark).name()));
+                      .arg(palette.role(VisualRole::surface).name(), palette.role(VisualRole::border).name()));
     auto* content = new QWidget(this);
     content->setObjectName(QStringLiteral("common_app_bar_content"));
     auto* column = new QVBoxLayout(content);
@@ -320,7 +308,7 @@ void CommonAppBar::rebuild() {
     column->setSpacing(10);
     column->addWidget(buildLogo());
     column->addWidget(buildTabs(), 1);
-    column->addWidget(divider(dark, content));
+    column->addWidget(divider(palette, content));
     column->addWidget(buildRightSection());
     column->addWidget(buildUserSection());
     m_content = content;
@@ -334,8 +322,7 @@ QWidget* CommonAppBar::buildLogo() {
     column->setSpacing(10);
     auto* logo = new RailLogo(box);
     connect(logo, &QAbstractButton::clicked, this, &CommonAppBar::toggleLabels);
-    m_dot = new PulsingDot(shell_palette::offlineDot(), shell_palette::railSurface(ThemeController::isDark(this)),
-                           false, logo);
+    m_dot = new PulsingDot(shell_palette::offlineDot(), ThemePalette::of(this).role(VisualRole::surface), false, logo);
     m_dot->setObjectName(QStringLiteral("nav_connection_dot"));
     // Centred on the image's bottom-right corner, 2 pixels outside it.
     m_dot->setGeometry(42 - 13, 42 - 13, 26, 26);
@@ -350,10 +337,10 @@ QWidget* CommonAppBar::buildLogo() {
 
 void CommonAppBar::updateConnectivity() {
     const bool online = m_ctx.connectivity && m_ctx.connectivity->state().status == ConnectivityStatus::online;
-    const bool dark = ThemeController::isDark(this);
+    const ThemePalette palette = ThemePalette::of(this);
     if (m_dot)
         m_dot->setLook(online ? shell_palette::onlineDot() : shell_palette::offlineDot(),
-                       shell_palette::railSurface(dark), online);
+                       palette.role(VisualRole::surface), online);
     if (m_logo)
         m_logo->setToolTip((online ? QStringLiteral("Online") : QStringLiteral("Offline")) +
                            (m_showLabels ? QStringLiteral(" · Hide labels") : QStringLiteral(" · Show labels")));
@@ -487,10 +474,11 @@ QWidget* CommonAppBar::buildRightSection() {
         } else {
             auto* pill = new QFrame(box);
             pill->setObjectName(QStringLiteral("nav_export_pill"));
-            const bool dark = ThemeController::isDark(this);
-            pill->setStyleSheet(QStringLiteral("QFrame#nav_export_pill { background: %1; border: 1px solid %2; "
-                                               "border-radius: 12px; }")
-                                    .arg(wt::fieldFill(dark).name(), wt::chromeBorder(dark).name()));
+            const ThemePalette palette = ThemePalette::of(this);
+            pill->setStyleSheet(
+                QStringLiteral("QFrame#nav_export_pill { background: %1; border: 1px solid %2; "
+                               "border-radius: 12px; }")
+                    .arg(palette.role(VisualRole::surfaceRaised).name(), palette.role(VisualRole::border).name()));
             pill->setFixedHeight(38);
             auto* row = new QHBoxLayout(pill);
             row->setContentsMargins(6, 4, 6, 4);
@@ -507,7 +495,7 @@ QWidget* CommonAppBar::buildRightSection() {
             addFormat(QStringLiteral("PDF"), ExportFormat::pdf);
             auto* line = new QFrame(pill);
             line->setFixedSize(1, 20);
-            line->setStyleSheet(QStringLiteral("background: %1;").arg(wt::chromeBorder(dark).name()));
+            line->setStyleSheet(QStringLiteral("background: %1;").arg(palette.role(VisualRole::border).name()));
             row->addWidget(line);
             addFormat(QStringLiteral("XLS"), ExportFormat::excel);
             items << pill;
@@ -597,7 +585,7 @@ QCoro::Task<void> CommonAppBar::runExport(ExportFormat format) {
 }
 
 QWidget* CommonAppBar::buildUserSection() {
-    const bool dark = ThemeController::isDark(this);
+    const ThemePalette palette = ThemePalette::of(this);
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("nav_user_section"));
     auto* avatar = new RailAvatar(AppBarTabs::avatarText(m_in.userRole.value_or(QString())), m_showLabels, box);
@@ -613,7 +601,7 @@ QWidget* CommonAppBar::buildUserSection() {
         if (!m_isLocking)
             lock->setAction([this] { requestSelfLock(); });
     }
-    auto* logout = new UserActionButton(wt::negative(dark), QStringLiteral("power_settings_new"), box);
+    auto* logout = new UserActionButton(palette.role(VisualRole::negative), QStringLiteral("power_settings_new"), box);
     logout->setObjectName(QStringLiteral("logout_button"));
     logout->setToolTip(QStringLiteral("Logout"));
     logout->setAccessibleName(QStringLiteral("Logout"));
@@ -635,7 +623,7 @@ QWidget* CommonAppBar::buildUserSection() {
     auto* card = new QFrame(box);
     card->setObjectName(QStringLiteral("nav_user_card"));
     card->setStyleSheet(QStringLiteral("QFrame#nav_user_card { background: %1; border-radius: 12px; }")
-                            .arg(wt::fieldFill(dark).name()));
+                            .arg(palette.role(VisualRole::surfaceRaised).name()));
     auto* cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(8, 8, 8, 8);
     cardRow->setSpacing(8);
@@ -643,25 +631,31 @@ QWidget* CommonAppBar::buildUserSection() {
     cardRow->addWidget(avatar, 0, Qt::AlignTop);
     auto* details = new QVBoxLayout;
     details->setSpacing(2);
-    auto* name = plainBarLabel(m_in.shownUserName.toUpper(), 13, QFont::Bold, wt::primaryText(dark), card);
+    auto* name =
+        makePlainLabel(m_in.shownUserName.toUpper(),
+                       {.color = palette.role(VisualRole::text), .pixelSize = 13, .weight = QFont::Bold}, card);
     name->setObjectName(QStringLiteral("nav_user_name"));
     name->setMinimumWidth(0);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     details->addWidget(name);
     const QString roleLabel = UserRoles::displayTypeFromApiRole(m_in.userRole.value_or(QString()));
     if (!roleLabel.isEmpty()) {
-        auto* role = plainBarLabel(roleLabel, 11, QFont::DemiBold, wt::mutedText(dark), card);
+        auto* role = makePlainLabel(
+            roleLabel, {.color = palette.role(VisualRole::muted), .pixelSize = 11, .weight = QFont::DemiBold}, card);
         role->setObjectName(QStringLiteral("nav_user_role"));
         details->addWidget(role);
     }
     const QString id = m_in.shownUserId.value_or(QString()).trimmed();
     if (!id.isEmpty()) {
-        auto* idLabel = plainBarLabel(QStringLiteral("ID ") + id, 11, QFont::Normal, wt::mutedText(dark), card);
+        auto* idLabel =
+            makePlainLabel(QStringLiteral("ID ") + id,
+                           {.color = palette.role(VisualRole::muted), .pixelSize = 11, .weight = QFont::Normal}, card);
         idLabel->setObjectName(QStringLiteral("nav_user_id"));
         details->addWidget(idLabel);
     }
-    auto* badge = plainBarLabel(versionBadge(m_ctx.version, m_in.userRole, m_ctx.productionLocked, m_ctx.environmentLabel),
-                             10, QFont::DemiBold, wt::accent(dark), card);
+    auto* badge =
+        makePlainLabel(versionBadge(m_ctx.version, m_in.userRole, m_ctx.productionLocked, m_ctx.environmentLabel),
+                       {.color = palette.role(VisualRole::accent), .pixelSize = 10, .weight = QFont::DemiBold}, card);
     badge->setObjectName(QStringLiteral("nav_version_badge"));
     details->addWidget(badge);
     cardRow->addLayout(details, 1);

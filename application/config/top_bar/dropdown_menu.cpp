@@ -5,7 +5,8 @@
 #include "core/widgets/desktop/common/semantic_identifiers.h"
 
 #include "config/top_bar/header_clock_text.h"
-#include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
 #include <QKeyEvent>
@@ -26,19 +27,6 @@ namespace wt = widget_tokens;
 namespace {
 
 constexpr int kRowHeight = 42;
-
-QLabel* plainLabel(const QString& text, int pixelSize, bool bold, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 // The text laid out on at most two lines, the second cut with an ellipsis.
 QStringList twoLines(const QString& text, const QFont& font, double width) {
@@ -107,8 +95,8 @@ void DropdownMenuItem::mouseReleaseEvent(QMouseEvent* event) {
 void DropdownMenuItem::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool dark = ThemeController::isDark(this);
-    const QColor accent = wt::accent(dark);
+    const ThemePalette palette = ThemePalette::of(this);
+    const QColor accent = palette.role(VisualRole::accent);
     // A 2-pixel gap below the row.
     const QRectF box = QRectF(rect()).adjusted(0, 0, 0, -2);
     QPainterPath path;
@@ -118,12 +106,12 @@ void DropdownMenuItem::paintEvent(QPaintEvent*) {
         tint.setAlphaF(0.14f);
         painter.fillPath(path, tint);
     } else if (m_highlighted) {
-        QColor hover = wt::primaryText(dark);
+        QColor hover = palette.role(VisualRole::text);
         hover.setAlphaF(0.06f);
         painter.fillPath(path, hover);
     }
     const bool hot = m_selected || m_highlighted;
-    QColor dot = hot ? accent : wt::mutedText(dark);
+    QColor dot = hot ? accent : palette.role(VisualRole::muted);
     if (!hot)
         dot.setAlphaF(0.45f);
     painter.setPen(Qt::NoPen);
@@ -134,7 +122,7 @@ void DropdownMenuItem::paintEvent(QPaintEvent*) {
     font.setPixelSize(13);
     font.setWeight(m_selected ? QFont::ExtraBold : QFont::DemiBold);
     painter.setFont(font);
-    painter.setPen(hot ? accent : wt::primaryText(dark));
+    painter.setPen(hot ? accent : palette.role(VisualRole::text));
     const double left = box.left() + 12 + 6 + 10;
     const double width = box.right() - 10 - left;
     const QStringList lines = twoLines(m_label, font, width);
@@ -153,19 +141,22 @@ DropdownMenu::DropdownMenu(QString title, QList<MenuItemData> entries, std::func
     setObjectName(QStringLiteral("nav_dropdown_menu"));
     setFocusPolicy(Qt::StrongFocus);
     setProperty(GlobalEscapeShortcut::kClosesOnEscape, true);
-    const bool dark = ThemeController::isDark(parent);
+    const ThemePalette palette = ThemePalette::of(parent);
     m_panel->setObjectName(QStringLiteral("nav_dropdown_panel"));
     m_panel->setStyleSheet(QStringLiteral("QFrame#nav_dropdown_panel { background: %1; border: 1px solid %2; "
                                           "border-radius: 16px; }")
-                               .arg(wt::surface(dark).name(), wt::chromeBorder(dark).name()));
+                               .arg(palette.role(VisualRole::surface).name(), palette.role(VisualRole::border).name()));
     auto* outer = new QVBoxLayout(m_panel);
     outer->setContentsMargins(12, 12, 12, 12);
     outer->setSpacing(8);
     auto* header = new QHBoxLayout;
-    auto* titleLabel = plainLabel(title, 14, true, wt::primaryText(dark), m_panel);
+    auto* titleLabel = makePlainLabel(
+        title, {.color = palette.role(VisualRole::text), .pixelSize = 14, .weight = QFont::Bold}, m_panel);
     titleLabel->setObjectName(QStringLiteral("nav_dropdown_title"));
     header->addWidget(titleLabel, 1);
-    auto* count = plainLabel(QString::number(m_entries.size()), 11, true, wt::accent(dark), m_panel);
+    auto* count =
+        makePlainLabel(QString::number(m_entries.size()),
+                       {.color = palette.role(VisualRole::accent), .pixelSize = 11, .weight = QFont::Bold}, m_panel);
     count->setObjectName(QStringLiteral("nav_dropdown_count"));
     header->addWidget(count);
     outer->addLayout(header);
@@ -176,7 +167,7 @@ DropdownMenu::DropdownMenu(QString title, QList<MenuItemData> entries, std::func
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }") +
-                          wt::thinScrollBarStyle(dark));
+                          wt::thinScrollBarStyle(palette.isDark()));
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,6 @@
 #include "config/top_bar/header_clock.h"
 
-#include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
@@ -36,12 +36,12 @@ void HeaderClock::tick() {
 void HeaderClock::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool dark = ThemeController::isDark(this);
-    const QColor accent = wt::accent(dark);
+    const ThemePalette palette = ThemePalette::of(this);
+    const QColor accent = palette.role(VisualRole::accent);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath card;
     card.addRoundedRect(box, 10, 10);
-    painter.fillPath(card, wt::fieldFill(dark));
+    painter.fillPath(card, palette.role(VisualRole::surfaceRaised));
     const QRectF badge(box.left() + 6, box.top() + 6, box.height() - 12, box.height() - 12);
     QPainterPath badgePath;
     badgePath.addRoundedRect(badge, 7, 7);
@@ -55,7 +55,7 @@ void HeaderClock::paintEvent(QPaintEvent*) {
     timeFont.setPixelSize(13);
     timeFont.setBold(true);
     painter.setFont(timeFont);
-    painter.setPen(wt::primaryText(dark));
+    painter.setPen(palette.role(VisualRole::text));
     // Equal-width figures keep the text from jumping each second: every digit sits centred in
     // a cell as wide as the widest digit.
     const QFontMetricsF metrics(timeFont);
@@ -72,7 +72,7 @@ void HeaderClock::paintEvent(QPaintEvent*) {
     QFont dateFont = font();
     dateFont.setPixelSize(9);
     painter.setFont(dateFont);
-    painter.setPen(wt::mutedText(dark));
+    painter.setPen(palette.role(VisualRole::muted));
     painter.drawText(QRectF(lines.left(), lines.top() + lines.height() * 0.56, lines.width(), lines.height() * 0.44),
                      Qt::AlignLeft | Qt::AlignTop, m_text.date);
 }

@@ -1,15 +1,15 @@
 #include "config/top_bar/rail_buttons.h"
 
 #include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/export_format_icon.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
-#include <QEnterEvent>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 
 namespace brakenvale {
 namespace wt = widget_tokens;
@@ -38,16 +38,13 @@ QRectF grown(const QRectF& box, bool hovered) {
 
 } // namespace
 
-RailButton::RailButton(QWidget* parent) : QAbstractButton(parent), m_spinnerTimer(new QTimer(this)) {
+// A busy button still takes the press (so `clicked` is emitted) but runs no action.
+RailButton::RailButton(QWidget* parent)
+    : ActionButtonBase({.ignorePressesWhileLoading = false, .spinWhileLoading = true}, parent) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
-    m_spinnerTimer->setInterval(50);
-    connect(m_spinnerTimer, &QTimer::timeout, this, [this] {
-        m_spinnerAngle = (m_spinnerAngle + 30) % 360;
-        update();
-    });
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_action && !m_busy && acceptsClick())
+        if (m_action && !isBusy() && acceptsClick())
             m_action();
     });
     updateCursor();
@@ -58,38 +55,20 @@ void RailButton::setAction(std::function<void()> action) {
     updateCursor();
 }
 
-void RailButton::setBusy(bool busy) {
-    if (m_busy == busy)
-        return;
-    m_busy = busy;
-    if (busy)
-        m_spinnerTimer->start();
-    else
-        m_spinnerTimer->stop();
+void RailButton::loadingChanged(bool) {
     updateCursor();
-    update();
 }
 
 void RailButton::updateCursor() {
-    if (m_action && !m_busy)
+    if (m_action && !isBusy())
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
 }
 
-void RailButton::enterEvent(QEnterEvent* event) {
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
+QColor RailButton::spinnerColor(const ThemePalette& palette) const {
+    return palette.role(VisualRole::accent);
 }
-
-void RailButton::leaveEvent(QEvent* event) {
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-QColor RailButton::spinnerColor(bool dark) const { return wt::accent(dark); }
 
 void RailButton::paintSpinner(QPainter& painter, const QRectF& box, const QColor& color) const {
     const double edge = std::min(box.width(), box.height()) * 0.42;
@@ -97,26 +76,28 @@ void RailButton::paintSpinner(QPainter& painter, const QRectF& box, const QColor
     painter.save();
     painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
     painter.setBrush(Qt::NoBrush);
-    painter.drawArc(ring, -m_spinnerAngle * 16, 270 * 16);
+    painter.drawArc(ring, -spinnerAngle() * 16, 270 * 16);
     painter.restore();
 }
 
 void RailButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool dark = ThemeController::isDark(this);
+    const ThemePalette palette = ThemePalette::of(this);
     const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-    paintButton(painter, box, dark);
-    if (m_busy)
-        paintSpinner(painter, box, spinnerColor(dark));
+    paintButton(painter, box, palette);
+    if (isBusy())
+        paintSpinner(painter, box, spinnerColor(palette));
 }
 
 UserActionButton::UserActionButton(QColor color, QString glyph, QWidget* parent)
     : RailButton(parent), m_color(std::move(color)), m_glyph(std::move(glyph)) {}
 
-QColor UserActionButton::spinnerColor(bool) const { return isHovered() ? wt::white() : m_color; }
+QColor UserActionButton::spinnerColor(const ThemePalette&) const {
+    return isHovered() ? wt::white() : m_color;
+}
 
-void UserActionButton::paintButton(QPainter& painter, const QRectF& base, bool) {
+void UserActionButton::paintButton(QPainter& painter, const QRectF& base, const ThemePalette&) {
     const bool hot = isHovered() && hasAction() && !isBusy();
     const QRectF box = base;
     if (hot) {
@@ -140,21 +121,24 @@ HeaderIconButton::HeaderIconButton(QString glyph, const QString& tooltip, bool f
     setAccessibleName(tooltip);
 }
 
-QColor HeaderIconButton::spinnerColor(bool dark) const { return m_filled ? wt::white() : wt::accent(dark); }
+QColor HeaderIconButton::spinnerColor(const ThemePalette& palette) const {
+    return m_filled ? wt::white() : palette.role(VisualRole::accent);
+}
 
-void HeaderIconButton::paintButton(QPainter& painter, const QRectF& base, bool dark) {
+void HeaderIconButton::paintButton(QPainter& painter, const QRectF& base, const ThemePalette& palette) {
     const QRectF box = grown(base.adjusted(1, 1, -1, -1), isHovered());
-    const QColor accent = wt::accent(dark);
+    const QColor accent = palette.role(VisualRole::accent);
     if (m_filled) {
         painter.fillPath(rounded(box.adjusted(-1.5, 0, 1.5, 2.5), 11),
                          withAlpha(accent, isHovered() ? 0.5 * 0.5 : 0.32 * 0.5));
         QLinearGradient fill(box.topLeft(), box.bottomRight());
         fill.setColorAt(0, accent);
-        fill.setColorAt(1, wt::accentDeep(dark));
+        fill.setColorAt(1, palette.role(VisualRole::accentDeep));
         painter.fillPath(rounded(box, 10), fill);
     } else {
-        painter.fillPath(rounded(box, 10), isHovered() ? wt::mix(wt::fieldFill(dark), accent, 0.12) : wt::fieldFill(dark));
-        painter.setPen(QPen(isHovered() ? withAlpha(accent, 0.45) : wt::chromeBorder(dark), 1));
+        painter.fillPath(rounded(box, 10), isHovered() ? wt::mix(palette.role(VisualRole::surfaceRaised), accent, 0.12)
+                                                       : palette.role(VisualRole::surfaceRaised));
+        painter.setPen(QPen(isHovered() ? withAlpha(accent, 0.45) : palette.role(VisualRole::border), 1));
         painter.drawPath(rounded(box, 10));
     }
     if (!isBusy())
@@ -198,13 +182,15 @@ void ThemeToggleButton::follow() {
     }
 }
 
-void ThemeToggleButton::paintButton(QPainter& painter, const QRectF& base, bool dark) {
+void ThemeToggleButton::paintButton(QPainter& painter, const QRectF& base, const ThemePalette& palette) {
     const QRectF box = grown(base.adjusted(1, 1, -1, -1), isHovered());
-    const QColor accent = wt::accent(dark);
-    painter.fillPath(rounded(box, 10), isHovered() ? wt::mix(wt::fieldFill(dark), accent, 0.12) : wt::fieldFill(dark));
-    painter.setPen(QPen(isHovered() ? accent : wt::chromeBorder(dark), 1));
+    const QColor accent = palette.role(VisualRole::accent);
+    painter.fillPath(rounded(box, 10), isHovered() ? wt::mix(palette.role(VisualRole::surfaceRaised), accent, 0.12)
+                                                   : palette.role(VisualRole::surfaceRaised));
+    painter.setPen(QPen(isHovered() ? accent : palette.role(VisualRole::border), 1));
     painter.drawPath(rounded(box, 10));
-    SvgIcon::paintGlyph(painter, box, dark ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), 18, accent);
+    SvgIcon::paintGlyph(painter, box, palette.isDark() ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), 18,
+                        accent);
 }
 
 ExportFormatButton::ExportFormatButton(QString label, QWidget* parent)
@@ -231,9 +217,9 @@ void ExportFormatButton::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintSpinner(painter, QRectF(rect()), wt::accent(ThemeController::isDark(this)));
+    paintSpinner(painter, QRectF(rect()), ThemePalette::of(this).role(VisualRole::accent));
 }
 
-void ExportFormatButton::paintButton(QPainter&, const QRectF&, bool) {}
+void ExportFormatButton::paintButton(QPainter&, const QRectF&, const ThemePalette&) {}
 
 } // namespace brakenvale

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/action_button_base.h"
+
 #include <QColor>
 #include <QPointer>
 
 #include <functional>
 
 class QGraphicsOpacityEffect;
-class QTimer;
 
 namespace brakenvale {
 
@@ -18,7 +19,7 @@ class ThemeController;
 // with the rail's accent (or its own colour) that follows the pointer. An optional action runs
 // on a click; a button without an action shows the plain pointer and ignores clicks. A busy
 // button shows a small spinner in place of its icon and ignores clicks.
-class RailButton : public QAbstractButton {
+class RailButton : public ActionButtonBase {
     Q_OBJECT
 
 public:
@@ -26,20 +27,19 @@ public:
 
     void setAction(std::function<void()> action);
     bool hasAction() const { return static_cast<bool>(m_action); }
-    void setBusy(bool busy);
-    bool isBusy() const { return m_busy; }
-    bool isHovered() const { return m_hovered; }
+    // Busy is the base's loading state.
+    void setBusy(bool busy) { setLoading(busy); }
+    bool isBusy() const { return isLoading(); }
 
     QSize sizeHint() const override { return {38, 38}; }
 
 protected:
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void loadingChanged(bool loading) override;
     // Draws the button's own looks; the spinner is drawn over the box by the base.
-    virtual void paintButton(QPainter& painter, const QRectF& box, bool dark) = 0;
+    virtual void paintButton(QPainter& painter, const QRectF& box, const ThemePalette& palette) = 0;
     // The spinner's colour.
-    virtual QColor spinnerColor(bool dark) const;
+    virtual QColor spinnerColor(const ThemePalette& palette) const;
     virtual bool acceptsClick() const { return true; }
     void paintSpinner(QPainter& painter, const QRectF& box, const QColor& color) const;
 
@@ -47,10 +47,6 @@ private:
     void updateCursor();
 
     std::function<void()> m_action;
-    bool m_busy = false;
-    bool m_hovered = false;
-    int m_spinnerAngle = 0;
-    QTimer* m_spinnerTimer;
 };
 
 // The lock and logout buttons: the colour at 12 % with a 30 % border and a coloured icon;
@@ -62,8 +58,8 @@ public:
     UserActionButton(QColor color, QString glyph, QWidget* parent = nullptr);
 
 protected:
-    void paintButton(QPainter& painter, const QRectF& box, bool dark) override;
-    QColor spinnerColor(bool dark) const override;
+    void paintButton(QPainter& painter, const QRectF& box, const ThemePalette& palette) override;
+    QColor spinnerColor(const ThemePalette& palette) const override;
 
 private:
     QColor m_color;
@@ -79,8 +75,8 @@ public:
     HeaderIconButton(QString glyph, const QString& tooltip, bool filled, QWidget* parent = nullptr);
 
 protected:
-    void paintButton(QPainter& painter, const QRectF& box, bool dark) override;
-    QColor spinnerColor(bool dark) const override;
+    void paintButton(QPainter& painter, const QRectF& box, const ThemePalette& palette) override;
+    QColor spinnerColor(const ThemePalette& palette) const override;
 
 private:
     QString m_glyph;
@@ -97,7 +93,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    void paintButton(QPainter& painter, const QRectF& box, bool dark) override;
+    void paintButton(QPainter& painter, const QRectF& box, const ThemePalette& palette) override;
 
 private:
     void follow();
@@ -120,7 +116,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void paintButton(QPainter& painter, const QRectF& box, bool dark) override;
+    void paintButton(QPainter& painter, const QRectF& box, const ThemePalette& palette) override;
     bool acceptsClick() const override { return m_usable; }
 
 private:

@@ -2,7 +2,7 @@
 
 #include "core/navigation/desktop_open_pages.h"
 #include "core/router/navigator.h"
-#include "core/themes/app_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
@@ -52,14 +52,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const bool dark = AppColors::isDarkMode(this);
+        const ThemePalette palette = ThemePalette::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor accent = widget_tokens::accent(dark);
-        const QColor fill = m_active ? accent : widget_tokens::surface(dark);
-        const QColor border = m_active ? accent : widget_tokens::chromeBorder(dark);
-        const QColor text = m_active ? widget_tokens::white() : widget_tokens::primaryText(dark);
-        const QColor icon = m_active ? widget_tokens::white() : widget_tokens::mutedText(dark);
+        const QColor accent = palette.role(VisualRole::accent);
+        const QColor fill = m_active ? accent : palette.role(VisualRole::surface);
+        const QColor border = m_active ? accent : palette.role(VisualRole::border);
+        const QColor text = m_active ? widget_tokens::white() : palette.role(VisualRole::text);
+        const QColor icon = m_active ? widget_tokens::white() : palette.role(VisualRole::muted);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         painter.fillPath(path, fill);
@@ -104,10 +104,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const bool dark = AppColors::isDarkMode(this);
+        const ThemePalette palette = ThemePalette::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor page = widget_tokens::surface(dark);
+        const QColor page = palette.role(VisualRole::surface);
         QColor clear = page;
         clear.setAlphaF(0);
         QLinearGradient fade(QPointF(m_left ? width() : 0, 0), QPointF(m_left ? 0 : width(), 0));
@@ -118,10 +118,10 @@ protected:
         const double top = DesktopOpenPages::kStripGap;
         const QRectF box(m_left ? 2 : width() - 24, top + (DesktopOpenPages::kChipHeight - 22) / 2, 22, 22);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(widget_tokens::chromeBorder(dark));
+        painter.setBrush(palette.role(VisualRole::border));
         painter.drawEllipse(box);
-        SvgIcon::paintGlyph(painter, box, m_left ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"),
-                            16, widget_tokens::primaryText(dark));
+        SvgIcon::paintGlyph(painter, box, m_left ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), 16,
+                            palette.role(VisualRole::text));
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick)

@@ -1,11 +1,17 @@
 #include "core/navigation/shell_palette.h"
 
+#include "core/themes/theme_palette.h"
+
 #include <array>
 
 namespace brakenvale::shell_palette {
 
-QColor pageBackground(bool dark) { return QColor::fromRgba(dark ? 0xFF121212 : 0xFFF3F5FA); }
-QColor railSurface(bool dark) { return QColor::fromRgba(dark ? 0xFF1A1A1A : 0xFFFFFFFF); }
+QColor pageBackground(bool dark) {
+    return ThemePalette(dark).role(VisualRole::pageBackground);
+}
+QColor railSurface(bool dark) {
+    return ThemePalette(dark).role(VisualRole::surface);
+}
 QColor onlineDot() { return QColor::fromRgba(0xFF4A86B8); }
 QColor offlineDot() { return QColor::fromRgba(0xFFD20101); }
 QColor lockAmber() { return QColor::fromRgba(0xFFF59E0B); }

@@ -1,7 +1,7 @@
 #include "core/router/route_placeholder_page.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -56,9 +56,8 @@ void RoutePlaceholderPage::followTheme() {
 }
 
 void RoutePlaceholderPage::applyTheme() {
-    const bool dark = AppColors::isDarkMode(this);
     QPalette palette = m_heading->palette();
-    palette.setColor(QPalette::WindowText, AppColors::textColor(dark));
+    palette.setColor(QPalette::WindowText, ThemePalette::of(this).role(VisualRole::title));
     m_heading->setPalette(palette);
     // The supportive grey is too faint on the page (below 4.5:1 in one theme): the note is
     // plain text in the main text colour, set apart by its smaller, regular type.

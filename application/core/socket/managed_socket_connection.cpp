@@ -40,7 +40,7 @@ bool ManagedSocketConnection::isControlFrame(const WsFrame& frame) {
 }
 
 void ManagedSocketConnection::publish(SocketConnectionState state, std::optional<QString> detail) {
-    m_status = ConnectionStatus{m_key, state, QDateTime::currentDateTime(), std::move(detail)};
+    m_status = ConnectionStatus{m_key, state, QDateTime::currentDateTimeUtc(), std::move(detail)};
     Q_EMIT statusChanged(m_status);
 }
 

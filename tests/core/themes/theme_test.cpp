@@ -4,6 +4,7 @@
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 
 #include <QSignalSpy>
 #include <QWidget>
@@ -100,6 +101,46 @@ TEST(VisualState, NamesRoundTripAndPickThemeColours) {
     EXPECT_FALSE(visualStateFromName(u"bogus").has_value());
     EXPECT_EQ(visualStateColor(VisualState::sell, true).rgba(), 0xFFFF5B63u);
     EXPECT_EQ(visualStateColor(VisualState::buy, false).rgba(), 0xFF2F6BFFu);
+}
+
+// The values the widgets drew before they asked for roles; a role that drifts shows here.
+TEST(ThemePalette, RolesHaveTheirValueInEachTheme) {
+    struct Case {
+        VisualRole role;
+        QRgb light;
+        QRgb dark;
+    };
+    const Case cases[] = {
+        {VisualRole::pageBackground, 0xFFF3F5FA, 0xFF121212}, {VisualRole::surface, 0xFFFFFFFF, 0xFF1A1A1A},
+        {VisualRole::surfaceRaised, 0xFFEEF1F7, 0xFF242424},  {VisualRole::text, 0xFF121729, 0xFFE8EAED},
+        {VisualRole::title, 0xFF25295C, 0xFFFFFFFF},          {VisualRole::muted, 0xFF6A7390, 0xFF9AA0A6},
+        {VisualRole::accent, 0xFF2F6BFF, 0xFF5B8BFF},         {VisualRole::border, 0xFFE5E8F1, 0xFF333333},
+        {VisualRole::overlay, 0x59000000, 0x8C000000},        {VisualRole::focusInner, 0xFFFFFFFF, 0xFF121729},
+        {VisualRole::scrollHandle, 0x460F172A, 0x46FFFFFF},   {VisualRole::brandInk, 0xFF1F4A66, 0xFFFFFFFF},
+        {VisualRole::brandAccent, 0xFF1F4A66, 0xFF5B8BFF},    {VisualRole::weekendText, 0xFFFF0000, 0xFFFF5B63},
+        {VisualRole::weekdayBand, 0xFFC6DBE8, 0xFF242424},    {VisualRole::popupBorder, 0x00000000, 0xFF333333},
+        {VisualRole::authAccent, 0xFF173A5E, 0xFF5B8BFF},     {VisualRole::mobileScaffold, 0xFFF2F4FA, 0xFF121212},
+        {VisualRole::loaderBone, 0xFFE2E6F0, 0xFF2E2E2E},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.role));
+        EXPECT_EQ(ThemePalette(false).role(c.role).rgba(), c.light);
+        EXPECT_EQ(ThemePalette(true).role(c.role).rgba(), c.dark);
+    }
+    EXPECT_EQ(ThemePalette(true).amount(VisualAmount::brandFieldBorderWidth), 1.0);
+    EXPECT_EQ(ThemePalette(false).amount(VisualAmount::brandFieldBorderWidth), 1.4);
+}
+
+TEST(ThemePalette, FollowsTheWindowsController) {
+    QWidget window;
+    auto* inner = new QWidget(&window);
+    EXPECT_FALSE(ThemePalette::of(inner).isDark()); // no controller: light
+    auto* controller = new ThemeController(true);
+    controller->attachTo(&window);
+    EXPECT_EQ(ThemePalette::of(inner).role(VisualRole::surface).rgba(), 0xFF1A1A1Au);
+    controller->setDark(false);
+    EXPECT_EQ(ThemePalette::of(inner).role(VisualRole::surface).rgba(), 0xFFFFFFFFu);
+    EXPECT_EQ(ThemePalette::of(inner).color(ColorRole::negative).rgba(), 0xFFE23A41u);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/themes/app_colors.h"
 #include "core/themes/desktop_chrome.h"
+#include "core/themes/theme_palette.h"
 #include "core/utils/responsive_size.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
@@ -124,11 +125,10 @@ private:
 } // namespace
 
 LoaderColors LoaderColors::forTheme(bool dark) {
-    if (dark)
-        return {widget_tokens::surface(true), widget_tokens::surface(true), widget_tokens::chromeBorder(true),
-                widget_tokens::fieldFill(true), QColor::fromRgba(0xFF2E2E2E), {}};
-    return {widget_tokens::surface(false), widget_tokens::surface(false), widget_tokens::chromeBorder(false),
-            widget_tokens::fieldFill(false), QColor::fromRgba(0xFFE2E6F0), DesktopChrome::cardShadow(false)};
+    const ThemePalette palette(dark);
+    return {palette.role(VisualRole::surface),    palette.role(VisualRole::surface),
+            palette.role(VisualRole::border),     palette.role(VisualRole::surfaceRaised),
+            palette.role(VisualRole::loaderBone), DesktopChrome::cardShadow(dark)};
 }
 
 CardLoaderList::CardLoaderList(const CardLoaderOptions& options, QWidget* parent)

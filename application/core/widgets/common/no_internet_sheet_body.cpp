@@ -6,6 +6,8 @@
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/mobile/bv_button.h"
 #include "core/widgets/mobile/mobile_palette.h"
 #include "core/widgets/mobile/sheet_safe_bottom.h"
@@ -36,7 +38,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 2, 2);
-        painter.fillPath(path, MobilePalette::sheetHandle(AppColors::isDarkMode(this)));
+        painter.fillPath(path, ThemePalette::of(this).role(VisualRole::sheetHandle));
     }
 };
 
@@ -113,19 +115,6 @@ protected:
     }
 };
 
-QLabel* centredLabel(const QString& text, double size, int weight, const QString& name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    OpenSansArgs args;
-    args.fontSize = size;
-    args.fontWeight = weight;
-    label->setFont(kNormalTextStyleOpenSans(args).font);
-    return label;
-}
-
 } // namespace
 
 NoInternetSheetBody::NoInternetSheetBody(ConnectivityStateSource& connectivity, QWidget* parent)
@@ -143,11 +132,19 @@ NoInternetSheetBody::NoInternetSheetBody(ConnectivityStateSource& connectivity, 
     column->addSpacing(18);
     column->addWidget(new OfflineSign(panel), 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    column->addWidget(
-        centredLabel(QStringLiteral("No Internet Connection"), 18, 800, QStringLiteral("noInternetTitle"), panel));
+    column->addWidget(makePlainLabel(QStringLiteral("No Internet Connection"),
+                                     {.font = kNormalTextStyleOpenSans({.fontSize = 18, .fontWeight = 800}).font,
+                                      .alignment = Qt::AlignCenter,
+                                      .wordWrap = true,
+                                      .objectName = QStringLiteral("noInternetTitle")},
+                                     panel));
     column->addSpacing(8);
-    column->addWidget(centredLabel(QStringLiteral("Please check your Wi\u2011Fi or mobile data and try again."), 13,
-                                   500, QStringLiteral("noInternetMessage"), panel));
+    column->addWidget(makePlainLabel(QStringLiteral("Please check your Wi\u2011Fi or mobile data and try again."),
+                                     {.font = kNormalTextStyleOpenSans({.fontSize = 13, .fontWeight = 500}).font,
+                                      .alignment = Qt::AlignCenter,
+                                      .wordWrap = true,
+                                      .objectName = QStringLiteral("noInternetMessage")},
+                                     panel));
     column->addSpacing(20);
 
     BvButtonOptions retry;
@@ -180,7 +177,7 @@ void NoInternetSheetBody::applyChecking(bool checking) {
 }
 
 void NoInternetSheetBody::applyTheme() {
-    const QColor text = AppColors::textColor(AppColors::isDarkMode(this));
+    const QColor text = ThemePalette::of(this).role(VisualRole::title);
     for (const char* name : {"noInternetTitle", "noInternetMessage"}) {
         auto* label = findChild<QLabel*>(QLatin1String(name));
         QPalette palette = label->palette();

@@ -2,6 +2,7 @@
 
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/mobile/mobile_palette.h"
 
 #include <QEvent>
@@ -23,23 +24,6 @@ constexpr qreal kShadowOffset = 3;
 constexpr qreal kBorderWidth = 1.5;
 constexpr qreal kRadius = 8;
 
-QLabel* makeLabel(const QString& text, double size, int weight, const QColor& color, const QString& name,
-                  QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    OpenSansArgs args;
-    args.fontSize = size;
-    args.fontWeight = weight;
-    label->setFont(kNormalTextStyleOpenSans(args).font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
 // The card: an overlay child of the window, kept in its bottom-right corner while it lives.
 class SuccessNotification : public QWidget {
 public:
@@ -50,10 +34,20 @@ public:
         // Padding 10/12 plus room for the hard shadow on the right and below.
         layout->setContentsMargins(10, 12, 10 + int(kShadowOffset), 12 + int(kShadowOffset));
         layout->setSpacing(6);
-        layout->addWidget(makeLabel(title, 14, 600, themeColor(ColorRole::successAccent, false),
-                                    QStringLiteral("successTitle"), this));
-        layout->addWidget(
-            makeLabel(message, 11, 400, MobilePalette::successMessageText(), QStringLiteral("successMessage"), this));
+        layout->addWidget(makePlainLabel(title,
+                                         {.color = themeColor(ColorRole::successAccent, false),
+                                          .font = kNormalTextStyleOpenSans({.fontSize = 14, .fontWeight = 600}).font,
+                                          .alignment = Qt::AlignCenter,
+                                          .wordWrap = true,
+                                          .objectName = QStringLiteral("successTitle")},
+                                         this));
+        layout->addWidget(makePlainLabel(message,
+                                         {.color = MobilePalette::successMessageText(),
+                                          .font = kNormalTextStyleOpenSans({.fontSize = 11, .fontWeight = 400}).font,
+                                          .alignment = Qt::AlignCenter,
+                                          .wordWrap = true,
+                                          .objectName = QStringLiteral("successMessage")},
+                                         this));
         setFixedWidth(kCardWidth + int(kShadowOffset));
         overlay->installEventFilter(this);
         place();

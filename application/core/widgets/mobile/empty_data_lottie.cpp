@@ -1,9 +1,9 @@
 #include "core/widgets/mobile/empty_data_lottie.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/mobile/mobile_palette.h"
 
 #include <QLabel>
@@ -31,8 +31,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool dark = AppColors::isDarkMode(this);
-        const QColor line = themeColor(ColorRole::mutedText, dark);
+        const ThemePalette palette = ThemePalette::of(this);
+        const QColor line = palette.color(ColorRole::mutedText);
         const QRectF area = QRectF(rect()).adjusted(width() * 0.2, height() * 0.25, -width() * 0.2, -height() * 0.12);
         QPainterPath tray;
         tray.moveTo(area.left(), area.center().y());
@@ -42,7 +42,7 @@ protected:
         tray.lineTo(area.right(), area.bottom());
         tray.lineTo(area.left(), area.bottom());
         tray.closeSubpath();
-        painter.fillPath(tray, themeColor(ColorRole::hoverFill, dark));
+        painter.fillPath(tray, palette.color(ColorRole::hoverFill));
         painter.setPen(QPen(line, 1.5));
         painter.drawPath(tray);
         painter.drawLine(QPointF(area.left(), area.center().y()), QPointF(area.right(), area.center().y()));
@@ -97,7 +97,7 @@ void EmptyDataLottie::relayout() {
 
 void EmptyDataLottie::applyTheme() {
     QPalette palette = m_message->palette();
-    palette.setColor(QPalette::WindowText, MobilePalette::emptyStateText(AppColors::isDarkMode(this)));
+    palette.setColor(QPalette::WindowText, ThemePalette::of(this).role(VisualRole::emptyStateText));
     m_message->setPalette(palette);
 }
 

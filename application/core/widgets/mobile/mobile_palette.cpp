@@ -1,6 +1,7 @@
 #include "core/widgets/mobile/mobile_palette.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 
 namespace brakenvale {
 
@@ -38,7 +39,7 @@ QColor MobilePalette::buttonRed() {
     return QColor::fromRgba(0xFFD66052);
 }
 QColor MobilePalette::buttonPrimary(bool dark) {
-    return QColor::fromRgba(dark ? 0xFFE8EEF6 : 0xFF173A5E);
+    return ThemePalette(dark).role(VisualRole::mobilePrimaryButton);
 }
 QColor MobilePalette::buttonPrimaryLabelOnDark() {
     return QColor::fromRgba(0xFF121212);
@@ -50,15 +51,15 @@ QColor MobilePalette::buttonDisabledLabel() {
 QColor MobilePalette::scaffoldBackground(bool dark, bool fixedLight) {
     if (fixedLight)
         return QColor::fromRgba(0xFFF2F3F4);
-    return QColor::fromRgba(dark ? 0xFF121212 : 0xFFF2F4FA);
+    return ThemePalette(dark).role(VisualRole::mobileScaffold);
 }
 
 QColor MobilePalette::emptyStateText(bool dark) {
-    return QColor::fromRgba(dark ? 0xFFF1F5F9 : 0xFF222323);
+    return ThemePalette(dark).role(VisualRole::emptyStateText);
 }
 
 QColor MobilePalette::sheetHandle(bool dark) {
-    return withOpacity(QColor::fromRgba(dark ? 0xFF999CA0 : 0xFF3B434D), 0.35);
+    return ThemePalette(dark).role(VisualRole::sheetHandle);
 }
 QColor MobilePalette::offlineRed() {
     return QColor::fromRgba(0xFFD20101);

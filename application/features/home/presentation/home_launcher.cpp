@@ -1,8 +1,9 @@
 #include "features/home/presentation/home_launcher.h"
 
 #include "core/navigation/shell_palette.h"
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
@@ -22,19 +23,6 @@ namespace brakenvale {
 namespace {
 
 bool matches(const QString& title, const QString& query) { return title.toLower().contains(query); }
-
-QLabel* plainLabel(const QString& text, int pixelSize, bool bold, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 // A rounded, hoverable tile: an icon badge in the accent, a title and an optional subtitle.
 class LauncherTile : public QWidget {
@@ -57,7 +45,7 @@ protected:
             m_onTap();
     }
     void paintEvent(QPaintEvent*) override {
-        const bool dark = AppColors::isDarkMode(this);
+        const ThemePalette palette = ThemePalette::of(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QRectF box = QRectF(rect()).adjusted(1, m_large ? 3 : 1, -1, -1);
@@ -65,9 +53,9 @@ protected:
             box.translate(0, -2);
         QPainterPath path;
         path.addRoundedRect(box, 14, 14);
-        p.fillPath(path, m_hovered && !m_large ? widget_tokens::mix(widget_tokens::surface(dark), m_accent, 0.08)
-                                               : widget_tokens::surface(dark));
-        p.setPen(QPen(m_hovered ? withOpacity(m_accent, m_large ? 0.6 : 0.55) : widget_tokens::chromeBorder(dark), 1));
+        p.fillPath(path, m_hovered && !m_large ? widget_tokens::mix(palette.role(VisualRole::surface), m_accent, 0.08)
+                                               : palette.role(VisualRole::surface));
+        p.setPen(QPen(m_hovered ? withOpacity(m_accent, m_large ? 0.6 : 0.55) : palette.role(VisualRole::border), 1));
         p.drawPath(path);
         const double edge = m_large ? 46 : 30;
         const QRectF badge(box.left() + 12, box.center().y() - edge / 2, edge, edge);
@@ -84,7 +72,7 @@ protected:
         font.setPixelSize(m_large ? 15 : 12);
         font.setBold(true);
         p.setFont(font);
-        p.setPen(widget_tokens::primaryText(dark));
+        p.setPen(palette.role(VisualRole::text));
         const QFontMetricsF metrics(font);
         if (m_subtitle.isEmpty()) {
             p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, metrics.elidedText(m_title, Qt::ElideRight, textBox.width()));
@@ -95,7 +83,7 @@ protected:
             small.setPixelSize(12);
             small.setBold(false);
             p.setFont(small);
-            p.setPen(widget_tokens::mutedText(dark));
+            p.setPen(palette.role(VisualRole::muted));
             p.drawText(textBox.adjusted(0, textBox.height() / 2 + 2, 0, 0), Qt::AlignTop | Qt::AlignLeft,
                        QFontMetricsF(small).elidedText(m_subtitle, Qt::ElideRight, textBox.width()));
         }
@@ -123,18 +111,19 @@ HomeLauncher::HomeLauncher(QList<AppBarTab> tabs, std::function<void(int)> onTab
     : QWidget(parent), m_tabs(std::move(tabs)), m_onTabChosen(std::move(onTabChosen)), m_search(new QLineEdit(this)),
       m_body(new QWidget), m_bodyLayout(new QVBoxLayout(m_body)) {
     setObjectName(QStringLiteral("home_launcher"));
-    const bool dark = AppColors::isDarkMode(parent);
+    const ThemePalette palette = ThemePalette::of(parent);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(14);
 
     auto* band = new QHBoxLayout;
     auto* texts = new QVBoxLayout;
-    auto* hello = plainLabel(greeting(userName), 22, true, widget_tokens::primaryText(dark), this);
+    auto* hello = makePlainLabel(
+        greeting(userName), {.color = palette.role(VisualRole::text), .pixelSize = 22, .weight = QFont::Bold}, this);
     hello->setObjectName(QStringLiteral("home_greeting"));
-    auto* count = plainLabel(QStringLiteral("Choose a page to open — %1 available. Use Home or Esc to come back.")
-                                 .arg(pageCount(m_tabs)),
-                             13, false, widget_tokens::mutedText(dark), this);
+    auto* count = makePlainLabel(
+        QStringLiteral("Choose a page to open — %1 available. Use Home or Esc to come back.").arg(pageCount(m_tabs)),
+        {.color = palette.role(VisualRole::muted), .pixelSize = 13, .weight = QFont::Normal}, this);
     count->setObjectName(QStringLiteral("home_page_count"));
     texts->addWidget(hello);
     texts->addWidget(count);
@@ -179,7 +168,7 @@ void HomeLauncher::rebuild() {
         }
         delete item;
     }
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette palette = ThemePalette::of(this);
     const QString query = m_search->text().trimmed().toLower();
     m_columns = currentColumns();
     auto* quick = new QHBoxLayout;
@@ -217,13 +206,15 @@ void HomeLauncher::rebuild() {
         auto* card = new QFrame(m_body);
         card->setObjectName(QStringLiteral("home_section_") + sanitized(tab.label));
         card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
-                                .arg(card->objectName(), widget_tokens::surface(dark).name(),
-                                     widget_tokens::chromeBorder(dark).name()));
+                                .arg(card->objectName(), palette.role(VisualRole::surface).name(),
+                                     palette.role(VisualRole::border).name()));
         auto* cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(14, 12, 14, 14);
         auto* header = new QHBoxLayout;
-        header->addWidget(plainLabel(tab.label, 15, true, widget_tokens::primaryText(dark), card));
-        auto* pill = plainLabel(QString::number(entries.size()), 11, true, accent, card);
+        header->addWidget(makePlainLabel(
+            tab.label, {.color = palette.role(VisualRole::text), .pixelSize = 15, .weight = QFont::Bold}, card));
+        auto* pill = makePlainLabel(QString::number(entries.size()),
+                                    {.color = accent, .pixelSize = 11, .weight = QFont::Bold}, card);
         pill->setObjectName(QStringLiteral("home_section_count_") + sanitized(tab.label));
         header->addWidget(pill);
         header->addStretch();
@@ -241,8 +232,9 @@ void HomeLauncher::rebuild() {
         m_bodyLayout->addWidget(card);
     }
     if (!anyShown) {
-        auto* none = plainLabel(QStringLiteral("No pages match \"%1\"").arg(m_search->text()), 14, true,
-                                widget_tokens::mutedText(dark), m_body);
+        auto* none =
+            makePlainLabel(QStringLiteral("No pages match \"%1\"").arg(m_search->text()),
+                           {.color = palette.role(VisualRole::muted), .pixelSize = 14, .weight = QFont::Bold}, m_body);
         none->setObjectName(QStringLiteral("home_no_match"));
         none->setAlignment(Qt::AlignCenter);
         m_bodyLayout->addWidget(none);

@@ -1,12 +1,12 @@
 #include "core/widgets/desktop/common/app_calendar.h"
 
-#include "core/widgets/desktop/common/picker_label.h"
-
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/calendar_chevron.h"
 #include "core/widgets/desktop/common/calendar_day_cell.h"
 #include "core/widgets/desktop/common/month_grid.h"
+#include "core/widgets/desktop/common/month_grid_view.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
 #include <QEvent>
@@ -64,8 +64,8 @@ void AppCalendar::moveMonth(int delta) {
 }
 
 void AppCalendar::rebuild() {
-    const bool dark = AppColors::isDarkMode(this);
-    const QColor ink = dark ? wt::white() : wt::navy();
+    const ThemePalette palette = ThemePalette::of(this);
+    const QColor ink = palette.role(VisualRole::brandInk);
     if (m_content) {
         m_content->hide();
         m_content->setParent(nullptr);
@@ -83,8 +83,8 @@ void AppCalendar::rebuild() {
     next->setObjectName(QStringLiteral("app_calendar_next"));
     connect(prev, &CalendarChevron::clicked, this, [this] { moveMonth(-1); });
     connect(next, &CalendarChevron::clicked, this, [this] { moveMonth(1); });
-    auto* title = pickerLabel(QLocale(QLocale::English).toString(m_currentMonth, QStringLiteral("MMMM yyyy")),
-                             wt::openSans({.color = ink, .fontSize = 16, .fontWeight = 600}));
+    auto* title = makeStyledLabel(QLocale(QLocale::English).toString(m_currentMonth, QStringLiteral("MMMM yyyy")),
+                                  wt::openSans({.color = ink, .fontSize = 16, .fontWeight = 600}));
     title->setObjectName(QStringLiteral("app_calendar_title"));
     nav->addWidget(prev);
     nav->addStretch();
@@ -100,8 +100,9 @@ void AppCalendar::rebuild() {
     int index = 0;
     for (const char* letter : {"S", "M", "T", "W", "T", "F", "S"}) {
         const bool weekend = index == 0 || index == 6;
-        auto* l = pickerLabel(QString::fromLatin1(letter),
-                             wt::openSans({.color = weekend ? wt::weekendRed() : wt::navy(), .fontSize = 12, .fontWeight = 600}));
+        auto* l = makeStyledLabel(
+            QString::fromLatin1(letter),
+            wt::openSans({.color = weekend ? wt::weekendRed() : wt::navy(), .fontSize = 12, .fontWeight = 600}));
         l->setAlignment(Qt::AlignCenter);
         l->setMinimumWidth(40);
         letters->addWidget(l);
@@ -110,32 +111,29 @@ void AppCalendar::rebuild() {
     column->addWidget(band);
     column->addSpacing(4);
 
-    const auto cells = MonthGrid::cells(m_currentMonth.year(), m_currentMonth.month());
-    QHBoxLayout* row = nullptr;
-    for (int i = 0; i < cells.size(); ++i) {
-        if (i % 7 == 0) {
-            row = new QHBoxLayout;
-            row->setSpacing(0);
-            column->addLayout(row);
-        }
-        const auto& cell = cells.at(i);
+    const auto lookOf = [this, ink, palette](const MonthGrid::Cell& cell) {
         CalendarDayCell::Look look{.text = ink, .weight = 500, .radius = 12, .clickable = cell.inMonth};
         if (cell.date == m_options.selectedDate) {
             look.fill = m_options.colorBuilder(cell.date);
             look.text = wt::white();
             look.weight = 600;
         } else if (!cell.inMonth) {
-            look.text = dark ? withOpacity(wt::white(), 0.38) : withOpacity(wt::paleGrey(), 0.3);
+            look.text = palette.role(VisualRole::calendarOutsideDay);
         } else if (const auto custom = m_options.dayColorBuilder(cell.date)) {
             look.text = *custom;
         } else if (MonthGrid::isWeekend(cell.date)) {
             look.text = wt::weekendRed();
         }
-        auto* day = new CalendarDayCell(cell.date, {38, 38}, look);
-        day->setObjectName(QStringLiteral("app_calendar_day_") + cell.date.toString(Qt::ISODate));
-        connect(day, &CalendarDayCell::clicked, this, &AppCalendar::dateSelected);
-        row->addWidget(day);
-    }
+        return look;
+    };
+    // The weeks keep the column's gap of 4 between them.
+    auto* days = new MonthGridView({.month = m_currentMonth,
+                                    .cellSize = {38, 38},
+                                    .namePrefix = QStringLiteral("app_calendar_day_"),
+                                    .rowSpacing = 4,
+                                    .look = lookOf});
+    connect(days, &MonthGridView::dayClicked, this, &AppCalendar::dateSelected);
+    column->addWidget(days);
     column->addStretch();
     layout()->addWidget(m_content);
 }

@@ -1,7 +1,7 @@
 #include "core/widgets/desktop/common/app_checkbox.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
@@ -46,19 +46,20 @@ void AppCheckbox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void AppCheckbox::paintEvent(QPaintEvent*) {
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette palette = ThemePalette::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double s = m_options.size;
     const QRectF box(1, (height() - s) / 2 + 1, s - 2, s - 2);
-    const QColor active = m_options.activeColor.value_or(wt::accent(dark));
-    p.setPen(QPen(m_value ? active : m_options.borderColor.value_or(wt::mutedText(dark)), 2));
+    const QColor active = m_options.activeColor.value_or(palette.role(VisualRole::accent));
+    p.setPen(QPen(m_value ? active : m_options.borderColor.value_or(palette.role(VisualRole::muted)), 2));
     p.setBrush(m_value ? active : Qt::transparent);
     p.drawRoundedRect(box, 4, 4);
     if (m_value)
         SvgIcon::paintGlyph(p, box, QStringLiteral("check"), s * 0.7, wt::white());
-    const auto style = wt::openSans({.color = m_options.labelColor.value_or(wt::primaryText(dark)),
-                                     .fontSize = m_options.fontSize, .fontWeight = 500});
+    const auto style = wt::openSans({.color = m_options.labelColor.value_or(palette.role(VisualRole::text)),
+                                     .fontSize = m_options.fontSize,
+                                     .fontWeight = 500});
     p.setOpacity(m_options.enabled ? 1.0 : 0.5);
     p.setFont(style.font);
     p.setPen(style.color);

@@ -1,17 +1,18 @@
 #include "core/widgets/desktop/common/app_date_picker.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/desktop_chrome.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/anchored_popup.h"
 #include "core/widgets/desktop/common/calendar_chevron.h"
 #include "core/widgets/desktop/common/calendar_day_cell.h"
 #include "core/widgets/desktop/common/month_grid.h"
+#include "core/widgets/desktop/common/month_grid_view.h"
 #include "core/widgets/desktop/common/popup_panel.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -33,20 +34,6 @@ const QStringList& monthNames() {
     static const QStringList names{"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
     return names;
-}
-
-QColor notSelectableText(bool dark) {
-    return dark ? withOpacity(wt::mutedText(true), 0.4) : withOpacity(wt::navy(), 0.25);
-}
-
-QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, style.color);
-    label->setPalette(pal);
-    return label;
 }
 
 } // namespace
@@ -139,12 +126,13 @@ void AppDatePicker::toggle() {
 }
 
 void AppDatePicker::open() {
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette palette = ThemePalette::of(this);
     m_viewMonth = openingMonth(m_options, m_options.today());
-    auto* panel = new PopupPanel({.fill = wt::surface(dark),
-                                  .border = dark ? std::optional(wt::chromeBorder(true)) : std::nullopt,
+    const QColor outline = palette.role(VisualRole::popupBorder);
+    auto* panel = new PopupPanel({.fill = palette.role(VisualRole::surface),
+                                  .border = outline.alpha() > 0 ? std::optional(outline) : std::nullopt,
                                   .radius = 12,
-                                  .shadow = DesktopChrome::menuShadow(dark),
+                                  .shadow = DesktopChrome::menuShadow(palette.isDark()),
                                   .width = 250,
                                   .padding = 10});
     panel->setObjectName(QStringLiteral("app_date_picker_calendar"));
@@ -176,8 +164,9 @@ void AppDatePicker::rebuildCalendar() {
 }
 
 QWidget* AppDatePicker::buildCalendar() {
-    const bool dark = AppColors::isDarkMode(this);
-    const QColor accent = dark ? wt::accent(true) : wt::navy();
+    const ThemePalette palette = ThemePalette::of(this);
+    const QColor accent = palette.role(VisualRole::brandAccent);
+    const QColor disabled = palette.role(VisualRole::brandDisabledText);
     auto* root = new QWidget;
     auto* column = new QVBoxLayout(root);
     column->setContentsMargins(0, 0, 0, 0);
@@ -186,13 +175,14 @@ QWidget* AppDatePicker::buildCalendar() {
     auto* header = new QHBoxLayout;
     const bool canPrev = canGoPreviousMonth(m_viewMonth, m_options.firstDate);
     const bool canNext = canGoNextMonth(m_viewMonth, m_options.lastDate);
-    auto* prev = new CalendarChevron(QStringLiteral("chevron_left"), 20, canPrev ? accent : notSelectableText(dark), canPrev);
+    auto* prev = new CalendarChevron(QStringLiteral("chevron_left"), 20, canPrev ? accent : disabled, canPrev);
     prev->setObjectName(QStringLiteral("app_date_picker_previous"));
-    auto* next = new CalendarChevron(QStringLiteral("chevron_right"), 20, canNext ? accent : notSelectableText(dark), canNext);
+    auto* next = new CalendarChevron(QStringLiteral("chevron_right"), 20, canNext ? accent : disabled, canNext);
     next->setObjectName(QStringLiteral("app_date_picker_next"));
     connect(prev, &CalendarChevron::clicked, this, [this] { moveMonth(-1); });
     connect(next, &CalendarChevron::clicked, this, [this] { moveMonth(1); });
-    auto* title = styledLabel(monthTitle(m_viewMonth), wt::openSans({.color = accent, .fontSize = 13, .fontWeight = 600}));
+    auto* title =
+        makeStyledLabel(monthTitle(m_viewMonth), wt::openSans({.color = accent, .fontSize = 13, .fontWeight = 600}));
     title->setObjectName(QStringLiteral("app_date_picker_title"));
     header->addWidget(prev);
     header->addStretch();
@@ -205,71 +195,71 @@ QWidget* AppDatePicker::buildCalendar() {
     band->setObjectName(QStringLiteral("app_date_picker_weekdays"));
     band->setAutoFillBackground(true);
     QPalette pal = band->palette();
-    pal.setColor(QPalette::Window, dark ? wt::fieldFill(true) : wt::weekdayBand());
+    pal.setColor(QPalette::Window, palette.role(VisualRole::weekdayBand));
     band->setPalette(pal);
     auto* letters = new QHBoxLayout(band);
     letters->setContentsMargins(0, 2, 0, 2);
     letters->setSpacing(0);
     for (const char* letter : {"S", "M", "T", "W", "T", "F", "S"}) {
-        auto* l = styledLabel(QString::fromLatin1(letter), wt::openSans({.color = accent, .fontSize = 11, .fontWeight = 700}));
+        auto* l = makeStyledLabel(QString::fromLatin1(letter),
+                                  wt::openSans({.color = accent, .fontSize = 11, .fontWeight = 700}));
         l->setAlignment(Qt::AlignCenter);
         l->setFixedWidth(kCell);
         letters->addWidget(l);
     }
     column->addWidget(band);
 
-    auto* grid = new QGridLayout;
-    grid->setSpacing(0);
-    const auto cells = MonthGrid::cells(m_viewMonth.year(), m_viewMonth.month());
-    for (int i = 0; i < cells.size(); ++i) {
-        const auto& cell = cells.at(i);
+    const auto lookOf = [this, accent, disabled, palette](const MonthGrid::Cell& cell) {
         const bool selectable = isSelectable(cell.date, m_options.firstDate, m_options.lastDate);
-        CalendarDayCell::Look look{.text = dark ? wt::primaryText(true) : wt::navy(), .clickable = selectable};
+        CalendarDayCell::Look look{.text = palette.role(VisualRole::brandText), .clickable = selectable};
         if (m_options.selectedDate && cell.date == *m_options.selectedDate) {
             look.text = wt::white();
-            look.fill = dark ? wt::accent(true) : wt::navy();
+            look.fill = accent;
         } else if (!selectable) {
-            look.text = notSelectableText(dark);
+            look.text = disabled;
         } else if (!cell.inMonth) {
-            look.text = dark ? withOpacity(wt::mutedText(true), 0.5) : withOpacity(wt::navy(), 0.3);
+            look.text = palette.role(VisualRole::brandOutsideDay);
         } else if (MonthGrid::isWeekend(cell.date)) {
-            look.text = dark ? wt::negative(true) : wt::weekendRed();
+            look.text = palette.role(VisualRole::weekendText);
         }
-        auto* day = new CalendarDayCell(cell.date, {kCell, kCell}, look);
-        day->setObjectName(QStringLiteral("app_date_picker_day_") + cell.date.toString(Qt::ISODate));
-        connect(day, &CalendarDayCell::clicked, this, [this](QDate date) {
-            Q_EMIT dateSelected(date);
-            close();
-        });
-        grid->addWidget(day, i / 7, i % 7);
-    }
-    column->addLayout(grid);
+        return look;
+    };
+    auto* days = new MonthGridView({.month = m_viewMonth,
+                                    .cellSize = {kCell, kCell},
+                                    .namePrefix = QStringLiteral("app_date_picker_day_"),
+                                    .look = lookOf});
+    connect(days, &MonthGridView::dayClicked, this, [this](QDate date) {
+        Q_EMIT dateSelected(date);
+        close();
+    });
+    column->addWidget(days);
     return root;
 }
 
 void AppDatePicker::paintEvent(QPaintEvent*) {
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette palette = ThemePalette::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (!m_options.label.isEmpty()) {
-        const TextStyle style = wt::openSans({.color = AppColors::readableText(dark, wt::navy()), .fontSize = 12, .fontWeight = 600});
+        const TextStyle style =
+            wt::openSans({.color = palette.role(VisualRole::brandInk), .fontSize = 12, .fontWeight = 600});
         p.setFont(style.font);
         p.setPen(style.color);
         p.drawText(QRect(0, 0, width(), labelHeight() - kLabelGap), Qt::AlignLeft | Qt::AlignVCenter, m_options.label);
     }
     const QRectF box = QRectF(fieldRect()).adjusted(0.7, 0.7, -0.7, -0.7);
-    const QColor border = dark ? (isOpen() ? wt::accent(true) : wt::chromeBorder(true)) : wt::navy();
-    p.setPen(QPen(border, dark ? 1.0 : 1.4));
-    p.setBrush(dark ? wt::fieldFill(true) : wt::white());
+    const QColor border = palette.role(isOpen() ? VisualRole::brandFieldBorderActive : VisualRole::brandFieldBorder);
+    p.setPen(QPen(border, palette.amount(VisualAmount::brandFieldBorderWidth)));
+    p.setBrush(palette.role(VisualRole::brandFieldFill));
     p.drawRoundedRect(box, 8, 8);
-    const QColor text = dark ? (m_options.selectedDate ? wt::primaryText(true) : wt::mutedText(true)) : wt::navy();
+    const QColor text = palette.role(m_options.selectedDate ? VisualRole::brandText : VisualRole::brandHint);
     const TextStyle style = wt::openSans({.color = text, .fontSize = 12, .fontWeight = 600});
     p.setFont(style.font);
     p.setPen(style.color);
     const QRectF inner = box.adjusted(10, 0, -10, 0);
     p.drawText(inner.adjusted(0, 0, -20, 0), Qt::AlignLeft | Qt::AlignVCenter, fieldText());
-    SvgIcon::paintGlyph(p, QRectF(inner.right() - 18, inner.top(), 18, inner.height()), QStringLiteral("calendar_month"),
-                        16, dark ? wt::mutedText(true) : wt::navy());
+    SvgIcon::paintGlyph(p, QRectF(inner.right() - 18, inner.top(), 18, inner.height()),
+                        QStringLiteral("calendar_month"), 16, palette.role(VisualRole::brandHint));
 }
 
 } // namespace brakenvale

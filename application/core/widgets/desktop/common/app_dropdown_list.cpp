@@ -1,6 +1,7 @@
 #include "core/widgets/desktop/common/app_dropdown_list.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
@@ -83,7 +84,7 @@ void AppDropdownList::paintEvent(QPaintEvent* event) {
             p.setBrush(wt::fieldFill(m_dark));
             p.drawRoundedRect(r, 6, 6);
         } else if (row.chosen && !row.checkbox) {
-            p.setBrush(withOpacity(wt::accent(m_dark), m_dark ? 0.18 : 0.08));
+            p.setBrush(ThemePalette(m_dark).role(VisualRole::chosenRowFill));
             p.drawRect(r);
         }
         QRectF text = r.adjusted(kPadding, 0, -kPadding, 0);

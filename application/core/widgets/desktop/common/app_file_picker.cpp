@@ -1,7 +1,7 @@
 #include "core/widgets/desktop/common/app_file_picker.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
@@ -99,16 +99,17 @@ void AppFilePicker::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void AppFilePicker::paintEvent(QPaintEvent*) {
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette palette = ThemePalette::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(m_picking ? 0.7 : 1.0);
     p.setPen(QPen(wt::navy(), 1.4));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.7, 0.7, -0.7, -0.7), 8, 8);
-    const QColor quiet = dark ? wt::white() : wt::navy();
-    const auto text = wt::openSans({.color = m_picked && !m_picking ? (dark ? wt::white() : wt::primaryText(false)) : quiet,
-                                    .fontSize = 12, .fontWeight = 500});
+    const QColor quiet = palette.role(VisualRole::brandInk);
+    const auto text = wt::openSans({.color = m_picked && !m_picking ? palette.role(VisualRole::pickedText) : quiet,
+                                    .fontSize = 12,
+                                    .fontWeight = 500});
     double right = width() - kPadding;
     if (m_picking) {
         const auto loading = wt::openSans({.color = quiet, .fontSize = 11, .fontWeight = 500});

@@ -1,6 +1,6 @@
 #include "core/widgets/desktop/common/app_radio_group.h"
 
-#include "core/themes/app_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_radio_button.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
@@ -64,18 +64,18 @@ void AppRadioGroup::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void AppRadioGroup::paintEvent(QPaintEvent*) {
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette palette = ThemePalette::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int selected = selectedIndex();
     for (int i = 0; i < m_options.size(); ++i) {
         const QRectF r = optionRect(i);
         const bool on = i == selected;
-        const QColor accent = wt::accent(dark);
+        const QColor accent = palette.role(VisualRole::accent);
         const QRectF ring(r.left(), r.center().y() - ringSize() / 2, ringSize(), ringSize());
-        AppRadioButton::paintRing(p, ring, on, on ? accent : wt::mutedText(dark), accent);
-        const auto style = wt::openSans({.color = on ? accent : wt::primaryText(dark), .fontSize = m_look.fontSize,
-                                         .fontWeight = 500});
+        AppRadioButton::paintRing(p, ring, on, on ? accent : palette.role(VisualRole::muted), accent);
+        const auto style = wt::openSans(
+            {.color = on ? accent : palette.role(VisualRole::text), .fontSize = m_look.fontSize, .fontWeight = 500});
         p.setFont(style.font);
         p.setPen(style.color);
         p.drawText(r.adjusted(ringSize() + kGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_options[i].label);

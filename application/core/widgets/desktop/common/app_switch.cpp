@@ -1,7 +1,7 @@
 #include "core/widgets/desktop/common/app_switch.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
 #include <QMouseEvent>
@@ -23,9 +23,9 @@ void AppSwitch::setValue(bool value) {
 }
 
 QColor AppSwitch::activeColor() const {
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette palette = ThemePalette::of(this);
     if (!m_options.activeColor || *m_options.activeColor == wt::navy())
-        return wt::accent(dark);
+        return palette.role(VisualRole::accent);
     return *m_options.activeColor;
 }
 
@@ -37,12 +37,12 @@ void AppSwitch::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void AppSwitch::paintEvent(QPaintEvent*) {
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette palette = ThemePalette::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track(0, 0, m_options.width, m_options.height);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_value ? activeColor() : m_options.inactiveColor.value_or(wt::chromeBorder(dark)));
+    p.setBrush(m_value ? activeColor() : m_options.inactiveColor.value_or(palette.role(VisualRole::border)));
     p.drawRoundedRect(track, m_options.height / 2, m_options.height / 2);
     const double d = m_options.thumbSize;
     const double x = m_value ? track.right() - 2 - d : 2;

@@ -1,7 +1,7 @@
 #include "core/widgets/desktop/common/app_tab_bar.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
 #include <QKeyEvent>
@@ -89,15 +89,15 @@ void AppTabBar::keyPressEvent(QKeyEvent* event) {
 }
 
 void AppTabBar::paintEvent(QPaintEvent*) {
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette palette = ThemePalette::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double radius = m_options.style == Style::pill && m_options.compact ? 8 : 10;
     const QRectF track = m_options.expand && m_options.style == Style::pill
                              ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)
                              : QRectF(0.5, 0.5, sizeHint().width() - 1, height() - 1);
-    p.setPen(QPen(dark ? withOpacity(wt::white(), 0.07) : wt::chromeBorder(false), 1));
-    p.setBrush(dark ? withOpacity(wt::white(), 0.04) : withOpacity(themeColor(ColorRole::primaryText, false), 0.05));
+    p.setPen(QPen(palette.role(VisualRole::tabTrackBorder), 1));
+    p.setBrush(palette.role(VisualRole::tabTrackFill));
     p.drawRoundedRect(track, radius + 3, radius + 3);
     const double size = m_options.style == Style::underline ? (m_options.compact ? 11.5 : 12.5) : 11;
     for (int i = 0; i < m_tabs.size(); ++i) {
@@ -105,16 +105,18 @@ void AppTabBar::paintEvent(QPaintEvent*) {
         const bool selected = i == m_selected;
         if (selected) {
             QLinearGradient g(r.topLeft(), r.bottomRight());
-            g.setColorAt(0, wt::accent(dark));
-            g.setColorAt(1, wt::accentDeep(dark));
+            g.setColorAt(0, palette.role(VisualRole::accent));
+            g.setColorAt(1, palette.role(VisualRole::accentDeep));
             p.setPen(Qt::NoPen);
-            p.setBrush(withOpacity(wt::accent(dark), dark ? 0.35 : 0.3));
+            p.setBrush(palette.role(VisualRole::tabSelectedShadow));
             p.drawRoundedRect(r.translated(0, 2), radius, radius);
             p.setBrush(g);
             p.drawRoundedRect(r, radius, radius);
         }
-        const auto style = wt::openSans({.color = selected ? wt::white() : wt::mutedText(dark), .fontSize = size,
-                                         .fontWeight = selected ? 700 : 600, .letterSpacing = 0.2});
+        const auto style = wt::openSans({.color = selected ? wt::white() : palette.role(VisualRole::muted),
+                                         .fontSize = size,
+                                         .fontWeight = selected ? 700 : 600,
+                                         .letterSpacing = 0.2});
         p.setFont(style.font);
         p.setPen(style.color);
         p.drawText(r, Qt::AlignCenter, QFontMetricsF(style.font).elidedText(m_tabs[i], Qt::ElideRight, r.width() - 4));

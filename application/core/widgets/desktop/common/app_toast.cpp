@@ -5,6 +5,7 @@
 #include "core/themes/app_colors.h"
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/overlay_host.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
@@ -207,9 +208,9 @@ void ModernToastCard::paintEvent(QPaintEvent*) {
     QPainterPath clip;
     clip.addRoundedRect(box, 14, 14);
     QLinearGradient bg(box.topLeft(), box.bottomLeft());
-    const QColor base = themeColor(ColorRole::cardSurface, true).lighter(108);
-    bg.setColorAt(0, dark ? wt::mix(base, wt::white(), 0.07) : wt::white());
-    bg.setColorAt(1, dark ? wt::mix(base, wt::black(), 0.15) : wt::fieldFill(false));
+    const ThemePalette palette(dark);
+    bg.setColorAt(0, palette.role(VisualRole::toastTop));
+    bg.setColorAt(1, palette.role(VisualRole::toastBottom));
     p.fillPath(clip, bg);
     p.setClipPath(clip);
     QLinearGradient strip(box.topLeft(), box.topRight());
@@ -225,8 +226,8 @@ void ModernToastCard::paintEvent(QPaintEvent*) {
     p.setBrush(bgBadge);
     p.drawEllipse(badge);
     SvgIcon::paintGlyph(p, badge, badgeGlyph(m_options.kind), 18, wt::white());
-    const QColor titleColor = dark ? wt::primaryText(true) : themeColor(ColorRole::cellText, false);
-    const QColor msgColor = wt::mutedText(dark);
+    const QColor titleColor = palette.role(VisualRole::text);
+    const QColor msgColor = palette.role(VisualRole::muted);
     const double textLeft = badge.right() + 12;
     const double textRight = closeRect().left() - 4;
     const auto titleStyle = wt::openSans({.color = titleColor, .fontSize = 13.5, .fontWeight = 700});
@@ -246,7 +247,7 @@ void ModernToastCard::paintEvent(QPaintEvent*) {
     SvgIcon::paintGlyph(p, closeRect(), QStringLiteral("close"), 18, msgColor);
     if (m_options.duration.count() > 0) {
         const QRectF track(0, height() - 4, width(), 4);
-        p.fillRect(track, dark ? withOpacity(wt::black(), 0.4) : themeColor(ColorRole::divider, false));
+        p.fillRect(track, palette.role(VisualRole::toastTrack));
         const double elapsed = double(QDateTime::currentMSecsSinceEpoch() - m_shownAtMs);
         const double fraction = std::clamp(1.0 - elapsed / double(m_options.duration.count()), 0.0, 1.0);
         QLinearGradient fill(track.topLeft(), track.topRight());
@@ -257,7 +258,7 @@ void ModernToastCard::paintEvent(QPaintEvent*) {
             QTimer::singleShot(100, this, qOverload<>(&QWidget::update));
     }
     p.setClipping(false);
-    p.setPen(QPen(dark ? withOpacity(wt::white(), 0.08) : themeColor(ColorRole::divider, false), 1));
+    p.setPen(QPen(palette.role(VisualRole::toastOutline), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box, 14, 14);
 }

@@ -3,6 +3,7 @@
 #include "core/themes/app_colors.h"
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/overlay_host.h"
@@ -61,7 +62,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(m_hover ? wt::negative(AppColors::isDarkMode(this)) : withOpacity(wt::white(), 0.18));
+        p.setBrush(m_hover ? ThemePalette::of(this).role(VisualRole::negative) : withOpacity(wt::white(), 0.18));
         p.drawRoundedRect(QRectF(rect()), 9, 9);
         SvgIcon::paintGlyph(p, QRectF(rect()), QStringLiteral("close"), 17, wt::white());
     }
@@ -83,7 +84,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), withOpacity(wt::black(), m_dark ? 0.55 : 0.35));
+        p.fillRect(rect(), ThemePalette(m_dark).role(VisualRole::overlay));
     }
     void mousePressEvent(QMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
@@ -877,19 +878,19 @@ bool CommonDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CommonDialog::paintEvent(QPaintEvent*) {
-    const bool isDark = dark();
-    const QColor card = m_options.backgroundColor.value_or(wt::surface(isDark));
-    const QColor accent = wt::accent(isDark);
+    const ThemePalette palette(dark());
+    const QColor card = m_options.backgroundColor.value_or(palette.role(VisualRole::surface));
+    const QColor accent = palette.role(VisualRole::accent);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double room = m_resizable ? kHandleRoom : 0;
     const QRectF box = QRectF(rect()).adjusted(room + 0.5, room + 0.5, -room - 0.5, -room - 0.5);
     QLinearGradient wash(box.topLeft(), box.bottomLeft());
-    wash.setColorAt(0, wt::mix(card, accent, isDark ? 0.07 : 0.04));
+    wash.setColorAt(0, wt::mix(card, accent, palette.amount(VisualAmount::dialogWash)));
     wash.setColorAt(0.35, card);
     wash.setColorAt(1, card);
     p.setBrush(wash);
-    p.setPen(QPen(wt::mix(wt::chromeBorder(isDark), accent, 0.22), 1));
+    p.setPen(QPen(wt::mix(palette.role(VisualRole::border), accent, 0.22), 1));
     p.drawRoundedRect(box, 16, 16);
     if (m_resizable)
         SvgIcon::paintGlyph(p, QRectF(width() - room - 16, height() - room - 16, 14, 14), QStringLiteral("open_in_full"), 12,

@@ -1,8 +1,9 @@
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/window_context.h"
@@ -18,19 +19,6 @@ namespace wt = widget_tokens;
 
 namespace {
 
-QLabel* label(const QString& text, const TextStyle& style, const char* name) {
-    auto* l = new QLabel(text);
-    l->setObjectName(QLatin1String(name));
-    l->setTextFormat(Qt::PlainText);
-    l->setAlignment(Qt::AlignCenter);
-    l->setWordWrap(true);
-    l->setFont(style.font);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, style.color);
-    l->setPalette(pal);
-    return l;
-}
-
 } // namespace
 
 void ConfirmActionDialog::show(QWidget* context, const QString& message, std::function<void()> action,
@@ -39,18 +27,17 @@ void ConfirmActionDialog::show(QWidget* context, const QString& message, std::fu
     if (ctx->confirmOpen)
         return;
     ctx->confirmOpen = true;
-    const bool dark = AppColors::isDarkMode(context);
+    const ThemePalette palette = ThemePalette::of(context);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(label(title, wt::openSans({.color = AppColors::readableText(dark, wt::navy()),
-                                                             .fontSize = 18, .fontWeight = 600}),
-                            "confirm_title"));
-    column->addWidget(label(message, wt::openSans({.color = AppColors::readableText(
-                                                                   dark, themeColor(ColorRole::exportMutedText, false)),
-                                                               .fontSize = 14}),
-                            "confirm_message"));
+    column->addWidget(makeStyledLabel(
+        title, wt::openSans({.color = palette.role(VisualRole::brandInk), .fontSize = 18, .fontWeight = 600}),
+        {.alignment = Qt::AlignCenter, .wordWrap = true, .objectName = QStringLiteral("confirm_title")}));
+    column->addWidget(makeStyledLabel(
+        message, wt::openSans({.color = palette.role(VisualRole::noticeMessage), .fontSize = 14}),
+        {.alignment = Qt::AlignCenter, .wordWrap = true, .objectName = QStringLiteral("confirm_message")}));
     QPointer<WindowContext> guard(ctx);
     auto clear = [guard] {
         if (guard)

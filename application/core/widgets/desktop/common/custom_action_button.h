@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "core/widgets/desktop/common/action_button_base.h"
+
 #include <QColor>
 
 #include <optional>
@@ -10,7 +11,7 @@ namespace brakenvale {
 // The filled primary button of dialogs and forms. Loading and disabled states are the owner's:
 // it sets them while its operation runs. Clicks do nothing while loading or disabled; a
 // disabled button that is not loading is drawn at 0.45 opacity.
-class CustomActionButton : public QAbstractButton {
+class CustomActionButton : public ActionButtonBase {
     Q_OBJECT
 
 public:
@@ -29,31 +30,22 @@ public:
 
     explicit CustomActionButton(Options options, QWidget* parent = nullptr);
 
-    void setLoading(bool loading);
     void setDisabledLook(bool disabled);
-    bool isLoading() const { return m_loading; }
-    bool isHovered() const { return m_hovered; }
-    // The label drawn now.
-    QString displayText() const;
     double paintOpacity() const;
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool hitButton(const QPoint& pos) const override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    bool acceptsPress() const override { return !m_disabled; }
 
 private:
     Options m_options;
-    bool m_loading = false;
     bool m_disabled = false;
-    bool m_hovered = false;
 };
 
 // The outlined secondary twin: "Loading..." while loading, no disabled state.
-class CustomOutlinedActionButton : public QAbstractButton {
+class CustomOutlinedActionButton : public ActionButtonBase {
     Q_OBJECT
 
 public:
@@ -71,18 +63,13 @@ public:
 
     explicit CustomOutlinedActionButton(Options options, QWidget* parent = nullptr);
 
-    void setLoading(bool loading);
-    bool isLoading() const { return m_loading; }
-    QString displayText() const;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool hitButton(const QPoint& pos) const override;
 
 private:
     Options m_options;
-    bool m_loading = false;
 };
 
 } // namespace brakenvale

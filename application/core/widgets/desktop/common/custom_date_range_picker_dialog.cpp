@@ -1,18 +1,17 @@
 #include "core/widgets/desktop/common/custom_date_range_picker_dialog.h"
 
-#include "core/widgets/desktop/common/picker_label.h"
-
 #include "core/themes/theme_colors.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/calendar_chevron.h"
 #include "core/widgets/desktop/common/calendar_day_cell.h"
 #include "core/widgets/desktop/common/month_grid.h"
+#include "core/widgets/desktop/common/month_grid_view.h"
 #include "core/widgets/desktop/common/overlay_host.h"
 #include "core/widgets/desktop/common/picker_clock.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/window_context.h"
 
 #include <QCoroSignal>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -159,8 +158,8 @@ void CustomDateRangePickerDialog::rebuild() {
     next->setObjectName(QStringLiteral("custom_range_next"));
     connect(prev, &CalendarChevron::clicked, this, [this] { showMonth(m_month.addMonths(-1)); });
     connect(next, &CalendarChevron::clicked, this, [this] { showMonth(m_month.addMonths(1)); });
-    auto* title = pickerLabel(QLocale(QLocale::English).toString(m_month, QStringLiteral("MMMM yy")),
-                             wt::openSans({.color = wt::navy(), .fontSize = 14, .fontWeight = 600}));
+    auto* title = makeStyledLabel(QLocale(QLocale::English).toString(m_month, QStringLiteral("MMMM yy")),
+                                  wt::openSans({.color = wt::navy(), .fontSize = 14, .fontWeight = 600}));
     title->setObjectName(QStringLiteral("custom_range_title"));
     nav->addWidget(prev);
     nav->addStretch();
@@ -173,18 +172,15 @@ void CustomDateRangePickerDialog::rebuild() {
     auto* letters = new QHBoxLayout(strip);
     letters->setContentsMargins(0, 4, 0, 4);
     for (const char* letter : {"S", "M", "T", "W", "T", "F", "S"}) {
-        auto* l = pickerLabel(QString::fromLatin1(letter), wt::openSans({.color = wt::navy(), .fontSize = 12, .fontWeight = 600}));
+        auto* l = makeStyledLabel(QString::fromLatin1(letter),
+                                  wt::openSans({.color = wt::navy(), .fontSize = 12, .fontWeight = 600}));
         l->setAlignment(Qt::AlignCenter);
         letters->addWidget(l, 1);
     }
     column->addWidget(strip);
 
-    auto* grid = new QGridLayout;
-    grid->setSpacing(0);
-    const auto& s = m_selection;
-    const auto cells = MonthGrid::cells(m_month.year(), m_month.month());
-    for (int i = 0; i < cells.size(); ++i) {
-        const auto& cell = cells.at(i);
+    const auto lookOf = [this](const MonthGrid::Cell& cell) {
+        const auto& s = m_selection;
         const bool sunday = cell.date.dayOfWeek() == 7;
         CalendarDayCell::Look look{.text = wt::navy(), .weight = 600, .fontSize = 14, .clickable = cell.inMonth};
         if ((cell.date == s.start || cell.date == s.end)) {
@@ -199,12 +195,12 @@ void CustomDateRangePickerDialog::rebuild() {
         } else {
             look.text = withOpacity(wt::paleGrey(), 0.3);
         }
-        auto* day = new CalendarDayCell(cell.date, {40, 44}, look);
-        day->setObjectName(QStringLiteral("custom_range_day_") + cell.date.toString(Qt::ISODate));
-        connect(day, &CalendarDayCell::clicked, this, &CustomDateRangePickerDialog::tap);
-        grid->addWidget(day, i / 7, i % 7);
-    }
-    column->addLayout(grid);
+        return look;
+    };
+    auto* days = new MonthGridView(
+        {.month = m_month, .cellSize = {40, 44}, .namePrefix = QStringLiteral("custom_range_day_"), .look = lookOf});
+    connect(days, &MonthGridView::dayClicked, this, &CustomDateRangePickerDialog::tap);
+    column->addWidget(days);
     m_box->layout()->addWidget(m_content);
     m_box->layout()->activate();
     m_box->resize(m_box->layout()->sizeHint());

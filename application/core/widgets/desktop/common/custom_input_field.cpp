@@ -2,6 +2,7 @@
 
 #include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/input_border.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
@@ -37,13 +38,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const bool dark = AppColors::isDarkMode(this);
+        const ThemePalette palette = ThemePalette::of(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (SvgIcon::substitution(SvgIcon::baseName(m_icon)) || m_icon.contains(QLatin1Char('/')))
-            SvgIcon::paint(p, rect(), {.assetPath = m_icon, .size = 20, .color = wt::mutedText(dark)}, dark);
+            SvgIcon::paint(p, rect(), {.assetPath = m_icon, .size = 20, .color = palette.role(VisualRole::muted)},
+                           palette.isDark());
         else
-            SvgIcon::paintGlyph(p, rect(), m_icon, 20, wt::mutedText(dark));
+            SvgIcon::paintGlyph(p, rect(), m_icon, 20, palette.role(VisualRole::muted));
     }
 
 private:
@@ -140,15 +142,15 @@ bool CustomInputField::errorTextShown() const {
 }
 
 void CustomInputField::applyState() {
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette palette = ThemePalette::of(this);
     m_edit->setEchoMode(m_options.obscure ? QLineEdit::Password : QLineEdit::Normal);
     m_edit->setEnabled(m_options.enabled);
     m_edit->setReadOnly(m_options.readOnly);
     QPalette pal = m_edit->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, wt::primaryText(dark));
-    pal.setColor(QPalette::Disabled, QPalette::Text, wt::primaryText(dark));
-    pal.setColor(QPalette::PlaceholderText, wt::mutedText(dark));
+    pal.setColor(QPalette::Text, palette.role(VisualRole::text));
+    pal.setColor(QPalette::Disabled, QPalette::Text, palette.role(VisualRole::text));
+    pal.setColor(QPalette::PlaceholderText, palette.role(VisualRole::muted));
     m_edit->setPalette(pal);
     QPalette errorPal = m_error->palette();
     errorPal.setColor(QPalette::WindowText, wt::errorRed());
@@ -208,7 +210,7 @@ void CustomInputField::paintEvent(QPaintEvent*) {
     const double w = borderWidth();
     const QRectF box = inputBox().adjusted(w / 2, w / 2, -w / 2, -w / 2);
     p.setPen(QPen(borderColor(), w));
-    p.setBrush(wt::fieldFill(AppColors::isDarkMode(this)));
+    p.setBrush(ThemePalette::of(this).role(VisualRole::surfaceRaised));
     p.drawRoundedRect(box, 10, 10);
 }
 

@@ -1,14 +1,13 @@
 #include "core/widgets/desktop/common/date_range_calendar_popup.h"
 
-#include "core/widgets/desktop/common/picker_label.h"
-
 #include "core/themes/theme_colors.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/calendar_chevron.h"
 #include "core/widgets/desktop/common/calendar_day_cell.h"
 #include "core/widgets/desktop/common/month_grid.h"
+#include "core/widgets/desktop/common/month_grid_view.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -68,9 +67,10 @@ void DateRangeCalendarPopup::rebuild() {
 
     if (m_limits.currentAndLastWeekOnly) {
         const DateRange window = DateFilterDefaults::currentAndPreviousWeekRange(m_limits.today);
-        auto* header = pickerLabel(QStringLiteral("Current + last week · ") + window.start.toString(QStringLiteral("dd-MM-yy")) +
-                                      QStringLiteral(" - ") + window.end.toString(QStringLiteral("dd-MM-yy")),
-                                  wt::openSans({.color = wt::navy(), .fontSize = 11, .fontWeight = 700}));
+        auto* header = makeStyledLabel(QStringLiteral("Current + last week · ") +
+                                           window.start.toString(QStringLiteral("dd-MM-yy")) + QStringLiteral(" - ") +
+                                           window.end.toString(QStringLiteral("dd-MM-yy")),
+                                       wt::openSans({.color = wt::navy(), .fontSize = 11, .fontWeight = 700}));
         header->setAlignment(Qt::AlignCenter);
         header->setObjectName(QStringLiteral("date_range_week_window"));
         column->addWidget(header);
@@ -86,8 +86,8 @@ void DateRangeCalendarPopup::rebuild() {
     next->setObjectName(QStringLiteral("date_range_next"));
     connect(prev, &CalendarChevron::clicked, this, [this] { showMonth(m_month.addMonths(-1)); });
     connect(next, &CalendarChevron::clicked, this, [this] { showMonth(m_month.addMonths(1)); });
-    auto* title = pickerLabel(english.toString(m_month, QStringLiteral("MMMM yy")),
-                             wt::openSans({.color = wt::navy(), .fontSize = 15, .fontWeight = 700}));
+    auto* title = makeStyledLabel(english.toString(m_month, QStringLiteral("MMMM yy")),
+                                  wt::openSans({.color = wt::navy(), .fontSize = 15, .fontWeight = 700}));
     title->setObjectName(QStringLiteral("date_range_title"));
     nav->addWidget(prev);
     nav->addStretch();
@@ -96,20 +96,17 @@ void DateRangeCalendarPopup::rebuild() {
     nav->addWidget(next);
     column->addLayout(nav);
 
-    auto* grid = new QGridLayout;
-    grid->setSpacing(0);
-    int index = 0;
-    for (const char* letter : {"S", "M", "T", "W", "T", "F", "S"}) {
+    const auto weekdayLetter = [](int index) -> QWidget* {
+        static constexpr const char* kRangeWeekdayLetters[] = {"S", "M", "T", "W", "T", "F", "S"};
         const bool weekend = index == 0 || index == 6;
-        auto* l = pickerLabel(QString::fromLatin1(letter),
-                             wt::openSans({.color = weekend ? wt::weekendRed() : wt::navy(), .fontSize = 13, .fontWeight = 700}));
+        auto* l = makeStyledLabel(
+            QString::fromLatin1(kRangeWeekdayLetters[index]),
+            wt::openSans({.color = weekend ? wt::weekendRed() : wt::navy(), .fontSize = 13, .fontWeight = 700}));
         l->setAlignment(Qt::AlignCenter);
-        grid->addWidget(l, 0, index++);
-    }
-    const auto cells = MonthGrid::cells(m_month.year(), m_month.month());
-    const auto& s = m_selection;
-    for (int i = 0; i < cells.size(); ++i) {
-        const auto& cell = cells.at(i);
+        return l;
+    };
+    const auto lookOf = [this](const MonthGrid::Cell& cell) {
+        const auto& s = m_selection;
         const bool selectable = m_limits.selectable(cell.date, m_month);
         const bool weekend = MonthGrid::isWeekend(cell.date);
         CalendarDayCell::Look look{.text = wt::navy(), .weight = 600, .fontSize = 15, .clickable = selectable};
@@ -128,14 +125,17 @@ void DateRangeCalendarPopup::rebuild() {
         }
         if (selectable && cell.date == m_limits.today && cell.date != s.start && cell.date != s.end)
             look.outline = wt::navy();
-        auto* day = new CalendarDayCell(cell.date, {36, 44}, look);
-        day->setObjectName(QStringLiteral("date_range_day_") + cell.date.toString(Qt::ISODate));
-        connect(day, &CalendarDayCell::clicked, this, &DateRangeCalendarPopup::tap);
-        grid->addWidget(day, 1 + i / 7, i % 7);
-    }
-    column->addLayout(grid);
+        return look;
+    };
+    auto* days = new MonthGridView({.month = m_month,
+                                    .cellSize = {36, 44},
+                                    .namePrefix = QStringLiteral("date_range_day_"),
+                                    .look = lookOf,
+                                    .weekdayHeader = weekdayLetter});
+    connect(days, &MonthGridView::dayClicked, this, &DateRangeCalendarPopup::tap);
+    column->addWidget(days);
 
-    auto* hintLabel = pickerLabel(hint(), wt::openSans({.color = wt::navy(), .fontSize = 12, .fontWeight = 600}));
+    auto* hintLabel = makeStyledLabel(hint(), wt::openSans({.color = wt::navy(), .fontSize = 12, .fontWeight = 600}));
     hintLabel->setObjectName(QStringLiteral("date_range_hint"));
     hintLabel->setWordWrap(true);
     hintLabel->setMaximumHeight(2 * hintLabel->fontMetrics().lineSpacing());

@@ -1,9 +1,9 @@
 #include "core/widgets/desktop/common/date_range_picker_button.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/desktop_chrome.h"
 #include "core/themes/desktop_filter_kind_icon.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/date_range_calendar_popup.h"
 #include "core/widgets/desktop/common/popup_panel.h"
 #include "core/widgets/desktop/common/svg_icon.h"
@@ -121,18 +121,19 @@ void DateRangePickerButton::report(DateRange range) {
 }
 
 void DateRangePickerButton::paintEvent(QPaintEvent*) {
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette palette = ThemePalette::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (isOpen())
-        paintShadow(p, box, 10, DesktopChrome::fieldFocusGlow(dark));
-    p.setPen(QPen(isOpen() ? wt::accent(dark) : wt::chromeBorder(dark), 1));
-    p.setBrush(wt::fieldFill(dark));
+        paintShadow(p, box, 10, DesktopChrome::fieldFocusGlow(palette.isDark()));
+    p.setPen(QPen(isOpen() ? palette.role(VisualRole::accent) : palette.role(VisualRole::border), 1));
+    p.setBrush(palette.role(VisualRole::surfaceRaised));
     p.drawRoundedRect(box, 10, 10);
     const QRectF text = box.adjusted(8 + 26 + 8, 0, -26, 0);
-    const TextStyle caption = wt::openSans({.color = wt::mutedText(dark), .fontSize = 8.5, .fontWeight = 800, .letterSpacing = 0.4});
-    const TextStyle value = wt::openSans({.color = wt::primaryText(dark), .fontSize = 12, .fontWeight = 800});
+    const TextStyle caption = wt::openSans(
+        {.color = palette.role(VisualRole::muted), .fontSize = 8.5, .fontWeight = 800, .letterSpacing = 0.4});
+    const TextStyle value = wt::openSans({.color = palette.role(VisualRole::text), .fontSize = 12, .fontWeight = 800});
     const QFontMetricsF cm(caption.font), vm(value.font);
     const double top = box.center().y() - (cm.height() + vm.height()) / 2;
     p.setFont(caption.font);
@@ -142,8 +143,8 @@ void DateRangePickerButton::paintEvent(QPaintEvent*) {
     p.setPen(value.color);
     p.drawText(QRectF(text.left(), top + cm.height(), text.width(), vm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                vm.elidedText(valueText(), Qt::ElideRight, text.width()));
-    SvgIcon::paintGlyph(p, QRectF(box.right() - 24, box.top(), 18, box.height()), QStringLiteral("keyboard_arrow_down"), 16,
-                        wt::mutedText(dark));
+    SvgIcon::paintGlyph(p, QRectF(box.right() - 24, box.top(), 18, box.height()), QStringLiteral("keyboard_arrow_down"),
+                        16, palette.role(VisualRole::muted));
 }
 
 } // namespace brakenvale

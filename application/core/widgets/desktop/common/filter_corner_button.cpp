@@ -1,7 +1,7 @@
 #include "core/widgets/desktop/common/filter_corner_button.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/window_context.h"
@@ -39,8 +39,8 @@ void FilterCornerButton::attach() {
 }
 
 void FilterCornerButton::paintEvent(QPaintEvent*) {
-    const bool dark = AppColors::isDarkMode(this);
-    const QColor accent = wt::accent(dark);
+    const ThemePalette palette = ThemePalette::of(this);
+    const QColor accent = palette.role(VisualRole::accent);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -48,7 +48,7 @@ void FilterCornerButton::paintEvent(QPaintEvent*) {
     const bool shown = filtersShown();
     if (shown) {
         g.setColorAt(0, accent);
-        g.setColorAt(1, wt::accentDeep(dark));
+        g.setColorAt(1, palette.role(VisualRole::accentDeep));
         p.setPen(Qt::NoPen);
     } else {
         g.setColorAt(0, withOpacity(accent, 0.18));

@@ -1,8 +1,8 @@
 #include "core/widgets/desktop/common/header_filter_panel.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/desktop_chrome.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/window_context.h"
 
@@ -52,11 +52,11 @@ HeaderFilterCard::HeaderFilterCard(QWidget* child, QWidget* parent) : QWidget(pa
 }
 
 void HeaderFilterCard::paintEvent(QPaintEvent*) {
-    const bool dark = AppColors::isDarkMode(this);
+    const ThemePalette palette = ThemePalette::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(kSide, 0, -kSide, -(kBelow + kShadowRoom));
-    paintShadow(p, box, kRadius, DesktopChrome::cardShadow(dark));
+    paintShadow(p, box, kRadius, DesktopChrome::cardShadow(palette.isDark()));
     QPainterPath path;
     path.moveTo(box.topLeft());
     path.lineTo(box.topRight());
@@ -65,18 +65,11 @@ void HeaderFilterCard::paintEvent(QPaintEvent*) {
     path.lineTo(box.left() + kRadius, box.bottom());
     path.arcTo(box.left(), box.bottom() - 2 * kRadius, 2 * kRadius, 2 * kRadius, -90, -90);
     path.closeSubpath();
-    // Top right to bottom left through three stops: a pale green, a pale blue and white in the
-    // light theme, three near-blacks in the dark one.
+    // Top right to bottom left through three stops.
     QLinearGradient g(box.topRight(), box.bottomLeft());
-    if (dark) {
-        g.setColorAt(0, wt::mix(wt::black(), wt::white(), 0.094));
-        g.setColorAt(0.5, wt::mix(wt::black(), wt::white(), 0.106));
-        g.setColorAt(1, wt::mix(wt::black(), wt::white(), 0.118));
-    } else {
-        g.setColorAt(0, wt::mix(wt::white(), wt::toastSuccess(), 0.1));
-        g.setColorAt(0.5, wt::mix(wt::white(), wt::accent(false), 0.06));
-        g.setColorAt(1, wt::white());
-    }
+    g.setColorAt(0, palette.role(VisualRole::filterCardStart));
+    g.setColorAt(0.5, palette.role(VisualRole::filterCardMiddle));
+    g.setColorAt(1, palette.role(VisualRole::filterCardEnd));
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawPath(path);

@@ -1,6 +1,6 @@
 #include "core/widgets/desktop/common/net_position_live_pnl_widget.h"
 
-#include "core/themes/app_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
@@ -50,10 +50,10 @@ void NetPositionLivePnlWidget::setFigure(std::optional<double> figure) {
 }
 
 void NetPositionLivePnlWidget::refresh() {
-    const bool dark = AppColors::isDarkMode(this);
-    const QColor color = !m_figure         ? widget_tokens::mutedText(dark)
-                         : *m_figure >= 0 ? widget_tokens::accent(dark)
-                                          : widget_tokens::negative(dark);
+    const ThemePalette palette = ThemePalette::of(this);
+    const QColor color = !m_figure        ? palette.role(VisualRole::muted)
+                         : *m_figure >= 0 ? palette.role(VisualRole::accent)
+                                          : palette.role(VisualRole::negative);
     QPalette colours = m_text->palette();
     colours.setColor(QPalette::WindowText, color);
     m_text->setPalette(colours);

@@ -1,10 +1,10 @@
 #include "core/widgets/desktop/common/no_internet_desktop_dialog.h"
 
-#include "core/themes/app_colors.h"
 #include "core/themes/text_styles.h"
 #include "core/themes/theme_colors.h"
-#include "core/widgets/desktop/common/dialog_connectivity.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/dialog_connectivity.h"
 #include "core/widgets/desktop/common/overlay_host.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
@@ -30,18 +30,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const bool dark = AppColors::isDarkMode(this);
-        const QColor red = wt::negative(dark);
+        const ThemePalette palette = ThemePalette::of(this);
+        const QColor red = palette.role(VisualRole::negative);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath clip;
         clip.addRoundedRect(box, 14, 14);
-        p.fillPath(clip, wt::surface(dark));
+        p.fillPath(clip, palette.role(VisualRole::surface));
         p.setClipPath(clip);
         p.fillRect(QRectF(0, 0, width(), 3), red);
         const QRectF left(0, 3, 108, height() - 3);
-        p.fillRect(left, themeColor(ColorRole::sellBadgeFill, dark));
+        p.fillRect(left, palette.color(ColorRole::sellBadgeFill));
         const QRectF badge(left.center().x() - 22, left.center().y() - 34, 44, 44);
         p.setPen(Qt::NoPen);
         p.setBrush(withOpacity(red, 0.16));
@@ -53,17 +53,17 @@ protected:
         p.setPen(offline.color);
         p.drawText(QRectF(left.left(), badge.bottom() + 10, left.width(), 16), Qt::AlignHCenter, QStringLiteral("OFFLINE"));
         const QRectF text(108 + 18, 3 + 18, width() - 108 - 36, height());
-        const auto title = wt::openSans({.color = wt::primaryText(dark), .fontSize = 16, .fontWeight = 800});
+        const auto title = wt::openSans({.color = palette.role(VisualRole::text), .fontSize = 16, .fontWeight = 800});
         p.setFont(title.font);
         p.setPen(title.color);
         p.drawText(text, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("No Internet Connection"));
-        const auto body = wt::openSans({.color = wt::mutedText(dark), .fontSize = 12, .fontWeight = 500});
+        const auto body = wt::openSans({.color = palette.role(VisualRole::muted), .fontSize = 12, .fontWeight = 500});
         p.setFont(body.font);
         p.setPen(body.color);
         p.drawText(text.adjusted(0, QFontMetricsF(title.font).height() + 6, 0, 0), Qt::TextWordWrap,
                    QStringLiteral("Please check your network connection and try again."));
         p.setClipping(false);
-        p.setPen(QPen(wt::chromeBorder(dark), 1));
+        p.setPen(QPen(palette.role(VisualRole::border), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box, 14, 14);
     }
@@ -86,10 +86,15 @@ NoInternetDesktopDialog::NoInternetDesktopDialog(QWidget* window, DialogConnecti
     m_card = new NoInternetCard(this);
     m_card->setObjectName(QStringLiteral("no_internet_card"));
     m_card->setFixedHeight(150);
-    const bool dark = AppColors::isDarkMode(window);
-    m_retry = new CustomActionButton({.text = QStringLiteral("Retry"), .width = 112, .height = 34,
-                                      .color = wt::accent(dark), .textColor = wt::white(), .borderRadius = 8,
-                                      .fontSize = 12, .loadingText = QStringLiteral("Checking..."),
+    const ThemePalette palette = ThemePalette::of(window);
+    m_retry = new CustomActionButton({.text = QStringLiteral("Retry"),
+                                      .width = 112,
+                                      .height = 34,
+                                      .color = palette.role(VisualRole::accent),
+                                      .textColor = wt::white(),
+                                      .borderRadius = 8,
+                                      .fontSize = 12,
+                                      .loadingText = QStringLiteral("Checking..."),
                                       .semanticsId = QStringLiteral("no_internet_retry_desktop")},
                                      m_card);
     connect(m_retry, &QAbstractButton::clicked, this, [this] {
@@ -138,9 +143,8 @@ void NoInternetDesktopDialog::resizeEvent(QResizeEvent*) {
 }
 
 void NoInternetDesktopDialog::paintEvent(QPaintEvent*) {
-    const bool dark = AppColors::isDarkMode(this);
     QPainter p(this);
-    p.fillRect(rect(), withOpacity(wt::black(), dark ? 0.55 : 0.35));
+    p.fillRect(rect(), ThemePalette::of(this).role(VisualRole::overlay));
 }
 
 // Neither Escape nor a click on the barrier closes the notice.

@@ -1,6 +1,7 @@
 #include "core/widgets/desktop/common/widget_tokens.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 
 namespace brakenvale::widget_tokens {
 
@@ -122,9 +123,10 @@ void paintFocusRing(QPainter& painter, const QRectF& box, double radius, bool da
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(accent(dark), 2));
+    const ThemePalette palette(dark);
+    painter.setPen(QPen(palette.role(VisualRole::focus), 2));
     painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
-    painter.setPen(QPen(dark ? QColor(0x12, 0x17, 0x29) : QColor(Qt::white), 1));
+    painter.setPen(QPen(palette.role(VisualRole::focusInner), 1));
     painter.drawRoundedRect(box.adjusted(2.5, 2.5, -2.5, -2.5), std::max(0.0, radius - 2), std::max(0.0, radius - 2));
     painter.restore();
 }
@@ -134,8 +136,9 @@ void paintFocusRing(QPainter& painter, const QRectF& box, double radius, bool da
 namespace brakenvale::widget_tokens {
 
 QString thinScrollBarStyle(bool dark) {
-    const QColor handle = dark ? QColor(255, 255, 255, 70) : QColor(15, 23, 42, 70);
-    const QColor hover = dark ? QColor(255, 255, 255, 120) : QColor(15, 23, 42, 120);
+    const ThemePalette palette(dark);
+    const QColor handle = palette.role(VisualRole::scrollHandle);
+    const QColor hover = palette.role(VisualRole::scrollHandleHover);
     return QStringLiteral(
                "QScrollBar:vertical { width: 6px; background: transparent; margin: 2px 0; }"
                "QScrollBar:horizontal { height: 6px; background: transparent; margin: 0 2px; }"

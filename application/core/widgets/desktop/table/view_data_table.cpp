@@ -1,7 +1,7 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 
 #include "core/themes/theme_colors.h"
-#include "core/widgets/mobile/empty_data_lottie.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/table/content_fit_measurer.h"
 #include "core/widgets/desktop/table/theme_follower.h"
 #include "core/widgets/desktop/table/view_data_table_footer.h"
@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 #include "core/widgets/desktop/table/view_table_delegate.h"
 #include "core/widgets/desktop/table/view_table_header.h"
+#include "core/widgets/mobile/empty_data_lottie.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -374,7 +375,7 @@ void ViewDataTable::paintEvent(QPaintEvent*) {
     if (m_options.footerBuilder) {
         const QRectF band = m_footerBox->geometry();
         p.fillRect(band, themeColor(ColorRole::hoverFill, dark()));
-        p.fillRect(band, withOpacity(themeColor(ColorRole::accent, dark()), dark() ? 0.08 : 0.05));
+        p.fillRect(band, ThemePalette(dark()).role(VisualRole::footerTint));
         QLinearGradient line(band.topLeft(), band.topRight());
         const QColor accent = themeColor(ColorRole::accent, dark());
         line.setColorAt(0, withOpacity(accent, 0.7));

@@ -1,7 +1,8 @@
 #include "features/app_version/presentation/desktop/app_update_prompt.h"
 
 #include "core/themes/theme_colors.h"
-#include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "features/app_version/data/app_version_logging.h"
@@ -24,20 +25,6 @@ namespace {
 
 bool g_updateSheetShowing = false; // one per process: only the main window offers updates
 
-QLabel* sheetLabel(const QString& text, int pixelSize, bool bold, bool dark, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, themeColor(ColorRole::primaryText, dark));
-    label->setPalette(palette);
-    return label;
-}
-
 } // namespace
 
 bool AppUpdateSheetBody::isOpenableDownloadUrl(const QString& url) {
@@ -50,7 +37,7 @@ AppUpdateSheetBody::AppUpdateSheetBody(LatestAppVersion latest, UpdateLinkOpener
                                        QWidget* parent)
     : QWidget(parent), m_latest(std::move(latest)), m_openLink(std::move(openLink)) {
     setObjectName(QStringLiteral("app_update_sheet_body"));
-    const bool dark = ThemeController::isDark(parent);
+    const ThemePalette palette = ThemePalette::of(parent);
     const bool dismissible = static_cast<bool>(close);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 10, 20, 20);
@@ -60,11 +47,15 @@ AppUpdateSheetBody::AppUpdateSheetBody(LatestAppVersion latest, UpdateLinkOpener
         handle->setObjectName(QStringLiteral("sheet_drag_handle"));
         handle->setFixedSize(40, 4);
         handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
-                                  .arg(themeColor(ColorRole::divider, dark).name(QColor::HexArgb)));
+                                  .arg(palette.color(ColorRole::divider).name(QColor::HexArgb)));
         column->addWidget(handle, 0, Qt::AlignHCenter);
     }
     auto* header = new QHBoxLayout;
-    header->addWidget(sheetLabel(QStringLiteral("New Update Available!"), 16, true, dark, this), 1);
+    header->addWidget(
+        makePlainLabel(
+            QStringLiteral("New Update Available!"),
+            {.color = palette.role(VisualRole::title), .pixelSize = 16, .weight = QFont::Bold, .wordWrap = true}, this),
+        1);
     if (dismissible) {
         auto* closeButton = new QPushButton(QStringLiteral("✕"), this);
         applySemantics(closeButton, QStringLiteral("app_update_close"), QStringLiteral("Close"));
@@ -74,10 +65,14 @@ AppUpdateSheetBody::AppUpdateSheetBody(LatestAppVersion latest, UpdateLinkOpener
         header->addWidget(closeButton);
     }
     column->addLayout(header);
-    column->addWidget(sheetLabel(QStringLiteral("What's New"), 13, true, dark, this));
+    column->addWidget(makePlainLabel(
+        QStringLiteral("What's New"),
+        {.color = palette.role(VisualRole::title), .pixelSize = 13, .weight = QFont::Bold, .wordWrap = true}, this));
 
     const QString notes = m_latest.releaseNotes.trimmed();
-    auto* notesLabel = sheetLabel(notes.isEmpty() ? QStringLiteral("—") : notes, 13, false, dark, this);
+    auto* notesLabel = makePlainLabel(
+        notes.isEmpty() ? QStringLiteral("—") : notes,
+        {.color = palette.role(VisualRole::title), .pixelSize = 13, .weight = QFont::Normal, .wordWrap = true}, this);
     notesLabel->setObjectName(QStringLiteral("app_update_notes"));
     notesLabel->setContentsMargins(10, 8, 10, 8);
     auto* scroll = new QScrollArea(this);
@@ -85,7 +80,7 @@ AppUpdateSheetBody::AppUpdateSheetBody(LatestAppVersion latest, UpdateLinkOpener
     scroll->setWidgetResizable(true);
     scroll->setMaximumHeight(160);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { border: 1px solid %1; border-radius: 8px; }")
-                              .arg(themeColor(ColorRole::divider, dark).name(QColor::HexArgb)));
+                              .arg(palette.color(ColorRole::divider).name(QColor::HexArgb)));
     column->addWidget(scroll);
 
     auto* update = new CustomActionButton({.text = QStringLiteral("Update Now"),
@@ -107,7 +102,7 @@ void AppUpdateSheetBody::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(themeColor(ColorRole::cardSurface, ThemeController::isDark(this)));
+    painter.setBrush(ThemePalette::of(this).role(VisualRole::surface));
     painter.drawRoundedRect(QRectF(rect()), 16, 16);
 }
 

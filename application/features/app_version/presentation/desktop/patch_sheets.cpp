@@ -1,7 +1,8 @@
 #include "features/app_version/presentation/desktop/patch_sheets.h"
 
 #include "core/themes/theme_colors.h"
-#include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "features/app_version/data/app_version_logging.h"
@@ -22,25 +23,11 @@ namespace {
 bool g_restartShowing = false; // one per process, like the patch engine itself
 bool g_successShowing = false;
 
-QLabel* sheetText(const QString& text, int pixelSize, bool bold, const QWidget* theme, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, themeColor(ColorRole::primaryText, ThemeController::isDark(theme)));
-    label->setPalette(palette);
-    return label;
-}
-
 void paintSheetCard(QWidget* widget) {
     QPainter painter(widget);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(themeColor(ColorRole::cardSurface, ThemeController::isDark(widget)));
+    painter.setBrush(ThemePalette::of(widget).role(VisualRole::surface));
     painter.drawRoundedRect(QRectF(widget->rect()), 16, 16);
 }
 
@@ -73,7 +60,13 @@ PatchRestartSheetBody::PatchRestartSheetBody(Options options, QWidget* parent)
     column->setContentsMargins(20, 12, 20, 20);
     column->setSpacing(12);
     auto* header = new QHBoxLayout;
-    header->addWidget(sheetText(QStringLiteral("Update Available"), 16, true, parent, this), 1);
+    header->addWidget(makePlainLabel(QStringLiteral("Update Available"),
+                                     {.color = ThemePalette::of(parent).role(VisualRole::title),
+                                      .pixelSize = 16,
+                                      .weight = QFont::Bold,
+                                      .wordWrap = true},
+                                     this),
+                      1);
     auto* close = new QPushButton(QStringLiteral("✕"), this);
     applySemantics(close, QStringLiteral("patch_restart_close"), QStringLiteral("Close"));
     close->setToolTip(QStringLiteral("Close"));
@@ -85,21 +78,26 @@ PatchRestartSheetBody::PatchRestartSheetBody(Options options, QWidget* parent)
     m_close = close;
     header->addWidget(close);
     column->addLayout(header);
-    column->addWidget(sheetText(QStringLiteral("A quick update is ready. The app will close completely — open it again "
-                                               "from your device (home screen, desktop, or Start menu) to apply the update."),
-                                13, false, parent, this));
+    column->addWidget(
+        makePlainLabel(QStringLiteral("A quick update is ready. The app will close completely — open it again "
+                                      "from your device (home screen, desktop, or Start menu) to apply the update."),
+                       {.color = ThemePalette::of(parent).role(VisualRole::title),
+                        .pixelSize = 13,
+                        .weight = QFont::Normal,
+                        .wordWrap = true},
+                       this));
     // A plain button: its label follows the countdown.
     auto* restartButton = new QPushButton(this);
     applySemantics(restartButton, QString::fromLatin1(kRestartButtonId), QStringLiteral("Restart to Update!"));
     restartButton->setFixedHeight(40);
-    const bool dark = ThemeController::isDark(parent);
+    const ThemePalette palette = ThemePalette::of(parent);
     restartButton->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; font-weight: 600; }"
                        "QPushButton:disabled { background: %3; color: %4; }")
-            .arg(themeColor(ColorRole::accent, dark).name(QColor::HexArgb),
-                 themeColor(ColorRole::onAccent, dark).name(QColor::HexArgb),
-                 themeColor(ColorRole::hoverFill, dark).name(QColor::HexArgb),
-                 themeColor(ColorRole::mutedText, dark).name(QColor::HexArgb)));
+            .arg(palette.color(ColorRole::accent).name(QColor::HexArgb),
+                 palette.color(ColorRole::onAccent).name(QColor::HexArgb),
+                 palette.color(ColorRole::hoverFill).name(QColor::HexArgb),
+                 palette.color(ColorRole::mutedText).name(QColor::HexArgb)));
     connect(restartButton, &QAbstractButton::clicked, this, [this] {
         if (m_secondsLeft == 0 && !m_busy)
             restart();
@@ -167,13 +165,28 @@ PatchSuccessSheetBody::PatchSuccessSheetBody(std::function<void()> close, QWidge
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(10);
-    auto* badge = sheetText(QStringLiteral("✓"), 26, true, parent, this);
+    auto* badge = makePlainLabel(QStringLiteral("✓"),
+                                 {.color = ThemePalette::of(parent).role(VisualRole::title),
+                                  .pixelSize = 26,
+                                  .weight = QFont::Bold,
+                                  .wordWrap = true},
+                                 this);
     badge->setAlignment(Qt::AlignCenter);
     column->addWidget(badge);
-    auto* title = sheetText(QStringLiteral("Updated Successfully"), 16, true, parent, this);
+    auto* title = makePlainLabel(QStringLiteral("Updated Successfully"),
+                                 {.color = ThemePalette::of(parent).role(VisualRole::title),
+                                  .pixelSize = 16,
+                                  .weight = QFont::Bold,
+                                  .wordWrap = true},
+                                 this);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* text = sheetText(QStringLiteral("Your app is running the latest update."), 13, false, parent, this);
+    auto* text = makePlainLabel(QStringLiteral("Your app is running the latest update."),
+                                {.color = ThemePalette::of(parent).role(VisualRole::title),
+                                 .pixelSize = 13,
+                                 .weight = QFont::Normal,
+                                 .wordWrap = true},
+                                this);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
     auto* done = new CustomActionButton(

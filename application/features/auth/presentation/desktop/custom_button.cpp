@@ -7,7 +7,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimerEvent>
 
 namespace brakenvale {
 
@@ -19,7 +18,11 @@ QColor mixedColor(const QColor& color, double amount) {
                             color.blueF() + (target.blueF() - color.blueF()) * t, color.alphaF());
 }
 
-CustomButton::CustomButton(Options options, QWidget* parent) : QAbstractButton(parent), m_options(std::move(options)) {
+CustomButton::CustomButton(Options options, QWidget* parent)
+    : ActionButtonBase(
+          {.loadingText = QStringLiteral("Please Wait..."), .disableWhileLoading = true, .spinWhileLoading = true},
+          parent),
+      m_options(std::move(options)) {
     setText(m_options.label);
     setFixedHeight(m_options.height + 8);
     setMaximumWidth(500);
@@ -31,61 +34,25 @@ CustomButton::CustomButton(Options options, QWidget* parent) : QAbstractButton(p
                        m_options.semanticLabel.isEmpty() ? m_options.label : m_options.semanticLabel);
 }
 
-void CustomButton::setLoading(bool loading) {
-    if (loading == m_loading)
-        return;
-    m_loading = loading;
-    setEnabled(!loading);
-    setCursor(loading ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    if (loading && m_spinTimer == 0)
-        m_spinTimer = startTimer(50);
-    if (!loading && m_spinTimer != 0) {
-        killTimer(m_spinTimer);
-        m_spinTimer = 0;
-    }
-    update();
-}
-
-QString CustomButton::displayText() const { return m_loading ? QStringLiteral("Please Wait...") : m_options.label; }
-
 QSize CustomButton::sizeHint() const { return {240, m_options.height + 8}; }
-
-void CustomButton::enterEvent(QEnterEvent* event) {
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void CustomButton::leaveEvent(QEvent* event) {
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void CustomButton::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != m_spinTimer)
-        return QAbstractButton::timerEvent(event);
-    m_spinAngle = (m_spinAngle + 30) % 360;
-    update();
-}
 
 void CustomButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool pressed = isDown() && !m_loading;
+    const bool pressed = isDown() && !isLoading();
     const QColor base = m_options.color;
     const QRectF face(0, pressed ? 3 : 0, width(), m_options.height);
     constexpr double radius = 14;
 
     // The hard shadow under the face, then the soft glow beneath it.
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(base, m_hovered ? 0.25 : 0.16));
+    painter.setBrush(withOpacity(base, isHovered() ? 0.25 : 0.16));
     painter.drawRoundedRect(face.translated(0, (pressed ? 1 : 4) + 3).adjusted(4, 0, -4, 0), radius, radius);
     painter.setBrush(mixedColor(base, -0.45));
     painter.drawRoundedRect(face.translated(0, pressed ? 1 : 4), radius, radius);
 
     QLinearGradient fill(face.topLeft(), face.bottomLeft());
-    fill.setColorAt(0, mixedColor(base, m_hovered ? 0.28 : 0.18));
+    fill.setColorAt(0, mixedColor(base, isHovered() ? 0.28 : 0.18));
     fill.setColorAt(0.5, base);
     fill.setColorAt(1, mixedColor(base, -0.22));
     painter.setBrush(fill);
@@ -101,13 +68,13 @@ void CustomButton::paintEvent(QPaintEvent*) {
     const QString label = displayText();
     const QFontMetricsF metrics(font);
     const double textWidth = metrics.horizontalAdvance(label);
-    const double contentWidth = m_loading ? 16 + 10 + textWidth : textWidth;
+    const double contentWidth = isLoading() ? 16 + 10 + textWidth : textWidth;
     double x = face.center().x() - contentWidth / 2;
-    if (m_loading) {
+    if (isLoading()) {
         const QRectF spinner(x, face.center().y() - 8, 16, 16);
         painter.setPen(QPen(textColor, 2, Qt::SolidLine, Qt::RoundCap));
         painter.setBrush(Qt::NoBrush);
-        painter.drawArc(spinner.adjusted(1, 1, -1, -1), -m_spinAngle * 16, 270 * 16);
+        painter.drawArc(spinner.adjusted(1, 1, -1, -1), -spinnerAngle() * 16, 270 * 16);
         x += 26;
     }
     const QRectF textBox(x, face.top(), textWidth + 2, face.height());

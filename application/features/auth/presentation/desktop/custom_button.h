@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "core/widgets/desktop/common/action_button_base.h"
+
 #include <QColor>
 
 #include <optional>
@@ -10,7 +11,7 @@ namespace brakenvale {
 // The raised, gradient-filled action button of the sign-in screens ("Login", "Demo Login",
 // "Verify"). While loading it shows "Please Wait..." with a spinner, ignores presses and
 // reports itself disabled.
-class CustomButton : public QAbstractButton {
+class CustomButton : public ActionButtonBase {
     Q_OBJECT
 public:
     struct Options {
@@ -25,25 +26,13 @@ public:
 
     explicit CustomButton(Options options, QWidget* parent = nullptr);
 
-    void setLoading(bool loading);
-    bool isLoading() const { return m_loading; }
-    // The text drawn now.
-    QString displayText() const;
-
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
     Options m_options;
-    bool m_loading = false;
-    bool m_hovered = false;
-    int m_spinTimer = 0;
-    int m_spinAngle = 0;
 };
 
 // The colour mixed toward white (positive amount) or black (negative amount).

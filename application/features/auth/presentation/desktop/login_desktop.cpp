@@ -5,6 +5,7 @@
 #include "core/utils/input_formatters.h"
 #include "core/utils/url_opener.h"
 #include "core/utils/validators.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/semantic_identifiers.h"
@@ -64,16 +65,8 @@ protected:
 };
 
 QLabel* textLabel(const QString& text, int pixelSize, bool bold, ColorRole colour, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, themeColor(colour, false));
-    label->setPalette(palette);
-    return label;
+    return makePlainLabel(
+        text, {.color = themeColor(colour, false), .pixelSize = pixelSize, .weight = boldOrNormal(bold)}, parent);
 }
 
 // A legal link; without a configured address it is plain muted text that does nothing.

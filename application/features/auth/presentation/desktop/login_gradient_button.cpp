@@ -18,26 +18,13 @@ constexpr double kBadge = 34;
 } // namespace
 
 LoginGradientButton::LoginGradientButton(const QString& label, const QString& identifier, QWidget* parent)
-    : QAbstractButton(parent) {
+    // Without an action while loading; the look stays that of the button.
+    : ActionButtonBase({.loadingText = QStringLiteral("Please wait..."), .disableWhileLoading = true}, parent) {
     setText(label);
     applySemantics(this, identifier, label);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-}
-
-void LoginGradientButton::setLoading(bool loading) {
-    if (loading == m_loading)
-        return;
-    m_loading = loading;
-    // Without an action while loading; the look stays that of the button.
-    setEnabled(!loading);
-    setCursor(loading ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    update();
-}
-
-QString LoginGradientButton::displayText() const {
-    return m_loading ? QStringLiteral("Please wait...") : text();
 }
 
 QSize LoginGradientButton::sizeHint() const {

@@ -2,6 +2,7 @@
 
 #include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/common/lottie_view.h"
 #include "features/auth/presentation/desktop/login_input_field.h"
 
@@ -26,8 +27,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const QColor base =
-            AppColors::isDarkMode(this) ? themeColor(ColorRole::shadow, true) : CompactAuthPalette::brandNavy();
+        const QColor base = ThemePalette::of(this).role(VisualRole::headerVeil);
         QLinearGradient veil(0, 0, 0, height());
         veil.setColorAt(0, withOpacity(base, 0.10));
         veil.setColorAt(0.42, withOpacity(base, 0.30));

@@ -2,6 +2,7 @@
 
 #include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "features/auth/presentation/desktop/auth_glyphs.h"
@@ -24,7 +25,7 @@ constexpr int kTrailingBox = 36;
 } // namespace
 
 QColor CompactAuthPalette::accent(bool dark) {
-    return dark ? themeColor(ColorRole::accent, true) : brandNavy();
+    return ThemePalette(dark).role(VisualRole::authAccent);
 }
 QColor CompactAuthPalette::muted(bool dark) {
     return themeColor(ColorRole::mutedText, dark);
@@ -33,10 +34,10 @@ QColor CompactAuthPalette::brandNavy() {
     return QColor(0x17, 0x3A, 0x5E);
 }
 QColor CompactAuthPalette::focusedFill(bool dark) {
-    return dark ? themeColor(ColorRole::hoverFill, true) : themeColor(ColorRole::cardSurface, false);
+    return ThemePalette(dark).role(VisualRole::authFieldFocused);
 }
 QColor CompactAuthPalette::restingFill(bool dark) {
-    return dark ? themeColor(ColorRole::cardSurface, true) : themeColor(ColorRole::hoverFill, false);
+    return ThemePalette(dark).role(VisualRole::authFieldResting);
 }
 QColor CompactAuthPalette::restingBorder(bool dark) {
     return themeColor(ColorRole::divider, dark);

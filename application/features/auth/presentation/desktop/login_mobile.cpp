@@ -7,6 +7,7 @@
 #include "core/utils/soft_assert.h"
 #include "core/utils/url_opener.h"
 #include "core/utils/validators.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/mobile/bv_scaffold.h"
 #include "core/widgets/mobile/bv_text_field_dropdown.h"
@@ -43,16 +44,7 @@ constexpr int kTitleSize = 48;
 constexpr int kTitleSizeKeyboard = 36;
 
 QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& colour, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
+    return makePlainLabel(text, {.color = colour, .pixelSize = pixelSize, .weight = weight}, parent);
 }
 
 QPushButton* textLink(const QString& text, const QString& identifier, const QColor& colour, QWidget* parent) {

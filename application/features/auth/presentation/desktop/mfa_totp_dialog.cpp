@@ -3,6 +3,7 @@
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_controller.h"
 #include "core/utils/input_formatters.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -29,17 +30,12 @@ bool dark(const QWidget* widget) {
 
 QLabel* plainLabel(const QString& text, ColorRole colour, const QWidget* theme, QWidget* parent, int pixelSize = 13,
                    bool bold = false) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, themeColor(colour, dark(theme)));
-    label->setPalette(palette);
-    return label;
+    return makePlainLabel(text,
+                          {.color = themeColor(colour, dark(theme)),
+                           .pixelSize = pixelSize,
+                           .weight = boldOrNormal(bold),
+                           .wordWrap = true},
+                          parent);
 }
 
 class GlyphMark : public QWidget {

@@ -6,6 +6,7 @@
 #include "core/themes/theme_colors.h"
 #include "core/utils/input_formatters.h"
 #include "core/utils/validators.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_checkbox.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -42,12 +43,7 @@ QPushButton* textLink(const QString& text, const QString& identifier, const QCol
 }
 
 QLabel* plainLabel(const QString& text, const QColor& colour, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
+    return makePlainLabel(text, {.color = colour}, parent);
 }
 
 // The header's back arrow.

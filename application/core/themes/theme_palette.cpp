@@ -1,0 +1,190 @@
+#include "core/themes/theme_palette.h"
+
+#include "core/themes/theme_controller.h"
+
+namespace brakenvale {
+
+namespace {
+
+struct PaletteRolePair {
+    QColor light;
+    QColor dark;
+};
+
+QColor paletteArgb(QRgb value) {
+    return QColor::fromRgba(value);
+}
+
+QColor paletteLightOf(ColorRole role) {
+    return themeColor(role, false);
+}
+QColor paletteDarkOf(ColorRole role) {
+    return themeColor(role, true);
+}
+
+QColor paletteWhite() {
+    return paletteLightOf(ColorRole::onAccent);
+}
+QColor paletteBlack() {
+    return paletteLightOf(ColorRole::shadow);
+}
+QColor paletteNavy() {
+    return paletteLightOf(ColorRole::brandDeepBlue);
+}
+// The deep blue of the sign-in screens and the mobile-styled buttons.
+QColor paletteAuthNavy() {
+    return QColor(0x17, 0x3A, 0x5E);
+}
+
+// `a` mixed `t` (0..1) of the way towards `b`, channel by channel (alpha included).
+QColor mixPaletteColors(const QColor& a, const QColor& b, double t) {
+    auto lerp = [t](double x, double y) { return x + (y - x) * t; };
+    return QColor::fromRgbF(float(lerp(a.redF(), b.redF())), float(lerp(a.greenF(), b.greenF())),
+                            float(lerp(a.blueF(), b.blueF())), float(lerp(a.alphaF(), b.alphaF())));
+}
+
+PaletteRolePair paletteBoth(ColorRole role) {
+    return {paletteLightOf(role), paletteDarkOf(role)};
+}
+
+// Each role's light and dark value; the only place that chooses between the two themes.
+PaletteRolePair paletteRolePair(VisualRole role) {
+    switch (role) {
+    case VisualRole::pageBackground:
+        return {paletteArgb(0xFFF3F5FA), paletteArgb(0xFF121212)};
+    case VisualRole::surface:
+        return paletteBoth(ColorRole::cardSurface);
+    case VisualRole::surfaceRaised:
+        return paletteBoth(ColorRole::hoverFill);
+    case VisualRole::text:
+        return paletteBoth(ColorRole::cellText);
+    case VisualRole::title:
+        return paletteBoth(ColorRole::primaryText);
+    case VisualRole::muted:
+        return paletteBoth(ColorRole::mutedText);
+    case VisualRole::accent:
+        return paletteBoth(ColorRole::accent);
+    case VisualRole::accentDeep:
+        return paletteBoth(ColorRole::headerGradientEnd);
+    case VisualRole::negative:
+        return paletteBoth(ColorRole::negative);
+    case VisualRole::border:
+        return paletteBoth(ColorRole::divider);
+    case VisualRole::overlay:
+        return {withOpacity(paletteBlack(), 0.35), withOpacity(paletteBlack(), 0.55)};
+    case VisualRole::focus:
+        return paletteBoth(ColorRole::accent);
+    case VisualRole::focusInner:
+        return {QColor(Qt::white), QColor(0x12, 0x17, 0x29)};
+    case VisualRole::scrollHandle:
+        return {QColor(15, 23, 42, 70), QColor(255, 255, 255, 70)};
+    case VisualRole::scrollHandleHover:
+        return {QColor(15, 23, 42, 120), QColor(255, 255, 255, 120)};
+    case VisualRole::brandInk:
+        return {paletteNavy(), paletteWhite()};
+    case VisualRole::brandAccent:
+        return {paletteNavy(), paletteDarkOf(ColorRole::accent)};
+    case VisualRole::brandText:
+        return {paletteNavy(), paletteDarkOf(ColorRole::cellText)};
+    case VisualRole::brandHint:
+        return {paletteNavy(), paletteDarkOf(ColorRole::mutedText)};
+    case VisualRole::brandDisabledText:
+        return {withOpacity(paletteNavy(), 0.25), withOpacity(paletteDarkOf(ColorRole::mutedText), 0.4)};
+    case VisualRole::brandOutsideDay:
+        return {withOpacity(paletteNavy(), 0.3), withOpacity(paletteDarkOf(ColorRole::mutedText), 0.5)};
+    case VisualRole::calendarOutsideDay:
+        return {withOpacity(paletteLightOf(ColorRole::secondaryText), 0.3), withOpacity(paletteWhite(), 0.38)};
+    case VisualRole::weekendText:
+        return {paletteLightOf(ColorRole::priceFall), paletteDarkOf(ColorRole::negative)};
+    case VisualRole::weekdayBand:
+        return {paletteArgb(0xFFC6DBE8), paletteDarkOf(ColorRole::hoverFill)};
+    case VisualRole::brandFieldFill:
+        return {paletteWhite(), paletteDarkOf(ColorRole::hoverFill)};
+    case VisualRole::brandFieldBorder:
+        return {paletteNavy(), paletteDarkOf(ColorRole::divider)};
+    case VisualRole::brandFieldBorderActive:
+        return {paletteNavy(), paletteDarkOf(ColorRole::accent)};
+    case VisualRole::popupBorder:
+        return {paletteLightOf(ColorRole::transparent), paletteDarkOf(ColorRole::divider)};
+    case VisualRole::noticeMessage:
+        return {paletteLightOf(ColorRole::exportMutedText), QColor(Qt::white)};
+    case VisualRole::pickedText:
+        return {paletteLightOf(ColorRole::cellText), paletteWhite()};
+    case VisualRole::tabTrackBorder:
+        return {paletteLightOf(ColorRole::divider), withOpacity(paletteWhite(), 0.07)};
+    case VisualRole::tabTrackFill:
+        return {withOpacity(paletteLightOf(ColorRole::primaryText), 0.05), withOpacity(paletteWhite(), 0.04)};
+    case VisualRole::tabSelectedShadow:
+        return {withOpacity(paletteLightOf(ColorRole::accent), 0.3),
+                withOpacity(paletteDarkOf(ColorRole::accent), 0.35)};
+    case VisualRole::chosenRowFill:
+        return {withOpacity(paletteLightOf(ColorRole::accent), 0.08),
+                withOpacity(paletteDarkOf(ColorRole::accent), 0.18)};
+    case VisualRole::footerTint:
+        return {withOpacity(paletteLightOf(ColorRole::accent), 0.05),
+                withOpacity(paletteDarkOf(ColorRole::accent), 0.08)};
+    case VisualRole::loaderBone:
+        return {paletteArgb(0xFFE2E6F0), paletteArgb(0xFF2E2E2E)};
+    case VisualRole::toastTop: {
+        const QColor base = paletteDarkOf(ColorRole::cardSurface).lighter(108);
+        return {paletteWhite(), mixPaletteColors(base, paletteWhite(), 0.07)};
+    }
+    case VisualRole::toastBottom: {
+        const QColor base = paletteDarkOf(ColorRole::cardSurface).lighter(108);
+        return {paletteLightOf(ColorRole::hoverFill), mixPaletteColors(base, paletteBlack(), 0.15)};
+    }
+    case VisualRole::toastTrack:
+        return {paletteLightOf(ColorRole::divider), withOpacity(paletteBlack(), 0.4)};
+    case VisualRole::toastOutline:
+        return {paletteLightOf(ColorRole::divider), withOpacity(paletteWhite(), 0.08)};
+    // A pale green, a pale blue and white in the light theme; three near-blacks in the dark one.
+    case VisualRole::filterCardStart:
+        return {mixPaletteColors(paletteWhite(), paletteArgb(0xFF16A34A), 0.1),
+                mixPaletteColors(paletteBlack(), paletteWhite(), 0.094)};
+    case VisualRole::filterCardMiddle:
+        return {mixPaletteColors(paletteWhite(), paletteLightOf(ColorRole::accent), 0.06),
+                mixPaletteColors(paletteBlack(), paletteWhite(), 0.106)};
+    case VisualRole::filterCardEnd:
+        return {paletteWhite(), mixPaletteColors(paletteBlack(), paletteWhite(), 0.118)};
+    case VisualRole::authAccent:
+        return {paletteAuthNavy(), paletteDarkOf(ColorRole::accent)};
+    case VisualRole::authFieldFocused:
+        return {paletteLightOf(ColorRole::cardSurface), paletteDarkOf(ColorRole::hoverFill)};
+    case VisualRole::authFieldResting:
+        return {paletteLightOf(ColorRole::hoverFill), paletteDarkOf(ColorRole::cardSurface)};
+    case VisualRole::headerVeil:
+        return {paletteAuthNavy(), paletteDarkOf(ColorRole::shadow)};
+    case VisualRole::mobilePrimaryButton:
+        return {paletteArgb(0xFF173A5E), paletteArgb(0xFFE8EEF6)};
+    case VisualRole::mobileScaffold:
+        return {paletteArgb(0xFFF2F4FA), paletteArgb(0xFF121212)};
+    case VisualRole::emptyStateText:
+        return {paletteArgb(0xFF222323), paletteArgb(0xFFF1F5F9)};
+    case VisualRole::sheetHandle:
+        return {withOpacity(paletteArgb(0xFF3B434D), 0.35), withOpacity(paletteArgb(0xFF999CA0), 0.35)};
+    }
+    return {paletteBlack(), paletteWhite()};
+}
+
+} // namespace
+
+ThemePalette ThemePalette::of(const QWidget* widget) {
+    return ThemePalette(ThemeController::isDark(widget));
+}
+
+QColor ThemePalette::role(VisualRole role) const {
+    const PaletteRolePair pair = paletteRolePair(role);
+    return m_dark ? pair.dark : pair.light;
+}
+
+double ThemePalette::amount(VisualAmount amount) const {
+    switch (amount) {
+    case VisualAmount::dialogWash:
+        return m_dark ? 0.07 : 0.04;
+    case VisualAmount::brandFieldBorderWidth:
+        return m_dark ? 1.0 : 1.4;
+    }
+    return 0;
+}
+
+} // namespace brakenvale

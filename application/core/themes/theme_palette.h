@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/themes/theme_colors.h"
+
+#include <QColor>
+
+class QWidget;
+
+namespace brakenvale {
+
+// What a widget draws, by name. A widget asks its window's palette for a role and draws what
+// comes back; which value a role has in the light and in the dark theme is decided here and
+// nowhere else, so a widget never chooses between two colours itself. Roles with the same value
+// in both themes stay in `ColorRole` (or with the control that owns them); these are the ones
+// whose value follows the theme.
+enum class VisualRole {
+    // The plain vocabulary of every screen.
+    pageBackground, // behind the pages of the shell
+    surface,        // cards, rails, menus, table rows
+    surfaceRaised,  // fields, hovered rows, bars on a surface
+    text,           // body text and cell text
+    title,          // titles and headings
+    muted,          // hints, counters, secondary text
+    accent,         // links, buy, selection, the first stop of the accent gradient
+    accentDeep,     // the second stop of the accent gradient
+    negative,       // sell, losses, errors
+    border,         // card borders and dividers
+    overlay,        // the barrier behind a modal notice or dialog
+    focus,          // the outer line of the keyboard focus ring
+    focusInner,     // the inner line of the focus ring, so the ring shows on accent fills too
+    scrollHandle,
+    scrollHandleHover,
+    // The deep-blue look of the date controls and the file picker (navy in the light theme).
+    brandInk,               // headings, arrows and quiet texts
+    brandAccent,            // titles, arrows, weekday letters and the selected day of the date picker
+    brandText,              // day numbers and the chosen date of the date picker
+    brandHint,              // the date picker's placeholder and icon
+    brandDisabledText,      // days and arrows out of range
+    brandOutsideDay,        // days of the neighbouring months in the date picker
+    calendarOutsideDay,     // days of the neighbouring months in the calendar
+    weekendText,            // weekend days of the date picker
+    weekdayBand,            // the band behind the date picker's weekday letters
+    brandFieldFill,         // the date picker's field
+    brandFieldBorder,       // the date picker's field while closed
+    brandFieldBorderActive, // while its calendar is open
+    popupBorder,            // the outline of the date picker's calendar (none in the light theme)
+    noticeMessage,          // the message of a confirmation
+    pickedText,             // the name of a picked file
+    // Tabs, lists, tables.
+    tabTrackBorder,
+    tabTrackFill,
+    tabSelectedShadow, // the soft copy of the selected tab below it
+    chosenRowFill,     // a chosen row of a dropdown list
+    footerTint,        // the accent wash over a table footer
+    loaderBone,        // the placeholder bars of a loading list
+    // Toasts.
+    toastTop,    // the card's gradient, top
+    toastBottom, // and bottom
+    toastTrack,  // the track of the remaining-time bar
+    toastOutline,
+    // The filter card's gradient, top right to bottom left.
+    filterCardStart,
+    filterCardMiddle,
+    filterCardEnd,
+    // Sign-in screens and the mobile-styled controls.
+    authAccent,       // buttons, links and the focused field's accent
+    authFieldFocused, // a field with the focus
+    authFieldResting, // a field without it
+    headerVeil,       // the veil over the sign-in header animation
+    mobilePrimaryButton,
+    mobileScaffold,
+    emptyStateText,
+    sheetHandle,
+};
+
+// Amounts that differ between the themes but are no colours.
+enum class VisualAmount {
+    dialogWash,            // how far a dialog's top edge is mixed towards the accent
+    brandFieldBorderWidth, // the pen width of the date picker's field
+};
+
+// The roles of one theme. Cheap to copy; take it once per paint with `of(widget)`.
+class ThemePalette {
+public:
+    constexpr explicit ThemePalette(bool dark = false) : m_dark(dark) {}
+
+    // The palette of the window that holds `widget` (light when no theme controller is attached).
+    static ThemePalette of(const QWidget* widget);
+
+    QColor role(VisualRole role) const;
+    QColor color(ColorRole role) const { return themeColor(role, m_dark); }
+    double amount(VisualAmount amount) const;
+
+    // For the few choices that are no colours (the theme switch's own icon and tip) and for
+    // helpers that still take the flag (shadows, style sheets).
+    bool isDark() const { return m_dark; }
+
+private:
+    bool m_dark;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,43 @@
+#include "core/widgets/common/plain_label.h"
+
+#include <QLabel>
+#include <QPalette>
+
+namespace brakenvale {
+
+QLabel* makePlainLabel(const QString& text, const PlainLabelOptions& options, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    if (!options.objectName.isEmpty())
+        label->setObjectName(options.objectName);
+    label->setTextFormat(Qt::PlainText);
+    if (options.alignment != Qt::Alignment())
+        label->setAlignment(options.alignment);
+    if (options.wordWrap)
+        label->setWordWrap(true);
+    if (options.font || options.pixelSize > 0 || options.weight) {
+        QFont font = options.font.value_or(label->font());
+        if (options.pixelSize > 0)
+            font.setPixelSize(options.pixelSize);
+        if (options.weight)
+            font.setWeight(*options.weight);
+        label->setFont(font);
+    }
+    if (options.color.isValid()) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, options.color);
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+QLabel* makeStyledLabel(const QString& text, const TextStyle& style, QWidget* parent) {
+    return makePlainLabel(text, PlainLabelOptions{.color = style.color, .font = style.font}, parent);
+}
+
+QLabel* makeStyledLabel(const QString& text, const TextStyle& style, PlainLabelOptions options, QWidget* parent) {
+    options.color = style.color;
+    options.font = style.font;
+    return makePlainLabel(text, options, parent);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,90 @@
+#include "core/widgets/desktop/common/action_button_base.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "tests/support/run_task.h"
+
+#include <QPaintEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+// The smallest action button: it draws nothing and counts its loading changes.
+class ProbeActionButton : public ActionButtonBase {
+public:
+    explicit ProbeActionButton(ActionButtonBehaviour behaviour) : ActionButtonBase(std::move(behaviour)) {
+        setText(QStringLiteral("Save"));
+        resize(120, 40);
+    }
+    using ActionButtonBase::spinnerAngle;
+    int loadingChanges = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+    void loadingChanged(bool) override { ++loadingChanges; }
+};
+
+TEST(ActionButtonBase, LoadingFollowsTheBehaviour) {
+    struct Case {
+        const char* name;
+        ActionButtonBehaviour behaviour;
+        bool clickedWhileLoading;
+        bool enabledWhileLoading;
+    };
+    const Case cases[] = {
+        {"ignores presses", {.loadingText = QStringLiteral("Updating...")}, false, true},
+        {"takes presses", {.loadingText = QStringLiteral("Busy"), .ignorePressesWhileLoading = false}, true, true},
+        {"disabled", {.loadingText = QStringLiteral("Please wait..."), .disableWhileLoading = true}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeActionButton button(c.behaviour);
+        button.show();
+        QSignalSpy clicks(&button, &QAbstractButton::clicked);
+        QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
+        EXPECT_EQ(clicks.count(), 1);
+
+        button.setLoading(true);
+        button.setLoading(true); // a repeated state changes nothing
+        EXPECT_EQ(button.loadingChanges, 1);
+        EXPECT_EQ(button.displayText(), c.behaviour.loadingText);
+        EXPECT_EQ(button.isEnabled(), c.enabledWhileLoading);
+        QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
+        EXPECT_EQ(clicks.count(), c.clickedWhileLoading ? 2 : 1);
+
+        button.setLoading(false);
+        EXPECT_EQ(button.loadingChanges, 2);
+        EXPECT_TRUE(button.isEnabled());
+        EXPECT_EQ(button.displayText(), QStringLiteral("Save"));
+    }
+}
+
+TEST(ActionButtonBase, SpinnerTurnsWhileLoading) {
+    ProbeActionButton button({.spinWhileLoading = true});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button.spinnerAngle(), 0);
+    button.setLoading(true);
+    EXPECT_TRUE(test::waitUntil([&] { return button.spinnerAngle() != 0; }));
+}
+
+TEST(CustomActionButton, DisabledLookTakesNoPressAndLoadingShowsItsText) {
+    CustomActionButton button({.text = QStringLiteral("Apply"), .loadingText = QStringLiteral("Applying...")});
+    button.show();
+    QSignalSpy clicks(&button, &QAbstractButton::clicked);
+    button.setDisabledLook(true);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_DOUBLE_EQ(button.paintOpacity(), 0.45);
+    button.setLoading(true);
+    EXPECT_EQ(button.displayText(), QStringLiteral("Applying..."));
+    EXPECT_DOUBLE_EQ(button.paintOpacity(), 1.0);
+    button.setDisabledLook(false);
+    button.setLoading(false);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+} // namespace
+} // namespace brakenvale
