@@ -19,7 +19,14 @@ brakenvale_add_library(config
         config/shell/shell_session.h
         config/shell/app_bar_section.h
         config/shell/app_bar_section.cpp
-        config/shell/desktop_home_page.h
-        config/shell/desktop_home_page.cpp
-    DEPENDS feature_home core_shell core_pickers core_mobile_widgets core_widgets core_themes core_network core_base
+    DEPENDS core_shell core_pickers core_mobile_widgets core_widgets core_themes core_network core_base
+)
+
+# The shell's module: the page frame around every signed-in page, the fallback page of routes
+# without a feature yet, and the top bar's session view, gates and menu actions.
+brakenvale_add_feature_module(shell
+    SOURCES
+        config/shell/shell_module.h
+        config/shell/shell_module.cpp
+    DEPENDS config core_storage core_socket core_request
 )

@@ -5,9 +5,10 @@ namespace brakenvale {
 class Engine;
 class RootView;
 
-// Mounts the named routes in the root view and connects the engine's session holder to them:
-// "/" is the sign-in page, a sign-in moves to "/market-watch", a session end returns to "/",
-// and the root view's session listeners follow every transition. Main window only.
+// Mounts the feature modules (application/feature_modules.cpp) in the root view: each adds its
+// services, pages, tools and session subscriptions, and the navigator shows the named routes
+// with what they registered, starting at "/". The root view's session listeners and the
+// session-end handover follow the engine's session hub. Main window only.
 void mountDesktopSession(Engine& engine, RootView& root);
 
 } // namespace brakenvale

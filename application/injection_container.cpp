@@ -1,20 +1,25 @@
 #include "injection_container.h"
 
-#include "core/di/app_session_end_handover.h"
 #include "core/di/engine.h"
-#include "core/di/global_dependencies.h"
-#include "features/auth/data/hive_session_value_store.h"
-#include "core/di/live_connections.h"
+#include "core/network/api_cache_manager.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
-#include "core/network/api_cache_manager.h"
+#include "core/request/hive_session_value_store.h"
 #include "core/session/chart_session_stamp.h"
 #include "core/session/session_cache_cleaner.h"
+#include "core/session/session_hub.h"
 #include "core/session/session_trigger_settings_store.h"
 #include "core/socket/market_data_repository_impl.h"
+#include "core/socket/socket_bootstrap.h"
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
 #include "core/storage/notification_settings_store.h"
+#include "root/app_session_end_handover.h"
+#include "root/global_dependencies.h"
+#include "root/hive_environment_store.h"
+#include "root/live_connections.h"
+
+#include <chrono>
 
 namespace brakenvale {
 namespace {
@@ -57,9 +62,32 @@ QCoro::Task<Result<QJsonObject>> fetchUserDetails(std::shared_ptr<RequestLayer> 
     co_return details;
 }
 
-QCoro::Task<Result<Unit>> clearTriggerSettings(ServiceRegistry* registry) {
+// A cache clear may wait for the box store; it is bounded all the same.
+constexpr std::chrono::milliseconds kSessionCacheStepLimit{5000};
+
+QCoro::Task<> clearTriggerSettings(ServiceRegistry* registry) {
     std::shared_ptr<SessionTriggerSettingsStore> store = registry->get<SessionTriggerSettingsStore>();
     co_await store->clear();
+}
+
+// The live session ends and restarts within this (a sign-out waits for its streams less).
+constexpr std::chrono::milliseconds kLiveSessionEndLimit{5000};
+
+QCoro::Task<> endLiveSession(ServiceRegistry* registry) {
+    std::shared_ptr<SocketBootstrap> sockets = registry->get<SocketBootstrap>();
+    co_await sockets->onLogout();
+}
+
+QCoro::Task<> startLiveSession(ServiceRegistry* registry) {
+    std::shared_ptr<SocketBootstrap> sockets = registry->get<SocketBootstrap>();
+    co_await sockets->onLogin();
+}
+
+QCoro::Task<Result<Unit>> runSessionCacheSteps(std::weak_ptr<SessionHub> hub) {
+    if (std::shared_ptr<SessionHub> held = hub.lock()) {
+        QCoro::Task<> steps = held->runSigningOut(kFirstSessionCache);
+        co_await steps;
+    }
     co_return Unit{};
 }
 
@@ -150,6 +178,12 @@ QCoro::Task<> InjectionContainer::init(Engine& engine, QPointer<QWidget> window)
     sl.get<HiveStorage>();
 
     registerRequestLayer(engine);
+    // The engine's session seam, where features subscribe to sign-ins and sign-outs.
+    if (!sl.isRegistered<SessionHub>())
+        sl.registerLazySingleton<SessionHub>([] { return std::make_shared<SessionHub>(); });
+    if (!sl.isRegistered<EnvironmentStore>())
+        sl.registerLazySingleton<EnvironmentStore>(
+            [&sl] { return std::make_shared<HiveEnvironmentStore>(sl.get<HiveStorage>()); });
     sl.registerLazySingleton<ChartSessionStamp>([] { return std::make_shared<ChartSessionStamp>(); });
     sl.registerLazySingleton<SessionCacheCleaner>([&sl, isChartWindowEngine] {
         SessionCacheCleanerDependencies dependencies;
@@ -213,13 +247,31 @@ QCoro::Task<> InjectionContainer::init(Engine& engine, QPointer<QWidget> window)
 
 void InjectionContainer::registerSessionCacheClears(ServiceRegistry& registry, SessionCacheCleaner& cleaner) {
     cleaner.resetRegisteredClears();
-    // In this order, each only when its type is registered: the trades, net-position,
-    // deleted-trade, rejected-trade, rejection-log, script-quantity, trade-margin and
-    // exchange-symbol-filter data sources, the user-details data source and the view-user
-    // filter session, each cleared at once; then, last, the trigger settings store.
+    // The per-session caches are cleared by their features' steps in the session hub, in the
+    // order `SignOutStep` gives them (the trades, net-position, deleted-trade, rejected-trade,
+    // rejection-log, script-quantity, trade-margin and exchange-symbol-filter data sources, the
+    // user-details data source, the view-user filter session, then, last, the trigger settings
+    // store); the cleaner runs them with every clear.
+    std::shared_ptr<SessionHub> hub = registry.get<SessionHub>();
+    std::weak_ptr<SessionHub> weakHub = hub;
+    cleaner.addRegisteredClear([weakHub] { return runSessionCacheSteps(weakHub); });
+
+    // The engine's own steps, subscribed once however often this runs: the live session ends
+    // with the account streams; the trigger settings store is the last cache.
+    delete hub->findChild<QObject*>(QStringLiteral("session_engine_steps"), Qt::FindDirectChildrenOnly);
+    auto* owner = new QObject(hub.get());
+    owner->setObjectName(QStringLiteral("session_engine_steps"));
+    if (registry.isRegistered<SocketBootstrap>()) {
+        ServiceRegistry* sl = &registry;
+        hub->onSigningOut(
+            owner, SignOutStep::streams, [sl] { return endLiveSession(sl); }, kLiveSessionEndLimit);
+        hub->onAccountSwitched(
+            owner, [sl] { return startLiveSession(sl); }, kLiveSessionEndLimit);
+    }
     if (registry.isRegistered<SessionTriggerSettingsStore>()) {
         ServiceRegistry* sl = &registry;
-        cleaner.addRegisteredClear([sl] { return clearTriggerSettings(sl); });
+        hub->onSigningOut(
+            owner, SignOutStep::triggerSettings, [sl] { return clearTriggerSettings(sl); }, kSessionCacheStepLimit);
     }
 }
 

@@ -11,9 +11,11 @@ class ServiceRegistry;
 class SessionCacheCleaner;
 
 // The composition root: fills an engine's service registry once, after the storage start-up
-// has registered `HiveStorage` and `DatabaseHelper`, and installs the session clear hooks.
-// Registering builds nothing; every service is built at its first request, so only this file
-// (and the construction routines it registers) calls `get<T>()`.
+// has registered `HiveStorage` and `DatabaseHelper`: the request layer, the live connections,
+// the session hub and the engine's own sign-out steps. Features register their services from
+// their modules (`FeatureModule::registerServices`), mounted with the main window's root.
+// Registering builds nothing; every service is built at its first request, so only this file,
+// the feature modules (and the construction routines they register) call `get<T>()`.
 //
 // Registration rules every feature follows when it adds its own:
 //  - a type ending in Repository, RemoteDataSource, DataSource or Datasource is registered
@@ -29,8 +31,10 @@ public:
     // `window` is the engine's window (its restore and focus wake the live connections).
     static QCoro::Task<> init(Engine& engine, QPointer<QWidget> window);
 
-    // Empties the cleaner's hook list and adds one hook per registered per-session cache, in
-    // their fixed order; each hook resolves its type when it runs. Safe to run again.
+    // Empties the cleaner's hook list and adds the one hook that runs the session hub's cache
+    // steps (in the order of `SignOutStep`), and subscribes the engine's own steps to the hub:
+    // the live session's end and restart, and the trigger settings store's clear. Each step
+    // resolves its type when it runs. Safe to run again (the steps are subscribed once).
     static void registerSessionCacheClears(ServiceRegistry& registry, SessionCacheCleaner& cleaner);
 };
 

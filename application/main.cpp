@@ -1,16 +1,9 @@
 #include "main.h"
 
-#include "config/root/bootstrap_view.h"
-#include "config/root/root_view.h"
-#include "desktop_session.h"
-#include "core/di/crash_reporter.h"
 #include "core/di/engine.h"
-#include "core/di/global_dependencies.h"
-#include "core/di/startup_logging.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
 #include "core/platform/app_process_restart.h"
-#include "core/platform/env_file.h"
 #include "core/platform/process_control.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/socket/socket_manager.h"
@@ -18,9 +11,16 @@
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
 #include "core/themes/theme_controller.h"
+#include "core/utils/env_file.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/window_context.h"
+#include "desktop_session.h"
 #include "injection_container.h"
+#include "root/bootstrap_view.h"
+#include "root/crash_reporter.h"
+#include "root/global_dependencies.h"
+#include "root/root_view.h"
+#include "root/startup_logging.h"
 
 #include <QApplication>
 #include <QDir>

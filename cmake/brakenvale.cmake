@@ -62,6 +62,15 @@ function(brakenvale_add_library name)
     _brakenvale_compile_setup(${name})
 endfunction()
 
+# brakenvale_add_feature_module(feature SOURCES ... [DEPENDS ...])
+#   A feature's module (`<feature>_module`): its plug into the application, which the
+#   application links with every other module. It may depend on the shell (config).
+function(brakenvale_add_feature_module feature)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    brakenvale_add_library(${feature}_module SOURCES ${ARG_SOURCES} DEPENDS ${ARG_DEPENDS} core_shell core_base)
+    set_property(GLOBAL APPEND PROPERTY BRAKENVALE_FEATURE_MODULES ${feature}_module)
+endfunction()
+
 # brakenvale_add_executable(name SOURCES ... [DEPENDS ...])
 function(brakenvale_add_executable name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})

@@ -1,5 +1,5 @@
 // The environment file beside the executable: KEY=value lines as a person or a script wrote them.
-#include "core/platform/env_file.h"
+#include "core/utils/env_file.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace brakenvale;

@@ -18,8 +18,6 @@ brakenvale_add_library(core_base
         di/engine.h
         di/engine.cpp
         di/service_registry.h
-        di/semantic_identifiers.h
-        di/semantic_identifiers.cpp
         di/service_registry.cpp
         state/bloc.h
         state/cubit.h
@@ -29,8 +27,11 @@ brakenvale_add_library(core_base
         state/request_generation.cpp
         state/paged_list_loader.h
         state/paged_list_loader.cpp
-        platform/env_file.h
-        platform/env_file.cpp
+        utils/env_file.h
+        utils/env_file.cpp
+        utils/with_timeout.h
+        session/session_hub.h
+        session/session_hub.cpp
         usecases/use_case.h
         utils/logging.h
         utils/logging.cpp

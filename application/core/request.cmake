@@ -32,5 +32,7 @@ brakenvale_add_library(core_request
         network/device_identity.cpp
         network/request_layer.h
         network/request_layer.cpp
-    DEPENDS core_network core_base
+        request/hive_session_value_store.h
+        request/hive_session_value_store.cpp
+    DEPENDS core_storage core_network core_base
 )

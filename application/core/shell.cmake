@@ -21,6 +21,9 @@ brakenvale_add_library(core_shell
         router/market_watch_tools_dialog_launcher.cpp
         router/page_registry.h
         router/page_registry.cpp
+        router/tool_registry.h
+        router/tool_registry.cpp
+        modules/feature_module.h
         router/route_placeholder_page.h
         router/route_placeholder_page.cpp
         router/desktop_routes.h

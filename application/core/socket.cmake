@@ -55,3 +55,11 @@ brakenvale_add_library(core_socket
 find_package(simdjson REQUIRED CONFIG)
 target_link_libraries(core_socket PRIVATE $<LINK_ONLY:simdjson::simdjson>)
 set_source_files_properties(ws_service/ws_frame_reader.cpp PROPERTIES COMPILE_DEFINITIONS SIMDJSON_THREADS_ENABLED=1)
+
+# Restarting and ending the program through the host, ending the live session first.
+brakenvale_add_library(core_platform_restart
+    SOURCES
+        platform/app_process_restart.h
+        platform/app_process_restart.cpp
+    DEPENDS core_socket core_platform core_base
+)

@@ -9,6 +9,8 @@ brakenvale_add_library(core_widgets
         widgets/desktop/common/widget_tokens.cpp
         widgets/desktop/common/app_fonts.h
         widgets/desktop/common/app_fonts.cpp
+        widgets/desktop/common/semantic_identifiers.h
+        widgets/desktop/common/semantic_identifiers.cpp
         widgets/desktop/common/app_semantics.h
         widgets/desktop/common/app_semantics.cpp
         widgets/desktop/common/overlay_host.h

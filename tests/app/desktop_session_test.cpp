@@ -1,6 +1,5 @@
 #include "desktop_session.h"
 
-#include "config/root/root_view.h"
 #include "config/shell/app_bar_section.h"
 #include "config/top_bar/app_bar_tabs.h"
 #include "config/top_bar/common_app_bar.h"
@@ -8,7 +7,6 @@
 #include "core/di/engine.h"
 #include "core/navigation/desktop_open_pages.h"
 #include "core/network/api_environment_state.h"
-#include "core/platform/env_file.h"
 #include "core/router/navigator.h"
 #include "core/security/memory_secure_storage.h"
 #include "core/socket/socket_bootstrap.h"
@@ -17,9 +15,11 @@
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
 #include "core/themes/theme_controller.h"
+#include "core/utils/env_file.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "injection_container.h"
+#include "root/root_view.h"
 #include "sandbox/sandbox_accounts.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
@@ -69,7 +69,8 @@ protected:
         mountDesktopSession(engine, *root);
         window.show();
         QApplication::setActiveWindow(&window);
-        bloc = root->findChild<AuthBloc*>();
+        // The session holder by its name: it has no meta-object of its own to find it by type.
+        bloc = root->findChild<AuthBloc*>(QStringLiteral("session_holder"));
         navigator = root->findChild<Navigator*>();
         pages = root->findChild<DesktopOpenPages*>();
         ASSERT_TRUE(bloc && navigator && pages);

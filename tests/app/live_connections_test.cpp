@@ -1,11 +1,11 @@
-#include "core/di/live_connections.h"
+#include "root/live_connections.h"
 
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
 #include "core/network/session_end.h"
 #include "core/network/session_value_store.h"
-#include "core/platform/env_file.h"
 #include "core/socket/socket_keys.h"
+#include "core/utils/env_file.h"
 #include "sandbox/market_stream.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"

@@ -1,12 +1,12 @@
-#include "core/di/app_localizations.h"
-#include "core/di/crash_reporter.h"
-#include "core/di/semantic_identifiers.h"
 #include "core/network/api_environment_state.h"
 #include "core/platform/app_process_restart.h"
 #include "core/platform/platform_messenger.h"
 #include "core/platform/platform_plugins.h"
 #include "core/platform/process_control.h"
 #include "core/platform/trading_alert_sound.h"
+#include "core/widgets/desktop/common/semantic_identifiers.h"
+#include "root/app_localizations.h"
+#include "root/crash_reporter.h"
 
 #include "tests/support/run_task.h"
 

@@ -1,5 +1,5 @@
-#include "config/root/root_view.h"
-#include "config/root/session_listeners.h"
+#include "root/root_view.h"
+#include "root/session_listeners.h"
 
 #include <gtest/gtest.h>
 

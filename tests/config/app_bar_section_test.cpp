@@ -1,10 +1,10 @@
 #include "config/shell/app_bar_section.h"
 
-#include "config/shell/desktop_home_page.h"
 #include "config/top_bar/app_bar_tabs.h"
 #include "core/navigation/desktop_open_pages.h"
 #include "core/router/navigator.h"
 #include "core/widgets/desktop/common/window_context.h"
+#include "features/home/presentation/desktop/desktop_home_page.h"
 #include "tests/config/fake_shell_gates.h"
 #include "tests/config/fake_shell_session.h"
 #include "tests/support/run_task.h"

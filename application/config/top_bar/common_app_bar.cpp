@@ -1,6 +1,6 @@
 #include "config/top_bar/common_app_bar.h"
 
-#include "core/di/semantic_identifiers.h"
+#include "core/widgets/desktop/common/semantic_identifiers.h"
 
 #include "config/top_bar/app_bar_tabs.h"
 #include "config/top_bar/dropdown_menu.h"

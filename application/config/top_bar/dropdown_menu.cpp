@@ -2,7 +2,7 @@
 
 #include "core/router/global_escape_shortcut.h"
 
-#include "core/di/semantic_identifiers.h"
+#include "core/widgets/desktop/common/semantic_identifiers.h"
 
 #include "config/top_bar/header_clock_text.h"
 #include "core/themes/theme_palette.h"

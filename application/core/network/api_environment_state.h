@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/network/api_environment.h"
-#include "core/platform/env_file.h"
+#include "core/utils/env_file.h"
 
 #include <QObject>
 #include <QString>

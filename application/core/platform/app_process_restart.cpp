@@ -1,11 +1,11 @@
 #include "core/platform/app_process_restart.h"
 
-#include "core/di/startup_logging.h"
-#include "core/di/with_timeout.h"
 #include "core/platform/method_channel.h"
+#include "core/platform/platform_logging.h"
 #include "core/platform/platform_plugins.h"
 #include "core/platform/process_control.h"
 #include "core/socket/socket_bootstrap.h"
+#include "core/utils/with_timeout.h"
 
 namespace brakenvale {
 
@@ -15,7 +15,7 @@ QCoro::Task<> AppProcessRestart::prepare() {
     std::shared_ptr<SocketBootstrap> bootstrap = m_deps.socketBootstrap;
     auto ended = co_await withTimeout(bootstrap->onLogout(), m_deps.teardownLimit);
     if (ended.timedOut())
-        logStartupWarning(QStringLiteral("AppProcessRestart: socket teardown before restart failed: timed out"));
+        logPlatformWarning(QStringLiteral("AppProcessRestart: socket teardown before restart failed: timed out"));
 }
 
 QCoro::Task<> AppProcessRestart::restart() {
@@ -29,9 +29,9 @@ QCoro::Task<> AppProcessRestart::restart() {
     if (answer.isSuccess())
         co_return;
     if (answer.isNotImplemented())
-        logStartupWarning(QStringLiteral("AppProcessRestart: restart plugin missing"));
+        logPlatformWarning(QStringLiteral("AppProcessRestart: restart plugin missing"));
     else
-        logStartupWarning(QStringLiteral("AppProcessRestart failed: ") + answer.errorMessage());
+        logPlatformWarning(QStringLiteral("AppProcessRestart failed: ") + answer.errorMessage());
     m_deps.process.exitProcess(0);
 }
 
@@ -40,9 +40,9 @@ QCoro::Task<> AppProcessRestart::exitCompletely() {
     MethodChannel channel(m_deps.messenger, native_channels::appRestart());
     MethodResult answer = co_await channel.invokeMethod(QStringLiteral("exit"));
     if (answer.isNotImplemented())
-        logStartupWarning(QStringLiteral("AppProcessRestart: exit plugin missing - ending the process directly"));
+        logPlatformWarning(QStringLiteral("AppProcessRestart: exit plugin missing - ending the process directly"));
     else if (answer.isError())
-        logStartupWarning(QStringLiteral("AppProcessRestart exit failed: ") + answer.errorMessage());
+        logPlatformWarning(QStringLiteral("AppProcessRestart exit failed: ") + answer.errorMessage());
     m_deps.process.exitProcess(0);
 }
 

@@ -6,3 +6,12 @@
 Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
 // Trade sound playback.
 Q_DECLARE_LOGGING_CATEGORY(lcSound)
+
+class QString;
+
+namespace brakenvale {
+
+// Plain-function logging, callable from coroutines (where the logging macros do not compile).
+void logPlatformWarning(const QString& line);
+
+} // namespace brakenvale

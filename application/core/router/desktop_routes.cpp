@@ -1,6 +1,5 @@
 #include "core/router/desktop_routes.h"
 
-#include "core/router/market_watch_tools_dialog.h"
 #include "core/router/page_registry.h"
 #include "core/router/route_placeholder_page.h"
 
@@ -142,16 +141,8 @@ RouteTable DesktopRoutes::getRoutes(const PageRegistry& pages, std::function<voi
             request.title = route.title;
             request.argument = info.argument;
             request.parent = parent;
-            if (route.name == QLatin1String("/market-watch"))
-                request.toolsDialog = parseMarketWatchRouteArgument(info.argument);
-            else if (route.name == QLatin1String("/calyxo-chart"))
-                request.chartSymbol = symbolFromRouteArgs(info.argument);
-            else if (route.name == QLatin1String("/operations/rules-regulations"))
-                request.initialTabIndex = 1;
-            if (const auto* factory = pages.find(route.name)) {
-                if (QWidget* page = (*factory)(request))
-                    return page;
-            }
+            if (QWidget* page = pages.build(request))
+                return page;
             return new RoutePlaceholderPage(route.name, route.title, parent);
         });
     }

@@ -53,12 +53,61 @@ TEST(DesktopRoutes, UnregisteredPagesShowThePlaceholderAndEveryRouteButSignInRes
     navigator.pushReplacementNamed("/operations/rules-regulations");
     EXPECT_EQ(resets, 7);
     ASSERT_EQ(requests.size(), 7);
-    EXPECT_EQ(requests[1].toolsDialog, MarketWatchToolsDialog::shortcuts);
-    EXPECT_FALSE(requests[2].toolsDialog);
-    EXPECT_EQ(requests[3].chartSymbol, QString("NIFTY"));
-    EXPECT_FALSE(requests[4].chartSymbol);
-    EXPECT_EQ(requests[5].initialTabIndex, 0);
-    EXPECT_EQ(requests[6].initialTabIndex, 1);
+    // The argument reaches the page as pushed; the page decodes it.
+    EXPECT_EQ(parseMarketWatchRouteArgument(requests[1].argument), MarketWatchToolsDialog::shortcuts);
+    EXPECT_FALSE(parseMarketWatchRouteArgument(requests[2].argument));
+    EXPECT_EQ(DesktopRoutes::symbolFromRouteArgs(requests[3].argument), QString("NIFTY"));
+    EXPECT_FALSE(DesktopRoutes::symbolFromRouteArgs(requests[4].argument));
+    EXPECT_EQ(requests[6].routeName, "/operations/rules-regulations");
+    EXPECT_EQ(requests[6].title, "Rules & Regulations");
+}
+
+// Whole pages stand alone; bodies and routes without a page go into the frame; decorators run
+// on every page of their route, framed or not.
+PageRequest pageRequestFor(const char* route, const char* title = "", QWidget* parent = nullptr) {
+    PageRequest request;
+    request.routeName = QString::fromLatin1(route);
+    request.title = QString::fromLatin1(title);
+    request.parent = parent;
+    return request;
+}
+
+TEST(PageRegistry, WholePagesBodiesFallbackFrameAndDecorators) {
+    PageRegistry pages;
+    QStringList log;
+    pages.registerPage("/", [&](const PageRequest& request) {
+        log << "page " + request.routeName;
+        return new QLabel(QStringLiteral("whole"), request.parent);
+    });
+    pages.registerBody("/tools/change-password", [&](const PageRequest& request) {
+        log << "body " + request.routeName;
+        EXPECT_EQ(request.parent, nullptr); // the frame takes the body
+        return new QLabel(QStringLiteral("body"));
+    });
+    EXPECT_EQ(pages.build(pageRequestFor("/trades")), nullptr); // neither frame nor fallback yet
+    pages.setFallbackBody([&](const PageRequest& request) {
+        log << "fallback " + request.routeName;
+        return new QLabel(QStringLiteral("fallback"));
+    });
+    pages.setFrame([&](const PageRequest& request, QWidget* body) {
+        log << "frame " + request.title;
+        auto* frame = new QWidget(request.parent);
+        body->setParent(frame);
+        return frame;
+    });
+    pages.addDecorator("/trades", [&](QWidget* page, const PageRequest&) {
+        log << QStringLiteral("decorated ") + QString::fromLatin1(page->metaObject()->className());
+    });
+    EXPECT_TRUE(pages.has("/"));
+    EXPECT_TRUE(pages.has("/tools/change-password"));
+    EXPECT_FALSE(pages.has("/trades"));
+
+    QWidget parent;
+    delete pages.build(pageRequestFor("/", "", &parent));
+    delete pages.build(pageRequestFor("/tools/change-password", "Change Password", &parent));
+    delete pages.build(pageRequestFor("/trades", "Trades", &parent));
+    EXPECT_EQ(log, QStringList({"page /", "body /tools/change-password", "frame Change Password", "fallback /trades",
+                                "frame Trades", "decorated QWidget"}));
 }
 
 TEST(DesktopRoutes, ChartSymbolFromRouteArguments) {

@@ -1,4 +1,4 @@
-#include "features/app_version/app_version_identity.h"
+#include "features/app_version/domain/app_version_identity.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "features/app_version/latest_version_remote_data_source.h"
+#include "features/app_version/data/latest_version_remote_data_source.h"
 
 #include "core/network/api.h"
-#include "features/app_version/patch_updater.h"
-#include "features/app_version/version_repository.h"
+#include "features/app_version/data/patch_updater.h"
+#include "features/app_version/data/version_repository.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #include "core/session/session_cache_cleaner.h"
-#include "features/app_version/app_update_bloc.h"
-#include "features/app_version/patch_prompt_store.h"
-#include "features/app_version/patch_updater.h"
-#include "features/app_version/version_bloc.h"
-#include "features/app_version/version_repository.h"
+#include "features/app_version/data/patch_prompt_store.h"
+#include "features/app_version/data/patch_updater.h"
+#include "features/app_version/data/version_repository.h"
+#include "features/app_version/presentation/app_update_bloc.h"
+#include "features/app_version/presentation/version_bloc.h"
 #include "tests/support/run_task.h"
 
 #include <QHash>

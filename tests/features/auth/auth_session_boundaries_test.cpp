@@ -4,17 +4,19 @@
 // replies the tests release one by one, so every interleaving is chosen, not hoped for.
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
+#include "core/request/hive_session_value_store.h"
 #include "core/security/memory_secure_storage.h"
 #include "core/session/session_cache_cleaner.h"
+#include "core/session/session_hub.h"
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
-#include "features/auth/data/hive_session_value_store.h"
 #include "features/auth/domain/auth_repository.h"
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "tests/support/run_task.h"
 
+#include <QCoroSignal>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -199,6 +201,16 @@ public:
     }
 };
 
+// The per-session caches' steps of the hub, as the composition root hands them to the cleaner.
+QCoro::Task<Result<Unit>> runHubCaches(SessionHub* hub) {
+    QPointer<SessionHub> guard(hub);
+    if (guard) {
+        QCoro::Task<> steps = guard->runSigningOut(kFirstSessionCache);
+        co_await steps;
+    }
+    co_return Unit{};
+}
+
 class AuthSessionBoundariesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -231,6 +243,7 @@ protected:
         deps.serverLogoutLimit = 30s; // the tests open the server's sign-out themselves
         deps.hooks.navigateToDashboard = [this] { navigations.append(QStringLiteral("/market-watch")); };
         deps.hooks.navigateToSignIn = [this] { navigations.append(QStringLiteral("/")); };
+        deps.session = hub.get();
         bloc = std::make_unique<AuthBloc>(std::move(deps));
         return *bloc;
     }
@@ -266,6 +279,8 @@ protected:
     std::unique_ptr<RequestLayer> layer;
     GatedAuthRepository repository;
     std::unique_ptr<AuthService> service;
+    // Made by the tests of the session hub; left empty elsewhere.
+    std::unique_ptr<SessionHub> hub;
     std::unique_ptr<AuthBloc> bloc;
     std::chrono::milliseconds debounce{0};
     QStringList navigations;
@@ -418,6 +433,79 @@ TEST_F(AuthSessionBoundariesTest, AFailedSearchKeepsTheListAndSaysSo) {
     repository.release(QStringLiteral("backup"));
     ASSERT_TRUE(test::waitUntil([&] { return !bloc->state().serverSearchFailed; }, 5s));
     EXPECT_EQ(bloc->state().serverData->first().serverName, QStringLiteral("backup"));
+}
+
+// A step that waits for a gate the test opens (or never does).
+QCoro::Task<> waitForSignOutGate(QPointer<QTimer> gate) {
+    if (gate) {
+        auto fired = qCoro(gate.data(), &QTimer::timeout);
+        co_await fired;
+    }
+}
+
+// The session hub's steps of a sign-out run in their fixed order around the signed-out state,
+// the cache steps inside the cleaner's clear; a step that hangs is bounded, and a second
+// sign-out while one ends starts none of them again. Repeated: the order of resumption is what
+// goes wrong.
+TEST_F(AuthSessionBoundariesTest, ASignOutRunsTheHubStepsInTheirOrderAndAHangingStepIsBounded) {
+    hub = std::make_unique<SessionHub>();
+    cleaner->addRegisteredClear([this]() -> QCoro::Task<Result<Unit>> { return runHubCaches(hub.get()); });
+    QObject owner;
+    QStringList log;
+    const auto note = [&](SignOutStep place, const char* name) {
+        hub->onSigningOut(&owner, place, [&log, name, this] {
+            const bool signedOut = bloc && bloc->state().status == AuthStatus::unauthenticated;
+            log << QString::fromLatin1(name) + (signedOut ? QStringLiteral(" (signed out)") : QString());
+        });
+    };
+    // Subscribed out of order on purpose: the place decides.
+    note(SignOutStep::triggerSettings, "trigger settings");
+    note(SignOutStep::pages, "pages");
+    note(SignOutStep::passwordChangeMarker, "password marker");
+    note(SignOutStep::chartSession, "chart session");
+    note(SignOutStep::tradesCache, "trades");
+    note(SignOutStep::notices, "notices");
+    note(SignOutStep::exchangeFilter, "exchange filter");
+    note(SignOutStep::userFilter, "user filter");
+    auto* gate = new QTimer(&owner);
+    gate->setSingleShot(true);
+    gate->setInterval(0);
+    int streamSteps = 0;
+    hub->onSigningOut(
+        &owner, SignOutStep::streams,
+        [gate, &streamSteps] {
+            ++streamSteps;
+            return waitForSignOutGate(gate); // hangs until the test opens it
+        },
+        20ms);
+
+    makeBloc();
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        bloc->add(AuthLogin{"CLIENT", "pw", "1"});
+        ASSERT_TRUE(signedInAs("CLIENT"));
+        log.clear();
+        streamSteps = 0;
+        bloc->add(AuthLogout{});
+        bloc->add(AuthLogout{}); // a second sign-out while the first ends
+        ASSERT_TRUE(test::waitUntil([&] { return !bloc->logoutRunning() && !hub->signingOut(); }, 5s));
+        EXPECT_EQ(streamSteps, 1);
+        // The sign-out's own steps, then the cache steps of its local clear. The open pages and
+        // the chart windows go at every return to the sign-in page (the second sign-out's too):
+        // they are judged apart.
+        const auto joined = [](const QStringList& list) { return list.join(QStringLiteral(", ")).toStdString(); };
+        QStringList ownSteps = log;
+        ownSteps.removeAll(QStringLiteral("pages (signed out)"));
+        ownSteps.removeAll(QStringLiteral("chart session (signed out)"));
+        EXPECT_EQ(joined(ownSteps),
+                  joined({"chart session", "exchange filter", "user filter", "password marker", "notices (signed out)",
+                          "password marker (signed out)", "trades (signed out)", "trigger settings (signed out)"}));
+        EXPECT_GT(log.indexOf(QStringLiteral("pages (signed out)")),
+                  log.indexOf(QStringLiteral("notices (signed out)")));
+        EXPECT_EQ(bloc->state().status, AuthStatus::unauthenticated);
+        gate->start(); // the hung step ends in the background
+        settle();
+    }
 }
 
 } // namespace

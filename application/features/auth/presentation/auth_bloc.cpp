@@ -1,10 +1,11 @@
 #include "features/auth/presentation/auth_bloc.h"
 
+#include "core/session/session_hub.h"
+
 #include "core/network/api_environment_state.h"
 #include "core/network/request_headers.h"
 #include "core/network/token_refresh_service.h"
 #include "core/session/session_trigger_settings_store.h"
-#include "core/socket/socket_bootstrap.h"
 #include "core/storage/hive_storage.h"
 #include "features/auth/data/auth_logging.h"
 #include "features/auth/data/login_reply.h"
@@ -74,7 +75,7 @@ AuthBloc::AuthBloc(AuthBlocDependencies dependencies, QObject* parent)
           .accounts = m_accounts,
           .hooks = m_deps.hooks,
           .triggerSettings = m_deps.triggerSettings,
-          .sockets = m_deps.sockets,
+          .session = m_deps.session,
           .isChartWindowEngine = m_deps.isChartWindowEngine,
           .serverLogoutLimit = m_deps.serverLogoutLimit,
           .streamTeardownLimit = m_deps.streamTeardownLimit,
@@ -261,8 +262,6 @@ QCoro::Task<> AuthBloc::checkAuthStatus(Emit emit) {
     change.sessionServerLogo = m_session.storedText(Keys::serverLogo);
     change.triggerSettingsRevision = m_session.triggerSettingsRevision();
     apply(emit, change);
-    if (m_deps.hooks.syncExchangeFilter)
-        m_deps.hooks.syncExchangeFilter(state());
     QList<ManagedAccount> accounts = co_await m_accounts.load();
     if (!emit.isActive())
         co_return;
@@ -627,12 +626,16 @@ QCoro::Task<> AuthBloc::switchToNextAccount(quint64 generation, Emit emit) {
         m_session.navigateToLogin();
         co_return;
     }
-    // The live connections carry the token they were opened with: reopen them.
-    if (m_deps.sockets) {
-        co_await m_deps.sockets->onLogout();
-        if (!attemptCurrent(generation, emit))
+    // The live connections carry the token they were opened with: end them with the streams
+    // of the account left, then reopen them for this one.
+    QPointer<SessionHub> hub(m_deps.session);
+    if (hub) {
+        QCoro::Task<> ended = hub->runSigningOut(SignOutStep::streams, kFirstSessionCache);
+        co_await ended;
+        if (!attemptCurrent(generation, emit) || !hub)
             co_return;
-        co_await m_deps.sockets->onLogin();
+        QCoro::Task<> reopened = hub->runAccountSwitched();
+        co_await reopened;
     }
 }
 

@@ -28,7 +28,7 @@ class DatabaseHelper;
 class HiveStorage;
 class SessionCacheCleaner;
 class SessionTriggerSettingsStore;
-class SocketBootstrap;
+class SessionHub;
 class TokenRefreshService;
 
 struct AuthBlocDependencies {
@@ -39,7 +39,9 @@ struct AuthBlocDependencies {
     AuthHandler& authHandler;
     SessionCacheCleaner& cacheCleaner;
     SessionTriggerSettingsStore* triggerSettings = nullptr;
-    SocketBootstrap* sockets = nullptr;
+    // The engine's session hub: the sign-out runs its steps (filters, notices, pages, streams,
+    // caches) in their fixed order. May be null (nothing subscribed).
+    SessionHub* session = nullptr;
     // The environment the server search asks; its change voids the search under way and the
     // servers found so far. May be null (no environment choice in this engine).
     const ApiEnvironmentState* environment = nullptr;

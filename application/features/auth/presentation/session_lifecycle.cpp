@@ -7,7 +7,6 @@
 #include "core/network/token_refresh_service.h"
 #include "core/session/session_cache_cleaner.h"
 #include "core/session/session_trigger_settings_store.h"
-#include "core/socket/socket_bootstrap.h"
 #include "core/storage/hive_storage.h"
 #include "core/utils/user_roles.h"
 #include "features/auth/data/auth_logging.h"
@@ -17,6 +16,8 @@
 #include "features/auth/presentation/auth_flow_support.h"
 #include "features/auth/presentation/auth_session_hooks.h"
 #include "features/auth/presentation/saved_accounts.h"
+
+#include <QPointer>
 
 #include <QCborValue>
 #include <QCoroSignal>
@@ -111,11 +112,6 @@ QCoro::Task<> serverLogout(AuthService& service) {
         authWarn(QStringLiteral("Logout API error (continuing local clear): ") + result.failure().message());
 }
 
-QCoro::Task<> socketsDown(SocketBootstrap* sockets) {
-    if (sockets)
-        co_await sockets->onLogout();
-}
-
 } // namespace
 
 SessionLifecycle::SessionLifecycle(SessionLifecycleDependencies dependencies) : m_deps(std::move(dependencies)) {}
@@ -141,11 +137,20 @@ void SessionLifecycle::navigateToDashboard() {
         callHook(m_deps.hooks.navigateToDashboard);
 }
 
+QCoro::Task<> SessionLifecycle::runSessionSteps(SignOutStep first, SignOutStep end) {
+    QPointer<SessionHub> hub(m_deps.session);
+    if (!hub)
+        co_return;
+    QCoro::Task<> steps = hub->runSigningOut(first, end);
+    co_await steps;
+}
+
 void SessionLifecycle::navigateToLogin() {
-    callHook(m_deps.hooks.clearOpenPages);
+    // The steps of these places do not wait (the open pages, the chart windows).
+    auto pages = runSessionSteps(SignOutStep::pages, SignOutStep::streams);
     if (m_deps.isChartWindowEngine)
         return;
-    callHook(m_deps.hooks.closeChartWindows);
+    auto chartWindows = runSessionSteps(SignOutStep::chartSession, SignOutStep::exchangeFilter);
     callHook(m_deps.hooks.navigateToSignIn);
 }
 
@@ -160,14 +165,18 @@ QCoro::Task<> SessionLifecycle::endWithoutSession(bool clear, Emit emit) {
 }
 
 QCoro::Task<> SessionLifecycle::clearLocal() {
-    callHook(m_deps.hooks.forgetPasswordChangeMarker);
+    const std::shared_ptr<bool> alive = m_alive;
+    co_await runSessionSteps(SignOutStep::passwordChangeMarker, SignOutStep::notices);
+    if (!*alive)
+        co_return;
+    // The per-session caches' steps run inside the cleaner's clear, after the session's keys.
     co_await m_deps.cacheCleaner.clearAll();
 }
 
 QCoro::Task<> SessionLifecycle::teardownStreams() {
     m_deps.tokenRefresh.cancelScheduledRefresh();
-    callHook(m_deps.hooks.stopAccountStreams);
-    co_await socketsDown(m_deps.sockets);
+    // The account stream, its coordinator, the support-chat listeners and the live session.
+    co_await runSessionSteps(SignOutStep::streams, kFirstSessionCache);
 }
 
 QCoro::Task<> SessionLifecycle::rollBack() {
@@ -202,8 +211,6 @@ QCoro::Task<> SessionLifecycle::storeSession(SessionCompletion completion, quint
     co_await m_deps.cacheCleaner.clearAll(SessionCacheCleaner::authenticationKeys());
     if (!isCurrent(generation, emit))
         co_return;
-    if (!m_deps.isChartWindowEngine)
-        callHook(m_deps.hooks.closeChartWindows);
     const QString version = HeaderType::selector(HeaderMiscTypes::versionNo);
     const std::shared_ptr<const UserData> user = sessionUser(data, completion.userName, version);
     co_await m_deps.tokenRefresh.persistAuthTokens(tokenValues(data));
@@ -241,7 +248,6 @@ QCoro::Task<> SessionLifecycle::storeSession(SessionCompletion completion, quint
     if (m_deps.hooks.bindChartSessionStamp)
         m_deps.hooks.bindChartSessionStamp(stamp);
     m_deps.tokenRefresh.scheduleNextRefresh();
-    callHookNonFatal(m_deps.hooks.resetUserFilter, QStringLiteral("Reset user filter on login (non-fatal): "));
 
     AuthStateChange change =
         statusChange(data.mustChangePassword ? AuthStatus::mustChangePassword : AuthStatus::loggedIn);
@@ -254,11 +260,6 @@ QCoro::Task<> SessionLifecycle::storeSession(SessionCompletion completion, quint
     change.triggerSettingsRevision = triggerSettingsRevision();
     apply(emit, change);
 
-    if (m_deps.hooks.syncExchangeFilter) {
-        const std::function<void()> sync = [this, &emit] { m_deps.hooks.syncExchangeFilter(emit.state()); };
-        callHookNonFatal(sync, QStringLiteral("Sync exchange filter on login (non-fatal): "));
-    }
-    callHook(m_deps.hooks.reloadUserFilterUsers);
     if (!data.mustChangePassword && completion.navigate) {
         const std::function<void()> toDashboard = [this] { navigateToDashboard(); };
         callHookNonFatal(toDashboard, QStringLiteral("Navigate after login (non-fatal): "));
@@ -305,9 +306,8 @@ QCoro::Task<> SessionLifecycle::signOut(Emit emit) {
     m_signOutRunning = true;
     const quint64 generation = ++m_generation;
     m_deps.authHandler.beginSessionEnd();
-    callHook(m_deps.hooks.forgetChartSessionStamp);
-    if (!m_deps.isChartWindowEngine)
-        callHook(m_deps.hooks.closeChartWindows);
+    // The chart windows' session stamp and the chart windows; these steps do not wait.
+    auto chartSession = runSessionSteps(SignOutStep::chartSession, SignOutStep::exchangeFilter);
     // The box and the hooks may raise; this is where that stops: the local session is cleared
     // all the same.
     bool failed = false;
@@ -318,14 +318,17 @@ QCoro::Task<> SessionLifecycle::signOut(Emit emit) {
             if (!*alive)
                 co_return;
         }
-        callHook(m_deps.hooks.clearExchangeFilter);
-        callHook(m_deps.hooks.resetUserFilter);
-        callHook(m_deps.hooks.forgetPasswordChangeMarker);
+        // The filters and the password-change marker, before the signed-out state shows.
+        co_await runSessionSteps(SignOutStep::exchangeFilter, SignOutStep::notices);
+        if (!*alive)
+            co_return;
         AuthStateChange out = signedOutChange();
         out.clearMfaPending = true;
         out.signOutInProgress = true;
         apply(emit, out);
-        callHook(m_deps.hooks.dismissToast);
+        co_await runSessionSteps(SignOutStep::notices, SignOutStep::pages);
+        if (!*alive)
+            co_return;
         navigateToLogin();
 
         // Streams and the server sign-out together; the stored tokens are still in place.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/session/session_hub.h"
 #include "core/state/bloc.h"
 #include "features/auth/domain/login_response.h"
 #include "features/auth/presentation/auth_state.h"
@@ -20,7 +21,7 @@ class HiveStorage;
 class SavedAccounts;
 class SessionCacheCleaner;
 class SessionTriggerSettingsStore;
-class SocketBootstrap;
+class SessionHub;
 class TokenRefreshService;
 struct AuthSessionHooks;
 
@@ -43,7 +44,7 @@ struct SessionLifecycleDependencies {
     SavedAccounts& accounts;
     const AuthSessionHooks& hooks;
     SessionTriggerSettingsStore* triggerSettings = nullptr;
-    SocketBootstrap* sockets = nullptr;
+    SessionHub* session = nullptr;
     bool isChartWindowEngine = false;
     std::chrono::milliseconds serverLogoutLimit{2000};
     std::chrono::milliseconds streamTeardownLimit{800};
@@ -92,6 +93,8 @@ public:
     bool storedFlag(const QString& key) const;
 
 private:
+    // The session hub's steps of the places from `first` up to `end` (none without a hub).
+    QCoro::Task<> runSessionSteps(SignOutStep first, SignOutStep end);
     QCoro::Task<> storeSession(SessionCompletion completion, quint64 generation, Emit emit);
     QCoro::Task<> hydrateAfterLogin(QString accessToken, QString displayName, QString logo, QString password,
                                     QString role, QString serverId, QString userName, quint64 generation, Emit emit);

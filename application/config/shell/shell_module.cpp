@@ -1,0 +1,155 @@
+#include "config/shell/shell_module.h"
+
+#include "config/shell/app_bar_section.h"
+#include "config/shell/shell_session.h"
+#include "config/top_bar/session_actions.h"
+#include "config/top_bar/shell_gates.h"
+#include "core/di/service_registry.h"
+#include "core/navigation/desktop_open_pages.h"
+#include "core/network/api_environment_state.h"
+#include "core/router/page_registry.h"
+#include "core/router/route_placeholder_page.h"
+#include "core/router/tool_registry.h"
+#include "core/session/session_hub.h"
+#include "core/session/session_trigger_settings.h"
+#include "core/session/session_trigger_settings_store.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace brakenvale {
+
+namespace {
+
+const QString kShellMarketWatchRoute = QStringLiteral("/market-watch");
+const QString kShellHomeRoute = QStringLiteral("/home");
+
+// The top bar's gates over the session's trigger settings.
+class TriggerSettingGates final : public ShellGates {
+public:
+    explicit TriggerSettingGates(std::shared_ptr<const SessionTriggerSettingsStore> store)
+        : m_settings(std::move(store)) {}
+
+    bool showOperationsTab(const QString& role) const override { return m_settings.showOperationsTab(role); }
+    bool showSurveillanceTab(const QString& role) const override { return m_settings.showSurveillanceTab(role); }
+    bool showCreateUserMenuItem(const QString& role) const override { return m_settings.showCreateUserMenuItem(role); }
+    bool showSettlementProgressMenuItem(const QString& role) const override {
+        return m_settings.showSettlementProgressMenuItem(role);
+    }
+    bool showIndianTokenUpdateMenuItem(const QString& role) const override {
+        return m_settings.showIndianTokenUpdateMenuItem(role);
+    }
+    bool showProfitLossReportMenuItem(const QString& role) const override {
+        return m_settings.showProfitLossReportMenuItem(role);
+    }
+    bool showManualTradeMenuItem(const QString& role) const override {
+        return m_settings.showManualTradeMenuItem(role);
+    }
+    bool showDeleteTradeActions(const QString& role) const override { return m_settings.showDeleteTradeActions(role); }
+    bool showRejectTradeActions(const QString& role) const override { return m_settings.showRejectTradeActions(role); }
+    bool enabled(const QString& key) const override { return m_settings.enabled(key); }
+    int revision() const override { return m_settings.revision(); }
+
+private:
+    SessionTriggerSettings m_settings;
+};
+
+// The session as the page frame reads it, following the session hub.
+class HubShellSession final : public ShellSession {
+public:
+    HubShellSession(SessionHub& hub, QObject* parent) : ShellSession(parent), m_hub(&hub) {
+        // Every transition of the session holder, not only a new session: the gates read
+        // settings that arrive after the sign-in.
+        hub.onTransition(this, [this](const SessionSnapshot&, const SessionSnapshot&) { Q_EMIT changed(); });
+    }
+
+    ShellSessionView view() const override {
+        ShellSessionView out;
+        if (!m_hub || !m_hub->current())
+            return out;
+        const SignedInSession& session = *m_hub->current();
+        out.signedIn = true;
+        out.demo = session.demo;
+        out.userName = session.userName;
+        out.userId = session.userId;
+        out.role = session.role;
+        return out;
+    }
+
+private:
+    QPointer<SessionHub> m_hub;
+};
+
+class ShellModule final : public FeatureModule {
+public:
+    explicit ShellModule(const ModuleMount& mount) : m_sl(mount.services), m_shell(std::make_shared<ShellServices>()) {
+        m_shell->navigator = mount.navigator;
+        m_shell->openPages = mount.openPages;
+        m_shell->session = new HubShellSession(mount.session, mount.root);
+        m_shell->rail.connectivity = mount.connectivity;
+        m_shell->rail.version =
+            RailVersion{QStringLiteral(BRAKENVALE_VERSION), QString::number(BRAKENVALE_BUILD_NUMBER)};
+    }
+
+    void registerServices(ServiceRegistry& services) override { services.registerInstance<ShellServices>(m_shell); }
+
+    void registerPages(PageRegistry& pages) override {
+        m_gates = std::make_shared<TriggerSettingGates>(m_sl.get<SessionTriggerSettingsStore>());
+        m_shell->gates = m_gates.get();
+        if (m_sl.isRegistered<SessionActions>()) {
+            m_actions = m_sl.get<SessionActions>();
+            m_shell->rail.actions = m_actions.get();
+        }
+        std::shared_ptr<ApiEnvironmentState> environment = m_sl.get<ApiEnvironmentState>();
+        m_shell->rail.productionLocked = environment->isProdTrue();
+        m_shell->rail.environmentLabel = apiEnvironmentName(environment->current()).toUpper();
+
+        // Every signed-in route opens inside the page frame; a feature that has no page yet
+        // shows the plain "not available" body there.
+        std::shared_ptr<ShellServices> shell = m_shell;
+        std::shared_ptr<ShellGates> gates = m_gates;
+        std::shared_ptr<SessionActions> actions = m_actions;
+        pages.setFrame([shell, gates, actions](const PageRequest& request, QWidget* body) -> QWidget* {
+            AppBarSectionInputs inputs;
+            inputs.selectedItemTitle = request.title;
+            return new AppBarSection(*shell, std::move(inputs), body, request.parent);
+        });
+        pages.setFallbackBody([](const PageRequest& request) -> QWidget* {
+            return new RoutePlaceholderPage(request.routeName, request.title, request.parent);
+        });
+    }
+
+    void subscribeSession(SessionHub& hub) override {
+        // The open-pages strip belongs to one session: every sign-out empties it, so no chip of
+        // one user's pages reaches the next user.
+        QPointer<DesktopOpenPages> strip(m_shell->openPages);
+        hub.onSigningOut(m_shell->session, SignOutStep::pages, [strip] {
+            if (strip)
+                strip->clear();
+        });
+    }
+
+    void registerTools(ToolRegistry& tools) override {
+        // Tools open over the market watch, or over the home page.
+        tools.setToolHostRoutes({kShellMarketWatchRoute, kShellHomeRoute});
+        const ToolRegistry* registry = &tools;
+        Navigator* navigator = m_shell->navigator;
+        m_shell->runMenuAction = [registry, navigator](QWidget* context, const MenuItemData& entry) {
+            registry->runMenuAction(navigator, context, entry);
+        };
+    }
+
+private:
+    ServiceRegistry& m_sl;
+    std::shared_ptr<ShellServices> m_shell;
+    std::shared_ptr<ShellGates> m_gates;
+    std::shared_ptr<SessionActions> m_actions;
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeShellModule(const ModuleMount& mount) {
+    return std::make_unique<ShellModule>(mount);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,20 @@
+#include "feature_modules.h"
+
+#include "config/shell/shell_module.h"
+#include "features/app_version/app_version_module.h"
+#include "features/auth/auth_module.h"
+#include "features/home/home_module.h"
+
+namespace brakenvale {
+
+const QList<FeatureModuleFactory>& featureModules() {
+    static const QList<FeatureModuleFactory> modules{
+        makeShellModule,
+        makeAppVersionModule,
+        makeAuthModule,
+        makeHomeModule,
+    };
+    return modules;
+}
+
+} // namespace brakenvale

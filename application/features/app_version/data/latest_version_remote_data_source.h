@@ -1,0 +1,38 @@
+#pragma once
+
+#include "features/app_version/domain/app_version_types.h"
+
+#include <QCoroTask>
+#include <QJsonValue>
+
+#include <optional>
+
+namespace brakenvale {
+
+class Api;
+class ApiType;
+
+// Reads one latest-version reply: no release for a 404, a "success" of false, another status
+// outside 200..299, a missing "data" object or a release whose version is not valid.
+std::optional<LatestAppVersion> parseLatestVersionResponse(const QJsonValue& body, const QString& platform,
+                                                           int statusCode);
+
+class LatestVersionRemoteDataSource {
+public:
+    virtual ~LatestVersionRemoteDataSource() = default;
+    // The latest release of the platform, or none; never fails otherwise.
+    virtual QCoro::Task<std::optional<LatestAppVersion>> fetchLatestVersion(QString platform) = 0;
+};
+
+class LatestVersionRemoteDataSourceImpl : public LatestVersionRemoteDataSource {
+public:
+    LatestVersionRemoteDataSourceImpl(ApiType& api, const Api& catalogue) : m_api(api), m_catalogue(catalogue) {}
+
+    QCoro::Task<std::optional<LatestAppVersion>> fetchLatestVersion(QString platform) override;
+
+private:
+    ApiType& m_api;
+    const Api& m_catalogue;
+};
+
+} // namespace brakenvale

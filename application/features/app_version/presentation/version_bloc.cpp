@@ -1,0 +1,117 @@
+#include "features/app_version/presentation/version_bloc.h"
+
+#include "features/app_version/data/app_version_logging.h"
+#include "features/app_version/data/patch_prompt_store.h"
+#include "features/app_version/data/version_repository.h"
+
+#include <exception>
+#include <stdexcept>
+
+namespace brakenvale {
+
+VersionBloc::VersionBloc(std::shared_ptr<PatchPromptStore> store, std::shared_ptr<VersionRepository> repository,
+                         QObject* parent)
+    : Bloc(VersionInitial{}, parent), m_store(std::move(store)), m_repository(std::move(repository)) {
+    on<LoadVersionInfo>([this](LoadVersionInfo, Emitter<VersionState> emit) { return onLoad(emit); });
+    on<CheckPatchAvailability>(
+        [this](CheckPatchAvailability, Emitter<VersionState> emit) { return onCheckPatch(emit); });
+    on<PatchRestartPromptHandled>([](PatchRestartPromptHandled, Emitter<VersionState> emit) {
+        emit.update([](VersionState state) {
+            if (auto* loaded = std::get_if<VersionLoaded>(&state))
+                loaded->showPatchRestartSheet = false;
+            return state;
+        });
+    });
+    on<PatchSuccessPromptHandled>([](PatchSuccessPromptHandled, Emitter<VersionState> emit) {
+        emit.update([](VersionState state) {
+            if (auto* loaded = std::get_if<VersionLoaded>(&state))
+                loaded->showPatchSuccessSheet = false;
+            return state;
+        });
+    });
+}
+
+namespace {
+
+QString failureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+QCoro::Task<> VersionBloc::onLoad(Emitter<VersionState> emit) {
+    emit(VersionLoading{});
+    std::shared_ptr<VersionRepository> repository = m_repository;
+    std::shared_ptr<PatchPromptStore> store = m_store;
+    std::exception_ptr failure;
+    try {
+        if (!repository)
+            throw std::logic_error("no version repository");
+        const AppVersionInfo info = co_await repository->getVersionInfo();
+        if (!emit.isActive())
+            co_return;
+        bool successDue = false;
+        if (store) {
+            successDue = co_await store->consumeSuccessIfNeeded(info);
+            if (!emit.isActive())
+                co_return;
+        }
+        const bool patch = co_await repository->isPatchAvailable();
+        if (!emit.isActive())
+            co_return;
+        emit(VersionLoaded{info, patch, patch && !successDue, successDue});
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    appVersionLog(QStringLiteral("VersionBloc._onLoadVersionInfo failed: ") + failureText(failure));
+    if (emit.isActive())
+        emit(VersionError{QStringLiteral("Unable to load version information.")});
+}
+
+QCoro::Task<> VersionBloc::onCheckPatch(Emitter<VersionState> emit) {
+    if (!std::holds_alternative<VersionLoaded>(emit.state())) {
+        add(LoadVersionInfo{});
+        co_return;
+    }
+    std::shared_ptr<VersionRepository> repository = m_repository;
+    std::exception_ptr failure;
+    try {
+        if (!repository)
+            throw std::logic_error("no version repository");
+        const bool patch = co_await repository->isPatchAvailable();
+        if (!emit.isActive())
+            co_return;
+        emit.update([patch](VersionState state) {
+            if (auto* loaded = std::get_if<VersionLoaded>(&state)) {
+                loaded->patchAvailable = patch;
+                loaded->showPatchRestartSheet = patch && !loaded->showPatchSuccessSheet;
+            }
+            return state;
+        });
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    appVersionLog(QStringLiteral("VersionBloc._onCheckPatchAvailability failed: ") + failureText(failure));
+    if (emit.isActive())
+        emit(VersionError{QStringLiteral("Unable to check for updates.")});
+}
+
+QString versionLineText(const VersionState& state) {
+    const auto* loaded = std::get_if<VersionLoaded>(&state);
+    if (!loaded)
+        return {};
+    QString text = QStringLiteral("Version: ") + loaded->info.version + u'.' + loaded->info.buildNumber;
+    if (loaded->info.currentPatchNumber)
+        text += u'.' + QString::number(*loaded->info.currentPatchNumber);
+    return text;
+}
+
+} // namespace brakenvale
