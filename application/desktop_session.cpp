@@ -1,5 +1,7 @@
 #include "desktop_session.h"
 
+#include "features/account_stream/account_stream_module.h"
+
 #include "desktop_tools.h"
 
 #include "config/root/live_connectivity.h"
@@ -288,6 +290,11 @@ void mountDesktopSession(Engine& engine, RootView& root) {
             ChangePasswordDialog::show(context, displayName, std::move(options));
         });
     hooks.forgetPasswordChangeMarker = [passwordFlow] { passwordFlow->forget(); };
+    // The account stream and the book filters follow the session (until the session hub).
+    hooks.syncExchangeFilter = [registry](const AuthState& state) { account_stream::onSignedIn(*registry, state); };
+    hooks.stopAccountStreams = [registry] { account_stream::onSigningOut(*registry); };
+    hooks.resetUserFilter = [registry] { account_stream::resetUserFilter(*registry); };
+    hooks.reloadUserFilterUsers = [registry] { account_stream::reloadUserFilterUsers(*registry); };
 
     auto* bloc = new AuthBloc(
         AuthBlocDependencies{

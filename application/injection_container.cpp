@@ -5,6 +5,8 @@
 #include "core/di/global_dependencies.h"
 #include "features/auth/data/hive_session_value_store.h"
 #include "core/di/live_connections.h"
+#include "core/platform/trading_alert_sound.h"
+#include "features/account_stream/account_stream_module.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
 #include "core/network/api_cache_manager.h"
@@ -203,6 +205,16 @@ QCoro::Task<> InjectionContainer::init(Engine& engine, QPointer<QWidget> window)
         return partOf(live, live->bootstrap());
     });
 
+    // The account event stream and the shared book filters.
+    account_stream::ModuleOptions accountStream;
+    auto alertSound = std::make_shared<TradingAlertSound>();
+    accountStream.playOrderAlert = [alertSound] { [[maybe_unused]] auto playing = alertSound->playNotificationAlert(); };
+    accountStream.streamConnection = [&sl] {
+        auto live = sl.get<LiveConnections>();
+        return partOf(live, live->stream());
+    };
+    account_stream::registerServices(sl, std::move(accountStream));
+
     co_await yieldToUi();
     if (!guard)
         co_return;
@@ -213,7 +225,10 @@ QCoro::Task<> InjectionContainer::init(Engine& engine, QPointer<QWidget> window)
 
 void InjectionContainer::registerSessionCacheClears(ServiceRegistry& registry, SessionCacheCleaner& cleaner) {
     cleaner.resetRegisteredClears();
-    // In this order, each only when its type is registered: the trades, net-position,
+    account_stream::registerSessionCacheClears(registry, cleaner);
+    // In this order, each only when its type is registered: the account stream's page and feed
+    // registries with the exchange-symbol filter caches and the view-user filter session (one
+    // hook); the trades, net-position,
     // deleted-trade, rejected-trade, rejection-log, script-quantity, trade-margin and
     // exchange-symbol-filter data sources, the user-details data source and the view-user
     // filter session, each cleared at once; then, last, the trigger settings store.

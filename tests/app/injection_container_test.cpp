@@ -87,9 +87,10 @@ TEST(SessionClearHooks, InstalledOnceResolvedWhenRunAndIsolated) {
     ServiceRegistry& sl = started.engine.registry();
     ASSERT_TRUE(brakenvale::test::runTask(InjectionContainer::init(started.engine, nullptr)));
     auto cleaner = sl.get<SessionCacheCleaner>();
-    EXPECT_EQ(cleaner->registeredClearCount(), 1);
+    // The account stream's registries and filters, then the trigger settings.
+    EXPECT_EQ(cleaner->registeredClearCount(), 2);
     InjectionContainer::registerSessionCacheClears(sl, *cleaner);
-    EXPECT_EQ(cleaner->registeredClearCount(), 1);
+    EXPECT_EQ(cleaner->registeredClearCount(), 2);
 
     // The hook reaches the store when it runs: its keys go and its listeners are told once.
     ASSERT_TRUE(brakenvale::test::runTask(started.hive->save(QLatin1String(SessionTriggerSettingsStore::kSettingsKey),
