@@ -61,7 +61,9 @@ std::shared_ptr<T> registeredOrNull(ServiceRegistry& registry) {
 QCoro::Task<> connectAccountStream(std::shared_ptr<OrdersStreamService> service, std::shared_ptr<AccountStreamCoordinator> coordinator) {
     auto connecting = service->connect();
     co_await connecting;
-    coordinator->start();
+    // A sign-out while the connection opened has stopped the stream: nothing starts then.
+    if (service->isActive())
+        coordinator->start();
 }
 
 QCoro::Task<> disconnectAccountStream(std::shared_ptr<OrdersStreamService> service) {

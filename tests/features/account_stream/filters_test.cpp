@@ -4,6 +4,7 @@
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "tests/core/request/request_test_support.h"
 
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <QLabel>
 
@@ -89,6 +90,19 @@ TEST_F(ExchangeFilterTest, PageCapAndFailureMessages) {
     EXPECT_FALSE(runTask(source->exchangeNameForId(1))->has_value());
 }
 
+TEST_F(ExchangeFilterTest, AClearWhileALoadRunsKeepsNothingOfTheEndedSessionInALoop) {
+    for (int round = 0; round < 20; ++round) {
+        server().clearCaptured();
+        auto loading = source->getExchanges();
+        source->clearSessionCache(); // the session ends while the pages are read
+        const auto late = runTask(std::move(loading));
+        ASSERT_TRUE(late && late->isOk());
+        runTask(source->getExchanges());
+        ASSERT_EQ(requestsTo("/api/v1/admin/exchanges"), 2) << round; // nothing was kept: read again
+        source->clearSessionCache();
+    }
+}
+
 TEST(SymbolFilterDisplay, LabelsAndNseOrder) {
     const QList<SymbolFilterOption> options{{QStringLiteral("A"), QStringLiteral("Alpha"), {}},
                                             {QStringLiteral("B"), QStringLiteral("Alpha"), {}},
@@ -158,6 +172,42 @@ TEST(ViewUserFilterCubit, LoadKeySourcesAndChoices) {
     cubit.selectUser(QStringLiteral("Alice"), 0);
     EXPECT_FALSE(cubit.state().selectedUserName);
     EXPECT_FALSE(cubit.state().explicitAllSelected);
+}
+
+TEST(ViewUserFilterCubit, AResetVoidsTheLoadInFlightInALoop) {
+    for (int round = 0; round < 200; ++round) {
+        ViewUserFilterSession session;
+        ViewUserFilterCubit::Sources sources;
+        sources.hierarchy = []() -> QCoro::Task<Result<QList<FilterUserNode>>> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_return QList<FilterUserNode>{{{QStringLiteral("2"), QStringLiteral("Alice"), QStringLiteral("MASTER")}, {}}};
+        };
+        ViewUserFilterCubit cubit(std::move(sources), session);
+        auto loading = cubit.loadUsers({});
+        cubit.reset(); // a sign-out while the list loads
+        runTask(std::move(loading));
+        ASSERT_TRUE(cubit.state().usernames.isEmpty()) << round;
+        ASSERT_FALSE(cubit.state().isLoading) << round;
+        ASSERT_FALSE(cubit.lastLoadKey()) << round;
+    }
+}
+
+TEST(ViewUsernameFilterDropdown, AutoLoadAfterTheFirstFrameAndForcedOnNewFilters) {
+    FakeUserSources fake;
+    ViewUserFilterSession session;
+    ViewUserFilterCubit cubit(fake.sources(), session);
+    ViewUsernameFilterOptions options;
+    options.autoLoad = true;
+    ViewUsernameFilterDropdown dropdown(cubit, [] { return std::optional<ViewFilterSessionView>(ViewFilterSessionView{true, QStringLiteral("admin")}); },
+                                        options);
+    EXPECT_EQ(fake.hierarchyCalls, 0);
+    ASSERT_TRUE(test::waitUntil([&] { return !cubit.state().usernames.isEmpty(); }));
+    EXPECT_EQ(fake.hierarchyCalls, 1);
+    dropdown.setOptions(options); // same filters: nothing
+    options.filterType = QStringLiteral("downline");
+    dropdown.setOptions(options);
+    ASSERT_TRUE(test::waitUntil([&] { return fake.listCalls == 1; }));
+    EXPECT_EQ(fake.hierarchyCalls, 1);
 }
 
 TEST(ViewUsernameFilterDropdown, VisibilityEnablingAndChoice) {

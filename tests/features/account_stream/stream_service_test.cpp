@@ -253,3 +253,86 @@ TEST_F(CoordinatorAlertTest, StopRacesAFrameInALoop) {
 
 } // namespace
 } // namespace brakenvale
+
+namespace brakenvale {
+namespace {
+
+TEST_F(OrdersStreamServiceTest, SupportChatEventsReachTheBus) {
+    QList<SupportChatWsEvent> events;
+    QList<SupportChatReceiptEvent> receipts;
+    QObject::connect(&chat, &SupportChatRealtimeBus::messageEvent, &chat, [&](const SupportChatWsEvent& e) { events << e; });
+    QObject::connect(&chat, &SupportChatRealtimeBus::receiptEvent, &chat, [&](const SupportChatReceiptEvent& r) { receipts << r; });
+    auto frame = [this](const char* text) { service->handleFrame(WsFrame::decode(QString::fromLatin1(text))); };
+    frame(R"({"event":"support_chat.message_edited","data":{"conversation_id":"c1","message_id":"m","sender_profile_id":"42"}})");
+    frame(R"({"event":"support_chat.mention","data":{"conversation_id":"c1","sender_profile_id":"4.2"}})");
+    frame(R"({"event":"support_chat.message","data":{"text":"no ids"}})");
+    frame(R"({"event":"support_chat.receipt","conversation_id":"c2","data":{"last_read_at":5,"last_delivered_at":"2025-01-01T00:00:00Z"}})");
+    frame(R"({"event":"support_chat.receipt","data":{"status":"read"}})");
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0].kind, SupportChatWsKind::edited);
+    EXPECT_EQ(events[0].senderProfileId, 42);
+    EXPECT_EQ(events[1].kind, SupportChatWsKind::mention);
+    EXPECT_EQ(events[1].senderProfileId, 0);
+    ASSERT_EQ(receipts.size(), 1);
+    EXPECT_EQ(receipts[0].conversationId, QStringLiteral("c2"));
+    EXPECT_EQ(receipts[0].status, QStringLiteral("delivered"));
+    EXPECT_FALSE(receipts[0].lastReadAt);
+    EXPECT_TRUE(receipts[0].lastDeliveredAt);
+}
+
+TEST_F(OrdersStreamServiceTest, PingIsAnsweredAndNotRouted) {
+    int routed = 0;
+    QObject::connect(service.get(), &OrdersStreamService::feedItems, service.get(), [&routed] { ++routed; });
+    service->handleFrame(WsFrame::decode(QStringLiteral(R"({"event":"PING"})")));
+    service->handleFrame(WsFrame::decode(QStringLiteral(R"({"data":{"event":" ping "}})")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(routed, 0);
+    EXPECT_EQ(connection->pendingQueue().count(QStringLiteral(R"({"event":"pong"})")), 2);
+}
+
+TEST_F(OrdersStreamServiceTest, DisconnectDuringConnectSuppressesTheSubscriptionInALoop) {
+    for (int i = 0; i < 50; ++i) {
+        received.clear();
+        auto connecting = service->connect();
+        auto closing = service->disconnect();
+        runTask(std::move(connecting));
+        runTask(std::move(closing));
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(service->isActive()) << i;
+        ASSERT_FALSE(connection->isConnected()) << i;
+        ASSERT_EQ(subscriptions(), 0) << i;
+    }
+}
+
+TEST(OrdersStreamPageRegistry, TokensKeepANewerScreensSlotAndClearKeepsFlags) {
+    OrdersStreamPageRegistry registry;
+    int older = 0;
+    int newer = 0;
+    const quint64 first = registry.dealsHandler.fill([&older](const DealStreamMessage&) { ++older; });
+    registry.dealsHandler.fill([&newer](const DealStreamMessage&) { ++newer; });
+    EXPECT_FALSE(registry.dealsHandler.release(first)); // the closing older screen
+    registry.dispatchDeal(DealStreamMessage{});
+    EXPECT_EQ(older, 0);
+    EXPECT_EQ(newer, 1);
+    registry.tradesIsClient = false;
+    registry.clear();
+    EXPECT_FALSE(registry.dealsHandler.isFilled());
+    EXPECT_FALSE(registry.tradesIsClient);
+
+    AccountStreamRegistry feeds;
+    AccountStreamFeedItem a;
+    a.id = QStringLiteral("n1");
+    a.title = QStringLiteral("first");
+    AccountStreamFeedItem b = a;
+    b.title = QStringLiteral("second");
+    feeds.prepend(a);
+    feeds.prepend(b);
+    ASSERT_EQ(feeds.notifications().size(), 1);
+    EXPECT_EQ(feeds.notifications().first().title, QStringLiteral("second"));
+    a.channel = AccountStreamChannel::orders;
+    feeds.prepend(a);
+    EXPECT_TRUE(feeds.messages().isEmpty());
+}
+
+} // namespace
+} // namespace brakenvale
