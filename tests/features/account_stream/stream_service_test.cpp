@@ -104,6 +104,41 @@ TEST_F(OrdersStreamServiceTest, PlacedOrderArrivesTypedOnTheRightSignalsRegistry
     EXPECT_EQ(deals.count(), 1);
 }
 
+TEST_F(OrdersStreamServiceTest, SandboxActionsArriveOnTheirSignals) {
+    runTask(service->connect());
+    ASSERT_TRUE(waitUntil([&] { return subscriptions() >= 1; }));
+    QList<OrderStreamMessage> orders;
+    QObject::connect(service.get(), &OrdersStreamService::messages, service.get(), [&](const OrderStreamMessage& m) { orders << m; });
+    QSignalSpy rejections(service.get(), &OrdersStreamService::rejectionLogMessages);
+    QSignalSpy credits(service.get(), &OrdersStreamService::walletCreditMessages);
+    QSignalSpy statuses(service.get(), &OrdersStreamService::marketStatusMessages);
+    QNetworkAccessManager http;
+    auto post = [&](const QString& path, const QByteArray& body) {
+        QNetworkRequest request(QUrl(baseUrl().toString() + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply* reply = http.post(request, body);
+        waitUntil([reply] { return reply->isFinished(); });
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        return answer;
+    };
+    const QJsonObject placed = post(QStringLiteral("/api/v1/orders"), R"({"order_type":"LIMIT","lots":2,"price":61250})");
+    const int id = placed.value(QLatin1String("data")).toObject().value(QLatin1String("id")).toInt();
+    post(QStringLiteral("/api/v1/orders/%1/cancel").arg(id), "{}");
+    post(QStringLiteral("/api/v1/orders"), R"({"order_type":"MARKET","lots":0})");
+    post(QStringLiteral("/api/v1/wallet/transfer"), R"({"amount":250,"from_profile_id":1,"to_profile_id":2})");
+    post(QStringLiteral("/api/v1/admin/market-status"), R"({"exchange":"MCX","open":false})");
+    ASSERT_TRUE(waitUntil([&] { return statuses.count() == 1; }));
+    ASSERT_EQ(orders.size(), 3);
+    EXPECT_EQ(orders[0].kind, OrderStreamEventKind::created);
+    EXPECT_EQ(orders[1].kind, OrderStreamEventKind::cancelled);
+    EXPECT_EQ(orders[1].order->id, id);
+    EXPECT_EQ(orders[2].kind, OrderStreamEventKind::rejected);
+    EXPECT_EQ(rejections.count(), 1);
+    ASSERT_EQ(credits.count(), 1);
+    EXPECT_EQ(credits.first().first().value<WalletCreditStreamMessage>().toProfileId, 2);
+}
+
 TEST_F(OrdersStreamServiceTest, RoutingRulesAndPing) {
     QStringList seen;
     auto note = [&seen](const char* what) { return [&seen, what](auto&&...) { seen << QString::fromLatin1(what); }; };
