@@ -179,6 +179,62 @@ TEST_F(OrdersStreamServiceTest, RoutingRulesAndPing) {
     }
 }
 
+// Each routing rule once: which signal (or bus) an event lands on.
+TEST_F(OrdersStreamServiceTest, EveryRoutingRuleOnce) {
+    QStringList seen;
+    auto mark = [&seen](const char* what) { return [&seen, what](auto&&...) { seen << QString::fromLatin1(what); }; };
+    OrdersStreamService* s = service.get();
+    QObject::connect(s, &OrdersStreamService::messages, s, mark("order"));
+    QObject::connect(s, &OrdersStreamService::feedItems, s, mark("feed"));
+    QObject::connect(s, &OrdersStreamService::positionMessages, s, mark("position"));
+    QObject::connect(s, &OrdersStreamService::dealMessages, s, [&seen](const DealStreamMessage& m) { seen << QStringLiteral("deal:%1").arg(int(m.kind)); });
+    QObject::connect(s, &OrdersStreamService::walletCreditMessages, s, mark("credit"));
+    QObject::connect(s, &OrdersStreamService::walletUpdatedMessages, s, mark("snapshot"));
+    QObject::connect(s, &OrdersStreamService::rejectionLogMessages, s, mark("rejection"));
+    QObject::connect(s, &OrdersStreamService::marketStatusMessages, s, mark("market"));
+    QObject::connect(s, &OrdersStreamService::scriptQuantityMessages, s, mark("quantity"));
+    QObject::connect(s, &OrdersStreamService::brokerageMessages, s, mark("brokerage"));
+    QObject::connect(s, &OrdersStreamService::binaryTradeMessages, s, mark("binary"));
+    QObject::connect(&chat, &SupportChatRealtimeBus::messageEvent, &chat, mark("chat"));
+    QObject::connect(&chat, &SupportChatRealtimeBus::receiptEvent, &chat, mark("receipt"));
+    struct Case {
+        const char* frame;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"event":"position.created","data":{"id":1}})", "position"},
+        {R"({"event":"deal.update","data":{"id":1}})", "deal:1"},
+        {R"({"event":"deal.opened","data":{"id":1}})", "deal:0"},
+        {R"({"event":"deal.opened","data":{"id":" "}})", ""},
+        {R"({"event":"credit_transferred","data":{"amount":5,"to_profile_id":2}})", "credit"},
+        {R"({"event":"wallet","data":{"profile_id":2,"credit_balance":1}})", "snapshot"},
+        {R"({"event":"rejection_log.created","data":{"id":3}})", "rejection"},
+        {R"({"event":"binary_trades","data":{"id":3}})", "binary"},
+        {R"({"channel":"binary_trade","data":{"id":3}})", "binary"},
+        {R"({"event":"order.updated","data":{"id":3}})", "order"},
+        {R"({"event":"subscription.subscribed"})", "order"},
+        {R"({"event":"market_status.updated","data":{"reason":"x"}})", "market"},
+        {R"({"event":"script_quantity.updated","data":{"profile_id":3}})", "quantity"},
+        {R"({"event":"brokerage.updated","data":{"profile_id":3}})", "brokerage"},
+        {R"({"event":"support_chat.message","data":{"conversation_id":"c"}})", "chat"},
+        {R"({"event":"support_chat.receipt","data":{"conversation_id":"c"}})", "receipt"},
+        {R"({"event":"support_chat.message_deleted","data":{"conversation_id":"c"}})", "chat"},
+        {R"({"event":"support_chat.typing","data":{"conversation_id":"c"}})", "chat"},
+        {R"({"event":"custom","channel":"support_chat","data":{"conversation_id":"c"}})", "chat"},
+        {R"({"event":"notification.created","data":{"title":"t"}})", "feed"},
+        {R"({"channel":"notifications","data":{"title":"t"}})", "feed"},
+        {R"({"channel":"groups","data":{"x":1}})", ""},
+        {R"({"event":"totally.unknown","data":{"x":1}})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        seen.clear();
+        service->handleFrame(WsFrame::decode(QString::fromLatin1(c.frame)));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(seen.join(u','), QString::fromLatin1(c.expected));
+    }
+}
+
 TEST_F(OrdersStreamServiceTest, BinarySymbolsAreNormalisedAndOnlySubscribedOnesUnsubscribe) {
     service->subscribeBinaryTrades({QStringLiteral(" EURUSD "), QStringLiteral("EURUSD"), QString()});
     EXPECT_EQ(service->binarySymbols(), QStringList{QStringLiteral("EURUSD")});
