@@ -266,6 +266,28 @@ TEST(ViewPageWrapper, HostsAnyScreenAndFormatsExportTimes) {
     EXPECT_EQ(updates, 1);
     EXPECT_FALSE(wrapper.inputs().role);
 
+    struct RoleCase {
+        ViewPageSessionView session;
+        bool reloadClient, exportClient, admin, userColumns, tradesExport;
+    };
+    const RoleCase roles[] = {
+        {{true, QStringLiteral(" Client ")}, true, false, false, false, false},
+        {{true, QStringLiteral("client")}, true, true, false, false, false},
+        {{true, QStringLiteral("master")}, false, false, false, true, true},
+        {{true, QStringLiteral("SUPER_ADMIN")}, false, false, true, true, true},
+        {{false, QStringLiteral("client")}, false, false, false, false, true},
+    };
+    for (const RoleCase& c : roles) {
+        SCOPED_TRACE(c.session.roleName.toStdString());
+        EXPECT_EQ(ViewPageRoles::reloadClientFlag(c.session), c.reloadClient);
+        EXPECT_EQ(ViewPageRoles::exportClientFlag(c.session), c.exportClient);
+        EXPECT_EQ(ViewPageRoles::exportAdminFlag(c.session), c.admin);
+        EXPECT_EQ(ViewPageRoles::dealsUserColumns(c.session), c.userColumns);
+        EXPECT_EQ(ViewPageRoles::tradesShowExport(c.session), c.tradesExport);
+    }
+    EXPECT_FALSE(ViewPageRoles::passesTradeActionGate({false, QStringLiteral("admin")}, [](const QString&) { return true; }));
+    EXPECT_FALSE(ViewPageRoles::passesTradeActionGate({true, QStringLiteral("admin")}, [](const QString&) { return false; }));
+
     EXPECT_EQ(ViewTableExportFormat::dateTime(QDateTime(QDate(2025, 3, 7), QTime(0, 5, 9))), QStringLiteral("07/03/2025 | 12:05:09 AM"));
     EXPECT_EQ(ViewTableExportFormat::dateTime(QDateTime(QDate(2025, 3, 7), QTime(12, 0, 0))), QStringLiteral("07/03/2025 | 12:00:00 PM"));
     EXPECT_EQ(ViewTableExportFormat::dateTimeOr(std::nullopt), QStringLiteral("-"));

@@ -1,5 +1,6 @@
 #include "features/account_stream/presentation/desktop/view_page_wrapper.h"
 
+#include "core/constants/user_roles.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 
 #include <QVBoxLayout>
@@ -47,6 +48,36 @@ void ViewPageWrapper::refresh() {
     m_inputs = next;
     if (changed && m_update && m_section)
         m_update(m_section, m_inputs);
+}
+
+bool ViewPageRoles::reloadClientFlag(const ViewPageSessionView& session) {
+    return session.signedInWithUser && session.roleName.trimmed().toLower() == u"client";
+}
+
+bool ViewPageRoles::exportClientFlag(const ViewPageSessionView& session) {
+    return session.signedInWithUser && session.roleName.toLower() == u"client";
+}
+
+bool ViewPageRoles::exportAdminFlag(const ViewPageSessionView& session) {
+    const QString role = session.roleName.toLower();
+    return role == u"admin" || role == u"superadmin" || role == u"super_admin";
+}
+
+bool ViewPageRoles::dealsUserColumns(const ViewPageSessionView& session) {
+    if (exportClientFlag(session))
+        return false;
+    return exportAdminFlag(session) || session.roleName.toLower() == u"master";
+}
+
+bool ViewPageRoles::tradesShowExport(const ViewPageSessionView& session) {
+    if (!session.signedInWithUser)
+        return true;
+    return UserRoles::displayTypeFromApiRole(session.roleName) != u"Client";
+}
+
+bool ViewPageRoles::passesTradeActionGate(const ViewPageSessionView& session,
+                                          const std::function<bool(const QString&)>& allowedByTriggers) {
+    return session.signedInWithUser && allowedByTriggers && allowedByTriggers(session.roleName);
 }
 
 QString ViewTableExportFormat::dateTime(const QDateTime& time) {

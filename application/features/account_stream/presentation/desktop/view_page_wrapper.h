@@ -73,6 +73,23 @@ private:
     QPointer<QWidget> m_child;
 };
 
+// The role texts of the frames' reload, export and gate rules.
+class ViewPageRoles {
+public:
+    // The pending orders reload: signed in with user data and the role, trimmed and lower-cased, "client".
+    static bool reloadClientFlag(const ViewPageSessionView& session);
+    // Exports read the role lower-cased but not trimmed.
+    static bool exportClientFlag(const ViewPageSessionView& session);
+    static bool exportAdminFlag(const ViewPageSessionView& session);
+    // The deals export's user columns: not for a client; for administrators and masters.
+    static bool dealsUserColumns(const ViewPageSessionView& session);
+    // The trades page shows its export control unless the display role is "Client".
+    static bool tradesShowExport(const ViewPageSessionView& session);
+    // The deleted and rejected trade pages: a signed-in session that passes the trigger rule
+    // (`allowedByTriggers`, given the role name).
+    static bool passesTradeActionGate(const ViewPageSessionView& session, const std::function<bool(const QString&)>& allowedByTriggers);
+};
+
 // The date-time text of every exported cell: "07/03/2025 | 12:05:09 AM", in local time.
 class ViewTableExportFormat {
 public:
