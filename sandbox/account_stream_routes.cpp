@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QVariant>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -53,10 +54,13 @@ QJsonArray sandboxSymbolsOf(int exchangeId) {
 
 // An event on the account stream, to the sockets that subscribed its channel.
 void sendAccountEvent(SandboxServer& server, const QString& channel, const QString& event, const QJsonObject& data) {
-    static qint64 sequence = 0;
-    if (AccountStream* stream = AccountStream::of(server))
-        stream->publish(channel, QJsonObject{{QStringLiteral("event"), event},
-                                             {QStringLiteral("sequence_id"), ++sequence},
+    AccountStream* stream = AccountStream::of(server);
+    if (!stream)
+        return;
+    const qint64 sequence = server.property("bv_account_sequence").toLongLong() + 1;
+    server.setProperty("bv_account_sequence", sequence);
+    stream->publish(channel, QJsonObject{{QStringLiteral("event"), event},
+                                             {QStringLiteral("sequence_id"), sequence},
                                              {QStringLiteral("data"), data}});
 }
 
@@ -152,8 +156,9 @@ void registerAccountStreamRoutes(SandboxServer& server) {
     // A credit transfer between two profiles.
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/wallet/transfer"), [srv](const SandboxRequest& request) {
         const QJsonObject body = request.json();
-        static int transfer = 0;
-        const QJsonObject txn{{QStringLiteral("transaction_id"), QStringLiteral("sbx-%1").arg(++transfer)},
+        const int transfer = srv->property("bv_wallet_transfer").toInt() + 1;
+        srv->setProperty("bv_wallet_transfer", transfer);
+        const QJsonObject txn{{QStringLiteral("transaction_id"), QStringLiteral("sbx-%1").arg(transfer)},
                               {QStringLiteral("txn_type"), QStringLiteral("CREDIT_TRANSFER")},
                               {QStringLiteral("amount"), body.value(QLatin1String("amount")).toDouble(100)},
                               {QStringLiteral("from_profile_id"), body.value(QLatin1String("from_profile_id")).toInt(1)},

@@ -35,7 +35,7 @@ TEST(OrdersStreamDecoder, FramesBecomeEventMapsInOrderAndBadInputGivesNothing) {
         {"named map keeps its own events", jsonMap(R"({"event":"outer","events":[{"event":"a"}]})"), {"outer"}},
         {"empty items gives the outer map", jsonMap(R"({"items":[]})"), {""}},
         {"envelope of JSON texts", jsonMap(R"({"events":[{"event":"x"},"{\"event\":\"y\"}"]})"), {"x", "y"}},
-        {"bytes", bytes, {}},
+        {"a list of byte values is a list of elements, none of them a map", bytes, {}},
         {"invalid text", QString::fromLatin1("{oops"), {}},
         {"a number", QJsonValue(42), {}},
     };
@@ -44,10 +44,7 @@ TEST(OrdersStreamDecoder, FramesBecomeEventMapsInOrderAndBadInputGivesNothing) {
         QStringList names;
         for (const QJsonObject& map : decodeOrdersStreamMessages(c.raw))
             names << resolveOrdersStreamEventName(map);
-        if (QByteArray(c.label) == "bytes")
-            EXPECT_TRUE(names.isEmpty()); // a top-level byte list is a list of elements, none a map
-        else
-            EXPECT_EQ(names, c.names);
+        EXPECT_EQ(names, c.names);
     }
     EXPECT_EQ(resolveOrdersStreamEventName(*decodeOrdersStreamMessage(bytes)), QStringLiteral("deal.created"));
 }

@@ -107,7 +107,7 @@ QString feedTimeText(const QDateTime& time) {
     return text;
 }
 
-bool readFlag(const QJsonObject& payload) {
+bool readFeedReadFlag(const QJsonObject& payload) {
     QJsonValue value = payload.value(QLatin1String("read"));
     if (!streamjson::isPresent(value))
         value = payload.value(QLatin1String("is_read"));
@@ -153,7 +153,7 @@ std::optional<AccountStreamFeedItem> parseAccountStreamFeedItem(const QJsonObjec
     const QString source = feedText(payload, {"source"});
     if (!source.isEmpty())
         item.source = source;
-    item.isRead = readFlag(payload);
+    item.isRead = readFeedReadFlag(payload);
     if (item.title.isEmpty()) {
         item.title = *channel == AccountStreamChannel::notifications   ? QStringLiteral("Notification")
                      : *channel == AccountStreamChannel::announcements ? QStringLiteral("Announcement")

@@ -9,11 +9,11 @@
 namespace brakenvale::streamjson {
 namespace {
 
-bool isWholeNumber(double number) {
+bool isWholeStreamNumber(double number) {
     return std::isfinite(number) && std::floor(number) == number && std::fabs(number) < 9.0e15;
 }
 
-std::optional<qint64> parseWholeText(const QString& text) {
+std::optional<qint64> parseStreamWholeText(const QString& text) {
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
     if (!ok)
@@ -31,7 +31,7 @@ QString textOf(const QJsonValue& value) {
         return value.toString();
     case QJsonValue::Double: {
         const double number = value.toDouble();
-        if (isWholeNumber(number))
+        if (isWholeStreamNumber(number))
             return QString::number(qint64(number));
         return QString::number(number, 'g', QLocale::FloatingPointShortest);
     }
@@ -103,7 +103,7 @@ std::optional<qint64> wholeOrNone(const QJsonValue& value) {
     }
     if (value.isObject() || value.isArray())
         return std::nullopt;
-    return parseWholeText(textOf(value));
+    return parseStreamWholeText(textOf(value));
 }
 
 qint64 wholeOf(const QJsonValue& value) { return wholeOrNone(value).value_or(0); }
@@ -111,12 +111,12 @@ qint64 wholeOf(const QJsonValue& value) { return wholeOrNone(value).value_or(0);
 std::optional<qint64> strictWholeOf(const QJsonValue& value) {
     if (value.isDouble()) {
         const double number = value.toDouble();
-        if (!isWholeNumber(number))
+        if (!isWholeStreamNumber(number))
             return std::nullopt;
         return qint64(number);
     }
     if (value.isString())
-        return parseWholeText(value.toString());
+        return parseStreamWholeText(value.toString());
     return std::nullopt;
 }
 

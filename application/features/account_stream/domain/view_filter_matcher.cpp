@@ -8,10 +8,10 @@
 namespace brakenvale {
 namespace {
 
-bool isEmptyFilter(const std::optional<QString>& filter) { return !filter || filter->trimmed().isEmpty(); }
+bool isEmptyViewFilter(const std::optional<QString>& filter) { return !filter || filter->trimmed().isEmpty(); }
 
-bool isAllOrEmptyFilter(const std::optional<QString>& filter) {
-    return isEmptyFilter(filter) || filter->trimmed().compare(u"all", Qt::CaseInsensitive) == 0;
+bool isAllOrEmptyViewFilter(const std::optional<QString>& filter) {
+    return isEmptyViewFilter(filter) || filter->trimmed().compare(u"all", Qt::CaseInsensitive) == 0;
 }
 
 QString strippedTypeKey(const QString& upper) {
@@ -38,26 +38,26 @@ QStringList pendingWords(const QString& text) {
 }
 
 bool liveTextMatch(const QString& value, const std::optional<QString>& filter) {
-    if (isEmptyFilter(filter))
+    if (isEmptyViewFilter(filter))
         return true;
     return value.trimmed().toLower() == filter->trimmed().toLower();
 }
 
 bool liveTypeMatch(const QString& value, const std::optional<QString>& filter) {
-    if (isAllOrEmptyFilter(filter))
+    if (isAllOrEmptyViewFilter(filter))
         return true;
     return value.trimmed().toUpper() == filter->trimmed().toUpper();
 }
 
-QDate heldDate(const QDateTime& time) { return time.date(); }
+QDate heldRowDate(const QDateTime& time) { return time.date(); }
 
-bool inDateRange(const QDateTime& time, const LiveBookFilter& state) {
+bool inLiveDateRange(const QDateTime& time, const LiveBookFilter& state) {
     if (!state.startDate && !state.endDate)
         return true;
-    const QDate day = heldDate(time);
-    if (state.startDate && day < heldDate(*state.startDate))
+    const QDate day = heldRowDate(time);
+    if (state.startDate && day < heldRowDate(*state.startDate))
         return false;
-    if (state.endDate && day > heldDate(*state.endDate))
+    if (state.endDate && day > heldRowDate(*state.endDate))
         return false;
     return true;
 }
@@ -66,7 +66,7 @@ bool inDateRange(const QDateTime& time, const LiveBookFilter& state) {
 
 bool ViewFilterMatcher::matchesSymbol(const QString& rowSymbol, const std::optional<QString>& filter,
                                       const std::optional<QString>& recordTitle) {
-    if (isEmptyFilter(filter))
+    if (isEmptyViewFilter(filter))
         return true;
     const QString wanted = filter->trimmed().toUpper();
     if (rowSymbol.trimmed().toUpper() == wanted)
@@ -75,19 +75,19 @@ bool ViewFilterMatcher::matchesSymbol(const QString& rowSymbol, const std::optio
 }
 
 bool ViewFilterMatcher::matchesExchange(const QString& rowExchange, const std::optional<QString>& filter) {
-    if (isAllOrEmptyFilter(filter) || rowExchange.trimmed().isEmpty())
+    if (isAllOrEmptyViewFilter(filter) || rowExchange.trimmed().isEmpty())
         return true;
     return rowExchange.trimmed().toUpper() == filter->trimmed().toUpper();
 }
 
 bool ViewFilterMatcher::matchesClient(const QString& rowClient, const std::optional<QString>& filter, bool profileScoped) {
-    if (profileScoped || isEmptyFilter(filter))
+    if (profileScoped || isEmptyViewFilter(filter))
         return true;
     return rowClient.trimmed() == filter->trimmed();
 }
 
 bool ViewFilterMatcher::matchesOrderType(const QString& rowOrderType, const std::optional<QString>& filter) {
-    if (isAllOrEmptyFilter(filter))
+    if (isAllOrEmptyViewFilter(filter))
         return true;
     const QString R = rowOrderType.trimmed().toUpper();
     const QString F = filter->trimmed().toUpper();
@@ -111,7 +111,7 @@ bool ViewFilterMatcher::matchesOrderType(const QString& rowOrderType, const std:
 
 bool ViewFilterMatcher::matchesPendingOrderType(const QString& rowBuySellLabel, const std::optional<QString>& filter,
                                                 const QString& rowOrderType) {
-    if (isAllOrEmptyFilter(filter))
+    if (isAllOrEmptyViewFilter(filter))
         return true;
     const QStringList filterWords = pendingWords(normalisePendingText(*filter));
     if (filterWords.isEmpty())
@@ -149,7 +149,7 @@ bool ViewFilterMatcher::matchesPendingOrderType(const QString& rowBuySellLabel, 
 }
 
 bool OrdersStreamFilterMatcher::matchesTrade(const LiveBookRow& row, const LiveBookFilter& state, bool profileScoped) {
-    if (!inDateRange(row.time, state))
+    if (!inLiveDateRange(row.time, state))
         return false;
     if (!profileScoped && !liveTextMatch(row.userName, state.client))
         return false;
@@ -168,7 +168,7 @@ bool OrdersStreamFilterMatcher::matchesPending(const LiveBookRow& row, const Liv
 }
 
 bool OrdersStreamFilterMatcher::matchesCancelled(const LiveBookRow& row, const LiveBookFilter& state) {
-    return inDateRange(row.time, state) && liveTextMatch(row.userName, state.client)
+    return inLiveDateRange(row.time, state) && liveTextMatch(row.userName, state.client)
            && liveTextMatch(row.exchange, state.exchange) && liveTextMatch(row.symbol, state.symbol);
 }
 

@@ -48,7 +48,7 @@ QString alertPriceLabel(const OrderRecord& order, bool executed) {
     return trigger > 0 ? alertNumberText(QString::number(trigger, 'g', QLocale::FloatingPointShortest)) : QString();
 }
 
-int hashOfKey(const QString& key) {
+int alertNotificationHash(const QString& key) {
     const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1);
     return int(quint32(quint8(digest[0])) << 23 | quint32(quint8(digest[1])) << 15 | quint32(quint8(digest[2])) << 7
                | quint32(quint8(digest[3])) >> 1);
@@ -81,7 +81,7 @@ std::optional<PendingOrderLocalAlert> PendingOrderLocalAlert::fromOrder(OrderStr
         alert.body += QStringLiteral(" \u2014 ") + detail.join(u' ');
     alert.dedupeKey = QString::number(order.id) + u':' + alertKindName(alert.kind);
     alert.payload = QStringLiteral("order-") + QString::number(order.id);
-    alert.notificationId = hashOfKey(alert.dedupeKey);
+    alert.notificationId = alertNotificationHash(alert.dedupeKey);
     return alert;
 }
 
