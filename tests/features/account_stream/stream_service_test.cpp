@@ -14,6 +14,8 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace brakenvale {
@@ -423,6 +425,53 @@ TEST(OrdersStreamPageRegistry, TokensKeepANewerScreensSlotAndClearKeepsFlags) {
     a.channel = AccountStreamChannel::orders;
     feeds.prepend(a);
     EXPECT_TRUE(feeds.messages().isEmpty());
+}
+
+} // namespace
+} // namespace brakenvale
+
+namespace brakenvale {
+namespace {
+
+// Malformed frames: cut, with bytes changed or with values of other kinds, never crash the
+// handling and leave later frames handled.
+TEST(OrdersStreamServiceRobustness, MangledFramesAreDroppedAndLaterFramesStillHandled) {
+    WSService connection(QStringLiteral("stream"), [] { return QUrl(); }, [] { return test::standardHeaders(); });
+    OrdersStreamPageRegistry pages;
+    SupportChatRealtimeBus chat;
+    OrdersStreamService service(OrdersStreamService::Dependencies{.connection = connection, .pages = pages, .supportChat = &chat});
+    const QStringList seeds = {
+        QStringLiteral(R"({"event":"order.filled","data":{"id":1,"order":{"lots":"2"},"price":[1,2]}})"),
+        QStringLiteral(R"({"event":"wallet.updated","data":{"profile_id":2,"amount":{"x":1},"transaction":"{\"amount\":3}"}})"),
+        QStringLiteral(R"({"event":"deal.closed","data":[null,"{\"deal\":{\"id\":9}}",{"record":[]}]})"),
+        QStringLiteral(R"({"event":"script_quantity.updated","data":{"profile_id":1,"exchanges":[{"groups":[{"symbols":[7,null]}]}]}})"),
+        QStringLiteral(R"({"events":[{"event":"rejection.created","data":{"id":"5","lots":true}},{"channel":"notifications","data":[{"title":1}]}]})"),
+        QStringLiteral(R"({"event":"support_chat.receipt","data":{"conversation_id":{"a":1},"last_read_at":"x"}})"),
+    };
+    std::mt19937 random(22);
+    int handled = 0;
+    QObject::connect(&service, &OrdersStreamService::marketStatusMessages, &service, [&handled] { ++handled; });
+    for (int i = 0; i < 2000; ++i) {
+        QString frame = seeds[i % seeds.size()];
+        const int edits = int(random() % 4);
+        for (int e = 0; e < edits && !frame.isEmpty(); ++e) {
+            const int at = int(random() % frame.size());
+            switch (random() % 3) {
+            case 0:
+                frame.truncate(at);
+                break;
+            case 1:
+                frame[at] = QChar(u"{}[]\":,0an"[random() % 10]);
+                break;
+            default:
+                frame.remove(at, 1);
+            }
+        }
+        service.handleFrame(WsFrame::decode(frame));
+        service.handleFrame(WsFrame::decode(QStringLiteral(R"({"event":"market_status.updated","data":{"reason":"ok"}})")));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handled, 2000);
 }
 
 } // namespace
