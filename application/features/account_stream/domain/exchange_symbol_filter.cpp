@@ -16,17 +16,8 @@ bool exchangeFlag(const QJsonValue& value, bool fallback) {
         return value.toDouble() != 0;
     if (!streamjson::isPresent(value))
         return fallback;
-    const QString text = streamjson::textOf(value).trimmed().toLower();
-    if (text.isEmpty())
-        return fallback;
+    const QString text = streamjson::textOf(value).toLower();
     return text == u"true" || text == u"1" || text == u"yes";
-}
-
-QString exchangeRuleKey(const QString& name) {
-    QString key = name.trimmed().toUpper();
-    for (QChar c : {QChar(u' '), QChar(u'-'), QChar(u'_'), QChar(u'/')})
-        key.remove(c);
-    return key;
 }
 
 int nseRankOf(const QString& key) {
@@ -43,14 +34,14 @@ int nseRankOf(const QString& key) {
 
 ExchangeModel ExchangeModel::fromJson(const QJsonObject& map) {
     ExchangeModel e;
-    e.id = streamjson::wholeOf(streamjson::firstPresent(map, {"id", "exchange_id", "exchangeId"}));
-    e.name = streamjson::firstText(map, {"name", "exchange_name", "exchangeName"});
-    e.isActive = exchangeFlag(streamjson::firstPresent(map, {"is_active", "isActive"}), true);
-    e.isDeleted = exchangeFlag(streamjson::firstPresent(map, {"is_deleted", "isDeleted"}), false);
-    e.isBinaryTrade = exchangeFlag(streamjson::firstPresent(map, {"is_binary_trade", "isBinaryTrade", "is_binary"}), false)
-                      || exchangeRuleKey(e.name) == u"BINARY";
-    e.sequence = streamjson::wholeOf(streamjson::firstPresent(map, {"sequence", "sequence_no", "sequenceNo"}));
-    e.marketKind = streamjson::firstText(map, {"market_kind", "marketKind", "market_type", "marketType"}).toUpper();
+    e.id = streamjson::wholeOrNone(map.value(QLatin1String("id"))).value_or(0);
+    e.name = streamjson::textOf(map.value(QLatin1String("name"))).trimmed();
+    e.isActive = exchangeFlag(map.value(QLatin1String("is_active")), true);
+    e.isDeleted = exchangeFlag(map.value(QLatin1String("is_deleted")), false);
+    e.isBinaryTrade = exchangeFlag(streamjson::firstPresent(map, {"is_binary_trade", "isBinaryTrade"}), false);
+    e.sequence = streamjson::wholeOf(map.value(QLatin1String("sequence")));
+    const QString kind = streamjson::textOf(streamjson::firstPresent(map, {"market_kind", "marketKind"})).trimmed().toUpper();
+    e.marketKind = kind == u"EQUITY" ? QStringLiteral("EQUITY") : QStringLiteral("FUTURES");
     return e;
 }
 
