@@ -39,8 +39,6 @@ brakenvale_add_library(app
         root/global_dependencies.cpp
         root/app_localizations.h
         root/app_localizations.cpp
-        core/platform/trading_alert_sound.h
-        core/platform/trading_alert_sound.cpp
         root/session_listeners.h
         root/session_listeners.cpp
         root/bootstrap_view.h

@@ -4,6 +4,7 @@
 #include "features/app_version/app_version_module.h"
 #include "features/auth/auth_module.h"
 #include "features/home/home_module.h"
+#include "features/account_stream/account_stream_module.h"
 
 namespace brakenvale {
 
@@ -13,6 +14,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeAppVersionModule,
         makeAuthModule,
         makeHomeModule,
+        makeAccountStreamModule,
     };
     return modules;
 }

@@ -14,6 +14,7 @@
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
 #include "core/storage/notification_settings_store.h"
+#include "core/ws_service/ws_service.h"
 #include "root/app_session_end_handover.h"
 #include "root/global_dependencies.h"
 #include "root/hive_environment_store.h"
@@ -158,6 +159,18 @@ void registerLiveConnections(Engine& engine, QPointer<QWidget> window) {
     sl.registerLazySingleton<SocketManager>([&sl] {
         auto live = sl.get<LiveConnections>();
         return partOf(live, live->manager());
+    });
+    // The engine's live connections by name ("market", "stream", "surveillance"), each kept
+    // alive with the whole, for the features that read one of them.
+    sl.registerFactoryParam<WSService>([&sl](const QString& name) -> std::shared_ptr<WSService> {
+        auto live = sl.get<LiveConnections>();
+        if (name == u"market")
+            return partOf(live, live->market());
+        if (name == u"stream")
+            return partOf(live, live->stream());
+        if (name == u"surveillance")
+            return partOf(live, live->surveillance());
+        return nullptr;
     });
 }
 

@@ -37,6 +37,18 @@ QStringList AccountStream::subscribedChannels() const {
     return out;
 }
 
+int AccountStream::publish(const QString& channel, const QJsonObject& message) {
+    const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    int sent = 0;
+    for (QWebSocket* socket : m_server.sockets(QString::fromLatin1(SandboxServer::kAccountStreamPath))) {
+        if (!m_channels.value(socket).contains(channel))
+            continue;
+        socket->sendTextMessage(text);
+        ++sent;
+    }
+    return sent;
+}
+
 void registerAccountStream(SandboxServer& server) { new AccountStream(server); }
 
 } // namespace brakenvale::sandbox

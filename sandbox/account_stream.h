@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QStringList>
 
@@ -22,6 +23,8 @@ public:
 
     // The channels subscribed over the sockets connected now, one entry per subscription.
     QStringList subscribedChannels() const;
+    // Sends `message` to every socket that subscribed `channel`; returns how many got it.
+    int publish(const QString& channel, const QJsonObject& message);
 
 private:
     SandboxServer& m_server;

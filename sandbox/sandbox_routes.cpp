@@ -1,6 +1,7 @@
 #include "sandbox/sandbox_routes.h"
 
 #include "sandbox/account_stream.h"
+#include "sandbox/account_stream_routes.h"
 #include "sandbox/app_version_routes.h"
 #include "sandbox/auth_refresh_routes.h"
 #include "sandbox/auth_routes.h"
@@ -15,6 +16,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerHealthRoutes(server);
     registerMarketStream(server);
     registerAccountStream(server);
+    registerAccountStreamRoutes(server);
     registerTradingExportRoutes(server);
     registerUserDetailsRoutes(server);
     registerAuthRefreshRoutes(server);

@@ -11,6 +11,8 @@ brakenvale_add_library(core_platform
         platform/process_control.h
         platform/process_control.cpp
         platform/sound_sink.h
+        platform/trading_alert_sound.h
+        platform/trading_alert_sound.cpp
     DEPENDS core_base
 )
 

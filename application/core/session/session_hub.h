@@ -23,6 +23,12 @@ struct SignedInSession {
     QString role;
     bool demo = false;
     bool clientSession = false;
+    // The user's profile id as the server gave it (blank when none) and the role flags of
+    // the user's data, for features that scope what they read by them.
+    QString profileId;
+    bool isAdmin = false;
+    bool isSuperadmin = false;
+    bool isClient = false;
 
     bool operator==(const SignedInSession&) const = default;
 };

@@ -89,6 +89,10 @@ std::optional<SignedInSession> authSessionOf(const AuthBloc& bloc) {
     session.userName = state.userData->userName().value_or(QString());
     const auto& role = state.userData->userRoleResponse();
     session.role = role && role->role ? *role->role : QString();
+    session.profileId = state.userData->profileId().value_or(QString());
+    session.isAdmin = role && role->isAdmin.value_or(false);
+    session.isSuperadmin = role && role->isSuperadmin.value_or(false);
+    session.isClient = role && role->isClient.value_or(false);
     session.demo = bloc.isDemoSession();
     session.clientSession = state.isClientSession();
     return session;

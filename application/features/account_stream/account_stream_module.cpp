@@ -1,0 +1,237 @@
+#include "features/account_stream/account_stream_module.h"
+
+#include "core/platform/trading_alert_sound.h"
+#include "core/session/session_hub.h"
+
+#include "core/ws_service/ws_service.h"
+#include "core/di/service_registry.h"
+#include "core/network/api_environment_state.h"
+#include "core/network/request_layer.h"
+#include "core/session/session_cache_cleaner.h"
+#include "core/storage/hive_storage.h"
+#include "core/storage/notification_settings_store.h"
+#include "core/utils/user_roles.h"
+#include "features/account_stream/data/account_stream_logging.h"
+#include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/account_stream/domain/support_chat_realtime_bus.h"
+#include "features/account_stream/presentation/account_stream_coordinator.h"
+#include "features/account_stream/presentation/exchange_symbol_filter_session.h"
+#include "features/account_stream/presentation/orders_stream_service.h"
+#include "features/account_stream/presentation/view_user_filter_cubit.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace brakenvale {
+namespace {
+
+bool storedLoggedIn(const std::weak_ptr<HiveStorage>& weak) {
+    std::shared_ptr<HiveStorage> hive = weak.lock();
+    return hive && hive->read<bool>(QStringLiteral("brakenvale_is_logged_in")).value_or(false);
+}
+
+bool storedClientSession(const std::weak_ptr<HiveStorage>& weak) {
+    std::shared_ptr<HiveStorage> hive = weak.lock();
+    if (!hive)
+        return false;
+    QString role = hive->read<QString>(QStringLiteral("brakenvale_user_role")).value_or(QString());
+    if (role.isEmpty())
+        role = hive->read<QString>(QStringLiteral("brakenvale_role_name")).value_or(QString());
+    bool isClient = false;
+    const QString userData = hive->read<QString>(QStringLiteral("brakenvale_user_data")).value_or(QString());
+    if (!userData.trimmed().isEmpty()) {
+        const QJsonObject map = QJsonDocument::fromJson(userData.toUtf8()).object();
+        isClient = map.value(QLatin1String("userRoleResponse")).toObject().value(QLatin1String("isClient")) == QJsonValue(true);
+    }
+    return UserRoles::isClientSessionRole(role, isClient);
+}
+
+qint64 storedProfileId(const std::weak_ptr<HiveStorage>& weak) {
+    std::shared_ptr<HiveStorage> hive = weak.lock();
+    if (!hive)
+        return 0;
+    bool ok = false;
+    const qint64 id = hive->read<QString>(QStringLiteral("brakenvale_profile_id")).value_or(QString()).trimmed().toLongLong(&ok);
+    return ok ? id : 0;
+}
+
+template <class T>
+std::shared_ptr<T> registeredOrNull(ServiceRegistry& registry) {
+    return registry.isRegistered<T>() ? registry.get<T>() : nullptr;
+}
+
+QCoro::Task<> connectAccountStream(std::shared_ptr<OrdersStreamService> service, std::shared_ptr<AccountStreamCoordinator> coordinator) {
+    auto connecting = service->connect();
+    co_await connecting;
+    // A sign-out while the connection opened has stopped the stream: nothing starts then.
+    if (service->isActive())
+        coordinator->start();
+}
+
+QCoro::Task<> disconnectAccountStream(std::shared_ptr<OrdersStreamService> service) {
+    auto closing = service->disconnect();
+    co_await closing;
+}
+
+QCoro::Task<Result<QList<FilterUserNode>>> usersNotAvailable() {
+    co_return Failure(ServerFailure(QStringLiteral("Users are not available.")));
+}
+
+QCoro::Task<Result<QList<FilterUser>>> filteredUsersNotAvailable(UserFilterParams) {
+    co_return Failure(ServerFailure(QStringLiteral("Users are not available.")));
+}
+
+// What the module hands the services besides the registry.
+struct AccountStreamOptions {
+    // The audible order alert; none plays nothing.
+    std::function<void()> playOrderAlert{};
+    // The engine's account ("stream") connection, kept alive by what it returns.
+    std::function<std::shared_ptr<WSService>()> streamConnection{};
+};
+
+QCoro::Task<> stopAccountStream(std::weak_ptr<AccountStreamCoordinator> weakCoordinator,
+                                std::weak_ptr<OrdersStreamService> weakService) {
+    if (std::shared_ptr<AccountStreamCoordinator> coordinator = weakCoordinator.lock())
+        coordinator->stop();
+    std::shared_ptr<OrdersStreamService> service = weakService.lock();
+    if (!service)
+        co_return;
+    auto closing = service->disconnect();
+    co_await closing;
+}
+
+void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions options) {
+    sl.registerLazySingleton<OrdersStreamPageRegistry>([] { return std::make_shared<OrdersStreamPageRegistry>(); });
+    sl.registerLazySingleton<AccountStreamRegistry>([] { return std::make_shared<AccountStreamRegistry>(); });
+    sl.registerLazySingleton<SupportChatRealtimeBus>([] { return std::make_shared<SupportChatRealtimeBus>(); });
+    sl.registerLazySingleton<OrdersStreamService>([&sl, options] {
+        std::shared_ptr<WSService> live = options.streamConnection();
+        std::shared_ptr<OrdersStreamPageRegistry> pages = sl.get<OrdersStreamPageRegistry>();
+        std::shared_ptr<SupportChatRealtimeBus> chat = sl.get<SupportChatRealtimeBus>();
+        std::weak_ptr<HiveStorage> hive = sl.get<HiveStorage>();
+        auto service = std::make_shared<OrdersStreamService>(OrdersStreamService::Dependencies{
+            .connection = *live,
+            .pages = *pages,
+            .supportChat = chat.get(),
+            .isSignedIn = [hive] { return storedLoggedIn(hive); },
+            .ownProfileId = [hive] { return storedProfileId(hive); },
+        });
+        // The service goes before the connection and the registries it refers to.
+        return std::shared_ptr<OrdersStreamService>(service.get(), [service, live, pages, chat](OrdersStreamService*) mutable {
+            service.reset();
+        });
+    });
+    sl.registerLazySingleton<AccountStreamCoordinator>([&sl, options] {
+        std::shared_ptr<OrdersStreamService> service = sl.get<OrdersStreamService>();
+        std::shared_ptr<AccountStreamRegistry> feeds = sl.get<AccountStreamRegistry>();
+        std::shared_ptr<NotificationSettingsStore> settings = registeredOrNull<NotificationSettingsStore>(sl);
+        std::weak_ptr<HiveStorage> hive = sl.get<HiveStorage>();
+        std::function<void()> play = options.playOrderAlert ? options.playOrderAlert : [] {};
+        auto coordinator = std::make_shared<AccountStreamCoordinator>(AccountStreamCoordinator::Dependencies{
+            .service = *service,
+            .feeds = *feeds,
+            .settings = [settings] { return static_cast<const NotificationSettingsStore*>(settings.get()); },
+            .isClientSession = [hive] { return storedClientSession(hive); },
+            .playAlert = play,
+        });
+        return std::shared_ptr<AccountStreamCoordinator>(coordinator.get(),
+                                                         [coordinator, service, feeds](AccountStreamCoordinator*) mutable {
+                                                             coordinator.reset();
+                                                         });
+    });
+    sl.registerLazySingleton<ExchangeSymbolFilterRemoteDataSource>([&sl] {
+        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+        auto source = std::make_shared<ExchangeSymbolFilterRemoteDataSourceImpl>(layer->apiType(), layer->api());
+        return std::shared_ptr<ExchangeSymbolFilterRemoteDataSource>(source.get(), [source, layer](ExchangeSymbolFilterRemoteDataSource*) mutable {
+            source.reset();
+        });
+    });
+    sl.registerLazySingleton<ExchangeSymbolFilterSession>([] { return std::make_shared<ExchangeSymbolFilterSession>(); });
+    sl.registerLazySingleton<ScopedExchangeSymbolFilterService>([&sl] {
+        std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> source = sl.get<ExchangeSymbolFilterRemoteDataSource>();
+        auto service = std::make_shared<ScopedExchangeSymbolFilterService>(*source);
+        return std::shared_ptr<ScopedExchangeSymbolFilterService>(service.get(), [service, source](ScopedExchangeSymbolFilterService*) mutable {
+            service.reset();
+        });
+    });
+    sl.registerLazySingleton<ViewUserFilterSession>([] { return std::make_shared<ViewUserFilterSession>(); });
+    sl.registerLazySingleton<ViewUserFilterCubit>([&sl] {
+        std::shared_ptr<ViewUserFilterSession> session = sl.get<ViewUserFilterSession>();
+        std::shared_ptr<ApiEnvironmentState> environment = registeredOrNull<ApiEnvironmentState>(sl);
+        ViewUserFilterCubit::Sources sources;
+        // The user list and hierarchy readers belong to the users area; until it registers
+        // them the list stays empty.
+        sources.hierarchy = [] { return usersNotAvailable(); };
+        sources.filteredUsers = [](UserFilterParams params) { return filteredUsersNotAvailable(std::move(params)); };
+        auto cubit = std::make_shared<ViewUserFilterCubit>(std::move(sources), *session);
+        return std::shared_ptr<ViewUserFilterCubit>(cubit.get(), [cubit, session, environment](ViewUserFilterCubit*) mutable {
+            cubit.reset();
+        });
+    });
+}
+
+class AccountStreamModule final : public FeatureModule {
+public:
+    explicit AccountStreamModule(const ModuleMount& mount) : m_sl(mount.services) {}
+
+    void registerServices(ServiceRegistry& sl) override {
+        if (sl.isRegistered<OrdersStreamService>())
+            return;
+        AccountStreamOptions options;
+        auto alertSound = std::make_shared<TradingAlertSound>();
+        options.playOrderAlert = [alertSound] { [[maybe_unused]] auto playing = alertSound->playNotificationAlert(); };
+        options.streamConnection = [&sl] { return sl.get<WSService>(QStringLiteral("stream")); };
+        registerAccountStreamServices(sl, std::move(options));
+    }
+
+    void subscribeSession(SessionHub& hub) override {
+        ServiceRegistry* sl = &m_sl;
+        QObject* owner = &m_owner;
+        std::shared_ptr<ExchangeSymbolFilterSession> filterScope = sl->get<ExchangeSymbolFilterSession>();
+        std::shared_ptr<ViewUserFilterCubit> userFilter = sl->get<ViewUserFilterCubit>();
+        hub.onSignedIn(owner, [sl, filterScope, userFilter](const SignedInSession& session) {
+            filterScope->updateFromSession(session);
+            userFilter->reset();
+            ViewUserFilterCubit::LoadRequest request;
+            request.force = true;
+            [[maybe_unused]] auto loading = userFilter->loadUsers(request);
+            [[maybe_unused]] auto connecting =
+                connectAccountStream(sl->get<OrdersStreamService>(), sl->get<AccountStreamCoordinator>());
+        });
+        hub.onSigningOut(owner, SignOutStep::exchangeFilter, [filterScope] { filterScope->clear(); });
+        hub.onSigningOut(owner, SignOutStep::userFilter, [userFilter] { userFilter->reset(); });
+        std::weak_ptr<AccountStreamCoordinator> coordinator = sl->get<AccountStreamCoordinator>();
+        std::weak_ptr<OrdersStreamService> service = sl->get<OrdersStreamService>();
+        hub.onSigningOut(owner, SignOutStep::streams, [coordinator, service] { return stopAccountStream(coordinator, service); });
+        std::weak_ptr<OrdersStreamPageRegistry> pages = sl->get<OrdersStreamPageRegistry>();
+        std::weak_ptr<AccountStreamRegistry> feeds = sl->get<AccountStreamRegistry>();
+        std::weak_ptr<ExchangeSymbolFilterRemoteDataSource> source = sl->get<ExchangeSymbolFilterRemoteDataSource>();
+        hub.onSigningOut(owner, SignOutStep::exchangeSymbolFilterCache, [pages, feeds, source] {
+            if (auto registry = pages.lock())
+                registry->clear();
+            if (auto registry = feeds.lock())
+                registry->clear();
+            if (auto cache = source.lock())
+                cache->clearSessionCache();
+        });
+        std::weak_ptr<ViewUserFilterSession> chosenUser = sl->get<ViewUserFilterSession>();
+        hub.onSigningOut(owner, SignOutStep::viewUserFilterSession, [chosenUser] {
+            if (auto session = chosenUser.lock())
+                session->clear();
+        });
+    }
+
+private:
+    ServiceRegistry& m_sl;
+    // The subscriptions end with the module.
+    QObject m_owner;
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeAccountStreamModule(const ModuleMount& mount) {
+    return std::make_unique<AccountStreamModule>(mount);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,388 @@
+#include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "core/state/paged_list_loader.h"
+#include "core/utils/api_json_helpers.h"
+#include "core/utils/json_readers.h"
+#include "features/account_stream/data/stream_json.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+#include <coroutine>
+#include <vector>
+
+namespace brakenvale {
+
+// One load of all pages of a list, which every caller that asks meanwhile waits for.
+struct ExchangeSymbolFilterRemoteDataSourceImpl::SharedLoad {
+    bool settled = false;
+    std::optional<Failure> failure;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    void finish(std::optional<Failure> outcome) {
+        if (settled)
+            return;
+        settled = true;
+        failure = std::move(outcome);
+        auto woken = std::move(waiters);
+        waiters.clear();
+        for (auto handle : woken)
+            handle.resume();
+    }
+};
+
+namespace {
+
+using SharedFilterLoad = ExchangeSymbolFilterRemoteDataSourceImpl::SharedLoad;
+
+struct SharedFilterLoadAwaiter {
+    std::shared_ptr<SharedFilterLoad> load;
+    bool await_ready() const noexcept { return load->settled; }
+    void await_suspend(std::coroutine_handle<> handle) { load->waiters.push_back(handle); }
+    std::optional<Failure> await_resume() const { return load->failure; }
+};
+
+// The page's failure message: the reply's message, else its "error" text, else `fallback`.
+QString filterReplyMessage(const QJsonValue& body, const QString& fallback) {
+    const QJsonObject map = body.toObject();
+    if (std::optional<QString> message = ApiJsonHelpers::apiMessage(map))
+        return *message;
+    const QString error = map.value(QLatin1String("error")).toString().trimmed();
+    return error.isEmpty() ? fallback : error;
+}
+
+// The records of one list page, with whether a next page follows ("hasNextPage" when the reply
+// says, else a full page).
+template <class Row, class ReadRecord>
+Result<ListPage<Row>> readFilterPage(const ApiResponse& reply, const QString& fallback, ReadRecord read) {
+    if (!reply.data.isObject())
+        return ServerFailure(reply.status() == 200 ? QStringLiteral("API must return a JSON object.") : filterReplyMessage(reply.data, fallback));
+    const QJsonObject body = reply.data.toObject();
+    if (body.value(QLatin1String("success")) != QJsonValue(true))
+        return ServerFailure(filterReplyMessage(body, fallback));
+    const QJsonObject data = streamjson::mapOf(body.value(QLatin1String("data")));
+    const QJsonValue records = data.value(QLatin1String("records"));
+    ListPage<Row> page;
+    if (!records.isArray() || records.toArray().isEmpty()) {
+        page.hasNextPage = false;
+        return page;
+    }
+    const QJsonArray list = records.toArray();
+    for (const QJsonValue& element : list) {
+        if (element.isObject())
+            page.rows.push_back(read(element.toObject()));
+    }
+    const std::optional<bool> hasNext = pagedHasNextFromApi(data);
+    page.hasNextPage = hasNext ? *hasNext : list.size() >= ExchangeSymbolFilterRemoteDataSourceImpl::kPageSize;
+    if (page.rows.empty() && *page.hasNextPage) {
+        // A page of nothing readable adds nothing: stop rather than walk on.
+        page.hasNextPage = false;
+    }
+    return page;
+}
+
+QCoro::Task<Result<ListPage<ExchangeModel>>> fetchExchangeFilterPage(ApiType* api, QString url) {
+    auto request = api->getApi(url);
+    ApiResponse reply = co_await request;
+    co_return readFilterPage<ExchangeModel>(reply, QStringLiteral("Failed to fetch exchanges."),
+                                            [](const QJsonObject& map) { return ExchangeModel::fromJson(map); });
+}
+
+SymbolFilterOption readSymbolOption(const QJsonObject& map) {
+    SymbolFilterOption option;
+    option.symbol = streamjson::textOf(map.value(QLatin1String("symbol"))).trimmed();
+    option.title = streamjson::textOf(streamjson::firstPresent(map, {"symbol_title", "symbolTitle", "title"})).trimmed();
+    const QJsonValue id = streamjson::firstPresent(map, {"symbol_id", "id"});
+    option.id = streamjson::strictWholeOf(id);
+    return option;
+}
+
+QCoro::Task<Result<ListPage<SymbolFilterOption>>> fetchSymbolFilterPage(ApiType* api, QString url) {
+    auto request = api->getApi(url);
+    ApiResponse reply = co_await request;
+    co_return readFilterPage<SymbolFilterOption>(reply, QStringLiteral("Failed to fetch symbols."), readSymbolOption);
+}
+
+Failure failureOfPages(const PagedListStatus& status, const QString& fallback) {
+    return status.failure ? *status.failure : Failure(ServerFailure(fallback));
+}
+
+} // namespace
+
+ExchangeSymbolFilterRemoteDataSourceImpl::ExchangeSymbolFilterRemoteDataSourceImpl(ApiType& api, const Api& endpoints,
+                                                                                   QObject* parent)
+    : QObject(parent), m_api(api), m_endpoints(endpoints) {}
+
+ExchangeSymbolFilterRemoteDataSourceImpl::~ExchangeSymbolFilterRemoteDataSourceImpl() {
+    // Whoever still waits for a load wakes with a failure and touches nothing of this.
+    if (m_exchangeLoad)
+        m_exchangeLoad->finish(ServerFailure(QStringLiteral("Failed to fetch exchanges.")));
+    for (const auto& load : std::as_const(m_symbolLoads))
+        load->finish(ServerFailure(QStringLiteral("Failed to fetch symbols.")));
+}
+
+void ExchangeSymbolFilterRemoteDataSourceImpl::clearSessionCache() {
+    ++m_cacheGeneration;
+    m_exchangeIdsByName.clear();
+    m_exchangeIdOrder.clear();
+    m_symbolsByExchange.clear();
+    m_visibleExchanges.reset();
+    // Loads of the ended session still finish for their callers but fill nothing.
+    m_exchangeLoad.reset();
+    m_symbolLoads.clear();
+}
+
+QCoro::Task<Result<QList<ExchangeModel>>> ExchangeSymbolFilterRemoteDataSourceImpl::loadVisibleExchanges() {
+    if (m_visibleExchanges)
+        co_return QList<ExchangeModel>(*m_visibleExchanges);
+    QPointer<ExchangeSymbolFilterRemoteDataSourceImpl> self(this);
+    if (m_exchangeLoad) {
+        SharedFilterLoadAwaiter wait{m_exchangeLoad};
+        const std::optional<Failure> failure = co_await wait;
+        if (failure)
+            co_return Failure(*failure);
+        if (!self || !m_visibleExchanges)
+            co_return Failure(ServerFailure(QStringLiteral("Failed to fetch exchanges.")));
+        co_return QList<ExchangeModel>(*m_visibleExchanges);
+    }
+    auto load = std::make_shared<SharedFilterLoad>();
+    m_exchangeLoad = load;
+    const quint64 generation = m_cacheGeneration;
+    ApiType* api = &m_api;
+    const Api* endpoints = &m_endpoints;
+    PagedListLoader<ExchangeModel, int>::Options options;
+    options.pageSize = kPageSize;
+    options.queryKey = [](const int&) { return QStringLiteral("exchanges"); };
+    PagedListLoader<ExchangeModel, int> pages(
+        [api, endpoints](int, int page) {
+            ExchangeSettingsListOptions query;
+            query.pageNumber = page;
+            query.pageSize = kPageSize;
+            return fetchExchangeFilterPage(api, endpoints->exchangeSettingsList(query));
+        },
+        options, this);
+    auto first = pages.loadFirst(0);
+    bool ok = co_await first;
+    if (ok && self) {
+        auto rest = pages.loadAll();
+        ok = co_await rest;
+    }
+    if (!self) {
+        load->finish(ServerFailure(QStringLiteral("Failed to fetch exchanges.")));
+        co_return Failure(ServerFailure(QStringLiteral("Failed to fetch exchanges.")));
+    }
+    if (!ok) {
+        const Failure failure = failureOfPages(pages.status(), QStringLiteral("Failed to fetch exchanges."));
+        if (m_exchangeLoad == load)
+            m_exchangeLoad.reset();
+        load->finish(failure);
+        co_return Failure(failure);
+    }
+    // By id: a later page's record replaces an earlier one in its place.
+    QList<ExchangeModel> kept;
+    QHash<qint64, qsizetype> indexById;
+    for (const ExchangeModel& record : pages.rows()) {
+        if (record.isDeleted || !record.isActive || record.name.trimmed().isEmpty() || record.id == 0)
+            continue;
+        if (auto it = indexById.constFind(record.id); it != indexById.constEnd()) {
+            kept[*it] = record;
+        } else {
+            indexById.insert(record.id, kept.size());
+            kept.append(record);
+        }
+    }
+    std::stable_sort(kept.begin(), kept.end(), ExchangeModel::compareBySequence);
+    if (generation == m_cacheGeneration) {
+        m_exchangeIdsByName.clear();
+        m_exchangeIdOrder.clear();
+        for (const ExchangeModel& record : kept) {
+            const QString key = record.name.toUpper();
+            if (!m_exchangeIdsByName.contains(key))
+                m_exchangeIdOrder.append({key, record.id});
+            else
+                for (auto& entry : m_exchangeIdOrder)
+                    if (entry.first == key)
+                        entry.second = record.id;
+            m_exchangeIdsByName.insert(key, record.id);
+        }
+        m_visibleExchanges = kept;
+    }
+    if (m_exchangeLoad == load)
+        m_exchangeLoad.reset();
+    load->finish(std::nullopt);
+    co_return kept;
+}
+
+QCoro::Task<Result<QStringList>> ExchangeSymbolFilterRemoteDataSourceImpl::getExchanges(bool excludeBinaryTrade) {
+    auto loading = loadVisibleExchanges();
+    const Result<QList<ExchangeModel>> exchanges = co_await loading;
+    if (exchanges.isFailure())
+        co_return exchanges.failure();
+    QStringList names;
+    for (const ExchangeModel& record : exchanges.value()) {
+        if (!(excludeBinaryTrade && record.isBinaryTrade))
+            names.append(record.name);
+    }
+    co_return names;
+}
+
+QCoro::Task<Result<QList<QPair<qint64, QString>>>> ExchangeSymbolFilterRemoteDataSourceImpl::getExchangeIdToNameMap() {
+    auto loading = loadVisibleExchanges();
+    const Result<QList<ExchangeModel>> exchanges = co_await loading;
+    if (exchanges.isFailure())
+        co_return exchanges.failure();
+    QList<QPair<qint64, QString>> out;
+    for (const ExchangeModel& record : exchanges.value()) {
+        if (!record.isBinaryTrade)
+            out.append({record.id, record.name});
+    }
+    co_return out;
+}
+
+QCoro::Task<Result<std::optional<qint64>>> ExchangeSymbolFilterRemoteDataSourceImpl::resolveExchangeId(QString name) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        co_return std::optional<qint64>();
+    QPointer<ExchangeSymbolFilterRemoteDataSourceImpl> self(this);
+    if (m_exchangeIdsByName.isEmpty()) {
+        auto loading = loadVisibleExchanges();
+        const Result<QList<ExchangeModel>> loaded = co_await loading;
+        if (loaded.isFailure())
+            co_return loaded.failure();
+        if (!self)
+            co_return std::optional<qint64>();
+    }
+    const auto it = m_exchangeIdsByName.constFind(trimmed.toUpper());
+    if (it == m_exchangeIdsByName.constEnd())
+        co_return std::optional<qint64>();
+    co_return std::optional<qint64>(*it);
+}
+
+QCoro::Task<std::optional<QString>> ExchangeSymbolFilterRemoteDataSourceImpl::exchangeNameForId(qint64 id) {
+    if (id <= 0)
+        co_return std::nullopt;
+    QPointer<ExchangeSymbolFilterRemoteDataSourceImpl> self(this);
+    if (m_exchangeIdsByName.isEmpty()) {
+        auto loading = loadVisibleExchanges();
+        const Result<QList<ExchangeModel>> loaded = co_await loading;
+        if (loaded.isFailure() || !self)
+            co_return std::nullopt;
+    }
+    for (const auto& entry : std::as_const(m_exchangeIdOrder)) {
+        if (entry.second == id)
+            co_return QString(entry.first);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<Result<bool>> ExchangeSymbolFilterRemoteDataSourceImpl::isEquityExchange(QString name) {
+    const QString upper = name.trimmed().toUpper();
+    if (upper.isEmpty())
+        co_return false;
+    if (upper.contains(u"EQUITY"))
+        co_return true;
+    auto loading = loadVisibleExchanges();
+    const Result<QList<ExchangeModel>> exchanges = co_await loading;
+    if (exchanges.isFailure())
+        co_return exchanges.failure();
+    for (const ExchangeModel& record : exchanges.value()) {
+        if (record.name.toUpper() == upper)
+            co_return record.marketKind == u"EQUITY";
+    }
+    co_return false;
+}
+
+QCoro::Task<Result<QList<SymbolFilterOption>>> ExchangeSymbolFilterRemoteDataSourceImpl::getSymbols(std::optional<QString> exchangeName) {
+    const QString trimmed = exchangeName.value_or(QString()).trimmed();
+    if (trimmed.isEmpty())
+        co_return QList<SymbolFilterOption>();
+    const QString key = trimmed.toUpper();
+    if (auto it = m_symbolsByExchange.constFind(key); it != m_symbolsByExchange.constEnd())
+        co_return QList<SymbolFilterOption>(*it);
+    QPointer<ExchangeSymbolFilterRemoteDataSourceImpl> self(this);
+    if (m_exchangeIdsByName.isEmpty()) {
+        auto loading = loadVisibleExchanges();
+        const Result<QList<ExchangeModel>> loaded = co_await loading;
+        if (loaded.isFailure())
+            co_return loaded.failure();
+        if (!self)
+            co_return Failure(ServerFailure(QStringLiteral("Failed to fetch symbols.")));
+    }
+    const qint64 id = m_exchangeIdsByName.value(key, 0);
+    if (id == 0)
+        co_return Failure(ServerFailure(QStringLiteral("Exchange not found: ") + trimmed));
+    auto loadingSymbols = loadSymbols(key, trimmed, id);
+    Result<QList<SymbolFilterOption>> symbols = co_await loadingSymbols;
+    co_return symbols;
+}
+
+QCoro::Task<Result<QList<SymbolFilterOption>>> ExchangeSymbolFilterRemoteDataSourceImpl::loadSymbols(QString key, QString shownName,
+                                                                                                     qint64 exchangeId) {
+    Q_UNUSED(shownName);
+    QPointer<ExchangeSymbolFilterRemoteDataSourceImpl> self(this);
+    if (auto running = m_symbolLoads.value(key)) {
+        SharedFilterLoadAwaiter wait{running};
+        const std::optional<Failure> failure = co_await wait;
+        if (failure)
+            co_return Failure(*failure);
+        if (!self || !m_symbolsByExchange.contains(key))
+            co_return Failure(ServerFailure(QStringLiteral("Failed to fetch symbols.")));
+        co_return QList<SymbolFilterOption>(m_symbolsByExchange.value(key));
+    }
+    auto load = std::make_shared<SharedFilterLoad>();
+    m_symbolLoads.insert(key, load);
+    const quint64 generation = m_cacheGeneration;
+    ApiType* api = &m_api;
+    const Api* endpoints = &m_endpoints;
+    const QString idText = QString::number(exchangeId);
+    PagedListLoader<SymbolFilterOption, QString>::Options options;
+    options.pageSize = kPageSize;
+    options.queryKey = [](const QString& exchange) { return exchange; };
+    PagedListLoader<SymbolFilterOption, QString> pages(
+        [api, endpoints](QString exchange, int page) {
+            return fetchSymbolFilterPage(api, endpoints->adminSymbols(exchange, page));
+        },
+        options, this);
+    auto first = pages.loadFirst(idText);
+    bool ok = co_await first;
+    if (ok && self) {
+        auto rest = pages.loadAll();
+        ok = co_await rest;
+    }
+    if (!self) {
+        load->finish(ServerFailure(QStringLiteral("Failed to fetch symbols.")));
+        co_return Failure(ServerFailure(QStringLiteral("Failed to fetch symbols.")));
+    }
+    auto forget = [this, &key, &load] {
+        if (m_symbolLoads.value(key) == load)
+            m_symbolLoads.remove(key);
+    };
+    if (!ok) {
+        const Failure failure = failureOfPages(pages.status(), QStringLiteral("Failed to fetch symbols."));
+        forget();
+        load->finish(failure);
+        co_return Failure(failure);
+    }
+    QList<SymbolFilterOption> options2;
+    QSet<QString> seen;
+    for (const SymbolFilterOption& option : pages.rows()) {
+        if (option.symbol.isEmpty() || seen.contains(option.symbol))
+            continue;
+        seen.insert(option.symbol);
+        options2.append(option);
+    }
+    std::stable_sort(options2.begin(), options2.end(), [](const SymbolFilterOption& a, const SymbolFilterOption& b) {
+        return a.displayLabel().toLower() < b.displayLabel().toLower();
+    });
+    if (generation == m_cacheGeneration)
+        m_symbolsByExchange.insert(key, options2);
+    forget();
+    load->finish(std::nullopt);
+    co_return options2;
+}
+
+} // namespace brakenvale

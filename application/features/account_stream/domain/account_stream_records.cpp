@@ -1,0 +1,212 @@
+#include "features/account_stream/domain/account_stream_messages.h"
+#include "features/account_stream/domain/account_stream_records.h"
+
+#include "features/account_stream/data/stream_json.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace brakenvale {
+namespace {
+
+using streamjson::firstPresent;
+using streamjson::textOf;
+
+QString orderTypeStripped(const QString& type) {
+    QString out = type.trimmed().toUpper();
+    out.remove(u' ');
+    out.remove(u'_');
+    out.remove(u'-');
+    return out;
+}
+
+QString recordText(const QJsonObject& map, const char* key) { return textOf(map.value(QLatin1String(key))); }
+
+QString recordTextOf(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    return textOf(firstPresent(map, keys));
+}
+
+} // namespace
+
+bool OrderRecord::isStopOrder() const {
+    const QString upper = orderType.trimmed().toUpper();
+    if (upper == u"SL" || upper == u"SL-M" || upper == u"STOP" || upper.startsWith(u"SL"))
+        return true;
+    return orderTypeStripped(orderType).contains(u"STOP");
+}
+
+bool OrderRecord::isMarketOrder() const {
+    const QString normalised = orderType.toUpper().replace(u'_', u' ');
+    return normalised.contains(u"MARKET");
+}
+
+bool OrderRecord::isLimitOrder() const {
+    if (isStopOrder() || isMarketOrder())
+        return false;
+    return orderType.toUpper().replace(u'_', u' ').contains(u"LIMIT");
+}
+
+QString OrderRecord::pendingTypeDisplayLabel() const {
+    QString sideWord;
+    if (side.toUpper() == u"BUY")
+        sideWord = QStringLiteral("Buy");
+    else if (side.trimmed().toUpper() == u"SELL")
+        sideWord = QStringLiteral("Sell");
+    QString kind;
+    if (!isStopOrder()) {
+        kind = QStringLiteral("Limit");
+    } else {
+        const QString stripped = orderTypeStripped(orderType);
+        kind = stripped.contains(u"SLL") ? QStringLiteral("SL-L")
+               : stripped.contains(u"SLM") ? QStringLiteral("SL-M")
+                                           : QStringLiteral("SL");
+    }
+    QStringList parts;
+    if (!sideWord.isEmpty())
+        parts << sideWord;
+    parts << kind;
+    return parts.join(u' ');
+}
+
+QString OrderRecord::displaySymbol() const {
+    const QString title = symbolTitle.trimmed();
+    return title.isEmpty() ? symbol.trimmed() : title;
+}
+
+double OrderRecord::displayTriggerPrice() const {
+    if (isStopOrder()) {
+        const std::optional<double> stop = streamjson::parseDecimal(stopPrice);
+        if (stop && *stop > 0)
+            return std::fabs(*stop);
+    }
+    const std::optional<double> plain = streamjson::parseDecimal(price);
+    return plain ? std::fabs(*plain) : 0.0;
+}
+
+OrderRecord OrderRecord::fromJson(const QJsonObject& map) {
+    OrderRecord r;
+    r.id = streamjson::wholeOf(map.value(QLatin1String("id")));
+    r.userName = recordTextOf(map, {"username", "user_name", "client_username"});
+    r.profileId = recordTextOf(map, {"profile_id", "user_id"});
+    r.exchangeName = recordTextOf(map, {"exchange_name", "exchange"});
+    r.symbol = recordText(map, "symbol");
+    r.symbolTitle = recordText(map, "symbol_title");
+    r.side = recordText(map, "side");
+    r.orderType = recordText(map, "order_type");
+    r.quantity = recordText(map, "quantity");
+    r.displayQuantity = recordText(map, "display_quantity");
+    r.lots = recordText(map, "lots");
+    r.filledLots = recordText(map, "filled_lots");
+    r.price = recordText(map, "price");
+    r.stopPrice = recordText(map, "stop_price");
+    r.averagePrice = recordText(map, "average_price");
+    r.executionPrice = recordText(map, "execution_price");
+    r.placementMarketPrice = recordText(map, "placement_market_price");
+    r.status = recordText(map, "status");
+    r.createdAt = recordText(map, "created_at");
+    r.executedAt = recordText(map, "executed_at");
+    r.deletedAt = recordText(map, "deleted_at");
+    r.cancelledAt = recordTextOf(map, {"cancelled_at", "cancelledAt", "canceled_at", "canceledAt"});
+    return r;
+}
+
+PositionRecord PositionRecord::fromJson(const QJsonObject& map) {
+    PositionRecord r;
+    r.id = streamjson::wholeOf(map.value(QLatin1String("id")));
+    r.symbol = recordText(map, "symbol");
+    r.symbolTitle = recordText(map, "symbol_title");
+    r.symbolId = streamjson::wholeOrNone(firstPresent(map, {"symbol_id", "symbolId"}));
+    r.exchangeName = recordText(map, "exchange_name");
+    r.side = recordText(map, "side");
+    r.quantity = recordText(map, "quantity");
+    r.netQuantity = recordTextOf(map, {"net_quantity", "net_qty"});
+    r.totalBuyQty = recordText(map, "total_buy_qty");
+    r.totalSellQty = recordText(map, "total_sell_qty");
+    r.lots = recordText(map, "lots");
+    r.entryPrice = recordText(map, "entry_price");
+    r.currentPrice = recordTextOf(map, {"current_price", "cmp"});
+    r.unrealizedPnl = recordTextOf(map, {"unrealized_pnl", "m2m_amt"});
+    r.realizedPnl = recordText(map, "realized_pnl");
+    r.brokerageRealized = recordText(map, "brokerage_realized");
+    r.marginUsed = recordText(map, "margin_used");
+    r.openedAt = recordText(map, "opened_at");
+    r.status = recordText(map, "status");
+    r.username = recordText(map, "username");
+    r.authId = recordText(map, "auth_id");
+    r.profileId = recordTextOf(map, {"profile_id", "user_id"});
+    return r;
+}
+
+DealModel DealModel::fromJson(const QJsonObject& map) {
+    DealModel d;
+    d.id = textOf(map.value(QLatin1String("id"))).trimmed();
+    d.username = recordText(map, "username");
+    d.parentUsername = recordText(map, "parent_username");
+    d.exchangeName = recordText(map, "exchange_name");
+    d.symbol = recordText(map, "symbol");
+    d.symbolTitle = recordText(map, "symbol_title");
+    d.quantity = recordText(map, "quantity");
+    d.lots = recordText(map, "lots");
+    d.netRealizedPnl = recordText(map, "net_realized_pnl");
+    d.entryPrice = recordText(map, "entry_price");
+    d.exitPrice = recordText(map, "exit_price");
+    d.openedAt = recordText(map, "opened_at");
+    d.closedAt = recordText(map, "closed_at");
+    d.status = recordText(map, "status");
+    d.buySell = recordText(map, "comment");
+    return d;
+}
+
+bool PositionStreamMessage::isClosed() const {
+    return kind == PositionStreamEventKind::closed || position.status.trimmed().toUpper() != u"OPEN";
+}
+
+bool WalletCreditStreamMessage::isSupportedTxnType() const {
+    static const QStringList kSupportedTxnTypes = {
+        QStringLiteral("ADMIN_TRANSFER"), QStringLiteral("ADMIN_MINT"), QStringLiteral("CREDIT_TRANSFER"),
+        QStringLiteral("CLIENT_CREDIT_WITHDRAW"), QStringLiteral("EQUITY_CREDIT_TRANSFER"),
+        QStringLiteral("EQUITY_CREDIT_WITHDRAW"), QStringLiteral("CREDIT"), QStringLiteral("DEBIT"),
+        QStringLiteral("TRANSFER")};
+    return kSupportedTxnTypes.contains(txnType.trimmed().toUpper());
+}
+
+double WalletUpdatedStreamMessage::parseAmount(const QString& text) {
+    return streamjson::parseDecimal(text).value_or(0.0);
+}
+
+double WalletUpdatedStreamMessage::headerRealisedPnlAmount() const {
+    double total = releasedPnl.trimmed().isEmpty() ? realizedPnlPeriodAmount() : releasedPnlAmount();
+    if (hasEquityRealized())
+        total += parseAmount(equityRealizedPnl);
+    return total;
+}
+
+double WalletUpdatedStreamMessage::headerBrokerageAmount() const {
+    double total = brokerage.trimmed().isEmpty() ? brokeragePeriodAmount() : brokerageAmount();
+    if (hasEquityBrokerage())
+        total += parseAmount(equityBrokerage);
+    return total;
+}
+
+QString channelName(AccountStreamChannel channel) {
+    switch (channel) {
+    case AccountStreamChannel::orders:
+        return QStringLiteral("orders");
+    case AccountStreamChannel::notifications:
+        return QStringLiteral("notifications");
+    case AccountStreamChannel::announcements:
+        return QStringLiteral("announcements");
+    case AccountStreamChannel::messages:
+        return QStringLiteral("messages");
+    }
+    return {};
+}
+
+MessageEntity AccountStreamFeedItem::toMessageEntity() const { return MessageEntity{id, title, body, createdAt, false}; }
+
+MarketWatchNotification AccountStreamFeedItem::toMarketWatchNotification() const {
+    return MarketWatchNotification{id, title, body, type.value_or(channelName(channel)), createdAt, priority, isRead, source};
+}
+
+} // namespace brakenvale

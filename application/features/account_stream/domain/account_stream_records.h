@@ -1,0 +1,223 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The records of the books that the account stream carries. The books themselves (orders,
+// trades, positions, deals, rejection log, credit history) read and show them; the stream only
+// fills the fields it has.
+namespace brakenvale {
+
+// One order as the server reports it.
+struct OrderRecord {
+    qint64 id = 0;
+    QString userName;
+    QString profileId;
+    QString exchangeName;
+    QString symbol;
+    QString symbolTitle;
+    QString side;
+    QString orderType;
+    QString quantity;
+    QString displayQuantity;
+    QString lots;
+    QString filledLots;
+    QString price;
+    QString stopPrice;
+    QString averagePrice;
+    QString executionPrice;
+    QString placementMarketPrice;
+    QString status;
+    QString createdAt;
+    QString executedAt;
+    QString deletedAt;
+    QString cancelledAt;
+
+    bool isStopOrder() const;
+    bool isLimitOrder() const;
+    bool isMarketOrder() const;
+    bool isPendingStyleOrder() const { return isStopOrder() || isLimitOrder(); }
+    bool isFilled() const { return status.toUpper() == u"FILLED"; }
+    // "Buy Limit", "Sell SL-M", "SL" and the like.
+    QString pendingTypeDisplayLabel() const;
+    QString displaySymbol() const;
+    double displayTriggerPrice() const;
+
+    // Reads snake-case keys; every text is empty when its key is absent.
+    static OrderRecord fromJson(const QJsonObject& map);
+    bool operator==(const OrderRecord&) const = default;
+};
+
+// One open-position row.
+struct PositionRecord {
+    qint64 id = 0;
+    QString symbol;
+    QString symbolTitle;
+    std::optional<qint64> symbolId;
+    QString exchangeName;
+    QString side;
+    QString quantity;
+    QString netQuantity;
+    QString totalBuyQty;
+    QString totalSellQty;
+    QString lots;
+    QString entryPrice;
+    QString currentPrice;
+    QString unrealizedPnl;
+    QString realizedPnl;
+    QString brokerageRealized;
+    QString marginUsed;
+    QString openedAt;
+    QString status;
+    QString username;
+    QString authId;
+    QString profileId;
+
+    static PositionRecord fromJson(const QJsonObject& map);
+    bool operator==(const PositionRecord&) const = default;
+};
+
+// One net-position row.
+struct NetPositionModel {
+    QString id;
+    QString userName;
+    QString pUser;
+    QString exchange;
+    QString symbol;
+    QString symbolTitle;
+    std::optional<qint64> symbolId;
+    std::optional<qint64> profileId;
+    bool canDrill = false;
+    bool hasChildren = false;
+    QString nodeType;
+    double buyQty = 0;
+    double sellQty = 0;
+    double netQty = 0;
+    double lots = 0;
+    double netAvgPrice = 0;
+    double cmp = 0;
+    double m2mAmount = 0;
+    double realizedPnl = 0;
+    double brokerageRealized = 0;
+    double ourPercentage = 0;
+    double ownPnl = 0;
+    double ownBrokerage = 0;
+    qint64 userCount = 1;
+    qint64 days = 1;
+    QDateTime lastUpdated;
+    QString status;
+
+    bool operator==(const NetPositionModel&) const = default;
+};
+
+// One deal.
+struct DealModel {
+    QString id;
+    QString username;
+    QString parentUsername;
+    QString exchangeName;
+    QString symbol;
+    QString symbolTitle;
+    QString quantity;
+    QString lots;
+    QString netRealizedPnl;
+    QString entryPrice;
+    QString exitPrice;
+    QString openedAt;
+    QString closedAt;
+    QString buySell;
+    QString status;
+
+    static DealModel fromJson(const QJsonObject& map);
+    bool operator==(const DealModel&) const = default;
+};
+
+// The rejection-log screen's row.
+struct RejectionLogModel {
+    QString id;
+    QDateTime time;
+    QString status;
+    QString userName;
+    QString symbol;
+    QString symbolTitle;
+    QString exchange;
+    QString type;
+    double quantity = 0;
+    double price = 0;
+    QString comment;
+    QString deviceId;
+    QString device;
+    QString location;
+    QString ipAddress;
+    bool operator==(const RejectionLogModel&) const = default;
+};
+
+// The user-details rejection tab's row.
+struct UserRejectionLog {
+    QString id;
+    QDateTime dateTime;
+    QString status;
+    QString userName;
+    QString exchange;
+    QString symbol;
+    QString type;
+    qint64 qty = 0;
+    QString lot;
+    double price = 0;
+    double referencePrice = 0;
+    QString comment;
+    bool operator==(const UserRejectionLog&) const = default;
+};
+
+// A row of the credit history report.
+struct CreditHistory {
+    QString id;
+    QString userName;
+    QString parentName;
+    QDateTime time;
+    QString timeLabel;
+    QString type; // "Credit" or "Debit"
+    double amount = 0;
+    double balance = 0;
+    QString comment;
+    qint64 createdById = 0;
+    QString createdByUsername;
+    QString createdAtLabel;
+    bool isCredit() const { return type.compare(u"credit", Qt::CaseInsensitive) == 0; }
+    bool operator==(const CreditHistory&) const = default;
+};
+
+// A row of a user's credit tab.
+struct UserCreditTransaction {
+    QString id;
+    QDateTime dateTime;
+    QString dateTimeLabel;
+    QString type;
+    double amount = 0;
+    double balance = 0;
+    QString comment;
+    qint64 createdById = 0;
+    QString createdByUsername;
+    QString createdAtLabel;
+    QString creditBook;
+    bool operator==(const UserCreditTransaction&) const = default;
+};
+
+// The figures of the position summary that a wallet snapshot replaces (and the ones it keeps).
+struct PositionSummary {
+    QString totalEquity;
+    QString totalRealisedPnl;
+    QString totalMarginUsed;
+    QString freeMargin;
+    QString creditBalance;
+    QString totalUnrealisedPnl;
+    QString marginLevel;
+    QString openPositionsCount;
+    bool operator==(const PositionSummary&) const = default;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "features/account_stream/domain/account_stream_messages.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+namespace brakenvale {
+
+// One handler slot of the page registry. A screen fills it when it starts (the newest screen of
+// a kind wins) and releases it with the token it got, so that a closing screen never clears the
+// slot of a newer one.
+template <class... Args>
+class StreamPageSlot {
+public:
+    using Handler = std::function<void(Args...)>;
+
+    quint64 fill(Handler handler) {
+        m_handler = std::move(handler);
+        return m_token = ++m_next;
+    }
+    // Empties the slot only when it still holds the registration of `token`.
+    bool release(quint64 token) {
+        if (token == 0 || token != m_token)
+            return false;
+        m_handler = {};
+        m_token = 0;
+        return true;
+    }
+    void clear() {
+        m_handler = {};
+        m_token = 0;
+    }
+    bool isFilled() const { return bool(m_handler); }
+    quint64 token() const { return m_token; }
+    void call(Args... args) const {
+        if (m_handler) {
+            Handler copy = m_handler; // the handler may release its own slot
+            copy(args...);
+        }
+    }
+
+private:
+    Handler m_handler;
+    quint64 m_token = 0;
+    quint64 m_next = 0;
+};
+
+// The handler slots of the live book screens and bindings. The account stream hands each order,
+// position, deal, wallet and rejection message to the filled slots of its kind synchronously,
+// inside the frame's handling, before any broadcast listener runs. One per engine.
+class OrdersStreamPageRegistry {
+public:
+    using OrderSlot = StreamPageSlot<const OrderStreamMessage&>;
+    using ClientOrderSlot = StreamPageSlot<const OrderStreamMessage&, bool>;
+    using PositionSlot = StreamPageSlot<const PositionStreamMessage&>;
+    using DealSlot = StreamPageSlot<const DealStreamMessage&>;
+    using WalletCreditSlot = StreamPageSlot<const WalletCreditStreamMessage&>;
+    using WalletUpdatedSlot = StreamPageSlot<const WalletUpdatedStreamMessage&>;
+    using RejectionSlot = StreamPageSlot<const RejectionLogStreamMessage&>;
+
+    // Order messages, in dispatch order.
+    ClientOrderSlot tradesHandler;
+    ClientOrderSlot pendingOrdersHandler;
+    OrderSlot deletedTradesHandler;
+    OrderSlot rejectedTradesHandler;
+    OrderSlot rejectionLogOrderHandler;
+    OrderSlot userDetailsTradesHandler;
+    OrderSlot userDetailsPendingOrdersHandler;
+    // Position messages.
+    PositionSlot netPositionsHandler;
+    PositionSlot mobilePositionsHandler;
+    PositionSlot userDetailsPositionsHandler;
+    // Deal messages.
+    DealSlot dealsHandler;
+    DealSlot mobileDealsHandler;
+    // Wallet credit messages.
+    WalletCreditSlot creditHistoryHandler;
+    WalletCreditSlot creditHistorySecondaryHandler;
+    WalletCreditSlot userDetailsCreditHandler;
+    // Wallet snapshots.
+    WalletUpdatedSlot netPositionsWalletHandler;
+    WalletUpdatedSlot mobilePositionsWalletHandler;
+    WalletUpdatedSlot userDetailsPositionsWalletHandler;
+    WalletUpdatedSlot positionSummaryWalletHandler;
+    // Rejection log messages.
+    RejectionSlot rejectionLogHandler;
+    RejectionSlot rejectionLogSecondaryHandler;
+    RejectionSlot userDetailsRejectionLogHandler;
+
+    // Set by the trades and pending-orders screens each time they register.
+    bool tradesIsClient = true;
+    bool pendingOrdersIsClient = true;
+
+    void dispatch(const OrderStreamMessage& message) const;
+    void dispatchPosition(const PositionStreamMessage& message) const;
+    void dispatchDeal(const DealStreamMessage& message) const;
+    void dispatchWalletCredit(const WalletCreditStreamMessage& message) const;
+    void dispatchWalletUpdated(const WalletUpdatedStreamMessage& message) const;
+    void dispatchRejectionLog(const RejectionLogStreamMessage& message) const;
+
+    // Empties every slot; the two client flags keep their values.
+    void clear();
+};
+
+// The feed items of the session, as three newest-first lists without repeated ids. Notifies
+// listeners of every change. One per engine.
+class AccountStreamRegistry : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    void prepend(const AccountStreamFeedItem& item);
+    void clear();
+
+    const QList<MessageEntity>& messages() const { return m_messages; }
+    const QList<AnnouncementEntity>& announcements() const { return m_announcements; }
+    const QList<MarketWatchNotification>& notifications() const { return m_notifications; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QList<MessageEntity> m_messages;
+    QList<AnnouncementEntity> m_announcements;
+    QList<MarketWatchNotification> m_notifications;
+};
+
+} // namespace brakenvale

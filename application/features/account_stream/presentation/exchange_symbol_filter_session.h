@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "features/account_stream/domain/exchange_symbol_filter.h"
+
+#include <QCoroTask>
+#include <QStringList>
+
+#include <functional>
+
+namespace brakenvale {
+
+struct SignedInSession;
+class ExchangeSymbolFilterRemoteDataSource;
+
+// The signed-in user's filter scope, copied from the session at sign-in, cleared at sign-out.
+class ExchangeSymbolFilterSession {
+public:
+    ScriptQuantityFilterContext filterContext;
+    bool usesOperationsSettings = false;
+    bool isAdminOrSuperAdmin = false;
+
+    void updateFromSession(const SignedInSession& session);
+    void clear();
+
+    // The scope of a session: clients get their own profile with the single-group flow;
+    // masters their profile, restricted; everyone else the cleared scope.
+    static ScriptQuantityFilterContext contextFromSession(const SignedInSession& session);
+};
+
+// The exchange list of a filter bar, scoped to the signed-in user's role, and the symbols of an
+// exchange.
+class ScopedExchangeSymbolFilterService {
+public:
+    // The allowed exchanges of a profile (the script-quantity settings' list): profile id,
+    // restricted, client single-group flow.
+    using AllowedExchangesSource = std::function<QCoro::Task<Result<QStringList>>(QString profileId, bool clientFlow)>;
+
+    ScopedExchangeSymbolFilterService(ExchangeSymbolFilterRemoteDataSource& source, AllowedExchangesSource allowed = {});
+
+    QCoro::Task<Result<QStringList>> getExchanges(ScriptQuantityFilterContext context);
+    QCoro::Task<Result<QList<SymbolFilterOption>>> getSymbols(QString exchangeName);
+    QCoro::Task<Result<QStringList>> getSymbolLabels(QString exchangeName);
+
+private:
+    ExchangeSymbolFilterRemoteDataSource& m_source;
+    AllowedExchangesSource m_allowed;
+};
+
+} // namespace brakenvale

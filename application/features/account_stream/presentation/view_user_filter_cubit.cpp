@@ -1,0 +1,223 @@
+#include "features/account_stream/presentation/view_user_filter_cubit.h"
+
+#include "core/utils/user_roles.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace brakenvale {
+namespace {
+
+QString userTypeKeyOf(const std::optional<QString>& type) {
+    const QString lower = type.value_or(QString()).trimmed().toLower();
+    if (lower.contains(u"client"))
+        return QStringLiteral("CLIENT");
+    if (lower.contains(u"master"))
+        return QStringLiteral("MASTER");
+    return QStringLiteral("ALL");
+}
+
+bool isBlankText(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
+
+void flattenFilterUsers(const QList<FilterUserNode>& nodes, bool includeAdmins, const std::function<bool(const FilterUser&)>& isSelf,
+                        QList<FilterUser>& out, QStringList& seen) {
+    for (const FilterUserNode& node : nodes) {
+        const bool taken = !isSelf(node.user) && (includeAdmins || ViewUserFilterRoleUtil::isMasterOrClient(node.user));
+        const QString key = node.user.userName.trimmed().toLower();
+        if (taken && !key.isEmpty() && !seen.contains(key)) {
+            seen.append(key);
+            out.append(node.user);
+        }
+        flattenFilterUsers(node.children, includeAdmins, isSelf, out, seen);
+    }
+}
+
+} // namespace
+
+ViewUserFilterState ViewUserFilterState::copyWith(const Change& change) const {
+    ViewUserFilterState out = *this;
+    if (change.clearSelection) {
+        out.selectedUserName.reset();
+        out.selectedProfileId.reset();
+        out.explicitAllSelected = change.explicitAllSelected.value_or(false);
+    } else {
+        if (change.selectedUserName)
+            out.selectedUserName = *change.selectedUserName;
+        if (change.selectedProfileId)
+            out.selectedProfileId = *change.selectedProfileId;
+        if (change.explicitAllSelected)
+            out.explicitAllSelected = *change.explicitAllSelected;
+    }
+    if (change.isLoading)
+        out.isLoading = *change.isLoading;
+    return out;
+}
+
+void ViewUserFilterSession::select(qint64 profileId, const QString& userName) {
+    const QString trimmed = userName.trimmed();
+    if (trimmed.isEmpty() || profileId < 1) {
+        clear();
+        return;
+    }
+    m_username = trimmed;
+    m_profileId = profileId;
+}
+
+void ViewUserFilterSession::clear() {
+    m_username.reset();
+    m_profileId.reset();
+}
+
+bool ViewUserFilterRoleUtil::isMasterOrClient(const FilterUser& user) {
+    const QString display = UserRoles::displayTypeFromApiRole(user.role);
+    return display == u"Master" || display == u"Client" || display == u"Master's Client";
+}
+
+bool ViewUserFilterRoleUtil::shouldApplyMasterClientFilter(bool includeAdmins, const std::optional<QString>& userType) {
+    return !includeAdmins && !userType.value_or(QString()).trimmed().toLower().contains(u"admin");
+}
+
+ViewUserFilterCubit::ViewUserFilterCubit(Sources sources, ViewUserFilterSession& session, QObject* parent)
+    : Cubit<ViewUserFilterState>(ViewUserFilterState{}, parent), m_sources(std::move(sources)), m_session(session),
+      m_requests(this) {}
+
+QString ViewUserFilterCubit::cacheKey(const LoadRequest& request) const {
+    const QString status = request.userStatus.value_or(QStringLiteral("Active")).trimmed().toLower();
+    return m_sources.environmentName() + u'|' + userTypeKeyOf(request.userType) + u'|' + status + u'|'
+           + request.filterType.value_or(QString()).trimmed() + u'|' + request.filterByRole.value_or(QString()).trimmed()
+           + QStringLiteral("|admins:") + (request.includeAdmins ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QCoro::Task<> ViewUserFilterCubit::loadUsers(LoadRequest request) {
+    const QString key = cacheKey(request);
+    const bool keyChanged = m_lastLoadKey && *m_lastLoadKey != key;
+    if (!request.force && !keyChanged && (!state().usernames.isEmpty() || state().isLoading))
+        co_return;
+    if (request.force || keyChanged) {
+        ViewUserFilterState next = state();
+        next.usernames.clear();
+        next.profileIdsByUsername.clear();
+        next.isLoading = true;
+        emitState(next);
+    } else {
+        updateState([](ViewUserFilterState s) { s.isLoading = true; return s; });
+    }
+    const RequestTicket ticket = m_requests.begin();
+    Result<QList<FilterUser>> users = QList<FilterUser>();
+    std::optional<QString> typeForRule = request.userType;
+    if (!isBlankText(request.filterType)) {
+        UserFilterParams params;
+        params.status = QStringLiteral("Active");
+        params.useAdminUserList = false;
+        params.filterType = request.filterType->trimmed();
+        params.filterByRole = request.filterByRole;
+        auto task = m_sources.filteredUsers(params);
+        users = co_await task;
+    } else if (!isBlankText(request.userType) || !isBlankText(request.userStatus)) {
+        UserFilterParams params;
+        if (!isBlankText(request.userType)) {
+            params.userType = request.userType->trimmed();
+            typeForRule = params.userType;
+        }
+        params.status = isBlankText(request.userStatus) ? QStringLiteral("Active") : request.userStatus->trimmed();
+        params.useAdminUserList = true;
+        auto task = m_sources.filteredUsers(params);
+        users = co_await task;
+    } else {
+        auto task = m_sources.hierarchy();
+        const Result<QList<FilterUserNode>> tree = co_await task;
+        if (!ticket.isCurrent())
+            co_return;
+        if (tree.isFailure()) {
+            users = tree.failure();
+        } else {
+            QList<FilterUser> flat;
+            QStringList seen;
+            flattenFilterUsers(tree.value(), request.includeAdmins, m_sources.isSignedInUser, flat, seen);
+            std::stable_sort(flat.begin(), flat.end(),
+                             [](const FilterUser& a, const FilterUser& b) { return a.userName.toLower() < b.userName.toLower(); });
+            users = flat;
+        }
+    }
+    if (!ticket.isCurrent())
+        co_return;
+    if (users.isFailure()) {
+        updateState([](ViewUserFilterState s) { s.isLoading = false; return s; });
+        co_return;
+    }
+    m_lastLoadKey = key;
+    emitUsers(users.value(), request.includeAdmins, typeForRule);
+}
+
+void ViewUserFilterCubit::emitUsers(const QList<FilterUser>& users, bool includeAdmins, const std::optional<QString>& userType) {
+    const bool applyRule = ViewUserFilterRoleUtil::shouldApplyMasterClientFilter(includeAdmins, userType);
+    ViewUserFilterState next = state();
+    next.usernames.clear();
+    next.profileIdsByUsername.clear();
+    for (const FilterUser& user : users) {
+        if (applyRule && !ViewUserFilterRoleUtil::isMasterOrClient(user))
+            continue;
+        const QString name = user.userName.trimmed();
+        bool ok = false;
+        const qint64 id = user.id.trimmed().toLongLong(&ok);
+        if (name.isEmpty() || !ok || id < 1)
+            continue;
+        next.usernames.append(name);
+        next.profileIdsByUsername.insert(name, id);
+        next.profileIdsByUsername.insert(name.toLower(), id);
+    }
+    next.isLoading = false;
+    next.selectedUserName = m_session.username();
+    next.selectedProfileId = m_session.profileId();
+    if (m_session.profileId())
+        next.explicitAllSelected = false;
+    emitState(next);
+}
+
+void ViewUserFilterCubit::selectUser(const std::optional<QString>& userName, std::optional<qint64> profileId, bool explicitAll) {
+    const QString name = userName.value_or(QString()).trimmed();
+    if (explicitAll || name.compare(u"all", Qt::CaseInsensitive) == 0) {
+        m_session.clear();
+        ViewUserFilterState::Change change;
+        change.clearSelection = true;
+        change.explicitAllSelected = true;
+        emitState(state().copyWith(change));
+        return;
+    }
+    if (!name.isEmpty()) {
+        std::optional<qint64> id = profileId;
+        if (!id && state().profileIdsByUsername.contains(name))
+            id = state().profileIdsByUsername.value(name);
+        if (!id && state().profileIdsByUsername.contains(name.toLower()))
+            id = state().profileIdsByUsername.value(name.toLower());
+        if (id && *id >= 1) {
+            m_session.select(*id, name);
+            ViewUserFilterState::Change change;
+            change.selectedUserName = std::optional<QString>(name);
+            change.selectedProfileId = std::optional<qint64>(*id);
+            change.explicitAllSelected = false;
+            emitState(state().copyWith(change));
+            return;
+        }
+    }
+    m_session.clear();
+    ViewUserFilterState::Change change;
+    change.clearSelection = true;
+    change.explicitAllSelected = false;
+    emitState(state().copyWith(change));
+}
+
+void ViewUserFilterCubit::reset() {
+    m_requests.begin(); // a load in flight belongs to the session that ends here
+    m_lastLoadKey.reset();
+    m_session.clear();
+    emitState(ViewUserFilterState{});
+}
+
+void resetViewUserFilterForNewScreen(ViewUserFilterCubit* cubit) {
+    if (cubit)
+        cubit->selectUser(std::nullopt);
+}
+
+} // namespace brakenvale

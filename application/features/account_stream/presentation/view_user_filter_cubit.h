@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "core/state/cubit.h"
+#include "core/state/request_generation.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace brakenvale {
+
+// A user as the filter lists offer it.
+struct FilterUser {
+    QString id; // the profile id
+    QString userName;
+    QString role; // the API role
+    bool operator==(const FilterUser&) const = default;
+};
+
+struct FilterUserNode {
+    FilterUser user;
+    QList<FilterUserNode> children;
+};
+
+struct UserFilterParams {
+    std::optional<QString> userType;
+    QString status;
+    bool useAdminUserList = false;
+    std::optional<QString> filterType;
+    std::optional<QString> filterByRole;
+    bool operator==(const UserFilterParams&) const = default;
+};
+
+struct ViewUserFilterState {
+    QStringList usernames;
+    QHash<QString, qint64> profileIdsByUsername;
+    std::optional<QString> selectedUserName;
+    std::optional<qint64> selectedProfileId;
+    bool isLoading = false;
+    bool explicitAllSelected = false;
+
+    struct Change {
+        std::optional<std::optional<QString>> selectedUserName;
+        std::optional<std::optional<qint64>> selectedProfileId;
+        std::optional<bool> isLoading;
+        std::optional<bool> explicitAllSelected;
+        bool clearSelection = false;
+    };
+    ViewUserFilterState copyWith(const Change& change) const;
+    bool operator==(const ViewUserFilterState&) const = default;
+};
+
+// The chosen user, for the data sources that build requests with it.
+class ViewUserFilterSession {
+public:
+    void select(qint64 profileId, const QString& userName);
+    void clear();
+    const std::optional<QString>& username() const { return m_username; }
+    const std::optional<qint64>& profileId() const { return m_profileId; }
+
+private:
+    std::optional<QString> m_username;
+    std::optional<qint64> m_profileId;
+};
+
+class ViewUserFilterRoleUtil {
+public:
+    static bool isMasterOrClient(const FilterUser& user);
+    static bool shouldApplyMasterClientFilter(bool includeAdmins, const std::optional<QString>& userType);
+};
+
+// The one user filter of the engine: the user names the "Username" dropdowns offer, their
+// profile ids and the current choice, shared by every filter bar.
+class ViewUserFilterCubit : public Cubit<ViewUserFilterState> {
+    Q_OBJECT
+public:
+    struct Sources {
+        std::function<QCoro::Task<Result<QList<FilterUserNode>>>()> hierarchy;
+        std::function<QCoro::Task<Result<QList<FilterUser>>>(UserFilterParams)> filteredUsers;
+        std::function<bool(const FilterUser&)> isSignedInUser = [](const FilterUser&) { return false; };
+        std::function<QString()> environmentName = [] { return QStringLiteral("prod"); };
+    };
+    struct LoadRequest {
+        std::optional<QString> userType;
+        std::optional<QString> userStatus;
+        std::optional<QString> filterType;
+        std::optional<QString> filterByRole;
+        bool includeAdmins = false;
+        bool force = false;
+    };
+
+    ViewUserFilterCubit(Sources sources, ViewUserFilterSession& session, QObject* parent = nullptr);
+
+    QCoro::Task<> loadUsers(LoadRequest request);
+    void selectUser(const std::optional<QString>& userName, std::optional<qint64> profileId = std::nullopt,
+                    bool explicitAll = false);
+    void reset();
+
+    QString cacheKey(const LoadRequest& request) const;
+    const std::optional<QString>& lastLoadKey() const { return m_lastLoadKey; }
+    ViewUserFilterSession& session() { return m_session; }
+
+private:
+    void emitUsers(const QList<FilterUser>& users, bool includeAdmins, const std::optional<QString>& userType);
+
+    Sources m_sources;
+    ViewUserFilterSession& m_session;
+    std::optional<QString> m_lastLoadKey;
+    RequestGeneration m_requests;
+};
+
+// Clears the choice when a new screen opens (the lists stay).
+void resetViewUserFilterForNewScreen(ViewUserFilterCubit* cubit);
+
+} // namespace brakenvale

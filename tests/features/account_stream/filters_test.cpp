@@ -1,0 +1,302 @@
+#include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/account_stream/presentation/desktop/view_page_wrapper.h"
+#include "features/account_stream/presentation/desktop/view_username_filter_dropdown.h"
+#include "features/account_stream/presentation/view_user_filter_cubit.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <QCoroTimer>
+#include <QJsonArray>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using test::runTask;
+
+class ExchangeFilterTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn();
+        source = std::make_unique<ExchangeSymbolFilterRemoteDataSourceImpl>(layer().apiType(), layer().api());
+    }
+    void TearDown() override {
+        source.reset();
+        RequestLayerFixture::TearDown();
+    }
+    int requestsTo(const char* path) { return int(server().captured(QString::fromLatin1(path)).size()); }
+    std::unique_ptr<ExchangeSymbolFilterRemoteDataSourceImpl> source;
+};
+
+TEST_F(ExchangeFilterTest, ExchangesSymbolsPagingAndCaches) {
+    const auto names = runTask(source->getExchanges());
+    ASSERT_TRUE(names && names->isOk());
+    EXPECT_EQ(names->value(), (QStringList{QStringLiteral("NSE"), QStringLiteral("MCX"), QStringLiteral("COMEX")}));
+    EXPECT_EQ(runTask(source->getExchanges(false))->value().size(), 4);
+    EXPECT_EQ(requestsTo("/api/v1/admin/exchanges"), 1);
+    EXPECT_EQ(*runTask(source->resolveExchangeId(QStringLiteral(" nse ")))->value(), 1);
+    EXPECT_EQ(*runTask(source->exchangeNameForId(2)), QStringLiteral("MCX"));
+    EXPECT_TRUE(runTask(source->isEquityExchange(QStringLiteral("NSE EQUITY")))->value());
+
+    const auto nse = runTask(source->getSymbols(QStringLiteral("nse")));
+    ASSERT_TRUE(nse->isOk());
+    EXPECT_EQ(nse->value().size(), 250);
+    EXPECT_EQ(requestsTo("/api/v1/admin/symbol"), 3); // 100, 100, 50
+    runTask(source->getSymbols(QStringLiteral("NSE")));
+    EXPECT_EQ(requestsTo("/api/v1/admin/symbol"), 3);
+
+    const auto missing = runTask(source->getSymbols(QStringLiteral("Nowhere")));
+    EXPECT_EQ(missing->failure().message(), QStringLiteral("Exchange not found: Nowhere"));
+
+    source->clearSessionCache();
+    runTask(source->getExchanges());
+    EXPECT_EQ(requestsTo("/api/v1/admin/exchanges"), 2);
+}
+
+TEST_F(ExchangeFilterTest, ConcurrentCallersShareOneLoadInALoop) {
+    for (int round = 0; round < 20; ++round) {
+        source->clearSessionCache();
+        server().clearCaptured();
+        auto a = source->getSymbols(QStringLiteral("MCX"));
+        auto b = source->getSymbols(QStringLiteral("MCX"));
+        auto c = source->getExchanges();
+        const auto ra = runTask(std::move(a));
+        const auto rb = runTask(std::move(b));
+        const auto rc = runTask(std::move(c));
+        ASSERT_TRUE(ra->isOk() && rb->isOk() && rc->isOk());
+        EXPECT_EQ(ra->value().size(), 120);
+        EXPECT_EQ(requestsTo("/api/v1/admin/exchanges"), 1);
+        EXPECT_EQ(requestsTo("/api/v1/admin/symbol"), 2); // 100, then 20
+    }
+}
+
+TEST_F(ExchangeFilterTest, PageCapAndFailureMessages) {
+    QJsonArray full;
+    for (int i = 0; i < 100; ++i)
+        full.append(QJsonObject{{QStringLiteral("id"), i + 1}, {QStringLiteral("name"), QStringLiteral("X%1").arg(i)}});
+    server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/exchanges"),
+                    sandbox::SandboxReply::ok(QJsonObject{{QStringLiteral("records"), full}}));
+    const auto capped = runTask(source->getExchanges());
+    ASSERT_TRUE(capped->isOk());
+    EXPECT_EQ(requestsTo("/api/v1/admin/exchanges"), 50);
+
+    source->clearSessionCache();
+    server().clearScripts();
+    server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/exchanges"),
+                    sandbox::SandboxReply::json(QJsonObject{{QStringLiteral("success"), false}}));
+    EXPECT_EQ(runTask(source->getExchanges())->failure().message(), QStringLiteral("Failed to fetch exchanges."));
+    EXPECT_FALSE(runTask(source->exchangeNameForId(1))->has_value());
+}
+
+TEST_F(ExchangeFilterTest, AClearWhileALoadRunsKeepsNothingOfTheEndedSessionInALoop) {
+    for (int round = 0; round < 20; ++round) {
+        server().clearCaptured();
+        auto loading = source->getExchanges();
+        source->clearSessionCache(); // the session ends while the pages are read
+        const auto late = runTask(std::move(loading));
+        ASSERT_TRUE(late && late->isOk());
+        runTask(source->getExchanges());
+        ASSERT_EQ(requestsTo("/api/v1/admin/exchanges"), 2) << round; // nothing was kept: read again
+        source->clearSessionCache();
+    }
+}
+
+TEST(SymbolFilterDisplay, LabelsAndNseOrder) {
+    const QList<SymbolFilterOption> options{{QStringLiteral("A"), QStringLiteral("Alpha"), {}},
+                                            {QStringLiteral("B"), QStringLiteral("Alpha"), {}},
+                                            {QStringLiteral("C"), {}, {}}};
+    const SymbolLabelMap labels = SymbolFilterDisplay::labelToSymbol(options);
+    EXPECT_EQ(labels[1].first, QStringLiteral("Alpha (2)"));
+    EXPECT_EQ(SymbolFilterDisplay::displayForSymbol(options, QString()), QStringLiteral("-"));
+    EXPECT_EQ(SymbolFilterDisplay::displayForSymbol(options, QStringLiteral("Z")), QStringLiteral("Z"));
+    SymbolLabelMap nse;
+    for (const char* s : {"BANKNIFTY24DECFUT", "NIFTY24DECFUT", "ACC", "FINNIFTY24DECFUT"})
+        nse.append({QString::fromLatin1(s), QString::fromLatin1(s)});
+    EXPECT_EQ(SymbolFilterDisplay::nseAwareSortedLabels(nse, QStringLiteral("nse")),
+              (QStringList{"NIFTY24DECFUT", "BANKNIFTY24DECFUT", "FINNIFTY24DECFUT", "ACC"}));
+    EXPECT_EQ(SymbolFilterDisplay::nseAwareSortedLabels(nse, QStringLiteral("BSE")).first(), QStringLiteral("ACC"));
+}
+
+struct FakeUserSources {
+    int hierarchyCalls = 0;
+    int listCalls = 0;
+    QString environment = QStringLiteral("prod");
+    ViewUserFilterCubit::Sources sources() {
+        ViewUserFilterCubit::Sources s;
+        s.hierarchy = [this]() -> QCoro::Task<Result<QList<FilterUserNode>>> {
+            ++hierarchyCalls;
+            FilterUserNode shared{{QStringLiteral("7"), QStringLiteral("Carol"), QStringLiteral("CLIENT")}, {}};
+            FilterUserNode m1{{QStringLiteral("2"), QStringLiteral("Alice"), QStringLiteral("MASTER")}, {shared}};
+            FilterUserNode m2{{QStringLiteral("3"), QStringLiteral("bob"), QStringLiteral("MASTER")}, {shared}};
+            FilterUserNode bad{{QStringLiteral("x"), QStringLiteral("Dan"), QStringLiteral("CLIENT")}, {}};
+            FilterUserNode self{{QStringLiteral("1"), QStringLiteral("me"), QStringLiteral("ADMIN")}, {m1, m2, bad}};
+            co_return QList<FilterUserNode>{self};
+        };
+        s.filteredUsers = [this](UserFilterParams) -> QCoro::Task<Result<QList<FilterUser>>> {
+            ++listCalls;
+            co_return QList<FilterUser>{{QStringLiteral("9"), QStringLiteral("Root"), QStringLiteral("ADMIN")}};
+        };
+        s.isSignedInUser = [](const FilterUser& u) { return u.id == u"1"; };
+        s.environmentName = [this] { return environment; };
+        return s;
+    }
+};
+
+TEST(ViewUserFilterCubit, LoadKeySourcesAndChoices) {
+    FakeUserSources fake;
+    ViewUserFilterSession session;
+    ViewUserFilterCubit cubit(fake.sources(), session);
+    runTask(cubit.loadUsers({}));
+    EXPECT_EQ(cubit.state().usernames, (QStringList{"Alice", "bob", "Carol"}));
+    runTask(cubit.loadUsers({.userStatus = QStringLiteral("Active")}));
+    EXPECT_EQ(fake.listCalls, 0); // no status and "Active" share one key: nothing reloads
+    EXPECT_EQ(fake.hierarchyCalls, 1);
+    runTask(cubit.loadUsers({.userType = QStringLiteral("Admin"), .force = true}));
+    EXPECT_EQ(fake.listCalls, 1);
+    EXPECT_EQ(cubit.state().usernames, QStringList{QStringLiteral("Root")}); // admin type: no master/client rule
+    runTask(cubit.loadUsers({.userType = QStringLiteral("Admin")}));
+    EXPECT_EQ(fake.listCalls, 1);
+    fake.environment = QStringLiteral("uat");
+    runTask(cubit.loadUsers({.userType = QStringLiteral("Admin")}));
+    EXPECT_EQ(fake.listCalls, 2); // another environment: another key
+
+    runTask(cubit.loadUsers({.force = true}));
+    cubit.selectUser(QStringLiteral("alice"));
+    EXPECT_EQ(cubit.state().selectedProfileId, 2);
+    EXPECT_EQ(session.profileId(), 2);
+    cubit.selectUser(QStringLiteral("ALL"));
+    EXPECT_TRUE(cubit.state().explicitAllSelected);
+    EXPECT_FALSE(session.profileId());
+    cubit.selectUser(QStringLiteral("Alice"), 0);
+    EXPECT_FALSE(cubit.state().selectedUserName);
+    EXPECT_FALSE(cubit.state().explicitAllSelected);
+}
+
+TEST(ViewUserFilterCubit, AResetVoidsTheLoadInFlightInALoop) {
+    for (int round = 0; round < 200; ++round) {
+        ViewUserFilterSession session;
+        ViewUserFilterCubit::Sources sources;
+        sources.hierarchy = []() -> QCoro::Task<Result<QList<FilterUserNode>>> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_return QList<FilterUserNode>{{{QStringLiteral("2"), QStringLiteral("Alice"), QStringLiteral("MASTER")}, {}}};
+        };
+        ViewUserFilterCubit cubit(std::move(sources), session);
+        auto loading = cubit.loadUsers({});
+        cubit.reset(); // a sign-out while the list loads
+        runTask(std::move(loading));
+        ASSERT_TRUE(cubit.state().usernames.isEmpty()) << round;
+        ASSERT_FALSE(cubit.state().isLoading) << round;
+        ASSERT_FALSE(cubit.lastLoadKey()) << round;
+    }
+}
+
+TEST(ViewUsernameFilterDropdown, AutoLoadAfterTheFirstFrameAndForcedOnNewFilters) {
+    FakeUserSources fake;
+    ViewUserFilterSession session;
+    ViewUserFilterCubit cubit(fake.sources(), session);
+    ViewUsernameFilterOptions options;
+    options.autoLoad = true;
+    ViewUsernameFilterDropdown dropdown(cubit, [] { return std::optional<ViewFilterSessionView>(ViewFilterSessionView{true, QStringLiteral("admin")}); },
+                                        options);
+    EXPECT_EQ(fake.hierarchyCalls, 0);
+    ASSERT_TRUE(test::waitUntil([&] { return !cubit.state().usernames.isEmpty(); }));
+    EXPECT_EQ(fake.hierarchyCalls, 1);
+    dropdown.setOptions(options); // same filters: nothing
+    options.filterType = QStringLiteral("downline");
+    dropdown.setOptions(options);
+    ASSERT_TRUE(test::waitUntil([&] { return fake.listCalls == 1; }));
+    EXPECT_EQ(fake.hierarchyCalls, 1);
+}
+
+TEST(ViewUsernameFilterDropdown, VisibilityEnablingAndChoice) {
+    FakeUserSources fake;
+    ViewUserFilterSession session;
+    ViewUserFilterCubit cubit(fake.sources(), session);
+    runTask(cubit.loadUsers({}));
+    std::optional<ViewFilterSessionView> view = ViewFilterSessionView{true, QStringLiteral(" Client ")};
+    QWidget host;
+    std::optional<QString> told;
+    ViewUsernameFilterOptions options;
+    options.showAllOption = true;
+    options.onChanged = [&told](const std::optional<QString>& v) { told = v.value_or(QStringLiteral("<all>")); };
+    auto* dropdown = new ViewUsernameFilterDropdown(cubit, [&view] { return view; }, options, &host);
+    host.show();
+    EXPECT_FALSE(dropdown->isVisible());
+    view = ViewFilterSessionView{true, QStringLiteral("master")};
+    dropdown->refreshSession();
+    EXPECT_TRUE(dropdown->isVisible());
+    EXPECT_FALSE(dropdown->acceptsChoice()); // no auto-load, not always enabled, no user type
+    options.alwaysEnabled = true;
+    dropdown->setOptions(options);
+    dropdown->choose(QStringLiteral("bob"));
+    EXPECT_EQ(cubit.state().selectedProfileId, 3);
+    EXPECT_EQ(told, QStringLiteral("bob"));
+    dropdown->choose(QStringLiteral("All"));
+    EXPECT_TRUE(cubit.state().explicitAllSelected);
+    EXPECT_EQ(dropdown->dropdown()->options().label, QStringLiteral("Username"));
+    view.reset();
+    dropdown->refreshSession();
+    EXPECT_FALSE(dropdown->isVisible());
+}
+
+TEST(ViewPageWrapper, HostsAnyScreenAndFormatsExportTimes) {
+    ViewPageSessionView session{true, QStringLiteral("admin")};
+    std::optional<ViewPageFrameInputs> built;
+    int updates = 0;
+    auto* screen = new QLabel(QStringLiteral("hosted"));
+    ViewPageWrapper wrapper(
+        {.title = QStringLiteral("Deals"), .child = screen, .onReload = [] {}},
+        [&session] { return session; },
+        [&built](QWidget* parent, const ViewPageFrameInputs& inputs, QWidget* child) {
+            built = inputs;
+            child->setParent(parent);
+            return child;
+        },
+        [&updates](QWidget*, const ViewPageFrameInputs&) { ++updates; });
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->tabIndex, 2);
+    EXPECT_EQ(built->role, QStringLiteral("admin"));
+    EXPECT_TRUE(built->showExport);
+    EXPECT_TRUE(bool(built->onReload));
+    EXPECT_EQ(wrapper.child(), screen);
+    session.signedInWithUser = false;
+    wrapper.refresh();
+    EXPECT_EQ(updates, 1);
+    EXPECT_FALSE(wrapper.inputs().role);
+
+    struct RoleCase {
+        ViewPageSessionView session;
+        bool reloadClient, exportClient, admin, userColumns, tradesExport;
+    };
+    const RoleCase roles[] = {
+        {{true, QStringLiteral(" Client ")}, true, false, false, false, false},
+        {{true, QStringLiteral("client")}, true, true, false, false, false},
+        {{true, QStringLiteral("master")}, false, false, false, true, true},
+        {{true, QStringLiteral("SUPER_ADMIN")}, false, false, true, true, true},
+        {{false, QStringLiteral("client")}, false, false, false, false, true},
+    };
+    for (const RoleCase& c : roles) {
+        SCOPED_TRACE(c.session.roleName.toStdString());
+        EXPECT_EQ(ViewPageRoles::reloadClientFlag(c.session), c.reloadClient);
+        EXPECT_EQ(ViewPageRoles::exportClientFlag(c.session), c.exportClient);
+        EXPECT_EQ(ViewPageRoles::exportAdminFlag(c.session), c.admin);
+        EXPECT_EQ(ViewPageRoles::dealsUserColumns(c.session), c.userColumns);
+        EXPECT_EQ(ViewPageRoles::tradesShowExport(c.session), c.tradesExport);
+    }
+    EXPECT_FALSE(ViewPageRoles::passesTradeActionGate({false, QStringLiteral("admin")}, [](const QString&) { return true; }));
+    EXPECT_FALSE(ViewPageRoles::passesTradeActionGate({true, QStringLiteral("admin")}, [](const QString&) { return false; }));
+
+    EXPECT_EQ(ViewTableExportFormat::dateTime(QDateTime(QDate(2025, 3, 7), QTime(0, 5, 9))), QStringLiteral("07/03/2025 | 12:05:09 AM"));
+    EXPECT_EQ(ViewTableExportFormat::dateTime(QDateTime(QDate(2025, 3, 7), QTime(12, 0, 0))), QStringLiteral("07/03/2025 | 12:00:00 PM"));
+    EXPECT_EQ(ViewTableExportFormat::dateTimeOr(std::nullopt), QStringLiteral("-"));
+    ViewUserFilterSession shared;
+    shared.select(0, QStringLiteral("x"));
+    EXPECT_FALSE(viewExportProfileId(nullptr, shared));
+    shared.select(5, QStringLiteral("x"));
+    EXPECT_EQ(viewExportProfileId(nullptr, shared), 5);
+}
+
+} // namespace
+} // namespace brakenvale
