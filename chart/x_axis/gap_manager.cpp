@@ -1,6 +1,7 @@
 #include "chart/x_axis/gap_manager.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace brakenvale::chart {
 
@@ -50,7 +51,9 @@ void GapManager::insertInFront(const std::vector<TimeRange>& gaps) {
 }
 
 Epoch GapManager::removeGaps(const TimeRange& range) const {
-    const Epoch total = range.endEpoch - range.startEpoch;
+    Epoch total = 0;
+    if (__builtin_sub_overflow(range.endEpoch, range.startEpoch, &total))
+        total = std::numeric_limits<Epoch>::max();
     if (m_gaps.empty())
         return total;
     const std::size_t i = indexOfNearestGap(m_gaps, range.startEpoch);
