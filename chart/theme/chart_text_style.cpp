@@ -43,9 +43,10 @@ ChartError textStyleTypeError(const QString& key, const char* wanted) {
                       QStringLiteral("\"%1\" must be %2").arg(key, QString::fromLatin1(wanted))};
 }
 
-// Real-valued text-style keys take reals only: 12 is refused, 12.0 is accepted.
+// Real-valued text-style keys take any JSON number: the JSON reader keeps 12.0 as the integer 12,
+// so the written form of a number cannot tell a real from an integer.
 bool isJsonReal(const QJsonValue& value) {
-    return value.isDouble() && value.toVariant().typeId() == QMetaType::Double;
+    return value.isDouble();
 }
 
 } // namespace

@@ -6,6 +6,14 @@ set(BRAKENVALE_CHART_TEST_SOURCES
     chart/gap_manager_test.cpp
     chart/x_axis_model_test.cpp
     chart/time_grid_test.cpp
+    chart/y_axis_test.cpp
+    chart/data_series_test.cpp
+    chart/painters_test.cpp
+    chart/barriers_test.cpp
+    chart/paint_helpers_test.cpp
+    chart/theme_test.cpp
+    chart/chart_texts_test.cpp
+    chart/chart_gallery_test.cpp
 )
 brakenvale_add_test(chart_test
     SOURCES ${BRAKENVALE_CHART_TEST_SOURCES}
