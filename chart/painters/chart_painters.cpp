@@ -14,22 +14,39 @@ void PainterLayer::render(QPainter& target, std::unique_ptr<ChartLayerPainter> n
                           qreal devicePixelRatio) {
     const bool resized = size != m_size || devicePixelRatio != m_ratio;
     const bool repaint = resized || !m_painter || next->shouldRepaint(*m_painter);
-    if (repaint && !size.isEmpty()) {
-        if (resized || m_pixmap.isNull()) {
-            m_pixmap = QPixmap(size * devicePixelRatio);
-            m_pixmap.setDevicePixelRatio(devicePixelRatio);
-        }
-        m_pixmap.fill(Qt::transparent);
-        QPainter canvas(&m_pixmap);
-        next->paint(canvas, QSizeF(size));
-        canvas.end();
+    m_size = size;
+    m_ratio = devicePixelRatio;
+    if (size.isEmpty()) {
+        m_painter = std::move(next);
+        return;
+    }
+    if (repaint) {
+        // A layer whose picture changes is drawn straight onto the canvas: clearing and blending a
+        // full-size picture every frame costs more than drawing it. Its picture is kept again
+        // once it holds still (below).
+        target.save();
+        next->paint(target, QSizeF(size));
+        target.restore();
         ++m_paintCount;
-        m_size = size;
-        m_ratio = devicePixelRatio;
+        m_cacheValid = false;
+        m_painter = std::move(next);
+        return;
     }
     m_painter = std::move(next);
+    if (!m_cacheValid) {
+        const QRect bounds = m_painter->paintBounds(QSizeF(size)).toAlignedRect().intersected(QRect(QPoint(0, 0), size));
+        m_cacheOrigin = bounds.topLeft();
+        m_pixmap = QPixmap(bounds.size() * devicePixelRatio);
+        m_pixmap.setDevicePixelRatio(devicePixelRatio);
+        m_pixmap.fill(Qt::transparent);
+        QPainter canvas(&m_pixmap);
+        canvas.translate(-m_cacheOrigin);
+        m_painter->paint(canvas, QSizeF(size));
+        canvas.end();
+        m_cacheValid = true;
+    }
     if (!m_pixmap.isNull())
-        target.drawPixmap(0, 0, m_pixmap);
+        target.drawPixmap(m_cacheOrigin, m_pixmap);
 }
 
 ChartPaintArgs BaseChartDataPainter::argsFor(QPainter& canvas, const QSizeF& size) const {

@@ -21,20 +21,29 @@ public:
     virtual void paint(QPainter& canvas, const QSizeF& size) = 0;
     virtual bool shouldRepaint(const ChartLayerPainter& oldPainter) const = 0;
     virtual bool shouldRebuildSemantics(const ChartLayerPainter&) const { return false; }
+    // Where the painter draws (everything by default): the kept picture covers only this.
+    virtual QRectF paintBounds(const QSizeF& size) const { return QRectF(QPointF(0, 0), size); }
 };
 
-// One layer's cached picture: a pixmap at the device pixel ratio, redrawn only when the new
-// painter's repaint rule fires or the size changed, then blitted.
+// One layer of a chart area. While the new painter's repaint rule fires (or the size changed) the
+// layer is drawn straight onto the canvas; once it holds still its picture is kept in a pixmap at
+// the device pixel ratio (covering the painter's bounds) and blitted until the rule fires again.
 class PainterLayer {
 public:
     void render(QPainter& target, std::unique_ptr<ChartLayerPainter> next, const QSize& size, qreal devicePixelRatio);
     int paintCount() const { return m_paintCount; }
     const ChartLayerPainter* painter() const { return m_painter.get(); }
-    void invalidate() { m_painter.reset(); }
+    void invalidate() {
+        m_painter.reset();
+        m_cacheValid = false;
+    }
+    bool holdsPicture() const { return m_cacheValid; }
 
 private:
     std::unique_ptr<ChartLayerPainter> m_painter;
     QPixmap m_pixmap;
+    QPoint m_cacheOrigin;
+    bool m_cacheValid = false;
     QSize m_size;
     qreal m_ratio = 0;
     int m_paintCount = 0;

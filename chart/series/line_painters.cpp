@@ -65,35 +65,30 @@ MinMaxCalculator<Tick>::ValueOf LineSeries::maxValueOf() const {
 }
 
 DataLinePathInfo LinePainter::createPath(const EpochToX& epochToX, const QuoteToY& quoteToY,
-                                         const AnimationInfo& animationInfo) const {
+                                         const AnimationInfo& animationInfo, bool withPath) const {
     DataLinePathInfo info;
     const DataSeries<Tick>& series = *m_series;
     if (!series.entries() || series.visibleEntries().isEmpty())
         return info;
     const auto& visible = series.visibleEntries();
-    bool started = false;
-    QPointF first;
+    info.points.reserve(static_cast<qsizetype>(visible.size()));
     for (std::int64_t i = visible.startIndex(); i < visible.endIndex() - 1; ++i) {
         const Tick& tick = visible.list()[static_cast<std::size_t>(i)];
         if (std::isnan(tick.quote))
             continue;
-        const QPointF point(epochToX(getEpochOf(tick, i)), quoteToY(tick.quote));
-        if (!started) {
-            info.path.moveTo(point);
-            first = point;
-            started = true;
-        } else {
-            info.path.lineTo(point);
-        }
-        ++info.placedPoints;
+        info.points.append(QPointF(epochToX(getEpochOf(tick, i)), quoteToY(tick.quote)));
     }
+    const bool started = !info.points.isEmpty();
+    const QPointF first = started ? info.points.front() : QPointF();
     const auto last = lastVisiblePoint(series, epochToX, quoteToY, animationInfo.newTickProgress);
-    if (last) {
-        if (started)
-            info.path.lineTo(*last);
-        else
-            info.path.moveTo(*last);
-        ++info.placedPoints;
+    if (last)
+        info.points.append(*last);
+    info.placedPoints = static_cast<int>(info.points.size());
+    if (withPath && !info.points.isEmpty()) {
+        info.path.reserve(info.placedPoints + 4);
+        info.path.moveTo(info.points.front());
+        for (qsizetype i = 1; i < info.points.size(); ++i)
+            info.path.lineTo(info.points[i]);
     }
     if (started && last) {
         info.startPosition = first;
@@ -112,7 +107,7 @@ LineStyle LinePainter::styleOf(const ChartPaintArgs& args) const {
 }
 
 void LinePainter::onPaintData(const ChartPaintArgs& args) {
-    DataLinePathInfo info = createPath(args.epochToX, args.quoteToY, args.animationInfo);
+    DataLinePathInfo info = createPath(args.epochToX, args.quoteToY, args.animationInfo, false);
     // A single placed point has nothing to join: drawing it would start a segment at the origin.
     if (info.placedPoints < 2)
         return;
@@ -122,9 +117,10 @@ void LinePainter::onPaintData(const ChartPaintArgs& args) {
     canvas.setRenderHint(QPainter::Antialiasing, true);
     canvas.setBrush(Qt::NoBrush);
     canvas.setPen(chartLinePen(style.color, style.thickness));
-    canvas.drawPath(info.path);
+    canvas.drawPolyline(info.points);
     if (style.hasArea) {
-        QPainterPath area = info.path;
+        QPainterPath area;
+        area.addPolygon(info.points);
         addAreaPath(args.size, area, info.startPosition.x(), info.endPosition.x());
         area.setFillRule(Qt::WindingFill);
         QLinearGradient gradient(0, 0, 0, args.size.height());

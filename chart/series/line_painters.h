@@ -4,6 +4,7 @@
 
 #include <QPainterPath>
 #include <QPointF>
+#include <QPolygonF>
 
 namespace brakenvale::chart {
 
@@ -21,7 +22,8 @@ protected:
 };
 
 struct DataLinePathInfo {
-    QPainterPath path;
+    QPainterPath path;   // made only when asked for (boolean operations of zones and channels)
+    QPolygonF points;    // the placed points, in order
     QPointF startPosition;
     QPointF endPosition;
     int placedPoints = 0;
@@ -34,7 +36,7 @@ public:
     QString kindName() const override { return QStringLiteral("LinePainter"); }
 
     DataLinePathInfo createPath(const EpochToX& epochToX, const QuoteToY& quoteToY,
-                                const AnimationInfo& animationInfo) const;
+                                const AnimationInfo& animationInfo, bool withPath = true) const;
     static void addAreaPath(const QSizeF& size, QPainterPath& path, double startX, double endX);
 
 protected:

@@ -18,12 +18,7 @@ double ohlcCandleHigh(const Candle& candle) {
     return candle.high;
 }
 
-QPen ohlcWickPen(const QColor& color) {
-    QPen pen(color, 1.2);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    return pen;
-}
+constexpr double kCandleWickWidth = 1.2;
 
 } // namespace
 
@@ -56,6 +51,7 @@ void OhlcPainter::onPaintData(const ChartPaintArgs& args) {
     m_style = own ? *own : args.theme.candleStyle();
     const double bodyWidth = 0.6 * chartIntervalWidth(args);
     const auto& list = visible.list();
+    onPaintCandlesBegin();
     for (std::int64_t i = visible.startIndex(); i < visible.endIndex() - 1; ++i) {
         const Candle& candle = list[static_cast<std::size_t>(i)];
         onPaintCandle(args.canvas, OhlcPainting{args.epochToX(getEpochOf(candle, i)), args.quoteToY(candle.high),
@@ -85,26 +81,49 @@ void OhlcPainter::onPaintData(const ChartPaintArgs& args) {
         last.closeY = args.quoteToY(lastVisible.close);
     }
     onPaintCandle(args.canvas, last);
+    onPaintCandlesEnd(args.canvas);
 }
 
-void CandlePainter::onPaintCandle(QPainter& canvas, const OhlcPainting& painting) {
-    const CandleStyle& style = candleStyle();
+void CandlePainter::onPaintCandlesBegin() {
+    m_risingWicks.clear();
+    m_fallingWicks.clear();
+    m_risingBodies.clear();
+    m_fallingBodies.clear();
+}
+
+void CandlePainter::onPaintCandle(QPainter&, const OhlcPainting& painting) {
     const bool rising = painting.openY > painting.closeY;
-    const QColor wickColor = rising ? style.positiveLineColor : style.negativeLineColor;
-    canvas.setPen(ohlcWickPen(wickColor));
-    canvas.drawLine(QPointF(painting.centerX, painting.highY), QPointF(painting.centerX, painting.lowY));
+    constexpr double halfWick = kCandleWickWidth / 2;
+    (rising ? m_risingWicks : m_fallingWicks)
+        .emplace_back(QPointF(painting.centerX - halfWick, std::min(painting.highY, painting.lowY)),
+                      QPointF(painting.centerX + halfWick, std::max(painting.highY, painting.lowY)));
     const double half = painting.bodyWidth / 2;
     if (painting.openY == painting.closeY) {
-        canvas.setPen(ohlcWickPen(style.negativeLineColor));
-        canvas.drawLine(QPointF(painting.centerX - half, painting.openY),
-                        QPointF(painting.centerX + half, painting.openY));
+        m_fallingWicks.emplace_back(QPointF(painting.centerX - half, painting.openY - halfWick),
+                                    QPointF(painting.centerX + half, painting.openY + halfWick));
         return;
     }
     if (std::isnan(painting.openY) || std::isnan(painting.closeY))
         return;
-    canvas.fillRect(QRectF(QPointF(painting.centerX - half, std::min(painting.openY, painting.closeY)),
-                           QPointF(painting.centerX + half, std::max(painting.openY, painting.closeY))),
-                    rising ? style.positiveColor : style.negativeColor);
+    (rising ? m_risingBodies : m_fallingBodies)
+        .emplace_back(QPointF(painting.centerX - half, std::min(painting.openY, painting.closeY)),
+                      QPointF(painting.centerX + half, std::max(painting.openY, painting.closeY)));
+}
+
+void CandlePainter::onPaintCandlesEnd(QPainter& canvas) {
+    const CandleStyle& style = candleStyle();
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(style.positiveLineColor);
+    canvas.drawRects(m_risingWicks.data(), static_cast<int>(m_risingWicks.size()));
+    canvas.setBrush(style.negativeLineColor);
+    canvas.drawRects(m_fallingWicks.data(), static_cast<int>(m_fallingWicks.size()));
+    canvas.setBrush(style.positiveColor);
+    canvas.drawRects(m_risingBodies.data(), static_cast<int>(m_risingBodies.size()));
+    canvas.setBrush(style.negativeColor);
+    canvas.drawRects(m_fallingBodies.data(), static_cast<int>(m_fallingBodies.size()));
+    canvas.restore();
 }
 
 void BarPainter::onPaintData(const ChartPaintArgs& args) {

@@ -2,7 +2,11 @@
 
 #include "chart/series/data_series.h"
 
+#include <QLineF>
+#include <QRectF>
+
 #include <functional>
+#include <vector>
 
 namespace brakenvale::chart {
 
@@ -44,12 +48,18 @@ public:
 protected:
     void onPaintData(const ChartPaintArgs& args) override;
     virtual void onPaintCandle(QPainter& canvas, const OhlcPainting& painting) = 0;
+    // Around the candles of one paint: painters may gather their shapes and draw them at the end.
+    virtual void onPaintCandlesBegin() {}
+    virtual void onPaintCandlesEnd(QPainter&) {}
     const CandleStyle& candleStyle() const { return m_style; }
 
 private:
     CandleStyle m_style;
 };
 
+// Wicks, then bodies, each colour in one call: a thousand candles cost a handful of draw calls.
+// A wick is the rectangle its 1.2 px flat-capped stroke covers, which fills far faster than a
+// stroke of that width.
 class CandlePainter : public OhlcPainter {
 public:
     using OhlcPainter::OhlcPainter;
@@ -57,6 +67,14 @@ public:
 
 protected:
     void onPaintCandle(QPainter& canvas, const OhlcPainting& painting) override;
+    void onPaintCandlesBegin() override;
+    void onPaintCandlesEnd(QPainter& canvas) override;
+
+private:
+    std::vector<QRectF> m_risingWicks;
+    std::vector<QRectF> m_fallingWicks; // and the lines of flat candles
+    std::vector<QRectF> m_risingBodies;
+    std::vector<QRectF> m_fallingBodies;
 };
 
 // Bars standing on the zero level, coloured by `isPositiveBar(previousQuote, currentQuote)`.
