@@ -53,21 +53,23 @@ TickList benchAverage(const CandleList& candles, std::size_t period) {
     return TickList(out);
 }
 
-// xFromEpoch over 100,000 candles with 500 gaps (time per conversion).
+// xFromEpoch over 100,000 candles with 500 gaps: every candle's x once per iteration, in order.
 void BM_XFromEpochWithGaps(benchmark::State& state) {
     const CandleList candles = benchCandles(100'000, 200);
     Epoch now = candles.back().epoch;
     XAxisModel model([&] { return now; }, candles, 60000, std::nullopt, std::nullopt, 20, {});
     model.setWidth(2000);
     model.scale(0.1);
-    std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(model.xFromEpoch(candles[i].epoch));
-        i = (i + 7919) % candles.size();
+        double sum = 0;
+        for (std::size_t i = 0; i < candles.size(); ++i)
+            sum += model.xFromEpoch(candles[i].epoch);
+        benchmark::DoNotOptimize(sum);
     }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(candles.size()));
     state.counters["gaps"] = static_cast<double>(model.gaps().gaps().size());
 }
-BENCHMARK(BM_XFromEpochWithGaps);
+BENCHMARK(BM_XFromEpochWithGaps)->Unit(benchmark::kMillisecond);
 
 // One frame of scrolling through 100,000 candles: move the axis, find the window, update min/max.
 void BM_ScrollWindowAndMinMax(benchmark::State& state) {
@@ -121,6 +123,31 @@ void BM_PaintCandles(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PaintCandles)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Painting a line series of N visible points on a 1920 × 1080 canvas.
+void BM_PaintLine(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const CandleList candles = benchCandles(count, count + 1);
+    auto style = std::make_shared<LineStyle>();
+    style->hasArea = state.range(1) != 0;
+    LineSeries series(benchAverage(candles, 5), QStringLiteral("line"), style);
+    series.update(candles.front().epoch, candles.back().epoch);
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    const ChartDefaultDarkTheme theme;
+    const ChartConfig config{2, 60000, {}};
+    const double msPerPx = static_cast<double>(candles.back().epoch - candles.front().epoch) / 1900.0;
+    const Epoch first = candles.front().epoch;
+    QPainter canvas(&image);
+    for (auto _ : state) {
+        series.paint(ChartPaintArgs{canvas, QSizeF(1920, 1080),
+                                    [&](Epoch e) { return static_cast<double>(e - first) / msPerPx + 10; },
+                                    [](double q) { return 540 - (q - 100) * 100; }, AnimationInfo{}, config, theme,
+                                    ChartScaleModel{msPerPx, 60000}, nullptr});
+    }
+}
+// Args: points, and whether the gradient area under the line is filled.
+BENCHMARK(BM_PaintLine)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMicrosecond);
 
 // Label layout: price texts laid out for the first time, and again from the cache; time labels.
 void BM_PriceLabelLayoutFresh(benchmark::State& state) {

@@ -71,13 +71,16 @@ DataLinePathInfo LinePainter::createPath(const EpochToX& epochToX, const QuoteTo
     if (!series.entries() || series.visibleEntries().isEmpty())
         return info;
     const auto& visible = series.visibleEntries();
-    info.points.reserve(static_cast<qsizetype>(visible.size()));
+    info.points.resize(static_cast<qsizetype>(visible.size()));
+    QPointF* out = info.points.data();
+    qsizetype placed = 0;
     for (std::int64_t i = visible.startIndex(); i < visible.endIndex() - 1; ++i) {
         const Tick& tick = visible.list()[static_cast<std::size_t>(i)];
         if (std::isnan(tick.quote))
             continue;
-        info.points.append(QPointF(epochToX(getEpochOf(tick, i)), quoteToY(tick.quote)));
+        out[placed++] = QPointF(epochToX(getEpochOf(tick, i)), quoteToY(tick.quote));
     }
+    info.points.resize(placed);
     const bool started = !info.points.isEmpty();
     const QPointF first = started ? info.points.front() : QPointF();
     const auto last = lastVisiblePoint(series, epochToX, quoteToY, animationInfo.newTickProgress);

@@ -112,17 +112,32 @@ void CandlePainter::onPaintCandle(QPainter&, const OhlcPainting& painting) {
 
 void CandlePainter::onPaintCandlesEnd(QPainter& canvas) {
     const CandleStyle& style = candleStyle();
+    // Aliased fills cover the pixels whose centres lie inside a rectangle: the same pixels as the
+    // rectangle with rounded edges, which the painter fills without rasterising.
+    auto fillAll = [&canvas](const std::vector<QRectF>& rects, const QColor& color) {
+        std::vector<QRect> whole;
+        whole.reserve(rects.size());
+        for (const QRectF& r : rects) {
+            if (!std::isfinite(r.left()) || !std::isfinite(r.top()) || !std::isfinite(r.right()) ||
+                !std::isfinite(r.bottom()) || std::abs(r.top()) > 1e7 || std::abs(r.bottom()) > 1e7)
+                continue;
+            const int left = qRound(r.left());
+            const int right = qRound(r.right());
+            const int top = qRound(r.top());
+            const int bottom = qRound(r.bottom());
+            if (right > left && bottom > top)
+                whole.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
+        }
+        canvas.setBrush(color);
+        canvas.drawRects(whole.data(), static_cast<int>(whole.size()));
+    };
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, false);
     canvas.setPen(Qt::NoPen);
-    canvas.setBrush(style.positiveLineColor);
-    canvas.drawRects(m_risingWicks.data(), static_cast<int>(m_risingWicks.size()));
-    canvas.setBrush(style.negativeLineColor);
-    canvas.drawRects(m_fallingWicks.data(), static_cast<int>(m_fallingWicks.size()));
-    canvas.setBrush(style.positiveColor);
-    canvas.drawRects(m_risingBodies.data(), static_cast<int>(m_risingBodies.size()));
-    canvas.setBrush(style.negativeColor);
-    canvas.drawRects(m_fallingBodies.data(), static_cast<int>(m_fallingBodies.size()));
+    fillAll(m_risingWicks, style.positiveLineColor);
+    fillAll(m_fallingWicks, style.negativeLineColor);
+    fillAll(m_risingBodies, style.positiveColor);
+    fillAll(m_fallingBodies, style.negativeColor);
     canvas.restore();
 }
 

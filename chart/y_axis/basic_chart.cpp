@@ -212,9 +212,20 @@ BaseChartDataPainter::Inputs BasicChart::dataPainterInputs() const {
     BaseChartDataPainter::Inputs in;
     in.chartConfig = m_inputs.chartConfig;
     in.theme = m_theme;
-    const QPointer<XAxisModel> axis = m_xAxis;
+    // Painters live for one paint of this area, during which its time axis exists.
+    const XAxisModel* axis = m_xAxis.data();
     in.epochToCanvasX = [axis](Epoch epoch) { return axis ? axis->xFromEpoch(epoch) : 0.0; };
-    in.quoteToCanvasY = [this](double quote) { return chartQuoteToCanvasY(quote); };
+    // The conversion with this paint's bounds and padding taken once: the same values as
+    // chartQuoteToCanvasY for the whole paint, without re-reading them for every point.
+    const double height = canvasHeight();
+    const double padding = verticalPadding();
+    const double top = m_topBound.value();
+    const double bottom = m_bottomBound.value();
+    in.quoteToCanvasY = [height, padding, top, bottom](double quote) {
+        if (top - bottom == 0)
+            return padding + (height - 2 * padding) / 2;
+        return padding + (1 - (quote - bottom) / (top - bottom)) * (height - 2 * padding);
+    };
     in.animationInfo = AnimationInfo{currentTickProgress(), 1};
     in.rightBoundEpoch = m_xAxis ? m_xAxis->rightBoundEpoch() : 0;
     in.leftBoundEpoch = m_xAxis ? m_xAxis->leftBoundEpoch() : 0;
