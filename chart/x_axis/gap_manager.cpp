@@ -38,6 +38,7 @@ Epoch gapOverlapLength(const TimeRange& gap, const TimeRange& range) {
 } // namespace
 
 void GapManager::replaceGaps(std::vector<TimeRange> gaps) {
+    ++m_generation;
     m_gaps = std::move(gaps);
     m_sums = gapSumsFromEnd(m_gaps, 0);
 }
@@ -45,6 +46,7 @@ void GapManager::replaceGaps(std::vector<TimeRange> gaps) {
 void GapManager::insertInFront(const std::vector<TimeRange>& gaps) {
     if (gaps.empty())
         return;
+    ++m_generation;
     const std::vector<Epoch> front = gapSumsFromEnd(gaps, m_sums.empty() ? 0 : m_sums.front());
     m_gaps.insert(m_gaps.begin(), gaps.begin(), gaps.end());
     m_sums.insert(m_sums.begin(), front.begin(), front.end());
@@ -64,6 +66,30 @@ Epoch GapManager::removeGaps(const TimeRange& range) const {
     if (i + 1 < j)
         removed += m_sums[i + 1] - m_sums[j];
     return total - removed;
+}
+
+Epoch GapManager::gapFreePosition(Epoch epoch) const {
+    if (m_gaps.empty())
+        return epoch;
+    // i = the first gap that ends after the epoch; gaps before it lie wholly before the epoch.
+    std::size_t lo = 0;
+    std::size_t hi = m_gaps.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (m_gaps[mid].endEpoch <= epoch)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const Epoch lastSum = m_sums.back() - m_gaps.back().length(); // the start sum
+    const Epoch sumFrom = lo < m_gaps.size() ? m_sums[lo] : lastSum;
+    Epoch removed = m_sums.front() - sumFrom;
+    if (lo < m_gaps.size() && m_gaps[lo].startEpoch < epoch)
+        removed += epoch - m_gaps[lo].startEpoch;
+    Epoch out = 0;
+    if (__builtin_sub_overflow(epoch, removed, &out))
+        return std::numeric_limits<Epoch>::min();
+    return out;
 }
 
 bool GapManager::isInGap(Epoch epoch) const {

@@ -3,6 +3,7 @@
 #include "chart/models/chart_models.h"
 #include "chart/models/entry_list.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -22,11 +23,17 @@ public:
 
     // Milliseconds of `range` (start <= end) outside market gaps.
     Epoch removeGaps(const TimeRange& range) const;
+    // Milliseconds outside gaps from an arbitrary fixed origin to `epoch` (one bisection): the
+    // difference of two positions is removeGaps of the range between them.
+    Epoch gapFreePosition(Epoch epoch) const;
+    // Changes whenever the gaps change, so that positions can be cached.
+    std::uint64_t generation() const { return m_generation; }
     bool isInGap(Epoch epoch) const;
 
 private:
     std::vector<TimeRange> m_gaps;
     std::vector<Epoch> m_sums;
+    std::uint64_t m_generation = 0;
 };
 
 // One gap [a + maxStep, b) for each pair of consecutive entries further apart than `maxStep`;

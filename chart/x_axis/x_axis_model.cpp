@@ -67,11 +67,24 @@ double XAxisModel::pxBetween(Epoch a, Epoch b) const {
     return static_cast<double>(m_gaps.removeGaps(TimeRange{a, b})) / m_msPerPx;
 }
 
+Epoch XAxisModel::rightBoundPosition() const {
+    if (!m_rightPositionValid || m_rightPositionFor != m_rightBoundEpoch ||
+        m_rightPositionGeneration != m_gaps.generation()) {
+        m_rightPosition = m_gaps.gapFreePosition(m_rightBoundEpoch);
+        m_rightPositionFor = m_rightBoundEpoch;
+        m_rightPositionGeneration = m_gaps.generation();
+        m_rightPositionValid = true;
+    }
+    return m_rightPosition;
+}
+
 double XAxisModel::xFromEpoch(Epoch epoch) const {
+    // width ± pxBetween(...) on either side of the right bound, from positions: one bisection.
     const double w = m_width.value_or(0);
-    if (epoch > m_rightBoundEpoch)
-        return w + pxBetween(m_rightBoundEpoch, epoch);
-    return w - pxBetween(epoch, m_rightBoundEpoch);
+    const Epoch position = m_gaps.gapFreePosition(epoch);
+    const Epoch right = rightBoundPosition();
+    const double ms = position >= right ? static_cast<double>(position - right) : -static_cast<double>(right - position);
+    return w + ms / m_msPerPx;
 }
 
 Epoch XAxisModel::epochFromX(double x) const {

@@ -100,6 +100,13 @@ private:
     Epoch minRightBoundEpoch() const { return shift(m_minEpoch, m_maxCurrentTickOffset); }
     Epoch maxRightBoundEpoch() const { return shift(m_maxEpoch, m_maxCurrentTickOffset); }
 
+    // The gap-free position of the right bound, kept for the bound and gaps it was made for.
+    Epoch rightBoundPosition() const;
+    mutable Epoch m_rightPositionFor = 0;
+    mutable std::uint64_t m_rightPositionGeneration = 0;
+    mutable bool m_rightPositionValid = false;
+    mutable Epoch m_rightPosition = 0;
+
     Clock m_clock;
     Epoch m_granularity;
     double m_initialIntervalWidth;

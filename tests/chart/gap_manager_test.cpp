@@ -81,8 +81,11 @@ TEST(MarketGaps, InsertingInFrontKeepsMeasuresConsistent) {
     pieced.insertInFront({{100, 200}, {300, 400}});
     ASSERT_EQ(pieced.gaps(), whole.gaps());
     for (Epoch s = 0; s < 700; s += 37) {
-        for (Epoch e = s; e < 700; e += 53)
+        for (Epoch e = s; e < 700; e += 53) {
             EXPECT_EQ(pieced.removeGaps({s, e}), whole.removeGaps({s, e})) << s << " " << e;
+            // Positions measure the same ranges with one bisection each.
+            EXPECT_EQ(pieced.gapFreePosition(e) - pieced.gapFreePosition(s), whole.removeGaps({s, e})) << s << " " << e;
+        }
     }
 }
 
