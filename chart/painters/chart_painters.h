@@ -31,6 +31,7 @@ public:
 class PainterLayer {
 public:
     void render(QPainter& target, std::unique_ptr<ChartLayerPainter> next, const QSize& size, qreal devicePixelRatio);
+    // How many times the repaint rule (or a new size) asked for a new picture.
     int paintCount() const { return m_paintCount; }
     const ChartLayerPainter* painter() const { return m_painter.get(); }
     void invalidate() {

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brakenvale::chart {
@@ -104,6 +105,14 @@ void YGridLabelPainter::paint(QPainter& canvas, const QSizeF& size) {
         const ChartTextLayout& text = makeTextPainter(chartQuoteText(quote, m_pipSize), m_gridStyle.yLabelStyle);
         paintWithTextPainter(canvas, QPointF(size.width() - 8, m_quoteToY(quote)), text, QPointF(1, 0));
     }
+}
+
+QRectF YGridLabelPainter::paintBounds(const QSizeF& size) const {
+    double widest = 0;
+    for (const double quote : m_gridQuotes)
+        widest = std::max(widest, makeTextPainter(chartQuoteText(quote, m_pipSize), m_gridStyle.yLabelStyle).width);
+    const double left = std::max(0.0, size.width() - 8 - widest - 4);
+    return QRectF(QPointF(left, 0), QPointF(size.width(), size.height()));
 }
 
 bool YGridLabelPainter::shouldRepaint(const ChartLayerPainter& oldPainter) const {

@@ -72,6 +72,8 @@ public:
     YGridLabelPainter(int pipSize, std::vector<double> gridQuotes, QuoteToY quoteToY, GridStyle gridStyle,
                       double topBoundQuote, double bottomBoundQuote, double topPadding, double bottomPadding);
     void paint(QPainter& canvas, const QSizeF& size) override;
+    // The label column at the right edge.
+    QRectF paintBounds(const QSizeF& size) const override;
     bool shouldRepaint(const ChartLayerPainter& oldPainter) const override;
 
 private:
