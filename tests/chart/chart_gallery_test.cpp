@@ -148,7 +148,12 @@ TEST(ChartGallery, ATradingWeekInBothThemes) {
         const QRect clockArea(1200 - chart.axis->cornerClock().width(), 576, chart.axis->cornerClock().width(), 24);
         const QRect priceLabels(1140, 0, 60, 560);
         ASSERT_TRUE(shots.save(chart.axis.get(), QString::fromLatin1(c.name), {data, strip, clockArea, priceLabels}));
+        // The second picture comes from the layers' kept pictures where nothing changed.
         const QImage picture = chart.axis->grab().toImage();
+        EXPECT_TRUE(brakenvale::test::showsContent(picture, priceLabels));
+        const QImage first(shots.folder() + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral(".png"));
+        EXPECT_EQ(picture.copy(priceLabels).convertToFormat(QImage::Format_RGB32),
+                  first.copy(priceLabels).convertToFormat(QImage::Format_RGB32));
         const CandleStyle candle = c.theme->candleStyle();
         EXPECT_TRUE(galleryAreaHasColor(picture, data, candle.positiveColor.rgba()));
         EXPECT_TRUE(galleryAreaHasColor(picture, data, candle.negativeColor.rgba()));
