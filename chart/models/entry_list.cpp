@@ -1,0 +1,68 @@
+#include "chart/models/entry_list.h"
+
+namespace brakenvale::chart {
+
+template <class T>
+EntryList<T>::EntryList() : m_store(std::make_shared<const Store>()) {}
+
+template <class T>
+EntryList<T>::EntryList(std::vector<T> entries) {
+    auto store = std::make_shared<Store>();
+    m_size = entries.size();
+    for (std::size_t at = 0; at < entries.size(); at += kChunkSize) {
+        const std::size_t end = std::min(entries.size(), at + kChunkSize);
+        auto chunk = std::make_shared<Chunk>();
+        chunk->reserve(kChunkSize);
+        chunk->insert(chunk->end(), std::make_move_iterator(entries.begin() + static_cast<std::ptrdiff_t>(at)),
+                      std::make_move_iterator(entries.begin() + static_cast<std::ptrdiff_t>(end)));
+        store->chunks.push_back(std::move(chunk));
+    }
+    m_store = std::move(store);
+}
+
+template <class T>
+EntryList<T> EntryList<T>::appended(const T& entry) const {
+    auto store = std::make_shared<Store>(*m_store);
+    if (m_size % kChunkSize == 0) {
+        auto chunk = std::make_shared<Chunk>();
+        chunk->reserve(kChunkSize);
+        chunk->push_back(entry);
+        store->chunks.push_back(std::move(chunk));
+    } else {
+        auto chunk = std::make_shared<Chunk>(*store->chunks.back());
+        chunk->push_back(entry);
+        store->chunks.back() = std::move(chunk);
+    }
+    EntryList out;
+    out.m_store = std::move(store);
+    out.m_size = m_size + 1;
+    return out;
+}
+
+template <class T>
+EntryList<T> EntryList<T>::withLastReplaced(const T& entry) const {
+    if (m_size == 0)
+        return appended(entry);
+    auto store = std::make_shared<Store>(*m_store);
+    auto chunk = std::make_shared<Chunk>(*store->chunks.back());
+    chunk->back() = entry;
+    store->chunks.back() = std::move(chunk);
+    EntryList out;
+    out.m_store = std::move(store);
+    out.m_size = m_size;
+    return out;
+}
+
+template <class T>
+std::vector<T> EntryList<T>::toVector() const {
+    std::vector<T> out;
+    out.reserve(m_size);
+    for (const auto& chunk : m_store->chunks)
+        out.insert(out.end(), chunk->begin(), chunk->end());
+    return out;
+}
+
+template class EntryList<Tick>;
+template class EntryList<Candle>;
+
+} // namespace brakenvale::chart
