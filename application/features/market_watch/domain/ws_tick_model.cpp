@@ -121,7 +121,7 @@ std::optional<QDateTime> readTickTimestamp(const QJsonValue& value, bool* unread
             *unreadable = true;
             return std::nullopt;
         }
-        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(rounded), QTimeZone::utc());
+        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(rounded), Qt::UTC);
     }
     QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!parsed.isValid())

@@ -213,7 +213,7 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     const QStringList order = std::exchange(m_pendingOrder, {});
 
     MarketWatchLoaded next = *loaded; // shares every list; only the quotes change
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), QTimeZone::utc());
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
     QHash<QString, MarketQuoteTick> quotes = next.liveQuotesBySymbol;
     quotes.reserve(quotes.size() + order.size());
     for (const QString& pendingKey : order) {
