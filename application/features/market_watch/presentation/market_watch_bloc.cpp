@@ -216,6 +216,7 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
     QHash<QString, MarketQuoteTick> quotes = next.liveQuotesBySymbol;
     quotes.reserve(quotes.size() + order.size());
+    const MarketWatchSpreadLookup::FlushContext context(*loaded, m_spread);
     for (const QString& pendingKey : order) {
         const auto tick = batch.constFind(pendingKey);
         if (tick == batch.cend())
@@ -223,7 +224,7 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
         const QString key = market_keys::liveQuoteKey(tick->symbol);
         if (key.isEmpty())
             continue;
-        const SpreadParams spread = m_spread.paramsForTick(*loaded, *tick);
+        const SpreadParams spread = m_spread.paramsForTick(context, *tick);
         quotes.insert(key, marketQuoteTickFromWs(tick->data, spread, now));
     }
     next.liveQuotesBySymbol = std::move(quotes);

@@ -10,26 +10,56 @@ namespace {
 
 constexpr qint64 kSpreadRetryMs = 15'000;
 
-// The only row whose symbol matches when the exchange does not decide.
-int spreadIndexBySymbolAndExchange(const QList<MarketItem>& rows, const QString& exchange, const QString& symbol) {
-    if (symbol.trimmed().isEmpty())
+// The rows of one list by their exact symbol form, with their exchange keys.
+struct SpreadRowListIndex {
+    const QList<MarketItem>* rows = nullptr;
+    QHash<QString, QList<int>> bySymbol;
+    QList<QString> exchangeKeys;
+};
+
+struct SpreadSettingCandidate {
+    SymbolSetting setting;
+    QString symbol; // trimmed, lower-cased
+    QString title;
+};
+
+SpreadRowListIndex spreadIndexRows(const QList<MarketItem>& rows) {
+    SpreadRowListIndex index;
+    index.rows = &rows;
+    index.exchangeKeys.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        index.bySymbol[market_keys::norm(rows[i].symbol)].append(i);
+        index.exchangeKeys.append(market_keys::exchangeKey(rows[i].exchange));
+    }
+    return index;
+}
+
+// Indices of the rows whose symbol matches (symbol match: equal, or equal but for a ".s"), in order.
+QList<int> spreadMatchingRows(const SpreadRowListIndex& index, const QString& normSymbol) {
+    QList<int> out = index.bySymbol.value(normSymbol);
+    const QList<int> withSuffix = index.bySymbol.value(normSymbol + QLatin1String(".s"));
+    QList<int> withoutSuffix;
+    if (normSymbol.endsWith(QLatin1String(".s")))
+        withoutSuffix = index.bySymbol.value(normSymbol.chopped(2));
+    if (withSuffix.isEmpty() && withoutSuffix.isEmpty())
+        return out;
+    out += withSuffix;
+    out += withoutSuffix;
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int spreadIndexBySymbolAndExchange(const SpreadRowListIndex& index, const QList<int>& matches, const QString& exchange) {
+    if (matches.isEmpty())
         return -1;
     const QString wanted = market_keys::exchangeKey(exchange);
     if (!wanted.isEmpty()) {
-        for (int i = 0; i < rows.size(); ++i) {
-            if (market_keys::symbolsMatch(rows[i].symbol, symbol) && market_keys::exchangeKey(rows[i].exchange) == wanted)
+        for (const int i : matches) {
+            if (index.exchangeKeys[i] == wanted)
                 return i;
         }
     }
-    int found = -1;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (!market_keys::symbolsMatch(rows[i].symbol, symbol))
-            continue;
-        if (found >= 0)
-            return -1;
-        found = i;
-    }
-    return found;
+    return matches.size() == 1 ? matches.first() : -1;
 }
 
 bool spreadGiven(bool active, double percent) {
@@ -37,6 +67,51 @@ bool spreadGiven(bool active, double percent) {
 }
 
 } // namespace
+
+struct MarketWatchSpreadLookup::FlushContext::Impl {
+    const MarketWatchLoaded& state;
+    QList<SpreadRowListIndex> lists; // items, filteredItems, then each tab in map order
+    QList<SpreadSettingCandidate> candidates;
+    QHash<QString, QString> exchangeTitles; // exchange key to the name tradeExchanges gives it
+
+    QString exchangeTitle(const QString& name) const {
+        const QString key = market_keys::exchangeKey(name);
+        if (key.isEmpty())
+            return {};
+        return exchangeTitles.value(key, name.trimmed());
+    }
+};
+
+MarketWatchSpreadLookup::FlushContext::FlushContext(const MarketWatchLoaded& state, const MarketWatchSpreadLookup& lookup)
+    : d(new Impl{state, {}, {}, {}}) {
+    d->lists.append(spreadIndexRows(state.items));
+    d->lists.append(spreadIndexRows(state.filteredItems));
+    for (auto it = state.watchlistData.cbegin(); it != state.watchlistData.cend(); ++it)
+        d->lists.append(spreadIndexRows(it.value()));
+    QSet<qint64> seen;
+    auto take = [&](const SymbolSetting& setting) {
+        if (setting.symbolId > 0) {
+            if (seen.contains(setting.symbolId))
+                return;
+            seen.insert(setting.symbolId);
+        }
+        d->candidates.append(SpreadSettingCandidate{setting, market_keys::norm(setting.symbol), market_keys::norm(setting.title)});
+    };
+    for (const SymbolSetting& setting : state.exchangeSymbols)
+        take(setting);
+    for (const QList<SymbolSetting>& list : lookup.m_exchangeSymbolCache)
+        for (const SymbolSetting& setting : list)
+            take(setting);
+    for (const SymbolSetting& setting : lookup.m_settings)
+        take(setting);
+    for (const TradeSetting& exchange : state.tradeExchanges) {
+        const QString key = market_keys::exchangeKey(exchange.exchangeName);
+        if (!d->exchangeTitles.contains(key))
+            d->exchangeTitles.insert(key, exchange.exchangeName);
+    }
+}
+
+MarketWatchSpreadLookup::FlushContext::~FlushContext() = default;
 
 QString resolveExchangeTitle(const MarketWatchLoaded& state, const QString& name) {
     const QString key = market_keys::exchangeKey(name);
@@ -66,44 +141,56 @@ void MarketWatchSpreadLookup::clear() {
     m_exchangeSymbolCache.clear();
 }
 
-int MarketWatchSpreadLookup::indexOfItemForTick(const MarketWatchLoaded& state, const QList<MarketItem>& rows, const WsTickModel& tick) {
-    QString effective = resolveExchangeTitle(state, tick.data.exchange);
+namespace {
+
+int spreadRowForTick(const MarketWatchSpreadLookup::FlushContext::Impl& context, const SpreadRowListIndex& index,
+                     const WsTickModel& tick) {
+    const QList<int> matches = spreadMatchingRows(index, market_keys::norm(tick.symbol));
+    if (matches.isEmpty())
+        return -1;
+    const QString selected = context.state.selectedExchange.value_or(QString());
+    QString effective = context.exchangeTitle(tick.data.exchange);
     if (effective.isEmpty())
-        effective = resolveExchangeTitle(state, tick.data.segment);
+        effective = context.exchangeTitle(tick.data.segment);
     if (effective.isEmpty())
-        effective = state.selectedExchange.value_or(QString()).trimmed();
+        effective = selected.trimmed();
     QStringList candidates;
-    for (const QString& candidate : {effective, tick.data.exchange, tick.data.segment, state.selectedExchange.value_or(QString())}) {
+    for (const QString& candidate : {effective, tick.data.exchange, tick.data.segment, selected}) {
         if (!candidates.contains(candidate))
             candidates.append(candidate);
     }
-    for (const QString& candidate : candidates) {
-        const int index = spreadIndexBySymbolAndExchange(rows, candidate, tick.symbol);
-        if (index >= 0)
-            return index;
+    for (const QString& candidate : std::as_const(candidates)) {
+        const int found = spreadIndexBySymbolAndExchange(index, matches, candidate);
+        if (found >= 0)
+            return found;
     }
-    for (int i = 0; i < rows.size(); ++i) {
-        if (market_keys::symbolsMatch(rows[i].symbol, tick.symbol))
-            return i;
-    }
-    return -1;
+    return matches.first();
+}
+
+} // namespace
+
+int MarketWatchSpreadLookup::indexOfItemForTick(const MarketWatchLoaded& state, const QList<MarketItem>& rows, const WsTickModel& tick) {
+    MarketWatchSpreadLookup empty(nullptr, [] { return qint64(0); });
+    const FlushContext context(state, empty);
+    return spreadRowForTick(*context.d, spreadIndexRows(rows), tick);
 }
 
 SpreadParams MarketWatchSpreadLookup::paramsForTick(const MarketWatchLoaded& state, const WsTickModel& tick) {
+    const FlushContext context(state, *this);
+    return paramsForTick(context, tick);
+}
+
+SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context, const WsTickModel& tick) {
+    const MarketWatchLoaded& state = context.d->state;
     const MarketItem* row = nullptr;
-    auto searchList = [&](const QList<MarketItem>& rows) {
-        const int index = indexOfItemForTick(state, rows, tick);
-        if (index >= 0)
-            row = &rows[index];
-        return row != nullptr;
-    };
-    if (!searchList(state.items) && !searchList(state.filteredItems)) {
-        for (auto it = state.watchlistData.cbegin(); it != state.watchlistData.cend(); ++it) {
-            if (searchList(it.value()))
-                break;
+    for (const SpreadRowListIndex& index : context.d->lists) {
+        const int found = spreadRowForTick(*context.d, index, tick);
+        if (found >= 0) {
+            row = &(*index.rows)[found];
+            break;
         }
     }
-    if (const std::optional<SymbolSetting> setting = findSetting(state, row, tick.symbol))
+    if (const std::optional<SymbolSetting> setting = findSetting(context, row, tick.symbol))
         return SpreadParams{setting->spreadIsActive, setting->spreadPct, setting->useFloorCeiling};
     if (row && spreadGiven(row->spreadIsActive, row->spreadPct))
         return SpreadParams{row->spreadIsActive, row->spreadPct, row->useFloorCeiling};
@@ -115,7 +202,7 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const MarketWatchLoaded& sta
     return {};
 }
 
-std::optional<SymbolSetting> MarketWatchSpreadLookup::findSetting(const MarketWatchLoaded& state, const MarketItem* row,
+std::optional<SymbolSetting> MarketWatchSpreadLookup::findSetting(const FlushContext& context, const MarketItem* row,
                                                                   const QString& tickSymbol) {
     const qint64 id = row && row->symbolId ? *row->symbolId : 0;
     if (id > 0) {
@@ -123,30 +210,13 @@ std::optional<SymbolSetting> MarketWatchSpreadLookup::findSetting(const MarketWa
         if (cached != m_settings.cend())
             return *cached;
     }
-    QList<SymbolSetting> candidates;
-    QSet<qint64> seen;
-    auto take = [&](const SymbolSetting& setting) {
-        if (setting.symbolId > 0) {
-            if (seen.contains(setting.symbolId))
-                return;
-            seen.insert(setting.symbolId);
-        }
-        candidates.append(setting);
-    };
-    for (const SymbolSetting& setting : state.exchangeSymbols)
-        take(setting);
-    for (const QList<SymbolSetting>& list : m_exchangeSymbolCache)
-        for (const SymbolSetting& setting : list)
-            take(setting);
-    for (const SymbolSetting& setting : m_settings)
-        take(setting);
-
+    const QList<SpreadSettingCandidate>& candidates = context.d->candidates;
     if (!candidates.isEmpty()) {
         if (id > 0) {
-            for (const SymbolSetting& setting : candidates) {
-                if (setting.symbolId == id) {
-                    m_settings.insert(id, setting);
-                    return setting;
+            for (const SpreadSettingCandidate& candidate : candidates) {
+                if (candidate.setting.symbolId == id) {
+                    m_settings.insert(id, candidate.setting);
+                    return candidate.setting;
                 }
             }
         }
@@ -158,28 +228,34 @@ std::optional<SymbolSetting> MarketWatchSpreadLookup::findSetting(const MarketWa
         }
         if (keys.isEmpty())
             return std::nullopt;
-        for (const SymbolSetting& setting : candidates) {
-            const QString symbol = market_keys::norm(setting.symbol);
-            const QString title = market_keys::norm(setting.title);
+        // The loose match covers the exact one: equal, equal but for ".s", or one a prefix of the other.
+        auto loose = [](const QString& a, const QString& b) {
+            if (a.isEmpty() || b.isEmpty())
+                return false;
+            if (a.startsWith(b) || b.startsWith(a))
+                return true;
+            const QLatin1String suffix(".s");
+            return (a.endsWith(suffix) && QStringView(a).chopped(2) == b) || (b.endsWith(suffix) && QStringView(b).chopped(2) == a);
+        };
+        for (const SpreadSettingCandidate& candidate : candidates) {
             bool matches = false;
-            for (const QString& key : keys) {
-                if (symbol == key || title == key || market_keys::symbolsLooselyMatch(setting.symbol, key) ||
-                    market_keys::symbolsLooselyMatch(setting.title, key)) {
+            for (const QString& key : std::as_const(keys)) {
+                if (loose(candidate.symbol, key) || loose(candidate.title, key)) {
                     matches = true;
                     break;
                 }
             }
             if (matches) {
-                if (setting.symbolId > 0)
-                    m_settings.insert(setting.symbolId, setting);
-                return setting;
+                if (candidate.setting.symbolId > 0)
+                    m_settings.insert(candidate.setting.symbolId, candidate.setting);
+                return candidate.setting;
             }
         }
         if (id > 0 && m_catalogueSymbolIds.contains(id))
             return std::nullopt;
     }
     if (row)
-        scheduleFetch(state, *row, tickSymbol);
+        scheduleFetch(context.d->state, *row, tickSymbol);
     return std::nullopt;
 }
 

@@ -29,7 +29,24 @@ public:
     MarketWatchSpreadLookup(SymbolSettingsDatasource* settings, Clock nowMs);
     ~MarketWatchSpreadLookup();
 
+    // What one flush looks up: indexes of the state's rows and of the candidate settings, built
+    // once per flush so that a tick costs hash look-ups and no allocation per row.
+    class FlushContext {
+    public:
+        FlushContext(const MarketWatchLoaded& state, const MarketWatchSpreadLookup& lookup);
+        ~FlushContext();
+        FlushContext(const FlushContext&) = delete;
+        FlushContext& operator=(const FlushContext&) = delete;
+
+        struct Impl;
+
+    private:
+        friend class MarketWatchSpreadLookup;
+        std::unique_ptr<Impl> d;
+    };
+
     SpreadParams paramsForTick(const MarketWatchLoaded& state, const WsTickModel& tick);
+    SpreadParams paramsForTick(const FlushContext& context, const WsTickModel& tick);
     void clear();
 
     // Ids of rows read from the market rows catalogue: their own spread fields are the server's.
@@ -43,7 +60,7 @@ public:
     static int indexOfItemForTick(const MarketWatchLoaded& state, const QList<MarketItem>& rows, const WsTickModel& tick);
 
 private:
-    std::optional<SymbolSetting> findSetting(const MarketWatchLoaded& state, const MarketItem* row, const QString& tickSymbol);
+    std::optional<SymbolSetting> findSetting(const FlushContext& context, const MarketItem* row, const QString& tickSymbol);
     void scheduleFetch(const MarketWatchLoaded& state, const MarketItem& row, const QString& tickSymbol);
     static QCoro::Task<> runFetch(std::shared_ptr<bool> alive, MarketWatchSpreadLookup* self, SymbolSettingsDatasource* settings,
                                   QString exchange, std::optional<qint64> exchangeId, QString symbol, qint64 id);
