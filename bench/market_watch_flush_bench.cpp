@@ -2,6 +2,7 @@
 // window) against 300 loaded rows. Reports the time of one flush (the intake of the window's
 // ticks and the one emitted state) and the states emitted per second of simulated time.
 #include "core/socket/market_data_repository.h"
+#include "features/market_watch/domain/market_rows_merge.h"
 #include "features/market_watch/presentation/market_price_connection.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 
@@ -83,6 +84,37 @@ void BM_MarketWatchFlush(benchmark::State& state) {
     state.counters["flushes_per_s"] = benchmark::Counter(double(windows), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MarketWatchFlush)->Unit(benchmark::kMicrosecond);
+
+// Merging 2,000 default rows into 100 local rows: the All-tab union, de-duplication and the
+// carrying over of the previous rows' prices.
+void BM_MarketWatchMergeDefaults(benchmark::State& state) {
+    QList<MarketItem> defaults;
+    for (int i = 0; i < 2000; ++i) {
+        MarketItem row;
+        row.id = QStringLiteral("adm_%1").arg(i);
+        row.exchange = i % 2 ? QStringLiteral("NSE") : QStringLiteral("MCX");
+        row.symbol = benchSymbol(i);
+        row.symbolId = i + 1;
+        row.sequence = 2000 - i;
+        row.lotSize = 10;
+        defaults.append(row);
+    }
+    QList<MarketItem> local;
+    for (int i = 0; i < 100; ++i) {
+        MarketItem row = defaults[i * 7];
+        row.lotSize = 0;
+        row.title.clear();
+        row.ltp = 100 + i;
+        local.append(row);
+    }
+    for (auto _ : state) {
+        QList<MarketItem> merged = market_rows_merge::mergeAllTabWithWatchlistDefaults(local, defaults, {});
+        merged = market_rows_merge::dedupeByExchangeAndSymbol(merged);
+        merged = market_rows_merge::overlayLivePrices(merged, local);
+        benchmark::DoNotOptimize(merged);
+    }
+}
+BENCHMARK(BM_MarketWatchMergeDefaults)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

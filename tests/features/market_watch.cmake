@@ -6,5 +6,6 @@ brakenvale_add_test(feature_market_watch_test
         features/market_watch/ws_health_monitor_test.cpp
         features/market_watch/market_watch_bloc_test.cpp
         features/market_watch/market_rows_paging_test.cpp
+        features/market_watch/market_rows_merge_test.cpp
     DEPENDS feature_market_watch Qt6::Test
 )
