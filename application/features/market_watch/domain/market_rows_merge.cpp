@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <vector>
 
 namespace brakenvale::market_rows_merge {
 
@@ -154,11 +155,26 @@ QList<MarketItem> mergeWatchlistWithDefaults(const QList<MarketItem>& rows, cons
 }
 
 void sortBySequence(QList<MarketItem>& rows) {
-    std::stable_sort(rows.begin(), rows.end(), [](const MarketItem& a, const MarketItem& b) {
+    // The lower-case symbols are made once, not in every comparison.
+    struct SortEntry {
+        qint64 sequence;
+        QString symbol;
+        qsizetype index;
+    };
+    std::vector<SortEntry> entries;
+    entries.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        entries.push_back(SortEntry{rows[i].sequence, rows[i].symbol.toLower(), i});
+    std::stable_sort(entries.begin(), entries.end(), [](const SortEntry& a, const SortEntry& b) {
         if (a.sequence != b.sequence)
             return a.sequence < b.sequence;
-        return a.symbol.toLower() < b.symbol.toLower();
+        return a.symbol < b.symbol;
     });
+    QList<MarketItem> sorted;
+    sorted.reserve(rows.size());
+    for (const SortEntry& entry : entries)
+        sorted.append(std::move(rows[entry.index]));
+    rows = std::move(sorted);
 }
 
 QList<MarketItem> mergeAllTabWithWatchlistDefaults(const QList<MarketItem>& rows, const QList<MarketItem>& defaults,
