@@ -2,9 +2,13 @@
 # Start-up figures of the client: runs the program N times with BRAKENVALE_STARTUP_PROBE set,
 # each run ending once the sign-in card has been painted, and prints the median and maximum of
 # the time from launch to that first paint, of the process's CPU time until then, and of its
-# peak memory.
+# peak memory (and the page faults until then, which do not depend on how busy the machine is).
 #
-#   bench/startup_probe.sh [runs] [build folder]      (defaults: 15, build)
+#   bench/startup_probe.sh [runs] [build folder] [program]
+#
+# (defaults: 15, build, the folder's host/brakenvale; another program, for example an earlier
+# build kept for comparison, must sit beside it in host/ to find the environment file and the
+# data folder).
 #
 # The client points at a sandbox started here (its environment file beside the executable, as
 # scripts/run does), keeps its stores in a private folder that lives for the whole series (the
@@ -15,7 +19,8 @@ set -euo pipefail
 
 runs="${1:-15}"
 build="$(cd "${2:-build}" && pwd)"
-client="$build/host/brakenvale"
+client="${3:-$build/host/brakenvale}"
+client="$(cd "$(dirname "$client")" && pwd)/$(basename "$client")"
 sandbox_bin="$build/sandbox/brakenvale-sandbox"
 for program in "$client" "$sandbox_bin"; do
     [ -x "$program" ] || { echo "missing $program: build the brakenvale and brakenvale-sandbox targets" >&2; exit 1; }
@@ -80,11 +85,11 @@ function field(name,   i, kv) {
     for (i = 1; i <= NF; i++) { split($i, kv, "="); if (kv[1] == name) return kv[2] + 0 }
     return -1
 }
-{ t[NR] = field("first-paint-ms"); c[NR] = field("cpu-ms"); m[NR] = field("peak-rss-kb") / 1024 }
+{ t[NR] = field("first-paint-ms"); c[NR] = field("cpu-ms"); f[NR] = field("page-faults"); m[NR] = field("peak-rss-kb") / 1024 }
 function sortv(a, n,   i, j, x) { for (i = 2; i <= n; i++) { x = a[i]; for (j = i - 1; j >= 1 && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x } }
 function median(a, n) { return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
 END {
-    n = NR; sortv(t, n); sortv(c, n); sortv(m, n)
-    printf "runs=%d first-paint-ms median=%.1f min=%.1f max=%.1f | cpu-ms median=%.1f max=%.1f | peak-rss-mb median=%.1f max=%.1f\n",
-        n, median(t, n), t[1], t[n], median(c, n), c[n], median(m, n), m[n]
+    n = NR; sortv(t, n); sortv(c, n); sortv(f, n); sortv(m, n)
+    printf "runs=%d first-paint-ms median=%.1f min=%.1f max=%.1f | cpu-ms median=%.1f max=%.1f | page-faults median=%d | peak-rss-mb median=%.1f max=%.1f\n",
+        n, median(t, n), t[1], t[n], median(c, n), c[n], median(f, n), median(m, n), m[n]
 }' "$work/lines"

@@ -97,9 +97,13 @@ void StartupProbe::report() {
     getrusage(RUSAGE_SELF, &usage);
     const double cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
                          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    std::printf("startup-probe first-paint-ms=%.1f cpu-ms=%.1f peak-rss-kb=%lld rss-kb=%lld start=%s\n", elapsedMs,
-                cpuMs, static_cast<long long>(probeStatusKb(status, "VmHWM")),
-                static_cast<long long>(probeStatusKb(status, "VmRSS")), m_launchEpochNs > 0 ? "launch" : "kernel");
+    std::printf("startup-probe first-paint-ms=%.1f cpu-ms=%.1f page-faults=%lld peak-rss-kb=%lld rss-kb=%lld "
+                "anon-kb=%lld file-kb=%lld shmem-kb=%lld start=%s\n",
+                elapsedMs, cpuMs, static_cast<long long>(usage.ru_minflt + usage.ru_majflt), static_cast<long long>(probeStatusKb(status, "VmHWM")),
+                static_cast<long long>(probeStatusKb(status, "VmRSS")),
+                static_cast<long long>(probeStatusKb(status, "RssAnon")),
+                static_cast<long long>(probeStatusKb(status, "RssFile")),
+                static_cast<long long>(probeStatusKb(status, "RssShmem")), m_launchEpochNs > 0 ? "launch" : "kernel");
     std::fflush(stdout);
     QCoreApplication::exit(0);
 }

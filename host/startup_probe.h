@@ -14,8 +14,13 @@ namespace brakenvale::host {
 // installed and nothing changes.
 //
 // The line on standard output reads
-//   startup-probe first-paint-ms=<ms> cpu-ms=<ms> peak-rss-kb=<kB> rss-kb=<kB> start=<launch|kernel>
-// (cpu-ms: user and system time of the whole process so far, less sensitive to a busy machine).
+//   startup-probe first-paint-ms=<ms> cpu-ms=<ms> page-faults=<n> peak-rss-kb=<kB> rss-kb=<kB>
+//                 anon-kb=<kB> file-kb=<kB> shmem-kb=<kB> start=<launch|kernel>
+// (cpu-ms: user and system time of the whole process so far, less sensitive to a busy machine;
+// page-faults: the process's page faults so far, which cost much of the start-up on a virtual
+// machine and do not depend on its load;
+// anon, file and shmem split the resident memory: heap, mapped libraries and files, shared
+// memory such as the window's image on an X display).
 class StartupProbe : public QObject {
 public:
     // Installs the probe on the application when the variable is set; otherwise does nothing.
