@@ -180,6 +180,11 @@ QJsonValue valueOrThrow(Decoded decoded) {
     return std::move(decoded.value);
 }
 
+// Moves the worker's result out of the future. A copy would leave the future's result store
+// holding the value: the watcher behind the wait is deleted later on the UI thread, and when the
+// caller has dropped its value by then, that deletion would free the whole tree there.
+Decoded takeDecoded(QFuture<Decoded>& future) { return future.takeResult(); }
+
 bool startsLikeJson(const QByteArray& body, Bounds bounds) {
     if (bounds.size() <= 0)
         return false;
@@ -230,7 +235,7 @@ QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QJsonValue body) {
         return decodeBytes(parser, bytes, trimmedUtf8Bounds(bytes));
     });
     co_await qCoro(future).waitForFinished();
-    co_return valueOrThrow(future.result());
+    co_return valueOrThrow(takeDecoded(future));
 }
 
 QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QByteArray body) {
@@ -246,7 +251,7 @@ QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QByteArray body) {
         return decodeBytes(parser, body, bounds);
     });
     co_await qCoro(future).waitForFinished();
-    co_return valueOrThrow(future.result());
+    co_return valueOrThrow(takeDecoded(future));
 }
 
 } // namespace brakenvale
