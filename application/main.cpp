@@ -18,6 +18,7 @@
 #include "injection_container.h"
 #include "root/bootstrap_view.h"
 #include "root/crash_reporter.h"
+#include "root/desktop_window.h"
 #include "root/global_dependencies.h"
 #include "root/root_view.h"
 #include "root/startup_logging.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPalette>
+#include <QScreen>
 #include <QToolTip>
 #include <QNetworkProxyFactory>
 #include <QTimer>
@@ -82,6 +84,22 @@ void installToolTipLook() {
                                         "border: 1px solid #374151; padding: 4px 8px; font-size: 12px; }");
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()); app && !app->styleSheet().contains(rule))
         app->setStyleSheet(app->styleSheet() + rule);
+}
+
+// The main window opens at the size and place the desktop configuration gives it once the
+// services are up (which then changes nothing), so that its first frame is not drawn at the
+// host's default size and everything again at the final one.
+void placeStartupWindow(QWidget* window) {
+    if (!window || window->isVisible())
+        return;
+    QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    QRect frame(QPoint(), desktopWindowSize(available.size()));
+    frame.moveCenter(available.center());
+    window->resize(frame.size());
+    window->move(frame.topLeft());
 }
 
 QString describe(const std::exception_ptr& error) {
@@ -170,6 +188,7 @@ void startApplication(ApplicationWindow app) {
     crashReporter->setEnvironmentTag(apiEnvironmentName(environment->current()));
     crashReporter->start(false);
 
+    placeStartupWindow(app.window);
     AppFonts::registerAll();
     installToolTipLook();
     if (app.window && !ThemeController::of(app.window)) {

@@ -96,12 +96,16 @@ BENCHMARK(BM_SimdjsonDomParse)->UseManualTime()->Unit(benchmark::kMillisecond)->
 // The reported time is what the UI thread spends inside the call up to the hand-over to the
 // worker (the rest of the call runs on the worker while the UI thread keeps serving events);
 // ui_cpu_ms is the UI thread's CPU time in the same span (not inflated when the machine is busy
-// and the thread waits for a core); wall_ms is the whole decode. Each iteration hands over a body written before the previous
-// decode ran, so it is no longer in the caches (cold memory).
+// and the thread waits for a core); ui_cpu_total_ms is the UI thread's CPU time from the call until
+// the value is in hand, with whatever the event loop did for the decoding meanwhile (the wake-up,
+// the resumption, releasing the previous decode's wait); wall_ms is the whole decode. Each
+// iteration hands over a body written before the previous decode ran, so it is no longer in the
+// caches (cold memory).
 void BM_DecodeBackgroundUiThread(benchmark::State& state) {
     const bool asText = state.range(0) == 1;
     double wallMs = 0;
     double uiCpuMs = 0;
+    double uiCpuTotalMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString text = asText ? QString(body20MB().constData(), body20MB().size()) : QString();
@@ -123,6 +127,7 @@ void BM_DecodeBackgroundUiThread(benchmark::State& state) {
             uiNanos = clock.nsecsElapsed();
             uiCpuMs += static_cast<double>(threadCpuNanos() - cpuBefore) / 1e6;
             decoded = co_await task;
+            uiCpuTotalMs += static_cast<double>(threadCpuNanos() - cpuBefore) / 1e6;
             done = true;
             loop.quit();
         };
@@ -136,6 +141,7 @@ void BM_DecodeBackgroundUiThread(benchmark::State& state) {
     }
     state.counters["wall_ms"] = wallMs / static_cast<double>(state.iterations());
     state.counters["ui_cpu_ms"] = uiCpuMs / static_cast<double>(state.iterations());
+    state.counters["ui_cpu_total_ms"] = uiCpuTotalMs / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DecodeBackgroundUiThread)
     ->ArgName("text")

@@ -6,6 +6,7 @@
 #include "host/engine_plugins.h"
 #include "host/host_logging.h"
 #include "host/single_instance_guard.h"
+#include "host/startup_probe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -108,6 +109,7 @@ int runHost(int argc, char** argv, std::function<void(Host& host, const QString&
     setup.beforeApplication();
 
     QApplication app(argc, argv);
+    StartupProbe::installIfRequested(app);
     const QString programDir = QCoreApplication::applicationDirPath();
     if (!programDir.isEmpty() && !QDir::setCurrent(programDir))
         qCWarning(lcHost) << "Could not change the working directory to" << programDir;

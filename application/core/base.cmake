@@ -57,3 +57,6 @@ brakenvale_add_library(core_base
 find_package(simdjson REQUIRED CONFIG)
 target_link_libraries(core_base PRIVATE $<LINK_ONLY:simdjson::simdjson>)
 set_source_files_properties(utils/api_isolate_parser.cpp PROPERTIES COMPILE_DEFINITIONS SIMDJSON_THREADS_ENABLED=1)
+# The body decoder calls the parser's small inline accessors per value: the light optimisation
+# of the Check build leaves them as calls, which doubles the decoding time.
+set_source_files_properties(utils/api_isolate_parser.cpp PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Check>:-O2>)

@@ -55,6 +55,8 @@ brakenvale_add_library(core_socket
 find_package(simdjson REQUIRED CONFIG)
 target_link_libraries(core_socket PRIVATE $<LINK_ONLY:simdjson::simdjson>)
 set_source_files_properties(ws_service/ws_frame_reader.cpp PROPERTIES COMPILE_DEFINITIONS SIMDJSON_THREADS_ENABLED=1)
+# Per frame the reader calls the parser's small inline accessors: optimised fully in every build.
+set_source_files_properties(ws_service/ws_frame_reader.cpp PROPERTIES COMPILE_OPTIONS $<$<CONFIG:Check>:-O2>)
 
 # Restarting and ending the program through the host, ending the live session first.
 brakenvale_add_library(core_platform_restart

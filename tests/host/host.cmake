@@ -8,6 +8,11 @@ brakenvale_add_test(host_test
         host/single_instance_guard_test.cpp
     DEPENDS host_lib
 )
+if(TARGET brakenvale_sound)
+    target_sources(host_test PRIVATE host/deferred_sound_sink_test.cpp)
+    target_compile_definitions(host_test PRIVATE BRAKENVALE_SOUND_MODULE="$<TARGET_FILE:brakenvale_sound>")
+    add_dependencies(host_test brakenvale_sound)
+endif()
 
 # The Windows layer cannot run here; compiling its plain Win32 files with the mingw-w64 cross
 # compiler at least keeps them from rotting.

@@ -11,6 +11,7 @@
 #include <simdjson.h>
 
 #include <string_view>
+#include <vector>
 
 namespace brakenvale {
 
@@ -120,25 +121,84 @@ bool isAsciiJsonText(std::string_view text) {
 
 QString qStringOfJsonText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
+QJsonValue qtValueOf(simdjson::dom::element element);
+
+QString qtKeyOf(std::string_view key) {
+    return isAsciiJsonText(key) ? QString(QLatin1StringView(key.data(), qsizetype(key.size()))) : qStringOfJsonText(key);
+}
+
+QJsonObject qtObjectOf(simdjson::dom::object fields) {
+    QJsonObject object;
+    for (const simdjson::dom::key_value_pair field : fields) {
+        if (isAsciiJsonText(field.key))
+            object.insert(QLatin1StringView(field.key.data(), qsizetype(field.key.size())), qtValueOf(field.value));
+        else
+            object.insert(qStringOfJsonText(field.key), qtValueOf(field.value));
+    }
+    return object;
+}
+
+// The records of an array usually share their keys, in the same order. The first of a run is
+// built key by key; each further one starts as a copy of it (one allocation of the exact size,
+// no key searched or inserted) and has its values replaced at the places the keys took.
+class QtRecordShape {
+public:
+    QJsonObject objectOf(simdjson::dom::object fields) {
+        if (matches(fields)) {
+            QJsonObject object = m_first;
+            const QJsonObject::iterator begin = object.begin();
+            size_t field = 0;
+            for (const simdjson::dom::key_value_pair pair : fields)
+                (begin + m_places[field++]).value() = qtValueOf(pair.value);
+            return object;
+        }
+        QJsonObject object = qtObjectOf(fields);
+        m_keys.clear();
+        m_places.clear();
+        // A repeated key keeps only its last value: such a record is no pattern.
+        if (size_t(object.size()) == fields.size()) {
+            for (const simdjson::dom::key_value_pair pair : fields) {
+                m_keys.push_back(pair.key);
+                m_places.push_back(object.constFind(qtKeyOf(pair.key)) - object.constBegin());
+            }
+            m_first = object;
+        }
+        return object;
+    }
+
+private:
+    bool matches(simdjson::dom::object fields) const {
+        if (m_keys.empty() || fields.size() != m_keys.size())
+            return false;
+        size_t field = 0;
+        for (const simdjson::dom::key_value_pair pair : fields) {
+            if (pair.key != m_keys[field++])
+                return false;
+        }
+        return true;
+    }
+
+    QJsonObject m_first;
+    std::vector<std::string_view> m_keys; // into the parser's document, alive while decoding
+    std::vector<qsizetype> m_places;
+};
+
 // The DOM value as QJsonDocument builds it: integers that fit 64 bits as integers, every other
 // number as a double, a repeated key keeping its last value.
 QJsonValue qtValueOf(simdjson::dom::element element) {
     using simdjson::dom::element_type;
     switch (element.type()) {
-    case element_type::OBJECT: {
-        QJsonObject object;
-        for (const simdjson::dom::key_value_pair field : simdjson::dom::object(element)) {
-            if (isAsciiJsonText(field.key))
-                object.insert(QLatin1StringView(field.key.data(), qsizetype(field.key.size())), qtValueOf(field.value));
-            else
-                object.insert(qStringOfJsonText(field.key), qtValueOf(field.value));
-        }
-        return object;
-    }
+    case element_type::OBJECT:
+        return qtObjectOf(simdjson::dom::object(element));
     case element_type::ARRAY: {
         QJsonArray array;
-        for (const simdjson::dom::element item : simdjson::dom::array(element))
-            array.append(qtValueOf(item));
+        QtRecordShape records;
+        for (const simdjson::dom::element item : simdjson::dom::array(element)) {
+            if (item.type() == element_type::OBJECT)
+                array.append(records.objectOf(simdjson::dom::object(item)));
+            else
+                array.append(qtValueOf(item));
+        }
         return array;
     }
     case element_type::STRING:
@@ -179,6 +239,11 @@ QJsonValue valueOrThrow(Decoded decoded) {
         throw FormatException(decoded.error);
     return std::move(decoded.value);
 }
+
+// Moves the worker's result out of the future. A copy would leave the future's result store
+// holding the value: the watcher behind the wait is deleted later on the UI thread, and when the
+// caller has dropped its value by then, that deletion would free the whole tree there.
+Decoded takeDecoded(QFuture<Decoded>& future) { return future.takeResult(); }
 
 bool startsLikeJson(const QByteArray& body, Bounds bounds) {
     if (bounds.size() <= 0)
@@ -230,7 +295,7 @@ QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QJsonValue body) {
         return decodeBytes(parser, bytes, trimmedUtf8Bounds(bytes));
     });
     co_await qCoro(future).waitForFinished();
-    co_return valueOrThrow(future.result());
+    co_return valueOrThrow(takeDecoded(future));
 }
 
 QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QByteArray body) {
@@ -246,7 +311,7 @@ QCoro::Task<QJsonValue> ApiIsolateParser::decodeResponseBody(QByteArray body) {
         return decodeBytes(parser, body, bounds);
     });
     co_await qCoro(future).waitForFinished();
-    co_return valueOrThrow(future.result());
+    co_return valueOrThrow(takeDecoded(future));
 }
 
 } // namespace brakenvale

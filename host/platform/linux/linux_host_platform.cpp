@@ -3,7 +3,7 @@
 #include "host/host_logging.h"
 #include "host/platform/host_platform.h"
 
-#include "core/platform/qt_sound_sink.h"
+#include "host/platform/linux/deferred_sound_sink.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -83,6 +83,8 @@ HostPlatform makeHostPlatform() {
     return platform;
 }
 
-std::unique_ptr<SoundSink> makeSystemSoundSink() { return std::make_unique<QtSoundSink>(); }
+std::unique_ptr<SoundSink> makeSystemSoundSink() {
+    return std::make_unique<DeferredSoundSink>(DeferredSoundSink::defaultModulePath());
+}
 
 } // namespace brakenvale::host

@@ -140,6 +140,13 @@ TEST(ApiIsolateParser, FastDecoderAgreesWithQJsonDocument) {
         "{\"a\":\"tab\there\"}",
         "[] ",
         "  {}",
+        // Records that share their keys (built from the first of a run) and those that break
+        // the run: other keys, another order, a repeated key, a missing or an extra key.
+        R"([{"b":1,"a":"x","c":[1,{"q":2}]},{"b":2,"a":"yy","c":{"r":null}},{"b":3,"a":"zzz","c":true}])",
+        R"([{"b":1,"a":2},{"a":3,"b":4},{"a":5,"c":6},{"a":7,"c":8},{"a":9},{"a":1,"c":2,"d":3},7,{"a":1,"c":2}])",
+        R"([{"a":1,"a":2},{"a":3,"a":4},{"a":5,"b":6},{"a":7,"b":8,"b":9},{"a":0,"b":1}])",
+        "[{\"caf\xc3\xa9\":1,\"k\":\"\xe2\x82\xac\"},{\"caf\xc3\xa9\":2,\"k\":\"\u00e9\"},{\"cafe\":3,\"k\":4}]",
+        R"([[{"a":1},{"a":[{"x":1,"y":2},{"x":3,"y":4}]}],{"a":{}},{"a":"s"},{"":1},{"":2}])",
     };
     const QByteArray filler = QByteArray("0,").repeated(ApiIsolateParser::kBackgroundThreshold / 2);
     for (const QByteArray& small : bodies) {

@@ -3,10 +3,15 @@
 #include "core/themes/theme_colors.h"
 #include "core/widgets/common/lottie_view.h"
 
+#include <QBrush>
+#include <QFutureWatcher>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace brakenvale {
 namespace {
@@ -15,6 +20,7 @@ constexpr int kPanelMargin = 40;
 constexpr int kMarkSide = 42;
 constexpr int kNoticeHeight = 20;
 constexpr int kIllustrationGap = 30;
+const char kIllustrationAsset[] = "animations/login_header_animation.json";
 
 QColor white() { return themeColor(ColorRole::onAccent, false); }
 
@@ -73,39 +79,80 @@ LoginBackdrop::LoginBackdrop(QWidget* parent) : QWidget(parent) {
 
 void LoginBackdrop::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient base(rect().topLeft(), rect().bottomRight());
-    base.setColorAt(0, themeColor(ColorRole::headerGradientEnd, false));
-    base.setColorAt(0.55, themeColor(ColorRole::headerGradientStart, false));
-    base.setColorAt(1, themeColor(ColorRole::brandDeepBlue, false));
-    painter.fillRect(rect(), base);
+    const QRect area = rect();
+    if (area.isEmpty())
+        return;
+    const QColor from = themeColor(ColorRole::headerGradientEnd, false);
+    const QColor middle = themeColor(ColorRole::headerGradientStart, false);
+    const QColor to = themeColor(ColorRole::brandDeepBlue, false);
+    const QColor lightGlow = withOpacity(white(), 0.18);
+    const QColor accentGlow = withOpacity(themeColor(ColorRole::accent, true), 0.35);
+    const QColor faintGlow = withOpacity(white(), 0.12);
+    const QColor riseGlow = withOpacity(themeColor(ColorRole::priceRise, false), 0.3);
+    const QList<QRgb> key = {from.rgba(), middle.rgba(), to.rgba(), lightGlow.rgba(), accentGlow.rgba(),
+                             faintGlow.rgba(), riseGlow.rgba()};
 
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(white(), 0.05));
-    for (double y = 11; y < height(); y += 22)
-        for (double x = 11; x < width(); x += 22)
-            painter.drawEllipse(QPointF(x, y), 1, 1);
+    // The gradient and the glows change slowly across the page: they are drawn once per size
+    // into an image a quarter as wide and high and stretched smoothly from there, so that the
+    // first frame touches little fresh memory and later repaints (the entrance animation
+    // repaints the parts under the card many times) only copy pixels.
+    if (m_shadeSize != area.size() || m_shadeColours != key) {
+        const QSize small((area.width() + kShadeScale - 1) / kShadeScale, (area.height() + kShadeScale - 1) / kShadeScale);
+        m_shade = QImage(small, QImage::Format_RGB32);
+        m_shadeSize = area.size();
+        m_shadeColours = key;
+        QPainter shade(&m_shade);
+        shade.setRenderHint(QPainter::Antialiasing);
+        shade.scale(double(small.width()) / area.width(), double(small.height()) / area.height());
+        QLinearGradient base(area.topLeft(), area.bottomRight());
+        base.setColorAt(0, from);
+        base.setColorAt(0.55, middle);
+        base.setColorAt(1, to);
+        shade.fillRect(area, base);
+        const double w = area.width();
+        const double h = area.height();
+        glow(shade, QPointF(w * 0.12, h * 0.15), std::max(w, h) * 0.28, lightGlow);
+        glow(shade, QPointF(w * 0.85, h * 0.1), std::max(w, h) * 0.22, accentGlow);
+        glow(shade, QPointF(w * 0.7, h * 0.95), std::max(w, h) * 0.3, faintGlow);
+        glow(shade, QPointF(w * 0.05, h * 0.9), std::max(w, h) * 0.2, riseGlow);
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(area), m_shade);
 
-    glow(painter, QPointF(width() * 0.12, height() * 0.15), std::max(width(), height()) * 0.28,
-         withOpacity(white(), 0.18));
-    glow(painter, QPointF(width() * 0.85, height() * 0.1), std::max(width(), height()) * 0.22,
-         withOpacity(themeColor(ColorRole::accent, true), 0.35));
-    glow(painter, QPointF(width() * 0.7, height() * 0.95), std::max(width(), height()) * 0.3,
-         withOpacity(white(), 0.12));
-    glow(painter, QPointF(width() * 0.05, height() * 0.9), std::max(width(), height()) * 0.2,
-         withOpacity(themeColor(ColorRole::priceRise, false), 0.3));
+    // The dot grid, one dot every 22 pixels, from a tile of one dot.
+    if (m_dotTile.isNull()) {
+        m_dotTile = QImage(kDotPitch, kDotPitch, QImage::Format_ARGB32_Premultiplied);
+        m_dotTile.fill(Qt::transparent);
+        QPainter dot(&m_dotTile);
+        dot.setRenderHint(QPainter::Antialiasing);
+        dot.setPen(Qt::NoPen);
+        dot.setBrush(withOpacity(white(), 0.05));
+        dot.drawEllipse(QPointF(kDotPitch / 2.0, kDotPitch / 2.0), 1, 1);
+    }
+    painter.fillRect(area, QBrush(m_dotTile));
 }
 
 LoginShowcasePanel::LoginShowcasePanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("login_showcase_panel"));
-    m_illustration = new LottieView(QStringLiteral("animations/login_header_animation.json"), this);
-    m_illustration->setObjectName(QStringLiteral("login_showcase_animation"));
-    m_illustration->setFit(LottieView::Fit::contain);
-    m_illustration->setFallbackPainter([](QPainter& painter, const QRect& box) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintIllustration(painter, QRectF(box));
+}
+
+void LoginShowcasePanel::loadIllustration() {
+    // Read and checked on a worker; the view is made once the animation is in memory (or its
+    // reading failed, when the view shows the still drawing).
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        m_illustration = new LottieView(QString::fromLatin1(kIllustrationAsset), this);
+        m_illustration->setObjectName(QStringLiteral("login_showcase_animation"));
+        m_illustration->setFit(LottieView::Fit::contain);
+        m_illustration->setFallbackPainter([](QPainter& painter, const QRect& box) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            paintIllustration(painter, QRectF(box));
+        });
+        m_illustration->setGeometry(illustrationArea(size()));
+        m_illustration->show();
     });
-    m_illustration->setGeometry(illustrationArea(size()));
+    watcher->setFuture(LottieView::preload(QString::fromLatin1(kIllustrationAsset)));
 }
 
 QRect LoginShowcasePanel::illustrationArea(const QSize& size) {
@@ -116,10 +163,17 @@ QRect LoginShowcasePanel::illustrationArea(const QSize& size) {
 
 void LoginShowcasePanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_illustration->setGeometry(illustrationArea(size()));
+    if (m_illustration)
+        m_illustration->setGeometry(illustrationArea(size()));
 }
 
 void LoginShowcasePanel::paintEvent(QPaintEvent*) {
+    // The illustration comes after the first frame: its reading and its first rendering are
+    // the costliest part of the page.
+    if (!m_illustrationRequested) {
+        m_illustrationRequested = true;
+        QTimer::singleShot(0, this, [this] { loadIllustration(); });
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double margin = kPanelMargin;

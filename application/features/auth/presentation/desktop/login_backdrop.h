@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 namespace brakenvale {
@@ -13,12 +17,22 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    static constexpr int kShadeScale = 4;
+    static constexpr int kDotPitch = 22;
+
+    QImage m_shade;
+    QSize m_shadeSize;
+    QList<QRgb> m_shadeColours;
+    QImage m_dotTile;
 };
 
 class LottieView;
 
 // The left half of the wide sign-in page: the brand header, the animated market illustration
 // filling the middle (a still drawing of it when the animation cannot play), and the risk notice.
+// The illustration is read on a worker after the panel's first frame and appears when ready.
 class LoginShowcasePanel : public QWidget {
     Q_OBJECT
 public:
@@ -32,7 +46,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    LottieView* m_illustration = nullptr;
+    void loadIllustration();
+
+    QPointer<LottieView> m_illustration;
+    bool m_illustrationRequested = false;
 };
 
 } // namespace brakenvale

@@ -20,6 +20,7 @@
 #include "features/auth/presentation/desktop/login_mfa_step.h"
 #include "features/auth/presentation/desktop/sign_in_logging.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,8 +31,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
+
 namespace brakenvale {
 namespace {
+
+constexpr std::chrono::milliseconds kFirstFrameWait{500};
 
 // The white rounded card that holds the form or the one-time-code step.
 class LoginCard : public QStackedWidget {
@@ -285,14 +290,33 @@ void LoginDesktop::showEvent(QShowEvent* event) {
     if (m_started)
         return;
     m_started = true;
-    QTimer::singleShot(0, this, [this] {
-        m_entrance->play();
-        // Not awaited: the device details and the version header are ready before the first sign-in.
-        if (m_deps.warmUp)
-            m_deps.warmUp();
-        if (m_deps.mandatoryPasswordPrompt)
-            m_deps.mandatoryPasswordPrompt(this, m_state.status == SignInStatus::mustChangePassword, m_state.user);
-    });
+    // The entrance, the warm-up and the password prompt wait for the card's first frame, so
+    // that nothing of theirs delays it; the page counts as entering from here on.
+    m_awaitingFirstFrame = true;
+    m_card->installEventFilter(this);
+    // A page that is shown but never drawn (its window minimised at once) starts all the same.
+    QTimer::singleShot(kFirstFrameWait, this, [this] { startAfterFirstFrame(); });
+}
+
+bool LoginDesktop::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_card && event->type() == QEvent::Paint && m_awaitingFirstFrame) {
+        m_card->removeEventFilter(this);
+        // After this paint pass, once the frame is on the screen.
+        QTimer::singleShot(0, this, [this] { startAfterFirstFrame(); });
+    }
+    return SignInPage::eventFilter(watched, event);
+}
+
+void LoginDesktop::startAfterFirstFrame() {
+    if (!m_awaitingFirstFrame)
+        return;
+    m_awaitingFirstFrame = false;
+    m_entrance->play();
+    // Not awaited: the device details and the version header are ready before the first sign-in.
+    if (m_deps.warmUp)
+        m_deps.warmUp();
+    if (m_deps.mandatoryPasswordPrompt)
+        m_deps.mandatoryPasswordPrompt(this, m_state.status == SignInStatus::mustChangePassword, m_state.user);
 }
 
 void LoginDesktop::resizeEvent(QResizeEvent* event) {
@@ -313,7 +337,7 @@ bool LoginDesktop::showsMfaStep() const {
 }
 
 bool LoginDesktop::isEntering() const {
-    return m_entrance->isRunning();
+    return m_awaitingFirstFrame || m_entrance->isRunning();
 }
 
 void LoginDesktop::render() {

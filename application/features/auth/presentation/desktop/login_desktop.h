@@ -53,8 +53,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void startAfterFirstFrame();
     void render() override;
     void showOwnToast(const QString& message) override;
     QLineEdit* serverInput() const override;
@@ -65,6 +67,8 @@ private:
     void handleLogin();
 
     bool m_started = false;
+    // Shown, and the card's first frame not yet on the screen.
+    bool m_awaitingFirstFrame = false;
     LoginEntranceAnimations* m_entrance = nullptr;
 
     QPointer<LoginShowcasePanel> m_showcase;

@@ -1,0 +1,46 @@
+#include "host/platform/linux/deferred_sound_sink.h"
+
+#include "host/host_logging.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace brakenvale::host {
+
+DeferredSoundSink::DeferredSoundSink(QString modulePath) : m_modulePath(std::move(modulePath)) {}
+
+DeferredSoundSink::~DeferredSoundSink() = default;
+
+QString DeferredSoundSink::defaultModulePath() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libbrakenvale_sound.so"));
+}
+
+SoundSink* DeferredSoundSink::loaded() {
+    if (m_tried)
+        return m_sink.get();
+    m_tried = true;
+    QLibrary module(m_modulePath);
+    auto entry = reinterpret_cast<SoundModuleEntry>(module.resolve(kSoundModuleEntry));
+    if (!entry) {
+        qCWarning(lcHost).noquote() << "Sounds are off: the sound module could not be loaded:" << module.errorString();
+        return nullptr;
+    }
+    m_sink.reset(entry());
+    return m_sink.get();
+}
+
+QCoro::Task<bool> DeferredSoundSink::play(SoundRequest request) {
+    SoundSink* sink = loaded();
+    if (!sink)
+        co_return false;
+    const bool played = co_await sink->play(std::move(request));
+    co_return played;
+}
+
+void DeferredSoundSink::stop(quint64 playerId) {
+    // Nothing plays before the module is loaded.
+    if (m_sink)
+        m_sink->stop(playerId);
+}
+
+} // namespace brakenvale::host
