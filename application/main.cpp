@@ -25,11 +25,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QNetworkProxyFactory>
 #include <QPalette>
 #include <QScreen>
-#include <QToolTip>
-#include <QNetworkProxyFactory>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace brakenvale {

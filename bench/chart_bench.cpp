@@ -205,8 +205,8 @@ BENCHMARK(BM_PaintBarrier)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // A price area with overlay lines and annotations, as the entry element's main chart has them.
 class BenchPriceArea : public BasicChart {
 public:
-    BenchPriceArea(XAxisModel* axis, ChartFrameClock* clock, const ChartTheme* theme, YAxisConfig* yAxis,
-                   Inputs inputs, ChartDataList overlays, ChartDataList annotations)
+    BenchPriceArea(XAxisModel* axis, ChartFrameClock* clock, const ChartTheme* theme, YAxisConfig* yAxis, Inputs inputs,
+                   ChartDataList overlays, ChartDataList annotations)
         : BasicChart(axis, clock, theme, yAxis, std::move(inputs)), m_overlays(std::move(overlays)),
           m_annotations(std::move(annotations)) {}
 
@@ -265,10 +265,9 @@ void BM_ZoomedOutFrame(benchmark::State& state) {
                               std::make_shared<VerticalBarrier>(candles.back().epoch, nullptr)};
     if (!withBarriers)
         barriers.clear();
-    auto* area = new BenchPriceArea(&axis.model(), &clock, &theme, &yAxis,
-                                    BasicChart::Inputs{std::make_shared<CandleSeries>(candles), 2, 1,
-                                                       settings.chartConfig},
-                                    lines, barriers);
+    auto* area = new BenchPriceArea(
+        &axis.model(), &clock, &theme, &yAxis,
+        BasicChart::Inputs{std::make_shared<CandleSeries>(candles), 2, 1, settings.chartConfig}, lines, barriers);
     axis.addChartArea(area);
     axis.model().scale(0.1);
     axis.model().scrollToLastTick(false);
@@ -283,8 +282,8 @@ void BM_ZoomedOutFrame(benchmark::State& state) {
         axis.render(&canvas);
     }
     area->rebuild();
-    state.counters["visible"] =
-        static_cast<double>(std::dynamic_pointer_cast<CandleSeries>(area->inputs().mainSeries)->visibleEntries().size());
+    state.counters["visible"] = static_cast<double>(
+        std::dynamic_pointer_cast<CandleSeries>(area->inputs().mainSeries)->visibleEntries().size());
 }
 // Arg: 3 = five lines and three barriers (the whole frame), 1 = lines only, 2 = barriers only, 0 = neither.
 BENCHMARK(BM_ZoomedOutFrame)->Arg(3)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -87,8 +87,8 @@ bool StartupProbe::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void StartupProbe::report() {
-    const double elapsedMs = m_launchEpochNs > 0 ? double(probeClockNs(CLOCK_REALTIME) - m_launchEpochNs) / 1e6
-                                                 : probeKernelElapsedMs();
+    const double elapsedMs =
+        m_launchEpochNs > 0 ? double(probeClockNs(CLOCK_REALTIME) - m_launchEpochNs) / 1e6 : probeKernelElapsedMs();
     QByteArray status;
     QFile file(QStringLiteral("/proc/self/status"));
     if (file.open(QIODevice::ReadOnly))
@@ -99,7 +99,8 @@ void StartupProbe::report() {
                          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     std::printf("startup-probe first-paint-ms=%.1f cpu-ms=%.1f page-faults=%lld peak-rss-kb=%lld rss-kb=%lld "
                 "anon-kb=%lld file-kb=%lld shmem-kb=%lld start=%s\n",
-                elapsedMs, cpuMs, static_cast<long long>(usage.ru_minflt + usage.ru_majflt), static_cast<long long>(probeStatusKb(status, "VmHWM")),
+                elapsedMs, cpuMs, static_cast<long long>(usage.ru_minflt + usage.ru_majflt),
+                static_cast<long long>(probeStatusKb(status, "VmHWM")),
                 static_cast<long long>(probeStatusKb(status, "VmRSS")),
                 static_cast<long long>(probeStatusKb(status, "RssAnon")),
                 static_cast<long long>(probeStatusKb(status, "RssFile")),

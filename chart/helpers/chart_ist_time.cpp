@@ -1,7 +1,5 @@
 #include "chart/helpers/chart_ist_time.h"
 
-
-
 namespace brakenvale::chart {
 
 namespace {

@@ -10,8 +10,8 @@ namespace brakenvale::chart {
 // Calendar fields of an instant read on some wall clock (UTC, or India time by its fixed offset).
 struct ChartCalendarFields {
     std::int64_t year = 1970;
-    int month = 1;   // 1..12
-    int day = 1;     // 1..31
+    int month = 1; // 1..12
+    int day = 1;   // 1..31
     int hour = 0;
     int minute = 0;
     int second = 0;

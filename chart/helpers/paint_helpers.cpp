@@ -2,8 +2,8 @@
 
 #include <QFontMetricsF>
 #include <QHash>
-#include <QPainter>
 #include <QPaintDevice>
+#include <QPainter>
 #include <QPen>
 
 #include <algorithm>

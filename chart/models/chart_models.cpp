@@ -41,8 +41,7 @@ Candle::Candle(Epoch epoch_, double high_, double low_, double open_, double clo
     : epoch(epoch_), quote(close_), high(high_), low(low_), open(open_), close(close_), currentEpoch(currentEpoch_) {}
 
 bool Candle::operator==(const Candle& other) const {
-    return epoch == other.epoch && open == other.open && close == other.close && high == other.high &&
-           low == other.low;
+    return epoch == other.epoch && open == other.open && close == other.close && high == other.high && low == other.low;
 }
 
 QString Candle::toString() const {

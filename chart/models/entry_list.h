@@ -22,9 +22,7 @@ public:
 
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    const T& operator[](std::size_t index) const {
-        return (*m_store->chunks[index / kChunkSize])[index % kChunkSize];
-    }
+    const T& operator[](std::size_t index) const { return (*m_store->chunks[index / kChunkSize])[index % kChunkSize]; }
     const T& front() const { return (*this)[0]; }
     const T& back() const { return (*this)[m_size - 1]; }
 

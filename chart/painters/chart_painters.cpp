@@ -34,7 +34,8 @@ void PainterLayer::render(QPainter& target, std::unique_ptr<ChartLayerPainter> n
     }
     m_painter = std::move(next);
     if (!m_cacheValid) {
-        const QRect bounds = m_painter->paintBounds(QSizeF(size)).toAlignedRect().intersected(QRect(QPoint(0, 0), size));
+        const QRect bounds =
+            m_painter->paintBounds(QSizeF(size)).toAlignedRect().intersected(QRect(QPoint(0, 0), size));
         m_cacheOrigin = bounds.topLeft();
         m_pixmap = QPixmap(bounds.size() * devicePixelRatio);
         m_pixmap.setDevicePixelRatio(devicePixelRatio);
@@ -50,7 +51,7 @@ void PainterLayer::render(QPainter& target, std::unique_ptr<ChartLayerPainter> n
 }
 
 ChartPaintArgs BaseChartDataPainter::argsFor(QPainter& canvas, const QSizeF& size) const {
-    return ChartPaintArgs{canvas,          size, m_in.epochToCanvasX, m_in.quoteToCanvasY, m_in.animationInfo,
+    return ChartPaintArgs{canvas,           size,        m_in.epochToCanvasX,  m_in.quoteToCanvasY, m_in.animationInfo,
                           m_in.chartConfig, *m_in.theme, m_in.chartScaleModel, m_in.yAxisConfig};
 }
 

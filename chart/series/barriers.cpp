@@ -69,8 +69,7 @@ Barrier::Barrier(std::optional<QString> id, std::shared_ptr<const ChartPaintingS
 
 HorizontalBarrier::HorizontalBarrier(double quote, std::shared_ptr<const HorizontalBarrierStyle> style,
                                      const Options& options)
-    : Barrier(options.id, style, options.longLine, options.epoch, quote,
-              horizontalBarrierObject(options.epoch, quote)),
+    : Barrier(options.id, style, options.longLine, options.epoch, quote, horizontalBarrierObject(options.epoch, quote)),
       m_visibility(options.visibility) {}
 
 std::unique_ptr<SeriesPainter> HorizontalBarrier::createPainter() {
@@ -189,8 +188,8 @@ void VerticalBarrierPainter::onPaint(const ChartPaintArgs& args) {
             y = args.quoteToY(*quote);
     } else {
         if (previous->firstEpoch)
-            epoch = static_cast<Epoch>(chartLerp(static_cast<double>(*previous->firstEpoch),
-                                                 static_cast<double>(epoch), t));
+            epoch = static_cast<Epoch>(
+                chartLerp(static_cast<double>(*previous->firstEpoch), static_cast<double>(epoch), t));
         if (previous->lowQuote && quote)
             y = args.quoteToY(chartLerp(*previous->lowQuote, *quote, t));
     }

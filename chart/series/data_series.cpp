@@ -195,9 +195,9 @@ void DataSeries<T>::onUpdate(Epoch leftEpoch, Epoch rightEpoch) {
     const std::int64_t start = searchLowerIndex(leftEpoch);
     const std::int64_t end = searchUpperIndex(rightEpoch);
     VisibleEntries<T> window = getVisibleEntries(start, end);
-    m_needsMinMaxUpdate = !(!window.isEmpty() && !m_visible.isEmpty() &&
-                            chartSameEntry(window.first(), m_visible.first()) &&
-                            chartSameEntry(window.last(), m_visible.last()));
+    m_needsMinMaxUpdate =
+        !(!window.isEmpty() && !m_visible.isEmpty() && chartSameEntry(window.first(), m_visible.first()) &&
+          chartSameEntry(window.last(), m_visible.last()));
     m_visible = std::move(window);
 }
 

@@ -180,8 +180,7 @@ void OscillatorLinePainter::onPaintData(const ChartPaintArgs& args) {
             zone.lineTo(startX, 0);
             zone.setFillRule(Qt::WindingFill);
             QPainterPath box;
-            box.addRect(
-                QRectF(QPointF(startX, args.quoteToY(*m_options.bottomHorizontalLine)), QPointF(endX, height)));
+            box.addRect(QRectF(QPointF(startX, args.quoteToY(*m_options.bottomHorizontalLine)), QPointF(endX, height)));
             canvas.fillPath(zone.intersected(box), m_bottomZoneColor);
         }
     }
@@ -197,7 +196,8 @@ void OscillatorLinePainter::onPaintData(const ChartPaintArgs& args) {
     auto drawLevel = [&](double value, const LineStyle& style) {
         const double y = args.quoteToY(value);
         canvas.setPen(chartLinePen(style.color, style.thickness));
-        canvas.drawLine(QPointF(0, y), QPointF(width - labelWidth(levelLabelStyle, args.chartConfig.pipSize, value), y));
+        canvas.drawLine(QPointF(0, y),
+                        QPointF(width - labelWidth(levelLabelStyle, args.chartConfig.pipSize, value), y));
     };
     if (m_options.topHorizontalLine)
         drawLevel(*m_options.topHorizontalLine, m_options.topHorizontalLinesStyle);
@@ -230,8 +230,7 @@ void ChannelFillPainter::onPaintData(const ChartPaintArgs& args) {
     QPainterPath channel = first.path;
     channel.lineTo(second.endPosition);
     const auto& visible = m_second->visibleEntries();
-    if (const auto last = lastVisiblePoint(*m_second, args.epochToX, args.quoteToY,
-                                           args.animationInfo.newTickProgress))
+    if (const auto last = lastVisiblePoint(*m_second, args.epochToX, args.quoteToY, args.animationInfo.newTickProgress))
         channel.lineTo(*last);
     for (std::int64_t i = visible.endIndex() - 1; i >= visible.startIndex(); --i) {
         const Tick& tick = visible.list()[static_cast<std::size_t>(i)];

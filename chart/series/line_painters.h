@@ -22,8 +22,8 @@ protected:
 };
 
 struct DataLinePathInfo {
-    QPainterPath path;   // made only when asked for (boolean operations of zones and channels)
-    QPolygonF points;    // the placed points, in order
+    QPainterPath path; // made only when asked for (boolean operations of zones and channels)
+    QPolygonF points;  // the placed points, in order
     QPointF startPosition;
     QPointF endPosition;
     int placedPoints = 0;
@@ -35,8 +35,8 @@ public:
     explicit LinePainter(DataSeries<Tick>* series) : DataPainter<Tick>(series) {}
     QString kindName() const override { return QStringLiteral("LinePainter"); }
 
-    DataLinePathInfo createPath(const EpochToX& epochToX, const QuoteToY& quoteToY,
-                                const AnimationInfo& animationInfo, bool withPath = true) const;
+    DataLinePathInfo createPath(const EpochToX& epochToX, const QuoteToY& quoteToY, const AnimationInfo& animationInfo,
+                                bool withPath = true) const;
     static void addAreaPath(const QSizeF& size, QPainterPath& path, double startX, double endX);
 
 protected:

@@ -117,8 +117,8 @@ bool ChartObject::isOnEpochRange(Epoch leftEpoch, Epoch rightEpoch) const {
 }
 
 std::size_t qHash(const ChartObject& object, std::size_t seed) {
-    return qHashMulti(seed, object.firstEpoch.value_or(0), object.lastEpoch.value_or(0),
-                      object.lowQuote.value_or(0.0), object.highQuote.value_or(0.0));
+    return qHashMulti(seed, object.firstEpoch.value_or(0), object.lastEpoch.value_or(0), object.lowQuote.value_or(0.0),
+                      object.highQuote.value_or(0.0));
 }
 
 } // namespace brakenvale::chart

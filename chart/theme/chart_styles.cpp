@@ -7,7 +7,8 @@ namespace brakenvale::chart {
 namespace {
 
 QString colorTextOf(const QColor& color) {
-    return QStringLiteral("0x") + QString::number(ColorConverter::toJson(color), 16).toUpper().rightJustified(8, QLatin1Char('0'));
+    return QStringLiteral("0x") +
+           QString::number(ColorConverter::toJson(color), 16).toUpper().rightJustified(8, QLatin1Char('0'));
 }
 
 bool jsonAbsent(const QJsonValue& v) {
@@ -208,8 +209,8 @@ bool HorizontalBarrierStyle::equals(const ChartPaintingStyle& other) const {
 
 QString HorizontalBarrierStyle::toString() const {
     return QStringLiteral("HorizontalBarrierStyle(%1, %2, %3, %4, %5, %6, %7, %8, %9)")
-        .arg(colorTextOf(color), textStyle.toString(), colorTextOf(backgroundColor),
-             QString::number(labelHeight), QString::number(labelPadding), QString::number(arrowSize),
+        .arg(colorTextOf(color), textStyle.toString(), colorTextOf(backgroundColor), QString::number(labelHeight),
+             QString::number(labelPadding), QString::number(arrowSize),
              QStringLiteral("%1%2").arg(hasArrow ? 1 : 0).arg(hasLine ? 1 : 0), colorTextOf(labelBackgroundColor),
              colorTextOf(lineColor));
 }

@@ -141,11 +141,10 @@ ChartResult<ChartTextStyle> TextStyleJsonConverter::fromJson(const QJsonObject& 
         if (!value)
             return textStyleTypeError(QLatin1String(key), "an integer");
         if (*value < 0 || *value >= count)
-            return ChartError{ChartError::Kind::range,
-                              QStringLiteral("\"%1\" must be from 0 to %2, not %3")
-                                  .arg(QLatin1String(key))
-                                  .arg(count - 1)
-                                  .arg(*value)};
+            return ChartError{ChartError::Kind::range, QStringLiteral("\"%1\" must be from 0 to %2, not %3")
+                                                           .arg(QLatin1String(key))
+                                                           .arg(count - 1)
+                                                           .arg(*value)};
         into = static_cast<int>(*value);
         return std::nullopt;
     };

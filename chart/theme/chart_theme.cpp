@@ -12,12 +12,24 @@ QColor themeColorWithOpacity(Qt::GlobalColor base, double opacity) {
 
 } // namespace
 
-QColor CoreDesignTokens::coreColorOpacityWhite75() { return themeColorWithOpacity(Qt::white, 0.04); }
-QColor CoreDesignTokens::coreColorOpacityWhite200() { return themeColorWithOpacity(Qt::white, 0.16); }
-QColor CoreDesignTokens::coreColorOpacityWhite300() { return themeColorWithOpacity(Qt::white, 0.24); }
-QColor CoreDesignTokens::coreColorOpacityBlack75() { return themeColorWithOpacity(Qt::black, 0.04); }
-QColor CoreDesignTokens::coreColorOpacityBlack200() { return themeColorWithOpacity(Qt::black, 0.16); }
-QColor CoreDesignTokens::coreColorOpacityBlack300() { return themeColorWithOpacity(Qt::black, 0.24); }
+QColor CoreDesignTokens::coreColorOpacityWhite75() {
+    return themeColorWithOpacity(Qt::white, 0.04);
+}
+QColor CoreDesignTokens::coreColorOpacityWhite200() {
+    return themeColorWithOpacity(Qt::white, 0.16);
+}
+QColor CoreDesignTokens::coreColorOpacityWhite300() {
+    return themeColorWithOpacity(Qt::white, 0.24);
+}
+QColor CoreDesignTokens::coreColorOpacityBlack75() {
+    return themeColorWithOpacity(Qt::black, 0.04);
+}
+QColor CoreDesignTokens::coreColorOpacityBlack200() {
+    return themeColorWithOpacity(Qt::black, 0.16);
+}
+QColor CoreDesignTokens::coreColorOpacityBlack300() {
+    return themeColorWithOpacity(Qt::black, 0.24);
+}
 
 QColor DarkThemeDesignTokens::semanticColorMonochromeSurfaceNormalLowest() {
     return CoreDesignTokens::coreColorOpacityWhite75();
@@ -49,17 +61,27 @@ QColor ComponentDesignTokens::componentTextIconNormalDisabledDark() {
 QColor ComponentDesignTokens::componentTextIconNormalDisabledLight() {
     return LightThemeDesignTokens::semanticColorMonochromeTextIconNormalLow();
 }
-QColor DarkThemeColors::areaGradientStart() { return DarkThemeDesignTokens::semanticColorMonochromeSurfaceNormalMidLow(); }
-QColor DarkThemeColors::gridTextColor() { return ComponentDesignTokens::componentTextIconNormalDisabledDark(); }
-QColor DarkThemeColors::gridLineColor() { return DarkThemeDesignTokens::semanticColorMonochromeBorderNormalLow(); }
+QColor DarkThemeColors::areaGradientStart() {
+    return DarkThemeDesignTokens::semanticColorMonochromeSurfaceNormalMidLow();
+}
+QColor DarkThemeColors::gridTextColor() {
+    return ComponentDesignTokens::componentTextIconNormalDisabledDark();
+}
+QColor DarkThemeColors::gridLineColor() {
+    return DarkThemeDesignTokens::semanticColorMonochromeBorderNormalLow();
+}
 QColor DarkThemeColors::crosshairInformationBoxContainerGlassColor() {
     return DarkThemeDesignTokens::semanticColorMonochromeSurfaceNormalLowest();
 }
 QColor LightThemeColors::areaGradientStart() {
     return LightThemeDesignTokens::semanticColorMonochromeSurfaceNormalMidLow();
 }
-QColor LightThemeColors::gridTextColor() { return ComponentDesignTokens::componentTextIconNormalDisabledLight(); }
-QColor LightThemeColors::gridLineColor() { return LightThemeDesignTokens::semanticColorMonochromeBorderNormalLow(); }
+QColor LightThemeColors::gridTextColor() {
+    return ComponentDesignTokens::componentTextIconNormalDisabledLight();
+}
+QColor LightThemeColors::gridLineColor() {
+    return LightThemeDesignTokens::semanticColorMonochromeBorderNormalLow();
+}
 QColor LightThemeColors::crosshairInformationBoxContainerGlassColor() {
     return LightThemeDesignTokens::semanticColorMonochromeSurfaceNormalLowest();
 }

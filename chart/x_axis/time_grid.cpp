@@ -65,10 +65,10 @@ Epoch firstMultipleAtOrAfter(Epoch epoch, Epoch step) {
 
 const std::vector<Epoch>& timeGridSteps() {
     static const std::vector<Epoch> steps = {
-        kGridSecond,       2 * kGridSecond,  3 * kGridSecond,  5 * kGridSecond,  10 * kGridSecond, 30 * kGridSecond,
-        kGridMinute,       2 * kGridMinute,  3 * kGridMinute,  5 * kGridMinute,  10 * kGridMinute, 15 * kGridMinute,
-        30 * kGridMinute,  kGridHour,        2 * kGridHour,    4 * kGridHour,    8 * kGridHour,    kGridDay,
-        4 * kGridDay,      kGridWeek,        2 * kGridWeek,    3 * kGridWeek,    kGridMonth};
+        kGridSecond,      2 * kGridSecond, 3 * kGridSecond, 5 * kGridSecond, 10 * kGridSecond, 30 * kGridSecond,
+        kGridMinute,      2 * kGridMinute, 3 * kGridMinute, 5 * kGridMinute, 10 * kGridMinute, 15 * kGridMinute,
+        30 * kGridMinute, kGridHour,       2 * kGridHour,   4 * kGridHour,   8 * kGridHour,    kGridDay,
+        4 * kGridDay,     kGridWeek,       2 * kGridWeek,   3 * kGridWeek,   kGridMonth};
     return steps;
 }
 

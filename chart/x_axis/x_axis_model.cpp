@@ -40,8 +40,9 @@ XAxisModel::XAxisModel(Clock clock, AxisEntries entries, Epoch granularity, std:
                        std::optional<Epoch> maxEpoch, double initialIntervalWidth,
                        std::function<void()> onScaleOrScroll, QObject* parent)
     : QObject(parent), m_clock(std::move(clock)), m_granularity(std::max<Epoch>(granularity, 1)),
-      m_initialIntervalWidth(initialIntervalWidth), m_msPerPx(static_cast<double>(m_granularity) / initialIntervalWidth),
-      m_entries(entries), m_onScaleOrScroll(std::move(onScaleOrScroll)) {
+      m_initialIntervalWidth(initialIntervalWidth),
+      m_msPerPx(static_cast<double>(m_granularity) / initialIntervalWidth), m_entries(entries),
+      m_onScaleOrScroll(std::move(onScaleOrScroll)) {
     const Epoch now = m_clock();
     const std::size_t count = axisEntryCount(entries);
     m_nowEpoch = count > 0 ? axisEntryEpoch(entries, count - 1) : now;
@@ -83,7 +84,8 @@ double XAxisModel::xFromEpoch(Epoch epoch) const {
     const double w = m_width.value_or(0);
     const Epoch position = m_gaps.gapFreePosition(epoch);
     const Epoch right = rightBoundPosition();
-    const double ms = position >= right ? static_cast<double>(position - right) : -static_cast<double>(right - position);
+    const double ms =
+        position >= right ? static_cast<double>(position - right) : -static_cast<double>(right - position);
     return w + ms / m_msPerPx;
 }
 
@@ -123,8 +125,8 @@ void XAxisModel::takeEntries(const AxisEntries& entries) {
     const std::size_t newCount = axisEntryCount(entries);
     const std::size_t heldCount = entryCount();
     const bool firstLoad = !m_hasEntries;
-    const bool append = !firstLoad && newCount >= 2 && heldCount > 0 &&
-                        axisSameEntry(entries, newCount - 2, m_entries, heldCount - 1);
+    const bool append =
+        !firstLoad && newCount >= 2 && heldCount > 0 && axisSameEntry(entries, newCount - 2, m_entries, heldCount - 1);
     const bool prepend = !firstLoad && newCount > 0 && heldCount > 0 && !axisSameEntry(entries, 0, m_entries, 0) &&
                          axisSameEntry(entries, newCount - 1, m_entries, heldCount - 1) && newCount > heldCount;
     const Epoch maxStep = std::max(m_granularity, kAxisMinGapStep);
@@ -245,8 +247,8 @@ void XAxisModel::scrollToLastTick(bool animate) {
     const Epoch duration = animate ? 600 : 0;
     const Epoch last = lastEntryEpoch().value_or(m_nowEpoch);
     const Epoch target = saturatingAdd(shift(last, m_defaultTickOffset), duration);
-    const double distance = target > m_rightBoundEpoch ? pxBetween(m_rightBoundEpoch, target)
-                                                       : -pxBetween(target, m_rightBoundEpoch);
+    const double distance =
+        target > m_rightBoundEpoch ? pxBetween(m_rightBoundEpoch, target) : -pxBetween(target, m_rightBoundEpoch);
     m_rightBoundEpoch = saturatingAdd(m_rightBoundEpoch, 1);
     m_previousAnimationValue = 0;
     m_scrollAnimation.setValue(0);

@@ -60,8 +60,7 @@ void XGridPainter::paint(QPainter& canvas, const QSizeF& size) {
     }
 }
 
-ChartUtcCornerClock::ChartUtcCornerClock(XAxisModel::Clock clock, QColor background, QColor textColor,
-                                         QWidget* parent)
+ChartUtcCornerClock::ChartUtcCornerClock(XAxisModel::Clock clock, QColor background, QColor textColor, QWidget* parent)
     : QWidget(parent), m_clock(std::move(clock)), m_background(std::move(background)),
       m_textColor(std::move(textColor)), m_timer(new QTimer(this)) {
     m_label = utcClockText(m_clock());
@@ -100,8 +99,7 @@ XAxisWidget::XAxisWidget(ChartFrameClock* frameClock, const ChartTheme* theme, Y
     XAxisModel::Clock clock = [frame = QPointer<ChartFrameClock>(frameClock)] { return frame ? frame->nowMs() : 0; };
     m_model = std::make_unique<XAxisModel>(
         clock, settings.entries, settings.chartConfig.granularity, settings.minEpoch, settings.maxEpoch,
-        settings.chartConfig.axisConfig.initialIntervalWidth,
-        [this] {
+        settings.chartConfig.axisConfig.initialIntervalWidth, [this] {
             if (m_settings.onVisibleAreaChanged)
                 m_settings.onVisibleAreaChanged(m_model->leftBoundEpoch(), m_model->rightBoundEpoch());
         });

@@ -170,9 +170,8 @@ void BasicChart::setupYAxisModel() {
     model.bottomPadding = verticalPadding();
     m_yAxisModel = model;
     m_gridQuotes = calculateGridLineQuotes(model);
-    m_labelWidth = m_gridQuotes.empty()
-                       ? 0
-                       : labelWidth(m_theme->gridStyle().yLabelStyle, m_inputs.pipSize, m_gridQuotes.front());
+    m_labelWidth =
+        m_gridQuotes.empty() ? 0 : labelWidth(m_theme->gridStyle().yLabelStyle, m_inputs.pipSize, m_gridQuotes.front());
     if (m_yAxisConfig)
         m_yAxisConfig->setLabelWidth(m_labelWidth + 16);
 }

@@ -26,9 +26,9 @@ bool quoteListsDiffer(const std::vector<double>& a, const std::vector<double>& b
 
 const std::vector<double>& quoteGridSteps() {
     static const std::vector<double> steps = {
-        2.5e-9, 5e-9, 2.5e-8, 5e-8, 1e-7, 5e-7, 2.5e-6, 5e-6, 1e-5, 5e-5, 2.5e-4, 5e-4, 0.001, 0.002,
-        0.005,  0.01, 0.02,   0.025, 0.05, 0.1, 0.2,    0.25, 0.5,  1,    2,      2.5,  5,     10,
-        20,     25,   50,     100,   200,  250, 500,    1000, 2000, 5000, 10000,  20000, 100000};
+        2.5e-9, 5e-9, 2.5e-8, 5e-8,  1e-7, 5e-7, 2.5e-6, 5e-6, 1e-5, 5e-5, 2.5e-4, 5e-4,  0.001, 0.002,
+        0.005,  0.01, 0.02,   0.025, 0.05, 0.1,  0.2,    0.25, 0.5,  1,    2,      2.5,   5,     10,
+        20,     25,   50,     100,   200,  250,  500,    1000, 2000, 5000, 10000,  20000, 100000};
     return steps;
 }
 
@@ -67,8 +67,8 @@ std::vector<double> YAxisModel::gridQuotes() const {
 }
 
 YGridLinePainter::YGridLinePainter(std::vector<double> gridQuotes, QuoteToY quoteToY, GridStyle gridStyle,
-                                   double labelWidth, double topBoundQuote, double bottomBoundQuote,
-                                   double topPadding, double bottomPadding)
+                                   double labelWidth, double topBoundQuote, double bottomBoundQuote, double topPadding,
+                                   double bottomPadding)
     : m_gridQuotes(std::move(gridQuotes)), m_quoteToY(std::move(quoteToY)), m_gridStyle(std::move(gridStyle)),
       m_labelWidth(labelWidth), m_top(topBoundQuote), m_bottom(bottomBoundQuote), m_topPadding(topPadding),
       m_bottomPadding(bottomPadding) {}

@@ -23,7 +23,8 @@ struct BarrierCanvas {
     ChartDefaultLightTheme theme;
 };
 
-std::shared_ptr<HorizontalBarrier> barrierAt(double quote, std::shared_ptr<const HorizontalBarrierStyle> style = nullptr,
+std::shared_ptr<HorizontalBarrier> barrierAt(double quote,
+                                             std::shared_ptr<const HorizontalBarrierStyle> style = nullptr,
                                              HorizontalBarrier::Options options = {}) {
     auto barrier = std::make_shared<HorizontalBarrier>(quote, std::move(style), options);
     barrier->update(0, 400);
@@ -40,7 +41,7 @@ TEST(HorizontalBarrier, ALabelOutsideTheChartSticksToTheEdgeWithChevrons) {
         double y;
         BarrierArrowType arrow;
     } const cases[] = {
-        {250, 12, BarrierArrowType::upward},   // above the chart (y -50)
+        {250, 12, BarrierArrowType::upward}, // above the chart (y -50)
         {-50, 188, BarrierArrowType::downward},
         {100, 100, BarrierArrowType::none},
     };
@@ -118,8 +119,9 @@ TEST(HorizontalBarrier, TransparentLabelBackgroundGivesArrowsTheStyleColour) {
         }
     EXPECT_GT(reddish, 0);
     // The label itself has no background painted.
-    EXPECT_EQ(canvas.image.pixel(static_cast<int>(info.labelRect.left()) + 1, static_cast<int>(info.labelRect.top()) + 1),
-              0xFFFFFFFFu);
+    EXPECT_EQ(
+        canvas.image.pixel(static_cast<int>(info.labelRect.left()) + 1, static_cast<int>(info.labelRect.top()) + 1),
+        0xFFFFFFFFu);
     // The default style's text is 8 px narrower than its label.
     const auto& layout = makeTextPainter(info.labelText, style->textStyle);
     EXPECT_NEAR(info.labelRect.width() - layout.width, 8, 1e-9);

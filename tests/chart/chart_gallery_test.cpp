@@ -74,8 +74,7 @@ TickList movingAverageOf(const CandleList& candles, std::size_t period) {
 }
 
 struct GalleryChart {
-    GalleryChart(const ChartTheme& theme, const CandleList& candles)
-        : clock(candles.back().epoch + 42'000) {
+    GalleryChart(const ChartTheme& theme, const CandleList& candles) : clock(candles.back().epoch + 42'000) {
         XAxisWidget::Settings settings;
         settings.entries = candles;
         settings.pipSize = 2;
@@ -157,7 +156,7 @@ TEST(ChartGallery, ATradingWeekInBothThemes) {
         const CandleStyle candle = c.theme->candleStyle();
         EXPECT_TRUE(galleryAreaHasColor(picture, data, candle.positiveColor.rgba()));
         EXPECT_TRUE(galleryAreaHasColor(picture, data, candle.negativeColor.rgba()));
-        EXPECT_TRUE(galleryAreaHasColor(picture, data, 0xFFFFB300)); // the average line
+        EXPECT_TRUE(galleryAreaHasColor(picture, data, 0xFFFFB300));                     // the average line
         EXPECT_TRUE(galleryAreaHasColor(picture, QRect(1050, 0, 150, 576), 0xFF00A79E)); // live-price label
         EXPECT_TRUE(galleryAreaHasColor(picture, QRect(0, 0, 1200, 600), c.theme->backgroundColor().rgba()));
         // Nothing of the data is drawn under the price labels.

@@ -26,12 +26,10 @@ TEST(DataSeriesWindow, BinarySearchFindsTheEntriesInView) {
         std::int64_t start;
         std::int64_t end;
     } const cases[] = {
-        {25, 35, 0, 4},  // one entry before the left edge, the first at or after the right one
-        {30, 30, 1, 3},
-        {0, 100, 0, 5},  // edges beyond the data
-        {45, 100, 2, 5},
-        {-10, 5, -1, -1}, // right edge before the first entry
-        {60, 70, -1, -1}, // left edge after the last entry
+        {25, 35, 0, 4},                     // one entry before the left edge, the first at or after the right one
+        {30, 30, 1, 3},   {0, 100, 0, 5},   // edges beyond the data
+        {45, 100, 2, 5},  {-10, 5, -1, -1}, // right edge before the first entry
+        {60, 70, -1, -1},                   // left edge after the last entry
         {10, 50, 0, 5},
     };
     for (const Case& c : cases) {
@@ -230,18 +228,17 @@ TEST(SeriesFramework, IdsListExtensionsAndEpochRanges) {
         ChartObject object;
         bool inRange;
     } const cases[] = {
-        {{std::nullopt, 50, 1, 1}, true},
-        {{-1000, 2000, 1, 1}, true},   // spans the whole view
-        {{120, 130, 1, 1}, true},      // within a quarter of the width to the right
-        {{126, 130, 1, 1}, false},     // wholly more than a quarter to the right
-        {{-30, -26, 1, 1}, false},
-        {{-24, -20, 1, 1}, true},
+        {{std::nullopt, 50, 1, 1}, true}, {{-1000, 2000, 1, 1}, true}, // spans the whole view
+        {{120, 130, 1, 1}, true},                                      // within a quarter of the width to the right
+        {{126, 130, 1, 1}, false},                                     // wholly more than a quarter to the right
+        {{-30, -26, 1, 1}, false},        {{-24, -20, 1, 1}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object.firstEpoch.value_or(-1));
         EXPECT_EQ(c.object.isOnEpochRange(0, 100), c.inRange);
     }
-    EXPECT_EQ((ChartScaleModel{3000, 60000}.toString()), QStringLiteral("ChartScaleModel(msPerPx: 3000, granularity: 60000)"));
+    EXPECT_EQ((ChartScaleModel{3000, 60000}.toString()),
+              QStringLiteral("ChartScaleModel(msPerPx: 3000, granularity: 60000)"));
 }
 
 } // namespace

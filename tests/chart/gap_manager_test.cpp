@@ -41,9 +41,9 @@ TEST(MarketGaps, StepsAtAndBeyondTheMaximum) {
         Epoch maxStep;
         std::size_t gaps;
     } const cases[] = {
-        {{0, 3'600'000, 7'200'000}, 3'600'000, 0},       // hourly entries one hour apart
-        {{0, 7'200'000}, 3'600'000, 1},                  // two hours apart: a one-hour gap
-        {{0, 60'000, 120'000}, 60'000, 0},               // one-second data a minute apart
+        {{0, 3'600'000, 7'200'000}, 3'600'000, 0}, // hourly entries one hour apart
+        {{0, 7'200'000}, 3'600'000, 1},            // two hours apart: a one-hour gap
+        {{0, 60'000, 120'000}, 60'000, 0},         // one-second data a minute apart
         {{0, 60'001}, 60'000, 1},
     };
     for (const Case& c : cases) {
@@ -60,11 +60,9 @@ TEST(MarketGaps, RemovingARangeAcrossSeveralGaps) {
         TimeRange range;
         Epoch kept;
     } const cases[] = {
-        {{0, 50}, 50},
-        {{150, 160}, 0},          // inside one gap
-        {{550, 1150}, 300},       // tail of gap 2, gaps 3 and 4, head of gap 5
-        {{0, 1300}, 700},
-        {{200, 300}, 100},        // between two gaps exactly
+        {{0, 50}, 50},       {{150, 160}, 0},   // inside one gap
+        {{550, 1150}, 300},                     // tail of gap 2, gaps 3 and 4, head of gap 5
+        {{0, 1300}, 700},    {{200, 300}, 100}, // between two gaps exactly
         {{1200, 1500}, 300},
     };
     for (const Case& c : cases) {
@@ -96,17 +94,15 @@ TEST(MarketGaps, ShiftingJumpsOverGapsAndStartsAtTheirEdges) {
         double px;
         Epoch to;
     } const cases[] = {
-        {0, 0, 0},
-        {0, 5, 50},          // before the first gap
-        {900, 20, 5100},     // 100 ms before the gap, 100 ms after it
-        {1000, 10, 5100},    // a start at a gap's start (inside it) starts at its end
-        {3000, 10, 5100},    // inside a gap: starts at its end
-        {3000, -10, 900},    // backwards from inside: starts at its start
-        {5000, 15, 5150},    // exactly at a gap's end: never crosses it again
-        {5100, -20, 900},
-        {0, 100, 5000},      // reaching a gap's start jumps to its end
-        {0, 400, 9000},      // across both gaps
-        {10000, -100, 8000},  // reaching a gap's end jumps to its start
+        {0, 0, 0},           {0, 5, 50},     // before the first gap
+        {900, 20, 5100},                     // 100 ms before the gap, 100 ms after it
+        {1000, 10, 5100},                    // a start at a gap's start (inside it) starts at its end
+        {3000, 10, 5100},                    // inside a gap: starts at its end
+        {3000, -10, 900},                    // backwards from inside: starts at its start
+        {5000, 15, 5150},                    // exactly at a gap's end: never crosses it again
+        {5100, -20, 900},    {0, 100, 5000}, // reaching a gap's start jumps to its end
+        {0, 400, 9000},                      // across both gaps
+        {10000, -100, 8000},                 // reaching a gap's end jumps to its start
         {10000, -400, 1000},
     };
     for (const Case& c : cases) {

@@ -87,9 +87,9 @@ TEST(DashedLines, DashesAreCountedFromTheFirstEnd) {
         Dashes dashes;
     } const cases[] = {
         {0, 10, {{0, 3}, {6, 9}}},
-        {0, 7, {{0, 3}, {6, 9}}},            // the last dash overshoots by 2
-        {10, 0, {{10, 7}, {4, 1}}},          // leftwards; the next start, -2, is below 0
-        {5, 5, {{5, 2}}},                    // one dash to the left
+        {0, 7, {{0, 3}, {6, 9}}},   // the last dash overshoots by 2
+        {10, 0, {{10, 7}, {4, 1}}}, // leftwards; the next start, -2, is below 0
+        {5, 5, {{5, 2}}},           // one dash to the left
         {50, 60, {{50, 53}, {56, 59}}},
     };
     for (const Case& c : cases) {

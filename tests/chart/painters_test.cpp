@@ -16,9 +16,15 @@ namespace {
 struct ProbeCanvas {
     ProbeCanvas() : image(300, 200, QImage::Format_ARGB32_Premultiplied) { image.fill(Qt::white); }
     ChartPaintArgs args(QPainter& canvas, double progress = 1) const {
-        return ChartPaintArgs{canvas,  QSizeF(300, 200), [](Epoch e) { return double(e) / 6000.0; },
-                              [](double q) { return 200 - 10 * q; }, AnimationInfo{progress, 1}, config, theme,
-                              ChartScaleModel{6000, 60000}, nullptr};
+        return ChartPaintArgs{canvas,
+                              QSizeF(300, 200),
+                              [](Epoch e) { return double(e) / 6000.0; },
+                              [](double q) { return 200 - 10 * q; },
+                              AnimationInfo{progress, 1},
+                              config,
+                              theme,
+                              ChartScaleModel{6000, 60000},
+                              nullptr};
     }
     void paint(ChartData& series, double progress = 1) {
         QPainter canvas(&image);
@@ -42,9 +48,9 @@ Candle candleAt(int minute, double open, double close, double high, double low) 
 }
 
 TEST(CandlePainter, ColoursBySideAndBodiesOfSixTenths) {
-    const CandleList candles(std::vector<Candle>{candleAt(5, 2, 8, 9, 1),      // rising
-                                                 candleAt(10, 8, 3, 9, 1),     // falling
-                                                 candleAt(15, 5, 5, 9, 1)});   // flat
+    const CandleList candles(std::vector<Candle>{candleAt(5, 2, 8, 9, 1),    // rising
+                                                 candleAt(10, 8, 3, 9, 1),   // falling
+                                                 candleAt(15, 5, 5, 9, 1)}); // flat
     CandleSeries series(candles);
     series.update(0, 20 * 60000);
     ProbeCanvas probe;
@@ -146,10 +152,10 @@ TEST(OscillatorLinePainter, FillsTheZonesBeyondTheLevels) {
     }
     QColor zone = OscillatorLinePainter::levelStyle().color;
     auto blueish = [&](QRgb px) { return qBlue(px) > qRed(px) + 10; };
-    EXPECT_TRUE(blueish(probe.image.pixel(50, 50)));   // above the top level, under the peak
-    EXPECT_TRUE(blueish(probe.image.pixel(150, 150))); // below the bottom level, over the dip
+    EXPECT_TRUE(blueish(probe.image.pixel(50, 50)));    // above the top level, under the peak
+    EXPECT_TRUE(blueish(probe.image.pixel(150, 150)));  // below the bottom level, over the dip
     EXPECT_EQ(probe.image.pixel(100, 85), 0xFFFFFFFFu); // between the levels, off the line: no zone
-    EXPECT_EQ(probe.image.pixel(50, 15), 0xFFFFFFFFu);   // above the peak: no zone
+    EXPECT_EQ(probe.image.pixel(50, 15), 0xFFFFFFFFu);  // above the peak: no zone
     (void)zone;
 }
 
@@ -182,8 +188,8 @@ TEST(BarAndScatterPainters, BarsStandOnZeroAndDotsUseTheDefaultStyle) {
         painter.paint(args);
     }
     const BarStyle style = probe.theme.barStyle();
-    EXPECT_EQ(probe.image.pixel(100, 75), style.positiveColor.rgba());   // 5: from y 50 to 100
-    EXPECT_EQ(probe.image.pixel(200, 125), style.negativeColor.rgba());  // -5 hangs to y 150
+    EXPECT_EQ(probe.image.pixel(100, 75), style.positiveColor.rgba());  // 5: from y 50 to 100
+    EXPECT_EQ(probe.image.pixel(200, 125), style.negativeColor.rgba()); // -5 hangs to y 150
     EXPECT_EQ(probe.image.pixel(200, 95), 0xFFFFFFFFu);
 
     LineSeries dots(TickList(std::vector<Tick>{Tick(600000, 5)}));

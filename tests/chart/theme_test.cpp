@@ -50,7 +50,10 @@ TEST(StyleJson, RoundTripsLoseOnlyTheAreaColours) {
 
 TEST(StyleJson, WrongTypesAreTypeErrors) {
     const char* const bad[] = {
-        R"({"color": 1.5})", R"({"color": "red"})", R"({"thickness": "1"})", R"({"hasArea": 1})",
+        R"({"color": 1.5})",
+        R"({"color": "red"})",
+        R"({"thickness": "1"})",
+        R"({"hasArea": 1})",
     };
     for (const char* json : bad) {
         SCOPED_TRACE(json);
@@ -89,12 +92,9 @@ TEST(TextStyleJson, ReadsWritesAndRefuses) {
         const char* json;
         ChartError::Kind kind;
     } const bad[] = {
-        {R"({"height": "1"})", ChartError::Kind::type},
-        {R"({"fontWeight": 9})", ChartError::Kind::range},
-        {R"({"fontStyle": 2})", ChartError::Kind::range},
-        {R"({"decorationStyle": -1})", ChartError::Kind::range},
-        {R"({"color": 1.5})", ChartError::Kind::type},
-        {R"({"fontSize": "12"})", ChartError::Kind::type},
+        {R"({"height": "1"})", ChartError::Kind::type},   {R"({"fontWeight": 9})", ChartError::Kind::range},
+        {R"({"fontStyle": 2})", ChartError::Kind::range}, {R"({"decorationStyle": -1})", ChartError::Kind::range},
+        {R"({"color": 1.5})", ChartError::Kind::type},    {R"({"fontSize": "12"})", ChartError::Kind::type},
     };
     for (const Bad& c : bad) {
         SCOPED_TRACE(c.json);

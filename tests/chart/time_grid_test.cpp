@@ -23,12 +23,12 @@ TEST(TimeGrid, StepIsTheFirstAtLeastEightyPixelsLong) {
         double msPerPx;
         Epoch step;
     } const cases[] = {
-        {3000, 5 * kGridMin},               // 1, 2 and 3 min are 20, 40 and 60 px
-        {12.5, 1000},                       // 1 s = 80 px exactly
+        {3000, 5 * kGridMin}, // 1, 2 and 3 min are 20, 40 and 60 px
+        {12.5, 1000},         // 1 s = 80 px exactly
         {12.6, 2000},
-        {1'000'000, kDayMs},                // 8 h would be 28.8 px
-        {32'400'000, 30 * kDayMs},          // 30 days = 80 px exactly
-        {40'000'000, 30 * kDayMs},          // nothing reaches 80 px: the month step anyway
+        {1'000'000, kDayMs},       // 8 h would be 28.8 px
+        {32'400'000, 30 * kDayMs}, // 30 days = 80 px exactly
+        {40'000'000, 30 * kDayMs}, // nothing reaches 80 px: the month step anyway
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.msPerPx);
@@ -49,9 +49,9 @@ TEST(TimeGrid, TimesArePlacedOnUtcBoundaries) {
         {"5 min", 5 * kGridMin, utcAt(2, 10, 10), utcAt(2, 10, 15)},
         {"1 h", kGridHourMs, utcAt(2, 11, 0), utcAt(2, 12, 0)},
         {"1 day", kDayMs, utcAt(3, 0, 0), utcAt(4, 0, 0)},
-        {"1 week", 7 * kDayMs, utcAt(7, 0, 0), utcAt(14, 0, 0)},          // the next Monday
+        {"1 week", 7 * kDayMs, utcAt(7, 0, 0), utcAt(14, 0, 0)},                   // the next Monday
         {"4 days", 4 * kDayMs, 1'772'928'000'000, 1'772'928'000'000 + 4 * kDayMs}, // a Sunday: multiples since 1970
-        {"30 days", 30 * kDayMs, 1'775'001'600'000, 1'777'593'600'000},  // 1 April, 1 May 2026
+        {"30 days", 30 * kDayMs, 1'775'001'600'000, 1'777'593'600'000},            // 1 April, 1 May 2026
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,14 +74,12 @@ TEST(TimeGrid, LabelsReadTheIndiaWallClock) {
         const char* label;
         bool newDay;
     } const cases[] = {
-        {utcAt(2, 18, 30), "5 Mar", true},                 // India midnight of 5 March
-        {utcAt(2, 18, 0), "23:30:00", false},
-        {utcAt(2, 19, 0), "00:30:00", false},
-        {utcAt(2, 0, 0), "05:30:00", false},               // a UTC midnight grid line
-        {utcAt(2, 9, 30), "15:00:00", false},
-        {utcAt(-2, 18, 30), "March", true},                 // 28 Feb 18:30 UTC = 1 March India
-        {1'798'741'800'000, "2027", true},                  // 31 Dec 2026 18:30 UTC
-        {utcAt(2, 18, 30) + 999, "5 Mar", true},           // milliseconds are not considered
+        {utcAt(2, 18, 30), "5 Mar", true}, // India midnight of 5 March
+        {utcAt(2, 18, 0), "23:30:00", false},    {utcAt(2, 19, 0), "00:30:00", false},
+        {utcAt(2, 0, 0), "05:30:00", false},                                         // a UTC midnight grid line
+        {utcAt(2, 9, 30), "15:00:00", false},    {utcAt(-2, 18, 30), "March", true}, // 28 Feb 18:30 UTC = 1 March India
+        {1'798'741'800'000, "2027", true},                                           // 31 Dec 2026 18:30 UTC
+        {utcAt(2, 18, 30) + 999, "5 Mar", true},                                     // milliseconds are not considered
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -131,7 +129,7 @@ TEST(XGridPainter, MarksIndiaDaysGreyAndKeepsLinesLeftOfThePriceLabels) {
     const QRgb plain = image.pixel(200, 50);
     EXPECT_NE(plain, 0xFFFFFFFFu);
     EXPECT_NE(plain, 0xFF9E9E9Eu);
-    EXPECT_EQ(image.pixel(350, 50), 0xFFFFFFFFu); // under the price labels: clipped
+    EXPECT_EQ(image.pixel(350, 50), 0xFFFFFFFFu);  // under the price labels: clipped
     EXPECT_EQ(image.pixel(100, 190), 0xFFFFFFFFu); // lines stop above the label strip
     bool labelInk = false;
     for (int x = 80; x < 120; ++x)

@@ -98,8 +98,8 @@ TEST(XAxisModel, ViewingModeFollowsOnlyWhileTheCurrentTickIsWellInside) {
     struct Case {
         double lastTickX;
         ViewingMode mode;
-    } const cases[] = {{20, ViewingMode::stationary}, {40, ViewingMode::followCurrentTick},
-                       {850, ViewingMode::followCurrentTick}};
+    } const cases[] = {
+        {20, ViewingMode::stationary}, {40, ViewingMode::followCurrentTick}, {850, ViewingMode::followCurrentTick}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lastTickX);
         axis.model.scrollBy(axis.model.xFromEpoch(last) - c.lastTickX);
@@ -211,7 +211,8 @@ TEST(XAxisModel, EntryUpdatesRescanPrependOrKeepGaps) {
 
     // A change of the last candle's close is neither: the gaps are found again.
     XAxisModel::Update replace;
-    replace.entries = std::get<CandleList>(*append.entries).withLastReplaced(Candle(nextMorning, 2, 1, 1, 1.7, nextMorning));
+    replace.entries =
+        std::get<CandleList>(*append.entries).withLastReplaced(Candle(nextMorning, 2, 1, 1, 1.7, nextMorning));
     axis.model.update(replace);
     EXPECT_EQ(axis.model.gaps().gaps().size(), 4u);
 }

@@ -19,12 +19,9 @@ TEST(QuoteGrid, StepIsTheFirstWithLinesThirtyTwoPixelsApart) {
         double quotePerPx;
         double step;
     } const cases[] = {
-        {5e-5, 0.002},       // 1.0800–1.0900 over 200 px: 0.001 would be 20 px
-        {1.0 / 32, 1},
-        {0.04, 2},
-        {1e-12, 2.5e-9},
-        {3000, 100000},
-        {1e4, 500000},       // beyond the list the steps go on (200k and 250k are too close)
+        {5e-5, 0.002}, // 1.0800–1.0900 over 200 px: 0.001 would be 20 px
+        {1.0 / 32, 1},  {0.04, 2},     {1e-12, 2.5e-9},
+        {3000, 100000}, {1e4, 500000}, // beyond the list the steps go on (200k and 250k are too close)
         {1e7, 5e8},
     };
     for (const Case& c : cases) {
@@ -43,7 +40,7 @@ TEST(QuoteGrid, GridQuotesLieInsideTheCanvasInDescendingOrder) {
         std::vector<double> quotes;
     } const cases[] = {
         {{2, 110, 100, 300, 15, 15}, {110, 108, 106, 104, 102, 100}},
-        {{5, -10, -20, 100, 0, 0}, {-15}},     // the top edge itself is skipped, negative quotes work
+        {{5, -10, -20, 100, 0, 0}, {-15}}, // the top edge itself is skipped, negative quotes work
         {{0.5, 3, 1, 100, 0, 0}, {2.5, 2, 1.5}},
     };
     for (const Case& c : cases) {
@@ -121,7 +118,7 @@ TEST(BasicChart, NewDataBeyondTheTargetsJumpsOverlappingDataAnimatesOneBound) {
     EXPECT_DOUBLE_EQ(area.chart.bottomBoundQuote(), 100);
     EXPECT_FALSE(area.chart.isCurrentTickAnimating());
 
-    area.chart.show(); // a hidden chart animates nothing
+    area.chart.show();     // a hidden chart animates nothing
     area.feed({100, 108}); // overlaps: only the top bound moves, animated
     EXPECT_DOUBLE_EQ(area.chart.topBoundQuoteTarget(), 108);
     EXPECT_DOUBLE_EQ(area.chart.topBoundQuote(), 104);
@@ -163,7 +160,7 @@ TEST(BasicChart, LayersRepaintOnlyWhenTheirRuleFires) {
     area.axis.scrollBy(-1);
     area.chart.grab();
     EXPECT_GT(area.chart.dataLayerPaints(), data); // the view moved: the data layer repaints
-    EXPECT_EQ(area.chart.gridLayerPaints(), grid);  // the price grid did not change
+    EXPECT_EQ(area.chart.gridLayerPaints(), grid); // the price grid did not change
 }
 
 } // namespace

@@ -124,7 +124,8 @@ QString qStringOfJsonText(std::string_view text) { return QString::fromUtf8(text
 QJsonValue qtValueOf(simdjson::dom::element element);
 
 QString qtKeyOf(std::string_view key) {
-    return isAsciiJsonText(key) ? QString(QLatin1StringView(key.data(), qsizetype(key.size()))) : qStringOfJsonText(key);
+    return isAsciiJsonText(key) ? QString(QLatin1StringView(key.data(), qsizetype(key.size())))
+                                : qStringOfJsonText(key);
 }
 
 QJsonObject qtObjectOf(simdjson::dom::object fields) {
@@ -243,7 +244,9 @@ QJsonValue valueOrThrow(Decoded decoded) {
 // Moves the worker's result out of the future. A copy would leave the future's result store
 // holding the value: the watcher behind the wait is deleted later on the UI thread, and when the
 // caller has dropped its value by then, that deletion would free the whole tree there.
-Decoded takeDecoded(QFuture<Decoded>& future) { return future.takeResult(); }
+Decoded takeDecoded(QFuture<Decoded>& future) {
+    return future.takeResult();
+}
 
 bool startsLikeJson(const QByteArray& body, Bounds bounds) {
     if (bounds.size() <= 0)

@@ -3,7 +3,6 @@
 #include "core/platform/trading_alert_sound.h"
 #include "core/session/session_hub.h"
 
-#include "core/ws_service/ws_service.h"
 #include "core/di/service_registry.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
@@ -11,6 +10,7 @@
 #include "core/storage/hive_storage.h"
 #include "core/storage/notification_settings_store.h"
 #include "core/utils/user_roles.h"
+#include "core/ws_service/ws_service.h"
 #include "features/account_stream/data/account_stream_logging.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
@@ -42,7 +42,8 @@ bool storedClientSession(const std::weak_ptr<HiveStorage>& weak) {
     const QString userData = hive->read<QString>(QStringLiteral("brakenvale_user_data")).value_or(QString());
     if (!userData.trimmed().isEmpty()) {
         const QJsonObject map = QJsonDocument::fromJson(userData.toUtf8()).object();
-        isClient = map.value(QLatin1String("userRoleResponse")).toObject().value(QLatin1String("isClient")) == QJsonValue(true);
+        isClient = map.value(QLatin1String("userRoleResponse")).toObject().value(QLatin1String("isClient")) ==
+                   QJsonValue(true);
     }
     return UserRoles::isClientSessionRole(role, isClient);
 }
@@ -52,7 +53,8 @@ qint64 storedProfileId(const std::weak_ptr<HiveStorage>& weak) {
     if (!hive)
         return 0;
     bool ok = false;
-    const qint64 id = hive->read<QString>(QStringLiteral("brakenvale_profile_id")).value_or(QString()).trimmed().toLongLong(&ok);
+    const qint64 id =
+        hive->read<QString>(QStringLiteral("brakenvale_profile_id")).value_or(QString()).trimmed().toLongLong(&ok);
     return ok ? id : 0;
 }
 
@@ -61,7 +63,8 @@ std::shared_ptr<T> registeredOrNull(ServiceRegistry& registry) {
     return registry.isRegistered<T>() ? registry.get<T>() : nullptr;
 }
 
-QCoro::Task<> connectAccountStream(std::shared_ptr<OrdersStreamService> service, std::shared_ptr<AccountStreamCoordinator> coordinator) {
+QCoro::Task<> connectAccountStream(std::shared_ptr<OrdersStreamService> service,
+                                   std::shared_ptr<AccountStreamCoordinator> coordinator) {
     auto connecting = service->connect();
     co_await connecting;
     // A sign-out while the connection opened has stopped the stream: nothing starts then.
@@ -118,9 +121,8 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
             .ownProfileId = [hive] { return storedProfileId(hive); },
         });
         // The service goes before the connection and the registries it refers to.
-        return std::shared_ptr<OrdersStreamService>(service.get(), [service, live, pages, chat](OrdersStreamService*) mutable {
-            service.reset();
-        });
+        return std::shared_ptr<OrdersStreamService>(
+            service.get(), [service, live, pages, chat](OrdersStreamService*) mutable { service.reset(); });
     });
     sl.registerLazySingleton<AccountStreamCoordinator>([&sl, options] {
         std::shared_ptr<OrdersStreamService> service = sl.get<OrdersStreamService>();
@@ -135,25 +137,23 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
             .isClientSession = [hive] { return storedClientSession(hive); },
             .playAlert = play,
         });
-        return std::shared_ptr<AccountStreamCoordinator>(coordinator.get(),
-                                                         [coordinator, service, feeds](AccountStreamCoordinator*) mutable {
-                                                             coordinator.reset();
-                                                         });
+        return std::shared_ptr<AccountStreamCoordinator>(
+            coordinator.get(),
+            [coordinator, service, feeds](AccountStreamCoordinator*) mutable { coordinator.reset(); });
     });
     sl.registerLazySingleton<ExchangeSymbolFilterRemoteDataSource>([&sl] {
         std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
         auto source = std::make_shared<ExchangeSymbolFilterRemoteDataSourceImpl>(layer->apiType(), layer->api());
-        return std::shared_ptr<ExchangeSymbolFilterRemoteDataSource>(source.get(), [source, layer](ExchangeSymbolFilterRemoteDataSource*) mutable {
-            source.reset();
-        });
+        return std::shared_ptr<ExchangeSymbolFilterRemoteDataSource>(
+            source.get(), [source, layer](ExchangeSymbolFilterRemoteDataSource*) mutable { source.reset(); });
     });
-    sl.registerLazySingleton<ExchangeSymbolFilterSession>([] { return std::make_shared<ExchangeSymbolFilterSession>(); });
+    sl.registerLazySingleton<ExchangeSymbolFilterSession>(
+        [] { return std::make_shared<ExchangeSymbolFilterSession>(); });
     sl.registerLazySingleton<ScopedExchangeSymbolFilterService>([&sl] {
         std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> source = sl.get<ExchangeSymbolFilterRemoteDataSource>();
         auto service = std::make_shared<ScopedExchangeSymbolFilterService>(*source);
-        return std::shared_ptr<ScopedExchangeSymbolFilterService>(service.get(), [service, source](ScopedExchangeSymbolFilterService*) mutable {
-            service.reset();
-        });
+        return std::shared_ptr<ScopedExchangeSymbolFilterService>(
+            service.get(), [service, source](ScopedExchangeSymbolFilterService*) mutable { service.reset(); });
     });
     sl.registerLazySingleton<ViewUserFilterSession>([] { return std::make_shared<ViewUserFilterSession>(); });
     sl.registerLazySingleton<ViewUserFilterCubit>([&sl] {
@@ -165,9 +165,8 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
         sources.hierarchy = [] { return usersNotAvailable(); };
         sources.filteredUsers = [](UserFilterParams params) { return filteredUsersNotAvailable(std::move(params)); };
         auto cubit = std::make_shared<ViewUserFilterCubit>(std::move(sources), *session);
-        return std::shared_ptr<ViewUserFilterCubit>(cubit.get(), [cubit, session, environment](ViewUserFilterCubit*) mutable {
-            cubit.reset();
-        });
+        return std::shared_ptr<ViewUserFilterCubit>(
+            cubit.get(), [cubit, session, environment](ViewUserFilterCubit*) mutable { cubit.reset(); });
     });
 }
 
@@ -203,7 +202,8 @@ public:
         hub.onSigningOut(owner, SignOutStep::userFilter, [userFilter] { userFilter->reset(); });
         std::weak_ptr<AccountStreamCoordinator> coordinator = sl->get<AccountStreamCoordinator>();
         std::weak_ptr<OrdersStreamService> service = sl->get<OrdersStreamService>();
-        hub.onSigningOut(owner, SignOutStep::streams, [coordinator, service] { return stopAccountStream(coordinator, service); });
+        SessionHub::Step stopStream = [coordinator, service] { return stopAccountStream(coordinator, service); };
+        hub.onSigningOut(owner, SignOutStep::streams, std::move(stopStream));
         std::weak_ptr<OrdersStreamPageRegistry> pages = sl->get<OrdersStreamPageRegistry>();
         std::weak_ptr<AccountStreamRegistry> feeds = sl->get<AccountStreamRegistry>();
         std::weak_ptr<ExchangeSymbolFilterRemoteDataSource> source = sl->get<ExchangeSymbolFilterRemoteDataSource>();

@@ -180,7 +180,8 @@ TEST(ViewUserFilterCubit, AResetVoidsTheLoadInFlightInALoop) {
         ViewUserFilterCubit::Sources sources;
         sources.hierarchy = []() -> QCoro::Task<Result<QList<FilterUserNode>>> {
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-            co_return QList<FilterUserNode>{{{QStringLiteral("2"), QStringLiteral("Alice"), QStringLiteral("MASTER")}, {}}};
+            co_return QList<FilterUserNode>{
+                {{QStringLiteral("2"), QStringLiteral("Alice"), QStringLiteral("MASTER")}, {}}};
         };
         ViewUserFilterCubit cubit(std::move(sources), session);
         auto loading = cubit.loadUsers({});
@@ -198,8 +199,12 @@ TEST(ViewUsernameFilterDropdown, AutoLoadAfterTheFirstFrameAndForcedOnNewFilters
     ViewUserFilterCubit cubit(fake.sources(), session);
     ViewUsernameFilterOptions options;
     options.autoLoad = true;
-    ViewUsernameFilterDropdown dropdown(cubit, [] { return std::optional<ViewFilterSessionView>(ViewFilterSessionView{true, QStringLiteral("admin")}); },
-                                        options);
+    ViewUsernameFilterDropdown dropdown(
+        cubit,
+        [] {
+            return std::optional<ViewFilterSessionView>(ViewFilterSessionView{true, QStringLiteral("admin")});
+        },
+        options);
     EXPECT_EQ(fake.hierarchyCalls, 0);
     ASSERT_TRUE(test::waitUntil([&] { return !cubit.state().usernames.isEmpty(); }));
     EXPECT_EQ(fake.hierarchyCalls, 1);
@@ -221,7 +226,8 @@ TEST(ViewUsernameFilterDropdown, VisibilityEnablingAndChoice) {
     ViewUsernameFilterOptions options;
     options.showAllOption = true;
     options.onChanged = [&told](const std::optional<QString>& v) { told = v.value_or(QStringLiteral("<all>")); };
-    auto* dropdown = new ViewUsernameFilterDropdown(cubit, [&view] { return view; }, options, &host);
+    auto* dropdown = new ViewUsernameFilterDropdown(
+        cubit, [&view] { return view; }, options, &host);
     host.show();
     EXPECT_FALSE(dropdown->isVisible());
     view = ViewFilterSessionView{true, QStringLiteral("master")};
@@ -247,8 +253,7 @@ TEST(ViewPageWrapper, HostsAnyScreenAndFormatsExportTimes) {
     int updates = 0;
     auto* screen = new QLabel(QStringLiteral("hosted"));
     ViewPageWrapper wrapper(
-        {.title = QStringLiteral("Deals"), .child = screen, .onReload = [] {}},
-        [&session] { return session; },
+        {.title = QStringLiteral("Deals"), .child = screen, .onReload = [] {}}, [&session] { return session; },
         [&built](QWidget* parent, const ViewPageFrameInputs& inputs, QWidget* child) {
             built = inputs;
             child->setParent(parent);
@@ -285,11 +290,15 @@ TEST(ViewPageWrapper, HostsAnyScreenAndFormatsExportTimes) {
         EXPECT_EQ(ViewPageRoles::dealsUserColumns(c.session), c.userColumns);
         EXPECT_EQ(ViewPageRoles::tradesShowExport(c.session), c.tradesExport);
     }
-    EXPECT_FALSE(ViewPageRoles::passesTradeActionGate({false, QStringLiteral("admin")}, [](const QString&) { return true; }));
-    EXPECT_FALSE(ViewPageRoles::passesTradeActionGate({true, QStringLiteral("admin")}, [](const QString&) { return false; }));
+    EXPECT_FALSE(
+        ViewPageRoles::passesTradeActionGate({false, QStringLiteral("admin")}, [](const QString&) { return true; }));
+    EXPECT_FALSE(
+        ViewPageRoles::passesTradeActionGate({true, QStringLiteral("admin")}, [](const QString&) { return false; }));
 
-    EXPECT_EQ(ViewTableExportFormat::dateTime(QDateTime(QDate(2025, 3, 7), QTime(0, 5, 9))), QStringLiteral("07/03/2025 | 12:05:09 AM"));
-    EXPECT_EQ(ViewTableExportFormat::dateTime(QDateTime(QDate(2025, 3, 7), QTime(12, 0, 0))), QStringLiteral("07/03/2025 | 12:00:00 PM"));
+    EXPECT_EQ(ViewTableExportFormat::dateTime(QDateTime(QDate(2025, 3, 7), QTime(0, 5, 9))),
+              QStringLiteral("07/03/2025 | 12:05:09 AM"));
+    EXPECT_EQ(ViewTableExportFormat::dateTime(QDateTime(QDate(2025, 3, 7), QTime(12, 0, 0))),
+              QStringLiteral("07/03/2025 | 12:00:00 PM"));
     EXPECT_EQ(ViewTableExportFormat::dateTimeOr(std::nullopt), QStringLiteral("-"));
     ViewUserFilterSession shared;
     shared.select(0, QStringLiteral("x"));

@@ -14,7 +14,9 @@
 namespace brakenvale {
 namespace {
 
-QJsonObject jsonMap(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+QJsonObject jsonMap(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
 
 TEST(OrdersStreamDecoder, FramesBecomeEventMapsInOrderAndBadInputGivesNothing) {
     struct Case {
@@ -29,7 +31,8 @@ TEST(OrdersStreamDecoder, FramesBecomeEventMapsInOrderAndBadInputGivesNothing) {
         return out;
     }();
     const Case cases[] = {
-        {"text list with a non-JSON element", QString::fromLatin1(R"([{"event":"order.created"},"not json",{"event":"deal.created"}])"),
+        {"text list with a non-JSON element",
+         QString::fromLatin1(R"([{"event":"order.created"},"not json",{"event":"deal.created"}])"),
          {"order.created", "deal.created"}},
         {"nameless envelope", jsonMap(R"({"events":[{"event":"a"},{"event":"b"}]})"), {"a", "b"}},
         {"named map keeps its own events", jsonMap(R"({"event":"outer","events":[{"event":"a"}]})"), {"outer"}},
@@ -50,7 +53,8 @@ TEST(OrdersStreamDecoder, FramesBecomeEventMapsInOrderAndBadInputGivesNothing) {
 }
 
 TEST(OrdersStreamDecoder, NamesResolveInKeyOrderThenInsideData) {
-    EXPECT_EQ(resolveOrdersStreamEventName(jsonMap(R"({"event":"","type":"Order.Created"})")), QStringLiteral("order.created"));
+    EXPECT_EQ(resolveOrdersStreamEventName(jsonMap(R"({"event":"","type":"Order.Created"})")),
+              QStringLiteral("order.created"));
     EXPECT_EQ(resolveOrdersStreamEventName(jsonMap(R"({"event":123})")), QStringLiteral("123"));
     EXPECT_EQ(resolveOrdersStreamEventName(jsonMap(R"({"data":{"event":"  PING "}})")), QStringLiteral("ping"));
     EXPECT_EQ(resolveOrdersStreamEventName(jsonMap(R"({"channel":"wallet"})")), QString());
@@ -102,18 +106,24 @@ TEST(WsOrderPayloadMapper, EnrichmentByEventName) {
 }
 
 TEST(WsPositionPayloadMapper, StatusQuantitiesAndNetRow) {
-    EXPECT_EQ(WsPositionPayloadMapper::toPositionRecord({}, QStringLiteral("position.deleted")).status, QStringLiteral("CLOSED"));
-    EXPECT_EQ(WsPositionPayloadMapper::toPositionRecord({}, QStringLiteral("positions.deleted")).status, QStringLiteral("OPEN"));
-    EXPECT_EQ(WsPositionPayloadMapper::toPositionRecord(jsonMap(R"({"status":" closed "})"), QStringLiteral("position.updated")).status,
+    EXPECT_EQ(WsPositionPayloadMapper::toPositionRecord({}, QStringLiteral("position.deleted")).status,
               QStringLiteral("CLOSED"));
-    const PositionRecord a = WsPositionPayloadMapper::toPositionRecord(jsonMap(R"({"net_qty":5})"), QStringLiteral("position.updated"));
+    EXPECT_EQ(WsPositionPayloadMapper::toPositionRecord({}, QStringLiteral("positions.deleted")).status,
+              QStringLiteral("OPEN"));
+    EXPECT_EQ(WsPositionPayloadMapper::toPositionRecord(jsonMap(R"({"status":" closed "})"),
+                                                        QStringLiteral("position.updated"))
+                  .status,
+              QStringLiteral("CLOSED"));
+    const PositionRecord a =
+        WsPositionPayloadMapper::toPositionRecord(jsonMap(R"({"net_qty":5})"), QStringLiteral("position.updated"));
     EXPECT_EQ(a.quantity, QStringLiteral("5"));
     EXPECT_EQ(a.netQuantity, QStringLiteral("5"));
-    const PositionRecord b = WsPositionPayloadMapper::toPositionRecord(jsonMap(R"({"quantity":3,"net_qty":5})"), QStringLiteral("position.updated"));
+    const PositionRecord b = WsPositionPayloadMapper::toPositionRecord(jsonMap(R"({"quantity":3,"net_qty":5})"),
+                                                                       QStringLiteral("position.updated"));
     EXPECT_EQ(b.quantity, QStringLiteral("3"));
     EXPECT_EQ(b.netQuantity, QStringLiteral("5"));
-    const NetPositionModel row = WsPositionPayloadMapper::toNetPosition(jsonMap(R"({"id":9,"client":{"name":"ann"},"lots":"2"})"),
-                                                                        QStringLiteral("position.created"));
+    const NetPositionModel row = WsPositionPayloadMapper::toNetPosition(
+        jsonMap(R"({"id":9,"client":{"name":"ann"},"lots":"2"})"), QStringLiteral("position.created"));
     EXPECT_EQ(row.userCount, 1);
     EXPECT_EQ(row.days, 1);
     EXPECT_EQ(row.userName, QStringLiteral("ann"));
@@ -123,16 +133,24 @@ TEST(WsPositionPayloadMapper, StatusQuantitiesAndNetRow) {
 
 TEST(WsDealPayloadMapper, FindsTheDealAndNormalisesIt) {
     const QString name = QStringLiteral("deal.closed");
-    EXPECT_FALSE(WsDealPayloadMapper::fromEventMap(jsonMap(R"({"event":"deal.x","data":{"event":"a","type":"b"}})"), name));
+    EXPECT_FALSE(
+        WsDealPayloadMapper::fromEventMap(jsonMap(R"({"event":"deal.x","data":{"event":"a","type":"b"}})"), name));
     EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonMap(R"({"data":[{},{"id":5}]})"), name)->id, QStringLiteral("5"));
-    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonMap(R"({"payload":"{\"id\":6} "})"), name)->id, QStringLiteral("6"));
-    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonMap(R"({"data":{"id":3,"deal":{"id":7}}})"), name)->id, QStringLiteral("7"));
-    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonMap(R"({"data":{"id":"null","deal_id":42}})"), name)->id, QStringLiteral("42"));
-    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonMap(R"({"data":{"id":1,"status":"  "}})"), name)->status, QStringLiteral("Closed"));
-    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonMap(R"({"data":{"id":1}})"), QStringLiteral("deal.created"))->status,
-              QStringLiteral("Open"));
-    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonMap(R"({"data":{"id":1,"quantity":0,"qty":4}})"), name)->quantity, QStringLiteral("0"));
-    EXPECT_EQ(DealRecordLabel::buySell({}, QStringLiteral("limit"), QStringLiteral("buy")), QStringLiteral("BUY - LIMIT"));
+    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonMap(R"({"payload":"{\"id\":6} "})"), name)->id,
+              QStringLiteral("6"));
+    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonMap(R"({"data":{"id":3,"deal":{"id":7}}})"), name)->id,
+              QStringLiteral("7"));
+    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonMap(R"({"data":{"id":"null","deal_id":42}})"), name)->id,
+              QStringLiteral("42"));
+    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonMap(R"({"data":{"id":1,"status":"  "}})"), name)->status,
+              QStringLiteral("Closed"));
+    EXPECT_EQ(
+        WsDealPayloadMapper::fromEventMap(jsonMap(R"({"data":{"id":1}})"), QStringLiteral("deal.created"))->status,
+        QStringLiteral("Open"));
+    EXPECT_EQ(WsDealPayloadMapper::fromEventMap(jsonMap(R"({"data":{"id":1,"quantity":0,"qty":4}})"), name)->quantity,
+              QStringLiteral("0"));
+    EXPECT_EQ(DealRecordLabel::buySell({}, QStringLiteral("limit"), QStringLiteral("buy")),
+              QStringLiteral("BUY - LIMIT"));
     EXPECT_EQ(DealRecordLabel::buySell({}, QStringLiteral("limit"), {}), QStringLiteral("LIMIT"));
     EXPECT_EQ(DealRecordLabel::buySell(QStringLiteral("x"), {}, {}, QStringLiteral(" note ")), QStringLiteral("note"));
 }
@@ -140,20 +158,24 @@ TEST(WsDealPayloadMapper, FindsTheDealAndNormalisesIt) {
 TEST(WsRejectionLogPayloadMapper, RowsAndIds) {
     EXPECT_FALSE(WsRejectionLogPayloadMapper::fromEventMap(jsonMap(R"({"data":"text"})"), 1));
     EXPECT_FALSE(WsRejectionLogPayloadMapper::fromEventMap(jsonMap(R"({"data":{"id":0}})"), 1));
-    const auto a = WsRejectionLogPayloadMapper::fromEventMap(jsonMap(R"({"data":{"id":4,"quantity":"-3","lots":"1","user_id":"8"}})"), 7);
+    const auto a = WsRejectionLogPayloadMapper::fromEventMap(
+        jsonMap(R"({"data":{"id":4,"quantity":"-3","lots":"1","user_id":"8"}})"), 7);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->userRejection.qty, 1);
     EXPECT_EQ(a->profileId, 8);
     EXPECT_EQ(a->sequenceId, 7);
-    const auto b = WsRejectionLogPayloadMapper::fromEventMap(jsonMap(R"({"data":{"id":4,"quantity":"2.5","reject_reason":"r"}})"), {});
+    const auto b = WsRejectionLogPayloadMapper::fromEventMap(
+        jsonMap(R"({"data":{"id":4,"quantity":"2.5","reject_reason":"r"}})"), {});
     EXPECT_EQ(b->userRejection.qty, 3);
     EXPECT_EQ(b->rejection.comment, QStringLiteral("r"));
 }
 
 TEST(WsWalletCreditPayloadMapper, TransfersTypesAndDirections) {
     const QString updated = QStringLiteral("wallet.updated");
-    EXPECT_FALSE(WsWalletCreditPayloadMapper::looksLikeTransfer(jsonMap(R"({"data":{"profile_id":1,"credit_balance":5,"equity":2}})")));
-    EXPECT_TRUE(WsWalletCreditPayloadMapper::looksLikeTransfer(jsonMap(R"({"data":{"credit_balance":5,"transaction_id":"t","to_profile_id":3}})")));
+    EXPECT_FALSE(WsWalletCreditPayloadMapper::looksLikeTransfer(
+        jsonMap(R"({"data":{"profile_id":1,"credit_balance":5,"equity":2}})")));
+    EXPECT_TRUE(WsWalletCreditPayloadMapper::looksLikeTransfer(
+        jsonMap(R"({"data":{"credit_balance":5,"transaction_id":"t","to_profile_id":3}})")));
     struct Case {
         const char* event;
         const char* name;
@@ -161,13 +183,17 @@ TEST(WsWalletCreditPayloadMapper, TransfersTypesAndDirections) {
         bool debit;
     };
     const Case cases[] = {
-        {R"({"data":{"amount":5,"txn_type":"odd","type":"debit","profile_id":1}})", "wallet", QStringLiteral("DEBIT"), true},
+        {R"({"data":{"amount":5,"txn_type":"odd","type":"debit","profile_id":1}})", "wallet", QStringLiteral("DEBIT"),
+         true},
         {R"({"data":{"amount":5,"profile_id":1}})", "wallet.credit", QStringLiteral("CREDIT"), false},
         {R"({"data":{"amount":5,"profile_id":1}})", "debit_transferred", QStringLiteral("DEBIT"), true},
         {R"({"data":{"amount":5,"profile_id":1}})", "wallet.other", std::nullopt, false},
-        {R"({"data":{"amount":5,"txn_type":"CLIENT_CREDIT_WITHDRAW","entry_side":"CREDIT","profile_id":1}})", "wallet", QStringLiteral("CLIENT_CREDIT_WITHDRAW"), false},
-        {R"({"data":{"amount":5,"txn_type":"CLIENT_CREDIT_WITHDRAW","profile_id":1}})", "wallet", QStringLiteral("CLIENT_CREDIT_WITHDRAW"), true},
-        {R"({"data":{"amount":5,"type":"CLIENT_CREDIT_WITHDRAW","profile_id":1}})", "wallet", QStringLiteral("CLIENT_CREDIT_WITHDRAW"), false},
+        {R"({"data":{"amount":5,"txn_type":"CLIENT_CREDIT_WITHDRAW","entry_side":"CREDIT","profile_id":1}})", "wallet",
+         QStringLiteral("CLIENT_CREDIT_WITHDRAW"), false},
+        {R"({"data":{"amount":5,"txn_type":"CLIENT_CREDIT_WITHDRAW","profile_id":1}})", "wallet",
+         QStringLiteral("CLIENT_CREDIT_WITHDRAW"), true},
+        {R"({"data":{"amount":5,"type":"CLIENT_CREDIT_WITHDRAW","profile_id":1}})", "wallet",
+         QStringLiteral("CLIENT_CREDIT_WITHDRAW"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
@@ -179,32 +205,39 @@ TEST(WsWalletCreditPayloadMapper, TransfersTypesAndDirections) {
         }
     }
     const auto own = WsWalletCreditPayloadMapper::fromEventMap(jsonMap(R"({"data":{"amount":-250,"profile_id":12}})"),
-                                                                QStringLiteral("wallet.debit"), {});
+                                                               QStringLiteral("wallet.debit"), {});
     EXPECT_EQ(own->fromProfileId, 12);
     EXPECT_EQ(own->toProfileId, 0);
     EXPECT_DOUBLE_EQ(own->amount, 250);
-    const auto built = WsWalletCreditPayloadMapper::fromEventMap(jsonMap(R"({"data":{"amount":150,"from_profile_id":5,"to_profile_id":9}})"),
-                                                                  QStringLiteral("wallet.credit"), 77);
+    const auto built = WsWalletCreditPayloadMapper::fromEventMap(
+        jsonMap(R"({"data":{"amount":150,"from_profile_id":5,"to_profile_id":9}})"), QStringLiteral("wallet.credit"),
+        77);
     EXPECT_EQ(built->transactionId, QStringLiteral("ws-77-5-9-150.00"));
-    EXPECT_EQ(WsWalletCreditPayloadMapper::toCreditHistory(*built, 9, QStringLiteral("u"))->id, QStringLiteral("ws-77-5-9-150.00-c"));
+    EXPECT_EQ(WsWalletCreditPayloadMapper::toCreditHistory(*built, 9, QStringLiteral("u"))->id,
+              QStringLiteral("ws-77-5-9-150.00-c"));
     EXPECT_EQ(WsWalletCreditPayloadMapper::toCreditHistory(*built, 5, QStringLiteral("u"))->amount, -150);
     EXPECT_FALSE(WsWalletCreditPayloadMapper::toCreditHistory(*built, 4, QStringLiteral("u")));
     EXPECT_EQ(WalletCreditBook::normalize(QStringLiteral(" equity_credit_transfer ")), QStringLiteral("EQUITY"));
     EXPECT_EQ(WalletCreditBook::normalize({}), QStringLiteral("FUTURES"));
-    EXPECT_FALSE(WsWalletCreditPayloadMapper::fromEventMap(jsonMap(R"({"data":"{broken"})"), QStringLiteral("wallet.credit"), 1));
+    EXPECT_FALSE(WsWalletCreditPayloadMapper::fromEventMap(jsonMap(R"({"data":"{broken"})"),
+                                                           QStringLiteral("wallet.credit"), 1));
 
     WalletUpdatedStreamMessage snap = *WsWalletUpdatedPayloadMapper::fromEventMap(
-        jsonMap(R"({"data":{"profile_id":"4","credit_balance":"10.00005","reason":"CREDIT_RECEIVED ","realized_pnl_period":"12.5"}})"), {});
+        jsonMap(
+            R"({"data":{"profile_id":"4","credit_balance":"10.00005","reason":"CREDIT_RECEIVED ","realized_pnl_period":"12.5"}})"),
+        {});
     EXPECT_FALSE(WsWalletCreditPayloadMapper::fromWalletUpdated(snap, 10));
     EXPECT_DOUBLE_EQ(WsWalletCreditPayloadMapper::fromWalletUpdated(snap, 9.00005)->amount, 1);
     EXPECT_DOUBLE_EQ(snap.headerRealisedPnlAmount(), 12.5);
-    EXPECT_EQ(WsWalletUpdatedPayloadMapper::applyToSummary(PositionSummary{QStringLiteral("e")}, snap).totalRealisedPnl, QStringLiteral("12.5"));
+    EXPECT_EQ(WsWalletUpdatedPayloadMapper::applyToSummary(PositionSummary{QStringLiteral("e")}, snap).totalRealisedPnl,
+              QStringLiteral("12.5"));
     EXPECT_FALSE(WsWalletUpdatedPayloadMapper::fromEventMap(jsonMap(R"({"data":{"profile_id":"x"}})"), {}));
     (void)updated;
 }
 
 TEST(WsSettingsPayloadMappers, PatchesAndMarketStatus) {
-    const auto q = WsScriptQuantityPayloadMapper::fromEventMap(jsonMap(R"({"data":{"profile_id":3,"exchanges":[{"exchange_id":2,"groups":[{"group_id":1,"symbols":[
+    const auto q = WsScriptQuantityPayloadMapper::fromEventMap(
+        jsonMap(R"({"data":{"profile_id":3,"exchanges":[{"exchange_id":2,"groups":[{"group_id":1,"symbols":[
         {"symbol_id":5,"symbol":"A","qty_enabled":true},
         {"symbol_id":6,"symbol":"B","type":"","qty_enabled":true,"lot_enabled":"0"},
         {"symbol_id":7,"symbol":"C","type":"quantity","lot_enabled":2},
@@ -216,13 +249,16 @@ TEST(WsSettingsPayloadMappers, PatchesAndMarketStatus) {
     EXPECT_FALSE(q->symbols[1].lotEnabled);
     EXPECT_TRUE(q->symbols[2].lotEnabled);
     EXPECT_EQ(q->symbols[0].exchangeId, 2);
-    EXPECT_TRUE(WsScriptQuantityPayloadMapper::fromEventMap(jsonMap(R"({"data":{"profile_id":3}})"))->symbols.isEmpty());
+    EXPECT_TRUE(
+        WsScriptQuantityPayloadMapper::fromEventMap(jsonMap(R"({"data":{"profile_id":3}})"))->symbols.isEmpty());
     EXPECT_FALSE(WsScriptQuantityPayloadMapper::fromEventMap(jsonMap(R"({"data":[]})")));
-    const auto b = WsBrokeragePayloadMapper::fromEventMap(jsonMap(R"({"data":{"profileId":"2","exchanges":[{"exchangeId":"7","brokerage_lot":"x"},{"exchange_id":0}]}})"));
+    const auto b = WsBrokeragePayloadMapper::fromEventMap(jsonMap(
+        R"({"data":{"profileId":"2","exchanges":[{"exchangeId":"7","brokerage_lot":"x"},{"exchange_id":0}]}})"));
     ASSERT_EQ(b->exchanges.size(), 1);
     EXPECT_EQ(b->exchanges[0].exchangeId, 7);
     EXPECT_FALSE(b->exchanges[0].brokerageLot);
-    const auto m = WsMarketStatusPayloadMapper::fromEventMap(jsonMap(R"({"data":{"at":"bad","changed":[{"name":"NSE","from":"closed","to":"open"}],
+    const auto m = WsMarketStatusPayloadMapper::fromEventMap(
+        jsonMap(R"({"data":{"at":"bad","changed":[{"name":"NSE","from":"closed","to":"open"}],
         "open":[{"name":"A","isActive":false,"is_active":true},{"name":"B","isActive":"false"}]}})"));
     EXPECT_FALSE(m->at);
     EXPECT_EQ(m->changed[0].from, QStringLiteral("CLOSED"));
@@ -232,18 +268,26 @@ TEST(WsSettingsPayloadMappers, PatchesAndMarketStatus) {
 
 TEST(AccountStreamFeedParser, ChannelsIdsTitlesAndMerge) {
     const QDateTime now(QDate(2025, 1, 1), QTime(10, 0));
-    EXPECT_FALSE(parseAccountStreamFeedItem(jsonMap(R"({"data":{"title":"t","message_type":"rules"}})"), QStringLiteral("message_setting.updated"), now));
-    EXPECT_EQ(parseAccountStreamFeedItem(jsonMap(R"({"data":{"title":"t","message_type":"x"}})"), QStringLiteral("message_setting.updated"), now)->channel,
+    EXPECT_FALSE(parseAccountStreamFeedItem(jsonMap(R"({"data":{"title":"t","message_type":"rules"}})"),
+                                            QStringLiteral("message_setting.updated"), now));
+    EXPECT_EQ(parseAccountStreamFeedItem(jsonMap(R"({"data":{"title":"t","message_type":"x"}})"),
+                                         QStringLiteral("message_setting.updated"), now)
+                  ->channel,
               AccountStreamChannel::announcements);
-    const auto order = parseAccountStreamFeedItem(jsonMap(R"({"data":{"body":"b","order_id":77,"created_at":"2025-01-01T00:00:00Z"}})"),
-                                                  QStringLiteral("notification.created"), now);
+    const auto order = parseAccountStreamFeedItem(
+        jsonMap(R"({"data":{"body":"b","order_id":77,"created_at":"2025-01-01T00:00:00Z"}})"),
+        QStringLiteral("notification.created"), now);
     EXPECT_EQ(order->id, QStringLiteral("notification-77-2025-01-01T00:00:00Z"));
-    const auto titled = parseAccountStreamFeedItem(jsonMap(R"({"data":{"name":"Notifications","body":"b","read":"TRUE"}})"),
-                                                   QStringLiteral("notification.created"), now);
+    const auto titled =
+        parseAccountStreamFeedItem(jsonMap(R"({"data":{"name":"Notifications","body":"b","read":"TRUE"}})"),
+                                   QStringLiteral("notification.created"), now);
     EXPECT_EQ(titled->title, QStringLiteral("Notification"));
     EXPECT_TRUE(titled->isRead);
-    EXPECT_FALSE(parseAccountStreamFeedItem(jsonMap(R"({"data":{"body":"b","read":1}})"), QStringLiteral("notification.x"), now)->isRead);
-    EXPECT_TRUE(parseAccountStreamFeedItem(jsonMap(R"({"data":{"body":"b"}})"), QStringLiteral("notification.x"), now)->id.startsWith(u"notifications-"));
+    EXPECT_FALSE(
+        parseAccountStreamFeedItem(jsonMap(R"({"data":{"body":"b","read":1}})"), QStringLiteral("notification.x"), now)
+            ->isRead);
+    EXPECT_TRUE(parseAccountStreamFeedItem(jsonMap(R"({"data":{"body":"b"}})"), QStringLiteral("notification.x"), now)
+                    ->id.startsWith(u"notifications-"));
 
     const QList<MessageEntity> live{{QStringLiteral("A"), {}, {}, QDateTime(QDate(2025, 1, 1), QTime(10, 5))}};
     const QList<MessageEntity> loaded{{QStringLiteral("A"), {}, {}, QDateTime(QDate(2025, 1, 1), QTime(10, 0))},
@@ -261,23 +305,29 @@ TEST(ViewFilterMatcher, OrderTypeMatrixAndPendingTypes) {
         const char* row;
         bool match;
     };
-    const Case types[] = {{"SL-L", "SL-L", true}, {"SL-L", "SLL", true},   {"SL-L", "SL L", true}, {"SL-L", "SL_L", true},
-                          {"SL-L", "SL", false},  {"SL", "SL-M", true},    {"SL", "SLM", true},    {"SL", "STOPLOSS", true},
-                          {"SL", "STOP LOSS", true}, {"SL", "STOP", true}, {"SL", "SL-L", false},  {"LIMIT", "limit", true},
+    const Case types[] = {{"SL-L", "SL-L", true},   {"SL-L", "SLL", true},      {"SL-L", "SL L", true},
+                          {"SL-L", "SL_L", true},   {"SL-L", "SL", false},      {"SL", "SL-M", true},
+                          {"SL", "SLM", true},      {"SL", "STOPLOSS", true},   {"SL", "STOP LOSS", true},
+                          {"SL", "STOP", true},     {"SL", "SL-L", false},      {"LIMIT", "limit", true},
                           {"LIMIT", "SL-L", false}, {"MARKET", "LIMIT", false}, {"all", "x", true}};
     for (const Case& c : types) {
         SCOPED_TRACE(std::string(c.filter) + " / " + c.row);
-        EXPECT_EQ(ViewFilterMatcher::matchesOrderType(QString::fromLatin1(c.row), QString::fromLatin1(c.filter)), c.match);
+        EXPECT_EQ(ViewFilterMatcher::matchesOrderType(QString::fromLatin1(c.row), QString::fromLatin1(c.filter)),
+                  c.match);
     }
     EXPECT_TRUE(ViewFilterMatcher::matchesPendingOrderType(QStringLiteral("Buy SL"), QStringLiteral("Buy SL"), {}));
-    EXPECT_TRUE(ViewFilterMatcher::matchesPendingOrderType(QStringLiteral("Buy Limit"), QStringLiteral("Buy SL"), QStringLiteral("SL-M")));
+    EXPECT_TRUE(ViewFilterMatcher::matchesPendingOrderType(QStringLiteral("Buy Limit"), QStringLiteral("Buy SL"),
+                                                           QStringLiteral("SL-M")));
     EXPECT_FALSE(ViewFilterMatcher::matchesPendingOrderType(QStringLiteral("Sell SL"), QStringLiteral("Buy SL"), {}));
-    EXPECT_TRUE(ViewFilterMatcher::matchesPendingOrderType(QStringLiteral("Buy Limit"), QStringLiteral("buy"), QStringLiteral("LIMIT")));
-    EXPECT_TRUE(ViewFilterMatcher::matchesPendingOrderType(QStringLiteral("sell"), QStringLiteral("Sell Limit"), QStringLiteral("LIMIT")));
+    EXPECT_TRUE(ViewFilterMatcher::matchesPendingOrderType(QStringLiteral("Buy Limit"), QStringLiteral("buy"),
+                                                           QStringLiteral("LIMIT")));
+    EXPECT_TRUE(ViewFilterMatcher::matchesPendingOrderType(QStringLiteral("sell"), QStringLiteral("Sell Limit"),
+                                                           QStringLiteral("LIMIT")));
     EXPECT_TRUE(ViewFilterMatcher::matchesExchange({}, QStringLiteral("NSE")));
     EXPECT_FALSE(ViewFilterMatcher::matchesClient(QStringLiteral("ann"), QStringLiteral("Ann")));
     EXPECT_TRUE(ViewFilterMatcher::matchesClient(QStringLiteral("ann"), QStringLiteral("Ann"), true));
-    EXPECT_TRUE(ViewFilterMatcher::matchesSymbol(QStringLiteral("X"), QStringLiteral(" gold "), QStringLiteral("GOLD")));
+    EXPECT_TRUE(
+        ViewFilterMatcher::matchesSymbol(QStringLiteral("X"), QStringLiteral(" gold "), QStringLiteral("GOLD")));
 }
 
 TEST(OrdersStreamFilterMatcher, DateRangeAndIstDays) {
@@ -296,7 +346,8 @@ TEST(OrdersStreamFilterMatcher, DateRangeAndIstDays) {
     EXPECT_TRUE(MarketApiDateTime::isOnIstMarketDay(late, march5));
     EXPECT_FALSE(MarketApiDateTime::isOnIstMarketDay(late, QDate(2024, 3, 4)));
     EXPECT_TRUE(MarketApiDateTime::isOnSelectedMarketDay(late, QDate(2024, 3, 4)));
-    EXPECT_EQ(MarketApiDateTime::formatQueryParam(QDateTime(march5, QTime(9, 7, 3, 250), Qt::UTC)), QStringLiteral("2024-03-05 09:07:03.250000+00"));
+    EXPECT_EQ(MarketApiDateTime::formatQueryParam(QDateTime(march5, QTime(9, 7, 3, 250), Qt::UTC)),
+              QStringLiteral("2024-03-05 09:07:03.250000+00"));
 }
 
 } // namespace

@@ -24,15 +24,20 @@ namespace {
 using test::runTask;
 using test::waitUntil;
 
-QJsonObject streamMap(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+QJsonObject streamMap(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
 
 class OrdersStreamServiceTest : public test::SandboxFixture {
 protected:
     void SetUp() override {
         SandboxFixture::SetUp();
-        connection = test::makeService(QStringLiteral("stream"), test::streamUrl(server(), sandbox::SandboxServer::kAccountStreamPath));
+        connection = test::makeService(QStringLiteral("stream"),
+                                       test::streamUrl(server(), sandbox::SandboxServer::kAccountStreamPath));
         service = std::make_unique<OrdersStreamService>(OrdersStreamService::Dependencies{
-            .connection = *connection, .pages = pages, .supportChat = &chat, .isSignedIn = [this] { return signedIn; }});
+            .connection = *connection, .pages = pages, .supportChat = &chat, .isSignedIn = [this] {
+                return signedIn;
+            }});
         const QString path = QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath);
         QObject::connect(&server(), &sandbox::SandboxServer::socketTextReceived, &server(),
                          [this, path](const QString& p, const QString& text) {
@@ -48,7 +53,8 @@ protected:
         SandboxFixture::TearDown();
     }
     int subscriptions() const {
-        return int(std::count_if(received.begin(), received.end(), [](const QString& t) { return t.contains(u"\"financials\""); }));
+        return int(std::count_if(received.begin(), received.end(),
+                                 [](const QString& t) { return t.contains(u"\"financials\""); }));
     }
 
     bool signedIn = true;
@@ -68,7 +74,8 @@ TEST_F(OrdersStreamServiceTest, SubscribesOnOpenAndReopenAndNotWhileSignedOut) {
     signedIn = true;
     runTask(service->connect());
     ASSERT_TRUE(waitUntil([&] { return subscriptions() >= 2; })); // onConnected and after connect
-    const QString expected = QString::fromUtf8(QJsonDocument(OrdersStreamService::channelSubscription()).toJson(QJsonDocument::Compact));
+    const QString expected =
+        QString::fromUtf8(QJsonDocument(OrdersStreamService::channelSubscription()).toJson(QJsonDocument::Compact));
     EXPECT_TRUE(received.contains(expected));
     EXPECT_TRUE(received.contains(QStringLiteral(R"({"action":"subscribe","channels":["binary_trades"]})")));
 
@@ -86,9 +93,11 @@ TEST_F(OrdersStreamServiceTest, PlacedOrderArrivesTypedOnTheRightSignalsRegistry
     runTask(service->connect());
     ASSERT_TRUE(waitUntil([&] { return subscriptions() >= 1; }));
     QStringList order;
-    pages.pendingOrdersHandler.fill([&](const OrderStreamMessage& m, bool) { order << QStringLiteral("registry:%1").arg(m.order->id); });
-    QObject::connect(service.get(), &OrdersStreamService::messages, service.get(),
-                     [&](const OrderStreamMessage& m) { order << QStringLiteral("signal:%1").arg(m.order ? m.order->id : 0); });
+    pages.pendingOrdersHandler.fill(
+        [&](const OrderStreamMessage& m, bool) { order << QStringLiteral("registry:%1").arg(m.order->id); });
+    QObject::connect(service.get(), &OrdersStreamService::messages, service.get(), [&](const OrderStreamMessage& m) {
+        order << QStringLiteral("signal:%1").arg(m.order ? m.order->id : 0);
+    });
     QSignalSpy positions(service.get(), &OrdersStreamService::positionMessages);
     QSignalSpy deals(service.get(), &OrdersStreamService::dealMessages);
     QSignalSpy wallets(service.get(), &OrdersStreamService::walletUpdatedMessages);
@@ -110,7 +119,8 @@ TEST_F(OrdersStreamServiceTest, SandboxActionsArriveOnTheirSignals) {
     runTask(service->connect());
     ASSERT_TRUE(waitUntil([&] { return subscriptions() >= 1; }));
     QList<OrderStreamMessage> orders;
-    QObject::connect(service.get(), &OrdersStreamService::messages, service.get(), [&](const OrderStreamMessage& m) { orders << m; });
+    QObject::connect(service.get(), &OrdersStreamService::messages, service.get(),
+                     [&](const OrderStreamMessage& m) { orders << m; });
     QSignalSpy rejections(service.get(), &OrdersStreamService::rejectionLogMessages);
     QSignalSpy credits(service.get(), &OrdersStreamService::walletCreditMessages);
     QSignalSpy statuses(service.get(), &OrdersStreamService::marketStatusMessages);
@@ -124,7 +134,8 @@ TEST_F(OrdersStreamServiceTest, SandboxActionsArriveOnTheirSignals) {
         reply->deleteLater();
         return answer;
     };
-    const QJsonObject placed = post(QStringLiteral("/api/v1/orders"), R"({"order_type":"LIMIT","lots":2,"price":61250})");
+    const QJsonObject placed =
+        post(QStringLiteral("/api/v1/orders"), R"({"order_type":"LIMIT","lots":2,"price":61250})");
     const int id = placed.value(QLatin1String("data")).toObject().value(QLatin1String("id")).toInt();
     post(QStringLiteral("/api/v1/orders/%1/cancel").arg(id), "{}");
     post(QStringLiteral("/api/v1/orders"), R"({"order_type":"MARKET","lots":0})");
@@ -146,10 +157,13 @@ TEST_F(OrdersStreamServiceTest, RoutingRulesAndPing) {
     auto note = [&seen](const char* what) { return [&seen, what](auto&&...) { seen << QString::fromLatin1(what); }; };
     QObject::connect(service.get(), &OrdersStreamService::walletUpdatedMessages, service.get(), note("snapshot"));
     QObject::connect(service.get(), &OrdersStreamService::walletCreditMessages, service.get(), note("credit"));
-    QObject::connect(service.get(), &OrdersStreamService::positionMessages, service.get(),
-                     [&seen](const PositionStreamMessage& m) { seen << QStringLiteral("position:%1").arg(int(m.kind)); });
+    QObject::connect(
+        service.get(), &OrdersStreamService::positionMessages, service.get(),
+        [&seen](const PositionStreamMessage& m) { seen << QStringLiteral("position:%1").arg(int(m.kind)); });
     QObject::connect(service.get(), &OrdersStreamService::messages, service.get(),
-                     [&seen](const OrderStreamMessage& m) { seen << QStringLiteral("order:%1:%2").arg(int(m.kind)).arg(m.refreshRequired); });
+                     [&seen](const OrderStreamMessage& m) {
+                         seen << QStringLiteral("order:%1:%2").arg(int(m.kind)).arg(m.refreshRequired);
+                     });
     QObject::connect(&chat, &SupportChatRealtimeBus::receiptEvent, &chat,
                      [&seen](const SupportChatReceiptEvent& r) { seen << QStringLiteral("receipt:") + r.status; });
     struct Case {
@@ -157,7 +171,8 @@ TEST_F(OrdersStreamServiceTest, RoutingRulesAndPing) {
         QStringList expected;
     };
     const Case cases[] = {
-        {R"({"event":"wallet.updated","data":{"profile_id":2,"amount":5,"to_profile_id":2,"txn_type":"CREDIT_TRANSFER"}})", {"snapshot", "credit"}},
+        {R"({"event":"wallet.updated","data":{"profile_id":2,"amount":5,"to_profile_id":2,"txn_type":"CREDIT_TRANSFER"}})",
+         {"snapshot", "credit"}},
         {R"({"event":"wallet.updated","data":{"profile_id":2,"amount":5,"to_profile_id":2}})", {"snapshot"}},
         {R"({"event":"wallet.updated","data":{"profile_id":2,"credit_balance":5}})", {"snapshot"}},
         {R"({"channel":"Wallet","data":{"profile_id":2,"credit_balance":5}})", {"snapshot"}},
@@ -189,7 +204,8 @@ TEST_F(OrdersStreamServiceTest, EveryRoutingRuleOnce) {
     QObject::connect(s, &OrdersStreamService::messages, s, mark("order"));
     QObject::connect(s, &OrdersStreamService::feedItems, s, mark("feed"));
     QObject::connect(s, &OrdersStreamService::positionMessages, s, mark("position"));
-    QObject::connect(s, &OrdersStreamService::dealMessages, s, [&seen](const DealStreamMessage& m) { seen << QStringLiteral("deal:%1").arg(int(m.kind)); });
+    QObject::connect(s, &OrdersStreamService::dealMessages, s,
+                     [&seen](const DealStreamMessage& m) { seen << QStringLiteral("deal:%1").arg(int(m.kind)); });
     QObject::connect(s, &OrdersStreamService::walletCreditMessages, s, mark("credit"));
     QObject::connect(s, &OrdersStreamService::walletUpdatedMessages, s, mark("snapshot"));
     QObject::connect(s, &OrdersStreamService::rejectionLogMessages, s, mark("rejection"));
@@ -252,15 +268,15 @@ TEST_F(OrdersStreamServiceTest, BinarySymbolsAreNormalisedAndOnlySubscribedOnesU
 class CoordinatorAlertTest : public ::testing::Test {
 protected:
     CoordinatorAlertTest()
-        : connection(QStringLiteral("stream"), [] { return QUrl(); }, [] { return test::standardHeaders(); }),
+        : connection(
+              QStringLiteral("stream"), [] { return QUrl(); }, [] { return test::standardHeaders(); }),
           service(OrdersStreamService::Dependencies{.connection = connection, .pages = pages}),
-          coordinator(AccountStreamCoordinator::Dependencies{
-              .service = service,
-              .feeds = feeds,
-              .settings = [this] { return &settings; },
-              .isClientSession = [this] { return client; },
-              .playAlert = [this] { ++sounds; },
-              .now = [this] { return now; }}) {}
+          coordinator(AccountStreamCoordinator::Dependencies{.service = service,
+                                                             .feeds = feeds,
+                                                             .settings = [this] { return &settings; },
+                                                             .isClientSession = [this] { return client; },
+                                                             .playAlert = [this] { ++sounds; },
+                                                             .now = [this] { return now; }}) {}
 
     void feed(const char* frame) {
         service.handleFrame(WsFrame::decode(QString::fromLatin1(frame)));
@@ -278,7 +294,8 @@ protected:
     QDateTime now = QDateTime(QDate(2025, 1, 1), QTime(10, 0), Qt::UTC);
 };
 
-constexpr const char* kLimitCreated = R"({"event":"order.created","data":{"id":77,"order_type":"LIMIT","side":"BUY","lots":"2","symbol":"GOLD","price":"61250.0"}})";
+constexpr const char* kLimitCreated =
+    R"({"event":"order.created","data":{"id":77,"order_type":"LIMIT","side":"BUY","lots":"2","symbol":"GOLD","price":"61250.0"}})";
 
 TEST_F(CoordinatorAlertTest, DedupeWindowAcrossBothPaths) {
     coordinator.start();
@@ -291,7 +308,8 @@ TEST_F(CoordinatorAlertTest, DedupeWindowAcrossBothPaths) {
     feed(kLimitCreated);
     EXPECT_EQ(sounds, 2);
     now = now.addSecs(1);
-    feed(R"({"event":"notification.created","data":{"body":"Buy Limit pending order placed","order_id":77,"created_at":"2025-01-01T10:00:00Z"}})");
+    feed(
+        R"({"event":"notification.created","data":{"body":"Buy Limit pending order placed","order_id":77,"created_at":"2025-01-01T10:00:00Z"}})");
     EXPECT_EQ(sounds, 2);
     EXPECT_EQ(feeds.notifications().size(), 1);
     coordinator.stop();
@@ -336,8 +354,8 @@ TEST_F(CoordinatorAlertTest, AlertBodyAndWhoGetsAlerts) {
 TEST_F(CoordinatorAlertTest, StopRacesAFrameInALoop) {
     for (int i = 0; i < 200; ++i) {
         coordinator.start();
-        service.handleFrame(WsFrame::decode(QString::fromLatin1(
-            R"({"event":"notification.created","data":{"body":"b","id":"n"}})")));
+        service.handleFrame(
+            WsFrame::decode(QString::fromLatin1(R"({"event":"notification.created","data":{"body":"b","id":"n"}})")));
         coordinator.stop(); // the queued delivery must find nobody
         QCoreApplication::processEvents();
         ASSERT_TRUE(feeds.notifications().isEmpty()) << i;
@@ -353,13 +371,17 @@ namespace {
 TEST_F(OrdersStreamServiceTest, SupportChatEventsReachTheBus) {
     QList<SupportChatWsEvent> events;
     QList<SupportChatReceiptEvent> receipts;
-    QObject::connect(&chat, &SupportChatRealtimeBus::messageEvent, &chat, [&](const SupportChatWsEvent& e) { events << e; });
-    QObject::connect(&chat, &SupportChatRealtimeBus::receiptEvent, &chat, [&](const SupportChatReceiptEvent& r) { receipts << r; });
+    QObject::connect(&chat, &SupportChatRealtimeBus::messageEvent, &chat,
+                     [&](const SupportChatWsEvent& e) { events << e; });
+    QObject::connect(&chat, &SupportChatRealtimeBus::receiptEvent, &chat,
+                     [&](const SupportChatReceiptEvent& r) { receipts << r; });
     auto frame = [this](const char* text) { service->handleFrame(WsFrame::decode(QString::fromLatin1(text))); };
-    frame(R"({"event":"support_chat.message_edited","data":{"conversation_id":"c1","message_id":"m","sender_profile_id":"42"}})");
+    frame(
+        R"({"event":"support_chat.message_edited","data":{"conversation_id":"c1","message_id":"m","sender_profile_id":"42"}})");
     frame(R"({"event":"support_chat.mention","data":{"conversation_id":"c1","sender_profile_id":"4.2"}})");
     frame(R"({"event":"support_chat.message","data":{"text":"no ids"}})");
-    frame(R"({"event":"support_chat.receipt","conversation_id":"c2","data":{"last_read_at":5,"last_delivered_at":"2025-01-01T00:00:00Z"}})");
+    frame(
+        R"({"event":"support_chat.receipt","conversation_id":"c2","data":{"last_read_at":5,"last_delivered_at":"2025-01-01T00:00:00Z"}})");
     frame(R"({"event":"support_chat.receipt","data":{"status":"read"}})");
     ASSERT_EQ(events.size(), 2);
     EXPECT_EQ(events[0].kind, SupportChatWsKind::edited);
@@ -436,16 +458,21 @@ namespace {
 // Malformed frames: cut, with bytes changed or with values of other kinds, never crash the
 // handling and leave later frames handled.
 TEST(OrdersStreamServiceRobustness, MangledFramesAreDroppedAndLaterFramesStillHandled) {
-    WSService connection(QStringLiteral("stream"), [] { return QUrl(); }, [] { return test::standardHeaders(); });
+    WSService connection(
+        QStringLiteral("stream"), [] { return QUrl(); }, [] { return test::standardHeaders(); });
     OrdersStreamPageRegistry pages;
     SupportChatRealtimeBus chat;
-    OrdersStreamService service(OrdersStreamService::Dependencies{.connection = connection, .pages = pages, .supportChat = &chat});
+    OrdersStreamService service(
+        OrdersStreamService::Dependencies{.connection = connection, .pages = pages, .supportChat = &chat});
     const QStringList seeds = {
         QStringLiteral(R"({"event":"order.filled","data":{"id":1,"order":{"lots":"2"},"price":[1,2]}})"),
-        QStringLiteral(R"({"event":"wallet.updated","data":{"profile_id":2,"amount":{"x":1},"transaction":"{\"amount\":3}"}})"),
+        QStringLiteral(
+            R"({"event":"wallet.updated","data":{"profile_id":2,"amount":{"x":1},"transaction":"{\"amount\":3}"}})"),
         QStringLiteral(R"({"event":"deal.closed","data":[null,"{\"deal\":{\"id\":9}}",{"record":[]}]})"),
-        QStringLiteral(R"({"event":"script_quantity.updated","data":{"profile_id":1,"exchanges":[{"groups":[{"symbols":[7,null]}]}]}})"),
-        QStringLiteral(R"({"events":[{"event":"rejection.created","data":{"id":"5","lots":true}},{"channel":"notifications","data":[{"title":1}]}]})"),
+        QStringLiteral(
+            R"({"event":"script_quantity.updated","data":{"profile_id":1,"exchanges":[{"groups":[{"symbols":[7,null]}]}]}})"),
+        QStringLiteral(
+            R"({"events":[{"event":"rejection.created","data":{"id":"5","lots":true}},{"channel":"notifications","data":[{"title":1}]}]})"),
         QStringLiteral(R"({"event":"support_chat.receipt","data":{"conversation_id":{"a":1},"last_read_at":"x"}})"),
     };
     std::mt19937 random(22);
@@ -468,7 +495,8 @@ TEST(OrdersStreamServiceRobustness, MangledFramesAreDroppedAndLaterFramesStillHa
             }
         }
         service.handleFrame(WsFrame::decode(frame));
-        service.handleFrame(WsFrame::decode(QStringLiteral(R"({"event":"market_status.updated","data":{"reason":"ok"}})")));
+        service.handleFrame(
+            WsFrame::decode(QStringLiteral(R"({"event":"market_status.updated","data":{"reason":"ok"}})")));
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(handled, 2000);

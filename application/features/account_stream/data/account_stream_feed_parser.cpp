@@ -10,7 +10,9 @@ namespace {
 
 using streamjson::textOf;
 
-QString feedText(const QJsonObject& map, std::initializer_list<const char*> keys) { return streamjson::firstText(map, keys); }
+QString feedText(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    return streamjson::firstText(map, keys);
+}
 
 bool looksLikeFeedPayload(const QJsonObject& map) {
     return !feedText(map, {"title", "content", "body", "message", "text", "message_type", "messageType"}).isEmpty();
@@ -46,7 +48,8 @@ QJsonObject feedPayloadOf(const QJsonObject& map, int depth = 0) {
     return fallback ? *fallback : map;
 }
 
-std::optional<AccountStreamChannel> feedChannelFor(const QString& name, const QJsonObject& event, const QJsonObject& payload) {
+std::optional<AccountStreamChannel> feedChannelFor(const QString& name, const QJsonObject& event,
+                                                   const QJsonObject& payload) {
     const QString type = feedText(payload, {"message_type", "messageType", "type"}).toLower();
     if (type.contains(u"announcement"))
         return AccountStreamChannel::announcements;
@@ -64,7 +67,8 @@ std::optional<AccountStreamChannel> feedChannelFor(const QString& name, const QJ
         return AccountStreamChannel::notifications;
     if (lower.contains(u"announcement"))
         return AccountStreamChannel::announcements;
-    if (lower.contains(u"message_setting") || lower.contains(u"messagesetting") || channel.contains(u"message_setting")) {
+    if (lower.contains(u"message_setting") || lower.contains(u"messagesetting") ||
+        channel.contains(u"message_setting")) {
         if (type.contains(u"notification"))
             return AccountStreamChannel::notifications;
         if (type.contains(u"message"))
@@ -97,8 +101,8 @@ QString resolveFeedId(AccountStreamChannel channel, const QJsonObject& payload) 
         return QStringLiteral("notification-") + textOf(orderId) + u'-' + textOf(time);
     const QString category = textOf(payload.value(QLatin1String("category")));
     if (!category.isEmpty() && streamjson::isPresent(time))
-        return QStringLiteral("notification-") + textOf(payload.value(QLatin1String("recipient_profile_id"))) + u'-' + category
-               + u'-' + textOf(time);
+        return QStringLiteral("notification-") + textOf(payload.value(QLatin1String("recipient_profile_id"))) + u'-' +
+               category + u'-' + textOf(time);
     return {};
 }
 
@@ -120,7 +124,8 @@ bool readFeedReadFlag(const QJsonObject& payload) {
 
 } // namespace
 
-std::optional<AccountStreamFeedItem> parseAccountStreamFeedItem(const QJsonObject& event, const QString& name, const QDateTime& now) {
+std::optional<AccountStreamFeedItem> parseAccountStreamFeedItem(const QJsonObject& event, const QString& name,
+                                                                const QDateTime& now) {
     const QJsonObject payload = feedPayloadOf(event);
     const std::optional<AccountStreamChannel> channel = feedChannelFor(name, event, payload);
     if (!channel)
@@ -136,7 +141,8 @@ std::optional<AccountStreamFeedItem> parseAccountStreamFeedItem(const QJsonObjec
     item.body = feedText(payload, {"body", "content", "message", "text", "description"});
     if (item.title.isEmpty() && item.body.isEmpty())
         return std::nullopt;
-    QJsonValue time = streamjson::firstPresent(payload, {"created_at", "createdAt", "timestamp", "updated_at", "updatedAt"});
+    QJsonValue time =
+        streamjson::firstPresent(payload, {"created_at", "createdAt", "timestamp", "updated_at", "updatedAt"});
     if (!streamjson::isPresent(time))
         time = event.value(QLatin1String("timestamp"));
     const std::optional<QDateTime> parsed = DateFormatter::parseApiDateTime(time.toVariant());

@@ -37,7 +37,8 @@ QList<Entry> mergeAccountStreamFeed(const QList<Entry>& loaded, std::function<QS
             out.append(entry);
         }
     }
-    std::stable_sort(out.begin(), out.end(), [&timeOf](const Entry& a, const Entry& b) { return timeOf(a) > timeOf(b); });
+    std::stable_sort(out.begin(), out.end(),
+                     [&timeOf](const Entry& a, const Entry& b) { return timeOf(a) > timeOf(b); });
     return out;
 }
 

@@ -4,6 +4,8 @@ Q_LOGGING_CATEGORY(lcAccountStream, "account_stream")
 
 namespace brakenvale {
 
-void accountStreamLog(const QString& text) { qCDebug(lcAccountStream).noquote() << text; }
+void accountStreamLog(const QString& text) {
+    qCDebug(lcAccountStream).noquote() << text;
+}
 
 } // namespace brakenvale

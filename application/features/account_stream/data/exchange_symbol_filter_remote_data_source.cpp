@@ -60,7 +60,8 @@ QString filterReplyMessage(const QJsonValue& body, const QString& fallback) {
 template <class Row, class ReadRecord>
 Result<ListPage<Row>> readFilterPage(const ApiResponse& reply, const QString& fallback, ReadRecord read) {
     if (!reply.data.isObject())
-        return ServerFailure(reply.status() == 200 ? QStringLiteral("API must return a JSON object.") : filterReplyMessage(reply.data, fallback));
+        return ServerFailure(reply.status() == 200 ? QStringLiteral("API must return a JSON object.")
+                                                   : filterReplyMessage(reply.data, fallback));
     const QJsonObject body = reply.data.toObject();
     if (body.value(QLatin1String("success")) != QJsonValue(true))
         return ServerFailure(filterReplyMessage(body, fallback));
@@ -95,7 +96,8 @@ QCoro::Task<Result<ListPage<ExchangeModel>>> fetchExchangeFilterPage(ApiType* ap
 SymbolFilterOption readSymbolOption(const QJsonObject& map) {
     SymbolFilterOption option;
     option.symbol = streamjson::textOf(map.value(QLatin1String("symbol"))).trimmed();
-    option.title = streamjson::textOf(streamjson::firstPresent(map, {"symbol_title", "symbolTitle", "title"})).trimmed();
+    option.title =
+        streamjson::textOf(streamjson::firstPresent(map, {"symbol_title", "symbolTitle", "title"})).trimmed();
     const QJsonValue id = streamjson::firstPresent(map, {"symbol_id", "id"});
     option.id = streamjson::strictWholeOf(id);
     return option;
@@ -296,7 +298,8 @@ QCoro::Task<Result<bool>> ExchangeSymbolFilterRemoteDataSourceImpl::isEquityExch
     co_return false;
 }
 
-QCoro::Task<Result<QList<SymbolFilterOption>>> ExchangeSymbolFilterRemoteDataSourceImpl::getSymbols(std::optional<QString> exchangeName) {
+QCoro::Task<Result<QList<SymbolFilterOption>>>
+ExchangeSymbolFilterRemoteDataSourceImpl::getSymbols(std::optional<QString> exchangeName) {
     const QString trimmed = exchangeName.value_or(QString()).trimmed();
     if (trimmed.isEmpty())
         co_return QList<SymbolFilterOption>();
@@ -320,8 +323,8 @@ QCoro::Task<Result<QList<SymbolFilterOption>>> ExchangeSymbolFilterRemoteDataSou
     co_return symbols;
 }
 
-QCoro::Task<Result<QList<SymbolFilterOption>>> ExchangeSymbolFilterRemoteDataSourceImpl::loadSymbols(QString key, QString shownName,
-                                                                                                     qint64 exchangeId) {
+QCoro::Task<Result<QList<SymbolFilterOption>>>
+ExchangeSymbolFilterRemoteDataSourceImpl::loadSymbols(QString key, QString shownName, qint64 exchangeId) {
     Q_UNUSED(shownName);
     QPointer<ExchangeSymbolFilterRemoteDataSourceImpl> self(this);
     if (auto running = m_symbolLoads.value(key)) {

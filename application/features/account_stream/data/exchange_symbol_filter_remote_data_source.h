@@ -57,7 +57,7 @@ private:
 
     ApiType& m_api;
     const Api& m_endpoints;
-    QHash<QString, qint64> m_exchangeIdsByName; // name in upper case
+    QHash<QString, qint64> m_exchangeIdsByName;      // name in upper case
     QList<QPair<QString, qint64>> m_exchangeIdOrder; // the same, in display order
     QHash<QString, QList<SymbolFilterOption>> m_symbolsByExchange;
     std::optional<QList<ExchangeModel>> m_visibleExchanges;

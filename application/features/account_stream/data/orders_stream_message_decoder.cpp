@@ -58,7 +58,9 @@ QList<QJsonObject> channelProbeMaps(const QJsonObject& map) {
     return maps;
 }
 
-QString lowerTrimmedText(const QJsonValue& value) { return textOf(value).trimmed().toLower(); }
+QString lowerTrimmedText(const QJsonValue& value) {
+    return textOf(value).trimmed().toLower();
+}
 
 } // namespace
 
@@ -150,10 +152,10 @@ QString resolveOrdersStreamEventName(const QJsonObject& map) {
 }
 
 bool hasAccountFeedChannel(const QJsonObject& map) {
-    static const QStringList kFeedChannels = {
-        QStringLiteral("announcements"), QStringLiteral("announcement"),  QStringLiteral("message_settings"),
-        QStringLiteral("message_setting"), QStringLiteral("messages"),    QStringLiteral("message"),
-        QStringLiteral("notifications"), QStringLiteral("notification")};
+    static const QStringList kFeedChannels = {QStringLiteral("announcements"),    QStringLiteral("announcement"),
+                                              QStringLiteral("message_settings"), QStringLiteral("message_setting"),
+                                              QStringLiteral("messages"),         QStringLiteral("message"),
+                                              QStringLiteral("notifications"),    QStringLiteral("notification")};
     for (const QJsonObject& probe : channelProbeMaps(map)) {
         if (kFeedChannels.contains(lowerTrimmedText(probe.value(QLatin1String("channel")))))
             return true;
@@ -173,8 +175,8 @@ bool hasAccountFeedChannel(const QJsonObject& map) {
 
 bool isAccountFeedEvent(const QString& name) {
     const QString lower = name.toLower();
-    return lower.startsWith(u"notification") || lower.contains(u"announcement") || lower.startsWith(u"message_setting")
-           || (lower.startsWith(u"message") && !lower.contains(u"subscription"));
+    return lower.startsWith(u"notification") || lower.contains(u"announcement") ||
+           lower.startsWith(u"message_setting") || (lower.startsWith(u"message") && !lower.contains(u"subscription"));
 }
 
 bool hasSupportChatChannel(const QJsonObject& map) {

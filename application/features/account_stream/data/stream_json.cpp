@@ -23,7 +23,9 @@ std::optional<qint64> parseStreamWholeText(const QString& text) {
 
 } // namespace
 
-bool isPresent(const QJsonValue& value) { return !value.isNull() && !value.isUndefined(); }
+bool isPresent(const QJsonValue& value) {
+    return !value.isNull() && !value.isUndefined();
+}
 
 QString textOf(const QJsonValue& value) {
     switch (value.type()) {
@@ -80,7 +82,9 @@ std::optional<double> parseDecimal(const QString& text) {
     return value;
 }
 
-double realOf(const QJsonValue& value) { return realOrNone(value).value_or(0.0); }
+double realOf(const QJsonValue& value) {
+    return realOrNone(value).value_or(0.0);
+}
 
 std::optional<double> realOrNone(const QJsonValue& value) {
     if (!isPresent(value))
@@ -106,7 +110,9 @@ std::optional<qint64> wholeOrNone(const QJsonValue& value) {
     return parseStreamWholeText(textOf(value));
 }
 
-qint64 wholeOf(const QJsonValue& value) { return wholeOrNone(value).value_or(0); }
+qint64 wholeOf(const QJsonValue& value) {
+    return wholeOrNone(value).value_or(0);
+}
 
 std::optional<qint64> strictWholeOf(const QJsonValue& value) {
     if (value.isDouble()) {
@@ -120,7 +126,9 @@ std::optional<qint64> strictWholeOf(const QJsonValue& value) {
     return std::nullopt;
 }
 
-QJsonObject mapOf(const QJsonValue& value) { return value.isObject() ? value.toObject() : QJsonObject(); }
+QJsonObject mapOf(const QJsonValue& value) {
+    return value.isObject() ? value.toObject() : QJsonObject();
+}
 
 QJsonObject mapOrJsonTextOf(const QJsonValue& value) {
     if (value.isObject())

@@ -16,9 +16,9 @@ using streamjson::textOf;
 
 bool isEnvelopeOnlyDeal(const QJsonObject& map) {
     static const QStringList kDealEnvelopeKeys = {
-        QStringLiteral("event"), QStringLiteral("type"),    QStringLiteral("channel"), QStringLiteral("sequence_id"),
-        QStringLiteral("sequenceId"), QStringLiteral("data"), QStringLiteral("payload"), QStringLiteral("result"),
-        QStringLiteral("body")};
+        QStringLiteral("event"),       QStringLiteral("type"),       QStringLiteral("channel"),
+        QStringLiteral("sequence_id"), QStringLiteral("sequenceId"), QStringLiteral("data"),
+        QStringLiteral("payload"),     QStringLiteral("result"),     QStringLiteral("body")};
     for (auto it = map.begin(); it != map.end(); ++it) {
         if (!kDealEnvelopeKeys.contains(it.key()))
             return false;
@@ -77,7 +77,8 @@ QJsonObject normaliseDeal(QJsonObject c, const QString& eventName) {
     const QString id = firstDealText(c, {"id", "deal_id", "dealId", "deal_record_id", "dealRecordId"});
     if (!id.isEmpty())
         c.insert(QStringLiteral("id"), id);
-    c.insert(QStringLiteral("username"), firstDealText(c, {"username", "userName", "u_name", "client_username", "client_name"}));
+    c.insert(QStringLiteral("username"),
+             firstDealText(c, {"username", "userName", "u_name", "client_username", "client_name"}));
     c.insert(QStringLiteral("parent_username"),
              firstDealText(c, {"parent_username", "parent_name", "pUser", "p_user", "upline", "upline_username"}));
     c.insert(QStringLiteral("exchange_name"), firstDealText(c, {"exchange_name", "exchange", "exch"}));
@@ -128,14 +129,14 @@ std::optional<DealModel> WsDealPayloadMapper::fromEventMap(const QJsonObject& ev
     if (!payload)
         return std::nullopt;
     DealModel deal = DealModel::fromJson(*payload);
-    deal.buySell = DealRecordLabel::buySell(textOf(payload->value(QLatin1String("bs_label"))),
-                                            textOf(payload->value(QLatin1String("order_type"))),
-                                            textOf(payload->value(QLatin1String("side"))),
-                                            textOf(payload->value(QLatin1String("comment"))));
+    deal.buySell = DealRecordLabel::buySell(
+        textOf(payload->value(QLatin1String("bs_label"))), textOf(payload->value(QLatin1String("order_type"))),
+        textOf(payload->value(QLatin1String("side"))), textOf(payload->value(QLatin1String("comment"))));
     return deal;
 }
 
-QString DealRecordLabel::buySell(const QString& label, const QString& orderType, const QString& side, const QString& comment) {
+QString DealRecordLabel::buySell(const QString& label, const QString& orderType, const QString& side,
+                                 const QString& comment) {
     if (!comment.trimmed().isEmpty())
         return comment.trimmed();
     if (!label.trimmed().isEmpty())
@@ -150,7 +151,7 @@ QString DealRecordLabel::buySell(const QString& label, const QString& orderType,
 }
 
 std::optional<RejectionLogStreamMessage> WsRejectionLogPayloadMapper::fromEventMap(const QJsonObject& event,
-                                                                                    std::optional<qint64> sequenceId) {
+                                                                                   std::optional<qint64> sequenceId) {
     const QJsonValue dataValue = event.value(QLatin1String("data"));
     if (!dataValue.isObject() || dataValue.toObject().isEmpty())
         return std::nullopt;
@@ -170,7 +171,8 @@ std::optional<RejectionLogStreamMessage> WsRejectionLogPayloadMapper::fromEventM
     row.id = QString::number(id);
     row.time = DateFormatter::parseApiDateTimeOrNow(time.toVariant());
     row.status = rejectionText(data, {"status"});
-    row.userName = rejectionText(data, {"user_name", "u_name", "username", "client_username", "client_name", "client_code"});
+    row.userName =
+        rejectionText(data, {"user_name", "u_name", "username", "client_username", "client_name", "client_code"});
     row.symbol = rejectionText(data, {"symbol"});
     row.symbolTitle = rejectionText(data, {"symbol_title"});
     row.exchange = rejectionText(data, {"exchange_name"});
@@ -203,7 +205,8 @@ std::optional<RejectionLogStreamMessage> WsRejectionLogPayloadMapper::fromEventM
     message.sequenceId = sequenceId;
     message.rejection = row;
     message.userRejection = user;
-    message.profileId = streamjson::wholeOf(streamjson::firstPresent(data, {"profile_id", "trader_profile_id", "client_id", "user_id"}));
+    message.profileId = streamjson::wholeOf(
+        streamjson::firstPresent(data, {"profile_id", "trader_profile_id", "client_id", "user_id"}));
     message.userId = streamjson::wholeOf(streamjson::firstPresent(data, {"user_id", "client_id"}));
     message.actorAuthId = streamjson::wholeOf(data.value(QLatin1String("actor_auth_id")));
     message.userName = row.userName;

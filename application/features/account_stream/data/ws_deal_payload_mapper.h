@@ -21,13 +21,15 @@ public:
 // Reads a rejection event into both rejection rows; nothing without a "data" map or a positive id.
 class WsRejectionLogPayloadMapper {
 public:
-    static std::optional<RejectionLogStreamMessage> fromEventMap(const QJsonObject& event, std::optional<qint64> sequenceId);
+    static std::optional<RejectionLogStreamMessage> fromEventMap(const QJsonObject& event,
+                                                                 std::optional<qint64> sequenceId);
 };
 
 // The one rule for the buy/sell label of a deal.
 class DealRecordLabel {
 public:
-    static QString buySell(const QString& label, const QString& orderType, const QString& side, const QString& comment = {});
+    static QString buySell(const QString& label, const QString& orderType, const QString& side,
+                           const QString& comment = {});
 };
 
 } // namespace brakenvale

@@ -14,9 +14,13 @@ using streamjson::isBlank;
 using streamjson::isPresent;
 using streamjson::textOf;
 
-QString orderStatusKey(const QString& status) { return status.trimmed().toUpper(); }
+QString orderStatusKey(const QString& status) {
+    return status.trimmed().toUpper();
+}
 
-QJsonValue presentOrNull(const QJsonValue& value) { return isPresent(value) ? value : QJsonValue(QJsonValue::Null); }
+QJsonValue presentOrNull(const QJsonValue& value) {
+    return isPresent(value) ? value : QJsonValue(QJsonValue::Null);
+}
 
 QJsonValue textOrEmpty(const QJsonObject& map, const char* key) {
     const QJsonValue value = map.value(QLatin1String(key));
@@ -32,9 +36,13 @@ QString positionStatusFor(const QJsonObject& payload, const QString& eventName) 
     return QStringLiteral("OPEN");
 }
 
-std::optional<qint64> wholeOrNoneOfPosition(const QJsonValue& value) { return streamjson::wholeOrNone(value); }
+std::optional<qint64> wholeOrNoneOfPosition(const QJsonValue& value) {
+    return streamjson::wholeOrNone(value);
+}
 
-qint64 daysOf(const QJsonValue& value) { return streamjson::wholeOrNone(value).value_or(1); }
+qint64 daysOf(const QJsonValue& value) {
+    return streamjson::wholeOrNone(value).value_or(1);
+}
 
 } // namespace
 
@@ -56,12 +64,14 @@ QJsonObject WsOrderPayloadMapper::enrich(const QJsonObject& payload, const QStri
     if (blank("average_price") && !blank("execution_price"))
         copy.insert(QStringLiteral("average_price"), copy.value(QLatin1String("execution_price")));
     if (blank("price")) {
-        const QJsonValue price = firstPresent(copy, {"limit_price", "trigger_price", "execution_price", "placement_market_price"});
+        const QJsonValue price =
+            firstPresent(copy, {"limit_price", "trigger_price", "execution_price", "placement_market_price"});
         copy.insert(QStringLiteral("price"), isPresent(price) ? price : QJsonValue(QString()));
     }
     if (name.contains(u"reversed") || name.contains(u"deleted")) {
         const QString status = orderStatusKey(textOf(copy.value(QLatin1String("status"))));
-        if (status.isEmpty() || status == u"REVERSED" || status == u"FILLED" || status == u"OPEN" || status == u"PENDING")
+        if (status.isEmpty() || status == u"REVERSED" || status == u"FILLED" || status == u"OPEN" ||
+            status == u"PENDING")
             copy.insert(QStringLiteral("status"), QStringLiteral("DELETED"));
         if (blank("deleted_at"))
             copy.insert(QStringLiteral("deleted_at"), nowText);
@@ -74,15 +84,17 @@ QJsonObject WsOrderPayloadMapper::enrich(const QJsonObject& payload, const QStri
     return copy;
 }
 
-OrderRecord WsOrderPayloadMapper::fromWsPayload(const QJsonObject& payload, const QString& eventName, const QDateTime& now) {
+OrderRecord WsOrderPayloadMapper::fromWsPayload(const QJsonObject& payload, const QString& eventName,
+                                                const QDateTime& now) {
     return OrderRecord::fromJson(enrich(payload, eventName, now));
 }
 
 bool WsOrderPayloadMapper::isTerminalStatus(const QString& status) {
     static const QStringList kTerminalOrderStatuses = {
-        QStringLiteral("FILLED"),   QStringLiteral("EXECUTED"), QStringLiteral("COMPLETE"), QStringLiteral("COMPLETED"),
-        QStringLiteral("CANCELLED"), QStringLiteral("CANCELED"), QStringLiteral("DELETED"), QStringLiteral("REVERSED"),
-        QStringLiteral("REJECTED"), QStringLiteral("EXPIRED"),  QStringLiteral("CLOSED")};
+        QStringLiteral("FILLED"),    QStringLiteral("EXECUTED"),  QStringLiteral("COMPLETE"),
+        QStringLiteral("COMPLETED"), QStringLiteral("CANCELLED"), QStringLiteral("CANCELED"),
+        QStringLiteral("DELETED"),   QStringLiteral("REVERSED"),  QStringLiteral("REJECTED"),
+        QStringLiteral("EXPIRED"),   QStringLiteral("CLOSED")};
     return kTerminalOrderStatuses.contains(orderStatusKey(status));
 }
 
@@ -98,13 +110,19 @@ bool WsOrderPayloadMapper::isPendingOrderClosingEvent(const QString& status, Ord
     }
 }
 
-bool WsOrderPayloadMapper::isFilledStatus(const QString& status) { return orderStatusKey(status) == u"FILLED"; }
-bool WsOrderPayloadMapper::isRejectedStatus(const QString& status) { return orderStatusKey(status) == u"REJECTED"; }
+bool WsOrderPayloadMapper::isFilledStatus(const QString& status) {
+    return orderStatusKey(status) == u"FILLED";
+}
+bool WsOrderPayloadMapper::isRejectedStatus(const QString& status) {
+    return orderStatusKey(status) == u"REJECTED";
+}
 bool WsOrderPayloadMapper::isDeletedStatus(const QString& status) {
     const QString key = orderStatusKey(status);
     return key == u"DELETED" || key == u"REVERSED";
 }
-bool WsOrderPayloadMapper::isCancelledStatus(const QString& status) { return orderStatusKey(status) == u"CANCELLED"; }
+bool WsOrderPayloadMapper::isCancelledStatus(const QString& status) {
+    return orderStatusKey(status) == u"CANCELLED";
+}
 bool WsOrderPayloadMapper::isPendingStatus(const QString& status) {
     const QString key = orderStatusKey(status);
     return key == u"PENDING" || key == u"OPEN" || key == u"PARTIALLY_FILLED";
@@ -147,7 +165,8 @@ NetPositionModel WsPositionPayloadMapper::toNetPosition(const QJsonObject& paylo
     NetPositionModel row;
     row.id = textOf(n.value(QLatin1String("id")));
     row.userName = netPositionUsernameFromJson(payload);
-    row.pUser = textOf(firstPresent(payload, {"parent_username", "parent_name", "p_user", "pUser", "upline", "upline_username"}));
+    row.pUser = textOf(
+        firstPresent(payload, {"parent_username", "parent_name", "p_user", "pUser", "upline", "upline_username"}));
     row.symbol = textOf(n.value(QLatin1String("symbol")));
     row.symbolTitle = textOf(n.value(QLatin1String("symbol_title")));
     row.symbolId = wholeOrNoneOfPosition(payload.value(QLatin1String("symbol_id")));
@@ -180,8 +199,8 @@ double resolveOrderLot(const OrderRecord& order) {
 
 QString netPositionUsernameFromJson(const QJsonObject& map) {
     auto search = [](const QJsonObject& m) {
-        return streamjson::firstText(m, {"username", "user_name", "u_name", "userName", "client_username", "client_name",
-                                         "client_code", "display_name", "name"});
+        return streamjson::firstText(m, {"username", "user_name", "u_name", "userName", "client_username",
+                                         "client_name", "client_code", "display_name", "name"});
     };
     const QString direct = search(map);
     if (!direct.isEmpty())

@@ -57,14 +57,18 @@ QList<MarketStatusExchangeInfo> readStatusExchanges(const QJsonValue& value) {
             continue;
         info.exchangeId = statusWholeOf(firstPresent(e, {"exchangeId", "exchange_id"}));
         info.timezone = textOf(e.value(QLatin1String("timezone")));
-        info.isCrypto = e.value(QLatin1String("isCrypto")) == QJsonValue(true) || e.value(QLatin1String("is_crypto")) == QJsonValue(true);
-        info.isActive = !(e.value(QLatin1String("isActive")) == QJsonValue(false) || e.value(QLatin1String("is_active")) == QJsonValue(false));
+        info.isCrypto = e.value(QLatin1String("isCrypto")) == QJsonValue(true) ||
+                        e.value(QLatin1String("is_crypto")) == QJsonValue(true);
+        info.isActive = !(e.value(QLatin1String("isActive")) == QJsonValue(false) ||
+                          e.value(QLatin1String("is_active")) == QJsonValue(false));
         out.append(info);
     }
     return out;
 }
 
-double patchReal(const QJsonValue& value) { return streamjson::parseDecimal(textOf(value)).value_or(value.isDouble() ? value.toDouble() : 0.0); }
+double patchReal(const QJsonValue& value) {
+    return streamjson::parseDecimal(textOf(value)).value_or(value.isDouble() ? value.toDouble() : 0.0);
+}
 
 } // namespace
 
@@ -194,7 +198,8 @@ std::optional<BrokerageStreamMessage> WsBrokeragePayloadMapper::fromEventMap(con
     return m;
 }
 
-std::optional<BinaryTradeStreamMessage> WsBinaryTradePayloadMapper::fromEventMap(const QJsonObject& event, const QString& name,
+std::optional<BinaryTradeStreamMessage> WsBinaryTradePayloadMapper::fromEventMap(const QJsonObject& event,
+                                                                                 const QString& name,
                                                                                  std::optional<qint64> sequenceId) {
     QJsonObject payload = ordersStreamEventPayload(event);
     if (payload.isEmpty())

@@ -31,7 +31,7 @@ public:
 class WsBinaryTradePayloadMapper {
 public:
     static std::optional<BinaryTradeStreamMessage> fromEventMap(const QJsonObject& event, const QString& name,
-                                                               std::optional<qint64> sequenceId);
+                                                                std::optional<qint64> sequenceId);
 };
 
 } // namespace brakenvale

@@ -15,33 +15,39 @@ namespace {
 using streamjson::textOf;
 using WalletKeys = std::initializer_list<const char*>;
 
-constexpr WalletKeys kWalletAmountKeys = {"amount", "signed_amount", "signedAmount", "credit_amount", "creditAmount",
-                                          "transfer_amount", "transferAmount"};
+constexpr WalletKeys kWalletAmountKeys = {"amount",       "signed_amount",   "signedAmount",  "credit_amount",
+                                          "creditAmount", "transfer_amount", "transferAmount"};
 constexpr WalletKeys kWalletTransferProfileKeys = {"from_profile_id", "fromProfileId", "to_profile_id", "toProfileId",
-                                                   "from_user_id", "fromUserId", "to_user_id", "toUserId"};
-constexpr WalletKeys kWalletTxnIdDetectKeys = {"transaction_id", "transactionId", "txn_id", "txnId", "wallet_transaction_id",
-                                               "walletTransactionId", "credit_entry_id", "creditEntryId", "debit_entry_id",
-                                               "debitEntryId"};
-constexpr WalletKeys kWalletNestedKeys = {"data", "payload", "transaction", "transfer", "wallet", "record", "entry", "credit", "debit"};
-constexpr WalletKeys kWalletSenderKeys = {"from_profile_id", "fromProfileId", "sender_profile_id", "senderProfileId",
-                                          "from_user_id", "fromUserId"};
-constexpr WalletKeys kWalletReceiverKeys = {"to_profile_id", "toProfileId", "receiver_profile_id", "receiverProfileId",
-                                            "to_user_id", "toUserId"};
+                                                   "from_user_id",    "fromUserId",    "to_user_id",    "toUserId"};
+constexpr WalletKeys kWalletTxnIdDetectKeys = {
+    "transaction_id",      "transactionId",   "txn_id",        "txnId",          "wallet_transaction_id",
+    "walletTransactionId", "credit_entry_id", "creditEntryId", "debit_entry_id", "debitEntryId"};
+constexpr WalletKeys kWalletNestedKeys = {"data",   "payload", "transaction", "transfer", "wallet",
+                                          "record", "entry",   "credit",      "debit"};
+constexpr WalletKeys kWalletSenderKeys = {"from_profile_id", "fromProfileId", "sender_profile_id",
+                                          "senderProfileId", "from_user_id",  "fromUserId"};
+constexpr WalletKeys kWalletReceiverKeys = {"to_profile_id",     "toProfileId", "receiver_profile_id",
+                                            "receiverProfileId", "to_user_id",  "toUserId"};
 constexpr WalletKeys kWalletOwnKeys = {"profile_id", "profileId", "user_id", "userId"};
-constexpr WalletKeys kWalletTxnIdKeys = {"transaction_id", "transactionId", "txn_id", "txnId", "wallet_transaction_id",
-                                         "walletTransactionId", "id", "credit_entry_id", "creditEntryId", "debit_entry_id",
-                                         "debitEntryId"};
+constexpr WalletKeys kWalletTxnIdKeys = {
+    "transaction_id",        "transactionId",       "txn_id",      "txnId",
+    "wallet_transaction_id", "walletTransactionId", "id",          "credit_entry_id",
+    "creditEntryId",         "debit_entry_id",      "debitEntryId"};
 constexpr WalletKeys kWalletNestedSenderKeys = {"from", "from_profile", "fromProfile", "sender", "source"};
 constexpr WalletKeys kWalletNestedReceiverKeys = {"to", "to_profile", "toProfile", "receiver", "destination"};
 constexpr WalletKeys kWalletNestedIdKeys = {"profile_id", "profileId", "id", "user_id", "userId"};
 constexpr WalletKeys kWalletDirectionKeys = {"credit_action", "display_type", "entry_side", "direction", "type"};
 
 const QStringList& knownWalletTxnTypes() {
-    static const QStringList kTypes = {
-        QStringLiteral("ADMIN_TRANSFER"), QStringLiteral("ADMIN_MINT"), QStringLiteral("CREDIT_TRANSFER"),
-        QStringLiteral("CLIENT_CREDIT_WITHDRAW"), QStringLiteral("EQUITY_CREDIT_TRANSFER"),
-        QStringLiteral("EQUITY_CREDIT_WITHDRAW"), QStringLiteral("CREDIT"), QStringLiteral("DEBIT"),
-        QStringLiteral("TRANSFER")};
+    static const QStringList kTypes = {QStringLiteral("ADMIN_TRANSFER"),
+                                       QStringLiteral("ADMIN_MINT"),
+                                       QStringLiteral("CREDIT_TRANSFER"),
+                                       QStringLiteral("CLIENT_CREDIT_WITHDRAW"),
+                                       QStringLiteral("EQUITY_CREDIT_TRANSFER"),
+                                       QStringLiteral("EQUITY_CREDIT_WITHDRAW"),
+                                       QStringLiteral("CREDIT"),
+                                       QStringLiteral("DEBIT"),
+                                       QStringLiteral("TRANSFER")};
     return kTypes;
 }
 
@@ -60,9 +66,15 @@ std::optional<QJsonValue> walletField(const QJsonObject& map, WalletKeys keys) {
     return std::nullopt;
 }
 
-double walletMoney(const std::optional<QJsonValue>& value) { return value ? streamjson::realOf(*value) : 0.0; }
-qint64 walletId(const std::optional<QJsonValue>& value) { return value ? streamjson::wholeOf(*value) : 0; }
-QString walletText(const std::optional<QJsonValue>& value) { return value ? textOf(*value).trimmed() : QString(); }
+double walletMoney(const std::optional<QJsonValue>& value) {
+    return value ? streamjson::realOf(*value) : 0.0;
+}
+qint64 walletId(const std::optional<QJsonValue>& value) {
+    return value ? streamjson::wholeOf(*value) : 0;
+}
+QString walletText(const std::optional<QJsonValue>& value) {
+    return value ? textOf(*value).trimmed() : QString();
+}
 
 bool hasTransferFields(const QJsonObject& map, bool strict = false) {
     if (map.isEmpty())
@@ -183,7 +195,9 @@ QString walletRowId(const WalletCreditStreamMessage& m, bool isCredit) {
     return m.transactionId + (isCredit ? QStringLiteral("-c") : QStringLiteral("-d"));
 }
 
-QString walletTimeLabel(const QDateTime& now) { return now.toLocalTime().toString(QStringLiteral("dd/MM/yyyy | hh:mm:ss AP")); }
+QString walletTimeLabel(const QDateTime& now) {
+    return now.toLocalTime().toString(QStringLiteral("dd/MM/yyyy | hh:mm:ss AP"));
+}
 
 QString snapshotText(const QJsonObject& data, const char* key) {
     const QJsonValue value = data.value(QLatin1String(key));
@@ -196,8 +210,9 @@ bool WsWalletCreditPayloadMapper::looksLikeTransfer(const QJsonObject& event) {
     const QJsonObject txn = findTransaction(event);
     if (txn.isEmpty())
         return false;
-    if (txn.contains(QLatin1String("credit_balance")) && !txn.contains(QLatin1String("amount"))
-        && !txn.contains(QLatin1String("signed_amount")) && !walletField(txn, {"transaction_id", "transactionId", "txn_id", "id"}))
+    if (txn.contains(QLatin1String("credit_balance")) && !txn.contains(QLatin1String("amount")) &&
+        !txn.contains(QLatin1String("signed_amount")) &&
+        !walletField(txn, {"transaction_id", "transactionId", "txn_id", "id"}))
         return false;
     return hasTransferFields(txn);
 }
@@ -248,17 +263,17 @@ std::optional<WalletCreditStreamMessage> WsWalletCreditPayloadMapper::fromEventM
     m.comment = walletText(walletField(txn, {"comment", "note", "remarks", "remark"}));
     m.held = walletMoney(walletField(txn, {"held"}));
     m.fromBalanceAfter = m.isDebit ? walletMoney(walletField(txn, {"from_balance_after", "fromBalanceAfter", "balance",
-                                                                     "credit_balance", "creditBalance"}))
+                                                                   "credit_balance", "creditBalance"}))
                                    : walletMoney(walletField(txn, {"from_balance_after", "fromBalanceAfter"}));
     m.toBalanceAfter = !m.isDebit ? walletMoney(walletField(txn, {"to_balance_after", "toBalanceAfter", "balance",
-                                                                   "credit_balance", "creditBalance"}))
+                                                                  "credit_balance", "creditBalance"}))
                                   : walletMoney(walletField(txn, {"to_balance_after", "toBalanceAfter"}));
     return m;
 }
 
-std::optional<WalletCreditStreamMessage> WsWalletCreditPayloadMapper::fromWalletUpdated(const WalletUpdatedStreamMessage& snapshot,
-                                                                                        double previousCreditBalance,
-                                                                                        const QDateTime& now) {
+std::optional<WalletCreditStreamMessage>
+WsWalletCreditPayloadMapper::fromWalletUpdated(const WalletUpdatedStreamMessage& snapshot, double previousCreditBalance,
+                                               const QDateTime& now) {
     const QString reason = snapshot.reason.trimmed().toLower();
     if (reason != u"credit_received" && reason != u"credit_withdrawn")
         return std::nullopt;
@@ -305,8 +320,8 @@ std::optional<CreditHistory> WsWalletCreditPayloadMapper::toCreditHistory(const 
     return row;
 }
 
-std::optional<CreditHistory> WsWalletCreditPayloadMapper::toUnfilteredCreditHistory(const WalletCreditStreamMessage& message,
-                                                                                    const QDateTime& now) {
+std::optional<CreditHistory>
+WsWalletCreditPayloadMapper::toUnfilteredCreditHistory(const WalletCreditStreamMessage& message, const QDateTime& now) {
     if (message.fromProfileId <= 0 && message.toProfileId <= 0)
         return std::nullopt;
     const bool isCredit = !message.isDebit;
@@ -321,8 +336,9 @@ std::optional<CreditHistory> WsWalletCreditPayloadMapper::toUnfilteredCreditHist
     return row;
 }
 
-std::optional<UserCreditTransaction> WsWalletCreditPayloadMapper::toUserCreditTransaction(const WalletCreditStreamMessage& message,
-                                                                                          qint64 profileId, const QDateTime& now) {
+std::optional<UserCreditTransaction>
+WsWalletCreditPayloadMapper::toUserCreditTransaction(const WalletCreditStreamMessage& message, qint64 profileId,
+                                                     const QDateTime& now) {
     const std::optional<WalletPerspective> view = perspectiveOf(message, profileId);
     if (!view)
         return std::nullopt;
@@ -346,7 +362,7 @@ QString WalletCreditBook::normalize(const QString& txnType) {
 }
 
 std::optional<WalletUpdatedStreamMessage> WsWalletUpdatedPayloadMapper::fromEventMap(const QJsonObject& event,
-                                                                                    std::optional<qint64> sequenceId) {
+                                                                                     std::optional<qint64> sequenceId) {
     const QJsonValue dataValue = event.value(QLatin1String("data"));
     if (!dataValue.isObject() || dataValue.toObject().isEmpty())
         return std::nullopt;

@@ -17,20 +17,20 @@ namespace brakenvale {
 class WsWalletCreditPayloadMapper {
 public:
     static bool looksLikeTransfer(const QJsonObject& event);
-    static std::optional<WalletCreditStreamMessage> fromEventMap(const QJsonObject& event, const QString& eventName,
-                                                                 std::optional<qint64> sequenceId,
-                                                                 const QDateTime& now = QDateTime::currentDateTimeUtc());
-    static std::optional<WalletCreditStreamMessage> fromWalletUpdated(const WalletUpdatedStreamMessage& snapshot,
-                                                                      double previousCreditBalance,
-                                                                      const QDateTime& now = QDateTime::currentDateTimeUtc());
+    static std::optional<WalletCreditStreamMessage>
+    fromEventMap(const QJsonObject& event, const QString& eventName, std::optional<qint64> sequenceId,
+                 const QDateTime& now = QDateTime::currentDateTimeUtc());
+    static std::optional<WalletCreditStreamMessage>
+    fromWalletUpdated(const WalletUpdatedStreamMessage& snapshot, double previousCreditBalance,
+                      const QDateTime& now = QDateTime::currentDateTimeUtc());
     static std::optional<CreditHistory> toCreditHistory(const WalletCreditStreamMessage& message, qint64 profileId,
                                                         const QString& userName,
                                                         const QDateTime& now = QDateTime::currentDateTime());
     static std::optional<CreditHistory> toUnfilteredCreditHistory(const WalletCreditStreamMessage& message,
                                                                   const QDateTime& now = QDateTime::currentDateTime());
-    static std::optional<UserCreditTransaction> toUserCreditTransaction(const WalletCreditStreamMessage& message,
-                                                                        qint64 profileId,
-                                                                        const QDateTime& now = QDateTime::currentDateTime());
+    static std::optional<UserCreditTransaction>
+    toUserCreditTransaction(const WalletCreditStreamMessage& message, qint64 profileId,
+                            const QDateTime& now = QDateTime::currentDateTime());
 };
 
 class WalletCreditBook {
@@ -41,7 +41,8 @@ public:
 
 class WsWalletUpdatedPayloadMapper {
 public:
-    static std::optional<WalletUpdatedStreamMessage> fromEventMap(const QJsonObject& event, std::optional<qint64> sequenceId);
+    static std::optional<WalletUpdatedStreamMessage> fromEventMap(const QJsonObject& event,
+                                                                  std::optional<qint64> sequenceId);
     static PositionSummary applyToSummary(const PositionSummary& summary, const WalletUpdatedStreamMessage& snapshot);
 };
 

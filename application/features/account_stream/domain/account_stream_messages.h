@@ -15,7 +15,17 @@
 // number; nobody orders messages by them.
 namespace brakenvale {
 
-enum class OrderStreamEventKind { created, updated, filled, cancelled, deleted, rejected, subscribed, gapRecovery, unknown };
+enum class OrderStreamEventKind {
+    created,
+    updated,
+    filled,
+    cancelled,
+    deleted,
+    rejected,
+    subscribed,
+    gapRecovery,
+    unknown
+};
 
 struct OrderStreamMessage {
     OrderStreamEventKind kind = OrderStreamEventKind::unknown;

@@ -1,5 +1,5 @@
-#include "features/account_stream/domain/account_stream_messages.h"
 #include "features/account_stream/domain/account_stream_records.h"
+#include "features/account_stream/domain/account_stream_messages.h"
 
 #include "features/account_stream/data/stream_json.h"
 
@@ -21,7 +21,9 @@ QString orderTypeStripped(const QString& type) {
     return out;
 }
 
-QString recordText(const QJsonObject& map, const char* key) { return textOf(map.value(QLatin1String(key))); }
+QString recordText(const QJsonObject& map, const char* key) {
+    return textOf(map.value(QLatin1String(key)));
+}
 
 QString recordTextOf(const QJsonObject& map, std::initializer_list<const char*> keys) {
     return textOf(firstPresent(map, keys));
@@ -58,7 +60,7 @@ QString OrderRecord::pendingTypeDisplayLabel() const {
         kind = QStringLiteral("Limit");
     } else {
         const QString stripped = orderTypeStripped(orderType);
-        kind = stripped.contains(u"SLL") ? QStringLiteral("SL-L")
+        kind = stripped.contains(u"SLL")   ? QStringLiteral("SL-L")
                : stripped.contains(u"SLM") ? QStringLiteral("SL-M")
                                            : QStringLiteral("SL");
     }
@@ -163,11 +165,15 @@ bool PositionStreamMessage::isClosed() const {
 }
 
 bool WalletCreditStreamMessage::isSupportedTxnType() const {
-    static const QStringList kSupportedTxnTypes = {
-        QStringLiteral("ADMIN_TRANSFER"), QStringLiteral("ADMIN_MINT"), QStringLiteral("CREDIT_TRANSFER"),
-        QStringLiteral("CLIENT_CREDIT_WITHDRAW"), QStringLiteral("EQUITY_CREDIT_TRANSFER"),
-        QStringLiteral("EQUITY_CREDIT_WITHDRAW"), QStringLiteral("CREDIT"), QStringLiteral("DEBIT"),
-        QStringLiteral("TRANSFER")};
+    static const QStringList kSupportedTxnTypes = {QStringLiteral("ADMIN_TRANSFER"),
+                                                   QStringLiteral("ADMIN_MINT"),
+                                                   QStringLiteral("CREDIT_TRANSFER"),
+                                                   QStringLiteral("CLIENT_CREDIT_WITHDRAW"),
+                                                   QStringLiteral("EQUITY_CREDIT_TRANSFER"),
+                                                   QStringLiteral("EQUITY_CREDIT_WITHDRAW"),
+                                                   QStringLiteral("CREDIT"),
+                                                   QStringLiteral("DEBIT"),
+                                                   QStringLiteral("TRANSFER")};
     return kSupportedTxnTypes.contains(txnType.trimmed().toUpper());
 }
 
@@ -203,10 +209,13 @@ QString channelName(AccountStreamChannel channel) {
     return {};
 }
 
-MessageEntity AccountStreamFeedItem::toMessageEntity() const { return MessageEntity{id, title, body, createdAt, false}; }
+MessageEntity AccountStreamFeedItem::toMessageEntity() const {
+    return MessageEntity{id, title, body, createdAt, false};
+}
 
 MarketWatchNotification AccountStreamFeedItem::toMarketWatchNotification() const {
-    return MarketWatchNotification{id, title, body, type.value_or(channelName(channel)), createdAt, priority, isRead, source};
+    return MarketWatchNotification{id,        title,    body,   type.value_or(channelName(channel)),
+                                   createdAt, priority, isRead, source};
 }
 
 } // namespace brakenvale

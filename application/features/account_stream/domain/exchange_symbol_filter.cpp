@@ -40,7 +40,8 @@ ExchangeModel ExchangeModel::fromJson(const QJsonObject& map) {
     e.isDeleted = exchangeFlag(map.value(QLatin1String("is_deleted")), false);
     e.isBinaryTrade = exchangeFlag(streamjson::firstPresent(map, {"is_binary_trade", "isBinaryTrade"}), false);
     e.sequence = streamjson::wholeOf(map.value(QLatin1String("sequence")));
-    const QString kind = streamjson::textOf(streamjson::firstPresent(map, {"market_kind", "marketKind"})).trimmed().toUpper();
+    const QString kind =
+        streamjson::textOf(streamjson::firstPresent(map, {"market_kind", "marketKind"})).trimmed().toUpper();
     e.marketKind = kind == u"EQUITY" ? QStringLiteral("EQUITY") : QStringLiteral("FUTURES");
     return e;
 }
@@ -93,7 +94,8 @@ std::optional<QString> SymbolFilterDisplay::labelForSymbol(const QList<SymbolFil
     return *symbol;
 }
 
-QString SymbolFilterDisplay::displayForSymbol(const QList<SymbolFilterOption>& options, const std::optional<QString>& symbol) {
+QString SymbolFilterDisplay::displayForSymbol(const QList<SymbolFilterOption>& options,
+                                              const std::optional<QString>& symbol) {
     if (!symbol || symbol->trimmed().isEmpty())
         return QStringLiteral("-");
     return labelForSymbol(options, symbol).value_or(QStringLiteral("-"));
@@ -107,7 +109,8 @@ QStringList SymbolFilterDisplay::sortedLabels(const SymbolLabelMap& labels) {
     return out;
 }
 
-QStringList SymbolFilterDisplay::nseAwareSortedLabels(const SymbolLabelMap& labels, const std::optional<QString>& exchangeName) {
+QStringList SymbolFilterDisplay::nseAwareSortedLabels(const SymbolLabelMap& labels,
+                                                      const std::optional<QString>& exchangeName) {
     const QStringList sorted = sortedLabels(labels);
     if (!exchangeName || exchangeName->trimmed().toUpper() != u"NSE")
         return sorted;
@@ -122,8 +125,9 @@ QStringList SymbolFilterDisplay::nseAwareSortedLabels(const SymbolLabelMap& labe
     QStringList rest;
     for (const QString& label : sorted)
         (nseRankOf(keyOf(label)) < 3 ? priority : rest).append(label);
-    std::stable_sort(priority.begin(), priority.end(),
-                     [&keyOf](const QString& a, const QString& b) { return nseRankOf(keyOf(a)) < nseRankOf(keyOf(b)); });
+    std::stable_sort(priority.begin(), priority.end(), [&keyOf](const QString& a, const QString& b) {
+        return nseRankOf(keyOf(a)) < nseRankOf(keyOf(b));
+    });
     return priority + rest;
 }
 

@@ -44,7 +44,8 @@ class SymbolFilterDisplay {
 public:
     // Unique labels: a repeated label gets " (2)", " (3)" and so on in list order.
     static SymbolLabelMap labelToSymbol(const QList<SymbolFilterOption>& options);
-    static std::optional<QString> labelForSymbol(const QList<SymbolFilterOption>& options, const std::optional<QString>& symbol,
+    static std::optional<QString> labelForSymbol(const QList<SymbolFilterOption>& options,
+                                                 const std::optional<QString>& symbol,
                                                  const std::optional<QString>& titleHint = std::nullopt);
     static QString displayForSymbol(const QList<SymbolFilterOption>& options, const std::optional<QString>& symbol);
     static QStringList sortedLabels(const SymbolLabelMap& labels);

@@ -12,9 +12,11 @@ SupportMessageModel SupportMessageModel::fromWsJson(const QJsonObject& json, qin
     m.id = streamjson::firstText(source, {"message_id", "id"});
     m.conversationId = streamjson::firstText(source, {"conversation_id", "conversationId"});
     m.text = streamjson::firstText(source, {"message", "text", "body", "content"});
-    m.senderProfileId = streamjson::wholeOf(streamjson::firstPresent(source, {"sender_profile_id", "senderProfileId", "sender_id"}));
+    m.senderProfileId =
+        streamjson::wholeOf(streamjson::firstPresent(source, {"sender_profile_id", "senderProfileId", "sender_id"}));
     m.isMine = ownProfileId > 0 && m.senderProfileId == ownProfileId;
-    m.createdAt = DateFormatter::parseApiDateTimeOrNow(streamjson::firstPresent(source, {"created_at", "createdAt"}).toVariant());
+    m.createdAt =
+        DateFormatter::parseApiDateTimeOrNow(streamjson::firstPresent(source, {"created_at", "createdAt"}).toVariant());
     return m;
 }
 

@@ -8,7 +8,9 @@
 namespace brakenvale {
 namespace {
 
-bool isEmptyViewFilter(const std::optional<QString>& filter) { return !filter || filter->trimmed().isEmpty(); }
+bool isEmptyViewFilter(const std::optional<QString>& filter) {
+    return !filter || filter->trimmed().isEmpty();
+}
 
 bool isAllOrEmptyViewFilter(const std::optional<QString>& filter) {
     return isEmptyViewFilter(filter) || filter->trimmed().compare(u"all", Qt::CaseInsensitive) == 0;
@@ -49,7 +51,9 @@ bool liveTypeMatch(const QString& value, const std::optional<QString>& filter) {
     return value.trimmed().toUpper() == filter->trimmed().toUpper();
 }
 
-QDate heldRowDate(const QDateTime& time) { return time.date(); }
+QDate heldRowDate(const QDateTime& time) {
+    return time.date();
+}
 
 bool inLiveDateRange(const QDateTime& time, const LiveBookFilter& state) {
     if (!state.startDate && !state.endDate)
@@ -80,7 +84,8 @@ bool ViewFilterMatcher::matchesExchange(const QString& rowExchange, const std::o
     return rowExchange.trimmed().toUpper() == filter->trimmed().toUpper();
 }
 
-bool ViewFilterMatcher::matchesClient(const QString& rowClient, const std::optional<QString>& filter, bool profileScoped) {
+bool ViewFilterMatcher::matchesClient(const QString& rowClient, const std::optional<QString>& filter,
+                                      bool profileScoped) {
     if (profileScoped || isEmptyViewFilter(filter))
         return true;
     return rowClient.trimmed() == filter->trimmed();
@@ -130,9 +135,9 @@ bool ViewFilterMatcher::matchesPendingOrderType(const QString& rowBuySellLabel, 
         rowSide = labelWords.value(0);
         rowType = !orderType.isEmpty() ? orderType : labelWords.mid(1).join(u' ');
     }
-    const bool sidePasses = filterSide.isEmpty() || rowSide.isEmpty() || rowSide == filterSide || rowSide.startsWith(filterSide)
-                            || (filterSide == u"buy" && rowSide.contains(u"buy"))
-                            || (filterSide == u"sell" && rowSide.contains(u"sell"));
+    const bool sidePasses = filterSide.isEmpty() || rowSide.isEmpty() || rowSide == filterSide ||
+                            rowSide.startsWith(filterSide) || (filterSide == u"buy" && rowSide.contains(u"buy")) ||
+                            (filterSide == u"sell" && rowSide.contains(u"sell"));
     if (!sidePasses)
         return false;
     const QString ft = filterType.trimmed().toLower();
@@ -142,7 +147,8 @@ bool ViewFilterMatcher::matchesPendingOrderType(const QString& rowBuySellLabel, 
     if (rt.isEmpty())
         return false;
     if (ft == u"sl" || ft == u"stop" || ft == u"stop loss")
-        return rt == u"sl" || rt == u"stop" || rt == u"stop loss" || rt == u"sl-m" || rt.contains(u"sl") || rt.contains(u"stop");
+        return rt == u"sl" || rt == u"stop" || rt == u"stop loss" || rt == u"sl-m" || rt.contains(u"sl") ||
+               rt.contains(u"stop");
     if (ft == u"limit")
         return rt.contains(u"limit");
     return rt.contains(ft);
@@ -163,13 +169,13 @@ bool OrdersStreamFilterMatcher::matchesTrade(const LiveBookRow& row, const LiveB
 }
 
 bool OrdersStreamFilterMatcher::matchesPending(const LiveBookRow& row, const LiveBookFilter& state) {
-    return liveTextMatch(row.userName, state.client) && liveTextMatch(row.exchange, state.exchange)
-           && liveTextMatch(row.symbol, state.symbol) && liveTypeMatch(row.orderType, state.type);
+    return liveTextMatch(row.userName, state.client) && liveTextMatch(row.exchange, state.exchange) &&
+           liveTextMatch(row.symbol, state.symbol) && liveTypeMatch(row.orderType, state.type);
 }
 
 bool OrdersStreamFilterMatcher::matchesCancelled(const LiveBookRow& row, const LiveBookFilter& state) {
-    return inLiveDateRange(row.time, state) && liveTextMatch(row.userName, state.client)
-           && liveTextMatch(row.exchange, state.exchange) && liveTextMatch(row.symbol, state.symbol);
+    return inLiveDateRange(row.time, state) && liveTextMatch(row.userName, state.client) &&
+           liveTextMatch(row.exchange, state.exchange) && liveTextMatch(row.symbol, state.symbol);
 }
 
 std::optional<QDateTime> MarketApiDateTime::tryParse(const QJsonValue& value) {
@@ -187,7 +193,9 @@ QDateTime MarketApiDateTime::istDayStartUtc(const QDate& date) {
     return QDateTime(date, QTime(0, 0), Qt::UTC).addSecs(-kIstOffsetSeconds);
 }
 
-QDateTime MarketApiDateTime::istDayEndUtc(const QDate& date) { return istDayStartUtc(date).addSecs(86400); }
+QDateTime MarketApiDateTime::istDayEndUtc(const QDate& date) {
+    return istDayStartUtc(date).addSecs(86400);
+}
 
 bool MarketApiDateTime::isOnIstMarketDay(const QDateTime& time, const QDate& date) {
     return time.toUTC().addSecs(kIstOffsetSeconds).date() == date;
@@ -200,8 +208,8 @@ bool MarketApiDateTime::isOnSelectedMarketDay(const QDateTime& time, const QDate
 QString MarketApiDateTime::formatQueryParam(const QDateTime& time) {
     const QDateTime utc = time.toUTC();
     const qint64 micros = qint64(utc.time().msec()) * 1000;
-    return utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'.' + QStringLiteral("%1").arg(micros, 6, 10, QChar(u'0'))
-           + QStringLiteral("+00");
+    return utc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'.' +
+           QStringLiteral("%1").arg(micros, 6, 10, QChar(u'0')) + QStringLiteral("+00");
 }
 
 } // namespace brakenvale

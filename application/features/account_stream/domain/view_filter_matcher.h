@@ -15,7 +15,8 @@ public:
     static bool matchesSymbol(const QString& rowSymbol, const std::optional<QString>& filter,
                               const std::optional<QString>& recordTitle = std::nullopt);
     static bool matchesExchange(const QString& rowExchange, const std::optional<QString>& filter);
-    static bool matchesClient(const QString& rowClient, const std::optional<QString>& filter, bool profileScoped = false);
+    static bool matchesClient(const QString& rowClient, const std::optional<QString>& filter,
+                              bool profileScoped = false);
     static bool matchesOrderType(const QString& rowOrderType, const std::optional<QString>& filter);
     static bool matchesPendingOrderType(const QString& rowBuySellLabel, const std::optional<QString>& filter,
                                         const QString& rowOrderType);
@@ -47,8 +48,12 @@ public:
     static bool matchesTrade(const LiveBookRow& row, const LiveBookFilter& state, bool profileScoped);
     static bool matchesPending(const LiveBookRow& row, const LiveBookFilter& state);
     static bool matchesCancelled(const LiveBookRow& row, const LiveBookFilter& state);
-    static bool matchesDeleted(const LiveBookRow& row, const LiveBookFilter& state) { return matchesCancelled(row, state); }
-    static bool matchesRejected(const LiveBookRow& row, const LiveBookFilter& state) { return matchesCancelled(row, state); }
+    static bool matchesDeleted(const LiveBookRow& row, const LiveBookFilter& state) {
+        return matchesCancelled(row, state);
+    }
+    static bool matchesRejected(const LiveBookRow& row, const LiveBookFilter& state) {
+        return matchesCancelled(row, state);
+    }
 };
 
 // The India market day (UTC + 5 h 30 min) in UTC for market data requests.

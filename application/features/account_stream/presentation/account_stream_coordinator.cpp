@@ -13,7 +13,10 @@
 namespace brakenvale {
 namespace {
 
-QString alertKindName(NS kind) { return kind == NS::executePendingOrder ? QStringLiteral("executePendingOrder") : NotificationSettingsStore::nameOf(kind); }
+QString alertKindName(NS kind) {
+    return kind == NS::executePendingOrder ? QStringLiteral("executePendingOrder")
+                                           : NotificationSettingsStore::nameOf(kind);
+}
 
 // A number text as an alert shows it: a whole number without a decimal point, another number
 // in its shortest form, anything else trimmed as written.
@@ -50,16 +53,18 @@ QString alertPriceLabel(const OrderRecord& order, bool executed) {
 
 int alertNotificationHash(const QString& key) {
     const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1);
-    return int(quint32(quint8(digest[0])) << 23 | quint32(quint8(digest[1])) << 15 | quint32(quint8(digest[2])) << 7
-               | quint32(quint8(digest[3])) >> 1);
+    return int(quint32(quint8(digest[0])) << 23 | quint32(quint8(digest[1])) << 15 | quint32(quint8(digest[2])) << 7 |
+               quint32(quint8(digest[3])) >> 1);
 }
 
 } // namespace
 
-std::optional<PendingOrderLocalAlert> PendingOrderLocalAlert::fromOrder(OrderStreamEventKind kind, const OrderRecord& order) {
+std::optional<PendingOrderLocalAlert> PendingOrderLocalAlert::fromOrder(OrderStreamEventKind kind,
+                                                                        const OrderRecord& order) {
     if (!order.isPendingStyleOrder())
         return std::nullopt;
-    const bool executed = kind == OrderStreamEventKind::filled || (kind == OrderStreamEventKind::updated && order.isFilled());
+    const bool executed =
+        kind == OrderStreamEventKind::filled || (kind == OrderStreamEventKind::updated && order.isFilled());
     if (!executed && kind != OrderStreamEventKind::created)
         return std::nullopt;
     PendingOrderLocalAlert alert;
@@ -113,9 +118,11 @@ void AccountStreamCoordinator::start() {
         return;
     m_started = true;
     if (!m_feedSubscription)
-        m_feedSubscription = connect(&m_deps.service, &OrdersStreamService::feedItems, this, &AccountStreamCoordinator::onFeedItem);
+        m_feedSubscription =
+            connect(&m_deps.service, &OrdersStreamService::feedItems, this, &AccountStreamCoordinator::onFeedItem);
     if (!m_orderSubscription)
-        m_orderSubscription = connect(&m_deps.service, &OrdersStreamService::messages, this, &AccountStreamCoordinator::onOrderMessage);
+        m_orderSubscription =
+            connect(&m_deps.service, &OrdersStreamService::messages, this, &AccountStreamCoordinator::onOrderMessage);
 }
 
 void AccountStreamCoordinator::stop() {

@@ -1,8 +1,8 @@
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 
+#include "core/session/session_hub.h"
 #include "core/utils/user_roles.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
-#include "core/session/session_hub.h"
 
 namespace brakenvale {
 namespace {

@@ -36,7 +36,8 @@ public:
     // restricted, client single-group flow.
     using AllowedExchangesSource = std::function<QCoro::Task<Result<QStringList>>(QString profileId, bool clientFlow)>;
 
-    ScopedExchangeSymbolFilterService(ExchangeSymbolFilterRemoteDataSource& source, AllowedExchangesSource allowed = {});
+    ScopedExchangeSymbolFilterService(ExchangeSymbolFilterRemoteDataSource& source,
+                                      AllowedExchangesSource allowed = {});
 
     QCoro::Task<Result<QStringList>> getExchanges(ScriptQuantityFilterContext context);
     QCoro::Task<Result<QList<SymbolFilterOption>>> getSymbols(QString exchangeName);

@@ -18,9 +18,10 @@
 namespace brakenvale {
 namespace {
 
-const char* const kAccountChannels[] = {"orders",   "positions", "deals",         "wallet",   "rejection_logs",
-                                        "financials", "notifications", "announcements", "message_settings", "messages",
-                                        "sharing",  "market_status", "groups",     "brokerage", "support_chat"};
+const char* const kAccountChannels[] = {"orders",           "positions",  "deals",         "wallet",
+                                        "rejection_logs",   "financials", "notifications", "announcements",
+                                        "message_settings", "messages",   "sharing",       "market_status",
+                                        "groups",           "brokerage",  "support_chat"};
 
 QStringList normaliseBinarySymbols(const QStringList& symbols) {
     QStringList out;
@@ -43,9 +44,10 @@ QJsonObject binarySymbolMessage(const char* action, const QStringList& symbols) 
 bool isWalletCreditName(const QString& name) {
     if (name == u"wallet.updated" || name == u"wallet")
         return false;
-    return name.startsWith(u"wallet.credit") || name.startsWith(u"wallet.debit") || name == u"credit_transferred"
-           || name == u"debit_transferred" || name == u"credit" || name == u"debit" || name.contains(u"credit_transfer")
-           || name.contains(u"debit_transfer") || name.startsWith(u"wallet.transfer") || name.startsWith(u"wallet.transaction");
+    return name.startsWith(u"wallet.credit") || name.startsWith(u"wallet.debit") || name == u"credit_transferred" ||
+           name == u"debit_transferred" || name == u"credit" || name == u"debit" || name.contains(u"credit_transfer") ||
+           name.contains(u"debit_transfer") || name.startsWith(u"wallet.transfer") ||
+           name.startsWith(u"wallet.transaction");
 }
 
 PositionStreamEventKind positionKindFor(const QString& name, const QJsonObject& payload) {
@@ -55,7 +57,8 @@ PositionStreamEventKind positionKindFor(const QString& name, const QJsonObject& 
         return PositionStreamEventKind::closed;
     if (name == u"position.updated") {
         const QString status = streamjson::textOf(payload.value(QLatin1String("status"))).trimmed().toUpper();
-        return !status.isEmpty() && status != u"OPEN" ? PositionStreamEventKind::closed : PositionStreamEventKind::updated;
+        return !status.isEmpty() && status != u"OPEN" ? PositionStreamEventKind::closed
+                                                      : PositionStreamEventKind::updated;
     }
     return PositionStreamEventKind::unknown;
 }
@@ -91,7 +94,8 @@ OrderStreamEventKind orderKindFor(const QString& name) {
 bool isOrderEventName(const QString& name) {
     if (!name.startsWith(u"order."))
         return false;
-    for (const char* word : {"created", "updated", "filled", "cancelled", "canceled", "deleted", "rejected", "reversed"}) {
+    for (const char* word :
+         {"created", "updated", "filled", "cancelled", "canceled", "deleted", "rejected", "reversed"}) {
         if (name.contains(QLatin1String(word)))
             return true;
     }
@@ -122,7 +126,8 @@ std::optional<QDateTime> receiptTime(const QJsonObject& source, const char* key,
 }
 
 void logDroppedEvent(const QString& name, const char* what) {
-    accountStreamLog(QStringLiteral("Orders stream event dropped (") + name + QStringLiteral("): ") + QString::fromUtf8(what));
+    accountStreamLog(QStringLiteral("Orders stream event dropped (") + name + QStringLiteral("): ") +
+                     QString::fromUtf8(what));
 }
 
 } // namespace
@@ -155,7 +160,12 @@ QJsonObject OrdersStreamService::binaryChannelSubscription() {
 template <class Message>
 void OrdersStreamService::later(void (OrdersStreamService::*signal)(const Message&), Message message) {
     QMetaObject::invokeMethod(
-        this, [this, signal, message = std::move(message)] { Q_EMIT(this->*signal)(message); }, Qt::QueuedConnection);
+        this,
+        [this, signal, message = std::move(message)] {
+            Q_EMIT(this->*signal)
+            (message);
+        },
+        Qt::QueuedConnection);
 }
 
 void OrdersStreamService::stopListening() {
@@ -275,14 +285,16 @@ void OrdersStreamService::route(const QJsonObject& frame, const QString& rawName
         return handleWalletSnapshot(frame, sequenceId);
     }
     if (name == u"rejection.created" || name.startsWith(u"rejection.") || name.startsWith(u"rejection_log")) {
-        if (std::optional<RejectionLogStreamMessage> message = WsRejectionLogPayloadMapper::fromEventMap(frame, sequenceId)) {
+        if (std::optional<RejectionLogStreamMessage> message =
+                WsRejectionLogPayloadMapper::fromEventMap(frame, sequenceId)) {
             later(&OrdersStreamService::rejectionLogMessages, *message);
             m_deps.pages.dispatchRejectionLog(*message);
         }
         return;
     }
     if (name.startsWith(u"binary_trade")) {
-        if (std::optional<BinaryTradeStreamMessage> message = WsBinaryTradePayloadMapper::fromEventMap(frame, name, sequenceId))
+        if (std::optional<BinaryTradeStreamMessage> message =
+                WsBinaryTradePayloadMapper::fromEventMap(frame, name, sequenceId))
             later(&OrdersStreamService::binaryTradeMessages, *message);
         return;
     }
@@ -295,8 +307,9 @@ void OrdersStreamService::route(const QJsonObject& frame, const QString& rawName
         return;
     }
     if (name == u"gap_recovery") {
-        const bool refresh = streamjson::mapOf(frame.value(QLatin1String("data"))).value(QLatin1String("refresh_required"))
-                             == QJsonValue(true);
+        const bool refresh =
+            streamjson::mapOf(frame.value(QLatin1String("data"))).value(QLatin1String("refresh_required")) ==
+            QJsonValue(true);
         OrderStreamMessage message{OrderStreamEventKind::gapRecovery, std::nullopt, refresh, sequenceId};
         later(&OrdersStreamService::messages, message);
         m_deps.pages.dispatch(message);
@@ -334,7 +347,8 @@ void OrdersStreamService::route(const QJsonObject& frame, const QString& rawName
         emitFeedItems(frame, name);
 }
 
-void OrdersStreamService::handlePosition(const QJsonObject& frame, const QString& name, std::optional<qint64> sequenceId) {
+void OrdersStreamService::handlePosition(const QJsonObject& frame, const QString& name,
+                                         std::optional<qint64> sequenceId) {
     const QJsonObject payload = ordersStreamEventPayload(frame);
     if (payload.isEmpty())
         return;
@@ -363,20 +377,24 @@ void OrdersStreamService::handleOrder(const QJsonObject& frame, const QString& n
     const QJsonObject nested = streamjson::mapOf(payload.value(QLatin1String("order")));
     for (auto it = nested.begin(); it != nested.end(); ++it)
         payload.insert(it.key(), it.value());
-    OrderStreamMessage message{orderKindFor(name), WsOrderPayloadMapper::fromWsPayload(payload, name), false, sequenceId};
+    OrderStreamMessage message{orderKindFor(name), WsOrderPayloadMapper::fromWsPayload(payload, name), false,
+                               sequenceId};
     later(&OrdersStreamService::messages, message);
     m_deps.pages.dispatch(message);
 }
 
-void OrdersStreamService::handleWalletCredit(const QJsonObject& frame, const QString& name, std::optional<qint64> sequenceId) {
-    if (std::optional<WalletCreditStreamMessage> message = WsWalletCreditPayloadMapper::fromEventMap(frame, name, sequenceId)) {
+void OrdersStreamService::handleWalletCredit(const QJsonObject& frame, const QString& name,
+                                             std::optional<qint64> sequenceId) {
+    if (std::optional<WalletCreditStreamMessage> message =
+            WsWalletCreditPayloadMapper::fromEventMap(frame, name, sequenceId)) {
         later(&OrdersStreamService::walletCreditMessages, *message);
         m_deps.pages.dispatchWalletCredit(*message);
     }
 }
 
 void OrdersStreamService::handleWalletSnapshot(const QJsonObject& frame, std::optional<qint64> sequenceId) {
-    if (std::optional<WalletUpdatedStreamMessage> message = WsWalletUpdatedPayloadMapper::fromEventMap(frame, sequenceId)) {
+    if (std::optional<WalletUpdatedStreamMessage> message =
+            WsWalletUpdatedPayloadMapper::fromEventMap(frame, sequenceId)) {
         later(&OrdersStreamService::walletUpdatedMessages, *message);
         m_deps.pages.dispatchWalletUpdated(*message);
     }
@@ -388,15 +406,18 @@ void OrdersStreamService::handleSupportChatEvent(const QJsonObject& frame, const
     QJsonObject source = ordersStreamEventPayload(frame);
     if (source.isEmpty())
         source = frame;
-    QString conversation = streamjson::textOf(streamjson::firstPresent(source, {"conversation_id", "conversationId"})).trimmed();
+    QString conversation =
+        streamjson::textOf(streamjson::firstPresent(source, {"conversation_id", "conversationId"})).trimmed();
     if (conversation.isEmpty())
         conversation = streamjson::textOf(frame.value(QLatin1String("conversation_id"))).trimmed();
     SupportChatWsEvent event;
     event.conversationId = conversation;
-    event.senderProfileId =
-        streamjson::strictWholeOf(streamjson::firstPresent(source, {"sender_profile_id", "senderProfileId", "sender_id"})).value_or(0);
+    event.senderProfileId = streamjson::strictWholeOf(
+                                streamjson::firstPresent(source, {"sender_profile_id", "senderProfileId", "sender_id"}))
+                                .value_or(0);
     event.recipientProfileId =
-        streamjson::strictWholeOf(streamjson::firstPresent(source, {"recipient_profile_id", "recipientProfileId", "recipient_id"}))
+        streamjson::strictWholeOf(
+            streamjson::firstPresent(source, {"recipient_profile_id", "recipientProfileId", "recipient_id"}))
             .value_or(0);
     event.message = SupportMessageModel::fromWsJson(source, m_deps.ownProfileId());
     event.kind = supportChatKindFor(name);
@@ -411,7 +432,8 @@ void OrdersStreamService::handleSupportChatReceipt(const QJsonObject& frame) {
     QJsonObject source = ordersStreamEventPayload(frame);
     if (source.isEmpty())
         source = frame;
-    QString conversation = streamjson::textOf(streamjson::firstPresent(source, {"conversation_id", "conversationId"})).trimmed();
+    QString conversation =
+        streamjson::textOf(streamjson::firstPresent(source, {"conversation_id", "conversationId"})).trimmed();
     if (conversation.isEmpty())
         conversation = streamjson::textOf(frame.value(QLatin1String("conversation_id"))).trimmed();
     if (conversation.isEmpty())

@@ -18,10 +18,13 @@ QString userTypeKeyOf(const std::optional<QString>& type) {
     return QStringLiteral("ALL");
 }
 
-bool isBlankText(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
+bool isBlankText(const std::optional<QString>& text) {
+    return !text || text->trimmed().isEmpty();
+}
 
-void flattenFilterUsers(const QList<FilterUserNode>& nodes, bool includeAdmins, const std::function<bool(const FilterUser&)>& isSelf,
-                        QList<FilterUser>& out, QStringList& seen) {
+void flattenFilterUsers(const QList<FilterUserNode>& nodes, bool includeAdmins,
+                        const std::function<bool(const FilterUser&)>& isSelf, QList<FilterUser>& out,
+                        QStringList& seen) {
     for (const FilterUserNode& node : nodes) {
         const bool taken = !isSelf(node.user) && (includeAdmins || ViewUserFilterRoleUtil::isMasterOrClient(node.user));
         const QString key = node.user.userName.trimmed().toLower();
@@ -84,9 +87,10 @@ ViewUserFilterCubit::ViewUserFilterCubit(Sources sources, ViewUserFilterSession&
 
 QString ViewUserFilterCubit::cacheKey(const LoadRequest& request) const {
     const QString status = request.userStatus.value_or(QStringLiteral("Active")).trimmed().toLower();
-    return m_sources.environmentName() + u'|' + userTypeKeyOf(request.userType) + u'|' + status + u'|'
-           + request.filterType.value_or(QString()).trimmed() + u'|' + request.filterByRole.value_or(QString()).trimmed()
-           + QStringLiteral("|admins:") + (request.includeAdmins ? QStringLiteral("true") : QStringLiteral("false"));
+    return m_sources.environmentName() + u'|' + userTypeKeyOf(request.userType) + u'|' + status + u'|' +
+           request.filterType.value_or(QString()).trimmed() + u'|' +
+           request.filterByRole.value_or(QString()).trimmed() + QStringLiteral("|admins:") +
+           (request.includeAdmins ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 QCoro::Task<> ViewUserFilterCubit::loadUsers(LoadRequest request) {
@@ -101,7 +105,10 @@ QCoro::Task<> ViewUserFilterCubit::loadUsers(LoadRequest request) {
         next.isLoading = true;
         emitState(next);
     } else {
-        updateState([](ViewUserFilterState s) { s.isLoading = true; return s; });
+        updateState([](ViewUserFilterState s) {
+            s.isLoading = true;
+            return s;
+        });
     }
     const RequestTicket ticket = m_requests.begin();
     Result<QList<FilterUser>> users = QList<FilterUser>();
@@ -135,22 +142,27 @@ QCoro::Task<> ViewUserFilterCubit::loadUsers(LoadRequest request) {
             QList<FilterUser> flat;
             QStringList seen;
             flattenFilterUsers(tree.value(), request.includeAdmins, m_sources.isSignedInUser, flat, seen);
-            std::stable_sort(flat.begin(), flat.end(),
-                             [](const FilterUser& a, const FilterUser& b) { return a.userName.toLower() < b.userName.toLower(); });
+            std::stable_sort(flat.begin(), flat.end(), [](const FilterUser& a, const FilterUser& b) {
+                return a.userName.toLower() < b.userName.toLower();
+            });
             users = flat;
         }
     }
     if (!ticket.isCurrent())
         co_return;
     if (users.isFailure()) {
-        updateState([](ViewUserFilterState s) { s.isLoading = false; return s; });
+        updateState([](ViewUserFilterState s) {
+            s.isLoading = false;
+            return s;
+        });
         co_return;
     }
     m_lastLoadKey = key;
     emitUsers(users.value(), request.includeAdmins, typeForRule);
 }
 
-void ViewUserFilterCubit::emitUsers(const QList<FilterUser>& users, bool includeAdmins, const std::optional<QString>& userType) {
+void ViewUserFilterCubit::emitUsers(const QList<FilterUser>& users, bool includeAdmins,
+                                    const std::optional<QString>& userType) {
     const bool applyRule = ViewUserFilterRoleUtil::shouldApplyMasterClientFilter(includeAdmins, userType);
     ViewUserFilterState next = state();
     next.usernames.clear();
@@ -175,7 +187,8 @@ void ViewUserFilterCubit::emitUsers(const QList<FilterUser>& users, bool include
     emitState(next);
 }
 
-void ViewUserFilterCubit::selectUser(const std::optional<QString>& userName, std::optional<qint64> profileId, bool explicitAll) {
+void ViewUserFilterCubit::selectUser(const std::optional<QString>& userName, std::optional<qint64> profileId,
+                                     bool explicitAll) {
     const QString name = userName.value_or(QString()).trimmed();
     if (explicitAll || name.compare(u"all", Qt::CaseInsensitive) == 0) {
         m_session.clear();

@@ -84,8 +84,9 @@ QString ViewTableExportFormat::dateTime(const QDateTime& time) {
     const QDateTime local = time.toLocalTime();
     const int hour = local.time().hour();
     const int hour12 = hour == 0 ? 12 : (hour > 12 ? hour - 12 : hour);
-    return local.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" | ") + QStringLiteral("%1").arg(hour12, 2, 10, QChar(u'0'))
-           + local.toString(QStringLiteral(":mm:ss")) + (hour < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
+    return local.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" | ") +
+           QStringLiteral("%1").arg(hour12, 2, 10, QChar(u'0')) + local.toString(QStringLiteral(":mm:ss")) +
+           (hour < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
 }
 
 QString ViewTableExportFormat::dateTimeOr(const std::optional<QDateTime>& time) {

@@ -87,7 +87,8 @@ public:
     static bool tradesShowExport(const ViewPageSessionView& session);
     // The deleted and rejected trade pages: a signed-in session that passes the trigger rule
     // (`allowedByTriggers`, given the role name).
-    static bool passesTradeActionGate(const ViewPageSessionView& session, const std::function<bool(const QString&)>& allowedByTriggers);
+    static bool passesTradeActionGate(const ViewPageSessionView& session,
+                                      const std::function<bool(const QString&)>& allowedByTriggers);
 };
 
 // The date-time text of every exported cell: "07/03/2025 | 12:05:09 AM", in local time.

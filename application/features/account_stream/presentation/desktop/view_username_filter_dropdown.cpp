@@ -11,8 +11,8 @@ namespace brakenvale {
 namespace {
 
 bool sameUsernameFilters(const ViewUsernameFilterOptions& a, const ViewUsernameFilterOptions& b) {
-    return a.userType == b.userType && a.filterType == b.filterType && a.filterByRole == b.filterByRole
-           && a.includeAdmins == b.includeAdmins;
+    return a.userType == b.userType && a.filterType == b.filterType && a.filterByRole == b.filterByRole &&
+           a.includeAdmins == b.includeAdmins;
 }
 
 } // namespace
@@ -52,7 +52,9 @@ ViewUsernameFilterDropdown::ViewUsernameFilterDropdown(ViewUserFilterCubit& cubi
     }
 }
 
-ViewUsernameFilterDropdown::~ViewUsernameFilterDropdown() { QObject::disconnect(m_stateConnection); }
+ViewUsernameFilterDropdown::~ViewUsernameFilterDropdown() {
+    QObject::disconnect(m_stateConnection);
+}
 
 void ViewUsernameFilterDropdown::requestLoad(bool force) {
     ViewUserFilterCubit::LoadRequest request;
@@ -82,7 +84,9 @@ void ViewUsernameFilterDropdown::setOptions(ViewUsernameFilterOptions options) {
     }
 }
 
-void ViewUsernameFilterDropdown::refreshSession() { render(); }
+void ViewUsernameFilterDropdown::refreshSession() {
+    render();
+}
 
 bool ViewUsernameFilterDropdown::acceptsChoice() const {
     const bool blankType = !m_options.userType || m_options.userType->trimmed().isEmpty();

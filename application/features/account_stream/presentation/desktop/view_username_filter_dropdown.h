@@ -44,7 +44,8 @@ struct ViewUsernameFilterOptions {
 class ViewUsernameFilterDropdown : public QWidget {
     Q_OBJECT
 public:
-    ViewUsernameFilterDropdown(ViewUserFilterCubit& cubit, std::function<std::optional<ViewFilterSessionView>()> session,
+    ViewUsernameFilterDropdown(ViewUserFilterCubit& cubit,
+                               std::function<std::optional<ViewFilterSessionView>()> session,
                                ViewUsernameFilterOptions options, QWidget* parent = nullptr);
     ~ViewUsernameFilterDropdown() override;
 

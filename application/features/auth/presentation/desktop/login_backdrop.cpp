@@ -89,15 +89,16 @@ void LoginBackdrop::paintEvent(QPaintEvent*) {
     const QColor accentGlow = withOpacity(themeColor(ColorRole::accent, true), 0.35);
     const QColor faintGlow = withOpacity(white(), 0.12);
     const QColor riseGlow = withOpacity(themeColor(ColorRole::priceRise, false), 0.3);
-    const QList<QRgb> key = {from.rgba(), middle.rgba(), to.rgba(), lightGlow.rgba(), accentGlow.rgba(),
-                             faintGlow.rgba(), riseGlow.rgba()};
+    const QList<QRgb> key = {from.rgba(),       middle.rgba(),    to.rgba(),      lightGlow.rgba(),
+                             accentGlow.rgba(), faintGlow.rgba(), riseGlow.rgba()};
 
     // The gradient and the glows change slowly across the page: they are drawn once per size
     // into an image a quarter as wide and high and stretched smoothly from there, so that the
     // first frame touches little fresh memory and later repaints (the entrance animation
     // repaints the parts under the card many times) only copy pixels.
     if (m_shadeSize != area.size() || m_shadeColours != key) {
-        const QSize small((area.width() + kShadeScale - 1) / kShadeScale, (area.height() + kShadeScale - 1) / kShadeScale);
+        const QSize small((area.width() + kShadeScale - 1) / kShadeScale,
+                          (area.height() + kShadeScale - 1) / kShadeScale);
         m_shade = QImage(small, QImage::Format_RGB32);
         m_shadeSize = area.size();
         m_shadeColours = key;
