@@ -14,6 +14,14 @@ const QString kMarketPath = QString::fromLatin1(SandboxServer::kMarketStreamPath
 const QStringList kStreamPaths = {QString::fromLatin1(SandboxServer::kMarketStreamPath),
                                   QString::fromLatin1(SandboxServer::kAccountStreamPath),
                                   QString::fromLatin1(SandboxServer::kSurveillanceStreamPath)};
+// A start price from the symbol's letters, so that a run is the same every time.
+double sandboxStartPrice(const QString& symbol) {
+    quint32 sum = 0;
+    for (const QChar c : symbol)
+        sum = sum * 31 + c.unicode();
+    return 100.0 + double(sum % 99'000) / 10.0;
+}
+
 } // namespace
 
 MarketStream::MarketStream(SandboxServer& server) : QObject(&server), m_server(server) {
@@ -51,6 +59,9 @@ void MarketStream::handleText(QWebSocket* socket, const QString& text) {
     const int delta = action == QLatin1String("subscribe") ? 1 : -1;
     for (const QJsonValue& value : message.value(QLatin1String("symbols")).toArray()) {
         const QString symbol = value.toString();
+        // Every symbol a client subscribes to ticks, from a start price of its own.
+        if (delta > 0 && !symbol.trimmed().isEmpty() && !m_prices.contains(symbol))
+            m_prices.insert(symbol, sandboxStartPrice(symbol));
         counts[symbol] += delta;
         if (counts[symbol] <= 0)
             counts.remove(symbol);

@@ -15,7 +15,8 @@ namespace brakenvale::sandbox {
 class SandboxServer;
 
 // The simulated price stream on "/api/v1/ws/market": answers subscribe and unsubscribe and
-// sends random-walk ticks for a handful of symbols to the sockets subscribed to them, in the
+// sends random-walk ticks for a handful of symbols, and for every other symbol a client
+// subscribes to, to the sockets subscribed to them, in the
 // flat and the nested "data" tick formats in turn. Ticks come from a timer that tests switch
 // off and replace by step(). Also holds the stream test controls for all three paths.
 class MarketStream : public QObject {

@@ -6,6 +6,7 @@
 #include "sandbox/auth_refresh_routes.h"
 #include "sandbox/auth_routes.h"
 #include "sandbox/market_stream.h"
+#include "sandbox/market_watch_routes.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_export_routes.h"
 #include "sandbox/user_details_routes.h"
@@ -22,6 +23,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerAuthRefreshRoutes(server);
     registerAuthRoutes(server);
     registerAppVersionRoutes(server);
+    registerMarketWatchRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -10,8 +10,10 @@
 
 namespace brakenvale {
 
-// The live quote of one symbol as the market watch keeps it. The price feed fills bid, ask,
-// last and change percent; everything else stays zero or false.
+// The live quote of one symbol as the market watch keeps it, after the sell spread and rounding.
+// The price feed alone fills bid, ask, last and change percent; the market watch fills the rest.
+// Quotes that carry only spread information have every price 0, the spread fields set and
+// askIncludesSpread false.
 struct MarketQuoteTick {
     double bid = 0;
     double ask = 0;
@@ -22,16 +24,33 @@ struct MarketQuoteTick {
     double low = 0;
     double open = 0;
     double close = 0;
-    qint64 buyQuantity = 0;
-    qint64 sellQuantity = 0;
-    qint64 totalBuyQuantity = 0;
-    qint64 totalSellQuantity = 0;
-    double spreadPercent = 0;
-    bool spreadFlag = false;
-    bool roundingFlag = false;
-    bool spreadRoundingFlag = false;
+    qint64 buyQty = 0;
+    qint64 sellQty = 0;
+    qint64 totalBuyQty = 0;
+    qint64 totalSellQty = 0;
+    double spreadPct = 0;
+    bool spreadIsActive = false;
+    bool useFloorCeiling = false;
+    bool askIncludesSpread = false; // set exactly when the spread was active at the quote's making
     QDateTime receivedAt;
-    std::optional<QDateTime> exchangeTime;
+    std::optional<QDateTime> timestamp; // the tick's own time, UTC
+
+    // A price above 0, or spread information that still tells how to adjust a fallback price.
+    bool isUsable() const {
+        if (bid > 0 || ask > 0 || last > 0 || spreadIsActive || spreadPct != 0)
+            return true;
+        return askIncludesSpread;
+    }
+    // last; else the mean of bid and ask when both are above 0; else bid when above 0; else ask.
+    double displayPrice() const {
+        if (last > 0)
+            return last;
+        if (bid > 0 && ask > 0)
+            return (bid + ask) / 2;
+        if (bid > 0)
+            return bid;
+        return ask;
+    }
 
     bool operator==(const MarketQuoteTick&) const = default;
 };

@@ -31,7 +31,7 @@ TEST_P(PriceTickReader, ReadsAliasesFlatAndNested) {
     EXPECT_DOUBLE_EQ(tick->quote.changePercent, (*c.expected)[3]);
     EXPECT_EQ(tick->receivedAt, now);
     EXPECT_EQ(tick->quote.receivedAt, now);
-    EXPECT_FALSE(tick->quote.exchangeTime.has_value());
+    EXPECT_FALSE(tick->quote.timestamp.has_value());
 }
 
 // The price stream's worker hands over ticks it read itself; they give the same PriceTick as the
@@ -57,7 +57,7 @@ TEST(PriceTick, ReceivedTimeIsStampedInUtc) {
     EXPECT_EQ(tick->quote.bid, 1);
     EXPECT_EQ(tick->quote.changePercent, 4);
     EXPECT_EQ(tick->quote.high, 0);
-    EXPECT_FALSE(tick->quote.exchangeTime.has_value());
+    EXPECT_FALSE(tick->quote.timestamp.has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(

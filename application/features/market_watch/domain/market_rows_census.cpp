@@ -1,0 +1,78 @@
+#include "features/market_watch/domain/market_rows_census.h"
+
+#include "core/state/paged_list_loader.h"
+#include "features/market_watch/domain/market_keys.h"
+
+#include <memory>
+#include <vector>
+
+namespace brakenvale {
+
+namespace {
+
+QCoro::Task<Result<ListPage<MarketItem>>> censusReadPage(MarketRowsPageSource source, int page) {
+    auto reading = source(page, std::nullopt, QString());
+    Result<QList<MarketItem>> rows = co_await reading;
+    if (rows.isFailure())
+        co_return Result<ListPage<MarketItem>>(rows.failure());
+    ListPage<MarketItem> out;
+    out.rows.assign(rows.value().cbegin(), rows.value().cend());
+    co_return Result<ListPage<MarketItem>>(std::move(out));
+}
+
+} // namespace
+
+QCoro::Task<SymbolCensus> fetchAllKnownSymbolKeys(MarketRowsPageSource source, QObject* owner) {
+    auto census = std::make_shared<SymbolCensus>();
+    using Loader = PagedListLoader<MarketItem, int>;
+    Loader::Options options;
+    options.pageSize = kMarketRowsPageSize;
+    options.pageCap = kSymbolCensusPageCeiling;
+    options.queryKey = [](const int&) { return QStringLiteral("census"); };
+    options.onPage = [census](const std::vector<MarketItem>& page, bool) {
+        for (const MarketItem& row : page) {
+            if (row.symbolId)
+                census->ids.insert(*row.symbolId);
+            const QString symbol = market_keys::norm(row.symbol);
+            if (!symbol.isEmpty())
+                census->symbols.insert(symbol);
+        }
+    };
+    MarketRowsPageSource copied = source;
+    auto loader = std::make_shared<Loader>(
+        [copied](int, int page) { return censusReadPage(copied, page); }, std::move(options), owner);
+    auto first = loader->loadFirst(0);
+    const bool firstOk = co_await first;
+    if (!firstOk || loader->status().failure)
+        co_return SymbolCensus(*census);
+    auto rest = loader->loadAll();
+    const bool allOk = co_await rest;
+    const PagedListStatus status = loader->status();
+    census->truncated = allOk && status.hasMore && status.pagesLoaded >= kSymbolCensusPageCeiling;
+    census->succeeded = allOk && !status.failure && !census->truncated;
+    co_return SymbolCensus(*census);
+}
+
+QList<MarketItem> pruneRowsByCensus(const QList<MarketItem>& rows, const SymbolCensus& census) {
+    if (!census.succeeded || (census.ids.isEmpty() && census.symbols.isEmpty()))
+        return rows;
+    QList<MarketItem> kept;
+    kept.reserve(rows.size());
+    for (const MarketItem& row : rows) {
+        if (row.symbolId) {
+            if (census.ids.contains(*row.symbolId))
+                kept.append(row);
+            continue;
+        }
+        const QString symbol = market_keys::norm(row.symbol);
+        if (symbol.isEmpty())
+            continue;
+        bool known = census.symbols.contains(symbol) || census.symbols.contains(symbol + QLatin1String(".s")) ||
+                     (symbol.endsWith(QLatin1String(".s")) && census.symbols.contains(symbol.chopped(2)));
+        if (known)
+            kept.append(row);
+    }
+    return kept;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale {
+
+// One row of the market watch with its symbol settings and the prices it was loaded with.
+// Rows are never changed by ticks: screens overlay each row with the live quote of its symbol.
+struct MarketItem {
+    QString id;
+    QString exchange;
+    QString symbol;
+    QString title;
+    std::optional<QString> imageUrl;
+    std::optional<qint64> symbolId;
+    qint64 lotSize = 0;
+    double spreadPct = 0;
+    bool spreadIsActive = false;
+    bool useFloorCeiling = false;
+    qint64 sequence = 0;
+    bool banned = false;
+    QString banBy;
+    qint64 buyQty = 0;
+    double buyPrice = 0;
+    double sellPrice = 0;
+    qint64 sellQty = 0;
+    double netChange = 0;
+    double high = 0;
+    double low = 0;
+    double open = 0;
+    double close = 0;
+    double ltp = 0;
+    double netChangePercent = 0;
+    std::optional<QDateTime> expiry;
+    double strikePrice = 0;
+    double lowerCkt = 0;
+    double upperCkt = 0;
+    qint64 tbq = 0;
+    qint64 tsq = 0;
+    QDateTime lut;
+
+    // Banned by the exchange itself (not by the brokerage).
+    bool isExchangeBanned() const;
+    // A price of its own: ltp, buy price or sell price above 0.
+    bool hasPrice() const { return ltp > 0 || buyPrice > 0 || sellPrice > 0; }
+
+    bool operator==(const MarketItem&) const = default;
+};
+
+// The administrator's symbol record, as far as the market watch reads it.
+struct SymbolSetting {
+    qint64 symbolId = 0;
+    std::optional<qint64> exchangeId;
+    QString exchangeName;
+    QString symbol;
+    QString title;
+    QString imageUrl;
+    double spreadPct = 0;
+    bool spreadIsActive = false;
+    bool useFloorCeiling = false;
+
+    bool operator==(const SymbolSetting&) const = default;
+};
+
+// One exchange the session may trade on.
+struct TradeSetting {
+    qint64 exchangeId = 0;
+    QString exchangeName;
+
+    bool operator==(const TradeSetting&) const = default;
+};
+
+// The three spread values that travel together.
+struct SpreadParams {
+    bool active = false;
+    double percent = 0;
+    bool rounding = false;
+
+    bool operator==(const SpreadParams&) const = default;
+};
+
+} // namespace brakenvale

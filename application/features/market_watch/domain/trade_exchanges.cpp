@@ -1,0 +1,130 @@
+#include "features/market_watch/domain/trade_exchanges.h"
+
+#include "core/state/paged_list_loader.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonValue>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace brakenvale {
+
+namespace {
+
+qint64 exchangeLenientId(const QJsonValue& value) {
+    if (value.isDouble())
+        return value.toInteger();
+    if (value.isString())
+        return value.toString().trimmed().toLongLong();
+    return 0;
+}
+
+bool exchangeFlag(const QJsonObject& json, const char* a, const char* b, bool fallback) {
+    for (const char* key : {a, b}) {
+        const QJsonValue value = json.value(QLatin1String(key));
+        if (value.isBool())
+            return value.toBool();
+    }
+    return fallback;
+}
+
+QCoro::Task<Result<ListPage<ExchangeModel>>> exchangeReadPage(ExchangePageSource source, int page) {
+    auto reading = source(page);
+    Result<ExchangePage> read = co_await reading;
+    if (read.isFailure())
+        co_return Result<ListPage<ExchangeModel>>(read.failure());
+    ListPage<ExchangeModel> out;
+    out.rows.assign(read.value().kept.cbegin(), read.value().kept.cend());
+    // The next page is decided on what the server sent, not on what was kept of it.
+    out.hasNextPage = read.value().hasNextPage.value_or(read.value().rawCount >= kExchangePageSize);
+    // A page whose records were all dropped still lets the reading go on when more pages follow.
+    if (out.rows.empty() && *out.hasNextPage)
+        out.rows.push_back(ExchangeModel{}); // a marker row, removed by the caller
+    co_return Result<ListPage<ExchangeModel>>(std::move(out));
+}
+
+} // namespace
+
+ExchangeModel ExchangeModel::fromJson(const QJsonObject& json) {
+    ExchangeModel model;
+    model.id = exchangeLenientId(json.value(QLatin1String("id")));
+    model.name = json.value(QLatin1String("name")).toString().trimmed();
+    if (model.name.isEmpty())
+        model.name = json.value(QLatin1String("exchange_name")).toString().trimmed();
+    model.active = exchangeFlag(json, "is_active", "isActive", true);
+    model.deleted = exchangeFlag(json, "is_deleted", "isDeleted", false);
+    model.binary = exchangeFlag(json, "is_binary", "isBinary", false);
+    model.sequence = int(exchangeLenientId(json.value(QLatin1String("sequence"))));
+    model.marketKind = json.value(QLatin1String("market_type")).toString();
+    return model;
+}
+
+bool ExchangeModel::compareBySequence(const ExchangeModel& a, const ExchangeModel& b) {
+    if (a.sequence != b.sequence)
+        return a.sequence < b.sequence;
+    return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+}
+
+ExchangePage exchangePageFromJson(const QJsonObject& body) {
+    ExchangePage page;
+    const QJsonObject data = body.value(QLatin1String("data")).toObject();
+    const QJsonValue records = data.value(QLatin1String("records"));
+    if (!records.isArray())
+        return page;
+    const QJsonArray list = records.toArray();
+    page.rawCount = int(list.size());
+    for (const QJsonValue& value : list) {
+        if (!value.isObject())
+            continue;
+        const ExchangeModel model = ExchangeModel::fromJson(value.toObject());
+        if (model.id != 0 && !model.name.isEmpty() && !model.deleted && model.active)
+            page.kept.append(model);
+    }
+    const QJsonValue next = data.value(QLatin1String("hasNextPage"));
+    if (next.isBool())
+        page.hasNextPage = next.toBool();
+    return page;
+}
+
+QCoro::Task<TradeExchangeLoad> loadAllTradeExchangesUnique(ExchangePageSource source, QObject* owner) {
+    using Loader = PagedListLoader<ExchangeModel, int>;
+    Loader::Options options;
+    options.pageSize = kExchangePageSize;
+    options.pageCap = kExchangePageCeiling;
+    options.queryKey = [](const int&) { return QStringLiteral("exchanges"); };
+    ExchangePageSource copied = source;
+    auto loader = std::make_shared<Loader>([copied](int, int page) { return exchangeReadPage(copied, page); }, std::move(options),
+                                           owner);
+    auto first = loader->loadFirst(0);
+    const bool firstOk = co_await first;
+    if (!firstOk || loader->status().failure)
+        co_return TradeExchangeLoad{};
+    auto rest = loader->loadAll();
+    const bool allOk = co_await rest;
+    if (!allOk || loader->status().failure)
+        co_return TradeExchangeLoad{};
+    QList<ExchangeModel> unique;
+    QHash<qint64, qsizetype> at;
+    for (const ExchangeModel& model : loader->rows()) {
+        if (model.id == 0)
+            continue; // the marker of a page whose records were all dropped
+        const auto found = at.constFind(model.id);
+        if (found != at.cend()) {
+            unique[*found] = model;
+        } else {
+            at.insert(model.id, unique.size());
+            unique.append(model);
+        }
+    }
+    std::stable_sort(unique.begin(), unique.end(), &ExchangeModel::compareBySequence);
+    TradeExchangeLoad out;
+    out.succeeded = true;
+    for (const ExchangeModel& model : std::as_const(unique))
+        out.exchanges.append(TradeSetting{model.id, model.name});
+    co_return out;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "features/market_watch/domain/market_watch_types.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace brakenvale {
+
+// An exchange record of the administrator list.
+struct ExchangeModel {
+    qint64 id = 0;
+    QString name;
+    bool active = false;
+    bool deleted = false;
+    bool binary = false;
+    int sequence = 0;
+    QString marketKind; // "EQUITY" or "FUTURES"
+
+    static ExchangeModel fromJson(const QJsonObject& json);
+    // By sequence, then by name ignoring case.
+    static bool compareBySequence(const ExchangeModel& a, const ExchangeModel& b);
+    bool operator==(const ExchangeModel&) const = default;
+};
+
+// One page of the exchange list as the server sent it: the records kept (an id, a name, not
+// deleted, active), how many records the page held, and the server's next-page flag.
+struct ExchangePage {
+    QList<ExchangeModel> kept;
+    int rawCount = 0;
+    std::optional<bool> hasNextPage;
+};
+
+// Reads a page body ({"data": {"records": [...], "hasNextPage": ...}}).
+ExchangePage exchangePageFromJson(const QJsonObject& body);
+
+// Reads page `page` (from 1) of "/admin/exchanges", 100 a page.
+using ExchangePageSource = std::function<QCoro::Task<Result<ExchangePage>>(int page)>;
+
+struct TradeExchangeLoad {
+    QList<TradeSetting> exchanges;
+    bool succeeded = false;
+    bool operator==(const TradeExchangeLoad&) const = default;
+};
+
+inline constexpr int kExchangePageSize = 100;
+inline constexpr int kExchangePageCeiling = 50;
+
+// Every active exchange, unique by id (a later record wins), ordered by sequence then name. The
+// next page is read when the server says there is one, or, without that flag, when the page
+// held 100 records before the inactive and deleted ones were dropped. Never fails: a failed
+// page gives (empty, false).
+QCoro::Task<TradeExchangeLoad> loadAllTradeExchangesUnique(ExchangePageSource source, QObject* owner);
+
+} // namespace brakenvale

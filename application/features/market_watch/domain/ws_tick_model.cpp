@@ -1,0 +1,231 @@
+#include "features/market_watch/domain/ws_tick_model.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QVariant>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace brakenvale {
+
+namespace {
+
+double tickLenientReal(const QJsonValue& value) {
+    if (value.isDouble())
+        return value.toDouble();
+    if (value.isString()) {
+        bool ok = false;
+        const double parsed = value.toString().trimmed().toDouble(&ok);
+        return ok && std::isfinite(parsed) ? parsed : 0.0;
+    }
+    return 0.0;
+}
+
+qint64 tickLenientQuantity(const QJsonValue& value) {
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        return std::isfinite(d) && std::fabs(d) < 9.2e18 ? static_cast<qint64>(d) : 0;
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
+        return ok ? parsed : 0;
+    }
+    return 0;
+}
+
+QString tickValueText(const QJsonValue& value) {
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble());
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+QList<DepthEntry> tickDepthList(const QJsonValue& value) {
+    QList<DepthEntry> out;
+    if (!value.isArray())
+        return out;
+    const QJsonArray array = value.toArray();
+    out.reserve(array.size());
+    for (const QJsonValue& element : array) {
+        if (element.isObject())
+            out.append(DepthEntry::fromJson(element.toObject()));
+    }
+    return out;
+}
+
+QJsonValue tickFirstOf(const QJsonObject& object, const char* a, const char* b) {
+    const QJsonValue first = object.value(QLatin1String(a));
+    if (!first.isUndefined())
+        return first;
+    return object.value(QLatin1String(b));
+}
+
+// Dates beyond this many milliseconds from 1970 are not representable for the client.
+constexpr double kTickMaxEpochMs = 8.64e15;
+
+} // namespace
+
+DepthEntry DepthEntry::fromJson(const QJsonObject& json) {
+    DepthEntry entry;
+    entry.price = tickLenientReal(tickFirstOf(json, "price", "p"));
+    QJsonValue quantity;
+    for (const char* key : {"quantity", "qty", "q", "size"}) {
+        quantity = json.value(QLatin1String(key));
+        if (!quantity.isUndefined())
+            break;
+    }
+    if (quantity.isDouble()) {
+        // Qt keeps a number written without fraction or exponent as an integer; only that counts.
+        const QVariant held = quantity.toVariant();
+        entry.quantity = held.typeId() == QMetaType::LongLong ? held.toLongLong() : 0;
+    } else if (quantity.isString()) {
+        bool ok = false;
+        const qint64 parsed = quantity.toString().trimmed().toLongLong(&ok);
+        entry.quantity = ok ? parsed : 0;
+    }
+    return entry;
+}
+
+std::optional<QDateTime> readTickTimestamp(const QJsonValue& value, bool* unreadable) {
+    *unreadable = false;
+    double number = 0;
+    bool isNumber = false;
+    QString text;
+    if (value.isDouble()) {
+        number = value.toDouble();
+        isNumber = true;
+    } else if (value.isString()) {
+        text = value.toString().trimmed();
+        if (text.isEmpty())
+            return std::nullopt;
+        bool ok = false;
+        number = text.toDouble(&ok);
+        isNumber = ok;
+    } else {
+        return std::nullopt;
+    }
+    if (isNumber) {
+        if (!std::isfinite(number)) {
+            *unreadable = true;
+            return std::nullopt;
+        }
+        double rounded = std::round(number);
+        if (std::fabs(rounded) < 1e12)
+            rounded *= 1000;
+        if (std::fabs(rounded) > kTickMaxEpochMs) {
+            *unreadable = true;
+            return std::nullopt;
+        }
+        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(rounded), Qt::UTC);
+    }
+    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(text, Qt::ISODate);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed.toUTC();
+}
+
+std::optional<WsTickData> WsTickData::fromJson(const QJsonObject& data) {
+    WsTickData tick;
+    tick.ask = tickLenientReal(data.value(QLatin1String("ask")));
+    tick.bid = tickLenientReal(data.value(QLatin1String("bid")));
+    tick.last = tickLenientReal(data.value(QLatin1String("last")));
+    tick.high24h = tickLenientReal(data.value(QLatin1String("high_24h")));
+    tick.low24h = tickLenientReal(data.value(QLatin1String("low_24h")));
+    tick.change24h = tickLenientReal(data.value(QLatin1String("change_24h")));
+    if (data.contains(QLatin1String("change_pct_24h")))
+        tick.changePct24h = tickLenientReal(data.value(QLatin1String("change_pct_24h")));
+    tick.close = tickLenientReal(data.value(QLatin1String("close")));
+    tick.prevClose = tickLenientReal(data.value(QLatin1String("prev_close")));
+    tick.open = tickLenientReal(data.value(QLatin1String("open")));
+    tick.volume = tickLenientReal(data.value(QLatin1String("volume")));
+    tick.averagePrice = tickLenientReal(data.value(QLatin1String("average_price")));
+    tick.buyQty = tickLenientQuantity(data.value(QLatin1String("buy_qty")));
+    tick.sellQty = tickLenientQuantity(data.value(QLatin1String("sell_qty")));
+    tick.tbq = tickLenientQuantity(data.value(QLatin1String("tbq")));
+    tick.tsq = tickLenientQuantity(data.value(QLatin1String("tsq")));
+    tick.lowerCircuitLimit = tickLenientReal(data.value(QLatin1String("lower_circuit_limit")));
+    tick.upperCircuitLimit = tickLenientReal(data.value(QLatin1String("upper_circuit_limit")));
+    tick.exchange = tickValueText(data.value(QLatin1String("exchange")));
+    tick.segment = tickValueText(data.value(QLatin1String("segment")));
+    bool unreadable = false;
+    tick.timestamp = readTickTimestamp(data.value(QLatin1String("timestamp")), &unreadable);
+    if (unreadable)
+        return std::nullopt;
+    const QJsonObject depth = data.value(QLatin1String("depth")).toObject();
+    auto depthValue = [&](const char* a, const char* b) {
+        for (const QJsonObject* source : {&depth, &data}) {
+            const QJsonValue found = tickFirstOf(*source, a, b);
+            if (!found.isUndefined())
+                return found;
+        }
+        return QJsonValue(QJsonValue::Undefined);
+    };
+    tick.buyDepth = tickDepthList(depthValue("buy", "bids"));
+    tick.sellDepth = tickDepthList(depthValue("sell", "asks"));
+    return tick;
+}
+
+double WsTickData::resolveNetChangePercent() const {
+    if (changePct24h)
+        return *changePct24h;
+    const double base = prevClose != 0 ? prevClose : close;
+    if (base == 0)
+        return 0;
+    return (last - base) / base * 100;
+}
+
+std::optional<WsTickModel> WsTickModel::fromJson(const QJsonObject& frame) {
+    const QJsonObject dataObject = frame.value(QLatin1String("data")).toObject();
+    std::optional<WsTickData> data = WsTickData::fromJson(dataObject);
+    if (!data)
+        return std::nullopt;
+    WsTickModel model;
+    model.data = std::move(*data);
+    model.symbol = tickValueText(frame.value(QLatin1String("symbol"))).trimmed();
+    if (model.symbol.isEmpty())
+        model.symbol = tickValueText(dataObject.value(QLatin1String("symbol"))).trimmed();
+    return model;
+}
+
+WsTickModel WsTickModel::fromWsTick(const WsTick& tick) {
+    WsTickModel model;
+    model.symbol = tick.symbol;
+    model.data.bid = tick.bid;
+    model.data.ask = tick.ask;
+    model.data.last = tick.last;
+    model.data.changePct24h = tick.changePercent;
+    return model;
+}
+
+bool isTickWebSocketMessage(const QJsonObject& frame) {
+    const QString event = frame.value(QLatin1String("event")).toString();
+    if (event == QLatin1String("unsubscribe_ack") || event == QLatin1String("error") || event == QLatin1String("ping") ||
+        event == QLatin1String("pong"))
+        return false;
+    if (event == QLatin1String("tick"))
+        return true;
+    if (frame.value(QLatin1String("type")).toString() == QLatin1String("tick") ||
+        frame.value(QLatin1String("action")).toString() == QLatin1String("tick"))
+        return true;
+    const QJsonValue symbol = frame.value(QLatin1String("symbol"));
+    if (symbol.isUndefined() || symbol.isNull())
+        return false;
+    const QJsonValue dataValue = frame.value(QLatin1String("data"));
+    if (!dataValue.isObject())
+        return false;
+    const QJsonObject data = dataValue.toObject();
+    const bool acknowledgement = event == QLatin1String("subscription_ack") ||
+                                 (data.contains(QLatin1String("subscribed")) && data.contains(QLatin1String("has_cached_tick")));
+    if (acknowledgement && data.value(QLatin1String("has_cached_tick")) != QJsonValue(true))
+        return false;
+    return data.contains(QLatin1String("last")) || data.contains(QLatin1String("bid")) || data.contains(QLatin1String("ask"));
+}
+
+} // namespace brakenvale

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/ws_service/ws_frame.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale {
+
+// One level of market depth.
+struct DepthEntry {
+    double price = 0;
+    qint64 quantity = 0;
+
+    // price from "price", else "p" (lenient real); quantity from "quantity", "qty", "q", "size":
+    // an integer, or a text holding one; 0 for anything else (a real such as 5.0 included).
+    static DepthEntry fromJson(const QJsonObject& json);
+    bool operator==(const DepthEntry&) const = default;
+};
+
+// The "data" part of a price tick.
+struct WsTickData {
+    double ask = 0;
+    double bid = 0;
+    double last = 0;
+    double high24h = 0;
+    double low24h = 0;
+    double change24h = 0;
+    std::optional<double> changePct24h; // present when the key is, even when its value is null
+    double close = 0;
+    double prevClose = 0;
+    double open = 0;
+    double volume = 0;
+    double averagePrice = 0;
+    qint64 buyQty = 0;
+    qint64 sellQty = 0;
+    qint64 tbq = 0;
+    qint64 tsq = 0;
+    double lowerCircuitLimit = 0;
+    double upperCircuitLimit = 0;
+    QString exchange;
+    QString segment;
+    std::optional<QDateTime> timestamp; // UTC
+    QList<DepthEntry> buyDepth;
+    QList<DepthEntry> sellDepth;
+
+    // None when the frame is unreadable (a timestamp outside the representable range).
+    static std::optional<WsTickData> fromJson(const QJsonObject& data);
+    // changePct24h when present; else the change of last against the previous close (or the
+    // close when that is 0), 0 when the base is 0.
+    double resolveNetChangePercent() const;
+
+    bool operator==(const WsTickData&) const = default;
+};
+
+// A tick frame of the price connection.
+struct WsTickModel {
+    QString symbol;
+    WsTickData data;
+
+    // The symbol from "symbol" (trimmed), else from "symbol" inside "data". None when unreadable.
+    static std::optional<WsTickModel> fromJson(const QJsonObject& frame);
+    // A tick the price connection's worker already read: its four prices, nothing else.
+    static WsTickModel fromWsTick(const WsTick& tick);
+
+    bool operator==(const WsTickModel&) const = default;
+};
+
+// Whether a frame of the price connection is a tick (pings, pongs, errors and acknowledgements
+// without a cached tick are not).
+bool isTickWebSocketMessage(const QJsonObject& frame);
+
+// The timestamp rule of ticks: a number (or numeric text) of seconds below 10^12 in magnitude,
+// else of milliseconds, since 1970 UTC; other text as ISO 8601, converted to UTC. `unreadable`
+// is set for a number outside the representable range.
+std::optional<QDateTime> readTickTimestamp(const QJsonValue& value, bool* unreadable);
+
+} // namespace brakenvale

@@ -1,0 +1,183 @@
+#include "features/market_watch/presentation/cmp_with_spread.h"
+
+#include "features/market_watch/domain/market_keys.h"
+#include "features/market_watch/domain/market_spread.h"
+
+#include <functional>
+
+namespace brakenvale {
+
+namespace {
+
+// Calls `visit` on every row of the state (All rows, filtered rows, each tab) until it returns true.
+bool cmpVisitRows(const MarketWatchLoaded& state, const std::function<bool(const MarketItem&)>& visit) {
+    for (const MarketItem& row : state.items)
+        if (visit(row))
+            return true;
+    for (const MarketItem& row : state.filteredItems)
+        if (visit(row))
+            return true;
+    for (const QList<MarketItem>& tab : state.watchlistData)
+        for (const MarketItem& row : tab)
+            if (visit(row))
+                return true;
+    return false;
+}
+
+SpreadParams cmpRowSpread(const MarketItem& row) {
+    return SpreadParams{row.spreadIsActive, row.spreadPct, row.useFloorCeiling};
+}
+
+} // namespace
+
+double CmpWithSpread::apply(bool active, bool rounding, double price, double percent, bool alreadyIncludesSpread) {
+    if (!(price > 0))
+        return price;
+    if (alreadyIncludesSpread)
+        return maybeRoundMarketPrice(active, rounding, price);
+    return applyMarketWatchSellSpread(active, rounding, price, percent);
+}
+
+double CmpWithSpread::applyFromQuote(const MarketQuoteTick& quote, double price) {
+    return apply(quote.spreadIsActive, quote.useFloorCeiling, price, quote.spreadPct);
+}
+
+std::optional<double> CmpWithSpread::fromQuote(const MarketQuoteTick& quote, bool isShort) {
+    if (isShort) {
+        if (quote.ask > 0)
+            return apply(quote.spreadIsActive, quote.useFloorCeiling, quote.ask, quote.spreadPct, quote.askIncludesSpread);
+        if (quote.last > 0)
+            return applyFromQuote(quote, quote.last);
+        return std::nullopt;
+    }
+    if (quote.bid > 0)
+        return quote.bid;
+    if (quote.last > 0)
+        return quote.last;
+    return std::nullopt;
+}
+
+double CmpWithSpread::rawAskFromQuote(const MarketQuoteTick& quote) {
+    if (quote.ask > 0 && quote.askIncludesSpread && quote.spreadIsActive && quote.spreadPct != 0) {
+        const double divisor = 1 + quote.spreadPct / 100;
+        if (divisor != 0)
+            return quote.ask / divisor;
+    }
+    return quote.ask;
+}
+
+double CmpWithSpread::resolve(const MarketWatchState& state, const QString& symbol, bool isShort, double fallback,
+                              std::optional<qint64> symbolId) {
+    const std::optional<MarketQuoteTick> quote = PositionMarketQuoteLookup::quoteForSymbol(state, symbol);
+    if (quote && quote->isUsable()) {
+        if (const std::optional<double> price = fromQuote(*quote, isShort))
+            return *price;
+        return isShort ? applyFromQuote(*quote, fallback) : fallback;
+    }
+    if (!isShort)
+        return fallback;
+    const SpreadParams spread = PositionMarketQuoteLookup::spreadFor(state, symbol, symbolId);
+    return apply(spread.active, spread.rounding, fallback, spread.percent);
+}
+
+double CmpWithSpread::forPosition(const MarketWatchState& state, const QString& symbol, std::optional<qint64> symbolId, double fallback,
+                                  double netQuantity) {
+    return resolve(state, symbol, netQuantity < 0, fallback, symbolId);
+}
+
+double CmpWithSpread::fromLiveWithPositionSpread(bool isShort, const std::optional<MarketQuoteTick>& quote, bool rounding,
+                                                 double fallback, double positionPercent) {
+    const bool active = positionPercent != 0;
+    if (isShort) {
+        if (quote && quote->ask > 0)
+            return apply(active, rounding, rawAskFromQuote(*quote), positionPercent);
+        const double base = quote && quote->last > 0 ? quote->last : fallback;
+        return apply(active, rounding, base, positionPercent);
+    }
+    double base = fallback;
+    if (quote && quote->bid > 0)
+        base = quote->bid;
+    else if (quote && quote->last > 0)
+        base = quote->last;
+    return maybeRoundMarketPrice(active, rounding, base);
+}
+
+std::optional<MarketQuoteTick> PositionMarketQuoteLookup::quoteForSymbol(const MarketWatchState& state, const QString& symbol) {
+    const MarketWatchLoaded* loaded = loadedStateForReaders(state);
+    if (!loaded)
+        return std::nullopt;
+    const QString key = market_keys::liveQuoteKey(symbol);
+    const auto found = loaded->liveQuotesBySymbol.constFind(key);
+    if (found != loaded->liveQuotesBySymbol.cend() && (found->bid > 0 || found->ask > 0 || found->last > 0)) {
+        MarketQuoteTick quote = *found;
+        if (!quote.spreadIsActive && quote.spreadPct == 0) {
+            const SpreadParams spread = spreadFor(state, symbol);
+            quote.spreadIsActive = spread.active;
+            quote.spreadPct = spread.percent;
+            quote.useFloorCeiling = spread.rounding;
+        }
+        return quote;
+    }
+    std::optional<MarketQuoteTick> fromRow;
+    cmpVisitRows(*loaded, [&](const MarketItem& row) {
+        if (market_keys::liveQuoteKey(row.symbol) != key || !row.hasPrice())
+            return false;
+        MarketQuoteTick quote;
+        quote.bid = row.buyPrice;
+        quote.ask = row.sellPrice;
+        quote.last = row.ltp;
+        quote.changePercent = row.netChangePercent;
+        quote.spreadPct = row.spreadPct;
+        quote.spreadIsActive = row.spreadIsActive;
+        quote.useFloorCeiling = row.useFloorCeiling;
+        quote.askIncludesSpread = true;
+        fromRow = quote;
+        return true;
+    });
+    if (fromRow)
+        return fromRow;
+    const SpreadParams spread = spreadFor(state, symbol);
+    if (!spread.active)
+        return std::nullopt;
+    MarketQuoteTick quote;
+    quote.spreadIsActive = true;
+    quote.spreadPct = spread.percent;
+    quote.useFloorCeiling = spread.rounding;
+    return quote;
+}
+
+SpreadParams PositionMarketQuoteLookup::spreadFor(const MarketWatchState& state, const QString& symbol, std::optional<qint64> symbolId) {
+    const MarketWatchLoaded* loaded = loadedStateForReaders(state);
+    if (!loaded)
+        return {};
+    std::optional<SpreadParams> found;
+    if (symbolId && *symbolId > 0) {
+        cmpVisitRows(*loaded, [&](const MarketItem& row) {
+            if (row.symbolId != symbolId)
+                return false;
+            found = cmpRowSpread(row);
+            return true;
+        });
+        if (found)
+            return *found;
+        for (const SymbolSetting& setting : loaded->exchangeSymbols)
+            if (setting.symbolId == *symbolId)
+                return SpreadParams{setting.spreadIsActive, setting.spreadPct, setting.useFloorCeiling};
+    }
+    const QString key = market_keys::liveQuoteKey(symbol);
+    cmpVisitRows(*loaded, [&](const MarketItem& row) {
+        if (market_keys::liveQuoteKey(row.symbol) != key)
+            return false;
+        found = cmpRowSpread(row);
+        return true;
+    });
+    if (found)
+        return *found;
+    const QString wanted = market_keys::norm(symbol);
+    for (const SymbolSetting& setting : loaded->exchangeSymbols)
+        if (market_keys::norm(setting.symbol) == wanted || market_keys::norm(setting.title) == wanted)
+            return SpreadParams{setting.spreadIsActive, setting.spreadPct, setting.useFloorCeiling};
+    return {};
+}
+
+} // namespace brakenvale

@@ -1,0 +1,396 @@
+#include "features/market_watch/presentation/market_watch_bloc.h"
+
+#include "core/socket/market_data_repository.h"
+#include "features/market_watch/domain/market_keys.h"
+#include "features/market_watch/domain/market_spread.h"
+#include "features/market_watch/domain/ws_health_monitor.h"
+#include "features/market_watch/presentation/market_price_connection.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QSet>
+#include <QTimeZone>
+#include <QTimer>
+
+namespace brakenvale {
+
+namespace {
+
+qint64 marketWatchSystemNowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+QSet<QString> marketWatchLowerKeys(const QStringList& symbols) {
+    QSet<QString> keys;
+    keys.reserve(symbols.size());
+    for (const QString& symbol : symbols)
+        keys.insert(symbol.toLower());
+    return keys;
+}
+
+void marketWatchAddRowKeys(QSet<QString>& keys, const QList<MarketItem>& rows) {
+    for (const MarketItem& row : rows) {
+        const QString key = market_keys::norm(row.symbol);
+        if (!key.isEmpty())
+            keys.insert(key);
+    }
+}
+
+} // namespace
+
+MarketWatchBloc::MarketWatchBloc(MarketPriceConnection& connection, MarketDataRepository& marketData, SymbolSettingsDatasource* settings,
+                                 Options options, QObject* parent)
+    : MarketWatchBlocBase(MarketWatchInitial{}, parent),
+      m_connection(connection),
+      m_marketData(marketData),
+      m_options(std::move(options)),
+      m_spread(settings, [this] { return nowMs(); }) {
+    on<StartWebSocketConnectionEvent>([this](StartWebSocketConnectionEvent e, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
+        return startConnection(e.force, std::move(emit));
+    });
+    on<UpdateMarketItemFromWebSocketEvent>([this](UpdateMarketItemFromWebSocketEvent e, Emitter<MarketWatchState>) {
+        intakeTick(std::move(e.tick));
+    });
+    on<FlushPendingWebSocketTicksEvent>([this](FlushPendingWebSocketTicksEvent, Emitter<MarketWatchState> emit) { onFlush(std::move(emit)); });
+    on<SubscribeSymbolsForLiveQuotesEvent>(
+        [this](SubscribeSymbolsForLiveQuotesEvent e, Emitter<MarketWatchState> emit) { onSubscribe(e.symbols, std::move(emit)); });
+    on<ReleaseLiveQuotesSymbolsEvent>([this](ReleaseLiveQuotesSymbolsEvent e, Emitter<MarketWatchState>) { onRelease(e.symbols); });
+    on<PrepareLiveQuotesShellEvent>([this](PrepareLiveQuotesShellEvent, Emitter<MarketWatchState> emit) { onPrepareShell(std::move(emit)); });
+    on<ResetMarketWatchSessionEvent>([this](ResetMarketWatchSessionEvent, Emitter<MarketWatchState> emit) { onReset(std::move(emit)); });
+    on<RestoreMarketWatchStateEvent>([](RestoreMarketWatchStateEvent e, Emitter<MarketWatchState> emit) { emit(std::move(e.state)); });
+    QObject::connect(this, &StateHolder::closed, this, [this] { teardown(); });
+}
+
+MarketWatchBloc::~MarketWatchBloc() {
+    // The connect callback and the frame listener point at this holder.
+    m_connection.setOnConnected({});
+    QObject::disconnect(m_frameListener);
+}
+
+qint64 MarketWatchBloc::nowMs() const {
+    return m_options.nowMs ? m_options.nowMs() : marketWatchSystemNowMs();
+}
+
+void MarketWatchBloc::teardown() {
+    delete m_flushTimer.data();
+    m_pendingTicks.clear();
+    m_pendingOrder.clear();
+    cancelHealthMonitor();
+    m_connection.setOnConnected({});
+    QObject::disconnect(m_frameListener);
+    m_frameListener = {};
+    if (!m_options.isChartWindowEngine) {
+        auto disposing = m_connection.dispose(); // runs on by itself; nothing waits for it
+        Q_UNUSED(disposing);
+    }
+}
+
+// ---- the price connection ----
+
+void MarketWatchBloc::bindReconnectResubscribe() {
+    m_connection.setOnConnected([this] { m_lastSubscribeMs = nowMs(); });
+}
+
+void MarketWatchBloc::listenToFrames() {
+    QObject::disconnect(m_frameListener);
+    m_frameListener = QObject::connect(&m_connection, &MarketPriceConnection::frameReceived, this, [this](const WsFrame& frame) {
+        if (!isClosed())
+            handleFrame(frame);
+    });
+}
+
+QCoro::Task<> MarketWatchBloc::startConnection(bool force, Emitter<MarketWatchState> emit) {
+    if (!signedIn())
+        co_return;
+    const quint64 epoch = m_sessionEpoch;
+    bindReconnectResubscribe();
+    ensureHealthMonitor();
+    if (force && m_connection.isConnected() && (!m_lastTickMs || nowMs() - *m_lastTickMs > kWsTickStaleMs)) {
+        auto closing = m_connection.disconnect(true);
+        co_await closing;
+        if (!emit.isActive() || epoch != m_sessionEpoch)
+            co_return;
+    }
+    if (force || !m_frameListener || !m_connection.isConnected())
+        listenToFrames();
+    if (!m_connection.isConnected()) {
+        if (m_options.isChartWindowEngine) {
+            auto connecting = m_connection.connect(); // a chart window does not wait for it
+            Q_UNUSED(connecting);
+        } else {
+            auto connecting = m_connection.connect();
+            co_await connecting;
+            if (!emit.isActive() || epoch != m_sessionEpoch)
+                co_return;
+        }
+    }
+    if (!m_activeTickers.isEmpty())
+        m_marketData.subscribe(m_activeTickers);
+    if (!m_connection.isConnected()) {
+        QPointer<MarketWatchBloc> self(this);
+        QTimer::singleShot(m_options.startRetry, this, [self] {
+            if (self && !self->isClosed() && !self->m_connection.isConnected() && self->signedIn())
+                self->add(StartWebSocketConnectionEvent{false});
+        });
+    }
+}
+
+void MarketWatchBloc::handleFrame(const WsFrame& frame) {
+    const qint64 now = nowMs();
+    m_lastFrameMs = now;
+    if (frame.isTick()) {
+        m_lastTickMs = now;
+        intakeTick(WsTickModel::fromWsTick(frame.tick));
+        return;
+    }
+    if (!frame.isObject())
+        return;
+    const QJsonObject& object = frame.object;
+    if (object.value(QLatin1String("event")).toString() == QLatin1String("ping")) {
+        QJsonObject pong;
+        pong.insert(QStringLiteral("event"), QStringLiteral("pong"));
+        m_connection.send(pong);
+        return;
+    }
+    if (!isTickWebSocketMessage(object))
+        return;
+    m_lastTickMs = now;
+    std::optional<WsTickModel> tick = WsTickModel::fromJson(object);
+    if (tick)
+        intakeTick(std::move(*tick));
+}
+
+// ---- tick batching ----
+
+void MarketWatchBloc::intakeTick(WsTickModel tick) {
+    if (isClosed())
+        return;
+    const QString key = market_keys::liveQuoteKey(tick.symbol);
+    if (key.isEmpty())
+        return;
+    auto it = m_pendingTicks.find(key);
+    if (it == m_pendingTicks.end()) {
+        m_pendingOrder.append(key);
+        m_pendingTicks.insert(key, std::move(tick));
+    } else {
+        *it = std::move(tick);
+    }
+    scheduleFlush();
+}
+
+void MarketWatchBloc::scheduleFlush() {
+    if (m_flushTimer)
+        return;
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setInterval(m_options.flushInterval);
+    QObject::connect(timer, &QTimer::timeout, this, [this, timer] {
+        timer->deleteLater();
+        m_flushTimer = nullptr;
+        if (!isClosed())
+            add(FlushPendingWebSocketTicksEvent{});
+    });
+    m_flushTimer = timer;
+    timer->start();
+}
+
+void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
+    if (m_pendingTicks.isEmpty())
+        return;
+    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    if (!loaded) {
+        if (!m_options.isChartWindowEngine) {
+            m_pendingTicks.clear();
+            m_pendingOrder.clear();
+            return;
+        }
+        emit(MarketWatchLoaded{});
+        loaded = loadedStateOf(state());
+        if (!loaded)
+            return;
+    }
+    const QHash<QString, WsTickModel> batch = std::exchange(m_pendingTicks, {});
+    const QStringList order = std::exchange(m_pendingOrder, {});
+
+    MarketWatchLoaded next = *loaded; // shares every list; only the quotes change
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
+    QHash<QString, MarketQuoteTick> quotes = next.liveQuotesBySymbol;
+    quotes.reserve(quotes.size() + order.size());
+    const MarketWatchSpreadLookup::FlushContext context(*loaded, m_spread);
+    for (const QString& pendingKey : order) {
+        const auto tick = batch.constFind(pendingKey);
+        if (tick == batch.cend())
+            continue;
+        const QString key = market_keys::liveQuoteKey(tick->symbol);
+        if (key.isEmpty())
+            continue;
+        const SpreadParams spread = m_spread.paramsForTick(context, *tick);
+        quotes.insert(key, marketQuoteTickFromWs(tick->data, spread, now));
+    }
+    next.liveQuotesBySymbol = std::move(quotes);
+    if (const auto* success = std::get_if<MarketWatchSuccess>(&state()))
+        emit(MarketWatchSuccess{success->message, std::move(next)});
+    else
+        emit(std::move(next));
+}
+
+// ---- live-quote subscriptions ----
+
+QString MarketWatchBloc::canonicalSubscribeSymbol(const MarketWatchLoaded* state, const QString& symbol) const {
+    const QString trimmed = symbol.trimmed();
+    if (trimmed.isEmpty() || !state)
+        return trimmed;
+    for (const SymbolSetting& setting : state->exchangeSymbols) {
+        const QString catalogue = setting.symbol.trimmed();
+        if (catalogue.compare(trimmed, Qt::CaseInsensitive) == 0)
+            return catalogue;
+    }
+    return trimmed;
+}
+
+void MarketWatchBloc::pushTickerSubscription(const QStringList& symbols) {
+    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    QStringList result = m_activeTickers;
+    QSet<QString> keys = marketWatchLowerKeys(result);
+    for (const QString& symbol : symbols) {
+        const QString form = canonicalSubscribeSymbol(loaded, symbol);
+        if (form.isEmpty())
+            continue;
+        const QString key = form.toLower();
+        if (keys.contains(key))
+            continue;
+        keys.insert(key);
+        result.append(form);
+    }
+    if (result.isEmpty())
+        return;
+    const qsizetype previous = m_activeTickers.size();
+    m_activeTickers = result;
+    m_lastSubscribeMs = nowMs();
+    bindReconnectResubscribe();
+    if (result.size() > previous)
+        m_marketData.subscribe(result);
+}
+
+void MarketWatchBloc::onSubscribe(const QStringList& symbols, Emitter<MarketWatchState> emit) {
+    if (symbols.isEmpty())
+        return;
+    if (!loadedStateOf(state()) && m_options.isChartWindowEngine)
+        emit(MarketWatchLoaded{});
+    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    QStringList wanted = m_activeTickers;
+    QSet<QString> keys = marketWatchLowerKeys(wanted);
+    for (const QString& symbol : symbols) {
+        const QString form = canonicalSubscribeSymbol(loaded, symbol);
+        if (form.isEmpty() || keys.contains(form.toLower()))
+            continue;
+        keys.insert(form.toLower());
+        wanted.append(form);
+    }
+    if (wanted.size() > m_activeTickers.size())
+        pushTickerSubscription(wanted);
+}
+
+void MarketWatchBloc::onRelease(const QStringList& symbols) {
+    QSet<QString> releaseKeys;
+    for (const QString& symbol : symbols) {
+        const QString key = market_keys::norm(symbol);
+        if (!key.isEmpty())
+            releaseKeys.insert(key);
+    }
+    if (releaseKeys.isEmpty())
+        return;
+    QSet<QString> rowKeys;
+    if (const MarketWatchLoaded* loaded = loadedStateOf(state())) {
+        marketWatchAddRowKeys(rowKeys, loaded->items);
+        marketWatchAddRowKeys(rowKeys, loaded->filteredItems);
+        for (const QList<MarketItem>& tab : loaded->watchlistData)
+            marketWatchAddRowKeys(rowKeys, tab);
+    }
+    QStringList staying;
+    QStringList released;
+    for (const QString& entry : std::as_const(m_activeTickers)) {
+        const QString key = entry.toLower();
+        if (!rowKeys.contains(key) && releaseKeys.contains(key))
+            released.append(entry);
+        else
+            staying.append(entry);
+    }
+    if (released.isEmpty())
+        return;
+    m_activeTickers = staying;
+    m_marketData.unsubscribe(released);
+}
+
+void MarketWatchBloc::onPrepareShell(Emitter<MarketWatchState> emit) {
+    if (!loadedStateOf(state()) && !std::holds_alternative<MarketWatchLoading>(state()))
+        emit(MarketWatchLoaded{});
+}
+
+// ---- health monitor ----
+
+void MarketWatchBloc::ensureHealthMonitor() {
+    if (m_healthTimer)
+        return;
+    auto* timer = new QTimer(this);
+    timer->setInterval(m_options.healthInterval);
+    QObject::connect(timer, &QTimer::timeout, this, [this] { runHealthCheck(); });
+    m_healthTimer = timer;
+    timer->start();
+}
+
+void MarketWatchBloc::cancelHealthMonitor() {
+    delete m_healthTimer.data();
+    m_healthTimer = nullptr;
+}
+
+void MarketWatchBloc::runHealthCheck() {
+    if (isClosed() || !signedIn() || !loadedStateOf(state()))
+        return;
+    ++m_healthChecks;
+    WsHealthInputs inputs;
+    inputs.nowMs = nowMs();
+    inputs.lastFrameMs = m_lastFrameMs;
+    inputs.lastTickMs = m_lastTickMs;
+    inputs.lastSubscribeMs = m_lastSubscribeMs;
+    inputs.checkCount = m_healthChecks;
+    inputs.connected = m_connection.isConnected();
+    inputs.hasTickers = !m_activeTickers.isEmpty();
+    const WsHealthDecision decision = decideWsHealth(inputs);
+    if (decision.resubscribe)
+        resubscribeActiveTickers();
+    if (decision.start)
+        add(StartWebSocketConnectionEvent{decision.forceStart});
+}
+
+void MarketWatchBloc::resubscribeActiveTickers() {
+    if (m_activeTickers.isEmpty())
+        return;
+    bindReconnectResubscribe();
+    m_lastSubscribeMs = nowMs();
+    m_connection.subscribeToTickers(m_activeTickers);
+}
+
+// ---- session reset (the price side) ----
+
+void MarketWatchBloc::onReset(Emitter<MarketWatchState> emit) {
+    ++m_sessionEpoch;
+    delete m_flushTimer.data();
+    m_pendingTicks.clear();
+    m_pendingOrder.clear();
+    cancelHealthMonitor();
+    m_healthChecks = 0;
+    m_lastFrameMs.reset();
+    m_lastTickMs.reset();
+    m_lastSubscribeMs.reset();
+    m_activeTickers.clear();
+    m_spread.clear();
+    QObject::disconnect(m_frameListener);
+    m_frameListener = {};
+    m_connection.setOnConnected({});
+    auto closing = m_connection.disconnect(false); // nothing waits for it
+    Q_UNUSED(closing);
+    emit(MarketWatchInitial{});
+}
+
+} // namespace brakenvale

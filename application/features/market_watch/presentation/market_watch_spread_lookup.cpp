@@ -1,0 +1,318 @@
+#include "features/market_watch/presentation/market_watch_spread_lookup.h"
+
+#include "features/market_watch/domain/market_keys.h"
+
+#include <QStringList>
+
+namespace brakenvale {
+
+namespace {
+
+constexpr qint64 kSpreadRetryMs = 15'000;
+
+// The rows of one list by their exact symbol form, with their exchange keys.
+struct SpreadRowListIndex {
+    const QList<MarketItem>* rows = nullptr;
+    QHash<QString, QList<int>> bySymbol;
+    QList<QString> exchangeKeys;
+};
+
+struct SpreadSettingCandidate {
+    SymbolSetting setting;
+    QString symbol; // trimmed, lower-cased
+    QString title;
+};
+
+SpreadRowListIndex spreadIndexRows(const QList<MarketItem>& rows) {
+    SpreadRowListIndex index;
+    index.rows = &rows;
+    index.exchangeKeys.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        index.bySymbol[market_keys::norm(rows[i].symbol)].append(i);
+        index.exchangeKeys.append(market_keys::exchangeKey(rows[i].exchange));
+    }
+    return index;
+}
+
+// Indices of the rows whose symbol matches (symbol match: equal, or equal but for a ".s"), in order.
+QList<int> spreadMatchingRows(const SpreadRowListIndex& index, const QString& normSymbol) {
+    QList<int> out = index.bySymbol.value(normSymbol);
+    const QList<int> withSuffix = index.bySymbol.value(normSymbol + QLatin1String(".s"));
+    QList<int> withoutSuffix;
+    if (normSymbol.endsWith(QLatin1String(".s")))
+        withoutSuffix = index.bySymbol.value(normSymbol.chopped(2));
+    if (withSuffix.isEmpty() && withoutSuffix.isEmpty())
+        return out;
+    out += withSuffix;
+    out += withoutSuffix;
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int spreadIndexBySymbolAndExchange(const SpreadRowListIndex& index, const QList<int>& matches, const QString& exchange) {
+    if (matches.isEmpty())
+        return -1;
+    const QString wanted = market_keys::exchangeKey(exchange);
+    if (!wanted.isEmpty()) {
+        for (const int i : matches) {
+            if (index.exchangeKeys[i] == wanted)
+                return i;
+        }
+    }
+    return matches.size() == 1 ? matches.first() : -1;
+}
+
+bool spreadGiven(bool active, double percent) {
+    return active || percent != 0;
+}
+
+} // namespace
+
+struct MarketWatchSpreadLookup::FlushContext::Impl {
+    const MarketWatchLoaded& state;
+    QList<SpreadRowListIndex> lists; // items, filteredItems, then each tab in map order
+    QList<SpreadSettingCandidate> candidates;
+    QHash<QString, QString> exchangeTitles; // exchange key to the name tradeExchanges gives it
+
+    QString exchangeTitle(const QString& name) const {
+        const QString key = market_keys::exchangeKey(name);
+        if (key.isEmpty())
+            return {};
+        return exchangeTitles.value(key, name.trimmed());
+    }
+};
+
+MarketWatchSpreadLookup::FlushContext::FlushContext(const MarketWatchLoaded& state, const MarketWatchSpreadLookup& lookup)
+    : d(new Impl{state, {}, {}, {}}) {
+    d->lists.append(spreadIndexRows(state.items));
+    d->lists.append(spreadIndexRows(state.filteredItems));
+    for (auto it = state.watchlistData.cbegin(); it != state.watchlistData.cend(); ++it)
+        d->lists.append(spreadIndexRows(it.value()));
+    QSet<qint64> seen;
+    auto take = [&](const SymbolSetting& setting) {
+        if (setting.symbolId > 0) {
+            if (seen.contains(setting.symbolId))
+                return;
+            seen.insert(setting.symbolId);
+        }
+        d->candidates.append(SpreadSettingCandidate{setting, market_keys::norm(setting.symbol), market_keys::norm(setting.title)});
+    };
+    for (const SymbolSetting& setting : state.exchangeSymbols)
+        take(setting);
+    for (const QList<SymbolSetting>& list : lookup.m_exchangeSymbolCache)
+        for (const SymbolSetting& setting : list)
+            take(setting);
+    for (const SymbolSetting& setting : lookup.m_settings)
+        take(setting);
+    for (const TradeSetting& exchange : state.tradeExchanges) {
+        const QString key = market_keys::exchangeKey(exchange.exchangeName);
+        if (!d->exchangeTitles.contains(key))
+            d->exchangeTitles.insert(key, exchange.exchangeName);
+    }
+}
+
+MarketWatchSpreadLookup::FlushContext::~FlushContext() = default;
+
+QString resolveExchangeTitle(const MarketWatchLoaded& state, const QString& name) {
+    const QString key = market_keys::exchangeKey(name);
+    if (key.isEmpty())
+        return {};
+    for (const TradeSetting& exchange : state.tradeExchanges) {
+        if (market_keys::exchangeKey(exchange.exchangeName) == key)
+            return exchange.exchangeName;
+    }
+    return name.trimmed();
+}
+
+MarketWatchSpreadLookup::MarketWatchSpreadLookup(SymbolSettingsDatasource* settings, Clock nowMs)
+    : m_source(settings), m_nowMs(std::move(nowMs)) {}
+
+MarketWatchSpreadLookup::~MarketWatchSpreadLookup() {
+    *m_alive = false;
+}
+
+void MarketWatchSpreadLookup::clear() {
+    ++m_epoch;
+    m_settings.clear();
+    m_inFlight.clear();
+    m_withoutSetting.clear();
+    m_retryAtMs.clear();
+    m_catalogueSymbolIds.clear();
+    m_exchangeSymbolCache.clear();
+}
+
+namespace {
+
+int spreadRowForTick(const MarketWatchSpreadLookup::FlushContext::Impl& context, const SpreadRowListIndex& index,
+                     const WsTickModel& tick) {
+    const QList<int> matches = spreadMatchingRows(index, market_keys::norm(tick.symbol));
+    if (matches.isEmpty())
+        return -1;
+    const QString selected = context.state.selectedExchange.value_or(QString());
+    QString effective = context.exchangeTitle(tick.data.exchange);
+    if (effective.isEmpty())
+        effective = context.exchangeTitle(tick.data.segment);
+    if (effective.isEmpty())
+        effective = selected.trimmed();
+    QStringList candidates;
+    for (const QString& candidate : {effective, tick.data.exchange, tick.data.segment, selected}) {
+        if (!candidates.contains(candidate))
+            candidates.append(candidate);
+    }
+    for (const QString& candidate : std::as_const(candidates)) {
+        const int found = spreadIndexBySymbolAndExchange(index, matches, candidate);
+        if (found >= 0)
+            return found;
+    }
+    return matches.first();
+}
+
+} // namespace
+
+int MarketWatchSpreadLookup::indexOfItemForTick(const MarketWatchLoaded& state, const QList<MarketItem>& rows, const WsTickModel& tick) {
+    MarketWatchSpreadLookup empty(nullptr, [] { return qint64(0); });
+    const FlushContext context(state, empty);
+    return spreadRowForTick(*context.d, spreadIndexRows(rows), tick);
+}
+
+SpreadParams MarketWatchSpreadLookup::paramsForTick(const MarketWatchLoaded& state, const WsTickModel& tick) {
+    const FlushContext context(state, *this);
+    return paramsForTick(context, tick);
+}
+
+SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context, const WsTickModel& tick) {
+    const MarketWatchLoaded& state = context.d->state;
+    const MarketItem* row = nullptr;
+    for (const SpreadRowListIndex& index : context.d->lists) {
+        const int found = spreadRowForTick(*context.d, index, tick);
+        if (found >= 0) {
+            row = &(*index.rows)[found];
+            break;
+        }
+    }
+    if (const std::optional<SymbolSetting> setting = findSetting(context, row, tick.symbol))
+        return SpreadParams{setting->spreadIsActive, setting->spreadPct, setting->useFloorCeiling};
+    if (row && spreadGiven(row->spreadIsActive, row->spreadPct))
+        return SpreadParams{row->spreadIsActive, row->spreadPct, row->useFloorCeiling};
+    const auto quote = state.liveQuotesBySymbol.constFind(market_keys::liveQuoteKey(tick.symbol));
+    if (quote != state.liveQuotesBySymbol.cend() && spreadGiven(quote->spreadIsActive, quote->spreadPct))
+        return SpreadParams{quote->spreadIsActive, quote->spreadPct, quote->useFloorCeiling};
+    if (row)
+        return SpreadParams{row->spreadIsActive, row->spreadPct, row->useFloorCeiling};
+    return {};
+}
+
+std::optional<SymbolSetting> MarketWatchSpreadLookup::findSetting(const FlushContext& context, const MarketItem* row,
+                                                                  const QString& tickSymbol) {
+    const qint64 id = row && row->symbolId ? *row->symbolId : 0;
+    if (id > 0) {
+        const auto cached = m_settings.constFind(id);
+        if (cached != m_settings.cend())
+            return *cached;
+    }
+    const QList<SpreadSettingCandidate>& candidates = context.d->candidates;
+    if (!candidates.isEmpty()) {
+        if (id > 0) {
+            for (const SpreadSettingCandidate& candidate : candidates) {
+                if (candidate.setting.symbolId == id) {
+                    m_settings.insert(id, candidate.setting);
+                    return candidate.setting;
+                }
+            }
+        }
+        QStringList keys;
+        for (const QString& text : {row ? row->symbol : QString(), row ? row->title : QString(), tickSymbol}) {
+            const QString key = market_keys::norm(text);
+            if (!key.isEmpty())
+                keys.append(key);
+        }
+        if (keys.isEmpty())
+            return std::nullopt;
+        // The loose match covers the exact one: equal, equal but for ".s", or one a prefix of the other.
+        auto loose = [](const QString& a, const QString& b) {
+            if (a.isEmpty() || b.isEmpty())
+                return false;
+            if (a.startsWith(b) || b.startsWith(a))
+                return true;
+            const QLatin1String suffix(".s");
+            return (a.endsWith(suffix) && QStringView(a).chopped(2) == b) || (b.endsWith(suffix) && QStringView(b).chopped(2) == a);
+        };
+        for (const SpreadSettingCandidate& candidate : candidates) {
+            bool matches = false;
+            for (const QString& key : std::as_const(keys)) {
+                if (loose(candidate.symbol, key) || loose(candidate.title, key)) {
+                    matches = true;
+                    break;
+                }
+            }
+            if (matches) {
+                if (candidate.setting.symbolId > 0)
+                    m_settings.insert(candidate.setting.symbolId, candidate.setting);
+                return candidate.setting;
+            }
+        }
+        if (id > 0 && m_catalogueSymbolIds.contains(id))
+            return std::nullopt;
+    }
+    if (row)
+        scheduleFetch(context.d->state, *row, tickSymbol);
+    return std::nullopt;
+}
+
+void MarketWatchSpreadLookup::scheduleFetch(const MarketWatchLoaded& state, const MarketItem& row, const QString& tickSymbol) {
+    const qint64 id = row.symbolId.value_or(0);
+    if (id <= 0 || !m_source)
+        return;
+    if (m_settings.contains(id) || m_withoutSetting.contains(id) || m_inFlight.contains(id))
+        return;
+    const auto retry = m_retryAtMs.constFind(id);
+    if (retry != m_retryAtMs.cend() && *retry > m_nowMs())
+        return;
+    m_inFlight.insert(id);
+    std::optional<qint64> exchangeId;
+    QStringList candidates;
+    for (const QString& text : {row.exchange.trimmed(), state.selectedExchange.value_or(QString()).trimmed()}) {
+        if (!text.isEmpty())
+            candidates.append(text);
+    }
+    for (const TradeSetting& exchange : state.tradeExchanges) {
+        const QString name = market_keys::norm(exchange.exchangeName);
+        bool hit = false;
+        for (const QString& candidate : candidates)
+            hit = hit || market_keys::norm(candidate) == name;
+        if (hit) {
+            exchangeId = exchange.exchangeId;
+            break;
+        }
+    }
+    QString symbol = row.symbol.trimmed();
+    if (symbol.isEmpty())
+        symbol = tickSymbol.trimmed();
+    if (symbol.isEmpty())
+        symbol = QStringLiteral("id:") + QString::number(id);
+    runFetch(m_alive, this, m_source, row.exchange, exchangeId, symbol, id);
+}
+
+QCoro::Task<> MarketWatchSpreadLookup::runFetch(std::shared_ptr<bool> alive, MarketWatchSpreadLookup* self,
+                                                SymbolSettingsDatasource* settings, QString exchange, std::optional<qint64> exchangeId,
+                                                QString symbol, qint64 id) {
+    const quint64 epoch = self->m_epoch;
+    auto pending = settings->findSymbolSetting(exchange, exchangeId, symbol, id);
+    Result<std::optional<SymbolSetting>> answer = co_await pending;
+    if (!*alive || self->m_epoch != epoch)
+        co_return;
+    self->m_inFlight.remove(id);
+    if (answer.isFailure()) {
+        self->m_retryAtMs.insert(id, self->m_nowMs() + kSpreadRetryMs);
+        co_return;
+    }
+    self->m_retryAtMs.remove(id);
+    if (!answer.value()) {
+        self->m_withoutSetting.insert(id);
+        co_return;
+    }
+    self->m_withoutSetting.remove(id);
+    self->m_settings.insert(id, *answer.value());
+}
+
+} // namespace brakenvale

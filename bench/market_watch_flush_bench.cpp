@@ -1,0 +1,127 @@
+// The market watch's 50 ms tick flush: 500 symbols ticking 10 times a second (250 ticks per
+// window) against 300 loaded rows. Reports the time of one flush (the intake of the window's
+// ticks and the one emitted state) and the states emitted per second of simulated time.
+#include "core/socket/market_data_repository.h"
+#include "features/market_watch/domain/market_rows_merge.h"
+#include "features/market_watch/presentation/market_price_connection.h"
+#include "features/market_watch/presentation/market_watch_bloc.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace brakenvale;
+
+class BenchPriceConnection final : public MarketPriceConnection {
+public:
+    bool isConnected() const override { return true; }
+    QCoro::Task<> connect() override { co_return; }
+    QCoro::Task<> disconnect(bool) override { co_return; }
+    void send(const QJsonObject&) override {}
+    void subscribeToTickers(const QStringList&) override {}
+    void setOnConnected(std::function<void()>) override {}
+    QCoro::Task<> dispose() override { co_return; }
+    void deliver(const WsFrame& frame) { Q_EMIT frameReceived(frame); }
+};
+
+class BenchMarketData final : public MarketDataRepository {
+public:
+    MarketDataRepository& ticks() override { return *this; }
+    void subscribe(const QStringList&) override {}
+    void unsubscribe(const QStringList&) override {}
+    QCoro::Task<> ensureConnected() override { co_return; }
+};
+
+QString benchSymbol(int i) {
+    return QStringLiteral("SYM%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+void BM_MarketWatchFlush(benchmark::State& state) {
+    constexpr int kSymbols = 500;
+    constexpr int kRows = 300;
+    constexpr int kTicksPerWindow = kSymbols * 10 / 20; // 10 ticks/s per symbol, 20 windows/s
+    BenchPriceConnection connection;
+    BenchMarketData marketData;
+    MarketWatchBloc::Options options;
+    options.hasActiveAuthSession = [] { return true; };
+    options.flushInterval = std::chrono::hours(1); // the benchmark flushes by itself
+    MarketWatchBloc bloc(connection, marketData, nullptr, options);
+    MarketWatchLoaded loaded;
+    for (int i = 0; i < kRows; ++i) {
+        MarketItem row;
+        row.id = QString::number(i);
+        row.exchange = QStringLiteral("NSE");
+        row.symbol = benchSymbol(i);
+        row.spreadIsActive = i % 3 == 0;
+        row.spreadPct = i % 3 == 0 ? 0.25 : 0;
+        row.useFloorCeiling = i % 6 == 0;
+        loaded.items.append(row);
+    }
+    loaded.filteredItems = loaded.items;
+    bloc.add(RestoreMarketWatchStateEvent{MarketWatchState(loaded)});
+    bloc.add(StartWebSocketConnectionEvent{false});
+
+    QList<WsFrame> frames;
+    for (int i = 0; i < kSymbols * 2; ++i)
+        frames.append(WsFrame::fromTick(WsTick{benchSymbol(i % kSymbols), 100.0 + i, 100.5 + i, 100.2 + i, 0.5}));
+    int states = 0;
+    QObject::connect(&bloc, &StateHolder::stateChanged, [&] { ++states; });
+    qsizetype next = 0;
+    qint64 windows = 0;
+    for (auto _ : state) {
+        for (int t = 0; t < kTicksPerWindow; ++t) {
+            connection.deliver(frames[next]);
+            next = (next + 1) % frames.size();
+        }
+        bloc.add(FlushPendingWebSocketTicksEvent{});
+        ++windows;
+    }
+    state.counters["ticks_per_flush"] = kTicksPerWindow;
+    state.counters["states_per_flush"] = windows ? double(states) / double(windows) : 0;
+    state.counters["states_per_sim_second"] = windows ? double(states) / double(windows) * 20 : 0;
+    state.counters["flushes_per_s"] = benchmark::Counter(double(windows), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MarketWatchFlush)->Unit(benchmark::kMicrosecond);
+
+// Merging 2,000 default rows into 100 local rows: the All-tab union, de-duplication and the
+// carrying over of the previous rows' prices.
+void BM_MarketWatchMergeDefaults(benchmark::State& state) {
+    QList<MarketItem> defaults;
+    for (int i = 0; i < 2000; ++i) {
+        MarketItem row;
+        row.id = QStringLiteral("adm_%1").arg(i);
+        row.exchange = i % 2 ? QStringLiteral("NSE") : QStringLiteral("MCX");
+        row.symbol = benchSymbol(i);
+        row.symbolId = i + 1;
+        row.sequence = 2000 - i;
+        row.lotSize = 10;
+        defaults.append(row);
+    }
+    QList<MarketItem> local;
+    for (int i = 0; i < 100; ++i) {
+        MarketItem row = defaults[i * 7];
+        row.lotSize = 0;
+        row.title.clear();
+        row.ltp = 100 + i;
+        local.append(row);
+    }
+    for (auto _ : state) {
+        QList<MarketItem> merged = market_rows_merge::mergeAllTabWithWatchlistDefaults(local, defaults, {});
+        merged = market_rows_merge::dedupeByExchangeAndSymbol(merged);
+        merged = market_rows_merge::overlayLivePrices(merged, local);
+        benchmark::DoNotOptimize(merged);
+    }
+}
+BENCHMARK(BM_MarketWatchMergeDefaults)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

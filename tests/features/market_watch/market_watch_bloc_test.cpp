@@ -1,0 +1,324 @@
+#include "features/market_watch/presentation/live_quotes_subscription_sync.h"
+#include "features/market_watch/presentation/market_watch_bloc.h"
+#include "market_watch_fakes.h"
+#include "tests/support/run_task.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace brakenvale {
+namespace {
+
+using market_watch_test::FakeMarketData;
+using market_watch_test::FakePriceConnection;
+using market_watch_test::FakeSymbolSettings;
+using test::waitUntil;
+
+MarketItem blocRow(const char* exchange, const char* symbol, std::optional<qint64> symbolId = std::nullopt) {
+    MarketItem row;
+    row.id = QString::fromUtf8(symbol);
+    row.exchange = QString::fromUtf8(exchange);
+    row.symbol = QString::fromUtf8(symbol);
+    row.symbolId = symbolId;
+    return row;
+}
+
+WsFrame blocTick(const char* symbol, double bid, double ask, double last) {
+    return WsFrame::fromTick(WsTick{QString::fromUtf8(symbol), bid, ask, last, 0});
+}
+
+WsFrame blocObject(const char* json) {
+    return WsFrame::fromObject(QJsonDocument::fromJson(QByteArray(json)).object());
+}
+
+class MarketWatchBlocTest : public ::testing::Test {
+protected:
+    void make(bool chartWindow = false) {
+        MarketWatchBloc::Options options;
+        options.isChartWindowEngine = chartWindow;
+        options.flushInterval = std::chrono::milliseconds(20);
+        options.nowMs = [this] { return now; };
+        options.hasActiveAuthSession = [this] { return signedIn; };
+        bloc = std::make_unique<MarketWatchBloc>(connection, marketData, &settings, options);
+    }
+    void load(MarketWatchLoaded loaded) { bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(std::move(loaded))}); }
+    const MarketWatchLoaded* loaded() const { return loadedStateOf(bloc->state()); }
+    bool flushed() const { return bloc->pendingTickCount() == 0 && !bloc->flushPending(); }
+
+    qint64 now = 1'700'000'000'000;
+    bool signedIn = true;
+    FakePriceConnection connection;
+    FakeMarketData marketData;
+    FakeSymbolSettings settings;
+    std::unique_ptr<MarketWatchBloc> bloc;
+};
+
+// Only the latest tick per symbol in a window is converted, one state is emitted per flush, and
+// the rows stay as they were loaded.
+TEST_F(MarketWatchBlocTest, LatestTickPerWindowAndOneStatePerFlush) {
+    make();
+    MarketWatchLoaded shell;
+    shell.items = {blocRow("MCX", "GOLD")};
+    load(shell);
+    connection.connected = true;
+    bloc->add(StartWebSocketConnectionEvent{false});
+    QSignalSpy states(bloc.get(), &StateHolder::stateChanged);
+    for (int window = 0; window < 20; ++window) {
+        SCOPED_TRACE(window);
+        states.clear();
+        connection.deliver(blocTick("gold", 1, 2, 3));
+        connection.deliver(blocTick(" Gold ", 4, 5, 6));
+        connection.deliver(blocTick("SILVER", 7, 8, 9));
+        connection.deliver(blocTick("GOLD", 10 + window, 11, 12));
+        EXPECT_EQ(bloc->pendingTickCount(), 2);
+        ASSERT_TRUE(waitUntil([&] { return flushed(); }));
+        EXPECT_EQ(states.count(), 1);
+        ASSERT_TRUE(loaded());
+        EXPECT_EQ(loaded()->liveQuotesBySymbol.value(QStringLiteral("GOLD")).bid, 10 + window);
+        EXPECT_EQ(loaded()->liveQuotesBySymbol.value(QStringLiteral("SILVER")).last, 9);
+        EXPECT_EQ(loaded()->items, shell.items);
+    }
+}
+
+TEST_F(MarketWatchBlocTest, FlushWithoutLoadedStateInTheMainWindowDropsTicks) {
+    make();
+    connection.connected = true;
+    bloc->add(StartWebSocketConnectionEvent{false});
+    QSignalSpy states(bloc.get(), &StateHolder::stateChanged);
+    connection.deliver(blocTick("GOLD", 1, 2, 3));
+    ASSERT_TRUE(waitUntil([&] { return flushed(); }));
+    EXPECT_EQ(states.count(), 0);
+    EXPECT_TRUE(std::holds_alternative<MarketWatchInitial>(bloc->state()));
+}
+
+TEST_F(MarketWatchBlocTest, ChartWindowKeepsTicksInAnEmptyShell) {
+    make(true);
+    connection.connected = true;
+    bloc->add(StartWebSocketConnectionEvent{false});
+    connection.deliver(blocTick("GOLD", 1, 2, 3));
+    ASSERT_TRUE(waitUntil([&] { return flushed(); }));
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(loaded()->liveQuotesBySymbol.value(QStringLiteral("GOLD")).ask, 2);
+}
+
+TEST_F(MarketWatchBlocTest, PingsAndObjectFrames) {
+    make();
+    load(MarketWatchLoaded{});
+    connection.connected = true;
+    bloc->add(StartWebSocketConnectionEvent{false});
+    connection.deliver(blocObject(R"({"event":"ping"})"));
+    ASSERT_EQ(connection.sent.size(), 1);
+    EXPECT_EQ(connection.sent[0].value(QStringLiteral("event")).toString(), QStringLiteral("pong"));
+    EXPECT_EQ(bloc->lastFrameMs(), now);
+    EXPECT_FALSE(bloc->lastTickMs());
+
+    connection.deliver(blocObject(R"({"event":"subscription_ack","symbol":"GOLD","data":{"has_cached_tick":false,"last":5}})"));
+    EXPECT_EQ(bloc->pendingTickCount(), 0);
+    connection.deliver(blocObject(R"({"event":"subscription_ack","symbol":"GOLD","data":{"has_cached_tick":true,"last":5}})"));
+    EXPECT_EQ(bloc->pendingTickCount(), 1);
+    EXPECT_EQ(bloc->lastTickMs(), now);
+    connection.deliver(WsFrame::fromText(QStringLiteral("not json")));
+    ASSERT_TRUE(waitUntil([&] { return flushed(); }));
+    EXPECT_EQ(loaded()->liveQuotesBySymbol.value(QStringLiteral("GOLD")).last, 5);
+}
+
+TEST_F(MarketWatchBlocTest, ClosingWithAPendingFlushSendsNoFlush) {
+    make();
+    load(MarketWatchLoaded{});
+    connection.connected = true;
+    bloc->add(StartWebSocketConnectionEvent{false});
+    connection.deliver(blocTick("GOLD", 1, 2, 3));
+    ASSERT_TRUE(bloc->flushPending());
+    QSignalSpy states(bloc.get(), &StateHolder::stateChanged);
+    bloc->close();
+    EXPECT_FALSE(bloc->flushPending());
+    EXPECT_FALSE(bloc->healthMonitorRunning());
+    EXPECT_EQ(connection.disposes, 1);
+    connection.deliver(blocTick("GOLD", 1, 2, 3));
+    EXPECT_EQ(bloc->pendingTickCount(), 0);
+    EXPECT_FALSE(bloc->flushPending());
+    EXPECT_EQ(states.count(), 0);
+}
+
+TEST_F(MarketWatchBlocTest, ClosingInAChartWindowLeavesTheConnection) {
+    make(true);
+    bloc->close();
+    EXPECT_EQ(connection.disposes, 0);
+}
+
+TEST_F(MarketWatchBlocTest, StartNeedsASignedInSessionAndKeepsAFreshConnection) {
+    make();
+    signedIn = false;
+    bloc->add(StartWebSocketConnectionEvent{true});
+    EXPECT_EQ(connection.connects, 0);
+    EXPECT_FALSE(bloc->healthMonitorRunning());
+
+    signedIn = true;
+    bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("GOLD")}});
+    bloc->add(StartWebSocketConnectionEvent{false});
+    EXPECT_EQ(connection.connects, 1);
+    EXPECT_TRUE(bloc->healthMonitorRunning());
+    ASSERT_FALSE(marketData.subscribes.isEmpty());
+    EXPECT_EQ(marketData.subscribes.last(), QStringList{QStringLiteral("GOLD")});
+
+    load(MarketWatchLoaded{});
+    connection.deliver(blocTick("GOLD", 1, 2, 3));
+    now += 10'000;
+    bloc->add(StartWebSocketConnectionEvent{true});
+    EXPECT_EQ(connection.disconnects, 0); // a tick 10 s ago: the connection stays
+    now += 40'000;
+    bloc->add(StartWebSocketConnectionEvent{true});
+    EXPECT_EQ(connection.disconnects, 1); // 50 s without a tick: reconnect
+    EXPECT_EQ(connection.connects, 2);
+}
+
+TEST_F(MarketWatchBlocTest, HealthCheckRestartsDeadFramesAndResubscribesStalePrices) {
+    make();
+    load(MarketWatchLoaded{});
+    connection.connected = true;
+    bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("GOLD")}});
+    bloc->add(StartWebSocketConnectionEvent{false});
+    connection.deliver(blocTick("GOLD", 1, 2, 3));
+    now += 50'000;
+    connection.deliver(blocObject(R"({"event":"ping"})"));
+    bloc->runHealthCheck();
+    EXPECT_EQ(connection.tickerSends.size(), 1);
+    EXPECT_EQ(connection.disconnects, 0);
+    now += 95'000;
+    bloc->runHealthCheck();
+    EXPECT_EQ(connection.disconnects, 1);
+    EXPECT_TRUE(connection.connected);
+    EXPECT_EQ(bloc->healthCheckCount(), 2);
+    signedIn = false;
+    bloc->runHealthCheck();
+    EXPECT_EQ(bloc->healthCheckCount(), 2);
+}
+
+TEST_F(MarketWatchBlocTest, SubscribeInCatalogueFormWithoutCaseDuplicates) {
+    make();
+    MarketWatchLoaded state;
+    SymbolSetting reliance;
+    reliance.symbol = QStringLiteral("RELIANCE");
+    state.exchangeSymbols = {reliance};
+    load(state);
+    bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("reliance"), QStringLiteral("  RELIANCE "), QStringLiteral(" ")}});
+    EXPECT_EQ(bloc->activeTickers(), QStringList{QStringLiteral("RELIANCE")});
+    ASSERT_EQ(marketData.subscribes.size(), 1);
+    bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("Reliance")}});
+    EXPECT_EQ(marketData.subscribes.size(), 1);
+    bloc->add(SubscribeSymbolsForLiveQuotesEvent{{}});
+    EXPECT_EQ(marketData.subscribes.size(), 1);
+}
+
+// A symbol that any row shows (All rows, filtered rows, any tab) is never released.
+TEST_F(MarketWatchBlocTest, ReleaseNeverDropsASymbolARowShows) {
+    make();
+    MarketWatchLoaded state;
+    state.items = {blocRow("MCX", "GOLD")};
+    state.watchlistData.insert(2, {blocRow("NSE", "tcs")});
+    load(state);
+    bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("GOLD"), QStringLiteral("TCS"), QStringLiteral("abc"),
+                                                  QStringLiteral("INFY")}});
+    bloc->add(ReleaseLiveQuotesSymbolsEvent{{QStringLiteral("gold"), QStringLiteral("TCS "), QStringLiteral("ABC"),
+                                             QStringLiteral("unknown")}});
+    EXPECT_EQ(bloc->activeTickers(), (QStringList{QStringLiteral("GOLD"), QStringLiteral("TCS"), QStringLiteral("INFY")}));
+    ASSERT_EQ(marketData.unsubscribes.size(), 1);
+    EXPECT_EQ(marketData.unsubscribes[0], QStringList{QStringLiteral("abc")});
+    bloc->add(ReleaseLiveQuotesSymbolsEvent{{QStringLiteral("nothing")}});
+    EXPECT_EQ(marketData.unsubscribes.size(), 1);
+}
+
+TEST_F(MarketWatchBlocTest, ChartWindowSubscribeFirstMakesTheShell) {
+    make(true);
+    bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("GOLD")}});
+    EXPECT_TRUE(loaded());
+    make(false);
+    bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("GOLD")}});
+    EXPECT_FALSE(loaded());
+    EXPECT_EQ(bloc->activeTickers(), QStringList{QStringLiteral("GOLD")});
+}
+
+TEST_F(MarketWatchBlocTest, PrepareShellOnlyWithoutLoadedStateAndNotWhileLoading) {
+    make();
+    bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(MarketWatchLoading{})});
+    bloc->add(PrepareLiveQuotesShellEvent{});
+    EXPECT_TRUE(std::holds_alternative<MarketWatchLoading>(bloc->state()));
+    bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(MarketWatchInitial{})});
+    bloc->add(PrepareLiveQuotesShellEvent{});
+    EXPECT_TRUE(loaded());
+}
+
+TEST_F(MarketWatchBlocTest, SubscriptionSyncAddsOnlyWhatChanged) {
+    make();
+    QList<QStringList> subscribed;
+    const auto same = LiveQuotesSubscriptionSync::apply(bloc.get(), {QStringLiteral("b"), QStringLiteral(" A")},
+                                                        {QStringLiteral("A"), QStringLiteral("B")});
+    EXPECT_EQ(same.symbols, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_TRUE(bloc->activeTickers().isEmpty());
+
+    bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("A"), QStringLiteral("B")}});
+    const auto moved = LiveQuotesSubscriptionSync::apply(bloc.get(), {QStringLiteral("B"), QStringLiteral("C")},
+                                                         {QStringLiteral("A"), QStringLiteral("B")});
+    EXPECT_EQ(moved.symbols, (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(moved.keys, (QSet<QString>{QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(bloc->activeTickers(), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
+    ASSERT_EQ(marketData.unsubscribes.size(), 1);
+    EXPECT_EQ(marketData.unsubscribes[0], QStringList{QStringLiteral("A")});
+}
+
+// A failed setting fetch is not repeated for 15 s, then runs once at the next flush concerning it.
+TEST_F(MarketWatchBlocTest, FailedSpreadFetchWaitsFifteenSeconds) {
+    make();
+    MarketWatchLoaded state;
+    state.items = {blocRow("MCX", "GOLD", 42)};
+    load(state);
+    auto tickAndFlush = [&] {
+        connection.deliver(blocTick("GOLD", 1, 2, 3));
+        return waitUntil([&] { return flushed(); });
+    };
+    connection.connected = true;
+    bloc->add(StartWebSocketConnectionEvent{false});
+    ASSERT_TRUE(tickAndFlush());
+    EXPECT_EQ(settings.calls, 1);
+    now += 10'000;
+    ASSERT_TRUE(tickAndFlush());
+    EXPECT_EQ(settings.calls, 1);
+    now += 6'000;
+    SymbolSetting gold;
+    gold.symbolId = 42;
+    gold.symbol = QStringLiteral("GOLD");
+    gold.spreadIsActive = true;
+    gold.spreadPct = 2;
+    settings.answer = Result<std::optional<SymbolSetting>>(std::optional<SymbolSetting>(gold));
+    ASSERT_TRUE(tickAndFlush());
+    EXPECT_EQ(settings.calls, 2);
+    EXPECT_TRUE(bloc->spreadLookup().hasCachedSetting(42));
+    // The setting is used from the next flush on.
+    connection.deliver(blocTick("GOLD", 1, 250, 3));
+    ASSERT_TRUE(waitUntil([&] { return flushed(); }));
+    EXPECT_DOUBLE_EQ(loaded()->liveQuotesBySymbol.value(QStringLiteral("GOLD")).ask, 255);
+    EXPECT_EQ(settings.calls, 2);
+}
+
+TEST_F(MarketWatchBlocTest, SessionResetClearsThePriceSide) {
+    make();
+    load(MarketWatchLoaded{});
+    bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("GOLD")}});
+    bloc->add(StartWebSocketConnectionEvent{false});
+    connection.deliver(blocTick("GOLD", 1, 2, 3));
+    bloc->add(ResetMarketWatchSessionEvent{});
+    EXPECT_TRUE(std::holds_alternative<MarketWatchInitial>(bloc->state()));
+    EXPECT_TRUE(bloc->activeTickers().isEmpty());
+    EXPECT_EQ(bloc->pendingTickCount(), 0);
+    EXPECT_FALSE(bloc->healthMonitorRunning());
+    EXPECT_FALSE(connection.connected);
+    connection.deliver(blocTick("GOLD", 1, 2, 3));
+    EXPECT_EQ(bloc->pendingTickCount(), 0); // no listener any more
+}
+
+} // namespace
+} // namespace brakenvale

@@ -1,0 +1,149 @@
+#include "features/market_watch/domain/ws_tick_model.h"
+
+#include <QJsonDocument>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+QJsonObject tickJson(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+TEST(WsTickModelReader, SymbolFromFrameElseFromData) {
+    const auto blank = WsTickModel::fromJson(tickJson(R"({"symbol":"  ","data":{"symbol":" gold ","last":5}})"));
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(blank->symbol, QStringLiteral("gold"));
+    const auto outer = WsTickModel::fromJson(tickJson(R"({"symbol":" SILVER ","data":{"symbol":"gold"}})"));
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(outer->symbol, QStringLiteral("SILVER"));
+    const auto notAMap = WsTickModel::fromJson(tickJson(R"({"symbol":"X","data":[1,2]})"));
+    ASSERT_TRUE(notAMap);
+    EXPECT_EQ(notAMap->data, WsTickData());
+}
+
+TEST(WsTickModelReader, LenientNumbersAndQuantities) {
+    const auto tick = WsTickData::fromJson(tickJson(
+        R"({"ask":"101.5","bid":100,"last":"x","high_24h":null,"buy_qty":"7","sell_qty":3.9,"tbq":true,"exchange":"NSE","segment":5})"));
+    ASSERT_TRUE(tick);
+    EXPECT_DOUBLE_EQ(tick->ask, 101.5);
+    EXPECT_DOUBLE_EQ(tick->bid, 100);
+    EXPECT_DOUBLE_EQ(tick->last, 0);
+    EXPECT_DOUBLE_EQ(tick->high24h, 0);
+    EXPECT_EQ(tick->buyQty, 7);
+    EXPECT_EQ(tick->sellQty, 3);
+    EXPECT_EQ(tick->tbq, 0);
+    EXPECT_EQ(tick->exchange, QStringLiteral("NSE"));
+    EXPECT_EQ(tick->segment, QStringLiteral("5"));
+}
+
+TEST(WsTickModelReader, NetChangePercent) {
+    struct Case {
+        const char* data;
+        double expected;
+    };
+    const Case cases[] = {
+        {R"({"change_pct_24h":1.5,"last":105,"prev_close":100})", 1.5},
+        {R"({"change_pct_24h":null,"last":105,"prev_close":100})", 0},
+        {R"({"last":105,"prev_close":100})", 5},
+        {R"({"last":105,"prev_close":0,"close":100})", 5},
+        {R"({"last":105,"prev_close":0,"close":0})", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        const auto tick = WsTickData::fromJson(tickJson(c.data));
+        ASSERT_TRUE(tick);
+        EXPECT_DOUBLE_EQ(tick->resolveNetChangePercent(), c.expected);
+    }
+}
+
+TEST(WsTickModelReader, Timestamps) {
+    const QDateTime instant = QDateTime(QDate(2024, 6, 11), QTime(4, 30), QTimeZone::utc());
+    const qint64 seconds = instant.toSecsSinceEpoch();
+    struct Case {
+        QJsonValue value;
+        std::optional<QDateTime> expected;
+        bool unreadable = false;
+    };
+    const Case cases[] = {
+        {QJsonValue(double(seconds)), instant},
+        {QJsonValue(double(seconds) * 1000), instant},
+        {QJsonValue(QString::number(seconds * 1000) + QStringLiteral(" ")), instant},
+        {QJsonValue(double(seconds) + 0.4), instant},
+        {QJsonValue(QStringLiteral("2024-06-11T10:00:00+05:30")), instant},
+        {QJsonValue(QStringLiteral("2024-06-11T04:30:00Z")), instant},
+        {QJsonValue(QStringLiteral("")), std::nullopt},
+        {QJsonValue(QStringLiteral("yesterday")), std::nullopt},
+        {QJsonValue(), std::nullopt},
+        {QJsonValue(1e300), std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QJsonDocument(QJsonArray{c.value}).toJson(QJsonDocument::Compact).toStdString());
+        bool unreadable = false;
+        const std::optional<QDateTime> read = readTickTimestamp(c.value, &unreadable);
+        EXPECT_EQ(unreadable, c.unreadable);
+        ASSERT_EQ(read.has_value(), c.expected.has_value());
+        if (read) {
+            EXPECT_EQ(*read, *c.expected);
+            EXPECT_EQ(read->timeSpec(), Qt::UTC);
+        }
+    }
+    EXPECT_FALSE(WsTickModel::fromJson(tickJson(R"({"symbol":"X","data":{"timestamp":1e300}})")));
+}
+
+TEST(WsTickModelReader, DepthFromDepthMapOrData) {
+    const auto nested = WsTickData::fromJson(tickJson(
+        R"({"depth":{"buy":[{"p":"101.5","qty":"7"},5,{"price":100,"size":5.5},{"price":99,"q":4}]},"asks":[{"price":102,"quantity":2}]})"));
+    ASSERT_TRUE(nested);
+    ASSERT_EQ(nested->buyDepth.size(), 3);
+    EXPECT_EQ(nested->buyDepth[0], (DepthEntry{101.5, 7}));
+    EXPECT_EQ(nested->buyDepth[1], (DepthEntry{100, 0})); // a real quantity counts 0 (Qt reads a whole 5.0 as the integer 5)
+    EXPECT_EQ(nested->buyDepth[2], (DepthEntry{99, 4}));
+    ASSERT_EQ(nested->sellDepth.size(), 1);
+    EXPECT_EQ(nested->sellDepth[0], (DepthEntry{102, 2}));
+    const auto notAList = WsTickData::fromJson(tickJson(R"({"bids":{"price":1}})"));
+    ASSERT_TRUE(notAList);
+    EXPECT_TRUE(notAList->buyDepth.isEmpty());
+}
+
+TEST(WsTickModelReader, TheTickTest) {
+    struct Case {
+        const char* frame;
+        bool tick;
+    };
+    const Case cases[] = {
+        {R"({"event":"ping"})", false},
+        {R"({"event":"pong","symbol":"X","data":{"last":1}})", false},
+        {R"({"event":"error","symbol":"X","data":{"last":1}})", false},
+        {R"({"event":"unsubscribe_ack","symbol":"X","data":{"last":1}})", false},
+        {R"({"event":"tick"})", true},
+        {R"({"type":"tick"})", true},
+        {R"({"action":"tick"})", true},
+        {R"({"symbol":null,"data":{"last":1}})", false},
+        {R"({"symbol":"X","data":"last"})", false},
+        {R"({"symbol":"X","data":{"bid":1}})", true},
+        {R"({"symbol":"X","data":{"volume":1}})", false},
+        {R"({"event":"subscription_ack","symbol":"X","data":{"has_cached_tick":false,"last":1}})", false},
+        {R"({"event":"subscription_ack","symbol":"X","data":{"has_cached_tick":true,"last":1}})", true},
+        {R"({"symbol":"X","data":{"subscribed":true,"has_cached_tick":"true","ask":1}})", false},
+        {R"({"symbol":"X","data":{"subscribed":true,"has_cached_tick":true,"ask":1}})", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        EXPECT_EQ(isTickWebSocketMessage(tickJson(c.frame)), c.tick);
+    }
+}
+
+TEST(WsTickModelReader, WorkerTickCarriesItsFourPrices) {
+    const WsTickModel model = WsTickModel::fromWsTick(WsTick{QStringLiteral("GOLD"), 1, 2, 3, 4});
+    EXPECT_EQ(model.symbol, QStringLiteral("GOLD"));
+    EXPECT_EQ(model.data.bid, 1);
+    EXPECT_EQ(model.data.ask, 2);
+    EXPECT_EQ(model.data.last, 3);
+    EXPECT_EQ(model.data.resolveNetChangePercent(), 4);
+}
+
+} // namespace
+} // namespace brakenvale

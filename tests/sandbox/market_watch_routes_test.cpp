@@ -1,0 +1,98 @@
+#include "sandbox/market_stream.h"
+#include "sandbox/sandbox_server.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QWebSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace brakenvale::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct MwAnswer {
+    int status = 0;
+    QJsonObject body;
+};
+
+QCoro::Task<MwAnswer> mwSend(QNetworkAccessManager& nam, QString method, QUrl url, QByteArray body) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method.toLatin1(), body));
+    co_await reply.get();
+    co_return MwAnswer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                       QJsonDocument::fromJson(reply->readAll()).object()};
+}
+
+class SandboxMarketWatchTest : public SandboxFixture {
+protected:
+    MwAnswer call(const char* method, const QString& path, const QJsonObject& body = {}) {
+        const QByteArray bytes = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
+        auto answer = runTask(mwSend(nam, QString::fromLatin1(method), QUrl(baseUrl().toString() + path), bytes));
+        return answer.value_or(MwAnswer{});
+    }
+    static QStringList symbolsOf(const MwAnswer& answer) {
+        QStringList out;
+        for (const QJsonValue& record : answer.body.value("data").toObject().value("records").toArray())
+            out.append(record.toObject().value("symbol").toString());
+        return out;
+    }
+    QNetworkAccessManager nam;
+};
+
+TEST_F(SandboxMarketWatchTest, SymbolRowsPerExchangeAndWatchlistFlag) {
+    EXPECT_EQ(symbolsOf(call("GET", "/api/v1/admin/symbol?pageNumber=1&pageSize=100&exchangeId=2")),
+              (QStringList{"NIFTY", "RELIANCE", "TCS"}));
+    EXPECT_EQ(symbolsOf(call("GET", "/api/v1/admin/symbol?pageNumber=1&pageSize=100&exchangeId=2&show_in_watchlist=true")),
+              QStringList{"NIFTY"});
+    const MwAnswer page = call("GET", "/api/v1/admin/symbol?pageNumber=2&pageSize=3");
+    EXPECT_EQ(symbolsOf(page).size(), 3);
+    EXPECT_TRUE(page.body.value("data").toObject().value("hasNextPage").toBool());
+}
+
+TEST_F(SandboxMarketWatchTest, WatchlistSymbolsAddResequenceAndDeleteWithABody) {
+    const MwAnswer created = call("POST", "/api/v1/users/me/watchlists", {{"name", "All"}});
+    ASSERT_EQ(created.status, 200);
+    const QString id = QString::number(created.body.value("data").toObject().value("id").toInteger());
+    const QString symbols = "/api/v1/users/me/watchlists/" + id + "/symbols";
+    EXPECT_EQ(call("POST", symbols, {{"symbol_id", 1}, {"sequence", 1}}).status, 200);
+    EXPECT_EQ(call("POST", symbols, {{"symbol_id", 4}, {"sequence", 2}}).status, 200);
+    EXPECT_EQ(call("POST", symbols, {{"symbol_id", 4}, {"sequence", 3}}).status, 409);
+    EXPECT_EQ(call("PATCH", symbols, {{"symbol_id", 1}, {"sequence", 5}}).status, 200);
+    EXPECT_EQ(symbolsOf(call("GET", symbols + "?pageNumber=1&pageSize=100")), (QStringList{"NIFTY", "GOLD"}));
+    EXPECT_EQ(call("DELETE", symbols, {{"symbol_id", 4}}).status, 200);
+    EXPECT_EQ(symbolsOf(call("GET", symbols + "?pageNumber=1&pageSize=100")), QStringList{"GOLD"});
+    EXPECT_EQ(call("DELETE", symbols, {{"symbol_id", 4}}).status, 404);
+    EXPECT_EQ(call("PUT", "/api/v1/users/me/watchlists/" + id, {{"name", "Metals"}}).status, 200);
+    EXPECT_EQ(call("DELETE", "/api/v1/users/me/watchlists/" + id).status, 200);
+    EXPECT_EQ(call("GET", symbols).status, 404);
+}
+
+TEST_F(SandboxMarketWatchTest, TheMarketSocketTicksEverySubscribedSymbol) {
+    sandbox::MarketStream* stream = sandbox::MarketStream::of(server());
+    ASSERT_NE(stream, nullptr);
+    stream->setTicking(false);
+    QWebSocket client;
+    QStringList received;
+    QObject::connect(&client, &QWebSocket::textMessageReceived, [&](const QString& t) { received.append(t); });
+    client.open(QUrl(server().socketUrl().toString() + sandbox::SandboxServer::kMarketStreamPath));
+    ASSERT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }, 5s));
+    client.sendTextMessage(R"({"action":"subscribe","symbols":["ZINCMINI"]})");
+    ASSERT_TRUE(waitUntil([&] { return stream->subscriptionCounts().value("ZINCMINI") == 1; }, 5s));
+    stream->step();
+    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }, 5s));
+    EXPECT_TRUE(received.first().contains("ZINCMINI"));
+}
+
+} // namespace
+} // namespace brakenvale::test
