@@ -14,47 +14,6 @@
 namespace brakenvale::sandbox {
 namespace {
 
-struct SandboxExchange {
-    int id;
-    const char* name;
-    bool binary;
-    const char* kind;
-};
-
-constexpr SandboxExchange kSandboxExchanges[] = {{1, "NSE", false, "EQUITY"},
-                                                 {2, "MCX", false, "FUTURES"},
-                                                 {3, "COMEX", false, "FUTURES"},
-                                                 {4, "BINARY", true, "FUTURES"}};
-
-int sandboxPageOf(const SandboxRequest& request, const char* key, int fallback) {
-    bool ok = false;
-    const int value = request.query.queryItemValue(QLatin1String(key)).toInt(&ok);
-    return ok && value > 0 ? value : fallback;
-}
-
-QJsonObject sandboxPage(const QJsonArray& all, int page, int size) {
-    QJsonArray records;
-    for (int i = (page - 1) * size; i < all.size() && i < page * size; ++i)
-        records.append(all.at(i));
-    return QJsonObject{{QStringLiteral("records"), records},
-                       {QStringLiteral("pageNumber"), page},
-                       {QStringLiteral("pageSize"), size},
-                       {QStringLiteral("totalRecordCount"), all.size()}};
-}
-
-QJsonArray sandboxSymbolsOf(int exchangeId) {
-    QJsonArray out;
-    const int count = exchangeId == 1 ? 250 : exchangeId == 4 ? 12 : 120;
-    for (int i = 1; i <= count; ++i) {
-        out.append(QJsonObject{
-            {QStringLiteral("symbol_id"), exchangeId * 1000 + i},
-            {QStringLiteral("symbol"), QStringLiteral("SYM%1_%2").arg(exchangeId).arg(i, 3, 10, QChar(u'0'))},
-            {QStringLiteral("symbol_title"), QStringLiteral("Symbol %1 %2").arg(exchangeId).arg(i)},
-            {QStringLiteral("exchange_id"), exchangeId}});
-    }
-    return out;
-}
-
 // An event on the account stream, to the sockets that subscribed its channel.
 void sendAccountEvent(SandboxServer& server, const QString& channel, const QString& event, const QJsonObject& data) {
     AccountStream* stream = AccountStream::of(server);
@@ -70,26 +29,6 @@ void sendAccountEvent(SandboxServer& server, const QString& channel, const QStri
 } // namespace
 
 void registerAccountStreamRoutes(SandboxServer& server) {
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/exchanges"),
-                    [](const SandboxRequest& request) {
-                        QJsonArray all;
-                        for (const SandboxExchange& e : kSandboxExchanges) {
-                            all.append(QJsonObject{{QStringLiteral("id"), e.id},
-                                                   {QStringLiteral("name"), QString::fromLatin1(e.name)},
-                                                   {QStringLiteral("is_active"), true},
-                                                   {QStringLiteral("is_deleted"), false},
-                                                   {QStringLiteral("is_binary_trade"), e.binary},
-                                                   {QStringLiteral("sequence"), e.id},
-                                                   {QStringLiteral("market_kind"), QString::fromLatin1(e.kind)}});
-                        }
-                        return SandboxReply::ok(sandboxPage(all, sandboxPageOf(request, "pageNumber", 1),
-                                                            sandboxPageOf(request, "pageSize", 100)));
-                    });
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/symbol"), [](const SandboxRequest& request) {
-        const int exchangeId = request.query.queryItemValue(QStringLiteral("exchangeId")).toInt();
-        return SandboxReply::ok(sandboxPage(sandboxSymbolsOf(exchangeId), sandboxPageOf(request, "pageNumber", 1),
-                                            sandboxPageOf(request, "pageSize", 100)));
-    });
     // Orders: a limit or stop order rests (order.created); a market order fills at once and
     // moves the position, the deal and the wallet; an order of no lots is rejected (with its
     // rejection log row); a resting order can be cancelled.

@@ -7,6 +7,7 @@
 #include "sandbox/auth_routes.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/market_watch_routes.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_export_routes.h"
 #include "sandbox/user_details_routes.h"
@@ -17,6 +18,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerHealthRoutes(server);
     registerMarketStream(server);
     registerAccountStream(server);
+    registerCatalogueRoutes(server);
     registerAccountStreamRoutes(server);
     registerTradingExportRoutes(server);
     registerUserDetailsRoutes(server);

@@ -51,9 +51,9 @@ protected:
 };
 
 TEST_F(SandboxMarketWatchTest, SymbolRowsPerExchangeAndWatchlistFlag) {
-    EXPECT_EQ(symbolsOf(call("GET", "/api/v1/admin/symbol?pageNumber=1&pageSize=100&exchangeId=2")),
+    EXPECT_EQ(symbolsOf(call("GET", "/api/v1/admin/symbol?pageNumber=1&pageSize=3&exchangeId=1")),
               (QStringList{"NIFTY", "RELIANCE", "TCS"}));
-    EXPECT_EQ(symbolsOf(call("GET", "/api/v1/admin/symbol?pageNumber=1&pageSize=100&exchangeId=2&show_in_watchlist=true")),
+    EXPECT_EQ(symbolsOf(call("GET", "/api/v1/admin/symbol?pageNumber=1&pageSize=100&exchangeId=1&show_in_watchlist=true")),
               QStringList{"NIFTY"});
     const MwAnswer page = call("GET", "/api/v1/admin/symbol?pageNumber=2&pageSize=3");
     EXPECT_EQ(symbolsOf(page).size(), 3);

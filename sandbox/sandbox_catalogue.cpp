@@ -1,0 +1,158 @@
+#include "sandbox/sandbox_catalogue.h"
+
+#include "sandbox/sandbox_server.h"
+
+#include <QJsonArray>
+
+namespace brakenvale::sandbox {
+
+namespace {
+
+int catalogueQueryInt(const SandboxRequest& request, const char* key, int fallback) {
+    bool ok = false;
+    const int value = request.query.queryItemValue(QLatin1String(key)).toInt(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+QList<CatalogueSymbol> buildCatalogueSymbols() {
+    struct Named {
+        qint64 id;
+        qint64 exchangeId;
+        const char* symbol;
+        const char* title;
+        int lotSize;
+        double spreadPct;
+        bool spreadActive;
+        bool floorCeiling;
+        bool showInWatchlist;
+    };
+    static const Named named[] = {
+        {4, 1, "NIFTY", "Nifty 50", 50, 0, false, false, true},
+        {5, 1, "RELIANCE", "Reliance Industries", 250, 0, false, false, false},
+        {6, 1, "TCS", "Tata Consultancy Services", 150, 0, false, false, false},
+        {1, 2, "GOLD", "Gold", 100, 0.25, true, true, true},
+        {2, 2, "SILVER", "Silver", 30, 0, false, false, true},
+        {3, 2, "CRUDEOIL", "Crude Oil", 100, 2, true, false, true},
+    };
+    QList<CatalogueSymbol> out;
+    for (const CatalogueExchange& exchange : catalogueExchanges()) {
+        const int count = exchange.id == 1 ? 250 : exchange.binary ? 12 : 120;
+        int sequence = 0;
+        for (const Named& n : named) {
+            if (n.exchangeId != exchange.id)
+                continue;
+            out.append(CatalogueSymbol{n.id, exchange.id, exchange.name, QString::fromLatin1(n.symbol),
+                                       QString::fromLatin1(n.title), n.lotSize, n.spreadPct, n.spreadActive,
+                                       n.floorCeiling, n.showInWatchlist, ++sequence});
+        }
+        for (int i = sequence + 1; i <= count; ++i) {
+            CatalogueSymbol s;
+            s.id = exchange.id * 1000 + i;
+            s.exchangeId = exchange.id;
+            s.exchange = exchange.name;
+            s.symbol = QStringLiteral("SYM%1_%2").arg(exchange.id).arg(i, 3, 10, QChar(u'0'));
+            s.title = QStringLiteral("Symbol %1 %2").arg(exchange.id).arg(i);
+            s.sequence = i;
+            out.append(s);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+const QList<CatalogueExchange>& catalogueExchanges() {
+    static const QList<CatalogueExchange> exchanges{
+        {1, QStringLiteral("NSE"), true, false, QStringLiteral("EQUITY"), 1},
+        {2, QStringLiteral("MCX"), true, false, QStringLiteral("FUTURES"), 2},
+        {3, QStringLiteral("COMEX"), true, false, QStringLiteral("FUTURES"), 3},
+        {4, QStringLiteral("BINARY"), true, true, QStringLiteral("FUTURES"), 4},
+    };
+    return exchanges;
+}
+
+const QList<CatalogueSymbol>& catalogueSymbols() {
+    static const QList<CatalogueSymbol> symbols = buildCatalogueSymbols();
+    return symbols;
+}
+
+const CatalogueSymbol* catalogueSymbolById(qint64 id) {
+    for (const CatalogueSymbol& s : catalogueSymbols())
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
+
+const CatalogueSymbol* catalogueSymbolByName(const QString& symbol) {
+    for (const CatalogueSymbol& s : catalogueSymbols())
+        if (s.symbol.compare(symbol, Qt::CaseInsensitive) == 0)
+            return &s;
+    return nullptr;
+}
+
+QJsonObject catalogueExchangeRecord(const CatalogueExchange& e) {
+    return QJsonObject{{QStringLiteral("id"), e.id},
+                       {QStringLiteral("name"), e.name},
+                       {QStringLiteral("is_active"), e.active},
+                       {QStringLiteral("is_deleted"), false},
+                       {QStringLiteral("is_binary_trade"), e.binary},
+                       {QStringLiteral("sequence"), e.sequence},
+                       {QStringLiteral("market_kind"), e.marketKind},
+                       {QStringLiteral("market_type"), e.marketKind}};
+}
+
+QJsonObject catalogueSymbolRecord(const CatalogueSymbol& s) {
+    return QJsonObject{{QStringLiteral("id"), s.id},
+                       {QStringLiteral("symbol_id"), s.id},
+                       {QStringLiteral("exchange_id"), s.exchangeId},
+                       {QStringLiteral("exchange_name"), s.exchange},
+                       {QStringLiteral("symbol"), s.symbol},
+                       {QStringLiteral("title"), s.title},
+                       {QStringLiteral("symbol_title"), s.title},
+                       {QStringLiteral("lot_size"), s.lotSize},
+                       {QStringLiteral("spread_pct"), s.spreadPct},
+                       {QStringLiteral("spread_is_active"), s.spreadActive},
+                       {QStringLiteral("use_floor_ceiling"), s.floorCeiling},
+                       {QStringLiteral("show_in_watchlist"), s.showInWatchlist},
+                       {QStringLiteral("sequence"), s.sequence},
+                       {QStringLiteral("status"), QStringLiteral("OPEN")}};
+}
+
+QJsonObject cataloguePage(const SandboxRequest& request, const QList<QJsonObject>& all) {
+    const int page = catalogueQueryInt(request, "pageNumber", 1);
+    const int size = catalogueQueryInt(request, "pageSize", 100);
+    QJsonArray records;
+    for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
+        records.append(all.at(i));
+    return QJsonObject{{QStringLiteral("records"), records},
+                       {QStringLiteral("pageNumber"), page},
+                       {QStringLiteral("pageSize"), size},
+                       {QStringLiteral("totalRecordCount"), all.size()},
+                       {QStringLiteral("totalRecords"), all.size()},
+                       {QStringLiteral("hasNextPage"), qsizetype(page) * size < all.size()}};
+}
+
+void registerCatalogueRoutes(SandboxServer& server) {
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/exchanges"),
+                    [](const SandboxRequest& request) {
+                        QList<QJsonObject> all;
+                        for (const CatalogueExchange& e : catalogueExchanges())
+                            all.append(catalogueExchangeRecord(e));
+                        return SandboxReply::ok(cataloguePage(request, all));
+                    });
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/symbol"), [](const SandboxRequest& request) {
+        const QString exchangeId = request.query.queryItemValue(QStringLiteral("exchangeId"));
+        const bool watchlistOnly = request.query.queryItemValue(QStringLiteral("show_in_watchlist")) == u"true";
+        QList<QJsonObject> all;
+        for (const CatalogueSymbol& s : catalogueSymbols()) {
+            if (!exchangeId.isEmpty() && exchangeId != QString::number(s.exchangeId))
+                continue;
+            if (watchlistOnly && !s.showInWatchlist)
+                continue;
+            all.append(catalogueSymbolRecord(s));
+        }
+        return SandboxReply::ok(cataloguePage(request, all));
+    });
+}
+
+} // namespace brakenvale::sandbox

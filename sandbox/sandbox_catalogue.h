@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace brakenvale::sandbox {
+
+class SandboxServer;
+struct SandboxRequest;
+
+// The sandbox's one instrument catalogue: every route that names an exchange or a symbol reads
+// it, so the account stream's filters, the market watch and the reports agree on ids and names.
+struct CatalogueExchange {
+    qint64 id = 0;
+    QString name;
+    bool active = true;
+    bool binary = false;
+    QString marketKind;
+    int sequence = 0;
+};
+
+struct CatalogueSymbol {
+    qint64 id = 0;
+    qint64 exchangeId = 0;
+    QString exchange;
+    QString symbol;
+    QString title;
+    int lotSize = 1;
+    double spreadPct = 0;
+    bool spreadActive = false;
+    bool floorCeiling = false;
+    bool showInWatchlist = false;
+    int sequence = 0;
+};
+
+// NSE (1), MCX (2), COMEX (3) and BINARY (4, binary trading), in that sequence.
+const QList<CatalogueExchange>& catalogueExchanges();
+// Every symbol, exchange by exchange in sequence: NSE 250 (NIFTY, RELIANCE, TCS first),
+// MCX 120 (GOLD, SILVER, CRUDEOIL first), COMEX 120, BINARY 12. The named ones have ids 1-6;
+// the rest are "SYM<exchange>_<nnn>" with id exchange * 1000 + n.
+const QList<CatalogueSymbol>& catalogueSymbols();
+const CatalogueSymbol* catalogueSymbolById(qint64 id);
+const CatalogueSymbol* catalogueSymbolByName(const QString& symbol);
+
+QJsonObject catalogueExchangeRecord(const CatalogueExchange& exchange);
+QJsonObject catalogueSymbolRecord(const CatalogueSymbol& symbol);
+
+// One page of `all` in the server's list envelope, from "pageNumber" and "pageSize" (1 and 100
+// when absent or not positive).
+QJsonObject cataloguePage(const SandboxRequest& request, const QList<QJsonObject>& all);
+
+// "/admin/exchanges" and "/admin/symbol" (by "exchangeId", and "show_in_watchlist=true"), paged.
+void registerCatalogueRoutes(SandboxServer& server);
+
+} // namespace brakenvale::sandbox
