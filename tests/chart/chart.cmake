@@ -14,6 +14,7 @@ set(BRAKENVALE_CHART_TEST_SOURCES
     chart/theme_test.cpp
     chart/chart_texts_test.cpp
     chart/chart_gallery_test.cpp
+    chart/ta_test.cpp
 )
 brakenvale_add_test(chart_test
     SOURCES ${BRAKENVALE_CHART_TEST_SOURCES}

@@ -1,0 +1,128 @@
+#include "chart/ta/ta_indicator.h"
+
+#include <cmath>
+#include <limits>
+
+namespace brakenvale::chart::ta {
+
+std::size_t entryCount(const IndicatorEntries& entries) {
+    return std::visit([](const auto& list) { return list.size(); }, entries);
+}
+
+Epoch entryEpoch(const IndicatorEntries& entries, std::size_t index) {
+    return std::visit([index](const auto& list) { return list[index].epoch; }, entries);
+}
+
+std::int64_t taAddLeading(std::int64_t a, std::int64_t b) {
+    constexpr std::int64_t cap = std::numeric_limits<std::int64_t>::max() / 4;
+    if (a >= cap || b >= cap)
+        return cap;
+    return a + b;
+}
+
+void Indicator::invalidate(std::int64_t index) {
+    for (const auto& dependency : m_dependencies)
+        dependency->invalidate(index);
+}
+
+void Indicator::copyFrom(const Indicator& other) {
+    const auto& theirs = other.m_dependencies;
+    if (theirs.size() != m_dependencies.size())
+        return;
+    for (std::size_t i = 0; i < theirs.size(); ++i)
+        if (m_dependencies[i] != theirs[i])
+            m_dependencies[i]->copyFrom(*theirs[i]);
+}
+
+double CachedIndicator::value(std::int64_t index) {
+    if (index < 0 || index >= static_cast<std::int64_t>(size()))
+        return std::numeric_limits<double>::quiet_NaN();
+    const double known = cached(index);
+    if (known != kNotComputed)
+        return known;
+    std::int64_t from = index;
+    while (from > 0 && cached(from - 1) == kNotComputed)
+        --from;
+    computeRange(from, index);
+    if (index > m_highest)
+        m_highest = index;
+    return cached(index);
+}
+
+void CachedIndicator::invalidate(std::int64_t index) {
+    if (index >= 0)
+        m_values.markNotComputed(static_cast<std::size_t>(index));
+    Indicator::invalidate(index);
+}
+
+void CachedIndicator::copyFrom(const Indicator& other) {
+    Indicator::copyFrom(other);
+    const auto* cachedOther = dynamic_cast<const CachedIndicator*>(&other);
+    if (!cachedOther || cachedOther == this || cachedOther->kind() != kind())
+        return;
+    m_values = cachedOther->m_values;
+    m_values.truncate(size());
+    m_highest = std::min<std::int64_t>(cachedOther->m_highest, static_cast<std::int64_t>(size()) - 1);
+}
+
+void CachedIndicator::refresh(std::int64_t index) {
+    invalidate(index);
+    value(index);
+}
+
+void CachedIndicator::calculateAll() {
+    if (size() > 0)
+        value(static_cast<std::int64_t>(size()) - 1);
+}
+
+PriceFieldIndicator::PriceFieldIndicator(IndicatorEntries entries, PriceField field)
+    : Indicator(entryCount(entries)), m_entries(std::move(entries)), m_field(field) {
+    m_ticks = std::get_if<TickList>(&m_entries);
+    m_candles = std::get_if<CandleList>(&m_entries);
+}
+
+double PriceFieldIndicator::value(std::int64_t index) {
+    if (index < 0 || index >= static_cast<std::int64_t>(size()))
+        return std::numeric_limits<double>::quiet_NaN();
+    const auto i = static_cast<std::size_t>(index);
+    if (m_ticks)
+        return (*m_ticks)[i].quote;
+    const Candle& c = (*m_candles)[i];
+    switch (m_field) {
+    case PriceField::close:
+        return c.close;
+    case PriceField::high:
+        return c.high;
+    case PriceField::low:
+        return c.low;
+    case PriceField::open:
+        return c.open;
+    case PriceField::hl2:
+        return (c.high + c.low) / 2;
+    case PriceField::hlc3:
+        return (c.high + c.low + c.close) / 3;
+    case PriceField::hlcc4:
+        return (c.high + c.low + 2 * c.close) / 4;
+    case PriceField::ohlc4:
+        return (c.open + c.high + c.low + c.close) / 4;
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+QString PriceFieldIndicator::kind() const {
+    return QStringLiteral("PriceField%1").arg(static_cast<int>(m_field));
+}
+
+FormulaIndicator::FormulaIndicator(std::size_t size, std::vector<std::shared_ptr<Indicator>> inputs,
+                                   std::int64_t leading, QString kind, std::function<double(std::int64_t)> formula)
+    : CachedIndicator(size), m_leading(leading), m_kind(std::move(kind)), m_formula(std::move(formula)) {
+    for (auto& input : inputs)
+        addDependency(std::move(input));
+}
+
+void FormulaIndicator::computeRange(std::int64_t from, std::int64_t to) {
+    for (std::int64_t i = from; i <= to; ++i)
+        store(i, i < m_leading ? std::numeric_limits<double>::quiet_NaN() : m_formula(i));
+}
+
+} // namespace brakenvale::chart::ta
