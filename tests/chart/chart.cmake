@@ -15,6 +15,8 @@ set(BRAKENVALE_CHART_TEST_SOURCES
     chart/chart_texts_test.cpp
     chart/chart_gallery_test.cpp
     chart/ta_test.cpp
+    chart/indicator_series_test.cpp
+    chart/add_ons_store_test.cpp
 )
 brakenvale_add_test(chart_test
     SOURCES ${BRAKENVALE_CHART_TEST_SOURCES}
