@@ -73,5 +73,6 @@ std::optional<ChartError> AddOnsRepository<T>::updateHiddenStatus(bool hidden, s
 }
 
 template class AddOnsRepository<IndicatorConfig>;
+template class AddOnsRepository<DrawingToolConfig>;
 
 } // namespace brakenvale::chart

@@ -2,6 +2,7 @@
 
 #include "chart/indicators/indicator_config.h"
 #include "chart/models/chart_models.h"
+#include "chart/store/drawing_tool_config.h"
 
 #include <QObject>
 #include <QString>
@@ -59,7 +60,9 @@ private:
 };
 
 extern template class AddOnsRepository<IndicatorConfig>;
+extern template class AddOnsRepository<DrawingToolConfig>;
 
 using IndicatorRepository = AddOnsRepository<IndicatorConfig>;
+using DrawingToolRepository = AddOnsRepository<DrawingToolConfig>;
 
 } // namespace brakenvale::chart
