@@ -18,6 +18,7 @@ set(BRAKENVALE_CHART_TEST_SOURCES
     chart/indicator_series_test.cpp
     chart/add_ons_store_test.cpp
     chart/gestures_test.cpp
+    chart/calyxo_chart_test.cpp
 )
 brakenvale_add_test(chart_test
     SOURCES ${BRAKENVALE_CHART_TEST_SOURCES}
