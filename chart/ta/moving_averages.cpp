@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <typeinfo>
 #include <limits>
 
 namespace brakenvale::chart::ta {
@@ -21,11 +23,18 @@ public:
                     const char* name)
         : CachedIndicator(source->size()), m_source(source.get()), m_period(period),
           m_leading(period < 1 ? kTaNoLeading : taAddLeading(source->leading(), taAddLeading(period - 1, extraLeading))),
-          m_name(QString::fromLatin1(name) + QStringLiteral("(%1)").arg(period)) {
+          m_name(name) {
         addDependency(std::move(source));
     }
     std::int64_t leading() const override { return m_leading; }
-    QString kind() const override { return m_name + QLatin1Char('/') + m_source->kind(); }
+    QString kind() const override {
+        return QLatin1String(m_name) + QStringLiteral("(%1)/").arg(m_period) + m_source->kind();
+    }
+    bool sameShape(const Indicator& other) const override {
+        const auto* average = dynamic_cast<const TaPeriodAverage*>(&other);
+        return average && typeid(*average) == typeid(*this) && average->m_period == m_period &&
+               std::strcmp(average->m_name, m_name) == 0;
+    }
 
 protected:
     // Stores NaN below the leading count; returns the first index left to compute.
@@ -40,7 +49,7 @@ protected:
     Indicator* m_source;
     std::int64_t m_period;
     std::int64_t m_leading;
-    QString m_name;
+    const char* m_name;
 };
 
 class TaSimpleAverage final : public TaPeriodAverage {
@@ -249,7 +258,7 @@ std::shared_ptr<CachedIndicator> makeHull(std::shared_ptr<Indicator> source, std
     const std::int64_t lead = std::max(half->leading(), full->leading());
     auto difference = std::make_shared<FormulaIndicator>(
         source->size(), std::vector<std::shared_ptr<Indicator>>{half, full}, lead,
-        QStringLiteral("HullDifference(%1)").arg(period), [a, b](std::int64_t i) { return 2 * a->value(i) - b->value(i); });
+        "HullDifference", period, [a, b](std::int64_t i) { return 2 * a->value(i) - b->value(i); });
     return makeWeightedAverage(difference, taSqrtPeriod(period));
 }
 
@@ -258,7 +267,7 @@ std::shared_ptr<CachedIndicator> makeZeroLag(std::shared_ptr<Indicator> source, 
     Indicator* x = source.get();
     auto delagged = std::make_shared<FormulaIndicator>(
         source->size(), std::vector<std::shared_ptr<Indicator>>{source}, taAddLeading(source->leading(), lag),
-        QStringLiteral("ZeroLagInput(%1)/").arg(lag) + source->kind(),
+        "ZeroLagInput", lag,
         [x, lag](std::int64_t i) { return 2 * x->value(i) - x->value(i - lag); });
     return makeExponentialAverage(delagged, period);
 }
@@ -274,7 +283,7 @@ std::shared_ptr<CachedIndicator> makeDoubleExponential(std::shared_ptr<Indicator
     Indicator* a = e1.get();
     Indicator* b = e2.get();
     return std::make_shared<FormulaIndicator>(source->size(), std::vector<std::shared_ptr<Indicator>>{e1, e2},
-                                              e2->leading(), QStringLiteral("DEMA(%1)").arg(period),
+                                              e2->leading(), "DEMA", period,
                                               [a, b](std::int64_t i) { return 2 * a->value(i) - b->value(i); });
 }
 
@@ -287,7 +296,7 @@ std::shared_ptr<CachedIndicator> makeTripleExponential(std::shared_ptr<Indicator
     Indicator* c = e3.get();
     return std::make_shared<FormulaIndicator>(
         source->size(), std::vector<std::shared_ptr<Indicator>>{e1, e2, e3}, e3->leading(),
-        QStringLiteral("TEMA(%1)").arg(period),
+        "TEMA", period,
         [a, b, c](std::int64_t i) { return 3 * a->value(i) - 3 * b->value(i) + c->value(i); });
 }
 

@@ -1,6 +1,7 @@
 #include "chart/ta/ta_indicator.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace brakenvale::chart::ta {
@@ -58,7 +59,7 @@ void CachedIndicator::invalidate(std::int64_t index) {
 void CachedIndicator::copyFrom(const Indicator& other) {
     Indicator::copyFrom(other);
     const auto* cachedOther = dynamic_cast<const CachedIndicator*>(&other);
-    if (!cachedOther || cachedOther == this || cachedOther->kind() != kind())
+    if (!cachedOther || cachedOther == this || !sameShape(*cachedOther))
         return;
     m_values = cachedOther->m_values;
     m_values.truncate(size());
@@ -114,10 +115,23 @@ QString PriceFieldIndicator::kind() const {
 }
 
 FormulaIndicator::FormulaIndicator(std::size_t size, std::vector<std::shared_ptr<Indicator>> inputs,
-                                   std::int64_t leading, QString kind, std::function<double(std::int64_t)> formula)
-    : CachedIndicator(size), m_leading(leading), m_kind(std::move(kind)), m_formula(std::move(formula)) {
+                                   std::int64_t leading, const char* tag, std::int64_t parameter,
+                                   std::function<double(std::int64_t)> formula)
+    : CachedIndicator(size), m_leading(leading), m_tag(tag), m_parameter(parameter), m_formula(std::move(formula)) {
     for (auto& input : inputs)
         addDependency(std::move(input));
+}
+
+QString FormulaIndicator::kind() const {
+    QString text = QLatin1String(m_tag) + QStringLiteral("(%1)").arg(m_parameter);
+    for (const auto& input : dependencies())
+        text += QLatin1Char('/') + input->kind();
+    return text;
+}
+
+bool FormulaIndicator::sameShape(const Indicator& other) const {
+    const auto* formula = dynamic_cast<const FormulaIndicator*>(&other);
+    return formula && std::strcmp(formula->m_tag, m_tag) == 0 && formula->m_parameter == m_parameter;
 }
 
 void FormulaIndicator::computeRange(std::int64_t from, std::int64_t to) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -33,7 +34,11 @@ public:
     // How many leading values are undefined on an input without gaps (saturating; may exceed size()).
     virtual std::int64_t leading() const = 0;
     // The kind: equal kinds are the same computation (what the reuse rule of series compares).
+    // Formed on demand, for the reuse test and diagnostics; copies compare sameShape instead.
     virtual QString kind() const = 0;
+    // Whether `other` is the same computation as this one (its own parameters, not the chain's):
+    // cheap, as every live tick asks it for each cached indicator of a chain.
+    virtual bool sameShape(const Indicator& other) const { return typeid(*this) == typeid(other); }
     // Marks the value at `index` (and the dependencies' values there) as not computed.
     virtual void invalidate(std::int64_t index);
     // Takes over the cached values of an indicator of the same structure, dependencies included,
@@ -109,17 +114,20 @@ private:
 // A cached value made pointwise from other indicators by a formula of the index.
 class FormulaIndicator : public CachedIndicator {
 public:
+    // `tag` names the formula (a literal that outlives the indicator), `parameter` its parameter.
     FormulaIndicator(std::size_t size, std::vector<std::shared_ptr<Indicator>> inputs, std::int64_t leading,
-                     QString kind, std::function<double(std::int64_t)> formula);
+                     const char* tag, std::int64_t parameter, std::function<double(std::int64_t)> formula);
     std::int64_t leading() const override { return m_leading; }
-    QString kind() const override { return m_kind; }
+    QString kind() const override;
+    bool sameShape(const Indicator& other) const override;
 
 protected:
     void computeRange(std::int64_t from, std::int64_t to) override;
 
 private:
     std::int64_t m_leading;
-    QString m_kind;
+    const char* m_tag;
+    std::int64_t m_parameter;
     std::function<double(std::int64_t)> m_formula;
 };
 
