@@ -58,8 +58,9 @@ void BM_LiveTickAverage(benchmark::State& state) {
     int flip = 1;
     const auto n = static_cast<std::int64_t>(base.size());
     for (auto _ : state) {
-        auto next = ta::makeMovingAverage(
-            kind, std::make_shared<ta::PriceFieldIndicator>(changed[flip], ta::PriceField::close), kIndicatorBenchPeriod);
+        auto next =
+            ta::makeMovingAverage(kind, std::make_shared<ta::PriceFieldIndicator>(changed[flip], ta::PriceField::close),
+                                  kIndicatorBenchPeriod);
         next->copyFrom(*previous);
         next->refresh(n - 1);
         benchmark::DoNotOptimize(next->value(n - 1));
@@ -96,8 +97,8 @@ void BM_FullAverage(benchmark::State& state) {
     const auto kind = static_cast<ta::MovingAverageKind>(state.range(0));
     const CandleList& list = indicatorBenchList();
     for (auto _ : state) {
-        auto average = ta::makeMovingAverage(kind, std::make_shared<ta::PriceFieldIndicator>(list, ta::PriceField::close),
-                                             kIndicatorBenchPeriod);
+        auto average = ta::makeMovingAverage(
+            kind, std::make_shared<ta::PriceFieldIndicator>(list, ta::PriceField::close), kIndicatorBenchPeriod);
         average->calculateAll();
         benchmark::DoNotOptimize(average->value(kIndicatorBenchCount - 1));
     }

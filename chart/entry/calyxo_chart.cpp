@@ -22,19 +22,23 @@ AxisEntries chartEntriesOf(const Series* series) {
 }
 
 std::optional<Epoch> chartFirstEpoch(const AxisEntries& entries) {
-    return std::visit([](const auto& list) -> std::optional<Epoch> {
-        if (list.empty())
-            return std::nullopt;
-        return list.front().epoch;
-    }, entries);
+    return std::visit(
+        [](const auto& list) -> std::optional<Epoch> {
+            if (list.empty())
+                return std::nullopt;
+            return list.front().epoch;
+        },
+        entries);
 }
 
 std::optional<Epoch> chartLastEpoch(const AxisEntries& entries) {
-    return std::visit([](const auto& list) -> std::optional<Epoch> {
-        if (list.empty())
-            return std::nullopt;
-        return list.back().epoch;
-    }, entries);
+    return std::visit(
+        [](const auto& list) -> std::optional<Epoch> {
+            if (list.empty())
+                return std::nullopt;
+            return list.back().epoch;
+        },
+        entries);
 }
 
 const char* const kChartPanStart = "onScaleAndPanStart";
@@ -223,8 +227,8 @@ void CalyxoChart::build() {
     }
 
     const AxisEntries entries = chartEntriesOf(in.mainSeries.get());
-    const IndicatorInput indicatorInput{std::visit([](const auto& list) { return ta::IndicatorEntries(list); }, entries),
-                                        in.granularity};
+    const IndicatorInput indicatorInput{
+        std::visit([](const auto& list) { return ta::IndicatorEntries(list); }, entries), in.granularity};
 
     // The store's items: overlays (not hidden) for the main chart, the rest for bottom charts.
     struct BottomItem {
@@ -354,8 +358,8 @@ void CalyxoChart::build() {
         const IndicatorLabel::Inputs label{indicatorTitle(*item.config), m >= 2 && i != 0, m >= 2 && i != m - 1,
                                            item.hidden};
         if (i == m_bottoms.size()) {
-            m_bottoms.push_back(
-                new BottomChart(&m_axis->model(), m_frameClock, theme, &m_yAxisConfig, bottomInputs, label, m_axis.get()));
+            m_bottoms.push_back(new BottomChart(&m_axis->model(), m_frameClock, theme, &m_yAxisConfig, bottomInputs,
+                                                label, m_axis.get()));
         } else {
             if (themeChanged) {
                 m_bottoms[i]->setTheme(theme);

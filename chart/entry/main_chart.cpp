@@ -10,9 +10,8 @@
 
 namespace brakenvale::chart {
 
-MainChart::MainChart(XAxisModel* xAxis, ChartFrameClock* frameClock, const ChartTheme* theme,
-                     YAxisConfig* yAxisConfig, Inputs inputs, ChartDataList overlays, ChartDataList annotations,
-                     QWidget* parent)
+MainChart::MainChart(XAxisModel* xAxis, ChartFrameClock* frameClock, const ChartTheme* theme, YAxisConfig* yAxisConfig,
+                     Inputs inputs, ChartDataList overlays, ChartDataList annotations, QWidget* parent)
     : BasicChart(xAxis, frameClock, theme, yAxisConfig, std::move(inputs), parent), m_overlays(std::move(overlays)),
       m_annotations(std::move(annotations)), m_clock(frameClock), m_createdAt(frameClock ? frameClock->nowMs() : 0),
       m_loading(m_createdAt), m_labelColumn(new QWidget(this)) {
@@ -66,7 +65,8 @@ double MainChart::blinkProgress() const {
     // 500 ms forward and 500 ms back without end from the chart's start, through ease-in-out.
     const Epoch now = m_clock ? m_clock->nowMs() : m_createdAt;
     const Epoch t = ((now - m_createdAt) % (2 * kBlinkMs) + 2 * kBlinkMs) % (2 * kBlinkMs);
-    const double phase = t < kBlinkMs ? static_cast<double>(t) / kBlinkMs : static_cast<double>(2 * kBlinkMs - t) / kBlinkMs;
+    const double phase =
+        t < kBlinkMs ? static_cast<double>(t) / kBlinkMs : static_cast<double>(2 * kBlinkMs - t) / kBlinkMs;
     return chartCurveValue(ChartCurve::easeInOut, phase);
 }
 

@@ -20,11 +20,11 @@ enum class ChartPointerKind { touch, mouse, trackpad };
 
 // One chart gesture event; which fields are set depends on the kind.
 struct ChartGestureEvent {
-    QPointF globalPosition;   // focal point for scale events
-    QPointF localPosition;    // local focal point for scale events
-    QPointF delta;            // pan updates: since the previous one
-    double scale = 1;         // scale updates: since the start of this scale gesture
-    double velocityX = 0;     // end of a pan or pinch: px per second
+    QPointF globalPosition; // focal point for scale events
+    QPointF localPosition;  // local focal point for scale events
+    QPointF delta;          // pan updates: since the previous one
+    double scale = 1;       // scale updates: since the start of this scale gesture
+    double velocityX = 0;   // end of a pan or pinch: px per second
     double velocityY = 0;
     int pointerCount = 0;
     ChartPointerKind pointerKind = ChartPointerKind::touch;

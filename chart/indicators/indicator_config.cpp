@@ -10,10 +10,10 @@ namespace brakenvale::chart {
 
 const std::vector<std::pair<QString, ta::PriceField>>& supportedFieldTypes() {
     static const std::vector<std::pair<QString, ta::PriceField>> fields = {
-        {QStringLiteral("close"), ta::PriceField::close},   {QStringLiteral("high"), ta::PriceField::high},
-        {QStringLiteral("low"), ta::PriceField::low},       {QStringLiteral("open"), ta::PriceField::open},
-        {QStringLiteral("Hl/2"), ta::PriceField::hl2},      {QStringLiteral("HlC/3"), ta::PriceField::hlc3},
-        {QStringLiteral("HlCC/4"), ta::PriceField::hlcc4},  {QStringLiteral("OHlC/4"), ta::PriceField::ohlc4},
+        {QStringLiteral("close"), ta::PriceField::close},  {QStringLiteral("high"), ta::PriceField::high},
+        {QStringLiteral("low"), ta::PriceField::low},      {QStringLiteral("open"), ta::PriceField::open},
+        {QStringLiteral("Hl/2"), ta::PriceField::hl2},     {QStringLiteral("HlC/3"), ta::PriceField::hlc3},
+        {QStringLiteral("HlCC/4"), ta::PriceField::hlcc4}, {QStringLiteral("OHlC/4"), ta::PriceField::ohlc4},
     };
     return fields;
 }
@@ -86,7 +86,8 @@ bool jsonKeyAbsent(const QJsonValue& value) {
 }
 
 ChartError jsonTypeError(const char* key, const char* type) {
-    return ChartError{ChartError::Kind::type, QStringLiteral("\"%1\" must be %2.").arg(QLatin1String(key), QLatin1String(type))};
+    return ChartError{ChartError::Kind::type,
+                      QStringLiteral("\"%1\" must be %2.").arg(QLatin1String(key), QLatin1String(type))};
 }
 
 } // namespace

@@ -6,19 +6,26 @@ namespace brakenvale::chart {
 
 const QStringList& movingAverageTypeNames() {
     static const QStringList names = {
-        QStringLiteral("simple"),     QStringLiteral("exponential"),  QStringLiteral("weighted"),
-        QStringLiteral("hull"),       QStringLiteral("zeroLag"),      QStringLiteral("timeSeries"),
-        QStringLiteral("wellesWilder"), QStringLiteral("variable"),   QStringLiteral("triangular"),
-        QStringLiteral("doubleExponential"), QStringLiteral("tripleExponential"),
+        QStringLiteral("simple"),
+        QStringLiteral("exponential"),
+        QStringLiteral("weighted"),
+        QStringLiteral("hull"),
+        QStringLiteral("zeroLag"),
+        QStringLiteral("timeSeries"),
+        QStringLiteral("wellesWilder"),
+        QStringLiteral("variable"),
+        QStringLiteral("triangular"),
+        QStringLiteral("doubleExponential"),
+        QStringLiteral("tripleExponential"),
     };
     return names;
 }
 
 QString movingAverageTypeLabel(MovingAverageType type) {
     static const QStringList labels = {
-        QStringLiteral("MA"),   QStringLiteral("EMA"), QStringLiteral("WMA"), QStringLiteral("HMA"),
-        QStringLiteral("ZMA"),  QStringLiteral("TSMA"), QStringLiteral("SSMA"), QStringLiteral("VMA"),
-        QStringLiteral("TMA"),  QStringLiteral("DEMA"), QStringLiteral("TEMA"),
+        QStringLiteral("MA"),  QStringLiteral("EMA"),  QStringLiteral("WMA"),  QStringLiteral("HMA"),
+        QStringLiteral("ZMA"), QStringLiteral("TSMA"), QStringLiteral("SSMA"), QStringLiteral("VMA"),
+        QStringLiteral("TMA"), QStringLiteral("DEMA"), QStringLiteral("TEMA"),
     };
     return labels.value(static_cast<int>(type));
 }
@@ -94,7 +101,8 @@ QJsonObject MAIndicatorConfig::toJson() const {
     json.insert(QStringLiteral("showLastIndicator"), showLastIndicator);
     json.insert(QStringLiteral("pipSize"), pipSize);
     json.insert(QStringLiteral("period"), static_cast<qint64>(period));
-    json.insert(QStringLiteral("movingAverageType"), movingAverageTypeNames().value(static_cast<int>(movingAverageType)));
+    json.insert(QStringLiteral("movingAverageType"),
+                movingAverageTypeNames().value(static_cast<int>(movingAverageType)));
     json.insert(QStringLiteral("fieldType"), fieldType);
     json.insert(QStringLiteral("lineStyle"), lineStyle.toJson());
     json.insert(QStringLiteral("offset"), static_cast<qint64>(offset));
@@ -122,13 +130,12 @@ ChartResult<std::shared_ptr<Series>> MAIndicatorConfig::getSeries(const Indicato
 }
 
 MASeries::MASeries(std::shared_ptr<ta::Indicator> inputIndicator, IndicatorInput input,
-                   std::shared_ptr<const MAOptions> options, std::int64_t offset, std::shared_ptr<const LineStyle> style)
-    : AbstractSingleIndicatorSeries(std::move(inputIndicator), std::move(input),
-                                    QStringLiteral("SMASeries-period%1-type%2")
-                                        .arg(options->period)
-                                        .arg(movingAverageTypeText(options->type)),
-                                    style, options, offset,
-                                    getLastIndicatorStyle(style ? style->color : QColor(), options->showLastIndicator)) {}
+                   std::shared_ptr<const MAOptions> options, std::int64_t offset,
+                   std::shared_ptr<const LineStyle> style)
+    : AbstractSingleIndicatorSeries(
+          std::move(inputIndicator), std::move(input),
+          QStringLiteral("SMASeries-period%1-type%2").arg(options->period).arg(movingAverageTypeText(options->type)),
+          style, options, offset, getLastIndicatorStyle(style ? style->color : QColor(), options->showLastIndicator)) {}
 
 std::shared_ptr<ta::CachedIndicator> MASeries::getMAIndicator(std::shared_ptr<ta::Indicator> indicator,
                                                               const MAOptions& options) {

@@ -56,8 +56,8 @@ public:
 // the input indicator; a period below 1 gives only NaN.
 class MASeries : public AbstractSingleIndicatorSeries {
 public:
-    MASeries(std::shared_ptr<ta::Indicator> inputIndicator, IndicatorInput input, std::shared_ptr<const MAOptions> options,
-             std::int64_t offset, std::shared_ptr<const LineStyle> style);
+    MASeries(std::shared_ptr<ta::Indicator> inputIndicator, IndicatorInput input,
+             std::shared_ptr<const MAOptions> options, std::int64_t offset, std::shared_ptr<const LineStyle> style);
     QString kindName() const override { return QStringLiteral("MASeries"); }
 
     static std::shared_ptr<ta::CachedIndicator> getMAIndicator(std::shared_ptr<ta::Indicator> indicator,

@@ -158,7 +158,8 @@ Epoch AbstractSingleIndicatorSeries::getEpochOf(const Tick& entry, std::int64_t 
         return saturatingAdd(entry.epoch, indicatorSaturatingMul(m_offset, m_input.granularity));
     std::int64_t position = 0;
     if (__builtin_add_overflow(index, m_offset, &position))
-        position = m_offset > 0 ? std::numeric_limits<std::int64_t>::max() / 2 : std::numeric_limits<std::int64_t>::min() / 2;
+        position =
+            m_offset > 0 ? std::numeric_limits<std::int64_t>::max() / 2 : std::numeric_limits<std::int64_t>::min() / 2;
     return epochAtPosition(position);
 }
 

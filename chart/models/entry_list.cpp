@@ -64,7 +64,8 @@ EntryList<T> EntryList<T>::withTailFrom(std::size_t keep, const std::vector<T>& 
     std::shared_ptr<Chunk> open;
     if (keep % kChunkSize != 0) {
         const Chunk& partial = *m_store->chunks[sharedChunks];
-        open = std::make_shared<Chunk>(partial.begin(), partial.begin() + static_cast<std::ptrdiff_t>(keep % kChunkSize));
+        open =
+            std::make_shared<Chunk>(partial.begin(), partial.begin() + static_cast<std::ptrdiff_t>(keep % kChunkSize));
         open->reserve(kChunkSize);
     }
     for (const T& entry : tail) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <typeinfo>
 #include <limits>
+#include <typeinfo>
 
 namespace brakenvale::chart::ta {
 
@@ -19,10 +19,10 @@ constexpr std::int64_t kTaNoLeading = std::numeric_limits<std::int64_t>::max() /
 // Base of the averages over one source and a period.
 class TaPeriodAverage : public CachedIndicator {
 public:
-    TaPeriodAverage(std::shared_ptr<Indicator> source, std::int64_t period, std::int64_t extraLeading,
-                    const char* name)
+    TaPeriodAverage(std::shared_ptr<Indicator> source, std::int64_t period, std::int64_t extraLeading, const char* name)
         : CachedIndicator(source->size()), m_source(source.get()), m_period(period),
-          m_leading(period < 1 ? kTaNoLeading : taAddLeading(source->leading(), taAddLeading(period - 1, extraLeading))),
+          m_leading(period < 1 ? kTaNoLeading
+                               : taAddLeading(source->leading(), taAddLeading(period - 1, extraLeading))),
           m_name(name) {
         addDependency(std::move(source));
     }
@@ -243,7 +243,8 @@ std::int64_t taHalfPeriod(std::int64_t period) {
 }
 
 std::int64_t taSqrtPeriod(std::int64_t period) {
-    return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::floor(std::sqrt(static_cast<double>(period)) + 0.5)));
+    return std::max<std::int64_t>(1,
+                                  static_cast<std::int64_t>(std::floor(std::sqrt(static_cast<double>(period)) + 0.5)));
 }
 
 std::shared_ptr<CachedIndicator> taAllUndefined(std::shared_ptr<Indicator> source, std::int64_t period) {
@@ -257,8 +258,8 @@ std::shared_ptr<CachedIndicator> makeHull(std::shared_ptr<Indicator> source, std
     Indicator* b = full.get();
     const std::int64_t lead = std::max(half->leading(), full->leading());
     auto difference = std::make_shared<FormulaIndicator>(
-        source->size(), std::vector<std::shared_ptr<Indicator>>{half, full}, lead,
-        "HullDifference", period, [a, b](std::int64_t i) { return 2 * a->value(i) - b->value(i); });
+        source->size(), std::vector<std::shared_ptr<Indicator>>{half, full}, lead, "HullDifference", period,
+        [a, b](std::int64_t i) { return 2 * a->value(i) - b->value(i); });
     return makeWeightedAverage(difference, taSqrtPeriod(period));
 }
 
@@ -267,8 +268,7 @@ std::shared_ptr<CachedIndicator> makeZeroLag(std::shared_ptr<Indicator> source, 
     Indicator* x = source.get();
     auto delagged = std::make_shared<FormulaIndicator>(
         source->size(), std::vector<std::shared_ptr<Indicator>>{source}, taAddLeading(source->leading(), lag),
-        "ZeroLagInput", lag,
-        [x, lag](std::int64_t i) { return 2 * x->value(i) - x->value(i - lag); });
+        "ZeroLagInput", lag, [x, lag](std::int64_t i) { return 2 * x->value(i) - x->value(i - lag); });
     return makeExponentialAverage(delagged, period);
 }
 
@@ -295,8 +295,7 @@ std::shared_ptr<CachedIndicator> makeTripleExponential(std::shared_ptr<Indicator
     Indicator* b = e2.get();
     Indicator* c = e3.get();
     return std::make_shared<FormulaIndicator>(
-        source->size(), std::vector<std::shared_ptr<Indicator>>{e1, e2, e3}, e3->leading(),
-        "TEMA", period,
+        source->size(), std::vector<std::shared_ptr<Indicator>>{e1, e2, e3}, e3->leading(), "TEMA", period,
         [a, b, c](std::int64_t i) { return 3 * a->value(i) - 3 * b->value(i) + c->value(i); });
 }
 

@@ -10,8 +10,8 @@
 #include <QWidget>
 
 #include <functional>
-#include <vector>
 #include <memory>
+#include <vector>
 
 class QTimer;
 

@@ -82,8 +82,8 @@ struct EntryFixture {
 };
 
 TEST(CalyxoChart, BottomShareGrowsPerChartAndIsCapped) {
-    const std::vector<std::pair<std::size_t, double>> cases = {
-        {0, 0}, {1, 0.35}, {2, 0.475}, {3, 0.6}, {4, 0.725}, {5, 0.8}, {7, 0.8}, {12, 0.8}};
+    const std::vector<std::pair<std::size_t, double>> cases = {{0, 0},     {1, 0.35}, {2, 0.475}, {3, 0.6},
+                                                               {4, 0.725}, {5, 0.8},  {7, 0.8},   {12, 0.8}};
     for (const auto& [count, share] : cases)
         EXPECT_NEAR(CalyxoChart::bottomShareFor(count), share, 1e-12) << count;
 }

@@ -31,8 +31,9 @@ private:
 
 struct GestureRecorder {
     GestureRecorder()
-        : detector(std::make_unique<FakeGestureTimer>(&pending),
-                   [this](ChartGestureKind kind, const ChartGestureEvent& event) { events.emplace_back(kind, event); }) {}
+        : detector(
+              std::make_unique<FakeGestureTimer>(&pending),
+              [this](ChartGestureKind kind, const ChartGestureEvent& event) { events.emplace_back(kind, event); }) {}
     // The long-press timer running out.
     void elapse500() {
         if (pending && *pending)
@@ -165,9 +166,12 @@ TEST(ChartGestures, HandlersAreKeyedByObjectAndOperation) {
     int pans = 0;
     int other = 0;
     static const char* const kPanOperation = "onPanUpdate";
-    manager.registerCallback(&pans, kPanOperation, ChartGestureKind::panUpdate, [&](const ChartGestureEvent&) { ++pans; });
-    manager.registerCallback(&pans, kPanOperation, ChartGestureKind::panUpdate, [&](const ChartGestureEvent&) { ++pans; });
-    manager.registerCallback(&other, kPanOperation, ChartGestureKind::panUpdate, [&](const ChartGestureEvent&) { ++other; });
+    manager.registerCallback(&pans, kPanOperation, ChartGestureKind::panUpdate,
+                             [&](const ChartGestureEvent&) { ++pans; });
+    manager.registerCallback(&pans, kPanOperation, ChartGestureKind::panUpdate,
+                             [&](const ChartGestureEvent&) { ++pans; });
+    manager.registerCallback(&other, kPanOperation, ChartGestureKind::panUpdate,
+                             [&](const ChartGestureEvent&) { ++other; });
     EXPECT_EQ(manager.handlerCount(), 2u);
     manager.detector().pointerDown(0, {0, 0}, {0, 0}, ChartPointerKind::mouse, 0);
     manager.detector().pointerMove(0, {10, 0}, {10, 0}, 16);
@@ -218,8 +222,8 @@ TEST(InteractionObjects, NormalStateAndAddingAToolFails) {
 
 TEST(InteractionObjects, ClosestTickByEpoch) {
     const std::vector<Tick> three = {Tick(1000, 1), Tick(2000, 2), Tick(3000, 3)};
-    const std::vector<std::pair<Epoch, std::size_t>> cases = {
-        {1500, 0}, {1501, 1}, {2000, 1}, {3500, 2}, {500, 0}, {2500, 1}, {2999, 2}};
+    const std::vector<std::pair<Epoch, std::size_t>> cases = {{1500, 0}, {1501, 1}, {2000, 1}, {3500, 2},
+                                                              {500, 0},  {2500, 1}, {2999, 2}};
     for (const auto& [epoch, index] : cases)
         EXPECT_EQ(findClosestIndexBinarySearch(epoch, &three), index) << epoch;
     const std::vector<Tick> one = {Tick(1000, 1)};

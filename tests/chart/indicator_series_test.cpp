@@ -130,15 +130,16 @@ TEST(IndicatorSeries, OffsetEpochsBeyondTheData) {
         config.period = 5;
         config.offset = row.offset;
         auto series = firstBuild(config, candles);
-        EXPECT_EQ(series->getEpochOf((*series->entries())[static_cast<std::size_t>(row.index)], row.index), row.expected)
+        EXPECT_EQ(series->getEpochOf((*series->entries())[static_cast<std::size_t>(row.index)], row.index),
+                  row.expected)
             << row.offset;
     }
 }
 
 TEST(IndicatorSeries, PeriodsAsReadGiveNaNWhereTheyCannotAverage) {
     const std::vector<Candle> candles = seriesCandles(30);
-    for (const std::int64_t period : {std::int64_t{0}, std::int64_t{-5}, std::int64_t{31},
-                                      std::numeric_limits<std::int64_t>::max()}) {
+    for (const std::int64_t period :
+         {std::int64_t{0}, std::int64_t{-5}, std::int64_t{31}, std::numeric_limits<std::int64_t>::max()}) {
         for (int type = 0; type < 11; ++type) {
             MAIndicatorConfig config;
             config.period = period;
@@ -219,8 +220,9 @@ TEST(MAIndicatorConfigJson, DefaultsRoundTripAndTexts) {
     const MAIndicatorConfig overlay = MAIndicatorConfig::tradingChartOverlay();
     EXPECT_EQ(indicatorTitle(overlay), QStringLiteral("MA  (21, C, MA, 0)"));
     EXPECT_EQ(movingAverageTypeText(MovingAverageType::zeroLag), QStringLiteral("MovingAverageType.zeroLag"));
-    EXPECT_TRUE(maSeriesOf(overlay, seriesCandles(3))->id().contains(
-        QStringLiteral("SMASeries-period21-typeMovingAverageType.simple")));
+    EXPECT_TRUE(maSeriesOf(overlay, seriesCandles(3))
+                    ->id()
+                    .contains(QStringLiteral("SMASeries-period21-typeMovingAverageType.simple")));
 }
 
 TEST(MAIndicatorConfigJson, BadValuesFailWithTheirErrors) {
@@ -229,9 +231,9 @@ TEST(MAIndicatorConfigJson, BadValuesFailWithTheirErrors) {
         ChartError::Kind kind;
         QString message; // empty: any message
     };
-    const QString supported = QStringLiteral(
-        "simple, exponential, weighted, hull, zeroLag, timeSeries, wellesWilder, variable, triangular, "
-        "doubleExponential, tripleExponential");
+    const QString supported =
+        QStringLiteral("simple, exponential, weighted, hull, zeroLag, timeSeries, wellesWilder, variable, triangular, "
+                       "doubleExponential, tripleExponential");
     const std::vector<BadCase> cases = {
         {QJsonObject{{"movingAverageType", "Hull"}}, ChartError::Kind::invalidArgument,
          QStringLiteral("`Hull` is not one of the supported values: ") + supported},
@@ -240,7 +242,8 @@ TEST(MAIndicatorConfigJson, BadValuesFailWithTheirErrors) {
         {QJsonObject{{"isOverlay", 1}}, ChartError::Kind::type, {}},
         {QJsonObject{{"lineStyle", "yellow"}}, ChartError::Kind::type, {}},
         {QJsonObject{{"lineStyle", QJsonObject{{"thickness", std::numeric_limits<double>::infinity()}}}},
-         ChartError::Kind::type, {}},
+         ChartError::Kind::type,
+         {}},
         {QJsonObject{{"lineStyle", QJsonObject{{"thickness", std::nan("")}}}}, ChartError::Kind::type, {}},
     };
     for (const BadCase& row : cases) {

@@ -201,10 +201,17 @@ std::vector<double> referenceAverage(MovingAverageKind kind, const std::vector<d
 }
 
 constexpr MovingAverageKind kAllKinds[] = {
-    MovingAverageKind::simple,     MovingAverageKind::exponential,       MovingAverageKind::weighted,
-    MovingAverageKind::hull,       MovingAverageKind::zeroLag,           MovingAverageKind::timeSeries,
-    MovingAverageKind::wellesWilder, MovingAverageKind::variable,        MovingAverageKind::triangular,
-    MovingAverageKind::doubleExponential, MovingAverageKind::tripleExponential,
+    MovingAverageKind::simple,
+    MovingAverageKind::exponential,
+    MovingAverageKind::weighted,
+    MovingAverageKind::hull,
+    MovingAverageKind::zeroLag,
+    MovingAverageKind::timeSeries,
+    MovingAverageKind::wellesWilder,
+    MovingAverageKind::variable,
+    MovingAverageKind::triangular,
+    MovingAverageKind::doubleExponential,
+    MovingAverageKind::tripleExponential,
 };
 
 void expectSameValues(const std::vector<double>& expected, CachedIndicator& indicator, double tolerance,
@@ -215,8 +222,7 @@ void expectSameValues(const std::vector<double>& expected, CachedIndicator& indi
         if (std::isnan(expected[i])) {
             ASSERT_TRUE(std::isnan(got)) << label << " index " << i << " got " << got;
         } else {
-            ASSERT_NEAR(got, expected[i], tolerance * std::max(1.0, std::abs(expected[i])))
-                << label << " index " << i;
+            ASSERT_NEAR(got, expected[i], tolerance * std::max(1.0, std::abs(expected[i]))) << label << " index " << i;
         }
     }
 }
@@ -226,9 +232,9 @@ TEST(TaValues, CopiesShareAndWritesStayPrivate) {
     for (std::size_t i = 0; i < 1000; ++i)
         original.set(i, static_cast<double>(i));
     TaValues copy = original;
-    copy.set(10, -1);   // inside a shared full chunk
-    copy.set(999, -2);  // in the tail
-    copy.set(1003, 7);  // past the end: the gap reads as not computed
+    copy.set(10, -1);  // inside a shared full chunk
+    copy.set(999, -2); // in the tail
+    copy.set(1003, 7); // past the end: the gap reads as not computed
     EXPECT_EQ(original.at(10), 10);
     EXPECT_EQ(original.at(999), 999);
     EXPECT_EQ(original.size(), 1000u);
@@ -293,30 +299,29 @@ TEST(MovingAverages, HandCheckedFixtures) {
         {MovingAverageKind::hull, 3, PriceField::close, {n, n, n, 26.0 / 3, 32.0 / 3, 29.0 / 3, 20.5 / 3}},
         {MovingAverageKind::zeroLag, 3, PriceField::close, {n, n, n, 8, 10, 9, 7}},
         {MovingAverageKind::timeSeries, 3, PriceField::close, {n, n, 6, 8, 10, 9.5, 26.0 / 3 - 1.5}},
-        {MovingAverageKind::wellesWilder, 3, PriceField::close,
-         {n, n, 4, 16.0 / 3, 62.0 / 9, 205.0 / 27, 599.0 / 81}},
+        {MovingAverageKind::wellesWilder, 3, PriceField::close, {n, n, 4, 16.0 / 3, 62.0 / 9, 205.0 / 27, 599.0 / 81}},
         {MovingAverageKind::variable, 3, PriceField::close, {n, n, 4, 6, 8, 8.3, 8.17}},
         {MovingAverageKind::triangular, 3, PriceField::close, {n, n, 4, 6, 8, 9.25, 8.75}},
         {MovingAverageKind::doubleExponential, 3, PriceField::close, {n, n, n, n, 10, 9.75, 8}},
-        {MovingAverageKind::tripleExponential, 3, PriceField::close,
-         {n, n, n, n, n, n, 0.75 + (6 + 7.25 + 7.5) / 3}},
+        {MovingAverageKind::tripleExponential, 3, PriceField::close, {n, n, n, n, n, n, 0.75 + (6 + 7.25 + 7.5) / 3}},
         {MovingAverageKind::simple, 0, PriceField::close, {n, n, n, n, n, n, n}},
         {MovingAverageKind::exponential, -4, PriceField::close, {n, n, n, n, n, n, n}},
     };
     const CandleList candles = taCandlesOf({2, 4, 6, 8, 10, 9, 7});
     for (const TaFixture& row : fixtures) {
-        auto average = makeMovingAverage(row.kind, std::make_shared<PriceFieldIndicator>(candles, row.field), row.period);
+        auto average =
+            makeMovingAverage(row.kind, std::make_shared<PriceFieldIndicator>(candles, row.field), row.period);
         expectSameValues(row.expected, *average, 1e-12,
-                         "kind " + std::to_string(static_cast<int>(row.kind)) + " period " + std::to_string(row.period));
+                         "kind " + std::to_string(static_cast<int>(row.kind)) + " period " +
+                             std::to_string(row.period));
     }
 }
 
 TEST(MovingAverages, PriceFieldsOfACandleAndOfATick) {
     const CandleList candle(std::vector<Candle>{Candle(1000, 14, 8, 10, 12, 1000)});
     const std::vector<std::pair<PriceField, double>> cases = {
-        {PriceField::close, 12}, {PriceField::high, 14},        {PriceField::low, 8},
-        {PriceField::open, 10},  {PriceField::hl2, 11},          {PriceField::hlc3, 34.0 / 3},
-        {PriceField::hlcc4, 11.5}, {PriceField::ohlc4, 11},
+        {PriceField::close, 12}, {PriceField::high, 14},       {PriceField::low, 8},      {PriceField::open, 10},
+        {PriceField::hl2, 11},   {PriceField::hlc3, 34.0 / 3}, {PriceField::hlcc4, 11.5}, {PriceField::ohlc4, 11},
     };
     const TickList tick(std::vector<Tick>{Tick(1000, 3.5)});
     for (const auto& [field, expected] : cases) {
@@ -347,8 +352,8 @@ TEST(MovingAverages, CopyInvalidateAndRefreshRecomputeOnlyTheTail) {
         // The last candle changes in place: copy, refresh the last value only.
         std::vector<double> changed = closes;
         changed.back() += 3;
-        auto fresh = makeMovingAverage(kind, std::make_shared<PriceFieldIndicator>(taCandlesOf(changed),
-                                                                                   PriceField::close), 10);
+        auto fresh =
+            makeMovingAverage(kind, std::make_shared<PriceFieldIndicator>(taCandlesOf(changed), PriceField::close), 10);
         fresh->copyFrom(*old);
         fresh->refresh(499);
         EXPECT_EQ(fresh->computedCount(), 1u) << static_cast<int>(kind);
@@ -358,8 +363,8 @@ TEST(MovingAverages, CopyInvalidateAndRefreshRecomputeOnlyTheTail) {
 
         // A shorter input: the copy is cut to it.
         std::vector<double> shorter(closes.begin(), closes.begin() + 300);
-        auto cut = makeMovingAverage(kind, std::make_shared<PriceFieldIndicator>(taCandlesOf(shorter),
-                                                                                 PriceField::close), 10);
+        auto cut =
+            makeMovingAverage(kind, std::make_shared<PriceFieldIndicator>(taCandlesOf(shorter), PriceField::close), 10);
         cut->copyFrom(*old);
         EXPECT_EQ(cut->results().size(), 300u);
         EXPECT_EQ(cut->highestComputedIndex(), 299);
