@@ -35,15 +35,16 @@ void Indicator::copyFrom(const Indicator& other) {
             m_dependencies[i]->copyFrom(*theirs[i]);
 }
 
-double CachedIndicator::value(std::int64_t index) {
+double CachedIndicator::computeUpTo(std::int64_t index) {
     if (index < 0 || index >= static_cast<std::int64_t>(size()))
         return std::numeric_limits<double>::quiet_NaN();
-    const double known = cached(index);
-    if (known != kNotComputed)
-        return known;
     std::int64_t from = index;
     while (from > 0 && cached(from - 1) == kNotComputed)
         --from;
+    // The dependencies first, each up to the index in one forward pass of its own: asked value by
+    // value from inside computeRange they would each start a new pass (and reseed its sums) per index.
+    for (const auto& dependency : dependencies())
+        dependency->value(index);
     computeRange(from, index);
     if (index > m_highest)
         m_highest = index;

@@ -60,7 +60,14 @@ private:
 // by recursion over the index, so a long history cannot exhaust the stack.
 class CachedIndicator : public Indicator {
 public:
-    double value(std::int64_t index) final;
+    double value(std::int64_t index) final {
+        if (index >= 0 && index < static_cast<std::int64_t>(size())) {
+            const double known = m_values.at(static_cast<std::size_t>(index));
+            if (known != kNotComputed)
+                return known;
+        }
+        return computeUpTo(index);
+    }
     void invalidate(std::int64_t index) override;
     void copyFrom(const Indicator& other) override;
 
@@ -85,6 +92,8 @@ protected:
     double cached(std::int64_t index) const { return m_values.at(static_cast<std::size_t>(index)); }
 
 private:
+    double computeUpTo(std::int64_t index);
+
     TaValues m_values;
     std::int64_t m_highest = -1;
     std::uint64_t m_computed = 0;

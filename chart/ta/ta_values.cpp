@@ -24,7 +24,7 @@ void TaValues::pushBack(double value) {
     m_tail.clear();
 }
 
-void TaValues::set(std::size_t index, double value) {
+void TaValues::setSlow(std::size_t index, double value) {
     if (value == kNotComputed || value == -kNotComputed)
         value = std::numeric_limits<double>::quiet_NaN();
     while (m_size < index)

@@ -30,7 +30,15 @@ public:
         return m_tail[index - full];
     }
     // Stores a value, growing the list with not-computed marks up to the index when needed.
-    void set(std::size_t index, double value);
+    void set(std::size_t index, double value) {
+        // The common case, inline: the next value of a forward pass, inside the open tail.
+        if (index == m_size && m_tail.size() + 1 < kChunk && value != kNotComputed && value != -kNotComputed) {
+            m_tail.push_back(value);
+            ++m_size;
+            return;
+        }
+        setSlow(index, value);
+    }
     // Marks a stored value as not computed (nothing happens past the end).
     void markNotComputed(std::size_t index) {
         if (index < m_size)
@@ -43,6 +51,7 @@ private:
     using Chunk = std::array<double, kChunk>;
     using Table = std::vector<std::shared_ptr<Chunk>>;
 
+    void setSlow(std::size_t index, double value);
     void pushBack(double value);
     void write(std::size_t index, double value);
     Table& ownTable();
