@@ -2,6 +2,7 @@
 // new-tick slide, resume, the controller and gestures, on a fake frame clock.
 #include "chart/entry/calyxo_chart.h"
 #include "chart/indicators/moving_average.h"
+#include "chart/series/barriers.h"
 #include "chart/series/ohlc_painters.h"
 #include "chart/theme/chart_theme.h"
 
@@ -117,6 +118,31 @@ TEST(CalyxoChart, OverlayResultsTravelToTheNextBuild) {
     EXPECT_NE(first, second);
     EXPECT_EQ(second->resultIndicator()->computedCount(), 1u);
     EXPECT_EQ(second->entries()->size(), f.candles.size());
+    // A new period is a new id: the overlay starts without the previous results.
+    auto longer = std::make_shared<MAIndicatorConfig>(MAIndicatorConfig::tradingChartOverlay());
+    longer->period = 30;
+    f.store.updateAt(0, longer);
+    f.frames(1);
+    auto third = std::dynamic_pointer_cast<MASeries>(f.chart->mainChart()->overlaySeries().front());
+    ASSERT_TRUE(third);
+    EXPECT_NE(third->id(), second->id());
+    EXPECT_EQ(third->resultIndicator()->computedCount(), f.candles.size());
+}
+
+TEST(CalyxoChart, AFarBarrierStretchesThePriceRange) {
+    EntryFixture f;
+    f.frames(30);
+    EXPECT_LT(f.chart->mainChart()->topBoundQuoteTarget(), 150);
+    ChartInputs in = f.inputsFor(f.candles);
+    HorizontalBarrier::Options options;
+    options.id = QStringLiteral("far");
+    options.visibility = HorizontalBarrierVisibility::forceToStayOnRange;
+    in.annotations = {std::make_shared<HorizontalBarrier>(200.0, nullptr, options)};
+    f.chart->setInputs(in);
+    f.frames(30);
+    EXPECT_GE(f.chart->mainChart()->topBoundQuoteTarget(), 200);
+    EXPECT_TRUE(f.chart->mainChart()->blinks());
+    EXPECT_TRUE(f.clock.isRunning());
 }
 
 TEST(CalyxoChart, BottomChartsFollowTheStoreWithMoveButtonsAmongThemOnly) {
