@@ -153,6 +153,15 @@ std::int64_t CalyxoChart::storeIndexOf(const IndicatorConfig& config) const {
     return -1;
 }
 
+void CalyxoChart::toggleHidden(const IndicatorConfig& config) {
+    // The store as it is now: it may have changed since the label was built.
+    const std::int64_t index = storeIndexOf(config);
+    if (index < 0)
+        return;
+    const auto& hidden = m_listenedStore->hiddenStatus();
+    m_listenedStore->updateHiddenStatus(!hidden[static_cast<std::size_t>(index)], index);
+}
+
 std::vector<int> CalyxoChart::areaHeights(int available) const {
     std::vector<int> heights(1 + m_bottoms.size(), 0);
     int collapsed = 0;
@@ -334,13 +343,7 @@ void CalyxoChart::build() {
         widget->setTheme(theme);
         widget->setInputs(label);
         disconnect(widget, nullptr, this, nullptr);
-        QPointer<IndicatorRepository> store = m_listenedStore;
-        const std::int64_t index = item.storeIndex;
-        const bool hidden = item.hidden;
-        connect(widget, &IndicatorLabel::toggleHidden, this, [store, index, hidden] {
-            if (store)
-                store->updateHiddenStatus(!hidden, index);
-        });
+        connect(widget, &IndicatorLabel::toggleHidden, this, [this, config = item.config] { toggleHidden(*config); });
     }
     m_main->setOverlayLabels(m_overlayLabels);
 
@@ -369,13 +372,7 @@ void CalyxoChart::build() {
         }
         IndicatorLabel* widget = m_bottoms[i]->label();
         disconnect(widget, nullptr, this, nullptr);
-        QPointer<IndicatorRepository> store = m_listenedStore;
-        const std::int64_t index = item.storeIndex;
-        const bool hidden = item.hidden;
-        connect(widget, &IndicatorLabel::toggleHidden, this, [store, index, hidden] {
-            if (store)
-                store->updateHiddenStatus(!hidden, index);
-        });
+        connect(widget, &IndicatorLabel::toggleHidden, this, [this, config = item.config] { toggleHidden(*config); });
         // Moves among the bottom configs only, even across overlay items in the store.
         const std::shared_ptr<const IndicatorConfig> self = item.config;
         const std::shared_ptr<const IndicatorConfig> above = i > 0 ? bottomItems[i - 1].config : nullptr;

@@ -91,6 +91,7 @@ private:
     void registerGestureHandlers();
     std::vector<int> areaHeights(int available) const;
     std::int64_t storeIndexOf(const IndicatorConfig& config) const;
+    void toggleHidden(const IndicatorConfig& config);
 
     QPointer<ChartFrameClock> m_frameClock;
     ChartInputs m_inputs;

@@ -6,6 +6,9 @@
 #include "chart/series/ohlc_painters.h"
 #include "chart/theme/chart_theme.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -297,6 +300,21 @@ TEST(CalyxoChart, ControllerSlotsReachTheChartAndSurviveIt) {
     second.chart->setInputs(in);
     second.frames(1);
     EXPECT_TRUE(controller.scale(1.25).has_value());
+}
+
+TEST(CalyxoChart, AMouseDragOnTheMainChartPans) {
+    EntryFixture f;
+    QWidget* target = f.chart->mainChart();
+    const Epoch before = f.chart->xAxis().rightBoundEpoch();
+    auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, target->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    send(QEvent::MouseButtonPress, {400, 200}, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 10; ++i)
+        send(QEvent::MouseMove, {400.0 + 15 * i, 200}, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {550, 200}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_LT(f.chart->xAxis().rightBoundEpoch(), before);
 }
 
 TEST(CalyxoChart, DraggingPansAndAPinchZooms) {
