@@ -31,9 +31,10 @@ public:
         return QLatin1String(m_name) + QStringLiteral("(%1)/").arg(m_period) + m_source->kind();
     }
     bool sameShape(const Indicator& other) const override {
-        const auto* average = dynamic_cast<const TaPeriodAverage*>(&other);
-        return average && typeid(*average) == typeid(*this) && average->m_period == m_period &&
-               std::strcmp(average->m_name, m_name) == 0;
+        if (typeid(other) != typeid(*this))
+            return false;
+        const auto& average = static_cast<const TaPeriodAverage&>(other);
+        return average.m_period == m_period && (average.m_name == m_name || std::strcmp(average.m_name, m_name) == 0);
     }
 
 protected:

@@ -58,10 +58,11 @@ void CachedIndicator::invalidate(std::int64_t index) {
 }
 
 void CachedIndicator::copyFrom(const Indicator& other) {
-    Indicator::copyFrom(other);
-    const auto* cachedOther = dynamic_cast<const CachedIndicator*>(&other);
-    if (!cachedOther || cachedOther == this || !sameShape(*cachedOther))
+    // sameShape holds only for indicators of this one's own type.
+    if (&other == this || !sameShape(other))
         return;
+    Indicator::copyFrom(other);
+    const auto* cachedOther = static_cast<const CachedIndicator*>(&other);
     m_values = cachedOther->m_values;
     m_values.truncate(size());
     m_highest = std::min<std::int64_t>(cachedOther->m_highest, static_cast<std::int64_t>(size()) - 1);
@@ -131,8 +132,11 @@ QString FormulaIndicator::kind() const {
 }
 
 bool FormulaIndicator::sameShape(const Indicator& other) const {
-    const auto* formula = dynamic_cast<const FormulaIndicator*>(&other);
-    return formula && std::strcmp(formula->m_tag, m_tag) == 0 && formula->m_parameter == m_parameter;
+    if (typeid(other) != typeid(*this))
+        return false;
+    const auto& formula = static_cast<const FormulaIndicator&>(other);
+    return formula.m_parameter == m_parameter &&
+           (formula.m_tag == m_tag || std::strcmp(formula.m_tag, m_tag) == 0);
 }
 
 void FormulaIndicator::computeRange(std::int64_t from, std::int64_t to) {
