@@ -135,8 +135,7 @@ bool FormulaIndicator::sameShape(const Indicator& other) const {
     if (typeid(other) != typeid(*this))
         return false;
     const auto& formula = static_cast<const FormulaIndicator&>(other);
-    return formula.m_parameter == m_parameter &&
-           (formula.m_tag == m_tag || std::strcmp(formula.m_tag, m_tag) == 0);
+    return formula.m_parameter == m_parameter && (formula.m_tag == m_tag || std::strcmp(formula.m_tag, m_tag) == 0);
 }
 
 void FormulaIndicator::computeRange(std::int64_t from, std::int64_t to) {
