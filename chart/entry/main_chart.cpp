@@ -29,6 +29,18 @@ MainChart::MainChart(XAxisModel* xAxis, ChartFrameClock* frameClock, const Chart
     }
 }
 
+MainChart::~MainChart() {
+    takeQuoteSnapshot();
+}
+
+void MainChart::takeQuoteSnapshot() {
+    m_quoteSnapshot->height = height();
+    m_quoteSnapshot->padding = verticalPadding();
+    m_quoteSnapshot->top = topBoundQuote();
+    m_quoteSnapshot->bottom = bottomBoundQuote();
+    m_quoteSnapshot->valid = true;
+}
+
 ChartDataList MainChart::chartDataList() const {
     ChartDataList list;
     list.reserve(1 + m_overlays.size() + m_annotations.size());
@@ -189,15 +201,26 @@ void MainChart::installControllerHandlers(ChartController* controller) {
             return x->msPerPx();
         return std::nullopt;
     };
-    controller->yFromQuoteHandler = [self](double quote) -> std::optional<double> {
+    // The two quote conversions keep working on the last known axis after the chart has gone.
+    std::shared_ptr<const QuoteAxisSnapshot> last = m_quoteSnapshot;
+    controller->yFromQuoteHandler = [self, last](double quote) -> std::optional<double> {
         if (self)
             return self->chartQuoteToCanvasY(quote);
-        return std::nullopt;
+        if (!last->valid)
+            return std::nullopt;
+        if (last->top - last->bottom == 0)
+            return last->padding + (last->height - 2 * last->padding) / 2;
+        return last->padding +
+               (1 - (quote - last->bottom) / (last->top - last->bottom)) * (last->height - 2 * last->padding);
     };
-    controller->quoteFromYHandler = [self](double y) -> std::optional<double> {
+    controller->quoteFromYHandler = [self, last](double y) -> std::optional<double> {
         if (self)
             return self->chartQuoteFromCanvasY(y);
-        return std::nullopt;
+        if (!last->valid)
+            return std::nullopt;
+        if (last->top - last->bottom == 0)
+            return last->top;
+        return last->top - (y - last->padding) / (last->height - 2 * last->padding) * (last->top - last->bottom);
     };
 }
 

@@ -22,6 +22,7 @@ public:
 
     MainChart(XAxisModel* xAxis, ChartFrameClock* frameClock, const ChartTheme* theme, YAxisConfig* yAxisConfig,
               Inputs inputs, ChartDataList overlays, ChartDataList annotations, QWidget* parent = nullptr);
+    ~MainChart() override;
 
     // The next build: new main series, overlays and annotations.
     void setChartInputs(Inputs inputs, ChartDataList overlays, ChartDataList annotations);
@@ -46,6 +47,17 @@ protected:
     void paintOverlayLayers(QPainter& canvas, const QSize& size) override;
 
 private:
+    // The price axis as last seen, for the controller's quote conversions once the chart is gone.
+    struct QuoteAxisSnapshot {
+        double height = 0;
+        double padding = 0;
+        double top = 0;
+        double bottom = 0;
+        bool valid = false;
+    };
+    void takeQuoteSnapshot();
+
+    std::shared_ptr<QuoteAxisSnapshot> m_quoteSnapshot = std::make_shared<QuoteAxisSnapshot>();
     ChartDataList m_overlays;
     ChartDataList m_annotations;
     ChartDataList m_previousDataList;

@@ -271,6 +271,7 @@ TEST(CalyxoChart, ResumeJumpsOnlyWhenTheLiveEdgeWasVisible) {
 
 TEST(CalyxoChart, ControllerSlotsReachTheChartAndSurviveIt) {
     ChartController controller;
+    double yOf100 = 0;
     {
         EntryFixture f;
         f.controller.scrollToLastTickHandler = nullptr;
@@ -290,9 +291,15 @@ TEST(CalyxoChart, ControllerSlotsReachTheChartAndSurviveIt) {
         EXPECT_NEAR(*controller.quoteFromYHandler(y), 100, 1e-6);
         controller.dataFitHandler(true);
         EXPECT_TRUE(f.chart->xAxis().isDataFitMode());
+        yOf100 = *controller.yFromQuoteHandler(100);
     }
-    // The chart is gone: the handlers stay and do nothing.
+    // The chart is gone: the handlers stay and do nothing, but for the quote conversions, which
+    // answer from the last known price axis.
     EXPECT_FALSE(controller.scale(1.25).has_value());
+    EXPECT_FALSE(controller.xFromEpochHandler(kEntryStart).has_value());
+    ASSERT_TRUE(controller.yFromQuoteHandler(100).has_value());
+    EXPECT_NEAR(*controller.yFromQuoteHandler(100), yOf100, 1e-9);
+    EXPECT_NEAR(*controller.quoteFromYHandler(yOf100), 100, 1e-9);
     controller.scrollToLastTick(false);
     EntryFixture second;
     ChartInputs in = second.inputsFor(second.candles);
