@@ -2,6 +2,7 @@
 
 #include "chart/helpers/paint_helpers.h"
 
+#include <cmath>
 #include <limits>
 
 namespace brakenvale::chart {
@@ -78,8 +79,21 @@ TickList AbstractSingleIndicatorSeries::resultTicks(std::size_t from, const Tick
     const std::size_t count = m_input.size();
     std::vector<Tick> tail;
     tail.reserve(count > from ? count - from : 0);
-    for (std::size_t i = from; i < count; ++i)
-        tail.push_back(m_input.createResult(i, m_result->value(static_cast<std::int64_t>(i))));
+    for (std::size_t i = from; i < count; ++i) {
+        const double value = m_result->value(static_cast<std::int64_t>(i));
+        // An unchanged value keeps its tick (and so its identity): nothing slides or repaints for it.
+        // A recomputed window sum may differ from the slid one in its last bits; that is no change.
+        if (previous && i < previous->size()) {
+            const Tick& before = (*previous)[i];
+            const bool same = before.quote == value || (std::isnan(before.quote) && std::isnan(value)) ||
+                              std::abs(before.quote - value) <= 1e-12 * std::max(1.0, std::abs(value));
+            if (same && before.epoch == ta::entryEpoch(m_input.entries, i)) {
+                tail.push_back(before);
+                continue;
+            }
+        }
+        tail.push_back(m_input.createResult(i, value));
+    }
     if (!previous)
         return TickList(std::move(tail));
     return previous->withTailFrom(from, tail);

@@ -170,6 +170,22 @@ TEST(IndicatorSeries, LastValueLabelAndOptionsEquality) {
     EXPECT_EQ(a.toString(), QStringLiteral("MAOptions"));
 }
 
+TEST(IndicatorSeries, AnUnchangedInputKeepsTheLastResultTick) {
+    const std::vector<Candle> candles = seriesCandles(60);
+    const MAIndicatorConfig config = MAIndicatorConfig::tradingChartOverlay();
+    auto old = firstBuild(config, candles);
+    auto same = maSeriesOf(config, candles);
+    same->didUpdate(old.get());
+    EXPECT_TRUE(same->entries()->back().isSame(old->entries()->back()));
+    EXPECT_FALSE(same->previousLastEntry().has_value());
+    std::vector<Candle> changed = candles;
+    changed.back().close += 1;
+    auto moved = maSeriesOf(config, changed);
+    moved->didUpdate(same.get());
+    EXPECT_FALSE(moved->entries()->back().isSame(same->entries()->back()));
+    EXPECT_TRUE(moved->previousLastEntry().has_value());
+}
+
 TEST(IndicatorSeries, StyleChangeAloneAsksForARepaint) {
     const std::vector<Candle> candles = seriesCandles(60);
     MAIndicatorConfig config = MAIndicatorConfig::tradingChartOverlay();
