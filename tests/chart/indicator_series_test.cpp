@@ -266,8 +266,9 @@ TEST(MAIndicatorConfigJson, BadValuesFailWithTheirErrors) {
         const auto read = MAIndicatorConfig::fromJson(row.json);
         ASSERT_FALSE(read.ok()) << QJsonDocument(row.json).toJson().toStdString();
         EXPECT_EQ(read.error().kind, row.kind);
-        if (!row.message.isEmpty())
+        if (!row.message.isEmpty()) {
             EXPECT_EQ(read.error().message, row.message);
+        }
     }
     const auto nullType = MAIndicatorConfig::fromJson(QJsonObject{{"movingAverageType", QJsonValue()}});
     ASSERT_TRUE(nullType.ok());
