@@ -45,9 +45,20 @@ protected:
             store(i, kTaNaN);
         return i;
     }
-    double x(std::int64_t index) const { return m_source->value(index); }
+    // The source's value. After the dependency pass of value() every source index up to the one
+    // being computed is known, so a cached source is read straight from its values and a price
+    // field without a virtual call.
+    double x(std::int64_t index) const {
+        if (m_cachedSource)
+            return index < 0 ? kTaNaN : m_cachedSource->results().at(static_cast<std::size_t>(index));
+        if (m_priceSource)
+            return m_priceSource->fieldValue(index);
+        return m_source->value(index);
+    }
 
     Indicator* m_source;
+    const CachedIndicator* m_cachedSource = dynamic_cast<const CachedIndicator*>(m_source);
+    const PriceFieldIndicator* m_priceSource = dynamic_cast<const PriceFieldIndicator*>(m_source);
     std::int64_t m_period;
     std::int64_t m_leading;
     const char* m_name;

@@ -84,34 +84,6 @@ PriceFieldIndicator::PriceFieldIndicator(IndicatorEntries entries, PriceField fi
     m_candles = std::get_if<CandleList>(&m_entries);
 }
 
-double PriceFieldIndicator::value(std::int64_t index) {
-    if (index < 0 || index >= static_cast<std::int64_t>(size()))
-        return std::numeric_limits<double>::quiet_NaN();
-    const auto i = static_cast<std::size_t>(index);
-    if (m_ticks)
-        return (*m_ticks)[i].quote;
-    const Candle& c = (*m_candles)[i];
-    switch (m_field) {
-    case PriceField::close:
-        return c.close;
-    case PriceField::high:
-        return c.high;
-    case PriceField::low:
-        return c.low;
-    case PriceField::open:
-        return c.open;
-    case PriceField::hl2:
-        return (c.high + c.low) / 2;
-    case PriceField::hlc3:
-        return (c.high + c.low + c.close) / 3;
-    case PriceField::hlcc4:
-        return (c.high + c.low + 2 * c.close) / 4;
-    case PriceField::ohlc4:
-        return (c.open + c.high + c.low + c.close) / 4;
-    }
-    return std::numeric_limits<double>::quiet_NaN();
-}
-
 QString PriceFieldIndicator::kind() const {
     return QStringLiteral("PriceField%1").arg(static_cast<int>(m_field));
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <typeinfo>
 #include <variant>
@@ -107,7 +108,35 @@ enum class PriceField { close, high, low, open, hl2, hlc3, hlcc4, ohlc4 };
 class PriceFieldIndicator : public Indicator {
 public:
     PriceFieldIndicator(IndicatorEntries entries, PriceField field);
-    double value(std::int64_t index) override;
+    double value(std::int64_t index) override { return fieldValue(index); }
+    // The same, callable without a virtual call by indicators that know their source's type.
+    double fieldValue(std::int64_t index) const {
+        if (index < 0 || index >= static_cast<std::int64_t>(size()))
+            return std::numeric_limits<double>::quiet_NaN();
+        const auto i = static_cast<std::size_t>(index);
+        if (m_ticks)
+            return (*m_ticks)[i].quote;
+        const Candle& c = (*m_candles)[i];
+        switch (m_field) {
+        case PriceField::close:
+            return c.close;
+        case PriceField::high:
+            return c.high;
+        case PriceField::low:
+            return c.low;
+        case PriceField::open:
+            return c.open;
+        case PriceField::hl2:
+            return (c.high + c.low) / 2;
+        case PriceField::hlc3:
+            return (c.high + c.low + c.close) / 3;
+        case PriceField::hlcc4:
+            return (c.high + c.low + 2 * c.close) / 4;
+        case PriceField::ohlc4:
+            return (c.open + c.high + c.low + c.close) / 4;
+        }
+        return std::numeric_limits<double>::quiet_NaN();
+    }
     std::int64_t leading() const override { return 0; }
     QString kind() const override;
     PriceField field() const { return m_field; }

@@ -18,7 +18,7 @@ inline constexpr double kNotComputed = std::numeric_limits<double>::infinity();
 // shared full chunk copies that chunk only. Indices at or past size() read as not computed.
 class TaValues {
 public:
-    static constexpr std::size_t kChunk = 256;
+    static constexpr std::size_t kChunk = 128;
 
     std::size_t size() const { return m_size; }
     double at(std::size_t index) const {
