@@ -4,3 +4,8 @@ brakenvale_add_benchmark(bench_chart
     SOURCES chart_bench.cpp
     DEPENDS chart
 )
+# The indicator framework and the entry element: live ticks, full computations, panned frames.
+brakenvale_add_benchmark(bench_chart_indicators
+    SOURCES chart_indicator_bench.cpp
+    DEPENDS chart
+)

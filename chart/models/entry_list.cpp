@@ -1,5 +1,7 @@
 #include "chart/models/entry_list.h"
 
+#include <algorithm>
+
 namespace brakenvale::chart {
 
 template <class T>
@@ -50,6 +52,36 @@ EntryList<T> EntryList<T>::withLastReplaced(const T& entry) const {
     EntryList out;
     out.m_store = std::move(store);
     out.m_size = m_size;
+    return out;
+}
+
+template <class T>
+EntryList<T> EntryList<T>::withTailFrom(std::size_t keep, const std::vector<T>& tail) const {
+    keep = std::min(keep, m_size);
+    auto store = std::make_shared<Store>();
+    const std::size_t sharedChunks = keep / kChunkSize;
+    store->chunks.assign(m_store->chunks.begin(), m_store->chunks.begin() + static_cast<std::ptrdiff_t>(sharedChunks));
+    std::shared_ptr<Chunk> open;
+    if (keep % kChunkSize != 0) {
+        const Chunk& partial = *m_store->chunks[sharedChunks];
+        open =
+            std::make_shared<Chunk>(partial.begin(), partial.begin() + static_cast<std::ptrdiff_t>(keep % kChunkSize));
+        open->reserve(kChunkSize);
+    }
+    for (const T& entry : tail) {
+        if (!open) {
+            open = std::make_shared<Chunk>();
+            open->reserve(kChunkSize);
+        }
+        open->push_back(entry);
+        if (open->size() == kChunkSize)
+            store->chunks.push_back(std::move(open));
+    }
+    if (open && !open->empty())
+        store->chunks.push_back(std::move(open));
+    EntryList out;
+    out.m_store = std::move(store);
+    out.m_size = keep + tail.size();
     return out;
 }
 

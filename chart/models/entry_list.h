@@ -28,6 +28,8 @@ public:
 
     EntryList appended(const T& entry) const;
     EntryList withLastReplaced(const T& entry) const;
+    // The first `keep` entries (at most size()) followed by `tail`: the chunks before `keep` are shared.
+    EntryList withTailFrom(std::size_t keep, const std::vector<T>& tail) const;
     std::vector<T> toVector() const;
 
     // Whether both lists share storage (the same list handed on): a cheap check for "unchanged".

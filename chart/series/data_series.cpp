@@ -227,7 +227,7 @@ template <class T>
 bool DataSeries<T>::didUpdate(const ChartData* oldData) {
     const auto* old = dynamic_cast<const DataSeries<T>*>(oldData);
     bool changed = false;
-    if (old && !m_input.empty() && isOldDataAvailable(*old)) {
+    if (old && hasInput() && isOldDataAvailable(*old)) {
         fillEntriesFromInput(*old);
         m_visible = old->m_visible;
         setStoredMinMax(old->minValue(), old->maxValue());

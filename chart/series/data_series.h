@@ -123,6 +123,8 @@ public:
     virtual void initialize();
     virtual bool isOldDataAvailable(const DataSeries<T>& oldSeries) const;
     virtual void fillEntriesFromInput(const DataSeries<T>& oldSeries);
+    // Whether there is input to take over results for (indicator series read another list).
+    virtual bool hasInput() const { return !m_input.empty(); }
     void resetLastEntryAnimation() { m_previousLastEntry.reset(); }
 
     bool didUpdate(const ChartData* oldData) override;

@@ -1,5 +1,7 @@
 #include "chart/theme/chart_styles.h"
 
+#include <cmath>
+
 #include <QJsonValue>
 
 namespace brakenvale::chart {
@@ -35,7 +37,8 @@ std::optional<ChartError> readStyleNumber(const QJsonObject& json, const char* k
     const QJsonValue v = json.value(QLatin1String(key));
     if (jsonAbsent(v))
         return std::nullopt;
-    if (!v.isDouble())
+    // A non-finite number (only a map built in code can hold one) is no number of a style.
+    if (!v.isDouble() || !std::isfinite(v.toDouble()))
         return styleTypeError(key, "a number");
     into = v.toDouble();
     return std::nullopt;

@@ -47,6 +47,8 @@ public:
     const GapManager& gaps() const { return m_gaps; }
     const AxisEntries& entries() const { return m_entries; }
     bool isDataFitMode() const { return m_dataFitMode; }
+    // A scroll animation or a fling is moving the window.
+    bool isAnimating() const { return m_scrollAnimation.isAnimating(); }
 
     std::optional<double> width() const { return m_width; }
     void setWidth(double width) { m_width = width; }

@@ -120,6 +120,23 @@ void XAxisWidget::addChartArea(QWidget* area, int stretch) {
     layoutChildren();
 }
 
+void XAxisWidget::setChartAreas(const std::vector<QWidget*>& areas) {
+    m_areas.clear();
+    for (QWidget* area : areas) {
+        if (area->parentWidget() != this)
+            area->setParent(this);
+        area->show();
+        m_areas.emplace_back(area, 1);
+    }
+    m_clock->raise();
+    layoutChildren();
+}
+
+void XAxisWidget::setAreaHeightsProvider(std::function<std::vector<int>(int available)> provider) {
+    m_heightsProvider = std::move(provider);
+    layoutChildren();
+}
+
 void XAxisWidget::updateSettings(const Settings& settings) {
     m_settings = settings;
     XAxisModel::Update change;
@@ -153,13 +170,16 @@ void XAxisWidget::layoutChildren() {
     int total = 0;
     for (const auto& [area, stretch] : m_areas)
         total += area ? stretch : 0;
+    const std::vector<int> given = m_heightsProvider ? m_heightsProvider(available) : std::vector<int>();
     int top = 0;
     for (std::size_t i = 0; i < m_areas.size(); ++i) {
         QWidget* area = m_areas[i].first;
         if (!area)
             continue;
         const bool last = i + 1 == m_areas.size();
-        const int h = last ? available - top : (total > 0 ? available * m_areas[i].second / total : 0);
+        int h = last ? available - top : (total > 0 ? available * m_areas[i].second / total : 0);
+        if (i < given.size())
+            h = given[i];
         area->setGeometry(0, top, width(), h);
         top += h;
     }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTimer;
 
@@ -80,6 +81,11 @@ public:
     ChartUtcCornerClock& cornerClock() { return *m_clock; }
     // The chart areas stacked from top to bottom above the label strip.
     void addChartArea(QWidget* area, int stretch = 1);
+    // Replaces the chart areas (top to bottom). With a heights provider, the areas take the heights
+    // it gives for the available height (one per area) instead of their stretch shares.
+    void setChartAreas(const std::vector<QWidget*>& areas);
+    void setAreaHeightsProvider(std::function<std::vector<int>(int available)> provider);
+    void relayout() { layoutChildren(); }
     // A rebuild with new settings: feeds the model the entries, granularity and tick offset.
     void updateSettings(const Settings& settings);
     void setTheme(const ChartTheme* theme);
@@ -102,6 +108,7 @@ private:
     std::unique_ptr<XAxisModel> m_model;
     ChartUtcCornerClock* m_clock;
     std::vector<std::pair<QPointer<QWidget>, int>> m_areas;
+    std::function<std::vector<int>(int)> m_heightsProvider;
     PainterLayer m_gridLayer;
 };
 

@@ -46,6 +46,10 @@ public:
     double verticalPaddingFraction() const { return m_verticalPaddingFraction; }
     void completeCurrentTickAnimation();
     bool isCurrentTickAnimating() const { return m_isCurrentTickAnimating; }
+    // The new-tick slide or a bound is still moving.
+    bool isAnimating() const {
+        return m_newTick.isAnimating() || m_topBound.isAnimating() || m_bottomBound.isAnimating();
+    }
     double currentTickProgress() const;
     double topBoundQuote() const { return m_topBound.value(); }
     double bottomBoundQuote() const { return m_bottomBound.value(); }

@@ -14,6 +14,12 @@ set(BRAKENVALE_CHART_TEST_SOURCES
     chart/theme_test.cpp
     chart/chart_texts_test.cpp
     chart/chart_gallery_test.cpp
+    chart/ta_test.cpp
+    chart/indicator_series_test.cpp
+    chart/add_ons_store_test.cpp
+    chart/gestures_test.cpp
+    chart/calyxo_chart_test.cpp
+    chart/chart_entry_gallery_test.cpp
 )
 brakenvale_add_test(chart_test
     SOURCES ${BRAKENVALE_CHART_TEST_SOURCES}

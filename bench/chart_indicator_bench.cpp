@@ -1,0 +1,158 @@
+// The indicator framework and the entry element on 100,000 candles: a live tick through each
+// moving average, a full computation of each, and a panned frame with the overlay and one bottom
+// chart.
+#include "chart/entry/calyxo_chart.h"
+#include "chart/indicators/moving_average.h"
+#include "chart/series/ohlc_painters.h"
+#include "chart/ta/moving_averages.h"
+#include "chart/theme/chart_theme.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+using namespace brakenvale::chart;
+
+namespace {
+
+constexpr Epoch kIndicatorBenchMinute = 60'000;
+constexpr Epoch kIndicatorBenchStart = 1'772'409'600'000;
+constexpr int kIndicatorBenchCount = 100'000;
+constexpr std::int64_t kIndicatorBenchPeriod = 21;
+
+std::vector<Candle> indicatorBenchCandles(int count) {
+    std::vector<Candle> out;
+    out.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double close = 100 + 3 * std::sin(i / 40.0) + 0.6 * std::sin(i / 3.0);
+        const double open = 100 + 3 * std::sin((i - 1) / 40.0) + 0.6 * std::sin((i - 1) / 3.0);
+        const Epoch epoch = kIndicatorBenchStart + i * kIndicatorBenchMinute;
+        out.emplace_back(epoch, std::max(open, close) + 0.2, std::min(open, close) - 0.2, open, close, epoch);
+    }
+    return out;
+}
+
+const CandleList& indicatorBenchList() {
+    static const CandleList list(indicatorBenchCandles(kIndicatorBenchCount));
+    return list;
+}
+
+// A live tick at the library level: the next frame's average is made over the input with its
+// last candle changed, takes over the previous average's values and refreshes the last one.
+void BM_LiveTickAverage(benchmark::State& state) {
+    const auto kind = static_cast<ta::MovingAverageKind>(state.range(0));
+    const CandleList base = indicatorBenchList();
+    const Candle& last = base.back();
+    const CandleList changed[2] = {
+        base.withLastReplaced(Candle(last.epoch, last.high + 0.5, last.low, last.open, last.close + 0.4, last.epoch)),
+        base.withLastReplaced(Candle(last.epoch, last.high + 0.7, last.low, last.open, last.close + 0.6, last.epoch)),
+    };
+    auto previous = ta::makeMovingAverage(
+        kind, std::make_shared<ta::PriceFieldIndicator>(changed[0], ta::PriceField::close), kIndicatorBenchPeriod);
+    previous->calculateAll();
+    int flip = 1;
+    const auto n = static_cast<std::int64_t>(base.size());
+    for (auto _ : state) {
+        auto next =
+            ta::makeMovingAverage(kind, std::make_shared<ta::PriceFieldIndicator>(changed[flip], ta::PriceField::close),
+                                  kIndicatorBenchPeriod);
+        next->copyFrom(*previous);
+        next->refresh(n - 1);
+        benchmark::DoNotOptimize(next->value(n - 1));
+        previous = std::move(next);
+        flip ^= 1;
+    }
+}
+BENCHMARK(BM_LiveTickAverage)->DenseRange(0, 10)->Unit(benchmark::kNanosecond);
+
+// The same through the whole series: a new MASeries from the configuration, paired with the
+// previous one (reuse test, copy, refresh, the result list's tail).
+void BM_LiveTickSeries(benchmark::State& state) {
+    MAIndicatorConfig config = MAIndicatorConfig::tradingChartOverlay();
+    config.movingAverageType = static_cast<MovingAverageType>(state.range(0));
+    const CandleList base = indicatorBenchList();
+    const Candle& last = base.back();
+    const CandleList changed[2] = {
+        base.withLastReplaced(Candle(last.epoch, last.high + 0.5, last.low, last.open, last.close + 0.4, last.epoch)),
+        base.withLastReplaced(Candle(last.epoch, last.high + 0.7, last.low, last.open, last.close + 0.6, last.epoch)),
+    };
+    auto previous = config.getSeries(IndicatorInput{changed[0], kIndicatorBenchMinute}).value();
+    previous->didUpdate(nullptr);
+    int flip = 1;
+    for (auto _ : state) {
+        auto next = config.getSeries(IndicatorInput{changed[flip], kIndicatorBenchMinute}).value();
+        next->didUpdate(previous.get());
+        previous = std::move(next);
+        flip ^= 1;
+    }
+}
+BENCHMARK(BM_LiveTickSeries)->Arg(0)->Arg(1)->Arg(3)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+void BM_FullAverage(benchmark::State& state) {
+    const auto kind = static_cast<ta::MovingAverageKind>(state.range(0));
+    const CandleList& list = indicatorBenchList();
+    for (auto _ : state) {
+        auto average = ta::makeMovingAverage(
+            kind, std::make_shared<ta::PriceFieldIndicator>(list, ta::PriceField::close), kIndicatorBenchPeriod);
+        average->calculateAll();
+        benchmark::DoNotOptimize(average->value(kIndicatorBenchCount - 1));
+    }
+}
+BENCHMARK(BM_FullAverage)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
+
+// Panning the whole chart: 100,000 candles, the trading chart's overlay and one bottom average,
+// a 1280 x 720 frame. Each iteration is one frame of UI-thread work: the pan, the rebuilds it
+// notifies and the paint.
+void BM_PanFrameWithOverlayAndBottomChart(benchmark::State& state) {
+    const CandleList& list = indicatorBenchList();
+    ManualFrameClock clock(list.back().epoch + 30'000);
+    ChartDefaultDarkTheme theme;
+    ChartController controller;
+    IndicatorRepository store(&IndicatorConfig::fromJson, QStringLiteral("bench"));
+    store.add(std::make_shared<MAIndicatorConfig>(MAIndicatorConfig::tradingChartOverlay()));
+    auto bottom = std::make_shared<MAIndicatorConfig>();
+    bottom->isOverlay = false;
+    bottom->period = 50;
+    bottom->movingAverageType = MovingAverageType::exponential;
+    store.add(bottom);
+    ChartInputs in;
+    in.mainSeries = std::make_shared<CandleSeries>(list);
+    in.granularity = kIndicatorBenchMinute;
+    in.pipSize = 2;
+    in.controller = &controller;
+    in.onVisibleAreaChanged = [](Epoch, Epoch) {};
+    in.theme = &theme;
+    in.indicatorStore = &store;
+    CalyxoChart chart(&clock, in);
+    chart.resize(1280, 720);
+    chart.show();
+    clock.advance(16);
+    controller.scale(0.25); // 5 px candles: about 250 in view
+    QImage image(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    double step = -40;
+    int frame = 0;
+    for (auto _ : state) {
+        chart.xAxis().onPanUpdate(step);
+        if (++frame % 50 == 0)
+            step = -step;
+        QPainter canvas(&image);
+        chart.render(&canvas);
+    }
+}
+BENCHMARK(BM_PanFrameWithOverlayAndBottomChart)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,166 @@
+#include "chart/indicators/indicator_config.h"
+
+#include "chart/indicators/moving_average.h"
+
+#include <QJsonValue>
+
+#include <cmath>
+
+namespace brakenvale::chart {
+
+const std::vector<std::pair<QString, ta::PriceField>>& supportedFieldTypes() {
+    static const std::vector<std::pair<QString, ta::PriceField>> fields = {
+        {QStringLiteral("close"), ta::PriceField::close},  {QStringLiteral("high"), ta::PriceField::high},
+        {QStringLiteral("low"), ta::PriceField::low},      {QStringLiteral("open"), ta::PriceField::open},
+        {QStringLiteral("Hl/2"), ta::PriceField::hl2},     {QStringLiteral("HlC/3"), ta::PriceField::hlc3},
+        {QStringLiteral("HlCC/4"), ta::PriceField::hlcc4}, {QStringLiteral("OHlC/4"), ta::PriceField::ohlc4},
+    };
+    return fields;
+}
+
+ChartResult<std::shared_ptr<ta::PriceFieldIndicator>> makeFieldIndicator(const QString& fieldType,
+                                                                         const IndicatorInput& input) {
+    for (const auto& [name, field] : supportedFieldTypes())
+        if (name == fieldType)
+            return std::make_shared<ta::PriceFieldIndicator>(input.entries, field);
+    return ChartError{ChartError::Kind::invalidArgument,
+                      QStringLiteral("`%1` is not a supported field type.").arg(fieldType)};
+}
+
+QString indicatorTitle(const IndicatorConfig& config) {
+    return config.shortTitle() + QLatin1Char(' ') + (config.number >= 1 ? QString::number(config.number) : QString()) +
+           QStringLiteral(" (") + config.configSummary() + QLatin1Char(')');
+}
+
+const QStringList& IndicatorConfig::registryNames() {
+    static const QStringList names = {
+        QStringLiteral("moving_average"),
+        QStringLiteral("moving_envelope_average"),
+        QStringLiteral("bollinger_bands"),
+        QStringLiteral("donchian_channel"),
+        QStringLiteral("alligator"),
+        QStringLiteral("rainbow"),
+        QStringLiteral("zigzag"),
+        QStringLiteral("ichimoku"),
+        QStringLiteral("ParabolicSAR"),
+        QStringLiteral("RSI"),
+        QStringLiteral("commodity_channel_index"),
+        QStringLiteral("fcb"),
+        QStringLiteral("StochasticOscillator"),
+        QStringLiteral("adx"),
+        QStringLiteral("dpo"),
+        QStringLiteral("AwesomeOscillator"),
+        QStringLiteral("SMI"),
+        QStringLiteral("WilliamsR"),
+        QStringLiteral("macd"),
+        QStringLiteral("Aroon"),
+        QStringLiteral("gator"),
+        QStringLiteral("ROC"),
+    };
+    return names;
+}
+
+ChartResult<std::shared_ptr<const IndicatorConfig>> IndicatorConfig::fromJson(const QJsonObject& json) {
+    if (!json.contains(QStringLiteral("name")))
+        return ChartError{ChartError::Kind::invalidArgument, QStringLiteral("Missing indicator name.")};
+    const QJsonValue name = json.value(QStringLiteral("name"));
+    if (!name.isString() || !registryNames().contains(name.toString()))
+        return ChartError{ChartError::Kind::invalidArgument, QStringLiteral("Unidentified indicator name.")};
+    if (name.toString() == QLatin1String("moving_average")) {
+        auto config = MAIndicatorConfig::fromJson(json);
+        if (!config.ok())
+            return config.error();
+        return std::shared_ptr<const IndicatorConfig>(std::make_shared<MAIndicatorConfig>(config.value()));
+    }
+    // The other kinds of the registry have no reader in this build.
+    return ChartError{ChartError::Kind::invalidArgument,
+                      QStringLiteral("The indicator `%1` is not available.").arg(name.toString())};
+}
+
+namespace indicator_json {
+
+namespace {
+
+bool jsonKeyAbsent(const QJsonValue& value) {
+    return value.isUndefined() || value.isNull();
+}
+
+ChartError jsonTypeError(const char* key, const char* type) {
+    return ChartError{ChartError::Kind::type,
+                      QStringLiteral("\"%1\" must be %2.").arg(QLatin1String(key), QLatin1String(type))};
+}
+
+} // namespace
+
+std::optional<ChartError> readBool(const QJsonObject& json, const char* key, bool& into) {
+    const QJsonValue v = json.value(QLatin1String(key));
+    if (jsonKeyAbsent(v))
+        return std::nullopt;
+    if (!v.isBool())
+        return jsonTypeError(key, "a boolean");
+    into = v.toBool();
+    return std::nullopt;
+}
+
+std::optional<ChartError> readInteger(const QJsonObject& json, const char* key, std::int64_t& into) {
+    const QJsonValue v = json.value(QLatin1String(key));
+    if (jsonKeyAbsent(v))
+        return std::nullopt;
+    const auto integer = chartJsonInteger(v);
+    if (!integer)
+        return jsonTypeError(key, "an integer");
+    into = *integer;
+    return std::nullopt;
+}
+
+std::optional<ChartError> readInt(const QJsonObject& json, const char* key, int& into) {
+    std::int64_t wide = into;
+    if (auto error = readInteger(json, key, wide))
+        return error;
+    if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
+        return ChartError{ChartError::Kind::range, QStringLiteral("\"%1\" is out of range.").arg(QLatin1String(key))};
+    into = static_cast<int>(wide);
+    return std::nullopt;
+}
+
+std::optional<ChartError> readText(const QJsonObject& json, const char* key, QString& into) {
+    const QJsonValue v = json.value(QLatin1String(key));
+    if (jsonKeyAbsent(v))
+        return std::nullopt;
+    if (!v.isString())
+        return jsonTypeError(key, "a text");
+    into = v.toString();
+    return std::nullopt;
+}
+
+std::optional<ChartError> readReal(const QJsonObject& json, const char* key, double& into) {
+    const QJsonValue v = json.value(QLatin1String(key));
+    if (jsonKeyAbsent(v))
+        return std::nullopt;
+    if (!v.isDouble() || !std::isfinite(v.toDouble()))
+        return jsonTypeError(key, "a number");
+    into = v.toDouble();
+    return std::nullopt;
+}
+
+QString unsupportedValueMessage(const QString& value, const QStringList& names) {
+    return QLatin1Char('`') + value + QStringLiteral("` is not one of the supported values: ") +
+           names.join(QStringLiteral(", "));
+}
+
+std::optional<ChartError> readEnum(const QJsonObject& json, const char* key, const QStringList& names, int& into) {
+    QString text;
+    if (auto error = readText(json, key, text))
+        return error;
+    if (text.isNull())
+        return std::nullopt;
+    const auto index = names.indexOf(text);
+    if (index < 0)
+        return ChartError{ChartError::Kind::invalidArgument, unsupportedValueMessage(text, names)};
+    into = static_cast<int>(index);
+    return std::nullopt;
+}
+
+} // namespace indicator_json
+
+} // namespace brakenvale::chart

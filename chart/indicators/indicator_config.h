@@ -1,0 +1,85 @@
+#pragma once
+
+#include "chart/models/chart_models.h"
+#include "chart/series/series.h"
+#include "chart/ta/ta_indicator.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace brakenvale::chart {
+
+// The input of every indicator computation: the main series' entries (shared) and the granularity.
+struct IndicatorInput {
+    ta::IndicatorEntries entries;
+    Epoch granularity = 60000;
+
+    std::size_t size() const { return ta::entryCount(entries); }
+    // A tick at the epoch of entry `index` carrying `value`: how every result is made.
+    Tick createResult(std::size_t index, double value) const { return Tick(ta::entryEpoch(entries, index), value); }
+};
+
+// The price-field texts in their fixed order ("close", "high", "low", "open", "Hl/2", "HlC/3",
+// "HlCC/4", "OHlC/4"), matched exactly.
+const std::vector<std::pair<QString, ta::PriceField>>& supportedFieldTypes();
+// The price-field indicator of `fieldType` over the input; an unknown field type is an error.
+ChartResult<std::shared_ptr<ta::PriceFieldIndicator>> makeFieldIndicator(const QString& fieldType,
+                                                                         const IndicatorInput& input);
+
+// Base of the add-ons kept in a store: identity in the store, overlay or not, instance number.
+class AddOnConfig {
+public:
+    virtual ~AddOnConfig() = default;
+    std::optional<QString> configId;
+    bool isOverlay = true;
+    int number = 0;
+
+    virtual QJsonObject toJson() const = 0;
+    // Configurations are equal exactly when their JSON forms are.
+    bool sameAs(const AddOnConfig& other) const { return toJson() == other.toJson(); }
+};
+
+// An indicator: its values, its JSON form, its series and the texts of its label.
+class IndicatorConfig : public AddOnConfig {
+public:
+    static constexpr const char* kTypeName = "IndicatorConfig";
+
+    QString title;
+    bool showLastIndicator = false;
+    int pipSize = 4;
+
+    virtual QString displayTitle() const { return title; }
+    virtual QString shortTitle() const = 0;
+    virtual QString configSummary() const = 0;
+    // The series that computes and paints the indicator; fails before any series exists.
+    virtual ChartResult<std::shared_ptr<Series>> getSeries(const IndicatorInput& input) const = 0;
+
+    // The registry: reads any kind by its "name".
+    static ChartResult<std::shared_ptr<const IndicatorConfig>> fromJson(const QJsonObject& json);
+    // The registry names in their fixed order.
+    static const QStringList& registryNames();
+};
+
+// The label text: short title, " ", the number when 1 or more, " (", the summary, ")".
+QString indicatorTitle(const IndicatorConfig& config);
+
+// Readers shared by the kinds' JSON forms: an absent key or null keeps the default; a value of
+// another JSON type (a non-finite number included) is a type error.
+namespace indicator_json {
+std::optional<ChartError> readBool(const QJsonObject& json, const char* key, bool& into);
+std::optional<ChartError> readInteger(const QJsonObject& json, const char* key, std::int64_t& into);
+std::optional<ChartError> readInt(const QJsonObject& json, const char* key, int& into);
+std::optional<ChartError> readText(const QJsonObject& json, const char* key, QString& into);
+std::optional<ChartError> readReal(const QJsonObject& json, const char* key, double& into);
+// An enumeration by its value names; an unknown name is an invalid-argument error listing them.
+std::optional<ChartError> readEnum(const QJsonObject& json, const char* key, const QStringList& names, int& into);
+QString unsupportedValueMessage(const QString& value, const QStringList& names);
+} // namespace indicator_json
+
+} // namespace brakenvale::chart

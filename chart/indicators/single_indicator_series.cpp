@@ -1,0 +1,213 @@
+#include "chart/indicators/single_indicator_series.h"
+
+#include "chart/helpers/paint_helpers.h"
+
+#include <cmath>
+#include <limits>
+
+namespace brakenvale::chart {
+
+namespace {
+
+Epoch indicatorSaturatingMul(std::int64_t steps, Epoch granularity) {
+    if (steps == 0 || granularity == 0)
+        return 0;
+    constexpr Epoch maxEpoch = std::numeric_limits<Epoch>::max();
+    constexpr Epoch minEpoch = std::numeric_limits<Epoch>::min();
+    Epoch product = 0;
+    if (__builtin_mul_overflow(steps, granularity, &product))
+        return (steps > 0) == (granularity > 0) ? maxEpoch : minEpoch;
+    return product;
+}
+
+double indicatorQuoteOf(const Tick& tick) {
+    return tick.quote;
+}
+
+} // namespace
+
+std::shared_ptr<const HorizontalBarrierStyle> getLastIndicatorStyle(const QColor& color, bool showLastIndicator) {
+    if (!showLastIndicator)
+        return nullptr;
+    auto style = std::make_shared<HorizontalBarrierStyle>();
+    style->color = color;
+    style->labelBackgroundColor = color;
+    style->auxiliaryColor = color;
+    ChartTextStyle text;
+    text.color = calculateTextColor(color);
+    text.fontSize = 10;
+    text.fontWeight = 400;
+    text.height = 1.3;
+    text.fontFeatures = {QStringLiteral("tnum")};
+    style->textStyle = text;
+    style->isDashed = true;
+    style->backgroundColor = QColor::fromRgba(0xFF0E0E0E);
+    style->labelShape = LabelShape::rectangle;
+    style->labelHeight = 24;
+    style->labelPadding = 4;
+    style->auxiliaryFlag = false;
+    style->arrowSize = 5;
+    style->hasArrow = true;
+    style->hasLine = false;
+    style->lineColor = Qt::black;
+    return style;
+}
+
+AbstractSingleIndicatorSeries::AbstractSingleIndicatorSeries(
+    std::shared_ptr<ta::Indicator> inputIndicator, IndicatorInput input, QString id,
+    std::shared_ptr<const LineStyle> style, std::shared_ptr<const IndicatorOptions> options, std::int64_t offset,
+    std::shared_ptr<const HorizontalBarrierStyle> lastTickIndicatorStyle)
+    : DataSeries<Tick>(TickList(), std::move(id), std::move(style), std::move(lastTickIndicatorStyle)),
+      m_inputIndicator(std::move(inputIndicator)), m_input(std::move(input)), m_options(std::move(options)),
+      m_offset(offset), m_firstInputEntry(firstEntryOf(m_input)) {}
+
+AbstractSingleIndicatorSeries::FirstEntry AbstractSingleIndicatorSeries::firstEntryOf(const IndicatorInput& input) {
+    if (input.size() == 0)
+        return std::monostate{};
+    return std::visit([](const auto& list) { return FirstEntry(list[0]); }, input.entries);
+}
+
+bool AbstractSingleIndicatorSeries::sameFirstEntry(const FirstEntry& a, const FirstEntry& b) {
+    if (a.index() != b.index() || std::holds_alternative<std::monostate>(a))
+        return false;
+    if (const auto* tick = std::get_if<Tick>(&a))
+        return tick->isSame(std::get<Tick>(b));
+    return std::get<Candle>(a) == std::get<Candle>(b);
+}
+
+TickList AbstractSingleIndicatorSeries::resultTicks(std::size_t from, const TickList* previous) const {
+    const std::size_t count = m_input.size();
+    std::vector<Tick> tail;
+    tail.reserve(count > from ? count - from : 0);
+    for (std::size_t i = from; i < count; ++i) {
+        const double value = m_result->value(static_cast<std::int64_t>(i));
+        // An unchanged value keeps its tick (and so its identity): nothing slides or repaints for it.
+        // A recomputed window sum may differ from the slid one in its last bits; that is no change.
+        if (previous && i < previous->size()) {
+            const Tick& before = (*previous)[i];
+            const bool same = before.quote == value || (std::isnan(before.quote) && std::isnan(value)) ||
+                              std::abs(before.quote - value) <= 1e-12 * std::max(1.0, std::abs(value));
+            if (same && before.epoch == ta::entryEpoch(m_input.entries, i)) {
+                tail.push_back(before);
+                continue;
+            }
+        }
+        tail.push_back(m_input.createResult(i, value));
+    }
+    if (!previous)
+        return TickList(std::move(tail));
+    return previous->withTailFrom(from, tail);
+}
+
+void AbstractSingleIndicatorSeries::initialize() {
+    m_result = initializeIndicator();
+    m_result->calculateAll();
+    setEntries(resultTicks(0, nullptr));
+}
+
+bool AbstractSingleIndicatorSeries::isOldDataAvailable(const DataSeries<Tick>& oldSeries) const {
+    if (!DataSeries<Tick>::isOldDataAvailable(oldSeries))
+        return false;
+    const auto* old = dynamic_cast<const AbstractSingleIndicatorSeries*>(&oldSeries);
+    if (!old || !old->m_result || !m_inputIndicator || !old->m_inputIndicator)
+        return false;
+    if (m_inputIndicator->kind() != old->m_inputIndicator->kind())
+        return false;
+    if (old->m_input.size() == 0 || !sameFirstEntry(m_firstInputEntry, old->m_firstInputEntry))
+        return false;
+    if (!m_options || !old->m_options)
+        return !m_options && !old->m_options;
+    return m_options->equals(*old->m_options);
+}
+
+void AbstractSingleIndicatorSeries::fillEntriesFromInput(const DataSeries<Tick>& oldSeries) {
+    const auto& old = static_cast<const AbstractSingleIndicatorSeries&>(oldSeries);
+    m_result = initializeIndicator();
+    m_result->copyFrom(*old.m_result);
+    const auto m = static_cast<std::int64_t>(old.m_input.size());
+    const auto n = static_cast<std::int64_t>(m_input.size());
+    std::int64_t from = n;
+    if (n == m) {
+        const bool lastSame = std::visit(
+            [&](const auto& newList) {
+                using List = std::decay_t<decltype(newList)>;
+                const auto* oldList = std::get_if<List>(&old.m_input.entries);
+                return oldList && chartSameEntry(newList.back(), oldList->back());
+            },
+            m_input.entries);
+        if (lastSame) {
+            from = std::max<std::int64_t>(0, std::min(m_result->highestComputedIndex(), n - 1));
+            for (std::int64_t i = from; i < n; ++i)
+                m_result->invalidate(i);
+            for (std::int64_t i = from; i < n; ++i)
+                m_result->value(i);
+        } else {
+            from = n - 1;
+            m_result->refresh(n - 1);
+        }
+    } else if (n > m) {
+        from = m;
+        for (std::int64_t i = m; i < n; ++i)
+            m_result->invalidate(i);
+        for (std::int64_t i = m; i < n; ++i)
+            m_result->value(i);
+    }
+    const auto& oldEntries = old.entries();
+    setEntries(resultTicks(static_cast<std::size_t>(from), oldEntries ? &*oldEntries : nullptr));
+}
+
+Epoch AbstractSingleIndicatorSeries::epochAtPosition(std::int64_t position) const {
+    const auto count = static_cast<std::int64_t>(m_input.size());
+    const Epoch granularity = m_input.granularity;
+    if (position >= 0 && position < count)
+        return ta::entryEpoch(m_input.entries, static_cast<std::size_t>(position));
+    if (position >= count)
+        return saturatingAdd(ta::entryEpoch(m_input.entries, static_cast<std::size_t>(count - 1)),
+                             indicatorSaturatingMul(position - count + 1, granularity));
+    return saturatingAdd(ta::entryEpoch(m_input.entries, 0), indicatorSaturatingMul(position, granularity));
+}
+
+Epoch AbstractSingleIndicatorSeries::getEpochOf(const Tick& entry, std::int64_t index) const {
+    if (!entries() || entries()->empty() || m_input.size() == 0)
+        return saturatingAdd(entry.epoch, indicatorSaturatingMul(m_offset, m_input.granularity));
+    std::int64_t position = 0;
+    if (__builtin_add_overflow(index, m_offset, &position))
+        position =
+            m_offset > 0 ? std::numeric_limits<std::int64_t>::max() / 2 : std::numeric_limits<std::int64_t>::min() / 2;
+    return epochAtPosition(position);
+}
+
+std::optional<Epoch> AbstractSingleIndicatorSeries::getMinEpoch() const {
+    if (m_input.size() == 0)
+        return std::nullopt;
+    return epochAtPosition(m_offset);
+}
+
+std::optional<Epoch> AbstractSingleIndicatorSeries::getMaxEpoch() const {
+    if (m_input.size() == 0)
+        return std::nullopt;
+    std::int64_t position = 0;
+    if (__builtin_add_overflow(static_cast<std::int64_t>(m_input.size()) - 1, m_offset, &position))
+        position = std::numeric_limits<std::int64_t>::max() / 2;
+    return epochAtPosition(position);
+}
+
+MinMaxCalculator<Tick>::ValueOf AbstractSingleIndicatorSeries::minValueOf() const {
+    return &indicatorQuoteOf;
+}
+
+MinMaxCalculator<Tick>::ValueOf AbstractSingleIndicatorSeries::maxValueOf() const {
+    return &indicatorQuoteOf;
+}
+
+SingleIndicatorSeries::SingleIndicatorSeries(IndicatorCreator indicatorCreator,
+                                             std::shared_ptr<ta::Indicator> inputIndicator, IndicatorInput input,
+                                             PainterCreator painterCreator, std::shared_ptr<const LineStyle> style,
+                                             std::shared_ptr<const IndicatorOptions> options, std::int64_t offset,
+                                             std::shared_ptr<const HorizontalBarrierStyle> lastTickIndicatorStyle)
+    : AbstractSingleIndicatorSeries(std::move(inputIndicator), std::move(input),
+                                    options ? options->toString() : QStringLiteral("null"), std::move(style), options,
+                                    offset, std::move(lastTickIndicatorStyle)),
+      m_indicatorCreator(std::move(indicatorCreator)), m_painterCreator(std::move(painterCreator)) {}
+
+} // namespace brakenvale::chart

@@ -1,0 +1,118 @@
+#include "chart/ta/ta_indicator.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace brakenvale::chart::ta {
+
+std::size_t entryCount(const IndicatorEntries& entries) {
+    return std::visit([](const auto& list) { return list.size(); }, entries);
+}
+
+Epoch entryEpoch(const IndicatorEntries& entries, std::size_t index) {
+    return std::visit([index](const auto& list) { return list[index].epoch; }, entries);
+}
+
+std::int64_t taAddLeading(std::int64_t a, std::int64_t b) {
+    constexpr std::int64_t cap = std::numeric_limits<std::int64_t>::max() / 4;
+    if (a >= cap || b >= cap)
+        return cap;
+    return a + b;
+}
+
+void Indicator::invalidate(std::int64_t index) {
+    for (const auto& dependency : m_dependencies)
+        dependency->invalidate(index);
+}
+
+void Indicator::copyFrom(const Indicator& other) {
+    const auto& theirs = other.m_dependencies;
+    if (theirs.size() != m_dependencies.size())
+        return;
+    for (std::size_t i = 0; i < theirs.size(); ++i)
+        if (m_dependencies[i] != theirs[i])
+            m_dependencies[i]->copyFrom(*theirs[i]);
+}
+
+double CachedIndicator::computeUpTo(std::int64_t index) {
+    if (index < 0 || index >= static_cast<std::int64_t>(size()))
+        return std::numeric_limits<double>::quiet_NaN();
+    std::int64_t from = index;
+    while (from > 0 && cached(from - 1) == kNotComputed)
+        --from;
+    // The dependencies first, each up to the index in one forward pass of its own: asked value by
+    // value from inside computeRange they would each start a new pass (and reseed its sums) per index.
+    for (const auto& dependency : dependencies())
+        dependency->value(index);
+    computeRange(from, index);
+    if (index > m_highest)
+        m_highest = index;
+    return cached(index);
+}
+
+void CachedIndicator::invalidate(std::int64_t index) {
+    if (index >= 0)
+        m_values.markNotComputed(static_cast<std::size_t>(index));
+    Indicator::invalidate(index);
+}
+
+void CachedIndicator::copyFrom(const Indicator& other) {
+    // sameShape holds only for indicators of this one's own type.
+    if (&other == this || !sameShape(other))
+        return;
+    Indicator::copyFrom(other);
+    const auto* cachedOther = static_cast<const CachedIndicator*>(&other);
+    m_values = cachedOther->m_values;
+    m_values.truncate(size());
+    m_highest = std::min<std::int64_t>(cachedOther->m_highest, static_cast<std::int64_t>(size()) - 1);
+}
+
+void CachedIndicator::refresh(std::int64_t index) {
+    invalidate(index);
+    value(index);
+}
+
+void CachedIndicator::calculateAll() {
+    if (size() > 0)
+        value(static_cast<std::int64_t>(size()) - 1);
+}
+
+PriceFieldIndicator::PriceFieldIndicator(IndicatorEntries entries, PriceField field)
+    : Indicator(entryCount(entries)), m_entries(std::move(entries)), m_field(field) {
+    m_ticks = std::get_if<TickList>(&m_entries);
+    m_candles = std::get_if<CandleList>(&m_entries);
+}
+
+QString PriceFieldIndicator::kind() const {
+    return QStringLiteral("PriceField%1").arg(static_cast<int>(m_field));
+}
+
+FormulaIndicator::FormulaIndicator(std::size_t size, std::vector<std::shared_ptr<Indicator>> inputs,
+                                   std::int64_t leading, const char* tag, std::int64_t parameter,
+                                   std::function<double(std::int64_t)> formula)
+    : CachedIndicator(size), m_leading(leading), m_tag(tag), m_parameter(parameter), m_formula(std::move(formula)) {
+    for (auto& input : inputs)
+        addDependency(std::move(input));
+}
+
+QString FormulaIndicator::kind() const {
+    QString text = QLatin1String(m_tag) + QStringLiteral("(%1)").arg(m_parameter);
+    for (const auto& input : dependencies())
+        text += QLatin1Char('/') + input->kind();
+    return text;
+}
+
+bool FormulaIndicator::sameShape(const Indicator& other) const {
+    if (typeid(other) != typeid(*this))
+        return false;
+    const auto& formula = static_cast<const FormulaIndicator&>(other);
+    return formula.m_parameter == m_parameter && (formula.m_tag == m_tag || std::strcmp(formula.m_tag, m_tag) == 0);
+}
+
+void FormulaIndicator::computeRange(std::int64_t from, std::int64_t to) {
+    for (std::int64_t i = from; i <= to; ++i)
+        store(i, i < m_leading ? std::numeric_limits<double>::quiet_NaN() : m_formula(i));
+}
+
+} // namespace brakenvale::chart::ta
