@@ -12,8 +12,8 @@ namespace brakenvale {
 
 const QList<FeatureModuleFactory>& featureModules() {
     static const QList<FeatureModuleFactory> modules{
-        makeShellModule, makeAppVersionModule, makeAuthModule, makeHomeModule, makeAccountStreamModule, makeHierarchyModule,
-        makeDashboardModule,
+        makeShellModule,         makeAppVersionModule, makeAuthModule,      makeHomeModule,
+        makeAccountStreamModule, makeHierarchyModule,  makeDashboardModule,
     };
     return modules;
 }

@@ -113,16 +113,19 @@ void dashCount(DashCounts& counts, const QString& status) {
 
 DashboardBook::DashboardBook(QDate today, QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("dashboard_book"));
-    static const char* const statuses[] = {"success", "success", "cancelled", "success", "deleted",
-                                           "success", "cancelled", "success", "success", "deleted"};
+    static const char* const statuses[] = {"success", "success",   "cancelled", "success", "deleted",
+                                           "success", "cancelled", "success",   "success", "deleted"};
     static const int owners[] = {5, 6, 8, 9, 5, 3};
     static const struct {
         qint64 exchange;
         const char* symbol;
         const char* title;
-    } symbols[] = {{1, "NIFTY", "Nifty 50"}, {1, "RELIANCE", "Reliance Industries"},
-                   {1, "TCS", "Tata Consultancy Services"}, {2, "GOLD", "Gold"},
-                   {2, "SILVER", "Silver"}, {2, "CRUDEOIL", "Crude Oil"}};
+    } symbols[] = {{1, "NIFTY", "Nifty 50"},
+                   {1, "RELIANCE", "Reliance Industries"},
+                   {1, "TCS", "Tata Consultancy Services"},
+                   {2, "GOLD", "Gold"},
+                   {2, "SILVER", "Silver"},
+                   {2, "CRUDEOIL", "Crude Oil"}};
     // Deterministic: order n lies (n * 7) mod 90 days back, so every period has a few.
     for (int n = 0; n < 240; ++n) {
         const auto& s = symbols[n % 6];
@@ -144,7 +147,9 @@ QSet<int> dashboardScopeOf(int userId) {
     return out;
 }
 
-DashboardBook* dashboardBook(SandboxServer& server) { return server.findChild<DashboardBook*>(); }
+DashboardBook* dashboardBook(SandboxServer& server) {
+    return server.findChild<DashboardBook*>();
+}
 
 void registerDashboardRoutes(SandboxServer& server) {
     DashboardBook* book = dashboardBook(server);
@@ -184,7 +189,8 @@ void registerDashboardRoutes(SandboxServer& server) {
                 starts.append({today.addDays(-i), today.addDays(-i).toString(QStringLiteral("dd MMM"))});
             const QDate monday = today.addDays(1 - today.dayOfWeek());
             for (int i = 5; i >= 0 && period == u"week"; --i)
-                starts.append({monday.addDays(-7 * i), monday.addDays(-7 * i).toString(QStringLiteral("'W/c' dd MMM"))});
+                starts.append(
+                    {monday.addDays(-7 * i), monday.addDays(-7 * i).toString(QStringLiteral("'W/c' dd MMM"))});
             const QDate first(today.year(), today.month(), 1);
             for (int i = 5; i >= 0 && period == u"month"; --i)
                 starts.append({first.addMonths(-i), first.addMonths(-i).toString(QStringLiteral("MMM yyyy"))});
@@ -205,8 +211,8 @@ void registerDashboardRoutes(SandboxServer& server) {
                                            {"success", counts.at(i).success},
                                            {"cancelled", counts.at(i).cancelled},
                                            {"deleted", counts.at(i).deleted}});
-            return SandboxReply::ok(QJsonObject{{"period", period.isEmpty() ? QStringLiteral("day") : period},
-                                                {"buckets", buckets}});
+            return SandboxReply::ok(
+                QJsonObject{{"period", period.isEmpty() ? QStringLiteral("day") : period}, {"buckets", buckets}});
         });
 
     server.addRoute(
@@ -237,8 +243,8 @@ void registerDashboardRoutes(SandboxServer& server) {
             QJsonArray buckets;
             int week = 1;
             for (auto it = counts.constBegin(); it != counts.constEnd(); ++it, ++week) {
-                const QString label = byDay ? it.key().toString(QStringLiteral("ddd"))
-                                            : QStringLiteral("W%1").arg(week);
+                const QString label =
+                    byDay ? it.key().toString(QStringLiteral("ddd")) : QStringLiteral("W%1").arg(week);
                 buckets.append(QJsonObject{{"week_label", label}, {"trades_count", it.value()}});
             }
             return SandboxReply::ok(QJsonObject{{"metric", QStringLiteral("trades")}, {"buckets", buckets}});
@@ -263,9 +269,10 @@ void registerDashboardRoutes(SandboxServer& server) {
                     bySymbol.append(p);
                 }
             }
-            std::stable_sort(bySymbol.begin(), bySymbol.end(), [](const DashboardPosition& a, const DashboardPosition& b) {
-                return std::fabs(a.total) > std::fabs(b.total);
-            });
+            std::stable_sort(bySymbol.begin(), bySymbol.end(),
+                             [](const DashboardPosition& a, const DashboardPosition& b) {
+                                 return std::fabs(a.total) > std::fabs(b.total);
+                             });
             bool ok = false;
             const int top = request.query.queryItemValue(QStringLiteral("top")).toInt(&ok);
             if (ok && top > 0 && bySymbol.size() > top)

@@ -134,7 +134,9 @@ QJsonObject cataloguePage(const SandboxRequest& request, const QList<QJsonObject
                        {QStringLiteral("hasNextPage"), qsizetype(page) * size < all.size()}};
 }
 
-void setCataloguePagingFill(SandboxServer& server, bool on) { server.setProperty(kCataloguePagingFill, on); }
+void setCataloguePagingFill(SandboxServer& server, bool on) {
+    server.setProperty(kCataloguePagingFill, on);
+}
 
 void registerCatalogueRoutes(SandboxServer& server) {
     SandboxServer* owner = &server;

@@ -69,9 +69,9 @@ protected:
         };
         tree->answer = [](const GetUserHierarchyParams&) {
             UserHierarchyTreeResult result;
-            result.roots = {dashNode("2", "admin",
-                                     {dashNode("12", "zeta"), dashNode("x", "Beta"), dashNode("5", "DemoClient"),
-                                      dashNode("13", "zeta")})};
+            result.roots = {dashNode(
+                "2", "admin",
+                {dashNode("12", "zeta"), dashNode("x", "Beta"), dashNode("5", "DemoClient"), dashNode("13", "zeta")})};
             return Result<UserHierarchyTreeResult>(result);
         };
         orders->answer = [](const GetOrderStatusSummaryParams& p) {
@@ -81,7 +81,11 @@ protected:
         };
     }
     void build() {
-        DashboardBloc::Dependencies deps{exchanges, symbols, weekly, orders, tree,
+        DashboardBloc::Dependencies deps{exchanges,
+                                         symbols,
+                                         weekly,
+                                         orders,
+                                         tree,
                                          [](const User& u) { return u.userName == u"admin"; },
                                          [] { return QDate(2026, 12, 16); }};
         bloc = std::make_unique<DashboardBloc>(std::move(deps));
@@ -110,14 +114,16 @@ TEST_F(DashboardBlocTest, LoadBuildsClientsWithoutTheSignedInUserAndFetchesEachC
     EXPECT_TRUE(std::holds_alternative<DashboardInitial>(bloc->state()));
     loadAndSettle();
     const DashboardLoaded& s = *loaded();
-    EXPECT_EQ(s.clientOptions, (QStringList{QStringLiteral("Beta"), QStringLiteral("DemoClient"), QStringLiteral("zeta")}));
+    EXPECT_EQ(s.clientOptions,
+              (QStringList{QStringLiteral("Beta"), QStringLiteral("DemoClient"), QStringLiteral("zeta")}));
     EXPECT_EQ(s.profileIdByUserName.value(QStringLiteral("democlient")), 5);
     EXPECT_EQ(s.profileIdByUserName.value(QStringLiteral("zeta")), 12);
     EXPECT_FALSE(s.profileIdByUserName.contains(QStringLiteral("Beta")));
     EXPECT_EQ(s.exchangeOptions, (QStringList{QStringLiteral("NSE"), QStringLiteral("MCX")}));
     EXPECT_EQ(s.tradeReports, (QList<TradeReportData>{{QStringLiteral("day"), 3, 2, 1}}));
     ASSERT_EQ(orders->calls.size(), 1);
-    EXPECT_EQ(orders->calls[0], (GetOrderStatusSummaryParams{QStringLiteral("day"), QStringLiteral("3,7"), std::nullopt}));
+    EXPECT_EQ(orders->calls[0],
+              (GetOrderStatusSummaryParams{QStringLiteral("day"), QStringLiteral("3,7"), std::nullopt}));
     EXPECT_EQ(weekly->calls[0],
               (GetDashboardWeeklyProgressParams{QStringLiteral("2026-12-14"), QStringLiteral("2026-12-16"),
                                                 QStringLiteral("3,7"), std::nullopt}));

@@ -14,7 +14,9 @@ namespace {
 
 using test::runTask;
 
-QJsonValue dashJson(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+QJsonValue dashJson(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
 
 class DashboardRequestTest : public test::RequestLayerFixture {
 protected:
@@ -43,8 +45,9 @@ TEST_F(DashboardRequestTest, QueriesCarryTheirKeysInOrder) {
     ASSERT_TRUE(runTask(repository->getSymbolReport(std::nullopt, std::nullopt, 5))->isOk());
     EXPECT_EQ(lastQuery("/api/v1/reports/positions/summary"),
               QStringLiteral("groupBy=symbol&top=5&sort_by=total&include_pending_carry=true"));
-    ASSERT_TRUE(runTask(repository->getOrderStatusSummary(QStringLiteral(" 1,2 "), QStringLiteral("week"), std::nullopt))
-                    ->isOk());
+    ASSERT_TRUE(
+        runTask(repository->getOrderStatusSummary(QStringLiteral(" 1,2 "), QStringLiteral("week"), std::nullopt))
+            ->isOk());
     EXPECT_EQ(lastQuery("/api/v1/reports/orders/status-summary"), QStringLiteral("period=week&exchange_ids=1%2C2"));
     ASSERT_TRUE(runTask(repository->getWeeklyProgress(std::nullopt, QStringLiteral("2026-12-14"), 5,
                                                       QStringLiteral("2026-12-16")))
@@ -80,7 +83,8 @@ TEST_F(DashboardRequestTest, EndlessExchangePagesStopAtTheCapAndAFailedPageFails
     const auto capped = runTask(repository->getExchanges());
     ASSERT_TRUE(capped && capped->isOk());
     EXPECT_EQ(capped->value().size(), 100);
-    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/admin/exchanges")).size(), DashboardRepositoryImpl::kExchangePageCap);
+    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/admin/exchanges")).size(),
+              DashboardRepositoryImpl::kExchangePageCap);
 
     server().clearScripts();
     server().clearCaptured();
@@ -171,9 +175,10 @@ TEST(DashboardMapper, PeriodsRangesSelectionsAndShares) {
         EXPECT_EQ(range.second, QString::fromLatin1(c.to));
     }
 
-    const QList<DashboardExchange> exchanges{{2, QStringLiteral("NSE")}, {0, QStringLiteral("ZERO")},
-                                             {7, QStringLiteral("MCX")}};
-    EXPECT_EQ(exchangeIdsFromSelection(exchanges, {QStringLiteral("nse "), QStringLiteral("XYZ")}), QStringLiteral("2"));
+    const QList<DashboardExchange> exchanges{
+        {2, QStringLiteral("NSE")}, {0, QStringLiteral("ZERO")}, {7, QStringLiteral("MCX")}};
+    EXPECT_EQ(exchangeIdsFromSelection(exchanges, {QStringLiteral("nse "), QStringLiteral("XYZ")}),
+              QStringLiteral("2"));
     EXPECT_EQ(exchangeIdsFromSelection(exchanges, {QStringLiteral("MCX"), QStringLiteral("NSE")}),
               QStringLiteral("7,2"));
     EXPECT_EQ(exchangeIdsFromSelection(exchanges, {QStringLiteral("XYZ"), QStringLiteral("ZERO")}), std::nullopt);
@@ -190,8 +195,10 @@ TEST(DashboardMapper, PeriodsRangesSelectionsAndShares) {
     EXPECT_EQ(shares[1], (SymbolReportData{QStringLiteral("B"), -10, 25, 1}));
     EXPECT_EQ(mapSymbolRecords({{QStringLiteral("Z"), {}, 0}})[0].percentage, 0);
 
-    const auto top = topSymbolRecords({{QStringLiteral("a"), {}, 5}, {QStringLiteral("b"), {}, 0},
-                                       {QStringLiteral("c"), {}, -9}, {QStringLiteral("d"), {}, 5}},
+    const auto top = topSymbolRecords({{QStringLiteral("a"), {}, 5},
+                                       {QStringLiteral("b"), {}, 0},
+                                       {QStringLiteral("c"), {}, -9},
+                                       {QStringLiteral("d"), {}, 5}},
                                       2);
     ASSERT_EQ(top.size(), 2);
     EXPECT_EQ(top[0].symbol, QStringLiteral("c"));

@@ -45,8 +45,8 @@ TEST(DashboardGeometry, ScalesTicksRodsAndSlices) {
         labels.append(dashboardAxisLabel(tick));
     EXPECT_EQ(labels, (QStringList{"0", "20", "40", "60", "80", "100"}));
 
-    for (const auto& [w, before, after] : {std::tuple{599.0, 22.0, 22.0}, {600.0, 28.0, 26.0}, {649.0, 28.0, 26.0},
-                                           {650.0, 36.0, 26.0}}) {
+    for (const auto& [w, before, after] :
+         {std::tuple{599.0, 22.0, 22.0}, {600.0, 28.0, 26.0}, {649.0, 28.0, 26.0}, {650.0, 36.0, 26.0}}) {
         EXPECT_EQ(tradeRodWidthBeforeClamp(w), before) << w;
         EXPECT_EQ(tradeRodWidth(w), after) << w;
     }
@@ -72,9 +72,14 @@ TEST(DashboardGeometry, ScalesTicksRodsAndSlices) {
 }
 
 TEST(DashboardFormats, AmountsFiguresAndGreeting) {
-    for (const auto& [value, text] :
-         {std::pair{12345678.0, "1.23Cr"}, {-250000.0, "-2.50L"}, {1500.0, "1.50K"}, {999.999, "1000.00"},
-          {-0.004, "-0.00"}, {0.0, "0.00"}, {100000.0, "1.00L"}, {9999999.99, "100.00L"}})
+    for (const auto& [value, text] : {std::pair{12345678.0, "1.23Cr"},
+                                      {-250000.0, "-2.50L"},
+                                      {1500.0, "1.50K"},
+                                      {999.999, "1000.00"},
+                                      {-0.004, "-0.00"},
+                                      {0.0, "0.00"},
+                                      {100000.0, "1.00L"},
+                                      {9999999.99, "100.00L"}})
         EXPECT_EQ(formatDashboardAmount(value), QString::fromLatin1(text)) << value;
 
     struct FigureCase {
@@ -83,14 +88,16 @@ TEST(DashboardFormats, AmountsFiguresAndGreeting) {
         bool signedFigure;
         const char* text;
     };
-    for (const FigureCase& c : {FigureCase{1234567, 0, false, "12,34,567"}, FigureCase{-1234.5, 2, true, "-1,234.50"},
-                                FigureCase{0, 2, true, "+0.00"}, FigureCase{12.25, 1, false, "12.3"},
-                                FigureCase{999, 0, false, "999"}})
+    for (const FigureCase& c :
+         {FigureCase{1234567, 0, false, "12,34,567"}, FigureCase{-1234.5, 2, true, "-1,234.50"},
+          FigureCase{0, 2, true, "+0.00"}, FigureCase{12.25, 1, false, "12.3"}, FigureCase{999, 0, false, "999"}})
         EXPECT_EQ(formatKpiValue(c.value, c.decimals, c.signedFigure), QString::fromLatin1(c.text)) << c.value;
 
-    for (const auto& [time, greeting] :
-         {std::pair{QTime(11, 59), "Good morning"}, {QTime(12, 0), "Good afternoon"}, {QTime(16, 59), "Good afternoon"},
-          {QTime(17, 0), "Good evening"}, {QTime(0, 0), "Good morning"}})
+    for (const auto& [time, greeting] : {std::pair{QTime(11, 59), "Good morning"},
+                                         {QTime(12, 0), "Good afternoon"},
+                                         {QTime(16, 59), "Good afternoon"},
+                                         {QTime(17, 0), "Good evening"},
+                                         {QTime(0, 0), "Good morning"}})
         EXPECT_EQ(dashboardGreeting(time), QString::fromLatin1(greeting)) << time.toString().toStdString();
 
     DashboardLoaded s;
@@ -260,7 +267,8 @@ TEST(DashboardPageView, UserChoiceByRoleAndFilterPanelsFollowTheSwitch) {
     EXPECT_FALSE(cards[0]->chips()->isSelected(QStringLiteral("MCX")));
 
     const QHash<QString, qint64> ids{{QStringLiteral("democlient"), 5}};
-    EXPECT_EQ(ReportCard::clientChoice(QStringLiteral("All"), ids), std::pair(std::optional<QString>(), std::optional<qint64>()));
+    EXPECT_EQ(ReportCard::clientChoice(QStringLiteral("All"), ids),
+              std::pair(std::optional<QString>(), std::optional<qint64>()));
     EXPECT_EQ(ReportCard::clientChoice(QStringLiteral("ALL"), ids).first, std::nullopt);
     EXPECT_EQ(ReportCard::clientChoice(QStringLiteral("DemoClient"), ids).second, 5);
     EXPECT_EQ(ReportCard::clientChoice(QStringLiteral("other"), ids),
@@ -290,9 +298,9 @@ TEST(DashboardGallery, PageInBothThemes) {
         QCoreApplication::processEvents();
         rig.page->finishAnimations();
         const auto mapped = [&](QWidget* w) { return QRect(w->mapTo(&rig.window, QPoint(0, 0)), w->size()); };
-        EXPECT_TRUE(shots.save(&rig.window, dark ? QStringLiteral("dashboard_dark") : QStringLiteral("dashboard_light"),
-                               {mapped(rig.page->hero()), mapped(rig.page->tradeCard()),
-                                mapped(rig.page->symbolCard())}));
+        EXPECT_TRUE(
+            shots.save(&rig.window, dark ? QStringLiteral("dashboard_dark") : QStringLiteral("dashboard_light"),
+                       {mapped(rig.page->hero()), mapped(rig.page->tradeCard()), mapped(rig.page->symbolCard())}));
     }
 }
 

@@ -12,7 +12,9 @@ namespace {
 
 using test::runTask;
 
-QJsonObject hierarchyJson(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
+QJsonObject hierarchyJson(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
 
 TEST(UserHierarchyParser, RootsCountsRolesStatusAndShares) {
     const QJsonObject reply = hierarchyJson(R"({"success":true,"roots":[
@@ -30,7 +32,7 @@ TEST(UserHierarchyParser, RootsCountsRolesStatusAndShares) {
     EXPECT_EQ(master.user.authId, QStringLiteral("107"));
     EXPECT_EQ(master.user.type, QStringLiteral("Master"));
     EXPECT_EQ(master.user.name, QStringLiteral("Meera"));
-    EXPECT_EQ(master.user.plPercent, 40.0); // the node's share, whatever the user says
+    EXPECT_EQ(master.user.plPercent, 40.0);                     // the node's share, whatever the user says
     EXPECT_EQ(master.user.status, QStringLiteral("In-Active")); // the node's flag goes first
     EXPECT_EQ(master.brokerageSharePct, 3);
     ASSERT_EQ(master.children.size(), 1);
@@ -42,7 +44,8 @@ TEST(UserHierarchyParser, RootsCountsRolesStatusAndShares) {
     const UserHierarchyApiCounts counts = extractHierarchyCounts(reply);
     EXPECT_EQ(counts, (UserHierarchyApiCounts{3, 4, 0, 0}));
     // Without top-level roots the "data" object holds the tree and its counts.
-    const QJsonObject nested = hierarchyJson(R"({"success":true,"data":{"roots":[{"user":{"id":1}}],"admin_count":2}})");
+    const QJsonObject nested =
+        hierarchyJson(R"({"success":true,"data":{"roots":[{"user":{"id":1}}],"admin_count":2}})");
     EXPECT_EQ(extractHierarchyRoots(nested).size(), 1);
     EXPECT_EQ(extractHierarchyCounts(nested).adminCount, 2);
     EXPECT_TRUE(extractHierarchyRoots(QJsonValue(3)).isEmpty());
@@ -79,9 +82,10 @@ TEST(SessionUserScopeTest, MatchingRulesAndTreeExclusion) {
         User user;
         bool matches;
     };
-    for (const Case& c : {Case{scopeUser("9", std::nullopt, "x"), true}, Case{scopeUser("5", QStringLiteral("21"), "x"), true},
-                          Case{scopeUser("21", std::nullopt, "x"), true}, Case{scopeUser("21", QStringLiteral("4"), "x"), false},
-                          Case{scopeUser("0", QStringLiteral("0"), "  ADMIN "), true}, Case{scopeUser("3", {}, "other"), false}}) {
+    for (const Case& c :
+         {Case{scopeUser("9", std::nullopt, "x"), true}, Case{scopeUser("5", QStringLiteral("21"), "x"), true},
+          Case{scopeUser("21", std::nullopt, "x"), true}, Case{scopeUser("21", QStringLiteral("4"), "x"), false},
+          Case{scopeUser("0", QStringLiteral("0"), "  ADMIN "), true}, Case{scopeUser("3", {}, "other"), false}}) {
         SCOPED_TRACE(c.user.id.toStdString() + " " + c.user.userName.toStdString());
         EXPECT_EQ(scope.matchesUser(c.user), c.matches);
     }
@@ -124,8 +128,9 @@ TEST_F(HierarchyReadTest, TheTreeIsTheCallersSubtree) {
     ASSERT_TRUE(client && client->isOk());
     ASSERT_EQ(client->value().roots.size(), 1);
     EXPECT_TRUE(client->value().roots[0].children.isEmpty());
-    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/users/hierarchy/tree")).last().query.toString(QUrl::FullyEncoded),
-              QStringLiteral("search=a+b&status=active"));
+    EXPECT_EQ(
+        server().captured(QStringLiteral("/api/v1/users/hierarchy/tree")).last().query.toString(QUrl::FullyEncoded),
+        QStringLiteral("search=a+b&status=active"));
 
     server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/hierarchy/tree"),
                     sandbox::SandboxReply::error(500, QStringLiteral("Broken")), 1);

@@ -120,10 +120,9 @@ Result<OrderStatusSummary> orderStatusSummary(const QJsonValue& body) {
         if (!item.isObject())
             continue;
         const QJsonObject m = item.toObject();
-        out.buckets.append(OrderStatusBucket{dashText(m.value(QLatin1String("bucket_label"))),
-                                             dashInteger(m.value(QLatin1String("success"))),
-                                             dashInteger(m.value(QLatin1String("cancelled"))),
-                                             dashInteger(m.value(QLatin1String("deleted")))});
+        out.buckets.append(OrderStatusBucket{
+            dashText(m.value(QLatin1String("bucket_label"))), dashInteger(m.value(QLatin1String("success"))),
+            dashInteger(m.value(QLatin1String("cancelled"))), dashInteger(m.value(QLatin1String("deleted")))});
     }
     return out;
 }
@@ -176,8 +175,8 @@ Result<ExchangePageRead> exchangePage(const QJsonValue& body) {
         const QJsonObject m = item.toObject();
         const qint64 id = dashInteger(m.value(QLatin1String("id")));
         const QString name = dashText(m.value(QLatin1String("name"))).trimmed();
-        if (dashFlag(m.value(QLatin1String("is_deleted")), false) || !dashFlag(m.value(QLatin1String("is_active")), true) ||
-            id == 0 || name.isEmpty())
+        if (dashFlag(m.value(QLatin1String("is_deleted")), false) ||
+            !dashFlag(m.value(QLatin1String("is_active")), true) || id == 0 || name.isEmpty())
             continue;
         out.kept.append(DashboardExchange{id, name});
         out.keptSequence.append(int(dashInteger(m.value(QLatin1String("sequence")))));
@@ -193,17 +192,16 @@ DashboardRepositoryImpl::DashboardRepositoryImpl(ApiType& api, const Api& endpoi
 QCoro::Task<Result<OrderStatusSummary>>
 DashboardRepositoryImpl::getOrderStatusSummary(std::optional<QString> exchangeIds, QString period,
                                                std::optional<qint64> profileId) {
-    const QString url = m_endpoints.reportsOrderStatusSummary(exchangeIds.value_or(QString()).trimmed(), period,
-                                                              profileId);
+    const QString url =
+        m_endpoints.reportsOrderStatusSummary(exchangeIds.value_or(QString()).trimmed(), period, profileId);
     auto request = m_api.getApi(url);
     ApiResponse reply = co_await request;
     co_return dashboard_readers::orderStatusSummary(reply.data);
 }
 
-QCoro::Task<Result<WeeklyProgressSummary>> DashboardRepositoryImpl::getWeeklyProgress(std::optional<QString> exchangeIds,
-                                                                                      QString from,
-                                                                                      std::optional<qint64> profileId,
-                                                                                      QString to) {
+QCoro::Task<Result<WeeklyProgressSummary>>
+DashboardRepositoryImpl::getWeeklyProgress(std::optional<QString> exchangeIds, QString from,
+                                           std::optional<qint64> profileId, QString to) {
     const QString url = m_endpoints.reportsWeeklyProgress(exchangeIds.value_or(QString()).trimmed(), from.trimmed(),
                                                           profileId, to.trimmed());
     auto request = m_api.getApi(url);

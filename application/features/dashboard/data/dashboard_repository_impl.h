@@ -45,9 +45,8 @@ public:
                                                                   std::optional<qint64> profileId) override;
     QCoro::Task<Result<WeeklyProgressSummary>> getWeeklyProgress(std::optional<QString> exchangeIds, QString from,
                                                                  std::optional<qint64> profileId, QString to) override;
-    QCoro::Task<Result<QList<DashboardSymbolRecord>>> getSymbolReport(std::optional<QString> exchangeIds,
-                                                                      std::optional<qint64> profileId,
-                                                                      int top) override;
+    QCoro::Task<Result<QList<DashboardSymbolRecord>>>
+    getSymbolReport(std::optional<QString> exchangeIds, std::optional<qint64> profileId, int top) override;
     QCoro::Task<Result<QList<DashboardExchange>>> getExchanges() override;
 
 private:

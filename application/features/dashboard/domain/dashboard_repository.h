@@ -14,9 +14,8 @@ namespace brakenvale {
 class DashboardRepository {
 public:
     virtual ~DashboardRepository() = default;
-    virtual QCoro::Task<Result<OrderStatusSummary>> getOrderStatusSummary(std::optional<QString> exchangeIds,
-                                                                          QString period,
-                                                                          std::optional<qint64> profileId) = 0;
+    virtual QCoro::Task<Result<OrderStatusSummary>>
+    getOrderStatusSummary(std::optional<QString> exchangeIds, QString period, std::optional<qint64> profileId) = 0;
     virtual QCoro::Task<Result<WeeklyProgressSummary>> getWeeklyProgress(std::optional<QString> exchangeIds,
                                                                          QString from, std::optional<qint64> profileId,
                                                                          QString to) = 0;

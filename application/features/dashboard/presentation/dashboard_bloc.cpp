@@ -109,21 +109,20 @@ DashboardBloc::DashboardBloc(Dependencies dependencies, QObject* parent)
     });
 
     on<FilterTradeReportsByPeriodEvent>([this](FilterTradeReportsByPeriodEvent e, Emitter<DashboardState> emit) {
-        return runCard(DashboardCard::tradeReports,
-                       prepared([&](DashboardLoaded& s) { s.tradeReportPeriod = e.period; }, DashboardCard::tradeReports),
-                       emit);
+        return runCard(
+            DashboardCard::tradeReports,
+            prepared([&](DashboardLoaded& s) { s.tradeReportPeriod = e.period; }, DashboardCard::tradeReports), emit);
     });
     on<FilterSymbolReportsByPeriodEvent>([this](FilterSymbolReportsByPeriodEvent e, Emitter<DashboardState> emit) {
-        return runCard(DashboardCard::symbolReports,
-                       prepared([&](DashboardLoaded& s) { s.symbolReportPeriod = e.period; },
-                                DashboardCard::symbolReports),
-                       emit);
+        return runCard(
+            DashboardCard::symbolReports,
+            prepared([&](DashboardLoaded& s) { s.symbolReportPeriod = e.period; }, DashboardCard::symbolReports), emit);
     });
     on<FilterWeeklyProgressByPeriodEvent>([this](FilterWeeklyProgressByPeriodEvent e, Emitter<DashboardState> emit) {
-        return runCard(DashboardCard::weeklyProgress,
-                       prepared([&](DashboardLoaded& s) { s.weeklyProgressPeriod = e.period; },
-                                DashboardCard::weeklyProgress),
-                       emit);
+        return runCard(
+            DashboardCard::weeklyProgress,
+            prepared([&](DashboardLoaded& s) { s.weeklyProgressPeriod = e.period; }, DashboardCard::weeklyProgress),
+            emit);
     });
 
     on<ToggleTradeReportExchangeEvent>([this](ToggleTradeReportExchangeEvent e, Emitter<DashboardState> emit) {
@@ -137,10 +136,10 @@ DashboardBloc::DashboardBloc(Dependencies dependencies, QObject* parent)
     });
 
     on<ChangeSymbolReportTopCountEvent>([this](ChangeSymbolReportTopCountEvent e, Emitter<DashboardState> emit) {
-        return runCard(DashboardCard::symbolReports,
-                       prepared([&](DashboardLoaded& s) { s.symbolReportTopCount = e.topCount; },
-                                DashboardCard::symbolReports),
-                       emit);
+        return runCard(
+            DashboardCard::symbolReports,
+            prepared([&](DashboardLoaded& s) { s.symbolReportTopCount = e.topCount; }, DashboardCard::symbolReports),
+            emit);
     });
 }
 

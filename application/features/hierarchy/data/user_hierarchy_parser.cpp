@@ -12,7 +12,9 @@ namespace brakenvale {
 
 namespace {
 
-bool hierarchyValuePresent(const QJsonValue& value) { return !value.isUndefined() && !value.isNull(); }
+bool hierarchyValuePresent(const QJsonValue& value) {
+    return !value.isUndefined() && !value.isNull();
+}
 
 // A value's text form: a whole number without a fraction.
 QString hierarchyTextOf(const QJsonValue& value) {

@@ -26,7 +26,9 @@ QList<double> dashboardAxisTicks(const DashboardChartScale& scale) {
     return out;
 }
 
-QString dashboardAxisLabel(double value) { return QString::number(qint64(std::trunc(value))); }
+QString dashboardAxisLabel(double value) {
+    return QString::number(qint64(std::trunc(value)));
+}
 
 double tradeRodWidthBeforeClamp(double width, double scale) {
     if (width < 600)
@@ -36,9 +38,13 @@ double tradeRodWidthBeforeClamp(double width, double scale) {
     return 36 * scale;
 }
 
-double tradeRodWidth(double width, double scale) { return std::clamp(tradeRodWidthBeforeClamp(width, scale), 10.0, 26.0); }
+double tradeRodWidth(double width, double scale) {
+    return std::clamp(tradeRodWidthBeforeClamp(width, scale), 10.0, 26.0);
+}
 
-double tradeRodSpace(double scale) { return std::clamp(4 * scale, 3.0, 5.0); }
+double tradeRodSpace(double scale) {
+    return std::clamp(4 * scale, 3.0, 5.0);
+}
 
 double tradeGroupCentre(int index, int count, double width) {
     if (count <= 0)

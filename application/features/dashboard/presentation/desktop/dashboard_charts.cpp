@@ -303,7 +303,9 @@ void WeeklyProgressChart::setPoints(QList<WeeklyProgressData> points) {
     update();
 }
 
-QRectF WeeklyProgressChart::plotRect() const { return QRectF(rect()).adjusted(42, kLegendHeight + 8, -8, -28); }
+QRectF WeeklyProgressChart::plotRect() const {
+    return QRectF(rect()).adjusted(42, kLegendHeight + 8, -8, -28);
+}
 
 void WeeklyProgressChart::paintEvent(QPaintEvent*) {
     const ThemePalette palette = ThemePalette::of(this);
@@ -341,8 +343,9 @@ void WeeklyProgressChart::paintEvent(QPaintEvent*) {
     const int n = int(m_points.size());
     QList<QPointF> at;
     for (int i = 0; i < n; ++i)
-        at.append(QPointF(plot.left() + weeklyPointX(i, n, plot.width()),
-                          plot.bottom() - std::max(0.0, m_points.at(i).value) * progress() / scale.maxY * plot.height()));
+        at.append(
+            QPointF(plot.left() + weeklyPointX(i, n, plot.width()),
+                    plot.bottom() - std::max(0.0, m_points.at(i).value) * progress() / scale.maxY * plot.height()));
     QPainterPath line(at.first());
     for (int i = 1; i < n; ++i) {
         const double dx = (at[i].x() - at[i - 1].x()) * 0.32;
@@ -546,9 +549,9 @@ void SymbolWiseChart::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(bar, 3, 3);
         if (maxShare > 0) {
             p.setBrush(DashboardColors::slice(int(i)));
-            p.drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * std::clamp(item.percentage / maxShare, 0.02, 1.0),
-                                     4),
-                              3, 3);
+            p.drawRoundedRect(
+                QRectF(bar.left(), bar.top(), bar.width() * std::clamp(item.percentage / maxShare, 0.02, 1.0), 4), 3,
+                3);
         }
         const QRectF figures(row.right() - 78, row.top(), 74, rowH);
         p.setPen(item.value < 0 ? colors.negative : colors.accent);

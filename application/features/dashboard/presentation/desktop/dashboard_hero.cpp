@@ -47,16 +47,29 @@ QList<DashboardKpi> dashboardKpis(const DashboardLoaded& s, bool dark) {
     negativeSoft.setAlphaF(0.8);
     const bool loss = pnl < 0;
     return {
-        DashboardKpi{QStringLiteral("Success Trades"), success, QStringLiteral("task_alt"), {accentSoft, colors.accent}, 0,
+        DashboardKpi{QStringLiteral("Success Trades"),
+                     success,
+                     QStringLiteral("task_alt"),
+                     {accentSoft, colors.accent},
+                     0,
                      false},
-        DashboardKpi{QStringLiteral("Cancelled / Deleted"), stopped, QStringLiteral("block"),
-                     {QColor(0xFFB547), QColor(0xE88A00)}, 0, false},
-        DashboardKpi{QStringLiteral("Symbol P&L"), pnl, loss ? QStringLiteral("trending_down") : QStringLiteral("trending_up"),
+        DashboardKpi{QStringLiteral("Cancelled / Deleted"),
+                     stopped,
+                     QStringLiteral("block"),
+                     {QColor(0xFFB547), QColor(0xE88A00)},
+                     0,
+                     false},
+        DashboardKpi{QStringLiteral("Symbol P&L"), pnl,
+                     loss ? QStringLiteral("trending_down") : QStringLiteral("trending_up"),
                      loss ? QPair<QColor, QColor>{negativeSoft, colors.negative}
                           : QPair<QColor, QColor>{accentSoft, colors.accent},
                      2, true},
-        DashboardKpi{QStringLiteral("Progress Total"), progress, QStringLiteral("insights"),
-                     {QColor(0x8B7BFF), QColor(0x6E5BFF)}, 1, false},
+        DashboardKpi{QStringLiteral("Progress Total"),
+                     progress,
+                     QStringLiteral("insights"),
+                     {QColor(0x8B7BFF), QColor(0x6E5BFF)},
+                     1,
+                     false},
     };
 }
 
@@ -97,7 +110,9 @@ void DashboardKpiTile::setKpi(const DashboardKpi& kpi) {
     update();
 }
 
-QString DashboardKpiTile::valueText() const { return formatKpiValue(m_kpi.value, m_kpi.decimals, m_kpi.signedFigure); }
+QString DashboardKpiTile::valueText() const {
+    return formatKpiValue(m_kpi.value, m_kpi.decimals, m_kpi.signedFigure);
+}
 
 QColor DashboardKpiTile::valueColor() const {
     return m_kpi.signedFigure ? m_kpi.gradient.second : DashboardColors::forTheme(ThemePalette::of(this).isDark()).text;

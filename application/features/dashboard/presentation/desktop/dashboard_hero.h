@@ -17,7 +17,7 @@ namespace brakenvale {
 struct DashboardKpi {
     QString title;
     double value = 0;
-    QString icon; // a glyph name
+    QString icon;                   // a glyph name
     QPair<QColor, QColor> gradient; // the second is the figure's accent
     int decimals = 0;
     bool signedFigure = false;

@@ -70,7 +70,9 @@ private:
     bool m_shown = false;
 };
 
-QString chipLabelOf(const QString& name, bool selected) { return selected ? QStringLiteral("✓  ") + name : name; }
+QString chipLabelOf(const QString& name, bool selected) {
+    return selected ? QStringLiteral("✓  ") + name : name;
+}
 
 } // namespace
 
@@ -137,7 +139,9 @@ int ExchangeChips::heightForWidth(int width) const {
     return rects.isEmpty() ? 0 : int(std::ceil(rects.last().bottom()));
 }
 
-QSize ExchangeChips::sizeHint() const { return {300, heightForWidth(std::max(width(), 300))}; }
+QSize ExchangeChips::sizeHint() const {
+    return {300, heightForWidth(std::max(width(), 300))};
+}
 
 void ExchangeChips::paintEvent(QPaintEvent*) {
     const DashboardColors colors = DashboardColors::forTheme(ThemePalette::of(this).isDark());
@@ -262,9 +266,13 @@ QPair<QColor, QColor> ReportCard::accent() const {
     return {DashboardColors::forTheme(ThemePalette::of(this).isDark()).accent, QColor(0x6E5BFF)};
 }
 
-bool ReportCard::userChoiceShown() const { return !(m_in.role && m_in.role->toLower() == u"client"); }
+bool ReportCard::userChoiceShown() const {
+    return !(m_in.role && m_in.role->toLower() == u"client");
+}
 
-bool ReportCard::chartShown() const { return m_area->currentWidget() == m_chart; }
+bool ReportCard::chartShown() const {
+    return m_area->currentWidget() == m_chart;
+}
 
 std::pair<std::optional<QString>, std::optional<qint64>>
 ReportCard::clientChoice(const QString& value, const QHash<QString, qint64>& profileIdByUserName) {

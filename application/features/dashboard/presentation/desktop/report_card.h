@@ -17,7 +17,6 @@ class QHBoxLayout;
 
 namespace brakenvale {
 
-
 // The dashboard card surface: corner radius 20, a 1-pixel border (the glow at 45% while
 // hovered), a soft shadow 8 below.
 void paintDashboardCardDecoration(QPainter& painter, const QRectF& box, bool dark, std::optional<QColor> glow = {},
