@@ -5,12 +5,14 @@
 #include "core/di/service_registry.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
+#include "core/session/session_hub.h"
 #include "features/dashboard/data/dashboard_repository_impl.h"
 #include "features/dashboard/presentation/dashboard_bloc.h"
 #include "features/dashboard/presentation/desktop/dashboard_page.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 
 #include <QPointer>
+#include <QWidget>
 
 namespace brakenvale {
 
@@ -18,7 +20,7 @@ namespace {
 
 class DashboardModule final : public FeatureModule {
 public:
-    explicit DashboardModule(const ModuleMount& mount) : m_sl(mount.services) {}
+    explicit DashboardModule(const ModuleMount& mount) : m_sl(mount.services), m_root(mount.root) {}
 
     void registerServices(ServiceRegistry& sl) override {
         sl.registerLazySingleton<DashboardRepository>([&sl]() -> std::shared_ptr<DashboardRepository> {
@@ -63,8 +65,14 @@ public:
         });
     }
 
+    void subscribeSession(SessionHub& hub) override {
+        // The state holder keeps the ended user's dashboard (clients, exchanges, figures): it goes
+        // with the session's pages, and the next page gets a fresh one.
+        hub.onSigningOut(m_root.data(), SignOutStep::pages, [this] { m_bloc.reset(); });
+    }
+
 private:
-    // The window's one dashboard state holder, closed with the module.
+    // The window's one dashboard state holder for the session, made when a page first asks.
     DashboardBloc* bloc() {
         if (!m_bloc)
             m_bloc = m_sl.get<DashboardBloc>();
@@ -72,6 +80,7 @@ private:
     }
 
     ServiceRegistry& m_sl;
+    QPointer<QWidget> m_root;
     std::shared_ptr<DashboardBloc> m_bloc;
 };
 

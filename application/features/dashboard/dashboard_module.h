@@ -5,7 +5,7 @@
 namespace brakenvale {
 
 // The dashboard: its repository and use cases in the registry, one `DashboardBloc` per window
-// (made when a page first asks, kept for the window's life) and the body of "/dashboard".
+// and session (made when a page first asks, dropped at sign-out) and the body of "/dashboard".
 std::unique_ptr<FeatureModule> makeDashboardModule(const ModuleMount& mount);
 
 } // namespace brakenvale

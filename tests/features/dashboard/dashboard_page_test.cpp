@@ -51,6 +51,9 @@ TEST(DashboardGeometry, ScalesTicksRodsAndSlices) {
         EXPECT_EQ(tradeRodWidth(w), after) << w;
     }
     EXPECT_EQ(tradeRodWidth(100, 0.3), 10);
+    // Seven groups on a narrow plot: narrowed so that neighbouring groups never overlap.
+    EXPECT_EQ(tradeRodWidthInPlot(700, 1, 700), 26);
+    EXPECT_LE(7 * (3 * tradeRodWidthInPlot(450, 7, 420) + 2 * tradeRodSpace()), 420);
     EXPECT_EQ(tradeRodSpace(0.5), 3);
     EXPECT_DOUBLE_EQ(tradeGroupCentre(0, 1, 300), 150);
 

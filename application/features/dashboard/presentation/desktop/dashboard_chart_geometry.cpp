@@ -42,6 +42,14 @@ double tradeRodWidth(double width, double scale) {
     return std::clamp(tradeRodWidthBeforeClamp(width, scale), 10.0, 26.0);
 }
 
+double tradeRodWidthInPlot(double width, int groups, double plotWidth, double scale) {
+    const double rod = tradeRodWidth(width, scale);
+    if (groups <= 0)
+        return rod;
+    const double fits = (plotWidth / groups - 2 * tradeRodSpace(scale) - 6) / 3;
+    return std::max(2.0, std::min(rod, fits));
+}
+
 double tradeRodSpace(double scale) {
     return std::clamp(4 * scale, 3.0, 5.0);
 }

@@ -24,6 +24,8 @@ QString dashboardAxisLabel(double value);
 // The trade chart's rod width for an available width, before and after clamping to 10..26.
 double tradeRodWidthBeforeClamp(double width, double scale = 1);
 double tradeRodWidth(double width, double scale = 1);
+// The rod width narrowed further so that `groups` groups never overlap on a plot `plotWidth` wide.
+double tradeRodWidthInPlot(double width, int groups, double plotWidth, double scale = 1);
 // The space between the rods of a group: 4 scaled, clamped to 3..5.
 double tradeRodSpace(double scale = 1);
 // The centre of group `index` of `count` spread over `width` with equal space around each.

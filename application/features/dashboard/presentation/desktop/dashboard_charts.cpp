@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -193,7 +194,7 @@ void TradeReportsChart::paintEvent(QPaintEvent*) {
     const DashboardChartScale scale = dashboardChartScale(maxBar);
     const QRectF plot = QRectF(rect()).adjusted(kChartLeftAxis, kLegendHeight + 8, -4, -kChartBottomAxis);
     paintChartAxes(p, plot, scale, colors, kChartLeftAxis);
-    const double rod = tradeRodWidth(width());
+    const double rod = tradeRodWidthInPlot(width(), int(m_rows.size()), plot.width());
     const double space = tradeRodSpace();
     const QColor tops[3] = {colors.deletedTop, colors.cancelledTop, colors.successTop};
     const QColor bottoms[3] = {colors.deletedBottom, colors.cancelledBottom, colors.successBottom};
@@ -262,7 +263,7 @@ void TradeReportsChart::paintEvent(QPaintEvent*) {
 
 void TradeReportsChart::mouseMoveEvent(QMouseEvent* event) {
     const QRectF plot = QRectF(rect()).adjusted(kChartLeftAxis, kLegendHeight + 8, -4, -kChartBottomAxis);
-    const double rod = tradeRodWidth(width());
+    const double rod = tradeRodWidthInPlot(width(), int(m_rows.size()), plot.width());
     const double space = tradeRodSpace();
     double maxBar = 0;
     for (const TradeReportData& r : std::as_const(m_rows))
@@ -519,12 +520,15 @@ void SymbolWiseChart::paintEvent(QPaintEvent*) {
                         : QString::number(shown.size()) + QStringLiteral(" symbols"));
 
     const QRectF list = listRect();
-    const double rowH = std::clamp((list.height() - 4 * (shown.size() - 1)) / shown.size(), 22.0, 34.0);
+    const double rowH = listRowHeight();
+    m_listOffset = std::clamp(m_listOffset, 0.0, std::max(0.0, shown.size() * (rowH + 4) - 4 - list.height()));
+    p.save();
+    p.setClipRect(list);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const SymbolReportData& item = shown.at(i);
-        const QRectF row(list.left(), list.top() + i * (rowH + 4), list.width(), rowH);
-        if (row.bottom() > list.bottom() + 1)
-            break;
+        const QRectF row(list.left(), list.top() + i * (rowH + 4) - m_listOffset, list.width(), rowH);
+        if (row.bottom() < list.top() || row.top() > list.bottom())
+            continue;
         if (i == hovered()) {
             p.setPen(Qt::NoPen);
             p.setBrush(colors.track);
@@ -563,6 +567,20 @@ void SymbolWiseChart::paintEvent(QPaintEvent*) {
         p.drawText(figures.adjusted(0, rowH / 2, 0, 0), Qt::AlignRight | Qt::AlignTop,
                    QString::number(item.percentage, 'f', 2) + QStringLiteral("%"));
     }
+    p.restore();
+}
+
+double SymbolWiseChart::listRowHeight() const {
+    const qsizetype count = std::max<qsizetype>(1, shownItems().size());
+    return std::clamp((listRect().height() - 4 * (count - 1)) / count, 28.0, 34.0);
+}
+
+void SymbolWiseChart::wheelEvent(QWheelEvent* event) {
+    // The ranked list scrolls when its rows do not fit.
+    if (!listRect().contains(event->position()))
+        return QWidget::wheelEvent(event);
+    m_listOffset = std::max(0.0, m_listOffset - event->angleDelta().y() / 4.0);
+    update();
 }
 
 void SymbolWiseChart::mouseMoveEvent(QMouseEvent* event) {
@@ -572,8 +590,7 @@ void SymbolWiseChart::mouseMoveEvent(QMouseEvent* event) {
         setHovered(-1);
         return;
     }
-    const double rowH = std::clamp((list.height() - 4 * (shown.size() - 1)) / shown.size(), 22.0, 34.0);
-    const int row = int((event->position().y() - list.top()) / (rowH + 4));
+    const int row = int((event->position().y() - list.top() + m_listOffset) / (listRowHeight() + 4));
     setHovered(row >= 0 && row < shown.size() ? row : -1);
 }
 

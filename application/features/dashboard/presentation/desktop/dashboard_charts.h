@@ -83,7 +83,10 @@ protected:
 private:
     QRectF donutRect() const;
     QRectF listRect() const;
+    double listRowHeight() const;
+    void wheelEvent(QWheelEvent* event) override;
     QList<SymbolReportData> m_items;
+    double m_listOffset = 0;
     int m_topCount = 10;
     quint64 m_generation = 0;
 };
