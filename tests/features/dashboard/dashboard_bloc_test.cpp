@@ -198,6 +198,27 @@ TEST_F(DashboardBlocTest, CardsStayIndependentAndAStaleReplyIsDroppedInALoop) {
     }
 }
 
+TEST_F(DashboardBlocTest, AReplyOfTheDashboardBeingReplacedIsDropped) {
+    build();
+    loadAndSettle();
+    symbols->hold = true;
+    symbols->answer = [](const GetDashboardSymbolReportParams& p) {
+        return Result<QList<DashboardSymbolRecord>>(
+            QList<DashboardSymbolRecord>{{QStringLiteral("TOP%1").arg(p.top), QString(), 1}});
+    };
+    bloc->add(ChangeSymbolReportTopCountEvent{5});
+    ASSERT_EQ(symbols->held.size(), 1u);
+    bloc->add(LoadDashboardEvent{}); // every card back to its defaults
+    ASSERT_TRUE(waitUntil([&] { return symbols->held.size() == 2; }));
+    symbols->releaseAt(1);
+    ASSERT_TRUE(waitUntil([&] { return settled(); }));
+    symbols->releaseAt(0); // the old dashboard's reply
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loaded()->symbolReportTopCount, 10);
+    ASSERT_EQ(loaded()->symbolReports.size(), 1);
+    EXPECT_EQ(loaded()->symbolReports.first().name, QStringLiteral("TOP10"));
+}
+
 TEST_F(DashboardBlocTest, TopSymbolsRankByTheCountCurrentOnArrival) {
     symbols->answer = [](const GetDashboardSymbolReportParams&) {
         QList<DashboardSymbolRecord> records;
