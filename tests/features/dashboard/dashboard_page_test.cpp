@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -287,6 +288,25 @@ TEST(DashboardPageView, NoExchangesGiveEmptyCardsAndZeroFigures) {
     EXPECT_EQ(rig.page->hero()->tiles()[2]->valueText(), QStringLiteral("+0.00"));
     EXPECT_TRUE(rig.page->tradeCard()->chips()->names().isEmpty());
     EXPECT_TRUE(rig.page->tradeCard()->chartShown());
+}
+
+TEST(DashboardPageView, ALoadingCardHidesItsChartAndFadesItInAfter) {
+    ReportCardInputs in;
+    in.title = QStringLiteral("Trade Reports");
+    in.loading = true;
+    QWidget window;
+    auto* chart = new TradeReportsChart;
+    auto* card = new ReportCard(in, {}, chart, &window);
+    window.resize(600, 400);
+    card->resize(600, 400);
+    window.show();
+    EXPECT_FALSE(card->chartShown());
+    in.loading = false;
+    card->setInputs(in);
+    EXPECT_TRUE(card->chartShown());
+    EXPECT_NE(card->findChild<QStackedWidget*>()->graphicsEffect(), nullptr); // fading in
+    ASSERT_TRUE(waitUntil([&] { return card->findChild<QStackedWidget*>()->graphicsEffect() == nullptr; },
+                          std::chrono::seconds(3)));
 }
 
 // The dashboard in both themes, drawn for review by eye (BRAKENVALE_SHOTS_DIR, else a

@@ -97,6 +97,8 @@ void DashboardPage::finishAnimations() {
         tile->finishAnimations();
     for (DashboardChartBase* chart : findChildren<DashboardChartBase*>())
         chart->finishAnimations();
+    for (ReportCard* card : findChildren<ReportCard*>())
+        card->finishAnimations();
 }
 
 void DashboardPage::layoutFor(int width, int height) {

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +18,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -204,7 +206,8 @@ void ExchangeChips::leaveEvent(QEvent* event) {
 // --- Card ---
 
 ReportCard::ReportCard(ReportCardInputs inputs, ReportCardCallbacks callbacks, QWidget* chart, QWidget* parent)
-    : QWidget(parent), m_in(std::move(inputs)), m_callbacks(std::move(callbacks)), m_chart(chart) {
+    : QWidget(parent), m_in(std::move(inputs)), m_callbacks(std::move(callbacks)), m_chart(chart),
+      m_fade(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("report_card"));
     setAttribute(Qt::WA_Hover);
     auto* column = new QVBoxLayout(this);
@@ -257,7 +260,23 @@ ReportCard::ReportCard(ReportCardInputs inputs, ReportCardCallbacks callbacks, Q
     m_area->addWidget(m_loader);
     m_area->addWidget(m_chart);
     column->addWidget(m_area, 1);
+    // The chart comes in over 350 ms when the card stops loading.
+    m_fade->setDuration(350);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (m_fadeEffect)
+            m_fadeEffect->setOpacity(v.toDouble());
+    });
+    connect(m_fade, &QVariantAnimation::finished, this, [this] { finishAnimations(); });
     setInputs(m_in);
+}
+
+void ReportCard::finishAnimations() {
+    m_fade->stop();
+    // No effect stays on the chart once it is in: it would route every repaint through a pixmap.
+    m_area->setGraphicsEffect(nullptr);
+    m_fadeEffect = nullptr;
 }
 
 QPair<QColor, QColor> ReportCard::accent() const {
@@ -360,7 +379,17 @@ void ReportCard::setInputs(ReportCardInputs inputs) {
     m_in = std::move(inputs);
     rebuildDropdowns();
     m_chips->setChips(m_in.exchangeNames, m_in.selectedExchanges);
+    const bool wasLoading = m_area->currentWidget() == m_loader;
     m_area->setCurrentWidget(m_in.loading ? m_loader : m_chart);
+    if (wasLoading && !m_in.loading && isVisible()) {
+        m_fadeEffect = new QGraphicsOpacityEffect(m_area);
+        m_fadeEffect->setOpacity(0);
+        m_area->setGraphicsEffect(m_fadeEffect);
+        m_fade->stop();
+        m_fade->start();
+    } else if (m_in.loading) {
+        finishAnimations();
+    }
     update();
 }
 

@@ -12,7 +12,9 @@
 #include <functional>
 #include <optional>
 
+class QGraphicsOpacityEffect;
 class QStackedWidget;
+class QVariantAnimation;
 class QHBoxLayout;
 
 namespace brakenvale {
@@ -101,6 +103,8 @@ public:
     QWidget* filterPanel() const { return m_panel; }
     QWidget* filterToggle() const { return m_toggle; }
     bool chartShown() const;
+    // Ends the chart's fade-in at once.
+    void finishAnimations();
     // What choosing `value` in the "User" dropdown sends.
     static std::pair<std::optional<QString>, std::optional<qint64>>
     clientChoice(const QString& value, const QHash<QString, qint64>& profileIdByUserName);
@@ -128,6 +132,8 @@ private:
     QStackedWidget* m_area;
     QWidget* m_loader;
     QWidget* m_chart;
+    QVariantAnimation* m_fade;
+    QGraphicsOpacityEffect* m_fadeEffect = nullptr;
     QMetaObject::Connection m_switch;
     std::optional<QString> m_dropdownRole;
 };
