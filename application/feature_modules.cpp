@@ -4,13 +4,16 @@
 #include "features/account_stream/account_stream_module.h"
 #include "features/app_version/app_version_module.h"
 #include "features/auth/auth_module.h"
+#include "features/dashboard/dashboard_module.h"
+#include "features/hierarchy/hierarchy_module.h"
 #include "features/home/home_module.h"
 
 namespace brakenvale {
 
 const QList<FeatureModuleFactory>& featureModules() {
     static const QList<FeatureModuleFactory> modules{
-        makeShellModule, makeAppVersionModule, makeAuthModule, makeHomeModule, makeAccountStreamModule,
+        makeShellModule,         makeAppVersionModule, makeAuthModule,      makeHomeModule,
+        makeAccountStreamModule, makeHierarchyModule,  makeDashboardModule,
     };
     return modules;
 }

@@ -8,6 +8,8 @@ namespace brakenvale::sandbox {
 
 namespace {
 
+constexpr char kCataloguePagingFill[] = "brakenvale_catalogue_paging_fill";
+
 int catalogueQueryInt(const SandboxRequest& request, const char* key, int fallback) {
     bool ok = false;
     const int value = request.query.queryItemValue(QLatin1String(key)).toInt(&ok);
@@ -132,12 +134,28 @@ QJsonObject cataloguePage(const SandboxRequest& request, const QList<QJsonObject
                        {QStringLiteral("hasNextPage"), qsizetype(page) * size < all.size()}};
 }
 
+void setCataloguePagingFill(SandboxServer& server, bool on) {
+    server.setProperty(kCataloguePagingFill, on);
+}
+
 void registerCatalogueRoutes(SandboxServer& server) {
+    SandboxServer* owner = &server;
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/exchanges"),
-                    [](const SandboxRequest& request) {
+                    [owner](const SandboxRequest& request) {
                         QList<QJsonObject> all;
                         for (const CatalogueExchange& e : catalogueExchanges())
                             all.append(catalogueExchangeRecord(e));
+                        if (owner->property(kCataloguePagingFill).toBool()) {
+                            for (qint64 id = 5; id <= 103; ++id) {
+                                CatalogueExchange filler;
+                                filler.id = id;
+                                filler.name = QStringLiteral("EXCH%1").arg(id, 3, 10, QLatin1Char('0'));
+                                filler.active = id != 50;
+                                filler.marketKind = QStringLiteral("FUTURES");
+                                filler.sequence = int(10 + id);
+                                all.append(catalogueExchangeRecord(filler));
+                            }
+                        }
                         return SandboxReply::ok(cataloguePage(request, all));
                     });
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/symbol"), [](const SandboxRequest& request) {

@@ -50,6 +50,11 @@ QJsonObject catalogueSymbolRecord(const CatalogueSymbol& symbol);
 // when absent or not positive).
 QJsonObject cataloguePage(const SandboxRequest& request, const QList<QJsonObject>& all);
 
+// A test switch, off by default: "/admin/exchanges" then lists 103 exchanges, the four above
+// followed by "EXCH005" to "EXCH103" (ids 5 to 103, sequence 10 + id), of which "EXCH050" is
+// inactive, so that the first page of 100 holds an inactive record.
+void setCataloguePagingFill(SandboxServer& server, bool on);
+
 // "/admin/exchanges" and "/admin/symbol" (by "exchangeId", and "show_in_watchlist=true"), paged.
 void registerCatalogueRoutes(SandboxServer& server);
 

@@ -5,6 +5,7 @@
 #include "sandbox/app_version_routes.h"
 #include "sandbox/auth_refresh_routes.h"
 #include "sandbox/auth_routes.h"
+#include "sandbox/dashboard_routes.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/market_watch_routes.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -26,6 +27,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerAuthRoutes(server);
     registerAppVersionRoutes(server);
     registerMarketWatchRoutes(server);
+    registerDashboardRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -1,0 +1,378 @@
+#include "features/dashboard/presentation/dashboard_bloc.h"
+
+#include "features/dashboard/data/dashboard_mapper.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace brakenvale {
+
+namespace {
+
+const QStringList& dashSelectionOf(const DashboardLoaded& s, DashboardCard card) {
+    switch (card) {
+    case DashboardCard::tradeReports:
+        return s.tradeReportSelectedExchanges;
+    case DashboardCard::symbolReports:
+        return s.symbolReportSelectedExchanges;
+    case DashboardCard::weeklyProgress:
+        break;
+    }
+    return s.weeklyProgressSelectedExchanges;
+}
+
+QStringList& dashSelectionOf(DashboardLoaded& s, DashboardCard card) {
+    return const_cast<QStringList&>(dashSelectionOf(std::as_const(s), card));
+}
+
+const std::optional<QString>& dashClientOf(const DashboardLoaded& s, DashboardCard card) {
+    switch (card) {
+    case DashboardCard::tradeReports:
+        return s.tradeReportClientId;
+    case DashboardCard::symbolReports:
+        return s.symbolReportClientId;
+    case DashboardCard::weeklyProgress:
+        break;
+    }
+    return s.weeklyProgressClientId;
+}
+
+void dashSetLoading(DashboardLoaded& s, DashboardCard card, bool loading) {
+    switch (card) {
+    case DashboardCard::tradeReports:
+        s.tradeReportsLoading = loading;
+        return;
+    case DashboardCard::symbolReports:
+        s.symbolReportsLoading = loading;
+        return;
+    case DashboardCard::weeklyProgress:
+        s.weeklyProgressLoading = loading;
+        return;
+    }
+}
+
+// The card's list emptied and its loading ended, with `error` as the message (none clears it).
+DashboardState dashCardEmptied(DashboardState state, DashboardCard card, std::optional<QString> error) {
+    auto* loaded = std::get_if<DashboardLoaded>(&state);
+    if (!loaded)
+        return state;
+    switch (card) {
+    case DashboardCard::tradeReports:
+        loaded->tradeReports.clear();
+        break;
+    case DashboardCard::symbolReports:
+        loaded->symbolReports.clear();
+        break;
+    case DashboardCard::weeklyProgress:
+        loaded->weeklyProgress.clear();
+        break;
+    }
+    dashSetLoading(*loaded, card, false);
+    loaded->errorMessage = std::move(error);
+    return state;
+}
+
+void dashFlatten(const QList<UserHierarchyNode>& nodes, const std::function<bool(const User&)>& isSignedInUser,
+                 QSet<QString>& seen, QList<User>& taken) {
+    for (const UserHierarchyNode& node : nodes) {
+        const bool self = isSignedInUser && isSignedInUser(node.user);
+        if (!self) {
+            const QString key = node.user.userName.trimmed().toLower();
+            if (!key.isEmpty() && !seen.contains(key)) {
+                seen.insert(key);
+                taken.append(node.user);
+            }
+        }
+        dashFlatten(node.children, isSignedInUser, seen, taken);
+    }
+}
+
+} // namespace
+
+DashboardBloc::DashboardBloc(Dependencies dependencies, QObject* parent)
+    : Bloc(DashboardInitial{}, parent), m_deps(std::move(dependencies)), m_loads(this), m_tradeRequests(this),
+      m_symbolRequests(this), m_weeklyRequests(this) {
+    if (!m_deps.today)
+        m_deps.today = [] { return QDate::currentDate(); };
+    on<LoadDashboardEvent>([this](LoadDashboardEvent, Emitter<DashboardState> emit) { return onLoad(emit); });
+    on<RefreshDashboardEvent>([this](RefreshDashboardEvent, Emitter<DashboardState>) { add(LoadDashboardEvent{}); });
+
+    on<FilterTradeReportsByClientEvent>([this](FilterTradeReportsByClientEvent e, Emitter<DashboardState> emit) {
+        return changeClient(DashboardCard::tradeReports, e.clientId, e.profileId, emit);
+    });
+    on<FilterSymbolReportsByClientEvent>([this](FilterSymbolReportsByClientEvent e, Emitter<DashboardState> emit) {
+        return changeClient(DashboardCard::symbolReports, e.clientId, e.profileId, emit);
+    });
+    on<FilterWeeklyProgressByClientEvent>([this](FilterWeeklyProgressByClientEvent e, Emitter<DashboardState> emit) {
+        return changeClient(DashboardCard::weeklyProgress, e.clientId, e.profileId, emit);
+    });
+
+    on<FilterTradeReportsByPeriodEvent>([this](FilterTradeReportsByPeriodEvent e, Emitter<DashboardState> emit) {
+        return runCard(
+            DashboardCard::tradeReports,
+            prepared([&](DashboardLoaded& s) { s.tradeReportPeriod = e.period; }, DashboardCard::tradeReports), emit);
+    });
+    on<FilterSymbolReportsByPeriodEvent>([this](FilterSymbolReportsByPeriodEvent e, Emitter<DashboardState> emit) {
+        return runCard(
+            DashboardCard::symbolReports,
+            prepared([&](DashboardLoaded& s) { s.symbolReportPeriod = e.period; }, DashboardCard::symbolReports), emit);
+    });
+    on<FilterWeeklyProgressByPeriodEvent>([this](FilterWeeklyProgressByPeriodEvent e, Emitter<DashboardState> emit) {
+        return runCard(
+            DashboardCard::weeklyProgress,
+            prepared([&](DashboardLoaded& s) { s.weeklyProgressPeriod = e.period; }, DashboardCard::weeklyProgress),
+            emit);
+    });
+
+    on<ToggleTradeReportExchangeEvent>([this](ToggleTradeReportExchangeEvent e, Emitter<DashboardState> emit) {
+        return toggleExchange(DashboardCard::tradeReports, e.exchange, emit);
+    });
+    on<ToggleSymbolReportExchangeEvent>([this](ToggleSymbolReportExchangeEvent e, Emitter<DashboardState> emit) {
+        return toggleExchange(DashboardCard::symbolReports, e.exchange, emit);
+    });
+    on<ToggleWeeklyProgressExchangeEvent>([this](ToggleWeeklyProgressExchangeEvent e, Emitter<DashboardState> emit) {
+        return toggleExchange(DashboardCard::weeklyProgress, e.exchange, emit);
+    });
+
+    on<ChangeSymbolReportTopCountEvent>([this](ChangeSymbolReportTopCountEvent e, Emitter<DashboardState> emit) {
+        return runCard(
+            DashboardCard::symbolReports,
+            prepared([&](DashboardLoaded& s) { s.symbolReportTopCount = e.topCount; }, DashboardCard::symbolReports),
+            emit);
+    });
+}
+
+RequestGeneration& DashboardBloc::generationOf(DashboardCard card) {
+    switch (card) {
+    case DashboardCard::tradeReports:
+        return m_tradeRequests;
+    case DashboardCard::symbolReports:
+        return m_symbolRequests;
+    case DashboardCard::weeklyProgress:
+        break;
+    }
+    return m_weeklyRequests;
+}
+
+std::optional<DashboardLoaded> DashboardBloc::prepared(const std::function<void(DashboardLoaded&)>& change,
+                                                       DashboardCard card) const {
+    const auto* loaded = std::get_if<DashboardLoaded>(&state());
+    if (!loaded)
+        return std::nullopt;
+    DashboardLoaded next = *loaded;
+    change(next);
+    dashSetLoading(next, card, true);
+    next.errorMessage.reset();
+    return next;
+}
+
+QCoro::Task<> DashboardBloc::changeClient(DashboardCard card, std::optional<QString> clientId,
+                                          std::optional<qint64> profileId, Emitter<DashboardState> emit) {
+    const bool clear = !clientId || clientId->isEmpty();
+    return runCard(card,
+                   prepared(
+                       [&](DashboardLoaded& s) {
+                           const QString trimmed = clientId ? clientId->trimmed() : QString();
+                           if (!trimmed.isEmpty() && profileId && *profileId >= 1) {
+                               s.profileIdByUserName.insert(trimmed, *profileId);
+                               s.profileIdByUserName.insert(trimmed.toLower(), *profileId);
+                           }
+                           std::optional<QString> chosen = clear ? std::nullopt : clientId;
+                           switch (card) {
+                           case DashboardCard::tradeReports:
+                               s.tradeReportClientId = chosen;
+                               break;
+                           case DashboardCard::symbolReports:
+                               s.symbolReportClientId = chosen;
+                               break;
+                           case DashboardCard::weeklyProgress:
+                               s.weeklyProgressClientId = chosen;
+                               break;
+                           }
+                       },
+                       card),
+                   emit);
+}
+
+QCoro::Task<> DashboardBloc::toggleExchange(DashboardCard card, QString exchange, Emitter<DashboardState> emit) {
+    return runCard(card,
+                   prepared(
+                       [&](DashboardLoaded& s) {
+                           QStringList& selection = dashSelectionOf(s, card);
+                           if (selection.contains(exchange))
+                               selection.removeAll(exchange);
+                           else
+                               selection.append(exchange);
+                       },
+                       card),
+                   emit);
+}
+
+QCoro::Task<> DashboardBloc::runCard(DashboardCard card, std::optional<DashboardLoaded> next,
+                                     Emitter<DashboardState> emit) {
+    if (!next)
+        co_return;
+    emit(DashboardState(*next));
+    auto fetching = fetchCard(card, *next, emit);
+    co_await fetching;
+}
+
+void DashboardBloc::clientsFromHierarchy(const QList<UserHierarchyNode>& roots,
+                                         const std::function<bool(const User&)>& isSignedInUser,
+                                         QStringList& clientOptions, QHash<QString, qint64>& profileIdByUserName) {
+    QSet<QString> seen;
+    QList<User> taken;
+    dashFlatten(roots, isSignedInUser, seen, taken);
+    std::stable_sort(taken.begin(), taken.end(),
+                     [](const User& a, const User& b) { return a.userName.toLower() < b.userName.toLower(); });
+    for (const User& user : std::as_const(taken)) {
+        if (!user.userName.isEmpty())
+            clientOptions.append(user.userName);
+        const QString name = user.userName.trimmed();
+        bool ok = false;
+        const qint64 id = user.id.trimmed().toLongLong(&ok);
+        if (!name.isEmpty() && ok && id >= 1) {
+            profileIdByUserName.insert(name, id);
+            profileIdByUserName.insert(name.toLower(), id);
+        }
+    }
+}
+
+QCoro::Task<> DashboardBloc::onLoad(Emitter<DashboardState> emit) {
+    const RequestTicket load = m_loads.begin();
+    // Replies of the cards' earlier requests belong to the dashboard being replaced.
+    m_tradeRequests.begin();
+    m_symbolRequests.begin();
+    m_weeklyRequests.begin();
+    emit(DashboardState(DashboardLoading{}));
+    auto exchangesTask = (*m_deps.getExchanges)(NoParams{});
+    Result<QList<DashboardExchange>> exchanges = co_await exchangesTask;
+    if (!load.isCurrent() || !emit.isActive())
+        co_return;
+    if (exchanges.isFailure()) {
+        emit(DashboardState(DashboardError{exchanges.failure().message()}));
+        co_return;
+    }
+    m_exchanges = exchanges.value();
+    auto treeTask = (*m_deps.getUserHierarchy)(GetUserHierarchyParams{});
+    Result<UserHierarchyTreeResult> tree = co_await treeTask;
+    if (!load.isCurrent() || !emit.isActive())
+        co_return;
+    DashboardLoaded loaded;
+    if (tree.isOk())
+        clientsFromHierarchy(tree.value().roots, m_deps.isSignedInUser, loaded.clientOptions,
+                             loaded.profileIdByUserName);
+    const QStringList all = defaultAllExchangeSelection(m_exchanges);
+    loaded.tradeReportSelectedExchanges = all;
+    loaded.symbolReportSelectedExchanges = all;
+    loaded.weeklyProgressSelectedExchanges = all;
+    for (const DashboardExchange& e : std::as_const(m_exchanges))
+        loaded.exchangeOptions.append(e.name);
+    emit(DashboardState(loaded));
+    auto fetching = fetchAll(loaded, emit);
+    co_await fetching;
+}
+
+QCoro::Task<> DashboardBloc::fetchAll(DashboardLoaded from, Emitter<DashboardState> emit) {
+    auto trade = fetchCard(DashboardCard::tradeReports, from, emit);
+    auto symbol = fetchCard(DashboardCard::symbolReports, from, emit);
+    auto weekly = fetchCard(DashboardCard::weeklyProgress, from, emit);
+    co_await trade;
+    co_await symbol;
+    co_await weekly;
+}
+
+QCoro::Task<> DashboardBloc::fetchCard(DashboardCard card, DashboardLoaded from, Emitter<DashboardState> emit) {
+    const RequestTicket ticket = generationOf(card).begin();
+    const QStringList& selection = dashSelectionOf(from, card);
+    if (selection.isEmpty()) {
+        emit.update([card](DashboardState s) { return dashCardEmptied(std::move(s), card, std::nullopt); });
+        co_return;
+    }
+    const std::optional<qint64> profile =
+        profileIdFromClientSelection(dashClientOf(from, card), from.profileIdByUserName);
+    const std::optional<QString> ids = exchangeIdsFromSelection(m_exchanges, selection);
+    switch (card) {
+    case DashboardCard::tradeReports: {
+        GetOrderStatusSummaryParams params;
+        params.period = dashboardPeriodToApi(from.tradeReportPeriod);
+        params.exchangeIds = ids;
+        params.profileId = profile;
+        auto task = (*m_deps.getOrderStatusSummary)(params);
+        Result<OrderStatusSummary> reply = co_await task;
+        if (!ticket.isCurrent() || !emit.isActive())
+            co_return;
+        if (reply.isFailure()) {
+            const QString message = reply.failure().message();
+            emit.update([card, message](DashboardState s) { return dashCardEmptied(std::move(s), card, message); });
+            co_return;
+        }
+        const QList<TradeReportData> rows = mapOrderStatusSummary(reply.value());
+        emit.update([rows](DashboardState s) {
+            if (auto* loaded = std::get_if<DashboardLoaded>(&s)) {
+                loaded->tradeReports = rows;
+                loaded->tradeReportsLoading = false;
+                loaded->errorMessage.reset();
+            }
+            return s;
+        });
+        co_return;
+    }
+    case DashboardCard::symbolReports: {
+        GetDashboardSymbolReportParams params;
+        params.exchangeIds = ids;
+        params.top = from.symbolReportTopCount;
+        params.profileId = profile;
+        auto task = (*m_deps.getSymbolReport)(params);
+        Result<QList<DashboardSymbolRecord>> reply = co_await task;
+        if (!ticket.isCurrent() || !emit.isActive())
+            co_return;
+        if (reply.isFailure()) {
+            const QString message = reply.failure().message();
+            emit.update([card, message](DashboardState s) { return dashCardEmptied(std::move(s), card, message); });
+            co_return;
+        }
+        const QList<DashboardSymbolRecord> records = reply.value();
+        emit.update([records](DashboardState s) {
+            if (auto* loaded = std::get_if<DashboardLoaded>(&s)) {
+                // Ranked by the top count current on arrival.
+                loaded->symbolReports = mapSymbolRecords(topSymbolRecords(records, loaded->symbolReportTopCount));
+                loaded->symbolReportsLoading = false;
+                loaded->errorMessage.reset();
+            }
+            return s;
+        });
+        co_return;
+    }
+    case DashboardCard::weeklyProgress: {
+        const QPair<QString, QString> range = weeklyProgressDateRange(from.weeklyProgressPeriod, m_deps.today());
+        GetDashboardWeeklyProgressParams params;
+        params.from = range.first;
+        params.to = range.second;
+        params.exchangeIds = ids;
+        params.profileId = profile;
+        auto task = (*m_deps.getWeeklyProgress)(params);
+        Result<WeeklyProgressSummary> reply = co_await task;
+        if (!ticket.isCurrent() || !emit.isActive())
+            co_return;
+        if (reply.isFailure()) {
+            const QString message = reply.failure().message();
+            emit.update([card, message](DashboardState s) { return dashCardEmptied(std::move(s), card, message); });
+            co_return;
+        }
+        const QList<WeeklyProgressData> rows = mapWeeklyProgress(reply.value());
+        emit.update([rows](DashboardState s) {
+            if (auto* loaded = std::get_if<DashboardLoaded>(&s)) {
+                loaded->weeklyProgress = rows;
+                loaded->weeklyProgressLoading = false;
+                loaded->errorMessage.reset();
+            }
+            return s;
+        });
+        co_return;
+    }
+    }
+}
+
+} // namespace brakenvale

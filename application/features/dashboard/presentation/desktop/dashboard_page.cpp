@@ -1,0 +1,291 @@
+#include "features/dashboard/presentation/desktop/dashboard_page.h"
+
+#include "core/themes/theme_palette.h"
+#include "core/widgets/common/card_loader_list.h"
+#include "core/widgets/common/plain_label.h"
+#include "features/dashboard/presentation/desktop/dashboard_chart_geometry.h"
+#include "features/dashboard/presentation/desktop/dashboard_charts.h"
+#include "features/dashboard/presentation/desktop/dashboard_hero.h"
+#include "features/dashboard/presentation/desktop/report_card.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace brakenvale {
+
+namespace {
+
+constexpr int kDashGap = 12;
+
+void paintDashLoaderBlock(QPainter& p, const QRectF& box, const QColor& fill, double radius) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(box, radius, radius);
+}
+
+} // namespace
+
+DashboardReportCardLoader::DashboardReportCardLoader(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("dashboard_report_card_loader"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 62, 18, 18);
+    CardLoaderOptions options;
+    options.itemCount = 2;
+    column->addWidget(new CardLoaderList(options, this));
+}
+
+void DashboardReportCardLoader::paintEvent(QPaintEvent*) {
+    const bool dark = ThemePalette::of(this).isDark();
+    const DashboardColors colors = DashboardColors::forTheme(dark);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(6, 4, -6, -12);
+    paintDashboardCardDecoration(p, box, dark);
+    paintDashLoaderBlock(p, QRectF(box.left() + 12, box.top() + 14, 34, 34), colors.track, 11);
+    paintDashLoaderBlock(p, QRectF(box.left() + 56, box.top() + 16, 120, 12), colors.track, 6);
+    paintDashLoaderBlock(p, QRectF(box.left() + 56, box.top() + 34, 80, 8), colors.track, 6);
+    paintDashLoaderBlock(p, QRectF(box.right() - 46, box.top() + 14, 34, 34), colors.track, 11);
+}
+
+DashboardPage::DashboardPage(DashboardBloc* bloc, Context context, QWidget* parent)
+    : QWidget(parent), m_bloc(bloc), m_context(std::move(context)), m_scroll(new QScrollArea(this)),
+      m_content(new QWidget) {
+    setObjectName(QStringLiteral("dashboard_page"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_scroll);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(m_content);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_content->setAutoFillBackground(false);
+    m_hero = new DashboardHero(m_context.now, m_content);
+    for (int i = 0; i < 3; ++i)
+        m_loaders.append(new DashboardReportCardLoader(m_content));
+    PlainLabelOptions errorLook;
+    errorLook.alignment = Qt::AlignCenter;
+    errorLook.wordWrap = true;
+    errorLook.objectName = QStringLiteral("dashboard_error");
+    m_error = makePlainLabel(QString(), errorLook, this);
+    m_error->hide();
+    if (m_bloc)
+        connect(m_bloc, &StateHolder::stateChanged, this, &DashboardPage::render);
+    render();
+}
+
+void DashboardPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && m_bloc)
+        m_bloc->add(LoadDashboardEvent{});
+}
+
+void DashboardPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutFor(bodyWidth(), m_scroll->viewport()->height());
+    m_error->setGeometry(rect());
+}
+
+void DashboardPage::finishAnimations() {
+    for (DashboardKpiTile* tile : m_hero->tiles())
+        tile->finishAnimations();
+    for (DashboardChartBase* chart : findChildren<DashboardChartBase*>())
+        chart->finishAnimations();
+    for (ReportCard* card : findChildren<ReportCard*>())
+        card->finishAnimations();
+}
+
+void DashboardPage::layoutFor(int width, int height) {
+    width = std::max(width, 320);
+    height = std::max(height, 300);
+    const int inner = width - 2 * kDashGap;
+    int y = kDashGap;
+    m_hero->setGeometry(kDashGap, y, inner, m_hero->heightFor(inner));
+    y += m_hero->height() + kDashGap;
+    QList<QWidget*> upper;
+    QWidget* lower = nullptr;
+    if (m_trade) {
+        upper = {m_trade, m_symbol};
+        lower = m_weekly;
+    } else {
+        upper = {m_loaders[0], m_loaders[1]};
+        lower = m_loaders[2];
+    }
+    m_sideBySide = width > 800;
+    if (m_sideBySide) {
+        const int h = int(height * 0.52);
+        const int w = (inner - kDashGap) / 2;
+        upper[0]->setGeometry(kDashGap, y, w, h);
+        upper[1]->setGeometry(kDashGap + w + kDashGap, y, inner - w - kDashGap, h);
+        y += h + kDashGap;
+    } else {
+        upper[0]->setGeometry(kDashGap, y, inner, 350);
+        y += 350 + kDashGap;
+        upper[1]->setGeometry(kDashGap, y, inner, 350);
+        y += 350 + kDashGap;
+    }
+    const int weeklyHeight = std::clamp(int(height * 0.35), 260, 380);
+    lower->setGeometry(kDashGap, y, inner, weeklyHeight);
+    y += weeklyHeight + kDashGap;
+    m_content->resize(width, y);
+}
+
+void DashboardPage::render() {
+    const DashboardState state = m_bloc ? m_bloc->state() : DashboardState(DashboardInitial{});
+    if (const auto* error = std::get_if<DashboardError>(&state)) {
+        m_scroll->hide();
+        m_error->setText(QStringLiteral("⚠\nError loading dashboard\n") + error->message);
+        m_error->show();
+        return;
+    }
+    m_error->hide();
+    m_scroll->show();
+    const auto* loaded = std::get_if<DashboardLoaded>(&state);
+    if (!loaded) {
+        // The loading layout: the title block and three card skeletons; cards start afresh.
+        m_hero->setKpis(std::nullopt);
+        delete m_trade;
+        delete m_symbol;
+        delete m_weekly;
+        m_trade = m_symbol = m_weekly = nullptr;
+        m_tradeChart = nullptr;
+        m_symbolChart = nullptr;
+        m_weeklyChart = nullptr;
+        for (DashboardReportCardLoader* loader : std::as_const(m_loaders))
+            loader->show();
+    } else {
+        m_hero->setKpis(dashboardKpis(*loaded, ThemePalette::of(this).isDark()));
+        if (!m_trade)
+            buildCards(*loaded);
+        updateCards(*loaded);
+        for (DashboardReportCardLoader* loader : std::as_const(m_loaders))
+            loader->hide();
+    }
+    layoutFor(bodyWidth(), m_scroll->viewport()->height());
+}
+
+int DashboardPage::bodyWidth() const {
+    // The width beside a vertical scroll bar, shown or not, so the layout never overflows it.
+    return m_scroll->width() - m_scroll->verticalScrollBar()->sizeHint().width();
+}
+
+void DashboardPage::buildCards(const DashboardLoaded& s) {
+    QPointer<DashboardBloc> bloc = m_bloc;
+    m_tradeChart = new TradeReportsChart;
+    m_symbolChart = new SymbolWiseChart;
+    m_weeklyChart = new WeeklyProgressChart;
+
+    ReportCardCallbacks trade;
+    trade.onClientChanged = [bloc](std::optional<QString> client, std::optional<qint64> profile) {
+        if (bloc)
+            bloc->add(FilterTradeReportsByClientEvent{client, profile});
+    };
+    trade.onPeriodChanged = [bloc](std::optional<QString> period) {
+        if (bloc && period && !period->isEmpty())
+            bloc->add(FilterTradeReportsByPeriodEvent{*period});
+    };
+    trade.onExchangeToggled = [bloc](const QString& name) {
+        if (bloc)
+            bloc->add(ToggleTradeReportExchangeEvent{name});
+    };
+    ReportCardCallbacks symbol;
+    symbol.onClientChanged = [bloc](std::optional<QString> client, std::optional<qint64> profile) {
+        if (bloc)
+            bloc->add(FilterSymbolReportsByClientEvent{client, profile});
+    };
+    symbol.onPeriodChanged = [bloc](std::optional<QString> period) {
+        if (bloc && period && !period->isEmpty())
+            bloc->add(FilterSymbolReportsByPeriodEvent{*period});
+    };
+    symbol.onExchangeToggled = [bloc](const QString& name) {
+        if (bloc)
+            bloc->add(ToggleSymbolReportExchangeEvent{name});
+    };
+    symbol.onTopChanged = [bloc](std::optional<QString> top) {
+        bool ok = false;
+        const int count = top ? top->trimmed().toInt(&ok) : 0;
+        if (bloc && ok)
+            bloc->add(ChangeSymbolReportTopCountEvent{count});
+    };
+    ReportCardCallbacks weekly;
+    weekly.onClientChanged = [bloc](std::optional<QString> client, std::optional<qint64> profile) {
+        if (bloc)
+            bloc->add(FilterWeeklyProgressByClientEvent{client, profile});
+    };
+    weekly.onPeriodChanged = [bloc](std::optional<QString> period) {
+        if (bloc && period && !period->isEmpty())
+            bloc->add(FilterWeeklyProgressByPeriodEvent{*period});
+    };
+    weekly.onExchangeToggled = [bloc](const QString& name) {
+        if (bloc)
+            bloc->add(ToggleWeeklyProgressExchangeEvent{name});
+    };
+    (void)s;
+    m_trade = new ReportCard({}, std::move(trade), m_tradeChart, m_content);
+    m_trade->setObjectName(QStringLiteral("trade_reports_card"));
+    m_symbol = new ReportCard({}, std::move(symbol), m_symbolChart, m_content);
+    m_symbol->setObjectName(QStringLiteral("symbol_wise_card"));
+    m_weekly = new ReportCard({}, std::move(weekly), m_weeklyChart, m_content);
+    m_weekly->setObjectName(QStringLiteral("weekly_progress_card"));
+    for (ReportCard* card : {m_trade, m_symbol, m_weekly})
+        card->show();
+}
+
+void DashboardPage::updateCards(const DashboardLoaded& s) {
+    const std::optional<QString> role = m_context.role ? m_context.role() : std::nullopt;
+    const auto common = [&](ReportCardInputs in) {
+        in.clientNames = s.clientOptions;
+        in.profileIdByUserName = s.profileIdByUserName;
+        in.exchangeNames = s.exchangeOptions;
+        in.role = role;
+        return in;
+    };
+    ReportCardInputs trade;
+    trade.title = QStringLiteral("Trade Reports");
+    trade.subtitle = QStringLiteral("Success, cancelled and deleted orders by day");
+    trade.icon = QStringLiteral("bar_chart");
+    trade.selectedClient = s.tradeReportClientId;
+    trade.periodOptions = {QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Month")};
+    trade.selectedPeriod = s.tradeReportPeriod;
+    trade.selectedExchanges = s.tradeReportSelectedExchanges;
+    trade.loading = s.tradeReportsLoading;
+    m_trade->setInputs(common(trade));
+    m_tradeChart->setRows(s.tradeReports);
+
+    ReportCardInputs symbol;
+    symbol.title = QStringLiteral("Symbol Wise P&L");
+    symbol.subtitle = QStringLiteral("Profit & loss split across top symbols");
+    symbol.icon = QStringLiteral("donut_large");
+    symbol.accent = QPair<QColor, QColor>{QColor(0x12B886), QColor(0x0F766E)};
+    symbol.selectedClient = s.symbolReportClientId;
+    symbol.periodOptions = {QStringLiteral("Day"), QStringLiteral("Week"), QStringLiteral("Month")};
+    symbol.selectedPeriod = s.symbolReportPeriod;
+    symbol.selectedExchanges = s.symbolReportSelectedExchanges;
+    symbol.topOptions = {5, 10, 15};
+    symbol.selectedTop = s.symbolReportTopCount;
+    symbol.loading = s.symbolReportsLoading;
+    m_symbol->setInputs(common(symbol));
+    m_symbolChart->setItems(s.symbolReports, s.symbolReportTopCount);
+
+    ReportCardInputs weekly;
+    weekly.title = QStringLiteral("Weekly Progress Report");
+    weekly.subtitle = QStringLiteral("Performance trend over the selected period");
+    weekly.icon = QStringLiteral("show_chart");
+    weekly.accent = QPair<QColor, QColor>{QColor(0x8B7BFF), QColor(0x0FA8A0)};
+    weekly.selectedClient = s.weeklyProgressClientId;
+    weekly.periodOptions = {QStringLiteral("This Week"), QStringLiteral("Previous Week"), QStringLiteral("This Month"),
+                            QStringLiteral("Previous Month")};
+    weekly.selectedPeriod = s.weeklyProgressPeriod;
+    weekly.selectedExchanges = s.weeklyProgressSelectedExchanges;
+    weekly.loading = s.weeklyProgressLoading;
+    m_weekly->setInputs(common(weekly));
+    m_weeklyChart->setPoints(s.weeklyProgress);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,498 @@
+#include "features/dashboard/presentation/desktop/report_card.h"
+
+#include "core/themes/theme_palette.h"
+#include "core/utils/json_readers.h"
+#include "core/widgets/common/card_loader_list.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/svg_icon.h"
+#include "core/widgets/desktop/common/window_context.h"
+#include "features/dashboard/presentation/desktop/dashboard_chart_geometry.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace brakenvale {
+
+namespace {
+
+constexpr int kCardHeaderHeight = 64;
+constexpr double kChipHeight = 28;
+constexpr double kChipGap = 6;
+
+// The 34 x 34 toggle at the header's right end: blue while the panel shows.
+class CardFilterToggle final : public QAbstractButton {
+public:
+    explicit CardFilterToggle(QWidget* parent) : QAbstractButton(parent) {
+        setObjectName(QStringLiteral("report_card_filter_toggle"));
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(34, 34);
+        setAttribute(Qt::WA_Hover);
+    }
+    void setShown(bool shown) {
+        m_shown = shown;
+        setToolTip(shown ? QStringLiteral("Hide filters") : QStringLiteral("Show filters"));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const DashboardColors colors = DashboardColors::forTheme(ThemePalette::of(this).isDark());
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (m_shown) {
+            QLinearGradient g(box.topLeft(), box.bottomRight());
+            g.setColorAt(0, colors.accent);
+            g.setColorAt(1, QColor(0x6E5BFF));
+            p.setPen(Qt::NoPen);
+            p.setBrush(g);
+        } else {
+            QColor fill = colors.accent;
+            fill.setAlphaF(underMouse() ? 0.12 : 0.04);
+            p.setPen(QPen(colors.cardBorder, 1));
+            p.setBrush(fill);
+        }
+        p.drawRoundedRect(box, 10, 10);
+        SvgIcon::paintGlyph(p, box, m_shown ? QStringLiteral("filter_alt_off") : QStringLiteral("tune"), 18,
+                            m_shown ? QColor(Qt::white) : colors.muted);
+    }
+
+private:
+    bool m_shown = false;
+};
+
+QString chipLabelOf(const QString& name, bool selected) {
+    return selected ? QStringLiteral("✓  ") + name : name;
+}
+
+} // namespace
+
+void paintDashboardCardDecoration(QPainter& p, const QRectF& box, bool dark, std::optional<QColor> glow, bool hovered) {
+    const DashboardColors colors = DashboardColors::forTheme(dark);
+    QColor shadow = hovered && glow ? *glow : QColor(Qt::black);
+    shadow.setAlphaF(hovered && glow ? (dark ? 0.22 : 0.16) : (dark ? 0.35 : 0.06));
+    const int blur = hovered ? 26 : 20;
+    for (int i = blur / 2; i > 0; i -= 2) {
+        QColor layer = shadow;
+        layer.setAlphaF(shadow.alphaF() * 2.0 / blur);
+        p.setPen(Qt::NoPen);
+        p.setBrush(layer);
+        p.drawRoundedRect(box.adjusted(-i / 2.0, 8 - i / 2.0, i / 2.0, i / 2.0), 20 + i / 2.0, 20 + i / 2.0);
+    }
+    QColor border = hovered && glow ? *glow : colors.cardBorder;
+    if (hovered && glow)
+        border.setAlphaF(0.45);
+    p.setPen(QPen(border, 1));
+    p.setBrush(colors.cardFill);
+    p.drawRoundedRect(box, 20, 20);
+}
+
+// --- Chips ---
+
+ExchangeChips::ExchangeChips(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("exchange_chips"));
+    setMouseTracking(true);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void ExchangeChips::setChips(QStringList names, QStringList selected) {
+    if (names == m_names && selected == m_selected)
+        return;
+    m_names = std::move(names);
+    m_selected = std::move(selected);
+    updateGeometry();
+    update();
+}
+
+QList<QRectF> ExchangeChips::chipRects(int width) const {
+    QList<QRectF> out;
+    QFont font = this->font();
+    font.setPixelSize(12);
+    font.setBold(true);
+    const QFontMetricsF metrics(font);
+    double x = 0;
+    double y = 0;
+    for (const QString& name : m_names) {
+        const double w = metrics.horizontalAdvance(chipLabelOf(name, true)) + 24;
+        if (x > 0 && x + w > width) {
+            x = 0;
+            y += kChipHeight + kChipGap;
+        }
+        out.append(QRectF(x, y, w, kChipHeight));
+        x += w + kChipGap;
+    }
+    return out;
+}
+
+int ExchangeChips::heightForWidth(int width) const {
+    const QList<QRectF> rects = chipRects(width);
+    return rects.isEmpty() ? 0 : int(std::ceil(rects.last().bottom()));
+}
+
+QSize ExchangeChips::sizeHint() const {
+    return {300, heightForWidth(std::max(width(), 300))};
+}
+
+void ExchangeChips::paintEvent(QPaintEvent*) {
+    const DashboardColors colors = DashboardColors::forTheme(ThemePalette::of(this).isDark());
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font = this->font();
+    font.setPixelSize(12);
+    const QList<QRectF> rects = chipRects(width());
+    for (qsizetype i = 0; i < rects.size(); ++i) {
+        const QString& name = m_names.at(i);
+        const bool selected = m_selected.contains(name);
+        const QRectF box = rects.at(i).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (selected) {
+            QLinearGradient g(box.topLeft(), box.bottomRight());
+            g.setColorAt(0, colors.accent);
+            g.setColorAt(1, QColor(0x6E5BFF));
+            p.setPen(Qt::NoPen);
+            p.setBrush(g);
+        } else {
+            QColor fill = colors.accent;
+            fill.setAlphaF(i == m_hovered ? 0.10 : 0.03);
+            p.setPen(QPen(i == m_hovered ? colors.accent : colors.cardBorder, 1));
+            p.setBrush(fill);
+        }
+        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        font.setBold(selected);
+        p.setFont(font);
+        p.setPen(selected ? QColor(Qt::white) : (i == m_hovered ? colors.accent : colors.muted));
+        p.drawText(box, Qt::AlignCenter, chipLabelOf(name, selected));
+    }
+}
+
+void ExchangeChips::mouseReleaseEvent(QMouseEvent* event) {
+    const QList<QRectF> rects = chipRects(width());
+    for (qsizetype i = 0; i < rects.size(); ++i)
+        if (rects.at(i).contains(event->position())) {
+            Q_EMIT toggled(m_names.at(i));
+            return;
+        }
+}
+
+void ExchangeChips::mouseMoveEvent(QMouseEvent* event) {
+    const QList<QRectF> rects = chipRects(width());
+    int hit = -1;
+    for (qsizetype i = 0; i < rects.size(); ++i)
+        if (rects.at(i).contains(event->position()))
+            hit = int(i);
+    if (hit != m_hovered) {
+        m_hovered = hit;
+        update();
+    }
+}
+
+void ExchangeChips::leaveEvent(QEvent* event) {
+    m_hovered = -1;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+// --- Card ---
+
+ReportCard::ReportCard(ReportCardInputs inputs, ReportCardCallbacks callbacks, QWidget* chart, QWidget* parent)
+    : QWidget(parent), m_in(std::move(inputs)), m_callbacks(std::move(callbacks)), m_chart(chart),
+      m_fade(new QVariantAnimation(this)) {
+    setObjectName(QStringLiteral("report_card"));
+    setAttribute(Qt::WA_Hover);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, kCardHeaderHeight, 16, 14);
+    column->setSpacing(8);
+
+    auto* toggle = new CardFilterToggle(this);
+    toggle->setShown(false);
+    connect(toggle, &QAbstractButton::clicked, this, [this] { toggleFilters(); });
+    m_toggle = toggle;
+
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("report_card_filters"));
+    auto* panelColumn = new QVBoxLayout(m_panel);
+    panelColumn->setContentsMargins(0, 0, 0, 0);
+    panelColumn->setSpacing(8);
+    auto* dropdownHolder = new QWidget(m_panel);
+    m_dropdownRow = new QHBoxLayout(dropdownHolder);
+    m_dropdownRow->setContentsMargins(0, 0, 0, 0);
+    m_dropdownRow->setSpacing(10);
+    auto* scroller = new QScrollArea(m_panel);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->setWidget(dropdownHolder);
+    scroller->setFixedHeight(64);
+    scroller->viewport()->setAutoFillBackground(false);
+    dropdownHolder->setAutoFillBackground(false);
+    panelColumn->addWidget(scroller);
+    m_chips = new ExchangeChips(m_panel);
+    connect(m_chips, &ExchangeChips::toggled, this, [this](const QString& name) {
+        if (m_callbacks.onExchangeToggled)
+            m_callbacks.onExchangeToggled(name);
+    });
+    panelColumn->addWidget(m_chips);
+    m_panel->hide();
+    column->addWidget(m_panel);
+
+    auto* divider = new QWidget(this);
+    divider->setFixedHeight(1);
+    divider->setObjectName(QStringLiteral("report_card_divider"));
+    column->addWidget(divider);
+
+    m_area = new QStackedWidget(this);
+    CardLoaderOptions loader;
+    loader.itemCount = 2;
+    loader.padding = QMarginsF();
+    m_loader = new CardLoaderList(loader, m_area);
+    m_area->addWidget(m_loader);
+    m_area->addWidget(m_chart);
+    column->addWidget(m_area, 1);
+    // The chart comes in over 350 ms when the card stops loading.
+    m_fade->setDuration(350);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (m_fadeEffect)
+            m_fadeEffect->setOpacity(v.toDouble());
+    });
+    connect(m_fade, &QVariantAnimation::finished, this, [this] { finishAnimations(); });
+    setInputs(m_in);
+}
+
+void ReportCard::finishAnimations() {
+    m_fade->stop();
+    // No effect stays on the chart once it is in: it would route every repaint through a pixmap.
+    m_area->setGraphicsEffect(nullptr);
+    m_fadeEffect = nullptr;
+}
+
+QPair<QColor, QColor> ReportCard::accent() const {
+    if (m_in.accent)
+        return *m_in.accent;
+    return {DashboardColors::forTheme(ThemePalette::of(this).isDark()).accent, QColor(0x6E5BFF)};
+}
+
+bool ReportCard::userChoiceShown() const {
+    return !(m_in.role && m_in.role->toLower() == u"client");
+}
+
+bool ReportCard::chartShown() const {
+    return m_area->currentWidget() == m_chart;
+}
+
+std::pair<std::optional<QString>, std::optional<qint64>>
+ReportCard::clientChoice(const QString& value, const QHash<QString, qint64>& profileIdByUserName) {
+    const std::optional<QString> n = normalizeFilterValue(value);
+    if (!n)
+        return {std::nullopt, std::nullopt};
+    if (auto it = profileIdByUserName.constFind(*n); it != profileIdByUserName.constEnd())
+        return {n, *it};
+    if (auto it = profileIdByUserName.constFind(n->toLower()); it != profileIdByUserName.constEnd())
+        return {n, *it};
+    return {n, std::nullopt};
+}
+
+void ReportCard::rebuildDropdowns() {
+    const bool wantUser = userChoiceShown();
+    const bool wantTop = !m_in.topOptions.isEmpty() && bool(m_callbacks.onTopChanged);
+    const QColor labelColor = DashboardColors::forTheme(ThemePalette::of(this).isDark()).muted;
+    if (!m_period || bool(m_user) != wantUser || bool(m_top) != wantTop) {
+        while (QLayoutItem* item = m_dropdownRow->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        if (wantUser) {
+            AppDropdownOptions o;
+            o.type = AppDropdownType::search;
+            o.label = QStringLiteral("User");
+            o.hint = QStringLiteral("User");
+            o.searchHint = QStringLiteral("Search User");
+            o.showAllOption = true;
+            o.width = 140;
+            o.labelColor = labelColor;
+            m_user = new AppDropdown(o);
+            m_user->setObjectName(QStringLiteral("report_card_user"));
+            connect(m_user, &AppDropdown::changed, this, [this](const QString& value) {
+                const auto [client, profile] = clientChoice(value, m_in.profileIdByUserName);
+                if (m_callbacks.onClientChanged)
+                    m_callbacks.onClientChanged(client, profile);
+            });
+            m_dropdownRow->addWidget(m_user);
+        }
+        AppDropdownOptions period;
+        period.label = QStringLiteral("Show");
+        period.hint = QStringLiteral("Show");
+        period.width = 140;
+        period.labelColor = labelColor;
+        m_period = new AppDropdown(period);
+        m_period->setObjectName(QStringLiteral("report_card_period"));
+        connect(m_period, &AppDropdown::changed, this, [this](const QString& value) {
+            if (!value.isEmpty() && m_callbacks.onPeriodChanged)
+                m_callbacks.onPeriodChanged(value);
+        });
+        m_dropdownRow->addWidget(m_period);
+        if (wantTop) {
+            AppDropdownOptions top;
+            top.label = QStringLiteral("Top");
+            top.hint = QStringLiteral("Top");
+            top.width = 140;
+            top.labelColor = labelColor;
+            m_top = new AppDropdown(top);
+            m_top->setObjectName(QStringLiteral("report_card_top"));
+            connect(m_top, &AppDropdown::changed, this, [this](const QString& value) {
+                if (!value.isEmpty() && m_callbacks.onTopChanged)
+                    m_callbacks.onTopChanged(value);
+            });
+            m_dropdownRow->addWidget(m_top);
+        }
+        m_dropdownRow->addStretch(1);
+    }
+    if (m_user) {
+        m_user->setItems(m_in.clientNames);
+        m_user->setValue(dropdownFilterValue(m_in.selectedClient));
+    }
+    m_period->setItems(m_in.periodOptions);
+    m_period->setValue(m_in.selectedPeriod);
+    if (m_top) {
+        QStringList tops;
+        for (int t : std::as_const(m_in.topOptions))
+            tops.append(QString::number(t));
+        m_top->setItems(tops);
+        m_top->setValue(m_in.selectedTop ? std::optional<QString>(QString::number(*m_in.selectedTop)) : std::nullopt);
+    }
+}
+
+void ReportCard::setInputs(ReportCardInputs inputs) {
+    m_in = std::move(inputs);
+    rebuildDropdowns();
+    m_chips->setChips(m_in.exchangeNames, m_in.selectedExchanges);
+    const bool wasLoading = m_area->currentWidget() == m_loader;
+    m_area->setCurrentWidget(m_in.loading ? m_loader : m_chart);
+    if (wasLoading && !m_in.loading && isVisible()) {
+        m_fadeEffect = new QGraphicsOpacityEffect(m_area);
+        m_fadeEffect->setOpacity(0);
+        m_area->setGraphicsEffect(m_fadeEffect);
+        m_fade->stop();
+        m_fade->start();
+    } else if (m_in.loading) {
+        finishAnimations();
+    }
+    update();
+}
+
+void ReportCard::setFiltersShown(bool shown) {
+    if (shown == m_filtersShown)
+        return;
+    m_filtersShown = shown;
+    static_cast<CardFilterToggle*>(m_toggle)->setShown(shown);
+    m_panel->setVisible(shown);
+}
+
+bool ReportCard::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::Show:
+        // Follows the window's switch from its next change on; its value now is not read.
+        if (!m_switch) {
+            if (WindowContext* context = WindowContext::of(this))
+                m_switch = connect(context, &WindowContext::headerFiltersVisibleChanged, this,
+                                   [this](bool visible) { setFiltersShown(visible); });
+        }
+        break;
+    case QEvent::HoverEnter:
+        m_hovered = true;
+        update();
+        break;
+    case QEvent::HoverLeave:
+        m_hovered = false;
+        update();
+        break;
+    case QEvent::Resize:
+        m_toggle->move(width() - 16 - m_toggle->width(), 15);
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+void ReportCard::paintEvent(QPaintEvent*) {
+    const bool dark = ThemePalette::of(this).isDark();
+    const DashboardColors colors = DashboardColors::forTheme(dark);
+    const QPair<QColor, QColor> pair = accent();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(6, 4, -6, -12);
+    paintDashboardCardDecoration(p, box, dark, pair.first, m_hovered);
+    p.save();
+    QPainterPath clip;
+    clip.addRoundedRect(box, 20, 20);
+    p.setClipPath(clip);
+    QRadialGradient glow(QPointF(box.right() - 50, box.top() + 20), 140);
+    QColor inner = pair.first;
+    inner.setAlphaF((dark ? 0.20 : 0.10) * (m_hovered ? 1.0 : 0.7));
+    QColor outer = pair.first;
+    outer.setAlphaF(0);
+    glow.setColorAt(0, inner);
+    glow.setColorAt(1, outer);
+    p.setPen(Qt::NoPen);
+    p.setBrush(glow);
+    p.drawRect(box);
+    QLinearGradient bar(box.left() + 18, 0, box.left() + 18 + (m_hovered ? 192 : 112), 0);
+    bar.setColorAt(0, pair.first);
+    bar.setColorAt(1, pair.second);
+    p.setBrush(bar);
+    p.drawRect(QRectF(box.left() + 18, box.top(), m_hovered ? 192 : 112, 3));
+    p.restore();
+
+    const double tile = m_hovered ? 36 * 1.06 : 36;
+    const QRectF tileBox(box.left() + 12 + (36 - tile) / 2, box.top() + 14 + (36 - tile) / 2, tile, tile);
+    QLinearGradient g(tileBox.topLeft(), tileBox.bottomRight());
+    g.setColorAt(0, pair.first);
+    g.setColorAt(1, pair.second);
+    p.setBrush(g);
+    p.drawRoundedRect(tileBox, tile * 0.32, tile * 0.32);
+    SvgIcon::paintGlyph(p, tileBox, m_in.icon, 18, Qt::white);
+
+    const double textLeft = box.left() + 60;
+    const double textWidth = std::max(10.0, box.right() - 60 - textLeft);
+    QFont font = this->font();
+    font.setPixelSize(15);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(colors.text);
+    p.drawText(QRectF(textLeft, box.top() + 12, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(font).elidedText(m_in.title, Qt::ElideRight, textWidth));
+    font.setPixelSize(12);
+    font.setBold(false);
+    p.setFont(font);
+    p.setPen(colors.muted);
+    p.drawText(QRectF(textLeft, box.top() + 32, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(font).elidedText(m_in.subtitle, Qt::ElideRight, textWidth));
+
+    // The divider above the chart area: the border colour fading out to the right.
+    const QWidget* divider = findChild<QWidget*>(QStringLiteral("report_card_divider"));
+    if (divider) {
+        const QRectF line = QRectF(divider->geometry());
+        QLinearGradient fade(line.topLeft(), line.topRight());
+        QColor clear = colors.cardBorder;
+        clear.setAlphaF(0);
+        fade.setColorAt(0, colors.cardBorder);
+        fade.setColorAt(1, clear);
+        p.fillRect(line, fade);
+    }
+}
+
+} // namespace brakenvale

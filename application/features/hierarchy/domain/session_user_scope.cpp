@@ -1,0 +1,118 @@
+#include "features/hierarchy/domain/session_user_scope.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace brakenvale {
+
+namespace {
+
+std::optional<QString> usableSessionId(const std::optional<QString>& value) {
+    if (!value)
+        return std::nullopt;
+    const QString trimmed = value->trimmed();
+    if (trimmed.isEmpty() || trimmed == u"0")
+        return std::nullopt;
+    return trimmed;
+}
+
+void addSessionName(QSet<QString>& names, const std::optional<QString>& value) {
+    if (!value)
+        return;
+    const QString name = value->trimmed().toLower();
+    if (!name.isEmpty())
+        names.insert(name);
+}
+
+std::optional<QString> userDataText(const QJsonObject& map, const char* key) {
+    const QJsonValue value = map.value(QLatin1String(key));
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(qint64(value.toDouble()));
+    return std::nullopt;
+}
+
+} // namespace
+
+QSet<QString> SessionUserScope::sessionIdentifierSet() const {
+    QSet<QString> out;
+    if (auto id = usableSessionId(m_read(QStringLiteral("brakenvale_profile_id"))))
+        out.insert(*id);
+    if (auto id = usableSessionId(m_read(QStringLiteral("brakenvale_user_id"))))
+        out.insert(*id);
+    addSessionName(out, m_read(QStringLiteral("brakenvale_user_name")));
+    return out;
+}
+
+std::optional<SessionUserData> SessionUserScope::storedSessionUser() const {
+    const std::optional<QString> text = m_read(QStringLiteral("brakenvale_user_data"));
+    if (!text || text->trimmed().isEmpty())
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject map = document.object();
+    return SessionUserData{userDataText(map, "profileId"), userDataText(map, "userId"), userDataText(map, "userName")};
+}
+
+bool SessionUserScope::matchesUser(const User& user, const std::optional<SessionUserData>& userData) const {
+    const std::optional<SessionUserData> data = userData ? userData : storedSessionUser();
+    QSet<QString> profileIds;
+    QSet<QString> userIds;
+    QSet<QString> names;
+    if (data) {
+        if (auto id = usableSessionId(data->profileId))
+            profileIds.insert(*id);
+        if (auto id = usableSessionId(data->userId))
+            userIds.insert(*id);
+        addSessionName(names, data->userName);
+    }
+    if (auto id = usableSessionId(m_read(QStringLiteral("brakenvale_profile_id"))))
+        profileIds.insert(*id);
+    if (auto id = usableSessionId(m_read(QStringLiteral("brakenvale_user_id"))))
+        userIds.insert(*id);
+    addSessionName(names, m_read(QStringLiteral("brakenvale_user_name")));
+    return userMatchesSession(userIds, profileIds, user, names);
+}
+
+bool SessionUserScope::userMatchesSession(const QSet<QString>& userIds, const QSet<QString>& profileIds,
+                                          const User& user, const QSet<QString>& names) {
+    QSet<QString> otherIds = userIds;
+    otherIds.subtract(profileIds);
+    const std::optional<QString> id = usableSessionId(user.id);
+    const std::optional<QString> authId = usableSessionId(user.authId);
+    if (id && profileIds.contains(*id))
+        return true;
+    if (authId && otherIds.contains(*authId))
+        return true;
+    if (id && !authId && otherIds.contains(*id))
+        return true;
+    return names.contains(user.userName.trimmed().toLower());
+}
+
+bool SessionUserScope::isSameUser(const User& a, const User& b) {
+    const QString idA = a.id.trimmed();
+    if (!idA.isEmpty() && idA == b.id.trimmed())
+        return true;
+    if (a.authId && b.authId && !a.authId->trimmed().isEmpty() && a.authId->trimmed() == b.authId->trimmed())
+        return true;
+    return a.userName.trimmed().toLower() == b.userName.trimmed().toLower();
+}
+
+QList<UserHierarchyNode> SessionUserScope::excludeFromHierarchy(const QList<UserHierarchyNode>& forest) const {
+    QList<UserHierarchyNode> out;
+    for (const UserHierarchyNode& node : forest) {
+        QList<UserHierarchyNode> children = excludeFromHierarchy(node.children);
+        if (matchesUser(node.user)) {
+            out.append(children);
+            continue;
+        }
+        UserHierarchyNode copy = node;
+        copy.children = std::move(children);
+        out.append(std::move(copy));
+    }
+    return out;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,44 @@
+#include "features/hierarchy/hierarchy_module.h"
+
+#include "core/di/service_registry.h"
+#include "core/network/request_layer.h"
+#include "core/storage/hive_storage.h"
+#include "features/hierarchy/data/user_hierarchy_repository_impl.h"
+#include "features/hierarchy/domain/session_user_scope.h"
+
+namespace brakenvale {
+
+namespace {
+
+class HierarchyModule final : public FeatureModule {
+public:
+    explicit HierarchyModule(const ModuleMount&) {}
+
+    void registerServices(ServiceRegistry& sl) override {
+        sl.registerLazySingleton<UserHierarchyRepository>([&sl]() -> std::shared_ptr<UserHierarchyRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto repository = std::make_shared<UserHierarchyRepositoryImpl>(layer->apiType(), layer->api());
+            // The repository lives no longer than the request layer it talks through.
+            return std::shared_ptr<UserHierarchyRepository>(repository, repository.get());
+        });
+        sl.registerLazySingleton<GetUserHierarchy>(
+            [&sl] { return std::make_shared<GetUserHierarchy>(sl.get<UserHierarchyRepository>()); });
+        sl.registerLazySingleton<SessionUserScope>([&sl] {
+            std::weak_ptr<HiveStorage> weak = sl.get<HiveStorage>();
+            return std::make_shared<SessionUserScope>([weak](const QString& key) -> std::optional<QString> {
+                std::shared_ptr<HiveStorage> hive = weak.lock();
+                if (!hive)
+                    return std::nullopt;
+                return hive->read<QString>(key);
+            });
+        });
+    }
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeHierarchyModule(const ModuleMount& mount) {
+    return std::make_unique<HierarchyModule>(mount);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,287 @@
+#include "sandbox/dashboard_routes.h"
+
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
+#include "sandbox/sandbox_server.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace brakenvale::sandbox {
+
+namespace {
+
+// Parent of each sandbox account by id; 0 for the root.
+int dashParentOf(int id) {
+    switch (id) {
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 3:
+    case 4:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+QList<int> dashChildrenOf(int id) {
+    QList<int> out;
+    for (const SandboxAccount& account : SandboxAccounts::all())
+        if (account.id != id && dashParentOf(account.id) == id)
+            out.append(account.id);
+    return out;
+}
+
+QJsonObject dashNodeOf(const SandboxAccount& account) {
+    QJsonArray children;
+    for (int child : dashChildrenOf(account.id))
+        if (const auto sub = SandboxAccounts::byId(child))
+            children.append(dashNodeOf(*sub));
+    const QJsonObject user{{"id", account.id},
+                           {"profile_user_id", account.id},
+                           {"auth_id", account.id + 1000},
+                           {"username", account.userName},
+                           {"name", QString(account.userName.left(1).toUpper() + account.userName.mid(1))},
+                           {"role", account.role},
+                           {"is_active", !account.locked},
+                           {"parent_user_id", dashParentOf(account.id)}};
+    return QJsonObject{{"user", user},
+                       {"role", account.role},
+                       {"pl_share_pct", account.role == u"MASTER" ? 40 : 0},
+                       {"children", children}};
+}
+
+// The caller's scope narrowed by the request's "exchange_ids" and "profile_id".
+struct DashFilter {
+    QSet<int> owners;
+    std::optional<QSet<qint64>> exchanges;
+};
+
+std::optional<DashFilter> dashFilterOf(const SandboxRequest& request, int callerId) {
+    DashFilter filter;
+    filter.owners = dashboardScopeOf(callerId);
+    const QString profile = request.query.queryItemValue(QStringLiteral("profile_id"));
+    if (!profile.isEmpty()) {
+        const int id = profile.toInt();
+        // A profile outside the caller's scope shows nothing.
+        filter.owners = filter.owners.contains(id) ? dashboardScopeOf(id) : QSet<int>();
+    }
+    const QString ids = request.query.queryItemValue(QStringLiteral("exchange_ids"), QUrl::FullyDecoded);
+    if (!ids.trimmed().isEmpty()) {
+        QSet<qint64> set;
+        for (const QString& part : ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            set.insert(part.trimmed().toLongLong());
+        filter.exchanges = set;
+    }
+    return filter;
+}
+
+bool dashPasses(const DashFilter& filter, int owner, qint64 exchange) {
+    return filter.owners.contains(owner) && (!filter.exchanges || filter.exchanges->contains(exchange));
+}
+
+QDate dashQueryDate(const SandboxRequest& request, const char* key, QDate fallback) {
+    const QDate date = QDate::fromString(request.query.queryItemValue(QLatin1String(key)), Qt::ISODate);
+    return date.isValid() ? date : fallback;
+}
+
+struct DashCounts {
+    qint64 success = 0;
+    qint64 cancelled = 0;
+    qint64 deleted = 0;
+};
+
+void dashCount(DashCounts& counts, const QString& status) {
+    if (status == u"success")
+        ++counts.success;
+    else if (status == u"cancelled")
+        ++counts.cancelled;
+    else if (status == u"deleted")
+        ++counts.deleted;
+}
+
+} // namespace
+
+DashboardBook::DashboardBook(QDate today, QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("dashboard_book"));
+    static const char* const statuses[] = {"success", "success",   "cancelled", "success", "deleted",
+                                           "success", "cancelled", "success",   "success", "deleted"};
+    static const int owners[] = {5, 6, 8, 9, 5, 3};
+    static const struct {
+        qint64 exchange;
+        const char* symbol;
+        const char* title;
+    } symbols[] = {{1, "NIFTY", "Nifty 50"},
+                   {1, "RELIANCE", "Reliance Industries"},
+                   {1, "TCS", "Tata Consultancy Services"},
+                   {2, "GOLD", "Gold"},
+                   {2, "SILVER", "Silver"},
+                   {2, "CRUDEOIL", "Crude Oil"}};
+    // Deterministic: order n lies (n * 7) mod 90 days back, so every period has a few.
+    for (int n = 0; n < 240; ++n) {
+        const auto& s = symbols[n % 6];
+        m_orders.append(DashboardOrder{owners[n % 6], s.exchange, QString::fromLatin1(s.symbol),
+                                       QString::fromLatin1(statuses[(n * 3) % 10]), today.addDays(-((n * 7) % 90))});
+    }
+    static const double totals[] = {48250.5, -12500, 3250.75, 152000, -7800.25, 910.5};
+    for (int i = 0; i < 6; ++i)
+        for (int o = 0; o < 4; ++o)
+            m_positions.append(DashboardPosition{owners[o], symbols[i].exchange, QString::fromLatin1(symbols[i].symbol),
+                                                 QString::fromLatin1(symbols[i].title),
+                                                 totals[i] * (1 + o) / 4.0 - (o == 3 ? 1000 : 0)});
+}
+
+QSet<int> dashboardScopeOf(int userId) {
+    QSet<int> out{userId};
+    for (int child : dashChildrenOf(userId))
+        out.unite(dashboardScopeOf(child));
+    return out;
+}
+
+DashboardBook* dashboardBook(SandboxServer& server) {
+    return server.findChild<DashboardBook*>();
+}
+
+void registerDashboardRoutes(SandboxServer& server) {
+    DashboardBook* book = dashboardBook(server);
+    if (!book)
+        book = new DashboardBook(QDate::currentDate(), &server);
+    QPointer<DashboardBook> guard(book);
+
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/hierarchy/tree"),
+                    [](const SandboxRequest& request) {
+                        const auto caller = SandboxAccounts::fromRequest(request);
+                        if (!caller)
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        QJsonArray roots{dashNodeOf(*caller)};
+                        qint64 clients = 0;
+                        for (int id : dashboardScopeOf(caller->id))
+                            if (const auto account = SandboxAccounts::byId(id); account && account->role == u"CLIENT")
+                                ++clients;
+                        return SandboxReply::ok(QJsonObject{{"roots", roots},
+                                                            {"admin_count", caller->id <= 2 ? 1 : 0},
+                                                            {"client_count", clients},
+                                                            {"root_master_count", caller->id <= 3 ? 1 : 0},
+                                                            {"sub_master_count", 0}});
+                    });
+
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/reports/orders/status-summary"),
+        [guard](const SandboxRequest& request) {
+            const auto caller = SandboxAccounts::fromRequest(request);
+            if (!caller || !guard)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            const DashFilter filter = *dashFilterOf(request, caller->id);
+            const QString period = request.query.queryItemValue(QStringLiteral("period"));
+            const QDate today = QDate::currentDate();
+            // Seven days, six weeks from Monday, or six months, oldest first.
+            QList<QPair<QDate, QString>> starts;
+            for (int i = 6; i >= 0 && period != u"week" && period != u"month"; --i)
+                starts.append({today.addDays(-i), today.addDays(-i).toString(QStringLiteral("dd MMM"))});
+            const QDate monday = today.addDays(1 - today.dayOfWeek());
+            for (int i = 5; i >= 0 && period == u"week"; --i)
+                starts.append(
+                    {monday.addDays(-7 * i), monday.addDays(-7 * i).toString(QStringLiteral("'W/c' dd MMM"))});
+            const QDate first(today.year(), today.month(), 1);
+            for (int i = 5; i >= 0 && period == u"month"; --i)
+                starts.append({first.addMonths(-i), first.addMonths(-i).toString(QStringLiteral("MMM yyyy"))});
+            QList<DashCounts> counts(starts.size());
+            for (const DashboardOrder& order : guard->orders()) {
+                if (!dashPasses(filter, order.ownerId, order.exchangeId) || order.date > today)
+                    continue;
+                for (qsizetype i = starts.size() - 1; i >= 0; --i) {
+                    if (order.date >= starts.at(i).first) {
+                        dashCount(counts[i], order.status);
+                        break;
+                    }
+                }
+            }
+            QJsonArray buckets;
+            for (qsizetype i = 0; i < starts.size(); ++i)
+                buckets.append(QJsonObject{{"bucket_label", starts.at(i).second},
+                                           {"success", counts.at(i).success},
+                                           {"cancelled", counts.at(i).cancelled},
+                                           {"deleted", counts.at(i).deleted}});
+            return SandboxReply::ok(
+                QJsonObject{{"period", period.isEmpty() ? QStringLiteral("day") : period}, {"buckets", buckets}});
+        });
+
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/reports/weekly-progress"),
+        [guard](const SandboxRequest& request) {
+            const auto caller = SandboxAccounts::fromRequest(request);
+            if (!caller || !guard)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            const DashFilter filter = *dashFilterOf(request, caller->id);
+            const QDate today = QDate::currentDate();
+            const QDate from = dashQueryDate(request, "from", today.addDays(1 - today.dayOfWeek()));
+            const QDate to = dashQueryDate(request, "to", today);
+            if (to < from)
+                return SandboxReply::ok(QJsonObject{{"buckets", QJsonArray()}});
+            // Trades (successful orders) per week of the range; a range of one week or less per day.
+            const bool byDay = from.daysTo(to) < 7;
+            QMap<QDate, qint64> counts;
+            for (QDate d = from; d <= to; d = d.addDays(byDay ? 1 : 7))
+                counts.insert(d, 0);
+            for (const DashboardOrder& order : guard->orders()) {
+                if (order.status != u"success" || !dashPasses(filter, order.ownerId, order.exchangeId) ||
+                    order.date < from || order.date > to)
+                    continue;
+                auto it = counts.upperBound(order.date);
+                --it;
+                ++it.value();
+            }
+            QJsonArray buckets;
+            int week = 1;
+            for (auto it = counts.constBegin(); it != counts.constEnd(); ++it, ++week) {
+                const QString label =
+                    byDay ? it.key().toString(QStringLiteral("ddd")) : QStringLiteral("W%1").arg(week);
+                buckets.append(QJsonObject{{"week_label", label}, {"trades_count", it.value()}});
+            }
+            return SandboxReply::ok(QJsonObject{{"metric", QStringLiteral("trades")}, {"buckets", buckets}});
+        });
+
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/reports/positions/summary"),
+        [guard](const SandboxRequest& request) {
+            const auto caller = SandboxAccounts::fromRequest(request);
+            if (!caller || !guard)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            const DashFilter filter = *dashFilterOf(request, caller->id);
+            QList<DashboardPosition> bySymbol;
+            QHash<QString, qsizetype> index;
+            for (const DashboardPosition& p : guard->positions()) {
+                if (!dashPasses(filter, p.ownerId, p.exchangeId))
+                    continue;
+                if (auto it = index.constFind(p.symbol); it != index.constEnd()) {
+                    bySymbol[*it].total += p.total;
+                } else {
+                    index.insert(p.symbol, bySymbol.size());
+                    bySymbol.append(p);
+                }
+            }
+            std::stable_sort(bySymbol.begin(), bySymbol.end(),
+                             [](const DashboardPosition& a, const DashboardPosition& b) {
+                                 return std::fabs(a.total) > std::fabs(b.total);
+                             });
+            bool ok = false;
+            const int top = request.query.queryItemValue(QStringLiteral("top")).toInt(&ok);
+            if (ok && top > 0 && bySymbol.size() > top)
+                bySymbol.resize(top);
+            QJsonArray records;
+            for (const DashboardPosition& p : std::as_const(bySymbol))
+                records.append(QJsonObject{{"symbol", p.symbol}, {"symbol_title", p.symbolTitle}, {"total", p.total}});
+            return SandboxReply::ok(QJsonObject{{"group_by", QStringLiteral("symbol")}, {"records", records}});
+        });
+}
+
+} // namespace brakenvale::sandbox

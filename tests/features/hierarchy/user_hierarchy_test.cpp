@@ -1,0 +1,143 @@
+#include "features/hierarchy/data/user_hierarchy_parser.h"
+#include "features/hierarchy/data/user_hierarchy_repository_impl.h"
+#include "features/hierarchy/domain/session_user_scope.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using test::runTask;
+
+QJsonObject hierarchyJson(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+TEST(UserHierarchyParser, RootsCountsRolesStatusAndShares) {
+    const QJsonObject reply = hierarchyJson(R"({"success":true,"roots":[
+        {"role":"MASTER","pl_share_pct":40,"brk_share_pct":3,"is_active":false,
+         "user":{"profile_user_id":" ","id":7,"auth_id":"107","username":"m1","pl_percent":5,"brk_percent":9,
+                 "status":"active","first_name":" Meera ","last_name":""},
+         "children":[{"role":"CLIENT","user":{"profile_id":12,"id":7,"user_name":"c1","pl_percent":2}}, 5]},
+        "x"],
+        "admin_count":3.9,"client_count":"4","root_master_count":"2.5",
+        "data":{"roots":[],"admin_count":99}})");
+    const QList<UserHierarchyNode> roots = parseHierarchyRoots(extractHierarchyRoots(reply));
+    ASSERT_EQ(roots.size(), 1);
+    const UserHierarchyNode& master = roots[0];
+    EXPECT_EQ(master.user.id, QStringLiteral("7"));
+    EXPECT_EQ(master.user.authId, QStringLiteral("107"));
+    EXPECT_EQ(master.user.type, QStringLiteral("Master"));
+    EXPECT_EQ(master.user.name, QStringLiteral("Meera"));
+    EXPECT_EQ(master.user.plPercent, 40.0);                     // the node's share, whatever the user says
+    EXPECT_EQ(master.user.status, QStringLiteral("In-Active")); // the node's flag goes first
+    EXPECT_EQ(master.brokerageSharePct, 3);
+    ASSERT_EQ(master.children.size(), 1);
+    EXPECT_EQ(master.children[0].user.id, QStringLiteral("12"));
+    EXPECT_EQ(master.children[0].user.type, QStringLiteral("Client"));
+    EXPECT_EQ(master.children[0].user.plPercent, 2);
+    EXPECT_EQ(master.children[0].user.name, QStringLiteral("c1"));
+
+    const UserHierarchyApiCounts counts = extractHierarchyCounts(reply);
+    EXPECT_EQ(counts, (UserHierarchyApiCounts{3, 4, 0, 0}));
+    // Without top-level roots the "data" object holds the tree and its counts.
+    const QJsonObject nested =
+        hierarchyJson(R"({"success":true,"data":{"roots":[{"user":{"id":1}}],"admin_count":2}})");
+    EXPECT_EQ(extractHierarchyRoots(nested).size(), 1);
+    EXPECT_EQ(extractHierarchyCounts(nested).adminCount, 2);
+    EXPECT_TRUE(extractHierarchyRoots(QJsonValue(3)).isEmpty());
+}
+
+struct ScopeStore {
+    QHash<QString, QString> values;
+    SessionUserScope scope() const {
+        return SessionUserScope([values = values](const QString& key) -> std::optional<QString> {
+            if (!values.contains(key))
+                return std::nullopt;
+            return values.value(key);
+        });
+    }
+};
+
+User scopeUser(const char* id, std::optional<QString> authId, const char* name) {
+    User user;
+    user.id = QString::fromLatin1(id);
+    user.authId = std::move(authId);
+    user.userName = QString::fromLatin1(name);
+    return user;
+}
+
+TEST(SessionUserScopeTest, MatchingRulesAndTreeExclusion) {
+    ScopeStore store;
+    store.values = {{QStringLiteral("brakenvale_profile_id"), QStringLiteral("0")},
+                    {QStringLiteral("brakenvale_user_id"), QStringLiteral("21")},
+                    {QStringLiteral("brakenvale_user_data"),
+                     QStringLiteral(R"({"profileId":"9","userId":"21","userName":" Admin "})")}};
+    const SessionUserScope scope = store.scope();
+    EXPECT_EQ(scope.sessionIdentifierSet(), (QSet<QString>{QStringLiteral("21")}));
+    struct Case {
+        User user;
+        bool matches;
+    };
+    for (const Case& c :
+         {Case{scopeUser("9", std::nullopt, "x"), true}, Case{scopeUser("5", QStringLiteral("21"), "x"), true},
+          Case{scopeUser("21", std::nullopt, "x"), true}, Case{scopeUser("21", QStringLiteral("4"), "x"), false},
+          Case{scopeUser("0", QStringLiteral("0"), "  ADMIN "), true}, Case{scopeUser("3", {}, "other"), false}}) {
+        SCOPED_TRACE(c.user.id.toStdString() + " " + c.user.userName.toStdString());
+        EXPECT_EQ(scope.matchesUser(c.user), c.matches);
+    }
+    // The same text as user id and profile id matches only as a profile id.
+    EXPECT_FALSE(SessionUserScope::userMatchesSession({QStringLiteral("8")}, {QStringLiteral("8")},
+                                                      scopeUser("1", QStringLiteral("8"), "x"), {}));
+    ScopeStore empty;
+    EXPECT_FALSE(empty.scope().matchesUser(scopeUser("1", {}, "")));
+
+    UserHierarchyNode root;
+    root.user = scopeUser("9", {}, "admin");
+    UserHierarchyNode a;
+    a.user = scopeUser("1", {}, "a");
+    UserHierarchyNode b;
+    b.user = scopeUser("2", {}, "b");
+    root.children = {a, b};
+    UserHierarchyNode other;
+    other.user = scopeUser("3", {}, "c");
+    const QList<UserHierarchyNode> lifted = scope.excludeFromHierarchy({root, other});
+    ASSERT_EQ(lifted.size(), 3);
+    EXPECT_EQ(lifted[0].user.userName, QStringLiteral("a"));
+    EXPECT_EQ(lifted[1].user.userName, QStringLiteral("b"));
+    EXPECT_EQ(lifted[2].user.userName, QStringLiteral("c"));
+}
+
+class HierarchyReadTest : public test::RequestLayerFixture {};
+
+TEST_F(HierarchyReadTest, TheTreeIsTheCallersSubtree) {
+    signIn();
+    UserHierarchyRepositoryImpl repository(layer().apiType(), layer().api());
+    GetUserHierarchy getTree(std::shared_ptr<UserHierarchyRepository>(&repository, [](UserHierarchyRepository*) {}));
+    const auto admin = runTask(getTree(GetUserHierarchyParams{QString(), QStringLiteral("all")}));
+    ASSERT_TRUE(admin && admin->isOk());
+    ASSERT_EQ(admin->value().roots.size(), 1);
+    EXPECT_EQ(admin->value().roots[0].user.userName, QStringLiteral("admin"));
+    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/users/hierarchy/tree")).last().query.toString(),
+              QStringLiteral("search="));
+    signIn(QStringLiteral("sandbox-token-client"));
+    const auto client = runTask(getTree(GetUserHierarchyParams{QStringLiteral("a b"), QStringLiteral(" Active ")}));
+    ASSERT_TRUE(client && client->isOk());
+    ASSERT_EQ(client->value().roots.size(), 1);
+    EXPECT_TRUE(client->value().roots[0].children.isEmpty());
+    EXPECT_EQ(
+        server().captured(QStringLiteral("/api/v1/users/hierarchy/tree")).last().query.toString(QUrl::FullyEncoded),
+        QStringLiteral("search=a+b&status=active"));
+
+    server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/hierarchy/tree"),
+                    sandbox::SandboxReply::error(500, QStringLiteral("Broken")), 1);
+    const auto failed = runTask(getTree(GetUserHierarchyParams{}));
+    ASSERT_TRUE(failed && failed->isFailure());
+    EXPECT_EQ(failed->failure().message(), QStringLiteral("Exception: Failed to fetch user hierarchy (500). Broken"));
+}
+
+} // namespace
+} // namespace brakenvale
