@@ -9,5 +9,6 @@ brakenvale_add_test(feature_market_watch_test
         features/market_watch/market_rows_merge_test.cpp
         features/market_watch/exchange_rules_test.cpp
         features/market_watch/market_row_order_test.cpp
-    DEPENDS feature_market_watch Qt6::Test
+        features/market_watch/market_watch_module_test.cpp
+    DEPENDS feature_market_watch feature_market_watch_module Qt6::Test
 )
