@@ -194,9 +194,10 @@ QList<MarketItem> enrichItemsFromExchangeSymbols(const QList<MarketItem>& rows, 
             const auto it = settingById.constFind(*row.symbolId);
             if (it != settingById.cend()) {
                 const SymbolSetting& candidate = candidates[*it];
-                const QString a = enrichNorm(row.exchange);
-                const QString b = enrichNorm(candidate.exchangeName);
-                if (a.isEmpty() || b.isEmpty() || a == b)
+                // Compared in place: no text is made per row.
+                const QStringView a = QStringView(row.exchange).trimmed();
+                const QStringView b = QStringView(candidate.exchangeName).trimmed();
+                if (a.isEmpty() || b.isEmpty() || a.compare(b, Qt::CaseInsensitive) == 0)
                     setting = candidate;
             }
         }
