@@ -2,12 +2,17 @@
 
 #include "core/di/engine.h"
 #include "core/di/service_registry.h"
+#include "core/network/api_environment_state.h"
+#include "core/network/request_layer.h"
 #include "core/session/session_hub.h"
 #include "core/socket/market_data_repository.h"
 #include "core/storage/hive_storage.h"
 #include "core/ws_service/ws_service.h"
+#include "features/market_watch/data/connectivity_repository.h"
+#include "features/market_watch/data/market_watch_side_sources.h"
 #include "features/market_watch/presentation/market_price_connection.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
+#include "features/market_watch/presentation/spot_index_ticker_bloc.h"
 
 #include <QObject>
 
@@ -16,6 +21,43 @@
 namespace brakenvale {
 
 namespace market_watch_module {
+
+namespace {
+
+// The connectivity check's two host names: the environment file's, else these defaults.
+ConnectivityRepositoryImpl::Options connectivityOptions(const ApiEnvironmentState* environment) {
+    ConnectivityRepositoryImpl::Options options;
+    options.firstHost = QStringLiteral("dns.google");
+    options.secondHost = QStringLiteral("one.one.one.one");
+    if (environment) {
+        options.firstHost = environment->readEnv(QStringLiteral("connectivity_check_host"), options.firstHost);
+        options.secondHost = environment->readEnv(QStringLiteral("connectivity_check_host_fallback"), options.secondHost);
+    }
+    return options;
+}
+
+} // namespace
+
+void registerSideServices(ServiceRegistry& registry) {
+    if (!registry.isRegistered<NetworkKindsSource>())
+        registry.registerLazySingleton<NetworkKindsSource>([] { return std::make_shared<QtNetworkKindsSource>(); });
+    if (!registry.isRegistered<ConnectivityRepository>()) {
+        registry.registerLazySingleton<ConnectivityRepository>([&registry] {
+            std::shared_ptr<NetworkKindsSource> kinds = registry.get<NetworkKindsSource>();
+            std::shared_ptr<ApiEnvironmentState> environment;
+            if (registry.isRegistered<ApiEnvironmentState>())
+                environment = registry.get<ApiEnvironmentState>();
+            auto* repository = new ConnectivityRepositoryImpl(*kinds, connectivityOptions(environment.get()));
+            return std::shared_ptr<ConnectivityRepository>(repository, [kinds](ConnectivityRepository* r) { delete r; });
+        });
+    }
+    // One per ticker strip.
+    registry.registerFactory<SpotIndexTickerBloc>([&registry] {
+        std::shared_ptr<RequestLayer> layer = registry.get<RequestLayer>();
+        auto* bloc = new SpotIndexTickerBloc([layer] { return fetchSpotIndexSelection(layer->apiType(), layer->api()); });
+        return std::shared_ptr<SpotIndexTickerBloc>(bloc, [layer](SpotIndexTickerBloc* b) { delete b; });
+    });
+}
 
 void registerServices(ServiceRegistry& registry, bool isChartWindowEngine) {
     if (!registry.isRegistered<MarketPriceConnection>()) {
@@ -67,6 +109,7 @@ public:
         if (sl.isRegistered<MarketWatchBloc>())
             return;
         market_watch_module::registerServices(sl, m_isChartWindowEngine);
+        market_watch_module::registerSideServices(sl);
     }
 
     void subscribeSession(SessionHub& hub) override {

@@ -16,6 +16,11 @@ namespace market_watch_module {
 // SymbolSettingsDatasource.
 void registerServices(ServiceRegistry& registry, bool isChartWindowEngine);
 
+// The services beside the market watch: the connectivity repository (its two host names from
+// the environment file's "connectivity_check_host" and "connectivity_check_host_fallback") and
+// the spot-index ticker's state holder (one per strip).
+void registerSideServices(ServiceRegistry& registry);
+
 // Session handlers for the session hub: at sign-in the price connection starts; at sign-out the
 // session reset ends subscriptions, timers and quotes.
 void onSignedIn(MarketWatchBloc& bloc);

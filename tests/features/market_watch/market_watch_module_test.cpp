@@ -5,7 +5,9 @@
 #include "core/session/session_hub.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
+#include "features/market_watch/data/connectivity_repository.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
+#include "features/market_watch/presentation/spot_index_ticker_bloc.h"
 #include "tests/features/market_watch/market_watch_fakes.h"
 #include "tests/support/run_task.h"
 
@@ -65,6 +67,8 @@ TEST(MarketWatchModule, SignInStartsThePriceConnectionAndSignOutResetsTheSession
     ASSERT_TRUE(test::waitUntil([&] { return bloc->activeTickers().isEmpty(); }));
     EXPECT_FALSE(bloc->healthMonitorRunning());
     EXPECT_EQ(f.connection->disconnects, 1);
+    EXPECT_TRUE(f.engine.registry().isRegistered<ConnectivityRepository>());
+    EXPECT_TRUE(f.engine.registry().isRegistered<SpotIndexTickerBloc>());
     // One holder per engine.
     EXPECT_EQ(f.engine.registry().get<MarketWatchBloc>(), bloc);
 }
