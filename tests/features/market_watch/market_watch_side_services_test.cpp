@@ -82,7 +82,7 @@ TEST(SpotIndexTicker, LoadsAndReportsFailures) {
     EXPECT_EQ(entries->first(), (SpotIndexEntry{4, 7, QStringLiteral("NIFTY"), QStringLiteral("Nifty 50"), 1, QStringLiteral("NSE")}));
 
     Result<QList<SpotIndexEntry>> answer = *entries;
-    SpotIndexTickerBloc bloc([&answer]() -> QCoro::Task<Result<QList<SpotIndexEntry>>> { co_return answer; });
+    SpotIndexTickerBloc bloc([&answer]() -> QCoro::Task<Result<QList<SpotIndexEntry>>> { co_return Result<QList<SpotIndexEntry>>(answer); });
     QList<SpotIndexTickerState> seen;
     QObject::connect(&bloc, &StateHolder::stateChanged, [&] { seen.append(bloc.state()); });
     bloc.add(LoadSpotIndexTickerEvent{});

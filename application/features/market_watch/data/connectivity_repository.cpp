@@ -60,8 +60,10 @@ QCoro::Task<bool> lookUpHostWithin(QString host, std::chrono::milliseconds timeo
         if (target)
             target->finish(false);
     });
-    if (!waiter->done)
-        co_await qCoro(waiter.get(), &HostLookupWaiter::finished);
+    if (!waiter->done) {
+        auto finished = qCoro(waiter.get(), &HostLookupWaiter::finished);
+        co_await finished;
+    }
     co_return waiter->answer;
 }
 
@@ -114,24 +116,28 @@ QCoro::Task<bool> ConnectivityRepositoryImpl::hasInternetAccess() {
     std::shared_ptr<bool> alive = m_alive;
     const Options options = m_options;
     auto first = lookUpHostWithin(options.firstHost, options.lookupTimeout);
-    if (co_await first)
+    const bool firstAnswered = co_await first;
+    if (firstAnswered)
         co_return true;
     if (!*alive)
         co_return false;
     auto second = lookUpHostWithin(options.secondHost, options.lookupTimeout);
-    co_return co_await second;
+    const bool secondAnswered = co_await second;
+    co_return secondAnswered;
 }
 
 QCoro::Task<bool> ConnectivityRepositoryImpl::answerFor(QList<NetworkConnectionKind> kinds) {
     if (kindsMeanNoConnection(kinds))
         co_return false;
     auto checking = hasInternetAccess();
-    co_return co_await checking;
+    const bool reached = co_await checking;
+    co_return reached;
 }
 
 QCoro::Task<bool> ConnectivityRepositoryImpl::isConnected() {
     auto answering = answerFor(m_kinds.currentKinds());
-    co_return co_await answering;
+    const bool connected = co_await answering;
+    co_return connected;
 }
 
 QCoro::Task<> ConnectivityRepositoryImpl::drainChanges() {
