@@ -1,5 +1,7 @@
 brakenvale_add_test(feature_market_watch_test
     SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
         features/market_watch/market_keys_test.cpp
         features/market_watch/ws_tick_model_test.cpp
         features/market_watch/market_spread_test.cpp
@@ -13,5 +15,6 @@ brakenvale_add_test(feature_market_watch_test
         features/market_watch/market_rows_enrich_test.cpp
         features/market_watch/market_watch_side_services_test.cpp
         features/market_watch/market_rows_pages_test.cpp
-    DEPENDS feature_market_watch feature_market_watch_module Qt6::Test
+        features/market_watch/market_watch_sandbox_test.cpp
+    DEPENDS feature_market_watch feature_market_watch_module sandbox Qt6::Test
 )
