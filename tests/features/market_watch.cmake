@@ -16,5 +16,6 @@ brakenvale_add_test(feature_market_watch_test
         features/market_watch/market_watch_side_services_test.cpp
         features/market_watch/market_rows_pages_test.cpp
         features/market_watch/market_watch_sandbox_test.cpp
+        features/market_watch/market_row_editing_test.cpp
     DEPENDS feature_market_watch feature_market_watch_module sandbox Qt6::Test
 )
