@@ -19,5 +19,6 @@ brakenvale_add_test(feature_market_watch_test
         features/market_watch/market_row_editing_test.cpp
         features/market_watch/market_watch_filters_test.cpp
         features/market_watch/market_symbol_images_test.cpp
+        features/market_watch/market_watch_mobile_test.cpp
     DEPENDS feature_market_watch feature_market_watch_module sandbox Qt6::Test
 )
