@@ -54,26 +54,37 @@ SiblingIndex indexSiblings(const QList<MarketItem>& rows) {
     return index;
 }
 
-MarketItem enrichFromSetting(const MarketItem& row, const SymbolSetting& setting) {
-    MarketItem out = row;
+// The row as its setting makes it; none when the setting changes nothing, so that an enrichment
+// that finds every row up to date copies no row.
+std::optional<MarketItem> enrichFromSetting(const MarketItem& row, const SymbolSetting& setting) {
     const QString title = setting.title.trimmed();
-    if (row.title.trimmed().isEmpty() && !title.isEmpty())
-        out.title = title;
+    const bool takesTitle = row.title.trimmed().isEmpty() && !title.isEmpty() && row.title != title;
     const QString image = setting.imageUrl.trimmed();
-    if (!image.isEmpty())
+    const bool takesImage = !image.isEmpty() && row.imageUrl != image;
+    const bool takesId = !row.symbolId && setting.symbolId != 0;
+    const bool takesLot = setting.lotSize >= 1 && row.lotSize != static_cast<qint64>(setting.lotSize);
+    const std::optional<QDateTime> expiry = row.expiry ? std::nullopt : expiryFromExchangeSymbol(setting);
+    const bool respread = spreadDiffers(row, setting);
+    const bool takesBan = row.banned != setting.banned || row.banBy != setting.banBy;
+    if (!takesTitle && !takesImage && !takesId && !takesLot && !expiry && !respread && !takesBan)
+        return std::nullopt;
+    MarketItem out = row;
+    if (takesTitle)
+        out.title = title;
+    if (takesImage)
         out.imageUrl = image;
-    if (!row.symbolId && setting.symbolId != 0)
+    if (takesId)
         out.symbolId = setting.symbolId;
-    if (setting.lotSize >= 1)
+    if (takesLot)
         out.lotSize = static_cast<qint64>(setting.lotSize);
-    if (!row.expiry)
-        out.expiry = expiryFromExchangeSymbol(setting);
+    if (expiry)
+        out.expiry = expiry;
     out.spreadPct = setting.spreadPct;
     out.spreadIsActive = setting.spreadIsActive;
     out.useFloorCeiling = setting.useFloorCeiling;
     out.banned = setting.banned;
     out.banBy = setting.banBy;
-    if (spreadDiffers(row, setting)) {
+    if (respread) {
         out.buyPrice = maybeRoundMarketPrice(setting.spreadIsActive, setting.useFloorCeiling, row.buyPrice);
         out.ltp = maybeRoundMarketPrice(setting.spreadIsActive, setting.useFloorCeiling, row.ltp);
         if (row.sellPrice > 0) {
@@ -118,8 +129,9 @@ QList<MarketItem> backfillMissingLotSizes(const QList<MarketItem>& rows, const Q
     }
     if (byId.isEmpty() && bySymbol.isEmpty())
         return rows;
-    QList<MarketItem> out = rows;
-    for (MarketItem& row : out) {
+    QList<MarketItem> out = rows; // shared until a row changes
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const MarketItem& row = rows[i];
         if (row.lotSize >= 1)
             continue;
         qint64 found = 0;
@@ -128,7 +140,7 @@ QList<MarketItem> backfillMissingLotSizes(const QList<MarketItem>& rows, const Q
         else
             found = bySymbol.value(enrichNorm(row.symbol), 0);
         if (found > 0)
-            row.lotSize = found;
+            out[i].lotSize = found;
     }
     return out;
 }
@@ -187,9 +199,11 @@ QList<MarketItem> enrichItemsFromExchangeSymbols(const QList<MarketItem>& rows, 
         if (candidates[i].symbolId > 0 && !settingById.contains(candidates[i].symbolId))
             settingById.insert(candidates[i].symbolId, i);
     }
-    QList<MarketItem> out = rows;
-    for (MarketItem& row : out) {
-        std::optional<SymbolSetting> setting;
+    QList<MarketItem> out = rows; // shared until a row changes
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const MarketItem& row = rows[i];
+        std::optional<SymbolSetting> found;
+        const SymbolSetting* setting = nullptr;
         if (row.symbolId && *row.symbolId > 0) {
             const auto it = settingById.constFind(*row.symbolId);
             if (it != settingById.cend()) {
@@ -198,13 +212,17 @@ QList<MarketItem> enrichItemsFromExchangeSymbols(const QList<MarketItem>& rows, 
                 const QStringView a = QStringView(row.exchange).trimmed();
                 const QStringView b = QStringView(candidate.exchangeName).trimmed();
                 if (a.isEmpty() || b.isEmpty() || a.compare(b, Qt::CaseInsensitive) == 0)
-                    setting = candidate;
+                    setting = &candidate;
             }
         }
-        if (!setting)
-            setting = findSettingForMarketItem(row, candidates);
+        if (!setting) {
+            found = findSettingForMarketItem(row, candidates);
+            if (found)
+                setting = &*found;
+        }
         if (setting) {
-            row = enrichFromSetting(row, *setting);
+            if (std::optional<MarketItem> enriched = enrichFromSetting(row, *setting))
+                out[i] = std::move(*enriched);
             continue;
         }
         int sibling = -1;
@@ -217,10 +235,11 @@ QList<MarketItem> enrichItemsFromExchangeSymbols(const QList<MarketItem>& rows, 
         const MarketItem& from = siblings[sibling];
         if (from.banned == row.banned && from.banBy == row.banBy && (enrichHasImage(row.imageUrl) || !enrichHasImage(from.imageUrl)))
             continue;
-        row.banned = from.banned;
-        row.banBy = from.banBy;
-        if (!enrichHasImage(row.imageUrl) && enrichHasImage(from.imageUrl))
-            row.imageUrl = from.imageUrl;
+        MarketItem& changed = out[i];
+        changed.banned = from.banned;
+        changed.banBy = from.banBy;
+        if (!enrichHasImage(changed.imageUrl) && enrichHasImage(from.imageUrl))
+            changed.imageUrl = from.imageUrl;
     }
     return out;
 }
