@@ -7,5 +7,8 @@ brakenvale_add_test(feature_market_watch_test
         features/market_watch/market_watch_bloc_test.cpp
         features/market_watch/market_rows_paging_test.cpp
         features/market_watch/market_rows_merge_test.cpp
-    DEPENDS feature_market_watch Qt6::Test
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/market_watch/watchlist_data_test.cpp
+    DEPENDS feature_market_watch sandbox Qt6::Test
 )
