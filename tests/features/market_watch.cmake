@@ -10,5 +10,8 @@ brakenvale_add_test(feature_market_watch_test
         core/request/request_test_support.h
         core/request/request_test_support.cpp
         features/market_watch/watchlist_data_test.cpp
+        features/market_watch/watchlist_fakes.h
+        features/market_watch/watchlist_fakes.cpp
+        features/market_watch/watchlist_bloc_test.cpp
     DEPENDS feature_market_watch sandbox Qt6::Test
 )
