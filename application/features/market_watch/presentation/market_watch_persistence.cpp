@@ -174,6 +174,10 @@ std::optional<QList<MarketItem>> MarketWatchPersistence::loadWatchlistItemsForKe
 }
 
 void MarketWatchPersistence::persistAllTabWatchlist(const QList<MarketItem>& rows) {
+    // While signed out or ending a session the rows in memory stay too: the screens empty
+    // their rows then, and the next read must not take that for the user's list.
+    if (!mayStoreRows())
+        return;
     applyUserSessionScope();
     m_allTabRows = rows;
     persistWatchlistItems(allTabWatchlistKey(), rows);
