@@ -15,5 +15,6 @@ brakenvale_add_test(feature_market_watch_test
         features/market_watch/watchlist_bloc_test.cpp
         features/market_watch/market_watch_persistence_test.cpp
         features/market_watch/personal_watchlist_sync_test.cpp
+        features/market_watch/watchlist_tab_switch_test.cpp
     DEPENDS feature_market_watch sandbox Qt6::Test
 )
