@@ -27,15 +27,27 @@ using test::runTask;
 // The rows' store is the real one; no test here reaches the server.
 class NoServerWatchlists final : public WatchlistRemoteDataSource {
 public:
-    QCoro::Task<Result<QList<Watchlist>>> getWatchlists() override { co_return Result<QList<Watchlist>>(CacheFailure(QStringLiteral("offline"))); }
-    QCoro::Task<Result<Watchlist>> createWatchlist(QString) override { co_return Result<Watchlist>(CacheFailure(QStringLiteral("offline"))); }
-    QCoro::Task<Result<Watchlist>> updateWatchlist(QString, QString) override { co_return Result<Watchlist>(CacheFailure(QStringLiteral("offline"))); }
-    QCoro::Task<Result<bool>> deleteWatchlist(QString) override { co_return Result<bool>(CacheFailure(QStringLiteral("offline"))); }
+    QCoro::Task<Result<QList<Watchlist>>> getWatchlists() override {
+        co_return Result<QList<Watchlist>>(CacheFailure(QStringLiteral("offline")));
+    }
+    QCoro::Task<Result<Watchlist>> createWatchlist(QString) override {
+        co_return Result<Watchlist>(CacheFailure(QStringLiteral("offline")));
+    }
+    QCoro::Task<Result<Watchlist>> updateWatchlist(QString, QString) override {
+        co_return Result<Watchlist>(CacheFailure(QStringLiteral("offline")));
+    }
+    QCoro::Task<Result<bool>> deleteWatchlist(QString) override {
+        co_return Result<bool>(CacheFailure(QStringLiteral("offline")));
+    }
     QCoro::Task<Result<QList<MarketItem>>> listWatchlistSymbols(QString) override {
         co_return Result<QList<MarketItem>>(CacheFailure(QStringLiteral("offline")));
     }
-    QCoro::Task<Result<bool>> addWatchlistSymbol(QString, qint64, int) override { co_return Result<bool>(CacheFailure(QStringLiteral("offline"))); }
-    QCoro::Task<Result<bool>> removeWatchlistSymbol(QString, qint64) override { co_return Result<bool>(CacheFailure(QStringLiteral("offline"))); }
+    QCoro::Task<Result<bool>> addWatchlistSymbol(QString, qint64, int) override {
+        co_return Result<bool>(CacheFailure(QStringLiteral("offline")));
+    }
+    QCoro::Task<Result<bool>> removeWatchlistSymbol(QString, qint64) override {
+        co_return Result<bool>(CacheFailure(QStringLiteral("offline")));
+    }
     QCoro::Task<Result<bool>> updateWatchlistSymbolSequence(QString, qint64, int) override {
         co_return Result<bool>(CacheFailure(QStringLiteral("offline")));
     }
@@ -60,15 +72,18 @@ QStringList mwSymbols(const QList<MarketItem>& rows) {
 // One run of the program over a data folder that outlives it.
 struct MwRun {
     MwRun(const QString& folder, std::shared_ptr<MemorySecureStorage> secure, MarketWatchPersistence::Session session)
-        : path(std::make_shared<HivePath>(folder)), box(path, secure), database(path, secure, false), local(database, &box),
-          repository(remote, local) {
+        : path(std::make_shared<HivePath>(folder)), box(path, secure), database(path, secure, false),
+          local(database, &box), repository(remote, local) {
         EXPECT_TRUE(runTask(box.init(true, false))->isOk());
         EXPECT_TRUE(runTask(database.open())->isOk());
         runTask(database.ensureMwKvLoaded());
         persistence = std::make_unique<MarketWatchPersistence>(database, &box, repository, std::move(session));
     }
     // Waits for the writes started so far (the table and the box answer in order).
-    void drain() { runTask(database.setMwKv(QStringLiteral("zz_drain"), QStringLiteral("1"))); runTask(box.save(QStringLiteral("zz_drain"), QCborValue(1))); }
+    void drain() {
+        runTask(database.setMwKv(QStringLiteral("zz_drain"), QStringLiteral("1")));
+        runTask(box.save(QStringLiteral("zz_drain"), QCborValue(1)));
+    }
 
     std::shared_ptr<HivePath> path;
     HiveStorage box;
@@ -109,13 +124,16 @@ TEST_F(MarketWatchPersistenceTest, KeyFamiliesSurviveARestartAndASignOutExceptTh
         p.rememberAllTabOrder({rows[2], rows[0], rows[1]});
         p.persistSort(QStringLiteral("all"), QStringLiteral("ltp"), false);
         p.loadSpacers(QStringLiteral("all")); // the one-time reset runs on a fresh machine
-        p.persistSpacers(QStringLiteral("all"), {{QStringLiteral("RELIANCE_1"), 2}, {QStringLiteral("__top__"), 1}}, rows);
+        p.persistSpacers(QStringLiteral("all"), {{QStringLiteral("RELIANCE_1"), 2}, {QStringLiteral("__top__"), 1}},
+                         rows);
         p.markPendingPersonalWatchlistAdd(rows[1]);
         run->drain();
-        for (const char* key : {"brakenvale_wl_items_desktop_42", "brakenvale_wl_order_desktop_42", "brakenvale_wl_sort_all",
-                                "brakenvale_wl_spacers_all", "brakenvale_wl_pending_adds_desktop_42"})
+        for (const char* key :
+             {"brakenvale_wl_items_desktop_42", "brakenvale_wl_order_desktop_42", "brakenvale_wl_sort_all",
+              "brakenvale_wl_spacers_all", "brakenvale_wl_pending_adds_desktop_42"})
             EXPECT_TRUE(run->database.getMwKvSync(QString::fromLatin1(key))) << key;
-        EXPECT_EQ(run->box.read<QString>(QStringLiteral("brakenvale_wl_items_desktop_42")), std::nullopt) << "rows: the table only";
+        EXPECT_EQ(run->box.read<QString>(QStringLiteral("brakenvale_wl_items_desktop_42")), std::nullopt)
+            << "rows: the table only";
         EXPECT_EQ(run->box.read<QString>(QStringLiteral("brakenvale_wl_spacers_all")),
                   QStringLiteral("{\"__top__\":1,\"nse::reliance\":2}"));
 
@@ -152,9 +170,12 @@ TEST_F(MarketWatchPersistenceTest, LegacyRowsAndOrderMoveToTheFirstUser) {
     MarketWatchPersistence& p = *run->persistence;
     EXPECT_EQ(p.readAllTabWatchlistCache(), rows);
     run->drain();
-    EXPECT_EQ(market_item_json::rowsFromText(*run->database.getMwKvSync(QStringLiteral("brakenvale_wl_items_desktop_42"))), rows);
+    EXPECT_EQ(
+        market_item_json::rowsFromText(*run->database.getMwKvSync(QStringLiteral("brakenvale_wl_items_desktop_42"))),
+        rows);
     EXPECT_EQ(run->database.getMwKvSync(QStringLiteral("brakenvale_wl_items_desktop_default")), QStringLiteral("[]"));
-    EXPECT_EQ(run->database.getMwKvSync(QStringLiteral("brakenvale_wl_order_desktop_42")), QStringLiteral("[\"nse::acc\",\"nse::tcs\"]"));
+    EXPECT_EQ(run->database.getMwKvSync(QStringLiteral("brakenvale_wl_order_desktop_42")),
+              QStringLiteral("[\"nse::acc\",\"nse::tcs\"]"));
     EXPECT_EQ(p.readMwLayoutKv(QStringLiteral("brakenvale_wl_order_desktop_default")), std::nullopt);
     EXPECT_EQ(run->box.read<QString>(QStringLiteral("brakenvale_wl_order_desktop_default")), std::nullopt);
 }
@@ -188,7 +209,9 @@ TEST_F(MarketWatchPersistenceTest, NoRowsAreStoredWhileSignedOutOrEndingButTheFl
     p.persistWatchlistItems(QStringLiteral("17"), rows);
     p.persistAllTabWatchlist({});
     run->drain();
-    EXPECT_EQ(market_item_json::rowsFromText(*run->database.getMwKvSync(QStringLiteral("brakenvale_wl_items_desktop_42"))), rows);
+    EXPECT_EQ(
+        market_item_json::rowsFromText(*run->database.getMwKvSync(QStringLiteral("brakenvale_wl_items_desktop_42"))),
+        rows);
     EXPECT_EQ(run->database.getMwKvSync(QStringLiteral("brakenvale_wl_items_17")), std::nullopt);
 
     // The flush writes the All tab's rows whatever tab is shown, and waits for the file.
@@ -200,7 +223,8 @@ TEST_F(MarketWatchPersistenceTest, NoRowsAreStoredWhileSignedOutOrEndingButTheFl
     DatabaseHelper reopened(run->path, secure, false);
     ASSERT_TRUE(runTask(reopened.open())->isOk());
     runTask(reopened.ensureMwKvLoaded());
-    EXPECT_EQ(mwSymbols(market_item_json::rowsFromText(*reopened.getMwKvSync(QStringLiteral("brakenvale_wl_items_desktop_42")))),
+    EXPECT_EQ(mwSymbols(market_item_json::rowsFromText(
+                  *reopened.getMwKvSync(QStringLiteral("brakenvale_wl_items_desktop_42")))),
               QStringList{"GOLD"});
 }
 
@@ -246,7 +270,8 @@ TEST_F(MarketWatchPersistenceTest, OrderMergeSortAndSpacerRules) {
     auto run = start();
     MarketWatchPersistence& p = *run->persistence;
     const MarketItem a = mwRow("NSE", "A"), b = mwRow("NSE", "B"), c = mwRow("NSE", "C"), blank = mwRow("NSE", " ");
-    EXPECT_EQ(mwSymbols(p.applyAllTabOrderKeys({a, b, c, a, blank}, QStringList{"nse::b", "nse::a"})), (QStringList{"B", "A", "C"}));
+    EXPECT_EQ(mwSymbols(p.applyAllTabOrderKeys({a, b, c, a, blank}, QStringList{"nse::b", "nse::a"})),
+              (QStringList{"B", "A", "C"}));
     EXPECT_EQ(mwSymbols(p.applyAllTabOrderKeys({a, b}, QStringList{})), (QStringList{"A", "B"}));
     EXPECT_EQ(mwSymbols(p.applyAllTabOrderKeys({mwRow("", "A"), a}, QStringList{"a"})), QStringList{"A"})
         << "a row without exchange that duplicates one with an exchange goes";
@@ -255,7 +280,8 @@ TEST_F(MarketWatchPersistenceTest, OrderMergeSortAndSpacerRules) {
     priced.ltp = 10;
     MarketItem withImage = b;
     withImage.imageUrl = QStringLiteral("https://img.example/b.png");
-    const QList<MarketItem> merged = MarketWatchPersistence::mergeAllTabMemoryAndHive({a, b, priced}, QList<MarketItem>{withImage, c});
+    const QList<MarketItem> merged =
+        MarketWatchPersistence::mergeAllTabMemoryAndHive({a, b, priced}, QList<MarketItem>{withImage, c});
     EXPECT_EQ(mwSymbols(merged), (QStringList{"A", "B", "C"}));
     EXPECT_EQ(merged[0].ltp, 10);
     EXPECT_EQ(merged[1].imageUrl, withImage.imageUrl);
@@ -283,8 +309,9 @@ TEST_F(MarketWatchPersistenceTest, OrderMergeSortAndSpacerRules) {
     EXPECT_TRUE(p.loadSpacers(QStringLiteral("17")).isEmpty()) << "one count written as text spoils the map";
 
     MarketItem b2 = mwRow("NSE", "B", "B_2"); // a second id of row key nse::b
-    EXPECT_EQ(MarketWatchPersistence::spacersToPersistentKeys({{"B_1", 1}, {"B_2", 2}, {"zz", 1}, {"A_1", 0}}, {a, b, b2}),
-              (QMap<QString, int>{{"nse::b", 3}, {"zz", 1}}));
+    EXPECT_EQ(
+        MarketWatchPersistence::spacersToPersistentKeys({{"B_1", 1}, {"B_2", 2}, {"zz", 1}, {"A_1", 0}}, {a, b, b2}),
+        (QMap<QString, int>{{"nse::b", 3}, {"zz", 1}}));
     EXPECT_EQ(MarketWatchPersistence::hydrateSpacers({{"nse::c", 1}, {"A_1", 2}, {"gone", 4}, {"__top__", 0}}, {a, c}),
               (QMap<QString, int>{{"C_1", 1}, {"A_1", 2}}));
     EXPECT_EQ(MarketWatchPersistence::spacersAfterDeletingItem("B_1", {a, b, c}, {a, c}, {{"B_1", 2}, {"A_1", 1}}),

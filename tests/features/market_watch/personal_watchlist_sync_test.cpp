@@ -32,7 +32,8 @@ MarketItem pwRow(const char* exchange, const char* symbol, std::optional<qint64>
 class PersonalWatchlistSyncTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        database = std::make_unique<DatabaseHelper>(std::make_shared<HivePath>(dir.path()), std::make_shared<MemorySecureStorage>(), true);
+        database = std::make_unique<DatabaseHelper>(std::make_shared<HivePath>(dir.path()),
+                                                    std::make_shared<MemorySecureStorage>(), true);
         ASSERT_TRUE(runTask(database->open())->isOk());
         runTask(database->ensureMwKvLoaded());
         MarketWatchPersistence::Session session;
@@ -162,7 +163,8 @@ TEST_F(PersonalWatchlistSyncTest, TheUnionAppendsLocalRowsTheServerLacksButNotDe
 TEST_F(PersonalWatchlistSyncTest, SymbolIdsResequencingAndNonServerIds) {
     state.exchangeSymbols = {SymbolSetting{0, {}, QStringLiteral("NSE"), QStringLiteral("RELIANCE")},
                              SymbolSetting{31, {}, QStringLiteral("BSE"), QStringLiteral("RELIANCE")}};
-    cached = {SymbolSetting{41, {}, QString(), QStringLiteral("reliance")}, SymbolSetting{52, {}, QStringLiteral("NSE"), QStringLiteral("RELIANCE")}};
+    cached = {SymbolSetting{41, {}, QString(), QStringLiteral("reliance")},
+              SymbolSetting{52, {}, QStringLiteral("NSE"), QStringLiteral("RELIANCE")}};
     EXPECT_EQ(sync->symbolIdOf(pwRow("nse", " Reliance ", 0)), 52);
     EXPECT_EQ(sync->symbolIdOf(pwRow("MCX", "RELIANCE", 0)), 41) << "a setting without exchange when none of the row's";
     EXPECT_EQ(sync->symbolIdOf(pwRow("", "RELIANCE", std::nullopt)), 31);
@@ -170,7 +172,8 @@ TEST_F(PersonalWatchlistSyncTest, SymbolIdsResequencingAndNonServerIds) {
     EXPECT_EQ(sync->symbolIdOf(pwRow("NFO", "nifty", std::nullopt)), 77);
     EXPECT_EQ(sync->symbolIdOf(pwRow("NSE", "NIFTY", std::nullopt)), std::nullopt);
 
-    sync->apiResequenceWatchlist(QStringLiteral("17"), {pwRow("NSE", "A", 1), pwRow("NSE", "B", std::nullopt), pwRow("NSE", "C", 3)});
+    sync->apiResequenceWatchlist(QStringLiteral("17"),
+                                 {pwRow("NSE", "A", 1), pwRow("NSE", "B", std::nullopt), pwRow("NSE", "C", 3)});
     ASSERT_EQ(repo.sequences.size(), 2);
     EXPECT_EQ(repo.sequences[0].sequence, 1);
     EXPECT_EQ(repo.sequences[1].symbolId, 3);

@@ -57,7 +57,8 @@ TEST_F(WatchlistBlocTest, LoadHidesThePersonalWatchlistAndIncompleteRecords) {
     repo.listAnswer = Result<QList<Watchlist>>(CacheFailure(QStringLiteral("Exception: Failed to fetch watchlists.")));
     bloc->add(LoadWatchlistsEvent{});
     settle([&] { return std::holds_alternative<WatchlistError>(bloc->state()); });
-    EXPECT_EQ(std::get<WatchlistError>(bloc->state()), (WatchlistError{QStringLiteral("Failed to fetch watchlists."), std::nullopt}));
+    EXPECT_EQ(std::get<WatchlistError>(bloc->state()),
+              (WatchlistError{QStringLiteral("Failed to fetch watchlists."), std::nullopt}));
 }
 
 TEST_F(WatchlistBlocTest, AddPicksTheNextFreeNameAndKeepsTheLimitOfTwo) {
@@ -68,7 +69,8 @@ TEST_F(WatchlistBlocTest, AddPicksTheNextFreeNameAndKeepsTheLimitOfTwo) {
     EXPECT_EQ(loaded()->watchlistIds.last(), QStringLiteral("temp_1700000000000000_0"));
     EXPECT_EQ(loaded()->selectedIndex, 2);
     repo.creates[0].answer(wl("9", "watchlist1"));
-    EXPECT_EQ(*loaded(), (WatchlistLoaded{{"Favorites", "Watchlist 3", "watchlist1"}, {"2", "3", "9"}, 2, QStringLiteral("9")}));
+    EXPECT_EQ(*loaded(),
+              (WatchlistLoaded{{"Favorites", "Watchlist 3", "watchlist1"}, {"2", "3", "9"}, 2, QStringLiteral("9")}));
 
     // Two custom watchlists: add creates nothing, but "Favorites" is outside the limit.
     loadWith({wl("7", "watchlist1"), wl("8", "Swing")});
@@ -117,7 +119,9 @@ TEST_F(WatchlistBlocTest, QuickAddsWithAnswersInAnyOrderInALoop) {
             ASSERT_EQ(errors().size(), 1);
             EXPECT_EQ(errors()[0]->message, QStringLiteral("Name taken"));
         } else {
-            EXPECT_EQ(*state, (WatchlistLoaded{{"Favorites", "watchlist1", "watchlist2"}, {"2", "11", "12"}, 2, QStringLiteral("12")}));
+            EXPECT_EQ(*state,
+                      (WatchlistLoaded{
+                          {"Favorites", "watchlist1", "watchlist2"}, {"2", "11", "12"}, 2, QStringLiteral("12")}));
         }
         EXPECT_TRUE(bloc->namesInFlight().isEmpty());
         EXPECT_EQ(repo.creates.size(), 2);

@@ -19,9 +19,9 @@ namespace brakenvale {
 namespace {
 
 using namespace std::chrono_literals;
-using test::runTask;
 using sandbox::SandboxReply;
 using sandbox::SandboxRequest;
+using test::runTask;
 
 TEST(WatchlistIdUtils, IdsAndNames) {
     using namespace watchlist_id_utils;
@@ -30,10 +30,14 @@ TEST(WatchlistIdUtils, IdsAndNames) {
         bool server;
         bool clientOnly;
     };
-    const IdCase ids[] = {{QStringLiteral("17"), true, false},   {QStringLiteral("0"), false, false},
-                          {QStringLiteral("-3"), false, false},  {QStringLiteral("temp_12"), false, true},
-                          {QStringLiteral("abc"), false, false}, {std::nullopt, false, true},
-                          {QString(), false, true},              {QStringLiteral("desktop_42"), false, true},
+    const IdCase ids[] = {{QStringLiteral("17"), true, false},
+                          {QStringLiteral("0"), false, false},
+                          {QStringLiteral("-3"), false, false},
+                          {QStringLiteral("temp_12"), false, true},
+                          {QStringLiteral("abc"), false, false},
+                          {std::nullopt, false, true},
+                          {QString(), false, true},
+                          {QStringLiteral("desktop_42"), false, true},
                           {QStringLiteral("mobile_1"), false, true}};
     for (const IdCase& c : ids) {
         SCOPED_TRACE(c.id.value_or(QStringLiteral("<none>")).toStdString());
@@ -44,15 +48,17 @@ TEST(WatchlistIdUtils, IdsAndNames) {
         QStringList names;
         QString next;
     };
-    const NameCase next[] = {{{}, QStringLiteral("watchlist1")},
-                             {{QStringLiteral("Watchlist 1")}, QStringLiteral("watchlist2")},
-                             {{QStringLiteral("watchlist2")}, QStringLiteral("watchlist1")},
-                             {{QStringLiteral("Favorites"), QStringLiteral("Watchlist 3")}, QStringLiteral("watchlist1")},
-                             {{QStringLiteral(" WATCHLIST1 "), QStringLiteral("watchlist 2"), QStringLiteral("watchlist0")},
-                              QStringLiteral("watchlist3")}};
+    const NameCase next[] = {
+        {{}, QStringLiteral("watchlist1")},
+        {{QStringLiteral("Watchlist 1")}, QStringLiteral("watchlist2")},
+        {{QStringLiteral("watchlist2")}, QStringLiteral("watchlist1")},
+        {{QStringLiteral("Favorites"), QStringLiteral("Watchlist 3")}, QStringLiteral("watchlist1")},
+        {{QStringLiteral(" WATCHLIST1 "), QStringLiteral("watchlist 2"), QStringLiteral("watchlist0")},
+         QStringLiteral("watchlist3")}};
     for (const NameCase& c : next)
         EXPECT_EQ(nextWatchlistName(c.names), c.next) << c.names.join(u',').toStdString();
-    EXPECT_TRUE(canCreateCustomWatchlist({QStringLiteral("Favorites"), QStringLiteral("All"), QStringLiteral("Swing")}));
+    EXPECT_TRUE(
+        canCreateCustomWatchlist({QStringLiteral("Favorites"), QStringLiteral("All"), QStringLiteral("Swing")}));
     EXPECT_FALSE(canCreateCustomWatchlist({QStringLiteral("watchlist1"), QStringLiteral("Swing")}));
     EXPECT_FALSE(countsAsCustomWatchlist(QStringLiteral(" INDICES ")));
     EXPECT_FALSE(countsAsCustomWatchlist(std::nullopt));
@@ -220,7 +226,8 @@ TEST_F(WatchlistRemoteTest, SymbolPagesSortFallBackAndStop) {
         QJsonArray records;
         if (page == 1) {
             for (int i = 0; i < 100; ++i)
-                records.append(QJsonObject{{"symbol", QStringLiteral("P1_%1").arg(i)}, {"symbol_id", 1000 + i}, {"sequence", 100 - i}});
+                records.append(QJsonObject{
+                    {"symbol", QStringLiteral("P1_%1").arg(i)}, {"symbol_id", 1000 + i}, {"sequence", 100 - i}});
         } else {
             records.append(QJsonObject{{"symbol", "LATE"}, {"symbol_id", 1}});
             records.append(QJsonObject{{"symbol", "B"}, {"symbol_id", 3}, {"sequence", 2}});
@@ -256,7 +263,8 @@ TEST_F(WatchlistRemoteTest, SymbolPagesSortFallBackAndStop) {
     server().script("GET", path, SandboxReply::ok(QJsonObject{{"records", full}, {"totalPageCount", "2"}}), 1);
     server().script("GET", path, SandboxReply::json(QJsonObject{{"success", false}}, 500), 1);
     EXPECT_EQ(runTask(source->listWatchlistSymbols(QStringLiteral("7")))->failure().message(),
-              QStringLiteral("Failed to fetch watchlist symbols.")) << "a failing page fails the list";
+              QStringLiteral("Failed to fetch watchlist symbols."))
+        << "a failing page fails the list";
 }
 
 class WatchlistLocalTest : public test::RequestLayerFixture {
@@ -306,11 +314,13 @@ TEST_F(WatchlistLocalTest, RowsMoveFromTheBoxIntoTheTableAndARefusedDeleteKeepsT
     const QList<MarketItem> rows{row(QStringLiteral("TCS")), row(QStringLiteral("ACC"))};
     runTask(box->save(QStringLiteral("brakenvale_wl_items_9"), QCborValue(market_item_json::rowsToText(rows))));
     EXPECT_EQ(repository->getWatchlistItems(QStringLiteral("9")).value(), rows);
-    ASSERT_TRUE(test::waitUntil([&] { return database->getMwKvSync(QStringLiteral("brakenvale_wl_items_9")).has_value(); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return database->getMwKvSync(QStringLiteral("brakenvale_wl_items_9")).has_value(); }));
 
     // A delete the server refuses keeps the rows; a confirmed one removes them.
     server().script("DELETE", "/api/v1/users/me/watchlists/9", SandboxReply::error(500, QStringLiteral("Busy")), 1);
-    EXPECT_EQ(runTask(repository->deleteWatchlist(QStringLiteral("9")))->failure(), Failure(CacheFailure(QStringLiteral("Busy"))));
+    EXPECT_EQ(runTask(repository->deleteWatchlist(QStringLiteral("9")))->failure(),
+              Failure(CacheFailure(QStringLiteral("Busy"))));
     EXPECT_EQ(repository->getWatchlistItems(QStringLiteral("9")).value().size(), 2);
     server().script("DELETE", "/api/v1/users/me/watchlists/9", SandboxReply::ok(QJsonValue()), 1);
     EXPECT_TRUE(runTask(repository->deleteWatchlist(QStringLiteral("9")))->isOk());
@@ -320,7 +330,8 @@ TEST_F(WatchlistLocalTest, RowsMoveFromTheBoxIntoTheTableAndARefusedDeleteKeepsT
     DatabaseHelper reopened(path, secure, false);
     ASSERT_TRUE(runTask(reopened.open())->isOk());
     runTask(reopened.ensureMwKvLoaded());
-    EXPECT_EQ(market_item_json::rowsFromText(*reopened.getMwKvSync(QStringLiteral("brakenvale_wl_items_desktop_4"))), rows)
+    EXPECT_EQ(market_item_json::rowsFromText(*reopened.getMwKvSync(QStringLiteral("brakenvale_wl_items_desktop_4"))),
+              rows)
         << "the rows are in the SQLite file";
 }
 

@@ -54,7 +54,8 @@ QCoro::Task<Result<QList<MarketItem>>> GatedWatchlistRepository::listWatchlistSy
     return gatedAnswer<QList<MarketItem>>(call.gate);
 }
 
-QCoro::Task<Result<bool>> GatedWatchlistRepository::addWatchlistSymbol(QString watchlistId, qint64 symbolId, int sequence) {
+QCoro::Task<Result<bool>> GatedWatchlistRepository::addWatchlistSymbol(QString watchlistId, qint64 symbolId,
+                                                                       int sequence) {
     Call<bool> call;
     call.first = watchlistId;
     call.symbolId = symbolId;
@@ -76,7 +77,7 @@ QCoro::Task<Result<bool>> GatedWatchlistRepository::removeWatchlistSymbol(QStrin
 }
 
 QCoro::Task<Result<bool>> GatedWatchlistRepository::updateWatchlistSymbolSequence(QString watchlistId, qint64 symbolId,
-                                                                                 int sequence) {
+                                                                                  int sequence) {
     Call<bool> call;
     call.first = watchlistId;
     call.symbolId = symbolId;

@@ -22,7 +22,8 @@ public:
         QString second; // the new name of a rename
         qint64 symbolId = 0;
         int sequence = 0;
-        std::shared_ptr<SharedPending<std::optional<Result<T>>>> gate = std::make_shared<SharedPending<std::optional<Result<T>>>>();
+        std::shared_ptr<SharedPending<std::optional<Result<T>>>> gate =
+            std::make_shared<SharedPending<std::optional<Result<T>>>>();
         void answer(Result<T> result) const { gate->settle(std::move(result)); }
     };
 
@@ -42,8 +43,8 @@ public:
     QHash<QString, QList<MarketItem>> stored;
 
     int serverCalls() const {
-        return int(lists.size() + creates.size() + renames.size() + deletes.size() + symbolLists.size() + symbolAdds.size() +
-                   symbolRemovals.size() + sequences.size());
+        return int(lists.size() + creates.size() + renames.size() + deletes.size() + symbolLists.size() +
+                   symbolAdds.size() + symbolRemovals.size() + sequences.size());
     }
 
     QCoro::Task<Result<QList<Watchlist>>> getWatchlists() override;
@@ -53,7 +54,8 @@ public:
     QCoro::Task<Result<QList<MarketItem>>> listWatchlistSymbols(QString watchlistId) override;
     QCoro::Task<Result<bool>> addWatchlistSymbol(QString watchlistId, qint64 symbolId, int sequence) override;
     QCoro::Task<Result<bool>> removeWatchlistSymbol(QString watchlistId, qint64 symbolId) override;
-    QCoro::Task<Result<bool>> updateWatchlistSymbolSequence(QString watchlistId, qint64 symbolId, int sequence) override;
+    QCoro::Task<Result<bool>> updateWatchlistSymbolSequence(QString watchlistId, qint64 symbolId,
+                                                            int sequence) override;
     Result<QList<MarketItem>> getWatchlistItems(const QString& storageKey) override { return stored.value(storageKey); }
     QCoro::Task<Result<bool>> saveWatchlistItems(QString storageKey, QList<MarketItem> rows) override;
 };

@@ -45,7 +45,8 @@ QStringList tsSymbols(const QList<MarketItem>& rows) {
 class WatchlistTabSwitchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        database = std::make_unique<DatabaseHelper>(std::make_shared<HivePath>(dir.path()), std::make_shared<MemorySecureStorage>(), true);
+        database = std::make_unique<DatabaseHelper>(std::make_shared<HivePath>(dir.path()),
+                                                    std::make_shared<MemorySecureStorage>(), true);
         ASSERT_TRUE(runTask(database->open())->isOk());
         runTask(database->ensureMwKvLoaded());
         MarketWatchBloc::Options options;
@@ -177,10 +178,12 @@ TEST_F(WatchlistTabSwitchTest, LeavingAndReturningToTheAllTabKeepsItsOrder) {
     show(state);
     select(0, QStringLiteral("temp_1_0"));
     ASSERT_TRUE(waitUntil([&] { return loaded().selectedWatchlistIndex == 0; }));
-    EXPECT_EQ(persistence->allTabOrderKeys(), (QStringList{"nse::a", "nse::b", "nse::c"})) << "sorted: the manual order";
+    EXPECT_EQ(persistence->allTabOrderKeys(), (QStringList{"nse::a", "nse::b", "nse::c"}))
+        << "sorted: the manual order";
     EXPECT_EQ(persistence->loadSort(QStringLiteral("all")).first, std::nullopt);
 
-    persistence->persistWatchlistItems(QStringLiteral("desktop_42"), {tsRow("A", "a"), tsRow("B", "b"), tsRow("C", "c"), tsRow("D", "d")});
+    persistence->persistWatchlistItems(QStringLiteral("desktop_42"),
+                                       {tsRow("A", "a"), tsRow("B", "b"), tsRow("C", "c"), tsRow("D", "d")});
     persistence->resetSession(); // what memory holds goes; the store stays
     persistence->rememberAllTabOrder({tsRow("C", "c"), tsRow("A", "a"), tsRow("B", "b")});
     select(-1, std::nullopt);
@@ -211,7 +214,8 @@ TEST(WatchlistTabSwitchMerge, BanAndImageFallBackThroughTheLocalAndAllTabRows) {
     EXPECT_TRUE(first[0].banned);
     EXPECT_EQ(first[0].banBy, QStringLiteral("exchange"));
     EXPECT_EQ(first[0].ltp, 9);
-    const QList<MarketItem> second = WatchlistTabSwitch::mergeNamedTabRows({}, {tsRow("Q", "wls_5"), tsRow("Q", "wls_6")}, {allTab});
+    const QList<MarketItem> second =
+        WatchlistTabSwitch::mergeNamedTabRows({}, {tsRow("Q", "wls_5"), tsRow("Q", "wls_6")}, {allTab});
     ASSERT_EQ(second.size(), 1) << "duplicate server keys: the later one counts";
     EXPECT_EQ(second[0].id, QStringLiteral("wls_6"));
     EXPECT_EQ(second[0].imageUrl, allTab.imageUrl);

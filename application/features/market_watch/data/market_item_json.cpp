@@ -112,15 +112,15 @@ QJsonObject toJson(const MarketItem& item) {
     json.insert(QStringLiteral("ltp"), item.ltp);
     json.insert(QStringLiteral("netChangePercent"), item.netChangePercent);
     json.insert(QStringLiteral("expiry"), item.expiry && item.expiry->isValid() ? QJsonValue(mijIso(*item.expiry))
-                                                                                 : QJsonValue(QJsonValue::Null));
+                                                                                : QJsonValue(QJsonValue::Null));
     json.insert(QStringLiteral("strikePrice"), item.strikePrice);
     json.insert(QStringLiteral("lowerCkt"), item.lowerCkt);
     json.insert(QStringLiteral("upperCkt"), item.upperCkt);
     json.insert(QStringLiteral("tbq"), item.tbq);
     json.insert(QStringLiteral("tsq"), item.tsq);
     // A row always carries a time; one made without it is stamped with the epoch.
-    json.insert(QStringLiteral("lut"), item.lut.isValid() ? mijIso(item.lut)
-                                                         : mijIso(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)));
+    json.insert(QStringLiteral("lut"),
+                item.lut.isValid() ? mijIso(item.lut) : mijIso(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)));
     return json;
 }
 

@@ -40,7 +40,8 @@ QCoro::Task<> WatchlistItemsLocalDataSourceImpl::persistItems(QString tabKey, QL
     try {
         text = market_item_json::rowsToText(rows);
     } catch (const std::exception& e) {
-        watchlistLog(QStringLiteral("WatchlistItemsLocalDataSource.persistItems error: ") + QString::fromUtf8(e.what()));
+        watchlistLog(QStringLiteral("WatchlistItemsLocalDataSource.persistItems error: ") +
+                     QString::fromUtf8(e.what()));
         co_return;
     }
     const QString key = storageKey(tabKey);

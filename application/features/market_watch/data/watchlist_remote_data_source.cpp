@@ -44,8 +44,8 @@ QString wlsMessage(const QJsonValue& body, const QString& fallback) {
 // The reply's object when it says "success" true; otherwise the failure to report.
 Result<QJsonObject> wlsReadReply(const ApiResponse& reply, const QString& fallback) {
     if (!reply.data.isObject())
-        return CacheFailure(QStringLiteral("API must return a JSON object (got ") + ApiJsonHelpers::typeName(reply.data) +
-                            QStringLiteral(")."));
+        return CacheFailure(QStringLiteral("API must return a JSON object (got ") +
+                            ApiJsonHelpers::typeName(reply.data) + QStringLiteral(")."));
     const QJsonObject body = reply.data.toObject();
     if (body.value(QLatin1String("success")) != QJsonValue(true))
         return CacheFailure(wlsMessage(body, fallback));
@@ -143,7 +143,8 @@ Result<WlsPage> wlsReadSymbolPage(const ApiResponse& reply, int pageNumber) {
         return a.sequence != b.sequence ? a.sequence < b.sequence : a.symbolId < b.symbolId;
     });
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const qint64 fallbackSequence = qint64(pageNumber - 1) * WatchlistRemoteDataSourceImpl::kPageSize + qint64(i) + 1;
+        const qint64 fallbackSequence =
+            qint64(pageNumber - 1) * WatchlistRemoteDataSourceImpl::kPageSize + qint64(i) + 1;
         page.rows.append(WatchlistRemoteDataSourceImpl::watchlistSymbolFromJson(entries[i].json, fallbackSequence));
     }
     const QJsonValue hasNext = wlsFirst(paging, {"hasNextPage", "has_next_page"});
@@ -305,7 +306,8 @@ QCoro::Task<Result<QList<MarketItem>>> WatchlistRemoteDataSourceImpl::listWatchl
     co_return Result<QList<MarketItem>>(rows);
 }
 
-QCoro::Task<Result<bool>> WatchlistRemoteDataSourceImpl::addWatchlistSymbol(QString watchlistId, qint64 symbolId, int sequence) {
+QCoro::Task<Result<bool>> WatchlistRemoteDataSourceImpl::addWatchlistSymbol(QString watchlistId, qint64 symbolId,
+                                                                            int sequence) {
     const QString fallback = QStringLiteral("Failed to add symbol to watchlist.");
     if (!watchlist_id_utils::isServerWatchlistId(watchlistId))
         co_return Result<bool>(CacheFailure(fallback));
@@ -326,8 +328,8 @@ QCoro::Task<Result<bool>> WatchlistRemoteDataSourceImpl::removeWatchlistSymbol(Q
     co_return wlsReadConfirmation(reply, fallback);
 }
 
-QCoro::Task<Result<bool>> WatchlistRemoteDataSourceImpl::updateWatchlistSymbolSequence(QString watchlistId, qint64 symbolId,
-                                                                                      int sequence) {
+QCoro::Task<Result<bool>> WatchlistRemoteDataSourceImpl::updateWatchlistSymbolSequence(QString watchlistId,
+                                                                                       qint64 symbolId, int sequence) {
     const QString fallback = QStringLiteral("Failed to update symbol sequence.");
     if (!watchlist_id_utils::isServerWatchlistId(watchlistId))
         co_return Result<bool>(CacheFailure(fallback));

@@ -27,7 +27,8 @@ public:
     virtual QCoro::Task<Result<QList<MarketItem>>> listWatchlistSymbols(QString watchlistId) = 0;
     virtual QCoro::Task<Result<bool>> addWatchlistSymbol(QString watchlistId, qint64 symbolId, int sequence) = 0;
     virtual QCoro::Task<Result<bool>> removeWatchlistSymbol(QString watchlistId, qint64 symbolId) = 0;
-    virtual QCoro::Task<Result<bool>> updateWatchlistSymbolSequence(QString watchlistId, qint64 symbolId, int sequence) = 0;
+    virtual QCoro::Task<Result<bool>> updateWatchlistSymbolSequence(QString watchlistId, qint64 symbolId,
+                                                                    int sequence) = 0;
 };
 
 class WatchlistRemoteDataSourceImpl final : public WatchlistRemoteDataSource {
@@ -44,7 +45,8 @@ public:
     QCoro::Task<Result<QList<MarketItem>>> listWatchlistSymbols(QString watchlistId) override;
     QCoro::Task<Result<bool>> addWatchlistSymbol(QString watchlistId, qint64 symbolId, int sequence) override;
     QCoro::Task<Result<bool>> removeWatchlistSymbol(QString watchlistId, qint64 symbolId) override;
-    QCoro::Task<Result<bool>> updateWatchlistSymbolSequence(QString watchlistId, qint64 symbolId, int sequence) override;
+    QCoro::Task<Result<bool>> updateWatchlistSymbolSequence(QString watchlistId, qint64 symbolId,
+                                                            int sequence) override;
 
     // A watchlist record as the server sends it ("id", "name", "is_deleted").
     static Watchlist watchlistFromJson(const QJsonObject& json);

@@ -54,7 +54,8 @@ QCoro::Task<Result<QList<MarketItem>>> WatchlistRepositoryImpl::listWatchlistSym
     co_return wlRepoAsCache(std::move(result));
 }
 
-QCoro::Task<Result<bool>> WatchlistRepositoryImpl::addWatchlistSymbol(QString watchlistId, qint64 symbolId, int sequence) {
+QCoro::Task<Result<bool>> WatchlistRepositoryImpl::addWatchlistSymbol(QString watchlistId, qint64 symbolId,
+                                                                      int sequence) {
     auto call = m_remote.addWatchlistSymbol(std::move(watchlistId), symbolId, sequence);
     Result<bool> result = co_await call;
     co_return wlRepoAsCache(std::move(result));
@@ -67,7 +68,7 @@ QCoro::Task<Result<bool>> WatchlistRepositoryImpl::removeWatchlistSymbol(QString
 }
 
 QCoro::Task<Result<bool>> WatchlistRepositoryImpl::updateWatchlistSymbolSequence(QString watchlistId, qint64 symbolId,
-                                                                                int sequence) {
+                                                                                 int sequence) {
     auto call = m_remote.updateWatchlistSymbolSequence(std::move(watchlistId), symbolId, sequence);
     Result<bool> result = co_await call;
     co_return wlRepoAsCache(std::move(result));

@@ -21,7 +21,8 @@ public:
     QCoro::Task<Result<QList<MarketItem>>> listWatchlistSymbols(QString watchlistId) override;
     QCoro::Task<Result<bool>> addWatchlistSymbol(QString watchlistId, qint64 symbolId, int sequence) override;
     QCoro::Task<Result<bool>> removeWatchlistSymbol(QString watchlistId, qint64 symbolId) override;
-    QCoro::Task<Result<bool>> updateWatchlistSymbolSequence(QString watchlistId, qint64 symbolId, int sequence) override;
+    QCoro::Task<Result<bool>> updateWatchlistSymbolSequence(QString watchlistId, qint64 symbolId,
+                                                            int sequence) override;
     Result<QList<MarketItem>> getWatchlistItems(const QString& storageKey) override;
     QCoro::Task<Result<bool>> saveWatchlistItems(QString storageKey, QList<MarketItem> rows) override;
 

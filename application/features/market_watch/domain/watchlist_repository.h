@@ -34,7 +34,8 @@ public:
     virtual QCoro::Task<Result<QList<MarketItem>>> listWatchlistSymbols(QString watchlistId) = 0;
     virtual QCoro::Task<Result<bool>> addWatchlistSymbol(QString watchlistId, qint64 symbolId, int sequence) = 0;
     virtual QCoro::Task<Result<bool>> removeWatchlistSymbol(QString watchlistId, qint64 symbolId) = 0;
-    virtual QCoro::Task<Result<bool>> updateWatchlistSymbolSequence(QString watchlistId, qint64 symbolId, int sequence) = 0;
+    virtual QCoro::Task<Result<bool>> updateWatchlistSymbolSequence(QString watchlistId, qint64 symbolId,
+                                                                    int sequence) = 0;
 
     // The rows a tab keeps on this machine, under its tab storage key.
     virtual Result<QList<MarketItem>> getWatchlistItems(const QString& storageKey) = 0;
@@ -96,7 +97,9 @@ struct SaveWatchlistItemsParams {
 class GetWatchlists {
 public:
     explicit GetWatchlists(WatchlistRepository& repository) : m_repository(repository) {}
-    QCoro::Task<Result<QList<Watchlist>>> operator()(GetWatchlistsParams = {}) const { return m_repository.getWatchlists(); }
+    QCoro::Task<Result<QList<Watchlist>>> operator()(GetWatchlistsParams = {}) const {
+        return m_repository.getWatchlists();
+    }
 
 private:
     WatchlistRepository& m_repository;
@@ -172,7 +175,8 @@ class UpdateWatchlistSymbolSequence {
 public:
     explicit UpdateWatchlistSymbolSequence(WatchlistRepository& repository) : m_repository(repository) {}
     QCoro::Task<Result<bool>> operator()(UpdateWatchlistSymbolSequenceParams params) const {
-        return m_repository.updateWatchlistSymbolSequence(std::move(params.watchlistId), params.symbolId, params.sequence);
+        return m_repository.updateWatchlistSymbolSequence(std::move(params.watchlistId), params.symbolId,
+                                                          params.sequence);
     }
 
 private:

@@ -48,8 +48,8 @@ QCoro::Task<> mwpSaveRows(WatchlistRepository* watchlists, QString tabKey, QList
 
 } // namespace
 
-MarketWatchPersistence::MarketWatchPersistence(DatabaseHelper& database, HiveStorage* box, WatchlistRepository& watchlists,
-                                               Session session)
+MarketWatchPersistence::MarketWatchPersistence(DatabaseHelper& database, HiveStorage* box,
+                                               WatchlistRepository& watchlists, Session session)
     : m_database(database), m_box(box), m_watchlists(watchlists), m_session(std::move(session)) {}
 
 // ---- store access ----
@@ -263,7 +263,9 @@ QStringList MarketWatchPersistence::decodeAllTabOrderKeys(const QString& storage
         return {};
     QStringList keys;
     for (const QJsonValue& element : document.array()) {
-        const QString key = element.isString() ? element.toString() : element.isDouble() ? QString::number(element.toDouble()) : QString();
+        const QString key = element.isString()   ? element.toString()
+                            : element.isDouble() ? QString::number(element.toDouble())
+                                                 : QString();
         if (!key.isEmpty())
             keys.append(key);
     }
@@ -388,7 +390,8 @@ QList<MarketItem> MarketWatchPersistence::mergeAllTabMemoryAndHive(const QList<M
         if (it == byKey.end()) {
             order.append(key);
             byKey.insert(key, row);
-        } else if ((!it->imageUrl || it->imageUrl->trimmed().isEmpty()) && row.imageUrl && !row.imageUrl->trimmed().isEmpty()) {
+        } else if ((!it->imageUrl || it->imageUrl->trimmed().isEmpty()) && row.imageUrl &&
+                   !row.imageUrl->trimmed().isEmpty()) {
             it->imageUrl = row.imageUrl;
         }
     }
@@ -411,7 +414,8 @@ QList<MarketItem> MarketWatchPersistence::sortByWatchlistSequence(const QList<Ma
 
 // ---- sort and spacers ----
 
-void MarketWatchPersistence::persistSort(const QString& layoutKey, const std::optional<QString>& columnId, bool ascending) {
+void MarketWatchPersistence::persistSort(const QString& layoutKey, const std::optional<QString>& columnId,
+                                         bool ascending) {
     const QString key = QLatin1String(kSortPrefix) + layoutKey;
     if (!columnId) {
         deleteMwLayoutKv(key);
@@ -443,7 +447,8 @@ std::pair<std::optional<QString>, bool> MarketWatchPersistence::loadSort(const Q
     return {id, ascending.isBool() ? ascending.toBool() : true};
 }
 
-void MarketWatchPersistence::persistSpacers(const QString& layoutKey, const QMap<QString, int>& map, const QList<MarketItem>& rows) {
+void MarketWatchPersistence::persistSpacers(const QString& layoutKey, const QMap<QString, int>& map,
+                                            const QList<MarketItem>& rows) {
     const QMap<QString, int> stored = rows.isEmpty() ? map : spacersToPersistentKeys(map, rows);
     const QString key = QLatin1String(kSpacersPrefix) + layoutKey;
     if (stored.isEmpty()) {
@@ -481,7 +486,8 @@ QMap<QString, int> MarketWatchPersistence::loadSpacers(const QString& layoutKey)
     return map;
 }
 
-QMap<QString, int> MarketWatchPersistence::spacersToPersistentKeys(const QMap<QString, int>& map, const QList<MarketItem>& rows) {
+QMap<QString, int> MarketWatchPersistence::spacersToPersistentKeys(const QMap<QString, int>& map,
+                                                                   const QList<MarketItem>& rows) {
     QMap<QString, int> out;
     if (map.isEmpty())
         return out;
@@ -504,7 +510,8 @@ QMap<QString, int> MarketWatchPersistence::spacersToPersistentKeys(const QMap<QS
     return out;
 }
 
-QMap<QString, int> MarketWatchPersistence::hydrateSpacers(const QMap<QString, int>& stored, const QList<MarketItem>& rows) {
+QMap<QString, int> MarketWatchPersistence::hydrateSpacers(const QMap<QString, int>& stored,
+                                                          const QList<MarketItem>& rows) {
     if (stored.isEmpty() || rows.isEmpty())
         return stored;
     QSet<QString> ids;
@@ -530,7 +537,8 @@ QMap<QString, int> MarketWatchPersistence::hydrateSpacers(const QMap<QString, in
     return out;
 }
 
-QMap<QString, int> MarketWatchPersistence::pruneSpacersForItems(const QMap<QString, int>& map, const QList<MarketItem>& rows) {
+QMap<QString, int> MarketWatchPersistence::pruneSpacersForItems(const QMap<QString, int>& map,
+                                                                const QList<MarketItem>& rows) {
     if (map.isEmpty() || rows.isEmpty())
         return map;
     QSet<QString> ids;
@@ -544,8 +552,10 @@ QMap<QString, int> MarketWatchPersistence::pruneSpacersForItems(const QMap<QStri
     return out;
 }
 
-QMap<QString, int> MarketWatchPersistence::spacersAfterDeletingItem(const QString& deletedId, const QList<MarketItem>& shownBefore,
-                                                                    const QList<MarketItem>& rowsAfter, const QMap<QString, int>& map) {
+QMap<QString, int> MarketWatchPersistence::spacersAfterDeletingItem(const QString& deletedId,
+                                                                    const QList<MarketItem>& shownBefore,
+                                                                    const QList<MarketItem>& rowsAfter,
+                                                                    const QMap<QString, int>& map) {
     QMap<QString, int> next = map;
     const int moved = next.take(deletedId);
     if (moved > 0) {

@@ -35,9 +35,9 @@ class WatchlistRepository;
 class MarketWatchPersistence {
 public:
     struct Session {
-        std::function<QString()> userId;        // trimmed; the box's "brakenvale_user_id" when empty
-        std::function<bool()> loggedIn;         // the box's "brakenvale_is_logged_in" when empty
-        std::function<bool()> sessionEnding;    // a session end or sign-out under way; false when empty
+        std::function<QString()> userId;                       // trimmed; the box's "brakenvale_user_id" when empty
+        std::function<bool()> loggedIn;                        // the box's "brakenvale_is_logged_in" when empty
+        std::function<bool()> sessionEnding;                   // a session end or sign-out under way; false when empty
         std::function<const MarketWatchLoaded*()> loadedState; // the holder's loaded state, or none
     };
 
@@ -50,7 +50,8 @@ public:
     static constexpr auto kLegacyOrderKey = "brakenvale_wl_order_desktop_default";
     static constexpr auto kTopSpacerKey = "__top__";
 
-    MarketWatchPersistence(DatabaseHelper& database, HiveStorage* box, WatchlistRepository& watchlists, Session session);
+    MarketWatchPersistence(DatabaseHelper& database, HiveStorage* box, WatchlistRepository& watchlists,
+                           Session session);
 
     // ---- store access ----
     std::optional<QString> readMwLayoutKv(const QString& key);
@@ -85,12 +86,14 @@ public:
     void loadAllTabOrderKeysIntoMemory();
     QStringList decodeAllTabOrderKeys(const QString& storageKey);
     void migrateLegacyAllTabOrderKeys(const QString& tabKey);
-    QList<MarketItem> applyAllTabOrderKeys(const QList<MarketItem>& rows, std::optional<QStringList> orderKeys = std::nullopt) const;
+    QList<MarketItem> applyAllTabOrderKeys(const QList<MarketItem>& rows,
+                                           std::optional<QStringList> orderKeys = std::nullopt) const;
     const QStringList& allTabOrderKeys() const { return m_orderKeys; }
 
     static bool sameAllTabItemKeys(const QList<MarketItem>& a, const QList<MarketItem>& b);
     static bool sameAllTabItemOrder(const QList<MarketItem>& a, const QList<MarketItem>& b);
-    static QList<MarketItem> mergeAllTabMemoryAndHive(const QList<MarketItem>& memory, const std::optional<QList<MarketItem>>& stored);
+    static QList<MarketItem> mergeAllTabMemoryAndHive(const QList<MarketItem>& memory,
+                                                      const std::optional<QList<MarketItem>>& stored);
     static QList<MarketItem> sortByWatchlistSequence(const QList<MarketItem>& rows);
 
     // ---- sort and spacers ----
@@ -104,7 +107,8 @@ public:
     // The deleted row's spacers go to the row shown above it before the deletion ("__top__" when
     // it was first or not shown); then entries of rows that are gone are dropped.
     static QMap<QString, int> spacersAfterDeletingItem(const QString& deletedId, const QList<MarketItem>& shownBefore,
-                                                       const QList<MarketItem>& rowsAfter, const QMap<QString, int>& map);
+                                                       const QList<MarketItem>& rowsAfter,
+                                                       const QMap<QString, int>& map);
     static bool spacerMapsEqual(const QMap<QString, int>& a, const QMap<QString, int>& b);
 
     // ---- pending additions to the personal watchlist (row keys, per user) ----
@@ -112,7 +116,7 @@ public:
     const QStringList& pendingAdds() const { return m_pendingAdds; }
     void markPendingPersonalWatchlistAdd(const MarketItem& row);
     void clearPendingPersonalWatchlistAdd(const MarketItem& row);
-    void addPendingKey(const QString& key);   // no store write
+    void addPendingKey(const QString& key);    // no store write
     bool removePendingKey(const QString& key); // no store write; true when it was there
     void loadPendingPersonalWatchlistAdds();
     void persistPendingPersonalWatchlistAdds();

@@ -21,42 +21,45 @@ bool pwsIsPersonalName(const QString& name) {
 }
 
 // Fire-and-forget use-case calls: each prints one line when it fails.
-QCoro::Task<> pwsAddSymbol(WatchlistRepository* watchlists, std::shared_ptr<bool> alive, QString watchlistId, qint64 symbolId,
-                           int position) {
+QCoro::Task<> pwsAddSymbol(WatchlistRepository* watchlists, std::shared_ptr<bool> alive, QString watchlistId,
+                           qint64 symbolId, int position) {
     AddWatchlistSymbol add(*watchlists);
     auto adding = add(AddWatchlistSymbolParams{watchlistId, symbolId, position});
     Result<bool> result = co_await adding;
     if (!result)
-        watchlistLog(QStringLiteral("addWatchlistSymbol failed (id=") + QString::number(symbolId) + QStringLiteral(" seq=") +
-                     QString::number(position) + QStringLiteral("): ") + result.failure().message());
-    Q_UNUSED(alive);
-}
-
-QCoro::Task<> pwsRemoveSymbol(WatchlistRepository* watchlists, std::shared_ptr<bool> alive, QString watchlistId, qint64 symbolId) {
-    RemoveWatchlistSymbol remove(*watchlists);
-    auto removing = remove(RemoveWatchlistSymbolParams{watchlistId, symbolId});
-    Result<bool> result = co_await removing;
-    if (!result)
-        watchlistLog(QStringLiteral("removeWatchlistSymbol failed (id=") + QString::number(symbolId) + QStringLiteral("): ") +
+        watchlistLog(QStringLiteral("addWatchlistSymbol failed (id=") + QString::number(symbolId) +
+                     QStringLiteral(" seq=") + QString::number(position) + QStringLiteral("): ") +
                      result.failure().message());
     Q_UNUSED(alive);
 }
 
-QCoro::Task<> pwsUpdateSequence(WatchlistRepository* watchlists, std::shared_ptr<bool> alive, QString watchlistId, qint64 symbolId,
-                                int position) {
+QCoro::Task<> pwsRemoveSymbol(WatchlistRepository* watchlists, std::shared_ptr<bool> alive, QString watchlistId,
+                              qint64 symbolId) {
+    RemoveWatchlistSymbol remove(*watchlists);
+    auto removing = remove(RemoveWatchlistSymbolParams{watchlistId, symbolId});
+    Result<bool> result = co_await removing;
+    if (!result)
+        watchlistLog(QStringLiteral("removeWatchlistSymbol failed (id=") + QString::number(symbolId) +
+                     QStringLiteral("): ") + result.failure().message());
+    Q_UNUSED(alive);
+}
+
+QCoro::Task<> pwsUpdateSequence(WatchlistRepository* watchlists, std::shared_ptr<bool> alive, QString watchlistId,
+                                qint64 symbolId, int position) {
     UpdateWatchlistSymbolSequence update(*watchlists);
     auto updating = update(UpdateWatchlistSymbolSequenceParams{watchlistId, symbolId, position});
     Result<bool> result = co_await updating;
     if (!result)
         watchlistLog(QStringLiteral("updateSymbolSequence failed (wl=") + watchlistId + QStringLiteral(" id=") +
-                     QString::number(symbolId) + QStringLiteral(" seq=") + QString::number(position) + QStringLiteral("): ") +
-                     result.failure().message());
+                     QString::number(symbolId) + QStringLiteral(" seq=") + QString::number(position) +
+                     QStringLiteral("): ") + result.failure().message());
     Q_UNUSED(alive);
 }
 
 } // namespace
 
-PersonalWatchlistSync::PersonalWatchlistSync(WatchlistRepository& watchlists, MarketWatchPersistence& persistence, Hooks hooks)
+PersonalWatchlistSync::PersonalWatchlistSync(WatchlistRepository& watchlists, MarketWatchPersistence& persistence,
+                                             Hooks hooks)
     : m_watchlists(watchlists), m_persistence(persistence), m_hooks(std::move(hooks)) {}
 
 PersonalWatchlistSync::~PersonalWatchlistSync() {
@@ -236,7 +239,8 @@ void PersonalWatchlistSync::apiAddAllTabSymbol(const MarketItem& row, int positi
     m_persistence.markPendingPersonalWatchlistAdd(row);
     const std::optional<qint64> symbolId = symbolIdOf(row);
     if (!symbolId) {
-        watchlistLog(QStringLiteral("addWatchlistSymbol skipped: missing symbolId for ") + row.exchange + u'|' + row.symbol);
+        watchlistLog(QStringLiteral("addWatchlistSymbol skipped: missing symbolId for ") + row.exchange + u'|' +
+                     row.symbol);
         return;
     }
     m_active = true;
@@ -291,31 +295,36 @@ QCoro::Task<> PersonalWatchlistSync::resequencePersonalWatchlist(QList<MarketIte
 
 // ---- any watchlist ----
 
-void PersonalWatchlistSync::apiAddWatchlistSymbol(int position, std::optional<qint64> symbolId, const std::optional<QString>& watchlistId) {
+void PersonalWatchlistSync::apiAddWatchlistSymbol(int position, std::optional<qint64> symbolId,
+                                                  const std::optional<QString>& watchlistId) {
     if (!watchlist_id_utils::isServerWatchlistId(watchlistId) || !symbolId)
         return;
     auto adding = pwsAddSymbol(&m_watchlists, m_alive, *watchlistId, *symbolId, position);
     Q_UNUSED(adding);
 }
 
-void PersonalWatchlistSync::apiRemoveWatchlistSymbol(std::optional<qint64> symbolId, const std::optional<QString>& watchlistId) {
+void PersonalWatchlistSync::apiRemoveWatchlistSymbol(std::optional<qint64> symbolId,
+                                                     const std::optional<QString>& watchlistId) {
     if (!watchlist_id_utils::isServerWatchlistId(watchlistId) || !symbolId)
         return;
     auto removing = pwsRemoveSymbol(&m_watchlists, m_alive, *watchlistId, *symbolId);
     Q_UNUSED(removing);
 }
 
-void PersonalWatchlistSync::apiResequenceWatchlist(const std::optional<QString>& watchlistId, const QList<MarketItem>& rows) {
+void PersonalWatchlistSync::apiResequenceWatchlist(const std::optional<QString>& watchlistId,
+                                                   const QList<MarketItem>& rows) {
     if (!watchlist_id_utils::isServerWatchlistId(watchlistId))
         return;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const std::optional<qint64> symbolId = rows[i].symbolId && *rows[i].symbolId > 0 ? rows[i].symbolId : symbolIdOf(rows[i]);
+        const std::optional<qint64> symbolId =
+            rows[i].symbolId && *rows[i].symbolId > 0 ? rows[i].symbolId : symbolIdOf(rows[i]);
         if (symbolId)
             apiUpdateSymbolSequence(int(i + 1), *symbolId, watchlistId);
     }
 }
 
-void PersonalWatchlistSync::apiUpdateSymbolSequence(int position, qint64 symbolId, const std::optional<QString>& watchlistId) {
+void PersonalWatchlistSync::apiUpdateSymbolSequence(int position, qint64 symbolId,
+                                                    const std::optional<QString>& watchlistId) {
     if (!watchlist_id_utils::isServerWatchlistId(watchlistId))
         return;
     auto updating = pwsUpdateSequence(&m_watchlists, m_alive, *watchlistId, symbolId, position);

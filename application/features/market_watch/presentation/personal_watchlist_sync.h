@@ -51,7 +51,8 @@ public:
     QCoro::Task<std::optional<QString>> ensurePersonalWatchlistId();
     QCoro::Task<std::optional<QList<MarketItem>>> fetchPersonalWatchlistSymbols();
     void hydratePersonalWatchlistFromLocal(const QList<MarketItem>& localRows);
-    QList<MarketItem> unionPersonalWatchlistWithLocal(const QList<MarketItem>& serverRows, const QList<MarketItem>& localRows);
+    QList<MarketItem> unionPersonalWatchlistWithLocal(const QList<MarketItem>& serverRows,
+                                                      const QList<MarketItem>& localRows);
 
     void apiAddAllTabSymbol(const MarketItem& row, int position);
     void apiRemoveAllTabSymbol(const MarketItem& row);

@@ -40,21 +40,23 @@ const QString kInvalidWatchlistSelection = QStringLiteral("Invalid watchlist sel
 } // namespace
 
 WatchlistBloc::WatchlistBloc(WatchlistRepository& repository, Options options, QObject* parent)
-    : WatchlistBlocBase(WatchlistInitial{}, parent),
-      m_getWatchlists(repository),
-      m_addWatchlist(repository),
-      m_updateWatchlist(repository),
-      m_deleteWatchlist(repository),
-      m_options(std::move(options)) {
-    on<LoadWatchlistsEvent>([this](LoadWatchlistsEvent, Emitter<WatchlistState> emit) { return onLoad(std::move(emit)); });
-    on<ResetWatchlistsSessionEvent>([this](ResetWatchlistsSessionEvent, Emitter<WatchlistState> emit) { onReset(std::move(emit)); });
+    : WatchlistBlocBase(WatchlistInitial{}, parent), m_getWatchlists(repository), m_addWatchlist(repository),
+      m_updateWatchlist(repository), m_deleteWatchlist(repository), m_options(std::move(options)) {
+    on<LoadWatchlistsEvent>(
+        [this](LoadWatchlistsEvent, Emitter<WatchlistState> emit) { return onLoad(std::move(emit)); });
+    on<ResetWatchlistsSessionEvent>(
+        [this](ResetWatchlistsSessionEvent, Emitter<WatchlistState> emit) { onReset(std::move(emit)); });
     on<AddWatchlistEvent>([this](AddWatchlistEvent, Emitter<WatchlistState> emit) { return onAdd(std::move(emit)); });
-    on<EnsureNamedWatchlistEvent>(
-        [this](EnsureNamedWatchlistEvent e, Emitter<WatchlistState> emit) { return onEnsure(std::move(e), std::move(emit)); });
-    on<RemoveWatchlistEvent>([this](RemoveWatchlistEvent e, Emitter<WatchlistState> emit) { return onRemove(e.index, std::move(emit)); });
-    on<SelectWatchlistEvent>([this](SelectWatchlistEvent e, Emitter<WatchlistState> emit) { onSelect(e.index, std::move(emit)); });
-    on<RenameWatchlistEvent>(
-        [this](RenameWatchlistEvent e, Emitter<WatchlistState> emit) { return onRename(e.index, std::move(e.name), std::move(emit)); });
+    on<EnsureNamedWatchlistEvent>([this](EnsureNamedWatchlistEvent e, Emitter<WatchlistState> emit) {
+        return onEnsure(std::move(e), std::move(emit));
+    });
+    on<RemoveWatchlistEvent>(
+        [this](RemoveWatchlistEvent e, Emitter<WatchlistState> emit) { return onRemove(e.index, std::move(emit)); });
+    on<SelectWatchlistEvent>(
+        [this](SelectWatchlistEvent e, Emitter<WatchlistState> emit) { onSelect(e.index, std::move(emit)); });
+    on<RenameWatchlistEvent>([this](RenameWatchlistEvent e, Emitter<WatchlistState> emit) {
+        return onRename(e.index, std::move(e.name), std::move(emit));
+    });
 }
 
 QString WatchlistBloc::nextTempId() {

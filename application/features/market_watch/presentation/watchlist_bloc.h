@@ -13,8 +13,9 @@
 
 namespace brakenvale {
 
-using WatchlistBlocBase = Bloc<WatchlistState, LoadWatchlistsEvent, ResetWatchlistsSessionEvent, AddWatchlistEvent,
-                               EnsureNamedWatchlistEvent, RemoveWatchlistEvent, SelectWatchlistEvent, RenameWatchlistEvent>;
+using WatchlistBlocBase =
+    Bloc<WatchlistState, LoadWatchlistsEvent, ResetWatchlistsSessionEvent, AddWatchlistEvent, EnsureNamedWatchlistEvent,
+         RemoveWatchlistEvent, SelectWatchlistEvent, RenameWatchlistEvent>;
 
 // The tab strip beside the fixed "All" tab: the signed-in user's named server watchlists in tab
 // order, the selected tab, and optimistic create, rename and remove that roll back when the

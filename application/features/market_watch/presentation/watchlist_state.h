@@ -10,14 +10,15 @@ namespace brakenvale {
 
 // The tab strip's named watchlists. `selectedIndex` -1 is the fixed "All" tab.
 struct WatchlistLoaded {
-    QStringList watchlists;  // tab names
+    QStringList watchlists;   // tab names
     QStringList watchlistIds; // the id of each tab, same order and length
     int selectedIndex = -1;
     std::optional<QString> selectedWatchlistId;
 
     // Arguments left out keep their values; `clearSelectedWatchlistId` sets the id to none.
-    WatchlistLoaded copyWith(std::optional<QStringList> names = std::nullopt, std::optional<QStringList> ids = std::nullopt,
-                             std::optional<int> index = std::nullopt, std::optional<QString> selectedId = std::nullopt,
+    WatchlistLoaded copyWith(std::optional<QStringList> names = std::nullopt,
+                             std::optional<QStringList> ids = std::nullopt, std::optional<int> index = std::nullopt,
+                             std::optional<QString> selectedId = std::nullopt,
                              bool clearSelectedWatchlistId = false) const {
         WatchlistLoaded next = *this;
         if (names)

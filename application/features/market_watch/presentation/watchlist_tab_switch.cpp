@@ -73,7 +73,8 @@ const MarketItem* wtsFindRow(const QList<MarketItem>& rows, const MarketItem& se
     return nullptr;
 }
 
-MarketItem wtsMergeServerRow(const MarketItem& server, const QList<MarketItem>& local, const QList<MarketItem>& allTab) {
+MarketItem wtsMergeServerRow(const MarketItem& server, const QList<MarketItem>& local,
+                             const QList<MarketItem>& allTab) {
     const MarketItem* l = wtsFindRow(local, server);
     const MarketItem* a = wtsFindRow(allTab, server);
     MarketItem merged = server;
@@ -114,7 +115,8 @@ MarketItem wtsMergeServerRow(const MarketItem& server, const QList<MarketItem>& 
 
 } // namespace
 
-WatchlistTabSwitch::WatchlistTabSwitch(MarketWatchPersistence& persistence, WatchlistRepository& watchlists, Hooks hooks)
+WatchlistTabSwitch::WatchlistTabSwitch(MarketWatchPersistence& persistence, WatchlistRepository& watchlists,
+                                       Hooks hooks)
     : m_persistence(persistence), m_watchlists(watchlists), m_hooks(std::move(hooks)) {}
 
 void WatchlistTabSwitch::clearFilters(MarketWatchLoaded& state) {
@@ -175,7 +177,8 @@ QList<MarketItem> WatchlistTabSwitch::mergeNamedTabRows(const QList<MarketItem>&
     return result;
 }
 
-QCoro::Task<> WatchlistTabSwitch::onSelectWatchlistFilter(SelectWatchlistFilterEvent event, Emitter<MarketWatchState> emit) {
+QCoro::Task<> WatchlistTabSwitch::onSelectWatchlistFilter(SelectWatchlistFilterEvent event,
+                                                          Emitter<MarketWatchState> emit) {
     const MarketWatchState now = emit.state();
     const MarketWatchLoaded* current = loadedStateOf(now);
     if (!current)
@@ -230,7 +233,8 @@ QCoro::Task<> WatchlistTabSwitch::switchToAllTab(MarketWatchLoaded state, Emitte
     rows = market_rows_merge::dropRedundantEmptyExchangeRows(rows);
     if (m_hooks.excludeBinaryExchangeItems)
         rows = m_hooks.excludeBinaryExchangeItems(rows);
-    const std::optional<QStringList> order = hasOrder ? std::nullopt : std::optional<QStringList>(wtsRowKeys(state.items));
+    const std::optional<QStringList> order =
+        hasOrder ? std::nullopt : std::optional<QStringList>(wtsRowKeys(state.items));
     rows = m_persistence.applyAllTabOrderKeys(rows, order);
 
     next.items = rows;
@@ -259,8 +263,9 @@ QCoro::Task<> WatchlistTabSwitch::switchToAllTab(MarketWatchLoaded state, Emitte
         if (!latest || latest->selectedWatchlistIndex >= 0)
             co_return;
         QList<MarketItem> result = market_rows_merge::overlayLivePrices(*synced, latest->items);
-        const std::optional<QStringList> latestOrder =
-            m_persistence.allTabOrderKeys().isEmpty() ? std::optional<QStringList>(wtsRowKeys(latest->items)) : std::nullopt;
+        const std::optional<QStringList> latestOrder = m_persistence.allTabOrderKeys().isEmpty()
+                                                           ? std::optional<QStringList>(wtsRowKeys(latest->items))
+                                                           : std::nullopt;
         result = m_persistence.applyAllTabOrderKeys(result, latestOrder);
         if (MarketWatchPersistence::sameAllTabItemOrder(result, latest->items) &&
             !wtsImageWouldBeSupplied(latest->items, result) && !wtsImageWouldBeSupplied(latest->filteredItems, result))
@@ -323,14 +328,16 @@ QCoro::Task<> WatchlistTabSwitch::switchToNamedTab(MarketWatchLoaded state, Sele
             co_return;
         const MarketWatchState after = emit.state();
         const MarketWatchLoaded* latest = loadedStateOf(after);
-        if (!latest || latest->selectedWatchlistIndex != index || latest->selectedWatchlistId != event.watchlistId || !server)
+        if (!latest || latest->selectedWatchlistIndex != index || latest->selectedWatchlistId != event.watchlistId ||
+            !server)
             co_return;
         const QList<MarketItem> local =
             latest->watchlistData.contains(index) ? latest->watchlistData.value(index) : latest->filteredItems;
         const QList<MarketItem> merged = mergeNamedTabRows(local, server.value(), latest->items);
         QMap<QString, int> refreshedSpacers;
         if (!latest->expandedRowCounts.isEmpty())
-            refreshedSpacers = MarketWatchPersistence::spacersToPersistentKeys(latest->expandedRowCounts, local.isEmpty() ? merged : local);
+            refreshedSpacers = MarketWatchPersistence::spacersToPersistentKeys(latest->expandedRowCounts,
+                                                                               local.isEmpty() ? merged : local);
         else
             refreshedSpacers = m_persistence.loadSpacers(id);
         MarketWatchLoaded refreshed = *latest;

@@ -67,7 +67,8 @@ public:
 
 private:
     QCoro::Task<> switchToAllTab(MarketWatchLoaded state, Emitter<MarketWatchState> emit);
-    QCoro::Task<> switchToNamedTab(MarketWatchLoaded state, SelectWatchlistFilterEvent event, Emitter<MarketWatchState> emit);
+    QCoro::Task<> switchToNamedTab(MarketWatchLoaded state, SelectWatchlistFilterEvent event,
+                                   Emitter<MarketWatchState> emit);
     MarketWatchLoaded finish(MarketWatchLoaded state) const;
     QList<MarketItem> filtered(const QList<MarketItem>& rows, const MarketWatchLoaded& state) const;
     void subscribe(const QList<MarketItem>& rows) const;
