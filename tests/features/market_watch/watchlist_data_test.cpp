@@ -7,6 +7,9 @@
 #include "features/market_watch/data/watchlist_remote_data_source.h"
 #include "features/market_watch/data/watchlist_repository_impl.h"
 #include "features/market_watch/domain/watchlist_id_utils.h"
+#include "features/market_watch/presentation/market_watch_persistence.h"
+#include "features/market_watch/presentation/personal_watchlist_sync.h"
+#include "features/market_watch/presentation/watchlist_bloc.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QJsonArray>
@@ -333,6 +336,50 @@ TEST_F(WatchlistLocalTest, RowsMoveFromTheBoxIntoTheTableAndARefusedDeleteKeepsT
     EXPECT_EQ(market_item_json::rowsFromText(*reopened.getMwKvSync(QStringLiteral("brakenvale_wl_items_desktop_4"))),
               rows)
         << "the rows are in the SQLite file";
+}
+
+// Against the sandbox: overlapping first calls of a fresh session create one "All" between them,
+// and the tabs' create, rename and remove reach the server.
+TEST_F(WatchlistLocalTest, OverlappingFirstCallsCreateOnePersonalWatchlistOnTheServerInALoop) {
+    MarketWatchPersistence::Session session;
+    session.userId = [] { return QStringLiteral("42"); };
+    session.loggedIn = [] { return true; };
+    MarketWatchPersistence persistence(*database, box.get(), *repository, session);
+    PersonalWatchlistSync sync(*repository, persistence, {});
+    const auto personalLists = [&] {
+        int count = 0;
+        const QList<Watchlist> lists = runTask(remote->getWatchlists())->value();
+        for (const Watchlist& list : lists)
+            count += list.name == QLatin1String("All") ? 1 : 0;
+        return count;
+    };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        sync.resetSession();
+        server().clearCaptured();
+        sync.apiAddAllTabSymbol(MarketItem{QStringLiteral("r"), QStringLiteral("NSE"), QStringLiteral("RELIANCE"), {}, {}, 5}, 1);
+        sync.apiAddAllTabSymbol(MarketItem{QStringLiteral("t"), QStringLiteral("NSE"), QStringLiteral("TCS"), {}, {}, 6}, 2);
+        auto fetching = sync.fetchPersonalWatchlistSymbols();
+        const auto fetched = runTask(std::move(fetching));
+        ASSERT_TRUE(fetched && *fetched);
+        ASSERT_TRUE(test::waitUntil([&] { return server().captured(QStringLiteral("/api/v1/users/me/watchlists/1/symbols")).size() >= 3; }));
+        EXPECT_EQ(personalLists(), 1);
+        EXPECT_EQ(sync.personalWatchlistId(), QStringLiteral("1"));
+    }
+
+    WatchlistBloc tabs(*repository);
+    tabs.add(AddWatchlistEvent{});
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto* loaded = std::get_if<WatchlistLoaded>(&tabs.state());
+        return loaded && loaded->watchlistIds.size() == 1 && !loaded->watchlistIds[0].startsWith(QLatin1String("temp_"));
+    }));
+    const QString id = std::get<WatchlistLoaded>(tabs.state()).watchlistIds[0];
+    tabs.add(RenameWatchlistEvent{0, QStringLiteral("Swing")});
+    ASSERT_TRUE(test::waitUntil([&] { return server().captured(QStringLiteral("/api/v1/users/me/watchlists/") + id).size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return runTask(remote->getWatchlists())->value().last().name == QLatin1String("Swing"); }));
+    tabs.add(RemoveWatchlistEvent{0});
+    ASSERT_TRUE(test::waitUntil([&] { return runTask(remote->getWatchlists())->value().size() == 1; }));
+    EXPECT_EQ(std::get<WatchlistLoaded>(tabs.state()).watchlists, QStringList{});
 }
 
 } // namespace
