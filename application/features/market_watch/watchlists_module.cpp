@@ -24,8 +24,8 @@ void registerWatchlistServices(ServiceRegistry& registry) {
     registry.registerLazySingleton<WatchlistRemoteDataSource>([sl] {
         std::shared_ptr<RequestLayer> layer = sl->get<RequestLayer>();
         auto source = std::make_shared<WatchlistRemoteDataSourceImpl>(layer->apiType(), layer->api());
-        return std::shared_ptr<WatchlistRemoteDataSource>(source.get(),
-                                                          [source, layer](WatchlistRemoteDataSource*) mutable { source.reset(); });
+        return std::shared_ptr<WatchlistRemoteDataSource>(
+            source.get(), [source, layer](WatchlistRemoteDataSource*) mutable { source.reset(); });
     });
     registry.registerLazySingleton<WatchlistItemsLocalDataSource>([sl] {
         std::shared_ptr<DatabaseHelper> database = sl->get<DatabaseHelper>();
@@ -48,15 +48,32 @@ void registerWatchlistServices(ServiceRegistry& registry) {
     });
 }
 
-std::shared_ptr<MarketWatchWatchlists> attachWatchlists(ServiceRegistry& registry, MarketWatchBloc& bloc, QObject* owner) {
+void subscribeWatchlistTabsSession(SessionHub& hub, QObject* owner, WatchlistBloc& tabs) {
+    QPointer<WatchlistBloc> holder(&tabs);
+    hub.onSignedIn(owner, [holder](const SignedInSession&) {
+        if (holder)
+            holder->add(ResetWatchlistsSessionEvent{});
+    });
+    std::function<void()> reset = [holder] {
+        if (holder)
+            holder->add(ResetWatchlistsSessionEvent{});
+    };
+    hub.onSigningOut(owner, SignOutStep::streams, std::move(reset));
+}
+
+std::shared_ptr<MarketWatchWatchlists> attachWatchlists(ServiceRegistry& registry, MarketWatchBloc& bloc,
+                                                        QObject* owner) {
     std::shared_ptr<WatchlistRepository> repository = registry.get<WatchlistRepository>();
     std::shared_ptr<DatabaseHelper> database = registry.get<DatabaseHelper>();
     std::shared_ptr<HiveStorage> box = registry.isRegistered<HiveStorage>() ? registry.get<HiveStorage>() : nullptr;
     std::shared_ptr<SessionHub> hub = registry.isRegistered<SessionHub>() ? registry.get<SessionHub>() : nullptr;
-    std::shared_ptr<RequestLayer> layer = registry.isRegistered<RequestLayer>() ? registry.get<RequestLayer>() : nullptr;
+    std::shared_ptr<RequestLayer> layer =
+        registry.isRegistered<RequestLayer>() ? registry.get<RequestLayer>() : nullptr;
 
     QPointer<MarketWatchBloc> holder(&bloc);
-    const auto loadedState = [holder]() -> const MarketWatchLoaded* { return holder ? loadedStateOf(holder->state()) : nullptr; };
+    const auto loadedState = [holder]() -> const MarketWatchLoaded* {
+        return holder ? loadedStateOf(holder->state()) : nullptr;
+    };
     MarketWatchPersistence::Session session;
     session.loadedState = loadedState;
     std::weak_ptr<SessionHub> weakHub = hub;
@@ -72,9 +89,8 @@ std::shared_ptr<MarketWatchWatchlists> attachWatchlists(ServiceRegistry& registr
     auto keep = std::make_shared<std::tuple<std::shared_ptr<WatchlistRepository>, std::shared_ptr<DatabaseHelper>,
                                             std::shared_ptr<HiveStorage>>>(repository, database, box);
     auto persistence = std::make_shared<MarketWatchPersistence>(*database, box.get(), *repository, std::move(session));
-    parts->persistence = std::shared_ptr<MarketWatchPersistence>(persistence.get(), [persistence, keep](MarketWatchPersistence*) mutable {
-        persistence.reset();
-    });
+    parts->persistence = std::shared_ptr<MarketWatchPersistence>(
+        persistence.get(), [persistence, keep](MarketWatchPersistence*) mutable { persistence.reset(); });
 
     PersonalWatchlistSync::Hooks syncHooks;
     syncHooks.loadedState = loadedState;

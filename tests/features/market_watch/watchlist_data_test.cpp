@@ -357,12 +357,15 @@ TEST_F(WatchlistLocalTest, OverlappingFirstCallsCreateOnePersonalWatchlistOnTheS
         SCOPED_TRACE(round);
         sync.resetSession();
         server().clearCaptured();
-        sync.apiAddAllTabSymbol(MarketItem{QStringLiteral("r"), QStringLiteral("NSE"), QStringLiteral("RELIANCE"), {}, {}, 5}, 1);
-        sync.apiAddAllTabSymbol(MarketItem{QStringLiteral("t"), QStringLiteral("NSE"), QStringLiteral("TCS"), {}, {}, 6}, 2);
+        sync.apiAddAllTabSymbol(
+            MarketItem{QStringLiteral("r"), QStringLiteral("NSE"), QStringLiteral("RELIANCE"), {}, {}, 5}, 1);
+        sync.apiAddAllTabSymbol(
+            MarketItem{QStringLiteral("t"), QStringLiteral("NSE"), QStringLiteral("TCS"), {}, {}, 6}, 2);
         auto fetching = sync.fetchPersonalWatchlistSymbols();
         const auto fetched = runTask(std::move(fetching));
         ASSERT_TRUE(fetched && *fetched);
-        ASSERT_TRUE(test::waitUntil([&] { return server().captured(QStringLiteral("/api/v1/users/me/watchlists/1/symbols")).size() >= 3; }));
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return server().captured(QStringLiteral("/api/v1/users/me/watchlists/1/symbols")).size() >= 3; }));
         EXPECT_EQ(personalLists(), 1);
         EXPECT_EQ(sync.personalWatchlistId(), QStringLiteral("1"));
     }
@@ -371,12 +374,15 @@ TEST_F(WatchlistLocalTest, OverlappingFirstCallsCreateOnePersonalWatchlistOnTheS
     tabs.add(AddWatchlistEvent{});
     ASSERT_TRUE(test::waitUntil([&] {
         const auto* loaded = std::get_if<WatchlistLoaded>(&tabs.state());
-        return loaded && loaded->watchlistIds.size() == 1 && !loaded->watchlistIds[0].startsWith(QLatin1String("temp_"));
+        return loaded && loaded->watchlistIds.size() == 1 &&
+               !loaded->watchlistIds[0].startsWith(QLatin1String("temp_"));
     }));
     const QString id = std::get<WatchlistLoaded>(tabs.state()).watchlistIds[0];
     tabs.add(RenameWatchlistEvent{0, QStringLiteral("Swing")});
-    ASSERT_TRUE(test::waitUntil([&] { return server().captured(QStringLiteral("/api/v1/users/me/watchlists/") + id).size() == 1; }));
-    ASSERT_TRUE(test::waitUntil([&] { return runTask(remote->getWatchlists())->value().last().name == QLatin1String("Swing"); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return server().captured(QStringLiteral("/api/v1/users/me/watchlists/") + id).size() == 1; }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return runTask(remote->getWatchlists())->value().last().name == QLatin1String("Swing"); }));
     tabs.add(RemoveWatchlistEvent{0});
     ASSERT_TRUE(test::waitUntil([&] { return runTask(remote->getWatchlists())->value().size() == 1; }));
     EXPECT_EQ(std::get<WatchlistLoaded>(tabs.state()).watchlists, QStringList{});

@@ -300,8 +300,8 @@ QCoro::Task<Result<QList<MarketItem>>> WatchlistRemoteDataSourceImpl::listWatchl
         if (!read)
             co_return Result<QList<MarketItem>>(read.failure());
         rows.append(read.value().rows);
-        if (!read.value().hasNext)
-            break;
+        if (!read.value().hasNext || read.value().rows.isEmpty())
+            break; // a page that adds nothing ends the walk too
     }
     co_return Result<QList<MarketItem>>(rows);
 }

@@ -316,9 +316,8 @@ void PersonalWatchlistSync::apiResequenceWatchlist(const std::optional<QString>&
     if (!watchlist_id_utils::isServerWatchlistId(watchlistId))
         return;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const std::optional<qint64> symbolId =
-            rows[i].symbolId && *rows[i].symbolId > 0 ? rows[i].symbolId : symbolIdOf(rows[i]);
-        if (symbolId)
+        const std::optional<qint64>& symbolId = rows[i].symbolId;
+        if (symbolId && *symbolId > 0)
             apiUpdateSymbolSequence(int(i + 1), *symbolId, watchlistId);
     }
 }
