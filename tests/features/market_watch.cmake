@@ -20,5 +20,12 @@ brakenvale_add_test(feature_market_watch_test
         features/market_watch/market_watch_filters_test.cpp
         features/market_watch/market_symbol_images_test.cpp
         features/market_watch/market_watch_mobile_test.cpp
+        features/market_watch/watchlist_data_test.cpp
+        features/market_watch/watchlist_fakes.h
+        features/market_watch/watchlist_fakes.cpp
+        features/market_watch/watchlist_bloc_test.cpp
+        features/market_watch/market_watch_persistence_test.cpp
+        features/market_watch/personal_watchlist_sync_test.cpp
+        features/market_watch/watchlist_tab_switch_test.cpp
     DEPENDS feature_market_watch feature_market_watch_module sandbox Qt6::Test
 )
