@@ -7,7 +7,6 @@
 
 namespace brakenvale {
 
-using market_watch::ExchangeModel;
 namespace {
 
 QJsonObject exchangeJson(const char* text) {

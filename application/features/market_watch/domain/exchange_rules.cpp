@@ -76,8 +76,6 @@ QString readMarketKind(const QJsonValue& value) {
                                                                                          : QStringLiteral("FUTURES");
 }
 
-namespace market_watch {
-
 ExchangeModel ExchangeModel::fromJson(const QJsonObject& json) {
     ExchangeModel model;
     model.id = exchangeRuleInteger(json.value(QLatin1String("id")), false);
@@ -102,8 +100,6 @@ void sortExchangesBySequence(QList<ExchangeModel>& exchanges) {
         return ExchangeModel::compareBySequence(a, b) < 0;
     });
 }
-
-} // namespace market_watch
 
 QString exchangeRuleKey(const QString& name) {
     QString key;

@@ -13,11 +13,8 @@ namespace brakenvale {
 
 class HiveStorage;
 
-namespace market_watch {
-
-// One exchange as the server lists it. (The account stream's filters read exchanges with a
-// reader of their own, under the same name in the outer namespace: this one stays in the market
-// watch's namespace so the two never meet in one program.)
+// One exchange as the server lists it; the one exchange record of the program (the account
+// stream's filters, the market watch and the reports read it alike).
 struct ExchangeModel {
     qint64 id = 0;
     QString name;
@@ -37,10 +34,6 @@ struct ExchangeModel {
 
 // Sorted by compareBySequence (stable).
 void sortExchangesBySequence(QList<ExchangeModel>& exchanges);
-
-} // namespace market_watch
-
-using market_watch::sortExchangesBySequence;
 
 // "EQUITY" for a value that reads as equity (trimmed, any case); "FUTURES" for everything else.
 QString readMarketKind(const QJsonValue& value);

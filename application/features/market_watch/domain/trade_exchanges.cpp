@@ -14,9 +14,6 @@ namespace brakenvale {
 
 namespace {
 
-using market_watch::ExchangeModel;
-
-
 QCoro::Task<Result<ListPage<ExchangeModel>>> exchangeReadPage(ExchangePageSource source, int page) {
     auto reading = source(page);
     Result<ExchangePage> read = co_await reading;
@@ -35,7 +32,6 @@ QCoro::Task<Result<ListPage<ExchangeModel>>> exchangeReadPage(ExchangePageSource
 } // namespace
 
 ExchangePage exchangePageFromJson(const QJsonObject& body) {
-    using market_watch::ExchangeModel;
     ExchangePage page;
     const QJsonObject data = body.value(QLatin1String("data")).toObject();
     const QJsonValue records = data.value(QLatin1String("records"));
@@ -57,7 +53,6 @@ ExchangePage exchangePageFromJson(const QJsonObject& body) {
 }
 
 QCoro::Task<TradeExchangeLoad> loadAllTradeExchangesUnique(ExchangePageSource source, QObject* owner) {
-    using market_watch::ExchangeModel;
     using Loader = PagedListLoader<ExchangeModel, int>;
     Loader::Options options;
     options.pageSize = kExchangePageSize;

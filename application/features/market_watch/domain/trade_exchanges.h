@@ -17,7 +17,7 @@ namespace brakenvale {
 // One page of the exchange list as the server sent it: the records kept (an id, a name, not
 // deleted, active), how many records the page held, and the server's next-page flag.
 struct ExchangePage {
-    QList<market_watch::ExchangeModel> kept;
+    QList<ExchangeModel> kept;
     int rawCount = 0;
     std::optional<bool> hasNextPage;
 };
