@@ -7,13 +7,14 @@
 #include "features/dashboard/dashboard_module.h"
 #include "features/hierarchy/hierarchy_module.h"
 #include "features/home/home_module.h"
+#include "features/market_watch/market_watch_module.h"
 
 namespace brakenvale {
 
 const QList<FeatureModuleFactory>& featureModules() {
     static const QList<FeatureModuleFactory> modules{
-        makeShellModule,         makeAppVersionModule, makeAuthModule,      makeHomeModule,
-        makeAccountStreamModule, makeHierarchyModule,  makeDashboardModule,
+        makeShellModule,         makeAppVersionModule,  makeAuthModule,      makeHomeModule,
+        makeAccountStreamModule, makeMarketWatchModule, makeHierarchyModule, makeDashboardModule,
     };
     return modules;
 }

@@ -1,5 +1,7 @@
 brakenvale_add_test(feature_market_watch_test
     SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
         features/market_watch/market_keys_test.cpp
         features/market_watch/ws_tick_model_test.cpp
         features/market_watch/market_spread_test.cpp
@@ -7,5 +9,23 @@ brakenvale_add_test(feature_market_watch_test
         features/market_watch/market_watch_bloc_test.cpp
         features/market_watch/market_rows_paging_test.cpp
         features/market_watch/market_rows_merge_test.cpp
-    DEPENDS feature_market_watch Qt6::Test
+        features/market_watch/exchange_rules_test.cpp
+        features/market_watch/market_row_order_test.cpp
+        features/market_watch/market_watch_module_test.cpp
+        features/market_watch/market_rows_enrich_test.cpp
+        features/market_watch/market_watch_side_services_test.cpp
+        features/market_watch/market_rows_pages_test.cpp
+        features/market_watch/market_watch_sandbox_test.cpp
+        features/market_watch/market_row_editing_test.cpp
+        features/market_watch/market_watch_filters_test.cpp
+        features/market_watch/market_symbol_images_test.cpp
+        features/market_watch/market_watch_mobile_test.cpp
+        features/market_watch/watchlist_data_test.cpp
+        features/market_watch/watchlist_fakes.h
+        features/market_watch/watchlist_fakes.cpp
+        features/market_watch/watchlist_bloc_test.cpp
+        features/market_watch/market_watch_persistence_test.cpp
+        features/market_watch/personal_watchlist_sync_test.cpp
+        features/market_watch/watchlist_tab_switch_test.cpp
+    DEPENDS feature_market_watch feature_market_watch_module sandbox Qt6::Test
 )

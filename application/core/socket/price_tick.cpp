@@ -10,6 +10,14 @@ PriceTick priceTickFrom(const WsTick& read, const QDateTime& now) {
     quote.ask = read.ask;
     quote.last = read.last;
     quote.changePercent = read.changePercent;
+    quote.high = read.high;
+    quote.low = read.low;
+    quote.open = read.open;
+    quote.close = read.close;
+    quote.buyQty = read.buyQty;
+    quote.sellQty = read.sellQty;
+    quote.totalBuyQty = read.totalBuyQty;
+    quote.totalSellQty = read.totalSellQty;
     quote.receivedAt = now;
     return PriceTick{read.symbol, quote, PriceTickSource::socket, now};
 }

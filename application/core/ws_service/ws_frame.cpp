@@ -35,6 +35,19 @@ double readTickNumber(const std::optional<QJsonValue>& value) {
     return ok && std::isfinite(parsed) ? parsed : 0;
 }
 
+// A number truncated toward zero; a text parsed as an integer; otherwise 0.
+qint64 readTickQuantity(const std::optional<QJsonValue>& value) {
+    if (!value)
+        return 0;
+    if (value->isDouble()) {
+        const double number = value->toDouble();
+        return std::isfinite(number) && std::fabs(number) < 9.2e18 ? static_cast<qint64>(number) : 0;
+    }
+    bool ok = false;
+    const qint64 parsed = value->toVariant().toString().trimmed().toLongLong(&ok);
+    return ok ? parsed : 0;
+}
+
 } // namespace
 
 std::optional<WsTick> readWsTick(const QJsonObject& outer) {
@@ -59,6 +72,14 @@ std::optional<WsTick> readWsTick(const QJsonObject& outer) {
     tick.last = readTickNumber(last);
     tick.changePercent =
         readTickNumber(firstPresentTickValue(nested, {"change_percent", "change_pct_24h", "netChangePercent", "cp"}));
+    tick.high = readTickNumber(firstPresentTickValue(nested, {"high_24h", "high"}));
+    tick.low = readTickNumber(firstPresentTickValue(nested, {"low_24h", "low"}));
+    tick.open = readTickNumber(firstPresentTickValue(nested, {"open"}));
+    tick.close = readTickNumber(firstPresentTickValue(nested, {"prev_close", "close"}));
+    tick.buyQty = readTickQuantity(firstPresentTickValue(nested, {"buy_qty"}));
+    tick.sellQty = readTickQuantity(firstPresentTickValue(nested, {"sell_qty"}));
+    tick.totalBuyQty = readTickQuantity(firstPresentTickValue(nested, {"tbq"}));
+    tick.totalSellQty = readTickQuantity(firstPresentTickValue(nested, {"tsq"}));
     return tick;
 }
 

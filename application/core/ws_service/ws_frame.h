@@ -10,9 +10,9 @@
 
 namespace brakenvale {
 
-// A price tick as the price stream's worker reads it from a frame: the symbol and the four
-// prices the client takes from the stream. Plain values only, so that a tick crosses from the
-// worker to the UI thread without a JSON value (no allocation of the worker is freed on the UI
+// A price tick as the price stream's worker reads it from a frame: the symbol, the prices and
+// the quantities the client takes from the stream. Plain values only, so that a tick crosses from
+// the worker to the UI thread without a JSON value (no allocation of the worker is freed on the UI
 // thread per tick).
 struct WsTick {
     QString symbol; // trimmed, never empty
@@ -20,6 +20,14 @@ struct WsTick {
     double ask = 0;
     double last = 0;
     double changePercent = 0;
+    double high = 0;
+    double low = 0;
+    double open = 0;
+    double close = 0;
+    qint64 buyQty = 0;
+    qint64 sellQty = 0;
+    qint64 totalBuyQty = 0;
+    qint64 totalSellQty = 0;
 
     bool operator==(const WsTick&) const = default;
 };
@@ -28,8 +36,11 @@ struct WsTick {
 // "data". Keys, the first present (not null) one winning: symbol "symbol", "s" (outer, then
 // nested); bid "bid", "buy", "buy_price", "bp"; ask "ask", "sell", "sell_price", "ap"; last
 // "ltp", "last", "price", "c" (nested, then outer); change percent "change_percent",
-// "change_pct_24h", "netChangePercent", "cp". A number is taken as it is, anything else by its
-// text form parsed as a decimal (0 when that fails). None when the symbol is missing or blank.
+// "change_pct_24h", "netChangePercent", "cp"; high "high_24h", "high"; low "low_24h", "low";
+// open "open"; close (the previous close) "prev_close", "close"; quantities "buy_qty", "sell_qty", "tbq" (total buy)
+// and "tsq" (total sell). A price that is a number is taken as it is, anything else by its text
+// form parsed as a decimal (0 when that fails); a quantity that is a number is truncated, a text
+// parsed as an integer, anything else 0. None when the symbol is missing or blank.
 std::optional<WsTick> readWsTick(const QJsonObject& outer);
 
 // One frame received on a live connection, already decoded: a JSON object, a JSON array, any

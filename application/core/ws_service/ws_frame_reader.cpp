@@ -27,6 +27,8 @@ enum TickKey {
     tkAsk, tkSell, tkSellPrice, tkAp,
     tkLtp, tkLast, tkPrice, tkC,
     tkChangePercent, tkChangePct24h, tkNetChangePercent, tkCp,
+    tkHigh24h, tkHigh, tkLow24h, tkLow, tkOpen, tkClose, tkPrevClose,
+    tkBuyQty, tkSellQty, tkTbq, tkTsq,
     tkData,
     tkType, tkAction, tkEvent,
     tkCount
@@ -38,13 +40,36 @@ constexpr std::array<std::string_view, tkCount> kTickKeyNames{
     "ask", "sell", "sell_price", "ap",
     "ltp", "last", "price", "c",
     "change_percent", "change_pct_24h", "netChangePercent", "cp",
+    "high_24h", "high", "low_24h", "low", "open", "close", "prev_close",
+    "buy_qty", "sell_qty", "tbq", "tsq",
     "data",
     "type", "action", "event"};
 
-int tickKeyIndex(std::string_view key) {
+// The keys of each length, so that a key is compared only with the names it could be.
+struct TickKeysByLength {
+    std::array<std::array<qint8, 8>, 17> indexes{};
+    std::array<quint8, 17> counts{};
+};
+
+constexpr TickKeysByLength makeTickKeysByLength() {
+    TickKeysByLength table;
     for (int i = 0; i < tkCount; ++i) {
-        if (kTickKeyNames[i] == key)
-            return i;
+        const size_t length = kTickKeyNames[size_t(i)].size();
+        table.indexes[length][table.counts[length]++] = qint8(i);
+    }
+    return table;
+}
+
+constexpr TickKeysByLength kTickKeysByLength = makeTickKeysByLength();
+
+int tickKeyIndex(std::string_view key) {
+    if (key.size() >= kTickKeysByLength.counts.size())
+        return -1;
+    const auto& candidates = kTickKeysByLength.indexes[key.size()];
+    const int count = kTickKeysByLength.counts[key.size()];
+    for (int i = 0; i < count; ++i) {
+        if (kTickKeyNames[size_t(candidates[size_t(i)])] == key)
+            return candidates[size_t(i)];
     }
     return -1;
 }
@@ -52,14 +77,24 @@ int tickKeyIndex(std::string_view key) {
 // What one key of one object held.
 struct TickSlot {
     enum class State : quint8 { absent, null, number, text, other };
-    State state = State::absent;
-    double number = 0;
+    State state;
+    double number;
     std::string_view text; // in the parser's string buffer, valid for the present frame
-
-    bool present() const { return state != State::absent && state != State::null; }
 };
 
-using TickSlots = std::array<TickSlot, tkCount>;
+// The slots of one object. Only `seen` is set up front (one bit per key given): a slot is
+// written when its key turns up and read only then, so a frame does not clear every slot.
+struct TickSlots {
+    quint64 seen = 0;
+    std::array<TickSlot, tkCount> slot;
+
+    bool has(int key) const { return (seen >> key) & 1U; }
+    bool present(int key) const {
+        return has(key) && slot[size_t(key)].state != TickSlot::State::null;
+    }
+};
+
+static_assert(tkCount <= 64, "one bit per tick key");
 
 // Reads (and so validates) a value whose content does not matter.
 bool consumeTickValue(sj::value value) {
@@ -171,9 +206,10 @@ bool walkTickObject(sj::object object, TickSlots& slots, TickSlots* nested, Nest
             }
             continue;
         }
-        if (slots[index].state != TickSlot::State::absent)
+        if (slots.has(index))
             return false;
-        if (!captureTickValue(field.value(), slots[index]))
+        slots.seen |= quint64(1) << index;
+        if (!captureTickValue(field.value(), slots.slot[size_t(index)]))
             return false;
     }
     return true;
@@ -181,8 +217,8 @@ bool walkTickObject(sj::object object, TickSlots& slots, TickSlots* nested, Nest
 
 const TickSlot* firstPresentSlot(const TickSlots& slots, std::initializer_list<int> keys) {
     for (int key : keys) {
-        if (slots[key].present())
-            return &slots[key];
+        if (slots.present(key))
+            return &slots.slot[size_t(key)];
     }
     return nullptr;
 }
@@ -199,6 +235,20 @@ double tickSlotNumber(const TickSlot* slot) {
     const double parsed =
         QString::fromUtf8(slot->text.data(), qsizetype(slot->text.size())).trimmed().toDouble(&ok);
     return ok && std::isfinite(parsed) ? parsed : 0;
+}
+
+// The same rule as readWsTick: a number truncated, a text parsed as an integer, otherwise 0.
+qint64 tickSlotQuantity(const TickSlot* slot) {
+    if (!slot)
+        return 0;
+    if (slot->state == TickSlot::State::number)
+        return std::isfinite(slot->number) && std::fabs(slot->number) < 9.2e18 ? static_cast<qint64>(slot->number) : 0;
+    if (slot->state != TickSlot::State::text)
+        return 0;
+    bool ok = false;
+    const qint64 parsed =
+        QString::fromUtf8(slot->text.data(), qsizetype(slot->text.size())).trimmed().toLongLong(&ok);
+    return ok ? parsed : 0;
 }
 
 } // namespace
@@ -252,8 +302,7 @@ WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(const QString& text, WsT
     NestedData data = NestedData::none;
     if (!walkTickObject(outer, outerSlots, &nestedSlots, &data) || document.current_location().error() != simdjson::OUT_OF_BOUNDS)
         return Fast::undecided;
-    if (outerSlots[tkType].state != TickSlot::State::absent || outerSlots[tkAction].state != TickSlot::State::absent ||
-        outerSlots[tkEvent].state != TickSlot::State::absent)
+    if (outerSlots.has(tkType) || outerSlots.has(tkAction) || outerSlots.has(tkEvent))
         return Fast::undecided; // a frame that names its kind stays an object
     const TickSlots& nested = data == NestedData::object ? nestedSlots : outerSlots;
 
@@ -274,6 +323,21 @@ WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(const QString& text, WsT
     tick.last = tickSlotNumber(last);
     tick.changePercent =
         tickSlotNumber(firstPresentSlot(nested, {tkChangePercent, tkChangePct24h, tkNetChangePercent, tkCp}));
+    // Most ticks carry none of the rest: one test of the seen bits skips them all.
+    constexpr quint64 kExtraKeys = (quint64(1) << tkHigh24h) | (quint64(1) << tkHigh) | (quint64(1) << tkLow24h) |
+                                   (quint64(1) << tkLow) | (quint64(1) << tkOpen) | (quint64(1) << tkClose) |
+                                   (quint64(1) << tkPrevClose) | (quint64(1) << tkBuyQty) | (quint64(1) << tkSellQty) |
+                                   (quint64(1) << tkTbq) | (quint64(1) << tkTsq);
+    if (nested.seen & kExtraKeys) {
+        tick.high = tickSlotNumber(firstPresentSlot(nested, {tkHigh24h, tkHigh}));
+        tick.low = tickSlotNumber(firstPresentSlot(nested, {tkLow24h, tkLow}));
+        tick.open = tickSlotNumber(firstPresentSlot(nested, {tkOpen}));
+        tick.close = tickSlotNumber(firstPresentSlot(nested, {tkPrevClose, tkClose}));
+        tick.buyQty = tickSlotQuantity(firstPresentSlot(nested, {tkBuyQty}));
+        tick.sellQty = tickSlotQuantity(firstPresentSlot(nested, {tkSellQty}));
+        tick.totalBuyQty = tickSlotQuantity(firstPresentSlot(nested, {tkTbq}));
+        tick.totalSellQty = tickSlotQuantity(firstPresentSlot(nested, {tkTsq}));
+    }
     return Fast::tick;
 }
 

@@ -1,17 +1,74 @@
 #include "features/market_watch/market_watch_module.h"
 
+#include "core/di/engine.h"
 #include "core/di/service_registry.h"
+#include "core/network/api_environment_state.h"
+#include "core/network/request_layer.h"
+#include "core/session/session_hub.h"
 #include "core/socket/market_data_repository.h"
 #include "core/storage/hive_storage.h"
+#include "core/ws_service/ws_service.h"
+#include "features/market_watch/data/connectivity_repository.h"
+#include "features/market_watch/data/market_watch_side_sources.h"
 #include "features/market_watch/presentation/market_price_connection.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
+#include "features/market_watch/presentation/spot_index_ticker_bloc.h"
+
+#include <QObject>
 
 #include <memory>
 
-namespace brakenvale::market_watch_module {
+namespace brakenvale {
+
+namespace market_watch_module {
+
+namespace {
+
+// The connectivity check's two host names: the environment file's, else these defaults.
+ConnectivityRepositoryImpl::Options connectivityOptions(const ApiEnvironmentState* environment) {
+    ConnectivityRepositoryImpl::Options options;
+    options.firstHost = QStringLiteral("dns.google");
+    options.secondHost = QStringLiteral("one.one.one.one");
+    if (environment) {
+        options.firstHost = environment->readEnv(QStringLiteral("connectivity_check_host"), options.firstHost);
+        options.secondHost = environment->readEnv(QStringLiteral("connectivity_check_host_fallback"), options.secondHost);
+    }
+    return options;
+}
+
+} // namespace
+
+void registerSideServices(ServiceRegistry& registry) {
+    if (!registry.isRegistered<NetworkKindsSource>())
+        registry.registerLazySingleton<NetworkKindsSource>([] { return std::make_shared<QtNetworkKindsSource>(); });
+    if (!registry.isRegistered<ConnectivityRepository>()) {
+        registry.registerLazySingleton<ConnectivityRepository>([&registry] {
+            std::shared_ptr<NetworkKindsSource> kinds = registry.get<NetworkKindsSource>();
+            std::shared_ptr<ApiEnvironmentState> environment;
+            if (registry.isRegistered<ApiEnvironmentState>())
+                environment = registry.get<ApiEnvironmentState>();
+            auto* repository = new ConnectivityRepositoryImpl(*kinds, connectivityOptions(environment.get()));
+            return std::shared_ptr<ConnectivityRepository>(repository, [kinds](ConnectivityRepository* r) { delete r; });
+        });
+    }
+    // One per ticker strip.
+    registry.registerFactory<SpotIndexTickerBloc>([&registry] {
+        std::shared_ptr<RequestLayer> layer = registry.get<RequestLayer>();
+        auto* bloc = new SpotIndexTickerBloc([layer] { return fetchSpotIndexSelection(layer->apiType(), layer->api()); });
+        return std::shared_ptr<SpotIndexTickerBloc>(bloc, [layer](SpotIndexTickerBloc* b) { delete b; });
+    });
+}
 
 void registerServices(ServiceRegistry& registry, bool isChartWindowEngine) {
-    registry.registerFactory<MarketWatchBloc>([&registry, isChartWindowEngine] {
+    if (!registry.isRegistered<MarketPriceConnection>()) {
+        registry.registerLazySingleton<MarketPriceConnection>([&registry] {
+            std::shared_ptr<WSService> market = registry.get<WSService>(QStringLiteral("market"));
+            auto* connection = new WsMarketPriceConnection(*market);
+            // The connection goes before the live connection it wraps.
+            return std::shared_ptr<MarketPriceConnection>(connection, [market](MarketPriceConnection* c) { delete c; });
+        });
+    }
+    registry.registerLazySingleton<MarketWatchBloc>([&registry, isChartWindowEngine] {
         std::shared_ptr<MarketPriceConnection> connection = registry.get<MarketPriceConnection>();
         std::shared_ptr<MarketDataRepository> marketData = registry.get<MarketDataRepository>();
         std::shared_ptr<HiveStorage> storage = registry.get<HiveStorage>();
@@ -39,4 +96,52 @@ void onSignedOut(MarketWatchBloc& bloc) {
     bloc.add(ResetMarketWatchSessionEvent{});
 }
 
-} // namespace brakenvale::market_watch_module
+} // namespace market_watch_module
+
+namespace {
+
+class MarketWatchModule final : public FeatureModule {
+public:
+    explicit MarketWatchModule(const ModuleMount& mount)
+        : m_sl(mount.services), m_isChartWindowEngine(mount.engine.isChartWindowEngine()) {}
+
+    void registerServices(ServiceRegistry& sl) override {
+        if (sl.isRegistered<MarketWatchBloc>())
+            return;
+        market_watch_module::registerServices(sl, m_isChartWindowEngine);
+        market_watch_module::registerSideServices(sl);
+    }
+
+    void subscribeSession(SessionHub& hub) override {
+        ServiceRegistry* sl = &m_sl;
+        auto made = m_made;
+        // The holder is made when a session first needs it, so a window that never signs in
+        // opens no price connection.
+        hub.onSignedIn(&m_owner, [sl, made](const SignedInSession&) {
+            std::shared_ptr<MarketWatchBloc> bloc = sl->get<MarketWatchBloc>();
+            *made = bloc;
+            market_watch_module::onSignedIn(*bloc);
+        });
+        // With the other streams, after the signed-out state shows: subscriptions, timers and
+        // quotes of the ending session go (a holder never made has none).
+        hub.onSigningOut(&m_owner, SignOutStep::streams, [made] {
+            if (std::shared_ptr<MarketWatchBloc> bloc = made->lock())
+                market_watch_module::onSignedOut(*bloc);
+        });
+    }
+
+private:
+    ServiceRegistry& m_sl;
+    bool m_isChartWindowEngine = false;
+    std::shared_ptr<std::weak_ptr<MarketWatchBloc>> m_made = std::make_shared<std::weak_ptr<MarketWatchBloc>>();
+    // The subscriptions end with the module.
+    QObject m_owner;
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeMarketWatchModule(const ModuleMount& mount) {
+    return std::make_unique<MarketWatchModule>(mount);
+}
+
+} // namespace brakenvale

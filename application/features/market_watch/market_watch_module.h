@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/modules/feature_module.h"
+
 namespace brakenvale {
 
 class MarketWatchBloc;
@@ -7,11 +9,17 @@ class ServiceRegistry;
 
 namespace market_watch_module {
 
-// Registers the market watch state holder as a factory (one instance per UI engine: the root
-// view of each window asks once). It needs, from the registry: a MarketPriceConnection (the
-// engine's market WSService wrapped in WsMarketPriceConnection), the MarketDataRepository, the
-// HiveStorage (the signed-in flag) and, when registered, a SymbolSettingsDatasource.
+// Registers the engine's market watch state holder (one per UI engine) and, unless one is
+// registered already, its price connection over the engine's "market" live connection. It needs,
+// from the registry: the "market" WSService (or a registered MarketPriceConnection), the
+// MarketDataRepository, the HiveStorage (the signed-in flag) and, when registered, a
+// SymbolSettingsDatasource.
 void registerServices(ServiceRegistry& registry, bool isChartWindowEngine);
+
+// The services beside the market watch: the connectivity repository (its two host names from
+// the environment file's "connectivity_check_host" and "connectivity_check_host_fallback") and
+// the spot-index ticker's state holder (one per strip).
+void registerSideServices(ServiceRegistry& registry);
 
 // Session handlers for the session hub: at sign-in the price connection starts; at sign-out the
 // session reset ends subscriptions, timers and quotes.
@@ -19,5 +27,9 @@ void onSignedIn(MarketWatchBloc& bloc);
 void onSignedOut(MarketWatchBloc& bloc);
 
 } // namespace market_watch_module
+
+// The market watch state as a feature module of the main window: its services, and its steps at
+// sign-in (the price connection starts) and sign-out (with the streams: the session reset).
+std::unique_ptr<FeatureModule> makeMarketWatchModule(const ModuleMount& mount);
 
 } // namespace brakenvale

@@ -60,6 +60,20 @@ TEST(PriceTick, ReceivedTimeIsStampedInUtc) {
     EXPECT_FALSE(tick->quote.timestamp.has_value());
 }
 
+TEST(PriceTick, CarriesTheRangeAndQuantitiesOfTheWorkersTick) {
+    const auto tick =
+        PriceTick::fromFrame(WsFrame::fromTick(WsTick{QStringLiteral("GOLD"), 1, 2, 3, 4, 9, 0.5, 1.5, 2.5, 10, 11, 12, 13}));
+    ASSERT_TRUE(tick.has_value());
+    EXPECT_EQ(tick->quote.high, 9);
+    EXPECT_EQ(tick->quote.low, 0.5);
+    EXPECT_EQ(tick->quote.open, 1.5);
+    EXPECT_EQ(tick->quote.close, 2.5);
+    EXPECT_EQ(tick->quote.buyQty, 10);
+    EXPECT_EQ(tick->quote.sellQty, 11);
+    EXPECT_EQ(tick->quote.totalBuyQty, 12);
+    EXPECT_EQ(tick->quote.totalSellQty, 13);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Frames, PriceTickReader,
     ::testing::Values(
@@ -67,6 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         TickCase{"nested_short_keys", R"({"s":"GOLD","data":{"bp":1,"ap":2,"c":3,"cp":-0.5}})", {{1, 2, 3, -0.5}}},
         TickCase{"outer_last_when_nested_has_none", R"({"s":"GOLD","ltp":9,"data":{"bp":1}})", {{1, 0, 9, 0}}},
         TickCase{"nested_symbol", R"({"data":{"symbol":" GOLD ","buy":4,"sell_price":"5"}})", {{4, 5, 0, 0}}},
+        TickCase{"range_and_quantities", R"({"s":"GOLD","data":{"bp":1,"high":4,"low_24h":0.5,"open":2,"close":3,"tbq":"7","buy_qty":6}})",
+                 {{1, 0, 0, 0}}},
         TickCase{"alias_order", R"({"symbol":"GOLD","bid":1,"bp":2,"last":7,"price":8,"change_pct_24h":3})", {{1, 0, 7, 3}}},
         TickCase{"unparsable_price_is_zero", R"({"symbol":"GOLD","bid":"abc","ask":""})", {{0, 0, 0, 0}}},
         // Found by the price tick fuzz target: "nan" parsed as a price, and a tick unequal to itself.

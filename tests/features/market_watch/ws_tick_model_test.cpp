@@ -136,13 +136,27 @@ TEST(WsTickModelReader, TheTickTest) {
     }
 }
 
-TEST(WsTickModelReader, WorkerTickCarriesItsFourPrices) {
-    const WsTickModel model = WsTickModel::fromWsTick(WsTick{QStringLiteral("GOLD"), 1, 2, 3, 4});
+TEST(WsTickModelReader, WorkerTickCarriesItsPricesAndQuantities) {
+    const WsTickModel model = WsTickModel::fromWsTick(WsTick{QStringLiteral("GOLD"), 1, 2, 3, 4, 9, 0.5, 1.5, 2.5, 10, 11, 12, 13});
     EXPECT_EQ(model.symbol, QStringLiteral("GOLD"));
     EXPECT_EQ(model.data.bid, 1);
     EXPECT_EQ(model.data.ask, 2);
     EXPECT_EQ(model.data.last, 3);
     EXPECT_EQ(model.data.resolveNetChangePercent(), 4);
+    EXPECT_EQ(model.data.high24h, 9);
+    EXPECT_EQ(model.data.low24h, 0.5);
+    EXPECT_EQ(model.data.open, 1.5);
+    EXPECT_EQ(model.data.close, 2.5);
+    EXPECT_EQ(model.data.buyQty, 10);
+    EXPECT_EQ(model.data.sellQty, 11);
+    EXPECT_EQ(model.data.tbq, 12);
+    EXPECT_EQ(model.data.tsq, 13);
+    // The worker's tick and the same frame read as JSON give the same quote fields.
+    const std::optional<WsTickModel> fromJson = WsTickModel::fromJson(QJsonDocument::fromJson(
+        R"({"symbol":"GOLD","data":{"bid":1,"ask":2,"last":3,"change_pct_24h":4,"high_24h":9,"low_24h":0.5,"open":1.5,"close":2.5,"buy_qty":10,"sell_qty":11,"tbq":12,"tsq":13}})")
+                                                                         .object());
+    ASSERT_TRUE(fromJson);
+    EXPECT_EQ(*fromJson, model);
 }
 
 } // namespace

@@ -197,7 +197,7 @@ QCoro::Task<Result<QList<ExchangeModel>>> ExchangeSymbolFilterRemoteDataSourceIm
             kept.append(record);
         }
     }
-    std::stable_sort(kept.begin(), kept.end(), ExchangeModel::compareBySequence);
+    sortExchangesBySequence(kept);
     if (generation == m_cacheGeneration) {
         m_exchangeIdsByName.clear();
         m_exchangeIdOrder.clear();

@@ -9,17 +9,6 @@
 namespace brakenvale {
 namespace {
 
-bool exchangeFlag(const QJsonValue& value, bool fallback) {
-    if (value.isBool())
-        return value.toBool();
-    if (value.isDouble())
-        return value.toDouble() != 0;
-    if (!streamjson::isPresent(value))
-        return fallback;
-    const QString text = streamjson::textOf(value).toLower();
-    return text == u"true" || text == u"1" || text == u"yes";
-}
-
 int nseRankOf(const QString& key) {
     if (key.startsWith(u"NIFTY"))
         return 0;
@@ -31,26 +20,6 @@ int nseRankOf(const QString& key) {
 }
 
 } // namespace
-
-ExchangeModel ExchangeModel::fromJson(const QJsonObject& map) {
-    ExchangeModel e;
-    e.id = streamjson::wholeOrNone(map.value(QLatin1String("id"))).value_or(0);
-    e.name = streamjson::textOf(map.value(QLatin1String("name"))).trimmed();
-    e.isActive = exchangeFlag(map.value(QLatin1String("is_active")), true);
-    e.isDeleted = exchangeFlag(map.value(QLatin1String("is_deleted")), false);
-    e.isBinaryTrade = exchangeFlag(streamjson::firstPresent(map, {"is_binary_trade", "isBinaryTrade"}), false);
-    e.sequence = streamjson::wholeOf(map.value(QLatin1String("sequence")));
-    const QString kind =
-        streamjson::textOf(streamjson::firstPresent(map, {"market_kind", "marketKind"})).trimmed().toUpper();
-    e.marketKind = kind == u"EQUITY" ? QStringLiteral("EQUITY") : QStringLiteral("FUTURES");
-    return e;
-}
-
-bool ExchangeModel::compareBySequence(const ExchangeModel& a, const ExchangeModel& b) {
-    if (a.sequence != b.sequence)
-        return a.sequence < b.sequence;
-    return a.name.toLower() < b.name.toLower();
-}
 
 QString SymbolFilterOption::displayLabel() const {
     const QString trimmed = title.trimmed();

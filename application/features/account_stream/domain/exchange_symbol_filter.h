@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/market_watch/domain/exchange_rules.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -9,22 +11,6 @@
 #include <optional>
 
 namespace brakenvale {
-
-// One exchange record as the filter lists read it.
-struct ExchangeModel {
-    qint64 id = 0;
-    QString name;
-    bool isActive = true;
-    bool isDeleted = false;
-    bool isBinaryTrade = false;
-    qint64 sequence = 0;
-    QString marketKind; // "EQUITY" or "FUTURES"
-
-    static ExchangeModel fromJson(const QJsonObject& map);
-    // Sequence ascending, then name ignoring case.
-    static bool compareBySequence(const ExchangeModel& a, const ExchangeModel& b);
-    bool operator==(const ExchangeModel&) const = default;
-};
 
 // One symbol choice of a filter.
 struct SymbolFilterOption {

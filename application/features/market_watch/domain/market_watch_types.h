@@ -61,6 +61,11 @@ struct SymbolSetting {
     double spreadPct = 0;
     bool spreadIsActive = false;
     bool useFloorCeiling = false;
+    double lotSize = 0;
+    QString expiryDate; // as the server wrote it
+    bool banned = false;
+    QString banBy;
+    QString status; // "OPEN", "CLOSED"...; empty counts as open
 
     bool operator==(const SymbolSetting&) const = default;
 };

@@ -14,23 +14,6 @@ namespace brakenvale {
 
 namespace {
 
-qint64 exchangeLenientId(const QJsonValue& value) {
-    if (value.isDouble())
-        return value.toInteger();
-    if (value.isString())
-        return value.toString().trimmed().toLongLong();
-    return 0;
-}
-
-bool exchangeFlag(const QJsonObject& json, const char* a, const char* b, bool fallback) {
-    for (const char* key : {a, b}) {
-        const QJsonValue value = json.value(QLatin1String(key));
-        if (value.isBool())
-            return value.toBool();
-    }
-    return fallback;
-}
-
 QCoro::Task<Result<ListPage<ExchangeModel>>> exchangeReadPage(ExchangePageSource source, int page) {
     auto reading = source(page);
     Result<ExchangePage> read = co_await reading;
@@ -48,26 +31,6 @@ QCoro::Task<Result<ListPage<ExchangeModel>>> exchangeReadPage(ExchangePageSource
 
 } // namespace
 
-ExchangeModel ExchangeModel::fromJson(const QJsonObject& json) {
-    ExchangeModel model;
-    model.id = exchangeLenientId(json.value(QLatin1String("id")));
-    model.name = json.value(QLatin1String("name")).toString().trimmed();
-    if (model.name.isEmpty())
-        model.name = json.value(QLatin1String("exchange_name")).toString().trimmed();
-    model.active = exchangeFlag(json, "is_active", "isActive", true);
-    model.deleted = exchangeFlag(json, "is_deleted", "isDeleted", false);
-    model.binary = exchangeFlag(json, "is_binary", "isBinary", false);
-    model.sequence = int(exchangeLenientId(json.value(QLatin1String("sequence"))));
-    model.marketKind = json.value(QLatin1String("market_type")).toString();
-    return model;
-}
-
-bool ExchangeModel::compareBySequence(const ExchangeModel& a, const ExchangeModel& b) {
-    if (a.sequence != b.sequence)
-        return a.sequence < b.sequence;
-    return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
-}
-
 ExchangePage exchangePageFromJson(const QJsonObject& body) {
     ExchangePage page;
     const QJsonObject data = body.value(QLatin1String("data")).toObject();
@@ -80,7 +43,7 @@ ExchangePage exchangePageFromJson(const QJsonObject& body) {
         if (!value.isObject())
             continue;
         const ExchangeModel model = ExchangeModel::fromJson(value.toObject());
-        if (model.id != 0 && !model.name.isEmpty() && !model.deleted && model.active)
+        if (model.id != 0 && !model.name.isEmpty() && !model.isDeleted && model.isActive)
             page.kept.append(model);
     }
     const QJsonValue next = data.value(QLatin1String("hasNextPage"));
@@ -119,7 +82,7 @@ QCoro::Task<TradeExchangeLoad> loadAllTradeExchangesUnique(ExchangePageSource so
             unique.append(model);
         }
     }
-    std::stable_sort(unique.begin(), unique.end(), &ExchangeModel::compareBySequence);
+    sortExchangesBySequence(unique);
     TradeExchangeLoad out;
     out.succeeded = true;
     for (const ExchangeModel& model : std::as_const(unique))

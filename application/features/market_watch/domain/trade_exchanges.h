@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/domain/market_watch_types.h"
 
 #include <QCoroTask>
@@ -12,22 +13,6 @@
 #include <functional>
 
 namespace brakenvale {
-
-// An exchange record of the administrator list.
-struct ExchangeModel {
-    qint64 id = 0;
-    QString name;
-    bool active = false;
-    bool deleted = false;
-    bool binary = false;
-    int sequence = 0;
-    QString marketKind; // "EQUITY" or "FUTURES"
-
-    static ExchangeModel fromJson(const QJsonObject& json);
-    // By sequence, then by name ignoring case.
-    static bool compareBySequence(const ExchangeModel& a, const ExchangeModel& b);
-    bool operator==(const ExchangeModel&) const = default;
-};
 
 // One page of the exchange list as the server sent it: the records kept (an id, a name, not
 // deleted, active), how many records the page held, and the server's next-page flag.

@@ -201,6 +201,14 @@ WsTickModel WsTickModel::fromWsTick(const WsTick& tick) {
     model.data.ask = tick.ask;
     model.data.last = tick.last;
     model.data.changePct24h = tick.changePercent;
+    model.data.high24h = tick.high;
+    model.data.low24h = tick.low;
+    model.data.open = tick.open;
+    model.data.close = tick.close;
+    model.data.buyQty = tick.buyQty;
+    model.data.sellQty = tick.sellQty;
+    model.data.tbq = tick.totalBuyQty;
+    model.data.tsq = tick.totalSellQty;
     return model;
 }
 

@@ -5,6 +5,7 @@
 #include "features/market_watch/presentation/market_watch_events.h"
 #include "features/market_watch/presentation/market_watch_spread_lookup.h"
 #include "features/market_watch/presentation/market_watch_state.h"
+#include "features/market_watch/presentation/watchlist_tab_switch.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -31,9 +32,11 @@ class MarketPriceConnection;
 // Handlers run concurrently (no transformer); each one that waits checks after the wait that
 // the holder is open and re-reads the current state. Ticks change only liveQuotesBySymbol, in at
 // most one emitted state per flush window (50 ms); the latest tick per symbol in a window wins.
-using MarketWatchBlocBase = Bloc<MarketWatchState, StartWebSocketConnectionEvent, UpdateMarketItemFromWebSocketEvent,
-                                 FlushPendingWebSocketTicksEvent, SubscribeSymbolsForLiveQuotesEvent, ReleaseLiveQuotesSymbolsEvent,
-                                 PrepareLiveQuotesShellEvent, ResetMarketWatchSessionEvent, RestoreMarketWatchStateEvent>;
+using MarketWatchBlocBase =
+    Bloc<MarketWatchState, StartWebSocketConnectionEvent, UpdateMarketItemFromWebSocketEvent,
+         FlushPendingWebSocketTicksEvent, SubscribeSymbolsForLiveQuotesEvent, ReleaseLiveQuotesSymbolsEvent,
+         PrepareLiveQuotesShellEvent, ResetMarketWatchSessionEvent, RestoreMarketWatchStateEvent,
+         SelectWatchlistFilterEvent>;
 
 class MarketWatchBloc final : public MarketWatchBlocBase {
 public:
@@ -60,6 +63,11 @@ public:
     std::optional<qint64> lastTickMs() const { return m_lastTickMs; }
     std::optional<qint64> lastSubscribeMs() const { return m_lastSubscribeMs; }
     MarketWatchSpreadLookup& spreadLookup() { return m_spread; }
+
+    // Handles SelectWatchlistFilterEvent from now on (market_watch_bloc_watchlists.cpp); the
+    // holder keeps the switch for its life.
+    void attachWatchlistTabSwitch(std::shared_ptr<WatchlistTabSwitch> tabSwitch);
+    WatchlistTabSwitch* watchlistTabSwitch() const { return m_tabSwitch.get(); }
 
     // One firing of the health monitor (the timer calls it; tests call it with their clock).
     void runHealthCheck();
@@ -105,6 +113,7 @@ private:
     std::optional<qint64> m_lastSubscribeMs;
     QMetaObject::Connection m_frameListener;
     quint64 m_sessionEpoch = 0; // moves on at every session reset
+    std::shared_ptr<WatchlistTabSwitch> m_tabSwitch;
 };
 
 } // namespace brakenvale

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace brakenvale {
+
+// The kinds of network the machine has now.
+enum class NetworkConnectionKind { none, wifi, ethernet, mobile, vpn, other };
+
+// The platform's network-connectivity facility: the current kinds and their changes.
+class NetworkKindsSource : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual QList<NetworkConnectionKind> currentKinds() const = 0;
+
+Q_SIGNALS:
+    void kindsChanged(const QList<brakenvale::NetworkConnectionKind>& kinds);
+};
+
+// Over Qt's network information (reachability and transport medium); no backend gives "other"
+// while reachable is unknown, so the internet check decides.
+class QtNetworkKindsSource final : public NetworkKindsSource {
+    Q_OBJECT
+public:
+    explicit QtNetworkKindsSource(QObject* parent = nullptr);
+    QList<NetworkConnectionKind> currentKinds() const override;
+};
+
+// Whether the machine has a network and reaches the internet, now and at every change.
+class ConnectivityRepository : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual QCoro::Task<bool> isConnected() = 0;
+    virtual QCoro::Task<bool> hasInternetAccess() = 0;
+
+Q_SIGNALS:
+    // One answer per change of the connection kinds (equal consecutive reports dropped), in
+    // the order of the changes.
+    void connectivityChanged(bool connected);
+};
+
+class ConnectivityRepositoryImpl final : public ConnectivityRepository {
+    Q_OBJECT
+public:
+    struct Options {
+        // The two host names looked up, in order (configuration; tests use loopback names).
+        QString firstHost;
+        QString secondHost;
+        std::chrono::milliseconds lookupTimeout{3000};
+    };
+
+    ConnectivityRepositoryImpl(NetworkKindsSource& kinds, Options options, QObject* parent = nullptr);
+    ~ConnectivityRepositoryImpl() override;
+
+    QCoro::Task<bool> isConnected() override;
+    QCoro::Task<bool> hasInternetAccess() override;
+
+    // True without any kind or with only "none".
+    static bool kindsMeanNoConnection(const QList<NetworkConnectionKind>& kinds);
+
+private:
+    QCoro::Task<bool> answerFor(QList<NetworkConnectionKind> kinds);
+    QCoro::Task<> drainChanges();
+
+    NetworkKindsSource& m_kinds;
+    Options m_options;
+    std::optional<QList<NetworkConnectionKind>> m_lastReported;
+    QList<QList<NetworkConnectionKind>> m_queued;
+    bool m_draining = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// Looks a host name up; true when it gave at least one address whose first one has raw bytes.
+// False on failure or after `timeout`; never raises.
+QCoro::Task<bool> lookUpHostWithin(QString host, std::chrono::milliseconds timeout);
+
+} // namespace brakenvale

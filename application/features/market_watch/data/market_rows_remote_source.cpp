@@ -1,0 +1,26 @@
+#include "features/market_watch/data/market_rows_remote_source.h"
+
+#include "core/network/api.h"
+#include "core/network/api_response.h"
+#include "core/network/api_type.h"
+#include "features/market_watch/domain/market_rows_census.h"
+#include "features/market_watch/domain/market_rows_pages.h"
+
+#include <QDateTime>
+
+namespace brakenvale {
+
+QCoro::Task<Result<QList<MarketItem>>> fetchMarketRowsPage(ApiType& api, const Api& endpoints, int page,
+                                                           std::optional<bool> showInWatchlist, QString exchangeId) {
+    AdminSymbolsOptions options;
+    options.pageSize = kMarketRowsPageSize;
+    QString url = endpoints.adminSymbols(exchangeId, page, options);
+    if (showInWatchlist)
+        url += (url.contains(u'?') ? QStringLiteral("&") : QStringLiteral("?")) + QStringLiteral("show_in_watchlist=") +
+               (*showInWatchlist ? QStringLiteral("true") : QStringLiteral("false"));
+    auto request = api.getApi(url);
+    const ApiResponse reply = co_await request;
+    co_return marketItemsPageFromReply(reply.status(), reply.data, page, QDateTime::currentDateTime());
+}
+
+} // namespace brakenvale

@@ -1,0 +1,132 @@
+#include "features/market_watch/domain/market_watch_side_services.h"
+
+#include <QJsonArray>
+#include <QVariant>
+
+#include <cmath>
+
+namespace brakenvale {
+
+namespace {
+
+QString sideValueText(const QJsonValue& value) {
+    if (value.isUndefined() || value.isNull())
+        return {};
+    if (value.isString())
+        return value.toString();
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
+            return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 17);
+    }
+    return value.toVariant().toString();
+}
+
+// An integer as is, another number truncated, else its text parsed as an integer; else `fallback`.
+qint64 sideLenientInt(const QJsonValue& value, qint64 fallback) {
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        return std::isfinite(d) && std::fabs(d) < 9.2e18 ? static_cast<qint64>(d) : fallback;
+    }
+    if (value.isUndefined() || value.isNull())
+        return fallback;
+    bool ok = false;
+    const qint64 parsed = sideValueText(value).trimmed().toLongLong(&ok);
+    return ok ? parsed : fallback;
+}
+
+QJsonValue sideFirstPresent(const QJsonObject& json, const char* a, const char* b) {
+    const QJsonValue first = json.value(QLatin1String(a));
+    if (!first.isUndefined() && !first.isNull())
+        return first;
+    return json.value(QLatin1String(b));
+}
+
+QString sideApiMessage(const QJsonObject& body) {
+    const QString message = sideValueText(body.value(QLatin1String("message"))).trimmed();
+    if (!message.isEmpty())
+        return message;
+    return sideValueText(body.value(QLatin1String("error")).toObject().value(QLatin1String("message"))).trimmed();
+}
+
+} // namespace
+
+SpotIndexEntry SpotIndexEntry::fromJson(const QJsonObject& json) {
+    SpotIndexEntry entry;
+    entry.id = sideLenientInt(json.value(QLatin1String("id")), 0);
+    entry.symbolId = sideLenientInt(json.value(QLatin1String("symbol_id")), 0);
+    entry.symbol = sideValueText(json.value(QLatin1String("symbol")));
+    entry.title = sideValueText(json.value(QLatin1String("title")));
+    entry.exchangeId = sideLenientInt(json.value(QLatin1String("exchange_id")), 0);
+    entry.exchangeName = sideValueText(json.value(QLatin1String("exchange_name")));
+    return entry;
+}
+
+std::optional<QList<SpotIndexEntry>> spotIndexEntriesFromBody(const QJsonValue& body) {
+    QJsonValue list = body;
+    if (body.isObject())
+        list = body.toObject().value(QLatin1String("data"));
+    if (!list.isArray())
+        return std::nullopt;
+    QList<SpotIndexEntry> entries;
+    for (const QJsonValue& value : list.toArray()) {
+        if (value.isObject())
+            entries.append(SpotIndexEntry::fromJson(value.toObject()));
+    }
+    return entries;
+}
+
+MarketWatchNotification MarketWatchNotification::fromJson(const QJsonObject& json, const QDateTime& now) {
+    MarketWatchNotification n;
+    const QJsonValue read = sideFirstPresent(json, "read", "is_read");
+    n.read = read.isBool() ? read.toBool() : sideValueText(read).toLower() == QLatin1String("true");
+    n.id = sideValueText(json.value(QLatin1String("id")));
+    n.title = sideValueText(json.value(QLatin1String("title")));
+    n.body = sideValueText(json.value(QLatin1String("body")));
+    n.category = sideValueText(json.value(QLatin1String("category")));
+    const QJsonValue created = sideFirstPresent(json, "created_at", "createdAt");
+    // A time without a zone counts as local time; every time is kept in UTC.
+    const QDateTime parsed = QDateTime::fromString(sideValueText(created).trimmed(), Qt::ISODateWithMs);
+    n.createdAt = parsed.isValid() ? parsed.toUTC() : now.toUTC();
+    const QJsonValue priority = json.value(QLatin1String("priority"));
+    n.priority = priority.isUndefined() || priority.isNull() ? QStringLiteral("normal") : sideValueText(priority);
+    n.source = sideValueText(json.value(QLatin1String("source")));
+    return n;
+}
+
+Result<MarketWatchNotificationsPage> marketWatchNotificationsPageFromBody(const QJsonValue& body, const QDateTime& now) {
+    if (!body.isObject())
+        return Failure(ServerFailure(QStringLiteral("FormatException: the response is not a JSON object.")));
+    const QJsonObject root = body.toObject();
+    if (root.value(QLatin1String("success")) != QJsonValue(true)) {
+        const QString message = sideApiMessage(root);
+        return Failure(ServerFailure(message.isEmpty() ? QStringLiteral("Failed to fetch notifications.") : message));
+    }
+    const QJsonValue dataValue = root.value(QLatin1String("data"));
+    if (!dataValue.isObject())
+        return Failure(ServerFailure(QStringLiteral("FormatException: Notifications response is missing data.")));
+    const QJsonObject data = dataValue.toObject();
+    MarketWatchNotificationsPage page;
+    page.pageNumber = int(sideLenientInt(data.value(QLatin1String("pageNumber")), 1));
+    page.pageSize = int(sideLenientInt(data.value(QLatin1String("pageSize")), kMarketWatchNotificationsPageSize));
+    page.totalRecordCount = int(sideLenientInt(data.value(QLatin1String("totalRecordCount")), 0));
+    const QJsonValue records = data.value(QLatin1String("records"));
+    if (records.isArray()) {
+        for (const QJsonValue& value : records.toArray()) {
+            if (value.isObject())
+                page.notifications.append(MarketWatchNotification::fromJson(value.toObject(), now));
+        }
+    }
+    if (data.value(QLatin1String("hasNextPage")) == QJsonValue(true))
+        page.hasNextPage = true;
+    else if (page.totalRecordCount <= 0)
+        page.hasNextPage = false;
+    else
+        page.hasNextPage = qint64(page.pageSize) * (page.pageNumber - 1) + page.notifications.size() < page.totalRecordCount;
+    return page;
+}
+
+} // namespace brakenvale

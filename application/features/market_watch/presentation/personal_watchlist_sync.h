@@ -1,0 +1,91 @@
+#pragma once
+
+#include "features/market_watch/domain/market_watch_types.h"
+#include "features/market_watch/domain/watchlist_repository.h"
+#include "features/market_watch/presentation/market_watch_state.h"
+#include "features/market_watch/presentation/shared_pending.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brakenvale {
+
+class MarketWatchPersistence;
+
+// Keeps the All tab in step with the user's personal watchlist: the server watchlist named
+// "All" that the tab strip hides. It finds or creates that watchlist (overlapping first calls
+// share one pending lookup, so only one "All" is ever created), reads it for the load passes,
+// uploads local rows once to an empty one, unites the server's list with the rows kept here,
+// and sends additions, removals and new sequences of the All tab and of named tabs.
+//
+// None of the server calls is awaited by the handler that starts it and none changes the
+// state; failures print one debug line. Calls are sent only for server watchlist ids and rows
+// with a symbol id. A session reset ends the calls in flight: their answers are dropped.
+class PersonalWatchlistSync {
+public:
+    struct Hooks {
+        std::function<const MarketWatchLoaded*()> loadedState;
+        // Every exchange symbol list the holder has cached (besides the loaded state's own).
+        std::function<QList<SymbolSetting>()> cachedExchangeSymbols;
+        // Row keys of rows deleted in this session.
+        std::function<QSet<QString>()> deletedRowKeys;
+        // Fills missing image addresses from the remembered ones; unchanged when empty.
+        std::function<QList<MarketItem>(const QList<MarketItem>&)> applyRememberedImages;
+    };
+
+    PersonalWatchlistSync(WatchlistRepository& watchlists, MarketWatchPersistence& persistence, Hooks hooks);
+    ~PersonalWatchlistSync();
+    PersonalWatchlistSync(const PersonalWatchlistSync&) = delete;
+    PersonalWatchlistSync& operator=(const PersonalWatchlistSync&) = delete;
+
+    const std::optional<QString>& personalWatchlistId() const { return m_personalId; }
+    bool personalWatchlistActive() const { return m_active; }
+    bool personalWatchlistHydrationStarted() const { return m_hydrationStarted; }
+
+    QCoro::Task<std::optional<QString>> ensurePersonalWatchlistId();
+    QCoro::Task<std::optional<QList<MarketItem>>> fetchPersonalWatchlistSymbols();
+    void hydratePersonalWatchlistFromLocal(const QList<MarketItem>& localRows);
+    QList<MarketItem> unionPersonalWatchlistWithLocal(const QList<MarketItem>& serverRows,
+                                                      const QList<MarketItem>& localRows);
+
+    void apiAddAllTabSymbol(const MarketItem& row, int position);
+    void apiRemoveAllTabSymbol(const MarketItem& row);
+    void apiResequenceAllTab(const QList<MarketItem>& rows);
+    void apiAddWatchlistSymbol(int position, std::optional<qint64> symbolId, const std::optional<QString>& watchlistId);
+    void apiRemoveWatchlistSymbol(std::optional<qint64> symbolId, const std::optional<QString>& watchlistId);
+    void apiResequenceWatchlist(const std::optional<QString>& watchlistId, const QList<MarketItem>& rows);
+    void apiUpdateSymbolSequence(int position, qint64 symbolId, const std::optional<QString>& watchlistId);
+
+    std::optional<qint64> symbolIdOf(const MarketItem& row) const;
+
+    // The session reset: no personal watchlist id, both flags false, answers in flight dropped.
+    void resetSession();
+
+private:
+    using Lookup = SharedPending<std::optional<QString>>;
+
+    QCoro::Task<std::optional<QString>> lookUpPersonalWatchlist(std::shared_ptr<Lookup> lookup);
+    QCoro::Task<> uploadLocalRows(QList<MarketItem> rows);
+    QCoro::Task<> addToPersonalWatchlist(qint64 symbolId, int position);
+    QCoro::Task<> removeFromPersonalWatchlist(qint64 symbolId);
+    QCoro::Task<> resequencePersonalWatchlist(QList<MarketItem> rows);
+    bool current(const std::shared_ptr<bool>& alive, quint64 session) const { return *alive && session == m_session; }
+
+    WatchlistRepository& m_watchlists;
+    MarketWatchPersistence& m_persistence;
+    Hooks m_hooks;
+    std::optional<QString> m_personalId;
+    bool m_active = false;
+    bool m_hydrationStarted = false;
+    std::shared_ptr<Lookup> m_lookup; // the lookup in flight, shared by overlapping callers
+    quint64 m_session = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace brakenvale

@@ -1,0 +1,145 @@
+#include "features/market_watch/domain/market_watch_filters.h"
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using namespace market_watch_filters;
+
+MarketItem filterRow(const char* id, const char* exchange, const char* symbol, std::optional<qint64> symbolId = std::nullopt) {
+    MarketItem row;
+    row.id = QString::fromUtf8(id);
+    row.exchange = QString::fromUtf8(exchange);
+    row.symbol = QString::fromUtf8(symbol);
+    row.symbolId = symbolId;
+    return row;
+}
+
+SymbolSetting filterSetting(qint64 id, const char* symbol, const char* expiry = "") {
+    SymbolSetting s;
+    s.symbolId = id;
+    s.symbol = QString::fromUtf8(symbol);
+    s.expiryDate = QString::fromUtf8(expiry);
+    return s;
+}
+
+QString filterIds(const QList<MarketItem>& rows) {
+    QStringList ids;
+    for (const MarketItem& row : rows)
+        ids.append(row.id);
+    return ids.join(u',');
+}
+
+const QDateTime kFilterNow(QDate(2026, 5, 1), QTime(9, 15));
+
+TEST(MarketWatchFilters, VisibleRowsAndPruning) {
+    const QList<MarketItem> rows{filterRow("a", "NSE", "ACC"), filterRow("b", " Bin-ary", "UP"), filterRow("c", "crypto", "BTC")};
+    EXPECT_EQ(filterIds(applyFilters(rows, -1, false)), QStringLiteral("a,c"));
+    EXPECT_EQ(filterIds(applyFilters(rows, 0, false)), QStringLiteral("a,b,c"));
+    EXPECT_EQ(filterIds(applyFilters(rows, -1, true)), QStringLiteral("a"));
+
+    const QList<MarketItem> mixed{filterRow("1", "NSE", "ACC", 5), filterRow("2", "nse", "infy"), filterRow("3", "MCX", "GOLD"),
+                                  filterRow("4", "NSE", "TCS")};
+    EXPECT_EQ(filterIds(pruneItemsForExchangeSymbols(mixed, QStringLiteral(" NSE "), {filterSetting(5, "OTHER"), filterSetting(9, "INFY")})),
+              QStringLiteral("1,2,3"));
+    // An empty symbol list drops every row of that exchange (built as the server's answer asks).
+    EXPECT_EQ(filterIds(pruneItemsForExchangeSymbols(mixed, QStringLiteral("NSE"), {})), QStringLiteral("3"));
+    EXPECT_EQ(filterIds(pruneItemsForExchangeSymbols(mixed, QStringLiteral("  "), {})), QStringLiteral("1,2,3,4"));
+}
+
+TEST(MarketWatchFilters, PlaceholderRows) {
+    MarketWatchLoaded state;
+    const MarketItem bare = placeholderMarketRow(QStringLiteral(" reliance "), state, {}, kFilterNow);
+    EXPECT_EQ(bare.id, QStringLiteral("ALL_reliance"));
+    EXPECT_EQ(bare.lotSize, 0);
+    EXPECT_EQ(bare.lut, kFilterNow);
+
+    state.selectedExchange = QStringLiteral(" NSE ");
+    MarketQuoteTick quote;
+    quote.bid = 10;
+    quote.ask = -1;
+    quote.spreadIsActive = true;
+    quote.spreadPct = 2;
+    state.liveQuotesBySymbol.insert(QStringLiteral("ACC"), quote);
+    SymbolSetting setting = filterSetting(7, "acc");
+    setting.lotSize = 25.7;
+    setting.title = QStringLiteral(" ACC Ltd ");
+    const MarketItem priced = placeholderMarketRow(QStringLiteral("ACC"), state, {setting}, kFilterNow);
+    EXPECT_EQ(priced.id, QStringLiteral("NSE_ACC"));
+    EXPECT_EQ(priced.symbolId, 7);
+    EXPECT_EQ(priced.lotSize, 25);
+    EXPECT_EQ(priced.title, QStringLiteral("ACC Ltd"));
+    EXPECT_EQ(priced.buyPrice, 10);
+    EXPECT_EQ(priced.sellPrice, 0);
+    EXPECT_TRUE(priced.spreadIsActive);
+    EXPECT_EQ(priced.spreadPct, 2);
+}
+
+TEST(MarketWatchFilters, SymbolSelectionOnTheAllTab) {
+    MarketWatchLoaded state;
+    state.items = {filterRow("a", "NSE", "ACC"), filterRow("b", "NSE", "TCS"), filterRow("m", "MCX", "GOLD"), filterRow("x", "BINARY", "UP")};
+    state.selectedExchange = QStringLiteral("NSE");
+    state.selectedItemId = QStringLiteral("a");
+    state.exchangeSymbols = {filterSetting(1, "ACC"), filterSetting(2, "TCS"), filterSetting(3, "INFY")};
+    // TCS deselected goes; INFY is added after the selected row; an unknown symbol is ignored.
+    const SymbolSelectionOutcome outcome =
+        applySymbolSelection(state, {QStringLiteral(" ACC "), QStringLiteral("INFY"), QStringLiteral("NOPE"), QStringLiteral(" ")},
+                             state.exchangeSymbols, kFilterNow, 0);
+    EXPECT_EQ(filterIds(outcome.rows), QStringLiteral("a,NSE_INFY,m"));
+    EXPECT_EQ(filterIds(outcome.removed), QStringLiteral("b"));
+    EXPECT_EQ(filterIds(outcome.added), QStringLiteral("NSE_INFY"));
+    EXPECT_EQ(outcome.selectedSymbols, (QStringList{QStringLiteral("ACC"), QStringLiteral("INFY"), QStringLiteral("NOPE")}));
+    EXPECT_FALSE(outcome.limitExceeded);
+
+    // Deselecting everything removes every row of the exchange.
+    const SymbolSelectionOutcome none = applySymbolSelection(state, {}, {}, kFilterNow, 0);
+    EXPECT_EQ(filterIds(none.rows), QStringLiteral("m"));
+    EXPECT_EQ(none.selectedSymbols, std::nullopt);
+
+    // Above 100 rows: refused.
+    MarketWatchLoaded full = state;
+    full.items.clear();
+    full.exchangeSymbols.clear();
+    QStringList chosen;
+    for (int i = 0; i < 100; ++i) {
+        full.items.append(filterRow(QByteArray::number(i).constData(), "NSE", QByteArray("S" + QByteArray::number(i)).constData()));
+        chosen.append(QStringLiteral("S%1").arg(i));
+    }
+    chosen.append(QStringLiteral("EXTRA"));
+    EXPECT_TRUE(applySymbolSelection(full, chosen, {}, kFilterNow, 0).limitExceeded);
+    chosen.removeLast();
+    EXPECT_FALSE(applySymbolSelection(full, chosen, {}, kFilterNow, 0).limitExceeded);
+}
+
+TEST(MarketWatchFilters, SymbolSelectionOnANamedTabAndOptionChains) {
+    MarketWatchLoaded state;
+    state.selectedWatchlistIndex = 0;
+    state.selectedExchange = QStringLiteral("NSE");
+    state.watchlistData.insert(0, {filterRow("a", "NSE", "ACC")});
+    // Unknown symbols become placeholders with distinct ids; the selection keeps them.
+    const SymbolSelectionOutcome added =
+        applySymbolSelection(state, {QStringLiteral("ACC"), QStringLiteral("X1"), QStringLiteral("X2")}, {}, kFilterNow, 1000);
+    EXPECT_EQ(filterIds(added.rows), QStringLiteral("a,NSE_X1_1000,NSE_X2_1001"));
+    EXPECT_TRUE(added.changed);
+    const SymbolSelectionOutcome same = applySymbolSelection(state, {QStringLiteral("ACC")}, {}, kFilterNow, 0);
+    EXPECT_FALSE(same.changed);
+
+    // "CALL" on an option-chain exchange: the PE rows the dropdown hides are kept.
+    MarketWatchLoaded chain;
+    chain.selectedExchange = QStringLiteral("NSE CE/PE");
+    chain.selectedType = QStringLiteral("CALL");
+    chain.items = {filterRow("c", "NSE CE/PE", "N100CE"), filterRow("p", "NSE CE/PE", "N100PE")};
+    chain.exchangeSymbols = {filterSetting(1, "N100CE"), filterSetting(2, "N100PE"), filterSetting(3, "N200CE")};
+    EXPECT_EQ(mergeCePeDropdownSelection(chain, {QStringLiteral("N200CE")}), (QStringList{QStringLiteral("N100PE"), QStringLiteral("N200CE")}));
+    const SymbolSelectionOutcome kept = applySymbolSelection(chain, {QStringLiteral("N200CE")}, chain.exchangeSymbols, kFilterNow, 0);
+    EXPECT_EQ(filterIds(kept.rows), QStringLiteral("p,NSE CE/PE_N200CE"));
+    // An expiry narrows the visible keys by date.
+    chain.selectedType.reset();
+    chain.selectedExpiry = QDateTime(QDate(2026, 6, 25), QTime(0, 0));
+    chain.exchangeSymbols = {filterSetting(1, "N100CE", "2026-06-25"), filterSetting(2, "N100PE", "2026-07-30")};
+    EXPECT_EQ(cePeVisibleDropdownSymbolKeys(chain), (QStringList{QStringLiteral("n100ce")}));
+}
+
+} // namespace
+} // namespace brakenvale

@@ -1,0 +1,68 @@
+// The market watch's readers against the sandbox: the default rows page by page, the census,
+// the trade exchanges' defaults and the spot-index choice.
+#include "core/network/request_layer.h"
+#include "features/market_watch/data/market_rows_remote_source.h"
+#include "features/market_watch/data/market_watch_side_sources.h"
+#include "features/market_watch/domain/exchange_rules.h"
+#include "features/market_watch/domain/market_rows_census.h"
+#include "features/market_watch/domain/market_rows_pages.h"
+#include "sandbox/sandbox_catalogue.h"
+#include "tests/core/request/request_test_support.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+class MarketWatchSandboxTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn();
+    }
+    MarketRowsPageSource pageSource() {
+        RequestLayer* requests = &layer();
+        return [requests](int page, std::optional<bool> flag, QString exchangeId) {
+            return fetchMarketRowsPage(requests->apiType(), requests->api(), page, flag, std::move(exchangeId));
+        };
+    }
+};
+
+TEST_F(MarketWatchSandboxTest, DefaultRowsCensusAndSpotIndex) {
+    int shown = 0;
+    int shownNotBinary = 0;
+    for (const sandbox::CatalogueSymbol& s : sandbox::catalogueSymbols()) {
+        shown += s.showInWatchlist ? 1 : 0;
+        shownNotBinary += s.showInWatchlist && !isBinaryExchange(s.exchange) ? 1 : 0;
+    }
+    ASSERT_GT(shown, 0);
+
+    MarketRowsPageTable table(pageSource());
+    const std::optional<QList<MarketItem>> defaults =
+        test::runTask(table.fetchPaginated(std::nullopt, kMarketRowsDefaultPageCeiling, std::nullopt, {}));
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(defaults->size(), shown);
+    for (int i = 1; i < defaults->size(); ++i)
+        EXPECT_LE((*defaults)[i - 1].sequence, (*defaults)[i].sequence);
+
+    const std::optional<SymbolCensus> census = test::runTask(fetchAllKnownSymbolKeys(pageSource(), nullptr));
+    ASSERT_TRUE(census);
+    EXPECT_TRUE(census->succeeded);
+    EXPECT_EQ(census->ids.size(), sandbox::catalogueSymbols().size());
+
+    QList<TradeSetting> exchanges;
+    for (const sandbox::CatalogueExchange& e : sandbox::catalogueExchanges())
+        exchanges.append(TradeSetting{e.id, e.name});
+    const std::optional<QList<MarketItem>> perExchange = test::runTask(table.fetchAllWatchlistDefaults(exchanges, {}));
+    ASSERT_TRUE(perExchange);
+    EXPECT_EQ(perExchange->size(), shownNotBinary);
+
+    const auto spot = test::runTask(fetchSpotIndexSelection(layer().apiType(), layer().api()));
+    ASSERT_TRUE(spot && !spot->isFailure());
+    ASSERT_EQ(spot->value().size(), 2);
+    EXPECT_EQ(spot->value().first().symbol, QStringLiteral("NIFTY"));
+}
+
+} // namespace
+} // namespace brakenvale

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "features/market_watch/domain/watchlist_repository.h"
+#include "features/market_watch/presentation/shared_pending.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace brakenvale::test {
+
+// A watchlist repository whose server calls wait until the test answers them, in any order.
+// Local rows live in memory.
+class GatedWatchlistRepository : public WatchlistRepository {
+public:
+    template <class T>
+    struct Call {
+        QString first;  // the watchlist id, or the name of a create
+        QString second; // the new name of a rename
+        qint64 symbolId = 0;
+        int sequence = 0;
+        std::shared_ptr<SharedPending<std::optional<Result<T>>>> gate =
+            std::make_shared<SharedPending<std::optional<Result<T>>>>();
+        void answer(Result<T> result) const { gate->settle(std::move(result)); }
+    };
+
+    // Answers every later call of the kind at once when set.
+    std::optional<Result<QList<Watchlist>>> listAnswer;
+    std::optional<Result<QList<MarketItem>>> symbolsAnswer;
+    bool confirmSymbolCalls = true;
+
+    QList<Call<QList<Watchlist>>> lists;
+    QList<Call<Watchlist>> creates;
+    QList<Call<Watchlist>> renames;
+    QList<Call<bool>> deletes;
+    QList<Call<QList<MarketItem>>> symbolLists;
+    QList<Call<bool>> symbolAdds;
+    QList<Call<bool>> symbolRemovals;
+    QList<Call<bool>> sequences;
+    QHash<QString, QList<MarketItem>> stored;
+
+    int serverCalls() const {
+        return int(lists.size() + creates.size() + renames.size() + deletes.size() + symbolLists.size() +
+                   symbolAdds.size() + symbolRemovals.size() + sequences.size());
+    }
+
+    QCoro::Task<Result<QList<Watchlist>>> getWatchlists() override;
+    QCoro::Task<Result<Watchlist>> createWatchlist(QString name) override;
+    QCoro::Task<Result<Watchlist>> updateWatchlist(QString watchlistId, QString name) override;
+    QCoro::Task<Result<bool>> deleteWatchlist(QString watchlistId) override;
+    QCoro::Task<Result<QList<MarketItem>>> listWatchlistSymbols(QString watchlistId) override;
+    QCoro::Task<Result<bool>> addWatchlistSymbol(QString watchlistId, qint64 symbolId, int sequence) override;
+    QCoro::Task<Result<bool>> removeWatchlistSymbol(QString watchlistId, qint64 symbolId) override;
+    QCoro::Task<Result<bool>> updateWatchlistSymbolSequence(QString watchlistId, qint64 symbolId,
+                                                            int sequence) override;
+    Result<QList<MarketItem>> getWatchlistItems(const QString& storageKey) override { return stored.value(storageKey); }
+    QCoro::Task<Result<bool>> saveWatchlistItems(QString storageKey, QList<MarketItem> rows) override;
+};
+
+} // namespace brakenvale::test
