@@ -5,6 +5,7 @@
 #include "core/platform/env_file.h"
 #include "features/auth/desktop/login_mfa_step.h"
 #include "tests/features/auth/desktop/fake_sign_in_actions.h"
+#include "tests/support/focus_chain.h"
 #include "tests/support/run_task.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,8 @@
 #include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace brakenvale::test {
 namespace {
@@ -400,6 +403,38 @@ TEST(LoginAdaptiveTest, APatchPendingAtStartOpensTheRestartSheet) {
         EXPECT_TRUE(waitUntil([] { return PatchRestartBottomSheet::isShowing(); }));
     }
     EXPECT_FALSE(PatchRestartBottomSheet::isShowing());
+}
+
+
+// Tab walks the card top to bottom and round again, Shift+Tab walks it back, and every stop
+// draws its focus ring. With the server list open, Tab closes it and goes on to the user name.
+TEST_F(SignInPageTest, TabFollowsTheCardTopToBottomAndEveryStopDrawsItsRing) {
+    build(QStringLiteral("TERMS_URL=https://example.test/terms\nPRIVACY_URL=https://example.test/privacy\n"));
+    const QStringList card{"uat_env",      "stage_env",         "prod_env",   "server_input", "username_input",
+                           "password_input", "login_button", "demo_login_button", "terms_link", "privacy_link"};
+    QWidget* first = find("uat_env");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(tabChain(first, int(card.size())).join(", ").toStdString(), (card + QStringList{card[0]}).join(", ").toStdString());
+    QStringList back = card;
+    std::reverse(back.begin(), back.end());
+    back.prepend(card[0]);
+    EXPECT_EQ(tabChain(first, int(card.size()), true).join(", ").toStdString(), back.join(", ").toStdString());
+    EXPECT_EQ(stopsWithoutRing(page.get(), card).join(", ").toStdString(), "");
+
+    actions.publish({.servers = {{QStringLiteral("7"), QStringLiteral("Alpha"), {}}}});
+    type("server_input", QStringLiteral("Alp"));
+    QWidget* row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        row = page->window()->findChild<QWidget*>(QStringLiteral("server_option_alpha"));
+        return row && row->isVisible();
+    }));
+    QTest::keyClick(field("server_input"), Qt::Key_Tab);
+    settle();
+    EXPECT_TRUE(field("username_input")->hasFocus());
+    EXPECT_TRUE(waitUntil([&] {
+        QWidget* open = page->window()->findChild<QWidget*>(QStringLiteral("server_option_alpha"));
+        return !open || !open->isVisible();
+    })) << "the list closes as the focus leaves";
 }
 
 } // namespace
