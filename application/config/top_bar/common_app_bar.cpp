@@ -325,6 +325,7 @@ void CommonAppBar::rebuild() {
     column->addWidget(buildUserSection());
     m_content = content;
     m_layout->addWidget(content);
+    Q_EMIT rebuilt();
 }
 
 QWidget* CommonAppBar::buildLogo() {
@@ -362,6 +363,7 @@ void CommonAppBar::updateConnectivity() {
 QWidget* CommonAppBar::buildTabs() {
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("nav_tab_list"));
+    scroll->setFocusPolicy(Qt::NoFocus); // the tabs are the stops, not their list
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -39,7 +39,8 @@ QRectF grown(const QRectF& box, bool hovered) {
 } // namespace
 
 RailButton::RailButton(QWidget* parent) : QAbstractButton(parent), m_spinnerTimer(new QTimer(this)) {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab (Space presses it) without taking the focus from a field on a click.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     m_spinnerTimer->setInterval(50);
     connect(m_spinnerTimer, &QTimer::timeout, this, [this] {
@@ -109,6 +110,8 @@ void RailButton::paintEvent(QPaintEvent*) {
     paintButton(painter, box, dark);
     if (m_busy)
         paintSpinner(painter, box, spinnerColor(dark));
+    if (hasFocus())
+        wt::paintFocusRing(painter, QRectF(rect()), 11, dark);
 }
 
 UserActionButton::UserActionButton(QColor color, QString glyph, QWidget* parent)
@@ -227,11 +230,15 @@ void ExportFormatButton::setUsable(bool enabled, bool busy) {
 }
 
 void ExportFormatButton::paintEvent(QPaintEvent*) {
-    if (!isBusy())
+    if (!isBusy() && !hasFocus())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintSpinner(painter, QRectF(rect()), wt::accent(ThemeController::isDark(this)));
+    const bool dark = ThemeController::isDark(this);
+    if (isBusy())
+        paintSpinner(painter, QRectF(rect()), wt::accent(dark));
+    if (hasFocus())
+        wt::paintFocusRing(painter, QRectF(rect()), 8, dark);
 }
 
 void ExportFormatButton::paintButton(QPainter&, const QRectF&, bool) {}
