@@ -229,6 +229,10 @@ TEST_F(MfaTotpDialogTest, TabFollowsEachViewAndEveryStopDrawsItsRing) {
     QWidget* close = dialog->findChild<QWidget*>(QStringLiteral("dialog_close"));
     ASSERT_TRUE(close);
 
+    // As tall as the view: no more than the content and the dialog's own header and margins.
+    const int offHeight = dialog->height();
+    EXPECT_LE(offHeight, shown->sizeHint().height() + 110) << "the dialog fits its content";
+    EXPECT_LE(dialog->width(), 540);
     const QStringList off{"dialog_close", "mfa_setup_button"};
     EXPECT_EQ(tabChain(close, 2).join(", ").toStdString(), (off + QStringList{off[0]}).join(", ").toStdString());
     EXPECT_EQ(stopsWithoutRing(dialog, off).join(", ").toStdString(), "");
@@ -236,6 +240,10 @@ TEST_F(MfaTotpDialogTest, TabFollowsEachViewAndEveryStopDrawsItsRing) {
     QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("mfa_setup_button")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return shown->viewName() == QLatin1String("enrolment"); }));
     QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return dialog->height() > offHeight; })) << "and grows with a taller view";
+    EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("mfa_cancel_button"))->height(),
+              dialog->findChild<QWidget*>(QStringLiteral("mfa_confirm_button"))->height())
+        << "paired buttons have one height";
     const QStringList enrolment{"dialog_close", "mfa_copy_secret", "mfa_totp_code_input", "mfa_cancel_button",
                                 "mfa_confirm_button"};
     EXPECT_EQ(tabChain(close, 5).join(", ").toStdString(), (enrolment + QStringList{enrolment[0]}).join(", ").toStdString());

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QScrollBar>
+#include <QScrollArea>
 
 #include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/common/server_logo_avatar_widget.h"
@@ -435,6 +437,66 @@ TEST_F(SignInPageTest, TabFollowsTheCardTopToBottomAndEveryStopDrawsItsRing) {
         QWidget* open = page->window()->findChild<QWidget*>(QStringLiteral("server_option_alpha"));
         return !open || !open->isVisible();
     })) << "the list closes as the focus leaves";
+}
+
+
+// The card as laid out: paired buttons of one height; the validation messages' lines are kept,
+// so messages coming and going move nothing; at 1280x720 the whole card, down to the version
+// line, shows without scrolling; the server list repeats the field's font.
+TEST_F(SignInPageTest, TheCardHoldsStillFitsAtHdAndTheServerListLooksLikeItsField) {
+    page->resize(1280, 720);
+    settle();
+    EXPECT_EQ(find("login_button")->height(), find("demo_login_button")->height());
+
+    QWidget* card = find("login_card");
+    ASSERT_TRUE(card);
+    const auto where = [&](QWidget* widget) { return QRect(widget->mapTo(page.get(), QPoint(0, 0)), widget->size()); };
+    const QRect cardBefore = where(card);
+    const QRect buttonBefore = where(find("login_button"));
+    click("login_button");
+    settle();
+    ASSERT_EQ(errorUnder("password_input"), QStringLiteral("Please enter password"));
+    EXPECT_EQ(where(card), cardBefore) << "the card does not move for the messages";
+    EXPECT_EQ(where(find("login_button")), buttonBefore);
+    type("username_input", QStringLiteral("trader"));
+    type("password_input", QStringLiteral("secret"));
+    click("login_button");
+    settle();
+    EXPECT_TRUE(errorUnder("password_input").isEmpty());
+    EXPECT_EQ(where(card), cardBefore) << "nor for their going";
+
+    auto* scroll = find<QScrollArea>("login_form_scroll");
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "nothing to scroll at 1280x720";
+    QWidget* version = find("app_version_tile");
+    ASSERT_TRUE(version);
+    EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(version->mapTo(scroll->viewport(), QPoint(0, 0)), version->size())))
+        << "the version line is in view";
+
+    actions.publish({.servers = {{QStringLiteral("7"), QStringLiteral("Alpha"), {}}}});
+    type("server_input", QStringLiteral("Alp"));
+    QWidget* row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        row = page->window()->findChild<QWidget*>(QStringLiteral("server_option_alpha"));
+        return row && row->isVisible();
+    }));
+    const QFont fieldFont = field("server_input")->font();
+    for (QWidget* label : row->findChildren<QWidget*>()) {
+        EXPECT_EQ(label->font().pixelSize(), fieldFont.pixelSize());
+        EXPECT_EQ(label->font().weight(), fieldFont.weight());
+    }
+}
+
+// Smaller than the card: the backdrop scrolls under a thin drawn bar, not the platform's.
+TEST_F(SignInPageTest, ASmallWindowScrollsTheCardUnderAThinBar) {
+    page->resize(1024, 560);
+    settle();
+    auto* scroll = find<QScrollArea>("login_form_scroll");
+    ASSERT_TRUE(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_LE(bar->sizeHint().width(), 8);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
 }
 
 } // namespace
