@@ -2,6 +2,8 @@
 
 #include "core/widgets/desktop/common/failure_words.h"
 
+#include "tests/support/run_task.h"
+
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -47,7 +49,7 @@ TEST(LiveConnectivityStates, FollowTheSessionsConnectionsAndClearWhenTheyReturn)
     };
     for (const LiveCase& c : cases) {
         SCOPED_TRACE(c.name);
-        LiveConnectivity source({});
+        LiveConnectivity source({}, nullptr, std::chrono::milliseconds(0));
         ASSERT_EQ(c.steps.size(), c.seen.size());
         for (size_t i = 0; i < c.steps.size(); ++i) {
             if (const auto* sign = std::get_if<SignInStep>(&c.steps[i]))
@@ -61,7 +63,7 @@ TEST(LiveConnectivityStates, FollowTheSessionsConnectionsAndClearWhenTheyReturn)
 
 TEST(LiveConnectivityStates, ARecheckReconnectsOnceAndEndsWithTheNextConnectionState) {
     int reconnects = 0;
-    LiveConnectivity source([&] { ++reconnects; });
+    LiveConnectivity source([&] { ++reconnects; }, nullptr, std::chrono::milliseconds(0));
     QSignalSpy changes(&source, &ConnectivityStateSource::stateChanged);
     source.setSignedIn(true);
     source.setConnectionState(Live::connected);
@@ -85,8 +87,38 @@ TEST(LiveConnectivityStates, ARecheckReconnectsOnceAndEndsWithTheNextConnectionS
     EXPECT_EQ(changes.size(), 0);
 }
 
+// A quiet stream reconnected at once, or a blip, is waited out: no offline reading, so no
+// notice; a drop that lasts reads offline once the grace is over, and a return clears it.
+TEST(LiveConnectivityStates, ADropIsWaitedOutBeforeItReadsOffline) {
+    LiveConnectivity source({}, nullptr, std::chrono::milliseconds(30));
+    QSignalSpy changes(&source, &ConnectivityStateSource::stateChanged);
+    source.setSignedIn(true);
+    source.setConnectionState(Live::connected);
+    for (int blip = 0; blip < 200; ++blip) {
+        source.setConnectionState(Live::reconnecting);
+        ASSERT_TRUE(source.offlinePending());
+        ASSERT_EQ(source.state().status, Seen::online);
+        source.setConnectionState(Live::connected);
+        ASSERT_FALSE(source.offlinePending());
+    }
+    for (const QVariantList& change : changes)
+        EXPECT_NE(change.at(0).value<ConnectivityState>().status, Seen::offline);
+
+    source.setConnectionState(Live::reconnecting);
+    source.setConnectionState(Live::offline); // a second state of the same drop keeps its wait
+    EXPECT_TRUE(test::waitUntil([&] { return source.state().status == Seen::offline; }));
+    EXPECT_FALSE(source.offlinePending());
+    source.setConnectionState(Live::connected);
+    EXPECT_EQ(source.state().status, Seen::online);
+
+    source.setConnectionState(Live::offline);
+    source.setSignedIn(false); // a sign-out during the wait ends it
+    EXPECT_FALSE(source.offlinePending());
+    EXPECT_EQ(source.state().status, Seen::unknown);
+}
+
 TEST(LiveConnectivityStates, TheDialogsViewReadsTheSameCheckingFlag) {
-    LiveConnectivity source({});
+    LiveConnectivity source({}, nullptr, std::chrono::milliseconds(0));
     LiveDialogConnectivity dialog(source);
     QSignalSpy checking(&dialog, &DialogConnectivity::checkingChanged);
     source.setSignedIn(true);

@@ -19,6 +19,7 @@
 #include "features/auth/desktop/login_mfa_step.h"
 #include "features/auth/desktop/sign_in_logging.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -303,6 +304,10 @@ QWidget* LoginDesktop::buildMfaCard() {
 
 void LoginDesktop::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The page holds the keyboard itself until a key or a click moves it, so no control wears a
+    // focus ring it was not brought to (the window would give it to the first segment).
+    if (!isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
     if (m_started)
         return;
     m_started = true;
