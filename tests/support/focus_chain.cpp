@@ -55,17 +55,25 @@ QStringList tabChain(QWidget* first, int steps, bool backwards) {
 bool drawsFocusRing(QWidget* widget, QWidget* elsewhere) {
     if (!widget || !elsewhere)
         return false;
-    widget->setFocus(Qt::TabFocusReason);
+    // Reached with Tab, as a person does, so that the control knows the keyboard brought it.
+    elsewhere->setFocus(Qt::OtherFocusReason);
     settleFocusChain();
+    for (int i = 0; i < 64 && !widget->hasFocus(); ++i) {
+        QWidget* current = QApplication::focusWidget();
+        if (!current)
+            return false;
+        QTest::keyClick(current, Qt::Key_Tab);
+        settleFocusChain();
+    }
     if (!widget->hasFocus())
         return false;
-    // A text field's caret blinks; its ring is the frame, so the caret is hidden from the picture.
+    // A text field's caret blinks; its ring is the frame, so the caret is kept out of the picture.
     auto* edit = qobject_cast<QLineEdit*>(widget);
     const int blink = QApplication::cursorFlashTime();
     if (edit)
         QApplication::setCursorFlashTime(0);
     const QImage focused = widget->grab().toImage();
-    elsewhere->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(widget, Qt::Key_Tab);
     settleFocusChain();
     const QImage unfocused = widget->grab().toImage();
     if (edit)
@@ -78,9 +86,13 @@ QStringList stopsWithoutRing(QWidget* root, const QStringList& names) {
     for (const QString& name : names)
         if (!unique.contains(name))
             unique << name;
-    const auto lookUp = [root](const QString& name) {
-        QWidget* found = root->findChild<QWidget*>(name);
-        return found ? found : root->window()->findChild<QWidget*>(name);
+    // The shown widget of that name: a view rebuilt a moment ago may leave its old one behind.
+    const auto lookUp = [root](const QString& name) -> QWidget* {
+        for (QWidget* scope : {root, root->window()})
+            for (QWidget* found : scope->findChildren<QWidget*>(name))
+                if (found->isVisible())
+                    return found;
+        return nullptr;
     };
     QStringList missing;
     for (qsizetype i = 0; i < unique.size(); ++i) {

@@ -114,7 +114,7 @@ protected:
             content = accent;
         }
         const double iconSize = m_expanded ? 16 : 18;
-        if (hasFocus())
+        if (widget_tokens::showsFocusRing(this))
             wt::paintFocusRing(painter, box, 11, dark);
         if (!m_expanded) {
             SvgIcon::paintGlyph(painter, box, m_icon, iconSize, content);

@@ -110,7 +110,7 @@ void RailButton::paintEvent(QPaintEvent*) {
     paintButton(painter, box, dark);
     if (m_busy)
         paintSpinner(painter, box, spinnerColor(dark));
-    if (hasFocus())
+    if (widget_tokens::showsFocusRing(this))
         wt::paintFocusRing(painter, QRectF(rect()), 11, dark);
 }
 
@@ -230,14 +230,14 @@ void ExportFormatButton::setUsable(bool enabled, bool busy) {
 }
 
 void ExportFormatButton::paintEvent(QPaintEvent*) {
-    if (!isBusy() && !hasFocus())
+    if (!isBusy() && !widget_tokens::showsFocusRing(this))
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = ThemeController::isDark(this);
     if (isBusy())
         paintSpinner(painter, QRectF(rect()), wt::accent(dark));
-    if (hasFocus())
+    if (widget_tokens::showsFocusRing(this))
         wt::paintFocusRing(painter, QRectF(rect()), 8, dark);
 }
 

@@ -74,7 +74,7 @@ protected:
         painter.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft,
                          QFontMetricsF(painter.font()).elidedText(m_title, Qt::ElideRight, kMaxTitleWidth));
         SvgIcon::paintGlyph(painter, QRectF(m_closeRect), QStringLiteral("close"), 14, icon);
-        if (hasFocus())
+        if (widget_tokens::showsFocusRing(this))
             widget_tokens::paintFocusRing(painter, QRectF(rect()), 10, dark);
     }
 

@@ -105,7 +105,7 @@ private:
         const QColor on = themeColor(ColorRole::onAccent, dark);
         painter.setPen(m_blend >= 0.5 ? on : rest);
         painter.drawText(box, Qt::AlignCenter, text());
-        if (hasFocus())
+        if (widget_tokens::showsFocusRing(this))
             widget_tokens::paintFocusRing(painter, box, 9, dark);
     }
 
@@ -138,7 +138,7 @@ private:
         painter.setFont(font);
         painter.setPen(selected ? themeColor(ColorRole::onAccent, false) : themeColor(ColorRole::mutedText, false));
         painter.drawText(rect(), Qt::AlignCenter, text());
-        if (hasFocus())
+        if (widget_tokens::showsFocusRing(this))
             widget_tokens::paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 8, false);
     }
 

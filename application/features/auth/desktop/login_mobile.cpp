@@ -95,7 +95,7 @@ protected:
         paintLoginFieldIcon(painter, QRectF(left, (height() - 18) / 2.0, 18, 18), LoginFieldIcon::bolt, colour);
         painter.setPen(colour);
         painter.drawText(QRectF(left + 24, 0, textWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-        if (hasFocus())
+        if (widget_tokens::showsFocusRing(this))
             widget_tokens::paintFocusRing(painter, QRectF(rect()), 12, AppColors::isDarkMode(this));
     }
 };

@@ -283,7 +283,7 @@ void LoginSlideButton::hideEvent(QHideEvent* event) {
 
 void LoginSlideButton::paintEvent(QPaintEvent* event) {
     paintTrack();
-    if (hasFocus()) {
+    if (widget_tokens::showsFocusRing(this)) {
         QPainter painter(this);
         widget_tokens::paintFocusRing(painter, QRectF(rect()), height() / 2.0, AppColors::isDarkMode(this));
     }

@@ -42,7 +42,7 @@ protected:
         p.setPen(m_selected ? wt::white() : navy);
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, text());
-        if (hasFocus())
+        if (widget_tokens::showsFocusRing(this))
             wt::paintFocusRing(p, QRectF(rect()), 8, false);
     }
 

@@ -70,7 +70,7 @@ protected:
         painter.setBrush(withOpacity(white, isDown() ? 0.28 : 0.16));
         painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
         paintLoginFieldIcon(painter, QRectF(rect()).adjusted(10, 10, -10, -10), LoginFieldIcon::back, white);
-        if (hasFocus())
+        if (widget_tokens::showsFocusRing(this))
             widget_tokens::paintFocusRing(painter, QRectF(rect()), 20, false);
     }
 };

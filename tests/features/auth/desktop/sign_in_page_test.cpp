@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -422,6 +423,17 @@ TEST_F(SignInPageTest, TabFollowsTheCardTopToBottomAndEveryStopDrawsItsRing) {
     back.prepend(card[0]);
     EXPECT_EQ(tabChain(first, int(card.size()), true).join(", ").toStdString(), back.join(", ").toStdString());
     EXPECT_EQ(stopsWithoutRing(page.get(), card).join(", ").toStdString(), "");
+
+    // After a press, a control the program focuses wears no ring: the keyboard did not bring it.
+    QTest::mouseClick(find("login_card"), Qt::LeftButton, {}, QPoint(4, 4));
+    QWidget* login = find("login_button");
+    field("username_input")->setFocus(Qt::MouseFocusReason);
+    settle();
+    const QImage plain = login->grab().toImage();
+    login->setFocus(Qt::OtherFocusReason);
+    settle();
+    ASSERT_TRUE(login->hasFocus());
+    EXPECT_EQ(login->grab().toImage(), plain);
 
     actions.publish({.servers = {{QStringLiteral("7"), QStringLiteral("Alpha"), {}}}});
     type("server_input", QStringLiteral("Alp"));

@@ -70,7 +70,7 @@ void AppCheckbox::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(box, 4, 4);
     if (m_value)
         SvgIcon::paintGlyph(p, box, QStringLiteral("check"), s * 0.7, wt::white());
-    if (hasFocus())
+    if (widget_tokens::showsFocusRing(this))
         wt::paintFocusRing(p, QRectF(0, box.top() - 1, s, s), 5, dark);
     const auto style = wt::openSans({.color = m_options.labelColor.value_or(wt::primaryText(dark)),
                                      .fontSize = m_options.fontSize, .fontWeight = 500});

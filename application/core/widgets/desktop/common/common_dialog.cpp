@@ -64,7 +64,7 @@ protected:
         p.setBrush(m_hover ? wt::negative(AppColors::isDarkMode(this)) : withOpacity(wt::white(), 0.18));
         p.drawRoundedRect(QRectF(rect()), 9, 9);
         SvgIcon::paintGlyph(p, QRectF(rect()), QStringLiteral("close"), 17, wt::white());
-        if (hasFocus())
+        if (widget_tokens::showsFocusRing(this))
             wt::paintFocusRing(p, QRectF(rect()), 9, AppColors::isDarkMode(this));
     }
 

@@ -94,7 +94,7 @@ void CustomActionButton::paintEvent(QPaintEvent*) {
     p.setFont(style.font);
     p.setPen(style.color);
     p.drawText(box, Qt::AlignCenter, displayText());
-    if (hasFocus())
+    if (widget_tokens::showsFocusRing(this))
         wt::paintFocusRing(p, box, m_options.borderRadius, dark);
 }
 
@@ -142,7 +142,7 @@ void CustomOutlinedActionButton::paintEvent(QPaintEvent*) {
     p.setFont(style.font);
     p.setPen(style.color);
     p.drawText(box, Qt::AlignCenter, displayText());
-    if (hasFocus())
+    if (widget_tokens::showsFocusRing(this))
         wt::paintFocusRing(p, box, m_options.borderRadius, dark);
 }
 

@@ -59,7 +59,7 @@ void FilterCornerButton::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(box, 10, 10);
     SvgIcon::paintGlyph(p, box, QStringLiteral("filter_alt"), 16,
                         shown ? wt::white() : accent);
-    if (hasFocus())
+    if (widget_tokens::showsFocusRing(this))
         wt::paintFocusRing(p, QRectF(rect()), 10, dark);
 }
 
