@@ -426,6 +426,11 @@ TEST_F(ChangePasswordDialogTest, TabFollowsTheFormAndEveryStopDrawsItsRing) {
     ASSERT_TRUE(first);
     EXPECT_EQ(tabChain(first, int(form.size())).join(", ").toStdString(), (form + QStringList{form[0]}).join(", ").toStdString());
     EXPECT_EQ(stopsWithoutRing(dialog, form).join(", ").toStdString(), "");
+
+    // As tall as the form: its header, its padding and the form, no empty band below the button.
+    QWidget* submit = dialog->findChild<QWidget*>(QStringLiteral("change_password_submit"));
+    const int below = dialog->height() - (submit->mapTo(dialog, QPoint(0, 0)).y() + submit->height());
+    EXPECT_LE(below, 48) << "room below the button";
 }
 
 } // namespace
