@@ -34,6 +34,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -244,7 +245,11 @@ TEST_F(DesktopSessionTest, TabGoesDownTheRailThenAlongTheStripAndEveryStopDrawsI
                             "nav_tab_report", "nav_tab_tools", "nav_tab_operations", "nav_tab_surveillance",
                             "theme_toggle_button", "logout_button", "open_page_chip_/market-watch",
                             "open_page_chip_/trades", "FilterCornerButton"};
-    QWidget* first = section->findChild<QWidget*>(shell[0]);
+    // The rail is made anew once the signed-in record gives the role's tabs; the walk starts
+    // on the rail as it is then.
+    ASSERT_TRUE(waitUntil([&] { return section->findChild<QWidget*>(QStringLiteral("nav_tab_surveillance")); }));
+    settle();
+    QPointer<QWidget> first = section->findChild<QWidget*>(shell[0]);
     ASSERT_TRUE(first);
     EXPECT_EQ(tabChain(first, int(shell.size())).join(", ").toStdString(),
               (shell + QStringList{shell[0]}).join(", ").toStdString());
