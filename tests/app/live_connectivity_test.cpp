@@ -1,4 +1,4 @@
-#include "config/root/live_connectivity.h"
+#include "root/live_connectivity.h"
 
 #include "core/widgets/desktop/common/failure_words.h"
 

@@ -203,7 +203,7 @@ public:
         hub.onSigningOut(owner, SignOutStep::userFilter, [userFilter] { userFilter->reset(); });
         std::weak_ptr<AccountStreamCoordinator> coordinator = sl->get<AccountStreamCoordinator>();
         std::weak_ptr<OrdersStreamService> service = sl->get<OrdersStreamService>();
-        hub.onSigningOut(owner, SignOutStep::streams, [coordinator, service] { return stopAccountStream(coordinator, service); });
+        hub.onSigningOut(owner, SignOutStep::streams, SessionHub::Step([coordinator, service] { return stopAccountStream(coordinator, service); }));
         std::weak_ptr<OrdersStreamPageRegistry> pages = sl->get<OrdersStreamPageRegistry>();
         std::weak_ptr<AccountStreamRegistry> feeds = sl->get<AccountStreamRegistry>();
         std::weak_ptr<ExchangeSymbolFilterRemoteDataSource> source = sl->get<ExchangeSymbolFilterRemoteDataSource>();
