@@ -113,11 +113,65 @@ TextStyle openSans(const OpenSansStyle& request) {
 
 } // namespace brakenvale::widget_tokens
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QWidget>
 
 #include <algorithm>
 
 namespace brakenvale::widget_tokens {
+
+namespace {
+
+// Whether the person last moved through the controls with Tab (rather than the mouse): the
+// rings show from a Tab press until the next press of a mouse button or a touch.
+class KeyboardNavigationWatch : public QObject {
+public:
+    bool tabbing = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                tabbing = true;
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+            tabbing = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+// Installed on the application by the first control that asks, which is painted before anybody
+// can press a key.
+KeyboardNavigationWatch* keyboardNavigationWatch() {
+    static QPointer<KeyboardNavigationWatch> watch;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!watch && app) {
+        watch = new KeyboardNavigationWatch;
+        watch->setParent(app);
+        app->installEventFilter(watch);
+    }
+    return watch;
+}
+
+} // namespace
+
+bool showsFocusRing(const QWidget* widget) {
+    const KeyboardNavigationWatch* watch = keyboardNavigationWatch();
+    return widget && widget->hasFocus() && watch && watch->tabbing;
+}
 
 void paintFocusRing(QPainter& painter, const QRectF& box, double radius, bool dark) {
     painter.save();

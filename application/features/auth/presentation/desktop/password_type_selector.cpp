@@ -42,6 +42,8 @@ protected:
         p.setPen(m_selected ? wt::white() : navy);
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, text());
+        if (widget_tokens::showsFocusRing(this))
+            wt::paintFocusRing(p, QRectF(rect()), 8, false);
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "features/auth/presentation/desktop/custom_button.h"
 #include "features/auth/presentation/desktop/password_type_selector.h"
 #include "tests/support/run_task.h"
+#include "tests/support/focus_chain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -408,6 +409,28 @@ TEST_F(ChangePasswordPageTest, APageSwitchedAwayDuringTheWaitTakesSubmissionsAga
     submit(*page, "abcd", "efgh");
     ASSERT_TRUE(waitUntil([&] { return repository->calls.size() == 2; }));
     EXPECT_EQ(repository->calls.last(), QStringLiteral("own|efgh|efgh|abcd|-"));
+}
+
+
+// Header, type choice, the three fields, the button; Enter from the last field submits (tested above).
+TEST_F(ChangePasswordDialogTest, TabFollowsTheFormAndEveryStopDrawsItsRing) {
+    QApplication::setActiveWindow(&window);
+    ChangePasswordDialogOptions given = options();
+    given.clientSession = true;
+    CommonDialog* dialog = open(QStringLiteral("TRADER01"), given);
+    ASSERT_TRUE(dialog);
+    const QStringList form{"dialog_close",          "password_type_main",     "password_type_investor",
+                           "current_password_input", "new_password_input",     "confirm_password_input",
+                           "change_password_submit"};
+    QWidget* first = dialog->findChild<QWidget*>(QStringLiteral("dialog_close"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(tabChain(first, int(form.size())).join(", ").toStdString(), (form + QStringList{form[0]}).join(", ").toStdString());
+    EXPECT_EQ(stopsWithoutRing(dialog, form).join(", ").toStdString(), "");
+
+    // As tall as the form: its header, its padding and the form, no empty band below the button.
+    QWidget* submit = dialog->findChild<QWidget*>(QStringLiteral("change_password_submit"));
+    const int below = dialog->height() - (submit->mapTo(dialog, QPoint(0, 0)).y() + submit->height());
+    EXPECT_LE(below, 48) << "room below the button";
 }
 
 } // namespace
