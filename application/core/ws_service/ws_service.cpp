@@ -145,7 +145,9 @@ QCoro::Task<bool> WSService::startWorker() {
     auto* worker = new WsWorker(m_name, m_timings);
     worker->moveToThread(thread);
     m_worker = worker;
-    QObject::connect(thread, &QThread::finished, worker, &QObject::deleteLater);
+    // The worker is deleted here on the UI thread once its thread has finished, never by the
+    // thread itself: a command posted while the thread ends then reaches a live object whose
+    // thread is gone (and goes with it), not one the worker thread is freeing.
     QObject::connect(thread, &QThread::finished, this, [this, thread] {
         if (thread == m_thread)
             onWorkerExited();
@@ -175,20 +177,32 @@ QCoro::Task<bool> WSService::startWorker() {
     co_return workerReady();
 }
 
-// The worker's own objects are only touched while its thread still runs: once the thread has
-// finished, the worker is being deleted there (and its connections to this go with it).
+// A worker whose thread has finished is deleted once the thread has ended; one whose thread
+// still runs is told nothing more and deleted here when its thread has ended.
 void WSService::tearDownWorker(bool threadFinished) {
-    if (m_worker && !threadFinished)
-        m_worker->disconnect(this);
+    WsWorker* worker = m_worker.data();
+    if (worker)
+        worker->disconnect(this);
     m_worker = nullptr;
     if (QThread* thread = std::exchange(m_thread, nullptr)) {
         thread->disconnect(this);
         if (threadFinished) {
+            // After "finished" the thread still runs its last deferred deletions (the worker's
+            // socket): let it end before the worker goes.
+            thread->wait();
+            delete worker;
             thread->deleteLater();
         } else {
-            QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+            QPointer<WsWorker> leftover(worker);
+            QObject::connect(thread, &QThread::finished, thread, [thread, leftover] {
+                thread->wait();
+                delete leftover.data();
+                thread->deleteLater();
+            }, Qt::QueuedConnection);
             thread->quit();
         }
+    } else {
+        delete worker;
     }
     // Nobody answers these any more.
     for (const auto& closed : std::exchange(m_closes, {}))
