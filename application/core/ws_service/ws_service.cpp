@@ -194,11 +194,14 @@ void WSService::tearDownWorker(bool threadFinished) {
             thread->deleteLater();
         } else {
             QPointer<WsWorker> leftover(worker);
-            QObject::connect(thread, &QThread::finished, thread, [thread, leftover] {
-                thread->wait();
-                delete leftover.data();
-                thread->deleteLater();
-            }, Qt::QueuedConnection);
+            QObject::connect(
+                thread, &QThread::finished, thread,
+                [thread, leftover] {
+                    thread->wait();
+                    delete leftover.data();
+                    thread->deleteLater();
+                },
+                Qt::QueuedConnection);
             thread->quit();
         }
     } else {
