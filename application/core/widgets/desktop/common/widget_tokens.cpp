@@ -153,8 +153,9 @@ protected:
     }
 };
 
-// Installed on the application by the first control that asks, which is painted before anybody
-// can press a key.
+// Installed on the application as it starts, before any window exists: installed on the first
+// paint instead, the Tab presses that reach a control before anything was painted (a window
+// shown and tabbed through at once) would be missed, and the first stop would wear no ring.
 KeyboardNavigationWatch* keyboardNavigationWatch() {
     static QPointer<KeyboardNavigationWatch> watch;
     QCoreApplication* app = QCoreApplication::instance();
@@ -166,7 +167,13 @@ KeyboardNavigationWatch* keyboardNavigationWatch() {
     return watch;
 }
 
+void startKeyboardNavigationWatch() {
+    keyboardNavigationWatch();
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startKeyboardNavigationWatch)
 
 bool showsFocusRing(const QWidget* widget) {
     const KeyboardNavigationWatch* watch = keyboardNavigationWatch();
