@@ -43,7 +43,9 @@ void LiveConnectivity::setConnectionState(SocketConnectionState state) {
     update(false); // a new connection state ends a recheck
 }
 
-bool LiveConnectivity::offlinePending() const { return m_grace->isActive(); }
+bool LiveConnectivity::offlinePending() const {
+    return m_grace->isActive();
+}
 
 void LiveConnectivity::update(bool checking) {
     ConnectivityState next;

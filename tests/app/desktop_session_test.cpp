@@ -11,8 +11,8 @@
 #include "core/network/api_environment_state.h"
 #include "core/router/navigator.h"
 #include "core/security/memory_secure_storage.h"
-#include "core/socket/socket_bootstrap.h"
 #include "core/socket/connection_status_cubit.h"
+#include "core/socket/socket_bootstrap.h"
 #include "core/socket/socket_manager.h"
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_path.h"
@@ -33,8 +33,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -242,10 +242,19 @@ TEST_F(DesktopSessionTest, TabGoesDownTheRailThenAlongTheStripAndEveryStopDrawsI
     settle();
     auto* section = qobject_cast<AppBarSection*>(navigator->topPage());
     ASSERT_TRUE(section);
-    const QStringList shell{"nav_tab_market_watch", "nav_tab_dashboard", "nav_tab_trades", "nav_tab_user",
-                            "nav_tab_report", "nav_tab_tools", "nav_tab_operations", "nav_tab_surveillance",
-                            "theme_toggle_button", "logout_button", "open_page_chip_/market-watch",
-                            "open_page_chip_/trades", "FilterCornerButton"};
+    const QStringList shell{"nav_tab_market_watch",
+                            "nav_tab_dashboard",
+                            "nav_tab_trades",
+                            "nav_tab_user",
+                            "nav_tab_report",
+                            "nav_tab_tools",
+                            "nav_tab_operations",
+                            "nav_tab_surveillance",
+                            "theme_toggle_button",
+                            "logout_button",
+                            "open_page_chip_/market-watch",
+                            "open_page_chip_/trades",
+                            "FilterCornerButton"};
     // The rail is made anew once the signed-in record gives the role's tabs; the walk starts
     // on the rail as it is then.
     ASSERT_TRUE(waitUntil([&] { return section->findChild<QWidget*>(QStringLiteral("nav_tab_surveillance")); }));

@@ -45,7 +45,8 @@ QStringList tabChain(QWidget* first, int steps, bool backwards) {
     names << focusName(QApplication::focusWidget());
     for (int i = 0; i < steps; ++i) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : first->window();
-        QTest::keyClick(target, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QTest::keyClick(target, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
         settleFocusChain();
         names << focusName(QApplication::focusWidget());
     }

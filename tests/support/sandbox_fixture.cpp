@@ -11,7 +11,9 @@ void SandboxFixture::SetUp() {
     m_port = m_server->port();
 }
 
-void SandboxFixture::stopServer() { m_server.reset(); }
+void SandboxFixture::stopServer() {
+    m_server.reset();
+}
 
 bool SandboxFixture::restartServer() {
     m_server = std::make_unique<sandbox::SandboxServer>();

@@ -387,8 +387,8 @@ void BvTextFieldDropdown::refreshPanel() {
             QWidget* leading = m_options.optionLeading ? m_options.optionLeading(option) : nullptr;
             const double height = desktop ? desktopRowHeight(leading != nullptr) : kMobileRowHeight;
             auto* row = new OptionRow(
-                m_options.optionLabel(option), leading, qRound(height), desktop, shownRowFont, hover, i == m_highlighted,
-                [this, option] { choose(option, true); }, rows);
+                m_options.optionLabel(option), leading, qRound(height), desktop, shownRowFont, hover,
+                i == m_highlighted, [this, option] { choose(option, true); }, rows);
             row->setObjectName(m_options.optionId ? m_options.optionId(option) : QStringLiteral("bvDropdownOption"));
             row->setProperty("highlighted", i == m_highlighted);
             if (i == m_highlighted)

@@ -3,8 +3,8 @@
 #include "core/utils/input_formatters.h"
 
 #include <QColor>
-#include <QFont>
 #include <QCoroTask>
+#include <QFont>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>

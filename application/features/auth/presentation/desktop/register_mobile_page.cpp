@@ -140,10 +140,10 @@ RegisterMobilePage::RegisterMobilePage(Options options, QWidget* parent)
 
     // Tab follows the page top to bottom: the back arrow, the form, its links, the footer.
     QWidget* previous = nullptr;
-    for (const char* name : {"register_back_button", "register_full_name", "register_email", "register_mobile",
-                             "register_username", "register_password", "register_confirm_password", "register_terms",
-                             "register_terms_text", "register_button", "register_login_link", "register_footer_terms",
-                             "register_footer_privacy"}) {
+    for (const char* name :
+         {"register_back_button", "register_full_name", "register_email", "register_mobile", "register_username",
+          "register_password", "register_confirm_password", "register_terms", "register_terms_text", "register_button",
+          "register_login_link", "register_footer_terms", "register_footer_privacy"}) {
         QWidget* next = findChild<QWidget*>(QString::fromLatin1(name));
         if (!next)
             continue;

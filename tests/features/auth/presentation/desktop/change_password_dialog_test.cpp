@@ -8,8 +8,8 @@
 #include "features/auth/presentation/desktop/change_password_page.h"
 #include "features/auth/presentation/desktop/custom_button.h"
 #include "features/auth/presentation/desktop/password_type_selector.h"
-#include "tests/support/run_task.h"
 #include "tests/support/focus_chain.h"
+#include "tests/support/run_task.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -411,7 +411,6 @@ TEST_F(ChangePasswordPageTest, APageSwitchedAwayDuringTheWaitTakesSubmissionsAga
     EXPECT_EQ(repository->calls.last(), QStringLiteral("own|efgh|efgh|abcd|-"));
 }
 
-
 // Header, type choice, the three fields, the button; Enter from the last field submits (tested above).
 TEST_F(ChangePasswordDialogTest, TabFollowsTheFormAndEveryStopDrawsItsRing) {
     QApplication::setActiveWindow(&window);
@@ -419,12 +418,13 @@ TEST_F(ChangePasswordDialogTest, TabFollowsTheFormAndEveryStopDrawsItsRing) {
     given.clientSession = true;
     CommonDialog* dialog = open(QStringLiteral("TRADER01"), given);
     ASSERT_TRUE(dialog);
-    const QStringList form{"dialog_close",          "password_type_main",     "password_type_investor",
-                           "current_password_input", "new_password_input",     "confirm_password_input",
+    const QStringList form{"dialog_close",           "password_type_main", "password_type_investor",
+                           "current_password_input", "new_password_input", "confirm_password_input",
                            "change_password_submit"};
     QWidget* first = dialog->findChild<QWidget*>(QStringLiteral("dialog_close"));
     ASSERT_TRUE(first);
-    EXPECT_EQ(tabChain(first, int(form.size())).join(", ").toStdString(), (form + QStringList{form[0]}).join(", ").toStdString());
+    EXPECT_EQ(tabChain(first, int(form.size())).join(", ").toStdString(),
+              (form + QStringList{form[0]}).join(", ").toStdString());
     EXPECT_EQ(stopsWithoutRing(dialog, form).join(", ").toStdString(), "");
 
     // As tall as the form: its header, its padding and the form, no empty band below the button.

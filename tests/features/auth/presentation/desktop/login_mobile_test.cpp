@@ -396,9 +396,8 @@ TEST_F(LoginMobileTest, DrawsOffscreen) {
     shoot(page->registrationPage(), QStringLiteral("register_mobile.png"));
 }
 
-
 TEST_F(LoginMobileTest, TabFollowsTheFormTopToBottomAndEveryStopDrawsItsRing) {
-    const QStringList form{"uat_env",      "stage_env",         "prod_env",      "server_input", "username_input",
+    const QStringList form{"uat_env",        "stage_env",    "prod_env",          "server_input", "username_input",
                            "password_input", "login_button", "demo_login_button", "register_link"};
     QWidget* first = find("uat_env");
     ASSERT_TRUE(first);

@@ -1,15 +1,14 @@
 #include "features/auth/presentation/desktop/mfa_totp_dialog.h"
 
-#include "features/auth/domain/mfa_totp_repository.h"
-#include "features/auth/presentation/mfa_totp_bloc.h"
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/common_dialog.h"
-#include "tests/support/run_task.h"
+#include "features/auth/domain/mfa_totp_repository.h"
+#include "features/auth/presentation/mfa_totp_bloc.h"
 #include "tests/support/focus_chain.h"
+#include "tests/support/run_task.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <iostream>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -17,6 +16,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTest>
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -212,7 +212,6 @@ TEST(MfaTotpGallery, DrawsTheEnrolmentView) {
     }
 }
 
-
 // Each view: the header's close button, then the view's controls top to bottom; the content's
 // scroll area is no stop; the dialog is as tall as the view and no wider than it needs.
 TEST_F(MfaTotpDialogTest, TabFollowsEachViewAndEveryStopDrawsItsRing) {
@@ -246,7 +245,8 @@ TEST_F(MfaTotpDialogTest, TabFollowsEachViewAndEveryStopDrawsItsRing) {
         << "paired buttons have one height";
     const QStringList enrolment{"dialog_close", "mfa_copy_secret", "mfa_totp_code_input", "mfa_cancel_button",
                                 "mfa_confirm_button"};
-    EXPECT_EQ(tabChain(close, 5).join(", ").toStdString(), (enrolment + QStringList{enrolment[0]}).join(", ").toStdString());
+    EXPECT_EQ(tabChain(close, 5).join(", ").toStdString(),
+              (enrolment + QStringList{enrolment[0]}).join(", ").toStdString());
     EXPECT_EQ(stopsWithoutRing(dialog, enrolment).join(", ").toStdString(), "");
     CommonDialog::closeAll(&window);
 }

@@ -1,8 +1,8 @@
 #include "features/auth/presentation/desktop/register_mobile_page.h"
 
 #include "core/widgets/desktop/common/common_dialog.h"
-#include "tests/support/run_task.h"
 #include "tests/support/focus_chain.h"
+#include "tests/support/run_task.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -117,7 +117,6 @@ TEST(RegisterMobilePageTest, TheBackArrowLeavesAndTheKeyboardFoldsTheFooter) {
     EXPECT_EQ(closes, 1);
 }
 
-
 // The back arrow, the fields, the terms box and its two links, the button and the links below;
 // the page's frame is no stop.
 TEST(RegisterMobilePageTest, TabFollowsTheFormAndEveryStopDrawsItsRing) {
@@ -132,7 +131,8 @@ TEST(RegisterMobilePageTest, TabFollowsTheFormAndEveryStopDrawsItsRing) {
                            "register_login_link", "register_footer_terms", "register_footer_privacy"};
     QWidget* first = page.findChild<QWidget*>(QStringLiteral("register_back_button"));
     ASSERT_TRUE(first);
-    EXPECT_EQ(tabChain(first, int(form.size())).join(", ").toStdString(), (form + QStringList{form[0]}).join(", ").toStdString());
+    EXPECT_EQ(tabChain(first, int(form.size())).join(", ").toStdString(),
+              (form + QStringList{form[0]}).join(", ").toStdString());
     QStringList rings = form;
     rings.removeAll(QStringLiteral("register_terms_text")); // the label rings the link it is on
     EXPECT_EQ(stopsWithoutRing(&page, rings).join(", ").toStdString(), "");

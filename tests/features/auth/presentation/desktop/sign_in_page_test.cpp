@@ -14,9 +14,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTest>
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 #include "core/widgets/common/network_image_cache.h"
 #include "core/widgets/common/server_logo_avatar_widget.h"
@@ -408,16 +408,16 @@ TEST(LoginAdaptiveTest, APatchPendingAtStartOpensTheRestartSheet) {
     EXPECT_FALSE(PatchRestartBottomSheet::isShowing());
 }
 
-
 // Tab walks the card top to bottom and round again, Shift+Tab walks it back, and every stop
 // draws its focus ring. With the server list open, Tab closes it and goes on to the user name.
 TEST_F(SignInPageTest, TabFollowsTheCardTopToBottomAndEveryStopDrawsItsRing) {
     build(QStringLiteral("TERMS_URL=https://example.test/terms\nPRIVACY_URL=https://example.test/privacy\n"));
-    const QStringList card{"uat_env",      "stage_env",         "prod_env",   "server_input", "username_input",
-                           "password_input", "login_button", "demo_login_button", "terms_link", "privacy_link"};
+    const QStringList card{"uat_env",        "stage_env",    "prod_env",          "server_input", "username_input",
+                           "password_input", "login_button", "demo_login_button", "terms_link",   "privacy_link"};
     QWidget* first = find("uat_env");
     ASSERT_TRUE(first);
-    EXPECT_EQ(tabChain(first, int(card.size())).join(", ").toStdString(), (card + QStringList{card[0]}).join(", ").toStdString());
+    EXPECT_EQ(tabChain(first, int(card.size())).join(", ").toStdString(),
+              (card + QStringList{card[0]}).join(", ").toStdString());
     QStringList back = card;
     std::reverse(back.begin(), back.end());
     back.prepend(card[0]);
@@ -451,7 +451,6 @@ TEST_F(SignInPageTest, TabFollowsTheCardTopToBottomAndEveryStopDrawsItsRing) {
     })) << "the list closes as the focus leaves";
 }
 
-
 // The card as laid out: paired buttons of one height; the validation messages' lines are kept,
 // so messages coming and going move nothing; at 1280x720 the whole card, down to the version
 // line, shows without scrolling; the server list repeats the field's font.
@@ -482,7 +481,8 @@ TEST_F(SignInPageTest, TheCardHoldsStillFitsAtHdAndTheServerListLooksLikeItsFiel
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "nothing to scroll at 1280x720";
     QWidget* version = find("app_version_tile");
     ASSERT_TRUE(version);
-    EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(version->mapTo(scroll->viewport(), QPoint(0, 0)), version->size())))
+    EXPECT_TRUE(
+        scroll->viewport()->rect().contains(QRect(version->mapTo(scroll->viewport(), QPoint(0, 0)), version->size())))
         << "the version line is in view";
 
     actions.publish({.servers = {{QStringLiteral("7"), QStringLiteral("Alpha"), {}}}});
