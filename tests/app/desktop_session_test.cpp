@@ -18,6 +18,7 @@
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
 #include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "core/utils/env_file.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/no_internet_desktop_dialog.h"
@@ -31,7 +32,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColor>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -269,6 +272,34 @@ TEST_F(DesktopSessionTest, TabGoesDownTheRailThenAlongTheStripAndEveryStopDrawsI
     chip->setFocus(Qt::TabFocusReason);
     QTest::keyClick(chip, Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return top() == "/market-watch"; }));
+}
+
+// The strip in either theme: past its chips the page shows, with no band of the platform's grey
+// (the program's application-wide tooltip rule puts every widget under a style sheet, where
+// palettes no longer pass from parent to child).
+TEST_F(DesktopSessionTest, PastTheStripsChipsThePageShowsInEitherTheme) {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    struct SheetRestorer {
+        QApplication* app;
+        QString sheet;
+        ~SheetRestorer() { app->setStyleSheet(sheet); }
+    } const restorer{app, app->styleSheet()};
+    app->setStyleSheet(QStringLiteral("QToolTip { background-color: #1F2937; color: #F9FAFB; }"));
+    ASSERT_TRUE(signIn("master"));
+    settle();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ThemeController::of(&window)->setDark(dark);
+        settle();
+        auto* section = qobject_cast<AppBarSection*>(navigator->topPage());
+        ASSERT_TRUE(section);
+        QWidget* strip = section->findChild<QWidget*>(QStringLiteral("desktop_open_pages_bar"));
+        ASSERT_TRUE(strip);
+        const QImage shell = window.grab().toImage();
+        const QPoint pastTheChips = strip->mapTo(&window, QPoint(strip->width() - 60, strip->height() / 2));
+        EXPECT_EQ(QColor(shell.pixel(pastTheChips)).name().toStdString(),
+                  ThemePalette(dark).role(VisualRole::pageBackground).name().toStdString());
+    }
 }
 
 } // namespace

@@ -138,7 +138,7 @@ protected:
         const ThemePalette palette = ThemePalette::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor page = palette.role(VisualRole::surface);
+        const QColor page = palette.role(VisualRole::pageBackground);
         QColor clear = page;
         clear.setAlphaF(0);
         QLinearGradient fade(QPointF(m_left ? width() : 0, 0), QPointF(m_left ? 0 : width(), 0));
@@ -180,8 +180,9 @@ DesktopOpenPagesBar::DesktopOpenPagesBar(DesktopOpenPages& pages, Navigator& nav
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_row->setAutoFillBackground(false);
     m_scroll->setWidget(m_row);
+    // After setWidget, which turns the row's fill on: the page shows between and past the chips.
+    m_row->setAutoFillBackground(false);
     m_rowLayout->setContentsMargins(12, int(DesktopOpenPages::kStripGap), 12, 0);
     m_rowLayout->setSpacing(6);
     QPointer<DesktopOpenPagesBar> guard(this);
