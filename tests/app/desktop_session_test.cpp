@@ -20,8 +20,10 @@
 #include "core/themes/theme_controller.h"
 #include "core/themes/theme_palette.h"
 #include "core/utils/env_file.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/no_internet_desktop_dialog.h"
+#include "core/widgets/desktop/common/window_context.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "injection_container.h"
 #include "root/root_view.h"
@@ -300,6 +302,23 @@ TEST_F(DesktopSessionTest, PastTheStripsChipsThePageShowsInEitherTheme) {
         EXPECT_EQ(QColor(shell.pixel(pastTheChips)).name().toStdString(),
                   ThemePalette(dark).role(VisualRole::pageBackground).name().toStdString());
     }
+}
+
+// A tool's "not available" note raised over the market watch that a menu pick brought (from
+// another page) still expires once that page is gone: nothing of it is left for the next user.
+TEST_F(DesktopSessionTest, AToolsNoteExpiresAfterItsPageIsGoneAndIsNotLeftForTheNextUser) {
+    WindowContext::of(&window)->toastDuration = 300ms;
+    ASSERT_TRUE(signIn("master"));
+    pickFromMenu(QStringLiteral("View"), QStringLiteral("Trades"));
+    ASSERT_TRUE(waitUntil([&] { return top() == "/trades"; }));
+    settle();
+    pickFromMenu(QStringLiteral("Tools"), QStringLiteral("ShortCuts"));
+    ASSERT_TRUE(waitUntil([&] { return AppToast::current(&window) != nullptr; }));
+    ASSERT_TRUE(signOut());
+    EXPECT_TRUE(waitUntil([&] { return AppToast::current(&window) == nullptr; }, 3s));
+    ASSERT_TRUE(signIn("client"));
+    settle();
+    EXPECT_FALSE(AppToast::current(&window));
 }
 
 } // namespace
