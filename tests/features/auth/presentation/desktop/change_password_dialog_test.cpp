@@ -13,12 +13,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QPushButton>
+#include <QColor>
+#include <QCoreApplication>
 #include <QCoroSignal>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +59,16 @@ struct RecordingRepository : ChangePasswordRepository {
         co_return out;
     }
 };
+
+// The luminance contrast of two colours (1 to 21).
+double passwordTypeContrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
 
 class ChangePasswordDialogTest : public ::testing::Test {
 protected:
@@ -431,6 +447,35 @@ TEST_F(ChangePasswordDialogTest, TabFollowsTheFormAndEveryStopDrawsItsRing) {
     QWidget* submit = dialog->findChild<QWidget*>(QStringLiteral("change_password_submit"));
     const int below = dialog->height() - (submit->mapTo(dialog, QPoint(0, 0)).y() + submit->height());
     EXPECT_LE(below, 48) << "room below the button";
+}
+
+// Both choices of the password type read in either theme: the text of each, chosen or not,
+// stands at 4.5:1 or more against its own fill (navy on near-black was the fault).
+TEST_F(ChangePasswordDialogTest, ThePasswordTypeChoicesReadInEitherTheme) {
+    ChangePasswordDialogOptions given = options();
+    given.clientSession = true;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ThemeController::of(&window)->setDark(dark);
+        CommonDialog* dialog = open(QStringLiteral("TRADER01"), given);
+        ASSERT_TRUE(dialog);
+        dialog->finishEntrance();
+        QCoreApplication::processEvents();
+        const QImage picture = dialog->grab().toImage();
+        for (const char* name : {"password_type_main", "password_type_investor"}) {
+            QWidget* option = dialog->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_TRUE(option);
+            const QRect area(option->mapTo(dialog, QPoint(0, 0)), option->size());
+            const QColor fill = picture.pixelColor(area.left() + 5, area.center().y());
+            double best = 1;
+            for (int y = area.top() + 3; y < area.bottom() - 3; ++y)
+                for (int x = area.left() + 10; x < area.right() - 10; ++x)
+                    best = std::max(best, passwordTypeContrast(picture.pixelColor(x, y), fill));
+            EXPECT_GE(best, 4.5) << name;
+        }
+        CommonDialog::closeAll(&window);
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace
