@@ -7,5 +7,6 @@ brakenvale_add_test(app_test
         app/desktop_tools_test.cpp
         app/desktop_session_test.cpp
         app/live_connections_test.cpp
+        app/live_connectivity_test.cpp
     DEPENDS app
 )

@@ -2,12 +2,21 @@
 
 #include "core/widgets/desktop/common/no_internet_desktop_dialog.h"
 
+#include <QTimer>
 #include <QWidget>
 
 namespace brakenvale {
 
-LiveConnectivity::LiveConnectivity(std::function<void()> reconnect, QObject* parent)
-    : ConnectivityStateSource(parent), m_reconnect(std::move(reconnect)) {}
+LiveConnectivity::LiveConnectivity(std::function<void()> reconnect, QObject* parent,
+                                   std::chrono::milliseconds offlineGrace)
+    : ConnectivityStateSource(parent), m_reconnect(std::move(reconnect)), m_offlineGrace(offlineGrace),
+      m_grace(new QTimer(this)) {
+    m_grace->setSingleShot(true);
+    connect(m_grace, &QTimer::timeout, this, [this] {
+        m_graceOver = true;
+        update(m_state.checking);
+    });
+}
 
 void LiveConnectivity::setSignedIn(bool signedIn) {
     if (signedIn == m_signedIn)
@@ -19,15 +28,32 @@ void LiveConnectivity::setSignedIn(bool signedIn) {
 
 void LiveConnectivity::setConnectionState(SocketConnectionState state) {
     m_connection = state;
-    ConnectivityState next;
-    if (m_signedIn) {
-        if (state == SocketConnectionState::connected)
-            m_connectedOnce = true;
-        if (state == SocketConnectionState::connected)
-            next.status = ConnectivityStatus::online;
-        else if (m_connectedOnce)
-            next.status = ConnectivityStatus::offline;
+    if (m_signedIn && state == SocketConnectionState::connected)
+        m_connectedOnce = true;
+    const bool down = m_signedIn && m_connectedOnce && state != SocketConnectionState::connected;
+    if (!down) {
+        m_grace->stop();
+        m_graceOver = false;
+    } else if (!m_graceOver && !m_grace->isActive()) {
+        if (m_offlineGrace.count() <= 0)
+            m_graceOver = true;
+        else
+            m_grace->start(m_offlineGrace);
     }
+    update(false); // a new connection state ends a recheck
+}
+
+bool LiveConnectivity::offlinePending() const {
+    return m_grace->isActive();
+}
+
+void LiveConnectivity::update(bool checking) {
+    ConnectivityState next;
+    next.checking = checking;
+    if (m_signedIn && m_connection == SocketConnectionState::connected)
+        next.status = ConnectivityStatus::online;
+    else if (m_signedIn && m_connectedOnce)
+        next.status = m_graceOver ? ConnectivityStatus::offline : ConnectivityStatus::online;
     publish(next);
 }
 

@@ -4,30 +4,41 @@
 #include "config/top_bar/app_bar_tabs.h"
 #include "config/top_bar/common_app_bar.h"
 #include "config/top_bar/dropdown_menu.h"
+#include "config/top_bar/header_clock.h"
 #include "core/di/engine.h"
 #include "core/navigation/desktop_open_pages.h"
+#include "core/navigation/shell_palette.h"
 #include "core/network/api_environment_state.h"
 #include "core/router/navigator.h"
 #include "core/security/memory_secure_storage.h"
+#include "core/socket/connection_status_cubit.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/socket/socket_manager.h"
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
 #include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "core/utils/env_file.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/no_internet_desktop_dialog.h"
+#include "core/widgets/desktop/common/window_context.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "injection_container.h"
 #include "root/root_view.h"
 #include "sandbox/sandbox_accounts.h"
+#include "tests/support/focus_chain.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColor>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -199,6 +210,115 @@ TEST_F(DesktopSessionTest, TheMandatoryPasswordChangeHoldsTheWindow) {
     EXPECT_EQ(bloc->state().status, AuthStatus::mustChangePassword);
     EXPECT_TRUE(dialogTitles().contains("Change Password Required"));
     EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget())) << "focus stays in the dialog";
+}
+
+// The rail's dot and the no-internet notice follow the trading server itself: it goes away while
+// somebody is signed in, and comes back.
+TEST_F(DesktopSessionTest, TheRailsDotAndTheNoInternetNoticeFollowTheServerAndClearWhenItReturns) {
+    ASSERT_TRUE(signIn("admin"));
+    auto dot = [&]() -> PulsingDot* {
+        auto* section = qobject_cast<AppBarSection*>(navigator->topPage());
+        return section ? section->rail()->findChild<PulsingDot*>(QStringLiteral("nav_connection_dot")) : nullptr;
+    };
+    auto online = [&] { return dot() && dot()->color() == shell_palette::onlineDot(); };
+    ASSERT_TRUE(waitUntil(online, 10s)) << "online once the live connections stand";
+    EXPECT_FALSE(NoInternetDesktopDialog::isShowing(&window));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        stopServer();
+        ASSERT_TRUE(waitUntil([&] { return dot() && !online() && NoInternetDesktopDialog::isShowing(&window); }, 10s))
+            << "the dot turns and the notice shows while the server is away";
+        EXPECT_EQ(bloc->state().status, AuthStatus::loggedIn) << "a lost connection is no sign-out";
+
+        ASSERT_TRUE(restartServer());
+        ASSERT_TRUE(waitUntil([&] { return online() && !NoInternetDesktopDialog::isShowing(&window); }, 20s))
+            << "both clear when the server is back";
+    }
+}
+
+// Tab goes down the rail (tabs, its buttons), along the open-pages strip and its filter button,
+// and round again, after the rail was made anew for the signed-in role; every stop draws its
+// ring; a chip reached by Tab shows its page on Enter.
+TEST_F(DesktopSessionTest, TabGoesDownTheRailThenAlongTheStripAndEveryStopDrawsItsRing) {
+    ASSERT_TRUE(signIn("admin"));
+    pickFromMenu(QStringLiteral("View"), QStringLiteral("Trades"));
+    ASSERT_TRUE(waitUntil([&] { return top() == "/trades"; }));
+    settle();
+    auto* section = qobject_cast<AppBarSection*>(navigator->topPage());
+    ASSERT_TRUE(section);
+    const QStringList shell{"nav_tab_market_watch",
+                            "nav_tab_dashboard",
+                            "nav_tab_trades",
+                            "nav_tab_user",
+                            "nav_tab_report",
+                            "nav_tab_tools",
+                            "nav_tab_operations",
+                            "nav_tab_surveillance",
+                            "theme_toggle_button",
+                            "logout_button",
+                            "open_page_chip_/market-watch",
+                            "open_page_chip_/trades",
+                            "FilterCornerButton"};
+    // The rail is made anew once the signed-in record gives the role's tabs; the walk starts
+    // on the rail as it is then.
+    ASSERT_TRUE(waitUntil([&] { return section->findChild<QWidget*>(QStringLiteral("nav_tab_surveillance")); }));
+    settle();
+    QPointer<QWidget> first = section->findChild<QWidget*>(shell[0]);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(tabChain(first, int(shell.size())).join(", ").toStdString(),
+              (shell + QStringList{shell[0]}).join(", ").toStdString());
+    EXPECT_EQ(stopsWithoutRing(section, shell).join(", ").toStdString(), "");
+
+    QWidget* chip = section->findChild<QWidget*>(QStringLiteral("open_page_chip_/market-watch"));
+    chip->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chip, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return top() == "/market-watch"; }));
+}
+
+// The strip in either theme: past its chips the page shows, with no band of the platform's grey
+// (the program's application-wide tooltip rule puts every widget under a style sheet, where
+// palettes no longer pass from parent to child).
+TEST_F(DesktopSessionTest, PastTheStripsChipsThePageShowsInEitherTheme) {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    struct SheetRestorer {
+        QApplication* app;
+        QString sheet;
+        ~SheetRestorer() { app->setStyleSheet(sheet); }
+    } const restorer{app, app->styleSheet()};
+    app->setStyleSheet(QStringLiteral("QToolTip { background-color: #1F2937; color: #F9FAFB; }"));
+    ASSERT_TRUE(signIn("master"));
+    settle();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ThemeController::of(&window)->setDark(dark);
+        settle();
+        auto* section = qobject_cast<AppBarSection*>(navigator->topPage());
+        ASSERT_TRUE(section);
+        QWidget* strip = section->findChild<QWidget*>(QStringLiteral("desktop_open_pages_bar"));
+        ASSERT_TRUE(strip);
+        const QImage shell = window.grab().toImage();
+        const QPoint pastTheChips = strip->mapTo(&window, QPoint(strip->width() - 60, strip->height() / 2));
+        EXPECT_EQ(QColor(shell.pixel(pastTheChips)).name().toStdString(),
+                  ThemePalette(dark).role(VisualRole::pageBackground).name().toStdString());
+    }
+}
+
+// A tool's "not available" note raised over the market watch that a menu pick brought (from
+// another page) still expires once that page is gone: nothing of it is left for the next user.
+TEST_F(DesktopSessionTest, AToolsNoteExpiresAfterItsPageIsGoneAndIsNotLeftForTheNextUser) {
+    WindowContext::of(&window)->toastDuration = 300ms;
+    ASSERT_TRUE(signIn("master"));
+    pickFromMenu(QStringLiteral("View"), QStringLiteral("Trades"));
+    ASSERT_TRUE(waitUntil([&] { return top() == "/trades"; }));
+    settle();
+    pickFromMenu(QStringLiteral("Tools"), QStringLiteral("ShortCuts"));
+    ASSERT_TRUE(waitUntil([&] { return AppToast::current(&window) != nullptr; }));
+    ASSERT_TRUE(signOut());
+    EXPECT_TRUE(waitUntil([&] { return AppToast::current(&window) == nullptr; }, 3s));
+    ASSERT_TRUE(signIn("client"));
+    settle();
+    EXPECT_FALSE(AppToast::current(&window));
 }
 
 } // namespace

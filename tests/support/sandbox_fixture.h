@@ -17,8 +17,14 @@ protected:
     sandbox::SandboxServer& server() { return *m_server; }
     QUrl baseUrl() const { return m_server->baseUrl(); }
 
+    // The server goes away (listening ends, every stream closes) and comes back on the same
+    // port with fresh state, as a restarted server does.
+    void stopServer();
+    bool restartServer();
+
 private:
     std::unique_ptr<sandbox::SandboxServer> m_server;
+    quint16 m_port = 0;
 };
 
 } // namespace brakenvale::test

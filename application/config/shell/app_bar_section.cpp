@@ -76,12 +76,17 @@ AppBarSection::AppBarSection(ShellServices services, AppBarSectionInputs inputs,
     auto* stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(0, 0, 0, 0);
     stripRow->setSpacing(8);
-    if (m_services.openPages && m_services.navigator)
-        stripRow->addWidget(new DesktopOpenPagesBar(*m_services.openPages, *m_services.navigator, strip), 1);
-    else
+    if (m_services.openPages && m_services.navigator) {
+        auto* chips = new DesktopOpenPagesBar(*m_services.openPages, *m_services.navigator, strip);
+        connect(chips, &DesktopOpenPagesBar::chipsRebuilt, this, &AppBarSection::orderTabStops);
+        stripRow->addWidget(chips, 1);
+    } else {
         stripRow->addStretch(1);
+    }
     stripRow->addWidget(new FilterCornerButton(strip), 0, Qt::AlignVCenter);
     m_column->addWidget(strip);
+    m_strip = strip;
+    connect(m_rail, &CommonAppBar::rebuilt, this, &AppBarSection::orderTabStops);
     row->addLayout(m_column, 1);
     rebuildBody();
 
@@ -92,6 +97,24 @@ AppBarSection::AppBarSection(ShellServices services, AppBarSectionInputs inputs,
     QTimer::singleShot(0, this, &AppBarSection::registerOpenPage);
     applyPageFilterDefault();
     applyBackground();
+    orderTabStops();
+}
+
+void AppBarSection::orderTabStops() {
+    QWidgetList stops;
+    const auto collect = [&stops](QWidget* root) {
+        if (!root)
+            return;
+        // Children come in the order they were made, which is the order of their layouts.
+        for (QWidget* widget : root->findChildren<QWidget*>())
+            if ((widget->focusPolicy() & Qt::TabFocus) &&
+                !(widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+                stops << widget;
+    };
+    collect(m_rail);
+    collect(m_strip);
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 void AppBarSection::setInputs(AppBarSectionInputs inputs) {

@@ -106,6 +106,9 @@ private:
     void applyPageFilterDefault();
     void rebuildBody();
     void applyBackground();
+    // Tab goes down the rail, then along the open-pages strip and its filter button, then into
+    // the page; the rail and the strip make their controls anew, so this runs after each time.
+    void orderTabStops();
 
     ShellServices m_services;
     AppBarSectionInputs m_in;
@@ -120,6 +123,7 @@ private:
     QString m_userName;
     std::optional<QString> m_userId;
     CommonAppBar* m_rail = nullptr;
+    QPointer<QWidget> m_strip;
     QPointer<QWidget> m_ticker;
     QPointer<QWidget> m_body;
     QPointer<QWidget> m_child;

@@ -102,7 +102,7 @@ protected:
             content = accent;
         }
         const double iconSize = m_expanded ? 16 : 18;
-        if (hasFocus())
+        if (widget_tokens::showsFocusRing(this))
             wt::paintFocusRing(painter, box, 11, palette.isDark());
         if (!m_expanded) {
             SvgIcon::paintGlyph(painter, box, m_icon, iconSize, content);
@@ -313,6 +313,7 @@ void CommonAppBar::rebuild() {
     column->addWidget(buildUserSection());
     m_content = content;
     m_layout->addWidget(content);
+    Q_EMIT rebuilt();
 }
 
 QWidget* CommonAppBar::buildLogo() {
@@ -349,6 +350,7 @@ void CommonAppBar::updateConnectivity() {
 QWidget* CommonAppBar::buildTabs() {
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("nav_tab_list"));
+    scroll->setFocusPolicy(Qt::NoFocus); // the tabs are the stops, not their list
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

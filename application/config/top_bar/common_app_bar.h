@@ -99,6 +99,11 @@ public:
     void requestSelfLock();
     QCoro::Task<void> performSelfLock();
 
+Q_SIGNALS:
+    // The rail's controls were made anew (a new role, labels, export state): their place in
+    // the window's Tab order is set again by the owner.
+    void rebuilt();
+
 private:
     void rebuild();
     QWidget* buildLogo();

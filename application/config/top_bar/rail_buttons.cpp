@@ -41,7 +41,8 @@ QRectF grown(const QRectF& box, bool hovered) {
 // A busy button still takes the press (so `clicked` is emitted) but runs no action.
 RailButton::RailButton(QWidget* parent)
     : ActionButtonBase({.ignorePressesWhileLoading = false, .spinWhileLoading = true}, parent) {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab (Space presses it) without taking the focus from a field on a click.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_action && !isBusy() && acceptsClick())
@@ -88,6 +89,8 @@ void RailButton::paintEvent(QPaintEvent*) {
     paintButton(painter, box, palette);
     if (isBusy())
         paintSpinner(painter, box, spinnerColor(palette));
+    if (widget_tokens::showsFocusRing(this))
+        wt::paintFocusRing(painter, QRectF(rect()), 11, palette.isDark());
 }
 
 UserActionButton::UserActionButton(QColor color, QString glyph, QWidget* parent)
@@ -213,11 +216,15 @@ void ExportFormatButton::setUsable(bool enabled, bool busy) {
 }
 
 void ExportFormatButton::paintEvent(QPaintEvent*) {
-    if (!isBusy())
+    if (!isBusy() && !widget_tokens::showsFocusRing(this))
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintSpinner(painter, QRectF(rect()), ThemePalette::of(this).role(VisualRole::accent));
+    const ThemePalette palette = ThemePalette::of(this);
+    if (isBusy())
+        paintSpinner(painter, QRectF(rect()), palette.role(VisualRole::accent));
+    if (widget_tokens::showsFocusRing(this))
+        wt::paintFocusRing(painter, QRectF(rect()), 8, palette.isDark());
 }
 
 void ExportFormatButton::paintButton(QPainter&, const QRectF&, const ThemePalette&) {}

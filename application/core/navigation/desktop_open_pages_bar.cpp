@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -40,6 +41,8 @@ public:
         setObjectName(QStringLiteral("open_page_chip_") + routeName);
         setAccessibleName(m_title);
         setCursor(Qt::PointingHandCursor);
+        // Reached by Tab: Enter or Space shows the page, Delete closes it.
+        setFocusPolicy(Qt::TabFocus);
         const QFontMetricsF metrics(chipFont(font()));
         m_titleWidth = std::min(kMaxTitleWidth, metrics.horizontalAdvance(m_title));
         setFixedSize(QSize(qCeil(12 + m_titleWidth + 2 + kCloseBox + 4), 32));
@@ -71,6 +74,34 @@ protected:
         painter.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft,
                          QFontMetricsF(painter.font()).elidedText(m_title, Qt::ElideRight, kMaxTitleWidth));
         SvgIcon::paintGlyph(painter, QRectF(m_closeRect), QStringLiteral("close"), 14, icon);
+        if (widget_tokens::showsFocusRing(this))
+            widget_tokens::paintFocusRing(painter, QRectF(rect()), 10, palette.isDark());
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            m_onSelect();
+            return;
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            m_onClose();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+        }
+    }
+
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        // A chip reached by Tab scrolls into view like the active one.
+        for (QWidget* up = parentWidget(); up; up = up->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                scroll->ensureWidgetVisible(this, 40, 0);
+                break;
+            }
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -107,7 +138,7 @@ protected:
         const ThemePalette palette = ThemePalette::of(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor page = palette.role(VisualRole::surface);
+        const QColor page = palette.role(VisualRole::pageBackground);
         QColor clear = page;
         clear.setAlphaF(0);
         QLinearGradient fade(QPointF(m_left ? width() : 0, 0), QPointF(m_left ? 0 : width(), 0));
@@ -144,12 +175,14 @@ DesktopOpenPagesBar::DesktopOpenPagesBar(DesktopOpenPages& pages, Navigator& nav
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // the chips are the stops; a focused chip is scrolled into view
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_row->setAutoFillBackground(false);
     m_scroll->setWidget(m_row);
+    // After setWidget, which turns the row's fill on: the page shows between and past the chips.
+    m_row->setAutoFillBackground(false);
     m_rowLayout->setContentsMargins(12, int(DesktopOpenPages::kStripGap), 12, 0);
     m_rowLayout->setSpacing(6);
     QPointer<DesktopOpenPagesBar> guard(this);
@@ -286,6 +319,7 @@ void DesktopOpenPagesBar::rebuild() {
         m_rowLayout->addWidget(chip);
     }
     m_rowLayout->addStretch();
+    Q_EMIT chipsRebuilt();
     // Once the new chips are laid out.
     QTimer::singleShot(0, this, [self] {
         if (self)

@@ -37,6 +37,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
+Q_SIGNALS:
+    // The chips were made anew; the owner sets their place in the window's Tab order.
+    void chipsRebuilt();
+
 private:
     void rebuild();
     void revealActive();

@@ -97,6 +97,12 @@ void ManagedSocketConnection::registerWithService() {
         if (self)
             self->onConnectedSteps();
     });
+    // The service reconnects a dropped transport by itself; the status says so at once rather
+    // than at the watchdog's next tick, so the screens' connection notices follow the drop.
+    QObject::connect(m_service, &WSService::reconnectScheduled, this, [this] {
+        if (!m_ended && m_status.state == SocketConnectionState::connected && !m_service->isConnected())
+            publish(SocketConnectionState::reconnecting, QStringLiteral("transport lost"));
+    });
 }
 
 void ManagedSocketConnection::onConnectedSteps() {

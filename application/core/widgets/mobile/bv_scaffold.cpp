@@ -12,7 +12,8 @@ namespace brakenvale {
 BvScaffold::BvScaffold(QWidget* body, QWidget* topBar, BvScaffoldOptions options, QWidget* parent)
     : QWidget(parent), m_options(std::move(options)) {
     setObjectName(QStringLiteral("bvScaffold"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Takes its page's keys (Escape leaves) once focused, but is no Tab stop of its own.
+    setFocusPolicy(Qt::ClickFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

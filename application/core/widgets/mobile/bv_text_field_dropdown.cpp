@@ -17,7 +17,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -66,8 +65,8 @@ private:
 // until the choice itself removes the focus.
 class OptionRow : public QWidget {
 public:
-    OptionRow(const QString& label, QWidget* leading, int height, bool desktop, QColor hoverTint, bool highlighted,
-              std::function<void()> onTap, QWidget* parent)
+    OptionRow(const QString& label, QWidget* leading, int height, bool desktop, const QFont& font, QColor hoverTint,
+              bool highlighted, std::function<void()> onTap, QWidget* parent)
         : QWidget(parent), m_desktop(desktop), m_highlighted(highlighted), m_hoverTint(hoverTint),
           m_onTap(std::move(onTap)) {
         setFocusPolicy(Qt::NoFocus);
@@ -83,11 +82,7 @@ public:
             leading->setAttribute(Qt::WA_TransparentForMouseEvents);
             layout->addWidget(leading, 0, Qt::AlignVCenter);
         }
-        layout->addWidget(
-            new ElidedLabel(label,
-                            rowFont(desktop ? BvTextFieldDropdownVariant::desktop : BvTextFieldDropdownVariant::mobile),
-                            this),
-            1);
+        layout->addWidget(new ElidedLabel(label, font, this), 1);
     }
 
 protected:
@@ -118,8 +113,9 @@ private:
 // The suggestion panel: an overlay child of the window, placed under the field.
 class BvTextFieldDropdown::Panel : public QWidget {
 public:
-    Panel(QWidget* overlay, BvTextFieldDropdownVariant variant, QColor border)
-        : QWidget(overlay), m_variant(variant), m_border(border) {
+    Panel(QWidget* overlay, BvTextFieldDropdownVariant variant, QColor border, std::optional<double> radius,
+          std::optional<double> width)
+        : QWidget(overlay), m_variant(variant), m_border(border), m_radius(radius), m_width(width) {
         setObjectName(QStringLiteral("bvDropdownPanel"));
         setFocusPolicy(Qt::NoFocus);
         auto* layout = new QVBoxLayout(this);
@@ -137,7 +133,7 @@ public:
     }
 
     bool desktop() const { return m_variant == BvTextFieldDropdownVariant::desktop; }
-    double borderWidth() const { return desktop() ? kDesktopBorder : kMobileBorder; }
+    double borderWidth() const { return m_width.value_or(desktop() ? kDesktopBorder : kMobileBorder); }
     QScrollArea* list() const { return m_scroll; }
 
     // Replaces the rows; the panel's own white fill shows through them.
@@ -152,7 +148,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal inset = borderWidth() / 2;
         const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-        const qreal radius = desktop() ? kDesktopRadius : kMobileRadius;
+        const qreal radius = m_radius.value_or(desktop() ? kDesktopRadius : kMobileRadius);
         QPainterPath path;
         path.addRoundedRect(box, radius, radius);
         painter.fillPath(path, MobilePalette::white());
@@ -163,6 +159,8 @@ protected:
 private:
     BvTextFieldDropdownVariant m_variant;
     QColor m_border;
+    std::optional<double> m_radius;
+    std::optional<double> m_width;
     QScrollArea* m_scroll;
 };
 
@@ -353,10 +351,11 @@ void BvTextFieldDropdown::refreshPanel() {
     const bool desktop = m_options.variant == BvTextFieldDropdownVariant::desktop;
     const QColor border = m_options.panelBorderColor.value_or(MobilePalette::dropdownBorder());
     if (!m_panel) {
-        m_panel = new Panel(overlay, m_options.variant, border);
+        m_panel = new Panel(overlay, m_options.variant, border, m_options.panelRadius, m_options.panelBorderWidth);
         overlay->installEventFilter(this);
     }
 
+    const QFont shownRowFont = m_options.rowFont.value_or(rowFont(m_options.variant));
     auto* rows = new QWidget;
     rows->setObjectName(QStringLiteral("bvDropdownRows"));
     auto* column = new QVBoxLayout(rows);
@@ -365,7 +364,7 @@ void BvTextFieldDropdown::refreshPanel() {
     double content = 0;
     if (m_loading) {
         const double height = desktop ? kDesktopLoadingRowHeight : kMobileRowHeight;
-        auto* loading = new ElidedLabel(QStringLiteral("Loading..."), rowFont(m_options.variant), rows);
+        auto* loading = new ElidedLabel(QStringLiteral("Loading..."), shownRowFont, rows);
         loading->setObjectName(QStringLiteral("bvDropdownLoading"));
         loading->setFixedHeight(qRound(height));
         loading->setContentsMargins(12, 0, 12, 0);
@@ -373,7 +372,7 @@ void BvTextFieldDropdown::refreshPanel() {
         content = height;
     } else if (m_shown.isEmpty()) {
         const double height = desktop ? kDesktopLoadingRowHeight : kMobileRowHeight;
-        auto* note = new ElidedLabel(empty, rowFont(m_options.variant), rows);
+        auto* note = new ElidedLabel(empty, shownRowFont, rows);
         note->setObjectName(QStringLiteral("bvDropdownEmpty"));
         note->setToolTip(empty);
         note->setFixedHeight(qRound(height));
@@ -388,8 +387,8 @@ void BvTextFieldDropdown::refreshPanel() {
             QWidget* leading = m_options.optionLeading ? m_options.optionLeading(option) : nullptr;
             const double height = desktop ? desktopRowHeight(leading != nullptr) : kMobileRowHeight;
             auto* row = new OptionRow(
-                m_options.optionLabel(option), leading, qRound(height), desktop, hover, i == m_highlighted,
-                [this, option] { choose(option, true); }, rows);
+                m_options.optionLabel(option), leading, qRound(height), desktop, shownRowFont, hover,
+                i == m_highlighted, [this, option] { choose(option, true); }, rows);
             row->setObjectName(m_options.optionId ? m_options.optionId(option) : QStringLiteral("bvDropdownOption"));
             row->setProperty("highlighted", i == m_highlighted);
             if (i == m_highlighted)

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QCoroTask>
+#include <QFont>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -26,6 +27,11 @@ struct BvTextFieldDropdownOptions {
     std::function<void(const QVariant&)> onSelected;
     double panelMaxHeight = 200;
     std::optional<QColor> panelBorderColor; // the palette's dropdown border when absent
+    // The panel's corner radius, border width and row font, so that it matches the field it
+    // opens from; the variant's own when absent.
+    std::optional<double> panelRadius;
+    std::optional<double> panelBorderWidth;
+    std::optional<QFont> rowFont;
     BvTextFieldDropdownVariant variant = BvTextFieldDropdownVariant::mobile;
     QString fieldId;    // names the field for accessibility clients and tests
     QString fieldLabel; // its accessible name

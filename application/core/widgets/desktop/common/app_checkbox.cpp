@@ -5,6 +5,7 @@
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -21,6 +22,8 @@ AppCheckbox::AppCheckbox(bool value, Options options, QWidget* parent)
     setObjectName(QStringLiteral("AppCheckbox"));
     setAccessibleName(m_options.label);
     setCursor(m_options.enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // Reached by Tab and toggled by Space; a click does not take the focus from a field.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void AppCheckbox::setValue(bool value) {
@@ -45,6 +48,16 @@ void AppCheckbox::mouseReleaseEvent(QMouseEvent* event) {
         Q_EMIT changed(!m_value);
 }
 
+void AppCheckbox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        if (m_options.enabled)
+            Q_EMIT changed(!m_value);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void AppCheckbox::paintEvent(QPaintEvent*) {
     const ThemePalette palette = ThemePalette::of(this);
     QPainter p(this);
@@ -57,6 +70,8 @@ void AppCheckbox::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(box, 4, 4);
     if (m_value)
         SvgIcon::paintGlyph(p, box, QStringLiteral("check"), s * 0.7, wt::white());
+    if (widget_tokens::showsFocusRing(this))
+        wt::paintFocusRing(p, QRectF(0, box.top() - 1, s, s), 5, palette.isDark());
     const auto style = wt::openSans({.color = m_options.labelColor.value_or(palette.role(VisualRole::text)),
                                      .fontSize = m_options.fontSize,
                                      .fontWeight = 500});

@@ -141,7 +141,9 @@ void AppToast::showNow(QWidget* context, ToastOptions options) {
         const int bottom = margin.bottom() > 0 ? margin.bottom() : 20;
         card->move(window->width() - right - card->width(), window->height() - bottom - card->height());
     }
-    QPointer<QWidget> guard(context);
+    // Tied to the window, not to `context`: a page that raised the toast may be replaced by the
+    // next navigation, and the toast must still expire and close.
+    QPointer<QWidget> guard(window);
     QObject::connect(card, &ModernToastCard::closeRequested, card, [guard] {
         if (guard)
             dismiss(guard);

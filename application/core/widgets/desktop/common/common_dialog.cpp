@@ -65,6 +65,8 @@ protected:
         p.setBrush(m_hover ? ThemePalette::of(this).role(VisualRole::negative) : withOpacity(wt::white(), 0.18));
         p.drawRoundedRect(QRectF(rect()), 9, 9);
         SvgIcon::paintGlyph(p, QRectF(rect()), QStringLiteral("close"), 17, wt::white());
+        if (widget_tokens::showsFocusRing(this))
+            wt::paintFocusRing(p, QRectF(rect()), 9, AppColors::isDarkMode(this));
     }
 
 private:
@@ -593,6 +595,9 @@ void CommonDialog::build() {
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Not a Tab stop of its own: Tab goes from the header to the first control of the content,
+        // and the area scrolls to whichever control takes the focus.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setWidget(padded);
         scroll->viewport()->setAutoFillBackground(false);
         padded->setAutoFillBackground(false);

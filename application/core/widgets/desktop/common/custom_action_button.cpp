@@ -71,7 +71,7 @@ void CustomActionButton::paintEvent(QPaintEvent*) {
     p.setFont(style.font);
     p.setPen(style.color);
     p.drawText(box, Qt::AlignCenter, displayText());
-    if (hasFocus())
+    if (widget_tokens::showsFocusRing(this))
         wt::paintFocusRing(p, box, m_options.borderRadius, palette.isDark());
 }
 
@@ -105,7 +105,7 @@ void CustomOutlinedActionButton::paintEvent(QPaintEvent*) {
     p.setFont(style.font);
     p.setPen(style.color);
     p.drawText(box, Qt::AlignCenter, displayText());
-    if (hasFocus())
+    if (widget_tokens::showsFocusRing(this))
         wt::paintFocusRing(p, box, m_options.borderRadius, palette.isDark());
 }
 

@@ -82,6 +82,9 @@ CustomInputField::CustomInputField(Options options, QWidget* parent)
     }
     m_edit->setObjectName(QStringLiteral("CustomInputField-edit"));
     m_edit->setFrame(false);
+    // The field's frame draws the fill; under the program's application-wide style sheet a line
+    // edit paints its own white panel unless a rule of its own says otherwise.
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     m_edit->setPlaceholderText(m_options.hint);
     m_edit->setTextMargins(0, 0, 0, 0);
     m_edit->setFont(wt::openSans({.fontSize = 12, .fontWeight = 600, .letterSpacing = 0.15}).font);

@@ -12,8 +12,12 @@ QString withPlainFailureWords(const QString& message) {
     QString text = message.left(match.capturedStart());
     while (text.endsWith(u':') || text.endsWith(u' '))
         text.chop(1);
-    if (text.isEmpty())
-        return QString::fromUtf8(kUnreachableServerWords + 2);
+    if (text.isEmpty()) {
+        // The words alone, as a sentence of their own.
+        QString alone = QString::fromUtf8(kUnreachableServerWords + 2);
+        alone[0] = alone[0].toUpper();
+        return alone;
+    }
     return text + QString::fromUtf8(kUnreachableServerWords);
 }
 

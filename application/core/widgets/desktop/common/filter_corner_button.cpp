@@ -59,6 +59,8 @@ void FilterCornerButton::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(box, 10, 10);
     SvgIcon::paintGlyph(p, box, QStringLiteral("filter_alt"), 16,
                         shown ? wt::white() : accent);
+    if (widget_tokens::showsFocusRing(this))
+        wt::paintFocusRing(p, QRectF(rect()), 10, palette.isDark());
 }
 
 } // namespace brakenvale

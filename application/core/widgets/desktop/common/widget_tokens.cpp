@@ -113,11 +113,72 @@ TextStyle openSans(const OpenSansStyle& request) {
 
 } // namespace brakenvale::widget_tokens
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QWidget>
 
 #include <algorithm>
 
 namespace brakenvale::widget_tokens {
+
+namespace {
+
+// Whether the person last moved through the controls with Tab (rather than the mouse): the
+// rings show from a Tab press until the next press of a mouse button or a touch.
+class KeyboardNavigationWatch : public QObject {
+public:
+    bool tabbing = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                tabbing = true;
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+            tabbing = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+// Installed on the application as it starts, before any window exists: installed on the first
+// paint instead, the Tab presses that reach a control before anything was painted (a window
+// shown and tabbed through at once) would be missed, and the first stop would wear no ring.
+KeyboardNavigationWatch* keyboardNavigationWatch() {
+    static QPointer<KeyboardNavigationWatch> watch;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!watch && app) {
+        watch = new KeyboardNavigationWatch;
+        watch->setParent(app);
+        app->installEventFilter(watch);
+    }
+    return watch;
+}
+
+void startKeyboardNavigationWatch() {
+    keyboardNavigationWatch();
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startKeyboardNavigationWatch)
+
+bool showsFocusRing(const QWidget* widget) {
+    const KeyboardNavigationWatch* watch = keyboardNavigationWatch();
+    return widget && widget->hasFocus() && watch && watch->tabbing;
+}
 
 void paintFocusRing(QPainter& painter, const QRectF& box, double radius, bool dark) {
     painter.save();

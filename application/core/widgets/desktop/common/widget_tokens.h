@@ -50,6 +50,7 @@ QColor mix(const QColor& a, const QColor& b, double t);
 #include <QString>
 
 class QPainter;
+class QWidget;
 
 namespace brakenvale::widget_tokens {
 
@@ -71,5 +72,10 @@ QString thinScrollBarStyle(bool dark);
 // The keyboard focus ring every custom-drawn control draws while it has the focus: an accent
 // line around `box` with a light inner line, so it shows on accent fills and on plain ones.
 void paintFocusRing(QPainter& painter, const QRectF& box, double radius, bool dark);
+
+// Whether `widget` wears its focus ring now: it has the focus, and the person moves through the
+// controls with Tab (pressed since the last mouse press). A control focused by a click, by the
+// window or by the program after a mouse action draws none.
+bool showsFocusRing(const QWidget* widget);
 
 } // namespace brakenvale::widget_tokens

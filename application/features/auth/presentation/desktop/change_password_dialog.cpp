@@ -289,7 +289,8 @@ CommonDialog* ChangePasswordDialog::show(QWidget* context, const QString& userNa
     CommonDialogOptions dialog;
     dialog.title = options.isMandatory ? QStringLiteral("Change Password Required") : QStringLiteral("Change Password");
     dialog.width = scale.w(400);
-    dialog.height = scale.h(options.isMandatory ? 380 : 340) + (withType ? scale.h(46) : 0.0);
+    // As tall as the form (its message line included once there is one), not a fixed height.
+    dialog.resizable = false;
     dialog.showButtons = false;
     dialog.scrollable = false;
     dialog.preventDuplicate = true;

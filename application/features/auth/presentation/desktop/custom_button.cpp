@@ -82,7 +82,7 @@ void CustomButton::paintEvent(QPaintEvent*) {
     painter.drawText(textBox.translated(0, 1), Qt::AlignVCenter | Qt::AlignLeft, label);
     painter.setPen(textColor);
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, label);
-    if (hasFocus())
+    if (widget_tokens::showsFocusRing(this))
         widget_tokens::paintFocusRing(painter, face, radius, false);
 }
 

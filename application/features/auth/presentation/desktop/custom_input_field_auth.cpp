@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,6 +102,12 @@ CustomInputFieldAuth::CustomInputFieldAuth(Options options, QWidget* parent)
     QPalette errorPalette = m_error->palette();
     errorPalette.setColor(QPalette::WindowText, themeColor(ColorRole::negative, false));
     m_error->setPalette(errorPalette);
+    // The message's line is kept while there is none, so a message that appears or goes does
+    // not move the fields below it nor the card around them.
+    m_error->setMinimumHeight(QFontMetrics(errorFont).height());
+    QSizePolicy errorPolicy = m_error->sizePolicy();
+    errorPolicy.setRetainSizeWhenHidden(true);
+    m_error->setSizePolicy(errorPolicy);
     m_error->hide();
     column->addWidget(m_error);
 }

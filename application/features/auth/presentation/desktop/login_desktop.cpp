@@ -20,6 +20,7 @@
 #include "features/auth/presentation/desktop/login_mfa_step.h"
 #include "features/auth/presentation/desktop/sign_in_logging.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,6 +89,10 @@ QPushButton* linkButton(const QString& text, const QString& identifier, bool con
                               .arg(colour.name()));
     return button;
 }
+
+// The server field's outline, which its list of servers repeats.
+constexpr double kServerFieldRadius = 12;
+constexpr double kServerFieldBorder = 1.2;
 
 } // namespace
 
@@ -166,17 +171,28 @@ QWidget* LoginDesktop::buildForm() {
     m_serverField->setPlaceholderText(QStringLiteral("Select Server"));
     m_serverField->setFixedHeight(45);
     m_serverField->setTextMargins(6, 0, 30, 0);
+    QFont serverFont = m_serverField->font();
+    serverFont.setPixelSize(14);
+    serverFont.setWeight(QFont::DemiBold);
+    m_serverField->setFont(serverFont);
     m_serverField->setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1.2px solid %3; border-radius: 12px;"
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: %5px solid %3; border-radius: %6px;"
                        " padding-left: 8px; font-size: 14px; font-weight: 600; }"
                        "QLineEdit:focus { border: 1.8px solid %4; }")
             .arg(themeColor(ColorRole::hoverFill, false).name(QColor::HexArgb),
                  themeColor(ColorRole::primaryText, false).name(QColor::HexArgb),
                  themeColor(ColorRole::divider, false).name(QColor::HexArgb),
-                 themeColor(ColorRole::accent, false).name(QColor::HexArgb)));
+                 themeColor(ColorRole::accent, false).name(QColor::HexArgb))
+            .arg(kServerFieldBorder)
+            .arg(kServerFieldRadius));
     BvTextFieldDropdownOptions picker;
     picker.variant = BvTextFieldDropdownVariant::desktop;
     picker.panelMaxHeight = 220;
+    // The list looks like the field it opens from: its corners, its border, its font.
+    picker.panelRadius = kServerFieldRadius;
+    picker.panelBorderWidth = kServerFieldBorder;
+    picker.panelBorderColor = themeColor(ColorRole::divider, false);
+    picker.rowFont = m_serverField->font();
     QPointer<LoginDesktop> self(this);
     configureServerPicker(
         picker, m_deps, [self] { return self ? self->m_serverField->text() : QString(); },
@@ -231,8 +247,7 @@ QWidget* LoginDesktop::buildForm() {
     m_demoButton = new CustomButton({.label = QStringLiteral("Demo Login"),
                                      .color = themeColor(ColorRole::hoverFill, false),
                                      .textColor = themeColor(ColorRole::primaryText, false),
-                                     .height = 40,
-                                     .fontSize = 14,
+                                     .fontSize = 14, // as tall as Login beside it
                                      .identifier = QStringLiteral("demo_login_button")},
                                     form);
     connect(m_demoButton, &QAbstractButton::clicked, this, &LoginDesktop::handleDemoLogin);
@@ -287,6 +302,10 @@ QWidget* LoginDesktop::buildMfaCard() {
 
 void LoginDesktop::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The page holds the keyboard itself until a key or a click moves it, so no control wears a
+    // focus ring it was not brought to (the window would give it to the first segment).
+    if (!isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
     if (m_started)
         return;
     m_started = true;

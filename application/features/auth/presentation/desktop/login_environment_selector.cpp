@@ -1,5 +1,7 @@
 #include "features/auth/presentation/desktop/login_environment_selector.h"
 
+#include "core/widgets/desktop/common/widget_tokens.h"
+
 #include "core/network/api_environment_state.h"
 #include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
@@ -103,6 +105,8 @@ private:
         const QColor on = themeColor(ColorRole::onAccent, dark);
         painter.setPen(m_blend >= 0.5 ? on : rest);
         painter.drawText(box, Qt::AlignCenter, text());
+        if (widget_tokens::showsFocusRing(this))
+            widget_tokens::paintFocusRing(painter, box, 9, dark);
     }
 
     void paintDesktop() {
@@ -134,6 +138,8 @@ private:
         painter.setFont(font);
         painter.setPen(selected ? themeColor(ColorRole::onAccent, false) : themeColor(ColorRole::mutedText, false));
         painter.drawText(rect(), Qt::AlignCenter, text());
+        if (widget_tokens::showsFocusRing(this))
+            widget_tokens::paintFocusRing(painter, QRectF(rect()).adjusted(1, 1, -1, -1), 8, false);
     }
 
     LoginEnvironmentSelector* m_owner;

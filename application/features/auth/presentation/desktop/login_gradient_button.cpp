@@ -63,7 +63,7 @@ void LoginGradientButton::paintEvent(QPaintEvent*) {
     const QRectF textBox = box.adjusted(kBadge + 16, 0, -(kBadge + 16), 0);
     painter.drawText(textBox, Qt::AlignCenter,
                      painter.fontMetrics().elidedText(displayText(), Qt::ElideRight, int(textBox.width())));
-    if (hasFocus())
+    if (widget_tokens::showsFocusRing(this))
         widget_tokens::paintFocusRing(painter, box, radius, false);
 }
 

@@ -1,5 +1,7 @@
 #include "features/auth/presentation/desktop/login_mobile.h"
 
+#include "core/widgets/desktop/common/widget_tokens.h"
+
 #include "core/network/api_environment_state.h"
 #include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
@@ -85,6 +87,8 @@ protected:
         paintLoginFieldIcon(painter, QRectF(left, (height() - 18) / 2.0, 18, 18), LoginFieldIcon::bolt, colour);
         painter.setPen(colour);
         painter.drawText(QRectF(left + 24, 0, textWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        if (widget_tokens::showsFocusRing(this))
+            widget_tokens::paintFocusRing(painter, QRectF(rect()), 12, AppColors::isDarkMode(this));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "features/auth/presentation/desktop/login_slide_button.h"
 
+#include "core/widgets/desktop/common/widget_tokens.h"
+
 #include "core/themes/app_colors.h"
 #include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/app_semantics.h"
@@ -279,7 +281,16 @@ void LoginSlideButton::hideEvent(QHideEvent* event) {
     m_chevrons->stop();
 }
 
-void LoginSlideButton::paintEvent(QPaintEvent*) {
+void LoginSlideButton::paintEvent(QPaintEvent* event) {
+    paintTrack();
+    if (widget_tokens::showsFocusRing(this)) {
+        QPainter painter(this);
+        widget_tokens::paintFocusRing(painter, QRectF(rect()), height() / 2.0, AppColors::isDarkMode(this));
+    }
+    Q_UNUSED(event);
+}
+
+void LoginSlideButton::paintTrack() {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Geometry g = geometryFor(width());

@@ -244,6 +244,7 @@ void MfaTotpContent::rebuild() {
                                     ready->isSubmitting, themeColor(ColorRole::negative, isDark));
             connect(disable, &QAbstractButton::clicked, this, [this] { submitCode(true); });
             column->addWidget(disable);
+            QWidget::setTabOrder(m_code, disable);
         } else if (ready->enrollment) {
             m_view = QStringLiteral("enrolment");
             column->addWidget(plainLabel(
@@ -310,6 +311,11 @@ void MfaTotpContent::rebuild() {
             buttons->addWidget(cancel, 1);
             buttons->addWidget(confirm, 1);
             column->addLayout(buttons);
+            // The code field outlives the views, so its place in the Tab order is set here: after
+            // the key's copy button above it, before the buttons below it.
+            QWidget::setTabOrder(copy, m_code);
+            QWidget::setTabOrder(m_code, cancel);
+            QWidget::setTabOrder(cancel, confirm);
         } else {
             m_view = QStringLiteral("off");
             column->addWidget(banner(false, this, m_body));

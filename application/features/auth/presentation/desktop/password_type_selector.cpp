@@ -1,5 +1,6 @@
 #include "features/auth/presentation/desktop/password_type_selector.h"
 
+#include "core/themes/theme_palette.h"
 #include "core/utils/responsive_size.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 
@@ -35,13 +36,19 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        // The chosen one is filled navy in both themes; the other is outlined and lettered in
+        // the theme's ink (navy on the light card, white on the dark one).
+        const ThemePalette palette = ThemePalette::of(this);
         const QColor navy = wt::navy();
-        p.setPen(QPen(navy, 1));
+        const QColor ink = palette.role(VisualRole::brandInk);
+        p.setPen(QPen(m_selected ? navy : ink, 1));
         p.setBrush(m_selected ? QBrush(navy) : QBrush(Qt::NoBrush));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        p.setPen(m_selected ? wt::white() : navy);
+        p.setPen(m_selected ? wt::white() : ink);
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, text());
+        if (widget_tokens::showsFocusRing(this))
+            wt::paintFocusRing(p, QRectF(rect()), 8, palette.isDark());
     }
 
 private:

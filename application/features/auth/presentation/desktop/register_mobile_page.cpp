@@ -10,6 +10,7 @@
 #include "core/widgets/desktop/common/app_checkbox.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/mobile/bv_scaffold.h"
 #include "features/app_version/presentation/version_bloc.h"
 #include "features/auth/presentation/desktop/app_version_tile.h"
@@ -64,6 +65,8 @@ protected:
         painter.setBrush(withOpacity(white, isDown() ? 0.28 : 0.16));
         painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
         paintLoginFieldIcon(painter, QRectF(rect()).adjusted(10, 10, -10, -10), LoginFieldIcon::back, white);
+        if (widget_tokens::showsFocusRing(this))
+            widget_tokens::paintFocusRing(painter, QRectF(rect()), 20, false);
     }
 };
 
@@ -134,6 +137,20 @@ RegisterMobilePage::RegisterMobilePage(Options options, QWidget* parent)
         connect(input, &QInputMethod::visibleChanged, this, &RegisterMobilePage::onMetricsChanged);
     }
     applyLayout();
+
+    // Tab follows the page top to bottom: the back arrow, the form, its links, the footer.
+    QWidget* previous = nullptr;
+    for (const char* name :
+         {"register_back_button", "register_full_name", "register_email", "register_mobile", "register_username",
+          "register_password", "register_confirm_password", "register_terms", "register_terms_text", "register_button",
+          "register_login_link", "register_footer_terms", "register_footer_privacy"}) {
+        QWidget* next = findChild<QWidget*>(QString::fromLatin1(name));
+        if (!next)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 RegisterMobilePage::~RegisterMobilePage() {

@@ -89,6 +89,25 @@ TEST(Toast, ReplacesCurrentAndExpires) {
     EXPECT_TRUE(waitUntil([&] { return AppToast::current(win.get()) == nullptr; }));
 }
 
+// A toast shown from a page outlives the page (a tool's "not available" note, raised on a page
+// that the next navigation replaces): it still expires and its close button still closes it.
+TEST(Toast, ExpiresAndClosesAfterThePageThatShowedItIsGone) {
+    auto win = makeWindow();
+    auto* ctx = WindowContext::of(win.get());
+    for (const bool byButton : {false, true}) {
+        SCOPED_TRACE(byButton ? "close button" : "expiry");
+        ctx->toastDuration = byButton ? std::chrono::milliseconds(60000) : std::chrono::milliseconds(1);
+        auto* page = new QWidget(win.get());
+        AppToast::showNow(page, {.message = "This tool is not available yet."});
+        ModernToastCard* shown = card(win.get());
+        ASSERT_TRUE(shown);
+        delete page;
+        if (byButton)
+            Q_EMIT shown->closeRequested();
+        EXPECT_TRUE(waitUntil([&] { return AppToast::current(win.get()) == nullptr; }));
+    }
+}
+
 TEST(Toast, ErrorsPassTheSuppressionFilterOthersDoNot) {
     auto win = makeWindow();
     WindowContext::of(win.get())->toastSuppression = [](const QString& m) { return m.contains("revoked"); };

@@ -8,16 +8,23 @@
 #include "features/auth/presentation/desktop/change_password_page.h"
 #include "features/auth/presentation/desktop/custom_button.h"
 #include "features/auth/presentation/desktop/password_type_selector.h"
+#include "tests/support/focus_chain.h"
 #include "tests/support/run_task.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QPushButton>
+#include <QColor>
+#include <QCoreApplication>
 #include <QCoroSignal>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +59,16 @@ struct RecordingRepository : ChangePasswordRepository {
         co_return out;
     }
 };
+
+// The luminance contrast of two colours (1 to 21).
+double passwordTypeContrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
 
 class ChangePasswordDialogTest : public ::testing::Test {
 protected:
@@ -408,6 +425,57 @@ TEST_F(ChangePasswordPageTest, APageSwitchedAwayDuringTheWaitTakesSubmissionsAga
     submit(*page, "abcd", "efgh");
     ASSERT_TRUE(waitUntil([&] { return repository->calls.size() == 2; }));
     EXPECT_EQ(repository->calls.last(), QStringLiteral("own|efgh|efgh|abcd|-"));
+}
+
+// Header, type choice, the three fields, the button; Enter from the last field submits (tested above).
+TEST_F(ChangePasswordDialogTest, TabFollowsTheFormAndEveryStopDrawsItsRing) {
+    QApplication::setActiveWindow(&window);
+    ChangePasswordDialogOptions given = options();
+    given.clientSession = true;
+    CommonDialog* dialog = open(QStringLiteral("TRADER01"), given);
+    ASSERT_TRUE(dialog);
+    const QStringList form{"dialog_close",           "password_type_main", "password_type_investor",
+                           "current_password_input", "new_password_input", "confirm_password_input",
+                           "change_password_submit"};
+    QWidget* first = dialog->findChild<QWidget*>(QStringLiteral("dialog_close"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(tabChain(first, int(form.size())).join(", ").toStdString(),
+              (form + QStringList{form[0]}).join(", ").toStdString());
+    EXPECT_EQ(stopsWithoutRing(dialog, form).join(", ").toStdString(), "");
+
+    // As tall as the form: its header, its padding and the form, no empty band below the button.
+    QWidget* submit = dialog->findChild<QWidget*>(QStringLiteral("change_password_submit"));
+    const int below = dialog->height() - (submit->mapTo(dialog, QPoint(0, 0)).y() + submit->height());
+    EXPECT_LE(below, 48) << "room below the button";
+}
+
+// Both choices of the password type read in either theme: the text of each, chosen or not,
+// stands at 4.5:1 or more against its own fill (navy on near-black was the fault).
+TEST_F(ChangePasswordDialogTest, ThePasswordTypeChoicesReadInEitherTheme) {
+    ChangePasswordDialogOptions given = options();
+    given.clientSession = true;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ThemeController::of(&window)->setDark(dark);
+        CommonDialog* dialog = open(QStringLiteral("TRADER01"), given);
+        ASSERT_TRUE(dialog);
+        dialog->finishEntrance();
+        QCoreApplication::processEvents();
+        const QImage picture = dialog->grab().toImage();
+        for (const char* name : {"password_type_main", "password_type_investor"}) {
+            QWidget* option = dialog->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_TRUE(option);
+            const QRect area(option->mapTo(dialog, QPoint(0, 0)), option->size());
+            const QColor fill = picture.pixelColor(area.left() + 5, area.center().y());
+            double best = 1;
+            for (int y = area.top() + 3; y < area.bottom() - 3; ++y)
+                for (int x = area.left() + 10; x < area.right() - 10; ++x)
+                    best = std::max(best, passwordTypeContrast(picture.pixelColor(x, y), fill));
+            EXPECT_GE(best, 4.5) << name;
+        }
+        CommonDialog::closeAll(&window);
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace

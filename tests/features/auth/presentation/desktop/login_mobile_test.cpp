@@ -10,6 +10,7 @@
 #include "features/auth/presentation/desktop/login_slide_button.h"
 #include "features/auth/presentation/desktop/register_mobile_page.h"
 #include "tests/features/auth/presentation/desktop/fake_sign_in_actions.h"
+#include "tests/support/focus_chain.h"
 #include "tests/support/run_task.h"
 
 #include <QAbstractButton>
@@ -393,6 +394,21 @@ TEST_F(LoginMobileTest, DrawsOffscreen) {
     click("register_link");
     ASSERT_TRUE(page->registrationPage());
     shoot(page->registrationPage(), QStringLiteral("register_mobile.png"));
+}
+
+TEST_F(LoginMobileTest, TabFollowsTheFormTopToBottomAndEveryStopDrawsItsRing) {
+    const QStringList form{"uat_env",        "stage_env",    "prod_env",          "server_input", "username_input",
+                           "password_input", "login_button", "demo_login_button", "register_link"};
+    QWidget* first = find("uat_env");
+    ASSERT_TRUE(first);
+    // The legal links follow when they are drawn as links.
+    QStringList expected = form;
+    for (const char* link : {"terms_link", "privacy_link"})
+        if (auto* shown = find(link); shown && shown->focusPolicy() & Qt::TabFocus)
+            expected << QString::fromLatin1(link);
+    expected << form[0];
+    EXPECT_EQ(tabChain(first, int(expected.size()) - 1).join(", ").toStdString(), expected.join(", ").toStdString());
+    EXPECT_EQ(stopsWithoutRing(page.get(), form).join(", ").toStdString(), "");
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "features/auth/presentation/desktop/mfa_totp_dialog.h"
 
-#include "features/auth/domain/mfa_totp_repository.h"
-#include "features/auth/presentation/mfa_totp_bloc.h"
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "features/auth/domain/mfa_totp_repository.h"
+#include "features/auth/presentation/mfa_totp_bloc.h"
+#include "tests/support/focus_chain.h"
 #include "tests/support/run_task.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,6 +16,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTest>
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +210,45 @@ TEST(MfaTotpGallery, DrawsTheEnrolmentView) {
         EXPECT_TRUE(window.grab().save(folder + (dark ? QStringLiteral("/mfa_dialog_dark.png")
                                                       : QStringLiteral("/mfa_dialog_light.png"))));
     }
+}
+
+// Each view: the header's close button, then the view's controls top to bottom; the content's
+// scroll area is no stop; the dialog is as tall as the view and no wider than it needs.
+TEST_F(MfaTotpDialogTest, TabFollowsEachViewAndEveryStopDrawsItsRing) {
+    QWidget window;
+    window.resize(1280, 800);
+    (new ThemeController(false))->attachTo(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    CommonDialog* dialog = MfaTotpDialog::show(&window, [this] { return new MfaTotpBloc(repository); });
+    ASSERT_TRUE(dialog);
+    auto* shown = dialog->findChild<MfaTotpContent*>();
+    ASSERT_TRUE(waitUntil([&] { return shown->viewName() == QLatin1String("off"); }));
+    QCoreApplication::processEvents();
+    QWidget* close = dialog->findChild<QWidget*>(QStringLiteral("dialog_close"));
+    ASSERT_TRUE(close);
+
+    // As tall as the view: no more than the content and the dialog's own header and margins.
+    const int offHeight = dialog->height();
+    EXPECT_LE(offHeight, shown->sizeHint().height() + 110) << "the dialog fits its content";
+    EXPECT_LE(dialog->width(), 540);
+    const QStringList off{"dialog_close", "mfa_setup_button"};
+    EXPECT_EQ(tabChain(close, 2).join(", ").toStdString(), (off + QStringList{off[0]}).join(", ").toStdString());
+    EXPECT_EQ(stopsWithoutRing(dialog, off).join(", ").toStdString(), "");
+
+    QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("mfa_setup_button")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shown->viewName() == QLatin1String("enrolment"); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return dialog->height() > offHeight; })) << "and grows with a taller view";
+    EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("mfa_cancel_button"))->height(),
+              dialog->findChild<QWidget*>(QStringLiteral("mfa_confirm_button"))->height())
+        << "paired buttons have one height";
+    const QStringList enrolment{"dialog_close", "mfa_copy_secret", "mfa_totp_code_input", "mfa_cancel_button",
+                                "mfa_confirm_button"};
+    EXPECT_EQ(tabChain(close, 5).join(", ").toStdString(),
+              (enrolment + QStringList{enrolment[0]}).join(", ").toStdString());
+    EXPECT_EQ(stopsWithoutRing(dialog, enrolment).join(", ").toStdString(), "");
+    CommonDialog::closeAll(&window);
 }
 
 } // namespace

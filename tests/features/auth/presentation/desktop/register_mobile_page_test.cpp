@@ -1,6 +1,7 @@
 #include "features/auth/presentation/desktop/register_mobile_page.h"
 
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "tests/support/focus_chain.h"
 #include "tests/support/run_task.h"
 
 #include <QLabel>
@@ -114,6 +115,33 @@ TEST(RegisterMobilePageTest, TheBackArrowLeavesAndTheKeyboardFoldsTheFooter) {
 
     QTest::mouseClick(page.findChild<QWidget*>(QStringLiteral("register_back_button")), Qt::LeftButton);
     EXPECT_EQ(closes, 1);
+}
+
+// The back arrow, the fields, the terms box and its two links, the button and the links below;
+// the page's frame is no stop.
+TEST(RegisterMobilePageTest, TabFollowsTheFormAndEveryStopDrawsItsRing) {
+    RegisterMobilePage page({});
+    page.resize(420, 900);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const QStringList form{"register_back_button", "register_full_name", "register_email", "register_mobile",
+                           "register_username", "register_password", "register_confirm_password", "register_terms",
+                           // the agreement text, then each of its two links
+                           "register_terms_text", "register_terms_text", "register_terms_text", "register_button",
+                           "register_login_link", "register_footer_terms", "register_footer_privacy"};
+    QWidget* first = page.findChild<QWidget*>(QStringLiteral("register_back_button"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(tabChain(first, int(form.size())).join(", ").toStdString(),
+              (form + QStringList{form[0]}).join(", ").toStdString());
+    QStringList rings = form;
+    rings.removeAll(QStringLiteral("register_terms_text")); // the label rings the link it is on
+    EXPECT_EQ(stopsWithoutRing(&page, rings).join(", ").toStdString(), "");
+
+    auto* terms = page.findChild<QWidget*>(QStringLiteral("register_terms"));
+    terms->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(terms, Qt::Key_Space);
+    QTest::mouseClick(page.findChild<QWidget*>(QStringLiteral("register_button")), Qt::LeftButton);
+    EXPECT_EQ(RegisterMobilePage::validate({}), QStringLiteral("Name is required")) << "sanity";
 }
 
 } // namespace

@@ -5,13 +5,17 @@
 #include "core/utils/env_file.h"
 #include "features/auth/presentation/desktop/login_mfa_step.h"
 #include "tests/features/auth/presentation/desktop/fake_sign_in_actions.h"
+#include "tests/support/focus_chain.h"
 #include "tests/support/run_task.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/widgets/common/network_image_cache.h"
@@ -20,6 +24,8 @@
 #include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace brakenvale::test {
 namespace {
@@ -400,6 +406,109 @@ TEST(LoginAdaptiveTest, APatchPendingAtStartOpensTheRestartSheet) {
         EXPECT_TRUE(waitUntil([] { return PatchRestartBottomSheet::isShowing(); }));
     }
     EXPECT_FALSE(PatchRestartBottomSheet::isShowing());
+}
+
+// Tab walks the card top to bottom and round again, Shift+Tab walks it back, and every stop
+// draws its focus ring. With the server list open, Tab closes it and goes on to the user name.
+TEST_F(SignInPageTest, TabFollowsTheCardTopToBottomAndEveryStopDrawsItsRing) {
+    build(QStringLiteral("TERMS_URL=https://example.test/terms\nPRIVACY_URL=https://example.test/privacy\n"));
+    const QStringList card{"uat_env",        "stage_env",    "prod_env",          "server_input", "username_input",
+                           "password_input", "login_button", "demo_login_button", "terms_link",   "privacy_link"};
+    QWidget* first = find("uat_env");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(tabChain(first, int(card.size())).join(", ").toStdString(),
+              (card + QStringList{card[0]}).join(", ").toStdString());
+    QStringList back = card;
+    std::reverse(back.begin(), back.end());
+    back.prepend(card[0]);
+    EXPECT_EQ(tabChain(first, int(card.size()), true).join(", ").toStdString(), back.join(", ").toStdString());
+    EXPECT_EQ(stopsWithoutRing(page.get(), card).join(", ").toStdString(), "");
+
+    // After a press, a control the program focuses wears no ring: the keyboard did not bring it.
+    QTest::mouseClick(find("login_card"), Qt::LeftButton, {}, QPoint(4, 4));
+    QWidget* login = find("login_button");
+    field("username_input")->setFocus(Qt::MouseFocusReason);
+    settle();
+    const QImage plain = login->grab().toImage();
+    login->setFocus(Qt::OtherFocusReason);
+    settle();
+    ASSERT_TRUE(login->hasFocus());
+    EXPECT_EQ(login->grab().toImage(), plain);
+
+    actions.publish({.servers = {{QStringLiteral("7"), QStringLiteral("Alpha"), {}}}});
+    type("server_input", QStringLiteral("Alp"));
+    QWidget* row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        row = page->window()->findChild<QWidget*>(QStringLiteral("server_option_alpha"));
+        return row && row->isVisible();
+    }));
+    QTest::keyClick(field("server_input"), Qt::Key_Tab);
+    settle();
+    EXPECT_TRUE(field("username_input")->hasFocus());
+    EXPECT_TRUE(waitUntil([&] {
+        QWidget* open = page->window()->findChild<QWidget*>(QStringLiteral("server_option_alpha"));
+        return !open || !open->isVisible();
+    })) << "the list closes as the focus leaves";
+}
+
+// The card as laid out: paired buttons of one height; the validation messages' lines are kept,
+// so messages coming and going move nothing; at 1280x720 the whole card, down to the version
+// line, shows without scrolling; the server list repeats the field's font.
+TEST_F(SignInPageTest, TheCardHoldsStillFitsAtHdAndTheServerListLooksLikeItsField) {
+    page->resize(1280, 720);
+    settle();
+    EXPECT_EQ(find("login_button")->height(), find("demo_login_button")->height());
+
+    QWidget* card = find("login_card");
+    ASSERT_TRUE(card);
+    const auto where = [&](QWidget* widget) { return QRect(widget->mapTo(page.get(), QPoint(0, 0)), widget->size()); };
+    const QRect cardBefore = where(card);
+    const QRect buttonBefore = where(find("login_button"));
+    click("login_button");
+    settle();
+    ASSERT_EQ(errorUnder("password_input"), QStringLiteral("Please enter password"));
+    EXPECT_EQ(where(card), cardBefore) << "the card does not move for the messages";
+    EXPECT_EQ(where(find("login_button")), buttonBefore);
+    type("username_input", QStringLiteral("trader"));
+    type("password_input", QStringLiteral("secret"));
+    click("login_button");
+    settle();
+    EXPECT_TRUE(errorUnder("password_input").isEmpty());
+    EXPECT_EQ(where(card), cardBefore) << "nor for their going";
+
+    auto* scroll = find<QScrollArea>("login_form_scroll");
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "nothing to scroll at 1280x720";
+    QWidget* version = find("app_version_tile");
+    ASSERT_TRUE(version);
+    EXPECT_TRUE(
+        scroll->viewport()->rect().contains(QRect(version->mapTo(scroll->viewport(), QPoint(0, 0)), version->size())))
+        << "the version line is in view";
+
+    actions.publish({.servers = {{QStringLiteral("7"), QStringLiteral("Alpha"), {}}}});
+    type("server_input", QStringLiteral("Alp"));
+    QWidget* row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        row = page->window()->findChild<QWidget*>(QStringLiteral("server_option_alpha"));
+        return row && row->isVisible();
+    }));
+    const QFont fieldFont = field("server_input")->font();
+    for (QWidget* label : row->findChildren<QWidget*>()) {
+        EXPECT_EQ(label->font().pixelSize(), fieldFont.pixelSize());
+        EXPECT_EQ(label->font().weight(), fieldFont.weight());
+    }
+}
+
+// Smaller than the card: the backdrop scrolls under a thin drawn bar, not the platform's.
+TEST_F(SignInPageTest, ASmallWindowScrollsTheCardUnderAThinBar) {
+    page->resize(1024, 560);
+    settle();
+    auto* scroll = find<QScrollArea>("login_form_scroll");
+    ASSERT_TRUE(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_LE(bar->sizeHint().width(), 8);
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
 }
 
 } // namespace
