@@ -117,7 +117,6 @@ int runHost(int argc, char** argv, std::function<void(Host& host, const QString&
     QApplication::setApplicationName(QStringLiteral("Brakenvale"));
     QApplication::setApplicationVersion(programVersion());
     QGuiApplication::setDesktopFileName(QStringLiteral("com.brakenvale.trade"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/brakenvale/brakenvale.svg")));
     // The main window's closing ends the program; hidden chart windows never do.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -147,6 +146,9 @@ int runHost(int argc, char** argv, std::function<void(Host& host, const QString&
     Host host(std::move(deps));
     if (!host.createMainWindow())
         return 1;
+    // Set once the main window exists (it is not shown yet): its icon is then drawn once, where a
+    // window created under an application icon draws it at its creation and again for itself.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/brakenvale/brakenvale.svg")));
     if (startApplications)
         startApplications(host, programDir);
     QObject::connect(host.mainWindow(), &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

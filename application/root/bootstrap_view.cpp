@@ -22,6 +22,9 @@ double bootstrapLogoSide(QSizeF available) {
 
 BootstrapView::BootstrapView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("bootstrap_view"));
+    // Loading and failed, the view fills all of itself: the window behind it is not filled first
+    // (on the first frame, a whole window's worth of pixels less). Ready, the root view draws.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     auto* loading = new QWidget(this);
@@ -33,6 +36,7 @@ void BootstrapView::showReady(QWidget* root) {
     if (m_phase != Phase::loading || !root)
         return;
     m_phase = Phase::ready;
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_stack->addWidget(root);
     m_stack->setCurrentWidget(root);
     update();

@@ -179,7 +179,13 @@ public:
                 deps.environmentStore.emplace(environment.get(), environmentStore);
             deps.urlLauncher = launcher;
             deps.imageCache = serverLogos;
-            deps.warmUp = [layer] { auto running = warmUpAuthSignIn(layer); };
+            // Once the card's first frame is on the screen: the sign-in's warm-up, and the trading
+            // illustration read ahead (only logged) on a worker, whose thread and memory the first
+            // frame does not wait for.
+            deps.warmUp = [layer] {
+                auto running = warmUpAuthSignIn(layer);
+                LottieView::preload(QStringLiteral("animations/trade.json"));
+            };
             deps.mandatoryPasswordPrompt = [passwordFlow](QWidget* context, bool mustChange,
                                                           std::optional<PasswordPromptUser> user) {
                 passwordFlow->showIfNeeded(context, mustChange, user);
@@ -248,11 +254,9 @@ public:
     }
 
     void start() override {
-        // The application is up: the trading illustration is read ahead (only logged), then the
-        // stored session is checked.
+        // The application is up: the stored session is checked.
         AuthBloc* bloc = sessionHolder();
         bloc->add(AppInit{});
-        LottieView::preload(QStringLiteral("animations/trade.json"));
         bloc->add(CheckAuthStatus{});
     }
 

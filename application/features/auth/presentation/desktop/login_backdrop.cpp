@@ -75,6 +75,8 @@ void paintIllustration(QPainter& painter, const QRectF& box) {
 
 LoginBackdrop::LoginBackdrop(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The shade covers every pixel: the page and the window behind it are not filled first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void LoginBackdrop::paintEvent(QPaintEvent*) {
