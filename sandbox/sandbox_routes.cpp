@@ -7,6 +7,7 @@
 #include "sandbox/auth_routes.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/market_watch_routes.h"
+#include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_export_routes.h"
@@ -26,6 +27,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerAuthRoutes(server);
     registerAppVersionRoutes(server);
     registerMarketWatchRoutes(server);
+    registerOrderEntryRoutes(server);
 }
 
 } // namespace brakenvale::sandbox
