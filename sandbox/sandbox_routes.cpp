@@ -7,6 +7,7 @@
 #include "sandbox/auth_routes.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/market_watch_routes.h"
+#include "sandbox/books_routes.h"
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
@@ -28,6 +29,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerAppVersionRoutes(server);
     registerMarketWatchRoutes(server);
     registerOrderEntryRoutes(server);
+    registerBooksRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

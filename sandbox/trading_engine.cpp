@@ -371,6 +371,19 @@ EngineResult TradingEngine::modify(qint64 orderId, const EngineOrderChange& chan
     return EngineResult{changed, 200, QStringLiteral("Order updated")};
 }
 
+EngineResult TradingEngine::fillAtMarket(qint64 orderId) {
+    auto it = m_orders.find(orderId);
+    if (it == m_orders.end() || it->status != EngineOrderStatus::pending)
+        return EngineResult{std::nullopt, 404, QStringLiteral("Order not found.")};
+    const std::optional<EngineQuote> now = quote(it->symbol);
+    if (!now)
+        return EngineResult{it.value(), 422, QStringLiteral("No price for this symbol.")};
+    it->type = EngineOrderType::market;
+    it->price = 0;
+    fill(it.value(), it->side == EngineOrderSide::buy ? now->ask : now->bid);
+    return EngineResult{m_orders.value(orderId), 200, QStringLiteral("Order executed")};
+}
+
 void TradingEngine::matchPending() {
     // Collect first: a fill publishes and emits, and a listener may place or cancel orders.
     QList<qint64> due;

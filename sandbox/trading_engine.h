@@ -141,6 +141,10 @@ public:
     EngineResult place(const EngineOrderRequest& request);
     EngineResult cancel(qint64 orderId);
     EngineResult modify(qint64 orderId, const EngineOrderChange& change);
+    // Turns a pending order into a market order and fills it at once at the current price
+    // (a buy at the ask, a sell at the bid); 404 for an order that is not pending, 422 without
+    // a price.
+    EngineResult fillAtMarket(qint64 orderId);
 
     // Fills every pending order that the current prices have reached. Runs after every round of
     // the market stream; tests call it after moving prices through a price source.

@@ -279,6 +279,7 @@ TEST_F(OrderBooksTest, NetPositionsDecideClientOrStaffAtEveryLoad) {
     live.kind = PositionStreamEventKind::updated;
     live.netPosition.id = "MCX|GOLD";
     live.netPosition.symbol = "GOLD";
+    live.netPosition.exchange = "MCX";
     live.netPosition.netQty = 5;
     live.netPosition.status = "OPEN";
     live.position.status = "OPEN";

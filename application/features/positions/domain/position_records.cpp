@@ -125,18 +125,7 @@ NetPosition NetPosition::fromNetSummaryJson(const QJsonObject& map, const QDateT
         r.userName = r.openPositions.first().username.trimmed();
     r.pUser = bookjson::firstNonEmpty(map, {"parent_username", "parent_name", "pUser", "p_user", "upline",
                                             "upline_username"});
-    QStringList idParts;
-    if (r.profileId)
-        idParts << QString::number(*r.profileId);
-    if (r.symbolId)
-        idParts << QString::number(*r.symbolId);
-    idParts << r.exchange << r.symbol;
-    QStringList kept;
-    for (const QString& part : idParts) {
-        if (!part.trimmed().isEmpty())
-            kept << part;
-    }
-    r.id = kept.isEmpty() ? r.exchange + u'|' + r.symbol : kept.join(u'|');
+    r.id = summaryId(r.profileId, r.symbolId, r.exchange, r.symbol);
     r.ourPnl = positionNumber(map, {"our_pnl"});
     r.ourBrk = positionNumber(map, {"our_brk"});
     double shared = 0;
@@ -158,6 +147,22 @@ NetPosition NetPosition::fromNetSummaryJson(const QJsonObject& map, const QDateT
     r.lastUpdated = now;
     r.status = QStringLiteral("OPEN");
     return r;
+}
+
+QString NetPosition::summaryId(std::optional<qint64> profileId, std::optional<qint64> symbolId,
+                               const QString& exchange, const QString& symbol) {
+    QStringList parts;
+    if (profileId)
+        parts << QString::number(*profileId);
+    if (symbolId)
+        parts << QString::number(*symbolId);
+    parts << exchange << symbol;
+    QStringList kept;
+    for (const QString& part : parts) {
+        if (!part.trimmed().isEmpty())
+            kept << part;
+    }
+    return kept.isEmpty() ? exchange + u'|' + symbol : kept.join(u'|');
 }
 
 NetPosition NetPosition::fromStreamRow(const NetPositionModel& row) {

@@ -74,6 +74,10 @@ struct NetPosition {
 
     // One record of the net-summary reply; `now` stamps `lastUpdated`.
     static NetPosition fromNetSummaryJson(const QJsonObject& map, const QDateTime& now = QDateTime::currentDateTime());
+    // The key of a net-summary row: profile id, symbol id, exchange and symbol, the non-blank ones
+    // joined by "|" ("|" between exchange and symbol when all are blank).
+    static QString summaryId(std::optional<qint64> profileId, std::optional<qint64> symbolId, const QString& exchange,
+                             const QString& symbol);
     // The row the account stream built from a position event.
     static NetPosition fromStreamRow(const NetPositionModel& row);
     QJsonObject toJson() const;

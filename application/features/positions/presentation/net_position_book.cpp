@@ -72,10 +72,28 @@ bool netPositionMatches(const NetPosition& row, const ScreenFilters& filters) {
                                             row.symbolTitle);
 }
 
-LiveChange<NetPosition> netPositionChange(const PositionStreamMessage& message, const NetPosition* known) {
+QString netPositionKey(const PositionStreamMessage& message, bool summaryKeys) {
+    const NetPositionModel& row = message.netPosition;
+    if (summaryKeys) {
+        std::optional<qint64> profile = row.profileId;
+        if (!profile) {
+            bool ok = false;
+            const qint64 id = message.position.profileId.toLongLong(&ok);
+            if (ok)
+                profile = id;
+        }
+        std::optional<qint64> symbolId = row.symbolId ? row.symbolId : message.position.symbolId;
+        const QString exchange = row.exchange.isEmpty() ? message.position.exchangeName : row.exchange;
+        const QString symbol = row.symbol.isEmpty() ? message.position.symbol : row.symbol;
+        return NetPosition::summaryId(profile, symbolId, exchange, symbol);
+    }
+    return row.id.trimmed().isEmpty() ? QString::number(message.position.id) : row.id;
+}
+
+LiveChange<NetPosition> netPositionChange(const PositionStreamMessage& message, const NetPosition* known,
+                                          bool summaryKeys) {
     NetPosition update = NetPosition::fromStreamRow(message.netPosition);
-    if (update.id.trimmed().isEmpty())
-        update.id = QString::number(message.position.id);
+    update.id = netPositionKey(message, summaryKeys);
     if (message.isClosed())
         return LiveRemoval{update.id};
     if (known)
@@ -209,15 +227,15 @@ void NetPositionBook::takeResult(const NetPositionsResult& result, std::optional
 void NetPositionBook::handlePositionMessage(const PositionStreamMessage& message) {
     if (m_screen->isClosed())
         return;
-    const QString key = message.netPosition.id.trimmed().isEmpty() ? QString::number(message.position.id)
-                                                                  : message.netPosition.id;
+    const bool summaryKeys = !m_context.isClient();
+    const QString key = netPositionKey(message, summaryKeys);
     const NetPosition* known = nullptr;
     if (const LiveTableRows<NetPosition>* rows = m_screen->rows()) {
         const int slot = rows->slotOfKey(key);
         if (slot >= 0)
             known = &rows->row(slot);
     }
-    LiveChange<NetPosition> change = netPositionChange(message, known);
+    LiveChange<NetPosition> change = netPositionChange(message, known, summaryKeys);
     if (m_deliver)
         m_deliver(std::move(change));
     else

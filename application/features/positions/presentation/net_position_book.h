@@ -86,7 +86,10 @@ private:
 
 bool netPositionMatches(const NetPosition& row, const ScreenFilters& filters);
 // A position message as a change of the book: a removal when it closes the row, else the row
-// merged over the one already shown (`known`, when there is one).
-LiveChange<NetPosition> netPositionChange(const PositionStreamMessage& message, const NetPosition* known);
+// merged over the one already shown (`known`, when there is one). In the net-summary view
+// (`summaryKeys`) rows are keyed by profile and symbol, as the net summary keys them.
+QString netPositionKey(const PositionStreamMessage& message, bool summaryKeys);
+LiveChange<NetPosition> netPositionChange(const PositionStreamMessage& message, const NetPosition* known,
+                                          bool summaryKeys = false);
 
 } // namespace brakenvale
