@@ -5,12 +5,16 @@
 #include "features/app_version/app_version_module.h"
 #include "features/auth/auth_module.h"
 #include "features/home/home_module.h"
+#include "features/order_books/order_books_module.h"
+#include "features/orders/orders_module.h"
+#include "features/positions/positions_module.h"
 
 namespace brakenvale {
 
 const QList<FeatureModuleFactory>& featureModules() {
     static const QList<FeatureModuleFactory> modules{
-        makeShellModule, makeAppVersionModule, makeAuthModule, makeHomeModule, makeAccountStreamModule,
+        makeShellModule, makeAppVersionModule, makeAuthModule, makeHomeModule,   makeAccountStreamModule,
+        makeOrdersModule, makePositionsModule,     makeOrderBooksModule,
     };
     return modules;
 }
