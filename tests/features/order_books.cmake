@@ -5,5 +5,6 @@ brakenvale_add_test(feature_order_books_test
         core/widgets/desktop/common/widget_test_window.h
         features/order_books/order_book_rows_test.cpp
         features/order_books/order_book_screens_test.cpp
+        features/order_books/books_sandbox_test.cpp
     DEPENDS feature_order_books feature_positions core_storage sandbox
 )

@@ -7,7 +7,7 @@
 #include "core/utils/user_roles.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/order_books/presentation/order_book_screens.h"
-#include "features/orders/data/orders_remote_data_source.h"
+#include "features/orders/domain/orders_repository.h"
 
 namespace brakenvale {
 namespace {
@@ -16,7 +16,7 @@ OrderBooksContext orderBooksContextOf(ServiceRegistry& sl) {
     std::shared_ptr<ShellServices> shell = sl.get<ShellServices>();
     ShellSession* session = shell ? shell->session : nullptr;
     OrderBooksContext context;
-    context.orders = sl.get<OrdersRemoteDataSourceImpl>().get();
+    context.orders = sl.get<OrdersRepository>().get();
     context.pages = sl.isRegistered<OrdersStreamPageRegistry>() ? sl.get<OrdersStreamPageRegistry>().get() : nullptr;
     context.isClient = [session] {
         if (!session)

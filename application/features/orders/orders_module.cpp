@@ -12,17 +12,14 @@ public:
     explicit OrdersModule(const ModuleMount& mount) { (void)mount; }
 
     void registerServices(ServiceRegistry& sl) override {
-        if (sl.isRegistered<OrdersRemoteDataSourceImpl>())
-            return;
-        sl.registerLazySingleton<OrdersRemoteDataSourceImpl>([&sl] {
+        sl.registerLazySingleton<OrdersRepository>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             auto client = std::make_shared<OrdersRemoteDataSourceImpl>(layer->apiType(), layer->api());
             // The client holds the layer's references: the layer lives as long as the client.
-            return std::shared_ptr<OrdersRemoteDataSourceImpl>(client.get(),
-                                                               [client, layer](OrdersRemoteDataSourceImpl*) mutable {
-                                                                   client.reset();
-                                                                   layer.reset();
-                                                               });
+            return std::shared_ptr<OrdersRepository>(client.get(), [client, layer](OrdersRepository*) mutable {
+                client.reset();
+                layer.reset();
+            });
         });
     }
 };

@@ -2,7 +2,7 @@
 
 #include "features/account_stream/domain/view_filter_matcher.h"
 #include "features/order_books/domain/pending_order_live_cmp.h"
-#include "features/orders/data/orders_remote_data_source.h"
+#include "features/orders/domain/orders_repository.h"
 
 #include <QAbstractItemView>
 #include <QDateTime>
@@ -18,7 +18,7 @@ std::optional<QString> orderBookChoice(const ScreenFilters& filters, const char*
     return filters.chosen(QString::fromLatin1(id));
 }
 
-QCoro::Task<Result<ListPage<PendingOrder>>> fetchPendingOrdersPage(OrdersRemoteDataSourceImpl* orders,
+QCoro::Task<Result<ListPage<PendingOrder>>> fetchPendingOrdersPage(OrdersRepository* orders,
                                                                    ScreenFilters filters, int page) {
     GetOrdersParams params;
     params.pageNumber = page;
@@ -39,7 +39,7 @@ QCoro::Task<Result<ListPage<PendingOrder>>> fetchPendingOrdersPage(OrdersRemoteD
     co_return out;
 }
 
-QCoro::Task<Result<ListPage<CancelledOrder>>> fetchCancelledOrdersPage(OrdersRemoteDataSourceImpl* orders,
+QCoro::Task<Result<ListPage<CancelledOrder>>> fetchCancelledOrdersPage(OrdersRepository* orders,
                                                                        ScreenFilters filters, int page,
                                                                        QDate today) {
     GetOrdersParams params;
@@ -66,7 +66,7 @@ QCoro::Task<Result<ListPage<CancelledOrder>>> fetchCancelledOrdersPage(OrdersRem
     co_return out;
 }
 
-QCoro::Task<Result<ListPage<RejectedTrade>>> fetchRejectedTradesPage(OrdersRemoteDataSourceImpl* orders,
+QCoro::Task<Result<ListPage<RejectedTrade>>> fetchRejectedTradesPage(OrdersRepository* orders,
                                                                      ScreenFilters filters, int page) {
     GetOrdersParams params;
     params.pageNumber = page;
@@ -261,7 +261,7 @@ PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
     if (m_context.today)
         o.choices.today = m_context.today;
     o.pageSize = kPageSize;
-    OrdersRemoteDataSourceImpl* orders = m_context.orders;
+    OrdersRepository* orders = m_context.orders;
     o.source = [orders](ScreenFilters filters, int page) {
         return fetchPendingOrdersPage(orders, std::move(filters), page);
     };
@@ -356,7 +356,7 @@ void PendingOrdersBook::handleOrderMessage(const OrderStreamMessage& message, bo
 }
 
 QCoro::Task<Result<BulkCancelOrdersResult>> PendingOrdersBook::runCancel(QPointer<PendingOrdersBook> self,
-                                                                         OrdersRemoteDataSourceImpl* orders,
+                                                                         OrdersRepository* orders,
                                                                          QList<qint64> orderIds) {
     auto request = orders->cancelOrdersBulk(orderIds);
     Result<QJsonObject> reply = co_await request;
@@ -407,7 +407,7 @@ BookScreen<CancelledOrder>* makeCancelledOrdersBook(const OrderBooksContext& con
     if (context.today)
         o.choices.today = context.today;
     o.pageSize = 100;
-    OrdersRemoteDataSourceImpl* orders = context.orders;
+    OrdersRepository* orders = context.orders;
     std::function<QDate()> today = context.today ? context.today : [] { return QDate::currentDate(); };
     o.source = [orders, today](ScreenFilters filters, int page) {
         return fetchCancelledOrdersPage(orders, std::move(filters), page, today());
@@ -438,7 +438,7 @@ RejectedTradesBook::RejectedTradesBook(OrderBooksContext context, QWidget* paren
     if (m_context.today)
         o.choices.today = m_context.today;
     o.pageSize = 100;
-    OrdersRemoteDataSourceImpl* orders = m_context.orders;
+    OrdersRepository* orders = m_context.orders;
     o.source = [orders](ScreenFilters filters, int page) {
         return fetchRejectedTradesPage(orders, std::move(filters), page);
     };

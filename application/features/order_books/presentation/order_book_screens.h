@@ -15,12 +15,12 @@
 
 namespace brakenvale {
 
-class OrdersRemoteDataSourceImpl;
+class OrdersRepository;
 class TableExportService;
 
 // What the order books are built over; the module fills it from the registry.
 struct OrderBooksContext {
-    OrdersRemoteDataSourceImpl* orders = nullptr;
+    OrdersRepository* orders = nullptr;
     OrdersStreamPageRegistry* pages = nullptr; // none: no live feed
     // Whether the session is a client's, read every time it matters.
     std::function<bool()> isClient = [] { return true; };
@@ -72,7 +72,7 @@ public:
 
 private:
     static QCoro::Task<Result<BulkCancelOrdersResult>> runCancel(QPointer<PendingOrdersBook> self,
-                                                                 OrdersRemoteDataSourceImpl* orders,
+                                                                 OrdersRepository* orders,
                                                                  QList<qint64> orderIds);
 
     OrderBooksContext m_context;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
-#include "features/orders/domain/order_record_model.h"
+#include "features/orders/domain/orders_repository.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -26,18 +26,18 @@ struct OrdersClientScope {
 
 // The orders list, the change of one order and the bulk cancel, over the REST client. Keeps no
 // state: a failed call can simply be repeated.
-class OrdersRemoteDataSourceImpl {
+class OrdersRemoteDataSourceImpl final : public OrdersRepository {
 public:
     using Scope = OrdersClientScope;
 
     OrdersRemoteDataSourceImpl(ApiType& api, const Api& endpoints, Scope scope = {});
 
-    QCoro::Task<Result<OrdersPage>> fetchOrders(GetOrdersParams params);
+    QCoro::Task<Result<OrdersPage>> fetchOrders(GetOrdersParams params) override;
     // The server's message on success (else "Order updated successfully.").
     QCoro::Task<Result<QString>> updateOrder(qint64 orderId, std::optional<QString> orderType, QString price,
-                                             QString quantity, QString stopPrice);
+                                             QString quantity, QString stopPrice) override;
     // The whole reply of a successful bulk cancel (read by the order books).
-    QCoro::Task<Result<QJsonObject>> cancelOrdersBulk(QList<qint64> orderIds);
+    QCoro::Task<Result<QJsonObject>> cancelOrdersBulk(QList<qint64> orderIds) override;
 
     // The body of a change; empty when nothing is to change.
     static QJsonObject updateBody(const std::optional<QString>& orderType, const QString& price,
