@@ -2,8 +2,10 @@
 // sandbox: loads, live merges through the page registry, the pending orders' actions, the
 // mends, and pictures of each book in both themes.
 #include "core/widgets/desktop/common/app_fonts.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "features/order_books/presentation/order_book_screens.h"
+#include "features/order_books/presentation/pending_order_dialogs.h"
 #include "features/orders/data/orders_remote_data_source.h"
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/presentation/net_position_book.h"
@@ -15,7 +17,9 @@
 #include "sandbox/sandbox_server.h"
 
 #include <QJsonArray>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -361,4 +365,70 @@ TEST_F(OrderBooksTest, BooksInBothThemes) {
             shootBook(window.get(), "net_positions", dark);
         }
     }
+}
+
+namespace {
+
+QAbstractButton* dialogButton(CommonDialog* dialog, const QString& text) {
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->text().compare(text, Qt::CaseInsensitive) == 0)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(OrderBooksTest, PendingToSuccessClosesItsOwnDialogsByKeyAndKeepsNewerOnes) {
+    server().script("GET", "/api/v1/orders", ordersPage({orderJson(5, "PENDING"), orderJson(6, "PENDING")}));
+    server().script("PATCH", "/api/v1/orders/5", sandbox::SandboxReply::ok(QJsonObject{}, "Order executed"));
+    auto window = makeWindow({1200, 700});
+    auto* book = new PendingOrdersBook(context(), window.get());
+    book->setGeometry(window->rect());
+    book->show();
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
+    const LiveTableRows<PendingOrder>* rows = book->screen()->rows();
+    const PendingOrder five = rows->row(rows->slotOfKey("5"));
+    const PendingOrder six = rows->row(rows->slotOfKey("6"));
+
+    QPointer<CommonDialog> details = PendingOrderDialogs::openTradeDetails(book, five);
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(PendingOrderDialogs::openTradeDetails(book, five), details) << "one dialog per order";
+    QPointer<CommonDialog> confirm = PendingOrderDialogs::openPendingToSuccess(book, five, details);
+    QPointer<CommonDialog> newer = PendingOrderDialogs::openTradeDetails(book, six);
+    ASSERT_EQ(CommonDialog::openDialogs(book).size(), 3);
+
+    QAbstractButton* yes = dialogButton(confirm, "Confirm");
+    ASSERT_NE(yes, nullptr);
+    yes->click();
+    ASSERT_TRUE(waitUntil([&] { return !confirm; }));
+    EXPECT_FALSE(details) << "the trade details of the order closed by its key";
+    ASSERT_TRUE(newer) << "a dialog opened later stays open";
+    EXPECT_EQ(CommonDialog::openDialogs(book), (QList<CommonDialog*>{newer.data()}));
+    EXPECT_EQ(server().captured("/api/v1/orders/5").last().json(), (QJsonObject{{"order_type", "MARKET"}}));
+    newer->finishEntrance();
+    shootBook(window.get(), "pending_trade_details", false);
+}
+
+TEST_F(OrderBooksTest, AFailedModifyKeepsTheDialogForAnotherTry) {
+    server().script("GET", "/api/v1/orders", ordersPage({orderJson(5, "PENDING")}));
+    server().script("PATCH", "/api/v1/orders/5", sandbox::SandboxReply::error(422, "Limit price is required."), 1);
+    server().script("PATCH", "/api/v1/orders/5", sandbox::SandboxReply::ok(QJsonObject{}, "Order updated"));
+    auto window = makeWindow({1200, 700});
+    auto* book = new PendingOrdersBook(context(), window.get());
+    book->setGeometry(window->rect());
+    book->show();
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 1; }));
+    const PendingOrder five = book->screen()->rows()->row(0);
+    QPointer<CommonDialog> details = PendingOrderDialogs::openTradeDetails(book, five);
+    QPointer<CommonDialog> modify = PendingOrderDialogs::openModify(book, five, details);
+    modify->findChild<QLineEdit*>("price")->setText("70500");
+    dialogButton(modify, "Modify")->click();
+    ASSERT_TRUE(waitUntil([&] { return server().captured("/api/v1/orders/5").size() == 1; }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(modify) << "a failure leaves the dialog open";
+    dialogButton(modify, "Modify")->click();
+    ASSERT_TRUE(waitUntil([&] { return !modify; }));
+    EXPECT_FALSE(details);
+    EXPECT_EQ(server().captured("/api/v1/orders/5").last().json().value("price").toString(), "70500");
 }
