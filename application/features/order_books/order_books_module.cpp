@@ -8,6 +8,7 @@
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/orders/domain/orders_repository.h"
+#include "features/positions/domain/position_quote_source.h"
 
 namespace brakenvale {
 namespace {
@@ -27,6 +28,10 @@ OrderBooksContext orderBooksContextOf(ServiceRegistry& sl) {
     context.spreadAware = [session] {
         return session && session->view().role && UserRoles::isAdminOrSuperAdminSessionRole(*session->view().role);
     };
+    if (sl.isRegistered<PositionQuoteSource>()) {
+        std::shared_ptr<PositionQuoteSource> quotes = sl.get<PositionQuoteSource>();
+        context.quotes = [quotes] { return quotes->quotes(); };
+    }
     return context;
 }
 
@@ -37,7 +42,11 @@ public:
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
         pages.registerBody(QStringLiteral("/pending_order-orders"), [sl](const PageRequest& request) -> QWidget* {
-            return new PendingOrdersBook(orderBooksContextOf(*sl), request.parent);
+            auto* book = new PendingOrdersBook(orderBooksContextOf(*sl), request.parent);
+            if (sl->isRegistered<PositionQuoteSource>())
+                QObject::connect(sl->get<PositionQuoteSource>().get(), &PositionQuoteSource::quotesChanged, book,
+                                 &PendingOrdersBook::quotesChanged);
+            return book;
         });
         pages.registerBody(QStringLiteral("/rejected-trade"), [sl](const PageRequest& request) -> QWidget* {
             return new RejectedTradesBook(orderBooksContextOf(*sl), request.parent);

@@ -8,6 +8,7 @@
 #include "core/utils/user_roles.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/positions/data/positions_remote_data_source.h"
+#include "features/positions/domain/position_quote_source.h"
 #include "features/positions/presentation/net_position_book.h"
 
 namespace brakenvale {
@@ -55,7 +56,14 @@ public:
                     return std::nullopt;
                 return parseSessionProfileId(session->view().userId);
             };
+            std::shared_ptr<PositionQuoteSource> quotes =
+                sl->isRegistered<PositionQuoteSource>() ? sl->get<PositionQuoteSource>() : nullptr;
+            if (quotes)
+                context.quotes = [quotes] { return quotes->quotes(); };
             auto* book = new NetPositionBook(std::move(context), request.parent);
+            if (quotes)
+                QObject::connect(quotes.get(), &PositionQuoteSource::quotesChanged, book,
+                                 &NetPositionBook::quotesChanged);
             // The clients and the slot registry live at least as long as the page.
             return book;
         });

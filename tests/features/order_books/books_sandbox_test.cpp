@@ -6,6 +6,8 @@
 #include "features/orders/domain/order_record_model.h"
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/presentation/net_position_book.h"
+#include "features/positions/presentation/position_action_dialogs.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/run_task.h"
@@ -13,6 +15,8 @@
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -193,4 +197,37 @@ TEST_F(BooksSandboxTest, ProfilesTheCallerMayNotTouchAreRefused) {
     ASSERT_TRUE(own && own->isOk());
     ASSERT_EQ(own->value().records.size(), 1) << "a client reads only its own orders";
     EXPECT_EQ(own->value().records[0].id, clientOrder);
+}
+
+TEST_F(BooksSandboxTest, SquareOffDialogClosesTheChosenPositions) {
+    using sandbox::EngineOrderSide;
+    using sandbox::EngineOrderType;
+    place(5, EngineOrderSide::buy, EngineOrderType::market);
+    place(5, EngineOrderSide::buy, EngineOrderType::market, 0, QStringLiteral("SILVER"));
+    NetPositionBookContext c;
+    c.positions = positions.get();
+    c.pages = &pages;
+    c.isClient = [] { return false; };
+    auto window = makeWindow({1200, 700});
+    auto* book = new NetPositionBook(c, window.get());
+    book->setGeometry(window->rect());
+    book->show();
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
+    QPointer<CommonDialog> dialog = PositionActionDialogs::openSquareOff(book);
+    const QList<QCheckBox*> boxes = dialog->findChildren<QCheckBox*>();
+    ASSERT_EQ(boxes.size(), 2);
+    boxes[1]->setChecked(false);
+    QAbstractButton* run = nullptr;
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->text() == "Square Off")
+            run = button;
+    }
+    ASSERT_NE(run, nullptr);
+    run->click();
+    ASSERT_TRUE(waitUntil([&] { return !dialog; }));
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 1; }));
+    int open = 0;
+    for (const sandbox::EnginePosition& p : engine->positions(5))
+        open += p.isOpen() ? 1 : 0;
+    EXPECT_EQ(open, 1);
 }

@@ -221,6 +221,13 @@ TEST_F(OrderBooksTest, CancelledBookTakesBothSpellingsLive) {
     pages.rejectionLogOrderHandler.call(orderMessage(OrderStreamEventKind::updated, orderJson(2, "CANCELED")));
     book->flushFigures();
     EXPECT_EQ(book->recordCount(), 2);
+    const int reads = int(server().captured("/api/v1/orders").size());
+    OrderStreamMessage gap;
+    gap.kind = OrderStreamEventKind::gapRecovery;
+    gap.refreshRequired = true;
+    pages.dispatch(gap);
+    ASSERT_TRUE(waitUntil([&] { return int(server().captured("/api/v1/orders").size()) == reads + 1; }))
+        << "the cancelled book reads again on every gap";
 }
 
 TEST_F(OrderBooksTest, NetPositionsDecideClientOrStaffAtEveryLoad) {

@@ -414,16 +414,25 @@ BookScreen<CancelledOrder>* makeCancelledOrdersBook(const OrderBooksContext& con
     };
     o.rows = adminRowFunctions<CancelledOrder>();
     o.matches = [](const CancelledOrder& row, const ScreenFilters& filters) { return adminOrderMatches(row, filters); };
+    auto screen = std::make_shared<QPointer<BookScreen<CancelledOrder>>>();
     if (OrdersStreamPageRegistry* pages = context.pages) {
-        o.subscribe = [pages](std::function<void(LiveChange<CancelledOrder>)> deliver) {
-            const quint64 token = pages->rejectionLogOrderHandler.fill([deliver](const OrderStreamMessage& message) {
-                if (std::optional<LiveChange<CancelledOrder>> change = cancelledOrderChange(message))
-                    deliver(std::move(*change));
-            });
+        o.subscribe = [pages, screen](std::function<void(LiveChange<CancelledOrder>)> deliver) {
+            const quint64 token =
+                pages->rejectionLogOrderHandler.fill([deliver, screen](const OrderStreamMessage& message) {
+                    if (message.kind == OrderStreamEventKind::gapRecovery) {
+                        if (*screen && !(*screen)->isClosed())
+                            (*screen)->view(); // every gap: read the book again
+                        return;
+                    }
+                    if (std::optional<LiveChange<CancelledOrder>> change = cancelledOrderChange(message))
+                        deliver(std::move(*change));
+                });
             return LiveSubscription([pages, token] { pages->rejectionLogOrderHandler.release(token); });
         };
     }
-    return new BookScreen<CancelledOrder>(std::move(o), parent);
+    auto* book = new BookScreen<CancelledOrder>(std::move(o), parent);
+    *screen = book;
+    return book;
 }
 
 RejectedTradesBook::RejectedTradesBook(OrderBooksContext context, QWidget* parent)
@@ -445,8 +454,14 @@ RejectedTradesBook::RejectedTradesBook(OrderBooksContext context, QWidget* paren
     o.rows = adminRowFunctions<RejectedTrade>();
     o.matches = [](const RejectedTrade& row, const ScreenFilters& filters) { return adminOrderMatches(row, filters); };
     if (OrdersStreamPageRegistry* pages = m_context.pages) {
-        o.subscribe = [pages](std::function<void(LiveChange<RejectedTrade>)> deliver) {
-            const quint64 token = pages->rejectedTradesHandler.fill([deliver](const OrderStreamMessage& message) {
+        QPointer<RejectedTradesBook> self(this);
+        o.subscribe = [pages, self](std::function<void(LiveChange<RejectedTrade>)> deliver) {
+            const quint64 token = pages->rejectedTradesHandler.fill([deliver, self](const OrderStreamMessage& message) {
+                if (message.kind == OrderStreamEventKind::gapRecovery) {
+                    if (self && self->m_screen && !self->m_screen->isClosed())
+                        self->m_screen->view(); // every gap: read the book again
+                    return;
+                }
                 if (std::optional<LiveChange<RejectedTrade>> change = rejectedTradeChange(message))
                     deliver(std::move(*change));
             });
