@@ -1,5 +1,10 @@
 // Position records over JSON fixtures, the live P&L rules, and the position stream merges.
+#include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/domain/position_live_pnl.h"
+#include "tests/core/request/request_test_support.h"
+#include "tests/support/run_task.h"
+
+#include "sandbox/sandbox_server.h"
 #include "features/positions/domain/position_records.h"
 
 #include <QJsonArray>
@@ -249,4 +254,71 @@ TEST(PositionStreamMerges, ReplaceKeepsTheOldRowsSummaryFields) {
     drill.symbolId = 5;
     drill.nodeType = "GROUP";
     EXPECT_TRUE(canOpenDrillFromSummary(drill));
+}
+
+namespace {
+
+class PositionsClientTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn();
+        positions = std::make_unique<PositionsRemoteDataSourceImpl>(layer().apiType(), layer().api());
+    }
+    void TearDown() override {
+        positions.reset();
+        RequestLayerFixture::TearDown();
+    }
+    std::unique_ptr<PositionsRemoteDataSourceImpl> positions;
+};
+
+QJsonObject positionRow(int id) {
+    return QJsonObject{{"id", id}, {"symbol", "GOLD"}, {"side", "BUY"}, {"quantity", "1"}, {"status", "OPEN"}};
+}
+
+} // namespace
+
+TEST_F(PositionsClientTest, SummaryRequestsInFlightAreSharedInALoop) {
+    server().script("GET", "/api/v1/positions/summary",
+                    sandbox::SandboxReply::ok(QJsonObject{{"credit_balance", "500"}}));
+    for (int repeat = 0; repeat < 200; ++repeat) {
+        server().clearCaptured();
+        QCoro::Task<Result<PositionSummary>> first = positions->fetchPositionSummary();
+        QCoro::Task<Result<PositionSummary>> second = positions->fetchPositionSummary();
+        const auto a = test::runTask(std::move(first));
+        const auto b = test::runTask(std::move(second));
+        ASSERT_TRUE(a && a->isOk() && b && b->isOk());
+        EXPECT_EQ(a->value().creditBalance, "500");
+        EXPECT_EQ(b->value(), a->value());
+        ASSERT_EQ(server().captured("/api/v1/positions/summary").size(), 1) << "one request for both callers";
+    }
+    (void)test::runTask(positions->fetchPositionSummary());
+    EXPECT_EQ(server().captured("/api/v1/positions/summary").size(), 2) << "a later call asks again";
+}
+
+TEST_F(PositionsClientTest, OpenPositionsPageUntilAShortPageAndRefusals) {
+    QJsonArray full;
+    for (int i = 1; i <= 100; ++i)
+        full.append(positionRow(i));
+    server().script("GET", "/api/v1/positions", sandbox::SandboxReply::ok(QJsonObject{{"records", full}}), 1);
+    server().script("GET", "/api/v1/positions", sandbox::SandboxReply::ok(QJsonObject{{"records", QJsonArray{}}}), 1);
+    server().script("GET", "/api/v1/positions/summary", sandbox::SandboxReply::error(500, "down"));
+    const auto result = test::runTask(positions->getNetPositions(true));
+    ASSERT_TRUE(result && result->isOk());
+    EXPECT_EQ(result->value().positions.size(), 100);
+    EXPECT_EQ(server().captured("/api/v1/positions").size(), 2) << "exactly 100 rows ask for a second page";
+
+    server().script("GET", "/api/v1/positions/net-summary", sandbox::SandboxReply::error(403, "Not allowed"));
+    const auto staff = test::runTask(positions->getNetPositions(false));
+    ASSERT_TRUE(staff && staff->isFailure());
+    EXPECT_EQ(staff->failure().message(), "Failed to fetch net positions: Not allowed");
+
+    const auto none = test::runTask(positions->closePositions({}, QStringLiteral("  ")));
+    EXPECT_EQ(none->failure().message(), "No positions selected to square off.");
+    EXPECT_EQ(PositionsRemoteDataSourceImpl::closeBody({12, 15}, QStringLiteral("PROFIT")),
+              (QJsonObject{{"position_ids", QJsonArray{12, 15}}}));
+    EXPECT_EQ(PositionsRemoteDataSourceImpl::closeBody({}, QStringLiteral(" LOSS ")),
+              (QJsonObject{{"square_off_filter", "LOSS"}}));
+    EXPECT_EQ(test::runTask(positions->rolloverPositions({}))->failure().message(),
+              "No positions selected to roll over.");
 }

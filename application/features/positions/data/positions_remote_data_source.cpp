@@ -7,8 +7,32 @@
 
 #include <QJsonArray>
 
+#include <coroutine>
+#include <vector>
+
 namespace brakenvale {
+
+struct PositionsRemoteDataSourceImpl::SharedSummary {
+    std::optional<Result<PositionSummary>> result;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    void finish(Result<PositionSummary> outcome) {
+        result = std::move(outcome);
+        auto woken = std::move(waiters);
+        waiters.clear();
+        for (auto handle : woken)
+            handle.resume();
+    }
+};
+
 namespace {
+
+struct SharedSummaryAwaiter {
+    std::shared_ptr<PositionsRemoteDataSourceImpl::SharedSummary> load;
+    bool await_ready() const noexcept { return load->result.has_value(); }
+    void await_suspend(std::coroutine_handle<> handle) { load->waiters.push_back(handle); }
+    void await_resume() const noexcept {}
+};
 
 QString positionsReplyMessage(const QJsonValue& body, const QString& fallback) {
     if (body.isObject()) {
@@ -71,15 +95,30 @@ QCoro::Task<Result<PositionSummary>> PositionsRemoteDataSourceImpl::fetchPositio
     std::optional<qint64> profile = profileId;
     if (!profile)
         profile = m_scope.selectedProfileId();
+    const QString key = username.trimmed() + u'|' + (profile ? QString::number(*profile) : QString());
+    if (std::shared_ptr<SharedSummary> running = m_summaries.value(key)) {
+        SharedSummaryAwaiter wait{running};
+        co_await wait;
+        co_return Result<PositionSummary>(*running->result);
+    }
+    auto load = std::make_shared<SharedSummary>();
+    m_summaries.insert(key, load);
     auto request = m_api.getApi(m_endpoints.positionsSummary(profile, username.trimmed()));
     const ApiResponse reply = co_await request;
-    if (!positionsReplySucceeded(reply.data))
-        co_return ServerFailure(
-            positionsReplyMessage(reply.data, QStringLiteral("Failed to fetch portfolio summary.")));
-    const QJsonValue data = reply.data.toObject().value(QLatin1String("data"));
-    if (!data.isObject())
-        co_return ServerFailure(QStringLiteral("Portfolio summary response is missing payload."));
-    co_return PositionSummaryModel::fromJson(data.toObject());
+    Result<PositionSummary> outcome = ServerFailure(QStringLiteral("Failed to fetch portfolio summary."));
+    if (!positionsReplySucceeded(reply.data)) {
+        outcome = ServerFailure(positionsReplyMessage(reply.data, QStringLiteral("Failed to fetch portfolio summary.")));
+    } else {
+        const QJsonValue data = reply.data.toObject().value(QLatin1String("data"));
+        if (!data.isObject())
+            outcome = ServerFailure(QStringLiteral("Portfolio summary response is missing payload."));
+        else
+            outcome = PositionSummaryModel::fromJson(data.toObject());
+    }
+    if (m_summaries.value(key) == load)
+        m_summaries.remove(key);
+    load->finish(outcome);
+    co_return outcome;
 }
 
 QCoro::Task<Result<PositionsNetSummary>> PositionsRemoteDataSourceImpl::fetchNetSummary(

@@ -8,7 +8,10 @@
 #include <QList>
 #include <QString>
 
+#include <QHash>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace brakenvale {
@@ -54,6 +57,9 @@ public:
     static std::optional<QJsonObject> closeBody(const QList<qint64>& positionIds,
                                                 const std::optional<QString>& squareOffFilter);
 
+    // One summary request in flight per user name and profile, which later callers share.
+    struct SharedSummary;
+
 private:
     QCoro::Task<Result<NetPositionsResult>> allOpenPositions();
     QCoro::Task<Result<NetPositionsResult>> netSummary();
@@ -61,6 +67,7 @@ private:
     ApiType& m_api;
     const Api& m_endpoints;
     Scope m_scope;
+    QHash<QString, std::shared_ptr<SharedSummary>> m_summaries;
 };
 
 } // namespace brakenvale
