@@ -13,8 +13,8 @@ namespace brakenvale {
 
 const QList<FeatureModuleFactory>& featureModules() {
     static const QList<FeatureModuleFactory> modules{
-        makeShellModule, makeAppVersionModule, makeAuthModule, makeHomeModule,   makeAccountStreamModule,
-        makeOrdersModule, makePositionsModule,     makeOrderBooksModule,
+        makeShellModule,         makeAppVersionModule, makeAuthModule,      makeHomeModule,
+        makeAccountStreamModule, makeOrdersModule,     makePositionsModule, makeOrderBooksModule,
     };
     return modules;
 }

@@ -56,7 +56,9 @@ BooksScope booksScopeOf(const SandboxRequest& request) {
     return scope;
 }
 
-bool booksInScope(const BooksScope& scope, int profileId) { return !scope.profile || *scope.profile == profileId; }
+bool booksInScope(const BooksScope& scope, int profileId) {
+    return !scope.profile || *scope.profile == profileId;
+}
 
 QJsonObject booksOrderRecord(const EngineOrder& order) {
     QJsonObject record = TradingEngine::orderRecord(order);
@@ -127,8 +129,8 @@ QList<EnginePosition> booksOpenPositions(const TradingEngine& engine, const Book
 }
 
 // Closes one position by a market order of the opposite side for its open quantity.
-QJsonObject booksClosePosition(TradingEngine& engine, const OrderCaller& caller, qint64 positionId,
-                               int& closed, int& failed) {
+QJsonObject booksClosePosition(TradingEngine& engine, const OrderCaller& caller, qint64 positionId, int& closed,
+                               int& failed) {
     QJsonObject result{{QStringLiteral("position_id"), positionId}};
     std::optional<EnginePosition> found;
     for (const EnginePosition& p : engine.positions()) {
@@ -173,7 +175,9 @@ QList<qint64> booksIdsOf(const QJsonValue& value) {
     return ids;
 }
 
-SandboxReply booksNoEngine() { return SandboxReply::error(503, QStringLiteral("The trading engine is not running.")); }
+SandboxReply booksNoEngine() {
+    return SandboxReply::error(503, QStringLiteral("The trading engine is not running."));
+}
 
 void registerBooksOrderRoutes(SandboxServer& server) {
     SandboxServer* srv = &server;
@@ -198,22 +202,21 @@ void registerBooksOrderRoutes(SandboxServer& server) {
         }
         return booksPage(all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20));
     });
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/orders/rejections"),
-                    [srv](const SandboxRequest& request) {
-                        TradingEngine* engine = TradingEngine::of(*srv);
-                        if (!engine)
-                            return booksNoEngine();
-                        const BooksScope scope = booksScopeOf(request);
-                        if (scope.refusal)
-                            return SandboxReply::error(403, *scope.refusal);
-                        QJsonArray all;
-                        for (const EngineOrder& order : engine->orders(scope.profile)) {
-                            if (order.status == EngineOrderStatus::rejected)
-                                all.append(booksOrderRecord(order));
-                        }
-                        return booksPage(all, booksQueryInt(request, "pageNumber", 1),
-                                         booksQueryInt(request, "pageSize", 20));
-                    });
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/orders/rejections"), [srv](const SandboxRequest& request) {
+            TradingEngine* engine = TradingEngine::of(*srv);
+            if (!engine)
+                return booksNoEngine();
+            const BooksScope scope = booksScopeOf(request);
+            if (scope.refusal)
+                return SandboxReply::error(403, *scope.refusal);
+            QJsonArray all;
+            for (const EngineOrder& order : engine->orders(scope.profile)) {
+                if (order.status == EngineOrderStatus::rejected)
+                    all.append(booksOrderRecord(order));
+            }
+            return booksPage(all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20));
+        });
     auto touch = [srv](const SandboxRequest& request, bool remove) {
         TradingEngine* engine = TradingEngine::of(*srv);
         if (!engine)
@@ -253,52 +256,52 @@ void registerBooksOrderRoutes(SandboxServer& server) {
                     [touch](const SandboxRequest& request) { return touch(request, false); });
     server.addRoute(QStringLiteral("DELETE"), QStringLiteral("/api/v1/orders/{id}"),
                     [touch](const SandboxRequest& request) { return touch(request, true); });
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/orders/cancel/bulk"),
-                    [srv](const SandboxRequest& request) {
-                        TradingEngine* engine = TradingEngine::of(*srv);
-                        if (!engine)
-                            return booksNoEngine();
-                        const QList<qint64> ids = booksIdsOf(request.json().value(QStringLiteral("order_ids")));
-                        if (ids.isEmpty())
-                            return SandboxReply::error(422, QStringLiteral("No orders selected to cancel."));
-                        const OrderCaller caller = orderCallerOf(request);
-                        QJsonArray results;
-                        int cancelled = 0;
-                        int failed = 0;
-                        for (qint64 id : ids) {
-                            QJsonObject item{{QStringLiteral("order_id"), id}};
-                            const std::optional<EngineOrder> order = engine->order(id);
-                            QString error;
-                            if (!order)
-                                error = QStringLiteral("Order not found.");
-                            else if (const std::optional<QString> refusal = orderProfileRefusal(caller, order->profileId))
-                                error = *refusal;
-                            else if (order->status != EngineOrderStatus::pending)
-                                error = QStringLiteral("Order is already %1.")
-                                            .arg(TradingEngine::statusText(order->status).toLower());
-                            if (error.isEmpty()) {
-                                const EngineResult result = engine->cancel(id);
-                                if (!result.ok())
-                                    error = result.message;
-                            }
-                            if (error.isEmpty()) {
-                                ++cancelled;
-                                item.insert(QStringLiteral("status"), QStringLiteral("CANCELLED"));
-                            } else {
-                                ++failed;
-                                item.insert(QStringLiteral("status"), QStringLiteral("FAILED"));
-                                item.insert(QStringLiteral("error"), error);
-                            }
-                            results.append(item);
-                        }
-                        const QJsonObject summary{{QStringLiteral("total"), int(ids.size())},
-                                                  {QStringLiteral("cancelled"), cancelled},
-                                                  {QStringLiteral("failed"), failed},
-                                                  {QStringLiteral("skipped"), 0}};
-                        return SandboxReply::ok(
-                            QJsonObject{{QStringLiteral("summary"), summary}, {QStringLiteral("results"), results}},
-                            QStringLiteral("%1 of %2 orders cancelled").arg(cancelled).arg(ids.size()));
-                    });
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/orders/cancel/bulk"), [srv](const SandboxRequest& request) {
+            TradingEngine* engine = TradingEngine::of(*srv);
+            if (!engine)
+                return booksNoEngine();
+            const QList<qint64> ids = booksIdsOf(request.json().value(QStringLiteral("order_ids")));
+            if (ids.isEmpty())
+                return SandboxReply::error(422, QStringLiteral("No orders selected to cancel."));
+            const OrderCaller caller = orderCallerOf(request);
+            QJsonArray results;
+            int cancelled = 0;
+            int failed = 0;
+            for (qint64 id : ids) {
+                QJsonObject item{{QStringLiteral("order_id"), id}};
+                const std::optional<EngineOrder> order = engine->order(id);
+                QString error;
+                if (!order)
+                    error = QStringLiteral("Order not found.");
+                else if (const std::optional<QString> refusal = orderProfileRefusal(caller, order->profileId))
+                    error = *refusal;
+                else if (order->status != EngineOrderStatus::pending)
+                    error =
+                        QStringLiteral("Order is already %1.").arg(TradingEngine::statusText(order->status).toLower());
+                if (error.isEmpty()) {
+                    const EngineResult result = engine->cancel(id);
+                    if (!result.ok())
+                        error = result.message;
+                }
+                if (error.isEmpty()) {
+                    ++cancelled;
+                    item.insert(QStringLiteral("status"), QStringLiteral("CANCELLED"));
+                } else {
+                    ++failed;
+                    item.insert(QStringLiteral("status"), QStringLiteral("FAILED"));
+                    item.insert(QStringLiteral("error"), error);
+                }
+                results.append(item);
+            }
+            const QJsonObject summary{{QStringLiteral("total"), int(ids.size())},
+                                      {QStringLiteral("cancelled"), cancelled},
+                                      {QStringLiteral("failed"), failed},
+                                      {QStringLiteral("skipped"), 0}};
+            return SandboxReply::ok(
+                QJsonObject{{QStringLiteral("summary"), summary}, {QStringLiteral("results"), results}},
+                QStringLiteral("%1 of %2 orders cancelled").arg(cancelled).arg(ids.size()));
+        });
 }
 
 void registerBooksPositionRoutes(SandboxServer& server) {
@@ -319,30 +322,31 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             all.append(booksPositionRecord(*engine, p));
             realised += p.realisedPnl;
         }
-        return booksPage(all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20),
-                         QJsonObject{{QStringLiteral("total_brokerage"), 0},
-                                     {QStringLiteral("total_realised_pnl"), realised}});
+        return booksPage(
+            all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20),
+            QJsonObject{{QStringLiteral("total_brokerage"), 0}, {QStringLiteral("total_realised_pnl"), realised}});
     });
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/positions/summary"),
-                    [srv](const SandboxRequest& request) {
-                        TradingEngine* engine = TradingEngine::of(*srv);
-                        if (!engine)
-                            return booksNoEngine();
-                        const BooksScope scope = booksScopeOf(request);
-                        if (scope.refusal)
-                            return SandboxReply::error(403, *scope.refusal);
-                        const int profile = scope.profile.value_or(orderCallerOf(request).ownProfile);
-                        const EngineWallet wallet = engine->wallet(profile);
-                        double unrealised = 0;
-                        int open = 0;
-                        for (const EnginePosition& p : engine->positions(profile)) {
-                            if (p.isOpen()) {
-                                ++open;
-                                unrealised += booksUnrealised(*engine, p);
-                            }
-                        }
-                        return SandboxReply::ok(QJsonObject{
-                            {QStringLiteral("total_equity"), QString::number(wallet.creditBalance + wallet.realisedPnl + unrealised, 'f', 2)},
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/positions/summary"), [srv](const SandboxRequest& request) {
+            TradingEngine* engine = TradingEngine::of(*srv);
+            if (!engine)
+                return booksNoEngine();
+            const BooksScope scope = booksScopeOf(request);
+            if (scope.refusal)
+                return SandboxReply::error(403, *scope.refusal);
+            const int profile = scope.profile.value_or(orderCallerOf(request).ownProfile);
+            const EngineWallet wallet = engine->wallet(profile);
+            double unrealised = 0;
+            int open = 0;
+            for (const EnginePosition& p : engine->positions(profile)) {
+                if (p.isOpen()) {
+                    ++open;
+                    unrealised += booksUnrealised(*engine, p);
+                }
+            }
+            return SandboxReply::ok(
+                QJsonObject{{QStringLiteral("total_equity"),
+                             QString::number(wallet.creditBalance + wallet.realisedPnl + unrealised, 'f', 2)},
                             {QStringLiteral("total_unrealized_pnl"), QString::number(unrealised, 'f', 2)},
                             {QStringLiteral("total_realized_pnl"), QString::number(wallet.realisedPnl, 'f', 2)},
                             {QStringLiteral("total_margin_used"), QString::number(wallet.usedMargin, 'f', 2)},
@@ -350,7 +354,7 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                             {QStringLiteral("credit_balance"), QString::number(wallet.creditBalance, 'f', 2)},
                             {QStringLiteral("open_positions_count"), open},
                             {QStringLiteral("account_leverage"), wallet.leverage}});
-                    });
+        });
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/positions/net-summary"), [srv](const SandboxRequest& request) {
             TradingEngine* engine = TradingEngine::of(*srv);
@@ -394,120 +398,118 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                                            {QStringLiteral("user_count"), 1},
                                            {QStringLiteral("open_positions"), QJsonArray{leg}}});
             }
-            return SandboxReply::ok(QJsonObject{
-                {QStringLiteral("records"), records},
-                {QStringLiteral("extras"),
-                 QJsonObject{{QStringLiteral("summary"), QJsonObject{{QStringLiteral("m2m_amt"), m2m}}}}}});
+            return SandboxReply::ok(
+                QJsonObject{{QStringLiteral("records"), records},
+                            {QStringLiteral("extras"),
+                             QJsonObject{{QStringLiteral("summary"), QJsonObject{{QStringLiteral("m2m_amt"), m2m}}}}}});
         });
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/positions/close"),
-                    [srv](const SandboxRequest& request) {
-                        TradingEngine* engine = TradingEngine::of(*srv);
-                        if (!engine)
-                            return booksNoEngine();
-                        const QJsonObject body = request.json();
-                        const OrderCaller caller = orderCallerOf(request);
-                        QList<qint64> ids = booksIdsOf(body.value(QStringLiteral("position_ids")));
-                        const QString filter = body.value(QStringLiteral("square_off_filter")).toString().trimmed().toUpper();
-                        if (ids.isEmpty() && !filter.isEmpty()) {
-                            BooksScope own;
-                            if (caller.signedIn && caller.role == u"CLIENT")
-                                own.profile = caller.ownProfile;
-                            for (const EnginePosition& p : booksOpenPositions(*engine, own)) {
-                                const double pnl = booksUnrealised(*engine, p);
-                                if (filter == u"ALL" || (filter == u"PROFIT" && pnl > 0) || (filter == u"LOSS" && pnl < 0))
-                                    ids << p.id;
-                            }
-                        }
-                        if (ids.isEmpty() && filter.isEmpty())
-                            return SandboxReply::error(422, QStringLiteral("No positions selected to square off."));
-                        int closed = 0;
-                        int failed = 0;
-                        QJsonArray results;
-                        for (qint64 id : ids)
-                            results.append(booksClosePosition(*engine, caller, id, closed, failed));
-                        const QJsonObject summary{{QStringLiteral("total"), int(ids.size())},
-                                                  {QStringLiteral("closed"), closed},
-                                                  {QStringLiteral("failed"), failed},
-                                                  {QStringLiteral("pending"), 0},
-                                                  {QStringLiteral("skipped"), 0},
-                                                  {QStringLiteral("square_off_filter"), filter}};
-                        return SandboxReply::ok(
-                            QJsonObject{{QStringLiteral("summary"), summary}, {QStringLiteral("results"), results}},
-                            QStringLiteral("%1 of %2 positions closed").arg(closed).arg(ids.size()));
-                    });
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/positions/rollover"),
-                    [srv](const SandboxRequest& request) {
-                        TradingEngine* engine = TradingEngine::of(*srv);
-                        if (!engine)
-                            return booksNoEngine();
-                        const QList<qint64> ids = booksIdsOf(request.json().value(QStringLiteral("position_ids")));
-                        if (ids.isEmpty())
-                            return SandboxReply::error(422, QStringLiteral("No positions selected to roll over."));
-                        const OrderCaller caller = orderCallerOf(request);
-                        int rolled = 0;
-                        int failed = 0;
-                        QJsonArray results;
-                        for (qint64 id : ids) {
-                            std::optional<EnginePosition> found;
-                            for (const EnginePosition& p : engine->positions()) {
-                                if (p.id == id)
-                                    found = p;
-                            }
-                            QString error;
-                            if (!found || !found->isOpen())
-                                error = QStringLiteral("Position is not open.");
-                            else if (const std::optional<QString> refusal = orderProfileRefusal(caller, found->profileId))
-                                error = *refusal;
-                            QJsonObject item{{QStringLiteral("position_id"), id}};
-                            if (error.isEmpty()) {
-                                ++rolled; // the sandbox's contracts do not expire: the position carries on as it is
-                                item.insert(QStringLiteral("status"), QStringLiteral("ROLLED"));
-                            } else {
-                                ++failed;
-                                item.insert(QStringLiteral("status"), QStringLiteral("FAILED"));
-                                item.insert(QStringLiteral("error"), error);
-                            }
-                            results.append(item);
-                        }
-                        const QJsonObject summary{{QStringLiteral("total"), int(ids.size())},
-                                                  {QStringLiteral("rolled"), rolled},
-                                                  {QStringLiteral("failed"), failed},
-                                                  {QStringLiteral("pending"), 0}};
-                        return SandboxReply::ok(
-                            QJsonObject{{QStringLiteral("summary"), summary}, {QStringLiteral("results"), results}},
-                            QStringLiteral("%1 of %2 positions rolled over").arg(rolled).arg(ids.size()));
-                    });
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/wallet/margin-history"),
-                    [srv](const SandboxRequest& request) {
-                        TradingEngine* engine = TradingEngine::of(*srv);
-                        if (!engine)
-                            return booksNoEngine();
-                        const BooksScope scope = booksScopeOf(request);
-                        if (scope.refusal)
-                            return SandboxReply::error(403, *scope.refusal);
-                        const OrderCaller caller = orderCallerOf(request);
-                        const int profile = scope.profile.value_or(caller.ownProfile);
-                        const QString symbol = request.query.queryItemValue(QStringLiteral("symbol")).trimmed();
-                        QJsonArray all;
-                        for (const EngineOrder& order : engine->orders(profile)) {
-                            if (order.status != EngineOrderStatus::filled)
-                                continue;
-                            if (!symbol.isEmpty() && order.symbol.compare(symbol, Qt::CaseInsensitive) != 0)
-                                continue;
-                            all.append(QJsonObject{
-                                {QStringLiteral("id"), order.id},
-                                {QStringLiteral("symbol"), order.symbol},
-                                {QStringLiteral("exchange_name"), order.exchange},
-                                {QStringLiteral("side"), TradingEngine::sideText(order.side)},
-                                {QStringLiteral("quantity"), QString::number(order.quantity)},
-                                {QStringLiteral("price"), order.executionPrice},
-                                {QStringLiteral("margin"),
-                                 TradingEngine::requiredMargin(order.quantity, order.executionPrice)},
-                                {QStringLiteral("created_at"), order.filledAt.toString(Qt::ISODateWithMs)}});
-                        }
-                        return booksPage(all, booksQueryInt(request, "pageNumber", 1),
-                                         booksQueryInt(request, "pageSize", 20));
-                    });
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/positions/close"), [srv](const SandboxRequest& request) {
+            TradingEngine* engine = TradingEngine::of(*srv);
+            if (!engine)
+                return booksNoEngine();
+            const QJsonObject body = request.json();
+            const OrderCaller caller = orderCallerOf(request);
+            QList<qint64> ids = booksIdsOf(body.value(QStringLiteral("position_ids")));
+            const QString filter = body.value(QStringLiteral("square_off_filter")).toString().trimmed().toUpper();
+            if (ids.isEmpty() && !filter.isEmpty()) {
+                BooksScope own;
+                if (caller.signedIn && caller.role == u"CLIENT")
+                    own.profile = caller.ownProfile;
+                for (const EnginePosition& p : booksOpenPositions(*engine, own)) {
+                    const double pnl = booksUnrealised(*engine, p);
+                    if (filter == u"ALL" || (filter == u"PROFIT" && pnl > 0) || (filter == u"LOSS" && pnl < 0))
+                        ids << p.id;
+                }
+            }
+            if (ids.isEmpty() && filter.isEmpty())
+                return SandboxReply::error(422, QStringLiteral("No positions selected to square off."));
+            int closed = 0;
+            int failed = 0;
+            QJsonArray results;
+            for (qint64 id : ids)
+                results.append(booksClosePosition(*engine, caller, id, closed, failed));
+            const QJsonObject summary{{QStringLiteral("total"), int(ids.size())},
+                                      {QStringLiteral("closed"), closed},
+                                      {QStringLiteral("failed"), failed},
+                                      {QStringLiteral("pending"), 0},
+                                      {QStringLiteral("skipped"), 0},
+                                      {QStringLiteral("square_off_filter"), filter}};
+            return SandboxReply::ok(
+                QJsonObject{{QStringLiteral("summary"), summary}, {QStringLiteral("results"), results}},
+                QStringLiteral("%1 of %2 positions closed").arg(closed).arg(ids.size()));
+        });
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/positions/rollover"), [srv](const SandboxRequest& request) {
+            TradingEngine* engine = TradingEngine::of(*srv);
+            if (!engine)
+                return booksNoEngine();
+            const QList<qint64> ids = booksIdsOf(request.json().value(QStringLiteral("position_ids")));
+            if (ids.isEmpty())
+                return SandboxReply::error(422, QStringLiteral("No positions selected to roll over."));
+            const OrderCaller caller = orderCallerOf(request);
+            int rolled = 0;
+            int failed = 0;
+            QJsonArray results;
+            for (qint64 id : ids) {
+                std::optional<EnginePosition> found;
+                for (const EnginePosition& p : engine->positions()) {
+                    if (p.id == id)
+                        found = p;
+                }
+                QString error;
+                if (!found || !found->isOpen())
+                    error = QStringLiteral("Position is not open.");
+                else if (const std::optional<QString> refusal = orderProfileRefusal(caller, found->profileId))
+                    error = *refusal;
+                QJsonObject item{{QStringLiteral("position_id"), id}};
+                if (error.isEmpty()) {
+                    ++rolled; // the sandbox's contracts do not expire: the position carries on as it is
+                    item.insert(QStringLiteral("status"), QStringLiteral("ROLLED"));
+                } else {
+                    ++failed;
+                    item.insert(QStringLiteral("status"), QStringLiteral("FAILED"));
+                    item.insert(QStringLiteral("error"), error);
+                }
+                results.append(item);
+            }
+            const QJsonObject summary{{QStringLiteral("total"), int(ids.size())},
+                                      {QStringLiteral("rolled"), rolled},
+                                      {QStringLiteral("failed"), failed},
+                                      {QStringLiteral("pending"), 0}};
+            return SandboxReply::ok(
+                QJsonObject{{QStringLiteral("summary"), summary}, {QStringLiteral("results"), results}},
+                QStringLiteral("%1 of %2 positions rolled over").arg(rolled).arg(ids.size()));
+        });
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/wallet/margin-history"), [srv](const SandboxRequest& request) {
+            TradingEngine* engine = TradingEngine::of(*srv);
+            if (!engine)
+                return booksNoEngine();
+            const BooksScope scope = booksScopeOf(request);
+            if (scope.refusal)
+                return SandboxReply::error(403, *scope.refusal);
+            const OrderCaller caller = orderCallerOf(request);
+            const int profile = scope.profile.value_or(caller.ownProfile);
+            const QString symbol = request.query.queryItemValue(QStringLiteral("symbol")).trimmed();
+            QJsonArray all;
+            for (const EngineOrder& order : engine->orders(profile)) {
+                if (order.status != EngineOrderStatus::filled)
+                    continue;
+                if (!symbol.isEmpty() && order.symbol.compare(symbol, Qt::CaseInsensitive) != 0)
+                    continue;
+                all.append(QJsonObject{
+                    {QStringLiteral("id"), order.id},
+                    {QStringLiteral("symbol"), order.symbol},
+                    {QStringLiteral("exchange_name"), order.exchange},
+                    {QStringLiteral("side"), TradingEngine::sideText(order.side)},
+                    {QStringLiteral("quantity"), QString::number(order.quantity)},
+                    {QStringLiteral("price"), order.executionPrice},
+                    {QStringLiteral("margin"), TradingEngine::requiredMargin(order.quantity, order.executionPrice)},
+                    {QStringLiteral("created_at"), order.filledAt.toString(Qt::ISODateWithMs)}});
+            }
+            return booksPage(all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20));
+        });
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 // The books against the sandbox's trading engine: the engine's order and position changes
 // reach the books through the page registry (as the account stream hands them over), and the
 // books' actions change the engine. Refusals for profiles the caller may not touch.
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/orders/data/orders_remote_data_source.h"
 #include "features/orders/domain/order_record_model.h"
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/presentation/net_position_book.h"
 #include "features/positions/presentation/position_action_dialogs.h"
-#include "core/widgets/desktop/common/common_dialog.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/run_task.h"
@@ -111,15 +111,16 @@ TEST_F(BooksSandboxTest, PendingOrdersFollowTheEngineAndItsActions) {
     engine->matchPending();
     book->screen()->flushFigures();
     EXPECT_FALSE(book->screen()->rows()->contains(QString::number(third)));
-    EXPECT_TRUE(book->screen()->rows()->contains(QString::number(resting))) << "an ask of 64010 is above its 60000 limit";
+    EXPECT_TRUE(book->screen()->rows()->contains(QString::number(resting)))
+        << "an ask of 64010 is above its 60000 limit";
 
     // Modify: the engine changes the order and the change comes back live.
     bids["GOLD"] = 71000;
     const auto modified = runTask(book->modifyOrder(second, "", "91000", ""));
     ASSERT_TRUE(modified && modified->isOk()) << (modified ? modified->failure().message().toStdString() : "");
     EXPECT_DOUBLE_EQ(engine->order(second)->price, 91000);
-    EXPECT_DOUBLE_EQ(book->screen()->rows()->row(book->screen()->rows()->slotOfKey(QString::number(second))).triggerPrice,
-                     91000);
+    EXPECT_DOUBLE_EQ(
+        book->screen()->rows()->row(book->screen()->rows()->slotOfKey(QString::number(second))).triggerPrice, 91000);
 
     // A bulk cancel of a pending and a filled order: one cancels, one fails and stays out.
     const auto bulk = runTask(book->cancelOrders({second, third}));

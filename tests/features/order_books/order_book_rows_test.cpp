@@ -18,7 +18,9 @@ OrderRecord bookOrder(const char* json) {
     return OrderRecordModel::fromJson(QJsonDocument::fromJson(QByteArray(json)).object());
 }
 
-QJsonObject bookReply(const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
+QJsonObject bookReply(const char* json) {
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
 
 } // namespace
 
@@ -37,7 +39,8 @@ TEST(OrderBookRows, PendingRowFromRecord) {
     EXPECT_EQ(stop.orderDt, kBooksNow) << "an unreadable creation time is now";
 
     const PendingOrder limit = OrderToPendingOrderMapper::fromOrderRecord(
-        bookOrder(R"({"id": 9, "price": "0", "stop_price": "101.5", "order_type": "LIMIT", "side": "SELL"})"), kBooksNow);
+        bookOrder(R"({"id": 9, "price": "0", "stop_price": "101.5", "order_type": "LIMIT", "side": "SELL"})"),
+        kBooksNow);
     EXPECT_EQ(limit.triggerPrice, 0);
     EXPECT_EQ(limit.rPrice, 0);
     const PendingOrder raw = OrderToPendingOrderMapper::fromOrderRecord(
@@ -95,7 +98,8 @@ TEST(PendingOrderLivePrice, SidesAndSpreads) {
     buy.symbolCode = "NOQUOTE";
     buy.symbol = "GOLD";
     PositionQuoteBook book;
-    book.quotes.insert("GOLD", PositionQuote{.bid = 99, .ask = 100.4, .last = 100, .spreadPct = 1, .spreadActive = true});
+    book.quotes.insert("GOLD",
+                       PositionQuote{.bid = 99, .ask = 100.4, .last = 100, .spreadPct = 1, .spreadActive = true});
     const auto quote = PendingOrderLiveCmp::quoteFor(book, buy);
     ASSERT_TRUE(quote.has_value()) << "the symbol code has no quote, the symbol has";
     EXPECT_EQ(PendingOrderLiveCmp::formatPrice(PendingOrderLiveCmp::markPrice(buy, quote, book, false)), "101.40");
@@ -133,9 +137,9 @@ TEST(OrderBookStreamChanges, EachMessageGivesOneChange) {
     const auto created = pendingOrderChange(message(OrderStreamEventKind::created, "PENDING"));
     ASSERT_TRUE(created.has_value());
     EXPECT_TRUE(std::holds_alternative<PendingOrder>(*created));
-    for (auto [kind, status] : {std::pair{OrderStreamEventKind::updated, "CANCELED"},
-                                std::pair{OrderStreamEventKind::filled, "PENDING"},
-                                std::pair{OrderStreamEventKind::updated, "EXPIRED"}}) {
+    for (auto [kind, status] :
+         {std::pair{OrderStreamEventKind::updated, "CANCELED"}, std::pair{OrderStreamEventKind::filled, "PENDING"},
+          std::pair{OrderStreamEventKind::updated, "EXPIRED"}}) {
         const auto closing = pendingOrderChange(message(kind, status));
         ASSERT_TRUE(closing.has_value()) << status;
         ASSERT_TRUE(std::holds_alternative<LiveRemoval>(*closing)) << status;

@@ -16,17 +16,17 @@
 
 #include "sandbox/sandbox_server.h"
 
-#include <QJsonArray>
 #include <QAbstractButton>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
 
 using namespace brakenvale;
+using test::makeWindow;
 using test::runTask;
 using test::waitUntil;
-using test::makeWindow;
 
 namespace {
 
@@ -193,11 +193,11 @@ TEST_F(OrderBooksTest, ModifyAndPendingToSuccessSendTheirBodies) {
 
 TEST_F(OrderBooksTest, RejectedUserChoicesFollowTheRowsShownLiveOnesIncluded) {
     server().script("GET", "/api/v1/orders",
-                    sandbox::SandboxReply::ok(QJsonObject{{"records", QJsonArray{orderJson(1, "REJECTED", "zoya"),
-                                                                                orderJson(2, "REJECTED", "amit")}},
-                                                          {"pageNumber", 1},
-                                                          {"pageSize", 100},
-                                                          {"totalRecordCount", 2}}));
+                    sandbox::SandboxReply::ok(QJsonObject{
+                        {"records", QJsonArray{orderJson(1, "REJECTED", "zoya"), orderJson(2, "REJECTED", "amit")}},
+                        {"pageNumber", 1},
+                        {"pageSize", 100},
+                        {"totalRecordCount", 2}}));
     auto window = makeWindow({1200, 600});
     auto* book = new RejectedTradesBook(context(), window.get());
     ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
@@ -231,10 +231,10 @@ TEST_F(OrderBooksTest, CancelledBookTakesBothSpellingsLive) {
 }
 
 TEST_F(OrderBooksTest, NetPositionsDecideClientOrStaffAtEveryLoad) {
-    QJsonObject position{{"id", 11},        {"symbol", "GOLD"},       {"exchange_name", "MCX"},
-                         {"side", "BUY"},   {"quantity", "2"},        {"entry_price", "71000"},
-                         {"current_price", "71100"}, {"unrealized_pnl", "200"}, {"status", "OPEN"},
-                         {"username", "ravi"}};
+    QJsonObject position{
+        {"id", 11},         {"symbol", "GOLD"},       {"exchange_name", "MCX"},   {"side", "BUY"},
+        {"quantity", "2"},  {"entry_price", "71000"}, {"current_price", "71100"}, {"unrealized_pnl", "200"},
+        {"status", "OPEN"}, {"username", "ravi"}};
     server().script("GET", "/api/v1/positions",
                     sandbox::SandboxReply::ok(QJsonObject{{"records", QJsonArray{position}}, {"total_brokerage", 50}}));
     server().script("GET", "/api/v1/positions/summary",
@@ -315,9 +315,10 @@ TEST_F(OrderBooksTest, BooksInBothThemes) {
     QJsonArray rejected;
     for (int i = 11; i <= 14; ++i)
         rejected.append(orderJson(i, "REJECTED", "amit"));
-    QJsonObject position{{"id", 11}, {"symbol", "GOLD"}, {"exchange_name", "MCX"}, {"side", "BUY"},
-                         {"quantity", "2"}, {"entry_price", "71000"}, {"current_price", "71100"},
-                         {"unrealized_pnl", "200"}, {"status", "OPEN"}, {"username", "ravi"}};
+    QJsonObject position{
+        {"id", 11},         {"symbol", "GOLD"},       {"exchange_name", "MCX"},   {"side", "BUY"},
+        {"quantity", "2"},  {"entry_price", "71000"}, {"current_price", "71100"}, {"unrealized_pnl", "200"},
+        {"status", "OPEN"}, {"username", "ravi"}};
     QJsonObject shortPosition = position;
     shortPosition["id"] = 12;
     shortPosition["symbol"] = "SILVER";
@@ -325,8 +326,9 @@ TEST_F(OrderBooksTest, BooksInBothThemes) {
     shortPosition["entry_price"] = "88500";
     server().script("GET", "/api/v1/positions",
                     sandbox::SandboxReply::ok(QJsonObject{{"records", QJsonArray{position, shortPosition}}}));
-    server().script("GET", "/api/v1/positions/summary",
-                    sandbox::SandboxReply::ok(QJsonObject{{"credit_balance", "100000"}, {"total_margin_used", "20000"}}));
+    server().script(
+        "GET", "/api/v1/positions/summary",
+        sandbox::SandboxReply::ok(QJsonObject{{"credit_balance", "100000"}, {"total_margin_used", "20000"}}));
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         {
@@ -354,9 +356,9 @@ TEST_F(OrderBooksTest, BooksInBothThemes) {
             server().clearScripts();
             server().script("GET", "/api/v1/positions",
                             sandbox::SandboxReply::ok(QJsonObject{{"records", QJsonArray{position, shortPosition}}}));
-            server().script("GET", "/api/v1/positions/summary",
-                            sandbox::SandboxReply::ok(
-                                QJsonObject{{"credit_balance", "100000"}, {"total_margin_used", "20000"}}));
+            server().script(
+                "GET", "/api/v1/positions/summary",
+                sandbox::SandboxReply::ok(QJsonObject{{"credit_balance", "100000"}, {"total_margin_used", "20000"}}));
             NetPositionBookContext c;
             c.positions = positions.get();
             c.pages = &pages;
@@ -368,7 +370,8 @@ TEST_F(OrderBooksTest, BooksInBothThemes) {
             book->show();
             ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
             book->quotesChanged();
-            EXPECT_EQ(book->m2mLabel()->text(), "M2M: 1,020.00") << "the long 2 at the bid (+480), the short 2 at the ask (+540)";
+            EXPECT_EQ(book->m2mLabel()->text(), "M2M: 1,020.00")
+                << "the long 2 at the bid (+480), the short 2 at the ask (+540)";
             shootBook(window.get(), "net_positions", dark);
         }
     }

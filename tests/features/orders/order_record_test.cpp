@@ -17,7 +17,9 @@ using test::runTask;
 
 namespace {
 
-QJsonObject orderFixture(const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
+QJsonObject orderFixture(const char* json) {
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
 
 template <class T>
 T awaitOrders(QCoro::Task<T> task) {
@@ -78,7 +80,7 @@ TEST(OrderRecordReader, StopLimitAndLabels) {
         bool limit;
         const char* label;
     } cases[] = {
-        {"BUY", "LIMIT", false, true, "Buy Limit"},   {"SELL", "SL-M", true, false, "Sell SL-M"},
+        {"BUY", "LIMIT", false, true, "Buy Limit"},      {"SELL", "SL-M", true, false, "Sell SL-M"},
         {"sell ", "stop_limit", true, false, "Sell SL"}, {"", "SL-L", true, false, "SL-L"},
         {"BUY", "MARKET", false, false, "Buy Limit"},
     };
@@ -176,7 +178,8 @@ TEST_F(OrdersClientTest, UpdateAndBulkCancelReplies) {
     EXPECT_TRUE(server().captured("/api/v1/orders/5").isEmpty());
 
     server().script("PATCH", "/api/v1/orders/5", sandbox::SandboxReply::json(QJsonObject{}, 403));
-    EXPECT_EQ(awaitOrders(orders.updateOrder(5, std::nullopt, "10", "", "")).failure().message(), "Request failed (403).");
+    EXPECT_EQ(awaitOrders(orders.updateOrder(5, std::nullopt, "10", "", "")).failure().message(),
+              "Request failed (403).");
     server().clearScripts();
     server().script("PATCH", "/api/v1/orders/5", sandbox::SandboxReply::json(QJsonObject{{"success", true}}));
     EXPECT_EQ(awaitOrders(orders.updateOrder(5, std::nullopt, "10", "", "")).value(), "Order updated successfully.");

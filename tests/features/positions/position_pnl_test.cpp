@@ -4,8 +4,8 @@
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/run_task.h"
 
-#include "sandbox/sandbox_server.h"
 #include "features/positions/domain/position_records.h"
+#include "sandbox/sandbox_server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,7 +16,9 @@ using namespace brakenvale;
 
 namespace {
 
-QJsonObject positionFixture(const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
+QJsonObject positionFixture(const char* json) {
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
 
 const QDateTime kPnlNow(QDate(2025, 4, 16), QTime(12, 0));
 
@@ -51,19 +53,19 @@ TEST(PositionRecords, ReadersAndMissingData) {
     EXPECT_TRUE(none.records.isEmpty());
     EXPECT_EQ(none.totalM2mAmt, 0);
 
-    for (const char* leverage : {R"({"account_leverage": 0})", R"({"account_leverage": -2})",
-                                 R"({"account_leverage": "x"})", R"({})"})
+    for (const char* leverage :
+         {R"({"account_leverage": 0})", R"({"account_leverage": -2})", R"({"account_leverage": "x"})", R"({})"})
         EXPECT_EQ(PositionSummaryModel::fromJson(positionFixture(leverage)).accountLeverage, 1) << leverage;
-    const PositionSummary shared =
-        PositionSummaryModel::fromJson(positionFixture(R"({"sharing": {"own_realized_pnl": "40"}, "own_realized_pnl": "9",
+    const PositionSummary shared = PositionSummaryModel::fromJson(
+        positionFixture(R"({"sharing": {"own_realized_pnl": "40"}, "own_realized_pnl": "9",
             "total_realized_pnl": " ", "equity_realized_pnl": "10"})"));
     EXPECT_EQ(shared.ownRealizedPnl, "40");
     EXPECT_EQ(PositionSummaryModel::realisedPnl(shared), "50.0");
 }
 
 TEST(PositionRecords, NetSummaryRowsAndIds) {
-    const NetPosition plain =
-        NetPosition::fromNetSummaryJson(positionFixture(R"({"exchange": "NSE", "symbol": "ABC", "can_drill": "true"})"));
+    const NetPosition plain = NetPosition::fromNetSummaryJson(
+        positionFixture(R"({"exchange": "NSE", "symbol": "ABC", "can_drill": "true"})"));
     EXPECT_EQ(plain.id, "NSE|ABC");
     EXPECT_FALSE(plain.canDrill) << "only the JSON value true";
     const NetPosition ids = NetPosition::fromNetSummaryJson(positionFixture(
@@ -75,8 +77,9 @@ TEST(PositionRecords, NetSummaryRowsAndIds) {
     EXPECT_DOUBLE_EQ(ids.ourPercentage, 37);
     EXPECT_DOUBLE_EQ(ids.netQty, -3);
     EXPECT_EQ(NetPosition::fromNetSummaryJson({}).id, "|");
-    EXPECT_EQ(NetPositionUsernameResolver::fromJson(positionFixture(R"({"name": " ", "client": {"client_code": "C1"}})")),
-              "C1");
+    EXPECT_EQ(
+        NetPositionUsernameResolver::fromJson(positionFixture(R"({"name": " ", "client": {"client_code": "C1"}})")),
+        "C1");
 }
 
 TEST(PositionRecords, OpenPositionToNetRow) {
@@ -118,15 +121,20 @@ TEST(PositionRecords, EquityAmountsAndBulkResults) {
     EXPECT_EQ(close.value().summary.closed, 0);
     EXPECT_EQ(close.value().message, "Bulk close processed.");
     EXPECT_EQ(close.value().displayErrorMessage(), "Market closed\nLocked");
-    const Result<BulkClosePositionsResult> silent =
-        BulkClosePositionsResult::fromApiRoot(positionFixture(R"({"message": "", "data": {"summary": {"failed": 3}}})"));
+    const Result<BulkClosePositionsResult> silent = BulkClosePositionsResult::fromApiRoot(
+        positionFixture(R"({"message": "", "data": {"summary": {"failed": 3}}})"));
     EXPECT_EQ(silent.value().displayErrorMessage(), "Failed to square off selected position(s).");
     EXPECT_TRUE(BulkRolloverPositionsResult::fromApiRoot(positionFixture(R"({"data": null})")).isFailure());
 }
 
 TEST(PositionLivePnl, MarkPricesAndM2m) {
-    PositionQuote included{.bid = 99, .ask = 100.4, .last = 100, .spreadPct = 1, .spreadActive = true,
-                           .useFloorCeiling = false, .spreadIncluded = true};
+    PositionQuote included{.bid = 99,
+                           .ask = 100.4,
+                           .last = 100,
+                           .spreadPct = 1,
+                           .spreadActive = true,
+                           .useFloorCeiling = false,
+                           .spreadIncluded = true};
     EXPECT_DOUBLE_EQ(*CmpWithSpread::fromQuote(included, true), 100.4) << "an included spread is not applied again";
     PositionQuote raw = included;
     raw.spreadIncluded = false;
@@ -180,11 +188,12 @@ TEST(PositionLivePnl, RowsHeaderAndFooter) {
     EXPECT_DOUBLE_EQ(NetPositionLivePnl::sumLiveM2m({longRow, shortRow}, book, false), 0 + 20);
     EXPECT_DOUBLE_EQ(NetPositionLivePnl::totalPnl({longRow, shortRow}, book, std::nullopt, std::nullopt), 30 + 20 - 5);
     EXPECT_DOUBLE_EQ(NetPositionLivePnl::totalPnl({}, book, std::nullopt, std::nullopt, 25), -25);
-    EXPECT_EQ(NetPositionLivePnl::liveQuoteSymbols({longRow, shortRow, [] {
-                  NetPosition n;
-                  n.symbol = "NIFTY50";
-                  return n;
-              }()}),
+    EXPECT_EQ(NetPositionLivePnl::liveQuoteSymbols({longRow, shortRow,
+                                                    [] {
+                                                        NetPosition n;
+                                                        n.symbol = "NIFTY50";
+                                                        return n;
+                                                    }()}),
               (QStringList{"nifty 50", "GOLD"}));
 
     PositionSummary summary;

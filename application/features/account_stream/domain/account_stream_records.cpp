@@ -133,9 +133,9 @@ OrderRecord OrderRecord::fromJson(const QJsonObject& map) {
     {
         const QJsonValue flag = firstPresent(map, {"spread_use_floor_ceiling", "use_floor_ceiling"});
         r.spreadUseFloorCeiling = flag.isBool() ? flag.toBool()
-                                  : flag.isDouble() ? flag.toDouble() != 0
-                                                    : textOf(flag).trimmed().toLower() == u"true" ||
-                                                          textOf(flag).trimmed() == u"1";
+                                  : flag.isDouble()
+                                      ? flag.toDouble() != 0
+                                      : textOf(flag).trimmed().toLower() == u"true" || textOf(flag).trimmed() == u"1";
     }
     return r;
 }
@@ -171,7 +171,8 @@ PositionRecord PositionRecord::fromJson(const QJsonObject& map) {
         const QJsonValue inherited = firstPresent(map, {"spread_inherited", "spreadInherited"});
         r.spreadInherited = inherited.isBool() ? inherited.toBool() : inherited.isDouble() && inherited.toDouble() != 0;
     }
-    r.spreadSourceProfileId = streamjson::wholeOrNone(firstPresent(map, {"spread_source_profile_id", "spreadSourceProfileId"}));
+    r.spreadSourceProfileId =
+        streamjson::wholeOrNone(firstPresent(map, {"spread_source_profile_id", "spreadSourceProfileId"}));
     return r;
 }
 

@@ -61,9 +61,9 @@ AdminOrderRow orderAdminCommon(const OrderRecord& r, const QString& statusLabel,
                                   : !r.fee.trimmed().isEmpty()          ? r.fee
                                                                         : r.brokerageIntradayPerCr;
     row.brokerage = amountOf(brokerageText);
-    row.executionDateTime = orderBookTime(r.executedAt)
-                                .value_or(orderBookTime(r.rejectedAt)
-                                              .value_or(orderBookTime(r.deletedAt).value_or(row.orderDateTime)));
+    row.executionDateTime =
+        orderBookTime(r.executedAt)
+            .value_or(orderBookTime(r.rejectedAt).value_or(orderBookTime(r.deletedAt).value_or(row.orderDateTime)));
     row.deviceId = r.deviceId.trimmed();
     row.location = r.city.trimmed();
     row.device = r.device.trimmed();
@@ -221,8 +221,8 @@ BulkCancelOrdersResult BulkCancelOrdersResult::fromApiRoot(const QJsonObject& ro
         r.summary.cancelled = succeeded;
     }
     const QJsonValue message = root.value(QLatin1String("message"));
-    r.message = bookjson::isPresent(message) ? bookjson::textOf(message).trimmed()
-                                             : QStringLiteral("Bulk cancel completed.");
+    r.message =
+        bookjson::isPresent(message) ? bookjson::textOf(message).trimmed() : QStringLiteral("Bulk cancel completed.");
     return r;
 }
 
@@ -236,7 +236,9 @@ bool OrderBookStatus::isCancelled(const QString& status) {
     return s == u"CANCELLED" || s == u"CANCELED";
 }
 
-bool OrderBookStatus::isRejected(const QString& status) { return status.trimmed().toUpper() == u"REJECTED"; }
+bool OrderBookStatus::isRejected(const QString& status) {
+    return status.trimmed().toUpper() == u"REJECTED";
+}
 
 bool OrderBookStatus::isTerminal(const QString& status) {
     static const QStringList terminal{"FILLED",  "EXECUTED", "COMPLETE", "COMPLETED", "CANCELLED", "CANCELED",

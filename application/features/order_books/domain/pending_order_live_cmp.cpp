@@ -28,8 +28,8 @@ std::optional<double> PendingOrderLiveCmp::markPrice(const PendingOrder& order,
         const double fallback = order.cmp > 0 ? order.cmp : 0;
         if (!q && !(fallback > 0))
             return std::nullopt;
-        const double price = CmpWithSpread::fromLiveWithPositionSpread(buy, q, order.spreadUseFloorCeiling, fallback,
-                                                                       order.spreadPct);
+        const double price =
+            CmpWithSpread::fromLiveWithPositionSpread(buy, q, order.spreadUseFloorCeiling, fallback, order.spreadPct);
         return price > 0 ? std::optional<double>(price) : std::nullopt;
     }
     if (quote) {

@@ -18,8 +18,8 @@ std::optional<QString> orderBookChoice(const ScreenFilters& filters, const char*
     return filters.chosen(QString::fromLatin1(id));
 }
 
-QCoro::Task<Result<ListPage<PendingOrder>>> fetchPendingOrdersPage(OrdersRepository* orders,
-                                                                   ScreenFilters filters, int page) {
+QCoro::Task<Result<ListPage<PendingOrder>>> fetchPendingOrdersPage(OrdersRepository* orders, ScreenFilters filters,
+                                                                   int page) {
     GetOrdersParams params;
     params.pageNumber = page;
     params.pageSize = PendingOrdersBook::kPageSize;
@@ -39,9 +39,8 @@ QCoro::Task<Result<ListPage<PendingOrder>>> fetchPendingOrdersPage(OrdersReposit
     co_return out;
 }
 
-QCoro::Task<Result<ListPage<CancelledOrder>>> fetchCancelledOrdersPage(OrdersRepository* orders,
-                                                                       ScreenFilters filters, int page,
-                                                                       QDate today) {
+QCoro::Task<Result<ListPage<CancelledOrder>>> fetchCancelledOrdersPage(OrdersRepository* orders, ScreenFilters filters,
+                                                                       int page, QDate today) {
     GetOrdersParams params;
     params.pageNumber = page;
     params.pageSize = 100;
@@ -66,8 +65,8 @@ QCoro::Task<Result<ListPage<CancelledOrder>>> fetchCancelledOrdersPage(OrdersRep
     co_return out;
 }
 
-QCoro::Task<Result<ListPage<RejectedTrade>>> fetchRejectedTradesPage(OrdersRepository* orders,
-                                                                     ScreenFilters filters, int page) {
+QCoro::Task<Result<ListPage<RejectedTrade>>> fetchRejectedTradesPage(OrdersRepository* orders, ScreenFilters filters,
+                                                                     int page) {
     GetOrdersParams params;
     params.pageNumber = page;
     params.pageSize = 100;
@@ -315,8 +314,8 @@ PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
             if (self)
                 self->m_deliver = deliver;
             pages->pendingOrdersIsClient = client;
-            const quint64 token = pages->pendingOrdersHandler.fill(
-                [self](const OrderStreamMessage& message, bool isClient) {
+            const quint64 token =
+                pages->pendingOrdersHandler.fill([self](const OrderStreamMessage& message, bool isClient) {
                     if (self)
                         self->handleOrderMessage(message, isClient);
                 });
@@ -355,9 +354,8 @@ void PendingOrdersBook::handleOrderMessage(const OrderStreamMessage& message, bo
     }
 }
 
-QCoro::Task<Result<BulkCancelOrdersResult>> PendingOrdersBook::runCancel(QPointer<PendingOrdersBook> self,
-                                                                         OrdersRepository* orders,
-                                                                         QList<qint64> orderIds) {
+QCoro::Task<Result<BulkCancelOrdersResult>>
+PendingOrdersBook::runCancel(QPointer<PendingOrdersBook> self, OrdersRepository* orders, QList<qint64> orderIds) {
     auto request = orders->cancelOrdersBulk(orderIds);
     Result<QJsonObject> reply = co_await request;
     if (!reply)
@@ -399,8 +397,8 @@ void PendingOrdersBook::quotesChanged() {
 BookScreen<CancelledOrder>* makeCancelledOrdersBook(const OrderBooksContext& context, QWidget* parent) {
     BookScreen<CancelledOrder>::Options o;
     o.frame.title = QStringLiteral("Cancelled Orders");
-    o.frame.table.columns = adminColumns(QStringLiteral("REASON"), QStringLiteral("CANCELLED BY"),
-                                         QStringLiteral("CANCELLED AT"));
+    o.frame.table.columns =
+        adminColumns(QStringLiteral("REASON"), QStringLiteral("CANCELLED BY"), QStringLiteral("CANCELLED AT"));
     o.frame.exporting.local = context.exporter;
     o.choices = context.choices;
     o.choices.userFilter = !context.isClient();
@@ -439,8 +437,8 @@ RejectedTradesBook::RejectedTradesBook(OrderBooksContext context, QWidget* paren
     : QWidget(parent), m_context(std::move(context)) {
     BookScreen<RejectedTrade>::Options o;
     o.frame.title = QStringLiteral("Rejected Trades");
-    o.frame.table.columns = adminColumns(QStringLiteral("REJECT REASON"), QStringLiteral("REJECTED BY"),
-                                         QStringLiteral("REJECTED AT"));
+    o.frame.table.columns =
+        adminColumns(QStringLiteral("REJECT REASON"), QStringLiteral("REJECTED BY"), QStringLiteral("REJECTED AT"));
     o.frame.exporting.local = m_context.exporter;
     o.choices = m_context.choices;
     o.choices.userFilter = !m_context.isClient();

@@ -72,8 +72,7 @@ public:
 
 private:
     static QCoro::Task<Result<BulkCancelOrdersResult>> runCancel(QPointer<PendingOrdersBook> self,
-                                                                 OrdersRepository* orders,
-                                                                 QList<qint64> orderIds);
+                                                                 OrdersRepository* orders, QList<qint64> orderIds);
 
     OrderBooksContext m_context;
     BookScreen<PendingOrder>* m_screen = nullptr;

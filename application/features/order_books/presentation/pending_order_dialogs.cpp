@@ -21,7 +21,9 @@ QLabel* orderDialogValue(const QString& text, QWidget* parent) {
     return label;
 }
 
-QString orderDialogNumber(double value) { return QString::number(value, 'f', 2); }
+QString orderDialogNumber(double value) {
+    return QString::number(value, 'f', 2);
+}
 
 void orderDialogToast(QWidget* context, const QString& message, bool ok) {
     ToastOptions options;
@@ -177,9 +179,9 @@ CommonDialog* PendingOrderDialogs::openCancelAll(PendingOrdersBook* book) {
         runOrderAction<BulkCancelOrdersResult>(
             owner, *self, QPointer<CommonDialog>(), state, owner->cancelOrders(ids),
             [requested](const BulkCancelOrdersResult& result) {
-                return result.hasFailures() ? result.displayErrorMessage()
-                                            : QStringLiteral("%1 order(s) cancelled.")
-                                                  .arg(result.resolvedCancelledCount(requested));
+                return result.hasFailures()
+                           ? result.displayErrorMessage()
+                           : QStringLiteral("%1 order(s) cancelled.").arg(result.resolvedCancelledCount(requested));
             });
     };
     *self = CommonDialog::show(book, std::move(options));

@@ -50,8 +50,8 @@ QCoro::Task<Result<OrdersPage>> OrdersRemoteDataSourceImpl::fetchOrders(GetOrder
         if (id && *id > 0)
             query.exchangeId = *id;
     }
-    query.orderType = params.orderType.trimmed().compare(u"all", Qt::CaseInsensitive) == 0 ? QString()
-                                                                                              : params.orderType;
+    query.orderType =
+        params.orderType.trimmed().compare(u"all", Qt::CaseInsensitive) == 0 ? QString() : params.orderType;
     query.profileIds = params.profileIds;
     std::optional<qint64> profile = params.profileId;
     if (!profile && params.profileIds.isEmpty() && m_scope.selectedProfileId) {

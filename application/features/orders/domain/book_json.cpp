@@ -7,7 +7,9 @@
 
 namespace brakenvale::bookjson {
 
-bool isPresent(const QJsonValue& value) { return !value.isUndefined() && !value.isNull(); }
+bool isPresent(const QJsonValue& value) {
+    return !value.isUndefined() && !value.isNull();
+}
 
 QString textOf(const QJsonValue& value) {
     switch (value.type()) {
@@ -92,7 +94,9 @@ bool flagOf(const QJsonValue& value) {
     return t == u"true" || t == u"1";
 }
 
-double amountOf(const QString& text) { return amountOrNone(text).value_or(0.0); }
+double amountOf(const QString& text) {
+    return amountOrNone(text).value_or(0.0);
+}
 
 std::optional<double> amountOrNone(const QString& text) {
     bool ok = false;

@@ -11,7 +11,9 @@ using bookjson::firstNonEmpty;
 using bookjson::textElse;
 using bookjson::textOf;
 
-QString orderPlainText(const QJsonObject& map, const char* key) { return textOf(map.value(QLatin1String(key))); }
+QString orderPlainText(const QJsonObject& map, const char* key) {
+    return textOf(map.value(QLatin1String(key)));
+}
 
 QString orderNonBlankText(const QJsonValue& value) {
     if (!bookjson::isPresent(value))
@@ -117,10 +119,10 @@ OrderRecord OrderRecordModel::fromJson(const QJsonObject& map) {
         bookjson::firstPresent(map, {"deleted_by", "deletedBy"}),
         firstNonEmpty(map, {"deleted_by_username", "deletedByUsername", "deleted_by_name", "deletedByName"}));
     r.cancelledAt = firstNonEmpty(map, {"cancelled_at", "cancelledAt", "canceled_at", "canceledAt"});
-    r.cancelledBy = actorUsername(
-        bookjson::firstPresent(map, {"cancelled_by", "cancelledBy", "canceled_by", "canceledBy"}),
-        firstNonEmpty(map,
-                      {"cancelled_by_username", "cancelledByUsername", "canceled_by_username", "canceledByUsername"}));
+    r.cancelledBy =
+        actorUsername(bookjson::firstPresent(map, {"cancelled_by", "cancelledBy", "canceled_by", "canceledBy"}),
+                      firstNonEmpty(map, {"cancelled_by_username", "cancelledByUsername", "canceled_by_username",
+                                          "canceledByUsername"}));
     r.createdAt = orderPlainText(map, "created_at");
     r.executedAt = orderPlainText(map, "executed_at");
     r.userName = textElse(map, {"username", "client_username", "client_name", "user_name"});
@@ -140,8 +142,12 @@ OrderRecord OrderRecordModel::fromJson(const QJsonObject& map) {
     return r;
 }
 
-bool orderIsBuy(const OrderRecord& order) { return order.side.toUpper() == u"BUY"; }
-bool orderIsEquity(const OrderRecord& order) { return order.marketKind.trimmed().toUpper() == u"EQUITY"; }
+bool orderIsBuy(const OrderRecord& order) {
+    return order.side.toUpper() == u"BUY";
+}
+bool orderIsEquity(const OrderRecord& order) {
+    return order.marketKind.trimmed().toUpper() == u"EQUITY";
+}
 
 Result<OrdersPage> OrdersPageModel::fromApiRoot(const QJsonObject& root) {
     const QJsonValue dataValue = root.value(QLatin1String("data"));

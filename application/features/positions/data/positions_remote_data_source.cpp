@@ -90,8 +90,8 @@ QCoro::Task<Result<PositionsPage>> PositionsRemoteDataSourceImpl::fetchPositions
     co_return PositionsPageModel::fromApiRoot(reply.data.toObject());
 }
 
-QCoro::Task<Result<PositionSummary>> PositionsRemoteDataSourceImpl::fetchPositionSummary(std::optional<qint64> profileId,
-                                                                                         QString username) {
+QCoro::Task<Result<PositionSummary>>
+PositionsRemoteDataSourceImpl::fetchPositionSummary(std::optional<qint64> profileId, QString username) {
     std::optional<qint64> profile = profileId;
     if (!profile)
         profile = m_scope.selectedProfileId();
@@ -107,7 +107,8 @@ QCoro::Task<Result<PositionSummary>> PositionsRemoteDataSourceImpl::fetchPositio
     const ApiResponse reply = co_await request;
     Result<PositionSummary> outcome = ServerFailure(QStringLiteral("Failed to fetch portfolio summary."));
     if (!positionsReplySucceeded(reply.data)) {
-        outcome = ServerFailure(positionsReplyMessage(reply.data, QStringLiteral("Failed to fetch portfolio summary.")));
+        outcome =
+            ServerFailure(positionsReplyMessage(reply.data, QStringLiteral("Failed to fetch portfolio summary.")));
     } else {
         const QJsonValue data = reply.data.toObject().value(QLatin1String("data"));
         if (!data.isObject())
@@ -121,9 +122,10 @@ QCoro::Task<Result<PositionSummary>> PositionsRemoteDataSourceImpl::fetchPositio
     co_return outcome;
 }
 
-QCoro::Task<Result<PositionsNetSummary>> PositionsRemoteDataSourceImpl::fetchNetSummary(
-    bool applySessionProfile, std::optional<qint64> exchangeId, std::optional<qint64> profileId,
-    std::optional<qint64> symbolId, QString username) {
+QCoro::Task<Result<PositionsNetSummary>>
+PositionsRemoteDataSourceImpl::fetchNetSummary(bool applySessionProfile, std::optional<qint64> exchangeId,
+                                               std::optional<qint64> profileId, std::optional<qint64> symbolId,
+                                               QString username) {
     PositionsNetSummaryOptions options;
     options.profileId = profileId;
     if (!options.profileId && applySessionProfile)
@@ -213,8 +215,8 @@ std::optional<QJsonObject> PositionsRemoteDataSourceImpl::closeBody(const QList<
     return body;
 }
 
-QCoro::Task<Result<BulkClosePositionsResult>> PositionsRemoteDataSourceImpl::closePositions(
-    QList<qint64> positionIds, std::optional<QString> squareOffFilter) {
+QCoro::Task<Result<BulkClosePositionsResult>>
+PositionsRemoteDataSourceImpl::closePositions(QList<qint64> positionIds, std::optional<QString> squareOffFilter) {
     const std::optional<QJsonObject> body = closeBody(positionIds, squareOffFilter);
     if (!body)
         co_return CacheFailure(QStringLiteral("No positions selected to square off."));
@@ -225,8 +227,8 @@ QCoro::Task<Result<BulkClosePositionsResult>> PositionsRemoteDataSourceImpl::clo
     co_return BulkClosePositionsResult::fromApiRoot(reply.data.toObject());
 }
 
-QCoro::Task<Result<BulkRolloverPositionsResult>> PositionsRemoteDataSourceImpl::rolloverPositions(
-    QList<qint64> positionIds) {
+QCoro::Task<Result<BulkRolloverPositionsResult>>
+PositionsRemoteDataSourceImpl::rolloverPositions(QList<qint64> positionIds) {
     if (positionIds.isEmpty())
         co_return CacheFailure(QStringLiteral("No positions selected to roll over."));
     QJsonObject body;
@@ -234,8 +236,7 @@ QCoro::Task<Result<BulkRolloverPositionsResult>> PositionsRemoteDataSourceImpl::
     auto request = m_api.postApi(m_endpoints.positionsRollover(), QJsonValue(body), m_scope.deviceHeaders());
     const ApiResponse reply = co_await request;
     if (!positionsReplySucceeded(reply.data))
-        co_return ServerFailure(
-            positionsReplyMessage(reply.data, QStringLiteral("Failed to roll over positions.")));
+        co_return ServerFailure(positionsReplyMessage(reply.data, QStringLiteral("Failed to roll over positions.")));
     co_return BulkRolloverPositionsResult::fromApiRoot(reply.data.toObject());
 }
 

@@ -9,9 +9,13 @@
 namespace brakenvale {
 namespace {
 
-double livePnlAbs(double v) { return std::fabs(v); }
+double livePnlAbs(double v) {
+    return std::fabs(v);
+}
 
-QString livePnlDecimalText(double v) { return QString::number(v, 'g', 17); }
+QString livePnlDecimalText(double v) {
+    return QString::number(v, 'g', 17);
+}
 
 } // namespace
 
@@ -66,8 +70,8 @@ double CmpWithSpread::fromLiveWithPositionSpread(bool isShort, const std::option
     if (isShort) {
         double base = fallback;
         if (quote && quote->ask > 0) {
-            base = quote->spreadActive && quote->spreadIncluded ? quote->ask / (1 + quote->spreadPct / 100.0)
-                                                                : quote->ask;
+            base =
+                quote->spreadActive && quote->spreadIncluded ? quote->ask / (1 + quote->spreadPct / 100.0) : quote->ask;
         } else if (quote && quote->last > 0) {
             base = quote->last;
         }
@@ -267,8 +271,7 @@ double NetPositionLivePnl::totalPnl(const QList<NetPosition>& rows, const Positi
 }
 
 std::optional<double> NetPositionLivePnl::liveTotalEquity(std::optional<double> brokerage,
-                                                          std::optional<double> realised,
-                                                          const PositionQuoteBook& book,
+                                                          std::optional<double> realised, const PositionQuoteBook& book,
                                                           const QList<NetPosition>& rows,
                                                           const std::optional<PositionSummary>& summary,
                                                           double apiEquityInterest) {
@@ -281,8 +284,7 @@ std::optional<double> NetPositionLivePnl::liveTotalEquity(std::optional<double> 
 }
 
 std::optional<double> NetPositionLivePnl::liveFreeMargin(std::optional<double> brokerage,
-                                                         std::optional<double> realised,
-                                                         const PositionQuoteBook& book,
+                                                         std::optional<double> realised, const PositionQuoteBook& book,
                                                          const QList<NetPosition>& rows,
                                                          const std::optional<PositionSummary>& summary,
                                                          double apiEquityInterest) {

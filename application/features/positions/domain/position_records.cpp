@@ -15,7 +15,9 @@ using bookjson::firstPresent;
 using bookjson::textElse;
 using bookjson::textOf;
 
-QString positionText(const QJsonObject& map, const char* key) { return textOf(map.value(QLatin1String(key))); }
+QString positionText(const QJsonObject& map, const char* key) {
+    return textOf(map.value(QLatin1String(key)));
+}
 
 double positionNumber(const QJsonObject& map, std::initializer_list<const char*> keys) {
     return bookjson::numberOf(firstPresent(map, keys));
@@ -123,8 +125,8 @@ NetPosition NetPosition::fromNetSummaryJson(const QJsonObject& map, const QDateT
     r.userName = NetPositionUsernameResolver::fromJson(map);
     if (r.userName.trimmed().isEmpty() && !r.openPositions.isEmpty())
         r.userName = r.openPositions.first().username.trimmed();
-    r.pUser = bookjson::firstNonEmpty(map, {"parent_username", "parent_name", "pUser", "p_user", "upline",
-                                            "upline_username"});
+    r.pUser = bookjson::firstNonEmpty(
+        map, {"parent_username", "parent_name", "pUser", "p_user", "upline", "upline_username"});
     r.id = summaryId(r.profileId, r.symbolId, r.exchange, r.symbol);
     r.ourPnl = positionNumber(map, {"our_pnl"});
     r.ourBrk = positionNumber(map, {"our_brk"});
@@ -149,8 +151,8 @@ NetPosition NetPosition::fromNetSummaryJson(const QJsonObject& map, const QDateT
     return r;
 }
 
-QString NetPosition::summaryId(std::optional<qint64> profileId, std::optional<qint64> symbolId,
-                               const QString& exchange, const QString& symbol) {
+QString NetPosition::summaryId(std::optional<qint64> profileId, std::optional<qint64> symbolId, const QString& exchange,
+                               const QString& symbol) {
     QStringList parts;
     if (profileId)
         parts << QString::number(*profileId);
@@ -235,7 +237,9 @@ double EquityBookAmounts::parse(const QJsonValue& value) {
     return bookjson::amountOf(text);
 }
 
-double EquityBookAmounts::add(const QJsonValue& a, const QJsonValue& b) { return parse(a) + parse(b); }
+double EquityBookAmounts::add(const QJsonValue& a, const QJsonValue& b) {
+    return parse(a) + parse(b);
+}
 
 QString EquityBookAmounts::addAsString(const QString& text, const QJsonValue& extra) {
     const double more = parse(extra);
@@ -372,9 +376,9 @@ PositionsNetSummary PositionsNetSummaryModel::fromApiRoot(const QJsonObject& roo
 }
 
 QString NetPositionUsernameResolver::fromJson(const QJsonObject& map) {
-    const QString direct = bookjson::firstNonEmpty(map, {"username", "user_name", "u_name", "userName",
-                                                         "client_username", "client_name", "client_code",
-                                                         "display_name", "name"});
+    const QString direct =
+        bookjson::firstNonEmpty(map, {"username", "user_name", "u_name", "userName", "client_username", "client_name",
+                                      "client_code", "display_name", "name"});
     if (!direct.isEmpty())
         return direct;
     for (const char* key : {"client", "user", "profile", "actor"}) {
@@ -388,7 +392,9 @@ QString NetPositionUsernameResolver::fromJson(const QJsonObject& map) {
     return {};
 }
 
-bool positionIsBuy(const PositionRecord& record) { return record.side.toUpper() == u"BUY"; }
+bool positionIsBuy(const PositionRecord& record) {
+    return record.side.toUpper() == u"BUY";
+}
 
 QString positionDisplaySymbol(const PositionRecord& record) {
     const QString title = record.symbolTitle.trimmed();
@@ -402,12 +408,12 @@ NetPosition PositionToNetPositionMapper::fromPositionRecord(const PositionRecord
         !record.netQuantity.trimmed().isEmpty() ? record.netQuantity.trimmed() : record.quantity.trimmed();
     const double netMagnitude = std::fabs(amountOf(rawNet));
     const QString side = record.side.trimmed().toUpper();
-    r.buyQty = !record.totalBuyQty.trimmed().isEmpty()    ? amountOf(record.totalBuyQty)
-               : (netMagnitude > 0 && side == u"BUY")     ? netMagnitude
-                                                          : 0;
-    r.sellQty = !record.totalSellQty.trimmed().isEmpty()  ? amountOf(record.totalSellQty)
-                : (netMagnitude > 0 && side == u"SELL")   ? netMagnitude
-                                                          : 0;
+    r.buyQty = !record.totalBuyQty.trimmed().isEmpty() ? amountOf(record.totalBuyQty)
+               : (netMagnitude > 0 && side == u"BUY")  ? netMagnitude
+                                                       : 0;
+    r.sellQty = !record.totalSellQty.trimmed().isEmpty() ? amountOf(record.totalSellQty)
+                : (netMagnitude > 0 && side == u"SELL")  ? netMagnitude
+                                                         : 0;
     if (!record.netQuantity.trimmed().isEmpty()) {
         r.netQty = amountOf(record.netQuantity);
     } else if (!record.totalBuyQty.trimmed().isEmpty() || !record.totalSellQty.trimmed().isEmpty()) {
@@ -474,8 +480,8 @@ Result<BulkClosePositionsResult> BulkClosePositionsResult::fromApiRoot(const QJs
     BulkClosePositionsResult r;
     const QJsonObject s = data.value(QLatin1String("summary")).toObject();
     auto count = [&s](const char* key) { return positionsLenientInt(s.value(QLatin1String(key)), 0); };
-    r.summary = {count("total"), count("closed"), count("failed"), count("pending"), count("skipped"),
-                 textOf(s.value(QLatin1String("square_off_filter")))};
+    r.summary = {count("total"),   count("closed"),  count("failed"),
+                 count("pending"), count("skipped"), textOf(s.value(QLatin1String("square_off_filter")))};
     r.message = positionsBulkMessage(root, QStringLiteral("Bulk close processed."));
     r.failureMessages = positionsFailureMessages(data);
     return r;

@@ -136,7 +136,8 @@ struct PositionsNetSummary {
 };
 class PositionsNetSummaryModel {
 public:
-    static PositionsNetSummary fromApiRoot(const QJsonObject& root, const QDateTime& now = QDateTime::currentDateTime());
+    static PositionsNetSummary fromApiRoot(const QJsonObject& root,
+                                           const QDateTime& now = QDateTime::currentDateTime());
 };
 class NetPositionUsernameResolver {
 public:

@@ -174,10 +174,11 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
                 if (self)
                     self->handlePositionMessage(m);
             });
-            const quint64 walletToken = pages->netPositionsWalletHandler.fill([self](const WalletUpdatedStreamMessage& m) {
-                if (self)
-                    self->handleWalletMessage(m);
-            });
+            const quint64 walletToken =
+                pages->netPositionsWalletHandler.fill([self](const WalletUpdatedStreamMessage& m) {
+                    if (self)
+                        self->handleWalletMessage(m);
+                });
             return LiveSubscription([pages, positionToken, walletToken] {
                 pages->netPositionsHandler.release(positionToken);
                 pages->netPositionsWalletHandler.release(walletToken);
@@ -249,7 +250,8 @@ void NetPositionBook::handleWalletMessage(const WalletUpdatedStreamMessage& mess
         return;
     PositionSummary summary = m_summary.value_or(PositionSummary());
     summary.totalEquity = message.equity;
-    summary.totalRealisedPnl = message.releasedPnl.trimmed().isEmpty() ? message.realizedPnlPeriod : message.releasedPnl;
+    summary.totalRealisedPnl =
+        message.releasedPnl.trimmed().isEmpty() ? message.realizedPnlPeriod : message.releasedPnl;
     summary.totalMarginUsed = message.usedMargin;
     summary.freeMargin = message.freeMargin;
     summary.creditBalance = message.creditBalance;

@@ -66,12 +66,10 @@ public:
 
 private:
     void updateFooter();
-    static QCoro::Task<Result<BulkClosePositionsResult>> runSquareOff(QPointer<NetPositionBook> self,
-                                                                      PositionsRemoteDataSourceImpl* positions,
-                                                                      QList<qint64> ids);
-    static QCoro::Task<Result<BulkRolloverPositionsResult>> runRollOver(QPointer<NetPositionBook> self,
-                                                                        PositionsRemoteDataSourceImpl* positions,
-                                                                        QList<qint64> ids);
+    static QCoro::Task<Result<BulkClosePositionsResult>>
+    runSquareOff(QPointer<NetPositionBook> self, PositionsRemoteDataSourceImpl* positions, QList<qint64> ids);
+    static QCoro::Task<Result<BulkRolloverPositionsResult>>
+    runRollOver(QPointer<NetPositionBook> self, PositionsRemoteDataSourceImpl* positions, QList<qint64> ids);
 
     NetPositionBookContext m_context;
     BookScreen<NetPosition>* m_screen = nullptr;

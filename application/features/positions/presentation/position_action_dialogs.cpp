@@ -53,9 +53,10 @@ CommonDialog* openPositionAction(NetPositionBook* book, bool rollOver) {
         if (ids.isEmpty())
             continue;
         const QString side = row.netQty >= 0 ? QStringLiteral("Buy") : QStringLiteral("Sell");
-        auto* box = new QCheckBox(QStringLiteral("%1  %2  %3 %4").arg(row.exchange, row.displaySymbol(), side,
-                                                                  QString::number(std::abs(row.netQty), 'g', 12)),
-                                  content);
+        auto* box = new QCheckBox(
+            QStringLiteral("%1  %2  %3 %4")
+                .arg(row.exchange, row.displaySymbol(), side, QString::number(std::abs(row.netQty), 'g', 12)),
+            content);
         box->setChecked(true);
         column->addWidget(box);
         choices->append({box, ids});
@@ -106,7 +107,11 @@ QList<qint64> positionIdsOf(const NetPosition& row) {
     return ids;
 }
 
-CommonDialog* PositionActionDialogs::openSquareOff(NetPositionBook* book) { return openPositionAction(book, false); }
-CommonDialog* PositionActionDialogs::openRollOver(NetPositionBook* book) { return openPositionAction(book, true); }
+CommonDialog* PositionActionDialogs::openSquareOff(NetPositionBook* book) {
+    return openPositionAction(book, false);
+}
+CommonDialog* PositionActionDialogs::openRollOver(NetPositionBook* book) {
+    return openPositionAction(book, true);
+}
 
 } // namespace brakenvale
