@@ -2,6 +2,7 @@
 // sandbox: loads, live merges through the page registry, the pending orders' actions, the
 // mends, and pictures of each book in both themes.
 #include "core/widgets/desktop/common/app_fonts.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "features/order_books/presentation/order_book_screens.h"
@@ -434,8 +435,8 @@ TEST_F(OrderBooksTest, AFailedModifyKeepsTheDialogForAnotherTry) {
     QPointer<CommonDialog> modify = PendingOrderDialogs::openModify(book, five, details);
     modify->findChild<QLineEdit*>("price")->setText("70500");
     dialogButton(modify, "Modify")->click();
-    ASSERT_TRUE(waitUntil([&] { return server().captured("/api/v1/orders/5").size() == 1; }));
-    QCoreApplication::processEvents();
+    // The failure is told in a toast once the reply is in; the dialog is ready again then.
+    ASSERT_TRUE(waitUntil([&] { return AppToast::current(window.get()) != nullptr; }));
     ASSERT_TRUE(modify) << "a failure leaves the dialog open";
     dialogButton(modify, "Modify")->click();
     ASSERT_TRUE(waitUntil([&] { return !modify; }));
