@@ -8,13 +8,17 @@
 #include "features/hierarchy/hierarchy_module.h"
 #include "features/home/home_module.h"
 #include "features/market_watch/market_watch_module.h"
+#include "features/order_books/order_books_module.h"
+#include "features/orders/orders_module.h"
+#include "features/positions/positions_module.h"
 
 namespace brakenvale {
 
 const QList<FeatureModuleFactory>& featureModules() {
     static const QList<FeatureModuleFactory> modules{
         makeShellModule,         makeAppVersionModule,  makeAuthModule,      makeHomeModule,
-        makeAccountStreamModule, makeMarketWatchModule, makeHierarchyModule, makeDashboardModule,
+        makeAccountStreamModule, makeMarketWatchModule, makeOrdersModule,    makePositionsModule,
+        makeOrderBooksModule,    makeHierarchyModule,   makeDashboardModule,
     };
     return modules;
 }

@@ -1,7 +1,9 @@
 #include "sandbox/account_stream_routes.h"
 
 #include "sandbox/account_stream.h"
+#include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -16,91 +18,50 @@ namespace {
 
 // An event on the account stream, to the sockets that subscribed its channel.
 void sendAccountEvent(SandboxServer& server, const QString& channel, const QString& event, const QJsonObject& data) {
-    AccountStream* stream = AccountStream::of(server);
-    if (!stream)
-        return;
-    const qint64 sequence = server.property("bv_account_sequence").toLongLong() + 1;
-    server.setProperty("bv_account_sequence", sequence);
-    stream->publish(channel, QJsonObject{{QStringLiteral("event"), event},
-                                         {QStringLiteral("sequence_id"), sequence},
-                                         {QStringLiteral("data"), data}});
+    TradingEngine::publish(server, channel, event, data);
 }
 
 } // namespace
 
 void registerAccountStreamRoutes(SandboxServer& server) {
-    // Orders: a limit or stop order rests (order.created); a market order fills at once and
-    // moves the position, the deal and the wallet; an order of no lots is rejected (with its
-    // rejection log row); a resting order can be cancelled.
-    struct SandboxOrders {
-        int nextId = 5000;
-        QHash<int, QJsonObject> resting;
-    };
-    auto orders = std::make_shared<SandboxOrders>();
+    // Orders go through the trading engine, which publishes their events: a limit or stop order
+    // rests (order.created) until the simulated price reaches it; a market order fills at once
+    // and moves the position, the deal and the wallet; an order of no lots is rejected (with its
+    // rejection log row); a resting order can be cancelled. The same route answers "/orders/".
     SandboxServer* srv = &server;
-    server.addRoute(
-        QStringLiteral("POST"), QStringLiteral("/api/v1/orders"), [srv, orders](const SandboxRequest& request) {
-            const QJsonObject body = request.json();
-            const int id = ++orders->nextId;
-            const QString type = body.value(QLatin1String("order_type")).toString(QStringLiteral("MARKET")).toUpper();
-            const double lots = body.value(QLatin1String("lots")).toDouble(1);
-            const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-            QJsonObject order{
-                {QStringLiteral("id"), id},
-                {QStringLiteral("symbol"), body.value(QLatin1String("symbol")).toString(QStringLiteral("GOLD"))},
-                {QStringLiteral("exchange_name"),
-                 body.value(QLatin1String("exchange")).toString(QStringLiteral("MCX"))},
-                {QStringLiteral("side"), body.value(QLatin1String("side")).toString(QStringLiteral("BUY"))},
-                {QStringLiteral("order_type"), type},
-                {QStringLiteral("lots"), QString::number(lots)},
-                {QStringLiteral("price"), QString::number(body.value(QLatin1String("price")).toDouble())},
-                {QStringLiteral("created_at"), now},
-                {QStringLiteral("profile_id"), 1}};
-            if (lots <= 0) {
-                order.insert(QStringLiteral("status"), QStringLiteral("REJECTED"));
-                sendAccountEvent(*srv, QStringLiteral("orders"), QStringLiteral("order.rejected"), order);
-                QJsonObject rejection = order;
-                rejection.insert(QStringLiteral("reject_reason"), QStringLiteral("Lots must be above 0"));
-                rejection.insert(QStringLiteral("quantity"), QStringLiteral("0"));
-                sendAccountEvent(*srv, QStringLiteral("rejection_logs"), QStringLiteral("rejection.created"),
-                                 rejection);
-                return SandboxReply::error(422, QStringLiteral("Lots must be above 0"));
-            }
-            if (type != u"MARKET") {
-                order.insert(QStringLiteral("status"), QStringLiteral("PENDING"));
-                orders->resting.insert(id, order);
-                sendAccountEvent(*srv, QStringLiteral("orders"), QStringLiteral("order.created"), order);
-                return SandboxReply::ok(order, QStringLiteral("Order placed"));
-            }
-            order.insert(QStringLiteral("status"), QStringLiteral("FILLED"));
-            order.insert(QStringLiteral("execution_price"), QStringLiteral("61250"));
-            sendAccountEvent(*srv, QStringLiteral("orders"), QStringLiteral("order.filled"), order);
-            sendAccountEvent(*srv, QStringLiteral("positions"), QStringLiteral("position.updated"),
-                             QJsonObject{{QStringLiteral("id"), id},
-                                         {QStringLiteral("symbol"), order.value(QLatin1String("symbol"))},
-                                         {QStringLiteral("exchange_name"), order.value(QLatin1String("exchange_name"))},
-                                         {QStringLiteral("net_qty"), lots},
-                                         {QStringLiteral("profile_id"), 1},
-                                         {QStringLiteral("status"), QStringLiteral("OPEN")}});
-            sendAccountEvent(*srv, QStringLiteral("deals"), QStringLiteral("deal.created"),
-                             QJsonObject{{QStringLiteral("id"), id},
-                                         {QStringLiteral("symbol"), order.value(QLatin1String("symbol"))},
-                                         {QStringLiteral("opened_at"), now}});
-            sendAccountEvent(*srv, QStringLiteral("wallet"), QStringLiteral("wallet.updated"),
-                             QJsonObject{{QStringLiteral("profile_id"), 1},
-                                         {QStringLiteral("credit_balance"), QStringLiteral("100000")},
-                                         {QStringLiteral("used_margin"), QStringLiteral("2500")}});
-            return SandboxReply::ok(order, QStringLiteral("Order placed"));
-        });
+    if (!TradingEngine::of(server))
+        registerTradingEngine(server);
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/orders"), [srv](const SandboxRequest& request) {
+        TradingEngine* engine = TradingEngine::of(*srv);
+        QJsonObject body = request.json();
+        // Scripts and tests that name no symbol trade the catalogue's first MCX symbol.
+        if (!body.contains(QLatin1String("symbol")) && !body.contains(QLatin1String("symbol_id")))
+            body.insert(QStringLiteral("symbol"), QStringLiteral("GOLD"));
+        const OrderCaller caller = orderCallerOf(request);
+        const std::optional<EngineOrderRequest> order = engineOrderRequestFromJson(body, caller.ownProfile);
+        if (!order)
+            return SandboxReply::error(422, QStringLiteral("Unknown order type."));
+        if (const std::optional<QString> refusal = orderProfileRefusal(caller, order->profileId))
+            return SandboxReply::error(403, *refusal);
+        const EngineResult result = engine->place(*order);
+        if (!result.ok())
+            return SandboxReply::error(result.status, result.message);
+        return SandboxReply::ok(TradingEngine::orderRecord(*result.order), result.message);
+    });
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/orders/{id}/cancel"),
-                    [srv, orders](const SandboxRequest& request) {
-                        const int id = request.params.value(QStringLiteral("id")).toInt();
-                        if (!orders->resting.contains(id))
-                            return SandboxReply::error(404, QStringLiteral("Order not found."));
-                        QJsonObject order = orders->resting.take(id);
-                        order.insert(QStringLiteral("status"), QStringLiteral("CANCELLED"));
-                        sendAccountEvent(*srv, QStringLiteral("orders"), QStringLiteral("order.cancelled"), order);
-                        return SandboxReply::ok(order, QStringLiteral("Order cancelled"));
+                    [srv](const SandboxRequest& request) {
+                        const qint64 id = request.params.value(QStringLiteral("id")).toLongLong();
+                        TradingEngine* engine = TradingEngine::of(*srv);
+                        const std::optional<EngineOrder> existing = engine->order(id);
+                        if (existing) {
+                            if (const std::optional<QString> refusal =
+                                    orderProfileRefusal(orderCallerOf(request), existing->profileId))
+                                return SandboxReply::error(403, *refusal);
+                        }
+                        const EngineResult result = engine->cancel(id);
+                        if (!result.ok())
+                            return SandboxReply::error(result.status, result.message);
+                        return SandboxReply::ok(TradingEngine::orderRecord(*result.order), result.message);
                     });
     // A credit transfer between two profiles.
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/wallet/transfer"),

@@ -77,7 +77,7 @@ void MarketStream::step() {
         const double previous = it.value();
         it.value() = previous + move;
         const double bid = it.value();
-        const double ask = bid * 1.0002;
+        const double ask = bid * kAskFactor;
         const double changePercent = move / previous * 100.0;
         // The two formats the client reads: flat, and prices nested under "data".
         const QJsonObject tick =
@@ -98,6 +98,12 @@ void MarketStream::step() {
         }
     }
     m_nested = !m_nested;
+    Q_EMIT stepped();
+}
+
+double MarketStream::priceOf(const QString& symbol) const {
+    const auto it = m_prices.constFind(symbol);
+    return it != m_prices.constEnd() ? it.value() : sandboxStartPrice(symbol);
 }
 
 void MarketStream::dropAll() {

@@ -28,6 +28,10 @@ public:
     static MarketStream* of(SandboxServer& server);
 
     QStringList symbols() const { return m_prices.keys(); }
+    // The ask of every tick is the bid times this.
+    static constexpr double kAskFactor = 1.0002;
+    // The current bid of `symbol`: its simulated price, or the start price it would tick from.
+    double priceOf(const QString& symbol) const;
 
     void setTicking(bool on, std::chrono::milliseconds interval = std::chrono::milliseconds(500));
     // One round: one tick for every subscribed simulated symbol. Nothing while silent.
@@ -39,6 +43,11 @@ public:
     // Close every connection on the three stream paths.
     void dropAll();
 
+Q_SIGNALS:
+    // After every round of ticks (the trading engine matches its resting orders then).
+    void stepped();
+
+public:
     // Subscribe messages minus unsubscribes per symbol, over the sockets connected now.
     QHash<QString, int> subscriptionCounts() const;
     int ticksSent() const { return m_ticksSent; }

@@ -6,8 +6,10 @@
 #include "sandbox/auth_refresh_routes.h"
 #include "sandbox/auth_routes.h"
 #include "sandbox/dashboard_routes.h"
+#include "sandbox/books_routes.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/market_watch_routes.h"
+#include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_export_routes.h"
@@ -28,6 +30,8 @@ void registerAllRoutes(SandboxServer& server) {
     registerAppVersionRoutes(server);
     registerMarketWatchRoutes(server);
     registerDashboardRoutes(server);
+    registerOrderEntryRoutes(server);
+    registerBooksRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -110,6 +110,33 @@ OrderRecord OrderRecord::fromJson(const QJsonObject& map) {
     r.executedAt = recordText(map, "executed_at");
     r.deletedAt = recordText(map, "deleted_at");
     r.cancelledAt = recordTextOf(map, {"cancelled_at", "cancelledAt", "canceled_at", "canceledAt"});
+    r.rawPrice = streamjson::firstText(map, {"raw_price", "rawPrice", "reference_price", "referencePrice"});
+    r.marketKind = recordText(map, "market_kind").trimmed().toUpper();
+    r.brokerageIntradayPerCr = recordText(map, "brokerage_intraday_per_cr");
+    r.brokerageTotal = recordText(map, "brokerage_total");
+    r.fee = recordTextOf(map, {"fee", "fee_total"});
+    r.realizedGrossPnl = recordText(map, "realized_gross_pnl");
+    r.realizedNetPnl = recordText(map, "realized_net_pnl");
+    r.rejectReason = streamjson::firstText(
+        map, {"reject_reason", "rejectReason", "rejection_reason", "rejectionReason", "reason", "comment"});
+    r.rejectedAt = streamjson::firstText(map, {"rejected_at", "rejectedAt", "rejected_on", "rejectedOn"});
+    r.rejectedBy = streamjson::firstText(map, {"rejected_by_username", "rejected_by_name", "rejected_by"});
+    r.cancelledBy = streamjson::firstText(map, {"cancelled_by_username", "canceled_by_username", "cancelled_by"});
+    r.parentUsername = recordTextOf(map, {"parent_username", "parent_name", "parent_user", "upline"});
+    r.bsLabel = recordText(map, "bs_label");
+    r.comment = recordText(map, "comment");
+    r.ipAddress = recordText(map, "ip_address");
+    r.deviceId = recordText(map, "device_id");
+    r.device = recordText(map, "device");
+    r.city = recordTextOf(map, {"city", "location", "device_location"});
+    r.spreadPct = streamjson::realOf(firstPresent(map, {"spread_pct", "spreadPct"}));
+    {
+        const QJsonValue flag = firstPresent(map, {"spread_use_floor_ceiling", "use_floor_ceiling"});
+        r.spreadUseFloorCeiling = flag.isBool() ? flag.toBool()
+                                  : flag.isDouble()
+                                      ? flag.toDouble() != 0
+                                      : textOf(flag).trimmed().toLower() == u"true" || textOf(flag).trimmed() == u"1";
+    }
     return r;
 }
 
@@ -137,6 +164,15 @@ PositionRecord PositionRecord::fromJson(const QJsonObject& map) {
     r.username = recordText(map, "username");
     r.authId = recordText(map, "auth_id");
     r.profileId = recordTextOf(map, {"profile_id", "user_id"});
+    r.spreadPct = streamjson::realOf(firstPresent(map, {"spread_pct", "spreadPct"}));
+    {
+        const QJsonValue flag = firstPresent(map, {"use_floor_ceiling", "useFloorCeiling"});
+        r.useFloorCeiling = flag.isBool() ? flag.toBool() : flag.isDouble() && flag.toDouble() != 0;
+        const QJsonValue inherited = firstPresent(map, {"spread_inherited", "spreadInherited"});
+        r.spreadInherited = inherited.isBool() ? inherited.toBool() : inherited.isDouble() && inherited.toDouble() != 0;
+    }
+    r.spreadSourceProfileId =
+        streamjson::wholeOrNone(firstPresent(map, {"spread_source_profile_id", "spreadSourceProfileId"}));
     return r;
 }
 

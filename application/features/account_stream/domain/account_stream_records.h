@@ -36,6 +36,37 @@ struct OrderRecord {
     QString executedAt;
     QString deletedAt;
     QString cancelledAt;
+    // The rest of the order as the books show it (the orders feature's reader fills them all;
+    // the stream's reader those its payload carries).
+    QString rawPrice;
+    QString brokerageIntradayAmount;
+    QString brokerageCarryForwardAmount;
+    QString brokerageIntradayPerCr;
+    QString marketKind;
+    QString brokerageCarryForwardPerCr;
+    QString interestPctPerAnnum;
+    QString interestStartDay;
+    QString brokerageTotal;
+    QString fee;
+    QString realizedGrossPnl;
+    QString realizedNetPnl;
+    QString rejectReason;
+    QString rejectedAt;
+    QString rejectedBy;
+    QString deleteReason;
+    QString deletedBy;
+    QString cancelledBy;
+    QString parentUsername;
+    QString authUserId;
+    QString bsLabel;
+    QString comment;
+    QString ipAddress;
+    QString deviceId;
+    QString device;
+    QString city;
+    qint64 brokerageLotSize = 0;
+    double spreadPct = 0;
+    bool spreadUseFloorCeiling = false;
 
     bool isStopOrder() const;
     bool isLimitOrder() const;
@@ -76,6 +107,10 @@ struct PositionRecord {
     QString username;
     QString authId;
     QString profileId;
+    double spreadPct = 0;
+    bool useFloorCeiling = false;
+    bool spreadInherited = false;
+    std::optional<qint64> spreadSourceProfileId;
 
     static PositionRecord fromJson(const QJsonObject& map);
     bool operator==(const PositionRecord&) const = default;
@@ -217,6 +252,15 @@ struct PositionSummary {
     QString totalUnrealisedPnl;
     QString marginLevel;
     QString openPositionsCount;
+    // The rest of the account totals as the positions summary reports them.
+    QString ownRealizedPnl;
+    QString blockedMargin;
+    double accountLeverage = 1;
+    QString totalCfMarginUsed;
+    QString equityRealizedPnl;
+    QString equityUnrealizedPnl;
+    QString equityBrokerage;
+    QString equityInterest;
     bool operator==(const PositionSummary&) const = default;
 };
 

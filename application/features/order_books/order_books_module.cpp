@@ -1,0 +1,66 @@
+#include "features/order_books/order_books_module.h"
+
+#include "config/shell/app_bar_section.h"
+#include "config/shell/shell_session.h"
+#include "core/di/service_registry.h"
+#include "core/router/page_registry.h"
+#include "core/utils/user_roles.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/order_books/presentation/order_book_screens.h"
+#include "features/orders/domain/orders_repository.h"
+#include "features/positions/domain/position_quote_source.h"
+
+namespace brakenvale {
+namespace {
+
+OrderBooksContext orderBooksContextOf(ServiceRegistry& sl) {
+    std::shared_ptr<ShellServices> shell = sl.get<ShellServices>();
+    ShellSession* session = shell ? shell->session : nullptr;
+    OrderBooksContext context;
+    context.orders = sl.get<OrdersRepository>().get();
+    context.pages = sl.isRegistered<OrdersStreamPageRegistry>() ? sl.get<OrdersStreamPageRegistry>().get() : nullptr;
+    context.isClient = [session] {
+        if (!session)
+            return true;
+        const ShellSessionView view = session->view();
+        return view.signedIn && view.role && view.role->trimmed().toLower() == u"client";
+    };
+    context.spreadAware = [session] {
+        return session && session->view().role && UserRoles::isAdminOrSuperAdminSessionRole(*session->view().role);
+    };
+    if (sl.isRegistered<PositionQuoteSource>()) {
+        std::shared_ptr<PositionQuoteSource> quotes = sl.get<PositionQuoteSource>();
+        context.quotes = [quotes] { return quotes->quotes(); };
+    }
+    return context;
+}
+
+class OrderBooksModule final : public FeatureModule {
+public:
+    explicit OrderBooksModule(const ModuleMount& mount) : m_sl(mount.services) {}
+
+    void registerPages(PageRegistry& pages) override {
+        ServiceRegistry* sl = &m_sl;
+        pages.registerBody(QStringLiteral("/pending_order-orders"), [sl](const PageRequest& request) -> QWidget* {
+            auto* book = new PendingOrdersBook(orderBooksContextOf(*sl), request.parent);
+            if (sl->isRegistered<PositionQuoteSource>())
+                QObject::connect(sl->get<PositionQuoteSource>().get(), &PositionQuoteSource::quotesChanged, book,
+                                 &PendingOrdersBook::quotesChanged);
+            return book;
+        });
+        pages.registerBody(QStringLiteral("/rejected-trade"), [sl](const PageRequest& request) -> QWidget* {
+            return new RejectedTradesBook(orderBooksContextOf(*sl), request.parent);
+        });
+    }
+
+private:
+    ServiceRegistry& m_sl;
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeOrderBooksModule(const ModuleMount& mount) {
+    return std::make_unique<OrderBooksModule>(mount);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,492 @@
+#include "features/order_books/presentation/order_book_screens.h"
+
+#include "features/account_stream/domain/view_filter_matcher.h"
+#include "features/order_books/domain/pending_order_live_cmp.h"
+#include "features/orders/domain/orders_repository.h"
+
+#include <QAbstractItemView>
+#include <QDateTime>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace brakenvale {
+namespace {
+
+std::optional<QString> orderBookChoice(const ScreenFilters& filters, const char* id) {
+    return filters.chosen(QString::fromLatin1(id));
+}
+
+QCoro::Task<Result<ListPage<PendingOrder>>> fetchPendingOrdersPage(OrdersRepository* orders, ScreenFilters filters,
+                                                                   int page) {
+    GetOrdersParams params;
+    params.pageNumber = page;
+    params.pageSize = PendingOrdersBook::kPageSize;
+    params.status = QStringLiteral("PENDING");
+    params.symbol = filters.value(QString::fromLatin1(book_filter::kSymbol)).trimmed();
+    auto request = orders->fetchOrders(params);
+    Result<OrdersPage> reply = co_await request;
+    if (!reply)
+        co_return Failure(reply.failure());
+    ListPage<PendingOrder> out;
+    for (const OrderRecord& record : reply.value().records) {
+        PendingOrder row = OrderToPendingOrderMapper::fromOrderRecord(record);
+        if (pendingOrderMatches(row, filters))
+            out.rows.push_back(std::move(row));
+    }
+    out.hasNextPage = reply.value().hasNextPage;
+    co_return out;
+}
+
+QCoro::Task<Result<ListPage<CancelledOrder>>> fetchCancelledOrdersPage(OrdersRepository* orders, ScreenFilters filters,
+                                                                       int page, QDate today) {
+    GetOrdersParams params;
+    params.pageNumber = page;
+    params.pageSize = 100;
+    params.status = QStringLiteral("cancelled");
+    params.symbol = filters.value(QString::fromLatin1(book_filter::kSymbol)).trimmed();
+    const QDate from = filters.from.value_or(filters.to.value_or(today));
+    const QDate to = filters.to.value_or(filters.from.value_or(today));
+    params.fromDate = from.toString(QStringLiteral("yyyy-MM-dd"));
+    params.toDate = to.toString(QStringLiteral("yyyy-MM-dd"));
+    auto request = orders->fetchOrders(params);
+    Result<OrdersPage> reply = co_await request;
+    if (!reply)
+        co_return Failure(reply.failure());
+    ListPage<CancelledOrder> out;
+    for (const OrderRecord& record : reply.value().records) {
+        CancelledOrder row = OrderToAdminTradeMapper::toCancelled(record);
+        if (adminOrderMatches(row, filters))
+            out.rows.push_back(std::move(row));
+    }
+    out.hasNextPage = reply.value().hasNextPage;
+    out.totalCount = reply.value().totalRecordCount;
+    co_return out;
+}
+
+QCoro::Task<Result<ListPage<RejectedTrade>>> fetchRejectedTradesPage(OrdersRepository* orders, ScreenFilters filters,
+                                                                     int page) {
+    GetOrdersParams params;
+    params.pageNumber = page;
+    params.pageSize = 100;
+    params.status = QStringLiteral("rejected");
+    auto request = orders->fetchOrders(params);
+    Result<OrdersPage> reply = co_await request;
+    if (!reply)
+        co_return Failure(reply.failure());
+    const OrdersPage& got = reply.value();
+    ListPage<RejectedTrade> out;
+    for (const OrderRecord& record : got.records) {
+        RejectedTrade row = OrderToAdminTradeMapper::toRejected(record);
+        if (adminOrderMatches(row, filters))
+            out.rows.push_back(std::move(row));
+    }
+    out.hasNextPage = (got.pageNumber - 1) * got.pageSize + int(got.records.size()) < got.totalRecordCount;
+    co_return out;
+}
+
+QString orderBookDateTime(const QDateTime& at) {
+    return at.isValid() ? at.toLocalTime().toString(QStringLiteral("dd/MM/yy HH:mm")) : QStringLiteral("-");
+}
+
+CellContent orderBookNumber(double value, int decimals = 2) {
+    CellContent c = CellContent::numberCell(value);
+    c.decimals = decimals;
+    return c;
+}
+
+QList<ViewTableColumn> pendingColumns(bool withUsers) {
+    QList<ViewTableColumn> columns;
+    if (withUsers)
+        columns << ViewTableColumn{.id = "userId", .label = "U.NAME", .width = 100}
+                << ViewTableColumn{.id = "upline", .label = "P.USER", .width = 100};
+    columns << ViewTableColumn{.id = "exchange", .label = "EXCH", .width = 70}
+            << ViewTableColumn{.id = "symbol", .label = "SYMBOL", .width = 120}
+            << ViewTableColumn{.id = "orderDateTime", .label = "ORDER D/T", .width = 140}
+            << ViewTableColumn{.id = "buySell", .label = "B/S", .width = 120}
+            << ViewTableColumn{.id = "qty", .label = "QTY", .width = 80, .numeric = true}
+            << ViewTableColumn{.id = "lot", .label = "LOT", .width = 70, .numeric = true}
+            << ViewTableColumn{.id = "triggerPrice", .label = "PRICE", .width = 100, .numeric = true}
+            << ViewTableColumn{.id = "cmp", .label = "CMP", .width = 100, .numeric = true}
+            << ViewTableColumn{.id = "orderType", .label = "TYPE", .width = 80};
+    return columns;
+}
+
+QList<ViewTableColumn> adminColumns(const QString& reasonLabel, const QString& byLabel, const QString& atLabel) {
+    return {{.id = "userName", .label = "U.NAME", .width = 100},
+            {.id = "parentUser", .label = "P.USER", .width = 100},
+            {.id = "exchange", .label = "EXCH", .width = 70},
+            {.id = "symbol", .label = "SYMBOL", .width = 120},
+            {.id = "orderDateTime", .label = "ORDER D/T", .width = 140},
+            {.id = "buySell", .label = "B/S", .width = 120},
+            {.id = "qty", .label = "QTY", .width = 80, .numeric = true},
+            {.id = "lot", .label = "LOT", .width = 70, .numeric = true},
+            {.id = "tradePrice", .label = "PRICE", .width = 100, .numeric = true},
+            {.id = "reason", .label = reasonLabel, .width = 180},
+            {.id = "actedBy", .label = byLabel, .width = 110},
+            {.id = "actedAt", .label = atLabel, .width = 140}};
+}
+
+template <class Row>
+typename LiveTableRows<Row>::Functions adminRowFunctions() {
+    typename LiveTableRows<Row>::Functions fn;
+    fn.rowKey = [](const Row& r) { return r.id; };
+    fn.cellBuilder = [](const Row& r, const ViewTableColumn& c) -> CellContent {
+        const QString& id = c.id;
+        if (id == u"qty")
+            return orderBookNumber(r.qty, 0);
+        if (id == u"lot")
+            return orderBookNumber(r.lot, 2);
+        if (id == u"tradePrice")
+            return orderBookNumber(r.tradePrice, 2);
+        if (id == u"buySell")
+            return CellContent::buySellCell(r.buySell);
+        if (id == u"orderDateTime")
+            return CellContent::textCell(orderBookDateTime(r.orderDateTime));
+        if (id == u"actedAt")
+            return CellContent::textCell(r.actedAt ? orderBookDateTime(*r.actedAt) : QStringLiteral("-"));
+        if (id == u"userName")
+            return CellContent::textCell(r.userName);
+        if (id == u"parentUser")
+            return CellContent::textCell(r.parentUser);
+        if (id == u"exchange")
+            return CellContent::textCell(r.exchange);
+        if (id == u"reason")
+            return CellContent::textCell(r.reason.isEmpty() ? QStringLiteral("-") : r.reason);
+        if (id == u"actedBy")
+            return CellContent::textCell(r.actedBy.isEmpty() ? QStringLiteral("-") : r.actedBy);
+        return CellContent::textCell(r.symbol);
+    };
+    fn.sortValue = [](const Row& r, const QString& id) -> SortValue {
+        if (id == u"qty")
+            return SortValue(r.qty);
+        if (id == u"tradePrice")
+            return SortValue(r.tradePrice);
+        if (id == u"orderDateTime")
+            return SortValue(double(r.orderDateTime.toMSecsSinceEpoch()));
+        return SortValue(r.symbol);
+    };
+    return fn;
+}
+
+std::optional<QString> orderIdText(const OrderStreamMessage& message) {
+    if (!message.order || message.order->id <= 0)
+        return std::nullopt;
+    return QString::number(message.order->id);
+}
+
+} // namespace
+
+bool pendingOrderMatches(const PendingOrder& row, const ScreenFilters& filters) {
+    LiveBookRow live;
+    live.userName = row.userId;
+    live.exchange = row.exchange;
+    live.symbol = row.symbol;
+    live.symbolTitle = row.symbolCode;
+    live.orderType = row.orderType;
+    LiveBookFilter state;
+    state.client = orderBookChoice(filters, book_filter::kUser);
+    state.exchange = orderBookChoice(filters, book_filter::kExchange);
+    state.symbol = orderBookChoice(filters, book_filter::kSymbol);
+    state.type = orderBookChoice(filters, book_filter::kOrderType);
+    if (state.client && row.userId.trimmed().compare(state.client->trimmed(), Qt::CaseInsensitive) != 0)
+        return false;
+    if (state.exchange && row.exchange.trimmed().compare(state.exchange->trimmed(), Qt::CaseInsensitive) != 0)
+        return false;
+    if (state.symbol && row.symbol.trimmed().compare(state.symbol->trimmed(), Qt::CaseInsensitive) != 0 &&
+        row.symbolCode.trimmed().compare(state.symbol->trimmed(), Qt::CaseInsensitive) != 0)
+        return false;
+    if (state.type && state.type->trimmed().compare(u"all", Qt::CaseInsensitive) != 0 &&
+        !ViewFilterMatcher::matchesPendingOrderType(row.buySell, state.type, row.orderType) &&
+        row.orderType.trimmed().compare(state.type->trimmed(), Qt::CaseInsensitive) != 0)
+        return false;
+    return true;
+}
+
+bool adminOrderMatches(const AdminOrderRow& row, const ScreenFilters& filters) {
+    LiveBookRow live;
+    live.userName = row.userName;
+    live.exchange = row.exchange;
+    live.symbol = row.symbol;
+    live.time = row.orderDateTime;
+    LiveBookFilter state;
+    state.client = orderBookChoice(filters, book_filter::kUser);
+    state.exchange = orderBookChoice(filters, book_filter::kExchange);
+    state.symbol = orderBookChoice(filters, book_filter::kSymbol);
+    return OrdersStreamFilterMatcher::matchesRejected(live, state);
+}
+
+std::optional<LiveChange<PendingOrder>> pendingOrderChange(const OrderStreamMessage& message) {
+    const std::optional<QString> id = orderIdText(message);
+    if (!id)
+        return std::nullopt;
+    const OrderRecord& order = *message.order;
+    if (OrderBookStatus::isPendingOrderClosingEvent(order.status, message.kind) ||
+        (!order.status.trimmed().isEmpty() && !OrderBookStatus::isPending(order.status)))
+        return LiveChange<PendingOrder>(LiveRemoval{*id});
+    if (!order.isPendingStyleOrder() && order.status.trimmed().isEmpty())
+        return std::nullopt; // a market order that was never pending
+    return LiveChange<PendingOrder>(OrderToPendingOrderMapper::fromOrderRecord(order));
+}
+
+std::optional<LiveChange<CancelledOrder>> cancelledOrderChange(const OrderStreamMessage& message) {
+    const std::optional<QString> id = orderIdText(message);
+    if (!id)
+        return std::nullopt;
+    if (message.kind == OrderStreamEventKind::cancelled || OrderBookStatus::isCancelled(message.order->status))
+        return LiveChange<CancelledOrder>(OrderToAdminTradeMapper::toCancelled(*message.order));
+    return std::nullopt;
+}
+
+std::optional<LiveChange<RejectedTrade>> rejectedTradeChange(const OrderStreamMessage& message) {
+    const std::optional<QString> id = orderIdText(message);
+    if (!id)
+        return std::nullopt;
+    if (message.kind == OrderStreamEventKind::rejected || OrderBookStatus::isRejected(message.order->status))
+        return LiveChange<RejectedTrade>(OrderToAdminTradeMapper::toRejected(*message.order));
+    return std::nullopt;
+}
+
+PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)) {
+    const bool client = m_context.isClient();
+    BookScreen<PendingOrder>::Options o;
+    o.frame.title = QStringLiteral("Pending Orders");
+    o.frame.table.columns = pendingColumns(!client);
+    o.frame.exporting.local = m_context.exporter;
+    o.choices = m_context.choices;
+    o.choices.userFilter = !client;
+    if (m_context.today)
+        o.choices.today = m_context.today;
+    o.pageSize = kPageSize;
+    OrdersRepository* orders = m_context.orders;
+    o.source = [orders](ScreenFilters filters, int page) {
+        return fetchPendingOrdersPage(orders, std::move(filters), page);
+    };
+    o.rows.rowKey = [](const PendingOrder& r) { return r.id; };
+    std::function<PositionQuoteBook()> quotes = m_context.quotes;
+    std::function<bool()> spreadAware = m_context.spreadAware;
+    o.rows.cellBuilder = [quotes, spreadAware](const PendingOrder& r, const ViewTableColumn& c) -> CellContent {
+        const QString& id = c.id;
+        if (id == u"qty")
+            return orderBookNumber(r.qty, 0);
+        if (id == u"lot")
+            return orderBookNumber(r.lot, 2);
+        if (id == u"triggerPrice")
+            return orderBookNumber(r.triggerPrice, 2);
+        if (id == u"cmp") {
+            const PositionQuoteBook book = quotes();
+            const std::optional<double> price =
+                PendingOrderLiveCmp::markPrice(r, PendingOrderLiveCmp::quoteFor(book, r), book, spreadAware());
+            if (!price)
+                return CellContent::textCell(QStringLiteral("-"));
+            return orderBookNumber(*price, 2);
+        }
+        if (id == u"buySell")
+            return CellContent::buySellCell(r.buySell);
+        if (id == u"orderDateTime")
+            return CellContent::textCell(orderBookDateTime(r.orderDt));
+        if (id == u"userId")
+            return CellContent::textCell(r.userId);
+        if (id == u"upline")
+            return CellContent::textCell(r.upline);
+        if (id == u"exchange")
+            return CellContent::textCell(r.exchange);
+        if (id == u"orderType")
+            return CellContent::textCell(r.orderType);
+        return CellContent::textCell(r.symbol);
+    };
+    o.rows.sortValue = [](const PendingOrder& r, const QString& id) -> SortValue {
+        if (id == u"qty")
+            return SortValue(r.qty);
+        if (id == u"triggerPrice")
+            return SortValue(r.triggerPrice);
+        if (id == u"orderDateTime")
+            return SortValue(double(r.orderDt.toMSecsSinceEpoch()));
+        return SortValue(r.symbol);
+    };
+    o.matches = [](const PendingOrder& row, const ScreenFilters& filters) { return pendingOrderMatches(row, filters); };
+    OrdersStreamPageRegistry* pages = m_context.pages;
+    if (pages) {
+        QPointer<PendingOrdersBook> self(this);
+        o.subscribe = [self, pages, client](std::function<void(LiveChange<PendingOrder>)> deliver) {
+            if (self)
+                self->m_deliver = deliver;
+            pages->pendingOrdersIsClient = client;
+            const quint64 token =
+                pages->pendingOrdersHandler.fill([self](const OrderStreamMessage& message, bool isClient) {
+                    if (self)
+                        self->handleOrderMessage(message, isClient);
+                });
+            return LiveSubscription([pages, token] { pages->pendingOrdersHandler.release(token); });
+        };
+    }
+    m_screen = new BookScreen<PendingOrder>(std::move(o), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_screen);
+}
+
+PendingOrdersBook::~PendingOrdersBook() = default;
+
+void PendingOrdersBook::handleOrderMessage(const OrderStreamMessage& message, bool isClient) {
+    (void)isClient;
+    if (m_screen->isClosed())
+        return;
+    if (message.kind == OrderStreamEventKind::gapRecovery) {
+        if (!message.refreshRequired)
+            return;
+        const qint64 now = m_context.nowMs ? m_context.nowMs() : QDateTime::currentMSecsSinceEpoch();
+        if (m_lastGapReload && now - *m_lastGapReload < kGapReloadIntervalMs)
+            return;
+        m_lastGapReload = now;
+        ++m_gapReloads;
+        m_screen->view();
+        return;
+    }
+    std::optional<LiveChange<PendingOrder>> change = pendingOrderChange(message);
+    if (change) {
+        if (m_deliver)
+            m_deliver(std::move(*change));
+        else
+            m_screen->deliver(std::move(*change));
+    }
+}
+
+QCoro::Task<Result<BulkCancelOrdersResult>>
+PendingOrdersBook::runCancel(QPointer<PendingOrdersBook> self, OrdersRepository* orders, QList<qint64> orderIds) {
+    auto request = orders->cancelOrdersBulk(orderIds);
+    Result<QJsonObject> reply = co_await request;
+    if (!reply)
+        co_return Failure(reply.failure());
+    BulkCancelOrdersResult result = BulkCancelOrdersResult::fromApiRoot(reply.value());
+    if (!self || self->m_screen->isClosed())
+        co_return result;
+    const bool failuresUnnamed = result.hasFailures() && result.failedOrderIds.isEmpty();
+    if (failuresUnnamed) {
+        self->m_screen->view(); // which of them failed is unknown: read the book again
+        co_return result;
+    }
+    for (qint64 id : orderIds) {
+        if (!result.failedOrderIds.contains(id))
+            self->m_screen->deliver(LiveRemoval{QString::number(id)});
+    }
+    co_return result;
+}
+
+QCoro::Task<Result<BulkCancelOrdersResult>> PendingOrdersBook::cancelOrders(QList<qint64> orderIds) {
+    return runCancel(QPointer<PendingOrdersBook>(this), m_context.orders, std::move(orderIds));
+}
+
+QCoro::Task<Result<QString>> PendingOrdersBook::modifyOrder(qint64 orderId, QString quantity, QString price,
+                                                            QString stopPrice) {
+    return m_context.orders->updateOrder(orderId, std::nullopt, std::move(price), std::move(quantity),
+                                         std::move(stopPrice));
+}
+
+QCoro::Task<Result<QString>> PendingOrdersBook::pendingToSuccess(qint64 orderId) {
+    return m_context.orders->updateOrder(orderId, QStringLiteral("MARKET"), QString(), QString(), QString());
+}
+
+void PendingOrdersBook::quotesChanged() {
+    if (m_screen && m_screen->table())
+        m_screen->table()->update();
+}
+
+BookScreen<CancelledOrder>* makeCancelledOrdersBook(const OrderBooksContext& context, QWidget* parent) {
+    BookScreen<CancelledOrder>::Options o;
+    o.frame.title = QStringLiteral("Cancelled Orders");
+    o.frame.table.columns =
+        adminColumns(QStringLiteral("REASON"), QStringLiteral("CANCELLED BY"), QStringLiteral("CANCELLED AT"));
+    o.frame.exporting.local = context.exporter;
+    o.choices = context.choices;
+    o.choices.userFilter = !context.isClient();
+    if (context.today)
+        o.choices.today = context.today;
+    o.pageSize = 100;
+    OrdersRepository* orders = context.orders;
+    std::function<QDate()> today = context.today ? context.today : [] { return QDate::currentDate(); };
+    o.source = [orders, today](ScreenFilters filters, int page) {
+        return fetchCancelledOrdersPage(orders, std::move(filters), page, today());
+    };
+    o.rows = adminRowFunctions<CancelledOrder>();
+    o.matches = [](const CancelledOrder& row, const ScreenFilters& filters) { return adminOrderMatches(row, filters); };
+    auto screen = std::make_shared<QPointer<BookScreen<CancelledOrder>>>();
+    if (OrdersStreamPageRegistry* pages = context.pages) {
+        o.subscribe = [pages, screen](std::function<void(LiveChange<CancelledOrder>)> deliver) {
+            const quint64 token =
+                pages->rejectionLogOrderHandler.fill([deliver, screen](const OrderStreamMessage& message) {
+                    if (message.kind == OrderStreamEventKind::gapRecovery) {
+                        if (*screen && !(*screen)->isClosed())
+                            (*screen)->view(); // every gap: read the book again
+                        return;
+                    }
+                    if (std::optional<LiveChange<CancelledOrder>> change = cancelledOrderChange(message))
+                        deliver(std::move(*change));
+                });
+            return LiveSubscription([pages, token] { pages->rejectionLogOrderHandler.release(token); });
+        };
+    }
+    auto* book = new BookScreen<CancelledOrder>(std::move(o), parent);
+    *screen = book;
+    return book;
+}
+
+RejectedTradesBook::RejectedTradesBook(OrderBooksContext context, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)) {
+    BookScreen<RejectedTrade>::Options o;
+    o.frame.title = QStringLiteral("Rejected Trades");
+    o.frame.table.columns =
+        adminColumns(QStringLiteral("REJECT REASON"), QStringLiteral("REJECTED BY"), QStringLiteral("REJECTED AT"));
+    o.frame.exporting.local = m_context.exporter;
+    o.choices = m_context.choices;
+    o.choices.userFilter = !m_context.isClient();
+    if (m_context.today)
+        o.choices.today = m_context.today;
+    o.pageSize = 100;
+    OrdersRepository* orders = m_context.orders;
+    o.source = [orders](ScreenFilters filters, int page) {
+        return fetchRejectedTradesPage(orders, std::move(filters), page);
+    };
+    o.rows = adminRowFunctions<RejectedTrade>();
+    o.matches = [](const RejectedTrade& row, const ScreenFilters& filters) { return adminOrderMatches(row, filters); };
+    if (OrdersStreamPageRegistry* pages = m_context.pages) {
+        QPointer<RejectedTradesBook> self(this);
+        o.subscribe = [pages, self](std::function<void(LiveChange<RejectedTrade>)> deliver) {
+            const quint64 token = pages->rejectedTradesHandler.fill([deliver, self](const OrderStreamMessage& message) {
+                if (message.kind == OrderStreamEventKind::gapRecovery) {
+                    if (self && self->m_screen && !self->m_screen->isClosed())
+                        self->m_screen->view(); // every gap: read the book again
+                    return;
+                }
+                if (std::optional<LiveChange<RejectedTrade>> change = rejectedTradeChange(message))
+                    deliver(std::move(*change));
+            });
+            return LiveSubscription([pages, token] { pages->rejectedTradesHandler.release(token); });
+        };
+    }
+    m_screen = new BookScreen<RejectedTrade>(std::move(o), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_screen);
+}
+
+RejectedTradesBook::~RejectedTradesBook() = default;
+
+QStringList RejectedTradesBook::userOptions() const {
+    QSet<QString> seen;
+    QStringList out;
+    const ShownRows<RejectedTrade> rows = m_screen->shownRows();
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString name = rows[i].userName.trimmed();
+        if (!name.isEmpty() && !seen.contains(name)) {
+            seen.insert(name);
+            out << name;
+        }
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/widgets/desktop/screens/book_screen.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/order_books/domain/order_book_rows.h"
+#include "features/positions/domain/position_live_pnl.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brakenvale {
+
+class OrdersRepository;
+class TableExportService;
+
+// What the order books are built over; the module fills it from the registry.
+struct OrderBooksContext {
+    OrdersRepository* orders = nullptr;
+    OrdersStreamPageRegistry* pages = nullptr; // none: no live feed
+    // Whether the session is a client's, read every time it matters.
+    std::function<bool()> isClient = [] { return true; };
+    // Whether prices follow each order's own spread (administrator sessions).
+    std::function<bool()> spreadAware = [] { return false; };
+    // The live quotes of the market watch now.
+    std::function<PositionQuoteBook()> quotes = [] { return PositionQuoteBook(); };
+    TableExportService* exporter = nullptr;
+    // Milliseconds of a steady clock (gap recovery reloads at most once per interval).
+    std::function<qint64()> nowMs{};
+    std::function<QDate()> today{};
+    BookFilterChoices choices{};
+};
+
+// A live change of the pending book from one order message: an upsert of a pending order, a
+// removal when the message closes it, none for messages without an order.
+std::optional<LiveChange<PendingOrder>> pendingOrderChange(const OrderStreamMessage& message);
+std::optional<LiveChange<CancelledOrder>> cancelledOrderChange(const OrderStreamMessage& message);
+std::optional<LiveChange<RejectedTrade>> rejectedTradeChange(const OrderStreamMessage& message);
+
+// Whether a row belongs under the book's applied filters.
+bool pendingOrderMatches(const PendingOrder& row, const ScreenFilters& filters);
+bool adminOrderMatches(const AdminOrderRow& row, const ScreenFilters& filters);
+
+// The pending orders book: the pending orders, live from the account stream, with their live
+// market price, and the actions on them (modify, pending to success, bulk cancel).
+class PendingOrdersBook : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 50;
+    static constexpr qint64 kGapReloadIntervalMs = 5000;
+
+    explicit PendingOrdersBook(OrderBooksContext context, QWidget* parent = nullptr);
+    ~PendingOrdersBook() override;
+
+    BookScreen<PendingOrder>* screen() const { return m_screen; }
+
+    // One order message through the book's one delivery path (the registry slot calls it).
+    void handleOrderMessage(const OrderStreamMessage& message, bool isClient);
+    // Cancels the orders; only those the reply does not report as failed leave the book (the
+    // book is read again when the reply does not say which failed).
+    QCoro::Task<Result<BulkCancelOrdersResult>> cancelOrders(QList<qint64> orderIds);
+    QCoro::Task<Result<QString>> modifyOrder(qint64 orderId, QString quantity, QString price, QString stopPrice);
+    // Turns a pending order into a market order.
+    QCoro::Task<Result<QString>> pendingToSuccess(qint64 orderId);
+    // Repaints the live prices (the owner calls it on every market watch change).
+    void quotesChanged();
+    int gapReloads() const { return m_gapReloads; }
+
+private:
+    static QCoro::Task<Result<BulkCancelOrdersResult>> runCancel(QPointer<PendingOrdersBook> self,
+                                                                 OrdersRepository* orders, QList<qint64> orderIds);
+
+    OrderBooksContext m_context;
+    BookScreen<PendingOrder>* m_screen = nullptr;
+    std::function<void(LiveChange<PendingOrder>)> m_deliver;
+    std::optional<qint64> m_lastGapReload;
+    int m_gapReloads = 0;
+};
+
+// The cancelled orders book (the "Cancel Order" tab of the rejection log): pages of 100 in a
+// date range, live rows through the rejection log's order slot.
+BookScreen<CancelledOrder>* makeCancelledOrdersBook(const OrderBooksContext& context, QWidget* parent);
+
+// The rejected trades book. Its rows live with the screen (nothing outlives the session), and
+// its user choices come from the rows it holds, live rows included.
+class RejectedTradesBook : public QWidget {
+    Q_OBJECT
+public:
+    explicit RejectedTradesBook(OrderBooksContext context, QWidget* parent = nullptr);
+    ~RejectedTradesBook() override;
+
+    BookScreen<RejectedTrade>* screen() const { return m_screen; }
+    // The user names of the rows loaded and shown, sorted, without blanks and repeats.
+    QStringList userOptions() const;
+
+private:
+    OrderBooksContext m_context;
+    BookScreen<RejectedTrade>* m_screen = nullptr;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,131 @@
+#include "features/orders/data/orders_remote_data_source.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "core/utils/api_json_helpers.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+
+namespace brakenvale {
+namespace {
+
+QString ordersReplyMessage(const QJsonValue& body, const QString& fallback) {
+    if (body.isObject()) {
+        if (std::optional<QString> message = ApiJsonHelpers::apiMessage(body.toObject()))
+            return *message;
+    }
+    return fallback;
+}
+
+bool ordersReplySucceeded(const QJsonValue& body) {
+    return body.isObject() && body.toObject().value(QLatin1String("success")) == QJsonValue(true);
+}
+
+QJsonObject bulkCancelBody(const QList<qint64>& orderIds) {
+    QJsonArray ids;
+    for (qint64 id : orderIds)
+        ids.append(id);
+    QJsonObject body;
+    body.insert(QStringLiteral("order_ids"), ids);
+    return body;
+}
+
+} // namespace
+
+OrdersRemoteDataSourceImpl::OrdersRemoteDataSourceImpl(ApiType& api, const Api& endpoints, Scope scope)
+    : m_api(api), m_endpoints(endpoints), m_scope(std::move(scope)) {}
+
+QCoro::Task<Result<OrdersPage>> OrdersRemoteDataSourceImpl::fetchOrders(GetOrdersParams params) {
+    OrdersListQuery query;
+    query.page = params.pageNumber;
+    query.pageSize = params.pageSize;
+    query.status = params.status;
+    query.symbol = params.symbol;
+    const QString exchange = params.exchange.trimmed();
+    if (!exchange.isEmpty() && exchange.compare(u"all", Qt::CaseInsensitive) != 0 && m_scope.resolveExchangeId) {
+        auto resolving = m_scope.resolveExchangeId(exchange);
+        const std::optional<qint64> id = co_await resolving;
+        if (id && *id > 0)
+            query.exchangeId = *id;
+    }
+    query.orderType =
+        params.orderType.trimmed().compare(u"all", Qt::CaseInsensitive) == 0 ? QString() : params.orderType;
+    query.profileIds = params.profileIds;
+    std::optional<qint64> profile = params.profileId;
+    if (!profile && params.profileIds.isEmpty() && m_scope.selectedProfileId) {
+        const std::optional<qint64> chosen = m_scope.selectedProfileId();
+        if (chosen && *chosen > 0)
+            profile = chosen;
+    }
+    query.profileId = profile;
+    if (!profile && params.profileIds.isEmpty())
+        query.username = params.username;
+    query.dateFrom = params.fromDate.value_or(QString()).trimmed();
+    query.dateTo = params.toDate.value_or(QString()).trimmed();
+    auto request = m_api.getApi(m_endpoints.ordersList(query));
+    const ApiResponse reply = co_await request;
+    if (!reply.data.isObject())
+        co_return ServerFailure(ordersReplyMessage(reply.data, QStringLiteral("Failed to fetch orders.")));
+    if (!ordersReplySucceeded(reply.data))
+        co_return ServerFailure(ordersReplyMessage(reply.data, QStringLiteral("Failed to fetch orders.")));
+    co_return OrdersPageModel::fromApiRoot(reply.data.toObject());
+}
+
+QJsonObject OrdersRemoteDataSourceImpl::updateBody(const std::optional<QString>& orderType, const QString& price,
+                                                   const QString& quantity, const QString& stopPrice) {
+    QJsonObject body;
+    if (orderType && !orderType->trimmed().isEmpty())
+        body.insert(QStringLiteral("order_type"), orderType->trimmed());
+    if (!quantity.trimmed().isEmpty())
+        body.insert(QStringLiteral("quantity"), quantity.trimmed());
+    if (!stopPrice.trimmed().isEmpty()) {
+        body.insert(QStringLiteral("price"), QString());
+        body.insert(QStringLiteral("stop_price"), stopPrice.trimmed());
+    } else if (!price.trimmed().isEmpty()) {
+        body.insert(QStringLiteral("price"), price.trimmed());
+    }
+    return body;
+}
+
+QCoro::Task<Result<QString>> OrdersRemoteDataSourceImpl::updateOrder(qint64 orderId, std::optional<QString> orderType,
+                                                                     QString price, QString quantity,
+                                                                     QString stopPrice) {
+    const QJsonObject body = updateBody(orderType, price, quantity, stopPrice);
+    if (body.isEmpty())
+        co_return ServerFailure(QStringLiteral("No fields to update."));
+    auto request = m_api.updateSpecificApi(m_endpoints.orderUpdate(orderId), QJsonValue(body));
+    const ApiResponse reply = co_await request;
+    if (reply.status() >= 400)
+        co_return ServerFailure(
+            ordersReplyMessage(reply.data, QStringLiteral("Request failed (%1).").arg(reply.status())));
+    if (ordersReplySucceeded(reply.data))
+        co_return ordersReplyMessage(reply.data, QStringLiteral("Order updated successfully."));
+    co_return ServerFailure(ordersReplyMessage(reply.data, QStringLiteral("Failed to update order.")));
+}
+
+QCoro::Task<Result<QJsonObject>> OrdersRemoteDataSourceImpl::cancelOrdersBulk(QList<qint64> orderIds) {
+    if (orderIds.isEmpty())
+        co_return CacheFailure(QStringLiteral("No orders selected to cancel."));
+    auto request = m_api.postApi(m_endpoints.ordersCancelBulk(), QJsonValue(bulkCancelBody(orderIds)));
+    const ApiResponse reply = co_await request;
+    if (ordersReplySucceeded(reply.data))
+        co_return QJsonObject(reply.data.toObject());
+    co_return ServerFailure(ordersReplyMessage(reply.data, QStringLiteral("Failed to cancel orders.")));
+}
+
+QString OrdersRemoteDataSourceImpl::formatOrderPrice(double price) {
+    const double magnitude = std::fabs(price);
+    if (!(magnitude > 0))
+        return {};
+    if (magnitude == std::trunc(magnitude))
+        return QString::number(qint64(magnitude));
+    return QString::number(magnitude, 'f', 2);
+}
+
+QString OrdersRemoteDataSourceImpl::formatOrderQuantity(qint64 quantity) {
+    return quantity > 0 ? QString::number(quantity) : QStringLiteral("1");
+}
+
+} // namespace brakenvale

@@ -1,0 +1,107 @@
+#include "features/orders/domain/book_json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace brakenvale::bookjson {
+
+bool isPresent(const QJsonValue& value) {
+    return !value.isUndefined() && !value.isNull();
+}
+
+QString textOf(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 17).contains(u'e') ? QString::number(d) : QString::number(d, 'g', 15);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    default:
+        return {};
+    }
+}
+
+QJsonValue firstPresent(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const QJsonValue v = map.value(QLatin1String(key));
+        if (isPresent(v))
+            return v;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+QString textElse(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    return textOf(firstPresent(map, keys));
+}
+
+QString firstNonEmpty(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const QJsonValue v = map.value(QLatin1String(key));
+        if (!isPresent(v))
+            continue;
+        const QString t = textOf(v).trimmed();
+        if (!t.isEmpty() && t != u"null" && t != u"undefined")
+            return t;
+    }
+    return {};
+}
+
+qint64 integerOf(const QJsonValue& value, qint64 fallback) {
+    if (!isPresent(value))
+        return fallback;
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        return d == std::trunc(d) ? qint64(d) : fallback;
+    }
+    bool ok = false;
+    const qint64 n = textOf(value).trimmed().toLongLong(&ok);
+    return ok ? n : fallback;
+}
+
+std::optional<qint64> optionalIntegerOf(const QJsonValue& value) {
+    if (!isPresent(value))
+        return std::nullopt;
+    if (value.isDouble())
+        return qint64(std::trunc(value.toDouble()));
+    bool ok = false;
+    const qint64 n = textOf(value).trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+double numberOf(const QJsonValue& value) {
+    if (value.isDouble())
+        return value.toDouble();
+    return amountOf(textOf(value));
+}
+
+bool flagOf(const QJsonValue& value) {
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() != 0;
+    const QString t = textOf(value).trimmed().toLower();
+    return t == u"true" || t == u"1";
+}
+
+double amountOf(const QString& text) {
+    return amountOrNone(text).value_or(0.0);
+}
+
+std::optional<double> amountOrNone(const QString& text) {
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+}
+
+} // namespace brakenvale::bookjson

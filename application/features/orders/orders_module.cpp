@@ -1,0 +1,33 @@
+#include "features/orders/orders_module.h"
+
+#include "core/di/service_registry.h"
+#include "core/network/request_layer.h"
+#include "features/orders/data/orders_remote_data_source.h"
+
+namespace brakenvale {
+namespace {
+
+class OrdersModule final : public FeatureModule {
+public:
+    explicit OrdersModule(const ModuleMount& mount) { (void)mount; }
+
+    void registerServices(ServiceRegistry& sl) override {
+        sl.registerLazySingleton<OrdersRepository>([&sl] {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto client = std::make_shared<OrdersRemoteDataSourceImpl>(layer->apiType(), layer->api());
+            // The client holds the layer's references: the layer lives as long as the client.
+            return std::shared_ptr<OrdersRepository>(client.get(), [client, layer](OrdersRepository*) mutable {
+                client.reset();
+                layer.reset();
+            });
+        });
+    }
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeOrdersModule(const ModuleMount& mount) {
+    return std::make_unique<OrdersModule>(mount);
+}
+
+} // namespace brakenvale

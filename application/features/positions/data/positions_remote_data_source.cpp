@@ -1,0 +1,243 @@
+#include "features/positions/data/positions_remote_data_source.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "core/utils/api_json_helpers.h"
+#include "features/orders/domain/book_json.h"
+
+#include <QJsonArray>
+
+#include <coroutine>
+#include <vector>
+
+namespace brakenvale {
+
+struct PositionsRemoteDataSourceImpl::SharedSummary {
+    std::optional<Result<PositionSummary>> result;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    void finish(Result<PositionSummary> outcome) {
+        result = std::move(outcome);
+        auto woken = std::move(waiters);
+        waiters.clear();
+        for (auto handle : woken)
+            handle.resume();
+    }
+};
+
+namespace {
+
+struct SharedSummaryAwaiter {
+    std::shared_ptr<PositionsRemoteDataSourceImpl::SharedSummary> load;
+    bool await_ready() const noexcept { return load->result.has_value(); }
+    void await_suspend(std::coroutine_handle<> handle) { load->waiters.push_back(handle); }
+    void await_resume() const noexcept {}
+};
+
+QString positionsReplyMessage(const QJsonValue& body, const QString& fallback) {
+    if (body.isObject()) {
+        if (std::optional<QString> message = ApiJsonHelpers::apiMessage(body.toObject()))
+            return *message;
+    }
+    return fallback;
+}
+
+bool positionsReplySucceeded(const QJsonValue& body) {
+    return body.isObject() && body.toObject().value(QLatin1String("success")) == QJsonValue(true);
+}
+
+void takePageTotals(NetPositionsResult& result, const PositionsPage& page) {
+    result.totalBrokerage = page.totalBrokerage;
+    result.totalRealisedPnl = page.totalRealisedPnl;
+    result.equityBrokerage = page.equityBrokerage;
+    result.equityRealizedPnl = page.equityRealizedPnl;
+    result.equityInterest = page.equityInterest;
+    result.equityMargin = page.equityMargin;
+    result.equityMarginUsed = page.equityMarginUsed;
+    result.equityCredit = page.equityCredit;
+    result.equityFinancedAmount = page.equityFinancedAmount;
+}
+
+void takeSummaryTotals(NetPositionsResult& result, const PositionSummary& summary) {
+    if (std::optional<double> realised = bookjson::amountOrNone(PositionSummaryModel::realisedPnl(summary)))
+        result.totalRealisedPnl = *realised;
+    result.equityRealizedPnl = EquityBookAmounts::parse(QJsonValue(summary.equityRealizedPnl));
+    result.equityInterest = EquityBookAmounts::parse(QJsonValue(summary.equityInterest));
+}
+
+QJsonArray positionIdsArray(const QList<qint64>& ids) {
+    QJsonArray out;
+    for (qint64 id : ids)
+        out.append(id);
+    return out;
+}
+
+} // namespace
+
+PositionsRemoteDataSourceImpl::PositionsRemoteDataSourceImpl(ApiType& api, const Api& endpoints, Scope scope)
+    : m_api(api), m_endpoints(endpoints), m_scope(std::move(scope)) {}
+
+QCoro::Task<Result<PositionsPage>> PositionsRemoteDataSourceImpl::fetchPositions(GetPositionsParams params) {
+    std::optional<qint64> profile = params.profileId;
+    if (!profile)
+        profile = m_scope.selectedProfileId();
+    const QString url = m_endpoints.positionsList(params.exchangeId, params.page, params.pageSize, profile,
+                                                  params.symbolId, params.username.trimmed());
+    auto request = m_api.getApi(url);
+    const ApiResponse reply = co_await request;
+    if (!positionsReplySucceeded(reply.data))
+        co_return ServerFailure(positionsReplyMessage(reply.data, QStringLiteral("Failed to fetch positions.")));
+    co_return PositionsPageModel::fromApiRoot(reply.data.toObject());
+}
+
+QCoro::Task<Result<PositionSummary>>
+PositionsRemoteDataSourceImpl::fetchPositionSummary(std::optional<qint64> profileId, QString username) {
+    std::optional<qint64> profile = profileId;
+    if (!profile)
+        profile = m_scope.selectedProfileId();
+    const QString key = username.trimmed() + u'|' + (profile ? QString::number(*profile) : QString());
+    if (std::shared_ptr<SharedSummary> running = m_summaries.value(key)) {
+        SharedSummaryAwaiter wait{running};
+        co_await wait;
+        co_return Result<PositionSummary>(*running->result);
+    }
+    auto load = std::make_shared<SharedSummary>();
+    m_summaries.insert(key, load);
+    auto request = m_api.getApi(m_endpoints.positionsSummary(profile, username.trimmed()));
+    const ApiResponse reply = co_await request;
+    Result<PositionSummary> outcome = ServerFailure(QStringLiteral("Failed to fetch portfolio summary."));
+    if (!positionsReplySucceeded(reply.data)) {
+        outcome =
+            ServerFailure(positionsReplyMessage(reply.data, QStringLiteral("Failed to fetch portfolio summary.")));
+    } else {
+        const QJsonValue data = reply.data.toObject().value(QLatin1String("data"));
+        if (!data.isObject())
+            outcome = ServerFailure(QStringLiteral("Portfolio summary response is missing payload."));
+        else
+            outcome = PositionSummaryModel::fromJson(data.toObject());
+    }
+    if (m_summaries.value(key) == load)
+        m_summaries.remove(key);
+    load->finish(outcome);
+    co_return outcome;
+}
+
+QCoro::Task<Result<PositionsNetSummary>>
+PositionsRemoteDataSourceImpl::fetchNetSummary(bool applySessionProfile, std::optional<qint64> exchangeId,
+                                               std::optional<qint64> profileId, std::optional<qint64> symbolId,
+                                               QString username) {
+    PositionsNetSummaryOptions options;
+    options.profileId = profileId;
+    if (!options.profileId && applySessionProfile)
+        options.profileId = m_scope.selectedProfileId();
+    options.username = username.trimmed();
+    auto request = m_api.getApi(m_endpoints.positionsNetSummary(exchangeId, symbolId, options));
+    const ApiResponse reply = co_await request;
+    if (!positionsReplySucceeded(reply.data))
+        co_return ServerFailure(
+            positionsReplyMessage(reply.data, QStringLiteral("Failed to fetch net position summary.")));
+    co_return PositionsNetSummaryModel::fromApiRoot(reply.data.toObject());
+}
+
+QCoro::Task<Result<NetPositionsResult>> PositionsRemoteDataSourceImpl::allOpenPositions() {
+    auto summaryRequest = fetchPositionSummary();
+    NetPositionsResult result;
+    for (int page = 1; page <= kOpenPositionsPageCap; ++page) {
+        GetPositionsParams params;
+        params.page = page;
+        params.pageSize = kOpenPositionsPageSize;
+        auto pageRequest = fetchPositions(params);
+        Result<PositionsPage> reply = co_await pageRequest;
+        if (!reply) {
+            auto drained = std::move(summaryRequest);
+            (void)co_await drained;
+            co_return Failure(reply.failure());
+        }
+        const PositionsPage& got = reply.value();
+        if (page == 1)
+            takePageTotals(result, got);
+        for (const PositionRecord& record : got.records)
+            result.positions.append(PositionToNetPositionMapper::fromPositionRecord(record));
+        if (got.records.size() < kOpenPositionsPageSize)
+            break;
+    }
+    Result<PositionSummary> summary = co_await summaryRequest;
+    if (summary)
+        takeSummaryTotals(result, summary.value());
+    co_return result;
+}
+
+QCoro::Task<Result<NetPositionsResult>> PositionsRemoteDataSourceImpl::netSummary() {
+    auto summaryRequest = fetchNetSummary(true);
+    GetPositionsParams headerParams;
+    headerParams.pageSize = 1;
+    auto headerRequest = fetchPositions(headerParams);
+    auto totalsRequest = fetchPositionSummary();
+    Result<PositionsNetSummary> net = co_await summaryRequest;
+    Result<PositionsPage> header = co_await headerRequest;
+    Result<PositionSummary> totals = co_await totalsRequest;
+    if (!net)
+        co_return Failure(net.failure());
+    NetPositionsResult result;
+    result.positions = net.value().records;
+    result.totalM2mAmt = net.value().totalM2mAmt;
+    if (header)
+        takePageTotals(result, header.value());
+    if (totals)
+        takeSummaryTotals(result, totals.value());
+    co_return result;
+}
+
+QCoro::Task<Result<NetPositionsResult>> PositionsRemoteDataSourceImpl::getNetPositions(bool isClient) {
+    std::optional<Result<NetPositionsResult>> outcome;
+    if (isClient) {
+        auto read = allOpenPositions();
+        outcome = co_await read;
+    } else {
+        auto read = netSummary();
+        outcome = co_await read;
+    }
+    Result<NetPositionsResult> result = std::move(*outcome);
+    if (!result)
+        co_return ServerFailure(QStringLiteral("Failed to fetch net positions: ") + result.failure().message());
+    co_return result;
+}
+
+std::optional<QJsonObject> PositionsRemoteDataSourceImpl::closeBody(const QList<qint64>& positionIds,
+                                                                    const std::optional<QString>& squareOffFilter) {
+    QJsonObject body;
+    if (!positionIds.isEmpty())
+        body.insert(QStringLiteral("position_ids"), positionIdsArray(positionIds));
+    else if (squareOffFilter && !squareOffFilter->trimmed().isEmpty())
+        body.insert(QStringLiteral("square_off_filter"), squareOffFilter->trimmed());
+    else
+        return std::nullopt;
+    return body;
+}
+
+QCoro::Task<Result<BulkClosePositionsResult>>
+PositionsRemoteDataSourceImpl::closePositions(QList<qint64> positionIds, std::optional<QString> squareOffFilter) {
+    const std::optional<QJsonObject> body = closeBody(positionIds, squareOffFilter);
+    if (!body)
+        co_return CacheFailure(QStringLiteral("No positions selected to square off."));
+    auto request = m_api.postApi(m_endpoints.positionsClose(), QJsonValue(*body), m_scope.deviceHeaders());
+    const ApiResponse reply = co_await request;
+    if (!positionsReplySucceeded(reply.data))
+        co_return ServerFailure(positionsReplyMessage(reply.data, QStringLiteral("Failed to close positions.")));
+    co_return BulkClosePositionsResult::fromApiRoot(reply.data.toObject());
+}
+
+QCoro::Task<Result<BulkRolloverPositionsResult>>
+PositionsRemoteDataSourceImpl::rolloverPositions(QList<qint64> positionIds) {
+    if (positionIds.isEmpty())
+        co_return CacheFailure(QStringLiteral("No positions selected to roll over."));
+    QJsonObject body;
+    body.insert(QStringLiteral("position_ids"), positionIdsArray(positionIds));
+    auto request = m_api.postApi(m_endpoints.positionsRollover(), QJsonValue(body), m_scope.deviceHeaders());
+    const ApiResponse reply = co_await request;
+    if (!positionsReplySucceeded(reply.data))
+        co_return ServerFailure(positionsReplyMessage(reply.data, QStringLiteral("Failed to roll over positions.")));
+    co_return BulkRolloverPositionsResult::fromApiRoot(reply.data.toObject());
+}
+
+} // namespace brakenvale

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "core/network/api_response.h"
+#include "features/positions/domain/position_records.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <QHash>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brakenvale {
+
+class Api;
+class ApiType;
+
+// What the client reads of the session: the shared user filter's choice and the like.
+struct PositionsClientScope {
+    // The profile of the user chosen in the shared user filter (none when nobody is).
+    std::function<std::optional<qint64>()> selectedProfileId = [] { return std::optional<qint64>(); };
+    // "X-Device-Id" and "X-Device-Type" of this device.
+    std::function<ApiHeaders()> deviceHeaders = [] { return ApiHeaders(); };
+};
+
+// The positions reads and the square-off and roll-over requests over the REST client, and the
+// net positions of the net positions screen (a client's own open positions, or the server's net
+// summary for everyone else) with their header totals.
+class PositionsRemoteDataSourceImpl {
+public:
+    using Scope = PositionsClientScope;
+    static constexpr int kOpenPositionsPageSize = 100;
+    // A server that never sends a short page still ends: no client holds more open positions.
+    static constexpr int kOpenPositionsPageCap = 200;
+
+    PositionsRemoteDataSourceImpl(ApiType& api, const Api& endpoints, Scope scope = {});
+
+    QCoro::Task<Result<PositionsPage>> fetchPositions(GetPositionsParams params);
+    QCoro::Task<Result<PositionSummary>> fetchPositionSummary(std::optional<qint64> profileId = std::nullopt,
+                                                              QString username = {});
+    QCoro::Task<Result<PositionsNetSummary>> fetchNetSummary(bool applySessionProfile,
+                                                             std::optional<qint64> exchangeId = std::nullopt,
+                                                             std::optional<qint64> profileId = std::nullopt,
+                                                             std::optional<qint64> symbolId = std::nullopt,
+                                                             QString username = {});
+    // A client's own open positions, or the net summary for everyone else, with the header totals.
+    QCoro::Task<Result<NetPositionsResult>> getNetPositions(bool isClient);
+    QCoro::Task<Result<BulkClosePositionsResult>> closePositions(QList<qint64> positionIds,
+                                                                 std::optional<QString> squareOffFilter);
+    QCoro::Task<Result<BulkRolloverPositionsResult>> rolloverPositions(QList<qint64> positionIds);
+
+    // The body of a square-off: the ids, else the trimmed filter; none when neither is given.
+    static std::optional<QJsonObject> closeBody(const QList<qint64>& positionIds,
+                                                const std::optional<QString>& squareOffFilter);
+
+    // One summary request in flight per user name and profile, which later callers share.
+    struct SharedSummary;
+
+private:
+    QCoro::Task<Result<NetPositionsResult>> allOpenPositions();
+    QCoro::Task<Result<NetPositionsResult>> netSummary();
+
+    ApiType& m_api;
+    const Api& m_endpoints;
+    Scope m_scope;
+    QHash<QString, std::shared_ptr<SharedSummary>> m_summaries;
+};
+
+} // namespace brakenvale

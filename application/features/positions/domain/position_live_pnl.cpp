@@ -1,0 +1,420 @@
+#include "features/positions/domain/position_live_pnl.h"
+
+#include "features/orders/domain/book_json.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace brakenvale {
+namespace {
+
+double livePnlAbs(double v) {
+    return std::fabs(v);
+}
+
+QString livePnlDecimalText(double v) {
+    return QString::number(v, 'g', 17);
+}
+
+} // namespace
+
+QString PositionQuoteBook::normalizeSymbol(const QString& symbol) {
+    QString out = symbol.trimmed().toUpper();
+    out.remove(u' ');
+    return out;
+}
+
+std::optional<PositionQuote> PositionQuoteBook::quoteForSymbol(const QString& symbol) const {
+    const QString key = normalizeSymbol(symbol);
+    if (key.isEmpty())
+        return std::nullopt;
+    const auto it = quotes.constFind(key);
+    if (it == quotes.constEnd())
+        return std::nullopt;
+    if (it->hasPrice() || it->spreadActive)
+        return *it;
+    return std::nullopt;
+}
+
+double applyPositionSpread(double price, bool active, double percent, bool rounding) {
+    if (!active || !(price > 0))
+        return price;
+    double out = percent != 0 ? price * (1 + percent / 100.0) : price;
+    if (rounding)
+        out = std::round(out);
+    return out;
+}
+
+std::optional<double> CmpWithSpread::fromQuote(const PositionQuote& quote, bool isShort) {
+    if (isShort) {
+        if (quote.ask > 0) {
+            if (quote.spreadIncluded)
+                return quote.spreadActive && quote.useFloorCeiling ? std::round(quote.ask) : quote.ask;
+            return applyPositionSpread(quote.ask, quote.spreadActive, quote.spreadPct, quote.useFloorCeiling);
+        }
+        if (quote.last > 0)
+            return applyPositionSpread(quote.last, quote.spreadActive, quote.spreadPct, quote.useFloorCeiling);
+        return std::nullopt;
+    }
+    if (quote.bid > 0)
+        return quote.bid;
+    if (quote.last > 0)
+        return quote.last;
+    return std::nullopt;
+}
+
+double CmpWithSpread::fromLiveWithPositionSpread(bool isShort, const std::optional<PositionQuote>& quote,
+                                                 bool useFloorCeiling, double fallback, double positionSpreadPct) {
+    const bool active = positionSpreadPct != 0;
+    if (isShort) {
+        double base = fallback;
+        if (quote && quote->ask > 0) {
+            base =
+                quote->spreadActive && quote->spreadIncluded ? quote->ask / (1 + quote->spreadPct / 100.0) : quote->ask;
+        } else if (quote && quote->last > 0) {
+            base = quote->last;
+        }
+        return applyPositionSpread(base, active, positionSpreadPct, useFloorCeiling);
+    }
+    double base = fallback;
+    if (quote && quote->bid > 0)
+        base = quote->bid;
+    else if (quote && quote->last > 0)
+        base = quote->last;
+    return active && useFloorCeiling && base > 0 ? std::round(base) : base;
+}
+
+bool OpenPositionSpreadPnl::shouldApply(const QList<ProfitAndLossOpenPosition>& legs, std::optional<bool> flag) {
+    if (legs.isEmpty())
+        return false;
+    return flag.value_or(false);
+}
+
+double OpenPositionSpreadPnl::markPrice(const ProfitAndLossOpenPosition& leg, const PositionQuoteBook& book,
+                                        const std::optional<PositionQuote>& quote) {
+    std::optional<PositionQuote> q;
+    if (quote && quote->isUsable())
+        q = quote;
+    else if (auto found = book.quoteForSymbol(leg.symbol); found && found->isUsable())
+        q = found;
+    const double fallback = leg.currentPrice > 0 ? leg.currentPrice : 0;
+    return CmpWithSpread::fromLiveWithPositionSpread(leg.isSell(), q, leg.useFloorCeiling, fallback, leg.spreadPct);
+}
+
+double OpenPositionSpreadPnl::m2m(const ProfitAndLossOpenPosition& leg, const PositionQuoteBook& book,
+                                  const std::optional<PositionQuote>& quote) {
+    const double mark = markPrice(leg, book, quote);
+    if (!(mark > 0))
+        return leg.unrealizedPnl;
+    const double q = livePnlAbs(leg.quantity);
+    return leg.isSell() ? (leg.entryPrice - mark) * q : (mark - leg.entryPrice) * q;
+}
+
+double OpenPositionSpreadPnl::sumM2m(const QList<ProfitAndLossOpenPosition>& legs, const PositionQuoteBook& book,
+                                     const std::optional<PositionQuote>& quote) {
+    double sum = 0;
+    for (const ProfitAndLossOpenPosition& leg : legs)
+        sum += m2m(leg, book, quote);
+    return sum;
+}
+
+double OpenPositionSpreadPnl::weightedCmp(const QList<ProfitAndLossOpenPosition>& legs, const PositionQuoteBook& book,
+                                          const std::optional<PositionQuote>& quote, double fallback) {
+    double weighted = 0;
+    double total = 0;
+    for (const ProfitAndLossOpenPosition& leg : legs) {
+        const double q = livePnlAbs(leg.quantity);
+        if (q == 0)
+            continue;
+        const double mark = markPrice(leg, book, quote);
+        if (!(mark > 0))
+            continue;
+        weighted += mark * q;
+        total += q;
+    }
+    return total > 0 ? weighted / total : fallback;
+}
+
+std::optional<double> PositionLivePnl::markPrice(const PositionRecord& record,
+                                                 const std::optional<PositionQuote>& quote,
+                                                 const PositionQuoteBook& book) {
+    const bool isShort = !positionIsBuy(record);
+    if (quote) {
+        if (std::optional<double> live = CmpWithSpread::fromQuote(*quote, isShort))
+            return live;
+    }
+    const std::optional<double> stored = bookjson::amountOrNone(record.currentPrice);
+    if (!stored)
+        return std::nullopt;
+    const std::optional<PositionQuote> found = book.quoteForSymbol(record.symbol);
+    if (found && found->isUsable()) {
+        if (std::optional<double> live = CmpWithSpread::fromQuote(*found, isShort))
+            return live;
+        return isShort ? applyPositionSpread(*stored, found->spreadActive, found->spreadPct, found->useFloorCeiling)
+                       : *stored;
+    }
+    return stored;
+}
+
+double PositionLivePnl::computeUnrealizedPnl(const PositionRecord& record, double mark) {
+    const double entry = bookjson::amountOf(record.entryPrice);
+    const double q = livePnlAbs(bookjson::amountOf(record.quantity));
+    return positionIsBuy(record) ? (mark - entry) * q : (entry - mark) * q;
+}
+
+std::optional<double> PositionLivePnl::liveUnrealizedPnl(const PositionRecord& record,
+                                                         const std::optional<PositionQuote>& quote,
+                                                         const PositionQuoteBook& book) {
+    const std::optional<double> mark = markPrice(record, quote, book);
+    if (!mark)
+        return bookjson::amountOrNone(record.unrealizedPnl);
+    return computeUnrealizedPnl(record, *mark);
+}
+
+PositionRecord NetPositionLivePnl::asRecord(const NetPosition& row) {
+    PositionRecord r;
+    bool ok = false;
+    const qint64 id = row.id.toLongLong(&ok);
+    r.id = ok ? id : 0;
+    r.symbol = row.symbol;
+    r.symbolTitle = row.symbolTitle;
+    r.symbolId = row.symbolId;
+    r.exchangeName = row.exchange;
+    r.side = row.netQty >= 0 ? QStringLiteral("BUY") : QStringLiteral("SELL");
+    r.quantity = livePnlDecimalText(livePnlAbs(row.netQty));
+    r.netQuantity = livePnlDecimalText(row.netQty);
+    r.entryPrice = livePnlDecimalText(row.netAvgPrice);
+    r.currentPrice = livePnlDecimalText(row.cmp);
+    r.unrealizedPnl = livePnlDecimalText(row.m2mAmount);
+    r.realizedPnl = livePnlDecimalText(row.realizedPnl);
+    r.brokerageRealized = livePnlDecimalText(row.brokerage);
+    r.status = row.status;
+    return r;
+}
+
+std::optional<PositionQuote> NetPositionLivePnl::quoteFor(const PositionQuoteBook& book, const NetPosition& row) {
+    QStringList tried;
+    for (const QString& candidate : {row.symbol.trimmed(), row.symbolTitle.trimmed(), row.displaySymbol()}) {
+        if (candidate.isEmpty() || tried.contains(candidate))
+            continue;
+        tried << candidate;
+        const std::optional<PositionQuote> q = book.quoteForSymbol(candidate);
+        if (q && q->hasPrice())
+            return q;
+    }
+    return std::nullopt;
+}
+
+QStringList NetPositionLivePnl::liveQuoteSymbols(const QList<NetPosition>& rows) {
+    QStringList out;
+    QSet<QString> seen;
+    for (const NetPosition& row : rows) {
+        for (const QString& candidate : {row.symbol.trimmed(), row.symbolTitle.trimmed(), row.displaySymbol()}) {
+            if (candidate.isEmpty())
+                continue;
+            const QString key = PositionQuoteBook::normalizeSymbol(candidate);
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            out << candidate;
+        }
+    }
+    return out;
+}
+
+double NetPositionLivePnl::liveM2m(const NetPosition& row, const std::optional<PositionQuote>& quote,
+                                   const PositionQuoteBook& book, std::optional<bool> spreadFlag) {
+    if (OpenPositionSpreadPnl::shouldApply(row.openPositions, spreadFlag))
+        return OpenPositionSpreadPnl::sumM2m(row.openPositions, book, quote);
+    return PositionLivePnl::liveUnrealizedPnl(asRecord(row), quote, book).value_or(row.m2mAmount);
+}
+
+std::optional<double> NetPositionLivePnl::markPrice(const NetPosition& row, const std::optional<PositionQuote>& quote,
+                                                    const PositionQuoteBook& book, std::optional<bool> spreadFlag) {
+    if (OpenPositionSpreadPnl::shouldApply(row.openPositions, spreadFlag))
+        return OpenPositionSpreadPnl::weightedCmp(row.openPositions, book, quote, row.cmp);
+    return PositionLivePnl::markPrice(asRecord(row), quote, book);
+}
+
+double NetPositionLivePnl::sumLiveM2m(const QList<NetPosition>& rows, const PositionQuoteBook& book,
+                                      std::optional<bool> spreadFlag) {
+    double sum = 0;
+    for (const NetPosition& row : rows)
+        sum += liveM2m(row, quoteFor(book, row), book, spreadFlag);
+    return sum;
+}
+
+double NetPositionLivePnl::liveRealisedHeader(const QList<NetPosition>& rows, std::optional<double> realised) {
+    if (realised)
+        return *realised;
+    double sum = 0;
+    for (const NetPosition& row : rows)
+        sum += row.realizedPnl;
+    return sum;
+}
+
+double NetPositionLivePnl::headerBrokerage(const QList<NetPosition>& rows, std::optional<double> brokerage) {
+    if (brokerage)
+        return *brokerage;
+    double sum = 0;
+    for (const NetPosition& row : rows)
+        sum += row.brokerage;
+    return sum;
+}
+
+double NetPositionLivePnl::totalPnl(const QList<NetPosition>& rows, const PositionQuoteBook& book,
+                                    std::optional<double> brokerage, std::optional<double> realised,
+                                    double apiEquityInterest, std::optional<bool> useOpenPositionSpread) {
+    return liveRealisedHeader(rows, realised) + sumLiveM2m(rows, book, useOpenPositionSpread) -
+           headerBrokerage(rows, brokerage) - apiEquityInterest;
+}
+
+std::optional<double> NetPositionLivePnl::liveTotalEquity(std::optional<double> brokerage,
+                                                          std::optional<double> realised, const PositionQuoteBook& book,
+                                                          const QList<NetPosition>& rows,
+                                                          const std::optional<PositionSummary>& summary,
+                                                          double apiEquityInterest) {
+    if (!summary)
+        return std::nullopt;
+    const std::optional<double> credit = bookjson::amountOrNone(summary->creditBalance);
+    if (!credit)
+        return bookjson::amountOrNone(summary->totalEquity);
+    return *credit + totalPnl(rows, book, brokerage, realised, apiEquityInterest, false);
+}
+
+std::optional<double> NetPositionLivePnl::liveFreeMargin(std::optional<double> brokerage,
+                                                         std::optional<double> realised, const PositionQuoteBook& book,
+                                                         const QList<NetPosition>& rows,
+                                                         const std::optional<PositionSummary>& summary,
+                                                         double apiEquityInterest) {
+    if (!summary)
+        return std::nullopt;
+    const std::optional<double> equity = liveTotalEquity(brokerage, realised, book, rows, summary, apiEquityInterest);
+    const std::optional<double> used = bookjson::amountOrNone(summary->totalMarginUsed);
+    if (!equity || !used)
+        return bookjson::amountOrNone(summary->freeMargin);
+    const double leverage = summary->accountLeverage > 0 ? summary->accountLeverage : 1;
+    return *equity * leverage - *used;
+}
+
+QList<NetPosition> NetPositionLivePnl::positionsForHeaderPnl(const QList<NetPosition>& all,
+                                                             const QList<NetPosition>& shown,
+                                                             bool fallbackToAllWhenEmpty) {
+    if (!shown.isEmpty())
+        return shown;
+    return fallbackToAllWhenEmpty ? all : shown;
+}
+
+NetPosition mergeNetPositionRow(const NetPosition& e, const NetPosition& u) {
+    NetPosition out = u;
+    out.userName = !e.userName.trimmed().isEmpty() ? e.userName : u.userName;
+    out.pUser = !e.pUser.trimmed().isEmpty() ? e.pUser : u.pUser;
+    out.exchange = !e.exchange.isEmpty() ? e.exchange : u.exchange;
+    out.symbolTitle = !e.symbolTitle.isEmpty() ? e.symbolTitle : u.symbolTitle;
+    out.symbolId = e.symbolId ? e.symbolId : u.symbolId;
+    out.profileId = e.profileId ? e.profileId : u.profileId;
+    out.canDrill = e.canDrill;
+    out.hasChildren = e.hasChildren;
+    out.nodeType = e.nodeType;
+    out.openPositions = e.openPositions;
+    out.ourPercentage = e.ourPercentage;
+    out.ourPnl = e.ourPnl;
+    out.ourBrk = e.ourBrk;
+    out.userCount = e.userCount;
+    return out;
+}
+
+QList<NetPosition> mergeNetPositionWsUpdate(const QList<NetPosition>& rows, const NetPosition& update, bool closed) {
+    QList<NetPosition> out;
+    out.reserve(rows.size() + 1);
+    if (closed) {
+        for (const NetPosition& row : rows) {
+            if (row.id != update.id)
+                out.append(row);
+        }
+        return out;
+    }
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i].id == update.id) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0) {
+        out.append(update);
+        out.append(rows);
+        return out;
+    }
+    out = rows;
+    out[found] = mergeNetPositionRow(rows[found], update);
+    return out;
+}
+
+QList<PositionRecord> mergePositionRecordWsUpdate(const QList<PositionRecord>& records, const PositionRecord& update,
+                                                  bool closed) {
+    QList<PositionRecord> out;
+    if (closed) {
+        for (const PositionRecord& r : records) {
+            if (r.id != update.id)
+                out.append(r);
+        }
+        return out;
+    }
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (records[i].id == update.id) {
+            out = records;
+            out[i] = update;
+            return out;
+        }
+    }
+    out.append(update);
+    out.append(records);
+    return out;
+}
+
+double sumNetPositionM2m(const QList<NetPosition>& rows) {
+    double sum = 0;
+    for (const NetPosition& row : rows)
+        sum += row.m2mAmount;
+    return sum;
+}
+
+std::optional<qint64> parseSessionProfileId(const std::optional<QString>& text) {
+    bool ok = false;
+    const qint64 id = text.value_or(QString()).trimmed().toLongLong(&ok);
+    return ok && id >= 1 ? std::optional<qint64>(id) : std::nullopt;
+}
+
+bool canOpenDrillFromSummary(const NetPosition& row) {
+    if (!row.symbolId || *row.symbolId < 1)
+        return false;
+    return row.canDrill || row.hasChildren || row.nodeType.toLower() == u"group" || !row.userName.trimmed().isEmpty() ||
+           row.userCount >= 1;
+}
+
+QString formatIndianAmount(std::optional<double> amount) {
+    if (!amount || !std::isfinite(*amount))
+        return QStringLiteral("\u2014");
+    const bool negative = *amount < 0;
+    const QString fixed = QString::number(std::fabs(*amount), 'f', 2);
+    const qsizetype point = fixed.indexOf(u'.');
+    QString whole = fixed.left(point);
+    const QString fraction = fixed.mid(point);
+    QString grouped;
+    if (whole.size() > 3) {
+        grouped = whole.right(3);
+        whole.chop(3);
+        while (whole.size() > 2) {
+            grouped.prepend(whole.right(2) + u',');
+            whole.chop(2);
+        }
+        grouped.prepend(whole + u',');
+    } else {
+        grouped = whole;
+    }
+    return (negative ? QStringLiteral("-") : QString()) + grouped + fraction;
+}
+
+} // namespace brakenvale

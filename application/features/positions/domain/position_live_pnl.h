@@ -1,0 +1,117 @@
+#pragma once
+
+#include "features/positions/domain/position_records.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace brakenvale {
+
+// One live quote of a symbol as the positions price it, with the symbol's spread settings.
+struct PositionQuote {
+    double bid = 0;
+    double ask = 0;
+    double last = 0;
+    double spreadPct = 0;
+    bool spreadActive = false;
+    bool useFloorCeiling = false;
+    bool spreadIncluded = false; // the prices already carry the sell spread
+
+    bool hasPrice() const { return bid > 0 || ask > 0 || last > 0; }
+    bool isUsable() const { return hasPrice() || spreadActive || spreadPct != 0 || spreadIncluded; }
+    bool operator==(const PositionQuote&) const = default;
+};
+
+// The live quotes the positions read, by normalised symbol (the market watch's map, with its
+// rows as the fallback). A screen holds one and replaces it on every market watch change.
+struct PositionQuoteBook {
+    QHash<QString, PositionQuote> quotes;
+    std::optional<PositionQuote> quoteForSymbol(const QString& symbol) const;
+    static QString normalizeSymbol(const QString& symbol);
+};
+
+// A price with a spread, as the market watch applies it: times 1 + percent / 100 when active and
+// above 0, then rounded to a whole number (halves away from zero) with the floor/ceiling flag.
+double applyPositionSpread(double price, bool active, double percent, bool rounding);
+
+class CmpWithSpread {
+public:
+    // Short: the ask (spread applied, or only rounded when included), else the last with the
+    // spread; long: the bid, else the last.
+    static std::optional<double> fromQuote(const PositionQuote& quote, bool isShort);
+    static double fromLiveWithPositionSpread(bool isShort, const std::optional<PositionQuote>& quote,
+                                             bool useFloorCeiling, double fallback, double positionSpreadPct);
+};
+
+// Open legs priced with their own spread (administrator sessions).
+class OpenPositionSpreadPnl {
+public:
+    static bool shouldApply(const QList<ProfitAndLossOpenPosition>& legs, std::optional<bool> flag);
+    static double markPrice(const ProfitAndLossOpenPosition& leg, const PositionQuoteBook& book,
+                            const std::optional<PositionQuote>& quote = std::nullopt);
+    static double m2m(const ProfitAndLossOpenPosition& leg, const PositionQuoteBook& book,
+                      const std::optional<PositionQuote>& quote = std::nullopt);
+    static double sumM2m(const QList<ProfitAndLossOpenPosition>& legs, const PositionQuoteBook& book,
+                         const std::optional<PositionQuote>& quote = std::nullopt);
+    static double weightedCmp(const QList<ProfitAndLossOpenPosition>& legs, const PositionQuoteBook& book,
+                              const std::optional<PositionQuote>& quote, double fallback);
+};
+
+// One open position record priced live.
+class PositionLivePnl {
+public:
+    static std::optional<double> markPrice(const PositionRecord& record, const std::optional<PositionQuote>& quote,
+                                           const PositionQuoteBook& book);
+    static std::optional<double> liveUnrealizedPnl(const PositionRecord& record,
+                                                   const std::optional<PositionQuote>& quote,
+                                                   const PositionQuoteBook& book);
+    static double computeUnrealizedPnl(const PositionRecord& record, double mark);
+};
+
+// Net-position rows, the header and the margin footer priced live.
+class NetPositionLivePnl {
+public:
+    static PositionRecord asRecord(const NetPosition& row);
+    static std::optional<PositionQuote> quoteFor(const PositionQuoteBook& book, const NetPosition& row);
+    static QStringList liveQuoteSymbols(const QList<NetPosition>& rows);
+    static double liveM2m(const NetPosition& row, const std::optional<PositionQuote>& quote,
+                          const PositionQuoteBook& book, std::optional<bool> spreadFlag);
+    static std::optional<double> markPrice(const NetPosition& row, const std::optional<PositionQuote>& quote,
+                                           const PositionQuoteBook& book, std::optional<bool> spreadFlag);
+    static double sumLiveM2m(const QList<NetPosition>& rows, const PositionQuoteBook& book,
+                             std::optional<bool> spreadFlag);
+    static double liveRealisedHeader(const QList<NetPosition>& rows, std::optional<double> realised);
+    static double headerBrokerage(const QList<NetPosition>& rows, std::optional<double> brokerage);
+    static double totalPnl(const QList<NetPosition>& rows, const PositionQuoteBook& book,
+                           std::optional<double> brokerage, std::optional<double> realised,
+                           double apiEquityInterest = 0, std::optional<bool> useOpenPositionSpread = false);
+    static std::optional<double> liveTotalEquity(std::optional<double> brokerage, std::optional<double> realised,
+                                                 const PositionQuoteBook& book, const QList<NetPosition>& rows,
+                                                 const std::optional<PositionSummary>& summary,
+                                                 double apiEquityInterest = 0);
+    static std::optional<double> liveFreeMargin(std::optional<double> brokerage, std::optional<double> realised,
+                                                const PositionQuoteBook& book, const QList<NetPosition>& rows,
+                                                const std::optional<PositionSummary>& summary,
+                                                double apiEquityInterest = 0);
+    static QList<NetPosition> positionsForHeaderPnl(const QList<NetPosition>& all, const QList<NetPosition>& shown,
+                                                    bool fallbackToAllWhenEmpty = true);
+};
+
+// The live merges of position events.
+QList<NetPosition> mergeNetPositionWsUpdate(const QList<NetPosition>& rows, const NetPosition& update, bool closed);
+// The merged row alone: the update over the known row of its id (none when unknown).
+NetPosition mergeNetPositionRow(const NetPosition& known, const NetPosition& update);
+QList<PositionRecord> mergePositionRecordWsUpdate(const QList<PositionRecord>& records, const PositionRecord& update,
+                                                  bool closed);
+double sumNetPositionM2m(const QList<NetPosition>& rows);
+std::optional<qint64> parseSessionProfileId(const std::optional<QString>& text);
+bool canOpenDrillFromSummary(const NetPosition& row);
+
+// Indian digit grouping with two decimals ("1,23,456.78"); "—" for none.
+QString formatIndianAmount(std::optional<double> amount);
+
+} // namespace brakenvale

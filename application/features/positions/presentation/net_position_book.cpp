@@ -1,0 +1,319 @@
+#include "features/positions/presentation/net_position_book.h"
+
+#include "features/account_stream/domain/view_filter_matcher.h"
+#include "features/orders/domain/book_json.h"
+#include "features/positions/data/positions_remote_data_source.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace brakenvale {
+namespace {
+
+QCoro::Task<Result<ListPage<NetPosition>>> fetchNetPositionsList(QPointer<NetPositionBook> book,
+                                                                 PositionsRemoteDataSourceImpl* positions,
+                                                                 bool isClient, ScreenFilters filters, int page) {
+    if (page > 1)
+        co_return ListPage<NetPosition>{{}, false, std::nullopt};
+    auto read = positions->getNetPositions(isClient);
+    auto summaryRead = positions->fetchPositionSummary();
+    Result<NetPositionsResult> result = co_await read;
+    Result<PositionSummary> summary = co_await summaryRead;
+    if (!result)
+        co_return Failure(result.failure());
+    if (book)
+        book->takeResult(result.value(), summary ? std::optional<PositionSummary>(summary.value()) : std::nullopt);
+    ListPage<NetPosition> out;
+    for (const NetPosition& row : result.value().positions) {
+        if (netPositionMatches(row, filters))
+            out.rows.push_back(row);
+    }
+    out.hasNextPage = false;
+    co_return out;
+}
+
+QList<ViewTableColumn> netPositionColumns(bool withUsers) {
+    QList<ViewTableColumn> columns;
+    if (withUsers)
+        columns << ViewTableColumn{.id = "userName", .label = "U.NAME", .width = 110};
+    columns << ViewTableColumn{.id = "exchange", .label = "EXCH", .width = 70}
+            << ViewTableColumn{.id = "symbol", .label = "SYMBOL", .width = 130}
+            << ViewTableColumn{.id = "buyQty", .label = "BUY QTY", .width = 90, .numeric = true}
+            << ViewTableColumn{.id = "sellQty", .label = "SELL QTY", .width = 90, .numeric = true}
+            << ViewTableColumn{.id = "netQty", .label = "NET QTY", .width = 90, .numeric = true}
+            << ViewTableColumn{.id = "lots", .label = "LOTS", .width = 70, .numeric = true}
+            << ViewTableColumn{.id = "netAvgPrice", .label = "AVG PRICE", .width = 110, .numeric = true}
+            << ViewTableColumn{.id = "cmp", .label = "CMP", .width = 110, .numeric = true}
+            << ViewTableColumn{.id = "m2m", .label = "M2M", .width = 120, .numeric = true};
+    return columns;
+}
+
+CellContent netPositionNumber(double value, int decimals, bool bySign = false) {
+    CellContent c = CellContent::numberCell(value);
+    c.decimals = decimals;
+    c.colorBySign = bySign;
+    return c;
+}
+
+QLabel* netPositionFooterLabel(QWidget* parent, const QString& name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+bool netPositionMatches(const NetPosition& row, const ScreenFilters& filters) {
+    return ViewFilterMatcher::matchesClient(row.userName, filters.chosen(QString::fromLatin1(book_filter::kUser))) &&
+           ViewFilterMatcher::matchesExchange(row.exchange,
+                                              filters.chosen(QString::fromLatin1(book_filter::kExchange))) &&
+           ViewFilterMatcher::matchesSymbol(row.symbol, filters.chosen(QString::fromLatin1(book_filter::kSymbol)),
+                                            row.symbolTitle);
+}
+
+QString netPositionKey(const PositionStreamMessage& message, bool summaryKeys) {
+    const NetPositionModel& row = message.netPosition;
+    if (summaryKeys) {
+        std::optional<qint64> profile = row.profileId;
+        if (!profile) {
+            bool ok = false;
+            const qint64 id = message.position.profileId.toLongLong(&ok);
+            if (ok)
+                profile = id;
+        }
+        std::optional<qint64> symbolId = row.symbolId ? row.symbolId : message.position.symbolId;
+        const QString exchange = row.exchange.isEmpty() ? message.position.exchangeName : row.exchange;
+        const QString symbol = row.symbol.isEmpty() ? message.position.symbol : row.symbol;
+        return NetPosition::summaryId(profile, symbolId, exchange, symbol);
+    }
+    return row.id.trimmed().isEmpty() ? QString::number(message.position.id) : row.id;
+}
+
+LiveChange<NetPosition> netPositionChange(const PositionStreamMessage& message, const NetPosition* known,
+                                          bool summaryKeys) {
+    NetPosition update = NetPosition::fromStreamRow(message.netPosition);
+    update.id = netPositionKey(message, summaryKeys);
+    if (message.isClosed())
+        return LiveRemoval{update.id};
+    if (known)
+        return mergeNetPositionRow(*known, update);
+    return update;
+}
+
+NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)) {
+    const bool client = m_context.isClient();
+    BookScreen<NetPosition>::Options o;
+    o.frame.title = QStringLiteral("Net Position");
+    o.frame.table.columns = netPositionColumns(!client);
+    o.frame.exporting.local = m_context.exporter;
+    o.choices = m_context.choices;
+    o.choices.userFilter = !client;
+    if (m_context.today)
+        o.choices.today = m_context.today;
+    o.pageSize = 100000;
+    PositionsRemoteDataSourceImpl* positions = m_context.positions;
+    std::function<bool()> isClient = m_context.isClient;
+    QPointer<NetPositionBook> self(this);
+    o.source = [self, positions, isClient](ScreenFilters filters, int page) {
+        return fetchNetPositionsList(self, positions, isClient(), std::move(filters), page);
+    };
+    std::function<PositionQuoteBook()> quotes = m_context.quotes;
+    std::function<bool()> spreadAware = m_context.spreadAware;
+    o.rows.rowKey = [](const NetPosition& r) { return r.id; };
+    o.rows.cellBuilder = [quotes, spreadAware](const NetPosition& r, const ViewTableColumn& c) -> CellContent {
+        const QString& id = c.id;
+        if (id == u"buyQty")
+            return netPositionNumber(r.buyQty, 0);
+        if (id == u"sellQty")
+            return netPositionNumber(r.sellQty, 0);
+        if (id == u"netQty")
+            return netPositionNumber(r.netQty, 0, true);
+        if (id == u"lots")
+            return netPositionNumber(r.lots, 2);
+        if (id == u"netAvgPrice")
+            return netPositionNumber(r.netAvgPrice, 2);
+        if (id == u"cmp" || id == u"m2m") {
+            const PositionQuoteBook book = quotes();
+            const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, r);
+            if (id == u"cmp")
+                return netPositionNumber(NetPositionLivePnl::markPrice(r, quote, book, spreadAware()).value_or(r.cmp),
+                                         2);
+            return netPositionNumber(NetPositionLivePnl::liveM2m(r, quote, book, spreadAware()), 2, true);
+        }
+        if (id == u"userName")
+            return CellContent::textCell(r.userName);
+        if (id == u"exchange")
+            return CellContent::textCell(r.exchange);
+        return CellContent::textCell(r.displaySymbol());
+    };
+    o.rows.sortValue = [](const NetPosition& r, const QString& id) -> SortValue {
+        if (id == u"netQty")
+            return SortValue(r.netQty);
+        if (id == u"netAvgPrice")
+            return SortValue(r.netAvgPrice);
+        if (id == u"m2m")
+            return SortValue(r.m2mAmount);
+        return SortValue(r.displaySymbol());
+    };
+    o.totals = [quotes, spreadAware](const ShownRows<NetPosition>& rows) {
+        QList<NetPosition> shown;
+        for (int i = 0; i < rows.size(); ++i)
+            shown << rows[i];
+        const double m2m = NetPositionLivePnl::sumLiveM2m(shown, quotes(), spreadAware());
+        return QHash<QString, QString>{{QStringLiteral("symbol"), QStringLiteral("TOTAL")},
+                                       {QStringLiteral("m2m"), QString::number(m2m, 'f', 2)}};
+    };
+    o.matches = [](const NetPosition& row, const ScreenFilters& filters) { return netPositionMatches(row, filters); };
+    if (OrdersStreamPageRegistry* pages = m_context.pages) {
+        o.subscribe = [self, pages](std::function<void(LiveChange<NetPosition>)> deliver) {
+            if (self)
+                self->m_deliver = deliver;
+            const quint64 positionToken = pages->netPositionsHandler.fill([self](const PositionStreamMessage& m) {
+                if (self)
+                    self->handlePositionMessage(m);
+            });
+            const quint64 walletToken =
+                pages->netPositionsWalletHandler.fill([self](const WalletUpdatedStreamMessage& m) {
+                    if (self)
+                        self->handleWalletMessage(m);
+                });
+            return LiveSubscription([pages, positionToken, walletToken] {
+                pages->netPositionsHandler.release(positionToken);
+                pages->netPositionsWalletHandler.release(walletToken);
+            });
+        };
+    }
+    m_screen = new BookScreen<NetPosition>(std::move(o), this);
+
+    auto* footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("netPositionMarginFooter"));
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(12, 6, 12, 6);
+    row->setSpacing(24);
+    m_equity = netPositionFooterLabel(footer, QStringLiteral("equity"));
+    m_freeMargin = netPositionFooterLabel(footer, QStringLiteral("freeMargin"));
+    m_m2m = netPositionFooterLabel(footer, QStringLiteral("m2m"));
+    m_totalPnl = netPositionFooterLabel(footer, QStringLiteral("totalPnl"));
+    for (QLabel* label : {m_equity, m_freeMargin, m_m2m, m_totalPnl})
+        row->addWidget(label);
+    row->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_screen, 1);
+    layout->addWidget(footer);
+    connect(m_screen, &ListScreenCore::loadSettled, this, [this](bool) { updateFooter(); });
+    updateFooter();
+}
+
+NetPositionBook::~NetPositionBook() = default;
+
+QList<NetPosition> NetPositionBook::shownPositions() const {
+    QList<NetPosition> out;
+    const ShownRows<NetPosition> rows = m_screen->shownRows();
+    for (int i = 0; i < rows.size(); ++i)
+        out << rows[i];
+    return out;
+}
+
+void NetPositionBook::takeResult(const NetPositionsResult& result, std::optional<PositionSummary> summary) {
+    m_result = result;
+    if (summary)
+        m_summary = std::move(summary);
+}
+
+void NetPositionBook::handlePositionMessage(const PositionStreamMessage& message) {
+    if (m_screen->isClosed())
+        return;
+    const bool summaryKeys = !m_context.isClient();
+    const QString key = netPositionKey(message, summaryKeys);
+    const NetPosition* known = nullptr;
+    if (const LiveTableRows<NetPosition>* rows = m_screen->rows()) {
+        const int slot = rows->slotOfKey(key);
+        if (slot >= 0)
+            known = &rows->row(slot);
+    }
+    LiveChange<NetPosition> change = netPositionChange(message, known, summaryKeys);
+    if (m_deliver)
+        m_deliver(std::move(change));
+    else
+        m_screen->deliver(std::move(change));
+    updateFooter();
+}
+
+void NetPositionBook::handleWalletMessage(const WalletUpdatedStreamMessage& message) {
+    const std::optional<qint64> own = m_context.sessionProfileId();
+    if (!own || *own != message.profileId)
+        return;
+    PositionSummary summary = m_summary.value_or(PositionSummary());
+    summary.totalEquity = message.equity;
+    summary.totalRealisedPnl =
+        message.releasedPnl.trimmed().isEmpty() ? message.realizedPnlPeriod : message.releasedPnl;
+    summary.totalMarginUsed = message.usedMargin;
+    summary.freeMargin = message.freeMargin;
+    summary.creditBalance = message.creditBalance;
+    m_summary = summary; // the same snapshot twice gives the same summary
+    if (m_result) {
+        m_result->totalRealisedPnl = message.headerRealisedPnlAmount();
+        m_result->totalBrokerage = message.headerBrokerageAmount();
+    }
+    updateFooter();
+}
+
+void NetPositionBook::quotesChanged() {
+    if (m_screen->table())
+        m_screen->table()->update();
+    updateFooter();
+}
+
+void NetPositionBook::updateFooter() {
+    const QList<NetPosition> rows = shownPositions();
+    const PositionQuoteBook book = m_context.quotes();
+    const std::optional<double> brokerage = m_result ? std::optional<double>(m_result->totalBrokerage) : std::nullopt;
+    const std::optional<double> realised = m_result ? std::optional<double>(m_result->totalRealisedPnl) : std::nullopt;
+    const double interest = m_result ? m_result->equityInterest : 0;
+    const double m2m = rows.isEmpty() ? 0 : NetPositionLivePnl::sumLiveM2m(rows, book, m_context.spreadAware());
+    const double total =
+        NetPositionLivePnl::totalPnl(rows, book, brokerage, realised, interest, m_context.spreadAware());
+    const std::optional<double> equity =
+        NetPositionLivePnl::liveTotalEquity(brokerage, realised, book, rows, m_summary, interest);
+    const std::optional<double> free =
+        NetPositionLivePnl::liveFreeMargin(brokerage, realised, book, rows, m_summary, interest);
+    m_equity->setText(QStringLiteral("Equity: ") + formatIndianAmount(equity));
+    m_freeMargin->setText(QStringLiteral("Free Margin: ") + formatIndianAmount(free));
+    m_m2m->setText(QStringLiteral("M2M: ") + formatIndianAmount(m2m));
+    m_totalPnl->setText(QStringLiteral("Total P&L: ") + formatIndianAmount(total));
+}
+
+QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBook::runSquareOff(QPointer<NetPositionBook> self,
+                                                                            PositionsRemoteDataSourceImpl* positions,
+                                                                            QList<qint64> ids) {
+    auto request = positions->closePositions(ids, std::nullopt);
+    Result<BulkClosePositionsResult> result = co_await request;
+    if (result && self && !self->m_screen->isClosed())
+        self->m_screen->view();
+    co_return result;
+}
+
+QCoro::Task<Result<BulkRolloverPositionsResult>> NetPositionBook::runRollOver(QPointer<NetPositionBook> self,
+                                                                              PositionsRemoteDataSourceImpl* positions,
+                                                                              QList<qint64> ids) {
+    auto request = positions->rolloverPositions(ids);
+    Result<BulkRolloverPositionsResult> result = co_await request;
+    if (result && self && !self->m_screen->isClosed())
+        self->m_screen->view();
+    co_return result;
+}
+
+QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBook::squareOff(QList<qint64> positionIds) {
+    return runSquareOff(QPointer<NetPositionBook>(this), m_context.positions, std::move(positionIds));
+}
+
+QCoro::Task<Result<BulkRolloverPositionsResult>> NetPositionBook::rollOver(QList<qint64> positionIds) {
+    return runRollOver(QPointer<NetPositionBook>(this), m_context.positions, std::move(positionIds));
+}
+
+} // namespace brakenvale

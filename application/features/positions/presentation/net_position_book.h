@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/widgets/desktop/screens/book_screen.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/positions/domain/position_live_pnl.h"
+
+#include <QCoroTask>
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace brakenvale {
+
+class PositionsRemoteDataSourceImpl;
+class TableExportService;
+
+struct NetPositionBookContext {
+    PositionsRemoteDataSourceImpl* positions = nullptr;
+    OrdersStreamPageRegistry* pages = nullptr; // none: no live feed
+    // Read at every load, retry and reload: a client sees its own open positions, everyone
+    // else the net summary.
+    std::function<bool()> isClient = [] { return true; };
+    std::function<bool()> spreadAware = [] { return false; };
+    std::function<PositionQuoteBook()> quotes = [] { return PositionQuoteBook(); };
+    // The signed-in profile (wallet snapshots of other profiles are not this session's).
+    std::function<std::optional<qint64>()> sessionProfileId = [] { return std::optional<qint64>(); };
+    TableExportService* exporter = nullptr;
+    std::function<QDate()> today{};
+    BookFilterChoices choices{};
+};
+
+// The net positions book: rows priced live from the market watch, merged live from the
+// account stream, a margin footer (equity, free margin, M2M, total P&L) and the square-off and
+// roll-over of chosen positions.
+class NetPositionBook : public QWidget {
+    Q_OBJECT
+public:
+    explicit NetPositionBook(NetPositionBookContext context, QWidget* parent = nullptr);
+    ~NetPositionBook() override;
+
+    BookScreen<NetPosition>* screen() const { return m_screen; }
+    const std::optional<NetPositionsResult>& lastResult() const { return m_result; }
+    const std::optional<PositionSummary>& summary() const { return m_summary; }
+    QList<NetPosition> shownPositions() const;
+
+    void handlePositionMessage(const PositionStreamMessage& message);
+    void handleWalletMessage(const WalletUpdatedStreamMessage& message);
+    // Recomputes the live figures (the owner calls it on every market watch change).
+    void quotesChanged();
+
+    // Closes or rolls the positions by id and then reads the book again (client or staff view
+    // decided by the session at that moment).
+    QCoro::Task<Result<BulkClosePositionsResult>> squareOff(QList<qint64> positionIds);
+    QCoro::Task<Result<BulkRolloverPositionsResult>> rollOver(QList<qint64> positionIds);
+
+    QLabel* equityLabel() const { return m_equity; }
+    QLabel* freeMarginLabel() const { return m_freeMargin; }
+    QLabel* m2mLabel() const { return m_m2m; }
+    QLabel* totalPnlLabel() const { return m_totalPnl; }
+
+    // Called by the page source with each result read.
+    void takeResult(const NetPositionsResult& result, std::optional<PositionSummary> summary);
+
+private:
+    void updateFooter();
+    static QCoro::Task<Result<BulkClosePositionsResult>>
+    runSquareOff(QPointer<NetPositionBook> self, PositionsRemoteDataSourceImpl* positions, QList<qint64> ids);
+    static QCoro::Task<Result<BulkRolloverPositionsResult>>
+    runRollOver(QPointer<NetPositionBook> self, PositionsRemoteDataSourceImpl* positions, QList<qint64> ids);
+
+    NetPositionBookContext m_context;
+    BookScreen<NetPosition>* m_screen = nullptr;
+    std::function<void(LiveChange<NetPosition>)> m_deliver;
+    std::optional<NetPositionsResult> m_result;
+    std::optional<PositionSummary> m_summary;
+    QLabel* m_equity = nullptr;
+    QLabel* m_freeMargin = nullptr;
+    QLabel* m_m2m = nullptr;
+    QLabel* m_totalPnl = nullptr;
+};
+
+bool netPositionMatches(const NetPosition& row, const ScreenFilters& filters);
+// A position message as a change of the book: a removal when it closes the row, else the row
+// merged over the one already shown (`known`, when there is one). In the net-summary view
+// (`summaryKeys`) rows are keyed by profile and symbol, as the net summary keys them.
+QString netPositionKey(const PositionStreamMessage& message, bool summaryKeys);
+LiveChange<NetPosition> netPositionChange(const PositionStreamMessage& message, const NetPosition* known,
+                                          bool summaryKeys = false);
+
+} // namespace brakenvale

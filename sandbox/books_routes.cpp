@@ -1,0 +1,522 @@
+#include "sandbox/books_routes.h"
+
+#include "sandbox/order_entry_routes.h"
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QUrlQuery>
+
+#include <cmath>
+
+namespace brakenvale::sandbox {
+namespace {
+
+int booksQueryInt(const SandboxRequest& request, const char* key, int fallback) {
+    bool ok = false;
+    const int value = request.query.queryItemValue(QString::fromLatin1(key)).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+QString booksUserName(int profileId) {
+    const std::optional<SandboxAccount> account = SandboxAccounts::byId(profileId);
+    return account ? account->userName : QStringLiteral("user%1").arg(profileId);
+}
+
+// The profiles a request reads: the asked one (refused when the caller may not trade for it),
+// else the caller's own for a client, else every profile.
+struct BooksScope {
+    std::optional<int> profile; // none: every profile
+    std::optional<QString> refusal;
+};
+
+BooksScope booksScopeOf(const SandboxRequest& request) {
+    const OrderCaller caller = orderCallerOf(request);
+    BooksScope scope;
+    bool ok = false;
+    const int asked = request.query.queryItemValue(QStringLiteral("profile_id")).toInt(&ok);
+    if (ok && asked > 0) {
+        scope.refusal = orderProfileRefusal(caller, asked);
+        scope.profile = asked;
+        return scope;
+    }
+    const QString userName = request.query.queryItemValue(QStringLiteral("username"), QUrl::FullyDecoded).trimmed();
+    if (!userName.isEmpty()) {
+        const std::optional<SandboxAccount> account = SandboxAccounts::byUserName(userName);
+        scope.profile = account ? account->id : -1;
+        if (account)
+            scope.refusal = orderProfileRefusal(caller, account->id);
+        return scope;
+    }
+    if (caller.signedIn && caller.role == u"CLIENT")
+        scope.profile = caller.ownProfile;
+    return scope;
+}
+
+bool booksInScope(const BooksScope& scope, int profileId) {
+    return !scope.profile || *scope.profile == profileId;
+}
+
+QJsonObject booksOrderRecord(const EngineOrder& order) {
+    QJsonObject record = TradingEngine::orderRecord(order);
+    record.insert(QStringLiteral("username"), booksUserName(order.profileId));
+    record.insert(QStringLiteral("parent_username"), QStringLiteral("master"));
+    record.insert(QStringLiteral("placement_market_price"), record.value(QStringLiteral("price")));
+    if (order.status == EngineOrderStatus::rejected) {
+        record.insert(QStringLiteral("rejected_at"), order.updatedAt.toString(Qt::ISODateWithMs));
+        record.insert(QStringLiteral("rejected_by"), QStringLiteral("risk-desk"));
+    }
+    if (order.status == EngineOrderStatus::cancelled)
+        record.insert(QStringLiteral("cancelled_by"), booksUserName(order.profileId));
+    return record;
+}
+
+bool booksStatusMatches(const QString& asked, EngineOrderStatus status) {
+    const QString wanted = asked.trimmed().toUpper();
+    if (wanted.isEmpty())
+        return true;
+    if (wanted == u"CANCELLED" || wanted == u"CANCELED")
+        return status == EngineOrderStatus::cancelled;
+    return TradingEngine::statusText(status).toUpper() == wanted;
+}
+
+SandboxReply booksPage(const QJsonArray& all, int pageNumber, int pageSize, QJsonObject extra = {}) {
+    const int size = std::max(1, pageSize);
+    const int page = std::max(1, pageNumber);
+    QJsonArray records;
+    for (int i = (page - 1) * size; i < all.size() && i < page * size; ++i)
+        records.append(all.at(i));
+    QJsonObject data = std::move(extra);
+    data.insert(QStringLiteral("records"), records);
+    data.insert(QStringLiteral("pageNumber"), page);
+    data.insert(QStringLiteral("pageSize"), size);
+    data.insert(QStringLiteral("totalRecordCount"), all.size());
+    data.insert(QStringLiteral("hasNextPage"), page * size < all.size());
+    return SandboxReply::ok(data);
+}
+
+// A position as the positions list carries it: quantities in units, the side, and the open leg.
+QJsonObject booksPositionRecord(const TradingEngine& engine, const EnginePosition& position) {
+    QJsonObject record = engine.positionRecord(position);
+    const qint64 units = position.netQuantity;
+    record.insert(QStringLiteral("username"), booksUserName(position.profileId));
+    record.insert(QStringLiteral("side"), units >= 0 ? QStringLiteral("BUY") : QStringLiteral("SELL"));
+    record.insert(QStringLiteral("quantity"), QString::number(std::llabs(units)));
+    record.insert(QStringLiteral("net_quantity"), QString::number(units));
+    record.insert(QStringLiteral("total_buy_qty"), QString::number(position.boughtQuantity));
+    record.insert(QStringLiteral("total_sell_qty"), QString::number(position.soldQuantity));
+    return record;
+}
+
+double booksUnrealised(const TradingEngine& engine, const EnginePosition& position) {
+    const std::optional<EngineQuote> now = engine.quote(position.symbol);
+    if (!now || !position.isOpen())
+        return 0;
+    const double mark = position.netQuantity > 0 ? now->bid : now->ask;
+    return (mark - position.averagePrice) * double(position.netQuantity);
+}
+
+QList<EnginePosition> booksOpenPositions(const TradingEngine& engine, const BooksScope& scope) {
+    QList<EnginePosition> out;
+    for (const EnginePosition& p : engine.positions(scope.profile)) {
+        if (p.isOpen())
+            out << p;
+    }
+    return out;
+}
+
+// Closes one position by a market order of the opposite side for its open quantity.
+QJsonObject booksClosePosition(TradingEngine& engine, const OrderCaller& caller, qint64 positionId, int& closed,
+                               int& failed) {
+    QJsonObject result{{QStringLiteral("position_id"), positionId}};
+    std::optional<EnginePosition> found;
+    for (const EnginePosition& p : engine.positions()) {
+        if (p.id == positionId)
+            found = p;
+    }
+    QString error;
+    if (!found || !found->isOpen())
+        error = QStringLiteral("Position is not open.");
+    else if (const std::optional<QString> refusal = orderProfileRefusal(caller, found->profileId))
+        error = *refusal;
+    if (error.isEmpty()) {
+        EngineOrderRequest request;
+        request.profileId = found->profileId;
+        request.symbolId = found->symbolId;
+        request.side = found->netQuantity > 0 ? EngineOrderSide::sell : EngineOrderSide::buy;
+        request.type = EngineOrderType::market;
+        request.quantity = std::llabs(found->netQuantity);
+        request.remark = QStringLiteral("Square off");
+        const EngineResult placed = engine.place(request);
+        if (!placed.ok())
+            error = placed.message;
+    }
+    if (error.isEmpty()) {
+        ++closed;
+        result.insert(QStringLiteral("status"), QStringLiteral("CLOSED"));
+    } else {
+        ++failed;
+        result.insert(QStringLiteral("status"), QStringLiteral("FAILED"));
+        result.insert(QStringLiteral("error"), error);
+    }
+    return result;
+}
+
+QList<qint64> booksIdsOf(const QJsonValue& value) {
+    QList<qint64> ids;
+    for (const QJsonValue& v : value.toArray()) {
+        const qint64 id = v.isDouble() ? qint64(v.toDouble()) : v.toString().toLongLong();
+        if (id > 0)
+            ids << id;
+    }
+    return ids;
+}
+
+SandboxReply booksNoEngine() {
+    return SandboxReply::error(503, QStringLiteral("The trading engine is not running."));
+}
+
+void registerBooksOrderRoutes(SandboxServer& server) {
+    SandboxServer* srv = &server;
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/orders"), [srv](const SandboxRequest& request) {
+        TradingEngine* engine = TradingEngine::of(*srv);
+        if (!engine)
+            return booksNoEngine();
+        const BooksScope scope = booksScopeOf(request);
+        if (scope.refusal)
+            return SandboxReply::error(403, *scope.refusal);
+        const QString status = request.query.queryItemValue(QStringLiteral("status"));
+        const QString symbol = request.query.queryItemValue(QStringLiteral("symbol")).trimmed();
+        QJsonArray all;
+        QList<EngineOrder> orders = engine->orders(scope.profile);
+        std::reverse(orders.begin(), orders.end()); // newest first
+        for (const EngineOrder& order : orders) {
+            if (!booksStatusMatches(status, order.status))
+                continue;
+            if (!symbol.isEmpty() && order.symbol.compare(symbol, Qt::CaseInsensitive) != 0)
+                continue;
+            all.append(booksOrderRecord(order));
+        }
+        return booksPage(all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20));
+    });
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/orders/rejections"), [srv](const SandboxRequest& request) {
+            TradingEngine* engine = TradingEngine::of(*srv);
+            if (!engine)
+                return booksNoEngine();
+            const BooksScope scope = booksScopeOf(request);
+            if (scope.refusal)
+                return SandboxReply::error(403, *scope.refusal);
+            QJsonArray all;
+            for (const EngineOrder& order : engine->orders(scope.profile)) {
+                if (order.status == EngineOrderStatus::rejected)
+                    all.append(booksOrderRecord(order));
+            }
+            return booksPage(all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20));
+        });
+    auto touch = [srv](const SandboxRequest& request, bool remove) {
+        TradingEngine* engine = TradingEngine::of(*srv);
+        if (!engine)
+            return booksNoEngine();
+        const qint64 id = request.params.value(QStringLiteral("id")).toLongLong();
+        const std::optional<EngineOrder> order = engine->order(id);
+        if (!order)
+            return SandboxReply::error(404, QStringLiteral("Order not found."));
+        if (const std::optional<QString> refusal = orderProfileRefusal(orderCallerOf(request), order->profileId))
+            return SandboxReply::error(403, *refusal);
+        EngineResult result;
+        const QJsonObject body = request.json();
+        if (remove) {
+            result = engine->cancel(id);
+        } else if (body.value(QStringLiteral("order_type")).toString().trimmed().toUpper() == u"MARKET") {
+            result = engine->fillAtMarket(id);
+        } else {
+            EngineOrderChange change;
+            const QString quantity = body.value(QStringLiteral("quantity")).toVariant().toString().trimmed();
+            if (!quantity.isEmpty())
+                change.quantity = quantity.toLongLong();
+            const QString stop = body.value(QStringLiteral("stop_price")).toVariant().toString().trimmed();
+            const QString price = body.value(QStringLiteral("price")).toVariant().toString().trimmed();
+            if (!stop.isEmpty())
+                change.price = stop.toDouble();
+            else if (!price.isEmpty())
+                change.price = price.toDouble();
+            if (!change.quantity && !change.price)
+                return SandboxReply::error(422, QStringLiteral("No fields to update."));
+            result = engine->modify(id, change);
+        }
+        if (!result.ok())
+            return SandboxReply::error(result.status, result.message);
+        return SandboxReply::ok(result.order ? booksOrderRecord(*result.order) : QJsonObject(), result.message);
+    };
+    server.addRoute(QStringLiteral("PATCH"), QStringLiteral("/api/v1/orders/{id}"),
+                    [touch](const SandboxRequest& request) { return touch(request, false); });
+    server.addRoute(QStringLiteral("DELETE"), QStringLiteral("/api/v1/orders/{id}"),
+                    [touch](const SandboxRequest& request) { return touch(request, true); });
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/orders/cancel/bulk"), [srv](const SandboxRequest& request) {
+            TradingEngine* engine = TradingEngine::of(*srv);
+            if (!engine)
+                return booksNoEngine();
+            const QList<qint64> ids = booksIdsOf(request.json().value(QStringLiteral("order_ids")));
+            if (ids.isEmpty())
+                return SandboxReply::error(422, QStringLiteral("No orders selected to cancel."));
+            const OrderCaller caller = orderCallerOf(request);
+            QJsonArray results;
+            int cancelled = 0;
+            int failed = 0;
+            for (qint64 id : ids) {
+                QJsonObject item{{QStringLiteral("order_id"), id}};
+                const std::optional<EngineOrder> order = engine->order(id);
+                QString error;
+                if (!order)
+                    error = QStringLiteral("Order not found.");
+                else if (const std::optional<QString> refusal = orderProfileRefusal(caller, order->profileId))
+                    error = *refusal;
+                else if (order->status != EngineOrderStatus::pending)
+                    error =
+                        QStringLiteral("Order is already %1.").arg(TradingEngine::statusText(order->status).toLower());
+                if (error.isEmpty()) {
+                    const EngineResult result = engine->cancel(id);
+                    if (!result.ok())
+                        error = result.message;
+                }
+                if (error.isEmpty()) {
+                    ++cancelled;
+                    item.insert(QStringLiteral("status"), QStringLiteral("CANCELLED"));
+                } else {
+                    ++failed;
+                    item.insert(QStringLiteral("status"), QStringLiteral("FAILED"));
+                    item.insert(QStringLiteral("error"), error);
+                }
+                results.append(item);
+            }
+            const QJsonObject summary{{QStringLiteral("total"), int(ids.size())},
+                                      {QStringLiteral("cancelled"), cancelled},
+                                      {QStringLiteral("failed"), failed},
+                                      {QStringLiteral("skipped"), 0}};
+            return SandboxReply::ok(
+                QJsonObject{{QStringLiteral("summary"), summary}, {QStringLiteral("results"), results}},
+                QStringLiteral("%1 of %2 orders cancelled").arg(cancelled).arg(ids.size()));
+        });
+}
+
+void registerBooksPositionRoutes(SandboxServer& server) {
+    SandboxServer* srv = &server;
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/positions"), [srv](const SandboxRequest& request) {
+        TradingEngine* engine = TradingEngine::of(*srv);
+        if (!engine)
+            return booksNoEngine();
+        const BooksScope scope = booksScopeOf(request);
+        if (scope.refusal)
+            return SandboxReply::error(403, *scope.refusal);
+        const qint64 symbolId = booksQueryInt(request, "symbol_id", 0);
+        QJsonArray all;
+        double realised = 0;
+        for (const EnginePosition& p : booksOpenPositions(*engine, scope)) {
+            if (symbolId > 0 && p.symbolId != symbolId)
+                continue;
+            all.append(booksPositionRecord(*engine, p));
+            realised += p.realisedPnl;
+        }
+        return booksPage(
+            all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20),
+            QJsonObject{{QStringLiteral("total_brokerage"), 0}, {QStringLiteral("total_realised_pnl"), realised}});
+    });
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/positions/summary"), [srv](const SandboxRequest& request) {
+            TradingEngine* engine = TradingEngine::of(*srv);
+            if (!engine)
+                return booksNoEngine();
+            const BooksScope scope = booksScopeOf(request);
+            if (scope.refusal)
+                return SandboxReply::error(403, *scope.refusal);
+            const int profile = scope.profile.value_or(orderCallerOf(request).ownProfile);
+            const EngineWallet wallet = engine->wallet(profile);
+            double unrealised = 0;
+            int open = 0;
+            for (const EnginePosition& p : engine->positions(profile)) {
+                if (p.isOpen()) {
+                    ++open;
+                    unrealised += booksUnrealised(*engine, p);
+                }
+            }
+            return SandboxReply::ok(
+                QJsonObject{{QStringLiteral("total_equity"),
+                             QString::number(wallet.creditBalance + wallet.realisedPnl + unrealised, 'f', 2)},
+                            {QStringLiteral("total_unrealized_pnl"), QString::number(unrealised, 'f', 2)},
+                            {QStringLiteral("total_realized_pnl"), QString::number(wallet.realisedPnl, 'f', 2)},
+                            {QStringLiteral("total_margin_used"), QString::number(wallet.usedMargin, 'f', 2)},
+                            {QStringLiteral("free_margin"), QString::number(wallet.freeMargin(), 'f', 2)},
+                            {QStringLiteral("credit_balance"), QString::number(wallet.creditBalance, 'f', 2)},
+                            {QStringLiteral("open_positions_count"), open},
+                            {QStringLiteral("account_leverage"), wallet.leverage}});
+        });
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/positions/net-summary"), [srv](const SandboxRequest& request) {
+            TradingEngine* engine = TradingEngine::of(*srv);
+            if (!engine)
+                return booksNoEngine();
+            BooksScope scope = booksScopeOf(request);
+            if (scope.refusal)
+                return SandboxReply::error(403, *scope.refusal);
+            const qint64 symbolId = booksQueryInt(request, "symbol_id", 0);
+            QJsonArray records;
+            double m2m = 0;
+            for (const EnginePosition& p : booksOpenPositions(*engine, scope)) {
+                if (symbolId > 0 && p.symbolId != symbolId)
+                    continue;
+                const double unrealised = booksUnrealised(*engine, p);
+                m2m += unrealised;
+                const std::optional<EngineQuote> now = engine->quote(p.symbol);
+                const double cmp = !now ? p.averagePrice : p.netQuantity > 0 ? now->bid : now->ask;
+                const QJsonObject leg{{QStringLiteral("position_id"), p.id},
+                                      {QStringLiteral("username"), booksUserName(p.profileId)},
+                                      {QStringLiteral("profile_id"), p.profileId},
+                                      {QStringLiteral("symbol"), p.symbol},
+                                      {QStringLiteral("side"), p.netQuantity > 0 ? "BUY" : "SELL"},
+                                      {QStringLiteral("quantity"), double(std::llabs(p.netQuantity))},
+                                      {QStringLiteral("entry_price"), p.averagePrice},
+                                      {QStringLiteral("current_price"), cmp},
+                                      {QStringLiteral("unrealized_pnl"), unrealised}};
+                records.append(QJsonObject{{QStringLiteral("profile_id"), p.profileId},
+                                           {QStringLiteral("symbol_id"), p.symbolId},
+                                           {QStringLiteral("exchange_name"), p.exchange},
+                                           {QStringLiteral("symbol"), p.symbol},
+                                           {QStringLiteral("username"), booksUserName(p.profileId)},
+                                           {QStringLiteral("parent_username"), QStringLiteral("master")},
+                                           {QStringLiteral("total_buy_qty"), double(p.boughtQuantity)},
+                                           {QStringLiteral("total_sell_qty"), double(p.soldQuantity)},
+                                           {QStringLiteral("net_qty"), double(p.netQuantity)},
+                                           {QStringLiteral("lots"), p.netLots},
+                                           {QStringLiteral("net_avg_price"), p.averagePrice},
+                                           {QStringLiteral("cmp"), cmp},
+                                           {QStringLiteral("m2m_amt"), unrealised},
+                                           {QStringLiteral("user_count"), 1},
+                                           {QStringLiteral("open_positions"), QJsonArray{leg}}});
+            }
+            return SandboxReply::ok(
+                QJsonObject{{QStringLiteral("records"), records},
+                            {QStringLiteral("extras"),
+                             QJsonObject{{QStringLiteral("summary"), QJsonObject{{QStringLiteral("m2m_amt"), m2m}}}}}});
+        });
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/positions/close"), [srv](const SandboxRequest& request) {
+            TradingEngine* engine = TradingEngine::of(*srv);
+            if (!engine)
+                return booksNoEngine();
+            const QJsonObject body = request.json();
+            const OrderCaller caller = orderCallerOf(request);
+            QList<qint64> ids = booksIdsOf(body.value(QStringLiteral("position_ids")));
+            const QString filter = body.value(QStringLiteral("square_off_filter")).toString().trimmed().toUpper();
+            if (ids.isEmpty() && !filter.isEmpty()) {
+                BooksScope own;
+                if (caller.signedIn && caller.role == u"CLIENT")
+                    own.profile = caller.ownProfile;
+                for (const EnginePosition& p : booksOpenPositions(*engine, own)) {
+                    const double pnl = booksUnrealised(*engine, p);
+                    if (filter == u"ALL" || (filter == u"PROFIT" && pnl > 0) || (filter == u"LOSS" && pnl < 0))
+                        ids << p.id;
+                }
+            }
+            if (ids.isEmpty() && filter.isEmpty())
+                return SandboxReply::error(422, QStringLiteral("No positions selected to square off."));
+            int closed = 0;
+            int failed = 0;
+            QJsonArray results;
+            for (qint64 id : ids)
+                results.append(booksClosePosition(*engine, caller, id, closed, failed));
+            const QJsonObject summary{{QStringLiteral("total"), int(ids.size())},
+                                      {QStringLiteral("closed"), closed},
+                                      {QStringLiteral("failed"), failed},
+                                      {QStringLiteral("pending"), 0},
+                                      {QStringLiteral("skipped"), 0},
+                                      {QStringLiteral("square_off_filter"), filter}};
+            return SandboxReply::ok(
+                QJsonObject{{QStringLiteral("summary"), summary}, {QStringLiteral("results"), results}},
+                QStringLiteral("%1 of %2 positions closed").arg(closed).arg(ids.size()));
+        });
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/positions/rollover"), [srv](const SandboxRequest& request) {
+            TradingEngine* engine = TradingEngine::of(*srv);
+            if (!engine)
+                return booksNoEngine();
+            const QList<qint64> ids = booksIdsOf(request.json().value(QStringLiteral("position_ids")));
+            if (ids.isEmpty())
+                return SandboxReply::error(422, QStringLiteral("No positions selected to roll over."));
+            const OrderCaller caller = orderCallerOf(request);
+            int rolled = 0;
+            int failed = 0;
+            QJsonArray results;
+            for (qint64 id : ids) {
+                std::optional<EnginePosition> found;
+                for (const EnginePosition& p : engine->positions()) {
+                    if (p.id == id)
+                        found = p;
+                }
+                QString error;
+                if (!found || !found->isOpen())
+                    error = QStringLiteral("Position is not open.");
+                else if (const std::optional<QString> refusal = orderProfileRefusal(caller, found->profileId))
+                    error = *refusal;
+                QJsonObject item{{QStringLiteral("position_id"), id}};
+                if (error.isEmpty()) {
+                    ++rolled; // the sandbox's contracts do not expire: the position carries on as it is
+                    item.insert(QStringLiteral("status"), QStringLiteral("ROLLED"));
+                } else {
+                    ++failed;
+                    item.insert(QStringLiteral("status"), QStringLiteral("FAILED"));
+                    item.insert(QStringLiteral("error"), error);
+                }
+                results.append(item);
+            }
+            const QJsonObject summary{{QStringLiteral("total"), int(ids.size())},
+                                      {QStringLiteral("rolled"), rolled},
+                                      {QStringLiteral("failed"), failed},
+                                      {QStringLiteral("pending"), 0}};
+            return SandboxReply::ok(
+                QJsonObject{{QStringLiteral("summary"), summary}, {QStringLiteral("results"), results}},
+                QStringLiteral("%1 of %2 positions rolled over").arg(rolled).arg(ids.size()));
+        });
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/wallet/margin-history"), [srv](const SandboxRequest& request) {
+            TradingEngine* engine = TradingEngine::of(*srv);
+            if (!engine)
+                return booksNoEngine();
+            const BooksScope scope = booksScopeOf(request);
+            if (scope.refusal)
+                return SandboxReply::error(403, *scope.refusal);
+            const OrderCaller caller = orderCallerOf(request);
+            const int profile = scope.profile.value_or(caller.ownProfile);
+            const QString symbol = request.query.queryItemValue(QStringLiteral("symbol")).trimmed();
+            QJsonArray all;
+            for (const EngineOrder& order : engine->orders(profile)) {
+                if (order.status != EngineOrderStatus::filled)
+                    continue;
+                if (!symbol.isEmpty() && order.symbol.compare(symbol, Qt::CaseInsensitive) != 0)
+                    continue;
+                all.append(QJsonObject{
+                    {QStringLiteral("id"), order.id},
+                    {QStringLiteral("symbol"), order.symbol},
+                    {QStringLiteral("exchange_name"), order.exchange},
+                    {QStringLiteral("side"), TradingEngine::sideText(order.side)},
+                    {QStringLiteral("quantity"), QString::number(order.quantity)},
+                    {QStringLiteral("price"), order.executionPrice},
+                    {QStringLiteral("margin"), TradingEngine::requiredMargin(order.quantity, order.executionPrice)},
+                    {QStringLiteral("created_at"), order.filledAt.toString(Qt::ISODateWithMs)}});
+            }
+            return booksPage(all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20));
+        });
+}
+
+} // namespace
+
+void registerBooksRoutes(SandboxServer& server) {
+    registerBooksOrderRoutes(server);
+    registerBooksPositionRoutes(server);
+}
+
+} // namespace brakenvale::sandbox

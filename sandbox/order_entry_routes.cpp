@@ -1,0 +1,131 @@
+#include "sandbox/order_entry_routes.h"
+
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
+#include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
+
+#include <QJsonObject>
+#include <QUrlQuery>
+
+namespace brakenvale::sandbox {
+
+namespace {
+
+// The profile a wallet read is for: "profile_id" of the query when given, else the caller's own.
+int orderEntryQueryProfile(const SandboxRequest& request, const OrderCaller& caller) {
+    bool ok = false;
+    const int asked = request.query.queryItemValue(QStringLiteral("profile_id")).toInt(&ok);
+    return ok && asked > 0 ? asked : caller.ownProfile;
+}
+
+QJsonObject orderEntryMarginSummary(const EngineWallet& wallet) {
+    return QJsonObject{{QStringLiteral("profile_id"), wallet.profileId},
+                       {QStringLiteral("free_margin"), wallet.freeMargin()},
+                       {QStringLiteral("available_margin"), wallet.freeMargin()},
+                       {QStringLiteral("used_margin"), wallet.usedMargin},
+                       {QStringLiteral("credit_balance"), wallet.creditBalance},
+                       {QStringLiteral("equity"), wallet.equity()},
+                       {QStringLiteral("leverage"), wallet.leverage}};
+}
+
+} // namespace
+
+OrderCaller orderCallerOf(const SandboxRequest& request) {
+    OrderCaller caller;
+    if (const std::optional<SandboxAccount> account = SandboxAccounts::fromRequest(request)) {
+        caller.signedIn = true;
+        caller.accountId = account->id;
+        caller.role = account->role;
+        caller.ownProfile = account->id;
+    }
+    return caller;
+}
+
+std::optional<QString> orderProfileRefusal(const OrderCaller& caller, int profileId) {
+    if (!caller.signedIn || profileId == caller.ownProfile)
+        return std::nullopt;
+    const std::optional<SandboxAccount> target = SandboxAccounts::byId(profileId);
+    if (caller.role != u"CLIENT" && target && target->role == u"CLIENT")
+        return std::nullopt;
+    return QStringLiteral("You are not allowed to trade for this client.");
+}
+
+double sandboxTickSize(qint64 symbolId) {
+    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+    if (!symbol)
+        return 0;
+    if (symbol->symbol == u"GOLD" || symbol->symbol == u"SILVER")
+        return 1;
+    if (symbol->symbol == u"CRUDEOIL")
+        return 0.1;
+    return 0.05;
+}
+
+void registerOrderEntryRoutes(SandboxServer& server) {
+    SandboxServer* srv = &server;
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/admin/symbol/{id}"), [srv](const SandboxRequest& request) {
+            bool ok = false;
+            const qint64 id = request.params.value(QStringLiteral("id")).toLongLong(&ok);
+            const CatalogueSymbol* symbol = ok ? catalogueSymbolById(id) : nullptr;
+            if (!symbol)
+                return SandboxReply::error(404, QStringLiteral("Symbol not found."));
+            const OrderCaller caller = orderCallerOf(request);
+            const EngineWallet wallet = TradingEngine::of(*srv) ? TradingEngine::of(*srv)->wallet(caller.ownProfile)
+                                                                : EngineWallet{caller.ownProfile};
+            QJsonObject data = catalogueSymbolRecord(*symbol);
+            const bool binary = symbol->exchangeId == 4;
+            data.insert(QStringLiteral("tick_size"), sandboxTickSize(symbol->id));
+            data.insert(QStringLiteral("expiry_date"), QStringLiteral("2026-12-31T00:00:00Z"));
+            data.insert(QStringLiteral("trade_attribute"), QStringLiteral("INTRADAY"));
+            data.insert(QStringLiteral("odd_lot"), symbol->exchangeId == 1);
+            data.insert(QStringLiteral("margin_type"), QStringLiteral("PERCENTAGE"));
+            data.insert(QStringLiteral("margin_pct"), TradingEngine::kMarginPercent);
+            data.insert(QStringLiteral("margin_amt"), 0);
+            data.insert(QStringLiteral("exchange"), QJsonObject{{QStringLiteral("id"), symbol->exchangeId},
+                                                                {QStringLiteral("name"), symbol->exchange},
+                                                                {QStringLiteral("odd_lot"), symbol->exchangeId == 1}});
+            const QJsonObject summary = orderEntryMarginSummary(wallet);
+            data.insert(QStringLiteral("trade_context"),
+                        QJsonObject{{QStringLiteral("margin_summary"), summary},
+                                    {QStringLiteral("margin_settings"),
+                                     QJsonObject{{QStringLiteral("margin_pct"), TradingEngine::kMarginPercent},
+                                                 {QStringLiteral("margin_amt"), 0},
+                                                 {QStringLiteral("margin_pct_enabled"), true},
+                                                 {QStringLiteral("margin_amt_enabled"), false}}},
+                                    {QStringLiteral("group_symbol"),
+                                     QJsonObject{{QStringLiteral("type"), QStringLiteral("LOT")},
+                                                 {QStringLiteral("qty_enabled"), !binary},
+                                                 {QStringLiteral("break_up_lot"), 10},
+                                                 {QStringLiteral("lot_max"), 50},
+                                                 {QStringLiteral("break_quantity"), 10 * symbol->lotSize},
+                                                 {QStringLiteral("quantity_max"), 50 * symbol->lotSize}}}});
+            return SandboxReply::ok(data);
+        });
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/wallet/margin-summary"),
+                    [srv](const SandboxRequest& request) {
+                        const OrderCaller caller = orderCallerOf(request);
+                        const int profile = orderEntryQueryProfile(request, caller);
+                        if (const std::optional<QString> refusal = orderProfileRefusal(caller, profile))
+                            return SandboxReply::error(403, *refusal);
+                        TradingEngine* engine = TradingEngine::of(*srv);
+                        const EngineWallet wallet = engine ? engine->wallet(profile) : EngineWallet{profile};
+                        return SandboxReply::ok(orderEntryMarginSummary(wallet));
+                    });
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/wallet/balance"),
+                    [srv](const SandboxRequest& request) {
+                        const OrderCaller caller = orderCallerOf(request);
+                        const int profile = orderEntryQueryProfile(request, caller);
+                        if (const std::optional<QString> refusal = orderProfileRefusal(caller, profile))
+                            return SandboxReply::error(403, *refusal);
+                        TradingEngine* engine = TradingEngine::of(*srv);
+                        const EngineWallet wallet = engine ? engine->wallet(profile) : EngineWallet{profile};
+                        return SandboxReply::ok(QJsonObject{{QStringLiteral("profile_id"), profile},
+                                                            {QStringLiteral("equity"), wallet.equity()},
+                                                            {QStringLiteral("credit_balance"), wallet.creditBalance},
+                                                            {QStringLiteral("binary_pnl"), 0}});
+                    });
+}
+
+} // namespace brakenvale::sandbox

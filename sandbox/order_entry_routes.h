@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale::sandbox {
+
+class SandboxServer;
+struct SandboxRequest;
+
+// Who places an order: the signed-in account of the request, if any, and the profile an order
+// is for when the body names none (the caller's own, or profile 1 for a request that signed
+// nothing in: the sandbox's scripts and the stream tests post that way).
+struct OrderCaller {
+    bool signedIn = false;
+    int accountId = 0;
+    QString role;
+    int ownProfile = 1;
+};
+
+OrderCaller orderCallerOf(const SandboxRequest& request);
+
+// Why `caller` may not trade for `profileId`, or none when it may. A client trades only for
+// itself; an administrator, master or broker for itself and for client profiles; a request
+// that signed nothing in is not checked.
+std::optional<QString> orderProfileRefusal(const OrderCaller& caller, int profileId);
+
+// The sandbox's tick size of a catalogue symbol (the catalogue itself has none).
+double sandboxTickSize(qint64 symbolId);
+
+// What the order ticket reads before it places an order: "GET /api/v1/admin/symbol/{id}" (the
+// symbol's trade context: lot and tick size, margin rule, group limits and the caller's margin
+// figures), "GET /api/v1/wallet/balance" and "GET /api/v1/wallet/margin-summary" of the caller
+// (of "profile_id" when the caller may trade for it). Orders themselves are placed on
+// "/api/v1/orders" (see the account stream routes).
+void registerOrderEntryRoutes(SandboxServer& server);
+
+} // namespace brakenvale::sandbox

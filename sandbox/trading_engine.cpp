@@ -1,0 +1,546 @@
+#include "sandbox/trading_engine.h"
+
+#include "sandbox/account_stream.h"
+#include "sandbox/market_stream.h"
+#include "sandbox/sandbox_catalogue.h"
+#include "sandbox/sandbox_server.h"
+
+#include <QRegularExpression>
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brakenvale::sandbox {
+
+namespace {
+
+QString engineTimeText(const QDateTime& at) {
+    return at.isValid() ? at.toUTC().toString(Qt::ISODateWithMs) : QString();
+}
+
+// Amounts as the server writes them: plain decimals with at most four places.
+QString engineAmountText(double value) {
+    const double rounded = std::round(value * 10'000.0) / 10'000.0;
+    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', 4).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+const CatalogueSymbol* engineFindSymbol(qint64 symbolId, const QString& name) {
+    if (symbolId > 0)
+        if (const CatalogueSymbol* byId = catalogueSymbolById(symbolId))
+            return byId;
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() ? nullptr : catalogueSymbolByName(trimmed);
+}
+
+int engineLotSizeOf(qint64 symbolId) {
+    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+    return symbol ? std::max(1, symbol->lotSize) : 1;
+}
+
+double engineLotsOf(qint64 quantity, int lotSize) {
+    return std::round(double(quantity) / double(std::max(1, lotSize)) * 100.0) / 100.0;
+}
+
+} // namespace
+
+TradingEngine::TradingEngine(SandboxServer& server) : QObject(&server), m_server(server) {
+    setObjectName(QStringLiteral("bv_trading_engine"));
+}
+
+TradingEngine* TradingEngine::of(SandboxServer& server) {
+    return server.findChild<TradingEngine*>();
+}
+
+void TradingEngine::publish(SandboxServer& server, const QString& channel, const QString& event,
+                            const QJsonObject& data) {
+    AccountStream* stream = AccountStream::of(server);
+    if (!stream)
+        return;
+    // One sequence for every event of the server, shared with the other account-stream routes.
+    const qint64 sequence = server.property("bv_account_sequence").toLongLong() + 1;
+    server.setProperty("bv_account_sequence", sequence);
+    stream->publish(channel, QJsonObject{{QStringLiteral("event"), event},
+                                         {QStringLiteral("sequence_id"), sequence},
+                                         {QStringLiteral("data"), data}});
+}
+
+std::optional<EngineQuote> TradingEngine::quote(const QString& symbol) const {
+    if (m_priceSource)
+        return m_priceSource(symbol);
+    const MarketStream* stream = MarketStream::of(m_server);
+    if (!stream)
+        return std::nullopt;
+    const double bid = stream->priceOf(symbol);
+    return EngineQuote{bid, bid * MarketStream::kAskFactor};
+}
+
+std::optional<EngineOrderType> TradingEngine::parseType(const QString& text) {
+    const QString t = text.trimmed().toUpper();
+    if (t == u"MARKET" || t == u"MKT")
+        return EngineOrderType::market;
+    if (t == u"LIMIT")
+        return EngineOrderType::limit;
+    if (t == u"SL" || t == u"STOP" || t == u"STOP_LOSS" || t == u"STOPLOSS" || t == u"STOP LOSS")
+        return EngineOrderType::stop;
+    return std::nullopt;
+}
+
+QString TradingEngine::sideText(EngineOrderSide side) {
+    return side == EngineOrderSide::sell ? QStringLiteral("SELL") : QStringLiteral("BUY");
+}
+
+QString TradingEngine::typeText(EngineOrderType type) {
+    switch (type) {
+    case EngineOrderType::limit:
+        return QStringLiteral("LIMIT");
+    case EngineOrderType::stop:
+        return QStringLiteral("SL");
+    case EngineOrderType::market:
+        break;
+    }
+    return QStringLiteral("MARKET");
+}
+
+QString TradingEngine::statusText(EngineOrderStatus status) {
+    switch (status) {
+    case EngineOrderStatus::filled:
+        return QStringLiteral("FILLED");
+    case EngineOrderStatus::cancelled:
+        return QStringLiteral("CANCELLED");
+    case EngineOrderStatus::rejected:
+        return QStringLiteral("REJECTED");
+    case EngineOrderStatus::pending:
+        break;
+    }
+    return QStringLiteral("PENDING");
+}
+
+double TradingEngine::requiredMargin(qint64 quantity, double price) {
+    return std::abs(double(quantity)) * price * kMarginPercent / 100.0;
+}
+
+QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
+    QJsonObject record{
+        {QStringLiteral("id"), o.id},
+        {QStringLiteral("profile_id"), o.profileId},
+        {QStringLiteral("symbol_id"), o.symbolId},
+        {QStringLiteral("symbol"), o.symbol},
+        {QStringLiteral("exchange_name"), o.exchange},
+        {QStringLiteral("side"), sideText(o.side)},
+        {QStringLiteral("order_type"), typeText(o.type)},
+        {QStringLiteral("lots"), engineAmountText(o.lots)},
+        {QStringLiteral("quantity"), QString::number(o.quantity)},
+        {QStringLiteral("price"), o.type == EngineOrderType::limit ? engineAmountText(o.price) : QString()},
+        {QStringLiteral("stop_price"), o.type == EngineOrderType::stop ? engineAmountText(o.price) : QString()},
+        {QStringLiteral("status"), statusText(o.status)},
+        {QStringLiteral("time_in_force"), QStringLiteral("GTC")},
+        {QStringLiteral("created_at"), engineTimeText(o.createdAt)},
+        {QStringLiteral("updated_at"), engineTimeText(o.updatedAt)}};
+    if (o.status == EngineOrderStatus::filled) {
+        record.insert(QStringLiteral("execution_price"), engineAmountText(o.executionPrice));
+        record.insert(QStringLiteral("average_price"), engineAmountText(o.executionPrice));
+        record.insert(QStringLiteral("filled_lots"), engineAmountText(o.lots));
+        record.insert(QStringLiteral("executed_at"), engineTimeText(o.filledAt));
+    }
+    if (o.status == EngineOrderStatus::cancelled)
+        record.insert(QStringLiteral("cancelled_at"), engineTimeText(o.cancelledAt));
+    if (!o.rejectReason.isEmpty())
+        record.insert(QStringLiteral("reject_reason"), o.rejectReason);
+    if (!o.remark.isEmpty())
+        record.insert(QStringLiteral("remark"), o.remark);
+    return record;
+}
+
+QJsonObject TradingEngine::positionRecord(const EnginePosition& p) const {
+    const std::optional<EngineQuote> now = quote(p.symbol);
+    // A long position is valued at the bid it could sell at, a short one at the ask.
+    const double current = !now ? p.averagePrice : p.netQuantity >= 0 ? now->bid : now->ask;
+    const double unrealised = p.isOpen() ? (current - p.averagePrice) * double(p.netQuantity) : 0.0;
+    return QJsonObject{{QStringLiteral("id"), p.id},
+                       {QStringLiteral("profile_id"), p.profileId},
+                       {QStringLiteral("symbol_id"), p.symbolId},
+                       {QStringLiteral("symbol"), p.symbol},
+                       {QStringLiteral("exchange_name"), p.exchange},
+                       {QStringLiteral("lot_size"), p.lotSize},
+                       // Net, bought and sold amounts count in lots, as the position screens show them.
+                       {QStringLiteral("net_qty"), p.netLots},
+                       {QStringLiteral("lots"), p.netLots},
+                       {QStringLiteral("net_units"), double(p.netQuantity)},
+                       {QStringLiteral("total_buy_qty"), engineLotsOf(p.boughtQuantity, p.lotSize)},
+                       {QStringLiteral("total_sell_qty"), engineLotsOf(p.soldQuantity, p.lotSize)},
+                       {QStringLiteral("entry_price"), engineAmountText(p.averagePrice)},
+                       {QStringLiteral("net_avg_price"), engineAmountText(p.averagePrice)},
+                       {QStringLiteral("current_price"), engineAmountText(current)},
+                       {QStringLiteral("unrealized_pnl"), engineAmountText(unrealised)},
+                       {QStringLiteral("realized_pnl"), engineAmountText(p.realisedPnl)},
+                       {QStringLiteral("margin_used"), engineAmountText(requiredMargin(p.netQuantity, p.averagePrice))},
+                       {QStringLiteral("opened_at"), engineTimeText(p.openedAt)},
+                       {QStringLiteral("updated_at"), engineTimeText(p.updatedAt)},
+                       {QStringLiteral("status"), p.isOpen() ? QStringLiteral("OPEN") : QStringLiteral("CLOSED")}};
+}
+
+QJsonObject TradingEngine::walletRecord(const EngineWallet& w) {
+    return QJsonObject{{QStringLiteral("profile_id"), w.profileId},
+                       {QStringLiteral("credit_balance"), engineAmountText(w.creditBalance)},
+                       {QStringLiteral("equity"), engineAmountText(w.equity())},
+                       {QStringLiteral("used_margin"), engineAmountText(w.usedMargin)},
+                       {QStringLiteral("free_margin"), engineAmountText(w.freeMargin())},
+                       {QStringLiteral("available_margin"), engineAmountText(w.freeMargin())},
+                       {QStringLiteral("realized_pnl"), engineAmountText(w.realisedPnl)},
+                       {QStringLiteral("unrealized_pnl"), engineAmountText(w.unrealisedPnl)},
+                       {QStringLiteral("binary_pnl"), QStringLiteral("0")},
+                       {QStringLiteral("leverage"), w.leverage}};
+}
+
+EngineWallet& TradingEngine::walletOf(int profileId) {
+    auto it = m_wallets.find(profileId);
+    if (it == m_wallets.end()) {
+        EngineWallet fresh;
+        fresh.profileId = profileId;
+        fresh.creditBalance = kStartingCredit;
+        it = m_wallets.insert(profileId, fresh);
+    }
+    return it.value();
+}
+
+EngineWallet TradingEngine::wallet(int profileId) const {
+    EngineWallet w = m_wallets.value(profileId);
+    if (!m_wallets.contains(profileId)) {
+        w.profileId = profileId;
+        w.creditBalance = kStartingCredit;
+    }
+    for (const EnginePosition& p : m_positions) {
+        if (p.profileId != profileId || !p.isOpen())
+            continue;
+        w.usedMargin += requiredMargin(p.netQuantity, p.averagePrice);
+        if (const std::optional<EngineQuote> now = quote(p.symbol)) {
+            const double current = p.netQuantity > 0 ? now->bid : now->ask;
+            w.unrealisedPnl += (current - p.averagePrice) * double(p.netQuantity);
+        }
+    }
+    return w;
+}
+
+std::optional<EngineOrder> TradingEngine::order(qint64 id) const {
+    const auto it = m_orders.constFind(id);
+    return it == m_orders.constEnd() ? std::nullopt : std::optional<EngineOrder>(it.value());
+}
+
+QList<EngineOrder> TradingEngine::orders(std::optional<int> profileId) const {
+    QList<EngineOrder> out;
+    for (qint64 id : m_orderIds) {
+        const EngineOrder& o = m_orders[id];
+        if (!profileId || o.profileId == *profileId)
+            out.append(o);
+    }
+    return out;
+}
+
+QList<EngineOrder> TradingEngine::pendingOrders(std::optional<int> profileId) const {
+    QList<EngineOrder> out;
+    for (const EngineOrder& o : orders(profileId))
+        if (o.status == EngineOrderStatus::pending)
+            out.append(o);
+    return out;
+}
+
+QList<EnginePosition> TradingEngine::positions(std::optional<int> profileId) const {
+    QList<EnginePosition> out;
+    for (const auto& key : m_positionKeys)
+        if (!profileId || key.first == *profileId)
+            out.append(m_positions.value(key));
+    return out;
+}
+
+std::optional<EnginePosition> TradingEngine::position(int profileId, qint64 symbolId) const {
+    const auto it = m_positions.constFind(qMakePair(profileId, symbolId));
+    return it == m_positions.constEnd() ? std::nullopt : std::optional<EnginePosition>(it.value());
+}
+
+EngineResult TradingEngine::reject(EngineOrder order, const QString& reason, int status) {
+    order.status = EngineOrderStatus::rejected;
+    order.rejectReason = reason;
+    m_orderIds.append(order.id);
+    m_orders.insert(order.id, order);
+    const QJsonObject record = orderRecord(order);
+    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.rejected"), record);
+    publish(m_server, QStringLiteral("rejection_logs"), QStringLiteral("rejection.created"), record);
+    Q_EMIT orderChanged(order);
+    return EngineResult{order, status, reason};
+}
+
+EngineResult TradingEngine::place(const EngineOrderRequest& request) {
+    const CatalogueSymbol* symbol = engineFindSymbol(request.symbolId, request.symbol);
+    if (!symbol)
+        return EngineResult{std::nullopt, 422, QStringLiteral("Unknown symbol.")};
+    const int lotSize = std::max(1, symbol->lotSize);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+
+    EngineOrder o;
+    o.id = ++m_nextOrderId;
+    o.profileId = request.profileId;
+    o.symbolId = symbol->id;
+    o.symbol = symbol->symbol;
+    o.exchange = symbol->exchange;
+    o.side = request.side;
+    o.type = request.type;
+    o.remark = request.remark.trimmed();
+    o.createdAt = now;
+    o.updatedAt = now;
+    if (request.quantity && *request.quantity > 0)
+        o.quantity = *request.quantity;
+    else if (request.lots && *request.lots > 0)
+        o.quantity = qint64(std::llround(*request.lots * lotSize));
+    o.lots = engineLotsOf(o.quantity, lotSize);
+    o.price = request.type == EngineOrderType::market ? 0.0 : request.price;
+
+    if (o.quantity <= 0)
+        return reject(o, QStringLiteral("Lots must be above 0"), 422);
+    if (o.type == EngineOrderType::limit && !(o.price > 0))
+        return reject(o, QStringLiteral("Limit price is required."), 422);
+    if (o.type == EngineOrderType::stop && !(o.price > 0))
+        return reject(o, QStringLiteral("Stop price is required."), 422);
+    const std::optional<EngineQuote> current = quote(o.symbol);
+    if (o.type == EngineOrderType::market && !current)
+        return reject(o, QStringLiteral("No price for %1.").arg(o.symbol), 422);
+
+    // Only an order that opens or adds to a position needs free margin; one that reduces it frees some.
+    const qint64 signedQuantity = o.side == EngineOrderSide::buy ? o.quantity : -o.quantity;
+    const qint64 held = m_positions.value(qMakePair(o.profileId, o.symbolId)).netQuantity;
+    const qint64 added = std::max<qint64>(0, std::abs(held + signedQuantity) - std::abs(held));
+    const double reference =
+        o.type == EngineOrderType::market ? (o.side == EngineOrderSide::buy ? current->ask : current->bid) : o.price;
+    if (added > 0 && requiredMargin(added, reference) > wallet(o.profileId).freeMargin() + 1e-9)
+        return reject(o, QStringLiteral("Insufficient margin"), 422);
+
+    m_orderIds.append(o.id);
+    m_orders.insert(o.id, o);
+    EngineOrder& stored = m_orders[o.id];
+    if (o.type == EngineOrderType::market) {
+        fill(stored, o.side == EngineOrderSide::buy ? current->ask : current->bid);
+        // Listeners of the fill may have placed orders meanwhile: read the order afresh.
+        return EngineResult{m_orders.value(o.id), 200, QStringLiteral("Order placed")};
+    }
+    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.created"), orderRecord(stored));
+    Q_EMIT orderChanged(stored);
+    // A limit or stop order that the price has already reached fills at once.
+    matchPending();
+    return EngineResult{m_orders.value(o.id), 200, QStringLiteral("Order placed")};
+}
+
+EngineResult TradingEngine::cancel(qint64 orderId) {
+    auto it = m_orders.find(orderId);
+    if (it == m_orders.end() || it->status != EngineOrderStatus::pending)
+        return EngineResult{it == m_orders.end() ? std::nullopt : std::optional<EngineOrder>(it.value()), 404,
+                            QStringLiteral("Order not found.")};
+    it->status = EngineOrderStatus::cancelled;
+    it->cancelledAt = QDateTime::currentDateTimeUtc();
+    it->updatedAt = it->cancelledAt;
+    const EngineOrder cancelled = it.value();
+    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.cancelled"), orderRecord(cancelled));
+    Q_EMIT orderChanged(cancelled);
+    return EngineResult{cancelled, 200, QStringLiteral("Order cancelled")};
+}
+
+EngineResult TradingEngine::modify(qint64 orderId, const EngineOrderChange& change) {
+    auto it = m_orders.find(orderId);
+    if (it == m_orders.end() || it->status != EngineOrderStatus::pending)
+        return EngineResult{std::nullopt, 404, QStringLiteral("Order not found.")};
+    const int lotSize = engineLotSizeOf(it->symbolId);
+    qint64 quantity = it->quantity;
+    if (change.quantity)
+        quantity = *change.quantity;
+    else if (change.lots)
+        quantity = qint64(std::llround(*change.lots * lotSize));
+    const double price = change.price.value_or(it->price);
+    if (quantity <= 0)
+        return EngineResult{it.value(), 422, QStringLiteral("Lots must be above 0")};
+    if (it->type != EngineOrderType::market && !(price > 0))
+        return EngineResult{it.value(), 422,
+                            it->type == EngineOrderType::limit ? QStringLiteral("Limit price is required.")
+                                                               : QStringLiteral("Stop price is required.")};
+    it->quantity = quantity;
+    it->lots = engineLotsOf(quantity, lotSize);
+    if (it->type != EngineOrderType::market)
+        it->price = price;
+    it->updatedAt = QDateTime::currentDateTimeUtc();
+    const EngineOrder changed = it.value();
+    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.updated"), orderRecord(changed));
+    Q_EMIT orderChanged(changed);
+    return EngineResult{changed, 200, QStringLiteral("Order updated")};
+}
+
+EngineResult TradingEngine::fillAtMarket(qint64 orderId) {
+    auto it = m_orders.find(orderId);
+    if (it == m_orders.end() || it->status != EngineOrderStatus::pending)
+        return EngineResult{std::nullopt, 404, QStringLiteral("Order not found.")};
+    const std::optional<EngineQuote> now = quote(it->symbol);
+    if (!now)
+        return EngineResult{it.value(), 422, QStringLiteral("No price for this symbol.")};
+    it->type = EngineOrderType::market;
+    it->price = 0;
+    fill(it.value(), it->side == EngineOrderSide::buy ? now->ask : now->bid);
+    return EngineResult{m_orders.value(orderId), 200, QStringLiteral("Order executed")};
+}
+
+void TradingEngine::matchPending() {
+    // Collect first: a fill publishes and emits, and a listener may place or cancel orders.
+    QList<qint64> due;
+    QHash<qint64, double> at;
+    for (qint64 id : std::as_const(m_orderIds)) {
+        const EngineOrder& o = m_orders[id];
+        if (o.status != EngineOrderStatus::pending)
+            continue;
+        const std::optional<EngineQuote> now = quote(o.symbol);
+        if (!now)
+            continue;
+        const bool buy = o.side == EngineOrderSide::buy;
+        const double market = buy ? now->ask : now->bid;
+        bool reached = false;
+        if (o.type == EngineOrderType::limit)
+            reached = buy ? market <= o.price : market >= o.price;
+        else if (o.type == EngineOrderType::stop)
+            reached = buy ? market >= o.price : market <= o.price;
+        if (reached) {
+            due.append(id);
+            // A limit fills at its limit or better; a stop at the market once triggered.
+            const double better = buy ? std::min(o.price, market) : std::max(o.price, market);
+            at.insert(id, o.type == EngineOrderType::limit ? better : market);
+        }
+    }
+    for (qint64 id : std::as_const(due)) {
+        EngineOrder& o = m_orders[id];
+        if (o.status == EngineOrderStatus::pending)
+            fill(o, at.value(id));
+    }
+}
+
+void TradingEngine::fill(EngineOrder& o, double price) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    o.status = EngineOrderStatus::filled;
+    o.executionPrice = price;
+    o.filledAt = now;
+    o.updatedAt = now;
+
+    const auto key = qMakePair(o.profileId, o.symbolId);
+    if (!m_positions.contains(key)) {
+        EnginePosition fresh;
+        fresh.id = ++m_nextPositionId;
+        fresh.profileId = o.profileId;
+        fresh.symbolId = o.symbolId;
+        fresh.symbol = o.symbol;
+        fresh.exchange = o.exchange;
+        fresh.lotSize = engineLotSizeOf(o.symbolId);
+        m_positions.insert(key, fresh);
+        m_positionKeys.append(key);
+    }
+    EnginePosition& p = m_positions[key];
+    if (!p.isOpen())
+        p.openedAt = now;
+    const qint64 signedQuantity = o.side == EngineOrderSide::buy ? o.quantity : -o.quantity;
+    if (o.side == EngineOrderSide::buy)
+        p.boughtQuantity += o.quantity;
+    else
+        p.soldQuantity += o.quantity;
+    double realised = 0;
+    if (p.netQuantity == 0 || (p.netQuantity > 0) == (signedQuantity > 0)) {
+        // Opening or adding: the average moves toward the fill price.
+        const qint64 total = p.netQuantity + signedQuantity;
+        p.averagePrice =
+            (p.averagePrice * double(std::abs(p.netQuantity)) + price * double(o.quantity)) / double(std::abs(total));
+        p.netQuantity = total;
+    } else {
+        // Reducing, closing or reversing: the closed part realises against the average.
+        const qint64 closed = std::min(std::abs(p.netQuantity), o.quantity);
+        const double perUnit = p.netQuantity > 0 ? price - p.averagePrice : p.averagePrice - price;
+        realised = perUnit * double(closed);
+        const qint64 remainder = o.quantity - closed;
+        p.netQuantity += p.netQuantity > 0 ? -closed : closed;
+        if (remainder > 0) {
+            p.netQuantity = signedQuantity > 0 ? remainder : -remainder;
+            p.averagePrice = price;
+            p.openedAt = now;
+        } else if (p.netQuantity == 0) {
+            p.averagePrice = 0;
+        }
+    }
+    p.realisedPnl += realised;
+    p.netLots = engineLotsOf(std::abs(p.netQuantity), p.lotSize) * (p.netQuantity < 0 ? -1 : 1);
+    p.updatedAt = now;
+    walletOf(o.profileId).realisedPnl += realised;
+
+    const EngineOrder filled = o;
+    const EnginePosition moved = p;
+    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.filled"), orderRecord(filled));
+    publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(moved));
+    publish(m_server, QStringLiteral("deals"), QStringLiteral("deal.created"),
+            QJsonObject{{QStringLiteral("id"), ++m_nextDealId},
+                        {QStringLiteral("order_id"), filled.id},
+                        {QStringLiteral("profile_id"), filled.profileId},
+                        {QStringLiteral("symbol"), filled.symbol},
+                        {QStringLiteral("exchange_name"), filled.exchange},
+                        {QStringLiteral("side"), sideText(filled.side)},
+                        {QStringLiteral("lots"), engineAmountText(filled.lots)},
+                        {QStringLiteral("quantity"), QString::number(filled.quantity)},
+                        {QStringLiteral("price"), engineAmountText(price)},
+                        {QStringLiteral("realized_pnl"), engineAmountText(realised)},
+                        {QStringLiteral("opened_at"), engineTimeText(now)}});
+    Q_EMIT orderChanged(filled);
+    Q_EMIT positionChanged(moved);
+    publishWallet(filled.profileId);
+}
+
+void TradingEngine::publishWallet(int profileId) {
+    publish(m_server, QStringLiteral("wallet"), QStringLiteral("wallet.updated"), walletRecord(wallet(profileId)));
+    Q_EMIT walletChanged(profileId);
+}
+
+namespace {
+
+std::optional<double> engineNumberOf(const QJsonValue& value) {
+    if (value.isDouble())
+        return value.toDouble();
+    if (value.isString()) {
+        bool ok = false;
+        const double parsed = value.toString().trimmed().toDouble(&ok);
+        if (ok)
+            return parsed;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<EngineOrderRequest> engineOrderRequestFromJson(const QJsonObject& body, int fallbackProfile) {
+    const QJsonValue typeValue = body.value(QLatin1String("order_type"));
+    const std::optional<EngineOrderType> type = typeValue.isUndefined() || typeValue.isNull()
+                                                    ? EngineOrderType::market
+                                                    : TradingEngine::parseType(typeValue.toString());
+    if (!type)
+        return std::nullopt;
+    EngineOrderRequest request;
+    request.type = *type;
+    request.symbol = body.value(QLatin1String("symbol")).toString();
+    request.symbolId = qint64(engineNumberOf(body.value(QLatin1String("symbol_id"))).value_or(0));
+    request.side = body.value(QLatin1String("side")).toString().trimmed().toUpper() == u"SELL" ? EngineOrderSide::sell
+                                                                                               : EngineOrderSide::buy;
+    if (const std::optional<double> quantity = engineNumberOf(body.value(QLatin1String("quantity"))))
+        request.quantity = qint64(std::llround(*quantity));
+    request.lots = engineNumberOf(body.value(QLatin1String("lots")));
+    const double price = engineNumberOf(body.value(QLatin1String("price"))).value_or(0);
+    const double stop = engineNumberOf(body.value(QLatin1String("stop_price"))).value_or(0);
+    request.price = *type == EngineOrderType::stop && stop > 0 ? stop : price;
+    const int profile = int(engineNumberOf(body.value(QLatin1String("profile_id"))).value_or(0));
+    request.profileId = profile > 0 ? profile : fallbackProfile;
+    request.remark = body.value(QLatin1String("remark")).toString();
+    return request;
+}
+
+void registerTradingEngine(SandboxServer& server) {
+    auto* engine = new TradingEngine(server);
+    if (MarketStream* stream = MarketStream::of(server))
+        QObject::connect(stream, &MarketStream::stepped, engine, &TradingEngine::matchPending);
+}
+
+} // namespace brakenvale::sandbox

@@ -1,0 +1,217 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace brakenvale::sandbox {
+
+class SandboxServer;
+
+enum class EngineOrderSide { buy, sell };
+enum class EngineOrderType { market, limit, stop };
+enum class EngineOrderStatus { pending, filled, cancelled, rejected };
+
+// One order as the sandbox keeps it. `lots` is `quantity` over the symbol's lot size; `price`
+// is the limit price of a limit order and the trigger price of a stop order (0 for a market
+// order); `executionPrice` is set once it has filled.
+struct EngineOrder {
+    qint64 id = 0;
+    int profileId = 0;
+    qint64 symbolId = 0;
+    QString symbol;
+    QString exchange;
+    EngineOrderSide side = EngineOrderSide::buy;
+    EngineOrderType type = EngineOrderType::market;
+    double lots = 0;
+    qint64 quantity = 0;
+    double price = 0;
+    double executionPrice = 0;
+    EngineOrderStatus status = EngineOrderStatus::pending;
+    QString rejectReason;
+    QString remark;
+    QDateTime createdAt;
+    QDateTime updatedAt;
+    QDateTime filledAt;
+    QDateTime cancelledAt;
+};
+
+// A profile's net position in one symbol. A long position has a positive `netQuantity`;
+// `averagePrice` is that of the open quantity (0 when flat); `realisedPnl` sums every closed part.
+struct EnginePosition {
+    qint64 id = 0;
+    int profileId = 0;
+    qint64 symbolId = 0;
+    QString symbol;
+    QString exchange;
+    int lotSize = 1;
+    qint64 netQuantity = 0;
+    double netLots = 0;
+    double averagePrice = 0;
+    double realisedPnl = 0;
+    qint64 boughtQuantity = 0;
+    qint64 soldQuantity = 0;
+    QDateTime openedAt;
+    QDateTime updatedAt;
+
+    bool isOpen() const { return netQuantity != 0; }
+};
+
+// A profile's money. Equity is the credit balance plus realised and unrealised P&L; the used
+// margin is the margin rate of the open positions' value; free and available margin are the
+// equity less the used margin.
+struct EngineWallet {
+    int profileId = 0;
+    double creditBalance = 0;
+    double realisedPnl = 0;
+    double unrealisedPnl = 0;
+    double usedMargin = 0;
+    double leverage = 1;
+
+    double equity() const { return creditBalance + realisedPnl + unrealisedPnl; }
+    double freeMargin() const { return equity() - usedMargin; }
+};
+
+// What a caller asks for. Either `quantity` (units) or `lots` is given; `quantity` wins when
+// above 0. `symbol` is matched by name, `symbolId` when above 0 first.
+struct EngineOrderRequest {
+    int profileId = 1;
+    qint64 symbolId = 0;
+    QString symbol;
+    EngineOrderSide side = EngineOrderSide::buy;
+    EngineOrderType type = EngineOrderType::market;
+    std::optional<double> lots;
+    std::optional<qint64> quantity;
+    double price = 0;
+    QString remark;
+};
+
+// A change of a pending order: each given field replaces the order's.
+struct EngineOrderChange {
+    std::optional<double> lots = std::nullopt;
+    std::optional<qint64> quantity = std::nullopt;
+    std::optional<double> price = std::nullopt;
+};
+
+// The outcome of place, cancel and modify: the order as it stands afterwards (absent when no
+// order exists, e.g. an unknown symbol), the HTTP status a route answers and the message.
+struct EngineResult {
+    std::optional<EngineOrder> order;
+    int status = 200;
+    QString message;
+
+    bool ok() const { return status >= 200 && status < 300; }
+};
+
+struct EngineQuote {
+    double bid = 0;
+    double ask = 0;
+};
+
+// The sandbox's trading store and matching step, one per sandbox server: orders, net positions
+// per profile and symbol, and the wallet and margin summary per profile. A market order fills at
+// once at the simulated price (buys at the ask, sells at the bid); a limit order rests until the
+// price reaches its limit and fills at the limit or better; a stop order rests until the price
+// crosses its trigger and fills at the price then. An order the price has already reached when
+// it is placed is created and filled at once. Every change is published on the account stream: orders
+// ("order.created", "order.updated", "order.filled", "order.cancelled", "order.rejected"), the
+// rejection log ("rejection.created"), positions ("position.updated"), deals ("deal.created")
+// and the wallet ("wallet.updated"). Symbols come from the sandbox catalogue.
+class TradingEngine : public QObject {
+    Q_OBJECT
+public:
+    // Every profile starts with this credit balance.
+    static constexpr double kStartingCredit = 10'000'000.0;
+    // Margin per order and position: this percentage of its value.
+    static constexpr double kMarginPercent = 5.0;
+
+    using PriceSource = std::function<std::optional<EngineQuote>(const QString& symbol)>;
+
+    explicit TradingEngine(SandboxServer& server);
+
+    // The instance registered on `server` (nullptr when none).
+    static TradingEngine* of(SandboxServer& server);
+
+    EngineResult place(const EngineOrderRequest& request);
+    EngineResult cancel(qint64 orderId);
+    EngineResult modify(qint64 orderId, const EngineOrderChange& change);
+    // Turns a pending order into a market order and fills it at once at the current price
+    // (a buy at the ask, a sell at the bid); 404 for an order that is not pending, 422 without
+    // a price.
+    EngineResult fillAtMarket(qint64 orderId);
+
+    // Fills every pending order that the current prices have reached. Runs after every round of
+    // the market stream; tests call it after moving prices through a price source.
+    void matchPending();
+
+    // The current simulated quote of a symbol (from the market stream unless a price source is
+    // set), or none when there is no price.
+    std::optional<EngineQuote> quote(const QString& symbol) const;
+    // Replaces where prices come from (tests); an empty source restores the market stream.
+    void setPriceSource(PriceSource source) { m_priceSource = std::move(source); }
+
+    std::optional<EngineOrder> order(qint64 id) const;
+    // In placement order; of one profile when given.
+    QList<EngineOrder> orders(std::optional<int> profileId = std::nullopt) const;
+    QList<EngineOrder> pendingOrders(std::optional<int> profileId = std::nullopt) const;
+    // Every position ever opened (flat ones included), of one profile when given.
+    QList<EnginePosition> positions(std::optional<int> profileId = std::nullopt) const;
+    std::optional<EnginePosition> position(int profileId, qint64 symbolId) const;
+    EngineWallet wallet(int profileId) const;
+    // The margin an order of `quantity` units at `price` requires.
+    static double requiredMargin(qint64 quantity, double price);
+
+    // The records the routes and the account stream carry.
+    static QJsonObject orderRecord(const EngineOrder& order);
+    QJsonObject positionRecord(const EnginePosition& position) const;
+    static QJsonObject walletRecord(const EngineWallet& wallet);
+    static QString sideText(EngineOrderSide side);
+    static QString typeText(EngineOrderType type);
+    static QString statusText(EngineOrderStatus status);
+    // "MARKET", "LIMIT", and "SL", "STOP", "STOP_LOSS", "STOPLOSS" (any case); none otherwise.
+    static std::optional<EngineOrderType> parseType(const QString& text);
+
+    // Sends one event on the account stream's `channel` with the server's next sequence id.
+    static void publish(SandboxServer& server, const QString& channel, const QString& event, const QJsonObject& data);
+
+Q_SIGNALS:
+    void orderChanged(const brakenvale::sandbox::EngineOrder& order);
+    void positionChanged(const brakenvale::sandbox::EnginePosition& position);
+    void walletChanged(int profileId);
+
+private:
+    EngineResult reject(EngineOrder order, const QString& reason, int status);
+    void fill(EngineOrder& order, double price);
+    EngineWallet& walletOf(int profileId);
+    void publishWallet(int profileId);
+
+    SandboxServer& m_server;
+    PriceSource m_priceSource;
+    qint64 m_nextOrderId = 5000;
+    qint64 m_nextPositionId = 0;
+    qint64 m_nextDealId = 9000;
+    QList<qint64> m_orderIds; // placement order
+    QHash<qint64, EngineOrder> m_orders;
+    QHash<QPair<int, qint64>, EnginePosition> m_positions;
+    QList<QPair<int, qint64>> m_positionKeys;
+    QHash<int, EngineWallet> m_wallets; // credit balance and realised P&L; the rest is computed
+};
+
+// Reads an order body: "symbol" or "symbol_id", "side" ("BUY" or "SELL"), "order_type" (see
+// parseType; "MARKET" when absent), "quantity" in units or "lots", "price" (the limit price, and
+// the trigger of a stop order without "stop_price"), "stop_price", "profile_id" and "remark".
+// Numbers may come as numbers or as texts. The profile is `fallbackProfile` when none is given.
+// None when the order type is not one the engine knows.
+std::optional<EngineOrderRequest> engineOrderRequestFromJson(const QJsonObject& body, int fallbackProfile);
+
+// Creates the engine of `server` and lets it match on every round of the market stream
+// (register the market stream first).
+void registerTradingEngine(SandboxServer& server);
+
+} // namespace brakenvale::sandbox

@@ -1,0 +1,10 @@
+brakenvale_add_test(feature_order_books_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        core/widgets/desktop/common/widget_test_window.h
+        features/order_books/order_book_rows_test.cpp
+        features/order_books/order_book_screens_test.cpp
+        features/order_books/books_sandbox_test.cpp
+    DEPENDS feature_order_books feature_positions core_storage sandbox
+)

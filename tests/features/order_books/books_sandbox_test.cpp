@@ -1,0 +1,234 @@
+// The books against the sandbox's trading engine: the engine's order and position changes
+// reach the books through the page registry (as the account stream hands them over), and the
+// books' actions change the engine. Refusals for profiles the caller may not touch.
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "features/order_books/presentation/order_book_screens.h"
+#include "features/orders/data/orders_remote_data_source.h"
+#include "features/orders/domain/order_record_model.h"
+#include "features/positions/data/positions_remote_data_source.h"
+#include "features/positions/presentation/net_position_book.h"
+#include "features/positions/presentation/position_action_dialogs.h"
+#include "tests/core/request/request_test_support.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/run_task.h"
+
+#include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using test::makeWindow;
+using test::runTask;
+using test::waitUntil;
+
+namespace {
+
+class BooksSandboxTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn();
+        engine = sandbox::TradingEngine::of(server());
+        ASSERT_NE(engine, nullptr);
+        engine->setPriceSource([this](const QString& symbol) -> std::optional<sandbox::EngineQuote> {
+            if (!bids.contains(symbol))
+                return std::nullopt;
+            return sandbox::EngineQuote{bids.value(symbol), bids.value(symbol) + 10};
+        });
+        // What the account stream does with the engine's events: typed messages to the slots.
+        QObject::connect(engine, &sandbox::TradingEngine::orderChanged, &relay, [this](const sandbox::EngineOrder& o) {
+            OrderStreamMessage m;
+            m.kind = o.status == sandbox::EngineOrderStatus::filled      ? OrderStreamEventKind::filled
+                     : o.status == sandbox::EngineOrderStatus::cancelled ? OrderStreamEventKind::cancelled
+                     : o.status == sandbox::EngineOrderStatus::rejected  ? OrderStreamEventKind::rejected
+                                                                         : OrderStreamEventKind::updated;
+            m.order = OrderRecordModel::fromJson(sandbox::TradingEngine::orderRecord(o));
+            pages.dispatch(m);
+        });
+        orders = std::make_unique<OrdersRemoteDataSourceImpl>(layer().apiType(), layer().api());
+        positions = std::make_unique<PositionsRemoteDataSourceImpl>(layer().apiType(), layer().api());
+    }
+    void TearDown() override {
+        engine->setPriceSource({});
+        orders.reset();
+        positions.reset();
+        RequestLayerFixture::TearDown();
+    }
+    sandbox::EngineOrder place(int profile, sandbox::EngineOrderSide side, sandbox::EngineOrderType type,
+                               double price = 0, const QString& symbol = QStringLiteral("GOLD")) {
+        sandbox::EngineOrderRequest request;
+        request.profileId = profile;
+        request.symbol = symbol;
+        request.side = side;
+        request.type = type;
+        request.lots = 1;
+        request.price = price;
+        const sandbox::EngineResult result = engine->place(request);
+        EXPECT_TRUE(result.ok()) << result.message.toStdString();
+        return result.order.value_or(sandbox::EngineOrder{});
+    }
+    OrderBooksContext context() {
+        OrderBooksContext c;
+        c.orders = orders.get();
+        c.pages = &pages;
+        c.isClient = [] { return false; };
+        c.today = [] { return QDate::currentDate(); };
+        return c;
+    }
+
+    sandbox::TradingEngine* engine = nullptr;
+    QHash<QString, double> bids{{"GOLD", 71000}, {"SILVER", 88000}};
+    QObject relay;
+    OrdersStreamPageRegistry pages;
+    std::unique_ptr<OrdersRemoteDataSourceImpl> orders;
+    std::unique_ptr<PositionsRemoteDataSourceImpl> positions;
+};
+
+} // namespace
+
+TEST_F(BooksSandboxTest, PendingOrdersFollowTheEngineAndItsActions) {
+    using sandbox::EngineOrderSide;
+    using sandbox::EngineOrderType;
+    const qint64 resting = place(5, EngineOrderSide::buy, EngineOrderType::limit, 60000).id;
+    const qint64 second = place(5, EngineOrderSide::sell, EngineOrderType::limit, 90000).id;
+    auto window = makeWindow({1200, 600});
+    auto* book = new PendingOrdersBook(context(), window.get());
+    BookScreen<CancelledOrder>* cancelled = makeCancelledOrdersBook(context(), window.get());
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2 && !cancelled->loadStatus().loading; }));
+    EXPECT_EQ(book->screen()->rows()->row(book->screen()->rows()->slotOfKey(QString::number(resting))).userId,
+              "client");
+
+    // A new resting order arrives live; the price reaching it fills it and it leaves the book.
+    const qint64 third = place(5, EngineOrderSide::buy, EngineOrderType::limit, 65000).id;
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->recordCount(), 3);
+    bids["GOLD"] = 64000;
+    engine->matchPending();
+    book->screen()->flushFigures();
+    EXPECT_FALSE(book->screen()->rows()->contains(QString::number(third)));
+    EXPECT_TRUE(book->screen()->rows()->contains(QString::number(resting)))
+        << "an ask of 64010 is above its 60000 limit";
+
+    // Modify: the engine changes the order and the change comes back live.
+    bids["GOLD"] = 71000;
+    const auto modified = runTask(book->modifyOrder(second, "", "91000", ""));
+    ASSERT_TRUE(modified && modified->isOk()) << (modified ? modified->failure().message().toStdString() : "");
+    EXPECT_DOUBLE_EQ(engine->order(second)->price, 91000);
+    EXPECT_DOUBLE_EQ(
+        book->screen()->rows()->row(book->screen()->rows()->slotOfKey(QString::number(second))).triggerPrice, 91000);
+
+    // A bulk cancel of a pending and a filled order: one cancels, one fails and stays out.
+    const auto bulk = runTask(book->cancelOrders({second, third}));
+    ASSERT_TRUE(bulk && bulk->isOk());
+    EXPECT_EQ(bulk->value().summary.cancelled, 1);
+    EXPECT_EQ(bulk->value().summary.failed, 1);
+    EXPECT_EQ(bulk->value().displayErrorMessage(), "Order is already filled.");
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->recordCount(), 1) << "only the resting order at 60000 is left";
+    cancelled->flushFigures();
+    EXPECT_TRUE(cancelled->rows()->contains(QString::number(second))) << "the cancellation entered the other book";
+
+    // Pending to success fills at the market.
+    const qint64 fourth = place(5, EngineOrderSide::buy, EngineOrderType::limit, 50000).id;
+    const auto market = runTask(book->pendingToSuccess(fourth));
+    ASSERT_TRUE(market && market->isOk());
+    EXPECT_EQ(engine->order(fourth)->status, sandbox::EngineOrderStatus::filled);
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->recordCount(), 1);
+}
+
+TEST_F(BooksSandboxTest, NetPositionsSquareOffAndRollOver) {
+    using sandbox::EngineOrderSide;
+    using sandbox::EngineOrderType;
+    place(5, EngineOrderSide::buy, EngineOrderType::market);
+    place(5, EngineOrderSide::sell, EngineOrderType::market, 0, QStringLiteral("SILVER"));
+    NetPositionBookContext c;
+    c.positions = positions.get();
+    c.pages = &pages;
+    c.isClient = [] { return false; };
+    auto window = makeWindow({1200, 600});
+    auto* book = new NetPositionBook(c, window.get());
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
+    const QList<sandbox::EnginePosition> open = engine->positions(5);
+    ASSERT_EQ(open.size(), 2);
+
+    const auto rolled = runTask(book->rollOver({open[0].id, 999}));
+    ASSERT_TRUE(rolled && rolled->isOk());
+    EXPECT_EQ(rolled->value().summary.rolled, 1);
+    EXPECT_EQ(rolled->value().displayErrorMessage(), "Position is not open.");
+
+    const auto closed = runTask(book->squareOff({open[0].id}));
+    ASSERT_TRUE(closed && closed->isOk());
+    EXPECT_EQ(closed->value().summary.closed, 1);
+    EXPECT_FALSE(engine->position(5, open[0].symbolId)->isOpen());
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 1; })) << "read again after the square-off";
+}
+
+TEST_F(BooksSandboxTest, ProfilesTheCallerMayNotTouchAreRefused) {
+    using sandbox::EngineOrderSide;
+    using sandbox::EngineOrderType;
+    const qint64 adminOrder = place(2, EngineOrderSide::buy, EngineOrderType::limit, 60000).id;
+    const qint64 clientOrder = place(5, EngineOrderSide::buy, EngineOrderType::limit, 60000).id;
+    signIn(QStringLiteral("sandbox-token-client"));
+    OrdersRemoteDataSourceImpl asClient(layer().apiType(), layer().api());
+    const auto change = runTask(asClient.updateOrder(adminOrder, std::nullopt, "61000", "", ""));
+    ASSERT_TRUE(change && change->isFailure());
+    EXPECT_EQ(change->failure().message(), "You are not allowed to trade for this client.");
+    const auto bulk = runTask(asClient.cancelOrdersBulk({adminOrder, clientOrder}));
+    ASSERT_TRUE(bulk && bulk->isOk());
+    const BulkCancelOrdersResult result = BulkCancelOrdersResult::fromApiRoot(bulk->value());
+    EXPECT_EQ(result.failedOrderIds, (QList<qint64>{adminOrder}));
+    EXPECT_EQ(engine->order(adminOrder)->status, sandbox::EngineOrderStatus::pending);
+    EXPECT_EQ(engine->order(clientOrder)->status, sandbox::EngineOrderStatus::cancelled);
+
+    GetOrdersParams params;
+    params.status = "PENDING";
+    params.profileId = 2;
+    const auto other = runTask(asClient.fetchOrders(params));
+    ASSERT_TRUE(other && other->isFailure());
+    EXPECT_EQ(other->failure().message(), "You are not allowed to trade for this client.");
+    params.profileId.reset();
+    params.status = "cancelled";
+    const auto own = runTask(asClient.fetchOrders(params));
+    ASSERT_TRUE(own && own->isOk());
+    ASSERT_EQ(own->value().records.size(), 1) << "a client reads only its own orders";
+    EXPECT_EQ(own->value().records[0].id, clientOrder);
+}
+
+TEST_F(BooksSandboxTest, SquareOffDialogClosesTheChosenPositions) {
+    using sandbox::EngineOrderSide;
+    using sandbox::EngineOrderType;
+    place(5, EngineOrderSide::buy, EngineOrderType::market);
+    place(5, EngineOrderSide::buy, EngineOrderType::market, 0, QStringLiteral("SILVER"));
+    NetPositionBookContext c;
+    c.positions = positions.get();
+    c.pages = &pages;
+    c.isClient = [] { return false; };
+    auto window = makeWindow({1200, 700});
+    auto* book = new NetPositionBook(c, window.get());
+    book->setGeometry(window->rect());
+    book->show();
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
+    QPointer<CommonDialog> dialog = PositionActionDialogs::openSquareOff(book);
+    const QList<QCheckBox*> boxes = dialog->findChildren<QCheckBox*>();
+    ASSERT_EQ(boxes.size(), 2);
+    boxes[1]->setChecked(false);
+    QAbstractButton* run = nullptr;
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->text() == "Square Off")
+            run = button;
+    }
+    ASSERT_NE(run, nullptr);
+    run->click();
+    ASSERT_TRUE(waitUntil([&] { return !dialog; }));
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 1; }));
+    int open = 0;
+    for (const sandbox::EnginePosition& p : engine->positions(5))
+        open += p.isOpen() ? 1 : 0;
+    EXPECT_EQ(open, 1);
+}

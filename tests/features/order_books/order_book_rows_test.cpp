@@ -1,0 +1,155 @@
+// The rows of the three books from order records, the bulk-cancel reply, the pending order's
+// live price and the changes one order message makes to each book.
+#include "features/order_books/domain/pending_order_live_cmp.h"
+#include "features/order_books/presentation/order_book_screens.h"
+#include "features/orders/domain/order_record_model.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+
+namespace {
+
+const QDateTime kBooksNow(QDate(2025, 4, 16), QTime(10, 0));
+
+OrderRecord bookOrder(const char* json) {
+    return OrderRecordModel::fromJson(QJsonDocument::fromJson(QByteArray(json)).object());
+}
+
+QJsonObject bookReply(const char* json) {
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+} // namespace
+
+TEST(OrderBookRows, PendingRowFromRecord) {
+    const PendingOrder stop = OrderToPendingOrderMapper::fromOrderRecord(
+        bookOrder(R"({"id": 8, "quantity": "-5", "price": "0", "stop_price": "101.5", "order_type": "sl",
+                     "side": "BUY", "username": " ravi ", "device": "  "})"),
+        kBooksNow);
+    EXPECT_EQ(stop.id, "8");
+    EXPECT_EQ(stop.qty, 5);
+    EXPECT_EQ(stop.triggerPrice, 101.5);
+    EXPECT_EQ(stop.buySell, "BUY - SL");
+    EXPECT_TRUE(stop.isBuy());
+    EXPECT_EQ(stop.userId, "ravi");
+    EXPECT_FALSE(stop.device.has_value());
+    EXPECT_EQ(stop.orderDt, kBooksNow) << "an unreadable creation time is now";
+
+    const PendingOrder limit = OrderToPendingOrderMapper::fromOrderRecord(
+        bookOrder(R"({"id": 9, "price": "0", "stop_price": "101.5", "order_type": "LIMIT", "side": "SELL"})"),
+        kBooksNow);
+    EXPECT_EQ(limit.triggerPrice, 0);
+    EXPECT_EQ(limit.rPrice, 0);
+    const PendingOrder raw = OrderToPendingOrderMapper::fromOrderRecord(
+        bookOrder(R"({"placement_market_price": 0, "raw_price": 99, "side": "buy", "order_type": ""})"), kBooksNow);
+    EXPECT_EQ(raw.cmp, 99);
+    EXPECT_EQ(raw.rPrice, 99);
+    EXPECT_EQ(raw.buySell, "BUY");
+    EXPECT_FALSE(raw.isSell());
+}
+
+TEST(OrderBookRows, CancelledAndRejectedRows) {
+    const OrderRecord record = bookOrder(R"({"id": 4, "side": "SELL", "quantity": "3", "comment": "",
+        "reject_reason": "Insufficient margin", "executed_at": "2025-04-15T09:30:00Z", "brokerage_total": "",
+        "fee": "12", "cancelled_by": {"username": "desk"}, "cancelled_at": "2025-04-15T09:31:00Z"})");
+    const CancelledOrder cancelled = OrderToAdminTradeMapper::toCancelled(record, kBooksNow);
+    EXPECT_EQ(cancelled.type, "Cancelled");
+    EXPECT_EQ(cancelled.qty, -3);
+    EXPECT_EQ(cancelled.reason, "Insufficient margin") << "the reject reason stands in for a blank comment";
+    EXPECT_EQ(cancelled.actedBy, "desk");
+    EXPECT_TRUE(cancelled.actedAt.has_value());
+    EXPECT_EQ(cancelled.brokerage, 12);
+    const RejectedTrade rejected = OrderToAdminTradeMapper::toRejected(record, kBooksNow);
+    EXPECT_EQ(rejected.type, "Rejected");
+    ASSERT_TRUE(rejected.actedAt.has_value()) << "no rejection time: the execution time";
+    EXPECT_EQ(rejected.actedAt->toUTC(), QDateTime(QDate(2025, 4, 15), QTime(9, 30), Qt::UTC));
+    EXPECT_FALSE(OrderToAdminTradeMapper::toRejected(bookOrder(R"({"id": 1})"), kBooksNow).actedAt.has_value());
+}
+
+TEST(OrderBookRows, BulkCancelReply) {
+    const BulkCancelOrdersResult counted = BulkCancelOrdersResult::fromApiRoot(bookReply(
+        R"({"data": {"results": [{"status": " ok "}, {"status": "Cancelled"}, {"status": "FAILED", "error": ""}]}})"));
+    EXPECT_EQ(counted.summary, (BulkCancelOrdersSummary{2, 2, 0, 0}));
+    EXPECT_TRUE(counted.failureMessages.isEmpty());
+    EXPECT_EQ(counted.message, "Bulk cancel completed.");
+
+    const BulkCancelOrdersResult blank =
+        BulkCancelOrdersResult::fromApiRoot(bookReply(R"({"message": "  ", "data": {"summary": {"failed": 1}}})"));
+    EXPECT_EQ(blank.displayErrorMessage(), "Failed to cancel selected order(s).");
+    const BulkCancelOrdersResult none = BulkCancelOrdersResult::fromApiRoot(bookReply(R"({"message": " "})"));
+    EXPECT_EQ(none.displayErrorMessage(), "");
+    EXPECT_EQ(none.resolvedCancelledCount(3), 3);
+    EXPECT_EQ(blank.resolvedCancelledCount(3), 0);
+
+    const BulkCancelOrdersResult partial = BulkCancelOrdersResult::fromApiRoot(bookReply(R"({"data": {
+        "summary": {"total": 2, "canceled": 1, "failed": 1},
+        "results": [{"order_id": 5, "status": "CANCELLED"}, {"order_id": 6, "status": "FAILED", "error": "Already filled"}]}})"));
+    EXPECT_EQ(partial.summary.cancelled, 1);
+    EXPECT_EQ(partial.failedOrderIds, (QList<qint64>{6}));
+    EXPECT_EQ(partial.displayErrorMessage(), "Already filled");
+}
+
+TEST(PendingOrderLivePrice, SidesAndSpreads) {
+    PendingOrder buy;
+    buy.buySell = "BUY - LIMIT";
+    buy.symbolCode = "NOQUOTE";
+    buy.symbol = "GOLD";
+    PositionQuoteBook book;
+    book.quotes.insert("GOLD",
+                       PositionQuote{.bid = 99, .ask = 100.4, .last = 100, .spreadPct = 1, .spreadActive = true});
+    const auto quote = PendingOrderLiveCmp::quoteFor(book, buy);
+    ASSERT_TRUE(quote.has_value()) << "the symbol code has no quote, the symbol has";
+    EXPECT_EQ(PendingOrderLiveCmp::formatPrice(PendingOrderLiveCmp::markPrice(buy, quote, book, false)), "101.40");
+    book.quotes["GOLD"].useFloorCeiling = true;
+    EXPECT_EQ(PendingOrderLiveCmp::displayCmp(buy, book, false), "101.00");
+    buy.spreadPct = 2;
+    EXPECT_EQ(PendingOrderLiveCmp::displayCmp(buy, book, true), "102.41") << "its own spread in a spread-aware session";
+
+    PendingOrder sell = buy;
+    sell.buySell = "SELL - LIMIT";
+    EXPECT_EQ(PendingOrderLiveCmp::displayCmp(sell, book, false), "99.00") << "a sell at the bid";
+
+    PendingOrder unpriced;
+    unpriced.buySell = "BUY";
+    unpriced.symbol = "DEAD";
+    PositionQuoteBook dead;
+    dead.quotes.insert("DEAD", PositionQuote{});
+    EXPECT_EQ(PendingOrderLiveCmp::displayCmp(unpriced, dead, false), "-");
+    unpriced.cmp = 250;
+    EXPECT_EQ(PendingOrderLiveCmp::displayCmp(unpriced, dead, false), "250.00");
+}
+
+TEST(OrderBookStreamChanges, EachMessageGivesOneChange) {
+    auto message = [](OrderStreamEventKind kind, const char* status, const char* type = "LIMIT") {
+        OrderStreamMessage m;
+        m.kind = kind;
+        OrderRecord order;
+        order.id = 21;
+        order.status = status;
+        order.orderType = type;
+        order.side = "BUY";
+        m.order = order;
+        return m;
+    };
+    const auto created = pendingOrderChange(message(OrderStreamEventKind::created, "PENDING"));
+    ASSERT_TRUE(created.has_value());
+    EXPECT_TRUE(std::holds_alternative<PendingOrder>(*created));
+    for (auto [kind, status] :
+         {std::pair{OrderStreamEventKind::updated, "CANCELED"}, std::pair{OrderStreamEventKind::filled, "PENDING"},
+          std::pair{OrderStreamEventKind::updated, "EXPIRED"}}) {
+        const auto closing = pendingOrderChange(message(kind, status));
+        ASSERT_TRUE(closing.has_value()) << status;
+        ASSERT_TRUE(std::holds_alternative<LiveRemoval>(*closing)) << status;
+        EXPECT_EQ(std::get<LiveRemoval>(*closing).key, "21");
+    }
+    EXPECT_FALSE(pendingOrderChange(OrderStreamMessage{OrderStreamEventKind::gapRecovery}).has_value());
+
+    // Both spellings of a cancellation reach the cancelled book, so no order falls between books.
+    for (const char* spelling : {"CANCELLED", "CANCELED", " canceled "})
+        EXPECT_TRUE(cancelledOrderChange(message(OrderStreamEventKind::updated, spelling)).has_value()) << spelling;
+    EXPECT_FALSE(cancelledOrderChange(message(OrderStreamEventKind::updated, "PENDING")).has_value());
+    EXPECT_TRUE(rejectedTradeChange(message(OrderStreamEventKind::rejected, "")).has_value());
+}

@@ -1,0 +1,7 @@
+brakenvale_add_test(feature_positions_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/positions/position_pnl_test.cpp
+    DEPENDS feature_positions core_storage sandbox
+)

@@ -1,0 +1,333 @@
+// Position records over JSON fixtures, the live P&L rules, and the position stream merges.
+#include "features/positions/data/positions_remote_data_source.h"
+#include "features/positions/domain/position_live_pnl.h"
+#include "tests/core/request/request_test_support.h"
+#include "tests/support/run_task.h"
+
+#include "features/positions/domain/position_records.h"
+#include "sandbox/sandbox_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+
+namespace {
+
+QJsonObject positionFixture(const char* json) {
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+const QDateTime kPnlNow(QDate(2025, 4, 16), QTime(12, 0));
+
+PositionQuoteBook bookWith(const QString& symbol, PositionQuote quote) {
+    PositionQuoteBook book;
+    book.quotes.insert(PositionQuoteBook::normalizeSymbol(symbol), quote);
+    return book;
+}
+
+} // namespace
+
+TEST(PositionRecords, ReadersAndMissingData) {
+    const Result<PositionsPage> missing = PositionsPageModel::fromApiRoot(positionFixture(R"({"success": true})"));
+    ASSERT_TRUE(missing.isFailure());
+    EXPECT_EQ(missing.failure().message(), "Positions response is missing data.");
+
+    const Result<PositionsPage> page = PositionsPageModel::fromApiRoot(positionFixture(R"({"data": {
+        "records": [{"id": "12", "net_quantity": "", "net_qty": 5, "side": "BUY", "spreadPct": 2}, 7],
+        "total_brokerage": "1,000.50", "equity_brokerage": 20, "total_realized_pnl": 300,
+        "equity_realized_pnl": "-50", "free_margin": "x"}})"));
+    ASSERT_TRUE(page.isOk());
+    ASSERT_EQ(page.value().records.size(), 1);
+    EXPECT_EQ(page.value().records[0].id, 12);
+    EXPECT_EQ(page.value().records[0].netQuantity, "") << "the fallback key is read only for absent or null";
+    EXPECT_DOUBLE_EQ(page.value().records[0].spreadPct, 2);
+    EXPECT_DOUBLE_EQ(page.value().totalBrokerage, 1020.5);
+    EXPECT_DOUBLE_EQ(page.value().totalRealisedPnl, 250);
+    EXPECT_EQ(page.value().pageSize, 20);
+    EXPECT_FALSE(page.value().freeMargin.has_value());
+
+    const PositionsNetSummary none = PositionsNetSummaryModel::fromApiRoot(positionFixture(R"({"data": 3})"));
+    EXPECT_TRUE(none.records.isEmpty());
+    EXPECT_EQ(none.totalM2mAmt, 0);
+
+    for (const char* leverage :
+         {R"({"account_leverage": 0})", R"({"account_leverage": -2})", R"({"account_leverage": "x"})", R"({})"})
+        EXPECT_EQ(PositionSummaryModel::fromJson(positionFixture(leverage)).accountLeverage, 1) << leverage;
+    const PositionSummary shared = PositionSummaryModel::fromJson(
+        positionFixture(R"({"sharing": {"own_realized_pnl": "40"}, "own_realized_pnl": "9",
+            "total_realized_pnl": " ", "equity_realized_pnl": "10"})"));
+    EXPECT_EQ(shared.ownRealizedPnl, "40");
+    EXPECT_EQ(PositionSummaryModel::realisedPnl(shared), "50.0");
+}
+
+TEST(PositionRecords, NetSummaryRowsAndIds) {
+    const NetPosition plain = NetPosition::fromNetSummaryJson(
+        positionFixture(R"({"exchange": "NSE", "symbol": "ABC", "can_drill": "true"})"));
+    EXPECT_EQ(plain.id, "NSE|ABC");
+    EXPECT_FALSE(plain.canDrill) << "only the JSON value true";
+    const NetPosition ids = NetPosition::fromNetSummaryJson(positionFixture(
+        R"({"exch": "NSE", "symbol": "ABC", "profile_id": 7, "symbol_id": 9, "our_pnl": 10, "our_brk": 2,
+            "open_positions": [{"username": " leg-user ", "unrealized_pnl": 100, "pnl_sharing_pct": 25}, 4],
+            "net_position": -3})"));
+    EXPECT_EQ(ids.id, "7|9|NSE|ABC");
+    EXPECT_EQ(ids.userName, "leg-user");
+    EXPECT_DOUBLE_EQ(ids.ourPercentage, 37);
+    EXPECT_DOUBLE_EQ(ids.netQty, -3);
+    EXPECT_EQ(NetPosition::fromNetSummaryJson({}).id, "|");
+    EXPECT_EQ(
+        NetPositionUsernameResolver::fromJson(positionFixture(R"({"name": " ", "client": {"client_code": "C1"}})")),
+        "C1");
+}
+
+TEST(PositionRecords, OpenPositionToNetRow) {
+    PositionRecord sell;
+    sell.id = 5;
+    sell.quantity = "10";
+    sell.side = "sell";
+    sell.entryPrice = "100";
+    sell.openedAt = "garbage";
+    const NetPosition row = PositionToNetPositionMapper::fromPositionRecord(sell, kPnlNow);
+    EXPECT_EQ(row.buyQty, 0);
+    EXPECT_EQ(row.sellQty, 10);
+    EXPECT_EQ(row.netQty, -10);
+    EXPECT_EQ(row.days, 1);
+    ASSERT_EQ(row.openPositions.size(), 1);
+    EXPECT_EQ(row.openPositions[0].quantity, 10);
+
+    PositionRecord negativeBuy;
+    negativeBuy.quantity = "-10";
+    negativeBuy.side = "BUY";
+    const NetPosition buy = PositionToNetPositionMapper::fromPositionRecord(negativeBuy, kPnlNow);
+    EXPECT_EQ(buy.netQty, -10);
+    EXPECT_EQ(buy.buyQty, 10);
+    EXPECT_EQ(buy.sellQty, 0);
+    EXPECT_EQ(buy.status, "OPEN");
+}
+
+TEST(PositionRecords, EquityAmountsAndBulkResults) {
+    EXPECT_EQ(EquityBookAmounts::addAsString(" 1,000 ", QJsonValue(0)), "1,000");
+    EXPECT_EQ(EquityBookAmounts::addAsString("100", QJsonValue("50.5")), "150.5");
+    EXPECT_EQ(EquityBookAmounts::addAsString("", QJsonValue(25)), "25.0");
+
+    const Result<BulkClosePositionsResult> close = BulkClosePositionsResult::fromApiRoot(positionFixture(R"({
+        "data": {"summary": {"failed": " 2 ", "closed": "two"},
+                 "results": [{"status": "failed", "error": "Market closed"}, {"status": " FAILED ", "error": "Locked"},
+                             {"status": "FAILED"}]}})"));
+    ASSERT_TRUE(close.isOk());
+    EXPECT_EQ(close.value().summary.failed, 2);
+    EXPECT_EQ(close.value().summary.closed, 0);
+    EXPECT_EQ(close.value().message, "Bulk close processed.");
+    EXPECT_EQ(close.value().displayErrorMessage(), "Market closed\nLocked");
+    const Result<BulkClosePositionsResult> silent = BulkClosePositionsResult::fromApiRoot(
+        positionFixture(R"({"message": "", "data": {"summary": {"failed": 3}}})"));
+    EXPECT_EQ(silent.value().displayErrorMessage(), "Failed to square off selected position(s).");
+    EXPECT_TRUE(BulkRolloverPositionsResult::fromApiRoot(positionFixture(R"({"data": null})")).isFailure());
+}
+
+TEST(PositionLivePnl, MarkPricesAndM2m) {
+    PositionQuote included{.bid = 99,
+                           .ask = 100.4,
+                           .last = 100,
+                           .spreadPct = 1,
+                           .spreadActive = true,
+                           .useFloorCeiling = false,
+                           .spreadIncluded = true};
+    EXPECT_DOUBLE_EQ(*CmpWithSpread::fromQuote(included, true), 100.4) << "an included spread is not applied again";
+    PositionQuote raw = included;
+    raw.spreadIncluded = false;
+    EXPECT_NEAR(*CmpWithSpread::fromQuote(raw, true), 101.404, 1e-9);
+    raw.useFloorCeiling = true;
+    EXPECT_DOUBLE_EQ(*CmpWithSpread::fromQuote(raw, true), 101);
+    EXPECT_DOUBLE_EQ(*CmpWithSpread::fromQuote(raw, false), 99) << "a long position is marked at the bid";
+
+    ProfitAndLossOpenPosition shortLeg;
+    shortLeg.side = "SELL";
+    shortLeg.symbol = "GOLD";
+    shortLeg.quantity = -5;
+    shortLeg.entryPrice = 100;
+    const PositionQuoteBook gold = bookWith("GOLD", PositionQuote{.bid = 89, .ask = 90, .last = 89.5});
+    EXPECT_DOUBLE_EQ(OpenPositionSpreadPnl::m2m(shortLeg, gold), 50);
+    shortLeg.unrealizedPnl = 12;
+    EXPECT_DOUBLE_EQ(OpenPositionSpreadPnl::m2m(shortLeg, PositionQuoteBook()), 12) << "no mark: the stored P&L";
+
+    ProfitAndLossOpenPosition a, b;
+    a.symbol = b.symbol = "X";
+    a.quantity = 10;
+    a.currentPrice = 100;
+    b.quantity = 30;
+    b.currentPrice = 104;
+    EXPECT_DOUBLE_EQ(OpenPositionSpreadPnl::weightedCmp({a, b}, PositionQuoteBook(), std::nullopt, 1), 103);
+    a.quantity = b.quantity = 0;
+    EXPECT_DOUBLE_EQ(OpenPositionSpreadPnl::weightedCmp({a, b}, PositionQuoteBook(), std::nullopt, 7), 7);
+}
+
+TEST(PositionLivePnl, RowsHeaderAndFooter) {
+    NetPosition longRow;
+    longRow.id = "1";
+    longRow.symbol = "nifty 50";
+    longRow.netQty = 0; // flat counts as long
+    longRow.netAvgPrice = 100;
+    longRow.cmp = 100;
+    longRow.m2mAmount = 0;
+    NetPosition shortRow;
+    shortRow.id = "2";
+    shortRow.symbol = "GOLD";
+    shortRow.netQty = -2;
+    shortRow.netAvgPrice = 200;
+    shortRow.cmp = 200;
+    shortRow.realizedPnl = 30;
+    shortRow.brokerage = 5;
+    PositionQuoteBook book = bookWith("NIFTY50", PositionQuote{.bid = 110, .ask = 111, .last = 110.5});
+    book.quotes.insert("GOLD", PositionQuote{.bid = 189, .ask = 190, .last = 189.5});
+    EXPECT_TRUE(NetPositionLivePnl::quoteFor(book, longRow).has_value());
+    EXPECT_DOUBLE_EQ(*NetPositionLivePnl::markPrice(longRow, NetPositionLivePnl::quoteFor(book, longRow), book, false),
+                     110);
+    EXPECT_DOUBLE_EQ(NetPositionLivePnl::sumLiveM2m({longRow, shortRow}, book, false), 0 + 20);
+    EXPECT_DOUBLE_EQ(NetPositionLivePnl::totalPnl({longRow, shortRow}, book, std::nullopt, std::nullopt), 30 + 20 - 5);
+    EXPECT_DOUBLE_EQ(NetPositionLivePnl::totalPnl({}, book, std::nullopt, std::nullopt, 25), -25);
+    EXPECT_EQ(NetPositionLivePnl::liveQuoteSymbols({longRow, shortRow,
+                                                    [] {
+                                                        NetPosition n;
+                                                        n.symbol = "NIFTY50";
+                                                        return n;
+                                                    }()}),
+              (QStringList{"nifty 50", "GOLD"}));
+
+    PositionSummary summary;
+    summary.creditBalance = "1000";
+    summary.totalMarginUsed = "200";
+    summary.accountLeverage = 2;
+    EXPECT_DOUBLE_EQ(*NetPositionLivePnl::liveTotalEquity(0.0, 0.0, book, {shortRow}, summary), 1020);
+    EXPECT_DOUBLE_EQ(*NetPositionLivePnl::liveFreeMargin(0.0, 0.0, book, {shortRow}, summary), 1020 * 2 - 200);
+    summary.creditBalance = "1,000";
+    summary.totalEquity = "900";
+    EXPECT_DOUBLE_EQ(*NetPositionLivePnl::liveTotalEquity(0.0, 0.0, book, {shortRow}, summary), 900)
+        << "separators are not removed here: the stored equity stands";
+    EXPECT_FALSE(NetPositionLivePnl::liveTotalEquity(0.0, 0.0, book, {}, std::nullopt).has_value());
+    EXPECT_EQ(formatIndianAmount(1234567.891), "12,34,567.89");
+    EXPECT_EQ(formatIndianAmount(-950), "-950.00");
+    EXPECT_EQ(formatIndianAmount(std::nullopt), QStringLiteral("\u2014"));
+}
+
+TEST(PositionStreamMerges, ReplaceKeepsTheOldRowsSummaryFields) {
+    NetPosition old;
+    old.id = "7|9|NSE|ABC";
+    old.userName = "   ";
+    old.exchange = "  ";
+    old.ourPercentage = 11;
+    old.userCount = 3;
+    old.canDrill = true;
+    old.openPositions = {ProfitAndLossOpenPosition{.positionId = 1}};
+    old.netQty = 1;
+    NetPosition update;
+    update.id = old.id;
+    update.userName = "ravi";
+    update.exchange = "NSE";
+    update.netQty = 4;
+    update.m2mAmount = 90;
+    update.status = "OPEN";
+    const QList<NetPosition> merged = mergeNetPositionWsUpdate({old}, update, false);
+    ASSERT_EQ(merged.size(), 1);
+    EXPECT_EQ(merged[0].userName, "ravi") << "a blank user name is replaced";
+    EXPECT_EQ(merged[0].exchange, "  ") << "a blank but non-empty exchange is kept";
+    EXPECT_EQ(merged[0].netQty, 4);
+    EXPECT_EQ(merged[0].m2mAmount, 90);
+    EXPECT_EQ(merged[0].ourPercentage, 11);
+    EXPECT_EQ(merged[0].userCount, 3);
+    EXPECT_TRUE(merged[0].canDrill);
+    EXPECT_EQ(merged[0].openPositions.size(), 1);
+    EXPECT_EQ(mergeNetPositionWsUpdate(merged, update, false), merged) << "applying twice gives the same rows";
+
+    NetPosition fresh;
+    fresh.id = "new";
+    EXPECT_EQ(mergeNetPositionWsUpdate(merged, fresh, false).first().id, "new");
+    EXPECT_EQ(mergeNetPositionWsUpdate(merged, fresh, true), merged) << "closing an unknown id changes nothing";
+    EXPECT_TRUE(mergeNetPositionWsUpdate(merged, update, true).isEmpty());
+
+    PositionRecord r1, r2;
+    r1.id = 1;
+    r2.id = 1;
+    r2.quantity = "9";
+    EXPECT_EQ(mergePositionRecordWsUpdate({r1}, r2, false), (QList<PositionRecord>{r2}));
+    EXPECT_EQ(sumNetPositionM2m({}), 0);
+    EXPECT_EQ(parseSessionProfileId(QString(" 42 ")), 42);
+    for (const char* bad : {"0", "-5", "x", ""})
+        EXPECT_FALSE(parseSessionProfileId(QString(bad)).has_value()) << bad;
+    NetPosition drill;
+    drill.canDrill = true;
+    EXPECT_FALSE(canOpenDrillFromSummary(drill));
+    drill.canDrill = false;
+    drill.symbolId = 5;
+    drill.nodeType = "GROUP";
+    EXPECT_TRUE(canOpenDrillFromSummary(drill));
+}
+
+namespace {
+
+class PositionsClientTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn();
+        positions = std::make_unique<PositionsRemoteDataSourceImpl>(layer().apiType(), layer().api());
+    }
+    void TearDown() override {
+        positions.reset();
+        RequestLayerFixture::TearDown();
+    }
+    std::unique_ptr<PositionsRemoteDataSourceImpl> positions;
+};
+
+QJsonObject positionRow(int id) {
+    return QJsonObject{{"id", id}, {"symbol", "GOLD"}, {"side", "BUY"}, {"quantity", "1"}, {"status", "OPEN"}};
+}
+
+} // namespace
+
+TEST_F(PositionsClientTest, SummaryRequestsInFlightAreSharedInALoop) {
+    server().script("GET", "/api/v1/positions/summary",
+                    sandbox::SandboxReply::ok(QJsonObject{{"credit_balance", "500"}}));
+    for (int repeat = 0; repeat < 200; ++repeat) {
+        server().clearCaptured();
+        QCoro::Task<Result<PositionSummary>> first = positions->fetchPositionSummary();
+        QCoro::Task<Result<PositionSummary>> second = positions->fetchPositionSummary();
+        const auto a = test::runTask(std::move(first));
+        const auto b = test::runTask(std::move(second));
+        ASSERT_TRUE(a && a->isOk() && b && b->isOk());
+        EXPECT_EQ(a->value().creditBalance, "500");
+        EXPECT_EQ(b->value(), a->value());
+        ASSERT_EQ(server().captured("/api/v1/positions/summary").size(), 1) << "one request for both callers";
+    }
+    (void)test::runTask(positions->fetchPositionSummary());
+    EXPECT_EQ(server().captured("/api/v1/positions/summary").size(), 2) << "a later call asks again";
+}
+
+TEST_F(PositionsClientTest, OpenPositionsPageUntilAShortPageAndRefusals) {
+    QJsonArray full;
+    for (int i = 1; i <= 100; ++i)
+        full.append(positionRow(i));
+    server().script("GET", "/api/v1/positions", sandbox::SandboxReply::ok(QJsonObject{{"records", full}}), 1);
+    server().script("GET", "/api/v1/positions", sandbox::SandboxReply::ok(QJsonObject{{"records", QJsonArray{}}}), 1);
+    server().script("GET", "/api/v1/positions/summary", sandbox::SandboxReply::error(500, "down"));
+    const auto result = test::runTask(positions->getNetPositions(true));
+    ASSERT_TRUE(result && result->isOk());
+    EXPECT_EQ(result->value().positions.size(), 100);
+    EXPECT_EQ(server().captured("/api/v1/positions").size(), 2) << "exactly 100 rows ask for a second page";
+
+    server().script("GET", "/api/v1/positions/net-summary", sandbox::SandboxReply::error(403, "Not allowed"));
+    const auto staff = test::runTask(positions->getNetPositions(false));
+    ASSERT_TRUE(staff && staff->isFailure());
+    EXPECT_EQ(staff->failure().message(), "Failed to fetch net positions: Not allowed");
+
+    const auto none = test::runTask(positions->closePositions({}, QStringLiteral("  ")));
+    EXPECT_EQ(none->failure().message(), "No positions selected to square off.");
+    EXPECT_EQ(PositionsRemoteDataSourceImpl::closeBody({12, 15}, QStringLiteral("PROFIT")),
+              (QJsonObject{{"position_ids", QJsonArray{12, 15}}}));
+    EXPECT_EQ(PositionsRemoteDataSourceImpl::closeBody({}, QStringLiteral(" LOSS ")),
+              (QJsonObject{{"square_off_filter", "LOSS"}}));
+    EXPECT_EQ(test::runTask(positions->rolloverPositions({}))->failure().message(),
+              "No positions selected to roll over.");
+}
