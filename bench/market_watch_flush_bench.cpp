@@ -127,8 +127,9 @@ void BM_MarketWatchTenSecondsOfTicks(benchmark::State& state) {
     QList<WsFrame> frames;
     for (int i = 0; i < kSymbols * 2; ++i) {
         const double price = 100.0 + i;
-        frames.append(WsFrame::fromTick(WsTick{benchSymbol(i % kSymbols), price, price + 0.5, price + 0.2, 0.5, price + 3,
-                                               price - 3, price - 1, price - 0.5, 10 + i, 20 + i, 1000 + i, 2000 + i}));
+        frames.append(
+            WsFrame::fromTick(WsTick{benchSymbol(i % kSymbols), price, price + 0.5, price + 0.2, 0.5, price + 3,
+                                     price - 3, price - 1, price - 0.5, 10 + i, 20 + i, 1000 + i, 2000 + i}));
     }
     int states = 0;
     QObject::connect(&bloc, &StateHolder::stateChanged, [&] { ++states; });
@@ -227,7 +228,8 @@ void BM_MarketWatchMergeAndEnrichDefaults(benchmark::State& state) {
         QList<MarketItem> merged = market_rows_merge::mergeAllTabWithWatchlistDefaults(local, defaults, {});
         merged = market_rows_merge::dedupeByExchangeAndSymbol(merged);
         merged = market_rows_merge::overlayLivePrices(merged, local);
-        std::optional<market_rows_enrich::EnrichedLists> enriched = market_rows_enrich::enrichLists(merged, merged, {}, settings);
+        std::optional<market_rows_enrich::EnrichedLists> enriched =
+            market_rows_enrich::enrichLists(merged, merged, {}, settings);
         benchmark::DoNotOptimize(enriched);
     }
 }

@@ -22,28 +22,75 @@ namespace sj = simdjson::ondemand;
 
 // The keys the tick reader looks at, in one table so that a field's key is matched once.
 enum TickKey {
-    tkSymbol, tkS,
-    tkBid, tkBuy, tkBuyPrice, tkBp,
-    tkAsk, tkSell, tkSellPrice, tkAp,
-    tkLtp, tkLast, tkPrice, tkC,
-    tkChangePercent, tkChangePct24h, tkNetChangePercent, tkCp,
-    tkHigh24h, tkHigh, tkLow24h, tkLow, tkOpen, tkClose, tkPrevClose,
-    tkBuyQty, tkSellQty, tkTbq, tkTsq,
+    tkSymbol,
+    tkS,
+    tkBid,
+    tkBuy,
+    tkBuyPrice,
+    tkBp,
+    tkAsk,
+    tkSell,
+    tkSellPrice,
+    tkAp,
+    tkLtp,
+    tkLast,
+    tkPrice,
+    tkC,
+    tkChangePercent,
+    tkChangePct24h,
+    tkNetChangePercent,
+    tkCp,
+    tkHigh24h,
+    tkHigh,
+    tkLow24h,
+    tkLow,
+    tkOpen,
+    tkClose,
+    tkPrevClose,
+    tkBuyQty,
+    tkSellQty,
+    tkTbq,
+    tkTsq,
     tkData,
-    tkType, tkAction, tkEvent,
+    tkType,
+    tkAction,
+    tkEvent,
     tkCount
 };
 
-constexpr std::array<std::string_view, tkCount> kTickKeyNames{
-    "symbol", "s",
-    "bid", "buy", "buy_price", "bp",
-    "ask", "sell", "sell_price", "ap",
-    "ltp", "last", "price", "c",
-    "change_percent", "change_pct_24h", "netChangePercent", "cp",
-    "high_24h", "high", "low_24h", "low", "open", "close", "prev_close",
-    "buy_qty", "sell_qty", "tbq", "tsq",
-    "data",
-    "type", "action", "event"};
+constexpr std::array<std::string_view, tkCount> kTickKeyNames{"symbol",
+                                                              "s",
+                                                              "bid",
+                                                              "buy",
+                                                              "buy_price",
+                                                              "bp",
+                                                              "ask",
+                                                              "sell",
+                                                              "sell_price",
+                                                              "ap",
+                                                              "ltp",
+                                                              "last",
+                                                              "price",
+                                                              "c",
+                                                              "change_percent",
+                                                              "change_pct_24h",
+                                                              "netChangePercent",
+                                                              "cp",
+                                                              "high_24h",
+                                                              "high",
+                                                              "low_24h",
+                                                              "low",
+                                                              "open",
+                                                              "close",
+                                                              "prev_close",
+                                                              "buy_qty",
+                                                              "sell_qty",
+                                                              "tbq",
+                                                              "tsq",
+                                                              "data",
+                                                              "type",
+                                                              "action",
+                                                              "event"};
 
 // The keys of each length, so that a key is compared only with the names it could be.
 struct TickKeysByLength {
@@ -89,9 +136,7 @@ struct TickSlots {
     std::array<TickSlot, tkCount> slot;
 
     bool has(int key) const { return (seen >> key) & 1U; }
-    bool present(int key) const {
-        return has(key) && slot[size_t(key)].state != TickSlot::State::null;
-    }
+    bool present(int key) const { return has(key) && slot[size_t(key)].state != TickSlot::State::null; }
 };
 
 static_assert(tkCount <= 64, "one bit per tick key");
@@ -246,8 +291,7 @@ qint64 tickSlotQuantity(const TickSlot* slot) {
     if (slot->state != TickSlot::State::text)
         return 0;
     bool ok = false;
-    const qint64 parsed =
-        QString::fromUtf8(slot->text.data(), qsizetype(slot->text.size())).trimmed().toLongLong(&ok);
+    const qint64 parsed = QString::fromUtf8(slot->text.data(), qsizetype(slot->text.size())).trimmed().toLongLong(&ok);
     return ok ? parsed : 0;
 }
 

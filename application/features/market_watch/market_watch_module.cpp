@@ -12,6 +12,7 @@
 #include "features/market_watch/data/market_watch_side_sources.h"
 #include "features/market_watch/presentation/market_price_connection.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
+#include "features/market_watch/presentation/market_watch_position_quotes.h"
 #include "features/market_watch/presentation/spot_index_ticker_bloc.h"
 
 #include <QObject>
@@ -31,7 +32,8 @@ ConnectivityRepositoryImpl::Options connectivityOptions(const ApiEnvironmentStat
     options.secondHost = QStringLiteral("one.one.one.one");
     if (environment) {
         options.firstHost = environment->readEnv(QStringLiteral("connectivity_check_host"), options.firstHost);
-        options.secondHost = environment->readEnv(QStringLiteral("connectivity_check_host_fallback"), options.secondHost);
+        options.secondHost =
+            environment->readEnv(QStringLiteral("connectivity_check_host_fallback"), options.secondHost);
     }
     return options;
 }
@@ -48,13 +50,15 @@ void registerSideServices(ServiceRegistry& registry) {
             if (registry.isRegistered<ApiEnvironmentState>())
                 environment = registry.get<ApiEnvironmentState>();
             auto* repository = new ConnectivityRepositoryImpl(*kinds, connectivityOptions(environment.get()));
-            return std::shared_ptr<ConnectivityRepository>(repository, [kinds](ConnectivityRepository* r) { delete r; });
+            return std::shared_ptr<ConnectivityRepository>(repository,
+                                                           [kinds](ConnectivityRepository* r) { delete r; });
         });
     }
     // One per ticker strip.
     registry.registerFactory<SpotIndexTickerBloc>([&registry] {
         std::shared_ptr<RequestLayer> layer = registry.get<RequestLayer>();
-        auto* bloc = new SpotIndexTickerBloc([layer] { return fetchSpotIndexSelection(layer->apiType(), layer->api()); });
+        auto* bloc =
+            new SpotIndexTickerBloc([layer] { return fetchSpotIndexSelection(layer->apiType(), layer->api()); });
         return std::shared_ptr<SpotIndexTickerBloc>(bloc, [layer](SpotIndexTickerBloc* b) { delete b; });
     });
 }
@@ -84,7 +88,8 @@ void registerServices(ServiceRegistry& registry, bool isChartWindowEngine) {
         };
         auto* bloc = new MarketWatchBloc(*connection, *marketData, settings.get(), std::move(options));
         // The holder keeps what it was built from for its life.
-        return std::shared_ptr<MarketWatchBloc>(bloc, [connection, marketData, storage, settings](MarketWatchBloc* b) { delete b; });
+        return std::shared_ptr<MarketWatchBloc>(
+            bloc, [connection, marketData, storage, settings](MarketWatchBloc* b) { delete b; });
     });
 }
 
@@ -110,6 +115,12 @@ public:
             return;
         market_watch_module::registerServices(sl, m_isChartWindowEngine);
         market_watch_module::registerSideServices(sl);
+        // The positions and order books price their rows with the market watch's quotes.
+        if (!sl.isRegistered<PositionQuoteSource>()) {
+            ServiceRegistry* registry = &sl;
+            sl.registerLazySingleton<PositionQuoteSource>(
+                [registry] { return std::make_shared<MarketWatchPositionQuotes>(registry->get<MarketWatchBloc>()); });
+        }
     }
 
     void subscribeSession(SessionHub& hub) override {

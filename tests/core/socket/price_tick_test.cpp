@@ -61,8 +61,8 @@ TEST(PriceTick, ReceivedTimeIsStampedInUtc) {
 }
 
 TEST(PriceTick, CarriesTheRangeAndQuantitiesOfTheWorkersTick) {
-    const auto tick =
-        PriceTick::fromFrame(WsFrame::fromTick(WsTick{QStringLiteral("GOLD"), 1, 2, 3, 4, 9, 0.5, 1.5, 2.5, 10, 11, 12, 13}));
+    const auto tick = PriceTick::fromFrame(
+        WsFrame::fromTick(WsTick{QStringLiteral("GOLD"), 1, 2, 3, 4, 9, 0.5, 1.5, 2.5, 10, 11, 12, 13}));
     ASSERT_TRUE(tick.has_value());
     EXPECT_EQ(tick->quote.high, 9);
     EXPECT_EQ(tick->quote.low, 0.5);
@@ -81,16 +81,18 @@ INSTANTIATE_TEST_SUITE_P(
         TickCase{"nested_short_keys", R"({"s":"GOLD","data":{"bp":1,"ap":2,"c":3,"cp":-0.5}})", {{1, 2, 3, -0.5}}},
         TickCase{"outer_last_when_nested_has_none", R"({"s":"GOLD","ltp":9,"data":{"bp":1}})", {{1, 0, 9, 0}}},
         TickCase{"nested_symbol", R"({"data":{"symbol":" GOLD ","buy":4,"sell_price":"5"}})", {{4, 5, 0, 0}}},
-        TickCase{"range_and_quantities", R"({"s":"GOLD","data":{"bp":1,"high":4,"low_24h":0.5,"open":2,"close":3,"tbq":"7","buy_qty":6}})",
+        TickCase{"range_and_quantities",
+                 R"({"s":"GOLD","data":{"bp":1,"high":4,"low_24h":0.5,"open":2,"close":3,"tbq":"7","buy_qty":6}})",
                  {{1, 0, 0, 0}}},
-        TickCase{"alias_order", R"({"symbol":"GOLD","bid":1,"bp":2,"last":7,"price":8,"change_pct_24h":3})", {{1, 0, 7, 3}}},
+        TickCase{
+            "alias_order", R"({"symbol":"GOLD","bid":1,"bp":2,"last":7,"price":8,"change_pct_24h":3})", {{1, 0, 7, 3}}},
         TickCase{"unparsable_price_is_zero", R"({"symbol":"GOLD","bid":"abc","ask":""})", {{0, 0, 0, 0}}},
         // Found by the price tick fuzz target: "nan" parsed as a price, and a tick unequal to itself.
-        TickCase{"non_finite_text_is_zero", R"({"symbol":"GOLD","bid":"nan","ask":"inf","ltp":"-infinity","cp":"1e999"})",
+        TickCase{"non_finite_text_is_zero",
+                 R"({"symbol":"GOLD","bid":"nan","ask":"inf","ltp":"-infinity","cp":"1e999"})",
                  {{0, 0, 0, 0}}},
         TickCase{"blank_symbol", R"({"symbol":"  ","bid":1})", std::nullopt},
-        TickCase{"array", R"([{"symbol":"GOLD"}])", std::nullopt},
-        TickCase{"plain_text", "GOLD 1 2", std::nullopt}),
+        TickCase{"array", R"([{"symbol":"GOLD"}])", std::nullopt}, TickCase{"plain_text", "GOLD 1 2", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -37,13 +37,16 @@ const ReaderCase kReaderCases[] = {
     {"unicode_symbol", R"({"symbol":"ÄPFEL","bid":1})", true},
     {"unrelated_nesting", R"({"symbol":"GOLD","meta":{"a":[1,{"b":[true,null,"x"]}]},"bid":1})", true},
     {"white_space_around", " \n {\"symbol\" : \"GOLD\" , \"bid\" : 1 } \t", true},
-    {"big_numbers", R"({"symbol":"GOLD","bid":123456789012345678901234567890,"ask":9007199254740993,"ltp":-0,"cp":1E-2})", true},
+    {"big_numbers",
+     R"({"symbol":"GOLD","bid":123456789012345678901234567890,"ask":9007199254740993,"ltp":-0,"cp":1E-2})", true},
     {"range_and_quantities_flat",
      R"({"symbol":"GOLD","bid":1,"high_24h":5,"high":6,"low":0.5,"open":"2","close":3,"buy_qty":10,"sell_qty":"11","tbq":12.9,"tsq":-4})",
      true},
     {"range_and_quantities_nested",
-     R"({"s":"GOLD","high":99,"data":{"bp":1,"high":6,"low_24h":null,"low":2,"prev_close":4,"close":3,"tbq":"7","tsq":" 8 "}})", true},
-    {"quantities_unreadable", R"({"symbol":"GOLD","buy_qty":"1.5","sell_qty":true,"tbq":[1],"tsq":1e19,"open":"x"})", true},
+     R"({"s":"GOLD","high":99,"data":{"bp":1,"high":6,"low_24h":null,"low":2,"prev_close":4,"close":3,"tbq":"7","tsq":" 8 "}})",
+     true},
+    {"quantities_unreadable", R"({"symbol":"GOLD","buy_qty":"1.5","sell_qty":true,"tbq":[1],"tsq":1e19,"open":"x"})",
+     true},
     {"duplicate_quantity", R"({"symbol":"GOLD","tbq":1,"tbq":2})", false},
     {"control_frame_with_a_symbol", R"({"type":"ping","symbol":"GOLD","bid":1})", false, true},
     {"acknowledgement", R"({"action":"subscribed","symbol":"GOLD"})", false, true},
@@ -103,13 +106,15 @@ TEST(WsFrameReader, ReadsTheTickValues) {
     // The range and the quantities the market rows show, nested under "data" as the price
     // stream sends them; a quantity with a fraction is truncated, one as text with a fraction is 0.
     WsTick full{QStringLiteral("GOLD"), 1, 2, 3, 0.5, 9, 0.25, 1.5, 2.5, 10, 11, 12, 0};
-    EXPECT_EQ(reader.read(QString::fromUtf8(R"({"s":"GOLD","data":{"bid":1,"ask":2,"last":3,"cp":0.5,"high_24h":9,)"
-                                            R"("low_24h":0.25,"open":1.5,"prev_close":2.5,"close":7,"buy_qty":10.9,)"
-                                            R"("sell_qty":"11","tbq":12,"tsq":"13.5"}})"))
+    EXPECT_EQ(reader
+                  .read(QString::fromUtf8(R"({"s":"GOLD","data":{"bid":1,"ask":2,"last":3,"cp":0.5,"high_24h":9,)"
+                                          R"("low_24h":0.25,"open":1.5,"prev_close":2.5,"close":7,"buy_qty":10.9,)"
+                                          R"("sell_qty":"11","tbq":12,"tsq":"13.5"}})"))
                   .tick,
               full);
     // A short tick after a full one reads none of the full one's values.
-    EXPECT_EQ(reader.read(QString::fromUtf8(R"({"symbol":"GOLD","bid":1})")).tick, (WsTick{QStringLiteral("GOLD"), 1, 0, 0, 0}));
+    EXPECT_EQ(reader.read(QString::fromUtf8(R"({"symbol":"GOLD","bid":1})")).tick,
+              (WsTick{QStringLiteral("GOLD"), 1, 0, 0, 0}));
 }
 
 TEST(WsFrameReader, OtherConnectionsKeepTheObject) {

@@ -21,18 +21,12 @@ TEST(ExchangeRules, NameRules) {
         bool withoutSelectAll;
     };
     const NameCase cases[] = {
-        {"BINARY", true, false, false},
-        {" bi-na_ry / ", true, false, false},
-        {"Bi nary", true, false, false},
-        {"BINARY2", false, false, false},
-        {"nse", false, false, true},
-        {"nse-ce/pe", false, true, true},
-        {"Mcx_CE PE", false, true, true},
-        {"CEPE", false, true, false},
-        {"BSECEPE", false, true, false},
-        {"NSEX", false, false, false},
-        {"", false, false, false},
-        {"   ", false, false, false},
+        {"BINARY", true, false, false},   {" bi-na_ry / ", true, false, false},
+        {"Bi nary", true, false, false},  {"BINARY2", false, false, false},
+        {"nse", false, false, true},      {"nse-ce/pe", false, true, true},
+        {"Mcx_CE PE", false, true, true}, {"CEPE", false, true, false},
+        {"BSECEPE", false, true, false},  {"NSEX", false, false, false},
+        {"", false, false, false},        {"   ", false, false, false},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,12 +55,13 @@ TEST(ExchangeRules, OptionTypes) {
 }
 
 TEST(ExchangeRules, RetainHiddenSymbolsOfTheTab) {
-    const QStringList tab{QStringLiteral(" A1CE"), QStringLiteral("B1PE"), QStringLiteral("c1ce"), QString(), QStringLiteral("a1ce")};
+    const QStringList tab{QStringLiteral(" A1CE"), QStringLiteral("B1PE"), QStringLiteral("c1ce"), QString(),
+                          QStringLiteral("a1ce")};
     // Without visible keys the selection is returned as it is.
     EXPECT_EQ(retainHiddenCePeWatchlistSymbols(tab, {}, {QStringLiteral(" x ")}), QStringList{QStringLiteral(" x ")});
     // The hidden tab symbols (a1ce and c1ce: b1pe is visible) come first, each once, then the selection.
-    const QStringList merged =
-        retainHiddenCePeWatchlistSymbols(tab, {QStringLiteral("b1pe")}, {QStringLiteral("B1PE "), QStringLiteral("C1CE"), QStringLiteral(" ")});
+    const QStringList merged = retainHiddenCePeWatchlistSymbols(
+        tab, {QStringLiteral("b1pe")}, {QStringLiteral("B1PE "), QStringLiteral("C1CE"), QStringLiteral(" ")});
     EXPECT_EQ(merged, (QStringList{QStringLiteral("A1CE"), QStringLiteral("c1ce"), QStringLiteral("B1PE")}));
 }
 
@@ -93,7 +88,8 @@ TEST(ExchangeRules, ExchangeRecordsAndTheirOrder) {
         {R"({"is_active":"no"})", inactive},
         {R"({"is_active":2})", defaults},
         {R"({"is_active":null})", defaults},
-        {R"({"id":7,"name":" MCX ","is_deleted":"YES","is_binary_trade":null,"isBinaryTrade":1,"sequence":3.9,"market_kind":" equity "})", full},
+        {R"({"id":7,"name":" MCX ","is_deleted":"YES","is_binary_trade":null,"isBinaryTrade":1,"sequence":3.9,"market_kind":" equity "})",
+         full},
         {R"({"id":"12","sequence":"4","marketKind":"spot"})", fromText},
         {R"({"id":12.5,"sequence":"x"})", defaults},
     };
@@ -113,7 +109,8 @@ TEST(ExchangeRules, ExchangeRecordsAndTheirOrder) {
     QStringList names;
     for (const ExchangeModel& model : list)
         names.append(model.name);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Zed"), QStringLiteral("bse"), QStringLiteral("nse")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Zed"), QStringLiteral("bse"),
+                                  QStringLiteral("nse")}));
 }
 
 TEST(ExchangeRules, ReviewAccountAndRoles) {
@@ -125,7 +122,8 @@ TEST(ExchangeRules, ReviewAccountAndRoles) {
                                           QStringLiteral("reviewer"), QStringLiteral("someone")));
     EXPECT_FALSE(matchesAppleReviewAccount(user, server, {}, QStringLiteral("other"), {}, QStringLiteral("reviewer")));
     // Only one of the two configured: never a review session.
-    EXPECT_FALSE(matchesAppleReviewAccount(user, QString(), {}, QStringLiteral("demo"), {}, QStringLiteral("reviewer")));
+    EXPECT_FALSE(
+        matchesAppleReviewAccount(user, QString(), {}, QStringLiteral("demo"), {}, QStringLiteral("reviewer")));
     EXPECT_FALSE(matchesAppleReviewAccount(QStringLiteral(" "), server, {}, QStringLiteral("demo"), {}, QString()));
 
     ExchangeRuleSession session;

@@ -44,7 +44,8 @@ TEST(MarketKeys, RowKeys) {
     };
     for (const RowCase& c : cases) {
         SCOPED_TRACE(std::string(c.exchange) + "/" + c.symbol);
-        EXPECT_EQ(market_keys::rowKey(QString::fromUtf8(c.exchange), QString::fromUtf8(c.symbol)), QString::fromUtf8(c.key));
+        EXPECT_EQ(market_keys::rowKey(QString::fromUtf8(c.exchange), QString::fromUtf8(c.symbol)),
+                  QString::fromUtf8(c.key));
     }
 }
 
@@ -57,12 +58,9 @@ TEST(MarketKeys, SymbolMatchStrengths) {
         bool loose;
     };
     const MatchCase cases[] = {
-        {"GOLD", " gold ", true, true, true},
-        {"gold.s", "GOLD", false, true, true},
-        {"GOLD", "gold.S", false, true, true},
-        {"GOLDM", "GOLD", false, false, true},
-        {"GOLD", "SILVER", false, false, false},
-        {"", "", true, true, false}, // the loose match needs both sides
+        {"GOLD", " gold ", true, true, true},    {"gold.s", "GOLD", false, true, true},
+        {"GOLD", "gold.S", false, true, true},   {"GOLDM", "GOLD", false, false, true},
+        {"GOLD", "SILVER", false, false, false}, {"", "", true, true, false}, // the loose match needs both sides
         {"", "GOLD", false, false, false},
     };
     for (const MatchCase& c : cases) {

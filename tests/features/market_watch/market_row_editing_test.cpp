@@ -63,10 +63,13 @@ TEST(MarketRowEditing, PasteTargets) {
 
 TEST(MarketRowEditing, SelectionAfterDelete) {
     const QList<MarketItem> abc = editRows(QStringLiteral("ABC"));
-    EXPECT_EQ(nextSelectedItemIdAfterDelete(QStringLiteral("C"), editRows(QStringLiteral("AB")), abc), QStringLiteral("B"));
-    EXPECT_EQ(nextSelectedItemIdAfterDelete(QStringLiteral("A"), editRows(QStringLiteral("BC")), abc), QStringLiteral("B"));
+    EXPECT_EQ(nextSelectedItemIdAfterDelete(QStringLiteral("C"), editRows(QStringLiteral("AB")), abc),
+              QStringLiteral("B"));
+    EXPECT_EQ(nextSelectedItemIdAfterDelete(QStringLiteral("A"), editRows(QStringLiteral("BC")), abc),
+              QStringLiteral("B"));
     EXPECT_EQ(nextSelectedItemIdAfterDelete(QStringLiteral("A"), {}, editRows(QStringLiteral("A"))), std::nullopt);
-    EXPECT_EQ(nextSelectedItemIdAfterDelete(QStringLiteral("H"), editRows(QStringLiteral("BC")), abc), QStringLiteral("B"));
+    EXPECT_EQ(nextSelectedItemIdAfterDelete(QStringLiteral("H"), editRows(QStringLiteral("BC")), abc),
+              QStringLiteral("B"));
     int position = 0;
     EXPECT_EQ(editIds(removeDeleteTarget(abc, abc[1], &position)), QStringLiteral("AC"));
     EXPECT_EQ(position, 1);

@@ -32,7 +32,8 @@ TEST(MarketRowOrder, DropsAtDisplayIndexOrOntoATarget) {
         int index;
         const char* expected;
     };
-    const DisplayCase cases[] = {{"B", 3, "ACBDE"}, {"D", 1, "ADBCE"}, {"B", 5, "ACDEB"}, {"E", 0, "EABCD"}, {"C", 0, "CABDE"}};
+    const DisplayCase cases[] = {
+        {"B", 3, "ACBDE"}, {"D", 1, "ADBCE"}, {"B", 5, "ACDEB"}, {"E", 0, "EABCD"}, {"C", 0, "CABDE"}};
     for (const DisplayCase& c : cases) {
         SCOPED_TRACE(c.dragged);
         const std::optional<RowMove> move = reorderAtDisplayIndex({}, QString::fromLatin1(c.dragged), c.index, rows);
@@ -44,7 +45,8 @@ TEST(MarketRowOrder, DropsAtDisplayIndexOrOntoATarget) {
     const std::optional<RowMove> afterC = reorderOntoTarget({}, QStringLiteral("A"), QStringLiteral("C"), true, rows);
     ASSERT_TRUE(afterC);
     EXPECT_EQ(idsOf(afterC->items), QStringLiteral("BCADE"));
-    const std::optional<RowMove> toTop = reorderOntoTarget({}, QStringLiteral("D"), QString::fromLatin1(kTopSpacerId), false, rows);
+    const std::optional<RowMove> toTop =
+        reorderOntoTarget({}, QStringLiteral("D"), QString::fromLatin1(kTopSpacerId), false, rows);
     ASSERT_TRUE(toTop);
     EXPECT_EQ(idsOf(toTop->items), QStringLiteral("DABCE"));
     EXPECT_FALSE(reorderOntoTarget({}, QStringLiteral("A"), QStringLiteral("Z"), false, rows));
@@ -72,9 +74,12 @@ TEST(MarketRowOrder, SpacerSlots) {
     EXPECT_EQ(first->spacers, (SpacerMap{{QString::fromLatin1(kTopSpacerId), 2}}));
 
     // A slot that does not exist, or a row that is gone: nothing.
-    EXPECT_FALSE(reorderWithSpacerSlot(QStringLiteral("T"), {{QStringLiteral("T"), 1}}, QStringLiteral("X"), true, rows, 2));
-    EXPECT_FALSE(reorderWithSpacerSlot(QStringLiteral("T"), {{QStringLiteral("T"), 1}}, QStringLiteral("Q"), true, rows, 1));
-    EXPECT_FALSE(reorderWithSpacerSlot(QStringLiteral("T"), {{QStringLiteral("T"), 1}}, QStringLiteral("X"), true, rows, 0));
+    EXPECT_FALSE(
+        reorderWithSpacerSlot(QStringLiteral("T"), {{QStringLiteral("T"), 1}}, QStringLiteral("X"), true, rows, 2));
+    EXPECT_FALSE(
+        reorderWithSpacerSlot(QStringLiteral("T"), {{QStringLiteral("T"), 1}}, QStringLiteral("Q"), true, rows, 1));
+    EXPECT_FALSE(
+        reorderWithSpacerSlot(QStringLiteral("T"), {{QStringLiteral("T"), 1}}, QStringLiteral("X"), true, rows, 0));
 
     SpacerMap map{{QStringLiteral("A"), 1}};
     setSpacerCount(map, QStringLiteral("A"), 0);
@@ -89,7 +94,8 @@ TEST(MarketRowOrder, SpacerSlots) {
 TEST(MarketRowOrder, DisplayOrderDeletesAndMobileMoves) {
     const QList<MarketItem> rows = rowsNamed(QStringLiteral("ABCDE"));
     // Shown while sorted and filtered: the shown ones first, the hidden ones after, in order.
-    EXPECT_EQ(idsOf(itemsInDisplayOrder(rows, {QStringLiteral("D"), QStringLiteral("B"), QStringLiteral("D"), QStringLiteral("Z")})),
+    EXPECT_EQ(idsOf(itemsInDisplayOrder(
+                  rows, {QStringLiteral("D"), QStringLiteral("B"), QStringLiteral("D"), QStringLiteral("Z")})),
               QStringLiteral("DBACE"));
     EXPECT_EQ(idsOf(itemsInDisplayOrder(rows, {})), QStringLiteral("ABCDE"));
 
@@ -116,24 +122,27 @@ TEST(MarketRowOrder, NsePriority) {
         const char* second;
         int rank;
     };
-    const RankCase cases[] = {{"NIFTY 50", "", 0},   {"NIFTY BANK", "", 0}, {"Bank Nifty", "", 1}, {"FIN-NIFTY", "", 2},
-                              {"SENSEX", "", 3},     {"CRUDEOIL", "", 4},   {"XYZ", "Nifty Next 50", 0},
-                              {"BANKNIFTY", "Nifty Bank", 0}};
+    const RankCase cases[] = {
+        {"NIFTY 50", "", 0}, {"NIFTY BANK", "", 0}, {"Bank Nifty", "", 1},       {"FIN-NIFTY", "", 2},
+        {"SENSEX", "", 3},   {"CRUDEOIL", "", 4},   {"XYZ", "Nifty Next 50", 0}, {"BANKNIFTY", "Nifty Bank", 0}};
     for (const RankCase& c : cases) {
         SCOPED_TRACE(c.first);
         EXPECT_EQ(nseSymbolPriorityRank(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), c.rank);
     }
 
-    const QMap<QString, QString> labels{{QStringLiteral("zeta"), QString()},     {QStringLiteral("SENSEX"), QString()},
-                                        {QStringLiteral("Alpha"), QString()},    {QStringLiteral("FINNIFTY"), QString()},
-                                        {QStringLiteral("BANKNIFTY"), QString()}, {QStringLiteral("NIFTY"), QString()},
-                                        {QStringLiteral("beta"), QString()}};
+    const QMap<QString, QString> labels{
+        {QStringLiteral("zeta"), QString()},      {QStringLiteral("SENSEX"), QString()},
+        {QStringLiteral("Alpha"), QString()},     {QStringLiteral("FINNIFTY"), QString()},
+        {QStringLiteral("BANKNIFTY"), QString()}, {QStringLiteral("NIFTY"), QString()},
+        {QStringLiteral("beta"), QString()}};
     EXPECT_EQ(sortMarketWatchSymbolLabels(labels, QStringLiteral("nse ")),
-              (QStringList{QStringLiteral("NIFTY"), QStringLiteral("BANKNIFTY"), QStringLiteral("FINNIFTY"), QStringLiteral("SENSEX"),
-                           QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("zeta")}));
+              (QStringList{QStringLiteral("NIFTY"), QStringLiteral("BANKNIFTY"), QStringLiteral("FINNIFTY"),
+                           QStringLiteral("SENSEX"), QStringLiteral("Alpha"), QStringLiteral("beta"),
+                           QStringLiteral("zeta")}));
     EXPECT_EQ(sortMarketWatchSymbolLabels(labels, QStringLiteral("MCX")),
-              (QStringList{QStringLiteral("Alpha"), QStringLiteral("BANKNIFTY"), QStringLiteral("FINNIFTY"), QStringLiteral("NIFTY"),
-                           QStringLiteral("SENSEX"), QStringLiteral("beta"), QStringLiteral("zeta")}));
+              (QStringList{QStringLiteral("Alpha"), QStringLiteral("BANKNIFTY"), QStringLiteral("FINNIFTY"),
+                           QStringLiteral("NIFTY"), QStringLiteral("SENSEX"), QStringLiteral("beta"),
+                           QStringLiteral("zeta")}));
 
     auto setting = [](const char* symbol, const char* title) {
         SymbolSetting s;
@@ -142,11 +151,13 @@ TEST(MarketRowOrder, NsePriority) {
         return s;
     };
     const QList<SymbolSetting> sorted = sortMarketWatchExchangeSymbols(
-        {setting("RELIANCE", ""), setting("X1", "Bank Nifty"), setting("ACC", " "), setting("NIFTY", "Nifty 50")}, QStringLiteral("NSE"));
+        {setting("RELIANCE", ""), setting("X1", "Bank Nifty"), setting("ACC", " "), setting("NIFTY", "Nifty 50")},
+        QStringLiteral("NSE"));
     QStringList symbols;
     for (const SymbolSetting& s : sorted)
         symbols.append(s.symbol);
-    EXPECT_EQ(symbols, (QStringList{QStringLiteral("NIFTY"), QStringLiteral("X1"), QStringLiteral("ACC"), QStringLiteral("RELIANCE")}));
+    EXPECT_EQ(symbols, (QStringList{QStringLiteral("NIFTY"), QStringLiteral("X1"), QStringLiteral("ACC"),
+                                    QStringLiteral("RELIANCE")}));
 
     EXPECT_EQ(layoutKeyFor(-1, QStringLiteral("5")), QStringLiteral("all"));
     EXPECT_EQ(layoutKeyFor(1, QStringLiteral("5")), QStringLiteral("5"));

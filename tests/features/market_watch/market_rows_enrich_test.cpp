@@ -91,7 +91,8 @@ TEST(MarketRowsEnrich, LotSizesAndSettings) {
     sibling.banned = true;
     sibling.banBy = QStringLiteral("broker");
     sibling.imageUrl = QStringLiteral("https://img/tcs.png");
-    const MarketItem fromSibling = enrichItemsFromExchangeSymbols({enrichRow("t", "NSE", "tcs")}, {sibling}, {}).first();
+    const MarketItem fromSibling =
+        enrichItemsFromExchangeSymbols({enrichRow("t", "NSE", "tcs")}, {sibling}, {}).first();
     EXPECT_TRUE(fromSibling.banned);
     EXPECT_EQ(fromSibling.imageUrl, QStringLiteral("https://img/tcs.png"));
 
@@ -101,7 +102,8 @@ TEST(MarketRowsEnrich, LotSizesAndSettings) {
     // A later name match wins only with an image the first lacks.
     SymbolSetting imaged = enrichSetting(2, "NSE", "QQQ");
     imaged.imageUrl = QStringLiteral("u");
-    EXPECT_EQ(findSettingForMarketItem(enrichRow("x", "", "qqq"), {enrichSetting(1, "NSE", "QQQ"), imaged})->symbolId, 2);
+    EXPECT_EQ(findSettingForMarketItem(enrichRow("x", "", "qqq"), {enrichSetting(1, "NSE", "QQQ"), imaged})->symbolId,
+              2);
 }
 
 TEST(MarketRowsEnrich, SelectionAndUnchangedLists) {

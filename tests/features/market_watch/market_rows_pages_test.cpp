@@ -20,32 +20,40 @@ QJsonObject pagesRecord(const char* text) {
 }
 
 TEST(MarketRowsPages, RowsFromAdminSymbols) {
-    const MarketItem byId = marketItemFromAdminSymbol(pagesRecord(R"({"id":981,"symbol":" RELIANCE ","exchange_name":"NSE"})"), 5, kPagesNow);
+    const MarketItem byId = marketItemFromAdminSymbol(
+        pagesRecord(R"({"id":981,"symbol":" RELIANCE ","exchange_name":"NSE"})"), 5, kPagesNow);
     EXPECT_EQ(byId.id, QStringLiteral("adm_981"));
     EXPECT_EQ(byId.symbol, QStringLiteral("RELIANCE"));
     EXPECT_EQ(byId.lut, kPagesNow);
-    EXPECT_EQ(marketItemFromAdminSymbol(pagesRecord(R"({"symbol":"X","exchange_name":"NSE","symbol_id":123,"sequence":5})"), 0, kPagesNow).id,
+    EXPECT_EQ(marketItemFromAdminSymbol(
+                  pagesRecord(R"({"symbol":"X","exchange_name":"NSE","symbol_id":123,"sequence":5})"), 0, kPagesNow)
+                  .id,
               QStringLiteral("NSE_123_5"));
-    EXPECT_EQ(marketItemFromAdminSymbol(pagesRecord(R"({"symbol":"RELIANCE"})"), 5, kPagesNow).id, QStringLiteral("RELIANCE_5"));
+    EXPECT_EQ(marketItemFromAdminSymbol(pagesRecord(R"({"symbol":"RELIANCE"})"), 5, kPagesNow).id,
+              QStringLiteral("RELIANCE_5"));
     // An empty "id" falls back to the built id, not to the other id keys.
-    EXPECT_EQ(marketItemFromAdminSymbol(pagesRecord(R"({"id":"","watchlist_symbol_id":4,"symbol":"A"})"), 2, kPagesNow).id, QStringLiteral("A_2"));
+    EXPECT_EQ(
+        marketItemFromAdminSymbol(pagesRecord(R"({"id":"","watchlist_symbol_id":4,"symbol":"A"})"), 2, kPagesNow).id,
+        QStringLiteral("A_2"));
     EXPECT_EQ(marketItemFromAdminSymbol(pagesRecord(R"({"sequence":"7"})"), 1, kPagesNow).sequence, 7);
     EXPECT_EQ(marketItemFromAdminSymbol(pagesRecord(R"({"sequence":"seven"})"), 1, kPagesNow).sequence, 1);
     EXPECT_EQ(marketItemFromAdminSymbol(pagesRecord(R"({"symbol_id":12.9})"), 1, kPagesNow).symbolId, 12);
-    const MarketItem noId = marketItemFromAdminSymbol(pagesRecord(R"({"symbol_id":"abc","symbol":"GOLD"})"), 3, kPagesNow);
+    const MarketItem noId =
+        marketItemFromAdminSymbol(pagesRecord(R"({"symbol_id":"abc","symbol":"GOLD"})"), 3, kPagesNow);
     EXPECT_EQ(noId.symbolId, std::nullopt);
     EXPECT_EQ(noId.id, QStringLiteral("GOLD_3"));
     struct LotCase {
         const char* json;
         qint64 lot;
     };
-    for (const LotCase& c : {LotCase{R"({"lot_size":"-5"})", -5}, LotCase{R"({"lot_size":-5})", 0}, LotCase{R"({"lotSize":2.5})", 2},
-                             LotCase{R"({"lot_size":"2.5"})", 0}}) {
+    for (const LotCase& c : {LotCase{R"({"lot_size":"-5"})", -5}, LotCase{R"({"lot_size":-5})", 0},
+                             LotCase{R"({"lotSize":2.5})", 2}, LotCase{R"({"lot_size":"2.5"})", 0}}) {
         SCOPED_TRACE(c.json);
         EXPECT_EQ(marketItemFromAdminSymbol(pagesRecord(c.json), 0, kPagesNow).lotSize, c.lot);
     }
     EXPECT_FALSE(marketItemFromAdminSymbol(pagesRecord(R"({"spread_is_active":"true"})"), 0, kPagesNow).spreadIsActive);
-    EXPECT_TRUE(marketItemFromAdminSymbol(pagesRecord(R"({"spreadIsActive":true,"is_banned":true})"), 0, kPagesNow).banned);
+    EXPECT_TRUE(
+        marketItemFromAdminSymbol(pagesRecord(R"({"spreadIsActive":true,"is_banned":true})"), 0, kPagesNow).banned);
 }
 
 TEST(MarketRowsPages, PageReplies) {
@@ -60,8 +68,10 @@ TEST(MarketRowsPages, PageReplies) {
     EXPECT_EQ(page3.value()[1].sequence, 201);
     EXPECT_EQ(marketItemsPageFromReply(200, pagesRecord(R"({"success":false})"), 1, kPagesNow).failure().message(),
               QStringLiteral("Failed to get market items."));
-    EXPECT_EQ(marketItemsPageFromReply(500, body, 1, kPagesNow).failure().message(), QStringLiteral("Failed to get market items (500)."));
-    EXPECT_TRUE(marketItemsPageFromReply(200, pagesRecord(R"({"success":true,"data":[]})"), 1, kPagesNow).value().isEmpty());
+    EXPECT_EQ(marketItemsPageFromReply(500, body, 1, kPagesNow).failure().message(),
+              QStringLiteral("Failed to get market items (500)."));
+    EXPECT_TRUE(
+        marketItemsPageFromReply(200, pagesRecord(R"({"success":true,"data":[]})"), 1, kPagesNow).value().isEmpty());
 
     EXPECT_EQ(marketItemsPageKey(std::nullopt, 1, true), QStringLiteral("1|true|"));
     EXPECT_EQ(marketItemsPageKey(std::nullopt, 4, std::nullopt), QStringLiteral("4|null|"));
@@ -85,9 +95,10 @@ struct PagesServer {
     QSet<int> failing;
 
     MarketRowsPageSource source() {
-        return [this](int page, std::optional<bool> flag, QString exchangeId) -> QCoro::Task<Result<QList<MarketItem>>> {
-            return serve(page, flag, exchangeId);
-        };
+        return
+            [this](int page, std::optional<bool> flag, QString exchangeId) -> QCoro::Task<Result<QList<MarketItem>>> {
+                return serve(page, flag, exchangeId);
+            };
     }
     QCoro::Task<Result<QList<MarketItem>>> serve(int page, std::optional<bool> flag, QString exchangeId) {
         requests.append(marketItemsPageKey(exchangeId, page, flag));
@@ -155,8 +166,9 @@ TEST(MarketRowsPages, PaginatedReadsAndDefaults) {
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->size(), 100 + 120 + 40 - 1);
     // Pages 2 to 5 went out together.
-    EXPECT_EQ(server.requests, (QList<QString>{QStringLiteral("1|true|"), QStringLiteral("2|true|"), QStringLiteral("3|true|"),
-                                               QStringLiteral("4|true|"), QStringLiteral("5|true|")}));
+    EXPECT_EQ(server.requests,
+              (QList<QString>{QStringLiteral("1|true|"), QStringLiteral("2|true|"), QStringLiteral("3|true|"),
+                              QStringLiteral("4|true|"), QStringLiteral("5|true|")}));
     // The deleted row's id still seeds the catalogue ids.
     EXPECT_TRUE(table.catalogueSymbolIds().contains(1000));
     EXPECT_TRUE(table.catalogueSymbolIds().contains(3039));
@@ -167,7 +179,8 @@ TEST(MarketRowsPages, PaginatedReadsAndDefaults) {
     server.sizes.clear();
     server.sizes[{QString(), 1}] = 2;
     server.sizes[{QStringLiteral("7"), 1}] = 3;
-    const QList<TradeSetting> exchanges{{7, QStringLiteral("MCX")}, {8, QStringLiteral(" Bin-ary ")}, {0, QStringLiteral("NSE")}};
+    const QList<TradeSetting> exchanges{
+        {7, QStringLiteral("MCX")}, {8, QStringLiteral(" Bin-ary ")}, {0, QStringLiteral("NSE")}};
     const std::optional<QList<MarketItem>> defaults = test::runTask(table.fetchAllWatchlistDefaults(exchanges, {}));
     ASSERT_TRUE(defaults);
     EXPECT_EQ(defaults->size(), 5);

@@ -33,8 +33,11 @@ struct FakeCatalogue {
 QCoro::Task<Result<QList<MarketItem>>> pagingRead(std::shared_ptr<FakeCatalogue> catalogue, int page) {
     ++catalogue->reads;
     if (page == catalogue->failingPage)
-        co_return Result<QList<MarketItem>>(Failure(FailureKind::server, QStringLiteral("Failed to get market items (500).")));
-    const int rows = page <= catalogue->fullPages ? 100 : page == catalogue->fullPages + 1 ? catalogue->lastPageRows : 0;
+        co_return Result<QList<MarketItem>>(
+            Failure(FailureKind::server, QStringLiteral("Failed to get market items (500).")));
+    const int rows = page <= catalogue->fullPages       ? 100
+                     : page == catalogue->fullPages + 1 ? catalogue->lastPageRows
+                                                        : 0;
     QList<MarketItem> out;
     for (int i = 0; i < rows; ++i) {
         const qint64 id = qint64(page - 1) * 100 + i + 1;
@@ -97,7 +100,8 @@ TEST(SymbolCensusPruning, Rules) {
     byName.symbol = QStringLiteral("RELIANCE.s");
     MarketItem unknownName;
     unknownName.symbol = QStringLiteral("TCS");
-    const QList<MarketItem> rows = {pagingRow(1, QStringLiteral("A")), pagingRow(9, QStringLiteral("B")), byName, unknownName};
+    const QList<MarketItem> rows = {pagingRow(1, QStringLiteral("A")), pagingRow(9, QStringLiteral("B")), byName,
+                                    unknownName};
     const QList<MarketItem> kept = pruneRowsByCensus(rows, census);
     ASSERT_EQ(kept.size(), 2);
     EXPECT_EQ(kept[0].symbolId, 1);
@@ -113,16 +117,20 @@ TEST(SymbolCensusPruning, Rules) {
 }
 
 QJsonObject exchangeRecord(qint64 id, const QString& name, bool active, int sequence) {
-    return QJsonObject{{"id", id}, {"name", name}, {"is_active", active}, {"is_deleted", false}, {"sequence", sequence}};
+    return QJsonObject{
+        {"id", id}, {"name", name}, {"is_active", active}, {"is_deleted", false}, {"sequence", sequence}};
 }
 
-QCoro::Task<Result<ExchangePage>> exchangeRead(std::shared_ptr<QList<QJsonObject>> pages, std::shared_ptr<int> reads, int page) {
+QCoro::Task<Result<ExchangePage>> exchangeRead(std::shared_ptr<QList<QJsonObject>> pages, std::shared_ptr<int> reads,
+                                               int page) {
     ++*reads;
     if (page > pages->size())
-        co_return Result<ExchangePage>(exchangePageFromJson(QJsonObject{{"data", QJsonObject{{"records", QJsonArray()}}}}));
+        co_return Result<ExchangePage>(
+            exchangePageFromJson(QJsonObject{{"data", QJsonObject{{"records", QJsonArray()}}}}));
     const QJsonObject body = pages->at(page - 1);
     if (body.isEmpty())
-        co_return Result<ExchangePage>(Failure(FailureKind::server, QStringLiteral("Failed to fetch exchanges (500).")));
+        co_return Result<ExchangePage>(
+            Failure(FailureKind::server, QStringLiteral("Failed to fetch exchanges (500).")));
     co_return Result<ExchangePage>(exchangePageFromJson(body));
 }
 
@@ -130,7 +138,8 @@ TradeExchangeLoad runExchanges(QList<QJsonObject> bodies, int* readsOut = nullpt
     auto pages = std::make_shared<QList<QJsonObject>>(std::move(bodies));
     auto reads = std::make_shared<int>(0);
     QObject owner;
-    auto load = runTask(loadAllTradeExchangesUnique([pages, reads](int page) { return exchangeRead(pages, reads, page); }, &owner));
+    auto load = runTask(
+        loadAllTradeExchangesUnique([pages, reads](int page) { return exchangeRead(pages, reads, page); }, &owner));
     if (readsOut)
         *readsOut = *reads;
     return load.value_or(TradeExchangeLoad{});
@@ -154,9 +163,10 @@ TEST(TradeExchangesLoad, NextPageByRawCountOrTheServersFlag) {
     EXPECT_EQ(reads, 2);
 
     // The server's "hasNextPage" wins over the count.
-    const TradeExchangeLoad flagged = runExchanges(
-        {QJsonObject{{"data", QJsonObject{{"records", first}, {"hasNextPage", false}}}}, QJsonObject{{"data", QJsonObject{{"records", second}}}}},
-        &reads);
+    const TradeExchangeLoad flagged =
+        runExchanges({QJsonObject{{"data", QJsonObject{{"records", first}, {"hasNextPage", false}}}},
+                      QJsonObject{{"data", QJsonObject{{"records", second}}}}},
+                     &reads);
     EXPECT_EQ(flagged.exchanges.size(), 98);
     EXPECT_EQ(reads, 1);
 }
@@ -181,7 +191,8 @@ TEST(TradeExchangesLoad, AFailedPageGivesNothing) {
     QJsonArray first;
     for (int i = 1; i <= 100; ++i)
         first.append(exchangeRecord(i, QStringLiteral("EX%1").arg(i), true, i));
-    const TradeExchangeLoad load = runExchanges({QJsonObject{{"data", QJsonObject{{"records", first}}}}, QJsonObject{}});
+    const TradeExchangeLoad load =
+        runExchanges({QJsonObject{{"data", QJsonObject{{"records", first}}}}, QJsonObject{}});
     EXPECT_FALSE(load.succeeded);
     EXPECT_TRUE(load.exchanges.isEmpty());
 }

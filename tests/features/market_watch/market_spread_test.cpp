@@ -18,15 +18,10 @@ TEST(MarketSpread, RoundingAndSellSpread) {
         double rounded;
     };
     const Case cases[] = {
-        {true, false, 250, 2, 255, 250},
-        {true, true, 250, 2, 255, 250},
-        {true, false, 1000, 0.25, 1002.5, 1000},
-        {true, true, 1000, 0.25, 1003, 1000},
-        {true, true, 99.6, 0, 100, 100},
-        {true, true, 1002.5, 0, 1003, 1003},
+        {true, false, 250, 2, 255, 250},      {true, true, 250, 2, 255, 250},  {true, false, 1000, 0.25, 1002.5, 1000},
+        {true, true, 1000, 0.25, 1003, 1000}, {true, true, 99.6, 0, 100, 100}, {true, true, 1002.5, 0, 1003, 1003},
         {true, true, -2.5, 0, -2.5, -3}, // the ask of a price not above 0 stays
-        {false, true, 99.6, 2, 99.6, 99.6},
-        {true, true, 0, 2, 0, 0},
+        {false, true, 99.6, 2, 99.6, 99.6},   {true, true, 0, 2, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.active << c.rounding << " " << c.price << " " << c.percent);
@@ -159,21 +154,29 @@ TEST(CmpWithSpreadRule, ResolveFromStateAndFallback) {
     EXPECT_DOUBLE_EQ(CmpWithSpread::resolve(withQuote, QStringLiteral(" gold"), true, 1), 102);
     EXPECT_DOUBLE_EQ(CmpWithSpread::resolve(withQuote, QStringLiteral("gold"), false, 1), 99);
     // Readers see through a success and an error.
-    EXPECT_DOUBLE_EQ(CmpWithSpread::resolve(MarketWatchState(MarketWatchSuccess{QStringLiteral("ok"), loaded}), QStringLiteral("GOLD"), false, 1), 99);
-    EXPECT_DOUBLE_EQ(CmpWithSpread::resolve(MarketWatchState(MarketWatchError{QStringLiteral("x"), loaded}), QStringLiteral("GOLD"), false, 1), 99);
-    EXPECT_DOUBLE_EQ(CmpWithSpread::resolve(MarketWatchState(MarketWatchInitial{}), QStringLiteral("GOLD"), true, 100), 100);
+    EXPECT_DOUBLE_EQ(CmpWithSpread::resolve(MarketWatchState(MarketWatchSuccess{QStringLiteral("ok"), loaded}),
+                                            QStringLiteral("GOLD"), false, 1),
+                     99);
+    EXPECT_DOUBLE_EQ(CmpWithSpread::resolve(MarketWatchState(MarketWatchError{QStringLiteral("x"), loaded}),
+                                            QStringLiteral("GOLD"), false, 1),
+                     99);
+    EXPECT_DOUBLE_EQ(CmpWithSpread::resolve(MarketWatchState(MarketWatchInitial{}), QStringLiteral("GOLD"), true, 100),
+                     100);
 }
 
 TEST(CmpWithSpreadRule, PositionOwnSpread) {
     const MarketQuoteTick quote = cmpQuote(99.6, 255, 250.4, true, 2, true, true);
     // Short: the raw ask (without the symbol's spread) marked up by the position's percent.
     EXPECT_DOUBLE_EQ(CmpWithSpread::fromLiveWithPositionSpread(true, quote, false, 1, 1), 252.5);
-    EXPECT_DOUBLE_EQ(CmpWithSpread::fromLiveWithPositionSpread(true, cmpQuote(0, 0, 200, false, 0, false, false), false, 1, 1), 202);
+    EXPECT_DOUBLE_EQ(
+        CmpWithSpread::fromLiveWithPositionSpread(true, cmpQuote(0, 0, 200, false, 0, false, false), false, 1, 1), 202);
     EXPECT_DOUBLE_EQ(CmpWithSpread::fromLiveWithPositionSpread(true, std::nullopt, false, 300, 1), 303);
     // Long: rounding needs an active spread, so percent 0 leaves the bid unrounded.
     EXPECT_DOUBLE_EQ(CmpWithSpread::fromLiveWithPositionSpread(false, quote, true, 1, 0), 99.6);
     EXPECT_DOUBLE_EQ(CmpWithSpread::fromLiveWithPositionSpread(false, quote, true, 1, 1), 100);
-    EXPECT_DOUBLE_EQ(CmpWithSpread::fromLiveWithPositionSpread(false, cmpQuote(0, 0, 250.4, false, 0, false, false), true, 1, 1), 250);
+    EXPECT_DOUBLE_EQ(
+        CmpWithSpread::fromLiveWithPositionSpread(false, cmpQuote(0, 0, 250.4, false, 0, false, false), true, 1, 1),
+        250);
     EXPECT_DOUBLE_EQ(CmpWithSpread::fromLiveWithPositionSpread(false, std::nullopt, true, 7.6, 1), 8);
 }
 

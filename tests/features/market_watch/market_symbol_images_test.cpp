@@ -6,7 +6,8 @@
 namespace brakenvale {
 namespace {
 
-MarketItem imageRow(const char* exchange, const char* symbol, std::optional<qint64> id, const char* title, const char* url) {
+MarketItem imageRow(const char* exchange, const char* symbol, std::optional<qint64> id, const char* title,
+                    const char* url) {
     MarketItem row;
     row.id = QString::fromUtf8(symbol);
     row.exchange = QString::fromUtf8(exchange);
@@ -19,14 +20,18 @@ MarketItem imageRow(const char* exchange, const char* symbol, std::optional<qint
 }
 
 TEST(MarketSymbolImages, KeysAndTheCache) {
-    EXPECT_EQ(marketImageCacheKeys(QStringLiteral(" NSE_ F-O "), QStringLiteral(" Nifty "), 7, QStringLiteral(" Nifty 50 ")),
-              (QStringList{QStringLiteral("id:7"), QStringLiteral("nsefo::nifty"), QStringLiteral("sym:nifty"), QStringLiteral("title:nifty 50")}));
+    EXPECT_EQ(
+        marketImageCacheKeys(QStringLiteral(" NSE_ F-O "), QStringLiteral(" Nifty "), 7, QStringLiteral(" Nifty 50 ")),
+        (QStringList{QStringLiteral("id:7"), QStringLiteral("nsefo::nifty"), QStringLiteral("sym:nifty"),
+                     QStringLiteral("title:nifty 50")}));
     EXPECT_EQ(marketImageCacheKeys(QStringLiteral("nse fo"), QStringLiteral("nifty"), 0, {}),
               (QStringList{QStringLiteral("nsefo::nifty"), QStringLiteral("sym:nifty")}));
-    EXPECT_TRUE(marketImageCacheKeys(QStringLiteral("NSE"), QStringLiteral(" "), 3, {}) == QStringList{QStringLiteral("id:3")});
+    EXPECT_TRUE(marketImageCacheKeys(QStringLiteral("NSE"), QStringLiteral(" "), 3, {}) ==
+                QStringList{QStringLiteral("id:3")});
 
     MarketSymbolImageCache cache;
-    const QList<MarketItem> withImages{imageRow("NSE", "ACC", 1, "", " https://img/acc.png "), imageRow("NSE", "TCS", 2, "", "https://img/tcs.png")};
+    const QList<MarketItem> withImages{imageRow("NSE", "ACC", 1, "", " https://img/acc.png "),
+                                       imageRow("NSE", "TCS", 2, "", "https://img/tcs.png")};
     const QList<MarketItem> same = cache.applyAll(withImages);
     EXPECT_TRUE(same.isSharedWith(withImages)); // nothing changed: the same list
     // A row of the same symbol elsewhere, without an image, takes it by symbol.

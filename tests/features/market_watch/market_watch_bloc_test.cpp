@@ -45,7 +45,9 @@ protected:
         options.hasActiveAuthSession = [this] { return signedIn; };
         bloc = std::make_unique<MarketWatchBloc>(connection, marketData, &settings, options);
     }
-    void load(MarketWatchLoaded loaded) { bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(std::move(loaded))}); }
+    void load(MarketWatchLoaded loaded) {
+        bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(std::move(loaded))});
+    }
     const MarketWatchLoaded* loaded() const { return loadedStateOf(bloc->state()); }
     bool flushed() const { return bloc->pendingTickCount() == 0 && !bloc->flushPending(); }
 
@@ -116,9 +118,11 @@ TEST_F(MarketWatchBlocTest, PingsAndObjectFrames) {
     EXPECT_EQ(bloc->lastFrameMs(), now);
     EXPECT_FALSE(bloc->lastTickMs());
 
-    connection.deliver(blocObject(R"({"event":"subscription_ack","symbol":"GOLD","data":{"has_cached_tick":false,"last":5}})"));
+    connection.deliver(
+        blocObject(R"({"event":"subscription_ack","symbol":"GOLD","data":{"has_cached_tick":false,"last":5}})"));
     EXPECT_EQ(bloc->pendingTickCount(), 0);
-    connection.deliver(blocObject(R"({"event":"subscription_ack","symbol":"GOLD","data":{"has_cached_tick":true,"last":5}})"));
+    connection.deliver(
+        blocObject(R"({"event":"subscription_ack","symbol":"GOLD","data":{"has_cached_tick":true,"last":5}})"));
     EXPECT_EQ(bloc->pendingTickCount(), 1);
     EXPECT_EQ(bloc->lastTickMs(), now);
     connection.deliver(WsFrame::fromText(QStringLiteral("not json")));
@@ -205,7 +209,8 @@ TEST_F(MarketWatchBlocTest, SubscribeInCatalogueFormWithoutCaseDuplicates) {
     reliance.symbol = QStringLiteral("RELIANCE");
     state.exchangeSymbols = {reliance};
     load(state);
-    bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("reliance"), QStringLiteral("  RELIANCE "), QStringLiteral(" ")}});
+    bloc->add(SubscribeSymbolsForLiveQuotesEvent{
+        {QStringLiteral("reliance"), QStringLiteral("  RELIANCE "), QStringLiteral(" ")}});
     EXPECT_EQ(bloc->activeTickers(), QStringList{QStringLiteral("RELIANCE")});
     ASSERT_EQ(marketData.subscribes.size(), 1);
     bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("Reliance")}});
@@ -221,11 +226,12 @@ TEST_F(MarketWatchBlocTest, ReleaseNeverDropsASymbolARowShows) {
     state.items = {blocRow("MCX", "GOLD")};
     state.watchlistData.insert(2, {blocRow("NSE", "tcs")});
     load(state);
-    bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("GOLD"), QStringLiteral("TCS"), QStringLiteral("abc"),
-                                                  QStringLiteral("INFY")}});
-    bloc->add(ReleaseLiveQuotesSymbolsEvent{{QStringLiteral("gold"), QStringLiteral("TCS "), QStringLiteral("ABC"),
-                                             QStringLiteral("unknown")}});
-    EXPECT_EQ(bloc->activeTickers(), (QStringList{QStringLiteral("GOLD"), QStringLiteral("TCS"), QStringLiteral("INFY")}));
+    bloc->add(SubscribeSymbolsForLiveQuotesEvent{
+        {QStringLiteral("GOLD"), QStringLiteral("TCS"), QStringLiteral("abc"), QStringLiteral("INFY")}});
+    bloc->add(ReleaseLiveQuotesSymbolsEvent{
+        {QStringLiteral("gold"), QStringLiteral("TCS "), QStringLiteral("ABC"), QStringLiteral("unknown")}});
+    EXPECT_EQ(bloc->activeTickers(),
+              (QStringList{QStringLiteral("GOLD"), QStringLiteral("TCS"), QStringLiteral("INFY")}));
     ASSERT_EQ(marketData.unsubscribes.size(), 1);
     EXPECT_EQ(marketData.unsubscribes[0], QStringList{QStringLiteral("abc")});
     bloc->add(ReleaseLiveQuotesSymbolsEvent{{QStringLiteral("nothing")}});

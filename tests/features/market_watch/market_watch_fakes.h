@@ -65,7 +65,8 @@ class FakeSymbolSettings final : public SymbolSettingsDatasource {
 public:
     int calls = 0;
     std::optional<Result<std::optional<SymbolSetting>>> answer;
-    QCoro::Task<Result<std::optional<SymbolSetting>>> findSymbolSetting(QString, std::optional<qint64>, QString, qint64) override {
+    QCoro::Task<Result<std::optional<SymbolSetting>>> findSymbolSetting(QString, std::optional<qint64>, QString,
+                                                                        qint64) override {
         ++calls;
         if (answer)
             co_return Result<std::optional<SymbolSetting>>(*answer);

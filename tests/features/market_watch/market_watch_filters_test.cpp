@@ -7,7 +7,8 @@ namespace {
 
 using namespace market_watch_filters;
 
-MarketItem filterRow(const char* id, const char* exchange, const char* symbol, std::optional<qint64> symbolId = std::nullopt) {
+MarketItem filterRow(const char* id, const char* exchange, const char* symbol,
+                     std::optional<qint64> symbolId = std::nullopt) {
     MarketItem row;
     row.id = QString::fromUtf8(id);
     row.exchange = QString::fromUtf8(exchange);
@@ -34,14 +35,16 @@ QString filterIds(const QList<MarketItem>& rows) {
 const QDateTime kFilterNow(QDate(2026, 5, 1), QTime(9, 15));
 
 TEST(MarketWatchFilters, VisibleRowsAndPruning) {
-    const QList<MarketItem> rows{filterRow("a", "NSE", "ACC"), filterRow("b", " Bin-ary", "UP"), filterRow("c", "crypto", "BTC")};
+    const QList<MarketItem> rows{filterRow("a", "NSE", "ACC"), filterRow("b", " Bin-ary", "UP"),
+                                 filterRow("c", "crypto", "BTC")};
     EXPECT_EQ(filterIds(applyFilters(rows, -1, false)), QStringLiteral("a,c"));
     EXPECT_EQ(filterIds(applyFilters(rows, 0, false)), QStringLiteral("a,b,c"));
     EXPECT_EQ(filterIds(applyFilters(rows, -1, true)), QStringLiteral("a"));
 
-    const QList<MarketItem> mixed{filterRow("1", "NSE", "ACC", 5), filterRow("2", "nse", "infy"), filterRow("3", "MCX", "GOLD"),
-                                  filterRow("4", "NSE", "TCS")};
-    EXPECT_EQ(filterIds(pruneItemsForExchangeSymbols(mixed, QStringLiteral(" NSE "), {filterSetting(5, "OTHER"), filterSetting(9, "INFY")})),
+    const QList<MarketItem> mixed{filterRow("1", "NSE", "ACC", 5), filterRow("2", "nse", "infy"),
+                                  filterRow("3", "MCX", "GOLD"), filterRow("4", "NSE", "TCS")};
+    EXPECT_EQ(filterIds(pruneItemsForExchangeSymbols(mixed, QStringLiteral(" NSE "),
+                                                     {filterSetting(5, "OTHER"), filterSetting(9, "INFY")})),
               QStringLiteral("1,2,3"));
     // An empty symbol list drops every row of that exchange (built as the server's answer asks).
     EXPECT_EQ(filterIds(pruneItemsForExchangeSymbols(mixed, QStringLiteral("NSE"), {})), QStringLiteral("3"));
@@ -78,18 +81,20 @@ TEST(MarketWatchFilters, PlaceholderRows) {
 
 TEST(MarketWatchFilters, SymbolSelectionOnTheAllTab) {
     MarketWatchLoaded state;
-    state.items = {filterRow("a", "NSE", "ACC"), filterRow("b", "NSE", "TCS"), filterRow("m", "MCX", "GOLD"), filterRow("x", "BINARY", "UP")};
+    state.items = {filterRow("a", "NSE", "ACC"), filterRow("b", "NSE", "TCS"), filterRow("m", "MCX", "GOLD"),
+                   filterRow("x", "BINARY", "UP")};
     state.selectedExchange = QStringLiteral("NSE");
     state.selectedItemId = QStringLiteral("a");
     state.exchangeSymbols = {filterSetting(1, "ACC"), filterSetting(2, "TCS"), filterSetting(3, "INFY")};
     // TCS deselected goes; INFY is added after the selected row; an unknown symbol is ignored.
-    const SymbolSelectionOutcome outcome =
-        applySymbolSelection(state, {QStringLiteral(" ACC "), QStringLiteral("INFY"), QStringLiteral("NOPE"), QStringLiteral(" ")},
-                             state.exchangeSymbols, kFilterNow, 0);
+    const SymbolSelectionOutcome outcome = applySymbolSelection(
+        state, {QStringLiteral(" ACC "), QStringLiteral("INFY"), QStringLiteral("NOPE"), QStringLiteral(" ")},
+        state.exchangeSymbols, kFilterNow, 0);
     EXPECT_EQ(filterIds(outcome.rows), QStringLiteral("a,NSE_INFY,m"));
     EXPECT_EQ(filterIds(outcome.removed), QStringLiteral("b"));
     EXPECT_EQ(filterIds(outcome.added), QStringLiteral("NSE_INFY"));
-    EXPECT_EQ(outcome.selectedSymbols, (QStringList{QStringLiteral("ACC"), QStringLiteral("INFY"), QStringLiteral("NOPE")}));
+    EXPECT_EQ(outcome.selectedSymbols,
+              (QStringList{QStringLiteral("ACC"), QStringLiteral("INFY"), QStringLiteral("NOPE")}));
     EXPECT_FALSE(outcome.limitExceeded);
 
     // Deselecting everything removes every row of the exchange.
@@ -103,7 +108,8 @@ TEST(MarketWatchFilters, SymbolSelectionOnTheAllTab) {
     full.exchangeSymbols.clear();
     QStringList chosen;
     for (int i = 0; i < 100; ++i) {
-        full.items.append(filterRow(QByteArray::number(i).constData(), "NSE", QByteArray("S" + QByteArray::number(i)).constData()));
+        full.items.append(
+            filterRow(QByteArray::number(i).constData(), "NSE", QByteArray("S" + QByteArray::number(i)).constData()));
         chosen.append(QStringLiteral("S%1").arg(i));
     }
     chosen.append(QStringLiteral("EXTRA"));
@@ -118,8 +124,8 @@ TEST(MarketWatchFilters, SymbolSelectionOnANamedTabAndOptionChains) {
     state.selectedExchange = QStringLiteral("NSE");
     state.watchlistData.insert(0, {filterRow("a", "NSE", "ACC")});
     // Unknown symbols become placeholders with distinct ids; the selection keeps them.
-    const SymbolSelectionOutcome added =
-        applySymbolSelection(state, {QStringLiteral("ACC"), QStringLiteral("X1"), QStringLiteral("X2")}, {}, kFilterNow, 1000);
+    const SymbolSelectionOutcome added = applySymbolSelection(
+        state, {QStringLiteral("ACC"), QStringLiteral("X1"), QStringLiteral("X2")}, {}, kFilterNow, 1000);
     EXPECT_EQ(filterIds(added.rows), QStringLiteral("a,NSE_X1_1000,NSE_X2_1001"));
     EXPECT_TRUE(added.changed);
     const SymbolSelectionOutcome same = applySymbolSelection(state, {QStringLiteral("ACC")}, {}, kFilterNow, 0);
@@ -131,8 +137,10 @@ TEST(MarketWatchFilters, SymbolSelectionOnANamedTabAndOptionChains) {
     chain.selectedType = QStringLiteral("CALL");
     chain.items = {filterRow("c", "NSE CE/PE", "N100CE"), filterRow("p", "NSE CE/PE", "N100PE")};
     chain.exchangeSymbols = {filterSetting(1, "N100CE"), filterSetting(2, "N100PE"), filterSetting(3, "N200CE")};
-    EXPECT_EQ(mergeCePeDropdownSelection(chain, {QStringLiteral("N200CE")}), (QStringList{QStringLiteral("N100PE"), QStringLiteral("N200CE")}));
-    const SymbolSelectionOutcome kept = applySymbolSelection(chain, {QStringLiteral("N200CE")}, chain.exchangeSymbols, kFilterNow, 0);
+    EXPECT_EQ(mergeCePeDropdownSelection(chain, {QStringLiteral("N200CE")}),
+              (QStringList{QStringLiteral("N100PE"), QStringLiteral("N200CE")}));
+    const SymbolSelectionOutcome kept =
+        applySymbolSelection(chain, {QStringLiteral("N200CE")}, chain.exchangeSymbols, kFilterNow, 0);
     EXPECT_EQ(filterIds(kept.rows), QStringLiteral("p,NSE CE/PE_N200CE"));
     // An expiry narrows the visible keys by date.
     chain.selectedType.reset();

@@ -33,18 +33,19 @@ TEST(MarketWatchMobile, SetExchangeSymbols) {
     EXPECT_FALSE(setExchangeSymbols(state, QStringLiteral("crypto"), {}, {}, false, kMobileNow, 1).ignored);
 
     // All tab: TCS goes and stays away; INFY comes (and its key leaves the deleted ones).
-    const SetSymbolsOutcome all =
-        setExchangeSymbols(state, QStringLiteral("NSE"), {QStringLiteral("acc"), QStringLiteral(" INFY ")}, {}, false, kMobileNow, 5);
+    const SetSymbolsOutcome all = setExchangeSymbols(
+        state, QStringLiteral("NSE"), {QStringLiteral("acc"), QStringLiteral(" INFY ")}, {}, false, kMobileNow, 5);
     EXPECT_EQ(mobileIds(all.rows), QStringLiteral("a,g,NSE_INFY_5"));
     EXPECT_EQ(all.deletedKeysAdded, (QSet<QString>{market_keys::rowKey(QStringLiteral("NSE"), QStringLiteral("TCS"))}));
-    EXPECT_EQ(all.deletedKeysRemoved, (QSet<QString>{market_keys::rowKey(QStringLiteral("NSE"), QStringLiteral("INFY"))}));
+    EXPECT_EQ(all.deletedKeysRemoved,
+              (QSet<QString>{market_keys::rowKey(QStringLiteral("NSE"), QStringLiteral("INFY"))}));
 
     // Named tab: the All tab's row of a symbol is reused; no deleted keys.
     state.selectedWatchlistIndex = 0;
     state.items[1].ltp = 12;
     state.watchlistData.insert(0, {mobileRow("w1", "NSE", "ACC")});
-    const SetSymbolsOutcome named =
-        setExchangeSymbols(state, QStringLiteral("NSE"), {QStringLiteral("ACC"), QStringLiteral("TCS")}, {}, false, kMobileNow, 9);
+    const SetSymbolsOutcome named = setExchangeSymbols(
+        state, QStringLiteral("NSE"), {QStringLiteral("ACC"), QStringLiteral("TCS")}, {}, false, kMobileNow, 9);
     EXPECT_EQ(mobileIds(named.rows), QStringLiteral("w1,NSE_TCS_9"));
     EXPECT_EQ(named.rows[1].ltp, 12);
     EXPECT_TRUE(named.deletedKeysAdded.isEmpty());
@@ -53,7 +54,8 @@ TEST(MarketWatchMobile, SetExchangeSymbols) {
     MarketWatchLoaded big;
     QStringList keep;
     for (int i = 0; i < 101; ++i) {
-        big.items.append(mobileRow(QByteArray::number(i).constData(), "NSE", QByteArray("S" + QByteArray::number(i)).constData()));
+        big.items.append(
+            mobileRow(QByteArray::number(i).constData(), "NSE", QByteArray("S" + QByteArray::number(i)).constData()));
         keep.append(QStringLiteral("S%1").arg(i));
     }
     EXPECT_FALSE(setExchangeSymbols(big, QStringLiteral("NSE"), keep, {}, false, kMobileNow, 1).limitExceeded);
@@ -70,7 +72,8 @@ TEST(MarketWatchMobile, CopyIntoAWatchlist) {
     EXPECT_FALSE(copyItemToWatchlist(acc, {mobileRow("z", "nse", "acc")}, 77).added);
     QList<MarketItem> full;
     for (int i = 0; i < 100; ++i)
-        full.append(mobileRow(QByteArray::number(i).constData(), "MCX", QByteArray("S" + QByteArray::number(i)).constData()));
+        full.append(
+            mobileRow(QByteArray::number(i).constData(), "MCX", QByteArray("S" + QByteArray::number(i)).constData()));
     EXPECT_TRUE(copyItemToWatchlist(acc, full, 77).limitExceeded);
 
     MarketWatchLoaded state;

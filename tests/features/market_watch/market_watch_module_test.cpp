@@ -23,7 +23,8 @@ using namespace market_watch_test;
 // The module in an engine with a fake price connection and a real key-value box.
 struct ModuleFixture {
     ModuleFixture() {
-        storage = std::make_shared<HiveStorage>(std::make_shared<HivePath>(dir.path()), std::make_shared<MemorySecureStorage>());
+        storage = std::make_shared<HiveStorage>(std::make_shared<HivePath>(dir.path()),
+                                                std::make_shared<MemorySecureStorage>());
         test::runTask(storage->init(true, false));
         ServiceRegistry& sl = engine.registry();
         sl.registerLazySingleton<HiveStorage>([this] { return storage; });

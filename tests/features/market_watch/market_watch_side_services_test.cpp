@@ -35,14 +35,19 @@ TEST(MarketWatchNotifications, PagesAndTheirNextPage) {
         for (int i = 0; i < c.records; ++i)
             records.append(QJsonObject{{"id", i}});
         const QJsonObject body{{"success", true},
-                               {"data", QJsonObject{{"pageNumber", c.pageNumber}, {"pageSize", 15}, {"totalRecordCount", c.total}, {"records", records}}}};
+                               {"data", QJsonObject{{"pageNumber", c.pageNumber},
+                                                    {"pageSize", 15},
+                                                    {"totalRecordCount", c.total},
+                                                    {"records", records}}}};
         const Result<MarketWatchNotificationsPage> page = marketWatchNotificationsPageFromBody(body, kSideNow);
         ASSERT_FALSE(page.isFailure());
         EXPECT_EQ(page.value().hasNextPage, c.next);
         EXPECT_EQ(page.value().notifications.size(), c.records);
     }
     const Result<MarketWatchNotificationsPage> lenient = marketWatchNotificationsPageFromBody(
-        sideJson(R"({"success":true,"data":{"pageNumber":"3","pageSize":20.9,"records":[1,{"id":"a"}],"hasNextPage":true}})"), kSideNow);
+        sideJson(
+            R"({"success":true,"data":{"pageNumber":"3","pageSize":20.9,"records":[1,{"id":"a"}],"hasNextPage":true}})"),
+        kSideNow);
     ASSERT_FALSE(lenient.isFailure());
     EXPECT_EQ(lenient.value().pageNumber, 3);
     EXPECT_EQ(lenient.value().pageSize, 20);
@@ -51,8 +56,11 @@ TEST(MarketWatchNotifications, PagesAndTheirNextPage) {
 
     EXPECT_EQ(marketWatchNotificationsPageFromBody(sideJson(R"({"success":false})"), kSideNow).failure().message(),
               QStringLiteral("Failed to fetch notifications."));
-    EXPECT_EQ(marketWatchNotificationsPageFromBody(sideJson(R"({"success":false,"error":{"message":" nope "}})"), kSideNow).failure().message(),
-              QStringLiteral("nope"));
+    EXPECT_EQ(
+        marketWatchNotificationsPageFromBody(sideJson(R"({"success":false,"error":{"message":" nope "}})"), kSideNow)
+            .failure()
+            .message(),
+        QStringLiteral("nope"));
     EXPECT_TRUE(marketWatchNotificationsPageFromBody(sideJson(R"({"success":true,"data":[]})"), kSideNow)
                     .failure()
                     .message()
@@ -61,13 +69,14 @@ TEST(MarketWatchNotifications, PagesAndTheirNextPage) {
 }
 
 TEST(MarketWatchNotifications, RecordFields) {
-    const MarketWatchNotification textTrue =
-        MarketWatchNotification::fromJson(sideJson(R"({"is_read":"TRUE","created_at":"not a date"})").toObject(), kSideNow);
+    const MarketWatchNotification textTrue = MarketWatchNotification::fromJson(
+        sideJson(R"({"is_read":"TRUE","created_at":"not a date"})").toObject(), kSideNow);
     EXPECT_TRUE(textTrue.read);
     EXPECT_EQ(textTrue.createdAt, kSideNow);
     EXPECT_EQ(textTrue.priority, QStringLiteral("normal"));
-    const MarketWatchNotification numberOne =
-        MarketWatchNotification::fromJson(sideJson(R"({"read":1,"is_read":true,"priority":"","id":12,"createdAt":"2026-01-02T03:04:05Z"})").toObject(), kSideNow);
+    const MarketWatchNotification numberOne = MarketWatchNotification::fromJson(
+        sideJson(R"({"read":1,"is_read":true,"priority":"","id":12,"createdAt":"2026-01-02T03:04:05Z"})").toObject(),
+        kSideNow);
     EXPECT_FALSE(numberOne.read);
     EXPECT_EQ(numberOne.priority, QString());
     EXPECT_EQ(numberOne.id, QStringLiteral("12"));
@@ -75,14 +84,16 @@ TEST(MarketWatchNotifications, RecordFields) {
 }
 
 TEST(SpotIndexTicker, LoadsAndReportsFailures) {
-    const std::optional<QList<SpotIndexEntry>> entries = spotIndexEntriesFromBody(
-        sideJson(R"({"success":true,"data":[{"id":"4","symbol_id":7,"symbol":"NIFTY","title":"Nifty 50","exchange_id":1.9,"exchange_name":"NSE"},3]})"));
+    const std::optional<QList<SpotIndexEntry>> entries = spotIndexEntriesFromBody(sideJson(
+        R"({"success":true,"data":[{"id":"4","symbol_id":7,"symbol":"NIFTY","title":"Nifty 50","exchange_id":1.9,"exchange_name":"NSE"},3]})"));
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 1);
-    EXPECT_EQ(entries->first(), (SpotIndexEntry{4, 7, QStringLiteral("NIFTY"), QStringLiteral("Nifty 50"), 1, QStringLiteral("NSE")}));
+    EXPECT_EQ(entries->first(),
+              (SpotIndexEntry{4, 7, QStringLiteral("NIFTY"), QStringLiteral("Nifty 50"), 1, QStringLiteral("NSE")}));
 
     Result<QList<SpotIndexEntry>> answer = *entries;
-    SpotIndexTickerBloc bloc([&answer]() -> QCoro::Task<Result<QList<SpotIndexEntry>>> { co_return Result<QList<SpotIndexEntry>>(answer); });
+    SpotIndexTickerBloc bloc(
+        [&answer]() -> QCoro::Task<Result<QList<SpotIndexEntry>>> { co_return Result<QList<SpotIndexEntry>>(answer); });
     QList<SpotIndexTickerState> seen;
     QObject::connect(&bloc, &StateHolder::stateChanged, [&] { seen.append(bloc.state()); });
     bloc.add(LoadSpotIndexTickerEvent{});
@@ -109,9 +120,11 @@ public:
 TEST(Connectivity, ChecksTheConfiguredHostsOnLoopback) {
     FakeNetworkKinds kinds;
     // "localhost" resolves without a network; names under ".invalid" never resolve.
-    ConnectivityRepositoryImpl reachable(kinds, {QStringLiteral("nothing.invalid"), QStringLiteral("localhost"), std::chrono::milliseconds(2000)});
+    ConnectivityRepositoryImpl reachable(
+        kinds, {QStringLiteral("nothing.invalid"), QStringLiteral("localhost"), std::chrono::milliseconds(2000)});
     EXPECT_EQ(test::runTask(reachable.isConnected()), true);
-    ConnectivityRepositoryImpl unreachable(kinds, {QStringLiteral("a.invalid"), QStringLiteral("b.invalid"), std::chrono::milliseconds(2000)});
+    ConnectivityRepositoryImpl unreachable(
+        kinds, {QStringLiteral("a.invalid"), QStringLiteral("b.invalid"), std::chrono::milliseconds(2000)});
     EXPECT_EQ(test::runTask(unreachable.hasInternetAccess()), false);
 
     // No connection kind: false without a look-up.
@@ -123,7 +136,8 @@ TEST(Connectivity, ChecksTheConfiguredHostsOnLoopback) {
 
     // Changes: equal reports in a row give one answer; answers come in the order of the changes.
     QList<bool> answers;
-    QObject::connect(&reachable, &ConnectivityRepository::connectivityChanged, [&](bool connected) { answers.append(connected); });
+    QObject::connect(&reachable, &ConnectivityRepository::connectivityChanged,
+                     [&](bool connected) { answers.append(connected); });
     kinds.report({NetworkConnectionKind::ethernet});
     kinds.report({NetworkConnectionKind::ethernet});
     kinds.report({NetworkConnectionKind::none});

@@ -99,7 +99,8 @@ TEST(WsTickModelReader, DepthFromDepthMapOrData) {
     ASSERT_TRUE(nested);
     ASSERT_EQ(nested->buyDepth.size(), 3);
     EXPECT_EQ(nested->buyDepth[0], (DepthEntry{101.5, 7}));
-    EXPECT_EQ(nested->buyDepth[1], (DepthEntry{100, 0})); // a real quantity counts 0 (Qt reads a whole 5.0 as the integer 5)
+    EXPECT_EQ(nested->buyDepth[1],
+              (DepthEntry{100, 0})); // a real quantity counts 0 (Qt reads a whole 5.0 as the integer 5)
     EXPECT_EQ(nested->buyDepth[2], (DepthEntry{99, 4}));
     ASSERT_EQ(nested->sellDepth.size(), 1);
     EXPECT_EQ(nested->sellDepth[0], (DepthEntry{102, 2}));
@@ -137,7 +138,8 @@ TEST(WsTickModelReader, TheTickTest) {
 }
 
 TEST(WsTickModelReader, WorkerTickCarriesItsPricesAndQuantities) {
-    const WsTickModel model = WsTickModel::fromWsTick(WsTick{QStringLiteral("GOLD"), 1, 2, 3, 4, 9, 0.5, 1.5, 2.5, 10, 11, 12, 13});
+    const WsTickModel model =
+        WsTickModel::fromWsTick(WsTick{QStringLiteral("GOLD"), 1, 2, 3, 4, 9, 0.5, 1.5, 2.5, 10, 11, 12, 13});
     EXPECT_EQ(model.symbol, QStringLiteral("GOLD"));
     EXPECT_EQ(model.data.bid, 1);
     EXPECT_EQ(model.data.ask, 2);
@@ -152,9 +154,10 @@ TEST(WsTickModelReader, WorkerTickCarriesItsPricesAndQuantities) {
     EXPECT_EQ(model.data.tbq, 12);
     EXPECT_EQ(model.data.tsq, 13);
     // The worker's tick and the same frame read as JSON give the same quote fields.
-    const std::optional<WsTickModel> fromJson = WsTickModel::fromJson(QJsonDocument::fromJson(
-        R"({"symbol":"GOLD","data":{"bid":1,"ask":2,"last":3,"change_pct_24h":4,"high_24h":9,"low_24h":0.5,"open":1.5,"close":2.5,"buy_qty":10,"sell_qty":11,"tbq":12,"tsq":13}})")
-                                                                         .object());
+    const std::optional<WsTickModel> fromJson = WsTickModel::fromJson(
+        QJsonDocument::fromJson(
+            R"({"symbol":"GOLD","data":{"bid":1,"ask":2,"last":3,"change_pct_24h":4,"high_24h":9,"low_24h":0.5,"open":1.5,"close":2.5,"buy_qty":10,"sell_qty":11,"tbq":12,"tsq":13}})")
+            .object());
     ASSERT_TRUE(fromJson);
     EXPECT_EQ(*fromJson, model);
 }

@@ -88,16 +88,17 @@ QList<NetworkConnectionKind> QtNetworkKindsSource::currentKinds() const {
 
 ConnectivityRepositoryImpl::ConnectivityRepositoryImpl(NetworkKindsSource& kinds, Options options, QObject* parent)
     : ConnectivityRepository(parent), m_kinds(kinds), m_options(std::move(options)) {
-    QObject::connect(&m_kinds, &NetworkKindsSource::kindsChanged, this, [this](const QList<NetworkConnectionKind>& reported) {
-        if (m_lastReported && *m_lastReported == reported)
-            return;
-        m_lastReported = reported;
-        m_queued.append(reported);
-        if (!m_draining) {
-            auto draining = drainChanges();
-            Q_UNUSED(draining);
-        }
-    });
+    QObject::connect(&m_kinds, &NetworkKindsSource::kindsChanged, this,
+                     [this](const QList<NetworkConnectionKind>& reported) {
+                         if (m_lastReported && *m_lastReported == reported)
+                             return;
+                         m_lastReported = reported;
+                         m_queued.append(reported);
+                         if (!m_draining) {
+                             auto draining = drainChanges();
+                             Q_UNUSED(draining);
+                         }
+                     });
 }
 
 ConnectivityRepositoryImpl::~ConnectivityRepositoryImpl() {

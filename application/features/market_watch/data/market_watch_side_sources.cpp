@@ -34,7 +34,8 @@ QCoro::Task<Result<QList<SpotIndexEntry>>> fetchSpotIndexSelection(ApiType& api,
     co_return Result<QList<SpotIndexEntry>>(entries.value_or(QList<SpotIndexEntry>{}));
 }
 
-QCoro::Task<Result<MarketWatchNotificationsPage>> fetchMarketWatchNotificationsPage(ApiType& api, const Api& endpoints, int pageNumber) {
+QCoro::Task<Result<MarketWatchNotificationsPage>> fetchMarketWatchNotificationsPage(ApiType& api, const Api& endpoints,
+                                                                                    int pageNumber) {
     auto request = api.getApi(endpoints.notificationsList(pageNumber));
     const ApiResponse reply = co_await request;
     // The status is not consulted: the body says whether the page was read.

@@ -16,6 +16,7 @@ class ApiType;
 QCoro::Task<Result<QList<SpotIndexEntry>>> fetchSpotIndexSelection(ApiType& api, const Api& endpoints);
 
 // One page of the market watch notifications, 15 a page, whatever the page size asked.
-QCoro::Task<Result<MarketWatchNotificationsPage>> fetchMarketWatchNotificationsPage(ApiType& api, const Api& endpoints, int pageNumber);
+QCoro::Task<Result<MarketWatchNotificationsPage>> fetchMarketWatchNotificationsPage(ApiType& api, const Api& endpoints,
+                                                                                    int pageNumber);
 
 } // namespace brakenvale

@@ -73,7 +73,7 @@ QString readMarketKind(const QJsonValue& value) {
     if (value.isUndefined() || value.isNull())
         return QStringLiteral("FUTURES");
     return exchangeRuleValueText(value).trimmed().toUpper() == QLatin1String("EQUITY") ? QStringLiteral("EQUITY")
-                                                                                         : QStringLiteral("FUTURES");
+                                                                                       : QStringLiteral("FUTURES");
 }
 
 ExchangeModel ExchangeModel::fromJson(const QJsonObject& json) {

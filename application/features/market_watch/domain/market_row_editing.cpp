@@ -53,7 +53,8 @@ bool watchlistSymbolLimitExceeded(bool adding, int resultingCount) {
     return adding && resultingCount > kWatchlistTabSymbolLimit;
 }
 
-PasteOutcome pasteRow(const QList<MarketItem>& rows, const SpacerMap& spacers, Selection selection, const MarketItem& clipboard) {
+PasteOutcome pasteRow(const QList<MarketItem>& rows, const SpacerMap& spacers, Selection selection,
+                      const MarketItem& clipboard) {
     PasteOutcome out{rows, spacers, 0, false};
     const QString& clipId = clipboard.id;
     const int cutAt = editIndexOfId(out.rows, clipId);
@@ -123,7 +124,8 @@ QList<MarketItem> removeDeleteTarget(const QList<MarketItem>& rows, const Market
     return out;
 }
 
-QList<ServerCall> callsForRemoval(const EditTab& tab, const MarketItem& row, const QList<MarketItem>& remaining, int position) {
+QList<ServerCall> callsForRemoval(const EditTab& tab, const MarketItem& row, const QList<MarketItem>& remaining,
+                                  int position) {
     QList<ServerCall> calls;
     if (tab.isAllTab) {
         calls.append(ServerCall{ServerCall::Kind::removeAllTabSymbol, row, {}, row.symbolId, {}, 0});
@@ -135,12 +137,14 @@ QList<ServerCall> callsForRemoval(const EditTab& tab, const MarketItem& row, con
     calls.append(ServerCall{ServerCall::Kind::removeWatchlistSymbol, row, {}, row.symbolId, *tab.watchlistId, 0});
     for (int i = std::max(position, 0); i < remaining.size(); ++i) {
         if (remaining[i].symbolId)
-            calls.append(ServerCall{ServerCall::Kind::updateSymbolSequence, {}, {}, remaining[i].symbolId, *tab.watchlistId, i + 1});
+            calls.append(ServerCall{
+                ServerCall::Kind::updateSymbolSequence, {}, {}, remaining[i].symbolId, *tab.watchlistId, i + 1});
     }
     return calls;
 }
 
-QList<ServerCall> callsForInsertion(const EditTab& tab, const MarketItem& row, const QList<MarketItem>& rows, int position) {
+QList<ServerCall> callsForInsertion(const EditTab& tab, const MarketItem& row, const QList<MarketItem>& rows,
+                                    int position) {
     QList<ServerCall> calls;
     if (tab.isAllTab) {
         calls.append(ServerCall{ServerCall::Kind::addAllTabSymbol, row, {}, row.symbolId, {}, 0});
@@ -152,7 +156,8 @@ QList<ServerCall> callsForInsertion(const EditTab& tab, const MarketItem& row, c
     calls.append(ServerCall{ServerCall::Kind::addWatchlistSymbol, row, {}, row.symbolId, *tab.watchlistId, 0});
     for (int i = std::max(position, 0); i < rows.size(); ++i) {
         if (rows[i].symbolId)
-            calls.append(ServerCall{ServerCall::Kind::updateSymbolSequence, {}, {}, rows[i].symbolId, *tab.watchlistId, i + 1});
+            calls.append(
+                ServerCall{ServerCall::Kind::updateSymbolSequence, {}, {}, rows[i].symbolId, *tab.watchlistId, i + 1});
     }
     return calls;
 }
@@ -161,7 +166,8 @@ namespace {
 
 // Puts the action's row back (at its position, appended when the list is shorter) with the
 // calls and bookkeeping of adding it.
-void editApplyInsertion(const EditTab& tab, const QList<MarketItem>& rows, const MarketWatchAction& action, UndoRedoOutcome& out) {
+void editApplyInsertion(const EditTab& tab, const QList<MarketItem>& rows, const MarketWatchAction& action,
+                        UndoRedoOutcome& out) {
     out.rows = rows;
     const int at = std::clamp(action.index, 0, int(out.rows.size()));
     out.rows.insert(at, action.item);
@@ -171,7 +177,8 @@ void editApplyInsertion(const EditTab& tab, const QList<MarketItem>& rows, const
 }
 
 // Takes every row of the action's id out with the calls and bookkeeping of a delete.
-void editApplyRemoval(const EditTab& tab, const QList<MarketItem>& rows, const MarketWatchAction& action, UndoRedoOutcome& out) {
+void editApplyRemoval(const EditTab& tab, const QList<MarketItem>& rows, const MarketWatchAction& action,
+                      UndoRedoOutcome& out) {
     int first = -1;
     out.rows = editWithoutId(rows, action.item.id, &first);
     if (first < 0)
@@ -183,7 +190,8 @@ void editApplyRemoval(const EditTab& tab, const QList<MarketItem>& rows, const M
 
 } // namespace
 
-std::optional<UndoRedoOutcome> undo(const EditTab& tab, const QList<MarketItem>& rows, const QList<MarketWatchAction>& undoStack,
+std::optional<UndoRedoOutcome> undo(const EditTab& tab, const QList<MarketItem>& rows,
+                                    const QList<MarketWatchAction>& undoStack,
                                     const QList<MarketWatchAction>& redoStack) {
     if (undoStack.isEmpty())
         return std::nullopt;
@@ -200,7 +208,8 @@ std::optional<UndoRedoOutcome> undo(const EditTab& tab, const QList<MarketItem>&
     return out;
 }
 
-std::optional<UndoRedoOutcome> redo(const EditTab& tab, const QList<MarketItem>& rows, const QList<MarketWatchAction>& undoStack,
+std::optional<UndoRedoOutcome> redo(const EditTab& tab, const QList<MarketItem>& rows,
+                                    const QList<MarketWatchAction>& undoStack,
                                     const QList<MarketWatchAction>& redoStack) {
     if (redoStack.isEmpty())
         return std::nullopt;

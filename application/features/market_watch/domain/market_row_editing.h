@@ -53,10 +53,17 @@ QList<MarketItem> removeDeleteTarget(const QList<MarketItem>& rows, const Market
 
 // A call to the server that an edit makes; sent in the background.
 struct ServerCall {
-    enum class Kind { removeAllTabSymbol, addAllTabSymbol, resequenceAllTab, removeWatchlistSymbol, addWatchlistSymbol, updateSymbolSequence };
+    enum class Kind {
+        removeAllTabSymbol,
+        addAllTabSymbol,
+        resequenceAllTab,
+        removeWatchlistSymbol,
+        addWatchlistSymbol,
+        updateSymbolSequence
+    };
     Kind kind = Kind::resequenceAllTab;
-    MarketItem row;             // the symbol removed or added
-    QList<MarketItem> rows;     // the All tab's rows to resequence
+    MarketItem row;         // the symbol removed or added
+    QList<MarketItem> rows; // the All tab's rows to resequence
     std::optional<qint64> symbolId;
     QString watchlistId;
     qint64 sequence = 0;
@@ -71,9 +78,11 @@ struct EditTab {
 
 // The calls that removing `row` from a tab leaves behind: on the All tab the removal and the
 // resequence; on a named tab with an id the removal and the new positions from `position` on.
-QList<ServerCall> callsForRemoval(const EditTab& tab, const MarketItem& row, const QList<MarketItem>& remaining, int position);
+QList<ServerCall> callsForRemoval(const EditTab& tab, const MarketItem& row, const QList<MarketItem>& remaining,
+                                  int position);
 // The calls that inserting `row` at `position` leaves behind.
-QList<ServerCall> callsForInsertion(const EditTab& tab, const MarketItem& row, const QList<MarketItem>& rows, int position);
+QList<ServerCall> callsForInsertion(const EditTab& tab, const MarketItem& row, const QList<MarketItem>& rows,
+                                    int position);
 
 // Undo or redo of the last action: the rows of the tab, the stacks, the deleted-key changes of
 // the All tab and the server calls. An undone delete puts the symbol back on the server too, and
@@ -86,9 +95,11 @@ struct UndoRedoOutcome {
     QSet<QString> deletedKeysRemoved;
     QList<ServerCall> calls;
 };
-std::optional<UndoRedoOutcome> undo(const EditTab& tab, const QList<MarketItem>& rows, const QList<MarketWatchAction>& undoStack,
+std::optional<UndoRedoOutcome> undo(const EditTab& tab, const QList<MarketItem>& rows,
+                                    const QList<MarketWatchAction>& undoStack,
                                     const QList<MarketWatchAction>& redoStack);
-std::optional<UndoRedoOutcome> redo(const EditTab& tab, const QList<MarketItem>& rows, const QList<MarketWatchAction>& undoStack,
+std::optional<UndoRedoOutcome> redo(const EditTab& tab, const QList<MarketItem>& rows,
+                                    const QList<MarketWatchAction>& undoStack,
                                     const QList<MarketWatchAction>& redoStack);
 
 } // namespace market_row_editing

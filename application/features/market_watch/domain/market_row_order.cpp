@@ -139,8 +139,9 @@ std::optional<RowMove> shiftIntoOwnSpacerSlot(const SpacerMap& spacers, const QS
     return move;
 }
 
-std::optional<RowMove> reorderWithSpacerSlot(const QString& targetId, const SpacerMap& spacers, const QString& draggedId,
-                                             bool after, const QList<MarketItem>& items, int slot) {
+std::optional<RowMove> reorderWithSpacerSlot(const QString& targetId, const SpacerMap& spacers,
+                                             const QString& draggedId, bool after, const QList<MarketItem>& items,
+                                             int slot) {
     if (!isValidSpacerSlot(targetId, spacers, slot))
         return std::nullopt;
     if (targetId == draggedId)
@@ -162,7 +163,8 @@ QList<MarketItem> renumberSequences(QList<MarketItem> items) {
     return items;
 }
 
-SpacerMap spacersAfterDeletingSymbol(const QString& deletedId, const QStringList& shownIdsBefore, const SpacerMap& spacers) {
+SpacerMap spacersAfterDeletingSymbol(const QString& deletedId, const QStringList& shownIdsBefore,
+                                     const SpacerMap& spacers) {
     if (spacers.isEmpty())
         return {};
     SpacerMap result = spacers;
@@ -175,7 +177,8 @@ SpacerMap spacersAfterDeletingSymbol(const QString& deletedId, const QStringList
     return result;
 }
 
-QList<MarketItem> reorderMarketItemsByIds(const QString& draggedId, const QList<MarketItem>& items, const QString& targetId) {
+QList<MarketItem> reorderMarketItemsByIds(const QString& draggedId, const QList<MarketItem>& items,
+                                          const QString& targetId) {
     if (draggedId == targetId)
         return items;
     const int from = rowIndexOfId(items, draggedId);

@@ -50,8 +50,9 @@ std::optional<RowMove> reorderOntoTarget(const SpacerMap& spacers, const QString
 // A drop onto the k-th empty row of the target: the dragged row takes that empty row's place
 // (a row dropped onto its own empty row stays and hands the empty rows above the slot to the
 // entry above it). None when the slot or a row does not exist.
-std::optional<RowMove> reorderWithSpacerSlot(const QString& targetId, const SpacerMap& spacers, const QString& draggedId,
-                                             bool after, const QList<MarketItem>& items, int slot);
+std::optional<RowMove> reorderWithSpacerSlot(const QString& targetId, const SpacerMap& spacers,
+                                             const QString& draggedId, bool after, const QList<MarketItem>& items,
+                                             int slot);
 SpacerMap spacersForSlotPlacement(const QString& targetId, const SpacerMap& spacers, const QString& movedId, int slot);
 std::optional<RowMove> shiftIntoOwnSpacerSlot(const SpacerMap& spacers, const QString& rowId,
                                               const QList<MarketItem>& items, int slot);
@@ -61,11 +62,13 @@ QList<MarketItem> renumberSequences(QList<MarketItem> items);
 
 // The spacers once a row is deleted: its count goes to the row shown before it, or to the top
 // block when it was first or not shown.
-SpacerMap spacersAfterDeletingSymbol(const QString& deletedId, const QStringList& shownIdsBefore, const SpacerMap& spacers);
+SpacerMap spacersAfterDeletingSymbol(const QString& deletedId, const QStringList& shownIdsBefore,
+                                     const SpacerMap& spacers);
 
 // The mobile list's move: the dragged row to the target's index, every row renumbered; the same
 // rows when nothing moves.
-QList<MarketItem> reorderMarketItemsByIds(const QString& draggedId, const QList<MarketItem>& items, const QString& targetId);
+QList<MarketItem> reorderMarketItemsByIds(const QString& draggedId, const QList<MarketItem>& items,
+                                          const QString& targetId);
 
 // Moving one spacer from a row (or the top block) to another; none when nothing moves.
 std::optional<SpacerMap> moveSpacer(const SpacerMap& spacers, const QString& sourceId, const QString& destinationId);

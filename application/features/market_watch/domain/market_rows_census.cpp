@@ -39,8 +39,8 @@ QCoro::Task<SymbolCensus> fetchAllKnownSymbolKeys(MarketRowsPageSource source, Q
         }
     };
     MarketRowsPageSource copied = source;
-    auto loader = std::make_shared<Loader>(
-        [copied](int, int page) { return censusReadPage(copied, page); }, std::move(options), owner);
+    auto loader = std::make_shared<Loader>([copied](int, int page) { return censusReadPage(copied, page); },
+                                           std::move(options), owner);
     auto first = loader->loadFirst(0);
     const bool firstOk = co_await first;
     if (!firstOk || loader->status().failure)

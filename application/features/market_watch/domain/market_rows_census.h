@@ -16,8 +16,8 @@ namespace brakenvale {
 
 // Reads one page (from 1) of the server's symbol catalogue as market rows, 100 rows a page;
 // `showInWatchlist` none reads every open symbol.
-using MarketRowsPageSource =
-    std::function<QCoro::Task<Result<QList<MarketItem>>>(int page, std::optional<bool> showInWatchlist, QString exchangeId)>;
+using MarketRowsPageSource = std::function<QCoro::Task<Result<QList<MarketItem>>>(
+    int page, std::optional<bool> showInWatchlist, QString exchangeId)>;
 
 // Every symbol the server knows, for pruning rows whose symbol no longer exists.
 struct SymbolCensus {

@@ -22,7 +22,8 @@ bool enrichLooseMatch(const QString& a, const QString& b) {
     if (a.startsWith(b) || b.startsWith(a))
         return true;
     const QLatin1String suffix(".s");
-    return (a.endsWith(suffix) && QStringView(a).chopped(2) == b) || (b.endsWith(suffix) && QStringView(b).chopped(2) == a);
+    return (a.endsWith(suffix) && QStringView(a).chopped(2) == b) ||
+           (b.endsWith(suffix) && QStringView(b).chopped(2) == a);
 }
 
 bool enrichHasImage(const std::optional<QString>& url) {
@@ -91,7 +92,8 @@ std::optional<MarketItem> enrichFromSetting(const MarketItem& row, const SymbolS
             double raw = row.sellPrice;
             if (row.spreadIsActive && row.spreadPct != 0 && std::isfinite(row.spreadPct))
                 raw = raw / (1 + row.spreadPct / 100);
-            out.sellPrice = applyMarketWatchSellSpread(setting.spreadIsActive, setting.useFloorCeiling, raw, setting.spreadPct);
+            out.sellPrice =
+                applyMarketWatchSellSpread(setting.spreadIsActive, setting.useFloorCeiling, raw, setting.spreadPct);
         }
     }
     return out;
@@ -107,7 +109,8 @@ bool symbolsMatch(const QString& a, const QString& b) {
     if (x == y)
         return true;
     const QLatin1String suffix(".s");
-    return (x.endsWith(suffix) && QStringView(x).chopped(2) == y) || (y.endsWith(suffix) && QStringView(y).chopped(2) == x);
+    return (x.endsWith(suffix) && QStringView(x).chopped(2) == y) ||
+           (y.endsWith(suffix) && QStringView(y).chopped(2) == x);
 }
 
 bool hasServerSymbols(const QList<MarketItem>& defaults, const SymbolCensus& census) {
@@ -161,7 +164,8 @@ std::optional<SymbolSetting> findSettingForMarketItem(const MarketItem& row, con
             return candidate;
         const QString candidateSymbol = enrichNorm(candidate.symbol);
         const QString candidateTitle = enrichNorm(candidate.title);
-        const bool nameMatch = (!symbol.isEmpty() && symbol == candidateSymbol) || enrichLooseMatch(candidateSymbol, symbol) ||
+        const bool nameMatch = (!symbol.isEmpty() && symbol == candidateSymbol) ||
+                               enrichLooseMatch(candidateSymbol, symbol) ||
                                (!title.isEmpty() && title == candidateTitle) ||
                                (!title.isEmpty() && enrichLooseMatch(candidateTitle, title));
         if (!nameMatch)
@@ -233,7 +237,8 @@ QList<MarketItem> enrichItemsFromExchangeSymbols(const QList<MarketItem>& rows, 
         if (sibling < 0)
             continue;
         const MarketItem& from = siblings[sibling];
-        if (from.banned == row.banned && from.banBy == row.banBy && (enrichHasImage(row.imageUrl) || !enrichHasImage(from.imageUrl)))
+        if (from.banned == row.banned && from.banBy == row.banBy &&
+            (enrichHasImage(row.imageUrl) || !enrichHasImage(from.imageUrl)))
             continue;
         MarketItem& changed = out[i];
         changed.banned = from.banned;
@@ -252,7 +257,8 @@ QString defaultSelectedItemId(const QList<MarketItem>& rows) {
     return rows.first().id;
 }
 
-std::optional<QString> ensureDefaultSelectedRow(const QList<MarketItem>& filteredItems, const std::optional<QString>& selected) {
+std::optional<QString> ensureDefaultSelectedRow(const QList<MarketItem>& filteredItems,
+                                                const std::optional<QString>& selected) {
     if (filteredItems.isEmpty())
         return std::nullopt;
     if (selected) {
@@ -268,15 +274,18 @@ std::optional<QString> ensureDefaultSelectedRow(const QList<MarketItem>& filtere
 }
 
 std::optional<EnrichedLists> enrichLists(const QList<MarketItem>& items, const QList<MarketItem>& filteredItems,
-                                         const QMap<int, QList<MarketItem>>& watchlistData, const QList<SymbolSetting>& candidates) {
+                                         const QMap<int, QList<MarketItem>>& watchlistData,
+                                         const QList<SymbolSetting>& candidates) {
     const QList<MarketItem> filled = backfillMissingLotSizes(items);
     EnrichedLists out;
     out.items = enrichItemsFromExchangeSymbols(filled, items, candidates);
-    out.filteredItems = enrichItemsFromExchangeSymbols(backfillMissingLotSizes(filteredItems, &filled), items, candidates);
+    out.filteredItems =
+        enrichItemsFromExchangeSymbols(backfillMissingLotSizes(filteredItems, &filled), items, candidates);
     bool tabsChanged = false;
     if (!watchlistData.isEmpty()) {
         for (auto it = watchlistData.cbegin(); it != watchlistData.cend(); ++it) {
-            QList<MarketItem> rows = enrichItemsFromExchangeSymbols(backfillMissingLotSizes(*it, &filled), items, candidates);
+            QList<MarketItem> rows =
+                enrichItemsFromExchangeSymbols(backfillMissingLotSizes(*it, &filled), items, candidates);
             tabsChanged = tabsChanged || rows != *it;
             out.watchlistData.insert(it.key(), std::move(rows));
         }

@@ -46,7 +46,8 @@ QList<MarketItem> enrichItemsFromExchangeSymbols(const QList<MarketItem>& rows, 
 QString defaultSelectedItemId(const QList<MarketItem>& rows);
 // The selection kept when its row is shown with live prices, else the default one; cleared
 // when nothing is shown.
-std::optional<QString> ensureDefaultSelectedRow(const QList<MarketItem>& filteredItems, const std::optional<QString>& selected);
+std::optional<QString> ensureDefaultSelectedRow(const QList<MarketItem>& filteredItems,
+                                                const std::optional<QString>& selected);
 
 // The enrichment of every list a state shows. None when nothing changed, so the caller can skip
 // the emit.
@@ -56,7 +57,8 @@ struct EnrichedLists {
     QMap<int, QList<MarketItem>> watchlistData;
 };
 std::optional<EnrichedLists> enrichLists(const QList<MarketItem>& items, const QList<MarketItem>& filteredItems,
-                                         const QMap<int, QList<MarketItem>>& watchlistData, const QList<SymbolSetting>& candidates);
+                                         const QMap<int, QList<MarketItem>>& watchlistData,
+                                         const QList<SymbolSetting>& candidates);
 
 } // namespace market_rows_enrich
 

@@ -101,8 +101,9 @@ std::optional<QDateTime> pageExpiry(const QJsonValue& value) {
 
 QCoro::Task<> runMarketRowsPageRead(std::shared_ptr<bool> alive, MarketRowsPageTable* table,
                                     QHash<QString, std::shared_ptr<MarketRowsPageTable::Pending>>* inFlight,
-                                    std::shared_ptr<MarketRowsPageTable::Pending> pending, QString key, MarketRowsPageSource source,
-                                    int page, std::optional<bool> flag, QString exchangeId) {
+                                    std::shared_ptr<MarketRowsPageTable::Pending> pending, QString key,
+                                    MarketRowsPageSource source, int page, std::optional<bool> flag,
+                                    QString exchangeId) {
     Q_UNUSED(table);
     auto reading = source(page, flag, exchangeId);
     Result<QList<MarketItem>> read = co_await reading;
@@ -116,8 +117,8 @@ QCoro::Task<> runMarketRowsPageRead(std::shared_ptr<bool> alive, MarketRowsPageT
 
 bool isOpenSymbolStatus(const QJsonValue& status) {
     const QString text = pageValueText(status).trimmed().toUpper();
-    return text.isEmpty() || text == QLatin1String("OPEN") || text == QLatin1String("1") || text == QLatin1String("TRUE") ||
-           text == QLatin1String("YES");
+    return text.isEmpty() || text == QLatin1String("OPEN") || text == QLatin1String("1") ||
+           text == QLatin1String("TRUE") || text == QLatin1String("YES");
 }
 
 MarketItem marketItemFromAdminSymbol(const QJsonObject& record, int fallbackSequence, const QDateTime& now) {
@@ -132,7 +133,8 @@ MarketItem marketItemFromAdminSymbol(const QJsonObject& record, int fallbackSequ
     row.symbolId = pageWholeNumber(record.value(QLatin1String("symbol_id")));
     const QJsonValue sequence = pageFirstOf(record, {"sequence", "seq", "order"});
     row.sequence = pageWholeNumber(sequence).value_or(fallbackSequence);
-    const QString recordId = pageValueText(pageFirstOf(record, {"id", "watchlist_symbol_id", "user_watchlist_symbol_id"})).trimmed();
+    const QString recordId =
+        pageValueText(pageFirstOf(record, {"id", "watchlist_symbol_id", "user_watchlist_symbol_id"})).trimmed();
     if (!recordId.isEmpty()) {
         row.id = QStringLiteral("adm_") + recordId;
     } else {
@@ -188,11 +190,14 @@ Result<QList<MarketItem>> marketItemsPageFromReply(int status, const QJsonValue&
 }
 
 QString marketItemsPageKey(const std::optional<QString>& exchangeId, int page, std::optional<bool> showInWatchlist) {
-    const QString flag = !showInWatchlist ? QStringLiteral("null") : *showInWatchlist ? QStringLiteral("true") : QStringLiteral("false");
+    const QString flag = !showInWatchlist   ? QStringLiteral("null")
+                         : *showInWatchlist ? QStringLiteral("true")
+                                            : QStringLiteral("false");
     return QString::number(page) + u'|' + flag + u'|' + exchangeId.value_or(QString());
 }
 
-MarketRowsPageTable::MarketRowsPageTable(MarketRowsPageSource source, QObject* parent) : QObject(parent), m_source(std::move(source)) {}
+MarketRowsPageTable::MarketRowsPageTable(MarketRowsPageSource source, QObject* parent)
+    : QObject(parent), m_source(std::move(source)) {}
 
 MarketRowsPageTable::~MarketRowsPageTable() {
     *m_alive = false;
@@ -206,7 +211,7 @@ void MarketRowsPageTable::seedCatalogueSymbolIds(const QList<MarketItem>& rows) 
 }
 
 QCoro::Task<MarketRowsPageResult> MarketRowsPageTable::fetchDetailed(int page, std::optional<bool> showInWatchlist,
-                                                                      std::optional<QString> exchangeId) {
+                                                                     std::optional<QString> exchangeId) {
     const QString key = marketItemsPageKey(exchangeId, page, showInWatchlist);
     std::shared_ptr<Pending> pending = m_inFlight.value(key);
     if (!pending) {
@@ -221,11 +226,11 @@ QCoro::Task<MarketRowsPageResult> MarketRowsPageTable::fetchDetailed(int page, s
         co_await finished;
     }
     co_return MarketRowsPageResult(pending->result); // a copy: every caller of the key gets it
-
 }
 
 QCoro::Task<QList<MarketItem>> MarketRowsPageTable::fetchPaginated(std::optional<QString> exchangeId, int maxPages,
-                                                                   std::optional<QList<MarketItem>> page1, QSet<QString> deletedKeys) {
+                                                                   std::optional<QList<MarketItem>> page1,
+                                                                   QSet<QString> deletedKeys) {
     std::shared_ptr<bool> alive = m_alive;
     QList<MarketItem> first;
     if (page1) {
@@ -272,14 +277,17 @@ QCoro::Task<QList<MarketItem>> MarketRowsPageTable::fetchPaginated(std::optional
     co_return rows;
 }
 
-QCoro::Task<QList<MarketItem>> MarketRowsPageTable::fetchAllWatchlistDefaults(QList<TradeSetting> exchanges, QSet<QString> deletedKeys) {
+QCoro::Task<QList<MarketItem>> MarketRowsPageTable::fetchAllWatchlistDefaults(QList<TradeSetting> exchanges,
+                                                                              QSet<QString> deletedKeys) {
     std::shared_ptr<bool> alive = m_alive;
     std::vector<QCoro::Task<QList<MarketItem>>> reads;
     reads.push_back(fetchPaginated(std::nullopt, kMarketRowsDefaultPageCeiling, std::nullopt, deletedKeys));
     for (const TradeSetting& exchange : exchanges) {
-        if (exchange.exchangeId == 0 || (!exchange.exchangeName.trimmed().isEmpty() && isBinaryExchange(exchange.exchangeName)))
+        if (exchange.exchangeId == 0 ||
+            (!exchange.exchangeName.trimmed().isEmpty() && isBinaryExchange(exchange.exchangeName)))
             continue;
-        reads.push_back(fetchPaginated(QString::number(exchange.exchangeId), kMarketRowsExchangePageCeiling, std::nullopt, deletedKeys));
+        reads.push_back(fetchPaginated(QString::number(exchange.exchangeId), kMarketRowsExchangePageCeiling,
+                                       std::nullopt, deletedKeys));
     }
     QList<MarketItem> joined;
     for (auto& reading : reads) {

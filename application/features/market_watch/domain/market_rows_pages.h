@@ -56,7 +56,8 @@ public:
     MarketRowsPageTable(MarketRowsPageSource source, QObject* parent = nullptr);
     ~MarketRowsPageTable() override;
 
-    QCoro::Task<MarketRowsPageResult> fetchDetailed(int page, std::optional<bool> showInWatchlist, std::optional<QString> exchangeId);
+    QCoro::Task<MarketRowsPageResult> fetchDetailed(int page, std::optional<bool> showInWatchlist,
+                                                    std::optional<QString> exchangeId);
     // Default rows (show flag true) of one exchange, or of all with none; `page1` when already read.
     QCoro::Task<QList<MarketItem>> fetchPaginated(std::optional<QString> exchangeId, int maxPages,
                                                   std::optional<QList<MarketItem>> page1, QSet<QString> deletedKeys);

@@ -31,10 +31,11 @@ QString marketImageTitleKey(const QString& title) {
     return part.isEmpty() ? QString() : QStringLiteral("title:") + part;
 }
 
-QStringList marketImageCacheKeys(const QString& exchange, const QString& symbol, std::optional<qint64> symbolId, const QString& title) {
+QStringList marketImageCacheKeys(const QString& exchange, const QString& symbol, std::optional<qint64> symbolId,
+                                 const QString& title) {
     QStringList keys;
-    for (const QString& key : {marketImageIdKey(symbolId), marketImageExchangeSymbolKey(exchange, symbol), marketImageSymbolKey(symbol),
-                               marketImageTitleKey(title)}) {
+    for (const QString& key : {marketImageIdKey(symbolId), marketImageExchangeSymbolKey(exchange, symbol),
+                               marketImageSymbolKey(symbol), marketImageTitleKey(title)}) {
         if (!key.isEmpty())
             keys.append(key);
     }
@@ -72,7 +73,8 @@ QHash<QString, QString> imagesByKey(const MarketRowKeyOf& keyOf, const QList<Mar
 
 } // namespace
 
-QList<MarketItem> overlayMissingMarketImageUrls(const MarketRowKeyOf& keyOf, const QList<MarketItem>& rows, const QList<MarketItem>& sources) {
+QList<MarketItem> overlayMissingMarketImageUrls(const MarketRowKeyOf& keyOf, const QList<MarketItem>& rows,
+                                                const QList<MarketItem>& sources) {
     if (rows.isEmpty() || sources.isEmpty())
         return rows;
     const QHash<QString, QString> urls = imagesByKey(keyOf, sources);
@@ -92,7 +94,8 @@ QList<MarketItem> overlayMissingMarketImageUrls(const MarketRowKeyOf& keyOf, con
     return changed ? out : rows;
 }
 
-bool hasMissingMarketImageUrls(const QList<MarketItem>& oldRows, const MarketRowKeyOf& keyOf, const QList<MarketItem>& newRows) {
+bool hasMissingMarketImageUrls(const QList<MarketItem>& oldRows, const MarketRowKeyOf& keyOf,
+                               const QList<MarketItem>& newRows) {
     if (oldRows.isEmpty() || newRows.isEmpty())
         return false;
     const QHash<QString, QString> urls = imagesByKey(keyOf, newRows);

@@ -17,7 +17,8 @@ std::optional<QString> nonEmptyMarketImageUrl(const std::optional<QString>& url)
 
 // Image cache keys of a symbol in look-up order, blank ones left out: "id:" and the symbol id
 // (above 0), the row key, "sym:" and the symbol part, "title:" and the lower-case title.
-QStringList marketImageCacheKeys(const QString& exchange, const QString& symbol, std::optional<qint64> symbolId, const QString& title);
+QStringList marketImageCacheKeys(const QString& exchange, const QString& symbol, std::optional<qint64> symbolId,
+                                 const QString& title);
 QStringList marketImageCacheKeysForItem(const MarketItem& row);
 QString marketImageIdKey(std::optional<qint64> symbolId);
 QString marketImageExchangeSymbolKey(const QString& exchange, const QString& symbol);
@@ -29,9 +30,11 @@ using MarketRowKeyOf = std::function<QString(const MarketItem&)>;
 // The row when its image is usable, else with the other row's usable image, else the row.
 MarketItem withPreferredMarketImageUrl(const MarketItem& row, const MarketItem& other);
 // Rows without an image take the first usable one of a source row of their key.
-QList<MarketItem> overlayMissingMarketImageUrls(const MarketRowKeyOf& keyOf, const QList<MarketItem>& rows, const QList<MarketItem>& sources);
+QList<MarketItem> overlayMissingMarketImageUrls(const MarketRowKeyOf& keyOf, const QList<MarketItem>& rows,
+                                                const QList<MarketItem>& sources);
 // Whether some old row without an image would get one from the new rows.
-bool hasMissingMarketImageUrls(const QList<MarketItem>& oldRows, const MarketRowKeyOf& keyOf, const QList<MarketItem>& newRows);
+bool hasMissingMarketImageUrls(const QList<MarketItem>& oldRows, const MarketRowKeyOf& keyOf,
+                               const QList<MarketItem>& newRows);
 
 // The market watch's in-memory image cache: image cache key to image URL. Owned by the state
 // holder; emptied at the session reset.

@@ -126,8 +126,8 @@ QStringList mergeCePeDropdownSelection(const MarketWatchLoaded& state, const QSt
     return retainHiddenCePeWatchlistSymbols(tabSymbols, visible, selection);
 }
 
-MarketItem placeholderMarketRow(const QString& symbol, const MarketWatchLoaded& state, const QList<SymbolSetting>& candidates,
-                                const QDateTime& now) {
+MarketItem placeholderMarketRow(const QString& symbol, const MarketWatchLoaded& state,
+                                const QList<SymbolSetting>& candidates, const QDateTime& now) {
     MarketItem row;
     row.symbol = symbol.trimmed();
     row.exchange = state.selectedExchange.value_or(QString()).trimmed();
@@ -185,7 +185,8 @@ MarketItem placeholderMarketRow(const QString& symbol, const MarketWatchLoaded& 
 }
 
 SymbolSelectionOutcome applySymbolSelection(const MarketWatchLoaded& state, const QStringList& symbols,
-                                            const QList<SymbolSetting>& candidates, const QDateTime& now, qint64 nowMs) {
+                                            const QList<SymbolSetting>& candidates, const QDateTime& now,
+                                            qint64 nowMs) {
     SymbolSelectionOutcome out;
     const QStringList selection = mergeCePeDropdownSelection(state, filterCleanSelection(symbols));
     if (!selection.isEmpty())
@@ -219,7 +220,8 @@ SymbolSelectionOutcome applySymbolSelection(const MarketWatchLoaded& state, cons
         }
         if (!allTab && !removedIds.isEmpty()) {
             // Every row sharing a removed row's id goes with it.
-            kept.erase(std::remove_if(kept.begin(), kept.end(), [&removedIds](const MarketItem& r) { return removedIds.contains(r.id); }),
+            kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                      [&removedIds](const MarketItem& r) { return removedIds.contains(r.id); }),
                        kept.end());
             out.changed = true;
         }
@@ -240,7 +242,8 @@ SymbolSelectionOutcome applySymbolSelection(const MarketWatchLoaded& state, cons
             continue;
         bool present = false;
         for (const MarketItem& row : std::as_const(out.rows)) {
-            if (filterTextKey(row.symbol) == key && ((allTab && exchangeKey.isEmpty()) || filterTextKey(row.exchange) == exchangeKey)) {
+            if (filterTextKey(row.symbol) == key &&
+                ((allTab && exchangeKey.isEmpty()) || filterTextKey(row.exchange) == exchangeKey)) {
                 present = true;
                 break;
             }

@@ -33,16 +33,16 @@ QStringList mergeCePeDropdownSelection(const MarketWatchLoaded& state, const QSt
 
 // A row for a symbol that has no row yet: from the state's exchange filter, the symbol's setting
 // among the candidates and its live quote; `now` stands in for a quote without its own time.
-MarketItem placeholderMarketRow(const QString& symbol, const MarketWatchLoaded& state, const QList<SymbolSetting>& candidates,
-                                const QDateTime& now);
+MarketItem placeholderMarketRow(const QString& symbol, const MarketWatchLoaded& state,
+                                const QList<SymbolSetting>& candidates, const QDateTime& now);
 
 // What a symbol selection does to the tab shown.
 struct SymbolSelectionOutcome {
     QList<MarketItem> rows;
     QList<MarketItem> removed;
     QList<MarketItem> added;
-    bool changed = false;       // a named tab whose rows did not change only takes the selection
-    bool limitExceeded = false; // more than 100 rows after adding: refused, nothing changes
+    bool changed = false;                       // a named tab whose rows did not change only takes the selection
+    bool limitExceeded = false;                 // more than 100 rows after adding: refused, nothing changes
     std::optional<QStringList> selectedSymbols; // none when the selection is empty
 };
 // `nowMs` numbers the placeholder rows of a named tab (one more per row added by the event).

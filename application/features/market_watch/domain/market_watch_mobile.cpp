@@ -19,9 +19,9 @@ QString mobileRowId(const QString& exchange, const QString& symbol, qint64 nowMs
 
 } // namespace
 
-SetSymbolsOutcome setExchangeSymbols(const MarketWatchLoaded& state, const QString& exchange, const QStringList& symbols,
-                                     const QList<SymbolSetting>& candidates, bool appleReviewSession, const QDateTime& now,
-                                     qint64 nowMs) {
+SetSymbolsOutcome setExchangeSymbols(const MarketWatchLoaded& state, const QString& exchange,
+                                     const QStringList& symbols, const QList<SymbolSetting>& candidates,
+                                     bool appleReviewSession, const QDateTime& now, qint64 nowMs) {
     SetSymbolsOutcome out;
     if (isMobileHiddenExchange(exchange, appleReviewSession) || isBinaryExchange(exchange)) {
         out.ignored = true;

@@ -28,9 +28,9 @@ struct SetSymbolsOutcome {
 // Sets the symbols of one exchange on the tab shown: rows of the exchange not chosen go, chosen
 // symbols without a row are appended (on a named tab as a copy of the All tab's row when there is
 // one). New rows get the id "<exchange>_<symbol>_<nowMs>".
-SetSymbolsOutcome setExchangeSymbols(const MarketWatchLoaded& state, const QString& exchange, const QStringList& symbols,
-                                     const QList<SymbolSetting>& candidates, bool appleReviewSession, const QDateTime& now,
-                                     qint64 nowMs);
+SetSymbolsOutcome setExchangeSymbols(const MarketWatchLoaded& state, const QString& exchange,
+                                     const QStringList& symbols, const QList<SymbolSetting>& candidates,
+                                     bool appleReviewSession, const QDateTime& now, qint64 nowMs);
 
 struct CopyOutcome {
     bool added = false;

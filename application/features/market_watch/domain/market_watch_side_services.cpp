@@ -97,7 +97,8 @@ MarketWatchNotification MarketWatchNotification::fromJson(const QJsonObject& jso
     return n;
 }
 
-Result<MarketWatchNotificationsPage> marketWatchNotificationsPageFromBody(const QJsonValue& body, const QDateTime& now) {
+Result<MarketWatchNotificationsPage> marketWatchNotificationsPageFromBody(const QJsonValue& body,
+                                                                          const QDateTime& now) {
     if (!body.isObject())
         return Failure(ServerFailure(QStringLiteral("FormatException: the response is not a JSON object.")));
     const QJsonObject root = body.toObject();
@@ -125,7 +126,8 @@ Result<MarketWatchNotificationsPage> marketWatchNotificationsPageFromBody(const 
     else if (page.totalRecordCount <= 0)
         page.hasNextPage = false;
     else
-        page.hasNextPage = qint64(page.pageSize) * (page.pageNumber - 1) + page.notifications.size() < page.totalRecordCount;
+        page.hasNextPage =
+            qint64(page.pageSize) * (page.pageNumber - 1) + page.notifications.size() < page.totalRecordCount;
     return page;
 }
 

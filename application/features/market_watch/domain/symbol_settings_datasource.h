@@ -15,8 +15,8 @@ namespace brakenvale {
 class SymbolSettingsDatasource {
 public:
     virtual ~SymbolSettingsDatasource() = default;
-    virtual QCoro::Task<Result<std::optional<SymbolSetting>>> findSymbolSetting(QString exchange, std::optional<qint64> exchangeId,
-                                                                                 QString symbol, qint64 symbolId) = 0;
+    virtual QCoro::Task<Result<std::optional<SymbolSetting>>>
+    findSymbolSetting(QString exchange, std::optional<qint64> exchangeId, QString symbol, qint64 symbolId) = 0;
 };
 
 } // namespace brakenvale

@@ -59,8 +59,8 @@ QCoro::Task<TradeExchangeLoad> loadAllTradeExchangesUnique(ExchangePageSource so
     options.pageCap = kExchangePageCeiling;
     options.queryKey = [](const int&) { return QStringLiteral("exchanges"); };
     ExchangePageSource copied = source;
-    auto loader = std::make_shared<Loader>([copied](int, int page) { return exchangeReadPage(copied, page); }, std::move(options),
-                                           owner);
+    auto loader = std::make_shared<Loader>([copied](int, int page) { return exchangeReadPage(copied, page); },
+                                           std::move(options), owner);
     auto first = loader->loadFirst(0);
     const bool firstOk = co_await first;
     if (!firstOk || loader->status().failure)

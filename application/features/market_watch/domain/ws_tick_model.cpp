@@ -2,8 +2,8 @@
 
 #include <QJsonArray>
 #include <QJsonValue>
-#include <QVariant>
 #include <QTimeZone>
+#include <QVariant>
 
 #include <cmath>
 
@@ -214,8 +214,8 @@ WsTickModel WsTickModel::fromWsTick(const WsTick& tick) {
 
 bool isTickWebSocketMessage(const QJsonObject& frame) {
     const QString event = frame.value(QLatin1String("event")).toString();
-    if (event == QLatin1String("unsubscribe_ack") || event == QLatin1String("error") || event == QLatin1String("ping") ||
-        event == QLatin1String("pong"))
+    if (event == QLatin1String("unsubscribe_ack") || event == QLatin1String("error") ||
+        event == QLatin1String("ping") || event == QLatin1String("pong"))
         return false;
     if (event == QLatin1String("tick"))
         return true;
@@ -229,11 +229,13 @@ bool isTickWebSocketMessage(const QJsonObject& frame) {
     if (!dataValue.isObject())
         return false;
     const QJsonObject data = dataValue.toObject();
-    const bool acknowledgement = event == QLatin1String("subscription_ack") ||
-                                 (data.contains(QLatin1String("subscribed")) && data.contains(QLatin1String("has_cached_tick")));
+    const bool acknowledgement =
+        event == QLatin1String("subscription_ack") ||
+        (data.contains(QLatin1String("subscribed")) && data.contains(QLatin1String("has_cached_tick")));
     if (acknowledgement && data.value(QLatin1String("has_cached_tick")) != QJsonValue(true))
         return false;
-    return data.contains(QLatin1String("last")) || data.contains(QLatin1String("bid")) || data.contains(QLatin1String("ask"));
+    return data.contains(QLatin1String("last")) || data.contains(QLatin1String("bid")) ||
+           data.contains(QLatin1String("ask"));
 }
 
 } // namespace brakenvale

@@ -45,7 +45,8 @@ double CmpWithSpread::applyFromQuote(const MarketQuoteTick& quote, double price)
 std::optional<double> CmpWithSpread::fromQuote(const MarketQuoteTick& quote, bool isShort) {
     if (isShort) {
         if (quote.ask > 0)
-            return apply(quote.spreadIsActive, quote.useFloorCeiling, quote.ask, quote.spreadPct, quote.askIncludesSpread);
+            return apply(quote.spreadIsActive, quote.useFloorCeiling, quote.ask, quote.spreadPct,
+                         quote.askIncludesSpread);
         if (quote.last > 0)
             return applyFromQuote(quote, quote.last);
         return std::nullopt;
@@ -80,13 +81,13 @@ double CmpWithSpread::resolve(const MarketWatchState& state, const QString& symb
     return apply(spread.active, spread.rounding, fallback, spread.percent);
 }
 
-double CmpWithSpread::forPosition(const MarketWatchState& state, const QString& symbol, std::optional<qint64> symbolId, double fallback,
-                                  double netQuantity) {
+double CmpWithSpread::forPosition(const MarketWatchState& state, const QString& symbol, std::optional<qint64> symbolId,
+                                  double fallback, double netQuantity) {
     return resolve(state, symbol, netQuantity < 0, fallback, symbolId);
 }
 
-double CmpWithSpread::fromLiveWithPositionSpread(bool isShort, const std::optional<MarketQuoteTick>& quote, bool rounding,
-                                                 double fallback, double positionPercent) {
+double CmpWithSpread::fromLiveWithPositionSpread(bool isShort, const std::optional<MarketQuoteTick>& quote,
+                                                 bool rounding, double fallback, double positionPercent) {
     const bool active = positionPercent != 0;
     if (isShort) {
         if (quote && quote->ask > 0)
@@ -102,7 +103,8 @@ double CmpWithSpread::fromLiveWithPositionSpread(bool isShort, const std::option
     return maybeRoundMarketPrice(active, rounding, base);
 }
 
-std::optional<MarketQuoteTick> PositionMarketQuoteLookup::quoteForSymbol(const MarketWatchState& state, const QString& symbol) {
+std::optional<MarketQuoteTick> PositionMarketQuoteLookup::quoteForSymbol(const MarketWatchState& state,
+                                                                         const QString& symbol) {
     const MarketWatchLoaded* loaded = loadedStateForReaders(state);
     if (!loaded)
         return std::nullopt;
@@ -146,7 +148,8 @@ std::optional<MarketQuoteTick> PositionMarketQuoteLookup::quoteForSymbol(const M
     return quote;
 }
 
-SpreadParams PositionMarketQuoteLookup::spreadFor(const MarketWatchState& state, const QString& symbol, std::optional<qint64> symbolId) {
+SpreadParams PositionMarketQuoteLookup::spreadFor(const MarketWatchState& state, const QString& symbol,
+                                                  std::optional<qint64> symbolId) {
     const MarketWatchLoaded* loaded = loadedStateForReaders(state);
     if (!loaded)
         return {};

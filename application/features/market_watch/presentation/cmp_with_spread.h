@@ -17,16 +17,17 @@ struct CmpWithSpread {
     static double rawAskFromQuote(const MarketQuoteTick& quote);
     static double resolve(const MarketWatchState& state, const QString& symbol, bool isShort, double fallback,
                           std::optional<qint64> symbolId = std::nullopt);
-    static double forPosition(const MarketWatchState& state, const QString& symbol, std::optional<qint64> symbolId, double fallback,
-                              double netQuantity);
-    static double fromLiveWithPositionSpread(bool isShort, const std::optional<MarketQuoteTick>& quote, bool rounding, double fallback,
-                                             double positionPercent);
+    static double forPosition(const MarketWatchState& state, const QString& symbol, std::optional<qint64> symbolId,
+                              double fallback, double netQuantity);
+    static double fromLiveWithPositionSpread(bool isShort, const std::optional<MarketQuoteTick>& quote, bool rounding,
+                                             double fallback, double positionPercent);
 };
 
 // The live quote and spread of a symbol as positions read them from a market watch state.
 struct PositionMarketQuoteLookup {
     static std::optional<MarketQuoteTick> quoteForSymbol(const MarketWatchState& state, const QString& symbol);
-    static SpreadParams spreadFor(const MarketWatchState& state, const QString& symbol, std::optional<qint64> symbolId = std::nullopt);
+    static SpreadParams spreadFor(const MarketWatchState& state, const QString& symbol,
+                                  std::optional<qint64> symbolId = std::nullopt);
 };
 
 } // namespace brakenvale

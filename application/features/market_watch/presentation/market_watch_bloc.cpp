@@ -38,26 +38,30 @@ void marketWatchAddRowKeys(QSet<QString>& keys, const QList<MarketItem>& rows) {
 
 } // namespace
 
-MarketWatchBloc::MarketWatchBloc(MarketPriceConnection& connection, MarketDataRepository& marketData, SymbolSettingsDatasource* settings,
-                                 Options options, QObject* parent)
-    : MarketWatchBlocBase(MarketWatchInitial{}, parent),
-      m_connection(connection),
-      m_marketData(marketData),
-      m_options(std::move(options)),
-      m_spread(settings, [this] { return nowMs(); }) {
-    on<StartWebSocketConnectionEvent>([this](StartWebSocketConnectionEvent e, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
-        return startConnection(e.force, std::move(emit));
-    });
-    on<UpdateMarketItemFromWebSocketEvent>([this](UpdateMarketItemFromWebSocketEvent e, Emitter<MarketWatchState>) {
-        intakeTick(std::move(e.tick));
-    });
-    on<FlushPendingWebSocketTicksEvent>([this](FlushPendingWebSocketTicksEvent, Emitter<MarketWatchState> emit) { onFlush(std::move(emit)); });
+MarketWatchBloc::MarketWatchBloc(MarketPriceConnection& connection, MarketDataRepository& marketData,
+                                 SymbolSettingsDatasource* settings, Options options, QObject* parent)
+    : MarketWatchBlocBase(MarketWatchInitial{}, parent), m_connection(connection), m_marketData(marketData),
+      m_options(std::move(options)), m_spread(settings, [this] { return nowMs(); }) {
+    on<StartWebSocketConnectionEvent>(
+        [this](StartWebSocketConnectionEvent e, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
+            return startConnection(e.force, std::move(emit));
+        });
+    on<UpdateMarketItemFromWebSocketEvent>(
+        [this](UpdateMarketItemFromWebSocketEvent e, Emitter<MarketWatchState>) { intakeTick(std::move(e.tick)); });
+    on<FlushPendingWebSocketTicksEvent>(
+        [this](FlushPendingWebSocketTicksEvent, Emitter<MarketWatchState> emit) { onFlush(std::move(emit)); });
     on<SubscribeSymbolsForLiveQuotesEvent>(
-        [this](SubscribeSymbolsForLiveQuotesEvent e, Emitter<MarketWatchState> emit) { onSubscribe(e.symbols, std::move(emit)); });
-    on<ReleaseLiveQuotesSymbolsEvent>([this](ReleaseLiveQuotesSymbolsEvent e, Emitter<MarketWatchState>) { onRelease(e.symbols); });
-    on<PrepareLiveQuotesShellEvent>([this](PrepareLiveQuotesShellEvent, Emitter<MarketWatchState> emit) { onPrepareShell(std::move(emit)); });
-    on<ResetMarketWatchSessionEvent>([this](ResetMarketWatchSessionEvent, Emitter<MarketWatchState> emit) { onReset(std::move(emit)); });
-    on<RestoreMarketWatchStateEvent>([](RestoreMarketWatchStateEvent e, Emitter<MarketWatchState> emit) { emit(std::move(e.state)); });
+        [this](SubscribeSymbolsForLiveQuotesEvent e, Emitter<MarketWatchState> emit) {
+            onSubscribe(e.symbols, std::move(emit));
+        });
+    on<ReleaseLiveQuotesSymbolsEvent>(
+        [this](ReleaseLiveQuotesSymbolsEvent e, Emitter<MarketWatchState>) { onRelease(e.symbols); });
+    on<PrepareLiveQuotesShellEvent>(
+        [this](PrepareLiveQuotesShellEvent, Emitter<MarketWatchState> emit) { onPrepareShell(std::move(emit)); });
+    on<ResetMarketWatchSessionEvent>(
+        [this](ResetMarketWatchSessionEvent, Emitter<MarketWatchState> emit) { onReset(std::move(emit)); });
+    on<RestoreMarketWatchStateEvent>(
+        [](RestoreMarketWatchStateEvent e, Emitter<MarketWatchState> emit) { emit(std::move(e.state)); });
     QObject::connect(this, &StateHolder::closed, this, [this] { teardown(); });
 }
 
@@ -93,10 +97,11 @@ void MarketWatchBloc::bindReconnectResubscribe() {
 
 void MarketWatchBloc::listenToFrames() {
     QObject::disconnect(m_frameListener);
-    m_frameListener = QObject::connect(&m_connection, &MarketPriceConnection::frameReceived, this, [this](const WsFrame& frame) {
-        if (!isClosed())
-            handleFrame(frame);
-    });
+    m_frameListener =
+        QObject::connect(&m_connection, &MarketPriceConnection::frameReceived, this, [this](const WsFrame& frame) {
+            if (!isClosed())
+                handleFrame(frame);
+        });
 }
 
 QCoro::Task<> MarketWatchBloc::startConnection(bool force, Emitter<MarketWatchState> emit) {

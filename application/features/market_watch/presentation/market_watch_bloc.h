@@ -45,12 +45,12 @@ public:
         std::chrono::milliseconds flushInterval{50};
         std::chrono::milliseconds healthInterval{30'000};
         std::chrono::milliseconds startRetry{3'000};
-        std::function<qint64()> nowMs; // UTC milliseconds since 1970; the system clock when empty
+        std::function<qint64()> nowMs;              // UTC milliseconds since 1970; the system clock when empty
         std::function<bool()> hasActiveAuthSession; // the signed-in test; false when empty
     };
 
-    MarketWatchBloc(MarketPriceConnection& connection, MarketDataRepository& marketData, SymbolSettingsDatasource* settings,
-                    Options options, QObject* parent = nullptr);
+    MarketWatchBloc(MarketPriceConnection& connection, MarketDataRepository& marketData,
+                    SymbolSettingsDatasource* settings, Options options, QObject* parent = nullptr);
     ~MarketWatchBloc() override;
 
     // Read by diagnostics and tests.

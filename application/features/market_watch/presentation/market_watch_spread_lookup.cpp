@@ -49,7 +49,8 @@ QList<int> spreadMatchingRows(const SpreadRowListIndex& index, const QString& no
     return out;
 }
 
-int spreadIndexBySymbolAndExchange(const SpreadRowListIndex& index, const QList<int>& matches, const QString& exchange) {
+int spreadIndexBySymbolAndExchange(const SpreadRowListIndex& index, const QList<int>& matches,
+                                   const QString& exchange) {
     if (matches.isEmpty())
         return -1;
     const QString wanted = market_keys::exchangeKey(exchange);
@@ -82,7 +83,8 @@ struct MarketWatchSpreadLookup::FlushContext::Impl {
     }
 };
 
-MarketWatchSpreadLookup::FlushContext::FlushContext(const MarketWatchLoaded& state, const MarketWatchSpreadLookup& lookup)
+MarketWatchSpreadLookup::FlushContext::FlushContext(const MarketWatchLoaded& state,
+                                                    const MarketWatchSpreadLookup& lookup)
     : d(new Impl{state, {}, {}, {}}) {
     d->lists.append(spreadIndexRows(state.items));
     d->lists.append(spreadIndexRows(state.filteredItems));
@@ -95,7 +97,8 @@ MarketWatchSpreadLookup::FlushContext::FlushContext(const MarketWatchLoaded& sta
                 return;
             seen.insert(setting.symbolId);
         }
-        d->candidates.append(SpreadSettingCandidate{setting, market_keys::norm(setting.symbol), market_keys::norm(setting.title)});
+        d->candidates.append(
+            SpreadSettingCandidate{setting, market_keys::norm(setting.symbol), market_keys::norm(setting.title)});
     };
     for (const SymbolSetting& setting : state.exchangeSymbols)
         take(setting);
@@ -169,7 +172,8 @@ int spreadRowForTick(const MarketWatchSpreadLookup::FlushContext::Impl& context,
 
 } // namespace
 
-int MarketWatchSpreadLookup::indexOfItemForTick(const MarketWatchLoaded& state, const QList<MarketItem>& rows, const WsTickModel& tick) {
+int MarketWatchSpreadLookup::indexOfItemForTick(const MarketWatchLoaded& state, const QList<MarketItem>& rows,
+                                                const WsTickModel& tick) {
     MarketWatchSpreadLookup empty(nullptr, [] { return qint64(0); });
     const FlushContext context(state, empty);
     return spreadRowForTick(*context.d, spreadIndexRows(rows), tick);
@@ -235,7 +239,8 @@ std::optional<SymbolSetting> MarketWatchSpreadLookup::findSetting(const FlushCon
             if (a.startsWith(b) || b.startsWith(a))
                 return true;
             const QLatin1String suffix(".s");
-            return (a.endsWith(suffix) && QStringView(a).chopped(2) == b) || (b.endsWith(suffix) && QStringView(b).chopped(2) == a);
+            return (a.endsWith(suffix) && QStringView(a).chopped(2) == b) ||
+                   (b.endsWith(suffix) && QStringView(b).chopped(2) == a);
         };
         for (const SpreadSettingCandidate& candidate : candidates) {
             bool matches = false;
@@ -259,7 +264,8 @@ std::optional<SymbolSetting> MarketWatchSpreadLookup::findSetting(const FlushCon
     return std::nullopt;
 }
 
-void MarketWatchSpreadLookup::scheduleFetch(const MarketWatchLoaded& state, const MarketItem& row, const QString& tickSymbol) {
+void MarketWatchSpreadLookup::scheduleFetch(const MarketWatchLoaded& state, const MarketItem& row,
+                                            const QString& tickSymbol) {
     const qint64 id = row.symbolId.value_or(0);
     if (id <= 0 || !m_source)
         return;
@@ -294,8 +300,8 @@ void MarketWatchSpreadLookup::scheduleFetch(const MarketWatchLoaded& state, cons
 }
 
 QCoro::Task<> MarketWatchSpreadLookup::runFetch(std::shared_ptr<bool> alive, MarketWatchSpreadLookup* self,
-                                                SymbolSettingsDatasource* settings, QString exchange, std::optional<qint64> exchangeId,
-                                                QString symbol, qint64 id) {
+                                                SymbolSettingsDatasource* settings, QString exchange,
+                                                std::optional<qint64> exchangeId, QString symbol, qint64 id) {
     const quint64 epoch = self->m_epoch;
     auto pending = settings->findSymbolSetting(exchange, exchangeId, symbol, id);
     Result<std::optional<SymbolSetting>> answer = co_await pending;

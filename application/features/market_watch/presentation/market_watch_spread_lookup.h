@@ -51,19 +51,24 @@ public:
 
     // Ids of rows read from the market rows catalogue: their own spread fields are the server's.
     void addCatalogueSymbolIds(const QSet<qint64>& ids) { m_catalogueSymbolIds.unite(ids); }
-    void setExchangeSymbols(const QString& exchange, QList<SymbolSetting> settings) { m_exchangeSymbolCache.insert(exchange, std::move(settings)); }
+    void setExchangeSymbols(const QString& exchange, QList<SymbolSetting> settings) {
+        m_exchangeSymbolCache.insert(exchange, std::move(settings));
+    }
 
     bool hasCachedSetting(qint64 symbolId) const { return m_settings.contains(symbolId); }
     bool isFetching(qint64 symbolId) const { return m_inFlight.contains(symbolId); }
 
     // Finding the row of a tick within one list; -1 when none. Used by tests.
-    static int indexOfItemForTick(const MarketWatchLoaded& state, const QList<MarketItem>& rows, const WsTickModel& tick);
+    static int indexOfItemForTick(const MarketWatchLoaded& state, const QList<MarketItem>& rows,
+                                  const WsTickModel& tick);
 
 private:
-    std::optional<SymbolSetting> findSetting(const FlushContext& context, const MarketItem* row, const QString& tickSymbol);
+    std::optional<SymbolSetting> findSetting(const FlushContext& context, const MarketItem* row,
+                                             const QString& tickSymbol);
     void scheduleFetch(const MarketWatchLoaded& state, const MarketItem& row, const QString& tickSymbol);
-    static QCoro::Task<> runFetch(std::shared_ptr<bool> alive, MarketWatchSpreadLookup* self, SymbolSettingsDatasource* settings,
-                                  QString exchange, std::optional<qint64> exchangeId, QString symbol, qint64 id);
+    static QCoro::Task<> runFetch(std::shared_ptr<bool> alive, MarketWatchSpreadLookup* self,
+                                  SymbolSettingsDatasource* settings, QString exchange,
+                                  std::optional<qint64> exchangeId, QString symbol, qint64 id);
 
     SymbolSettingsDatasource* m_source;
     Clock m_nowMs;

@@ -82,7 +82,8 @@ struct MarketWatchError {
     bool operator==(const MarketWatchError&) const = default;
 };
 
-using MarketWatchState = std::variant<MarketWatchInitial, MarketWatchLoading, MarketWatchLoaded, MarketWatchSuccess, MarketWatchError>;
+using MarketWatchState =
+    std::variant<MarketWatchInitial, MarketWatchLoading, MarketWatchLoaded, MarketWatchSuccess, MarketWatchError>;
 
 // The loaded state a handler acts on: the state itself when loaded, the wrapped one of a
 // success; none otherwise (an error included).

@@ -4,8 +4,10 @@ namespace brakenvale {
 
 SpotIndexTickerBloc::SpotIndexTickerBloc(GetSpotIndexTickerSymbols getSymbols, QObject* parent)
     : Bloc(SpotIndexTickerInitial{}, parent), m_getSymbols(std::move(getSymbols)) {
-    on<LoadSpotIndexTickerEvent>([this](LoadSpotIndexTickerEvent, Emitter<SpotIndexTickerState> emit) { return load(std::move(emit)); });
-    on<RefreshSpotIndexTickerEvent>([this](RefreshSpotIndexTickerEvent, Emitter<SpotIndexTickerState> emit) { return load(std::move(emit)); });
+    on<LoadSpotIndexTickerEvent>(
+        [this](LoadSpotIndexTickerEvent, Emitter<SpotIndexTickerState> emit) { return load(std::move(emit)); });
+    on<RefreshSpotIndexTickerEvent>(
+        [this](RefreshSpotIndexTickerEvent, Emitter<SpotIndexTickerState> emit) { return load(std::move(emit)); });
 }
 
 QCoro::Task<> SpotIndexTickerBloc::load(Emitter<SpotIndexTickerState> emit) {

@@ -27,7 +27,8 @@ struct SpotIndexTickerError {
     QString message;
     bool operator==(const SpotIndexTickerError&) const = default;
 };
-using SpotIndexTickerState = std::variant<SpotIndexTickerInitial, SpotIndexTickerLoading, SpotIndexTickerLoaded, SpotIndexTickerError>;
+using SpotIndexTickerState =
+    std::variant<SpotIndexTickerInitial, SpotIndexTickerLoading, SpotIndexTickerLoaded, SpotIndexTickerError>;
 
 struct LoadSpotIndexTickerEvent {
     bool operator==(const LoadSpotIndexTickerEvent&) const = default;
@@ -41,7 +42,8 @@ using GetSpotIndexTickerSymbols = std::function<QCoro::Task<Result<QList<SpotInd
 
 // The ticker strip's state: one per strip, loaded once when the strip makes it; a refresh loads
 // the same way. A load that a newer one overtook emits nothing.
-class SpotIndexTickerBloc final : public Bloc<SpotIndexTickerState, LoadSpotIndexTickerEvent, RefreshSpotIndexTickerEvent> {
+class SpotIndexTickerBloc final
+    : public Bloc<SpotIndexTickerState, LoadSpotIndexTickerEvent, RefreshSpotIndexTickerEvent> {
 public:
     explicit SpotIndexTickerBloc(GetSpotIndexTickerSymbols getSymbols, QObject* parent = nullptr);
 
