@@ -32,9 +32,10 @@ bool orderEntryClientSession(const std::weak_ptr<HiveStorage>& weak) {
     if (!hive || !hive->read<bool>(QStringLiteral("brakenvale_is_logged_in")).value_or(false))
         return false;
     const QString role = hive->read<QString>(QStringLiteral("brakenvale_user_role")).value_or(QString());
-    const bool isClient =
-        orderEntryStoredUser(weak).value(QLatin1String("userRoleResponse")).toObject().value(QLatin1String("isClient")) ==
-        QJsonValue(true);
+    const bool isClient = orderEntryStoredUser(weak)
+                              .value(QLatin1String("userRoleResponse"))
+                              .toObject()
+                              .value(QLatin1String("isClient")) == QJsonValue(true);
     return UserRoles::isClientSessionRole(role, isClient);
 }
 
@@ -97,12 +98,14 @@ public:
         sl.registerLazySingleton<PlaceOrderBloc>([&sl] {
             std::shared_ptr<TradeOrderRepository> orders = sl.get<TradeOrderRepository>();
             auto bloc = std::make_shared<PlaceOrderBloc>(PlaceOrder(*orders));
-            return std::shared_ptr<PlaceOrderBloc>(bloc.get(), [bloc, orders](PlaceOrderBloc*) mutable { bloc.reset(); });
+            return std::shared_ptr<PlaceOrderBloc>(bloc.get(),
+                                                   [bloc, orders](PlaceOrderBloc*) mutable { bloc.reset(); });
         });
         sl.registerFactory<WalletMarginBloc>([&sl] {
             std::shared_ptr<TradeWalletRepository> wallet = sl.get<TradeWalletRepository>();
             auto bloc = std::make_shared<WalletMarginBloc>(GetMarginSummary(*wallet));
-            return std::shared_ptr<WalletMarginBloc>(bloc.get(), [bloc, wallet](WalletMarginBloc*) mutable { bloc.reset(); });
+            return std::shared_ptr<WalletMarginBloc>(bloc.get(),
+                                                     [bloc, wallet](WalletMarginBloc*) mutable { bloc.reset(); });
         });
         sl.registerLazySingleton<OrderTicketLauncher>([&sl] {
             std::shared_ptr<OrderDialogBloc> dialog = sl.get<OrderDialogBloc>();

@@ -61,7 +61,9 @@ QString placedText(const QJsonObject& map, std::initializer_list<const char*> ke
     return QString();
 }
 
-QString normalisedOrderType(const QString& type) { return type.trimmed().toUpper(); }
+QString normalisedOrderType(const QString& type) {
+    return type.trimmed().toUpper();
+}
 
 } // namespace
 

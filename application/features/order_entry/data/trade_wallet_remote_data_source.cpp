@@ -51,7 +51,9 @@ bool walletBool(const QJsonValue& v) {
     return false;
 }
 
-QJsonObject walletMap(const QJsonValue& v) { return v.isObject() ? v.toObject() : QJsonObject(); }
+QJsonObject walletMap(const QJsonValue& v) {
+    return v.isObject() ? v.toObject() : QJsonObject();
+}
 
 QString walletExpiry(const QJsonValue& v) {
     const QString raw = v.isString() ? v.toString() : QString();
@@ -94,8 +96,9 @@ SymbolTradeContext symbolTradeContextFromApiData(const QJsonObject& data) {
                                         marginType == u"PERCENTAGE" || marginType == u"BOTH";
     c.marginSettings.marginAmtEnabled = walletBool(settings.value(QLatin1String("margin_amt_enabled"))) ||
                                         marginType == u"AMOUNT" || marginType == u"BOTH";
-    for (const QJsonValue& v : {data.value(QLatin1String("exchange_name")), exchange.value(QLatin1String("name")),
-                                exchange.value(QLatin1String("exchange_name")), exchange.value(QLatin1String("exchange"))}) {
+    for (const QJsonValue& v :
+         {data.value(QLatin1String("exchange_name")), exchange.value(QLatin1String("name")),
+          exchange.value(QLatin1String("exchange_name")), exchange.value(QLatin1String("exchange"))}) {
         if (!v.isUndefined() && !v.isNull()) {
             c.exchangeName = (v.isString() ? v.toString() : QString::number(v.toDouble(), 'g', 15)).trimmed();
             break;
@@ -120,9 +123,8 @@ SymbolTradeContext symbolTradeContextFromApiData(const QJsonObject& data) {
     c.lotSize = walletWhole(data.value(QLatin1String("lot_size")), 1);
     c.tickSize = walletReal(data.value(QLatin1String("tick_size")));
     const QJsonValue free = summary.value(QLatin1String("free_margin"));
-    c.marginSummary.freeMargin = walletReal(free.isUndefined() || free.isNull()
-                                                ? summary.value(QLatin1String("available_margin"))
-                                                : free);
+    c.marginSummary.freeMargin =
+        walletReal(free.isUndefined() || free.isNull() ? summary.value(QLatin1String("available_margin")) : free);
     c.marginSummary.availableMargin = walletReal(summary.value(QLatin1String("available_margin")));
     c.marginSummary.usedMargin = walletReal(summary.value(QLatin1String("used_margin")));
     c.marginSummary.creditBalance = walletReal(summary.value(QLatin1String("credit_balance")));
@@ -138,10 +140,9 @@ SymbolTradeContext symbolTradeContextFromApiData(const QJsonObject& data) {
 }
 
 MarginSummary marginSummaryFromJson(const QJsonObject& data) {
-    return MarginSummary{walletReal(data.value(QLatin1String("available_margin"))),
-                         walletReal(data.value(QLatin1String("used_margin"))),
-                         walletReal(data.value(QLatin1String("credit_balance"))),
-                         walletReal(data.value(QLatin1String("leverage")))};
+    return MarginSummary{
+        walletReal(data.value(QLatin1String("available_margin"))), walletReal(data.value(QLatin1String("used_margin"))),
+        walletReal(data.value(QLatin1String("credit_balance"))), walletReal(data.value(QLatin1String("leverage")))};
 }
 
 WalletBalance walletBalanceFromJson(const QJsonObject& data) {
@@ -167,8 +168,9 @@ QCoro::Task<Result<MarginSummary>> TradeWalletRepositoryImpl::getMarginSummary()
     const QString url = m_endpoints.walletMarginSummary();
     auto loading = m_api.getApi(url);
     const ApiResponse reply = co_await loading;
-    const Result<QJsonObject> data = walletEnvelope(reply, QStringLiteral("Margin summary response is missing payload."),
-                                                    QStringLiteral("Failed to fetch margin summary."));
+    const Result<QJsonObject> data =
+        walletEnvelope(reply, QStringLiteral("Margin summary response is missing payload."),
+                       QStringLiteral("Failed to fetch margin summary."));
     if (data.isFailure())
         co_return Failure(data.failure());
     co_return marginSummaryFromJson(data.value());
@@ -178,8 +180,9 @@ QCoro::Task<Result<WalletBalance>> TradeWalletRepositoryImpl::getWalletBalance()
     const QString url = m_endpoints.walletBalance();
     auto loading = m_api.getApi(url);
     const ApiResponse reply = co_await loading;
-    const Result<QJsonObject> data = walletEnvelope(reply, QStringLiteral("Wallet balance response is missing payload."),
-                                                    QStringLiteral("Failed to fetch wallet balance."));
+    const Result<QJsonObject> data =
+        walletEnvelope(reply, QStringLiteral("Wallet balance response is missing payload."),
+                       QStringLiteral("Failed to fetch wallet balance."));
     if (data.isFailure())
         co_return Failure(data.failure());
     co_return walletBalanceFromJson(data.value());

@@ -11,15 +11,23 @@ namespace {
 
 constexpr double kLotEpsilon = 1e-9;
 
-double roundLotValue(double lot) { return std::round(lot * 100.0) / 100.0; }
+double roundLotValue(double lot) {
+    return std::round(lot * 100.0) / 100.0;
+}
 
-bool lotIsWhole(double value) { return std::abs(value - std::round(value)) <= kLotEpsilon; }
+bool lotIsWhole(double value) {
+    return std::abs(value - std::round(value)) <= kLotEpsilon;
+}
 
 } // namespace
 
-double TradeLotQuantity::lotStep() const { return m_lotSize < 2 ? 1.0 : 1.0 / double(m_lotSize); }
+double TradeLotQuantity::lotStep() const {
+    return m_lotSize < 2 ? 1.0 : 1.0 / double(m_lotSize);
+}
 
-double TradeLotQuantity::minLot() const { return m_lotSize < 2 ? 1.0 : std::max(lotStep(), 0.01); }
+double TradeLotQuantity::minLot() const {
+    return m_lotSize < 2 ? 1.0 : std::max(lotStep(), 0.01);
+}
 
 int TradeLotQuantity::lotFractionDigits() const {
     if (m_lotSize < 2)
@@ -100,7 +108,8 @@ double TradeOrderPricePrecision::limitStopStep(const QString& symbol, const QStr
 
 int tradePriceDecimals(const QString& symbol, const QString& title, double price) {
     const bool whole = lotIsWhole(price);
-    if (NumberFormatter::isGoldOrSilverMarketWatchSymbol(symbol) || NumberFormatter::isGoldOrSilverMarketWatchSymbol(title))
+    if (NumberFormatter::isGoldOrSilverMarketWatchSymbol(symbol) ||
+        NumberFormatter::isGoldOrSilverMarketWatchSymbol(title))
         return whole ? 0 : 2;
     const double magnitude = std::abs(price);
     if (magnitude < 10)

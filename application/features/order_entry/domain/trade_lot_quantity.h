@@ -46,7 +46,8 @@ public:
     // Rounded to those decimals (not moved onto a multiple of the tick); a price not above 0 stays.
     static double normalizeLimitStopPrice(double price, std::optional<double> tickSize = std::nullopt);
     // The tick size when above 0, else 1 for a gold or silver symbol and 0.5 for any other.
-    static double limitStopStep(const QString& symbol, const QString& title, std::optional<double> tickSize = std::nullopt);
+    static double limitStopStep(const QString& symbol, const QString& title,
+                                std::optional<double> tickSize = std::nullopt);
 };
 
 // The decimals of a ticket price: gold and silver show none when whole, else 2; others 4 below

@@ -6,9 +6,13 @@ namespace brakenvale {
 
 namespace {
 
-bool sameExchangeName(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
+bool sameExchangeName(const QString& a, const QString& b) {
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
 
-bool quoteCounts(const MarketQuoteTick& q) { return q.bid > 0 || q.ask > 0 || q.last > 0; }
+bool quoteCounts(const MarketQuoteTick& q) {
+    return q.bid > 0 || q.ask > 0 || q.last > 0;
+}
 
 // The first record of `records` for the symbol: by id when one is given, then by an exact
 // normalised symbol on the exchange, and only when no record matches exactly, by the loose match
@@ -102,7 +106,8 @@ std::optional<qint64> exchangeIdForName(const TradeMarketSnapshot* snapshot, con
 }
 
 qint64 resolveTradeLotSize(const QString& exchange, const MarketItem* item, const TradeMarketSnapshot* snapshot,
-                           const QString& symbol, std::optional<qint64> contextLotSize, std::optional<qint64> symbolId) {
+                           const QString& symbol, std::optional<qint64> contextLotSize,
+                           std::optional<qint64> symbolId) {
     if (contextLotSize && *contextLotSize > 0)
         return *contextLotSize;
     const QString sym = item ? item->symbol.trimmed() : symbol.trimmed();
@@ -111,8 +116,8 @@ qint64 resolveTradeLotSize(const QString& exchange, const MarketItem* item, cons
     if (sym.isEmpty())
         return item && item->lotSize > 0 ? item->lotSize : 1;
     if (snapshot) {
-        if (const TradeSymbolRecord* r = resolutionPickRecord(snapshot->records, ex, sym, id,
-                                                              [](const TradeSymbolRecord& x) { return x.lotSizeInt() > 0; }))
+        if (const TradeSymbolRecord* r = resolutionPickRecord(
+                snapshot->records, ex, sym, id, [](const TradeSymbolRecord& x) { return x.lotSizeInt() > 0; }))
             return r->lotSizeInt();
     }
     if (item && item->lotSize > 0)
@@ -124,7 +129,8 @@ qint64 resolveTradeLotSize(const QString& exchange, const MarketItem* item, cons
 }
 
 double resolveTradeTickSize(const QString& exchange, const MarketItem* item, const TradeMarketSnapshot* snapshot,
-                            const QString& symbol, std::optional<qint64> symbolId, std::optional<double> contextTickSize) {
+                            const QString& symbol, std::optional<qint64> symbolId,
+                            std::optional<double> contextTickSize) {
     if (contextTickSize && *contextTickSize > 0)
         return *contextTickSize;
     const QString sym = item ? item->symbol.trimmed() : symbol.trimmed();
@@ -132,8 +138,8 @@ double resolveTradeTickSize(const QString& exchange, const MarketItem* item, con
         return 0;
     const QString ex = item ? item->exchange.trimmed() : exchange.trimmed();
     const std::optional<qint64> id = item && item->symbolId ? item->symbolId : symbolId;
-    const TradeSymbolRecord* r = resolutionPickRecord(snapshot->records, ex, sym, id,
-                                                      [](const TradeSymbolRecord& x) { return x.tickSizeDouble() > 0; });
+    const TradeSymbolRecord* r = resolutionPickRecord(
+        snapshot->records, ex, sym, id, [](const TradeSymbolRecord& x) { return x.tickSizeDouble() > 0; });
     return r ? r->tickSizeDouble() : 0;
 }
 

@@ -13,7 +13,9 @@ namespace {
 
 using DialogEmit = Emitter<OrderDialogState>;
 
-double effectiveTick(const OrderDialogState& s) { return s.tickSize > 0 ? s.tickSize : 0; }
+double effectiveTick(const OrderDialogState& s) {
+    return s.tickSize > 0 ? s.tickSize : 0;
+}
 
 double normalizedTicketPrice(const OrderDialogState& s, double price) {
     return TradeOrderPricePrecision::normalizeLimitStopPrice(price, effectiveTick(s));
@@ -52,7 +54,8 @@ bool OrderDialogState::isLimitOrStop() const {
 }
 
 OrderDialogBloc::OrderDialogBloc(QObject* parent) : Bloc(OrderDialogState{}, parent) {
-    on<OpenBuyOrderEvent>([](OpenBuyOrderEvent e, DialogEmit emit) { emit(openedTicket(e, OrderDialogTypeEnum::buy)); });
+    on<OpenBuyOrderEvent>(
+        [](OpenBuyOrderEvent e, DialogEmit emit) { emit(openedTicket(e, OrderDialogTypeEnum::buy)); });
     on<OpenSellOrderEvent>(
         [](OpenSellOrderEvent e, DialogEmit emit) { emit(openedTicket(e, OrderDialogTypeEnum::sell)); });
     on<CloseOrderDialogEvent>([](CloseOrderDialogEvent, DialogEmit emit) { emit(OrderDialogState{}); });

@@ -47,16 +47,37 @@ struct OpenOrderFields {
 struct OpenBuyOrderEvent : OpenOrderFields {};
 struct OpenSellOrderEvent : OpenOrderFields {};
 struct CloseOrderDialogEvent {};
-struct SetOrderSideEvent { bool isSell = false; };
-struct UpdateClientNameEvent { QString clientName; qint64 profileId = 0; };
-struct UpdateOrderTypeEvent { QString orderType; };
-struct UpdateQuantityEvent { qint64 quantity = 0; };
-struct UpdateLotEvent { double lot = 0; };
-struct UpdatePriceEvent { double price = 0; };
-struct OrderUpdateExchangeEvent { QString exchange; };
-struct OrderUpdateSymbolEvent { QString symbol; };
-struct SetLotSizeEvent { qint64 lotSize = 1; };
-struct SetTickSizeEvent { double tickSize = 0; };
+struct SetOrderSideEvent {
+    bool isSell = false;
+};
+struct UpdateClientNameEvent {
+    QString clientName;
+    qint64 profileId = 0;
+};
+struct UpdateOrderTypeEvent {
+    QString orderType;
+};
+struct UpdateQuantityEvent {
+    qint64 quantity = 0;
+};
+struct UpdateLotEvent {
+    double lot = 0;
+};
+struct UpdatePriceEvent {
+    double price = 0;
+};
+struct OrderUpdateExchangeEvent {
+    QString exchange;
+};
+struct OrderUpdateSymbolEvent {
+    QString symbol;
+};
+struct SetLotSizeEvent {
+    qint64 lotSize = 1;
+};
+struct SetTickSizeEvent {
+    double tickSize = 0;
+};
 struct IncrementQuantityEvent {};
 struct DecrementQuantityEvent {};
 struct IncrementLotEvent {};
@@ -67,12 +88,11 @@ struct DecrementPriceEvent {};
 // The ticket's rules: lots and quantity move together through TradeLotQuantity; a limit or stop
 // price is normalised to its decimals. Every handler is synchronous and changes the state
 // whatever its dialog type; senders that must not touch a closed ticket test it first.
-class OrderDialogBloc
-    : public Bloc<OrderDialogState, OpenBuyOrderEvent, OpenSellOrderEvent, CloseOrderDialogEvent, SetOrderSideEvent,
-                  UpdateClientNameEvent, UpdateOrderTypeEvent, UpdateQuantityEvent, UpdateLotEvent, UpdatePriceEvent,
-                  OrderUpdateExchangeEvent, OrderUpdateSymbolEvent, SetLotSizeEvent, SetTickSizeEvent,
-                  IncrementQuantityEvent, DecrementQuantityEvent, IncrementLotEvent, DecrementLotEvent,
-                  IncrementPriceEvent, DecrementPriceEvent> {
+class OrderDialogBloc : public Bloc<OrderDialogState, OpenBuyOrderEvent, OpenSellOrderEvent, CloseOrderDialogEvent,
+                                    SetOrderSideEvent, UpdateClientNameEvent, UpdateOrderTypeEvent, UpdateQuantityEvent,
+                                    UpdateLotEvent, UpdatePriceEvent, OrderUpdateExchangeEvent, OrderUpdateSymbolEvent,
+                                    SetLotSizeEvent, SetTickSizeEvent, IncrementQuantityEvent, DecrementQuantityEvent,
+                                    IncrementLotEvent, DecrementLotEvent, IncrementPriceEvent, DecrementPriceEvent> {
     Q_OBJECT
 public:
     explicit OrderDialogBloc(QObject* parent = nullptr);

@@ -63,8 +63,7 @@ PlaceOrderBloc::PlaceOrderBloc(PlaceOrder placeOrder, std::function<void(bool)> 
             return submitPlaceOrder(m_placeOrder, m_playSound, std::move(e), std::move(emit));
         },
         EventRule::droppable);
-    on<ResetPlaceOrderEvent>(
-        [](ResetPlaceOrderEvent, Emitter<PlaceOrderState> emit) { emit(PlaceOrderState{}); });
+    on<ResetPlaceOrderEvent>([](ResetPlaceOrderEvent, Emitter<PlaceOrderState> emit) { emit(PlaceOrderState{}); });
 }
 
 WalletMarginBloc::WalletMarginBloc(GetMarginSummary getMarginSummary, QObject* parent)

@@ -80,8 +80,8 @@ protected:
         font.setPixelSize(13);
         font.setWeight(QFont::DemiBold);
         p.setFont(font);
-        p.setPen(isChecked() ? palette.role(VisualRole::surface).isValid() ? QColor(Qt::white) : QColor(Qt::white)
-                 : m_tone == 0 ? palette.role(VisualRole::text)
+        p.setPen(isChecked()   ? palette.role(VisualRole::surface).isValid() ? QColor(Qt::white) : QColor(Qt::white)
+                   : m_tone == 0 ? palette.role(VisualRole::text)
                                : colour);
         p.drawText(rect(), Qt::AlignCenter, text());
     }
@@ -147,7 +147,8 @@ void OrderPlaceButton::leaveEvent(QEvent*) {
 }
 
 void OrderPlaceButton::keyPressEvent(QKeyEvent* event) {
-    const bool activate = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    const bool activate =
+        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
     if (!activate || !isEnabled()) {
         event->ignore();
         return;
@@ -160,7 +161,8 @@ void OrderPlaceButton::keyPressEvent(QKeyEvent* event) {
 }
 
 void OrderPlaceButton::keyReleaseEvent(QKeyEvent* event) {
-    const bool activate = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    const bool activate =
+        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
     if (!activate || !isEnabled()) {
         event->ignore();
         return;
@@ -223,7 +225,8 @@ QString CommonOrderDialog::requestOrderType(const QString& orderType) {
 }
 
 double CommonOrderDialog::tradeVolume(const OrderDialogState& ticket) {
-    const double volume = ticket.quantity >= 1 ? double(ticket.quantity) : ticket.lot * double(std::max<qint64>(1, ticket.lotSize));
+    const double volume =
+        ticket.quantity >= 1 ? double(ticket.quantity) : ticket.lot * double(std::max<qint64>(1, ticket.lotSize));
     return volume < 1 ? 1 : volume;
 }
 
@@ -249,12 +252,14 @@ CommonOrderDialog* CommonOrderDialog::current(QWidget* context) {
 }
 
 void CommonOrderDialog::showBuyOrder(QWidget* context, const OrderEntryServices& services, const QString& exchange,
-                                     std::optional<double> price, const QString& symbol, const ShowOrderOptions& options) {
+                                     std::optional<double> price, const QString& symbol,
+                                     const ShowOrderOptions& options) {
     show(context, services, exchange, price, symbol, options, false);
 }
 
 void CommonOrderDialog::showSellOrder(QWidget* context, const OrderEntryServices& services, const QString& exchange,
-                                      std::optional<double> price, const QString& symbol, const ShowOrderOptions& options) {
+                                      std::optional<double> price, const QString& symbol,
+                                      const ShowOrderOptions& options) {
     show(context, services, exchange, price, symbol, options, true);
 }
 
@@ -274,7 +279,8 @@ void CommonOrderDialog::show(QWidget* context, const OrderEntryServices& service
         if (!services.depth->symbol().trimmed().isEmpty())
             targetSymbol = services.depth->symbol().trimmed();
     }
-    const double targetPrice = resolveMarketQuotePrice(services, targetExchange, sell, targetSymbol, price, depthTarget);
+    const double targetPrice =
+        resolveMarketQuotePrice(services, targetExchange, sell, targetSymbol, price, depthTarget);
     if (bloc->state().isOpen() && !bloc->dialogShown)
         bloc->add(CloseOrderDialogEvent{});
     const bool alreadyShown = bloc->state().isOpen() && bloc->dialogShown;
@@ -282,12 +288,14 @@ void CommonOrderDialog::show(QWidget* context, const OrderEntryServices& service
     if (services.orders)
         services.orders->warmDeviceInfo();
     const std::optional<TradeMarketSnapshot> snapshot = services.market ? services.market->snapshot() : std::nullopt;
-    const std::optional<MarketItem> row = snapshot ? findMarketWatchItem(*snapshot, targetExchange, targetSymbol) : std::nullopt;
+    const std::optional<MarketItem> row =
+        snapshot ? findMarketWatchItem(*snapshot, targetExchange, targetSymbol) : std::nullopt;
     const std::optional<qint64> symbolId = options.symbolId ? options.symbolId : row ? row->symbolId : std::nullopt;
-    const double tick = snapshot ? resolveTradeTickSize(targetExchange, row ? &*row : nullptr, &*snapshot, targetSymbol, symbolId) : 0;
+    const double tick =
+        snapshot ? resolveTradeTickSize(targetExchange, row ? &*row : nullptr, &*snapshot, targetSymbol, symbolId) : 0;
     const qint64 lotSize = options.lotSize && *options.lotSize >= 1 ? *options.lotSize : 1;
-    OpenOrderFields fields{targetExchange, targetSymbol, options.symbolTitle, ticketPrice, lotSize, tick,
-                           options.symbolId, options.quantity};
+    OpenOrderFields fields{targetExchange, targetSymbol, options.symbolTitle, ticketPrice,
+                           lotSize,        tick,         options.symbolId,    options.quantity};
     if (sell)
         bloc->add(OpenSellOrderEvent{fields});
     else
@@ -295,7 +303,7 @@ void CommonOrderDialog::show(QWidget* context, const OrderEntryServices& service
     if (ticketPrice > 0)
         bloc->add(UpdatePriceEvent{ticketPrice});
     resolveSizes(QPointer<QWidget>(context), services, targetExchange, targetSymbol, symbolId,
-                        options.lotSize.value_or(0), ticketPrice, sell);
+                 options.lotSize.value_or(0), ticketPrice, sell);
     if (alreadyShown)
         return;
     QWidget* window = context->window();
@@ -323,18 +331,18 @@ void CommonOrderDialog::show(QWidget* context, const OrderEntryServices& service
         shown->finishEntrance();
 }
 
-void CommonOrderDialog::resolveSizes(QPointer<QWidget> context, OrderEntryServices services,
-                                                     QString exchange, QString symbol, std::optional<qint64> symbolId,
-                                                     qint64 givenLotSize, double ticketPrice, bool sell) {
+void CommonOrderDialog::resolveSizes(QPointer<QWidget> context, OrderEntryServices services, QString exchange,
+                                     QString symbol, std::optional<qint64> symbolId, qint64 givenLotSize,
+                                     double ticketPrice, bool sell) {
     // The lot size from the loaded market watch (the dialog asks the server for the tick size,
     // once per symbol).
     const std::optional<TradeMarketSnapshot> snapshot = services.market ? services.market->snapshot() : std::nullopt;
     const std::optional<MarketItem> row = snapshot ? findMarketWatchItem(*snapshot, exchange, symbol) : std::nullopt;
-    const qint64 lot = symbol.trimmed().isEmpty()
-                           ? std::max<qint64>(1, givenLotSize)
-                           : resolveTradeLotSize(exchange, row ? &*row : nullptr, snapshot ? &*snapshot : nullptr, symbol,
-                                                 givenLotSize > 0 ? std::optional<qint64>(givenLotSize) : std::nullopt,
-                                                 symbolId);
+    const qint64 lot =
+        symbol.trimmed().isEmpty()
+            ? std::max<qint64>(1, givenLotSize)
+            : resolveTradeLotSize(exchange, row ? &*row : nullptr, snapshot ? &*snapshot : nullptr, symbol,
+                                  givenLotSize > 0 ? std::optional<qint64>(givenLotSize) : std::nullopt, symbolId);
     if (!context || !services.dialog)
         return;
     const OrderDialogState s = services.dialog->state();
@@ -379,6 +387,12 @@ CommonOrderDialog::CommonOrderDialog(OrderEntryServices services, std::optional<
 }
 
 CommonOrderDialog::~CommonOrderDialog() {
+    // Nothing reaches the dialog while it goes: its own close of the ticket and the depth
+    // board's close of the depth session would otherwise render a half-destroyed dialog.
+    for (QObject* source : {static_cast<QObject*>(m_services.dialog), static_cast<QObject*>(m_services.placement),
+                            static_cast<QObject*>(m_services.market), static_cast<QObject*>(m_services.depth)})
+        if (source)
+            disconnect(source, nullptr, this, nullptr);
     if (m_services.market && !m_liveSymbols.isEmpty())
         m_services.market->keepSubscribed({});
     if (m_services.dialog) {
@@ -395,7 +409,9 @@ void CommonOrderDialog::build() {
     auto* marketColumn = new QVBoxLayout(m_marketArea);
     marketColumn->setContentsMargins(0, 0, 0, 0);
     marketColumn->setSpacing(0);
-    m_chart = makePlainLabel(QString(), {.pixelSize = 13, .alignment = Qt::AlignCenter, .objectName = QStringLiteral("order_chart_area")}, m_marketArea);
+    m_chart = makePlainLabel(
+        QString(), {.pixelSize = 13, .alignment = Qt::AlignCenter, .objectName = QStringLiteral("order_chart_area")},
+        m_marketArea);
     m_chart->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_depthBoard = new OrderPlaceDepthBoard(m_services.depth, s.exchange, s.symbol, m_marketArea);
     marketColumn->addWidget(m_chart, 1);
@@ -409,13 +425,17 @@ void CommonOrderDialog::build() {
 
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    m_title = makePlainLabel(QStringLiteral("-"), {.pixelSize = 18, .weight = QFont::Bold, .objectName = QStringLiteral("order_title")}, m_panel);
+    m_title =
+        makePlainLabel(QStringLiteral("-"),
+                       {.pixelSize = 18, .weight = QFont::Bold, .objectName = QStringLiteral("order_title")}, m_panel);
     m_title->setCursor(Qt::PointingHandCursor);
     m_subtitle = makePlainLabel(QString(), {.pixelSize = 12, .objectName = QStringLiteral("order_subtitle")}, m_panel);
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     header->addLayout(titles, 1);
-    m_change = makePlainLabel(QString(), {.pixelSize = 12, .alignment = Qt::AlignRight, .objectName = QStringLiteral("order_change")}, m_panel);
+    m_change = makePlainLabel(
+        QString(), {.pixelSize = 12, .alignment = Qt::AlignRight, .objectName = QStringLiteral("order_change")},
+        m_panel);
     header->addWidget(m_change);
     auto* close = new QPushButton(QStringLiteral("✕"), m_panel);
     close->setObjectName(QStringLiteral("order_close_button"));
@@ -428,7 +448,12 @@ void CommonOrderDialog::build() {
 
     auto* tiles = new QHBoxLayout;
     for (const char* name : {"Open", "High", "Low", "Close"}) {
-        QLabel* tile = makePlainLabel(QString(), {.pixelSize = 12, .alignment = Qt::AlignCenter, .objectName = QStringLiteral("order_quote_%1").arg(QString::fromLatin1(name).toLower())}, m_panel);
+        QLabel* tile =
+            makePlainLabel(QString(),
+                           {.pixelSize = 12,
+                            .alignment = Qt::AlignCenter,
+                            .objectName = QStringLiteral("order_quote_%1").arg(QString::fromLatin1(name).toLower())},
+                           m_panel);
         tile->setProperty("bv_caption", QString::fromLatin1(name));
         tiles->addWidget(tile, 1);
         m_quoteTiles.append(tile);
@@ -474,7 +499,8 @@ void CommonOrderDialog::build() {
     typeRow->setSpacing(4);
     for (int i = 0; i < 3; ++i) {
         auto* tab = new OrderTabButton(QString::fromLatin1(kOrderTypeCaptions[i]), 0, types);
-        tab->setObjectName(QStringLiteral("order_type_%1").arg(QString::fromLatin1(kOrderTypeValues[i]).toLower().remove(u' ')));
+        tab->setObjectName(
+            QStringLiteral("order_type_%1").arg(QString::fromLatin1(kOrderTypeValues[i]).toLower().remove(u' ')));
         const QString value = QString::fromLatin1(kOrderTypeValues[i]);
         connect(tab, &QAbstractButton::clicked, this, [this, value] { selectOrderType(value); });
         typeRow->addWidget(tab);
@@ -483,21 +509,56 @@ void CommonOrderDialog::build() {
     column->addWidget(types);
 
     auto* numbers = new QHBoxLayout;
-    m_quantity = new OrderNumberField(
-        {.label = QStringLiteral("Qty"), .value = s.quantity, .min = 1, .max = 999'999'999, .step = 1, .liveUpdate = true,
-         .onChanged = [this](qint64 v) { if (m_services.dialog) m_services.dialog->add(UpdateQuantityEvent{v}); },
-         .onIncrement = [this] { if (m_services.dialog) m_services.dialog->add(IncrementQuantityEvent{}); },
-         .onDecrement = [this] { if (m_services.dialog) m_services.dialog->add(DecrementQuantityEvent{}); },
-         .semanticsId = QStringLiteral("order_quantity_input"), .semanticsLabel = QStringLiteral("Qty")},
-        fields);
-    m_lot = new OrderPriceField(
-        {.label = QStringLiteral("Lot"), .value = s.lot, .min = 0, .max = 999'999'999, .step = 1, .decimals = 2,
-         .keepTrailingZeros = s.lotSize < 2, .liveUpdate = true,
-         .onChanged = [this](double v) { if (m_services.dialog) m_services.dialog->add(UpdateLotEvent{v}); },
-         .onIncrement = [this] { if (m_services.dialog) m_services.dialog->add(IncrementLotEvent{}); },
-         .onDecrement = [this] { if (m_services.dialog) m_services.dialog->add(DecrementLotEvent{}); },
-         .semanticsId = QStringLiteral("order_lot_input"), .semanticsLabel = QStringLiteral("Lot")},
-        fields);
+    m_quantity = new OrderNumberField({.label = QStringLiteral("Qty"),
+                                       .value = s.quantity,
+                                       .min = 1,
+                                       .max = 999'999'999,
+                                       .step = 1,
+                                       .liveUpdate = true,
+                                       .onChanged =
+                                           [this](qint64 v) {
+                                               if (m_services.dialog)
+                                                   m_services.dialog->add(UpdateQuantityEvent{v});
+                                           },
+                                       .onIncrement =
+                                           [this] {
+                                               if (m_services.dialog)
+                                                   m_services.dialog->add(IncrementQuantityEvent{});
+                                           },
+                                       .onDecrement =
+                                           [this] {
+                                               if (m_services.dialog)
+                                                   m_services.dialog->add(DecrementQuantityEvent{});
+                                           },
+                                       .semanticsId = QStringLiteral("order_quantity_input"),
+                                       .semanticsLabel = QStringLiteral("Qty")},
+                                      fields);
+    m_lot = new OrderPriceField({.label = QStringLiteral("Lot"),
+                                 .value = s.lot,
+                                 .min = 0,
+                                 .max = 999'999'999,
+                                 .step = 1,
+                                 .decimals = 2,
+                                 .keepTrailingZeros = s.lotSize < 2,
+                                 .liveUpdate = true,
+                                 .onChanged =
+                                     [this](double v) {
+                                         if (m_services.dialog)
+                                             m_services.dialog->add(UpdateLotEvent{v});
+                                     },
+                                 .onIncrement =
+                                     [this] {
+                                         if (m_services.dialog)
+                                             m_services.dialog->add(IncrementLotEvent{});
+                                     },
+                                 .onDecrement =
+                                     [this] {
+                                         if (m_services.dialog)
+                                             m_services.dialog->add(DecrementLotEvent{});
+                                     },
+                                 .semanticsId = QStringLiteral("order_lot_input"),
+                                 .semanticsLabel = QStringLiteral("Lot")},
+                                fields);
     numbers->addWidget(m_quantity, 1);
     numbers->addWidget(m_lot, 1);
     column->addLayout(numbers);
@@ -532,7 +593,9 @@ void CommonOrderDialog::layoutAreas() {
     }
 }
 
-void CommonOrderDialog::resizeEvent(QResizeEvent*) { layoutAreas(); }
+void CommonOrderDialog::resizeEvent(QResizeEvent*) {
+    layoutAreas();
+}
 
 void CommonOrderDialog::paintEvent(QPaintEvent*) {
     const ThemePalette palette = ThemePalette::of(this);
@@ -544,7 +607,8 @@ void CommonOrderDialog::paintEvent(QPaintEvent*) {
     else
         p.drawLine(0, m_panel->y() - 1, width(), m_panel->y() - 1);
     for (QLabel* label : {m_title, m_subtitle, m_chart})
-        setOrderLabelColour(label, label == m_title ? palette.role(VisualRole::title) : palette.role(VisualRole::muted));
+        setOrderLabelColour(label,
+                            label == m_title ? palette.role(VisualRole::title) : palette.role(VisualRole::muted));
     for (QLabel* tile : m_quoteTiles)
         setOrderLabelColour(tile, palette.role(VisualRole::text));
 }
@@ -610,7 +674,9 @@ void CommonOrderDialog::render() {
         if (row->netChange > 0)
             change.prepend(u'+');
         m_change->setText(QStringLiteral("%1 %2%\n%3 today")
-                              .arg(pct > 0 ? QStringLiteral("▲") : pct < 0 ? QStringLiteral("▼") : QStringLiteral("–"))
+                              .arg(pct > 0   ? QStringLiteral("▲")
+                                   : pct < 0 ? QStringLiteral("▼")
+                                             : QStringLiteral("–"))
                               .arg(QString::number(std::abs(pct), 'f', 2), change));
         setOrderLabelColour(m_change, pct > 0   ? palette.role(VisualRole::accent)
                                       : pct < 0 ? palette.role(VisualRole::negative)
@@ -620,9 +686,10 @@ void CommonOrderDialog::render() {
     const double quotes[] = {row ? row->open : 0, row ? row->high : 0, row ? row->low : 0, row ? row->close : 0};
     for (int i = 0; i < m_quoteTiles.size(); ++i) {
         m_quoteTiles[i]->setVisible(row.has_value());
-        const QString value = quotes[i] == 0 ? QStringLiteral("—")
-                                             : NumberFormatter::formatMarketWatchPrice(quotes[i], row ? row->symbol : QString(),
-                                                                                       row ? row->title : QString());
+        const QString value = quotes[i] == 0
+                                  ? QStringLiteral("—")
+                                  : NumberFormatter::formatMarketWatchPrice(quotes[i], row ? row->symbol : QString(),
+                                                                            row ? row->title : QString());
         m_quoteTiles[i]->setText(m_quoteTiles[i]->property("bv_caption").toString() + u'\n' + value);
     }
     m_buyTab->setChecked(!s.isSell());
@@ -637,28 +704,38 @@ void CommonOrderDialog::render() {
 
     const QString request = requestOrderType(s.orderType);
     const bool market = request == u"MARKET";
-    const QString identity = QStringLiteral("%1|%2|%3|%4").arg(s.isSell()).arg(s.symbol).arg(s.tickSize).arg(s.price > 0);
+    const QString identity =
+        QStringLiteral("%1|%2|%3|%4").arg(s.isSell()).arg(s.symbol).arg(s.tickSize).arg(s.price > 0);
     if (market) {
         delete m_price;
         m_price = nullptr;
         m_priceIdentity.clear();
     } else {
         const QString caption = type == u"LIMIT" ? QStringLiteral("Limit price") : QStringLiteral("Stop price");
-        const int decimals = TradeOrderPricePrecision::limitStopFractionDigits(s.tickSize > 0 ? std::optional<double>(s.tickSize) : std::nullopt);
-        const double step = TradeOrderPricePrecision::limitStopStep(s.symbol, label, s.tickSize > 0 ? std::optional<double>(s.tickSize) : std::nullopt);
+        const int decimals = TradeOrderPricePrecision::limitStopFractionDigits(
+            s.tickSize > 0 ? std::optional<double>(s.tickSize) : std::nullopt);
+        const double step = TradeOrderPricePrecision::limitStopStep(
+            s.symbol, label, s.tickSize > 0 ? std::optional<double>(s.tickSize) : std::nullopt);
         if (!m_price || identity != m_priceIdentity || m_price->property("bv_caption").toString() != caption) {
             delete m_price;
             m_price = new OrderPriceField(
-                {.label = caption, .value = s.price, .min = 0, .max = 999'999'999, .step = step, .decimals = decimals,
+                {.label = caption,
+                 .value = s.price,
+                 .min = 0,
+                 .max = 999'999'999,
+                 .step = step,
+                 .decimals = decimals,
                  .liveUpdate = false,
-                 .onChanged = [this](double v) {
-                     if (!m_services.dialog)
-                         return;
-                     const double tick = m_services.dialog->state().tickSize;
-                     m_services.dialog->add(UpdatePriceEvent{TradeOrderPricePrecision::normalizeLimitStopPrice(
-                         v, tick > 0 ? std::optional<double>(tick) : std::nullopt)});
-                 },
-                 .semanticsId = QStringLiteral("order_price_input"), .semanticsLabel = QStringLiteral("Price")},
+                 .onChanged =
+                     [this](double v) {
+                         if (!m_services.dialog)
+                             return;
+                         const double tick = m_services.dialog->state().tickSize;
+                         m_services.dialog->add(UpdatePriceEvent{TradeOrderPricePrecision::normalizeLimitStopPrice(
+                             v, tick > 0 ? std::optional<double>(tick) : std::nullopt)});
+                     },
+                 .semanticsId = QStringLiteral("order_price_input"),
+                 .semanticsLabel = QStringLiteral("Price")},
                 m_priceHolder);
             m_price->setProperty("bv_caption", caption);
             m_priceHolder->layout()->addWidget(m_price);
@@ -673,7 +750,8 @@ void CommonOrderDialog::render() {
     const double actionQuote =
         market ? resolveMarketQuotePrice(m_services, s.exchange, s.isSell(), s.symbol, std::nullopt) : s.price;
     m_margin->setFigures(m_tradeContext, m_marginLoading, s.quantity, s.lot, actionQuote);
-    const std::optional<TradeMarketSnapshot> snapshot = m_services.market ? m_services.market->snapshot() : std::nullopt;
+    const std::optional<TradeMarketSnapshot> snapshot =
+        m_services.market ? m_services.market->snapshot() : std::nullopt;
     m_netPosition->setTarget(s.exchange, s.symbol, s.symbolTitle, s.symbolId,
                              buildTradePositionLookupSymbols(s.exchange, s.symbol, s.symbolTitle, row ? &*row : nullptr,
                                                              snapshot ? &*snapshot : nullptr, s.symbolId));
@@ -704,8 +782,7 @@ void CommonOrderDialog::afterFirstFrame() {
         m_liveSymbols = QStringList{symbol};
         m_services.market->keepSubscribed(m_liveSymbols);
     }
-    refreshSizes();
-    // The trade context, once for the dialog's life.
+    // The trade context, once for the dialog's life; it also answers the tick size of its symbol.
     const std::optional<MarketItem> row = liveItem();
     const qint64 id = s.symbolId && *s.symbolId >= 1 ? *s.symbolId : row && row->symbolId ? *row->symbolId : 0;
     if (id > 0 && !m_contextLoaded) {
@@ -715,6 +792,7 @@ void CommonOrderDialog::afterFirstFrame() {
         render();
         fetchTradeContext(QPointer<CommonOrderDialog>(this), m_services.wallet, id, true);
     }
+    refreshSizes();
     focusPlaceButton();
     if (m_services.depth && m_services.depth->isOpen())
         m_services.depth->close();
@@ -727,17 +805,20 @@ void CommonOrderDialog::refreshSizes() {
     const QString symbol = s.symbol.trimmed();
     if (symbol.isEmpty())
         return;
-    const std::optional<TradeMarketSnapshot> snapshot = m_services.market ? m_services.market->snapshot() : std::nullopt;
+    const std::optional<TradeMarketSnapshot> snapshot =
+        m_services.market ? m_services.market->snapshot() : std::nullopt;
     const std::optional<MarketItem> row = snapshot ? findMarketWatchItem(*snapshot, s.exchange, symbol) : std::nullopt;
     const std::optional<qint64> id = s.symbolId ? s.symbolId : row ? row->symbolId : std::nullopt;
     if (s.lotSize < 2 && snapshot) {
-        const qint64 lot = resolveTradeLotSize(s.exchange, row ? &*row : nullptr, &*snapshot, symbol,
-                                               row && row->lotSize > 0 ? std::optional<qint64>(row->lotSize) : std::nullopt, id);
+        const qint64 lot =
+            resolveTradeLotSize(s.exchange, row ? &*row : nullptr, &*snapshot, symbol,
+                                row && row->lotSize > 0 ? std::optional<qint64>(row->lotSize) : std::nullopt, id);
         if (lot > 0 && lot != s.lotSize)
             m_services.dialog->add(SetLotSizeEvent{lot});
     }
     if (!(s.tickSize > 0)) {
-        const double local = snapshot ? resolveTradeTickSize(s.exchange, row ? &*row : nullptr, &*snapshot, symbol, id) : 0;
+        const double local =
+            snapshot ? resolveTradeTickSize(s.exchange, row ? &*row : nullptr, &*snapshot, symbol, id) : 0;
         if (local > 0)
             m_services.dialog->add(SetTickSizeEvent{local});
         if (id && *id >= 1)
@@ -933,13 +1014,19 @@ void CommonOrderDialog::onPlacementState() {
 void CommonOrderDialog::closeToMarketWatch() {
     if (m_services.dialog && m_services.dialog->state().isOpen())
         m_services.dialog->add(CloseOrderDialogEvent{});
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* frame = qobject_cast<CommonDialog*>(w)) {
-            CommonDialog::closeDialogs({QPointer<CommonDialog>(frame)});
-            return;
-        }
-    }
-    deleteLater();
+    // Removed after the current event: a click or a placement result that closes the dialog is
+    // still running inside one of its controls.
+    QPointer<CommonDialog> frame;
+    for (QWidget* w = parentWidget(); w && !frame; w = w->parentWidget())
+        frame = qobject_cast<CommonDialog*>(w);
+    hide();
+    QTimer::singleShot(0, frame ? static_cast<QObject*>(frame.data()) : this,
+                       [frame, self = QPointer<CommonOrderDialog>(this)] {
+                           if (frame)
+                               CommonDialog::closeDialogs({frame});
+                           else if (self)
+                               self->deleteLater();
+                       });
 }
 
 void CommonOrderDialog::keyPressEvent(QKeyEvent* event) {

@@ -4,9 +4,9 @@
 #include "features/order_entry/domain/order_entry_repositories.h"
 #include "features/order_entry/domain/trade_symbol_resolution.h"
 #include "features/order_entry/presentation/desktop/order_client_picker.h"
+#include "features/order_entry/presentation/desktop/trade_ticket_panels.h"
 #include "features/order_entry/presentation/order_dialog_bloc.h"
 #include "features/order_entry/presentation/place_order_bloc.h"
-#include "features/order_entry/presentation/desktop/trade_ticket_panels.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -47,11 +47,11 @@ Q_SIGNALS:
 struct OrderEntryServices {
     OrderDialogBloc* dialog = nullptr;
     PlaceOrderBloc* placement = nullptr;
-    TradeOrderRepository* orders = nullptr;      // device details are warmed through it
-    TradeWalletRepository* wallet = nullptr;     // trade context and tick size
-    OrderMarketFeed* market = nullptr;           // may be null
-    OrderDepthSession* depth = nullptr;          // may be null
-    std::function<bool()> isClientSession{};     // a client trading for himself
+    TradeOrderRepository* orders = nullptr;  // device details are warmed through it
+    TradeWalletRepository* wallet = nullptr; // trade context and tick size
+    OrderMarketFeed* market = nullptr;       // may be null
+    OrderDepthSession* depth = nullptr;      // may be null
+    std::function<bool()> isClientSession{}; // a client trading for himself
     std::function<QString()> sessionUserName{};
     OrderDialogClientDropdown::Loader clients{};
     std::function<bool(const TradeClientNode&)> isSignedInUser{};
@@ -107,8 +107,7 @@ public:
     // The price a market order of that side is quoted at: the open depth's best row or last
     // price, the fallback, the live quote, then the market watch row; 0 when none.
     static double resolveMarketQuotePrice(const OrderEntryServices& services, const QString& exchange, bool isSell,
-                                          const QString& symbol, std::optional<double> fallback,
-                                          bool useDepth = true);
+                                          const QString& symbol, std::optional<double> fallback, bool useDepth = true);
     // "MARKET", "LIMIT" or "SL" for the ticket's order type.
     static QString requestOrderType(const QString& orderType);
     // The volume sent: the quantity when at least 1, else lots times lot size, at least 1.
@@ -139,9 +138,8 @@ protected:
 private:
     static void show(QWidget* context, const OrderEntryServices& services, const QString& exchange,
                      std::optional<double> price, const QString& symbol, const ShowOrderOptions& options, bool sell);
-    static void resolveSizes(QPointer<QWidget> context, OrderEntryServices services, QString exchange,
-                                             QString symbol, std::optional<qint64> symbolId, qint64 givenLotSize,
-                                             double ticketPrice, bool sell);
+    static void resolveSizes(QPointer<QWidget> context, OrderEntryServices services, QString exchange, QString symbol,
+                             std::optional<qint64> symbolId, qint64 givenLotSize, double ticketPrice, bool sell);
     void build();
     void afterFirstFrame();
     void render();

@@ -82,8 +82,8 @@ QCoro::Task<> OrderDialogClientDropdown::load(QPointer<OrderDialogClientDropdown
     const Result<QList<TradeClientNode>> result = co_await loading;
     if (!self)
         co_return;
-    self->m_clients = result.isOk() ? flattenTradeClients(result.value(), self->m_isSignedInUser)
-                                    : QList<TradeClientChoice>{};
+    self->m_clients =
+        result.isOk() ? flattenTradeClients(result.value(), self->m_isSignedInUser) : QList<TradeClientChoice>{};
     self->m_loading = false;
     self->m_dropdown->setItems(self->names());
 }

@@ -71,7 +71,9 @@ OrderPlaceDepthBoard::OrderPlaceDepthBoard(OrderDepthSession* session, QString e
         connect(m_session, &OrderDepthSession::changed, this, qOverload<>(&QWidget::update));
 }
 
-OrderPlaceDepthBoard::~OrderPlaceDepthBoard() { unsubscribe(); }
+OrderPlaceDepthBoard::~OrderPlaceDepthBoard() {
+    unsubscribe();
+}
 
 QSize OrderPlaceDepthBoard::sizeHint() const {
     return {360, kDepthHeaderHeight + (m_expanded ? 44 + kDepthLevels * kDepthLevelHeight + 30 : 0)};
@@ -189,8 +191,8 @@ void OrderPlaceDepthBoard::paintEvent(QPaintEvent*) {
             if (fill > 0) {
                 const int barWidth = int(std::round(cell.width() * fill));
                 const int barHeight = int(cell.height() * 0.72);
-                const QRect bar(bid ? cell.left() : cell.right() - barWidth + 1, cell.top() + (cell.height() - barHeight) / 2,
-                                barWidth, barHeight);
+                const QRect bar(bid ? cell.left() : cell.right() - barWidth + 1,
+                                cell.top() + (cell.height() - barHeight) / 2, barWidth, barHeight);
                 QLinearGradient shade(bid ? bar.topLeft() : bar.topRight(), bid ? bar.topRight() : bar.topLeft());
                 shade.setColorAt(0, depthWithAlpha(colour, dark ? 0.55 : 0.45));
                 shade.setColorAt(1, depthWithAlpha(colour, dark ? 0.12 : 0.08));

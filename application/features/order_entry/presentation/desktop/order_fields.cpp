@@ -73,7 +73,9 @@ OrderStepperField::OrderStepperField(const QString& label, const Look& look, QWi
     connect(m_input, &QLineEdit::returnPressed, this, [this] { commit(); });
 }
 
-QString OrderStepperField::text() const { return m_input->text(); }
+QString OrderStepperField::text() const {
+    return m_input->text();
+}
 
 void OrderStepperField::setInputText(const QString& text) {
     m_lastText = text;
@@ -152,7 +154,8 @@ void OrderStepperField::paintEvent(QPaintEvent*) {
 // --- OrderPriceField -----------------------------------------------------------------------
 
 OrderPriceField::OrderPriceField(Options options, QWidget* parent)
-    : OrderStepperField(options.label, {options.accent, QStringLiteral("\u2212")}, parent), m_options(std::move(options)) {
+    : OrderStepperField(options.label, {options.accent, QStringLiteral("\u2212")}, parent),
+      m_options(std::move(options)) {
     liveUpdate = m_options.liveUpdate;
     input()->setInputMethodHints(digits() == 0 ? Qt::ImhDigitsOnly : Qt::ImhFormattedNumbersOnly);
     setInputText(format(m_options.value));
@@ -161,7 +164,9 @@ OrderPriceField::OrderPriceField(Options options, QWidget* parent)
                        m_options.semanticsLabel.isEmpty() ? m_options.label : m_options.semanticsLabel);
 }
 
-int OrderPriceField::digits() const { return std::clamp(m_options.decimals, 0, 10); }
+int OrderPriceField::digits() const {
+    return std::clamp(m_options.decimals, 0, 10);
+}
 
 double OrderPriceField::normalize(double value) const {
     if (digits() == 0)
@@ -219,7 +224,8 @@ void OrderPriceField::commit() {
     }
     bool ok = false;
     const double number = text.toDouble(&ok);
-    if (!ok) {
+    // A point alone is no number.
+    if (!ok || !text.contains(QRegularExpression(QStringLiteral("[0-9]")))) {
         setInputText(format(m_options.value));
         return;
     }

@@ -32,7 +32,8 @@ OrderResultDialog::OrderResultDialog(QWidget* window, bool success, std::chrono:
     m_frameTimer->start(50);
 }
 
-OrderResultDialog* OrderResultDialog::showSuccess(QWidget* context, const OrderSuccessDetails& d, const QDateTime& now) {
+OrderResultDialog* OrderResultDialog::showSuccess(QWidget* context, const OrderSuccessDetails& d,
+                                                  const QDateTime& now) {
     QWidget* window = context ? context->window() : nullptr;
     if (!window)
         return nullptr;
@@ -40,9 +41,11 @@ OrderResultDialog* OrderResultDialog::showSuccess(QWidget* context, const OrderS
     dialog->m_title = QStringLiteral("Order Placed Successfully");
     dialog->m_subtitle = d.symbol + QStringLiteral("  ·  ") + now.toString(QStringLiteral("dd/MM/yy")) +
                          QStringLiteral("  ") + now.toString(QStringLiteral("hh:mm:ss AP"));
-    dialog->m_details.append({QStringLiteral("Side"), d.isSell ? QStringLiteral("Sell") : QStringLiteral("Buy"), d.isSell ? 2 : 1});
+    dialog->m_details.append(
+        {QStringLiteral("Side"), d.isSell ? QStringLiteral("Sell") : QStringLiteral("Buy"), d.isSell ? 2 : 1});
     dialog->m_details.append({QStringLiteral("Qty"), d.quantity ? QString::number(*d.quantity) : QStringLiteral("-")});
-    dialog->m_details.append({QStringLiteral("Price"), d.price ? QString::number(*d.price, 'f', 2) : QStringLiteral("-")});
+    dialog->m_details.append(
+        {QStringLiteral("Price"), d.price ? QString::number(*d.price, 'f', 2) : QStringLiteral("-")});
     if (!d.clientName.trimmed().isEmpty())
         dialog->m_details.append({QStringLiteral("Client"), d.clientName.trimmed()});
     dialog->show();
@@ -126,7 +129,8 @@ void OrderResultDialog::paintEvent(QPaintEvent*) {
     font.setWeight(QFont::DemiBold);
     p.setFont(font);
     p.setPen(palette.role(VisualRole::title));
-    p.drawText(QRect(card.left() + 16, card.top() + 8, card.width() - 52, 22), Qt::AlignVCenter | Qt::AlignLeft, m_title);
+    p.drawText(QRect(card.left() + 16, card.top() + 8, card.width() - 52, 22), Qt::AlignVCenter | Qt::AlignLeft,
+               m_title);
     p.drawText(closeRect(), Qt::AlignCenter, QStringLiteral("×"));
     font.setPixelSize(12);
     font.setWeight(QFont::Normal);

@@ -61,8 +61,10 @@ TradeMarginStatsRow::TradeMarginStatsRow(QWidget* parent) : QWidget(parent) {
         auto* column = new QVBoxLayout(tile);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
-        QLabel* caption = makePlainLabel(QString(), {.pixelSize = 13, .alignment = Qt::AlignHCenter, .wordWrap = true}, tile);
-        QLabel* value = makePlainLabel(QString(), {.pixelSize = 18, .weight = QFont::DemiBold, .alignment = Qt::AlignHCenter}, tile);
+        QLabel* caption =
+            makePlainLabel(QString(), {.pixelSize = 13, .alignment = Qt::AlignHCenter, .wordWrap = true}, tile);
+        QLabel* value = makePlainLabel(
+            QString(), {.pixelSize = 18, .weight = QFont::DemiBold, .alignment = Qt::AlignHCenter}, tile);
         caption->setObjectName(QStringLiteral("margin_caption_%1").arg(i));
         value->setObjectName(QStringLiteral("margin_value_%1").arg(i));
         column->addWidget(caption);
@@ -89,9 +91,13 @@ void TradeMarginStatsRow::setFigures(const std::optional<SymbolTradeContext>& co
     m_values[3]->setText(loading ? dots : tradeMarginNumberText(context ? group.displayMax() : 0));
 }
 
-QString TradeMarginStatsRow::caption(int index) const { return m_captions.value(index) ? m_captions[index]->text() : QString(); }
+QString TradeMarginStatsRow::caption(int index) const {
+    return m_captions.value(index) ? m_captions[index]->text() : QString();
+}
 
-QString TradeMarginStatsRow::valueText(int index) const { return m_values.value(index) ? m_values[index]->text() : QString(); }
+QString TradeMarginStatsRow::valueText(int index) const {
+    return m_values.value(index) ? m_values[index]->text() : QString();
+}
 
 void TradeMarginStatsRow::paintEvent(QPaintEvent*) {
     const ThemePalette palette = ThemePalette::of(this);
@@ -109,9 +115,17 @@ TradeNetPositionSummary::TradeNetPositionSummary(Loader loader, QWidget* parent)
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
     m_openCaption = makePlainLabel(QStringLiteral("Open P"), {.pixelSize = 12}, this);
-    m_open = makePlainLabel(QStringLiteral("0"), {.pixelSize = 14, .weight = QFont::DemiBold, .objectName = QStringLiteral("net_position_open")}, this);
-    m_averageCaption = makePlainLabel(QStringLiteral("Avg Pricing"), {.pixelSize = 12, .alignment = Qt::AlignRight}, this);
-    m_average = makePlainLabel(QStringLiteral("0"), {.pixelSize = 14, .weight = QFont::DemiBold, .alignment = Qt::AlignRight, .objectName = QStringLiteral("net_position_average")}, this);
+    m_open = makePlainLabel(
+        QStringLiteral("0"),
+        {.pixelSize = 14, .weight = QFont::DemiBold, .objectName = QStringLiteral("net_position_open")}, this);
+    m_averageCaption =
+        makePlainLabel(QStringLiteral("Avg Pricing"), {.pixelSize = 12, .alignment = Qt::AlignRight}, this);
+    m_average = makePlainLabel(QStringLiteral("0"),
+                               {.pixelSize = 14,
+                                .weight = QFont::DemiBold,
+                                .alignment = Qt::AlignRight,
+                                .objectName = QStringLiteral("net_position_average")},
+                               this);
     left->addWidget(m_openCaption);
     left->addWidget(m_open);
     right->addWidget(m_averageCaption);
@@ -140,9 +154,10 @@ bool TradeNetPositionSummary::matches(const TradeNetPosition& position, const QS
     const QString title = position.symbolTitle.trimmed();
     const QString display = title.isEmpty() ? position.symbol.trimmed() : title;
     for (const QString& s : lookup) {
-        if (position.symbol.trimmed().compare(s, Qt::CaseInsensitive) == 0 || title.compare(s, Qt::CaseInsensitive) == 0 ||
-            display.compare(s, Qt::CaseInsensitive) == 0 || symbolsLooselyMatch(position.symbol, s) ||
-            symbolsLooselyMatch(display, s) || (!title.isEmpty() && symbolsLooselyMatch(title, s)))
+        if (position.symbol.trimmed().compare(s, Qt::CaseInsensitive) == 0 ||
+            title.compare(s, Qt::CaseInsensitive) == 0 || display.compare(s, Qt::CaseInsensitive) == 0 ||
+            symbolsLooselyMatch(position.symbol, s) || symbolsLooselyMatch(display, s) ||
+            (!title.isEmpty() && symbolsLooselyMatch(title, s)))
             return true;
     }
     return false;
@@ -223,9 +238,13 @@ QCoro::Task<> TradeNetPositionSummary::runSearch(QPointer<TradeNetPositionSummar
     self->refreshLabels();
 }
 
-QString TradeNetPositionSummary::openText() const { return m_open->text(); }
+QString TradeNetPositionSummary::openText() const {
+    return m_open->text();
+}
 
-QString TradeNetPositionSummary::averageText() const { return m_average->text(); }
+QString TradeNetPositionSummary::averageText() const {
+    return m_average->text();
+}
 
 void TradeNetPositionSummary::refreshLabels() {
     if (m_loading) {
