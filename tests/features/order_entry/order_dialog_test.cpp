@@ -361,8 +361,10 @@ TEST_F(OrderDialogTest, ScreenshotsInBothThemes) {
 }
 
 TEST(OrderFields, TypingCommittingAndStepping) {
-    auto window = test::makeWindow({400, 200});
+    // Before the window: a focused field commits once more when the window goes.
     QList<double> reported;
+    QList<qint64> numbers;
+    auto window = test::makeWindow({400, 200});
     auto* price = new OrderPriceField({.label = "Limit price",
                                        .value = 12.5,
                                        .step = 1,
@@ -396,7 +398,6 @@ TEST(OrderFields, TypingCommittingAndStepping) {
     auto* whole = new OrderPriceField({.value = 2.5, .decimals = 0}, window.get());
     EXPECT_EQ(whole->normalize(2.5), 3);
 
-    QList<qint64> numbers;
     auto* qty = new OrderNumberField(
         {.value = 1, .min = 1, .liveUpdate = true, .onChanged = [&numbers](qint64 v) { numbers.append(v); }},
         window.get());

@@ -329,6 +329,11 @@ void CommonOrderDialog::show(QWidget* context, const OrderEntryServices& service
     CommonDialog* shown = CommonDialog::show(window, frame);
     if (shown)
         shown->finishEntrance();
+    // The frame's body gives its content only the height it asks for: the ticket takes it all.
+    if (QWidget* body = dialog->parentWidget()) {
+        body->installEventFilter(dialog);
+        dialog->setMinimumHeight(body->height());
+    }
 }
 
 void CommonOrderDialog::resolveSizes(QPointer<QWidget> context, OrderEntryServices services, QString exchange,
@@ -479,6 +484,11 @@ void CommonOrderDialog::build() {
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     auto* fields = new QWidget;
+    fields->setObjectName(QStringLiteral("order_fields"));
+    scroll->setObjectName(QStringLiteral("order_fields_scroll"));
+    // The fields sit on the panel's own surface in both themes.
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea#order_fields_scroll, QWidget#order_fields { background: transparent; }"));
     fields->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(fields);
     column->setContentsMargins(0, 0, 0, 0);
@@ -593,6 +603,12 @@ void CommonOrderDialog::layoutAreas() {
     }
 }
 
+bool CommonOrderDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setMinimumHeight(parentWidget()->height());
+    return QWidget::eventFilter(watched, event);
+}
+
 void CommonOrderDialog::resizeEvent(QResizeEvent*) {
     layoutAreas();
 }
@@ -611,6 +627,14 @@ void CommonOrderDialog::paintEvent(QPaintEvent*) {
                             label == m_title ? palette.role(VisualRole::title) : palette.role(VisualRole::muted));
     for (QLabel* tile : m_quoteTiles)
         setOrderLabelColour(tile, palette.role(VisualRole::text));
+    if (auto* close = m_panel->findChild<QPushButton*>(QStringLiteral("order_close_button"))) {
+        QPalette closePalette = close->palette();
+        const QColor mark = close->underMouse() ? palette.role(VisualRole::title) : palette.role(VisualRole::muted);
+        if (closePalette.color(QPalette::ButtonText) != mark) {
+            closePalette.setColor(QPalette::ButtonText, mark);
+            close->setPalette(closePalette);
+        }
+    }
 }
 
 QString CommonOrderDialog::symbolDisplayLabel() const {

@@ -1,8 +1,11 @@
 #include "features/order_entry/presentation/desktop/order_client_picker.h"
 
+#include "core/themes/theme_palette.h"
 #include "core/utils/json_readers.h"
+#include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -55,13 +58,23 @@ OrderDialogClientDropdown::OrderDialogClientDropdown(Loader loader,
     options.hint = QStringLiteral("Username");
     options.searchHint = QStringLiteral("Search User");
     options.height = 30;
-    options.label = QStringLiteral("Client Name");
+    m_caption = makePlainLabel(QStringLiteral("Client Name"), {.pixelSize = 12, .weight = QFont::Medium}, this);
+    column->addWidget(m_caption);
     m_dropdown = new AppDropdown(options, this);
     column->addWidget(m_dropdown);
     connect(m_dropdown, &AppDropdown::changed, this, [this](const QString& text) {
         if (!m_loading)
             choose(text);
     });
+}
+
+void OrderDialogClientDropdown::paintEvent(QPaintEvent*) {
+    const QColor caption = ThemePalette::of(this).role(VisualRole::muted);
+    QPalette p = m_caption->palette();
+    if (p.color(QPalette::WindowText) != caption) {
+        p.setColor(QPalette::WindowText, caption);
+        m_caption->setPalette(p);
+    }
 }
 
 void OrderDialogClientDropdown::showEvent(QShowEvent*) {

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class QLabel;
+
 #include <functional>
 #include <optional>
 
@@ -57,6 +59,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     static QCoro::Task<> load(QPointer<OrderDialogClientDropdown> self, Loader loader);
@@ -64,6 +67,7 @@ private:
     Loader m_loader;
     std::function<bool(const TradeClientNode&)> m_isSignedInUser;
     AppDropdown* m_dropdown = nullptr;
+    QLabel* m_caption = nullptr;
     QList<TradeClientChoice> m_clients;
     bool m_loading = false;
     bool m_started = false;
