@@ -11,7 +11,8 @@ namespace brakenvale {
 
 const QList<FeatureModuleFactory>& featureModules() {
     static const QList<FeatureModuleFactory> modules{
-        makeShellModule, makeAppVersionModule, makeAuthModule, makeHomeModule, makeAccountStreamModule, makeOrderEntryModule,
+        makeShellModule, makeAppVersionModule,    makeAuthModule,
+        makeHomeModule,  makeAccountStreamModule, makeOrderEntryModule,
     };
     return modules;
 }

@@ -1,10 +1,10 @@
+#include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/order_entry/presentation/desktop/common_order_dialog.h"
 #include "features/order_entry/presentation/desktop/order_depth_board.h"
 #include "features/order_entry/presentation/desktop/order_fields.h"
 #include "features/order_entry/presentation/desktop/order_result_dialogs.h"
 #include "features/order_entry/presentation/desktop/trade_ticket_panels.h"
-#include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
@@ -19,6 +19,15 @@ namespace brakenvale {
 namespace {
 
 using test::waitUntil;
+
+// A shown window of a fixed size with its own theme.
+std::unique_ptr<QWidget> orderTestWindow(QSize size, bool dark = false) {
+    auto window = std::make_unique<QWidget>();
+    window->resize(size);
+    (new ThemeController(dark))->attachTo(window.get());
+    window->show();
+    return window;
+}
 
 class FakeMarketFeed : public OrderMarketFeed {
 public:
@@ -101,7 +110,7 @@ QCoro::Task<Result<QList<TradeNetPosition>>> dialogPositions() {
 class OrderDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = test::makeWindow({1280, 800}, dark);
+        window = orderTestWindow({1280, 800}, dark);
         market.value = TradeMarketSnapshot{};
         MarketItem gold;
         gold.id = QStringLiteral("1");
@@ -364,7 +373,7 @@ TEST(OrderFields, TypingCommittingAndStepping) {
     // Before the window: a focused field commits once more when the window goes.
     QList<double> reported;
     QList<qint64> numbers;
-    auto window = test::makeWindow({400, 200});
+    auto window = orderTestWindow({400, 200});
     auto* price = new OrderPriceField({.label = "Limit price",
                                        .value = 12.5,
                                        .step = 1,
