@@ -80,9 +80,8 @@ protected:
         font.setPixelSize(13);
         font.setWeight(QFont::DemiBold);
         p.setFont(font);
-        p.setPen(isChecked()   ? palette.role(VisualRole::surface).isValid() ? QColor(Qt::white) : QColor(Qt::white)
-                   : m_tone == 0 ? palette.role(VisualRole::text)
-                               : colour);
+        // A selected tab is filled with its colour and reads white in both themes.
+        p.setPen(isChecked() ? QColor(Qt::white) : m_tone == 0 ? palette.role(VisualRole::text) : colour);
         p.drawText(rect(), Qt::AlignCenter, text());
     }
 

@@ -219,7 +219,7 @@ void OrderPlaceDepthBoard::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRect(split.left(), split.top(), leftWidth, split.height()), 4, 4);
     p.setBrush(sell);
     p.drawRoundedRect(QRect(split.left() + leftWidth, split.top(), total - leftWidth, split.height()), 4, 4);
-    p.setPen(palette.role(VisualRole::surface).lightness() > 128 ? Qt::white : Qt::white);
+    p.setPen(QColor(Qt::white)); // white on both side colours, in both themes
     font.setWeight(QFont::DemiBold);
     font.setPixelSize(11);
     p.setFont(font);

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -48,7 +49,8 @@ QString tradeMarginAmountText(double value) {
 QString tradeMarginNumberText(double value) {
     if (std::abs(value - std::round(value)) < 1e-12)
         return QString::number(std::llround(value));
-    return QString::number(value, 'g', 17).contains(u'e') ? QString::number(value) : QString::number(value, 'g', 15);
+    // The shortest text that reads back as the same number.
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 TradeMarginStatsRow::TradeMarginStatsRow(QWidget* parent) : QWidget(parent) {
