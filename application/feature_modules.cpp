@@ -9,6 +9,7 @@
 #include "features/home/home_module.h"
 #include "features/market_watch/market_watch_module.h"
 #include "features/order_books/order_books_module.h"
+#include "features/order_entry/order_entry_module.h"
 #include "features/orders/orders_module.h"
 #include "features/positions/positions_module.h"
 
@@ -16,9 +17,9 @@ namespace brakenvale {
 
 const QList<FeatureModuleFactory>& featureModules() {
     static const QList<FeatureModuleFactory> modules{
-        makeShellModule,         makeAppVersionModule,  makeAuthModule,      makeHomeModule,
-        makeAccountStreamModule, makeMarketWatchModule, makeOrdersModule,    makePositionsModule,
-        makeOrderBooksModule,    makeHierarchyModule,   makeDashboardModule,
+        makeShellModule,         makeAppVersionModule,  makeAuthModule,       makeHomeModule,
+        makeAccountStreamModule, makeMarketWatchModule, makeOrderEntryModule, makeOrdersModule,
+        makePositionsModule,     makeOrderBooksModule,  makeHierarchyModule,  makeDashboardModule,
     };
     return modules;
 }

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>

@@ -1,0 +1,161 @@
+#include "features/order_entry/data/trade_order_remote_data_source.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "core/utils/api_json_helpers.h"
+
+#include <QJsonValue>
+
+#include <cmath>
+#include <coroutine>
+#include <vector>
+
+namespace brakenvale {
+
+struct TradeOrderRemoteDataSourceImpl::DeviceState {
+    std::optional<LoginDeviceDetails> details;
+    bool resolving = false;
+    std::vector<std::coroutine_handle<>> waiters;
+};
+
+namespace {
+
+using OrderDeviceState = TradeOrderRemoteDataSourceImpl::DeviceState;
+
+struct OrderDeviceAwaiter {
+    std::shared_ptr<OrderDeviceState> state;
+    bool await_ready() const noexcept { return state->details.has_value(); }
+    void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
+    LoginDeviceDetails await_resume() const { return state->details.value_or(LoginDeviceDetails{}); }
+};
+
+QCoro::Task<> resolveOrderDevice(std::shared_ptr<OrderDeviceState> state,
+                                 TradeOrderRemoteDataSourceImpl::DeviceResolver resolver) {
+    state->resolving = true;
+    LoginDeviceDetails details;
+    if (resolver) {
+        auto resolving = resolver();
+        details = co_await resolving;
+    }
+    state->details = details;
+    state->resolving = false;
+    auto woken = std::move(state->waiters);
+    state->waiters.clear();
+    for (auto handle : woken)
+        handle.resume();
+}
+
+QString placedText(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const QJsonValue v = map.value(QLatin1String(key));
+        if (v.isUndefined() || v.isNull())
+            continue;
+        if (v.isString())
+            return v.toString();
+        if (v.isDouble())
+            return QString::number(v.toDouble(), 'g', 15);
+        if (v.isBool())
+            return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        return QString();
+    }
+    return QString();
+}
+
+QString normalisedOrderType(const QString& type) {
+    return type.trimmed().toUpper();
+}
+
+} // namespace
+
+QString formatPlaceOrderPrice(std::optional<double> value) {
+    if (!value || !(*value > 0))
+        return QString();
+    if (std::abs(*value - std::round(*value)) < 1e-9)
+        return QString::number(std::llround(*value));
+    return QString::number(std::round(*value * 100.0) / 100.0, 'f', 2);
+}
+
+QJsonObject buildPlaceOrderBody(const PlaceOrderParams& params) {
+    const QString type = normalisedOrderType(params.orderType);
+    const qint64 whole = std::llround(params.volume);
+    QJsonObject body;
+    body.insert(QStringLiteral("symbol"), params.symbol);
+    body.insert(QStringLiteral("side"), params.isSell ? QStringLiteral("SELL") : QStringLiteral("BUY"));
+    body.insert(QStringLiteral("order_type"), type);
+    body.insert(QStringLiteral("time_in_force"), QStringLiteral("GTC"));
+    body.insert(QStringLiteral("quantity"), QString::number(whole <= 0 ? 1 : whole));
+    body.insert(QStringLiteral("price"), type == u"LIMIT" ? formatPlaceOrderPrice(params.price) : QString());
+    body.insert(QStringLiteral("stop_price"), type == u"SL" ? formatPlaceOrderPrice(params.stopPrice) : QString());
+    if (params.profileId && *params.profileId > 0)
+        body.insert(QStringLiteral("profile_id"), *params.profileId);
+    if (params.remark && !params.remark->trimmed().isEmpty())
+        body.insert(QStringLiteral("remark"), params.remark->trimmed());
+    return body;
+}
+
+PlacedOrder placedOrderFromJson(const QJsonObject& map) {
+    PlacedOrder order;
+    order.symbol = placedText(map, {"symbol", "symbol_title"});
+    order.side = placedText(map, {"side"});
+    order.orderType = placedText(map, {"order_type", "order_kind"});
+    order.lots = placedText(map, {"quantity", "filled_lots", "lots"});
+    order.price = placedText(map, {"price"});
+    order.averagePrice = placedText(map, {"average_price"});
+    order.rawPrice = placedText(map, {"execution_price", "placement_market_price", "raw_price"});
+    order.stopPrice = placedText(map, {"stop_price"});
+    order.status = placedText(map, {"status"});
+    return order;
+}
+
+TradeOrderRemoteDataSourceImpl::TradeOrderRemoteDataSourceImpl(ApiType& api, const Api& endpoints,
+                                                               DeviceResolver resolveDevice)
+    : m_api(api), m_endpoints(endpoints), m_resolveDevice(std::move(resolveDevice)),
+      m_device(std::make_shared<DeviceState>()) {}
+
+void TradeOrderRemoteDataSourceImpl::warmDeviceInfo() {
+    if (!m_device->details && !m_device->resolving)
+        resolveOrderDevice(m_device, m_resolveDevice);
+}
+
+QCoro::Task<LoginDeviceDetails> TradeOrderRemoteDataSourceImpl::deviceInfo() {
+    warmDeviceInfo();
+    std::shared_ptr<DeviceState> state = m_device;
+    OrderDeviceAwaiter waiting{state};
+    LoginDeviceDetails details = co_await waiting;
+    co_return details;
+}
+
+QCoro::Task<Result<PlacedOrder>> TradeOrderRemoteDataSourceImpl::placeOrder(PlaceOrderParams params) {
+    const QJsonObject body = buildPlaceOrderBody(params);
+    const QString url = m_endpoints.orders();
+    auto resolving = deviceInfo();
+    const LoginDeviceDetails device = co_await resolving;
+    auto sending = m_api.postApi(url, ApiBody(QJsonValue(body)), device.toApiHeaders());
+    const ApiResponse reply = co_await sending;
+    if (reply.status() != 0 && !reply.data.isObject() && reply.status() >= 200 && reply.status() < 300)
+        co_return Failure(ServerFailure(QStringLiteral("Unexpected error: the reply is no JSON object.")));
+    const QJsonObject map = ApiJsonHelpers::asMap(reply.data);
+    if (map.value(QLatin1String("success")) == QJsonValue(true)) {
+        const QJsonValue data = map.value(QLatin1String("data"));
+        if (!data.isObject())
+            co_return Failure(CacheFailure(QStringLiteral("Order response is missing payload.")));
+        co_return placedOrderFromJson(data.toObject());
+    }
+    const std::optional<QString> message = reply.status() == 0 ? std::nullopt : ApiJsonHelpers::apiMessage(map);
+    co_return Failure(CacheFailure(message.value_or(QStringLiteral("Failed to place order."))));
+}
+
+QCoro::Task<Result<PlacedOrder>> TradeOrderRepositoryImpl::placeOrder(PlaceOrderParams params) {
+    params.orderType = normalisedOrderType(params.orderType);
+    if (params.volume < 1)
+        co_return Failure(ValidationFailure(QStringLiteral("Volume must be at least 1 lot.")));
+    if (params.orderType == u"LIMIT" && !(params.price && *params.price > 0))
+        co_return Failure(ValidationFailure(QStringLiteral("Limit price is required.")));
+    if (params.orderType == u"SL" && !(params.stopPrice && *params.stopPrice > 0))
+        co_return Failure(ValidationFailure(QStringLiteral("Stop price is required.")));
+    auto placing = m_source.placeOrder(std::move(params));
+    Result<PlacedOrder> result = co_await placing;
+    co_return result;
+}
+
+} // namespace brakenvale

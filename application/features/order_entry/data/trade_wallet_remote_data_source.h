@@ -1,0 +1,32 @@
+#pragma once
+
+#include "features/order_entry/domain/order_entry_repositories.h"
+
+#include <QJsonObject>
+
+namespace brakenvale {
+
+class Api;
+class ApiType;
+
+// The readers of the three replies' "data" objects (lenient: numbers may come as texts).
+SymbolTradeContext symbolTradeContextFromApiData(const QJsonObject& data);
+MarginSummary marginSummaryFromJson(const QJsonObject& data);
+WalletBalance walletBalanceFromJson(const QJsonObject& data);
+
+// GET "/admin/symbol/{id}", "/wallet/margin-summary" and "/wallet/balance", each turned into its
+// entity or a failure with the resource's message. A symbol id below 1 fails before any request.
+class TradeWalletRepositoryImpl : public TradeWalletRepository {
+public:
+    TradeWalletRepositoryImpl(ApiType& api, const Api& endpoints) : m_api(api), m_endpoints(endpoints) {}
+
+    QCoro::Task<Result<SymbolTradeContext>> getSymbolTradeContext(qint64 symbolId) override;
+    QCoro::Task<Result<MarginSummary>> getMarginSummary() override;
+    QCoro::Task<Result<WalletBalance>> getWalletBalance() override;
+
+private:
+    ApiType& m_api;
+    const Api& m_endpoints;
+};
+
+} // namespace brakenvale

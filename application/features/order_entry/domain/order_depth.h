@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale {
+
+struct OrderDepthRow {
+    double price = 0;
+    qint64 quantity = 0;
+    bool operator==(const OrderDepthRow&) const = default;
+};
+
+// One depth snapshot: the rows of each side in the order the feed sent them (the first counts
+// as the best price), the lot size and the last traded price.
+struct OrderDepthData {
+    QList<OrderDepthRow> bidRows;
+    QList<OrderDepthRow> askRows;
+    qint64 lotSize = 0;
+    double ltp = 0;
+
+    qint64 totalBidQty() const;
+    qint64 totalAskQty() const;
+    bool operator==(const OrderDepthData&) const = default;
+};
+
+// The application's one market depth session as the order ticket uses it: it opens depth for a
+// symbol, closes it, and tells when what it holds changes. The market depth screens provide it.
+class OrderDepthSession : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual bool isOpen() const = 0;
+    virtual QString exchange() const = 0;
+    virtual QString symbol() const = 0;
+    virtual std::optional<OrderDepthData> data() const = 0;
+    virtual void open(const QString& exchange, const QString& symbol) = 0;
+    virtual void close() = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
+// The best price of a side: the first ask row for a buy, the first bid row for a sell, else the
+// last traded price; 0 without data.
+double quoteFromDepth(const std::optional<OrderDepthData>& data, bool isSell);
+
+} // namespace brakenvale

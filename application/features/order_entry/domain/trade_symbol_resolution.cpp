@@ -1,0 +1,215 @@
+#include "features/order_entry/domain/trade_symbol_resolution.h"
+
+#include <QRegularExpression>
+
+namespace brakenvale {
+
+namespace {
+
+bool sameExchangeName(const QString& a, const QString& b) {
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+bool quoteCounts(const MarketQuoteTick& q) {
+    return q.bid > 0 || q.ask > 0 || q.last > 0;
+}
+
+// The first record of `records` for the symbol: by id when one is given, then by an exact
+// normalised symbol on the exchange, and only when no record matches exactly, by the loose match
+// (so GOLDM never takes GOLD's record because GOLD comes first). `counts` tells whether a
+// record's value counts.
+template <class Counts>
+const TradeSymbolRecord* resolutionPickRecord(const QList<TradeSymbolRecord>& records, const QString& exchange,
+                                              const QString& symbol, std::optional<qint64> symbolId, Counts counts) {
+    if (symbolId && *symbolId > 0)
+        for (const TradeSymbolRecord& r : records)
+            if (r.symbolId == *symbolId && counts(r))
+                return &r;
+    const QString wanted = normalizeTradeSymbol(symbol);
+    if (wanted.isEmpty())
+        return nullptr;
+    const QString ex = exchange.trimmed();
+    bool anyExact = false;
+    for (const TradeSymbolRecord& r : records) {
+        if (!ex.isEmpty() && !sameExchangeName(r.exchangeName, ex))
+            continue;
+        if (normalizeTradeSymbol(r.symbol) != wanted)
+            continue;
+        anyExact = true;
+        if (counts(r))
+            return &r;
+    }
+    if (anyExact)
+        return nullptr;
+    for (const TradeSymbolRecord& r : records) {
+        if (!ex.isEmpty() && !sameExchangeName(r.exchangeName, ex))
+            continue;
+        if (symbolsLooselyMatch(r.symbol.trimmed(), symbol) && counts(r))
+            return &r;
+    }
+    return nullptr;
+}
+
+qint64 lotSizeFromRows(const QList<MarketItem>& items, const QString& exchange, const QString& symbol,
+                       std::optional<qint64> symbolId) {
+    if (symbolId && *symbolId > 0)
+        for (const MarketItem& row : items)
+            if (row.symbolId == symbolId && row.lotSize > 0)
+                return row.lotSize;
+    const QString ex = exchange.trimmed();
+    for (const MarketItem& row : items)
+        if (row.symbol.trimmed().compare(symbol.trimmed(), Qt::CaseInsensitive) == 0 &&
+            (ex.isEmpty() || sameExchangeName(row.exchange, ex)) && row.lotSize > 0)
+            return row.lotSize;
+    for (const MarketItem& row : items)
+        if (row.symbol.trimmed().compare(symbol.trimmed(), Qt::CaseInsensitive) == 0 && row.lotSize > 0)
+            return row.lotSize;
+    return 0;
+}
+
+} // namespace
+
+qint64 TradeSymbolRecord::lotSizeInt() const {
+    bool ok = false;
+    const qint64 v = lotSize.trimmed().toLongLong(&ok);
+    return ok && v > 0 ? v : 0;
+}
+
+double TradeSymbolRecord::tickSizeDouble() const {
+    bool ok = false;
+    const double v = tickSize.trimmed().toDouble(&ok);
+    return ok && v > 0 ? v : 0;
+}
+
+QString normalizeTradeSymbol(const QString& symbol) {
+    QString out = symbol.trimmed().toUpper();
+    out.remove(QRegularExpression(QStringLiteral("\\s+")));
+    return out;
+}
+
+bool symbolsLooselyMatch(const QString& a, const QString& b) {
+    const QString x = a.trimmed().toUpper();
+    const QString y = b.trimmed().toUpper();
+    if (x.isEmpty() || y.isEmpty())
+        return false;
+    return x == y || x.startsWith(y) || y.startsWith(x);
+}
+
+std::optional<qint64> exchangeIdForName(const TradeMarketSnapshot* snapshot, const QString& exchange) {
+    const QString wanted = exchange.trimmed().toLower();
+    if (wanted.isEmpty() || !snapshot)
+        return std::nullopt;
+    for (const TradeSetting& t : snapshot->tradeExchanges)
+        if (t.exchangeName.trimmed().toLower() == wanted)
+            return t.exchangeId;
+    return std::nullopt;
+}
+
+qint64 resolveTradeLotSize(const QString& exchange, const MarketItem* item, const TradeMarketSnapshot* snapshot,
+                           const QString& symbol, std::optional<qint64> contextLotSize,
+                           std::optional<qint64> symbolId) {
+    if (contextLotSize && *contextLotSize > 0)
+        return *contextLotSize;
+    const QString sym = item ? item->symbol.trimmed() : symbol.trimmed();
+    const QString ex = item ? item->exchange.trimmed() : exchange.trimmed();
+    const std::optional<qint64> id = item && item->symbolId ? item->symbolId : symbolId;
+    if (sym.isEmpty())
+        return item && item->lotSize > 0 ? item->lotSize : 1;
+    if (snapshot) {
+        if (const TradeSymbolRecord* r = resolutionPickRecord(
+                snapshot->records, ex, sym, id, [](const TradeSymbolRecord& x) { return x.lotSizeInt() > 0; }))
+            return r->lotSizeInt();
+    }
+    if (item && item->lotSize > 0)
+        return item->lotSize;
+    if (snapshot)
+        if (const qint64 fromRows = lotSizeFromRows(snapshot->items, ex, sym, id); fromRows > 0)
+            return fromRows;
+    return 1;
+}
+
+double resolveTradeTickSize(const QString& exchange, const MarketItem* item, const TradeMarketSnapshot* snapshot,
+                            const QString& symbol, std::optional<qint64> symbolId,
+                            std::optional<double> contextTickSize) {
+    if (contextTickSize && *contextTickSize > 0)
+        return *contextTickSize;
+    const QString sym = item ? item->symbol.trimmed() : symbol.trimmed();
+    if (sym.isEmpty() || !snapshot)
+        return 0;
+    const QString ex = item ? item->exchange.trimmed() : exchange.trimmed();
+    const std::optional<qint64> id = item && item->symbolId ? item->symbolId : symbolId;
+    const TradeSymbolRecord* r = resolutionPickRecord(
+        snapshot->records, ex, sym, id, [](const TradeSymbolRecord& x) { return x.tickSizeDouble() > 0; });
+    return r ? r->tickSizeDouble() : 0;
+}
+
+std::optional<MarketItem> findMarketWatchItem(const TradeMarketSnapshot& snapshot, const QString& exchange,
+                                              const QString& symbol) {
+    const QString wanted = symbol.trimmed();
+    if (wanted.isEmpty())
+        return std::nullopt;
+    const QString ex = exchange.trimmed().toLower();
+    auto matches = [&](const MarketItem& row) {
+        if (!ex.isEmpty() && row.exchange.trimmed().toLower() != ex)
+            return false;
+        const QString s = row.symbol.trimmed();
+        const QString t = row.title.trimmed();
+        return s.compare(wanted, Qt::CaseInsensitive) == 0 || t.compare(wanted, Qt::CaseInsensitive) == 0 ||
+               symbolsLooselyMatch(s, wanted) || symbolsLooselyMatch(t, wanted);
+    };
+    for (const QList<MarketItem>* list : {&snapshot.filteredItems, &snapshot.items})
+        for (const MarketItem& row : *list)
+            if (matches(row))
+                return row;
+    return std::nullopt;
+}
+
+std::optional<MarketQuoteTick> liveQuoteForSymbol(const TradeMarketSnapshot& snapshot, const QString& symbol) {
+    const QString key = normalizeTradeSymbol(symbol);
+    if (key.isEmpty())
+        return std::nullopt;
+    for (const QString& k : {key, symbol.trimmed()}) {
+        const auto it = snapshot.liveQuotesBySymbol.constFind(k);
+        if (it != snapshot.liveQuotesBySymbol.constEnd() && quoteCounts(it.value()))
+            return it.value();
+    }
+    for (auto it = snapshot.liveQuotesBySymbol.constBegin(); it != snapshot.liveQuotesBySymbol.constEnd(); ++it)
+        if (quoteCounts(it.value()) && (normalizeTradeSymbol(it.key()) == key || symbolsLooselyMatch(it.key(), symbol)))
+            return it.value();
+    return std::nullopt;
+}
+
+QStringList buildTradePositionLookupSymbols(const QString& exchange, const QString& symbol, const QString& title,
+                                            const MarketItem* item, const TradeMarketSnapshot* snapshot,
+                                            std::optional<qint64> symbolId) {
+    QStringList out;
+    auto add = [&out](const QString& text) {
+        const QString t = text.trimmed();
+        if (!t.isEmpty() && !out.contains(t))
+            out.append(t);
+    };
+    if (item) {
+        add(item->symbol);
+        add(item->title);
+    }
+    add(symbol);
+    add(title);
+    if (!snapshot)
+        return out;
+    const std::optional<qint64> id = item && item->symbolId ? item->symbolId : symbolId;
+    const QString sym = item ? item->symbol.trimmed() : symbol.trimmed();
+    const QString ex = item ? item->exchange.trimmed() : exchange.trimmed();
+    for (const TradeSymbolRecord& r : snapshot->records) {
+        const bool byId = id && *id > 0 && r.symbolId == *id;
+        const bool byName = !sym.isEmpty() && symbolsLooselyMatch(sym, r.symbol);
+        if (!(byId || byName))
+            continue;
+        if (!ex.isEmpty() && !sameExchangeName(r.exchangeName, ex))
+            continue;
+        add(r.symbol);
+        add(r.title);
+    }
+    return out;
+}
+
+} // namespace brakenvale

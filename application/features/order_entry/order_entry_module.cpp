@@ -1,0 +1,155 @@
+#include "features/order_entry/order_entry_module.h"
+
+#include "core/di/service_registry.h"
+#include "core/network/request_layer.h"
+#include "core/session/session_hub.h"
+#include "core/storage/hive_storage.h"
+#include "core/utils/user_roles.h"
+#include "features/order_entry/data/trade_order_remote_data_source.h"
+#include "features/order_entry/data/trade_wallet_remote_data_source.h"
+#include "features/order_entry/domain/order_ticket_launcher.h"
+#include "features/order_entry/presentation/desktop/common_order_dialog.h"
+#include "features/order_entry/presentation/order_dialog_bloc.h"
+#include "features/order_entry/presentation/place_order_bloc.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace brakenvale {
+
+namespace {
+
+QJsonObject orderEntryStoredUser(const std::weak_ptr<HiveStorage>& weak) {
+    std::shared_ptr<HiveStorage> hive = weak.lock();
+    if (!hive)
+        return {};
+    const QString data = hive->read<QString>(QStringLiteral("brakenvale_user_data")).value_or(QString());
+    return QJsonDocument::fromJson(data.toUtf8()).object();
+}
+
+bool orderEntryClientSession(const std::weak_ptr<HiveStorage>& weak) {
+    std::shared_ptr<HiveStorage> hive = weak.lock();
+    if (!hive || !hive->read<bool>(QStringLiteral("brakenvale_is_logged_in")).value_or(false))
+        return false;
+    const QString role = hive->read<QString>(QStringLiteral("brakenvale_user_role")).value_or(QString());
+    const bool isClient = orderEntryStoredUser(weak)
+                              .value(QLatin1String("userRoleResponse"))
+                              .toObject()
+                              .value(QLatin1String("isClient")) == QJsonValue(true);
+    return UserRoles::isClientSessionRole(role, isClient);
+}
+
+QString orderEntrySessionUserName(const std::weak_ptr<HiveStorage>& weak) {
+    const QJsonObject user = orderEntryStoredUser(weak);
+    for (const char* key : {"userName", "username", "user_name"}) {
+        const QString name = user.value(QLatin1String(key)).toString().trimmed();
+        if (!name.isEmpty())
+            return name;
+    }
+    return QString();
+}
+
+// The engine's launcher: the ticket's services, made once, over the registry's singletons.
+class OrderEntryLauncher final : public OrderTicketLauncher {
+public:
+    explicit OrderEntryLauncher(OrderEntryServices services) : m_services(std::move(services)) {}
+    void showBuyOrder(QWidget* context, const OrderTicketTarget& t) override {
+        CommonOrderDialog::showBuyOrder(context, m_services, t.exchange, t.price, t.symbol, options(t));
+    }
+    void showSellOrder(QWidget* context, const OrderTicketTarget& t) override {
+        CommonOrderDialog::showSellOrder(context, m_services, t.exchange, t.price, t.symbol, options(t));
+    }
+
+private:
+    static ShowOrderOptions options(const OrderTicketTarget& t) {
+        return ShowOrderOptions{t.lotSize, t.quantity, t.symbolId, t.symbolTitle, t.preferMarketDepthTarget};
+    }
+    OrderEntryServices m_services;
+};
+
+class OrderEntryModule final : public FeatureModule {
+public:
+    explicit OrderEntryModule(const ModuleMount& mount) : m_sl(mount.services), m_root(mount.root) {}
+
+    void registerServices(ServiceRegistry& sl) override {
+        if (sl.isRegistered<OrderDialogBloc>())
+            return;
+        sl.registerLazySingleton<TradeOrderRemoteDataSourceImpl>([&sl] {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            RequestLayer* raw = layer.get();
+            auto source = std::make_shared<TradeOrderRemoteDataSourceImpl>(
+                layer->apiType(), layer->api(), [raw] { return raw->deviceIdentity().resolveLoginDeviceInfo(); });
+            return std::shared_ptr<TradeOrderRemoteDataSourceImpl>(
+                source.get(), [source, layer](TradeOrderRemoteDataSourceImpl*) mutable { source.reset(); });
+        });
+        sl.registerLazySingleton<TradeOrderRepository>([&sl] {
+            std::shared_ptr<TradeOrderRemoteDataSourceImpl> source = sl.get<TradeOrderRemoteDataSourceImpl>();
+            auto repository = std::make_shared<TradeOrderRepositoryImpl>(*source);
+            return std::shared_ptr<TradeOrderRepository>(
+                repository.get(), [repository, source](TradeOrderRepository*) mutable { repository.reset(); });
+        });
+        sl.registerLazySingleton<TradeWalletRepository>([&sl] {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto repository = std::make_shared<TradeWalletRepositoryImpl>(layer->apiType(), layer->api());
+            return std::shared_ptr<TradeWalletRepository>(
+                repository.get(), [repository, layer](TradeWalletRepository*) mutable { repository.reset(); });
+        });
+        sl.registerLazySingleton<OrderDialogBloc>([] { return std::make_shared<OrderDialogBloc>(); });
+        sl.registerLazySingleton<PlaceOrderBloc>([&sl] {
+            std::shared_ptr<TradeOrderRepository> orders = sl.get<TradeOrderRepository>();
+            auto bloc = std::make_shared<PlaceOrderBloc>(PlaceOrder(*orders));
+            return std::shared_ptr<PlaceOrderBloc>(bloc.get(),
+                                                   [bloc, orders](PlaceOrderBloc*) mutable { bloc.reset(); });
+        });
+        sl.registerFactory<WalletMarginBloc>([&sl] {
+            std::shared_ptr<TradeWalletRepository> wallet = sl.get<TradeWalletRepository>();
+            auto bloc = std::make_shared<WalletMarginBloc>(GetMarginSummary(*wallet));
+            return std::shared_ptr<WalletMarginBloc>(bloc.get(),
+                                                     [bloc, wallet](WalletMarginBloc*) mutable { bloc.reset(); });
+        });
+        sl.registerLazySingleton<OrderTicketLauncher>([&sl] {
+            std::shared_ptr<OrderDialogBloc> dialog = sl.get<OrderDialogBloc>();
+            std::shared_ptr<PlaceOrderBloc> placement = sl.get<PlaceOrderBloc>();
+            std::shared_ptr<TradeOrderRepository> orders = sl.get<TradeOrderRepository>();
+            std::shared_ptr<TradeWalletRepository> wallet = sl.get<TradeWalletRepository>();
+            std::weak_ptr<HiveStorage> hive;
+            if (sl.isRegistered<HiveStorage>())
+                hive = sl.get<HiveStorage>();
+            OrderEntryServices services;
+            services.dialog = dialog.get();
+            services.placement = placement.get();
+            services.orders = orders.get();
+            services.wallet = wallet.get();
+            services.isClientSession = [hive] { return orderEntryClientSession(hive); };
+            services.sessionUserName = [hive] { return orderEntrySessionUserName(hive); };
+            auto launcher = std::make_shared<OrderEntryLauncher>(services);
+            return std::shared_ptr<OrderTicketLauncher>(
+                launcher.get(),
+                [launcher, dialog, placement, orders, wallet](OrderTicketLauncher*) mutable { launcher.reset(); });
+        });
+    }
+
+    void subscribeSession(SessionHub& hub) override {
+        ServiceRegistry* sl = &m_sl;
+        hub.onSigningOut(m_root, SignOutStep::notices, [sl] {
+            if (sl->isRegistered<OrderDialogBloc>()) {
+                std::shared_ptr<OrderDialogBloc> dialog = sl->get<OrderDialogBloc>();
+                if (dialog->state().isOpen())
+                    dialog->add(CloseOrderDialogEvent{});
+                sl->get<PlaceOrderBloc>()->add(ResetPlaceOrderEvent{});
+            }
+        });
+    }
+
+private:
+    ServiceRegistry& m_sl;
+    QWidget* m_root;
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeOrderEntryModule(const ModuleMount& mount) {
+    return std::make_unique<OrderEntryModule>(mount);
+}
+
+} // namespace brakenvale

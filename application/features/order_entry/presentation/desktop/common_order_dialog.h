@@ -1,0 +1,197 @@
+#pragma once
+
+#include "features/order_entry/domain/order_depth.h"
+#include "features/order_entry/domain/order_entry_repositories.h"
+#include "features/order_entry/domain/trade_symbol_resolution.h"
+#include "features/order_entry/presentation/desktop/order_client_picker.h"
+#include "features/order_entry/presentation/desktop/trade_ticket_panels.h"
+#include "features/order_entry/presentation/order_dialog_bloc.h"
+#include "features/order_entry/presentation/place_order_bloc.h"
+
+#include <QAbstractButton>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QStackedLayout;
+
+namespace brakenvale {
+
+class CommonDialog;
+class OrderNumberField;
+class OrderPlaceDepthBoard;
+class OrderPriceField;
+class TradeMarginStatsRow;
+
+// The loaded market watch as the ticket reads it, and a signal when it changes (the market
+// watch screens provide it; none means no loaded market watch).
+class OrderMarketFeed : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual std::optional<TradeMarketSnapshot> snapshot() const = 0;
+    // Live quotes of `symbols` are wanted while the ticket is open (released with an empty list).
+    virtual void keepSubscribed(const QStringList& symbols) { Q_UNUSED(symbols) }
+
+Q_SIGNALS:
+    void changed();
+};
+
+// Everything the ticket works with, one set per application engine.
+struct OrderEntryServices {
+    OrderDialogBloc* dialog = nullptr;
+    PlaceOrderBloc* placement = nullptr;
+    TradeOrderRepository* orders = nullptr;  // device details are warmed through it
+    TradeWalletRepository* wallet = nullptr; // trade context and tick size
+    OrderMarketFeed* market = nullptr;       // may be null
+    OrderDepthSession* depth = nullptr;      // may be null
+    std::function<bool()> isClientSession{}; // a client trading for himself
+    std::function<QString()> sessionUserName{};
+    OrderDialogClientDropdown::Loader clients{};
+    std::function<bool(const TradeClientNode&)> isSignedInUser{};
+    TradeNetPositionSummary::Loader positions{};
+};
+
+struct ShowOrderOptions {
+    std::optional<qint64> lotSize = std::nullopt;
+    std::optional<qint64> quantity = std::nullopt;
+    std::optional<qint64> symbolId = std::nullopt;
+    QString symbolTitle{};
+    bool preferMarketDepthTarget = true;
+};
+
+// The place button: a bar in the side's colour with the order's caption; busy shows a ring,
+// disabled ignores pointer and keys. Enter or Space press it on release.
+class OrderPlaceButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit OrderPlaceButton(QWidget* parent = nullptr);
+    void setSell(bool sell);
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+    QSize sizeHint() const override { return {360, 48}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    bool m_sell = false;
+    bool m_busy = false;
+    bool m_hovered = false;
+    bool m_keyDown = false;
+};
+
+// The buy/sell order ticket: one per application engine, opened only by showBuyOrder and
+// showSellOrder, as a full-window modal dialog that a click outside does not close. A show call
+// while it is on screen re-targets it. It keeps a market ticket's price on the live market,
+// resolves the symbol's lot and tick size (the trade context and tick size asked once per symbol
+// for the dialog's life), checks and submits the order, and shows the outcome.
+class CommonOrderDialog : public QWidget {
+    Q_OBJECT
+public:
+    static void showBuyOrder(QWidget* context, const OrderEntryServices& services, const QString& exchange,
+                             std::optional<double> price, const QString& symbol, const ShowOrderOptions& options = {});
+    static void showSellOrder(QWidget* context, const OrderEntryServices& services, const QString& exchange,
+                              std::optional<double> price, const QString& symbol, const ShowOrderOptions& options = {});
+
+    // The price a market order of that side is quoted at: the open depth's best row or last
+    // price, the fallback, the live quote, then the market watch row; 0 when none.
+    static double resolveMarketQuotePrice(const OrderEntryServices& services, const QString& exchange, bool isSell,
+                                          const QString& symbol, std::optional<double> fallback, bool useDepth = true);
+    // "MARKET", "LIMIT" or "SL" for the ticket's order type.
+    static QString requestOrderType(const QString& orderType);
+    // The volume sent: the quantity when at least 1, else lots times lot size, at least 1.
+    static double tradeVolume(const OrderDialogState& ticket);
+
+    // The open dialog of `context`'s window, if any.
+    static CommonOrderDialog* current(QWidget* context);
+
+    CommonOrderDialog(OrderEntryServices services, std::optional<double> initialPrice, QWidget* parent = nullptr);
+    ~CommonOrderDialog() override;
+
+    // Checks the ticket and sends it (the Enter shortcut); a failed check shows a warning toast.
+    void submitOrder();
+    // The place button: switches side when asked, updates a market price, then submits.
+    void placeSide(bool isSell);
+    void selectSide(bool isSell);
+    void selectOrderType(const QString& value);
+    void closeToMarketWatch();
+    // How many trade-context requests the dialog has sent (once per symbol for its life).
+    int tradeContextRequests() const { return m_tradeContextRequests; }
+    const std::optional<SymbolTradeContext>& tradeContext() const { return m_tradeContext; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    static void show(QWidget* context, const OrderEntryServices& services, const QString& exchange,
+                     std::optional<double> price, const QString& symbol, const ShowOrderOptions& options, bool sell);
+    static void resolveSizes(QPointer<QWidget> context, OrderEntryServices services, QString exchange, QString symbol,
+                             std::optional<qint64> symbolId, qint64 givenLotSize, double ticketPrice, bool sell);
+    void build();
+    void afterFirstFrame();
+    void render();
+    void onPlacementState();
+    void onMarketChanged();
+    void syncLiveQuotePrice();
+    double liveQuotePrice() const;
+    void refreshSizes();
+    void requestTickSize(qint64 symbolId);
+    static QCoro::Task<> fetchTradeContext(QPointer<CommonOrderDialog> self, TradeWalletRepository* wallet,
+                                           qint64 symbolId, bool forMargin);
+    void focusPlaceButton();
+    void layoutAreas();
+    QString symbolDisplayLabel() const;
+    std::optional<MarketItem> liveItem() const;
+    void onTicketChanged();
+
+    OrderEntryServices m_services;
+    std::optional<double> m_initialPrice;
+    std::optional<SymbolTradeContext> m_tradeContext;
+    bool m_marginLoading = false;
+    bool m_contextLoaded = false;
+    int m_tradeContextRequests = 0;
+    // Tick sizes asked of the server, by symbol id: present once asked (0 while in flight or
+    // when the server had none), so a symbol is asked once for the dialog's life.
+    QHash<qint64, double> m_askedTickSizes;
+    QStringList m_liveSymbols;
+    QString m_lastSide;
+    QString m_lastOrderType;
+    PlaceOrderState m_lastPlacement;
+
+    QWidget* m_marketArea = nullptr;
+    QWidget* m_panel = nullptr;
+    QLabel* m_chart = nullptr;
+    OrderPlaceDepthBoard* m_depthBoard = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_subtitle = nullptr;
+    QLabel* m_change = nullptr;
+    QList<QLabel*> m_quoteTiles;
+    QAbstractButton* m_buyTab = nullptr;
+    QAbstractButton* m_sellTab = nullptr;
+    TradeMarginStatsRow* m_margin = nullptr;
+    OrderDialogClientDropdown* m_clientPicker = nullptr;
+    QList<QAbstractButton*> m_typeTabs;
+    OrderNumberField* m_quantity = nullptr;
+    OrderPriceField* m_lot = nullptr;
+    OrderPriceField* m_price = nullptr;
+    QWidget* m_priceHolder = nullptr;
+    QString m_priceIdentity;
+    TradeNetPositionSummary* m_netPosition = nullptr;
+    OrderPlaceButton* m_placeButton = nullptr;
+};
+
+} // namespace brakenvale

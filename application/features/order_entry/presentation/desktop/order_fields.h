@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace brakenvale {
+
+// The caption, "−" button, centred text input and "+" button shared by the two order fields.
+// The owner holds the number: it passes the value in (`setValue`) and hears every accepted
+// change; the field owns only the text being edited, which follows the value while the input
+// has no focus. Up and Down step like the buttons; Enter commits as a focus loss does.
+class OrderStepperField : public QWidget {
+    Q_OBJECT
+public:
+    struct Look {
+        QColor accent;      // the focused border and the cursor; the side's colour on the ticket
+        QString minusGlyph; // "−" (price) or "-" (number)
+    };
+
+    QLineEdit* input() const { return m_input; }
+    QString text() const;
+
+protected:
+    OrderStepperField(const QString& label, const Look& look, QWidget* parent);
+
+    // Whether `text` may stand in the input (the edit is refused otherwise).
+    virtual bool accepts(const QString& text) const = 0;
+    virtual void reportLive(const QString& text) = 0;
+    virtual void commit() = 0;
+    virtual void stepUp() = 0;
+    virtual void stepDown() = 0;
+    virtual QString formattedValue() const = 0;
+
+    void setInputText(const QString& text);
+    // After the owner has handled a step of its own, the text catches up with its value.
+    void syncTextLater();
+    bool liveUpdate = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void onEdited(const QString& text);
+
+    QLabel* m_caption = nullptr;
+    QLineEdit* m_input = nullptr;
+    QToolButton* m_minus = nullptr;
+    QToolButton* m_plus = nullptr;
+    QString m_lastText;
+    QColor m_accent;
+};
+
+// A real number with at most `decimals` decimals (0..10; 0 is whole-number only).
+class OrderPriceField : public OrderStepperField {
+    Q_OBJECT
+public:
+    struct Options {
+        QString label;
+        double value = 0;
+        double min = 0;
+        double max = 999'999'999;
+        double step = 1;
+        int decimals = 2;
+        bool keepTrailingZeros = false;
+        bool liveUpdate = false;
+        std::function<void(double)> onChanged{};
+        std::function<void()> onIncrement{};
+        std::function<void()> onDecrement{};
+        QString semanticsId{};
+        QString semanticsLabel{};
+        QColor accent{};
+    };
+
+    explicit OrderPriceField(Options options, QWidget* parent = nullptr);
+
+    double value() const { return m_options.value; }
+    // A new value (or decimals and step) from the owner; the text follows unless the input has focus.
+    void setValue(double value);
+    void setPrecision(int decimals, double step);
+
+    // The number rounded to the decimals; the value as text ("0" for 0 or less).
+    double normalize(double value) const;
+    QString format(double value) const;
+
+protected:
+    bool accepts(const QString& text) const override;
+    void reportLive(const QString& text) override;
+    void commit() override;
+    void stepUp() override;
+    void stepDown() override;
+    QString formattedValue() const override { return format(m_options.value); }
+
+private:
+    int digits() const;
+    void report(double value);
+    Options m_options;
+};
+
+// A whole number of at most 10 digits.
+class OrderNumberField : public OrderStepperField {
+    Q_OBJECT
+public:
+    struct Options {
+        QString label;
+        qint64 value = 0;
+        qint64 min = 1;
+        qint64 max = 999'999'999;
+        qint64 step = 1;
+        bool liveUpdate = false;
+        std::function<void(qint64)> onChanged{};
+        std::function<void()> onIncrement{};
+        std::function<void()> onDecrement{};
+        QString semanticsId{};
+        QString semanticsLabel{};
+        QColor accent{};
+    };
+
+    explicit OrderNumberField(Options options, QWidget* parent = nullptr);
+
+    qint64 value() const { return m_options.value; }
+    void setValue(qint64 value);
+
+protected:
+    bool accepts(const QString& text) const override;
+    void reportLive(const QString& text) override;
+    void commit() override;
+    void stepUp() override;
+    void stepDown() override;
+    QString formattedValue() const override { return QString::number(m_options.value); }
+
+private:
+    void report(qint64 value);
+    Options m_options;
+};
+
+} // namespace brakenvale

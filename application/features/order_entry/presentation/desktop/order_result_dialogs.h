@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <chrono>
+#include <optional>
+
+class QTimer;
+
+namespace brakenvale {
+
+// What the success dialog shows.
+struct OrderSuccessDetails {
+    QString clientName;
+    QString exchange; // carried, not shown
+    bool isSell = false;
+    std::optional<double> price;
+    std::optional<qint64> quantity;
+    QString symbol;
+};
+
+// A short-lived result card at the bottom-right corner of the window over a modal backdrop: it
+// closes itself after its time (2 s for a placed order, 4 s for a refused one), by its close
+// button, or by a click on the backdrop. A timer that fires after the card has gone does nothing.
+class OrderResultDialog : public QWidget {
+    Q_OBJECT
+public:
+    static OrderResultDialog* showSuccess(QWidget* context, const OrderSuccessDetails& details,
+                                          const QDateTime& now = QDateTime::currentDateTime());
+    static OrderResultDialog* showError(QWidget* context, const QString& clientName, const QString& message);
+
+    // The texts shown, for tests: title, subtitle, and "Label: value" per detail.
+    QString title() const { return m_title; }
+    QString subtitle() const { return m_subtitle; }
+    QStringList details() const;
+    bool isSuccess() const { return m_success; }
+    std::chrono::milliseconds lifetime() const { return m_lifetime; }
+    void dismiss();
+
+Q_SIGNALS:
+    void dismissed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Detail {
+        QString label;
+        QString value;
+        int tone = 0; // 0 plain, 1 buy, 2 sell
+    };
+    OrderResultDialog(QWidget* window, bool success, std::chrono::milliseconds lifetime);
+    QRect cardRect() const;
+    QRect closeRect() const;
+
+    bool m_success = true;
+    QString m_title;
+    QString m_subtitle;
+    QList<Detail> m_details;
+    std::chrono::milliseconds m_lifetime;
+    QDateTime m_openedAt;
+    QTimer* m_closeTimer = nullptr;
+    QTimer* m_frameTimer = nullptr;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,10 @@
+brakenvale_add_test(feature_order_entry_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/order_entry/trade_rules_test.cpp
+        features/order_entry/order_state_test.cpp
+        features/order_entry/order_placement_test.cpp
+        features/order_entry/order_dialog_test.cpp
+    DEPENDS feature_order_entry core_storage sandbox
+)

@@ -1,0 +1,428 @@
+#include "core/themes/theme_controller.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "features/order_entry/presentation/desktop/common_order_dialog.h"
+#include "features/order_entry/presentation/desktop/order_depth_board.h"
+#include "features/order_entry/presentation/desktop/order_fields.h"
+#include "features/order_entry/presentation/desktop/order_result_dialogs.h"
+#include "features/order_entry/presentation/desktop/trade_ticket_panels.h"
+#include "tests/support/gallery_shots.h"
+#include "tests/support/run_task.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using test::waitUntil;
+
+// A shown window of a fixed size with its own theme.
+std::unique_ptr<QWidget> orderTestWindow(QSize size, bool dark = false) {
+    auto window = std::make_unique<QWidget>();
+    window->resize(size);
+    (new ThemeController(dark))->attachTo(window.get());
+    window->show();
+    return window;
+}
+
+class FakeMarketFeed : public OrderMarketFeed {
+public:
+    std::optional<TradeMarketSnapshot> snapshot() const override { return value; }
+    void keepSubscribed(const QStringList& symbols) override { subscribed = symbols; }
+    void setAsk(double ask) {
+        value->liveQuotesBySymbol[QStringLiteral("GOLD")].ask = ask;
+        Q_EMIT changed();
+    }
+    std::optional<TradeMarketSnapshot> value;
+    QStringList subscribed;
+};
+
+class FakeDepthSession : public OrderDepthSession {
+public:
+    bool isOpen() const override { return openSymbol.has_value(); }
+    QString exchange() const override { return QStringLiteral("MCX"); }
+    QString symbol() const override { return openSymbol.value_or(QString()); }
+    std::optional<OrderDepthData> data() const override { return depth; }
+    void open(const QString&, const QString& symbol) override {
+        openSymbol = symbol;
+        calls << QStringLiteral("open:") + symbol;
+        Q_EMIT changed();
+    }
+    void close() override {
+        openSymbol.reset();
+        calls << QStringLiteral("close");
+        Q_EMIT changed();
+    }
+    std::optional<QString> openSymbol;
+    std::optional<OrderDepthData> depth;
+    QStringList calls;
+};
+
+class FakeOrders : public TradeOrderRepository {
+public:
+    QCoro::Task<Result<PlacedOrder>> placeOrder(PlaceOrderParams params) override {
+        sent.append(params);
+        if (!failWith.isEmpty())
+            co_return Failure(ServerFailure(QString(failWith)));
+        co_return PlacedOrder{.symbol = params.symbol,
+                              .orderType = params.orderType,
+                              .lots = QStringLiteral("250"),
+                              .rawPrice = QStringLiteral("71251.5")};
+    }
+    QList<PlaceOrderParams> sent;
+    QString failWith;
+};
+
+class FakeWallet : public TradeWalletRepository {
+public:
+    QCoro::Task<Result<SymbolTradeContext>> getSymbolTradeContext(qint64 symbolId) override {
+        ++contextCalls;
+        SymbolTradeContext c;
+        c.symbolId = symbolId;
+        c.symbol = QStringLiteral("GOLD");
+        c.lotSize = 100;
+        c.tickSize = tickSize;
+        c.marginSummary.freeMargin = 1234567.8;
+        c.marginSettings = {.marginPct = 5, .marginPctEnabled = true};
+        c.groupSymbol = {.type = QStringLiteral("LOT"), .breakUpLot = 10, .lotMax = 50};
+        co_return c;
+    }
+    QCoro::Task<Result<MarginSummary>> getMarginSummary() override { co_return MarginSummary{}; }
+    QCoro::Task<Result<WalletBalance>> getWalletBalance() override { co_return WalletBalance{}; }
+    int contextCalls = 0;
+    double tickSize = 0;
+};
+
+QCoro::Task<Result<QList<TradeClientNode>>> dialogClients() {
+    TradeClientNode master{"3", "master", "MASTER", {{"6", "zed", "CLIENT", {}}, {"5", "Bob", "CLIENT", {}}}};
+    TradeClientNode broker{"4", "broker", "BROKER", {{"7", "alice", "CLIENT", {}}, {"8", " bob ", "CLIENT", {}}}};
+    co_return QList<TradeClientNode>{master, broker};
+}
+
+QCoro::Task<Result<QList<TradeNetPosition>>> dialogPositions() {
+    co_return QList<TradeNetPosition>{{"NSE", "GOLD", "", 5, 10}, {"MCX", "GOLD", "Gold", -1500, 71000.5}};
+}
+
+class OrderDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = orderTestWindow({1280, 800}, dark);
+        market.value = TradeMarketSnapshot{};
+        MarketItem gold;
+        gold.id = QStringLiteral("1");
+        gold.exchange = QStringLiteral("MCX");
+        gold.symbol = QStringLiteral("GOLD");
+        gold.title = QStringLiteral("Gold");
+        gold.symbolId = 1;
+        gold.lotSize = 100;
+        gold.open = 71000;
+        gold.high = 71400;
+        gold.close = 70900;
+        gold.netChange = 12.5;
+        gold.netChangePercent = 0.8;
+        market.value->items = {gold};
+        market.value->records = {{1, "MCX", "GOLD", "Gold", "100", ""}};
+        MarketQuoteTick quote;
+        quote.bid = 71250;
+        quote.ask = 71252;
+        quote.last = 71251;
+        market.value->liveQuotesBySymbol.insert(QStringLiteral("GOLD"), quote);
+        services.dialog = &dialogBloc;
+        services.placement = &placement;
+        services.orders = &orders;
+        services.wallet = &wallet;
+        services.market = &market;
+        services.depth = &depth;
+        services.isClientSession = [this] { return clientSession; };
+        services.sessionUserName = [] { return QStringLiteral("admin"); };
+        services.clients = [] { return dialogClients(); };
+        services.positions = [] { return dialogPositions(); };
+    }
+    void TearDown() override {
+        CommonDialog::closeAll(window.get());
+        QApplication::processEvents();
+        window.reset();
+    }
+    CommonOrderDialog* open(bool sell = false) {
+        if (sell)
+            CommonOrderDialog::showSellOrder(window.get(), services, "MCX", std::nullopt, "GOLD", {.symbolId = 1});
+        else
+            CommonOrderDialog::showBuyOrder(window.get(), services, "MCX", std::nullopt, "GOLD", {.symbolId = 1});
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return CommonOrderDialog::current(window.get());
+    }
+    template <class T>
+    T* find(const char* name) {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+    QLineEdit* input(const char* name) {
+        auto* field = find<QWidget>(name);
+        return field ? field->findChild<QLineEdit*>() : nullptr;
+    }
+
+    bool dark = false;
+    bool clientSession = false;
+    std::unique_ptr<QWidget> window;
+    FakeMarketFeed market;
+    FakeDepthSession depth;
+    FakeOrders orders;
+    FakeWallet wallet;
+    OrderDialogBloc dialogBloc;
+    PlaceOrderBloc placement{PlaceOrder(orders)};
+    OrderEntryServices services;
+};
+
+TEST_F(OrderDialogTest, ArrowKeysStepByTickAndLotsFollowQuantities) {
+    wallet.tickSize = 0.5;
+    CommonOrderDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialogBloc.state().tickSize == 0.5; }));
+    EXPECT_EQ(dialogBloc.state().lotSize, 100);
+    EXPECT_DOUBLE_EQ(dialogBloc.state().price, 71252); // a market buy takes the ask
+    QLineEdit* quantity = input("order_quantity_input");
+    QLineEdit* lot = input("order_lot_input");
+    ASSERT_TRUE(quantity && lot);
+    EXPECT_EQ(quantity->text(), "100");
+    QTest::keyClick(quantity, Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogBloc.state().quantity, 101);
+    EXPECT_EQ(quantity->text(), "101");
+    EXPECT_EQ(lot->text(), "1.01");
+    QTest::keyClick(lot, Qt::Key_Up); // one whole lot more
+    QApplication::processEvents();
+    EXPECT_EQ(dialogBloc.state().quantity, 200);
+    quantity->setFocus();
+    quantity->selectAll();
+    QTest::keyClicks(quantity, "250x");
+    EXPECT_EQ(quantity->text(), "250"); // letters are refused
+    QTest::keyClick(quantity, Qt::Key_Return);
+    EXPECT_EQ(dialogBloc.state().quantity, 250);
+    EXPECT_DOUBLE_EQ(dialogBloc.state().lot, 2.5);
+    EXPECT_EQ(lot->text(), "2.5");
+
+    EXPECT_EQ(input("order_price_input"), nullptr); // no price field for a market order
+    QTest::mouseClick(find<QAbstractButton>("order_type_limit"), Qt::LeftButton);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QLineEdit* price = input("order_price_input");
+    ASSERT_NE(price, nullptr);
+    EXPECT_DOUBLE_EQ(dialogBloc.state().price, 71252); // the last market price starts the limit
+    QTest::keyClick(price, Qt::Key_Down);
+    QTest::keyClick(price, Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(dialogBloc.state().price, 71251); // two ticks of 0.5
+    price->setFocus();
+    price->selectAll();
+    QTest::keyClicks(price, "71240.255");
+    EXPECT_EQ(price->text(), "71240.25"); // a third decimal is refused
+    QTest::keyClick(price, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(dialogBloc.state().price, 71240.25);
+    market.setAsk(72000); // a limit ticket does not follow the market
+    EXPECT_DOUBLE_EQ(dialogBloc.state().price, 71240.25);
+    EXPECT_EQ(find<QWidget>("order_submit_button")->accessibleName(), "Buy 250 Gold @ 71240.25");
+}
+
+TEST_F(OrderDialogTest, TheTickSizeIsAskedOncePerSymbol) {
+    wallet.tickSize = 0; // the server has none either
+    open();
+    ASSERT_TRUE(waitUntil([&] { return wallet.contextCalls == 1; }));
+    for (int i = 0; i < 200; ++i)
+        market.setAsk(71252 + i); // every market change re-checks the sizes
+    QApplication::processEvents();
+    EXPECT_EQ(wallet.contextCalls, 1);
+    EXPECT_DOUBLE_EQ(dialogBloc.state().price, 71252 + 199); // the market ticket followed every change
+    EXPECT_EQ(market.subscribed, QStringList{"GOLD"});
+}
+
+TEST_F(OrderDialogTest, SideKeysChecksSubmissionAndResults) {
+    CommonOrderDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog, Qt::Key_F2);
+    EXPECT_TRUE(dialogBloc.state().isSell());
+    EXPECT_DOUBLE_EQ(dialogBloc.state().price, 71250); // a sell takes the bid
+    QTest::keyClick(dialog, Qt::Key_Plus);
+    EXPECT_FALSE(dialogBloc.state().isSell());
+
+    QTest::keyClick(dialog, Qt::Key_Return); // no client chosen yet
+    EXPECT_TRUE(orders.sent.isEmpty());
+    auto* picker = find<OrderDialogClientDropdown>("order_client_picker");
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !picker->names().isEmpty(); }));
+    EXPECT_EQ(picker->names(), (QStringList{"alice", "Bob", "zed"}));
+    picker->choose(QStringLiteral("All"));
+    EXPECT_FALSE(dialogBloc.state().clientProfileId);
+    picker->choose(QStringLiteral("BOB")); // any case finds the client; the text chosen is reported
+    EXPECT_EQ(dialogBloc.state().clientProfileId, 5);
+
+    orders.failWith = QStringLiteral("Validation failed: Insufficient margin (E42)");
+    QTest::keyClick(dialog, Qt::Key_Return);
+    ASSERT_EQ(orders.sent.size(), 1);
+    EXPECT_EQ(orders.sent[0].profileId, 5);
+    EXPECT_EQ(orders.sent[0].orderType, "MARKET");
+    EXPECT_FALSE(orders.sent[0].price);
+    auto* error = find<OrderResultDialog>("order_error_dialog");
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->title(), "Order Failed");
+    EXPECT_EQ(error->subtitle(), "Insufficient margin");
+    EXPECT_EQ(error->details(), QStringList{"Client: BOB"});
+    EXPECT_EQ(error->lifetime(), std::chrono::milliseconds(4000));
+    EXPECT_NE(CommonOrderDialog::current(window.get()), nullptr); // the ticket stays
+    error->dismiss();
+
+    orders.failWith.clear();
+    QTest::mouseClick(find<QAbstractButton>("order_type_stoploss"), Qt::LeftButton);
+    QApplication::processEvents();
+    dialogBloc.add(UpdateQuantityEvent{250});
+    auto* place = find<OrderPlaceButton>("order_submit_button");
+    ASSERT_NE(place, nullptr);
+    QTest::mouseClick(place, Qt::LeftButton);
+    ASSERT_EQ(orders.sent.size(), 2);
+    EXPECT_EQ(orders.sent[1].orderType, "SL");
+    EXPECT_DOUBLE_EQ(orders.sent[1].volume, 250);
+    EXPECT_FALSE(orders.sent[1].price);
+    EXPECT_DOUBLE_EQ(orders.sent[1].stopPrice.value_or(0), 71252);
+    auto* success = find<OrderResultDialog>("order_success_dialog");
+    ASSERT_NE(success, nullptr);
+    EXPECT_EQ(success->title(), "Order Placed Successfully");
+    EXPECT_EQ(success->details(), (QStringList{"Side: Buy", "Qty: 250", "Price: 71251.50", "Client: BOB"}));
+    EXPECT_FALSE(dialogBloc.state().isOpen());
+    ASSERT_TRUE(waitUntil([&] { return CommonOrderDialog::current(window.get()) == nullptr; }));
+}
+
+TEST_F(OrderDialogTest, ClientSessionsHaveNoPickerAndOpenShowsTheFigures) {
+    clientSession = true;
+    CommonOrderDialog* dialog = open(true);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(find<QWidget>("order_client_picker"), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialog->tradeContext().has_value(); }));
+    auto* margin = find<TradeMarginStatsRow>("trade_margin_stats_row");
+    ASSERT_NE(margin, nullptr);
+    EXPECT_EQ(margin->valueText(0), "12,34,567.80");
+    EXPECT_EQ(margin->caption(2), "Breakup Lot");
+    EXPECT_EQ(margin->valueText(3), "50");
+    // 100 units at the bid of 71250, 5 %.
+    EXPECT_EQ(margin->valueText(1), "3,56,250.00");
+    auto* summary = find<TradeNetPositionSummary>("trade_net_position_summary");
+    ASSERT_TRUE(waitUntil([&] { return summary->openText() != QStringLiteral("—"); }));
+    EXPECT_EQ(summary->openText(), "1,500 SELL"); // the ticket's exchange first
+    EXPECT_EQ(summary->averageText(), "71,000.50");
+    EXPECT_EQ(find<QLabel>("order_title")->text(), "Gold");
+    EXPECT_EQ(find<QLabel>("order_quote_open")->text(), "Open\n71,000.00");
+    EXPECT_EQ(find<QLabel>("order_quote_low")->text(), QStringLiteral("Low\n—"));
+    QTest::keyClick(dialog, Qt::Key_Return);
+    ASSERT_EQ(orders.sent.size(), 1);
+    EXPECT_FALSE(orders.sent[0].profileId); // a client trades for himself
+    EXPECT_TRUE(orders.sent[0].isSell);
+}
+
+TEST_F(OrderDialogTest, TheDepthBoardOpensClosesAndDraws) {
+    depth.openSymbol = QStringLiteral("SILVER"); // a session open before the ticket: the ticket ends it
+    depth.depth = OrderDepthData{{{71249, 300}, {71248, 1000}}, {{71253, 100}}, 100, 71251};
+    CommonOrderDialog::showBuyOrder(window.get(), services, "MCX", std::nullopt, "GOLD",
+                                    {.symbolId = 1, .preferMarketDepthTarget = false});
+    ASSERT_TRUE(waitUntil([&] { return depth.calls.contains(QStringLiteral("open:GOLD")); }));
+    EXPECT_EQ(depth.calls, (QStringList{"close", "open:GOLD"}));
+    EXPECT_DOUBLE_EQ(dialogBloc.state().price, 71253); // the open depth's best ask
+    auto* board = find<OrderPlaceDepthBoard>("order_depth_board");
+    ASSERT_NE(board, nullptr);
+    board->setExpanded(false);
+    board->setExpanded(true);
+    EXPECT_EQ(depth.calls, (QStringList{"close", "open:GOLD", "close", "open:GOLD"}));
+
+    EXPECT_EQ(orderDepthPriceText(25), "25");
+    EXPECT_EQ(orderDepthPriceText(25.5), "25.50");
+    EXPECT_EQ(orderDepthPriceText(0.05), "0.0500");
+    EXPECT_EQ(orderDepthPriceText(0), QStringLiteral("—"));
+    EXPECT_EQ(orderDepthQuantityText(1234567), "1,234,567");
+    EXPECT_EQ(orderDepthQuantityText(-2500), "-2,500");
+    EXPECT_EQ(orderDepthBidPercent(std::nullopt), 50);
+    EXPECT_EQ(orderDepthBidPercent(OrderDepthData{{{1, 300}}, {{2, 100}}}), 75);
+    EXPECT_EQ(orderDepthBidPercent(OrderDepthData{{}, {{2, 50}}}), 0);
+}
+
+TEST_F(OrderDialogTest, ScreenshotsInBothThemes) {
+    const test::GalleryShots shots;
+    for (bool theme : {false, true}) {
+        TearDown();
+        dark = theme;
+        SetUp();
+        depth.depth =
+            OrderDepthData{{{71249, 300}, {71248, 1000}, {71247, 450}}, {{71253, 100}, {71254, 800}}, 100, 71251};
+        CommonOrderDialog* dialog = open();
+        ASSERT_NE(dialog, nullptr);
+        dialogBloc.add(UpdateClientNameEvent{"alice", 7});
+        QTest::mouseClick(find<QAbstractButton>("order_type_limit"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return dialog->tradeContext().has_value(); }));
+        QApplication::processEvents();
+        EXPECT_TRUE(shots.save(window.get(),
+                               theme ? QStringLiteral("order_dialog_dark") : QStringLiteral("order_dialog_light")));
+        OrderResultDialog::showSuccess(
+            window.get(),
+            {.clientName = "alice", .isSell = false, .price = 71251.5, .quantity = 100, .symbol = "GOLD"});
+        QApplication::processEvents();
+        EXPECT_TRUE(shots.save(window.get(),
+                               theme ? QStringLiteral("order_success_dark") : QStringLiteral("order_success_light")));
+    }
+}
+
+TEST(OrderFields, TypingCommittingAndStepping) {
+    // Before the window: a focused field commits once more when the window goes.
+    QList<double> reported;
+    QList<qint64> numbers;
+    auto window = orderTestWindow({400, 200});
+    auto* price = new OrderPriceField({.label = "Limit price",
+                                       .value = 12.5,
+                                       .step = 1,
+                                       .decimals = 2,
+                                       .onChanged = [&reported](double v) { reported.append(v); }},
+                                      window.get());
+    price->show();
+    QApplication::setActiveWindow(window.get());
+    EXPECT_EQ(price->input()->text(), "12.5");
+    EXPECT_EQ(price->format(13.0), "13");
+    QTest::keyClick(price->input(), Qt::Key_Down);
+    EXPECT_EQ(price->input()->text(), "11.5");
+    price->input()->setFocus();
+    price->input()->clear();
+    QTest::keyClick(price->input(), Qt::Key_Return); // empty commits 0
+    EXPECT_EQ(price->input()->text(), "0");
+    price->input()->clear();
+    QTest::keyClicks(price->input(), ".");
+    QTest::keyClick(price->input(), Qt::Key_Return); // a point alone restores the value
+    EXPECT_EQ(price->input()->text(), "0");
+    price->input()->clear();
+    QTest::keyClicks(price->input(), "1000000000");
+    QTest::keyClick(price->input(), Qt::Key_Return);
+    EXPECT_EQ(price->input()->text(), "999999999");
+    EXPECT_EQ(reported, (QList<double>{11.5, 0, 999'999'999}));
+    price->setValue(3); // while focused the typed text stays
+    EXPECT_EQ(price->input()->text(), "999999999");
+
+    auto* zeros = new OrderPriceField({.value = 0.5, .decimals = 2, .keepTrailingZeros = true}, window.get());
+    EXPECT_EQ(zeros->input()->text(), "0.50");
+    auto* whole = new OrderPriceField({.value = 2.5, .decimals = 0}, window.get());
+    EXPECT_EQ(whole->normalize(2.5), 3);
+
+    auto* qty = new OrderNumberField(
+        {.value = 1, .min = 1, .liveUpdate = true, .onChanged = [&numbers](qint64 v) { numbers.append(v); }},
+        window.get());
+    qty->show();
+    QTest::keyClick(qty->input(), Qt::Key_Down); // at the minimum it stays there
+    EXPECT_EQ(qty->input()->text(), "1");
+    qty->input()->setFocus();
+    qty->input()->clear();
+    QTest::keyClicks(qty->input(), "123456789012");
+    EXPECT_EQ(qty->input()->text(), "1234567890"); // an 11th digit cannot be typed
+    qty->input()->clear();
+    QTest::keyClicks(qty->input(), "0");
+    QTest::keyClick(qty->input(), Qt::Key_Return);
+    EXPECT_EQ(qty->input()->text(), "1");
+    EXPECT_EQ(numbers.last(), 1);
+}
+
+} // namespace
+} // namespace brakenvale

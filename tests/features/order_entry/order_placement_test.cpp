@@ -1,0 +1,137 @@
+#include "features/order_entry/data/trade_order_remote_data_source.h"
+#include "features/order_entry/data/trade_wallet_remote_data_source.h"
+#include "sandbox/trading_engine.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::test {
+namespace {
+
+QCoro::Task<LoginDeviceDetails> placementDevice(int* resolutions) {
+    ++*resolutions;
+    co_return LoginDeviceDetails{QStringLiteral("device-7"), QStringLiteral("windows"), QStringLiteral("Model")};
+}
+
+// Orders through the request layer to the sandbox's trading engine, whose prices the test sets.
+class OrderPlacementTest : public RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        sandbox::TradingEngine::of(server())->setPriceSource([](const QString&) {
+            return std::optional<sandbox::EngineQuote>(sandbox::EngineQuote{1000, 1001});
+        });
+        source = std::make_unique<TradeOrderRemoteDataSourceImpl>(layer().apiType(), layer().api(),
+                                                                  [this] { return placementDevice(&resolutions); });
+        repository = std::make_unique<TradeOrderRepositoryImpl>(*source);
+        wallet = std::make_unique<TradeWalletRepositoryImpl>(layer().apiType(), layer().api());
+    }
+    void TearDown() override {
+        wallet.reset();
+        repository.reset();
+        source.reset();
+        RequestLayerFixture::TearDown();
+    }
+    Result<PlacedOrder> place(PlaceOrderParams params) {
+        return runTask(repository->placeOrder(std::move(params))).value_or(Failure(UnknownFailure("timed out")));
+    }
+
+    int resolutions = 0;
+    std::unique_ptr<TradeOrderRemoteDataSourceImpl> source;
+    std::unique_ptr<TradeOrderRepositoryImpl> repository;
+    std::unique_ptr<TradeWalletRepositoryImpl> wallet;
+};
+
+TEST_F(OrderPlacementTest, TheSandboxReceivesTheBodyAndTheDeviceHeaders) {
+    signIn(QStringLiteral("sandbox-token-broker"));
+    const Result<PlacedOrder> placed = place(
+        {.symbol = "GOLD", .isSell = false, .orderType = " limit ", .volume = 150, .price = 999.5, .profileId = 5});
+    ASSERT_TRUE(placed.isOk()) << placed.failure().message().toStdString();
+    const QList<sandbox::SandboxRequest> sent = server().captured(QStringLiteral("/api/v1/orders/"));
+    ASSERT_EQ(sent.size(), 1);
+    const QJsonObject body = sent.first().json();
+    EXPECT_EQ(body.value("order_type").toString(), "LIMIT");
+    EXPECT_EQ(body.value("quantity").toString(), "150");
+    EXPECT_EQ(body.value("price").toString(), "999.50");
+    EXPECT_EQ(body.value("stop_price").toString(), "");
+    EXPECT_EQ(body.value("time_in_force").toString(), "GTC");
+    EXPECT_EQ(body.value("profile_id").toInt(), 5);
+    EXPECT_EQ(sent.first().header("X-Device-Id"), "device-7");
+    EXPECT_EQ(sent.first().header("X-Device-Type"), "windows");
+    EXPECT_EQ(sent.first().header("Authorization"), "Bearer sandbox-token-broker");
+    // The ask of 1001 is above the limit: it rests.
+    EXPECT_EQ(placed.value().status, "PENDING");
+    EXPECT_EQ(placed.value().lots, "150");
+    EXPECT_EQ(placed.value().displayPrice(), "999.5");
+
+    const Result<PlacedOrder> market =
+        place({.symbol = "GOLD", .isSell = true, .orderType = "MARKET", .volume = 100, .profileId = 5});
+    ASSERT_TRUE(market.isOk());
+    EXPECT_EQ(market.value().status, "FILLED");
+    EXPECT_EQ(market.value().displayPrice(), "1000");
+    EXPECT_EQ(resolutions, 1); // the device details are resolved once
+}
+
+TEST_F(OrderPlacementTest, RefusalsAndChecksReachThePersonAsMessages) {
+    signIn(QStringLiteral("sandbox-token-client"));
+    const Result<PlacedOrder> refused = place({.symbol = "GOLD", .orderType = "MARKET", .volume = 1, .profileId = 6});
+    ASSERT_TRUE(refused.isFailure());
+    EXPECT_EQ(refused.failure().message(), "You are not allowed to trade for this client.");
+    const Result<PlacedOrder> margin = place({.symbol = "GOLD", .orderType = "MARKET", .volume = 100'000'000});
+    ASSERT_TRUE(margin.isFailure());
+    EXPECT_EQ(margin.failure().message(), "Insufficient margin");
+
+    struct Case {
+        PlaceOrderParams params;
+        const char* message;
+    };
+    const Case checks[] = {
+        {{.symbol = "GOLD", .orderType = "MARKET", .volume = 0.5}, "Volume must be at least 1 lot."},
+        {{.symbol = "GOLD", .orderType = "LIMIT", .volume = 1}, "Limit price is required."},
+        {{.symbol = "GOLD", .orderType = "sl", .volume = 1, .stopPrice = 0}, "Stop price is required."}};
+    server().clearCaptured();
+    for (const Case& c : checks) {
+        const Result<PlacedOrder> result = place(c.params);
+        ASSERT_TRUE(result.isFailure());
+        EXPECT_EQ(result.failure().message(), QString::fromLatin1(c.message));
+    }
+    EXPECT_TRUE(server().captured(QStringLiteral("/api/v1/orders/")).isEmpty()); // nothing was sent
+
+    server().script("POST", "/api/v1/orders/", sandbox::SandboxReply::json(QJsonObject{{"success", "true"}}), 1);
+    EXPECT_EQ(place({.symbol = "GOLD", .orderType = "MARKET", .volume = 1}).failure().message(),
+              "Failed to place order.");
+    server().script("POST", "/api/v1/orders/", sandbox::SandboxReply::json(QJsonObject{{"success", true}}), 1);
+    EXPECT_EQ(place({.symbol = "GOLD", .orderType = "MARKET", .volume = 1}).failure().message(),
+              "Order response is missing payload.");
+}
+
+TEST_F(OrderPlacementTest, TradeContextMarginAndBalanceFromTheSandbox) {
+    signIn(QStringLiteral("sandbox-token-client"));
+    ASSERT_TRUE(place({.symbol = "GOLD", .orderType = "MARKET", .volume = 100}).isOk()); // 100 at the ask 1001
+    const auto context = runTask(wallet->getSymbolTradeContext(1));
+    ASSERT_TRUE(context && context->isOk());
+    const SymbolTradeContext& c = context->value();
+    EXPECT_EQ(c.symbol, "GOLD");
+    EXPECT_EQ(c.lotSize, 100);
+    EXPECT_DOUBLE_EQ(c.tickSize, 1);
+    EXPECT_EQ(c.exchangeName, "MCX");
+    EXPECT_TRUE(c.marginSettings.marginPctEnabled);
+    EXPECT_DOUBLE_EQ(c.marginSummary.usedMargin, sandbox::TradingEngine::requiredMargin(100, 1001));
+    EXPECT_EQ(c.expiryDate, "31/12/26");
+    const auto summary = runTask(wallet->getMarginSummary());
+    ASSERT_TRUE(summary && summary->isOk());
+    EXPECT_DOUBLE_EQ(summary->value().usedMargin, sandbox::TradingEngine::requiredMargin(100, 1001));
+    const auto balance = runTask(wallet->getWalletBalance());
+    ASSERT_TRUE(balance && balance->isOk());
+    EXPECT_EQ(balance->value().profileId, 5);
+    EXPECT_DOUBLE_EQ(balance->value().equity, sandbox::TradingEngine::kStartingCredit - 100);
+    const auto invalid = runTask(wallet->getSymbolTradeContext(0));
+    EXPECT_EQ(invalid->failure().message(), "Invalid symbol id.");
+    const auto missing = runTask(wallet->getSymbolTradeContext(424242));
+    EXPECT_EQ(missing->failure().message(), "Symbol not found.");
+}
+
+} // namespace
+} // namespace brakenvale::test
