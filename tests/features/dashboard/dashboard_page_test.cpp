@@ -4,6 +4,7 @@
 #include "features/dashboard/presentation/desktop/dashboard_chart_geometry.h"
 #include "features/dashboard/presentation/desktop/dashboard_charts.h"
 #include "features/dashboard/presentation/desktop/dashboard_hero.h"
+#include "features/dashboard/presentation/desktop/dashboard_motion.h"
 #include "features/dashboard/presentation/desktop/dashboard_page.h"
 #include "features/dashboard/presentation/desktop/report_card.h"
 #include "tests/support/gallery_shots.h"
@@ -11,13 +12,16 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <numbers>
+#include <tuple>
 
 namespace brakenvale {
 namespace {
@@ -307,6 +311,174 @@ TEST(DashboardPageView, ALoadingCardHidesItsChartAndFadesItInAfter) {
     EXPECT_NE(card->findChild<QStackedWidget*>()->graphicsEffect(), nullptr); // fading in
     ASSERT_TRUE(waitUntil([&] { return card->findChild<QStackedWidget*>()->graphicsEffect() == nullptr; },
                           std::chrono::seconds(3)));
+}
+
+TEST(DashboardMotion, EntranceWaitsItsTurnAndCountsRunFromTheShownValue) {
+    // Block n waits min(0.12 n, 0.6) of the 900 ms, then eases out to 1.
+    for (const auto& [t, n, want] : {std::tuple{0.0, 0, 0.0},
+                                     {1.0, 0, 1.0},
+                                     {0.8, 0, 1 - 0.2 * 0.2 * 0.2},
+                                     {0.36, 3, 0.0},
+                                     {0.68, 3, 1 - 0.5 * 0.5 * 0.5},
+                                     {0.6, 9, 0.0}, // capped at 0.6
+                                     {0.8, 9, 1 - 0.5 * 0.5 * 0.5},
+                                     {1.0, 4, 1.0}})
+        EXPECT_NEAR(dashboardEntranceValue(t, n), want, 1e-9) << t << " " << n;
+
+    int changes = 0;
+    QObject owner;
+    DashboardTween tween(
+        900, [&] { ++changes; }, &owner);
+    tween.setTarget(10);
+    EXPECT_TRUE(tween.running());
+    tween.finish();
+    EXPECT_EQ(tween.value(), 10);
+    tween.setTarget(20); // from the shown 10, not from 0
+    EXPECT_EQ(tween.value(), 10);
+    ASSERT_TRUE(waitUntil([&] { return tween.value() > 10 && tween.value() < 20; }, std::chrono::seconds(3)));
+    tween.finish();
+    const int before = changes;
+    tween.setTarget(20); // equal target: nothing replays
+    EXPECT_FALSE(tween.running());
+    EXPECT_EQ(changes, before);
+}
+
+TEST(DashboardMotion, PillsCountFromTheirShownValueAndEqualDataDoesNotReplay) {
+    QWidget window;
+    window.resize(640, 320);
+    auto* weekly = new WeeklyProgressChart(&window);
+    weekly->resize(640, 320);
+    auto* trade = new TradeReportsChart(&window);
+    trade->resize(640, 320);
+    window.show();
+    const QList<WeeklyProgressData> first{{QStringLiteral("A"), 4}, {QStringLiteral("B"), 9}, {QStringLiteral("C"), 9}};
+    weekly->setPoints(first);
+    trade->setRows({{QStringLiteral("Mon"), 1, 2, 3}, {QStringLiteral("Tue"), 4, 5, 6}});
+    EXPECT_EQ(weekly->shownFigures(), (QList<double>{0, 0, 0})); // first showing: from 0
+    EXPECT_LT(weekly->progress(), 1);
+    weekly->finishAnimations();
+    trade->finishAnimations();
+    ASSERT_EQ(weekly->shownFigures().size(), 3);
+    EXPECT_DOUBLE_EQ(weekly->shownFigures()[0], 22);
+    EXPECT_DOUBLE_EQ(weekly->shownFigures()[1], 9);
+    EXPECT_NEAR(weekly->shownFigures()[2], 22.0 / 3, 1e-9);
+    EXPECT_EQ(trade->shownTotals(), (QList<double>{9, 7, 5})); // Success, Cancelled, Deleted
+
+    // Equal data: neither the growth nor the counts replay.
+    weekly->setPoints(first);
+    trade->setRows({{QStringLiteral("Mon"), 1, 2, 3}, {QStringLiteral("Tue"), 4, 5, 6}});
+    EXPECT_EQ(weekly->progress(), 1);
+    EXPECT_EQ(trade->progress(), 1);
+    EXPECT_DOUBLE_EQ(weekly->shownFigures()[0], 22);
+    EXPECT_EQ(trade->shownTotals(), (QList<double>{9, 7, 5}));
+
+    // New data: the growth restarts from 0, the counts run on from what they show.
+    weekly->setPoints({{QStringLiteral("A"), 30}});
+    trade->setRows({{QStringLiteral("Mon"), 0, 0, 100}});
+    EXPECT_EQ(weekly->progress(), 0);
+    EXPECT_EQ(trade->progress(), 0);
+    EXPECT_DOUBLE_EQ(weekly->shownFigures()[0], 22);
+    EXPECT_EQ(trade->shownTotals(), (QList<double>{9, 7, 5}));
+    ASSERT_TRUE(waitUntil([&] { return weekly->shownFigures()[0] > 22; }, std::chrono::seconds(3)));
+    weekly->finishAnimations();
+    trade->finishAnimations();
+    EXPECT_EQ(weekly->shownFigures(), (QList<double>{30, 30, 30}));
+    EXPECT_EQ(trade->shownTotals(), (QList<double>{100, 0, 0}));
+    EXPECT_EQ(weekly->progress(), 1);
+
+    // The hovered point's tooltip fades in afresh.
+    const QPointF middle(42 + (640 - 42 - 8) / 2.0, 160);
+    QMouseEvent move(QEvent::MouseMove, middle, weekly->mapToGlobal(middle), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(weekly, &move);
+    EXPECT_EQ(weekly->hovered(), 0);
+    EXPECT_LT(weekly->hoverFade(), 1);
+    weekly->finishAnimations();
+    EXPECT_EQ(weekly->hoverFade(), 1);
+}
+
+TEST(DashboardMotion, FilterPanelSlidesAndHoverEases) {
+    ReportCardInputs in;
+    in.title = QStringLiteral("Trade Reports");
+    in.periodOptions = {QStringLiteral("Day")};
+    in.selectedPeriod = QStringLiteral("Day");
+    in.exchangeNames = {QStringLiteral("NSE"), QStringLiteral("MCX")};
+    in.selectedExchanges = {QStringLiteral("NSE")};
+    QWidget window;
+    auto* card = new ReportCard(in, {}, new TradeReportsChart, &window);
+    window.resize(600, 420);
+    card->resize(600, 420);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(card->filterPanel()->isVisible());
+
+    card->toggleFilters();
+    EXPECT_TRUE(card->filterPanel()->isVisible());
+    EXPECT_LT(card->panelSlide(), 1);
+    EXPECT_LT(card->filterPanel()->height(), 40); // still growing from the top
+    card->finishAnimations();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card->panelSlide(), 1);
+    EXPECT_GE(card->filterPanel()->height(), 64 + 8 + 28); // dropdowns, gap, one row of chips
+    EXPECT_EQ(card->chips()->mapTo(card->filterPanel(), QPoint(0, 0)).y(), 64 + 8);
+
+    // A newly selected chip's mark grows in.
+    in.selectedExchanges = {QStringLiteral("NSE"), QStringLiteral("MCX")};
+    card->setInputs(in);
+    EXPECT_LT(card->chips()->markGrowth(), 1);
+    card->finishAnimations();
+    EXPECT_EQ(card->chips()->markGrowth(), 1);
+
+    // Hiding slides out: the panel stays until the slide ends, then goes.
+    card->toggleFilters();
+    EXPECT_TRUE(card->filterPanel()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !card->filterPanel()->isVisible(); }, std::chrono::seconds(3)));
+    EXPECT_EQ(card->panelSlide(), 0);
+
+    // The pointer may rest on the card already: leave first.
+    QEvent hoverLeave(QEvent::HoverLeave);
+    QCoreApplication::sendEvent(card, &hoverLeave);
+    card->finishAnimations();
+    EXPECT_EQ(card->hoverStrength(), 0);
+    QEvent hoverEnter(QEvent::HoverEnter);
+    QCoreApplication::sendEvent(card, &hoverEnter);
+    EXPECT_LT(card->hoverStrength(), 1);
+    card->finishAnimations();
+    EXPECT_EQ(card->hoverStrength(), 1);
+
+    auto* tile = new DashboardKpiTile(0, &window);
+    tile->show();
+    QCoreApplication::sendEvent(tile, &hoverLeave);
+    tile->finishAnimations();
+    QCoreApplication::sendEvent(tile, &hoverEnter);
+    EXPECT_LT(tile->lift(), 1);
+    tile->finishAnimations();
+    EXPECT_EQ(tile->lift(), 1);
+}
+
+TEST(DashboardMotion, BlocksEnterOnEveryVisitAndEndTheirEntrance) {
+    DashboardRig rig(QStringLiteral("Admin"));
+    ASSERT_TRUE(waitUntil([&] { return rig.settled(); }));
+    QList<QWidget*> blocks{rig.page->hero(), rig.page->tradeCard(), rig.page->symbolCard(), rig.page->weeklyCard()};
+    for (DashboardKpiTile* tile : rig.page->hero()->tiles())
+        blocks.append(tile);
+    rig.page->finishAnimations();
+    for (QWidget* block : std::as_const(blocks))
+        EXPECT_FALSE(dashboardEntering(block)) << block->objectName().toStdString();
+    for (DashboardKpiTile* tile : rig.page->hero()->tiles())
+        EXPECT_EQ(tile->shownValue(), tile->kpi().value);
+
+    // Leaving and coming back enters again, and an entrance ends on its own.
+    rig.page->hide();
+    rig.page->show();
+    EXPECT_TRUE(dashboardEntering(rig.page->hero()));
+    ASSERT_TRUE(waitUntil([&] { return rig.settled(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return !dashboardEntering(rig.page->hero()) && !dashboardEntering(rig.page->weeklyCard()) &&
+                   !dashboardEntering(rig.page->hero()->tiles().last());
+        },
+        std::chrono::seconds(5)));
 }
 
 // The dashboard in both themes, drawn for review by eye (BRAKENVALE_SHOTS_DIR, else a

@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_palette.h"
 #include "features/dashboard/presentation/desktop/dashboard_chart_geometry.h"
+#include "features/dashboard/presentation/desktop/dashboard_motion.h"
 
 #include <QEasingCurve>
 #include <QMouseEvent>
@@ -59,6 +60,13 @@ void paintChartAxes(QPainter& p, const QRectF& plot, const DashboardChartScale& 
     p.drawLine(plot.bottomLeft(), plot.bottomRight());
 }
 
+QColor blendDashboardColors(const QColor& from, const QColor& to, double t) {
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
 void paintChartTooltip(QPainter& p, const QRectF& bounds, QPointF anchor, const QString& top, const QString& bottom,
                        const QColor& fill) {
     QFont font = p.font();
@@ -109,8 +117,9 @@ void paintChartPill(QPainter& p, QRectF box, const QColor& colour, const QString
 
 } // namespace
 
-DashboardChartBase::DashboardChartBase(int growthMs, QWidget* parent)
-    : QWidget(parent), m_growth(new QVariantAnimation(this)) {
+DashboardChartBase::DashboardChartBase(int growthMs, int hoverMs, QWidget* parent)
+    : QWidget(parent), m_growth(new QVariantAnimation(this)), m_hoverFade(new DashboardTween(
+                                                                  hoverMs, [this] { update(); }, this)) {
     setMouseTracking(true);
     m_growth->setStartValue(0.0);
     m_growth->setEndValue(1.0);
@@ -126,7 +135,21 @@ void DashboardChartBase::finishAnimations() {
     if (m_growth->state() == QAbstractAnimation::Running)
         m_growth->setCurrentTime(m_growth->duration());
     m_progress = 1;
+    m_hoverFade->finish();
+    for (DashboardTween* tween : std::as_const(m_tweens))
+        tween->finish();
     update();
+}
+
+double DashboardChartBase::hoverFade() const {
+    return m_hoverFade->value();
+}
+
+DashboardTween* DashboardChartBase::addTween(int durationMs) {
+    auto* tween = new DashboardTween(
+        durationMs, [this] { update(); }, this);
+    m_tweens.append(tween);
+    return tween;
 }
 
 void DashboardChartBase::regrow(size_t key) {
@@ -142,6 +165,13 @@ void DashboardChartBase::setHovered(int index) {
     if (index == m_hovered)
         return;
     m_hovered = index;
+    // The marks of a newly hovered item fade in from nothing.
+    m_hoverFade->finish();
+    if (index >= 0) {
+        m_hoverFade->setTarget(0);
+        m_hoverFade->finish();
+        m_hoverFade->setTarget(1);
+    }
     update();
 }
 
@@ -152,8 +182,14 @@ void DashboardChartBase::leaveEvent(QEvent* event) {
 
 // --- Trade reports ---
 
-TradeReportsChart::TradeReportsChart(QWidget* parent) : DashboardChartBase(900, parent) {
+TradeReportsChart::TradeReportsChart(QWidget* parent) : DashboardChartBase(900, 180, parent) {
     setObjectName(QStringLiteral("trade_reports_chart"));
+    for (DashboardTween*& total : m_totals)
+        total = addTween(900);
+}
+
+QList<double> TradeReportsChart::shownTotals() const {
+    return {m_totals[0]->value(), m_totals[1]->value(), m_totals[2]->value()};
 }
 
 void TradeReportsChart::setRows(QList<TradeReportData> rows) {
@@ -162,6 +198,14 @@ void TradeReportsChart::setRows(QList<TradeReportData> rows) {
     for (const TradeReportData& r : std::as_const(m_rows))
         values << r.deleted << r.cancelled << r.success;
     regrow(dashboardValuesKey(values));
+    double totals[3] = {0, 0, 0};
+    for (const TradeReportData& r : std::as_const(m_rows)) {
+        totals[0] += r.success;
+        totals[1] += r.cancelled;
+        totals[2] += r.deleted;
+    }
+    for (int i = 0; i < 3; ++i)
+        m_totals[i]->setTarget(totals[i]);
     update();
 }
 
@@ -189,7 +233,7 @@ void TradeReportsChart::paintEvent(QPaintEvent*) {
     const double legendLeft = (width() - 3 * pillW - 16) / 2;
     for (int i = 0; i < 3; ++i)
         paintChartPill(p, QRectF(legendLeft + i * (pillW + 8), 2, pillW, 28), solids[i], QString::fromLatin1(names[i]),
-                       QString::number(std::llround(totals[i] * progress())), palette.isDark(), colors);
+                       QString::number(std::llround(m_totals[i]->value())), palette.isDark(), colors);
 
     const DashboardChartScale scale = dashboardChartScale(maxBar);
     const QRectF plot = QRectF(rect()).adjusted(kChartLeftAxis, kLegendHeight + 8, -4, -kChartBottomAxis);
@@ -244,7 +288,8 @@ void TradeReportsChart::paintEvent(QPaintEvent*) {
         }
         label.setBold(hovered() == g);
         p.setFont(label);
-        p.setPen(hovered() == g ? colors.text : colors.muted);
+        // The touched group's label turns from muted to the text colour as the hover fades in.
+        p.setPen(hovered() == g ? blendDashboardColors(colors.muted, colors.text, hoverFade()) : colors.muted);
         p.drawText(QRectF(centre - 60, plot.bottom() + 8, 120, 18), Qt::AlignHCenter | Qt::AlignTop, r.label);
     }
     if (hovered() >= 0 && hovered() < m_rows.size() && m_rod >= 0) {
@@ -254,10 +299,12 @@ void TradeReportsChart::paintEvent(QPaintEvent*) {
         const double current = values[m_rod] * progress();
         const double centre = plot.left() + tradeGroupCentre(hovered(), int(m_rows.size()), plot.width());
         const double x = centre - (3 * rod + 2 * space) / 2 + m_rod * (rod + space) + rod / 2;
+        p.setOpacity(hoverFade());
         paintChartTooltip(p, rect(), QPointF(x, plot.bottom() - current / scale.maxY * plot.height()), r.label,
                           QString::fromLatin1(series[m_rod]) + QStringLiteral(": ") +
                               QString::number(qint64(std::trunc(current))),
                           bottoms[m_rod]);
+        p.setOpacity(1);
     }
 }
 
@@ -291,8 +338,14 @@ void TradeReportsChart::mouseMoveEvent(QMouseEvent* event) {
 
 // --- Weekly progress ---
 
-WeeklyProgressChart::WeeklyProgressChart(QWidget* parent) : DashboardChartBase(1000, parent) {
+WeeklyProgressChart::WeeklyProgressChart(QWidget* parent) : DashboardChartBase(1000, 150, parent) {
     setObjectName(QStringLiteral("weekly_progress_chart"));
+    for (DashboardTween*& figure : m_figures)
+        figure = addTween(900);
+}
+
+QList<double> WeeklyProgressChart::shownFigures() const {
+    return {m_figures[0]->value(), m_figures[1]->value(), m_figures[2]->value()};
 }
 
 void WeeklyProgressChart::setPoints(QList<WeeklyProgressData> points) {
@@ -301,6 +354,16 @@ void WeeklyProgressChart::setPoints(QList<WeeklyProgressData> points) {
     for (const WeeklyProgressData& d : std::as_const(m_points))
         values << d.value;
     regrow(dashboardValuesKey(values));
+    // Total, peak (the first largest) and average; each runs from its shown value to the new one.
+    double total = 0;
+    double peak = m_points.isEmpty() ? 0 : m_points.first().value;
+    for (const WeeklyProgressData& d : std::as_const(m_points)) {
+        total += d.value;
+        peak = std::max(peak, d.value);
+    }
+    m_figures[0]->setTarget(total);
+    m_figures[1]->setTarget(peak);
+    m_figures[2]->setTarget(m_points.isEmpty() ? 0 : total / double(m_points.size()));
     update();
 }
 
@@ -331,12 +394,12 @@ void WeeklyProgressChart::paintEvent(QPaintEvent*) {
     const double pillW = std::min(170.0, (width() - 16) / 3.0);
     const double left = (width() - 3 * pillW - 16) / 2;
     paintChartPill(p, QRectF(left, 2, pillW, 28), colors.accent, QStringLiteral("Total"),
-                   QString::number(total * progress(), 'f', 1), palette.isDark(), colors);
+                   QString::number(m_figures[0]->value(), 'f', 1), palette.isDark(), colors);
     paintChartPill(p, QRectF(left + pillW + 8, 2, pillW, 28), colors.weekly2,
-                   QStringLiteral("Peak · ") + m_points.at(peak).label,
-                   QString::number(m_points.at(peak).value * progress(), 'f', 1), palette.isDark(), colors);
+                   QStringLiteral("Peak · ") + m_points.at(peak).label, QString::number(m_figures[1]->value(), 'f', 1),
+                   palette.isDark(), colors);
     paintChartPill(p, QRectF(left + 2 * (pillW + 8), 2, pillW, 28), colors.weekly1, QStringLiteral("Avg"),
-                   QString::number(average * progress(), 'f', 1), palette.isDark(), colors);
+                   QString::number(m_figures[2]->value(), 'f', 1), palette.isDark(), colors);
 
     const DashboardChartScale scale = dashboardChartScale(std::max(0.0, maxValue));
     const QRectF plot = plotRect();
@@ -408,8 +471,10 @@ void WeeklyProgressChart::paintEvent(QPaintEvent*) {
         p.setPen(QPen(colors.cardFill, 3));
         p.setBrush(colors.weekly1);
         p.drawEllipse(point, 6, 6);
+        p.setOpacity(hoverFade());
         paintChartTooltip(p, rect(), point, m_points.at(hovered()).label,
                           QString::number(m_points.at(hovered()).value, 'f', 1), colors.weekly1);
+        p.setOpacity(1);
     }
 }
 
@@ -420,7 +485,7 @@ void WeeklyProgressChart::mouseMoveEvent(QMouseEvent* event) {
 
 // --- Symbol-wise ---
 
-SymbolWiseChart::SymbolWiseChart(QWidget* parent) : DashboardChartBase(700, parent) {
+SymbolWiseChart::SymbolWiseChart(QWidget* parent) : DashboardChartBase(700, 160, parent) {
     setObjectName(QStringLiteral("symbol_wise_chart"));
 }
 
@@ -530,8 +595,10 @@ void SymbolWiseChart::paintEvent(QPaintEvent*) {
         if (row.bottom() < list.top() || row.top() > list.bottom())
             continue;
         if (i == hovered()) {
+            QColor backing = colors.track;
+            backing.setAlphaF(backing.alphaF() * hoverFade());
             p.setPen(Qt::NoPen);
-            p.setBrush(colors.track);
+            p.setBrush(backing);
             p.drawRoundedRect(row, 8, 8);
         }
         font.setPixelSize(10);

@@ -9,14 +9,19 @@ class QVariantAnimation;
 
 namespace brakenvale {
 
+class DashboardTween;
+
 // The base of the dashboard's painted charts: a growth progress from 0 to 1 (out-cubic) that
 // replays only when the values change (keyed on their hash), and a hovered index.
 class DashboardChartBase : public QWidget {
     Q_OBJECT
 public:
-    explicit DashboardChartBase(int growthMs, QWidget* parent = nullptr);
+    // `hoverMs`: how long the hovered item's marks (tooltip, row backing, label) take to fade in.
+    DashboardChartBase(int growthMs, int hoverMs, QWidget* parent = nullptr);
     double progress() const { return m_progress; }
     int hovered() const { return m_hovered; }
+    // 0 to 1 while the marks of the hovered item fade in.
+    double hoverFade() const;
     // Jumps every running animation to its end (tests and screenshots).
     void finishAnimations();
 
@@ -25,9 +30,13 @@ protected:
     void regrow(size_t key);
     void setHovered(int index);
     void leaveEvent(QEvent* event) override;
+    // A count that runs from the shown value to each new target; finished with the chart's others.
+    DashboardTween* addTween(int durationMs);
 
 private:
     QVariantAnimation* m_growth;
+    DashboardTween* m_hoverFade;
+    QList<DashboardTween*> m_tweens;
     double m_progress = 1;
     std::optional<size_t> m_key;
     int m_hovered = -1;
@@ -40,6 +49,8 @@ public:
     explicit TradeReportsChart(QWidget* parent = nullptr);
     void setRows(QList<TradeReportData> rows);
     const QList<TradeReportData>& rows() const { return m_rows; }
+    // The legend totals as shown (Success, Cancelled, Deleted).
+    QList<double> shownTotals() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +59,7 @@ protected:
 private:
     QList<TradeReportData> m_rows;
     int m_rod = -1;
+    DashboardTween* m_totals[3];
 };
 
 // One smooth line with a shaded area under three figures (total, peak, average).
@@ -56,6 +68,8 @@ class WeeklyProgressChart : public DashboardChartBase {
 public:
     explicit WeeklyProgressChart(QWidget* parent = nullptr);
     void setPoints(QList<WeeklyProgressData> points);
+    // The figures as shown (total, peak, average).
+    QList<double> shownFigures() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -64,6 +78,7 @@ protected:
 private:
     QRectF plotRect() const;
     QList<WeeklyProgressData> m_points;
+    DashboardTween* m_figures[3];
 };
 
 // A donut of the symbols' shares beside (or above) their ranked list; hovering a row singles its

@@ -3,6 +3,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "features/dashboard/presentation/desktop/dashboard_chart_geometry.h"
+#include "features/dashboard/presentation/desktop/dashboard_motion.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -74,7 +75,9 @@ QList<DashboardKpi> dashboardKpis(const DashboardLoaded& s, bool dark) {
 }
 
 DashboardKpiTile::DashboardKpiTile(int position, QWidget* parent)
-    : QWidget(parent), m_position(position), m_count(new QVariantAnimation(this)), m_grow(new QVariantAnimation(this)) {
+    : QWidget(parent), m_position(position), m_count(new QVariantAnimation(this)), m_grow(new QVariantAnimation(this)),
+      m_lift(new DashboardTween(
+          220, [this] { update(); }, this)) {
     setObjectName(QStringLiteral("dashboard_kpi_tile"));
     setAttribute(Qt::WA_Hover);
     setFixedSize(kKpiWidth, kKpiHeight);
@@ -121,15 +124,21 @@ QColor DashboardKpiTile::valueColor() const {
 void DashboardKpiTile::finishAnimations() {
     m_count->stop();
     m_grow->stop();
+    m_lift->finish();
+    finishDashboardEntrance(this);
     m_shown = m_kpi.value;
     m_bar = 1;
     update();
 }
 
+double DashboardKpiTile::lift() const {
+    return m_lift->value();
+}
+
 bool DashboardKpiTile::event(QEvent* e) {
     if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave) {
         m_hovered = e->type() == QEvent::HoverEnter;
-        update();
+        m_lift->setTarget(m_hovered ? 1 : 0);
     }
     return QWidget::event(e);
 }
@@ -139,10 +148,21 @@ void DashboardKpiTile::paintEvent(QPaintEvent*) {
     const DashboardColors colors = DashboardColors::forTheme(dark);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1, m_hovered ? 1 : 4, -1, m_hovered ? -3 : 0);
+    // Hovering raises the tile by 3 and strengthens its border and shadow.
+    const double lift = m_lift->value();
+    const QRectF box = QRectF(rect()).adjusted(1, 4 - 3 * lift, -1, -3 * lift);
+    QColor shadow(0, 0, 0);
+    shadow.setAlphaF((dark ? 0.18 : 0.04) + (dark ? 0.17 : 0.06) * lift);
+    p.setPen(Qt::NoPen);
+    p.setBrush(shadow);
+    p.drawRoundedRect(box.translated(0, 1 + 2 * lift), 14, 14);
     QColor fill = colors.cardFill;
     fill.setAlphaF(dark ? 0.75 : 0.9);
-    QColor border = m_hovered ? m_kpi.gradient.second : colors.cardBorder;
+    const QColor& from = colors.cardBorder;
+    const QColor& to = m_kpi.gradient.second;
+    const QColor border = QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * lift),
+                                           float(from.greenF() + (to.greenF() - from.greenF()) * lift),
+                                           float(from.blueF() + (to.blueF() - from.blueF()) * lift));
     p.setPen(QPen(border, 1));
     p.setBrush(fill);
     p.drawRoundedRect(box, 14, 14);
@@ -203,6 +223,7 @@ void DashboardHero::setKpis(std::optional<QList<DashboardKpi>> kpis) {
     while (m_tiles.size() < kpis->size()) {
         auto* tile = new DashboardKpiTile(int(m_tiles.size()), this);
         tile->show();
+        playDashboardEntrance(tile, int(m_tiles.size()) + 1);
         m_tiles.append(tile);
     }
     for (qsizetype i = 0; i < kpis->size(); ++i)

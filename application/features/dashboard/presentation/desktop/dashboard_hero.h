@@ -13,6 +13,8 @@ class QVariantAnimation;
 
 namespace brakenvale {
 
+class DashboardTween;
+
 // One key figure of the hero.
 struct DashboardKpi {
     QString title;
@@ -40,6 +42,10 @@ public:
     // The colour the value is drawn in: the accent for signed figures, else the text colour.
     QColor valueColor() const;
     void finishAnimations();
+    // 0 to 1 as the hover raises the tile by 3 (220 ms).
+    double lift() const;
+    // The value as it is drawn now, while it counts.
+    double shownValue() const { return m_shown; }
     QSize sizeHint() const override { return {168, 78}; }
 
 protected:
@@ -55,6 +61,7 @@ private:
     bool m_hasKpi = false;
     QVariantAnimation* m_count;
     QVariantAnimation* m_grow;
+    DashboardTween* m_lift;
 };
 
 // The hero panel: the title block with its greeting and date from the injected clock, and the

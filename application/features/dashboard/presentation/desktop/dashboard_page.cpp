@@ -6,6 +6,7 @@
 #include "features/dashboard/presentation/desktop/dashboard_chart_geometry.h"
 #include "features/dashboard/presentation/desktop/dashboard_charts.h"
 #include "features/dashboard/presentation/desktop/dashboard_hero.h"
+#include "features/dashboard/presentation/desktop/dashboard_motion.h"
 #include "features/dashboard/presentation/desktop/report_card.h"
 
 #include <QLabel>
@@ -82,8 +83,12 @@ DashboardPage::DashboardPage(DashboardBloc* bloc, Context context, QWidget* pare
 
 void DashboardPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous() && m_bloc)
-        m_bloc->add(LoadDashboardEvent{});
+    if (!event->spontaneous()) {
+        // Every visit enters afresh: the hero first, the cards and tiles as they are built.
+        playDashboardEntrance(m_hero, 0);
+        if (m_bloc)
+            m_bloc->add(LoadDashboardEvent{});
+    }
 }
 
 void DashboardPage::resizeEvent(QResizeEvent* event) {
@@ -93,6 +98,10 @@ void DashboardPage::resizeEvent(QResizeEvent* event) {
 }
 
 void DashboardPage::finishAnimations() {
+    finishDashboardEntrance(m_hero);
+    for (ReportCard* card : {m_trade, m_symbol, m_weekly})
+        if (card)
+            finishDashboardEntrance(card);
     for (DashboardKpiTile* tile : m_hero->tiles())
         tile->finishAnimations();
     for (DashboardChartBase* chart : findChildren<DashboardChartBase*>())
@@ -233,8 +242,11 @@ void DashboardPage::buildCards(const DashboardLoaded& s) {
     m_symbol->setObjectName(QStringLiteral("symbol_wise_card"));
     m_weekly = new ReportCard({}, std::move(weekly), m_weeklyChart, m_content);
     m_weekly->setObjectName(QStringLiteral("weekly_progress_card"));
-    for (ReportCard* card : {m_trade, m_symbol, m_weekly})
+    int block = 1;
+    for (ReportCard* card : {m_trade, m_symbol, m_weekly}) {
         card->show();
+        playDashboardEntrance(card, block++);
+    }
 }
 
 void DashboardPage::updateCards(const DashboardLoaded& s) {

@@ -7,6 +7,7 @@
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "core/widgets/desktop/common/window_context.h"
 #include "features/dashboard/presentation/desktop/dashboard_chart_geometry.h"
+#include "features/dashboard/presentation/desktop/dashboard_motion.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -21,6 +22,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace brakenvale {
 
@@ -105,13 +107,36 @@ ExchangeChips::ExchangeChips(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_mark = new DashboardTween(
+        200, [this] { update(); }, this);
+    m_mark->setTarget(1);
+    m_mark->finish();
+}
+
+double ExchangeChips::markGrowth() const {
+    return m_mark->value();
+}
+
+void ExchangeChips::finishAnimations() {
+    m_mark->finish();
 }
 
 void ExchangeChips::setChips(QStringList names, QStringList selected) {
     if (names == m_names && selected == m_selected)
         return;
+    m_growing.clear();
+    for (const QString& name : selected)
+        if (!m_selected.contains(name))
+            m_growing.append(name);
     m_names = std::move(names);
     m_selected = std::move(selected);
+    if (!m_growing.isEmpty()) {
+        // The marks of newly selected chips grow in from nothing.
+        m_mark->finish();
+        m_mark->setTarget(0);
+        m_mark->finish();
+        m_mark->setTarget(1);
+    }
     updateGeometry();
     update();
 }
@@ -172,7 +197,26 @@ void ExchangeChips::paintEvent(QPaintEvent*) {
         font.setBold(selected);
         p.setFont(font);
         p.setPen(selected ? QColor(Qt::white) : (i == m_hovered ? colors.accent : colors.muted));
-        p.drawText(box, Qt::AlignCenter, chipLabelOf(name, selected));
+        if (!selected) {
+            p.drawText(box, Qt::AlignCenter, name);
+            continue;
+        }
+        // The check mark and the name, the mark scaled while it grows in.
+        const QFontMetricsF metrics(font);
+        const QString mark = QStringLiteral("✓");
+        const double left = box.center().x() - metrics.horizontalAdvance(chipLabelOf(name, true)) / 2;
+        const double markWidth = metrics.horizontalAdvance(mark);
+        p.drawText(
+            QRectF(left + metrics.horizontalAdvance(QStringLiteral("✓  ")), box.top(), box.width(), box.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, name);
+        const double scale = m_growing.contains(name) ? m_mark->value() : 1.0;
+        if (scale > 0) {
+            p.save();
+            p.translate(left + markWidth / 2, box.center().y());
+            p.scale(scale, scale);
+            p.drawText(QRectF(-markWidth, -box.height() / 2, 2 * markWidth, box.height()), Qt::AlignCenter, mark);
+            p.restore();
+        }
     }
 }
 
@@ -221,14 +265,16 @@ ReportCard::ReportCard(ReportCardInputs inputs, ReportCardCallbacks callbacks, Q
 
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("report_card_filters"));
-    auto* panelColumn = new QVBoxLayout(m_panel);
+    m_panel->installEventFilter(this);
+    m_panelBody = new QWidget(m_panel);
+    auto* panelColumn = new QVBoxLayout(m_panelBody);
     panelColumn->setContentsMargins(0, 0, 0, 0);
     panelColumn->setSpacing(8);
-    auto* dropdownHolder = new QWidget(m_panel);
+    auto* dropdownHolder = new QWidget(m_panelBody);
     m_dropdownRow = new QHBoxLayout(dropdownHolder);
     m_dropdownRow->setContentsMargins(0, 0, 0, 0);
     m_dropdownRow->setSpacing(10);
-    auto* scroller = new QScrollArea(m_panel);
+    auto* scroller = new QScrollArea(m_panelBody);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -238,14 +284,21 @@ ReportCard::ReportCard(ReportCardInputs inputs, ReportCardCallbacks callbacks, Q
     scroller->viewport()->setAutoFillBackground(false);
     dropdownHolder->setAutoFillBackground(false);
     panelColumn->addWidget(scroller);
-    m_chips = new ExchangeChips(m_panel);
+    m_chips = new ExchangeChips(m_panelBody);
     connect(m_chips, &ExchangeChips::toggled, this, [this](const QString& name) {
         if (m_callbacks.onExchangeToggled)
             m_callbacks.onExchangeToggled(name);
     });
     panelColumn->addWidget(m_chips);
+    m_panel->setFixedHeight(0);
     m_panel->hide();
     column->addWidget(m_panel);
+    // The panel slides down from 15% of its height above its place while fading in and growing
+    // from the top, and leaves the same way.
+    m_slide = new DashboardTween(
+        280, [this] { applyPanelSlide(); }, this);
+    m_hover = new DashboardTween(
+        250, [this] { update(); }, this);
 
     auto* divider = new QWidget(this);
     divider->setFixedHeight(1);
@@ -272,7 +325,49 @@ ReportCard::ReportCard(ReportCardInputs inputs, ReportCardCallbacks callbacks, Q
     setInputs(m_in);
 }
 
+double ReportCard::panelSlide() const {
+    return m_slide->value();
+}
+
+double ReportCard::hoverStrength() const {
+    return m_hover->value();
+}
+
+void ReportCard::applyPanelSlide() {
+    const double v = m_slide->value();
+    const int w = m_panel->width();
+    QLayout* body = m_panelBody->layout();
+    const int full = body->hasHeightForWidth() ? body->totalHeightForWidth(w) : body->totalSizeHint().height();
+    if (v <= 0 && m_slide->target() <= 0) {
+        m_panel->setFixedHeight(0);
+        m_panel->hide();
+    } else {
+        m_panel->setFixedHeight(int(std::lround(full * v)));
+    }
+    m_panelBody->setGeometry(0, int(std::lround(-0.15 * full * (1 - v))), w, full);
+    if (v < 1) {
+        if (!m_panelFade) {
+            m_panelFade = new QGraphicsOpacityEffect(m_panelBody);
+            m_panelBody->setGraphicsEffect(m_panelFade);
+        }
+        m_panelFade->setOpacity(v);
+    } else if (m_panelFade) {
+        m_panelBody->setGraphicsEffect(nullptr);
+        m_panelFade = nullptr;
+    }
+}
+
+bool ReportCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_panel && event->type() == QEvent::Resize)
+        applyPanelSlide();
+    return QWidget::eventFilter(watched, event);
+}
+
 void ReportCard::finishAnimations() {
+    m_slide->finish();
+    applyPanelSlide();
+    m_hover->finish();
+    m_chips->finishAnimations();
     m_fade->stop();
     // No effect stays on the chart once it is in: it would route every repaint through a pixmap.
     m_area->setGraphicsEffect(nullptr);
@@ -398,7 +493,11 @@ void ReportCard::setFiltersShown(bool shown) {
         return;
     m_filtersShown = shown;
     static_cast<CardFilterToggle*>(m_toggle)->setShown(shown);
-    m_panel->setVisible(shown);
+    // The target first: showing the panel delivers its pending resize, which lays it out by the
+    // slide and must not read a closed panel.
+    m_slide->setTarget(shown ? 1 : 0);
+    if (shown)
+        m_panel->show();
 }
 
 bool ReportCard::event(QEvent* e) {
@@ -413,11 +512,11 @@ bool ReportCard::event(QEvent* e) {
         break;
     case QEvent::HoverEnter:
         m_hovered = true;
-        update();
+        m_hover->setTarget(1);
         break;
     case QEvent::HoverLeave:
         m_hovered = false;
-        update();
+        m_hover->setTarget(0);
         break;
     case QEvent::Resize:
         m_toggle->move(width() - 16 - m_toggle->width(), 15);
@@ -435,14 +534,16 @@ void ReportCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(6, 4, -6, -12);
-    paintDashboardCardDecoration(p, box, dark, pair.first, m_hovered);
+    // The hover strengthens the surface, the glow, the accent bar and the icon tile together.
+    const double hover = m_hover->value();
+    paintDashboardCardDecoration(p, box, dark, pair.first, hover >= 0.5);
     p.save();
     QPainterPath clip;
     clip.addRoundedRect(box, 20, 20);
     p.setClipPath(clip);
     QRadialGradient glow(QPointF(box.right() - 50, box.top() + 20), 140);
     QColor inner = pair.first;
-    inner.setAlphaF((dark ? 0.20 : 0.10) * (m_hovered ? 1.0 : 0.7));
+    inner.setAlphaF((dark ? 0.20 : 0.10) * (0.7 + 0.3 * hover));
     QColor outer = pair.first;
     outer.setAlphaF(0);
     glow.setColorAt(0, inner);
@@ -450,14 +551,15 @@ void ReportCard::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(glow);
     p.drawRect(box);
-    QLinearGradient bar(box.left() + 18, 0, box.left() + 18 + (m_hovered ? 192 : 112), 0);
+    const double barLength = 112 + 80 * hover;
+    QLinearGradient bar(box.left() + 18, 0, box.left() + 18 + barLength, 0);
     bar.setColorAt(0, pair.first);
     bar.setColorAt(1, pair.second);
     p.setBrush(bar);
-    p.drawRect(QRectF(box.left() + 18, box.top(), m_hovered ? 192 : 112, 3));
+    p.drawRect(QRectF(box.left() + 18, box.top(), barLength, 3));
     p.restore();
 
-    const double tile = m_hovered ? 36 * 1.06 : 36;
+    const double tile = 36 * (1 + 0.06 * hover);
     const QRectF tileBox(box.left() + 12 + (36 - tile) / 2, box.top() + 14 + (36 - tile) / 2, tile, tile);
     QLinearGradient g(tileBox.topLeft(), tileBox.bottomRight());
     g.setColorAt(0, pair.first);

@@ -19,6 +19,8 @@ class QHBoxLayout;
 
 namespace brakenvale {
 
+class DashboardTween;
+
 // The dashboard card surface: corner radius 20, a 1-pixel border (the glow at 45% while
 // hovered), a soft shadow 8 below.
 void paintDashboardCardDecoration(QPainter& painter, const QRectF& box, bool dark, std::optional<QColor> glow = {},
@@ -34,6 +36,9 @@ public:
     bool isSelected(const QString& name) const { return m_selected.contains(name); }
     // The chips' boxes at `width`.
     QList<QRectF> chipRects(int width) const;
+    // 0 to 1 while the marks of newly selected chips grow in (200 ms).
+    double markGrowth() const;
+    void finishAnimations();
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -51,7 +56,9 @@ protected:
 private:
     QStringList m_names;
     QStringList m_selected;
+    QStringList m_growing;
     int m_hovered = -1;
+    DashboardTween* m_mark;
 };
 
 // What a report card shows and whom it tells; rebuilt by the page on every state.
@@ -103,7 +110,10 @@ public:
     QWidget* filterPanel() const { return m_panel; }
     QWidget* filterToggle() const { return m_toggle; }
     bool chartShown() const;
-    // Ends the chart's fade-in at once.
+    // 0 to 1 as the panel slides in (280 ms), and the hover's strength (250 ms).
+    double panelSlide() const;
+    double hoverStrength() const;
+    // Ends the chart's fade-in, the panel's slide and the hover at once.
     void finishAnimations();
     // What choosing `value` in the "User" dropdown sends.
     static std::pair<std::optional<QString>, std::optional<qint64>>
@@ -112,9 +122,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setFiltersShown(bool shown);
+    void applyPanelSlide();
     void rebuildDropdowns();
     QPair<QColor, QColor> accent() const;
 
@@ -123,7 +135,11 @@ private:
     bool m_filtersShown = false;
     bool m_hovered = false;
     QWidget* m_toggle;
-    QWidget* m_panel;
+    QWidget* m_panel;     // clips the sliding body
+    QWidget* m_panelBody; // the dropdowns over the chips
+    DashboardTween* m_slide;
+    DashboardTween* m_hover;
+    QGraphicsOpacityEffect* m_panelFade = nullptr;
     QHBoxLayout* m_dropdownRow;
     QPointer<AppDropdown> m_user;
     QPointer<AppDropdown> m_period;
