@@ -487,6 +487,7 @@ TEST(DashboardGallery, PageInBothThemes) {
     const test::GalleryShots shots;
     for (const bool dark : {false, true}) {
         DashboardRig rig(QStringLiteral("Admin"), dark);
+        rig.window.resize(1280, 1200); // tall enough for the weekly card to show whole
         ASSERT_TRUE(waitUntil([&] { return rig.settled(); }));
         rig.page->symbolCard()->toggleFilters();
         rig.page->finishAnimations();
@@ -495,7 +496,8 @@ TEST(DashboardGallery, PageInBothThemes) {
         const auto mapped = [&](QWidget* w) { return QRect(w->mapTo(&rig.window, QPoint(0, 0)), w->size()); };
         EXPECT_TRUE(
             shots.save(&rig.window, dark ? QStringLiteral("dashboard_dark") : QStringLiteral("dashboard_light"),
-                       {mapped(rig.page->hero()), mapped(rig.page->tradeCard()), mapped(rig.page->symbolCard())}));
+                       {mapped(rig.page->hero()), mapped(rig.page->tradeCard()), mapped(rig.page->symbolCard()),
+                        mapped(rig.page->weeklyCard())}));
     }
 }
 

@@ -171,7 +171,8 @@ void DashboardKpiTile::paintEvent(QPaintEvent*) {
     font.setBold(true);
     p.setFont(font);
     p.setPen(colors.muted);
-    const QRectF titleBox(box.left() + 12, box.top() + 10, box.width() - 56, 14);
+    // The title spans the tile (the icon sits beside the value), so the longest one reads whole.
+    const QRectF titleBox(box.left() + 12, box.top() + 10, box.width() - 24, 14);
     p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(font).elidedText(m_kpi.title.toUpper(), Qt::ElideRight, titleBox.width()));
     // The value shrinks to fit the tile rather than being cut.
@@ -184,13 +185,13 @@ void DashboardKpiTile::paintEvent(QPaintEvent*) {
     p.setFont(font);
     p.setPen(valueColor());
     p.drawText(valueBox, Qt::AlignLeft | Qt::AlignVCenter, value);
-    const QRectF icon(box.right() - 40, box.top() + 12, 28, 28);
+    const QRectF icon(box.right() - 40, box.top() + 28, 26, 26);
     QLinearGradient g(icon.topLeft(), icon.bottomRight());
     g.setColorAt(0, m_kpi.gradient.first);
     g.setColorAt(1, m_kpi.gradient.second);
     p.setPen(Qt::NoPen);
     p.setBrush(g);
-    p.drawRoundedRect(icon, 28 * 0.32, 28 * 0.32);
+    p.drawRoundedRect(icon, icon.width() * 0.32, icon.width() * 0.32);
     SvgIcon::paintGlyph(p, icon, m_kpi.icon, 16, Qt::white);
     QLinearGradient bar(box.left(), 0, box.right(), 0);
     bar.setColorAt(0, m_kpi.gradient.first);
