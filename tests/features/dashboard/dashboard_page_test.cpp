@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -468,11 +469,13 @@ TEST(DashboardMotion, BlocksEnterOnEveryVisitAndEndTheirEntrance) {
     for (DashboardKpiTile* tile : rig.page->hero()->tiles())
         EXPECT_EQ(tile->shownValue(), tile->kpi().value);
 
-    // Leaving and coming back enters again, and an entrance ends on its own.
+    // Leaving and coming back loads afresh (so orders placed meanwhile show) and enters again;
+    // an entrance ends on its own.
+    const QPointer<ReportCard> before = rig.page->tradeCard();
     rig.page->hide();
     rig.page->show();
     EXPECT_TRUE(dashboardEntering(rig.page->hero()));
-    ASSERT_TRUE(waitUntil([&] { return rig.settled(); }));
+    ASSERT_TRUE(waitUntil([&] { return rig.settled() && before.isNull(); }));
     ASSERT_TRUE(waitUntil(
         [&] {
             return !dashboardEntering(rig.page->hero()) && !dashboardEntering(rig.page->weeklyCard()) &&
