@@ -1,0 +1,5 @@
+brakenvale_add_test(feature_trades_test
+    SOURCES
+        features/trades/trade_rows_test.cpp
+    DEPENDS feature_trades
+)
