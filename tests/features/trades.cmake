@@ -2,5 +2,8 @@ brakenvale_add_test(feature_trades_test
     SOURCES
         features/trades/trade_rows_test.cpp
         features/trades/trades_book_rules_test.cpp
-    DEPENDS feature_trades
+        features/trades/trades_fakes.h
+        features/trades/trades_fakes.cpp
+        features/trades/trades_bloc_test.cpp
+    DEPENDS feature_trades_presentation feature_trades
 )

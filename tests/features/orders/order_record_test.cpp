@@ -205,7 +205,8 @@ TEST_F(OrdersClientTest, QueryTextIsFormEncodedInOrder) {
         {"", "", nullptr, "pageNumber=1&pageSize=100&status=FILLED&symbol="},
         {" ravi kumar ", "SL-L", nullptr,
          "pageNumber=1&pageSize=100&status=FILLED&symbol=&username=ravi+kumar&order_type=SL-L"},
-        {"a&b=c", "all", "2025-04-01", "pageNumber=1&pageSize=100&status=FILLED&symbol=&username=a%26b%3Dc&date_from=2025-04-01"},
+        {"a&b=c", "all", "2025-04-01",
+         "pageNumber=1&pageSize=100&status=FILLED&symbol=&username=a%26b%3Dc&date_from=2025-04-01"},
         {"", "", "   ", "pageNumber=1&pageSize=100&status=FILLED&symbol="},
     };
     for (const Case& c : cases) {

@@ -50,7 +50,8 @@ TEST(TradeRowMapper, SidesLabelsQuantitiesAndBrokerage) {
         {R"({"side":"SELL","quantity":"5","brokerage_total":"12.5","fee":"3"})", -5, "SELL", 12.5},
         {R"({"side":" BUY","quantity":"5","fee":"3"})", -5, "BUY", 3},
         {R"({"side":"","order_type":"LIMIT","quantity":"abc"})", 0, "LIMIT", 0},
-        {R"({"side":"BUY","bs_label":" Buy Limit ","quantity":"2","brokerage_intraday_per_cr":"40"})", 2, "Buy Limit", 40},
+        {R"({"side":"BUY","bs_label":" Buy Limit ","quantity":"2","brokerage_intraday_per_cr":"40"})", 2, "Buy Limit",
+         40},
         {R"({"side":"BUY","quantity":"2","market_kind":"equity","brokerage_intraday_per_cr":"40"})", 2, "BUY", 0},
     };
     for (const Case& c : cases) {

@@ -30,11 +30,9 @@ TEST(TradesBookRules, FirstAndNextPageTotals) {
         bool hasNext;
         TradesBookTotals expected;
     } first[] = {
-        {100, 100, 250, true, {250, true}},
-        {100, 30, 250, true, {30, true}},
+        {100, 100, 250, true, {250, true}}, {100, 30, 250, true, {30, true}},
         {0, 0, 250, true, {0, true}}, // the server's flag and count still page past an empty page
-        {0, 0, 0, true, {0, false}},
-        {37, 37, 0, false, {37, false}},
+        {0, 0, 0, true, {0, false}},        {37, 37, 0, false, {37, false}},
         {40, 40, 250, true, {40, true}}, // a short page counts its rows; the server's total still pages
         {100, 100, -5, true, {100, false}},
     };
@@ -48,9 +46,9 @@ TEST(TradesBookRules, FirstAndNextPageTotals) {
 
 TEST(TradesBookRules, FilterValuesAsTheListReadsThem) {
     const std::pair<const char*, const char*> orderTypes[] = {
-        {"All", ""},        {" all ", ""},      {"", ""},          {"Stop Loss", "SL"}, {"stop_loss", "SL"},
-        {"STOP-LOSS", "SL"}, {"sl-l", "SL-L"},  {"SL L", "SL-L"},  {"slm", "SL"},       {"market", "MARKET"},
-        {"Limit", "LIMIT"}, {"bracket order", "BRACKET-ORDER"},
+        {"All", ""},         {" all ", ""},        {"", ""},           {"Stop Loss", "SL"},
+        {"stop_loss", "SL"}, {"STOP-LOSS", "SL"},  {"sl-l", "SL-L"},   {"SL L", "SL-L"},
+        {"slm", "SL"},       {"market", "MARKET"}, {"Limit", "LIMIT"}, {"bracket order", "BRACKET-ORDER"},
     };
     for (const auto& [given, sent] : orderTypes)
         EXPECT_EQ(tradesOrderTypeApiValue(QString::fromUtf8(given)), QString::fromUtf8(sent)) << given;

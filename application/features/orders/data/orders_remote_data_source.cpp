@@ -159,8 +159,8 @@ QCoro::Task<Result<QString>> OrdersRemoteDataSourceImpl::sendTradeAction(TradeAc
     if (ordersReplySucceeded(reply.data))
         co_return ordersReplyMessage(reply.data,
                                      removing ? QStringLiteral("Order deleted.") : QStringLiteral("Order rejected."));
-    co_return ServerFailure(ordersReplyMessage(
-        reply.data, removing ? QStringLiteral("Failed to delete order.") : QStringLiteral("Failed to reject order.")));
+    co_return ServerFailure(ordersReplyMessage(reply.data, removing ? QStringLiteral("Failed to delete order.")
+                                                                    : QStringLiteral("Failed to reject order.")));
 }
 
 QString OrdersRemoteDataSourceImpl::formatOrderPrice(double price) {

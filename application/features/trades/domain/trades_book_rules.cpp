@@ -37,33 +37,52 @@ TradesKeyOf tradesKeyFor(const QString& column) {
     auto optionalText = [](std::optional<QString> Trade::*field) {
         return TradesKeyOf([field](const Trade& t) { return (t.*field).value_or(QString()); });
     };
-    if (column == u"userName") return text(&Trade::userName);
-    if (column == u"pUser") return text(&Trade::pUser);
+    if (column == u"userName")
+        return text(&Trade::userName);
+    if (column == u"pUser")
+        return text(&Trade::pUser);
     if (column == u"orderId")
         return [](const Trade& t) {
             bool ok = false;
             const qint64 id = t.id.trimmed().toLongLong(&ok);
             return TradesSortKey(ok ? id : 0);
         };
-    if (column == u"exchange") return text(&Trade::exchange);
-    if (column == u"symbol") return text(&Trade::symbol);
+    if (column == u"exchange")
+        return text(&Trade::exchange);
+    if (column == u"symbol")
+        return text(&Trade::symbol);
     if (column == u"orderDateTime")
         return [](const Trade& t) { return TradesSortKey(t.orderDateTime.toMSecsSinceEpoch()); };
-    if (column == u"buySell") return text(&Trade::buySell);
-    if (column == u"comment") return text(&Trade::comment);
-    if (column == u"qty") return number(&Trade::qty);
-    if (column == u"lot") return number(&Trade::lot);
-    if (column == u"orderType") return text(&Trade::orderType);
-    if (column == u"pl") return number(&Trade::pl);
-    if (column == u"triggerPrice") return number(&Trade::triggerPrice);
-    if (column == u"brokerage") return number(&Trade::brokerage);
-    if (column == u"rPrice") return number(&Trade::rPrice);
-    if (column == u"device") return optionalText(&Trade::device);
-    if (column == u"city") return optionalText(&Trade::city);
-    if (column == u"intradayAmount") return numericText(&Trade::brokerageIntradayAmount);
-    if (column == u"cfAmount") return numericText(&Trade::brokerageCarryForwardAmount);
-    if (column == u"interestPct") return numericText(&Trade::interestPctPerAnnum);
-    if (column == u"interestStartDay") return numericText(&Trade::interestStartDay);
+    if (column == u"buySell")
+        return text(&Trade::buySell);
+    if (column == u"comment")
+        return text(&Trade::comment);
+    if (column == u"qty")
+        return number(&Trade::qty);
+    if (column == u"lot")
+        return number(&Trade::lot);
+    if (column == u"orderType")
+        return text(&Trade::orderType);
+    if (column == u"pl")
+        return number(&Trade::pl);
+    if (column == u"triggerPrice")
+        return number(&Trade::triggerPrice);
+    if (column == u"brokerage")
+        return number(&Trade::brokerage);
+    if (column == u"rPrice")
+        return number(&Trade::rPrice);
+    if (column == u"device")
+        return optionalText(&Trade::device);
+    if (column == u"city")
+        return optionalText(&Trade::city);
+    if (column == u"intradayAmount")
+        return numericText(&Trade::brokerageIntradayAmount);
+    if (column == u"cfAmount")
+        return numericText(&Trade::brokerageCarryForwardAmount);
+    if (column == u"interestPct")
+        return numericText(&Trade::interestPctPerAnnum);
+    if (column == u"interestStartDay")
+        return numericText(&Trade::interestStartDay);
     return {};
 }
 
