@@ -5,5 +5,8 @@ brakenvale_add_test(feature_trades_test
         features/trades/trades_fakes.h
         features/trades/trades_fakes.cpp
         features/trades/trades_bloc_test.cpp
-    DEPENDS feature_trades_presentation feature_trades
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/trades/trades_sandbox_test.cpp
+    DEPENDS feature_trades_presentation feature_trades core_storage sandbox
 )
