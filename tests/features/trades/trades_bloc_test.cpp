@@ -157,3 +157,32 @@ TEST_F(TradesBlocTest, ActionTextsAndRemovedRows) {
         EXPECT_FALSE(bloc->state().isBulkActioning);
     }
 }
+
+TEST_F(TradesBlocTest, GapRecoveryReloadsAtMostOncePerFiveSeconds) {
+    QDateTime clock = QDateTime(QDate(2025, 4, 1), QTime(9, 0), Qt::UTC);
+    TradesBloc::Deps deps;
+    deps.orders = &repo;
+    deps.today = [] { return QDate(2025, 4, 1); };
+    deps.now = [&clock] { return clock; };
+    bloc = std::make_unique<TradesBloc>(deps);
+    TradesFilters filters;
+    filters.exchange = QStringLiteral("MCX");
+    auto first = bloc->applyFilters(filters);
+    repo.fetches.last().reply(blocPage({blocRecord(1)}));
+    test::runTask(std::move(first));
+    const qsizetype before = repo.fetches.size();
+    for (int seconds : {0, 3, 6}) {
+        clock = QDateTime(QDate(2025, 4, 1), QTime(9, 0, seconds), Qt::UTC);
+        const QStringList shown = blocIds(bloc->state().trades);
+        auto refresh = bloc->handleGapRecovery();
+        if (repo.fetches.size() > before && !repo.fetches.last().gate->isOpen) {
+            EXPECT_FALSE(bloc->state().isLoading) << "the rows stay on screen while it reloads";
+            EXPECT_EQ(blocIds(bloc->state().trades), shown);
+            repo.fetches.last().reply(blocPage({blocRecord(1), blocRecord(2)}));
+        }
+        test::runTask(std::move(refresh));
+    }
+    EXPECT_EQ(repo.fetches.size() - before, 2);
+    EXPECT_EQ(repo.fetchParams.last().exchange, "MCX");
+    EXPECT_EQ(blocIds(bloc->state().trades), (QStringList{"1", "2"}));
+}

@@ -60,6 +60,23 @@ bool TradesBloc::passesFilters(const Trade& t, const TradesFilters& f) const {
 }
 
 QCoro::Task<> TradesBloc::applyFilters(TradesFilters filters) {
+    auto loading = loadPageOne(std::move(filters), false);
+    co_await loading;
+}
+
+QCoro::Task<> TradesBloc::handleGapRecovery() {
+    if (isClosed())
+        co_return;
+    const QDateTime at = m_deps.now();
+    if (m_lastGapRefresh && m_lastGapRefresh->msecsTo(at) < 5000)
+        co_return;
+    m_lastGapRefresh = at;
+    const bool loaded = state().phase == TradesState::Phase::loaded;
+    auto loading = loadPageOne(loaded ? state().filters : TradesFilters{}, loaded);
+    co_await loading;
+}
+
+QCoro::Task<> TradesBloc::loadPageOne(TradesFilters filters, bool silent) {
     if (isClosed())
         co_return;
     const QDate today = m_deps.today();
@@ -71,7 +88,7 @@ QCoro::Task<> TradesBloc::applyFilters(TradesFilters filters) {
         std::swap(filters.startDate, filters.endDate);
     const RequestTicket ticket = m_pageOneLoads.begin();
     updateState([&](TradesState s) {
-        s.isLoading = true;
+        s.isLoading = !silent;
         s.filters = filters;
         s.selectedTradeIds.clear();
         return s;

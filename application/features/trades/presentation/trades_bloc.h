@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -66,12 +67,17 @@ public:
         // True while a user is chosen in the shared user filter (the client test is skipped).
         std::function<bool()> profileScoped = [] { return false; };
         std::function<QDate()> today = [] { return QDate::currentDate(); };
+        // The clock of the gap-recovery throttle.
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     };
 
     explicit TradesBloc(Deps deps, QObject* parent = nullptr);
 
     // Page 1 of executed trades with these filters (dates default to today).
     QCoro::Task<> applyFilters(TradesFilters filters);
+    // The account stream lost events: page 1 again with the current filters, the rows staying
+    // on screen while it loads; at most one refresh per five seconds.
+    QCoro::Task<> handleGapRecovery();
     // A live order: a filled one joins or replaces its row when it passes the filters; any
     // other status takes its row out.
     void handleOrderRecord(const OrderRecord& record);
@@ -89,11 +95,13 @@ public:
 
 private:
     enum class TradesActionKind { remove, reject };
+    QCoro::Task<> loadPageOne(TradesFilters filters, bool silent);
     QCoro::Task<> runSingleAction(TradesActionKind kind, QString tradeId, QString reason);
     QCoro::Task<> runBulkAction(TradesActionKind kind, QString reason);
 
     Deps m_deps;
     RequestGeneration m_pageOneLoads;
+    std::optional<QDateTime> m_lastGapRefresh;
 };
 
 } // namespace brakenvale
