@@ -3,6 +3,7 @@
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/trades_routes.h"
 #include "sandbox/trading_engine.h"
 
 #include <QJsonArray>
@@ -225,6 +226,8 @@ void registerBooksOrderRoutes(SandboxServer& server) {
         const std::optional<EngineOrder> order = engine->order(id);
         if (!order)
             return SandboxReply::error(404, QStringLiteral("Order not found."));
+        if (remove && order->status == EngineOrderStatus::filled)
+            return deleteFilledTradeReply(*srv, request, id);
         if (const std::optional<QString> refusal = orderProfileRefusal(orderCallerOf(request), order->profileId))
             return SandboxReply::error(403, *refusal);
         EngineResult result;

@@ -12,6 +12,7 @@
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/trades_routes.h"
 #include "sandbox/trading_export_routes.h"
 #include "sandbox/user_details_routes.h"
 
@@ -32,6 +33,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerDashboardRoutes(server);
     registerOrderEntryRoutes(server);
     registerBooksRoutes(server);
+    registerTradesRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

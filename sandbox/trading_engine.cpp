@@ -110,6 +110,8 @@ QString TradingEngine::statusText(EngineOrderStatus status) {
         return QStringLiteral("CANCELLED");
     case EngineOrderStatus::rejected:
         return QStringLiteral("REJECTED");
+    case EngineOrderStatus::deleted:
+        return QStringLiteral("DELETED");
     case EngineOrderStatus::pending:
         break;
     }
@@ -147,6 +149,16 @@ QJsonObject TradingEngine::orderRecord(const EngineOrder& o) {
         record.insert(QStringLiteral("cancelled_at"), engineTimeText(o.cancelledAt));
     if (!o.rejectReason.isEmpty())
         record.insert(QStringLiteral("reject_reason"), o.rejectReason);
+    if (o.actedAt.isValid()) {
+        // An executed order taken back keeps its execution and names who took it back.
+        record.insert(QStringLiteral("execution_price"), engineAmountText(o.executionPrice));
+        record.insert(QStringLiteral("executed_at"), engineTimeText(o.filledAt));
+        const bool deleted = o.status == EngineOrderStatus::deleted;
+        record.insert(deleted ? QStringLiteral("delete_reason") : QStringLiteral("reject_reason"), o.actionReason);
+        record.insert(deleted ? QStringLiteral("deleted_by") : QStringLiteral("rejected_by"), o.actedBy);
+        record.insert(deleted ? QStringLiteral("deleted_at") : QStringLiteral("rejected_at"),
+                      engineTimeText(o.actedAt));
+    }
     if (!o.remark.isEmpty())
         record.insert(QStringLiteral("remark"), o.remark);
     return record;
@@ -341,6 +353,36 @@ EngineResult TradingEngine::cancel(qint64 orderId) {
     publish(m_server, QStringLiteral("orders"), QStringLiteral("order.cancelled"), orderRecord(cancelled));
     Q_EMIT orderChanged(cancelled);
     return EngineResult{cancelled, 200, QStringLiteral("Order cancelled")};
+}
+
+EngineResult TradingEngine::rejectFilled(qint64 orderId, const QString& reason, const QString& actedBy) {
+    auto it = m_orders.find(orderId);
+    if (it == m_orders.end() || it->status != EngineOrderStatus::filled)
+        return EngineResult{std::nullopt, 404, QStringLiteral("Trade not found.")};
+    it->status = EngineOrderStatus::rejected;
+    it->actionReason = reason;
+    it->actedBy = actedBy;
+    it->actedAt = QDateTime::currentDateTimeUtc();
+    it->updatedAt = it->actedAt;
+    const EngineOrder rejected = it.value();
+    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.rejected"), orderRecord(rejected));
+    Q_EMIT orderChanged(rejected);
+    return EngineResult{rejected, 200, QStringLiteral("Trade rejected")};
+}
+
+EngineResult TradingEngine::deleteFilled(qint64 orderId, const QString& reason, const QString& actedBy) {
+    auto it = m_orders.find(orderId);
+    if (it == m_orders.end() || it->status != EngineOrderStatus::filled)
+        return EngineResult{std::nullopt, 404, QStringLiteral("Trade not found.")};
+    it->status = EngineOrderStatus::deleted;
+    it->actionReason = reason;
+    it->actedBy = actedBy;
+    it->actedAt = QDateTime::currentDateTimeUtc();
+    it->updatedAt = it->actedAt;
+    const EngineOrder deleted = it.value();
+    publish(m_server, QStringLiteral("orders"), QStringLiteral("order.deleted"), orderRecord(deleted));
+    Q_EMIT orderChanged(deleted);
+    return EngineResult{deleted, 200, QStringLiteral("Trade deleted")};
 }
 
 EngineResult TradingEngine::modify(qint64 orderId, const EngineOrderChange& change) {

@@ -16,7 +16,7 @@ class SandboxServer;
 
 enum class EngineOrderSide { buy, sell };
 enum class EngineOrderType { market, limit, stop };
-enum class EngineOrderStatus { pending, filled, cancelled, rejected };
+enum class EngineOrderStatus { pending, filled, cancelled, rejected, deleted };
 
 // One order as the sandbox keeps it. `lots` is `quantity` over the symbol's lot size; `price`
 // is the limit price of a limit order and the trigger price of a stop order (0 for a market
@@ -40,6 +40,10 @@ struct EngineOrder {
     QDateTime updatedAt;
     QDateTime filledAt;
     QDateTime cancelledAt;
+    // Who took an executed order back (a rejection or a deletion), why and when.
+    QString actedBy;
+    QString actionReason;
+    QDateTime actedAt;
 };
 
 // A profile's net position in one symbol. A long position has a positive `netQuantity`;
@@ -145,6 +149,11 @@ public:
     // (a buy at the ask, a sell at the bid); 404 for an order that is not pending, 422 without
     // a price.
     EngineResult fillAtMarket(qint64 orderId);
+    // Takes an executed order back, as an administrator does from the trades book: it becomes
+    // rejected or deleted with the reason and the acting user, and its event is published. 404
+    // for an order that is not filled. The position it built is left as it is.
+    EngineResult rejectFilled(qint64 orderId, const QString& reason, const QString& actedBy);
+    EngineResult deleteFilled(qint64 orderId, const QString& reason, const QString& actedBy);
 
     // Fills every pending order that the current prices have reached. Runs after every round of
     // the market stream; tests call it after moving prices through a price source.

@@ -14,7 +14,10 @@ public:
     void registerServices(ServiceRegistry& sl) override {
         sl.registerLazySingleton<OrdersRepository>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto client = std::make_shared<OrdersRemoteDataSourceImpl>(layer->apiType(), layer->api());
+            RequestLayer* raw = layer.get();
+            OrdersClientScope scope;
+            scope.deviceDetails = [raw] { return raw->deviceIdentity().resolveLoginDeviceInfo(); };
+            auto client = std::make_shared<OrdersRemoteDataSourceImpl>(layer->apiType(), layer->api(), scope);
             // The client holds the layer's references: the layer lives as long as the client.
             return std::shared_ptr<OrdersRepository>(client.get(), [client, layer](OrdersRepository*) mutable {
                 client.reset();

@@ -192,3 +192,76 @@ TEST_F(OrdersClientTest, UpdateAndBulkCancelReplies) {
     EXPECT_EQ(server().captured("/api/v1/orders/cancel/bulk").last().json().value("order_ids").toArray(),
               (QJsonArray{1, 2}));
 }
+
+TEST_F(OrdersClientTest, QueryTextIsFormEncodedInOrder) {
+    server().script("GET", "/api/v1/orders", sandbox::SandboxReply::ok(QJsonObject{{"records", QJsonArray{}}}));
+    OrdersRemoteDataSourceImpl orders = client();
+    struct Case {
+        const char* username;
+        const char* orderType;
+        const char* fromDate;
+        const char* expected;
+    } cases[] = {
+        {"", "", nullptr, "pageNumber=1&pageSize=100&status=FILLED&symbol="},
+        {" ravi kumar ", "SL-L", nullptr,
+         "pageNumber=1&pageSize=100&status=FILLED&symbol=&username=ravi+kumar&order_type=SL-L"},
+        {"a&b=c", "all", "2025-04-01",
+         "pageNumber=1&pageSize=100&status=FILLED&symbol=&username=a%26b%3Dc&date_from=2025-04-01"},
+        {"", "", "   ", "pageNumber=1&pageSize=100&status=FILLED&symbol="},
+    };
+    for (const Case& c : cases) {
+        GetOrdersParams params;
+        params.status = "FILLED";
+        params.username = QString::fromUtf8(c.username);
+        params.orderType = QString::fromUtf8(c.orderType);
+        if (c.fromDate)
+            params.fromDate = QString::fromUtf8(c.fromDate);
+        ASSERT_TRUE(awaitOrders(orders.fetchOrders(params)).isOk());
+        EXPECT_EQ(server().captured("/api/v1/orders").last().query.toString(QUrl::FullyEncoded),
+                  QString::fromUtf8(c.expected))
+            << c.username;
+    }
+}
+
+TEST_F(OrdersClientTest, DeleteAndRejectCarryReasonAndDeviceHeaders) {
+    OrdersClientScope scope;
+    scope.deviceDetails = []() -> QCoro::Task<LoginDeviceDetails> {
+        LoginDeviceDetails device;
+        device.deviceId = QStringLiteral("dev-7");
+        co_return device;
+    };
+    OrdersRemoteDataSourceImpl orders = client(scope);
+    server().script("DELETE", "/api/v1/orders/8", sandbox::SandboxReply::json(QJsonObject{{"success", true}}));
+    server().script("POST", "/api/v1/orders/8/reject",
+                    sandbox::SandboxReply::json(QJsonObject{{"success", true}, {"message", "Trade rejected"}}));
+    EXPECT_EQ(awaitOrders(orders.deleteOrder(8, "  ")).value(), "Order deleted.");
+    const sandbox::SandboxRequest deleted = server().captured("/api/v1/orders/8").last();
+    EXPECT_EQ(deleted.method, "DELETE");
+    EXPECT_EQ(deleted.json(), (QJsonObject{{"reason", "Admin delete"}})) << "the DELETE carries its body";
+    EXPECT_EQ(deleted.header("X-Device-Id"), "dev-7");
+    EXPECT_EQ(deleted.header("X-Device-Type"), "windows");
+
+    EXPECT_EQ(awaitOrders(orders.rejectOrder(8, "")).value(), "Trade rejected");
+    EXPECT_EQ(server().captured("/api/v1/orders/8/reject").last().json(), (QJsonObject{{"reason", "Admin reject"}}));
+    EXPECT_EQ(awaitOrders(orders.rejectOrder(8, " wrong fill ")).value(), "Trade rejected");
+    EXPECT_EQ(server().captured("/api/v1/orders/8/reject").last().json().value("reason").toString(), "wrong fill");
+
+    struct Failing {
+        sandbox::SandboxReply reply;
+        const char* deleteText;
+        const char* rejectText;
+    } failing[] = {
+        {sandbox::SandboxReply::json(QJsonObject{}, 403), "Request failed (403).", "Request failed (403)."},
+        {sandbox::SandboxReply::json(QJsonObject{{"success", false}, {"message", "Not allowed"}}, 200), "Not allowed",
+         "Not allowed"},
+        {sandbox::SandboxReply::json(QJsonObject{{"success", false}}, 200), "Failed to delete order.",
+         "Failed to reject order."},
+    };
+    for (const Failing& f : failing) {
+        server().clearScripts();
+        server().script("DELETE", "/api/v1/orders/8", f.reply);
+        server().script("POST", "/api/v1/orders/8/reject", f.reply);
+        EXPECT_EQ(awaitOrders(orders.deleteOrder(8, "x")).failure().message(), f.deleteText);
+        EXPECT_EQ(awaitOrders(orders.rejectOrder(8, "x")).failure().message(), f.rejectText);
+    }
+}

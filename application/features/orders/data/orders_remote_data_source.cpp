@@ -32,6 +32,13 @@ QJsonObject bulkCancelBody(const QList<qint64>& orderIds) {
     return body;
 }
 
+QJsonObject tradeActionBody(const QString& reason, const QString& fallback) {
+    QJsonObject body;
+    const QString trimmed = reason.trimmed();
+    body.insert(QStringLiteral("reason"), trimmed.isEmpty() ? fallback : trimmed);
+    return body;
+}
+
 } // namespace
 
 OrdersRemoteDataSourceImpl::OrdersRemoteDataSourceImpl(ApiType& api, const Api& endpoints, Scope scope)
@@ -113,6 +120,47 @@ QCoro::Task<Result<QJsonObject>> OrdersRemoteDataSourceImpl::cancelOrdersBulk(QL
     if (ordersReplySucceeded(reply.data))
         co_return QJsonObject(reply.data.toObject());
     co_return ServerFailure(ordersReplyMessage(reply.data, QStringLiteral("Failed to cancel orders.")));
+}
+
+QCoro::Task<Result<QString>> OrdersRemoteDataSourceImpl::deleteOrder(qint64 orderId, QString reason) {
+    auto sending = sendTradeAction(TradeAction::remove, orderId, std::move(reason));
+    Result<QString> out = co_await sending;
+    co_return out;
+}
+
+QCoro::Task<Result<QString>> OrdersRemoteDataSourceImpl::rejectOrder(qint64 orderId, QString reason) {
+    auto sending = sendTradeAction(TradeAction::reject, orderId, std::move(reason));
+    Result<QString> out = co_await sending;
+    co_return out;
+}
+
+QCoro::Task<Result<QString>> OrdersRemoteDataSourceImpl::sendTradeAction(TradeAction action, qint64 orderId,
+                                                                         QString reason) {
+    const bool removing = action == TradeAction::remove;
+    ApiHeaders headers;
+    if (m_scope.deviceDetails) {
+        auto resolving = m_scope.deviceDetails();
+        const LoginDeviceDetails device = co_await resolving;
+        headers = device.toApiHeaders();
+    }
+    const QJsonObject body =
+        tradeActionBody(reason, removing ? QStringLiteral("Admin delete") : QStringLiteral("Admin reject"));
+    ApiResponse reply;
+    if (removing) {
+        auto request = m_api.deleteApi(m_endpoints.orderUpdate(orderId), QJsonValue(body), headers);
+        reply = co_await request;
+    } else {
+        auto request = m_api.postApi(m_endpoints.orderReject(orderId), QJsonValue(body), headers);
+        reply = co_await request;
+    }
+    if (reply.status() >= 400)
+        co_return ServerFailure(
+            ordersReplyMessage(reply.data, QStringLiteral("Request failed (%1).").arg(reply.status())));
+    if (ordersReplySucceeded(reply.data))
+        co_return ordersReplyMessage(reply.data,
+                                     removing ? QStringLiteral("Order deleted.") : QStringLiteral("Order rejected."));
+    co_return ServerFailure(ordersReplyMessage(reply.data, removing ? QStringLiteral("Failed to delete order.")
+                                                                    : QStringLiteral("Failed to reject order.")));
 }
 
 QString OrdersRemoteDataSourceImpl::formatOrderPrice(double price) {

@@ -23,6 +23,11 @@ public:
                                                      QString quantity, QString stopPrice) = 0;
     // The whole reply of a successful bulk cancel.
     virtual QCoro::Task<Result<QJsonObject>> cancelOrdersBulk(QList<qint64> orderIds) = 0;
+    // The removal of an executed order by an administrator (a blank reason reads "Admin
+    // delete"); the server's message on success.
+    virtual QCoro::Task<Result<QString>> deleteOrder(qint64 orderId, QString reason) = 0;
+    // The rejection of an executed order (a blank reason reads "Admin reject").
+    virtual QCoro::Task<Result<QString>> rejectOrder(qint64 orderId, QString reason) = 0;
 };
 
 } // namespace brakenvale

@@ -1,0 +1,130 @@
+#include "features/trades/domain/trade.h"
+
+#include "core/utils/date_formatter.h"
+#include "features/order_books/domain/order_book_rows.h"
+#include "features/orders/domain/order_record_model.h"
+
+#include <QJsonValue>
+
+#include <cmath>
+
+namespace brakenvale {
+namespace {
+
+double tradeDecimalOf(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
+std::optional<QDateTime> tradeTimeOf(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return DateFormatter::parseApiDateTime(QVariant(text));
+}
+
+// A stop order with a positive stop price is priced at it; any other order at its price.
+double tradeEffectivePrice(const OrderRecord& r) {
+    const double stop = tradeDecimalOf(r.stopPrice);
+    if (r.isStopOrder() && stop > 0)
+        return stop;
+    return tradeDecimalOf(r.price);
+}
+
+std::optional<QString> tradeOptionalText(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+QJsonValue tradeJsonText(const std::optional<QString>& text) {
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+QString tradeLocalIso(const QDateTime& at) {
+    return at.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+} // namespace
+
+TradeModel TradeModel::fromEntity(const Trade& trade) {
+    TradeModel model;
+    static_cast<Trade&>(model) = trade;
+    return model;
+}
+
+QJsonObject TradeModel::toJson() const {
+    QJsonObject o;
+    o.insert(QStringLiteral("id"), id);
+    o.insert(QStringLiteral("userName"), userName);
+    o.insert(QStringLiteral("pUser"), pUser);
+    o.insert(QStringLiteral("exchange"), exchange);
+    o.insert(QStringLiteral("symbol"), symbol);
+    o.insert(QStringLiteral("symbol_title"), symbolTitle);
+    o.insert(QStringLiteral("orderDateTime"), tradeLocalIso(orderDateTime));
+    o.insert(QStringLiteral("buySell"), buySell);
+    o.insert(QStringLiteral("comment"), comment);
+    o.insert(QStringLiteral("qty"), qty);
+    o.insert(QStringLiteral("lot"), lot);
+    o.insert(QStringLiteral("orderType"), orderType);
+    o.insert(QStringLiteral("pl"), pl);
+    o.insert(QStringLiteral("triggerPrice"), triggerPrice);
+    o.insert(QStringLiteral("brokerage"), brokerage);
+    o.insert(QStringLiteral("rPrice"), rPrice);
+    o.insert(QStringLiteral("executionDateTime"),
+             executionDateTime ? QJsonValue(tradeLocalIso(*executionDateTime)) : QJsonValue(QJsonValue::Null));
+    o.insert(QStringLiteral("deviceId"), tradeJsonText(deviceId));
+    o.insert(QStringLiteral("device"), tradeJsonText(device));
+    o.insert(QStringLiteral("city"), tradeJsonText(city));
+    o.insert(QStringLiteral("ipAddress"), tradeJsonText(ipAddress));
+    return o;
+}
+
+TradeModel OrderToTradeMapper::fromOrderRecord(const OrderRecord& r, const QDateTime& now) {
+    TradeModel t;
+    const double effective = tradeEffectivePrice(r);
+    const double execution = tradeDecimalOf(r.executionPrice);
+    const double raw = tradeDecimalOf(r.rawPrice);
+    const double placement = tradeDecimalOf(r.placementMarketPrice);
+    t.triggerPrice = execution > 0 ? execution : effective > 0 ? effective : raw;
+    t.rPrice = raw > 0 ? raw : placement > 0 ? placement : effective;
+    t.orderDateTime = tradeTimeOf(r.createdAt).value_or(now);
+    t.executionDateTime = tradeTimeOf(r.executedAt);
+    if (!t.executionDateTime && r.isFilled())
+        t.executionDateTime = t.orderDateTime;
+    t.orderType = r.orderType.trimmed().toUpper();
+    t.id = QString::number(r.id);
+    t.userName = r.userName.trimmed();
+    t.pUser = r.parentUsername.trimmed();
+    t.exchange = r.exchangeName.trimmed();
+    const QString symbol = r.symbol.trimmed();
+    t.symbol = symbol.isEmpty() ? r.symbolTitle.trimmed() : symbol;
+    t.symbolTitle = r.symbolTitle;
+    t.buySell = orderBuySellLabel(r);
+    t.comment = r.comment.trimmed();
+    const double quantity = std::fabs(tradeDecimalOf(r.quantity));
+    t.qty = orderIsBuy(r) ? quantity : -quantity;
+    t.lot = orderLots(r);
+    t.pl = tradeDecimalOf(r.realizedGrossPnl);
+    QString brokerageText = r.brokerageTotal.trimmed();
+    if (brokerageText.isEmpty())
+        brokerageText = r.fee.trimmed();
+    if (brokerageText.isEmpty() && !orderIsEquity(r))
+        brokerageText = r.brokerageIntradayPerCr;
+    t.brokerage = tradeDecimalOf(brokerageText);
+    t.deviceId = tradeOptionalText(r.deviceId);
+    t.device = tradeOptionalText(r.device);
+    t.city = tradeOptionalText(r.city);
+    t.ipAddress = tradeOptionalText(r.ipAddress);
+    t.marketKind = r.marketKind;
+    t.brokerageIntradayAmount = r.brokerageIntradayAmount.trimmed();
+    t.brokerageCarryForwardAmount = r.brokerageCarryForwardAmount.trimmed();
+    t.brokerageIntradayPerCr = r.brokerageIntradayPerCr.trimmed();
+    t.brokerageCarryForwardPerCr = r.brokerageCarryForwardPerCr.trimmed();
+    t.interestPctPerAnnum = r.interestPctPerAnnum.trimmed();
+    t.interestStartDay = r.interestStartDay.trimmed();
+    return t;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "features/trades/domain/trade.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace brakenvale {
+
+// The count shown for the book and whether a further page may be asked for.
+struct TradesBookTotals {
+    int totalRecords = 0;
+    bool hasNextPage = false;
+    bool operator==(const TradesBookTotals&) const = default;
+};
+
+// The totals after page 1: `rows` on the page, `passing` of them through the local filter,
+// the page's total record count and has-next flag. A short page is believed over the count.
+TradesBookTotals tradesFirstPageTotals(int rows, int passing, int pageTotal, bool pageHasNext);
+// The totals after a further page: `merged` rows gathered, `passing` of them, the page's total
+// and flag, the total shown before it and whether the page was full.
+TradesBookTotals tradesNextPageTotals(int merged, int passing, int pageTotal, bool pageHasNext, int previousTotal,
+                                      bool pageFull);
+
+// The filters as the orders list reads them: blank or "All" is no filter; order types are
+// written as the server knows them ("Stop Loss" is "SL", "sl-l" is "SL-L").
+QString tradesExchangeApiValue(const QString& exchange);
+QString tradesOrderTypeApiValue(const QString& orderType);
+
+// The rows followed by each incoming row whose id is neither among them nor earlier incoming.
+QList<Trade> mergeTrades(const QList<Trade>& existing, const QList<Trade>& incoming);
+// The distinct non-blank user names of the rows, in text order.
+QStringList clientsFromTrades(const QList<Trade>& rows);
+// A sorted copy by a column key ("userName", "orderId", "qty", ...); an unknown key keeps the
+// order. Texts compare by character code.
+QList<Trade> sortTradesByColumn(const QList<Trade>& rows, const QString& column, bool ascending);
+
+} // namespace brakenvale

@@ -1,0 +1,12 @@
+brakenvale_add_test(feature_trades_test
+    SOURCES
+        features/trades/trade_rows_test.cpp
+        features/trades/trades_book_rules_test.cpp
+        features/trades/trades_fakes.h
+        features/trades/trades_fakes.cpp
+        features/trades/trades_bloc_test.cpp
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/trades/trades_sandbox_test.cpp
+    DEPENDS feature_trades_presentation feature_trades core_storage sandbox
+)

@@ -1,0 +1,188 @@
+// The trades state holder over a repository the test answers: latest page 1 wins, live rows by
+// id, single and bulk actions with their texts.
+#include "features/trades/presentation/trades_bloc.h"
+#include "tests/features/trades/trades_fakes.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using test::GatedOrdersRepository;
+
+namespace {
+
+OrderRecord blocRecord(qint64 id, const char* user = "ravi", const char* kind = "") {
+    OrderRecord r;
+    r.id = id;
+    r.userName = QString::fromUtf8(user);
+    r.status = QStringLiteral("FILLED");
+    r.side = QStringLiteral("BUY");
+    r.quantity = QStringLiteral("1");
+    r.exchangeName = QStringLiteral("MCX");
+    r.marketKind = QString::fromUtf8(kind);
+    r.createdAt = QDateTime(QDate(2025, 4, 1), QTime(6, 0), Qt::UTC).toString(Qt::ISODate);
+    return r;
+}
+
+OrdersPage blocPage(QList<OrderRecord> records, int total = 0, bool hasNext = false) {
+    OrdersPage page;
+    page.records = std::move(records);
+    page.totalRecordCount = total ? total : int(page.records.size());
+    page.hasNextPage = hasNext;
+    return page;
+}
+
+QStringList blocIds(const QList<Trade>& rows) {
+    QStringList out;
+    for (const Trade& t : rows)
+        out << t.id;
+    return out;
+}
+
+class TradesBlocTest : public ::testing::Test {
+protected:
+    GatedOrdersRepository repo;
+    std::unique_ptr<TradesBloc> bloc;
+
+    void SetUp() override {
+        TradesBloc::Deps deps;
+        deps.orders = &repo;
+        deps.today = [] { return QDate(2025, 4, 1); };
+        bloc = std::make_unique<TradesBloc>(deps);
+    }
+    void loadRows(QList<OrderRecord> records) {
+        auto loading = bloc->applyFilters({});
+        repo.fetches.last().reply(blocPage(std::move(records)));
+        test::runTask(std::move(loading));
+    }
+};
+
+} // namespace
+
+TEST_F(TradesBlocTest, LatestPageOneWinsWhateverTheAnswerOrder) {
+    for (int round = 0; round < 200; ++round) {
+        repo.fetches.clear();
+        TradesFilters first;
+        first.client = QStringLiteral("ravi");
+        TradesFilters second;
+        second.client = QStringLiteral("amy kumar");
+        auto one = bloc->applyFilters(first);
+        auto two = bloc->applyFilters(second);
+        ASSERT_EQ(repo.fetches.size(), 2);
+        repo.fetches[1].reply(blocPage({blocRecord(2, "amy kumar")}));
+        repo.fetches[0].reply(blocPage({blocRecord(1, "ravi")}));
+        test::runTask(std::move(two));
+        test::runTask(std::move(one));
+        ASSERT_EQ(blocIds(bloc->state().trades), QStringList{"2"}) << round;
+        ASSERT_FALSE(bloc->state().isLoading);
+    }
+    const GetOrdersParams sent = repo.fetchParams.last();
+    EXPECT_EQ(sent.status, "FILLED");
+    EXPECT_EQ(sent.username, "amy kumar");
+    EXPECT_EQ(sent.fromDate, QStringLiteral("2025-04-01"));
+    EXPECT_EQ(sent.pageSize, 100);
+}
+
+TEST_F(TradesBlocTest, FailedPageOneShowsItsMessage) {
+    auto loading = bloc->applyFilters({});
+    repo.fetches.last().reply(Result<OrdersPage>(ServerFailure(QStringLiteral("Failed to fetch orders."))));
+    test::runTask(std::move(loading));
+    EXPECT_EQ(bloc->state().phase, TradesState::Phase::error);
+    EXPECT_EQ(bloc->state().errorMessage, "Failed to fetch orders.");
+}
+
+TEST_F(TradesBlocTest, LiveOrdersSpliceByIdAndTabsSplitTheRows) {
+    loadRows({blocRecord(1), blocRecord(2, "ravi", "EQUITY")});
+    EXPECT_EQ(blocIds(bloc->state().visibleTrades()), QStringList{"1"});
+
+    OrderRecord changed = blocRecord(1);
+    changed.quantity = QStringLiteral("7");
+    bloc->handleOrderRecord(changed);
+    bloc->handleOrderRecord(changed); // idempotent
+    bloc->handleOrderRecord(blocRecord(3));
+    EXPECT_EQ(blocIds(bloc->state().trades), (QStringList{"3", "1", "2"}));
+    EXPECT_DOUBLE_EQ(bloc->state().trades.at(1).qty, 7);
+    EXPECT_EQ(bloc->state().totalRecords, 3);
+
+    OrderRecord deleted = blocRecord(1);
+    deleted.status = QStringLiteral("deleted");
+    bloc->handleOrderRecord(deleted);
+    OrderRecord pending = blocRecord(9);
+    pending.status = QStringLiteral("PENDING");
+    bloc->handleOrderRecord(pending);
+    OrderRecord otherDay = blocRecord(10);
+    otherDay.createdAt = QStringLiteral("2025-03-01T06:00:00Z");
+    bloc->handleOrderRecord(otherDay);
+    EXPECT_EQ(blocIds(bloc->state().trades), (QStringList{"3", "2"}));
+    EXPECT_EQ(bloc->state().totalRecords, 2);
+
+    bloc->changeMarketTab(TradesMarketTab::equity);
+    bloc->selectAllTrades(true);
+    EXPECT_EQ(bloc->state().selectedTradeIds, QSet<QString>{"2"}) << "select-all takes the visible rows";
+}
+
+TEST_F(TradesBlocTest, ActionTextsAndRemovedRows) {
+    loadRows({blocRecord(1), blocRecord(2), blocRecord(3), blocRecord(4), blocRecord(5)});
+    test::runTask(bloc->deleteTrade(" abc ", "x"));
+    EXPECT_EQ(bloc->state().notice, "Invalid trade id.");
+    EXPECT_TRUE(repo.deletes.isEmpty()) << "an invalid id sends nothing";
+
+    test::runTask(bloc->rejectTrade("1", "late fill"));
+    EXPECT_EQ(bloc->state().notice, "done");
+    EXPECT_EQ(repo.rejects.last(), (std::pair<qint64, QString>(1, "late fill")));
+    EXPECT_EQ(blocIds(bloc->state().trades), (QStringList{"2", "3", "4", "5"}));
+
+    struct Case {
+        QList<qint64> failing;
+        const char* text;
+        QStringList left;
+    } cases[] = {
+        {{}, "done", {}},
+        {{3}, "2/3 succeeded. Last error: refused", {"3"}},
+        {{2, 3, 4}, "refused", {"2", "3", "4"}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        repo.actionAnswers.clear();
+        loadRows({blocRecord(2), blocRecord(3), blocRecord(4), blocRecord(5)});
+        for (qint64 id : c.failing)
+            repo.actionAnswers.emplace(id, Result<QString>(ServerFailure(QStringLiteral("refused"))));
+        for (const char* id : {"2", "3", "4"})
+            bloc->toggleTradeSelection(QString::fromUtf8(id));
+        test::runTask(bloc->bulkDeleteTrades(""));
+        EXPECT_EQ(bloc->state().notice, QString::fromUtf8(c.text));
+        QStringList left = blocIds(bloc->state().trades);
+        left.removeAll("5");
+        EXPECT_EQ(left, c.left) << c.text;
+        EXPECT_FALSE(bloc->state().isBulkActioning);
+    }
+}
+
+TEST_F(TradesBlocTest, GapRecoveryReloadsAtMostOncePerFiveSeconds) {
+    QDateTime clock = QDateTime(QDate(2025, 4, 1), QTime(9, 0), Qt::UTC);
+    TradesBloc::Deps deps;
+    deps.orders = &repo;
+    deps.today = [] { return QDate(2025, 4, 1); };
+    deps.now = [&clock] { return clock; };
+    bloc = std::make_unique<TradesBloc>(deps);
+    TradesFilters filters;
+    filters.exchange = QStringLiteral("MCX");
+    auto first = bloc->applyFilters(filters);
+    repo.fetches.last().reply(blocPage({blocRecord(1)}));
+    test::runTask(std::move(first));
+    const qsizetype before = repo.fetches.size();
+    for (int seconds : {0, 3, 6}) {
+        clock = QDateTime(QDate(2025, 4, 1), QTime(9, 0, seconds), Qt::UTC);
+        const QStringList shown = blocIds(bloc->state().trades);
+        auto refresh = bloc->handleGapRecovery();
+        if (repo.fetches.size() > before && !repo.fetches.last().gate->isOpen) {
+            EXPECT_FALSE(bloc->state().isLoading) << "the rows stay on screen while it reloads";
+            EXPECT_EQ(blocIds(bloc->state().trades), shown);
+            repo.fetches.last().reply(blocPage({blocRecord(1), blocRecord(2)}));
+        }
+        test::runTask(std::move(refresh));
+    }
+    EXPECT_EQ(repo.fetches.size() - before, 2);
+    EXPECT_EQ(repo.fetchParams.last().exchange, "MCX");
+    EXPECT_EQ(blocIds(bloc->state().trades), (QStringList{"1", "2"}));
+}
