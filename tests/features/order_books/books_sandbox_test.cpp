@@ -12,6 +12,7 @@
 #include "features/orders/data/orders_remote_data_source.h"
 #include "features/orders/domain/order_record_model.h"
 #include "features/positions/data/positions_remote_data_source.h"
+#include "features/positions/presentation/margin_history_screen.h"
 #include "features/positions/presentation/net_position_book.h"
 #include "features/positions/presentation/position_action_dialogs.h"
 #include "tests/core/request/request_test_support.h"
@@ -309,7 +310,8 @@ TEST_F(BooksSandboxTest, ClientSquaresOffAllProfitableOrAllLosingPositions) {
     ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
     QStringList buttons;
     for (QAbstractButton* button : book->footer()->findChildren<QAbstractButton*>())
-        buttons << button->text();
+        if (button != book->usedMarginButton())
+            buttons << button->text();
     EXPECT_EQ(buttons, (QStringList{"Square Off", "Roll Over", "Profit Position Square Off", "Loss Position Square Off"}));
 
     // The footer's button asks first; "No" sends nothing.
@@ -376,4 +378,52 @@ TEST_F(BooksSandboxTest, FooterValuesReadInTheColourOfTheirSign) {
         << book->m2mLabel()->text().toStdString();
     EXPECT_NE(book->m2mLabel()->palette().color(QPalette::WindowText),
               visualStateColor(VisualState::negative, false));
+}
+
+TEST_F(BooksSandboxTest, UsedMarginListsTheFillsByExchangeAndSymbolWithTotals) {
+    using sandbox::EngineOrderSide;
+    using sandbox::EngineOrderType;
+    place(2, EngineOrderSide::buy, EngineOrderType::market);
+    place(2, EngineOrderSide::buy, EngineOrderType::market, 0, QStringLiteral("SILVER"));
+    place(2, EngineOrderSide::buy, EngineOrderType::limit, 1000); // resting: no margin used yet
+    ExchangeSymbolFilterRemoteDataSourceImpl catalogue(layer().apiType(), layer().api());
+    auto service = std::make_shared<ScopedExchangeSymbolFilterService>(catalogue);
+    auto window = makeWindow({1000, 600});
+    NetPositionBookContext c;
+    c.positions = positions.get();
+    c.isClient = [] { return false; };
+    c.filterOptions = bookFilterOptionSources(nullptr, service, nullptr);
+    auto* book = new NetPositionBook(c, window.get());
+    book->usedMarginButton()->click();
+    // Found by name: a cast to the typed screen cannot tell it from the book's own screen.
+    ListScreenCore* screen = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (!screen)
+            screen = top->findChild<ListScreenCore*>(QStringLiteral("usedMarginScreen"));
+    ASSERT_NE(screen, nullptr) << "the dialog holds the margin movements";
+    ASSERT_TRUE(waitUntil([&] { return screen->recordCount() == 2 && !screen->loadStatus().loading; }));
+    screen->flushFigures();
+    double used = 0;
+    for (const sandbox::EngineOrder& o : engine->orders(2))
+        if (o.status == sandbox::EngineOrderStatus::filled)
+            used += sandbox::TradingEngine::requiredMargin(o.quantity, o.executionPrice);
+    EXPECT_EQ(screen->totals().value("dateTime"), "TOTAL");
+    EXPECT_EQ(screen->totals().value("usedMargin"), QString::number(used, 'f', 2));
+
+    // Choosing a symbol reads page 1 again with it; the rows follow.
+    server().clearCaptured();
+    AppDropdown* symbol = screen->filterBar()->field(QString::fromLatin1(book_filter::kSymbol));
+    Q_EMIT symbol->changed(QStringLiteral("SILVER"));
+    ASSERT_TRUE(waitUntil([&] { return screen->recordCount() == 1 && !screen->loadStatus().loading; }));
+    const QList<sandbox::SandboxRequest> reads = server().captured(QStringLiteral("/api/v1/wallet/margin-history"));
+    ASSERT_FALSE(reads.isEmpty());
+    EXPECT_EQ(reads.last().query.queryItemValue("symbol"), "SILVER");
+    EXPECT_EQ(reads.last().query.queryItemValue("pageSize"), "20");
+
+    // A new exchange clears the symbol.
+    AppDropdown* exchange = screen->filterBar()->field(QString::fromLatin1(book_filter::kExchange));
+    Q_EMIT exchange->changed(QStringLiteral("MCX"));
+    ASSERT_TRUE(waitUntil([&] { return screen->recordCount() == 2 && !screen->loadStatus().loading; }));
+    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/wallet/margin-history")).last().query.queryItemValue("symbol"),
+              "");
 }

@@ -5,6 +5,7 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "features/positions/presentation/margin_history_screen.h"
 #include "features/positions/presentation/position_action_dialogs.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
 #include "features/orders/domain/book_json.h"
@@ -250,6 +251,15 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
     m_totalPnl = netPositionFooterLabel(footer, QStringLiteral("totalPnl"));
     for (QLabel* label : {m_equity, m_freeMargin, m_m2m, m_totalPnl})
         row->addWidget(label);
+    auto* usedMargin = new QPushButton(footer);
+    usedMargin->setObjectName(QStringLiteral("usedMargin"));
+    usedMargin->setFlat(true);
+    usedMargin->setCursor(Qt::PointingHandCursor);
+    m_usedMargin = usedMargin;
+    connect(usedMargin, &QPushButton::clicked, this, [this] {
+        openUsedMarginDialog(this, MarginHistoryContext{m_context.positions, m_context.filterOptions});
+    });
+    row->addWidget(usedMargin);
     row->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);
@@ -338,6 +348,8 @@ void NetPositionBook::updateFooter() {
     showSignedFooterValue(m_freeMargin, QStringLiteral("Free Margin: "), free);
     showSignedFooterValue(m_m2m, QStringLiteral("M2M: "), m2m);
     showSignedFooterValue(m_totalPnl, QStringLiteral("Total P&L: "), total);
+    m_usedMargin->setText(QStringLiteral("Used Margin: ") +
+                          formatIndianAmount(m_summary ? bookjson::amountOrNone(m_summary->totalMarginUsed) : std::nullopt));
 }
 
 QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBook::runSquareOff(QPointer<NetPositionBook> self,

@@ -5,6 +5,7 @@
 #include "features/positions/domain/position_live_pnl.h"
 #include "features/positions/presentation/book_filter_options.h"
 
+#include <QAbstractButton>
 #include <QCoroTask>
 #include <QLabel>
 #include <QPointer>
@@ -69,6 +70,8 @@ public:
     QLabel* freeMarginLabel() const { return m_freeMargin; }
     QLabel* m2mLabel() const { return m_m2m; }
     QLabel* totalPnlLabel() const { return m_totalPnl; }
+    // Shows the used margin; a click opens the "Used Margin" dialog (the margin movements).
+    QAbstractButton* usedMarginButton() const { return m_usedMargin; }
     // The footer buttons, found by their texts ("Square Off", "Roll Over", and for a client
     // "Profit Position Square Off" and "Loss Position Square Off").
     QWidget* footer() const { return m_footer; }
@@ -95,6 +98,7 @@ private:
     QLabel* m_m2m = nullptr;
     QLabel* m_totalPnl = nullptr;
     QWidget* m_footer = nullptr;
+    QAbstractButton* m_usedMargin = nullptr;
 };
 
 bool netPositionMatches(const NetPosition& row, const ScreenFilters& filters);
