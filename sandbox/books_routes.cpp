@@ -495,20 +495,31 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             const OrderCaller caller = orderCallerOf(request);
             const int profile = scope.profile.value_or(caller.ownProfile);
             const QString symbol = request.query.queryItemValue(QStringLiteral("symbol")).trimmed();
+            const QString exchange =
+                request.query.queryItemValue(QStringLiteral("exchange"), QUrl::FullyDecoded).trimmed();
             QJsonArray all;
             for (const EngineOrder& order : engine->orders(profile)) {
                 if (order.status != EngineOrderStatus::filled)
                     continue;
                 if (!symbol.isEmpty() && order.symbol.compare(symbol, Qt::CaseInsensitive) != 0)
                     continue;
+                if (!exchange.isEmpty() && order.exchange.compare(exchange, Qt::CaseInsensitive) != 0)
+                    continue;
+                const double margin = TradingEngine::requiredMargin(order.quantity, order.executionPrice);
+                // Each fill uses margin; the movement's type is "used" (a release would be "released").
                 all.append(QJsonObject{
                     {QStringLiteral("id"), order.id},
                     {QStringLiteral("symbol"), order.symbol},
                     {QStringLiteral("exchange_name"), order.exchange},
+                    {QStringLiteral("display_type"), QStringLiteral("used")},
+                    {QStringLiteral("event_type"), QStringLiteral("order_filled")},
                     {QStringLiteral("side"), TradingEngine::sideText(order.side)},
+                    {QStringLiteral("qty"), QString::number(order.quantity)},
                     {QStringLiteral("quantity"), QString::number(order.quantity)},
                     {QStringLiteral("price"), order.executionPrice},
-                    {QStringLiteral("margin"), TradingEngine::requiredMargin(order.quantity, order.executionPrice)},
+                    {QStringLiteral("amount"), margin},
+                    {QStringLiteral("used_margin"), margin},
+                    {QStringLiteral("margin"), margin},
                     {QStringLiteral("created_at"), order.filledAt.toString(Qt::ISODateWithMs)}});
             }
             return booksPage(all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20));

@@ -6,6 +6,8 @@
 #include "core/router/page_registry.h"
 #include "core/utils/user_roles.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/account_stream/presentation/exchange_symbol_filter_session.h"
+#include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/orders/domain/orders_repository.h"
 #include "features/positions/domain/position_quote_source.h"
@@ -32,6 +34,10 @@ OrderBooksContext orderBooksContextOf(ServiceRegistry& sl) {
         std::shared_ptr<PositionQuoteSource> quotes = sl.get<PositionQuoteSource>();
         context.quotes = [quotes] { return quotes->quotes(); };
     }
+    context.filterOptions = bookFilterOptionSources(
+        sl.isRegistered<ViewUserFilterCubit>() ? sl.get<ViewUserFilterCubit>().get() : nullptr,
+        sl.isRegistered<ScopedExchangeSymbolFilterService>() ? sl.get<ScopedExchangeSymbolFilterService>() : nullptr,
+        sl.isRegistered<ExchangeSymbolFilterSession>() ? sl.get<ExchangeSymbolFilterSession>() : nullptr);
     return context;
 }
 

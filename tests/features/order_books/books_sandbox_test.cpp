@@ -1,11 +1,18 @@
 // The books against the sandbox's trading engine: the engine's order and position changes
 // reach the books through the page registry (as the account stream hands them over), and the
 // books' actions change the engine. Refusals for profiles the caller may not touch.
+#include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/account_stream/presentation/exchange_symbol_filter_session.h"
+#include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/orders/data/orders_remote_data_source.h"
 #include "features/orders/domain/order_record_model.h"
 #include "features/positions/data/positions_remote_data_source.h"
+#include "features/positions/presentation/margin_history_screen.h"
 #include "features/positions/presentation/net_position_book.h"
 #include "features/positions/presentation/position_action_dialogs.h"
 #include "tests/core/request/request_test_support.h"
@@ -16,6 +23,7 @@
 #include "sandbox/trading_engine.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QJsonArray>
 
@@ -231,4 +239,191 @@ TEST_F(BooksSandboxTest, SquareOffDialogClosesTheChosenPositions) {
     for (const sandbox::EnginePosition& p : engine->positions(5))
         open += p.isOpen() ? 1 : 0;
     EXPECT_EQ(open, 1);
+}
+
+TEST_F(BooksSandboxTest, FilterListsComeFromTheFilterServicesAndTheChosenUserIsSent) {
+    using sandbox::EngineOrderSide;
+    using sandbox::EngineOrderType;
+    place(2, EngineOrderSide::buy, EngineOrderType::limit, 60000);
+    place(5, EngineOrderSide::buy, EngineOrderType::limit, 60000);
+    ViewUserFilterSession chosen;
+    ViewUserFilterCubit users(ViewUserFilterCubit::Sources{}, chosen);
+    ViewUserFilterState known;
+    known.usernames = {QStringLiteral("admin"), QStringLiteral("client")};
+    known.profileIdsByUsername = {{QStringLiteral("admin"), 2}, {QStringLiteral("client"), 5}};
+    users.emitState(known);
+    OrdersClientScope scope;
+    scope.selectedProfileId = [&chosen] { return chosen.profileId(); };
+    OrdersRemoteDataSourceImpl scoped(layer().apiType(), layer().api(), scope);
+    ExchangeSymbolFilterRemoteDataSourceImpl catalogue(layer().apiType(), layer().api());
+    auto service = std::make_shared<ScopedExchangeSymbolFilterService>(catalogue);
+
+    OrderBooksContext c = context();
+    c.orders = &scoped;
+    c.filterOptions = bookFilterOptionSources(&users, service, nullptr);
+    auto window = makeWindow({1200, 600});
+    auto* book = new PendingOrdersBook(c, window.get());
+    ScreenFilterBar* bar = book->screen()->filterBar();
+    ASSERT_NE(bar, nullptr);
+    AppDropdown* exchanges = bar->field(QString::fromLatin1(book_filter::kExchange));
+    AppDropdown* symbols = bar->field(QString::fromLatin1(book_filter::kSymbol));
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2 && !exchanges->options().items.isEmpty(); }));
+    EXPECT_EQ(exchanges->options().items,
+              (QStringList{QStringLiteral("NSE"), QStringLiteral("MCX"), QStringLiteral("COMEX")}))
+        << "the binary exchange is no book filter";
+    EXPECT_EQ(bar->field(QString::fromLatin1(book_filter::kUser))->options().items, known.usernames);
+
+    Q_EMIT exchanges->changed(QStringLiteral("MCX"));
+    ASSERT_TRUE(waitUntil([&] { return symbols->options().items.contains(QStringLiteral("GOLD")); }));
+    EXPECT_FALSE(symbols->options().items.contains(QStringLiteral("NIFTY"))) << "only the chosen exchange's symbols";
+    Q_EMIT exchanges->changed(QStringLiteral("All"));
+
+    // The chosen user's profile goes with the next read.
+    server().clearCaptured();
+    Q_EMIT bar->field(QString::fromLatin1(book_filter::kUser))->changed(QStringLiteral("client"));
+    const auto viewed = runTask(book->screen()->view());
+    ASSERT_TRUE(viewed && *viewed);
+    const QList<sandbox::SandboxRequest> reads = server().captured(QStringLiteral("/api/v1/orders"));
+    ASSERT_FALSE(reads.isEmpty());
+    EXPECT_EQ(reads.last().query.queryItemValue(QStringLiteral("profile_id")), "5");
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->recordCount(), 1);
+}
+
+TEST_F(BooksSandboxTest, ClientSquaresOffAllProfitableOrAllLosingPositions) {
+    using sandbox::EngineOrderSide;
+    using sandbox::EngineOrderType;
+    place(5, EngineOrderSide::buy, EngineOrderType::market);                                 // GOLD at 71010
+    place(5, EngineOrderSide::buy, EngineOrderType::market, 0, QStringLiteral("SILVER")); // SILVER at 88010
+    bids["GOLD"] = 72000;   // a gain
+    bids["SILVER"] = 87000; // a loss
+    signIn(QStringLiteral("sandbox-token-client"));
+    PositionsRemoteDataSourceImpl asClient(layer().apiType(), layer().api());
+    NetPositionBookContext c;
+    c.positions = &asClient;
+    c.pages = &pages;
+    c.isClient = [] { return true; };
+    auto window = makeWindow({1400, 700});
+    auto* book = new NetPositionBook(c, window.get());
+    book->setGeometry(window->rect());
+    book->show();
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
+    QStringList buttons;
+    for (QAbstractButton* button : book->footer()->findChildren<QAbstractButton*>())
+        if (button != book->usedMarginButton())
+            buttons << button->text();
+    EXPECT_EQ(buttons, (QStringList{"Square Off", "Roll Over", "Profit Position Square Off", "Loss Position Square Off"}));
+
+    // The footer's button asks first; "No" sends nothing.
+    QAbstractButton* profit = book->footer()->findChild<QAbstractButton*>(QStringLiteral("Profit Position Square Off"));
+    ASSERT_NE(profit, nullptr);
+    server().clearCaptured();
+    profit->click();
+    auto dialogButton = [&](const char* text) -> QAbstractButton* {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->text() == QLatin1String(text))
+                    return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return dialogButton("No") != nullptr; }));
+    dialogButton("No")->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server().captured(QStringLiteral("/api/v1/positions/close")).isEmpty());
+
+    // "Yes": only the profitable position closes, the book reads again.
+    profit->click();
+    ASSERT_TRUE(waitUntil([&] { return dialogButton("Yes") != nullptr; }));
+    dialogButton("Yes")->click();
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 1; }));
+    const QList<sandbox::SandboxRequest> closes = server().captured(QStringLiteral("/api/v1/positions/close"));
+    ASSERT_EQ(closes.size(), 1);
+    EXPECT_EQ(closes[0].json().value("square_off_filter").toString(), "profit");
+    for (const sandbox::EnginePosition& p : engine->positions(5))
+        EXPECT_EQ(p.isOpen(), p.symbol == "SILVER") << p.symbol.toStdString();
+
+    // Nothing left to close: no reload, the rows stay.
+    const auto none = runTask(book->squareOffAll(QStringLiteral("profit")));
+    ASSERT_TRUE(none);
+    if (none->isOk())
+        EXPECT_EQ(none->value().summary.closed, 0);
+    EXPECT_EQ(book->screen()->recordCount(), 1);
+
+    const auto losing = runTask(book->squareOffAll(QStringLiteral("loss")));
+    ASSERT_TRUE(losing && losing->isOk());
+    EXPECT_EQ(losing->value().summary.closed, 1);
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 0; }));
+}
+
+TEST_F(BooksSandboxTest, FooterValuesReadInTheColourOfTheirSign) {
+    using sandbox::EngineOrderSide;
+    using sandbox::EngineOrderType;
+    place(5, EngineOrderSide::buy, EngineOrderType::market, 0, QStringLiteral("SILVER")); // at 88010
+    PositionQuoteBook quotes;
+    quotes.quotes.insert(PositionQuoteBook::normalizeSymbol(QStringLiteral("SILVER")), PositionQuote{87000, 87010});
+    NetPositionBookContext c;
+    c.positions = positions.get();
+    c.pages = &pages;
+    c.isClient = [] { return false; };
+    c.quotes = [&quotes] { return quotes; };
+    auto window = makeWindow({1400, 700});
+    auto* book = new NetPositionBook(c, window.get());
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 1; }));
+    book->quotesChanged();
+    EXPECT_EQ(book->m2mLabel()->property(kVisualStateProperty).toString(), visualStateName(VisualState::negative))
+        << book->m2mLabel()->text().toStdString();
+    quotes.quotes.insert(PositionQuoteBook::normalizeSymbol(QStringLiteral("SILVER")), PositionQuote{89000, 89010});
+    book->quotesChanged();
+    EXPECT_EQ(book->m2mLabel()->property(kVisualStateProperty).toString(), visualStateName(VisualState::positive))
+        << book->m2mLabel()->text().toStdString();
+    EXPECT_NE(book->m2mLabel()->palette().color(QPalette::WindowText),
+              visualStateColor(VisualState::negative, false));
+}
+
+TEST_F(BooksSandboxTest, UsedMarginListsTheFillsByExchangeAndSymbolWithTotals) {
+    using sandbox::EngineOrderSide;
+    using sandbox::EngineOrderType;
+    place(2, EngineOrderSide::buy, EngineOrderType::market);
+    place(2, EngineOrderSide::buy, EngineOrderType::market, 0, QStringLiteral("SILVER"));
+    place(2, EngineOrderSide::buy, EngineOrderType::limit, 1000); // resting: no margin used yet
+    ExchangeSymbolFilterRemoteDataSourceImpl catalogue(layer().apiType(), layer().api());
+    auto service = std::make_shared<ScopedExchangeSymbolFilterService>(catalogue);
+    auto window = makeWindow({1000, 600});
+    NetPositionBookContext c;
+    c.positions = positions.get();
+    c.isClient = [] { return false; };
+    c.filterOptions = bookFilterOptionSources(nullptr, service, nullptr);
+    auto* book = new NetPositionBook(c, window.get());
+    book->usedMarginButton()->click();
+    // Found by name: a cast to the typed screen cannot tell it from the book's own screen.
+    ListScreenCore* screen = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (!screen)
+            screen = top->findChild<ListScreenCore*>(QStringLiteral("usedMarginScreen"));
+    ASSERT_NE(screen, nullptr) << "the dialog holds the margin movements";
+    ASSERT_TRUE(waitUntil([&] { return screen->recordCount() == 2 && !screen->loadStatus().loading; }));
+    screen->flushFigures();
+    double used = 0;
+    for (const sandbox::EngineOrder& o : engine->orders(2))
+        if (o.status == sandbox::EngineOrderStatus::filled)
+            used += sandbox::TradingEngine::requiredMargin(o.quantity, o.executionPrice);
+    EXPECT_EQ(screen->totals().value("dateTime"), "TOTAL");
+    EXPECT_EQ(screen->totals().value("usedMargin"), QString::number(used, 'f', 2));
+
+    // Choosing a symbol reads page 1 again with it; the rows follow.
+    server().clearCaptured();
+    AppDropdown* symbol = screen->filterBar()->field(QString::fromLatin1(book_filter::kSymbol));
+    Q_EMIT symbol->changed(QStringLiteral("SILVER"));
+    ASSERT_TRUE(waitUntil([&] { return screen->recordCount() == 1 && !screen->loadStatus().loading; }));
+    const QList<sandbox::SandboxRequest> reads = server().captured(QStringLiteral("/api/v1/wallet/margin-history"));
+    ASSERT_FALSE(reads.isEmpty());
+    EXPECT_EQ(reads.last().query.queryItemValue("symbol"), "SILVER");
+    EXPECT_EQ(reads.last().query.queryItemValue("pageSize"), "20");
+
+    // A new exchange clears the symbol.
+    AppDropdown* exchange = screen->filterBar()->field(QString::fromLatin1(book_filter::kExchange));
+    Q_EMIT exchange->changed(QStringLiteral("MCX"));
+    ASSERT_TRUE(waitUntil([&] { return screen->recordCount() == 2 && !screen->loadStatus().loading; }));
+    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/wallet/margin-history")).last().query.queryItemValue("symbol"),
+              "");
 }

@@ -1,5 +1,6 @@
 #include "features/order_books/presentation/order_book_screens.h"
 
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
 #include "features/order_books/domain/pending_order_live_cmp.h"
 #include "features/orders/domain/orders_repository.h"
@@ -323,6 +324,8 @@ PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
         };
     }
     m_screen = new BookScreen<PendingOrder>(std::move(o), this);
+    if (ScreenFilterBar* bar = m_screen->filterBar())
+        (new BookFilterOptionsFeed(bar, m_context.filterOptions))->start();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_screen);
@@ -429,6 +432,8 @@ BookScreen<CancelledOrder>* makeCancelledOrdersBook(const OrderBooksContext& con
         };
     }
     auto* book = new BookScreen<CancelledOrder>(std::move(o), parent);
+    if (ScreenFilterBar* bar = book->filterBar())
+        (new BookFilterOptionsFeed(bar, context.filterOptions))->start();
     *screen = book;
     return book;
 }
@@ -467,6 +472,13 @@ RejectedTradesBook::RejectedTradesBook(OrderBooksContext context, QWidget* paren
         };
     }
     m_screen = new BookScreen<RejectedTrade>(std::move(o), this);
+    if (ScreenFilterBar* bar = m_screen->filterBar()) {
+        // The rejected book offers the user names of its own rows (`userOptions`), not the
+        // shared user list.
+        BookFilterOptionSources sources = m_context.filterOptions;
+        sources.users = nullptr;
+        (new BookFilterOptionsFeed(bar, std::move(sources)))->start();
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_screen);

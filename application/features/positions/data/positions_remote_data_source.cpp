@@ -240,4 +240,18 @@ PositionsRemoteDataSourceImpl::rolloverPositions(QList<qint64> positionIds) {
     co_return BulkRolloverPositionsResult::fromApiRoot(reply.data.toObject());
 }
 
+QCoro::Task<Result<MarginHistoryPage>> PositionsRemoteDataSourceImpl::fetchMarginHistory(QString exchange, int page,
+                                                                                       QString symbol) {
+    auto request = m_api.getApi(m_endpoints.walletMarginHistory(exchange.trimmed(), page, symbol.trimmed()));
+    const ApiResponse reply = co_await request;
+    const int status = reply.status();
+    if (status < 200 || status > 299)
+        co_return ServerFailure(QStringLiteral("Failed to fetch margin history (%1).").arg(status));
+    if (!reply.data.isObject())
+        co_return ServerFailure(QStringLiteral("Failed to fetch margin history."));
+    if (reply.data.toObject().value(QLatin1String("success")) == QJsonValue(false))
+        co_return ServerFailure(positionsReplyMessage(reply.data, QStringLiteral("Failed to fetch margin history.")));
+    co_return MarginHistoryPage::fromApiRoot(reply.data.toObject());
+}
+
 } // namespace brakenvale

@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/network/api_response.h"
+#include "features/positions/domain/margin_history.h"
 #include "features/positions/domain/position_records.h"
 
 #include <QCoroTask>
@@ -52,6 +53,8 @@ public:
     QCoro::Task<Result<BulkClosePositionsResult>> closePositions(QList<qint64> positionIds,
                                                                  std::optional<QString> squareOffFilter);
     QCoro::Task<Result<BulkRolloverPositionsResult>> rolloverPositions(QList<qint64> positionIds);
+    // One page (20 rows) of the signed-in account's margin movements; blank filters are none.
+    QCoro::Task<Result<MarginHistoryPage>> fetchMarginHistory(QString exchange, int page, QString symbol);
 
     // The body of a square-off: the ids, else the trimmed filter; none when neither is given.
     static std::optional<QJsonObject> closeBody(const QList<qint64>& positionIds,

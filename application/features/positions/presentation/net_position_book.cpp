@@ -1,10 +1,18 @@
 #include "features/positions/presentation/net_position_book.h"
 
+#include "core/themes/theme_colors.h"
+#include "core/themes/theme_controller.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "features/positions/presentation/margin_history_screen.h"
+#include "features/positions/presentation/position_action_dialogs.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
 #include "features/orders/domain/book_json.h"
 #include "features/positions/data/positions_remote_data_source.h"
 
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace brakenvale {
@@ -60,6 +68,33 @@ QLabel* netPositionFooterLabel(QWidget* parent, const QString& name) {
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+// Shows `text`; a value below zero reads in the negative colour, every other in the positive one.
+void showSignedFooterValue(QLabel* label, const QString& caption, std::optional<double> value) {
+    label->setText(caption + formatIndianAmount(value));
+    const VisualState state = value && *value < 0 ? VisualState::negative : VisualState::positive;
+    const QString name = visualStateName(state);
+    if (label->property(kVisualStateProperty).toString() == name)
+        return;
+    label->setProperty(kVisualStateProperty, name);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, visualStateColor(state, ThemeController::isDark(label)));
+    label->setPalette(palette);
+}
+
+void netPositionToast(QWidget* context, const QString& message, bool ok) {
+    ToastOptions options;
+    options.message = message;
+    options.tone = ok ? SnackBarTone::success : SnackBarTone::error;
+    AppToast::show(context, options);
+}
+
+QPushButton* netPositionFooterButton(QWidget* parent, const QString& text, int width) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(text);
+    button->setFixedSize(width, 36);
+    return button;
 }
 
 } // namespace
@@ -186,18 +221,45 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
         };
     }
     m_screen = new BookScreen<NetPosition>(std::move(o), this);
+    if (ScreenFilterBar* bar = m_screen->filterBar())
+        (new BookFilterOptionsFeed(bar, m_context.filterOptions))->start();
 
     auto* footer = new QWidget(this);
+    m_footer = footer;
     footer->setObjectName(QStringLiteral("netPositionMarginFooter"));
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(12, 6, 12, 6);
-    row->setSpacing(24);
+    row->setSpacing(8);
+    QPushButton* squareOffButton = netPositionFooterButton(footer, QStringLiteral("Square Off"), 110);
+    QPushButton* rollOverButton = netPositionFooterButton(footer, QStringLiteral("Roll Over"), 110);
+    connect(squareOffButton, &QPushButton::clicked, this, [this] { PositionActionDialogs::openSquareOff(this); });
+    connect(rollOverButton, &QPushButton::clicked, this, [this] { PositionActionDialogs::openRollOver(this); });
+    row->addWidget(squareOffButton);
+    row->addWidget(rollOverButton);
+    if (client) {
+        QPushButton* profit = netPositionFooterButton(footer, QStringLiteral("Profit Position Square Off"), 170);
+        QPushButton* loss = netPositionFooterButton(footer, QStringLiteral("Loss Position Square Off"), 170);
+        connect(profit, &QPushButton::clicked, this, [this] { confirmSquareOffAll(QStringLiteral("profit")); });
+        connect(loss, &QPushButton::clicked, this, [this] { confirmSquareOffAll(QStringLiteral("loss")); });
+        row->addWidget(profit);
+        row->addWidget(loss);
+    }
+    row->addSpacing(16);
     m_equity = netPositionFooterLabel(footer, QStringLiteral("equity"));
     m_freeMargin = netPositionFooterLabel(footer, QStringLiteral("freeMargin"));
     m_m2m = netPositionFooterLabel(footer, QStringLiteral("m2m"));
     m_totalPnl = netPositionFooterLabel(footer, QStringLiteral("totalPnl"));
     for (QLabel* label : {m_equity, m_freeMargin, m_m2m, m_totalPnl})
         row->addWidget(label);
+    auto* usedMargin = new QPushButton(footer);
+    usedMargin->setObjectName(QStringLiteral("usedMargin"));
+    usedMargin->setFlat(true);
+    usedMargin->setCursor(Qt::PointingHandCursor);
+    m_usedMargin = usedMargin;
+    connect(usedMargin, &QPushButton::clicked, this, [this] {
+        openUsedMarginDialog(this, MarginHistoryContext{m_context.positions, m_context.filterOptions});
+    });
+    row->addWidget(usedMargin);
     row->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);
@@ -282,10 +344,12 @@ void NetPositionBook::updateFooter() {
         NetPositionLivePnl::liveTotalEquity(brokerage, realised, book, rows, m_summary, interest);
     const std::optional<double> free =
         NetPositionLivePnl::liveFreeMargin(brokerage, realised, book, rows, m_summary, interest);
-    m_equity->setText(QStringLiteral("Equity: ") + formatIndianAmount(equity));
-    m_freeMargin->setText(QStringLiteral("Free Margin: ") + formatIndianAmount(free));
-    m_m2m->setText(QStringLiteral("M2M: ") + formatIndianAmount(m2m));
-    m_totalPnl->setText(QStringLiteral("Total P&L: ") + formatIndianAmount(total));
+    showSignedFooterValue(m_equity, QStringLiteral("Equity: "), equity);
+    showSignedFooterValue(m_freeMargin, QStringLiteral("Free Margin: "), free);
+    showSignedFooterValue(m_m2m, QStringLiteral("M2M: "), m2m);
+    showSignedFooterValue(m_totalPnl, QStringLiteral("Total P&L: "), total);
+    m_usedMargin->setText(QStringLiteral("Used Margin: ") +
+                          formatIndianAmount(m_summary ? bookjson::amountOrNone(m_summary->totalMarginUsed) : std::nullopt));
 }
 
 QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBook::runSquareOff(QPointer<NetPositionBook> self,
@@ -295,6 +359,27 @@ QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBook::runSquareOff(QPoi
     Result<BulkClosePositionsResult> result = co_await request;
     if (result && self && !self->m_screen->isClosed())
         self->m_screen->view();
+    co_return result;
+}
+
+QCoro::Task<Result<BulkClosePositionsResult>>
+NetPositionBook::runSquareOffAll(QPointer<NetPositionBook> self, PositionsRemoteDataSourceImpl* positions, QString filter) {
+    auto request = positions->closePositions({}, filter);
+    Result<BulkClosePositionsResult> result = co_await request;
+    if (!self || self->m_screen->isClosed())
+        co_return result;
+    if (!result) {
+        netPositionToast(self, result.failure().message(), false);
+        co_return result;
+    }
+    const BulkClosePositionsResult& done = result.value();
+    if (done.summary.closed <= 0) {
+        netPositionToast(self, done.displayErrorMessage(), false);
+        co_return result;
+    }
+    netPositionToast(self, QString::number(done.summary.closed) + QStringLiteral(" position(s) squared off successfully."),
+                     true);
+    self->m_screen->view();
     co_return result;
 }
 
@@ -310,6 +395,25 @@ QCoro::Task<Result<BulkRolloverPositionsResult>> NetPositionBook::runRollOver(QP
 
 QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBook::squareOff(QList<qint64> positionIds) {
     return runSquareOff(QPointer<NetPositionBook>(this), m_context.positions, std::move(positionIds));
+}
+
+QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBook::squareOffAll(QString squareOffFilter) {
+    return runSquareOffAll(QPointer<NetPositionBook>(this), m_context.positions, std::move(squareOffFilter));
+}
+
+void NetPositionBook::confirmSquareOffAll(const QString& squareOffFilter) {
+    const bool profit = squareOffFilter == u"profit";
+    const QString title = profit ? QStringLiteral("Square off Profit Positions") : QStringLiteral("Square off Loss Positions");
+    const QString question = profit ? QStringLiteral("Are You Sure you want to Square off all Profit Positions?")
+                                    : QStringLiteral("Are You Sure you want to Square off all Loss Positions?");
+    QPointer<NetPositionBook> self(this);
+    ConfirmActionDialog::show(
+        this, question,
+        [self, squareOffFilter] {
+            if (self)
+                [[maybe_unused]] auto running = self->squareOffAll(squareOffFilter);
+        },
+        title);
 }
 
 QCoro::Task<Result<BulkRolloverPositionsResult>> NetPositionBook::rollOver(QList<qint64> positionIds) {

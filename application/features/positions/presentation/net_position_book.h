@@ -3,7 +3,9 @@
 #include "core/widgets/desktop/screens/book_screen.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/positions/domain/position_live_pnl.h"
+#include "features/positions/presentation/book_filter_options.h"
 
+#include <QAbstractButton>
 #include <QCoroTask>
 #include <QLabel>
 #include <QPointer>
@@ -30,6 +32,8 @@ struct NetPositionBookContext {
     TableExportService* exporter = nullptr;
     std::function<QDate()> today{};
     BookFilterChoices choices{};
+    // The filter services that fill the bar's lists (none of them: the lists in `choices`).
+    BookFilterOptionSources filterOptions{};
 };
 
 // The net positions book: rows priced live from the market watch, merged live from the
@@ -55,11 +59,22 @@ public:
     // decided by the session at that moment).
     QCoro::Task<Result<BulkClosePositionsResult>> squareOff(QList<qint64> positionIds);
     QCoro::Task<Result<BulkRolloverPositionsResult>> rollOver(QList<qint64> positionIds);
+    // Closes every profitable ("profit") or every losing ("loss") position in one request (the
+    // server picks them), tells the outcome in a toast and, when any closed, reads the book
+    // again. Returns the server's result as read.
+    QCoro::Task<Result<BulkClosePositionsResult>> squareOffAll(QString squareOffFilter);
+    // Asks before `squareOffAll`: "profit" or "loss".
+    void confirmSquareOffAll(const QString& squareOffFilter);
 
     QLabel* equityLabel() const { return m_equity; }
     QLabel* freeMarginLabel() const { return m_freeMargin; }
     QLabel* m2mLabel() const { return m_m2m; }
     QLabel* totalPnlLabel() const { return m_totalPnl; }
+    // Shows the used margin; a click opens the "Used Margin" dialog (the margin movements).
+    QAbstractButton* usedMarginButton() const { return m_usedMargin; }
+    // The footer buttons, found by their texts ("Square Off", "Roll Over", and for a client
+    // "Profit Position Square Off" and "Loss Position Square Off").
+    QWidget* footer() const { return m_footer; }
 
     // Called by the page source with each result read.
     void takeResult(const NetPositionsResult& result, std::optional<PositionSummary> summary);
@@ -68,6 +83,8 @@ private:
     void updateFooter();
     static QCoro::Task<Result<BulkClosePositionsResult>>
     runSquareOff(QPointer<NetPositionBook> self, PositionsRemoteDataSourceImpl* positions, QList<qint64> ids);
+    static QCoro::Task<Result<BulkClosePositionsResult>>
+    runSquareOffAll(QPointer<NetPositionBook> self, PositionsRemoteDataSourceImpl* positions, QString filter);
     static QCoro::Task<Result<BulkRolloverPositionsResult>>
     runRollOver(QPointer<NetPositionBook> self, PositionsRemoteDataSourceImpl* positions, QList<qint64> ids);
 
@@ -80,6 +97,8 @@ private:
     QLabel* m_freeMargin = nullptr;
     QLabel* m_m2m = nullptr;
     QLabel* m_totalPnl = nullptr;
+    QWidget* m_footer = nullptr;
+    QAbstractButton* m_usedMargin = nullptr;
 };
 
 bool netPositionMatches(const NetPosition& row, const ScreenFilters& filters);

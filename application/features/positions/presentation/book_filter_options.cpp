@@ -1,0 +1,136 @@
+#include "features/positions/presentation/book_filter_options.h"
+
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "core/widgets/desktop/screens/screen_filters.h"
+#include "features/account_stream/presentation/exchange_symbol_filter_session.h"
+#include "features/account_stream/presentation/view_user_filter_cubit.h"
+
+#include <QSet>
+
+namespace brakenvale {
+namespace {
+
+QString bookOptionsFieldValue(const ScreenFilterBar* bar, const char* id) {
+    return bar ? bar->filters().value(QString::fromLatin1(id)) : QString();
+}
+
+QStringList bookOptionsSymbolItems(const QList<SymbolFilterOption>& options, const QString& exchange) {
+    // The rows filter by symbol, so the list offers each symbol once, in the display order of
+    // the symbol filter (NSE index families first).
+    QSet<QString> seen;
+    QStringList symbols;
+    for (const SymbolFilterOption& option : options) {
+        const QString symbol = option.symbol.trimmed();
+        if (!symbol.isEmpty() && !seen.contains(symbol)) {
+            seen.insert(symbol);
+            symbols.append(symbol);
+        }
+    }
+    SymbolLabelMap identity;
+    for (const QString& symbol : symbols)
+        identity.append({symbol, symbol});
+    return SymbolFilterDisplay::nseAwareSortedLabels(
+        identity, exchange.isEmpty() ? std::nullopt : std::optional<QString>(exchange));
+}
+
+} // namespace
+
+BookFilterOptionSources bookFilterOptionSources(ViewUserFilterCubit* users,
+                                                std::shared_ptr<ScopedExchangeSymbolFilterService> service,
+                                                std::shared_ptr<ExchangeSymbolFilterSession> scope) {
+    BookFilterOptionSources sources;
+    sources.users = users;
+    if (service) {
+        sources.exchanges = [service, scope] {
+            return service->getExchanges(scope ? scope->filterContext : ScriptQuantityFilterContext());
+        };
+        sources.symbols = [service](QString exchange) { return service->getSymbols(std::move(exchange)); };
+    }
+    return sources;
+}
+
+BookFilterOptionsFeed::BookFilterOptionsFeed(ScreenFilterBar* bar, BookFilterOptionSources sources)
+    : QObject(bar), m_bar(bar), m_sources(std::move(sources)) {
+    if (!bar)
+        return;
+    m_exchange = bookOptionsFieldValue(bar, book_filter::kExchange);
+    m_user = bookOptionsFieldValue(bar, book_filter::kUser);
+    connect(bar, &ScreenFilterBar::edited, this, &BookFilterOptionsFeed::edited);
+    connect(bar, &ScreenFilterBar::resetRequested, this, &BookFilterOptionsFeed::edited);
+    if (m_sources.users) {
+        connect(m_sources.users, &StateHolder::stateChanged, this, &BookFilterOptionsFeed::showUsers);
+        showUsers();
+    }
+}
+
+void BookFilterOptionsFeed::start() {
+    if (m_sources.exchanges)
+        [[maybe_unused]] auto reading = readExchanges(QPointer<BookFilterOptionsFeed>(this));
+    loadSymbols(m_exchange);
+}
+
+std::optional<qint64> BookFilterOptionsFeed::symbolIdFor(const QString& symbol) const {
+    const QString wanted = symbol.trimmed();
+    if (wanted.isEmpty())
+        return std::nullopt;
+    for (const SymbolFilterOption& option : m_symbols)
+        if (option.symbol == wanted && option.id && *option.id > 0)
+            return option.id;
+    return std::nullopt;
+}
+
+void BookFilterOptionsFeed::showUsers() {
+    if (!m_bar || !m_sources.users || !m_bar->field(QString::fromLatin1(book_filter::kUser)))
+        return;
+    m_bar->setItems(QString::fromLatin1(book_filter::kUser), m_sources.users->state().usernames);
+}
+
+void BookFilterOptionsFeed::edited() {
+    if (!m_bar)
+        return;
+    const QString user = bookOptionsFieldValue(m_bar, book_filter::kUser);
+    if (user != m_user) {
+        m_user = user;
+        // The clients read the chosen profile from the shared filter when they build a request.
+        if (m_sources.users) {
+            if (user.isEmpty())
+                m_sources.users->selectUser(std::nullopt, std::nullopt, true);
+            else
+                m_sources.users->selectUser(user);
+        }
+    }
+    const QString exchange = bookOptionsFieldValue(m_bar, book_filter::kExchange);
+    if (exchange != m_exchange) {
+        m_exchange = exchange;
+        loadSymbols(exchange);
+    }
+}
+
+void BookFilterOptionsFeed::loadSymbols(QString exchange) {
+    if (!m_sources.symbols)
+        return;
+    const quint64 generation = ++m_symbolGeneration;
+    [[maybe_unused]] auto reading = readSymbols(QPointer<BookFilterOptionsFeed>(this), std::move(exchange), generation);
+}
+
+QCoro::Task<> BookFilterOptionsFeed::readExchanges(QPointer<BookFilterOptionsFeed> self) {
+    auto read = self->m_sources.exchanges;
+    QCoro::Task<Result<QStringList>> request = read();
+    Result<QStringList> exchanges = co_await request;
+    if (!self || !self->m_bar || !exchanges.isOk())
+        co_return;
+    self->m_bar->setItems(QString::fromLatin1(book_filter::kExchange), exchanges.value());
+}
+
+QCoro::Task<> BookFilterOptionsFeed::readSymbols(QPointer<BookFilterOptionsFeed> self, QString exchange,
+                                                 quint64 generation) {
+    auto read = self->m_sources.symbols;
+    QCoro::Task<Result<QList<SymbolFilterOption>>> request = read(exchange);
+    Result<QList<SymbolFilterOption>> symbols = co_await request;
+    if (!self || !self->m_bar || generation != self->m_symbolGeneration || !symbols.isOk())
+        co_return;
+    self->m_symbols = symbols.value();
+    self->m_bar->setItems(QString::fromLatin1(book_filter::kSymbol), bookOptionsSymbolItems(self->m_symbols, exchange));
+}
+
+} // namespace brakenvale

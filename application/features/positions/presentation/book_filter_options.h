@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "features/account_stream/domain/exchange_symbol_filter.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brakenvale {
+
+class ExchangeSymbolFilterSession;
+class ScopedExchangeSymbolFilterService;
+class ScreenFilterBar;
+class ViewUserFilterCubit;
+
+// Where a book's filter bar takes its option lists from.
+struct BookFilterOptionSources {
+    // The shared user filter: its user names fill "Username" and a chosen name becomes the
+    // selection the clients send as the profile. None: the list stays as given.
+    ViewUserFilterCubit* users = nullptr;
+    // The exchanges the signed-in user may filter by; none: the list stays as given.
+    std::function<QCoro::Task<Result<QStringList>>()> exchanges{};
+    // The symbols of an exchange; none: the list stays as given.
+    std::function<QCoro::Task<Result<QList<SymbolFilterOption>>>(QString)> symbols{};
+};
+
+// The sources over the engine's filter services: the exchanges in the signed-in user's scope
+// (read from `scope` at each read), the symbols of an exchange. Any of them may be null.
+BookFilterOptionSources bookFilterOptionSources(ViewUserFilterCubit* users,
+                                                std::shared_ptr<ScopedExchangeSymbolFilterService> service,
+                                                std::shared_ptr<ExchangeSymbolFilterSession> scope);
+
+// Keeps a book filter bar's "Username", "Exchange" and "Symbol" lists filled from the filter
+// services: the user names follow the shared user filter, the exchanges are read once, and the
+// symbols are read again whenever the chosen exchange changes (a reply for an exchange no longer
+// chosen is dropped). A failed read keeps the list shown. Lives as a child of the bar.
+class BookFilterOptionsFeed : public QObject {
+    Q_OBJECT
+public:
+    BookFilterOptionsFeed(ScreenFilterBar* bar, BookFilterOptionSources sources);
+
+    // Reads the exchanges and the symbols of the chosen exchange (or of all exchanges).
+    void start();
+
+    const QList<SymbolFilterOption>& symbolOptions() const { return m_symbols; }
+    // The id of the first option whose symbol is `symbol` (trimmed) with an id above 0.
+    std::optional<qint64> symbolIdFor(const QString& symbol) const;
+
+private:
+    void showUsers();
+    void edited();
+    void loadSymbols(QString exchange);
+    static QCoro::Task<> readExchanges(QPointer<BookFilterOptionsFeed> self);
+    static QCoro::Task<> readSymbols(QPointer<BookFilterOptionsFeed> self, QString exchange, quint64 generation);
+
+    QPointer<ScreenFilterBar> m_bar;
+    BookFilterOptionSources m_sources;
+    QString m_exchange;
+    QString m_user;
+    quint64 m_symbolGeneration = 0;
+    QList<SymbolFilterOption> m_symbols;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,136 @@
+#include "features/positions/presentation/margin_history_screen.h"
+
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "features/positions/data/positions_remote_data_source.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace brakenvale {
+namespace {
+
+QString marginFilterValue(const ScreenFilters& filters, const char* id) {
+    return filters.value(QString::fromLatin1(id)).trimmed();
+}
+
+QCoro::Task<Result<ListPage<MarginHistory>>> fetchMarginHistoryRows(PositionsRemoteDataSourceImpl* positions,
+                                                                    ScreenFilters filters, int page) {
+    auto read = positions->fetchMarginHistory(marginFilterValue(filters, book_filter::kExchange), page,
+                                              marginFilterValue(filters, book_filter::kSymbol));
+    Result<MarginHistoryPage> reply = co_await read;
+    if (!reply)
+        co_return Failure(reply.failure());
+    ListPage<MarginHistory> out;
+    for (const MarginHistory& row : reply.value().records) {
+        if (marginHistoryShown(row, filters))
+            out.rows.push_back(row);
+    }
+    out.hasNextPage = reply.value().hasNextPage;
+    co_return out;
+}
+
+CellContent marginHistoryAmount(double value) {
+    CellContent c = CellContent::numberCell(value);
+    c.decimals = 2;
+    return c;
+}
+
+} // namespace
+
+bool marginHistoryShown(const MarginHistory& row, const ScreenFilters& filters) {
+    if (!row.isUsed())
+        return false;
+    const QString symbol = marginFilterValue(filters, book_filter::kSymbol);
+    if (!symbol.isEmpty() && row.symbol.trimmed().toUpper() != symbol.toUpper() &&
+        row.displaySymbol().toUpper() != symbol.toUpper())
+        return false;
+    const QString exchange = marginFilterValue(filters, book_filter::kExchange);
+    return exchange.isEmpty() || row.exchange.trimmed().toUpper() == exchange.toUpper();
+}
+
+ReportScreen<MarginHistory>* makeMarginHistoryScreen(MarginHistoryContext context, QWidget* parent) {
+    ReportScreen<MarginHistory>::Options o;
+    o.frame.title = QStringLiteral("Used Margin");
+    o.frame.table.columns = {{.id = "dateTime", .label = "DATE/TIME", .width = 200},
+                             {.id = "exchange", .label = "EXCH", .width = 80},
+                             {.id = "symbol", .label = "SYMBOL", .width = 110},
+                             {.id = "qty", .label = "QTY", .width = 100, .numeric = true},
+                             {.id = "usedMargin", .label = "USED MARGIN", .width = 120, .numeric = true}};
+    o.frame.table.emptyMessage = QStringLiteral("No margin history found");
+    o.choices.dateRange = false;
+    o.choices.fields = {
+        ScreenFilterField{QString::fromLatin1(book_filter::kExchange), QStringLiteral("Exchange"),
+                          AppDropdownType::simple, {}, true, 200},
+        ScreenFilterField{QString::fromLatin1(book_filter::kSymbol), QStringLiteral("Symbol"), AppDropdownType::search,
+                          {}, true, 200},
+    };
+    o.pageSize = 20;
+    PositionsRemoteDataSourceImpl* positions = context.positions;
+    o.source = [positions](ScreenFilters filters, int page) {
+        return fetchMarginHistoryRows(positions, std::move(filters), page);
+    };
+    o.rows.rowKey = [](const MarginHistory& r) { return r.id; };
+    o.rows.cellBuilder = [](const MarginHistory& r, const ViewTableColumn& c) -> CellContent {
+        if (c.id == u"dateTime")
+            return CellContent::textCell(r.dateTimeText.isEmpty() ? r.createdAt.toString(Qt::ISODate) : r.dateTimeText);
+        if (c.id == u"exchange")
+            return CellContent::textCell(r.exchange);
+        if (c.id == u"qty")
+            return marginHistoryAmount(r.qty);
+        if (c.id == u"usedMargin")
+            return marginHistoryAmount(r.usedMargin);
+        return CellContent::textCell(r.displaySymbol());
+    };
+    o.matches = [](const MarginHistory& row, const ScreenFilters& filters) { return marginHistoryShown(row, filters); };
+    o.totals = [](const ShownRows<MarginHistory>& rows) {
+        double qty = 0;
+        double used = 0;
+        for (int i = 0; i < rows.size(); ++i) {
+            qty += rows[i].qty;
+            used += rows[i].usedMargin;
+        }
+        return QHash<QString, QString>{{QStringLiteral("dateTime"), QStringLiteral("TOTAL")},
+                                       {QStringLiteral("qty"), QString::number(qty, 'f', 2)},
+                                       {QStringLiteral("usedMargin"), QString::number(used, 'f', 2)}};
+    };
+    auto* screen = new ReportScreen<MarginHistory>(std::move(o), parent);
+    screen->setObjectName(QStringLiteral("usedMarginScreen"));
+    if (ScreenFilterBar* bar = screen->filterBar()) {
+        BookFilterOptionSources sources = context.filterOptions;
+        sources.users = nullptr;
+        (new BookFilterOptionsFeed(bar, std::move(sources)))->start();
+        // Every choice reads page 1 again; a new exchange first clears the symbol.
+        auto lastExchange = std::make_shared<QString>();
+        QPointer<ReportScreen<MarginHistory>> guard(screen);
+        QObject::connect(bar, &ScreenFilterBar::edited, screen, [bar, guard, lastExchange] {
+            ScreenFilters filters = bar->filters();
+            const QString exchange = filters.value(QString::fromLatin1(book_filter::kExchange));
+            if (exchange != *lastExchange) {
+                *lastExchange = exchange;
+                filters.set(QString::fromLatin1(book_filter::kSymbol), QString());
+                bar->setFilters(filters);
+            }
+            if (guard && !guard->isClosed()) {
+                [[maybe_unused]] auto viewing = guard->view();
+            }
+        });
+    }
+    return screen;
+}
+
+CommonDialog* openUsedMarginDialog(QWidget* context, MarginHistoryContext margins) {
+    CommonDialogOptions options;
+    options.title = QStringLiteral("Used Margin");
+    options.content = makeMarginHistoryScreen(std::move(margins));
+    options.width = 900;
+    options.height = 500;
+    options.showButtons = false;
+    options.scrollable = false;
+    options.duplicateKey = QStringLiteral("used_margin_dialog");
+    options.preventDuplicate = true;
+    return CommonDialog::show(context, std::move(options));
+}
+
+} // namespace brakenvale
