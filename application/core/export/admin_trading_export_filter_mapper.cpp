@@ -16,7 +16,7 @@ std::pair<QDate, QDate> orderListRange(std::optional<QDate> start, std::optional
 }
 
 void applySymbol(AdminTradingExportParams& p, const std::optional<QString>& symbol,
-                 const QList<SymbolFilterOption>& options) {
+                 const QList<ExportSymbolOption>& options) {
     if (AdminTradingExportFilterMapper::isEmptyFilter(symbol))
         return;
     const QString name = symbol->trimmed();

@@ -10,8 +10,9 @@
 
 namespace brakenvale {
 
-// A symbol option of a list's filter bar: the symbol text and its numeric id.
-struct SymbolFilterOption {
+// A symbol option of a list's filter bar as an export reads it: the symbol text and its numeric
+// id (the filter bars' own option, with its title, is the account stream's SymbolFilterOption).
+struct ExportSymbolOption {
     QString symbol;
     int symbolId = 0;
 };
@@ -28,7 +29,7 @@ public:
 
     using Text = std::optional<QString>;
     using Date = std::optional<QDate>;
-    using Options = QList<SymbolFilterOption>;
+    using Options = QList<ExportSymbolOption>;
 
     QCoro::Task<AdminTradingExportParams> forRejectionLogs(Date end, Text exchange, QString format, std::optional<int> profileId, Date start, Text symbol);
     QCoro::Task<AdminTradingExportParams> forCancelledOrders(Date end, Text exchange, QString format, std::optional<int> profileId, Date start, Text symbol);

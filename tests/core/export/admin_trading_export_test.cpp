@@ -53,8 +53,8 @@ TEST(AdminTradingExportMapperTest, OrderTypesAndFormats) {
 
 TEST(AdminTradingExportMapperTest, ListsMapToTheQueryTheServerExpects) {
     auto m = mapper();
-    const QList<SymbolFilterOption> withId{{"RELIANCE", 42}};
-    const QList<SymbolFilterOption> without{{"TCS", 7}};
+    const QList<ExportSymbolOption> withId{{"RELIANCE", 42}};
+    const QList<ExportSymbolOption> without{{"TCS", 7}};
 
     auto deals = runTask(m.forDeals(QDate(2025, 3, 4), QString(" NSE "), "excel", QString("All"), 9,
                                     QDate(2025, 3, 1), QString("RELIANCE"), withId));
