@@ -507,20 +507,19 @@ void registerBooksPositionRoutes(SandboxServer& server) {
                     continue;
                 const double margin = TradingEngine::requiredMargin(order.quantity, order.executionPrice);
                 // Each fill uses margin; the movement's type is "used" (a release would be "released").
-                all.append(QJsonObject{
-                    {QStringLiteral("id"), order.id},
-                    {QStringLiteral("symbol"), order.symbol},
-                    {QStringLiteral("exchange_name"), order.exchange},
-                    {QStringLiteral("display_type"), QStringLiteral("used")},
-                    {QStringLiteral("event_type"), QStringLiteral("order_filled")},
-                    {QStringLiteral("side"), TradingEngine::sideText(order.side)},
-                    {QStringLiteral("qty"), QString::number(order.quantity)},
-                    {QStringLiteral("quantity"), QString::number(order.quantity)},
-                    {QStringLiteral("price"), order.executionPrice},
-                    {QStringLiteral("amount"), margin},
-                    {QStringLiteral("used_margin"), margin},
-                    {QStringLiteral("margin"), margin},
-                    {QStringLiteral("created_at"), order.filledAt.toString(Qt::ISODateWithMs)}});
+                all.append(QJsonObject{{QStringLiteral("id"), order.id},
+                                       {QStringLiteral("symbol"), order.symbol},
+                                       {QStringLiteral("exchange_name"), order.exchange},
+                                       {QStringLiteral("display_type"), QStringLiteral("used")},
+                                       {QStringLiteral("event_type"), QStringLiteral("order_filled")},
+                                       {QStringLiteral("side"), TradingEngine::sideText(order.side)},
+                                       {QStringLiteral("qty"), QString::number(order.quantity)},
+                                       {QStringLiteral("quantity"), QString::number(order.quantity)},
+                                       {QStringLiteral("price"), order.executionPrice},
+                                       {QStringLiteral("amount"), margin},
+                                       {QStringLiteral("used_margin"), margin},
+                                       {QStringLiteral("margin"), margin},
+                                       {QStringLiteral("created_at"), order.filledAt.toString(Qt::ISODateWithMs)}});
             }
             return booksPage(all, booksQueryInt(request, "pageNumber", 1), booksQueryInt(request, "pageSize", 20));
         });

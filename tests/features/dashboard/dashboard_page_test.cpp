@@ -497,10 +497,9 @@ TEST(DashboardGallery, PageInBothThemes) {
         QCoreApplication::processEvents();
         rig.page->finishAnimations();
         const auto mapped = [&](QWidget* w) { return QRect(w->mapTo(&rig.window, QPoint(0, 0)), w->size()); };
-        EXPECT_TRUE(
-            shots.save(&rig.window, dark ? QStringLiteral("dashboard_dark") : QStringLiteral("dashboard_light"),
-                       {mapped(rig.page->hero()), mapped(rig.page->tradeCard()), mapped(rig.page->symbolCard()),
-                        mapped(rig.page->weeklyCard())}));
+        EXPECT_TRUE(shots.save(&rig.window, dark ? QStringLiteral("dashboard_dark") : QStringLiteral("dashboard_light"),
+                               {mapped(rig.page->hero()), mapped(rig.page->tradeCard()), mapped(rig.page->symbolCard()),
+                                mapped(rig.page->weeklyCard())}));
     }
 }
 

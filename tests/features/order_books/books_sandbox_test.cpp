@@ -293,10 +293,10 @@ TEST_F(BooksSandboxTest, FilterListsComeFromTheFilterServicesAndTheChosenUserIsS
 TEST_F(BooksSandboxTest, ClientSquaresOffAllProfitableOrAllLosingPositions) {
     using sandbox::EngineOrderSide;
     using sandbox::EngineOrderType;
-    place(5, EngineOrderSide::buy, EngineOrderType::market);                                 // GOLD at 71010
+    place(5, EngineOrderSide::buy, EngineOrderType::market);                              // GOLD at 71010
     place(5, EngineOrderSide::buy, EngineOrderType::market, 0, QStringLiteral("SILVER")); // SILVER at 88010
-    bids["GOLD"] = 72000;   // a gain
-    bids["SILVER"] = 87000; // a loss
+    bids["GOLD"] = 72000;                                                                 // a gain
+    bids["SILVER"] = 87000;                                                               // a loss
     signIn(QStringLiteral("sandbox-token-client"));
     PositionsRemoteDataSourceImpl asClient(layer().apiType(), layer().api());
     NetPositionBookContext c;
@@ -312,7 +312,8 @@ TEST_F(BooksSandboxTest, ClientSquaresOffAllProfitableOrAllLosingPositions) {
     for (QAbstractButton* button : book->footer()->findChildren<QAbstractButton*>())
         if (button != book->usedMarginButton())
             buttons << button->text();
-    EXPECT_EQ(buttons, (QStringList{"Square Off", "Roll Over", "Profit Position Square Off", "Loss Position Square Off"}));
+    EXPECT_EQ(buttons,
+              (QStringList{"Square Off", "Roll Over", "Profit Position Square Off", "Loss Position Square Off"}));
 
     // The footer's button asks first; "No" sends nothing.
     QAbstractButton* profit = book->footer()->findChild<QAbstractButton*>(QStringLiteral("Profit Position Square Off"));
@@ -376,8 +377,7 @@ TEST_F(BooksSandboxTest, FooterValuesReadInTheColourOfTheirSign) {
     book->quotesChanged();
     EXPECT_EQ(book->m2mLabel()->property(kVisualStateProperty).toString(), visualStateName(VisualState::positive))
         << book->m2mLabel()->text().toStdString();
-    EXPECT_NE(book->m2mLabel()->palette().color(QPalette::WindowText),
-              visualStateColor(VisualState::negative, false));
+    EXPECT_NE(book->m2mLabel()->palette().color(QPalette::WindowText), visualStateColor(VisualState::negative, false));
 }
 
 TEST_F(BooksSandboxTest, UsedMarginListsTheFillsByExchangeAndSymbolWithTotals) {

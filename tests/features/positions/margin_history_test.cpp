@@ -64,7 +64,7 @@ TEST(MarginHistoryRecords, ShownRowsFollowTheFilters) {
         const char* symbol;
         bool shown;
     };
-    const Case cases[] = {{"", "", true},      {"All", "All", true}, {"mcx", "gold", true},
+    const Case cases[] = {{"", "", true},        {"All", "All", true}, {"mcx", "gold", true},
                           {"MCX", "Gold", true}, {"NSE", "", false},   {"", "SILVER", false}};
     for (const Case& c : cases) {
         ScreenFilters filters;

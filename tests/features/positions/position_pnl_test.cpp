@@ -135,13 +135,14 @@ TEST(PositionLivePnl, MarkPricesAndM2m) {
                            .spreadActive = true,
                            .useFloorCeiling = false,
                            .spreadIncluded = true};
-    EXPECT_DOUBLE_EQ(*CmpWithSpread::fromQuote(included, true), 100.4) << "an included spread is not applied again";
+    EXPECT_DOUBLE_EQ(*PositionCmpWithSpread::fromQuote(included, true), 100.4)
+        << "an included spread is not applied again";
     PositionQuote raw = included;
     raw.spreadIncluded = false;
-    EXPECT_NEAR(*CmpWithSpread::fromQuote(raw, true), 101.404, 1e-9);
+    EXPECT_NEAR(*PositionCmpWithSpread::fromQuote(raw, true), 101.404, 1e-9);
     raw.useFloorCeiling = true;
-    EXPECT_DOUBLE_EQ(*CmpWithSpread::fromQuote(raw, true), 101);
-    EXPECT_DOUBLE_EQ(*CmpWithSpread::fromQuote(raw, false), 99) << "a long position is marked at the bid";
+    EXPECT_DOUBLE_EQ(*PositionCmpWithSpread::fromQuote(raw, true), 101);
+    EXPECT_DOUBLE_EQ(*PositionCmpWithSpread::fromQuote(raw, false), 99) << "a long position is marked at the bid";
 
     ProfitAndLossOpenPosition shortLeg;
     shortLeg.side = "SELL";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/account_stream/domain/account_stream_records.h"
+#include "features/market_watch/domain/market_watch_side_services.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -214,18 +215,6 @@ struct MessageEntity {
     bool operator==(const MessageEntity&) const = default;
 };
 using AnnouncementEntity = MessageEntity;
-
-struct MarketWatchNotification {
-    QString id;
-    QString title;
-    QString body;
-    QString category;
-    QDateTime createdAt;
-    QString priority;
-    bool isRead = false;
-    QString source;
-    bool operator==(const MarketWatchNotification&) const = default;
-};
 
 struct AccountStreamFeedItem {
     AccountStreamChannel channel = AccountStreamChannel::notifications;

@@ -28,12 +28,12 @@ std::optional<double> PendingOrderLiveCmp::markPrice(const PendingOrder& order,
         const double fallback = order.cmp > 0 ? order.cmp : 0;
         if (!q && !(fallback > 0))
             return std::nullopt;
-        const double price =
-            CmpWithSpread::fromLiveWithPositionSpread(buy, q, order.spreadUseFloorCeiling, fallback, order.spreadPct);
+        const double price = PositionCmpWithSpread::fromLiveWithPositionSpread(buy, q, order.spreadUseFloorCeiling,
+                                                                               fallback, order.spreadPct);
         return price > 0 ? std::optional<double>(price) : std::nullopt;
     }
     if (quote) {
-        if (std::optional<double> live = CmpWithSpread::fromQuote(*quote, buy))
+        if (std::optional<double> live = PositionCmpWithSpread::fromQuote(*quote, buy))
             return live;
     }
     if (order.cmp > 0) {

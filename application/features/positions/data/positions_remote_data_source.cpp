@@ -241,7 +241,7 @@ PositionsRemoteDataSourceImpl::rolloverPositions(QList<qint64> positionIds) {
 }
 
 QCoro::Task<Result<MarginHistoryPage>> PositionsRemoteDataSourceImpl::fetchMarginHistory(QString exchange, int page,
-                                                                                       QString symbol) {
+                                                                                         QString symbol) {
     auto request = m_api.getApi(m_endpoints.walletMarginHistory(exchange.trimmed(), page, symbol.trimmed()));
     const ApiResponse reply = co_await request;
     const int status = reply.status();

@@ -22,8 +22,8 @@ MarginHistory MarginHistory::fromApiRecord(const QJsonObject& json) {
     MarginHistory m;
     m.id = bookjson::textOf(json.value(QLatin1String("id")));
     const QString exchangeName = bookjson::textOf(json.value(QLatin1String("exchange_name"))).trimmed();
-    m.exchange = exchangeName.isEmpty() ? bookjson::textOf(json.value(QLatin1String("exchange"))).trimmed()
-                                        : exchangeName;
+    m.exchange =
+        exchangeName.isEmpty() ? bookjson::textOf(json.value(QLatin1String("exchange"))).trimmed() : exchangeName;
     m.symbol = bookjson::textOf(json.value(QLatin1String("symbol")));
     m.symbolTitle = bookjson::textOf(json.value(QLatin1String("symbol_title")));
     m.displayType = bookjson::textElse(json, {"display_type", "type"});
@@ -55,8 +55,7 @@ Result<MarginHistoryPage> MarginHistoryPage::fromApiRoot(const QJsonObject& root
                 page.records.append(MarginHistory::fromApiRecord(item.toObject()));
         }
     }
-    page.totalRecordCount =
-        int(bookjson::integerOf(d.value(QLatin1String("totalRecordCount")), page.records.size()));
+    page.totalRecordCount = int(bookjson::integerOf(d.value(QLatin1String("totalRecordCount")), page.records.size()));
     page.pageNumber = int(bookjson::integerOf(d.value(QLatin1String("pageNumber")), 1));
     const QJsonValue next = d.value(QLatin1String("hasNextPage"));
     page.hasNextPage = next.isBool() && next.toBool();

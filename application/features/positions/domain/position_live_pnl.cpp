@@ -46,7 +46,7 @@ double applyPositionSpread(double price, bool active, double percent, bool round
     return out;
 }
 
-std::optional<double> CmpWithSpread::fromQuote(const PositionQuote& quote, bool isShort) {
+std::optional<double> PositionCmpWithSpread::fromQuote(const PositionQuote& quote, bool isShort) {
     if (isShort) {
         if (quote.ask > 0) {
             if (quote.spreadIncluded)
@@ -64,8 +64,9 @@ std::optional<double> CmpWithSpread::fromQuote(const PositionQuote& quote, bool 
     return std::nullopt;
 }
 
-double CmpWithSpread::fromLiveWithPositionSpread(bool isShort, const std::optional<PositionQuote>& quote,
-                                                 bool useFloorCeiling, double fallback, double positionSpreadPct) {
+double PositionCmpWithSpread::fromLiveWithPositionSpread(bool isShort, const std::optional<PositionQuote>& quote,
+                                                         bool useFloorCeiling, double fallback,
+                                                         double positionSpreadPct) {
     const bool active = positionSpreadPct != 0;
     if (isShort) {
         double base = fallback;
@@ -99,7 +100,8 @@ double OpenPositionSpreadPnl::markPrice(const ProfitAndLossOpenPosition& leg, co
     else if (auto found = book.quoteForSymbol(leg.symbol); found && found->isUsable())
         q = found;
     const double fallback = leg.currentPrice > 0 ? leg.currentPrice : 0;
-    return CmpWithSpread::fromLiveWithPositionSpread(leg.isSell(), q, leg.useFloorCeiling, fallback, leg.spreadPct);
+    return PositionCmpWithSpread::fromLiveWithPositionSpread(leg.isSell(), q, leg.useFloorCeiling, fallback,
+                                                             leg.spreadPct);
 }
 
 double OpenPositionSpreadPnl::m2m(const ProfitAndLossOpenPosition& leg, const PositionQuoteBook& book,
@@ -141,7 +143,7 @@ std::optional<double> PositionLivePnl::markPrice(const PositionRecord& record,
                                                  const PositionQuoteBook& book) {
     const bool isShort = !positionIsBuy(record);
     if (quote) {
-        if (std::optional<double> live = CmpWithSpread::fromQuote(*quote, isShort))
+        if (std::optional<double> live = PositionCmpWithSpread::fromQuote(*quote, isShort))
             return live;
     }
     const std::optional<double> stored = bookjson::amountOrNone(record.currentPrice);
@@ -149,7 +151,7 @@ std::optional<double> PositionLivePnl::markPrice(const PositionRecord& record,
         return std::nullopt;
     const std::optional<PositionQuote> found = book.quoteForSymbol(record.symbol);
     if (found && found->isUsable()) {
-        if (std::optional<double> live = CmpWithSpread::fromQuote(*found, isShort))
+        if (std::optional<double> live = PositionCmpWithSpread::fromQuote(*found, isShort))
             return live;
         return isShort ? applyPositionSpread(*stored, found->spreadActive, found->spreadPct, found->useFloorCeiling)
                        : *stored;

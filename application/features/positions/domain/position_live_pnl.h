@@ -38,7 +38,7 @@ struct PositionQuoteBook {
 // above 0, then rounded to a whole number (halves away from zero) with the floor/ceiling flag.
 double applyPositionSpread(double price, bool active, double percent, bool rounding);
 
-class CmpWithSpread {
+class PositionCmpWithSpread {
 public:
     // Short: the ask (spread applied, or only rounded when included), else the last with the
     // spread; long: the bid, else the last.

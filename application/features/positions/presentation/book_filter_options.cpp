@@ -29,8 +29,8 @@ QStringList bookOptionsSymbolItems(const QList<SymbolFilterOption>& options, con
     SymbolLabelMap identity;
     for (const QString& symbol : symbols)
         identity.append({symbol, symbol});
-    return SymbolFilterDisplay::nseAwareSortedLabels(
-        identity, exchange.isEmpty() ? std::nullopt : std::optional<QString>(exchange));
+    return SymbolFilterDisplay::nseAwareSortedLabels(identity, exchange.isEmpty() ? std::nullopt
+                                                                                  : std::optional<QString>(exchange));
 }
 
 } // namespace
@@ -64,8 +64,8 @@ BookFilterOptionsFeed::BookFilterOptionsFeed(ScreenFilterBar* bar, BookFilterOpt
 }
 
 void BookFilterOptionsFeed::start() {
-    if (m_sources.exchanges)
-        [[maybe_unused]] auto reading = readExchanges(QPointer<BookFilterOptionsFeed>(this));
+    if (m_sources.exchanges) [[maybe_unused]]
+        auto reading = readExchanges(QPointer<BookFilterOptionsFeed>(this));
     loadSymbols(m_exchange);
 }
 

@@ -61,10 +61,18 @@ ReportScreen<MarginHistory>* makeMarginHistoryScreen(MarginHistoryContext contex
     o.frame.table.emptyMessage = QStringLiteral("No margin history found");
     o.choices.dateRange = false;
     o.choices.fields = {
-        ScreenFilterField{QString::fromLatin1(book_filter::kExchange), QStringLiteral("Exchange"),
-                          AppDropdownType::simple, {}, true, 200},
-        ScreenFilterField{QString::fromLatin1(book_filter::kSymbol), QStringLiteral("Symbol"), AppDropdownType::search,
-                          {}, true, 200},
+        ScreenFilterField{QString::fromLatin1(book_filter::kExchange),
+                          QStringLiteral("Exchange"),
+                          AppDropdownType::simple,
+                          {},
+                          true,
+                          200},
+        ScreenFilterField{QString::fromLatin1(book_filter::kSymbol),
+                          QStringLiteral("Symbol"),
+                          AppDropdownType::search,
+                          {},
+                          true,
+                          200},
     };
     o.pageSize = 20;
     PositionsRemoteDataSourceImpl* positions = context.positions;

@@ -5,11 +5,11 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
-#include "features/positions/presentation/margin_history_screen.h"
-#include "features/positions/presentation/position_action_dialogs.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
 #include "features/orders/domain/book_json.h"
 #include "features/positions/data/positions_remote_data_source.h"
+#include "features/positions/presentation/margin_history_screen.h"
+#include "features/positions/presentation/position_action_dialogs.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -348,8 +348,9 @@ void NetPositionBook::updateFooter() {
     showSignedFooterValue(m_freeMargin, QStringLiteral("Free Margin: "), free);
     showSignedFooterValue(m_m2m, QStringLiteral("M2M: "), m2m);
     showSignedFooterValue(m_totalPnl, QStringLiteral("Total P&L: "), total);
-    m_usedMargin->setText(QStringLiteral("Used Margin: ") +
-                          formatIndianAmount(m_summary ? bookjson::amountOrNone(m_summary->totalMarginUsed) : std::nullopt));
+    m_usedMargin->setText(
+        QStringLiteral("Used Margin: ") +
+        formatIndianAmount(m_summary ? bookjson::amountOrNone(m_summary->totalMarginUsed) : std::nullopt));
 }
 
 QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBook::runSquareOff(QPointer<NetPositionBook> self,
@@ -362,8 +363,9 @@ QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBook::runSquareOff(QPoi
     co_return result;
 }
 
-QCoro::Task<Result<BulkClosePositionsResult>>
-NetPositionBook::runSquareOffAll(QPointer<NetPositionBook> self, PositionsRemoteDataSourceImpl* positions, QString filter) {
+QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBook::runSquareOffAll(QPointer<NetPositionBook> self,
+                                                                               PositionsRemoteDataSourceImpl* positions,
+                                                                               QString filter) {
     auto request = positions->closePositions({}, filter);
     Result<BulkClosePositionsResult> result = co_await request;
     if (!self || self->m_screen->isClosed())
@@ -377,8 +379,8 @@ NetPositionBook::runSquareOffAll(QPointer<NetPositionBook> self, PositionsRemote
         netPositionToast(self, done.displayErrorMessage(), false);
         co_return result;
     }
-    netPositionToast(self, QString::number(done.summary.closed) + QStringLiteral(" position(s) squared off successfully."),
-                     true);
+    netPositionToast(
+        self, QString::number(done.summary.closed) + QStringLiteral(" position(s) squared off successfully."), true);
     self->m_screen->view();
     co_return result;
 }
@@ -403,15 +405,16 @@ QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBook::squareOffAll(QStr
 
 void NetPositionBook::confirmSquareOffAll(const QString& squareOffFilter) {
     const bool profit = squareOffFilter == u"profit";
-    const QString title = profit ? QStringLiteral("Square off Profit Positions") : QStringLiteral("Square off Loss Positions");
+    const QString title =
+        profit ? QStringLiteral("Square off Profit Positions") : QStringLiteral("Square off Loss Positions");
     const QString question = profit ? QStringLiteral("Are You Sure you want to Square off all Profit Positions?")
                                     : QStringLiteral("Are You Sure you want to Square off all Loss Positions?");
     QPointer<NetPositionBook> self(this);
     ConfirmActionDialog::show(
         this, question,
         [self, squareOffFilter] {
-            if (self)
-                [[maybe_unused]] auto running = self->squareOffAll(squareOffFilter);
+            if (self) [[maybe_unused]]
+                auto running = self->squareOffAll(squareOffFilter);
         },
         title);
 }
