@@ -1,0 +1,52 @@
+#pragma once
+
+#include "chart/ta/ta_indicator.h"
+
+#include <memory>
+
+namespace brakenvale::chart::ta {
+
+// The oscillators of the library. Definitions, seeds and leading undefined values are fixed in
+// docs/architecture.md ("Chart indicator framework"). A period below 1 gives NaN at every index.
+
+// The highest (lowest) source value of the last `period` values, the current one included, kept
+// with a monotonic deque: amortised O(1) per index. An undefined value in the window gives NaN.
+std::shared_ptr<CachedIndicator> makeHighest(std::shared_ptr<Indicator> source, std::int64_t period);
+std::shared_ptr<CachedIndicator> makeLowest(std::shared_ptr<Indicator> source, std::int64_t period);
+
+// Wilder's relative strength index: Wilder averages of the gains and of the losses of the last
+// `period` changes; 100 when there was no loss, 50 when there was no change at all.
+std::shared_ptr<CachedIndicator> makeRelativeStrengthIndex(std::shared_ptr<Indicator> source, std::int64_t period);
+
+// Rate of change in percent: 100 · (x(i) − x(i − period)) / x(i − period); NaN over a zero base.
+std::shared_ptr<CachedIndicator> makeRateOfChange(std::shared_ptr<Indicator> source, std::int64_t period);
+
+// Williams %R of the entries: −100 · (highest high − close) / (highest high − lowest low) over the
+// last `period` entries, the current one included; −50 when the window is flat.
+std::shared_ptr<CachedIndicator> makeWilliamsR(const IndicatorEntries& entries, std::int64_t period);
+
+// Commodity channel index of the entries: (tp − SMA(tp)) / (0.015 · mean absolute deviation of tp
+// from that SMA) over the last `period` entries, tp = (high + low + close) / 3; 0 when the
+// deviation is 0.
+std::shared_ptr<CachedIndicator> makeCommodityChannelIndex(const IndicatorEntries& entries, std::int64_t period);
+
+// The awesome oscillator of the entries: SMA(5) − SMA(34) of the median price (high + low) / 2.
+std::shared_ptr<CachedIndicator> makeAwesomeOscillator(const IndicatorEntries& entries);
+
+// MACD: exponential(fast) − exponential(slow) of the source; its signal line, the exponential
+// average of the MACD over `signal`; the histogram, MACD − signal.
+std::shared_ptr<CachedIndicator> makeMacd(std::shared_ptr<Indicator> source, std::int64_t fast, std::int64_t slow);
+std::shared_ptr<CachedIndicator> makeMacdSignal(std::shared_ptr<Indicator> source, std::int64_t fast,
+                                                std::int64_t slow, std::int64_t signal);
+std::shared_ptr<CachedIndicator> makeMacdHistogram(std::shared_ptr<Indicator> source, std::int64_t fast,
+                                                   std::int64_t slow, std::int64_t signal);
+
+// Fast stochastic %K: 100 · (x − LL) / (HH − LL), HH and LL the highest high and lowest low of the
+// entries' last `period`, current included; 50 on a flat window. Slow %D: simple(3) of %K.
+// Smoothed: the fast line is simple(period) of %K, the slow line simple(3) of %D.
+std::shared_ptr<CachedIndicator> makeFastStochastic(const IndicatorEntries& entries, std::shared_ptr<Indicator> source,
+                                                    std::int64_t period);
+std::shared_ptr<CachedIndicator> makeStochasticLine(const IndicatorEntries& entries, std::shared_ptr<Indicator> source,
+                                                    std::int64_t period, bool slow, bool smooth);
+
+} // namespace brakenvale::chart::ta
