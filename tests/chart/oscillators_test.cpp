@@ -150,6 +150,33 @@ std::vector<double> refAwesome(const OscBars& b) {
     return out;
 }
 
+std::vector<double> refSmaOf(const std::vector<double>& x, std::int64_t n) {
+    std::vector<double> out(x.size(), kOscTestNaN);
+    for (std::int64_t i = n - 1; n >= 1 && i < static_cast<std::int64_t>(x.size()); ++i) {
+        double sum = 0;
+        for (std::int64_t k = i - n + 1; k <= i; ++k)
+            sum += x[k];
+        out[i] = sum / static_cast<double>(n);
+    }
+    return out;
+}
+
+std::vector<double> refStochastic(const OscBars& b, std::int64_t n, bool slow, bool smooth) {
+    std::vector<double> k(b.close.size(), kOscTestNaN);
+    for (std::int64_t i = n - 1; n >= 1 && i < static_cast<std::int64_t>(b.close.size()); ++i) {
+        double hh = -1e300, ll = 1e300;
+        for (std::int64_t j = i - n + 1; j <= i; ++j) {
+            hh = std::max(hh, b.high[j]);
+            ll = std::min(ll, b.low[j]);
+        }
+        k[i] = hh == ll ? 50 : 100 * (b.close[i] - ll) / (hh - ll);
+    }
+    if (!slow)
+        return smooth ? refSmaOf(k, n) : k;
+    const auto d = refSmaOf(k, 3);
+    return smooth ? refSmaOf(d, 3) : d;
+}
+
 // Exponential average seeded with the simple average of the first n defined values (NaN leading).
 std::vector<double> refEma(const std::vector<double>& x, std::int64_t n) {
     std::vector<double> out(x.size(), kOscTestNaN);
@@ -217,6 +244,30 @@ const std::vector<OscKind>& oscKinds() {
          [](const OscBars& b, std::int64_t n) { return refCci(b, n); }},
         {"AwesomeOscillator", [](const ta::IndicatorEntries& e, std::int64_t) { return ta::makeAwesomeOscillator(e); },
          [](const OscBars& b, std::int64_t) { return refAwesome(b); }},
+        {"FastStochastic",
+         [](const ta::IndicatorEntries& e, std::int64_t n) {
+             return ta::makeStochasticLine(e, std::make_shared<ta::PriceFieldIndicator>(e, PriceField::close), n, false,
+                                           false);
+         },
+         [](const OscBars& b, std::int64_t n) { return refStochastic(b, n, false, false); }},
+        {"SlowStochastic",
+         [](const ta::IndicatorEntries& e, std::int64_t n) {
+             return ta::makeStochasticLine(e, std::make_shared<ta::PriceFieldIndicator>(e, PriceField::close), n, true,
+                                           false);
+         },
+         [](const OscBars& b, std::int64_t n) { return refStochastic(b, n, true, false); }},
+        {"SmoothFastStochastic",
+         [](const ta::IndicatorEntries& e, std::int64_t n) {
+             return ta::makeStochasticLine(e, std::make_shared<ta::PriceFieldIndicator>(e, PriceField::close), n, false,
+                                           true);
+         },
+         [](const OscBars& b, std::int64_t n) { return refStochastic(b, n, false, true); }},
+        {"SmoothSlowStochastic",
+         [](const ta::IndicatorEntries& e, std::int64_t n) {
+             return ta::makeStochasticLine(e, std::make_shared<ta::PriceFieldIndicator>(e, PriceField::close), n, true,
+                                           true);
+         },
+         [](const OscBars& b, std::int64_t n) { return refStochastic(b, n, true, true); }},
         {"Highest",
          [](const ta::IndicatorEntries& e, std::int64_t n) {
              return ta::makeHighest(std::make_shared<ta::PriceFieldIndicator>(e, PriceField::high), n);
@@ -279,6 +330,8 @@ TEST(Oscillators, HandCheckedFixtures) {
         {"ROC", {n, n, n, 300, 150, 50, -12.5}},
         {"WilliamsR", {n, n, -100.0 / 6, -100.0 / 6, -100.0 / 6, -50, -80}},
         {"CCI", {n, n, 100, 100, 100, 0, -100}},
+        {"FastStochastic", {n, n, 500.0 / 6, 500.0 / 6, 500.0 / 6, 50, 20}},
+        {"SlowStochastic", {n, n, n, n, 500.0 / 6, (1000.0 / 6 + 50) / 3, (500.0 / 6 + 70) / 3}},
     };
     for (const auto& row : rows) {
         const auto& kinds = oscKinds();
@@ -396,6 +449,13 @@ TEST(OscillatorConfigJson, DefaultsTitlesAndSummaries) {
     EXPECT_FALSE(roc.value().toJson().contains(QStringLiteral("lineStyle")));
     EXPECT_EQ(roc.value().toJson().value(QStringLiteral("name")).toString(), QStringLiteral("ROC"));
 
+    auto stochastic = StochasticOscillatorIndicatorConfig::fromJson(QJsonObject{});
+    ASSERT_TRUE(stochastic.ok());
+    EXPECT_FALSE(stochastic.value().showZones);
+    EXPECT_TRUE(stochastic.value().isSmooth);
+    EXPECT_EQ(stochastic.value().overBoughtPrice, 80);
+    EXPECT_EQ(stochastic.value().slowLineStyle.color.rgba(), 0xFFF44336u);
+
     auto macd = MACDIndicatorConfig::fromJson(QJsonObject{});
     ASSERT_TRUE(macd.ok());
     EXPECT_EQ(macd.value().toJson().value(QStringLiteral("title")).toString(), QStringLiteral("MACD"));
@@ -419,6 +479,8 @@ TEST(OscillatorConfigJson, EveryKindRoundTripsThroughTheRegistry) {
             "oscillatorLinesConfig":{"overboughtValue":150,"oversoldValue":-150}})",
         R"({"name":"WilliamsR","period":21,"oscillatorLimits":{"overboughtValue":-10,"oversoldValue":-90}})",
         R"({"name":"AwesomeOscillator","showLastIndicator":true})",
+        R"({"name":"StochasticOscillator","period":5,"overBoughtPrice":90.5,"overSoldPrice":10,"isSmooth":false,
+            "showZones":true,"fieldType":"low"})",
         R"({"name":"macd","fastMAPeriod":5,"slowMAPeriod":13,"signalPeriod":4,
             "barStyle":{"positiveColor":4278190335,"negativeColor":4294967040}})",
     };
@@ -586,6 +648,34 @@ TEST(OscillatorSeries, MacdPairsItsLinesByPositionAndReusesThem) {
     }
     EXPECT_EQ(next->minValue(), low);
     EXPECT_EQ(next->maxValue(), high);
+}
+
+TEST(OscillatorSeries, StochasticLevelsComeFromItsOwnPricesAndOnlyWithZones) {
+    const OscBars bars = oscRandomBars(80, 6);
+    StochasticOscillatorIndicatorConfig config;
+    config.oscillatorLinesConfig.overboughtValue = 99; // not used: the levels are the config's prices
+    auto build = [&] {
+        auto series = config.getSeries(IndicatorInput{oscCandles(bars), 60'000});
+        EXPECT_TRUE(series.ok());
+        return std::dynamic_pointer_cast<StochasticOscillatorSeries>(series.value());
+    };
+    EXPECT_EQ(build()->parts()[0]->painter()->kindName(), QStringLiteral("LinePainter"));
+    config.showZones = true;
+    auto zoned = build();
+    EXPECT_EQ(zoned->parts()[0]->painter()->kindName(), QStringLiteral("OscillatorLinePainter"));
+    EXPECT_EQ(zoned->parts()[1]->painter()->kindName(), QStringLiteral("LinePainter"));
+    zoned->didUpdate(nullptr);
+    zoned->update(1'000'000, 1'000'000 + 79 * 60'000);
+    const auto fast = refStochastic(bars, 14, false, true);
+    EXPECT_NEAR(zoned->parts()[0]->resultIndicator()->value(79), fast[79], 1e-9);
+    // The range is the lines', never widened to the levels.
+    EXPECT_GE(zoned->minValue(), 0);
+    EXPECT_LE(zoned->maxValue(), 100);
+    // isSmooth is part of the options: switching it recomputes both lines.
+    config.isSmooth = false;
+    auto rough = build();
+    rough->didUpdate(zoned.get());
+    EXPECT_EQ(rough->parts()[0]->resultIndicator()->computedCount(), 80u);
 }
 
 } // namespace
