@@ -100,6 +100,8 @@ ChartResult<std::shared_ptr<const IndicatorConfig>> IndicatorConfig::fromJson(co
         return registryRead<MACDIndicatorConfig>(json);
     if (kindName == QLatin1String("StochasticOscillator"))
         return registryRead<StochasticOscillatorIndicatorConfig>(json);
+    if (kindName == QLatin1String("Aroon"))
+        return registryRead<AroonIndicatorConfig>(json);
     // The other kinds of the registry have no reader in this build.
     return ChartError{ChartError::Kind::invalidArgument,
                       QStringLiteral("The indicator `%1` is not available.").arg(name.toString())};

@@ -703,6 +703,69 @@ std::optional<Epoch> CompositeIndicatorSeries::getMaxEpoch() const {
     return chart::getMaxEpoch(partList());
 }
 
+// ---- Aroon
+
+AroonIndicatorConfig::AroonIndicatorConfig()
+    : upLineStyle(oscillatorLineStyle(0xFF4CAF50, 1.0)), downLineStyle(oscillatorLineStyle(0xFFF44336, 1.0)) {
+    title = QStringLiteral("Aroon");
+    isOverlay = false;
+}
+
+ChartResult<AroonIndicatorConfig> AroonIndicatorConfig::fromJson(const QJsonObject& json) {
+    AroonIndicatorConfig config;
+    if (auto e = oscReadBase(json, config))
+        return *e;
+    if (auto e = readInteger(json, "period", config.period))
+        return *e;
+    if (auto e = oscReadStyle(json, "upLineStyle", config.upLineStyle))
+        return *e;
+    if (auto e = oscReadStyle(json, "downLineStyle", config.downLineStyle))
+        return *e;
+    return config;
+}
+
+QJsonObject AroonIndicatorConfig::toJson() const {
+    QJsonObject json;
+    oscWriteBase(json, *this);
+    json.insert(QStringLiteral("period"), static_cast<qint64>(period));
+    json.insert(QStringLiteral("upLineStyle"), upLineStyle.toJson());
+    json.insert(QStringLiteral("downLineStyle"), downLineStyle.toJson());
+    oscWriteName(json, "Aroon");
+    return json;
+}
+
+ChartResult<std::shared_ptr<Series>> AroonIndicatorConfig::getSeries(const IndicatorInput& input) const {
+    auto options = oscOptions<AroonOptions>(period, false, 4);
+    return std::shared_ptr<Series>(std::make_shared<AroonSeries>(input, *this, std::move(options)));
+}
+
+AroonSeries::AroonSeries(IndicatorInput input, const AroonIndicatorConfig& config,
+                         std::shared_ptr<const AroonOptions> options)
+    : CompositeIndicatorSeries(QStringLiteral("Aroon") + options->toString(), nullptr) {
+    const ta::IndicatorEntries entries = input.entries;
+    const std::int64_t period = options->period;
+    std::shared_ptr<ta::Indicator> close = std::make_shared<ta::PriceFieldIndicator>(entries, ta::PriceField::close);
+    auto plain = [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
+        return std::make_unique<LinePainter>(series);
+    };
+    for (const bool up : {true, false}) {
+        const LineStyle& style = up ? config.upLineStyle : config.downLineStyle;
+        m_parts.push_back(std::make_shared<SingleIndicatorSeries>(
+            [entries, period, up] {
+                return ta::makeAroon(std::make_shared<ta::PriceFieldIndicator>(
+                                         entries, up ? ta::PriceField::high : ta::PriceField::low),
+                                     period, up);
+            },
+            close, input, plain, std::make_shared<LineStyle>(style), options, 0,
+            getLastIndicatorStyle(style.color, config.showLastIndicator)));
+    }
+}
+
+void AroonSeries::paint(const ChartPaintArgs& args) {
+    m_parts[1]->paint(args);
+    m_parts[0]->paint(args);
+}
+
 // ---- the series
 
 OscillatorSeries::OscillatorSeries(QString kindName, Computation computation,

@@ -310,6 +310,35 @@ public:
     QString kindName() const override { return QStringLiteral("StochasticOscillatorSeries"); }
 };
 
+class AroonOptions final : public PeriodOscillatorOptions {
+public:
+    using PeriodOscillatorOptions::PeriodOscillatorOptions;
+    QString toString() const override { return QStringLiteral("AroonOptions"); }
+};
+
+// Aroon up of the highs and Aroon down of the lows.
+class AroonIndicatorConfig : public IndicatorConfig {
+public:
+    AroonIndicatorConfig();
+    std::int64_t period = 14;
+    LineStyle upLineStyle;
+    LineStyle downLineStyle;
+
+    static ChartResult<AroonIndicatorConfig> fromJson(const QJsonObject& json);
+    QJsonObject toJson() const override;
+    QString shortTitle() const override { return QStringLiteral("Aroon"); }
+    QString configSummary() const override { return QString::number(period); }
+    ChartResult<std::shared_ptr<Series>> getSeries(const IndicatorInput& input) const override;
+};
+
+// parts()[0] the up line, parts()[1] the down line; the down line is painted first.
+class AroonSeries : public CompositeIndicatorSeries {
+public:
+    AroonSeries(IndicatorInput input, const AroonIndicatorConfig& config, std::shared_ptr<const AroonOptions> options);
+    QString kindName() const override { return QStringLiteral("AroonSeries"); }
+    void paint(const ChartPaintArgs& args) override;
+};
+
 // White or red lines of the oscillators' defaults, thickness 1.
 LineStyle oscillatorLineStyle(QRgb color, double thickness);
 

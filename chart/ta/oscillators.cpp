@@ -123,6 +123,75 @@ private:
     std::int64_t m_leading;
 };
 
+// Aroon over a window of period + 1 values, with the same monotonic deque as the extremes.
+class TaAroon final : public CachedIndicator {
+public:
+    TaAroon(std::shared_ptr<Indicator> source, std::int64_t period, bool up)
+        : CachedIndicator(source->size()), m_source(source.get()), m_period(period), m_up(up),
+          m_leading(period < 1 ? kOscNoLeading : taAddLeading(source->leading(), period)) {
+        addDependency(std::move(source));
+    }
+    std::int64_t leading() const override { return m_leading; }
+    QString kind() const override {
+        return QLatin1String(m_up ? "AroonUp" : "AroonDown") + QStringLiteral("(%1)/").arg(m_period) +
+               m_source->kind();
+    }
+    bool sameShape(const Indicator& other) const override {
+        if (typeid(other) != typeid(*this))
+            return false;
+        const auto& aroon = static_cast<const TaAroon&>(other);
+        return aroon.m_period == m_period && aroon.m_up == m_up;
+    }
+
+protected:
+    void computeRange(std::int64_t from, std::int64_t to) override {
+        if (m_period < 1) {
+            for (std::int64_t i = from; i <= to; ++i)
+                store(i, kOscNaN);
+            return;
+        }
+        const std::int64_t window = m_period + 1;
+        m_window.clear();
+        std::int64_t lastUndefined = -1 - window;
+        const std::int64_t start = from - window + 1 < 0 ? 0 : from - window + 1;
+        for (std::int64_t k = start; k < from; ++k)
+            push(k, lastUndefined);
+        for (std::int64_t i = from; i <= to; ++i) {
+            push(i, lastUndefined);
+            while (!m_window.empty() && m_window.front().index <= i - window)
+                m_window.pop_front();
+            if (i < m_leading || lastUndefined > i - window || m_window.empty())
+                store(i, kOscNaN);
+            else
+                store(i, 100.0 * static_cast<double>(m_period - (i - m_window.front().index)) /
+                             static_cast<double>(m_period));
+        }
+    }
+
+private:
+    struct Slot {
+        std::int64_t index;
+        double value;
+    };
+    void push(std::int64_t k, std::int64_t& lastUndefined) {
+        const double v = m_source->value(k);
+        if (std::isnan(v)) {
+            lastUndefined = k;
+            return;
+        }
+        // Equal values are dropped from the back, so the newest of equal extremes is kept.
+        while (!m_window.empty() && (m_up ? m_window.back().value <= v : m_window.back().value >= v))
+            m_window.pop_back();
+        m_window.push_back({k, v});
+    }
+
+    Indicator* m_source;
+    std::int64_t m_period;
+    bool m_up;
+    std::int64_t m_leading;
+    std::deque<Slot> m_window;
+};
+
 std::shared_ptr<Indicator> oscFieldOf(const IndicatorEntries& entries, PriceField field) {
     return std::make_shared<PriceFieldIndicator>(entries, field);
 }
@@ -291,6 +360,10 @@ std::shared_ptr<CachedIndicator> makeStochasticLine(const IndicatorEntries& entr
         return smooth ? makeSimpleAverage(fast, period) : fast;
     auto d = makeSimpleAverage(fast, 3);
     return smooth ? makeSimpleAverage(d, 3) : d;
+}
+
+std::shared_ptr<CachedIndicator> makeAroon(std::shared_ptr<Indicator> source, std::int64_t period, bool up) {
+    return std::make_shared<TaAroon>(std::move(source), period, up);
 }
 
 } // namespace brakenvale::chart::ta

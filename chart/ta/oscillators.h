@@ -49,4 +49,8 @@ std::shared_ptr<CachedIndicator> makeFastStochastic(const IndicatorEntries& entr
 std::shared_ptr<CachedIndicator> makeStochasticLine(const IndicatorEntries& entries, std::shared_ptr<Indicator> source,
                                                     std::int64_t period, bool slow, bool smooth);
 
+// Aroon up (down): 100 · (N − bars since the highest (lowest) value) / N over a window of N + 1
+// values, the current one and the N before it; the newest of equal extremes counts.
+std::shared_ptr<CachedIndicator> makeAroon(std::shared_ptr<Indicator> source, std::int64_t period, bool up);
+
 } // namespace brakenvale::chart::ta

@@ -177,6 +177,18 @@ std::vector<double> refStochastic(const OscBars& b, std::int64_t n, bool slow, b
     return smooth ? refSmaOf(d, 3) : d;
 }
 
+std::vector<double> refAroon(const std::vector<double>& x, std::int64_t n, bool up) {
+    std::vector<double> out(x.size(), kOscTestNaN);
+    for (std::int64_t i = n; n >= 1 && i < static_cast<std::int64_t>(x.size()); ++i) {
+        std::int64_t at = i - n;
+        for (std::int64_t k = i - n; k <= i; ++k)
+            if (up ? x[k] >= x[at] : x[k] <= x[at])
+                at = k;
+        out[i] = 100.0 * static_cast<double>(n - (i - at)) / static_cast<double>(n);
+    }
+    return out;
+}
+
 // Exponential average seeded with the simple average of the first n defined values (NaN leading).
 std::vector<double> refEma(const std::vector<double>& x, std::int64_t n) {
     std::vector<double> out(x.size(), kOscTestNaN);
@@ -268,6 +280,16 @@ const std::vector<OscKind>& oscKinds() {
                                            true);
          },
          [](const OscBars& b, std::int64_t n) { return refStochastic(b, n, true, true); }},
+        {"AroonUp",
+         [](const ta::IndicatorEntries& e, std::int64_t n) {
+             return ta::makeAroon(std::make_shared<ta::PriceFieldIndicator>(e, PriceField::high), n, true);
+         },
+         [](const OscBars& b, std::int64_t n) { return refAroon(b.high, n, true); }},
+        {"AroonDown",
+         [](const ta::IndicatorEntries& e, std::int64_t n) {
+             return ta::makeAroon(std::make_shared<ta::PriceFieldIndicator>(e, PriceField::low), n, false);
+         },
+         [](const OscBars& b, std::int64_t n) { return refAroon(b.low, n, false); }},
         {"Highest",
          [](const ta::IndicatorEntries& e, std::int64_t n) {
              return ta::makeHighest(std::make_shared<ta::PriceFieldIndicator>(e, PriceField::high), n);
@@ -341,6 +363,13 @@ TEST(Oscillators, HandCheckedFixtures) {
         auto indicator = kind->make(candles, 3);
         expectOscValues(row.expected, *indicator, 1e-12, row.name);
     }
+    // Aroon over windows of 3 (period 2): the highs peak at index 4, the lows fall to index 6.
+    expectOscValues({n, n, 100, 100, 100, 50, 0},
+                    *ta::makeAroon(std::make_shared<ta::PriceFieldIndicator>(candles, ta::PriceField::high), 2, true),
+                    1e-12, "aroon up");
+    expectOscValues({n, n, 0, 0, 0, 0, 100},
+                    *ta::makeAroon(std::make_shared<ta::PriceFieldIndicator>(candles, ta::PriceField::low), 2, false),
+                    1e-12, "aroon down");
     // A flat window: Williams %R is -50, CCI 0, RSI 50.
     const CandleList flat = oscCandles(OscBars{{5, 5, 5, 5}, {5, 5, 5, 5}, {5, 5, 5, 5}});
     EXPECT_EQ(ta::makeWilliamsR(flat, 3)->value(3), -50);
@@ -456,6 +485,15 @@ TEST(OscillatorConfigJson, DefaultsTitlesAndSummaries) {
     EXPECT_EQ(stochastic.value().overBoughtPrice, 80);
     EXPECT_EQ(stochastic.value().slowLineStyle.color.rgba(), 0xFFF44336u);
 
+    auto aroon = AroonIndicatorConfig::fromJson(QJsonObject{});
+    ASSERT_TRUE(aroon.ok());
+    EXPECT_EQ(aroon.value().period, 14);
+    EXPECT_EQ(aroon.value().upLineStyle.color.rgba(), 0xFF4CAF50u);
+    EXPECT_EQ(aroon.value().downLineStyle.color.rgba(), 0xFFF44336u);
+    auto aroonSeries = aroon.value().getSeries(IndicatorInput{oscCandles(oscRandomBars(30, 1)), 60'000});
+    ASSERT_TRUE(aroonSeries.ok());
+    EXPECT_TRUE(aroonSeries.value()->id().endsWith(QStringLiteral("AroonAroonOptions")));
+
     auto macd = MACDIndicatorConfig::fromJson(QJsonObject{});
     ASSERT_TRUE(macd.ok());
     EXPECT_EQ(macd.value().toJson().value(QStringLiteral("title")).toString(), QStringLiteral("MACD"));
@@ -481,6 +519,7 @@ TEST(OscillatorConfigJson, EveryKindRoundTripsThroughTheRegistry) {
         R"({"name":"AwesomeOscillator","showLastIndicator":true})",
         R"({"name":"StochasticOscillator","period":5,"overBoughtPrice":90.5,"overSoldPrice":10,"isSmooth":false,
             "showZones":true,"fieldType":"low"})",
+        R"({"name":"Aroon","period":25,"upLineStyle":{"color":4278190335,"thickness":2}})",
         R"({"name":"macd","fastMAPeriod":5,"slowMAPeriod":13,"signalPeriod":4,
             "barStyle":{"positiveColor":4278190335,"negativeColor":4294967040}})",
     };
