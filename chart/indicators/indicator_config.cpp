@@ -102,6 +102,8 @@ ChartResult<std::shared_ptr<const IndicatorConfig>> IndicatorConfig::fromJson(co
         return registryRead<StochasticOscillatorIndicatorConfig>(json);
     if (kindName == QLatin1String("Aroon"))
         return registryRead<AroonIndicatorConfig>(json);
+    if (kindName == QLatin1String("adx"))
+        return registryRead<ADXIndicatorConfig>(json);
     // The other kinds of the registry have no reader in this build.
     return ChartError{ChartError::Kind::invalidArgument,
                       QStringLiteral("The indicator `%1` is not available.").arg(name.toString())};

@@ -5,6 +5,7 @@
 #include "chart/series/ohlc_painters.h"
 #include "chart/ta/oscillators.h"
 
+#include <QJsonDocument>
 #include <QJsonValue>
 
 #include <cmath>
@@ -764,6 +765,158 @@ AroonSeries::AroonSeries(IndicatorInput input, const AroonIndicatorConfig& confi
 void AroonSeries::paint(const ChartPaintArgs& args) {
     m_parts[1]->paint(args);
     m_parts[0]->paint(args);
+}
+
+// ---- ADX
+
+bool directionalBarIsPositive(double, double current) {
+    return std::isnan(current) || !std::signbit(current);
+}
+
+bool ADXOptions::equals(const IndicatorOptions& other) const {
+    const auto* same = dynamic_cast<const ADXOptions*>(&other);
+    return same && same->period == period && same->smoothingPeriod == smoothingPeriod;
+}
+
+ADXIndicatorConfig::ADXIndicatorConfig()
+    : lineStyle(oscillatorLineStyle(0xFFFFFFFF, 1.0)), positiveLineStyle(oscillatorLineStyle(0xFF4CAF50, 1.0)),
+      negativeLineStyle(oscillatorLineStyle(0xFFF44336, 1.0)) {
+    title = QStringLiteral("adx");
+    isOverlay = false;
+}
+
+ChartResult<ADXIndicatorConfig> ADXIndicatorConfig::fromJson(const QJsonObject& json) {
+    ADXIndicatorConfig config;
+    if (auto e = oscReadBase(json, config))
+        return *e;
+    if (auto e = readInteger(json, "period", config.period))
+        return *e;
+    if (auto e = readInteger(json, "smoothingPeriod", config.smoothingPeriod))
+        return *e;
+    for (const auto& [key, flag] : {std::pair<const char*, bool*>{"showChannelFill", &config.showChannelFill},
+                                    {"showHistogram", &config.showHistogram},
+                                    {"showShading", &config.showShading},
+                                    {"showSeries", &config.showSeries}})
+        if (auto e = readBool(json, key, *flag))
+            return *e;
+    if (auto e = oscReadStyle(json, "lineStyle", config.lineStyle))
+        return *e;
+    if (auto e = oscReadStyle(json, "positiveLineStyle", config.positiveLineStyle))
+        return *e;
+    if (auto e = oscReadStyle(json, "negativeLineStyle", config.negativeLineStyle))
+        return *e;
+    const QJsonValue bars = json.value(QStringLiteral("barStyle"));
+    if (!bars.isUndefined() && !bars.isNull()) {
+        if (!bars.isObject())
+            return ChartError{ChartError::Kind::type, QStringLiteral("\"barStyle\" must be an object.")};
+        auto read = BarStyle::fromJson(bars.toObject());
+        if (!read.ok())
+            return read.error();
+        config.barStyle = read.value();
+    }
+    return config;
+}
+
+QJsonObject ADXIndicatorConfig::toJson() const {
+    QJsonObject json;
+    oscWriteBase(json, *this);
+    json.insert(QStringLiteral("period"), static_cast<qint64>(period));
+    json.insert(QStringLiteral("smoothingPeriod"), static_cast<qint64>(smoothingPeriod));
+    json.insert(QStringLiteral("showChannelFill"), showChannelFill);
+    json.insert(QStringLiteral("showHistogram"), showHistogram);
+    json.insert(QStringLiteral("showShading"), showShading);
+    json.insert(QStringLiteral("showSeries"), showSeries);
+    json.insert(QStringLiteral("lineStyle"), lineStyle.toJson());
+    json.insert(QStringLiteral("positiveLineStyle"), positiveLineStyle.toJson());
+    json.insert(QStringLiteral("negativeLineStyle"), negativeLineStyle.toJson());
+    json.insert(QStringLiteral("barStyle"), barStyle.toJson());
+    oscWriteName(json, "adx");
+    return json;
+}
+
+QString ADXIndicatorConfig::configSummary() const {
+    return QStringLiteral("%1, %2").arg(period).arg(smoothingPeriod);
+}
+
+ChartResult<std::shared_ptr<Series>> ADXIndicatorConfig::getSeries(const IndicatorInput& input) const {
+    auto options = std::make_shared<ADXOptions>(period, smoothingPeriod);
+    return std::shared_ptr<Series>(std::make_shared<ADXSeries>(input, *this, std::move(options)));
+}
+
+ADXSeries::ADXSeries(IndicatorInput input, const ADXIndicatorConfig& config, std::shared_ptr<const ADXOptions> options)
+    : CompositeIndicatorSeries(QStringLiteral("ADX") + options->toString(), nullptr), m_config(config) {
+    const ta::IndicatorEntries entries = input.entries;
+    const std::int64_t period = options->period;
+    const std::int64_t smoothing = options->smoothingPeriod;
+    auto negative = ta::makeDirectionalIndicator(entries, period, false);
+    auto positive = ta::makeDirectionalIndicator(entries, period, true);
+    auto histogram = ta::makeDirectionalHistogram(positive, negative);
+    auto adx = ta::makeAverageDirectionalIndex(positive, negative, smoothing);
+    auto plain = [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
+        return std::make_unique<LinePainter>(series);
+    };
+    auto line = [&](std::shared_ptr<ta::CachedIndicator> indicator, const LineStyle& style,
+                    SingleIndicatorSeries::PainterCreator painter) {
+        // Each build computes from its own chain; the previous series' values arrive through didUpdate.
+        return std::make_shared<SingleIndicatorSeries>(
+            [indicator] { return indicator; }, indicator, input, std::move(painter), std::make_shared<LineStyle>(style),
+            options, 0, getLastIndicatorStyle(style.color, config.showLastIndicator));
+    };
+    auto adxSeries = line(adx, config.lineStyle, [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
+        OscillatorLinePainter::Options zero;
+        zero.secondaryHorizontalLines = {0.0};
+        return std::make_unique<OscillatorLinePainter>(series, std::move(zero));
+    });
+    auto positiveSeries = line(positive, config.positiveLineStyle, plain);
+    auto negativeSeries = line(negative, config.negativeLineStyle, plain);
+    m_histogram = std::make_shared<SingleIndicatorSeries>(
+        [histogram] { return histogram; }, histogram, input,
+        [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
+            return std::make_unique<BarPainter>(series, directionalBarIsPositive);
+        },
+        std::make_shared<BarStyle>(config.barStyle), options, 0, nullptr);
+    m_parts = {adxSeries, positiveSeries, negativeSeries};
+    if (config.showHistogram)
+        m_parts.push_back(m_histogram);
+}
+
+bool ADXSeries::didUpdate(const ChartData* oldData) {
+    const auto* old = dynamic_cast<const ADXSeries*>(oldData);
+    bool changed = false;
+    for (std::size_t i = 0; i < 3; ++i)
+        changed = m_parts[i]->didUpdate(old ? old->m_parts[i].get() : nullptr) || changed;
+    changed = m_histogram->didUpdate(old ? old->m_histogram.get() : nullptr) || changed;
+    return changed;
+}
+
+bool ADXSeries::shouldRepaint(const ChartData* oldData) const {
+    const auto* old = dynamic_cast<const ADXSeries*>(oldData);
+    if (!old)
+        return true;
+    return QJsonDocument(m_config.toJson()).toJson(QJsonDocument::Compact) !=
+           QJsonDocument(old->m_config.toJson()).toJson(QJsonDocument::Compact);
+}
+
+void ADXSeries::paint(const ChartPaintArgs& args) {
+    if (m_config.showSeries) {
+        m_parts[1]->paint(args);
+        m_parts[2]->paint(args);
+        m_parts[0]->paint(args);
+    }
+    if (m_config.showHistogram)
+        m_histogram->paint(args);
+    if (m_config.showShading)
+        Series::paint(args);
+}
+
+std::unique_ptr<SeriesPainter> ADXSeries::createPainter() {
+    if (!m_config.showShading)
+        return nullptr;
+    QColor first = m_config.positiveLineStyle.color;
+    QColor second = m_config.negativeLineStyle.color;
+    first.setAlphaF(0.2f);
+    second.setAlphaF(0.2f);
+    return std::make_unique<ChannelFillPainter>(m_parts[1].get(), m_parts[2].get(), first, second);
 }
 
 // ---- the series

@@ -339,6 +339,63 @@ public:
     void paint(const ChartPaintArgs& args) override;
 };
 
+// The directional histogram's bar colour: positive unless the value is negative; NaN counts as
+// not negative, −0.0 as negative. The previous value plays no part.
+bool directionalBarIsPositive(double previous, double current);
+
+class ADXOptions final : public IndicatorOptions {
+public:
+    ADXOptions(std::int64_t period, std::int64_t smoothingPeriod) : period(period), smoothingPeriod(smoothingPeriod) {}
+    std::int64_t period;
+    std::int64_t smoothingPeriod;
+    bool equals(const IndicatorOptions& other) const override;
+    QString toString() const override { return QStringLiteral("ADXOptions"); }
+};
+
+// The average directional index with +DI, −DI, an optional histogram of their difference and an
+// optional shading between them. "showChannelFill" is kept and written but draws nothing.
+class ADXIndicatorConfig : public IndicatorConfig {
+public:
+    ADXIndicatorConfig();
+    std::int64_t period = 14;
+    std::int64_t smoothingPeriod = 14;
+    bool showChannelFill = false;
+    bool showHistogram = false;
+    bool showShading = false;
+    bool showSeries = true;
+    LineStyle lineStyle;
+    LineStyle positiveLineStyle;
+    LineStyle negativeLineStyle;
+    BarStyle barStyle;
+
+    static ChartResult<ADXIndicatorConfig> fromJson(const QJsonObject& json);
+    QJsonObject toJson() const override;
+    QString shortTitle() const override { return QStringLiteral("ADX"); }
+    QString configSummary() const override;
+    ChartResult<std::shared_ptr<Series>> getSeries(const IndicatorInput& input) const override;
+};
+
+// parts(): the ADX line, +DI, −DI, and the histogram when it is shown (only those take part in
+// updates and the range). With shading on, its own painter fills between +DI and −DI.
+class ADXSeries : public CompositeIndicatorSeries {
+public:
+    ADXSeries(IndicatorInput input, const ADXIndicatorConfig& config, std::shared_ptr<const ADXOptions> options);
+    QString kindName() const override { return QStringLiteral("ADXSeries"); }
+    bool didUpdate(const ChartData* oldData) override;
+    bool shouldRepaint(const ChartData* oldData) const override;
+    void paint(const ChartPaintArgs& args) override;
+    std::optional<Epoch> getMinEpoch() const override { return m_parts[0]->getMinEpoch(); }
+    std::optional<Epoch> getMaxEpoch() const override { return m_parts[0]->getMaxEpoch(); }
+    const std::shared_ptr<SingleIndicatorSeries>& histogramSeries() const { return m_histogram; }
+
+protected:
+    std::unique_ptr<SeriesPainter> createPainter() override;
+
+private:
+    ADXIndicatorConfig m_config;
+    std::shared_ptr<SingleIndicatorSeries> m_histogram;
+};
+
 // White or red lines of the oscillators' defaults, thickness 1.
 LineStyle oscillatorLineStyle(QRgb color, double thickness);
 

@@ -366,4 +366,72 @@ std::shared_ptr<CachedIndicator> makeAroon(std::shared_ptr<Indicator> source, st
     return std::make_shared<TaAroon>(std::move(source), period, up);
 }
 
+std::shared_ptr<CachedIndicator> makeDirectionalIndicator(const IndicatorEntries& entries, std::int64_t period,
+                                                          bool positive) {
+    auto high = oscFieldOf(entries, PriceField::high);
+    auto low = oscFieldOf(entries, PriceField::low);
+    auto close = oscFieldOf(entries, PriceField::close);
+    Indicator* h = high.get();
+    Indicator* l = low.get();
+    Indicator* c = close.get();
+    const std::size_t size = entryCount(entries);
+    auto movement = std::make_shared<FormulaIndicator>(
+        size, std::vector<std::shared_ptr<Indicator>>{high, low}, 1, positive ? "PlusDM" : "MinusDM", 0,
+        [h, l, positive](std::int64_t i) {
+            const double rise = h->value(i) - h->value(i - 1);
+            const double fall = l->value(i - 1) - l->value(i);
+            if (positive)
+                return rise > fall && rise > 0 ? rise : 0.0;
+            return fall > rise && fall > 0 ? fall : 0.0;
+        });
+    auto range = std::make_shared<FormulaIndicator>(
+        size, std::vector<std::shared_ptr<Indicator>>{high, low, close}, 1, "TrueRange", 0, [h, l, c](std::int64_t i) {
+            const double previous = c->value(i - 1);
+            const double hi = h->value(i);
+            const double lo = l->value(i);
+            return std::max(hi - lo, std::max(std::fabs(hi - previous), std::fabs(lo - previous)));
+        });
+    auto smoothedMovement = makeWilderAverage(movement, period);
+    auto smoothedRange = makeWilderAverage(range, period);
+    Indicator* m = smoothedMovement.get();
+    Indicator* r = smoothedRange.get();
+    return std::make_shared<FormulaIndicator>(
+        size, std::vector<std::shared_ptr<Indicator>>{smoothedMovement, smoothedRange},
+        period < 1 ? kOscNoLeading : smoothedMovement->leading(), positive ? "PlusDI" : "MinusDI", period,
+        [m, r](std::int64_t i) {
+            const double tr = r->value(i);
+            return tr == 0 ? 0.0 : 100.0 * m->value(i) / tr;
+        });
+}
+
+std::shared_ptr<CachedIndicator> makeDirectionalHistogram(std::shared_ptr<Indicator> positive,
+                                                          std::shared_ptr<Indicator> negative) {
+    Indicator* p = positive.get();
+    Indicator* n = negative.get();
+    const std::int64_t leading = std::max(positive->leading(), negative->leading());
+    const std::size_t size = positive->size();
+    return std::make_shared<FormulaIndicator>(size, std::vector<std::shared_ptr<Indicator>>{positive, negative},
+                                              leading, "DIHistogram", 0,
+                                              [p, n](std::int64_t i) { return p->value(i) - n->value(i); });
+}
+
+std::shared_ptr<CachedIndicator> makeAverageDirectionalIndex(std::shared_ptr<Indicator> positive,
+                                                             std::shared_ptr<Indicator> negative,
+                                                             std::int64_t smoothing) {
+    Indicator* p = positive.get();
+    Indicator* n = negative.get();
+    const std::int64_t leading = std::max(positive->leading(), negative->leading());
+    const std::size_t size = positive->size();
+    auto dx = std::make_shared<FormulaIndicator>(size, std::vector<std::shared_ptr<Indicator>>{positive, negative},
+                                                 leading, "DX", 0, [p, n](std::int64_t i) {
+                                                     const double plus = p->value(i);
+                                                     const double minus = n->value(i);
+                                                     const double sum = plus + minus;
+                                                     if (std::isnan(sum))
+                                                         return kOscNaN;
+                                                     return sum == 0 ? 0.0 : 100.0 * std::fabs(plus - minus) / sum;
+                                                 });
+    return makeWilderAverage(dx, smoothing);
+}
+
 } // namespace brakenvale::chart::ta

@@ -53,4 +53,16 @@ std::shared_ptr<CachedIndicator> makeStochasticLine(const IndicatorEntries& entr
 // values, the current one and the N before it; the newest of equal extremes counts.
 std::shared_ptr<CachedIndicator> makeAroon(std::shared_ptr<Indicator> source, std::int64_t period, bool up);
 
+// Wilder's directional indicators of the entries: +DI (−DI) = 100 · Wilder(+DM (−DM), N) /
+// Wilder(true range, N), with +DM = the high's rise when it exceeds the low's fall (else 0) and −DM
+// the reverse; the histogram +DI − −DI; ADX = Wilder(DX, smoothing), DX = 100 · |+DI − −DI| /
+// (+DI + −DI), 0 when both are 0.
+std::shared_ptr<CachedIndicator> makeDirectionalIndicator(const IndicatorEntries& entries, std::int64_t period,
+                                                          bool positive);
+std::shared_ptr<CachedIndicator> makeDirectionalHistogram(std::shared_ptr<Indicator> positive,
+                                                          std::shared_ptr<Indicator> negative);
+std::shared_ptr<CachedIndicator> makeAverageDirectionalIndex(std::shared_ptr<Indicator> positive,
+                                                             std::shared_ptr<Indicator> negative,
+                                                             std::int64_t smoothing);
+
 } // namespace brakenvale::chart::ta

@@ -189,6 +189,54 @@ std::vector<double> refAroon(const std::vector<double>& x, std::int64_t n, bool 
     return out;
 }
 
+// Wilder's average seeded with the simple average of the first n defined values.
+std::vector<double> refWilder(const std::vector<double>& x, std::int64_t n) {
+    std::vector<double> out(x.size(), kOscTestNaN);
+    std::size_t first = 0;
+    while (first < x.size() && std::isnan(x[first]))
+        ++first;
+    if (n < 1 || first + n > x.size())
+        return out;
+    double value = 0;
+    for (std::size_t k = first; k < first + n; ++k)
+        value += x[k];
+    value /= static_cast<double>(n);
+    out[first + n - 1] = value;
+    for (std::size_t i = first + n; i < x.size(); ++i) {
+        value += (x[i] - value) / static_cast<double>(n);
+        out[i] = value;
+    }
+    return out;
+}
+
+struct RefDirectional {
+    std::vector<double> plus, minus, adx;
+};
+
+RefDirectional refDirectional(const OscBars& b, std::int64_t n, std::int64_t smoothing) {
+    const std::size_t size = b.close.size();
+    std::vector<double> pdm(size, kOscTestNaN), mdm(size, kOscTestNaN), tr(size, kOscTestNaN);
+    for (std::size_t i = 1; i < size; ++i) {
+        const double rise = b.high[i] - b.high[i - 1];
+        const double fall = b.low[i - 1] - b.low[i];
+        pdm[i] = rise > fall && rise > 0 ? rise : 0;
+        mdm[i] = fall > rise && fall > 0 ? fall : 0;
+        tr[i] = std::max({b.high[i] - b.low[i], std::fabs(b.high[i] - b.close[i - 1]),
+                          std::fabs(b.low[i] - b.close[i - 1])});
+    }
+    const auto sp = refWilder(pdm, n), sm = refWilder(mdm, n), st = refWilder(tr, n);
+    RefDirectional out{std::vector<double>(size), std::vector<double>(size), {}};
+    std::vector<double> dx(size, kOscTestNaN);
+    for (std::size_t i = 0; i < size; ++i) {
+        out.plus[i] = st[i] == 0 ? 0 : 100 * sp[i] / st[i];
+        out.minus[i] = st[i] == 0 ? 0 : 100 * sm[i] / st[i];
+        const double sum = out.plus[i] + out.minus[i];
+        dx[i] = std::isnan(sum) ? kOscTestNaN : (sum == 0 ? 0 : 100 * std::fabs(out.plus[i] - out.minus[i]) / sum);
+    }
+    out.adx = refWilder(dx, smoothing);
+    return out;
+}
+
 // Exponential average seeded with the simple average of the first n defined values (NaN leading).
 std::vector<double> refEma(const std::vector<double>& x, std::int64_t n) {
     std::vector<double> out(x.size(), kOscTestNaN);
@@ -434,6 +482,46 @@ TEST(Oscillators, MacdLinesMatchTheReference) {
                     *ta::makeMacdSignal(close, 2, 3, 2), 1e-12, "signal fixture");
 }
 
+TEST(Oscillators, DirectionalLinesMatchTheReference) {
+    const OscBars bars = oscRandomBars(400, 8);
+    const CandleList candles = oscCandles(bars);
+    for (const auto& [period, smoothing] : {std::pair<std::int64_t, std::int64_t>{14, 14}, {5, 3}, {1, 1}, {3, 20}}) {
+        const RefDirectional ref = refDirectional(bars, period, smoothing);
+        auto plus = ta::makeDirectionalIndicator(candles, period, true);
+        auto minus = ta::makeDirectionalIndicator(candles, period, false);
+        auto adx = ta::makeAverageDirectionalIndex(plus, minus, smoothing);
+        auto histogram = ta::makeDirectionalHistogram(plus, minus);
+        const std::string what = std::to_string(period) + "/" + std::to_string(smoothing);
+        expectOscValues(ref.adx, *adx, 1e-9, "adx " + what);
+        expectOscValues(ref.plus, *plus, 1e-9, "+DI " + what);
+        expectOscValues(ref.minus, *minus, 1e-9, "-DI " + what);
+        EXPECT_NEAR(histogram->value(399), ref.plus[399] - ref.minus[399], 1e-9);
+        EXPECT_TRUE(std::isnan(plus->value(period - 1)));
+        EXPECT_FALSE(std::isnan(plus->value(period)));
+        EXPECT_TRUE(std::isnan(adx->value(period + smoothing - 2)));
+        EXPECT_FALSE(std::isnan(adx->value(period + smoothing - 1)));
+    }
+    // Hand-checked, period 1: highs 3, 5, 4 and lows 1, 2, 1 with closes 2, 4, 2. Index 1: +DM 2,
+    // −DM 0, TR max(3, 3, 0) = 3, so +DI 66.67, −DI 0, DX 100. Index 2: +DM 0, −DM 1, TR max(3, 0, 3)
+    // = 3: +DI 0, −DI 33.33, DX 100.
+    const CandleList fixture(std::vector<Candle>{Candle(0, 3, 1, 2, 2, 0), Candle(60'000, 5, 2, 4, 4, 60'000),
+                                                 Candle(120'000, 4, 1, 2, 2, 120'000)});
+    auto plus = ta::makeDirectionalIndicator(fixture, 1, true);
+    auto minus = ta::makeDirectionalIndicator(fixture, 1, false);
+    expectOscValues({kOscTestNaN, 200.0 / 3, 0}, *plus, 1e-12, "+DI fixture");
+    expectOscValues({kOscTestNaN, 0, 100.0 / 3}, *minus, 1e-12, "-DI fixture");
+    expectOscValues({kOscTestNaN, 100, 100}, *ta::makeAverageDirectionalIndex(plus, minus, 1), 1e-12, "adx fixture");
+}
+
+TEST(Oscillators, DirectionalBarColourRule) {
+    const struct {
+        double value;
+        bool positive;
+    } rows[] = {{0.0, true}, {-0.0, false}, {-0.5, false}, {kOscTestNaN, true}, {2, true}};
+    for (const auto& row : rows)
+        EXPECT_EQ(directionalBarIsPositive(-5, row.value), row.positive) << row.value;
+}
+
 // ---- configurations
 
 QJsonObject oscJson(const char* text) {
@@ -494,6 +582,14 @@ TEST(OscillatorConfigJson, DefaultsTitlesAndSummaries) {
     ASSERT_TRUE(aroonSeries.ok());
     EXPECT_TRUE(aroonSeries.value()->id().endsWith(QStringLiteral("AroonAroonOptions")));
 
+    auto adx = ADXIndicatorConfig::fromJson(QJsonObject{});
+    ASSERT_TRUE(adx.ok());
+    EXPECT_FALSE(adx.value().showHistogram);
+    EXPECT_FALSE(adx.value().showShading);
+    EXPECT_TRUE(adx.value().showSeries);
+    EXPECT_EQ(adx.value().toJson().value(QStringLiteral("name")).toString(), QStringLiteral("adx"));
+    EXPECT_EQ(adx.value().toJson().value(QStringLiteral("showChannelFill")), QJsonValue(false));
+
     auto macd = MACDIndicatorConfig::fromJson(QJsonObject{});
     ASSERT_TRUE(macd.ok());
     EXPECT_EQ(macd.value().toJson().value(QStringLiteral("title")).toString(), QStringLiteral("MACD"));
@@ -520,6 +616,8 @@ TEST(OscillatorConfigJson, EveryKindRoundTripsThroughTheRegistry) {
         R"({"name":"StochasticOscillator","period":5,"overBoughtPrice":90.5,"overSoldPrice":10,"isSmooth":false,
             "showZones":true,"fieldType":"low"})",
         R"({"name":"Aroon","period":25,"upLineStyle":{"color":4278190335,"thickness":2}})",
+        R"({"name":"adx","period":10,"smoothingPeriod":6,"showHistogram":true,"showShading":true,
+            "showChannelFill":true})",
         R"({"name":"macd","fastMAPeriod":5,"slowMAPeriod":13,"signalPeriod":4,
             "barStyle":{"positiveColor":4278190335,"negativeColor":4294967040}})",
     };
@@ -715,6 +813,35 @@ TEST(OscillatorSeries, StochasticLevelsComeFromItsOwnPricesAndOnlyWithZones) {
     auto rough = build();
     rough->didUpdate(zoned.get());
     EXPECT_EQ(rough->parts()[0]->resultIndicator()->computedCount(), 80u);
+}
+
+TEST(OscillatorSeries, AdxHistogramAndRepaintRules) {
+    const OscBars bars = oscRandomBars(120, 12);
+    ADXIndicatorConfig config;
+    auto build = [&] {
+        auto series = config.getSeries(IndicatorInput{oscCandles(bars), 60'000});
+        EXPECT_TRUE(series.ok());
+        return std::dynamic_pointer_cast<ADXSeries>(series.value());
+    };
+    auto plain = build();
+    EXPECT_EQ(plain->parts().size(), 3u);
+    EXPECT_EQ(plain->painter(), nullptr);
+    config.showHistogram = true;
+    config.showShading = true;
+    auto full = build();
+    ASSERT_EQ(full->parts().size(), 4u);
+    EXPECT_EQ(full->painter()->kindName(), QStringLiteral("ChannelFillPainter"));
+    full->didUpdate(nullptr);
+    full->update(1'000'000, 1'000'000 + 119 * 60'000);
+    const RefDirectional ref = refDirectional(bars, 14, 14);
+    EXPECT_NEAR(full->parts()[0]->resultIndicator()->value(119), ref.adx[119], 1e-9);
+    EXPECT_LE(full->minValue(), ref.plus[119] - ref.minus[119]);
+    EXPECT_EQ(full->getMinEpoch(), full->parts()[0]->getMinEpoch());
+    // showChannelFill draws nothing, yet a change of it asks for a repaint.
+    auto same = build();
+    EXPECT_FALSE(same->shouldRepaint(full.get()));
+    config.showChannelFill = true;
+    EXPECT_TRUE(build()->shouldRepaint(full.get()));
 }
 
 } // namespace
