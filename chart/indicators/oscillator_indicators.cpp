@@ -919,6 +919,77 @@ std::unique_ptr<SeriesPainter> ADXSeries::createPainter() {
     return std::make_unique<ChannelFillPainter>(m_parts[1].get(), m_parts[2].get(), first, second);
 }
 
+// ---- DPO
+
+DPOIndicatorConfig::DPOIndicatorConfig() {
+    period = 14;
+    title = QStringLiteral("dpo");
+    isOverlay = false;
+}
+
+ChartResult<DPOIndicatorConfig> DPOIndicatorConfig::fromJson(const QJsonObject& json) {
+    DPOIndicatorConfig config;
+    if (auto e = oscReadBase(json, config))
+        return *e;
+    if (auto e = readInteger(json, "period", config.period))
+        return *e;
+    int type = static_cast<int>(config.movingAverageType);
+    if (auto e = readEnum(json, "movingAverageType", movingAverageTypeNames(), type))
+        return *e;
+    config.movingAverageType = static_cast<MovingAverageType>(type);
+    if (auto e = readText(json, "fieldType", config.fieldType))
+        return *e;
+    if (auto e = oscReadStyle(json, "lineStyle", config.lineStyle))
+        return *e;
+    if (auto e = readBool(json, "isCentered", config.isCentered))
+        return *e;
+    return config;
+}
+
+QJsonObject DPOIndicatorConfig::toJson() const {
+    QJsonObject json;
+    oscWriteBase(json, *this);
+    json.insert(QStringLiteral("period"), static_cast<qint64>(period));
+    json.insert(QStringLiteral("movingAverageType"),
+                movingAverageTypeNames().value(static_cast<int>(movingAverageType)));
+    json.insert(QStringLiteral("fieldType"), fieldType);
+    json.insert(QStringLiteral("lineStyle"), lineStyle.toJson());
+    json.insert(QStringLiteral("isCentered"), isCentered);
+    oscWriteName(json, "dpo");
+    return json;
+}
+
+ChartResult<std::shared_ptr<Series>> DPOIndicatorConfig::getSeries(const IndicatorInput& input) const {
+    auto field = makeFieldIndicator(fieldType, input);
+    if (!field.ok())
+        return field.error();
+    auto options = std::make_shared<DPOOptions>(period, movingAverageType, lineStyle, isCentered);
+    options->showLastIndicator = showLastIndicator;
+    options->pipSize = pipSize;
+    return std::shared_ptr<Series>(
+        std::make_shared<DPOSeries>(field.value(), input, std::move(options), showLastIndicator));
+}
+
+DPOSeries::DPOSeries(std::shared_ptr<ta::Indicator> inputIndicator, IndicatorInput input,
+                     std::shared_ptr<const DPOOptions> options, bool showLastIndicator)
+    : CompositeIndicatorSeries(options->toString(), nullptr) {
+    const std::int64_t offset = options->isCentered ? -ta::detrendedShift(options->period) : 0;
+    std::shared_ptr<const DPOOptions> dpo = options;
+    m_parts.push_back(std::make_shared<SingleIndicatorSeries>(
+        [inputIndicator, dpo] {
+            auto average = MASeries::getMAIndicator(inputIndicator, *dpo);
+            return ta::makeDetrendedPriceOscillator(inputIndicator, average, dpo->period, dpo->isCentered);
+        },
+        inputIndicator, input,
+        [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
+            OscillatorLinePainter::Options zero;
+            zero.secondaryHorizontalLines = {0.0};
+            return std::make_unique<OscillatorLinePainter>(series, std::move(zero));
+        },
+        std::make_shared<LineStyle>(options->lineStyle), options, offset,
+        getLastIndicatorStyle(options->lineStyle.color, showLastIndicator)));
+}
+
 // ---- the series
 
 OscillatorSeries::OscillatorSeries(QString kindName, Computation computation,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/indicators/indicator_config.h"
+#include "chart/indicators/moving_average.h"
 #include "chart/indicators/single_indicator_series.h"
 #include "chart/theme/chart_styles.h"
 
@@ -394,6 +395,36 @@ protected:
 private:
     ADXIndicatorConfig m_config;
     std::shared_ptr<SingleIndicatorSeries> m_histogram;
+};
+
+class DPOOptions final : public MAOptions {
+public:
+    DPOOptions(std::int64_t period, MovingAverageType type, LineStyle lineStyle, bool isCentered)
+        : MAOptions(period, type), lineStyle(std::move(lineStyle)), isCentered(isCentered) {}
+    LineStyle lineStyle;
+    bool isCentered;
+    QString toString() const override { return QStringLiteral("DPOOptions"); }
+};
+
+// The detrended price oscillator: a moving-average config whose offset is fixed at 0 and whose
+// written title is the moving average's.
+class DPOIndicatorConfig : public MAIndicatorConfig {
+public:
+    DPOIndicatorConfig();
+    bool isCentered = true;
+
+    static ChartResult<DPOIndicatorConfig> fromJson(const QJsonObject& json);
+    QJsonObject toJson() const override;
+    ChartResult<std::shared_ptr<Series>> getSeries(const IndicatorInput& input) const override;
+};
+
+// One inner line drawn around a zero line, `shift` bars back when centred.
+class DPOSeries : public CompositeIndicatorSeries {
+public:
+    DPOSeries(std::shared_ptr<ta::Indicator> inputIndicator, IndicatorInput input,
+              std::shared_ptr<const DPOOptions> options, bool showLastIndicator);
+    QString kindName() const override { return QStringLiteral("DPOSeries"); }
+    const std::shared_ptr<SingleIndicatorSeries>& dpoSeries() const { return m_parts[0]; }
 };
 
 // White or red lines of the oscillators' defaults, thickness 1.

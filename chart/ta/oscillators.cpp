@@ -434,4 +434,25 @@ std::shared_ptr<CachedIndicator> makeAverageDirectionalIndex(std::shared_ptr<Ind
     return makeWilderAverage(dx, smoothing);
 }
 
+std::int64_t detrendedShift(std::int64_t period) {
+    return period / 2 + 1;
+}
+
+std::shared_ptr<CachedIndicator> makeDetrendedPriceOscillator(std::shared_ptr<Indicator> source,
+                                                              std::shared_ptr<Indicator> average, std::int64_t period,
+                                                              bool isCentered) {
+    Indicator* x = source.get();
+    Indicator* a = average.get();
+    const std::int64_t shift = detrendedShift(period);
+    const std::int64_t leading =
+        period < 1 ? kOscNoLeading
+                   : (isCentered ? std::max(average->leading(), taAddLeading(source->leading(), shift))
+                                 : taAddLeading(average->leading(), shift));
+    return std::make_shared<FormulaIndicator>(
+        source->size(), std::vector<std::shared_ptr<Indicator>>{source, average}, leading,
+        isCentered ? "CentredDPO" : "DPO", period, [x, a, shift, isCentered](std::int64_t i) {
+            return isCentered ? x->value(i - shift) - a->value(i) : x->value(i) - a->value(i - shift);
+        });
+}
+
 } // namespace brakenvale::chart::ta

@@ -65,4 +65,12 @@ std::shared_ptr<CachedIndicator> makeAverageDirectionalIndex(std::shared_ptr<Ind
                                                              std::shared_ptr<Indicator> negative,
                                                              std::int64_t smoothing);
 
+// Detrended price oscillator with `average` the trend over the source (the caller's moving
+// average of `period`) and shift = period / 2 + 1: centred, x(i − shift) − average(i), to be drawn
+// `shift` bars back; otherwise x(i) − average(i − shift).
+std::int64_t detrendedShift(std::int64_t period);
+std::shared_ptr<CachedIndicator> makeDetrendedPriceOscillator(std::shared_ptr<Indicator> source,
+                                                              std::shared_ptr<Indicator> average, std::int64_t period,
+                                                              bool isCentered);
+
 } // namespace brakenvale::chart::ta

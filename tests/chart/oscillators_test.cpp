@@ -513,6 +513,42 @@ TEST(Oscillators, DirectionalLinesMatchTheReference) {
     expectOscValues({kOscTestNaN, 100, 100}, *ta::makeAverageDirectionalIndex(plus, minus, 1), 1e-12, "adx fixture");
 }
 
+TEST(Oscillators, DetrendedPriceOscillator) {
+    // Closes 2, 4, 6, 8, 10, 9, 7 with a simple average of 2 (3, 5, 7, 9, 9.5, 8 from index 1); shift 2.
+    const CandleList fixture = oscCandles(oscBarsOfCloses({2, 4, 6, 8, 10, 9, 7}));
+    auto close = std::make_shared<ta::PriceFieldIndicator>(fixture, ta::PriceField::close);
+    const double n = kOscTestNaN;
+    expectOscValues({n, n, -3, -3, -3, -1.5, 2},
+                    *ta::makeDetrendedPriceOscillator(close, ta::makeSimpleAverage(close, 2), 2, true), 1e-12,
+                    "centred");
+    expectOscValues({n, n, n, 5, 5, 2, -2},
+                    *ta::makeDetrendedPriceOscillator(close, ta::makeSimpleAverage(close, 2), 2, false), 1e-12,
+                    "not centred");
+    EXPECT_EQ(ta::detrendedShift(14), 8);
+    EXPECT_EQ(ta::detrendedShift(20), 11);
+    // Against the reference on random data, over an exponential trend.
+    const OscBars bars = oscRandomBars(300, 3);
+    const CandleList candles = oscCandles(bars);
+    auto source = std::make_shared<ta::PriceFieldIndicator>(candles, ta::PriceField::close);
+    for (const std::int64_t period : {1, 5, 14}) {
+        const auto ema = refEma(bars.close, period);
+        const std::int64_t shift = period / 2 + 1;
+        std::vector<double> centred(300, n), plain(300, n);
+        for (std::int64_t i = shift; i < 300; ++i) {
+            centred[i] = bars.close[i - shift] - ema[i];
+            plain[i] = bars.close[i] - ema[i - shift];
+        }
+        expectOscValues(centred,
+                        *ta::makeDetrendedPriceOscillator(source, ta::makeExponentialAverage(source, period), period,
+                                                          true),
+                        1e-9, "centred " + std::to_string(period));
+        expectOscValues(plain,
+                        *ta::makeDetrendedPriceOscillator(source, ta::makeExponentialAverage(source, period), period,
+                                                          false),
+                        1e-9, "plain " + std::to_string(period));
+    }
+}
+
 TEST(Oscillators, DirectionalBarColourRule) {
     const struct {
         double value;
@@ -590,6 +626,29 @@ TEST(OscillatorConfigJson, DefaultsTitlesAndSummaries) {
     EXPECT_EQ(adx.value().toJson().value(QStringLiteral("name")).toString(), QStringLiteral("adx"));
     EXPECT_EQ(adx.value().toJson().value(QStringLiteral("showChannelFill")), QJsonValue(false));
 
+    auto dpo = DPOIndicatorConfig::fromJson(QJsonObject{});
+    ASSERT_TRUE(dpo.ok());
+    EXPECT_EQ(dpo.value().period, 14);
+    EXPECT_TRUE(dpo.value().isCentered);
+    EXPECT_FALSE(dpo.value().isOverlay);
+    EXPECT_EQ(dpo.value().toJson().value(QStringLiteral("title")).toString(), QStringLiteral("Moving Average"));
+    EXPECT_EQ(dpo.value().toJson().value(QStringLiteral("name")).toString(), QStringLiteral("dpo"));
+    EXPECT_FALSE(dpo.value().toJson().contains(QStringLiteral("offset")));
+    auto badType = IndicatorConfig::fromJson(oscJson(R"({"name":"dpo","movingAverageType":"median"})"));
+    ASSERT_FALSE(badType.ok());
+    EXPECT_EQ(badType.error().kind, ChartError::Kind::invalidArgument);
+    EXPECT_TRUE(badType.error().message.contains(QStringLiteral("tripleExponential")));
+    for (const bool centred : {true, false}) {
+        DPOIndicatorConfig twenty;
+        twenty.period = 20;
+        twenty.isCentered = centred;
+        auto series = twenty.getSeries(IndicatorInput{oscCandles(oscRandomBars(60, 1)), 60'000});
+        ASSERT_TRUE(series.ok());
+        const auto* dpoSeries = dynamic_cast<const DPOSeries*>(series.value().get());
+        ASSERT_NE(dpoSeries, nullptr);
+        EXPECT_EQ(dpoSeries->dpoSeries()->offset(), centred ? -11 : 0);
+    }
+
     auto macd = MACDIndicatorConfig::fromJson(QJsonObject{});
     ASSERT_TRUE(macd.ok());
     EXPECT_EQ(macd.value().toJson().value(QStringLiteral("title")).toString(), QStringLiteral("MACD"));
@@ -618,6 +677,7 @@ TEST(OscillatorConfigJson, EveryKindRoundTripsThroughTheRegistry) {
         R"({"name":"Aroon","period":25,"upLineStyle":{"color":4278190335,"thickness":2}})",
         R"({"name":"adx","period":10,"smoothingPeriod":6,"showHistogram":true,"showShading":true,
             "showChannelFill":true})",
+        R"({"name":"dpo","period":20,"movingAverageType":"hull","fieldType":"open","isCentered":false})",
         R"({"name":"macd","fastMAPeriod":5,"slowMAPeriod":13,"signalPeriod":4,
             "barStyle":{"positiveColor":4278190335,"negativeColor":4294967040}})",
     };
