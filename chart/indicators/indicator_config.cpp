@@ -106,6 +106,8 @@ ChartResult<std::shared_ptr<const IndicatorConfig>> IndicatorConfig::fromJson(co
         return registryRead<ADXIndicatorConfig>(json);
     if (kindName == QLatin1String("dpo"))
         return registryRead<DPOIndicatorConfig>(json);
+    if (kindName == QLatin1String("SMI"))
+        return registryRead<SMIIndicatorConfig>(json);
     // The other kinds of the registry have no reader in this build.
     return ChartError{ChartError::Kind::invalidArgument,
                       QStringLiteral("The indicator `%1` is not available.").arg(name.toString())};

@@ -990,6 +990,103 @@ DPOSeries::DPOSeries(std::shared_ptr<ta::Indicator> inputIndicator, IndicatorInp
         getLastIndicatorStyle(options->lineStyle.color, showLastIndicator)));
 }
 
+// ---- SMI
+
+bool SMIOptions::equals(const IndicatorOptions& other) const {
+    const auto* same = dynamic_cast<const SMIOptions*>(&other);
+    return same && same->period == period && same->smoothingPeriod == smoothingPeriod &&
+           same->doubleSmoothingPeriod == doubleSmoothingPeriod && same->signalOptions.equals(signalOptions);
+}
+
+SMIIndicatorConfig::SMIIndicatorConfig() : smiOscillatorLimits(OscillatorLinesConfig::withLevels(40.0, -40.0)) {
+    smiOscillatorLimits.overboughtStyle.thickness = 1.0;
+    smiOscillatorLimits.oversoldStyle.thickness = 1.0;
+    title = QStringLiteral("SMI");
+    isOverlay = false;
+}
+
+ChartResult<SMIIndicatorConfig> SMIIndicatorConfig::fromJson(const QJsonObject& json) {
+    SMIIndicatorConfig config;
+    if (auto e = oscReadBase(json, config))
+        return *e;
+    for (const auto& [key, value] : {std::pair<const char*, std::int64_t*>{"period", &config.period},
+                                     {"smoothingPeriod", &config.smoothingPeriod},
+                                     {"doubleSmoothingPeriod", &config.doubleSmoothingPeriod},
+                                     {"signalPeriod", &config.signalPeriod}})
+        if (auto e = readInteger(json, key, *value))
+            return *e;
+    int type = static_cast<int>(config.maType);
+    if (auto e = readEnum(json, "maType", movingAverageTypeNames(), type))
+        return *e;
+    config.maType = static_cast<MovingAverageType>(type);
+    if (auto e = oscReadLines(json, "smiOscillatorLimits", config.smiOscillatorLimits))
+        return *e;
+    if (auto e = readBool(json, "showZones", config.showZones))
+        return *e;
+    if (auto e = oscReadStyle(json, "lineStyle", config.lineStyle))
+        return *e;
+    if (auto e = oscReadStyle(json, "signalLineStyle", config.signalLineStyle))
+        return *e;
+    return config;
+}
+
+QJsonObject SMIIndicatorConfig::toJson() const {
+    QJsonObject json;
+    oscWriteBase(json, *this);
+    json.insert(QStringLiteral("period"), static_cast<qint64>(period));
+    json.insert(QStringLiteral("smoothingPeriod"), static_cast<qint64>(smoothingPeriod));
+    json.insert(QStringLiteral("doubleSmoothingPeriod"), static_cast<qint64>(doubleSmoothingPeriod));
+    json.insert(QStringLiteral("signalPeriod"), static_cast<qint64>(signalPeriod));
+    json.insert(QStringLiteral("maType"), movingAverageTypeNames().value(static_cast<int>(maType)));
+    json.insert(QStringLiteral("smiOscillatorLimits"), smiOscillatorLimits.toJson());
+    json.insert(QStringLiteral("showZones"), showZones);
+    if (lineStyle)
+        json.insert(QStringLiteral("lineStyle"), lineStyle->toJson());
+    if (signalLineStyle)
+        json.insert(QStringLiteral("signalLineStyle"), signalLineStyle->toJson());
+    oscWriteName(json, "SMI");
+    return json;
+}
+
+QString SMIIndicatorConfig::configSummary() const {
+    return QStringLiteral("%1, %2, %3, %4").arg(period).arg(smoothingPeriod).arg(doubleSmoothingPeriod).arg(signalPeriod);
+}
+
+ChartResult<std::shared_ptr<Series>> SMIIndicatorConfig::getSeries(const IndicatorInput& input) const {
+    MAOptions signal(signalPeriod, maType);
+    signal.showLastIndicator = false;
+    signal.pipSize = 4;
+    auto options = std::make_shared<SMIOptions>(period, smoothingPeriod, doubleSmoothingPeriod, signal);
+    options->showLastIndicator = showLastIndicator;
+    options->pipSize = pipSize;
+    return std::shared_ptr<Series>(std::make_shared<SMISeries>(input, *this, std::move(options)));
+}
+
+SMISeries::SMISeries(IndicatorInput input, const SMIIndicatorConfig& config, std::shared_ptr<const SMIOptions> options)
+    : CompositeIndicatorSeries(QStringLiteral("SMI"), nullptr) {
+    const ta::IndicatorEntries entries = input.entries;
+    auto index = ta::makeStochasticMomentumIndex(entries, options->period, options->smoothingPeriod,
+                                                 options->doubleSmoothingPeriod);
+    std::shared_ptr<ta::Indicator> close = std::make_shared<ta::PriceFieldIndicator>(entries, ta::PriceField::close);
+    OscillatorLinePainter::Options levels = oscLevelsOptions(config.smiOscillatorLimits, oscillatorLineStyle(0xFF85ACB0, 1.0));
+    m_parts.push_back(std::make_shared<SingleIndicatorSeries>(
+        [index] { return index; }, close, input,
+        [levels](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
+            return std::make_unique<OscillatorLinePainter>(series, levels);
+        },
+        config.lineStyle ? std::make_shared<LineStyle>(*config.lineStyle) : nullptr, options, 0,
+        config.lineStyle ? getLastIndicatorStyle(config.lineStyle->color, config.showLastIndicator) : nullptr));
+    const MAOptions signal = options->signalOptions;
+    const LineStyle signalStyle = config.signalLineStyle.value_or(oscillatorLineStyle(0xFFF44336, 1.0));
+    m_parts.push_back(std::make_shared<SingleIndicatorSeries>(
+        [index, signal] { return MASeries::getMAIndicator(index, signal); }, index, input,
+        [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
+            return std::make_unique<LinePainter>(series);
+        },
+        std::make_shared<LineStyle>(signalStyle), options, 0,
+        config.signalLineStyle ? getLastIndicatorStyle(signalStyle.color, config.showLastIndicator) : nullptr));
+}
+
 // ---- the series
 
 OscillatorSeries::OscillatorSeries(QString kindName, Computation computation,

@@ -427,6 +427,50 @@ public:
     const std::shared_ptr<SingleIndicatorSeries>& dpoSeries() const { return m_parts[0]; }
 };
 
+class SMIOptions final : public IndicatorOptions {
+public:
+    SMIOptions(std::int64_t period, std::int64_t smoothing, std::int64_t doubleSmoothing, MAOptions signal)
+        : period(period), smoothingPeriod(smoothing), doubleSmoothingPeriod(doubleSmoothing),
+          signalOptions(std::move(signal)) {}
+    std::int64_t period;
+    std::int64_t smoothingPeriod;
+    std::int64_t doubleSmoothingPeriod;
+    MAOptions signalOptions;
+    // Equal when the three periods and the signal's period and kind are.
+    bool equals(const IndicatorOptions& other) const override;
+    QString toString() const override { return QStringLiteral("SMIOptions"); }
+};
+
+// The stochastic momentum index and its signal line; both levels are always drawn.
+class SMIIndicatorConfig : public IndicatorConfig {
+public:
+    SMIIndicatorConfig();
+    std::int64_t period = 10;
+    std::int64_t smoothingPeriod = 3;
+    std::int64_t doubleSmoothingPeriod = 3;
+    std::int64_t signalPeriod = 10;
+    MovingAverageType maType = MovingAverageType::exponential;
+    OscillatorLinesConfig smiOscillatorLimits;
+    bool showZones = true;
+    std::optional<LineStyle> lineStyle;
+    std::optional<LineStyle> signalLineStyle;
+
+    static ChartResult<SMIIndicatorConfig> fromJson(const QJsonObject& json);
+    QJsonObject toJson() const override;
+    QString shortTitle() const override { return QStringLiteral("SMI"); }
+    QString configSummary() const override;
+    ChartResult<std::shared_ptr<Series>> getSeries(const IndicatorInput& input) const override;
+};
+
+// parts()[0] the index (with the levels), parts()[1] its signal; the epochs are the index's.
+class SMISeries : public CompositeIndicatorSeries {
+public:
+    SMISeries(IndicatorInput input, const SMIIndicatorConfig& config, std::shared_ptr<const SMIOptions> options);
+    QString kindName() const override { return QStringLiteral("SMISeries"); }
+    std::optional<Epoch> getMinEpoch() const override { return m_parts[0]->getMinEpoch(); }
+    std::optional<Epoch> getMaxEpoch() const override { return m_parts[0]->getMaxEpoch(); }
+};
+
 // White or red lines of the oscillators' defaults, thickness 1.
 LineStyle oscillatorLineStyle(QRgb color, double thickness);
 

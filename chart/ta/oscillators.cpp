@@ -455,4 +455,33 @@ std::shared_ptr<CachedIndicator> makeDetrendedPriceOscillator(std::shared_ptr<In
         });
 }
 
+std::shared_ptr<CachedIndicator> makeStochasticMomentumIndex(const IndicatorEntries& entries, std::int64_t period,
+                                                             std::int64_t smoothing, std::int64_t doubleSmoothing) {
+    auto highest = makeHighest(oscFieldOf(entries, PriceField::high), period);
+    auto lowest = makeLowest(oscFieldOf(entries, PriceField::low), period);
+    auto close = oscFieldOf(entries, PriceField::close);
+    Indicator* h = highest.get();
+    Indicator* lo = lowest.get();
+    Indicator* c = close.get();
+    const std::size_t size = entryCount(entries);
+    auto distance = std::make_shared<FormulaIndicator>(
+        size, std::vector<std::shared_ptr<Indicator>>{highest, lowest, close}, highest->leading(), "SMIDistance",
+        period, [h, lo, c](std::int64_t i) { return c->value(i) - (h->value(i) + lo->value(i)) / 2; });
+    auto range = std::make_shared<FormulaIndicator>(size, std::vector<std::shared_ptr<Indicator>>{highest, lowest},
+                                                    highest->leading(), "SMIRange", period,
+                                                    [h, lo](std::int64_t i) { return h->value(i) - lo->value(i); });
+    auto smoothDistance = makeExponentialAverage(makeExponentialAverage(distance, smoothing), doubleSmoothing);
+    auto smoothRange = makeExponentialAverage(makeExponentialAverage(range, smoothing), doubleSmoothing);
+    Indicator* d = smoothDistance.get();
+    Indicator* r = smoothRange.get();
+    return std::make_shared<FormulaIndicator>(
+        size, std::vector<std::shared_ptr<Indicator>>{smoothDistance, smoothRange}, smoothRange->leading(), "SMI",
+        period, [d, r](std::int64_t i) {
+            const double spread = r->value(i);
+            if (std::isnan(spread))
+                return kOscNaN;
+            return spread == 0 ? 0.0 : 100.0 * d->value(i) / (spread / 2);
+        });
+}
+
 } // namespace brakenvale::chart::ta

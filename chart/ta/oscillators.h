@@ -73,4 +73,10 @@ std::shared_ptr<CachedIndicator> makeDetrendedPriceOscillator(std::shared_ptr<In
                                                               std::shared_ptr<Indicator> average, std::int64_t period,
                                                               bool isCentered);
 
+// Stochastic momentum index of the entries: 100 · E(E(close − (HH + LL)/2)) / (E(E(HH − LL)) / 2),
+// HH/LL over the last `period` entries, E the exponential averages of `smoothing` then
+// `doubleSmoothing`; 0 when the smoothed range is 0. Its range is −100 to 100.
+std::shared_ptr<CachedIndicator> makeStochasticMomentumIndex(const IndicatorEntries& entries, std::int64_t period,
+                                                             std::int64_t smoothing, std::int64_t doubleSmoothing);
+
 } // namespace brakenvale::chart::ta

@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace brakenvale::chart {
@@ -549,6 +550,32 @@ TEST(Oscillators, DetrendedPriceOscillator) {
     }
 }
 
+TEST(Oscillators, StochasticMomentumIndexMatchesTheReference) {
+    const OscBars bars = oscRandomBars(300, 14);
+    const CandleList candles = oscCandles(bars);
+    for (const auto& [period, s1, s2] : {std::tuple<std::int64_t, std::int64_t, std::int64_t>{10, 3, 3}, {5, 2, 4},
+                                          {1, 1, 1}}) {
+        const auto hh = refExtreme(bars.high, period, true);
+        const auto ll = refExtreme(bars.low, period, false);
+        std::vector<double> distance(300), range(300);
+        for (std::size_t i = 0; i < 300; ++i) {
+            distance[i] = bars.close[i] - (hh[i] + ll[i]) / 2;
+            range[i] = hh[i] - ll[i];
+        }
+        const auto d = refEma(refEma(distance, s1), s2);
+        const auto r = refEma(refEma(range, s1), s2);
+        std::vector<double> expected(300);
+        for (std::size_t i = 0; i < 300; ++i)
+            expected[i] = std::isnan(r[i]) ? kOscTestNaN : (r[i] == 0 ? 0 : 100 * d[i] / (r[i] / 2));
+        expectOscValues(expected, *ta::makeStochasticMomentumIndex(candles, period, s1, s2), 1e-9,
+                        "SMI " + std::to_string(period));
+    }
+    // Hand-checked: closes at the top of a rising channel, period 1, no smoothing: every bar spans
+    // close ± 1, so the close sits at the middle and the index is 0.
+    auto flat = ta::makeStochasticMomentumIndex(oscCandles(oscBarsOfCloses({2, 4, 6})), 1, 1, 1);
+    expectOscValues({0, 0, 0}, *flat, 1e-12, "SMI fixture");
+}
+
 TEST(Oscillators, DirectionalBarColourRule) {
     const struct {
         double value;
@@ -649,6 +676,27 @@ TEST(OscillatorConfigJson, DefaultsTitlesAndSummaries) {
         EXPECT_EQ(dpoSeries->dpoSeries()->offset(), centred ? -11 : 0);
     }
 
+    auto smi = SMIIndicatorConfig::fromJson(oscJson(R"({"showLastIndicator":true})"));
+    ASSERT_TRUE(smi.ok());
+    EXPECT_EQ(smi.value().smiOscillatorLimits.overboughtValue, 40);
+    EXPECT_EQ(smi.value().smiOscillatorLimits.oversoldValue, -40);
+    EXPECT_EQ(smi.value().maType, MovingAverageType::exponential);
+    EXPECT_FALSE(smi.value().lineStyle.has_value());
+    {
+        auto series = smi.value().getSeries(IndicatorInput{oscCandles(oscRandomBars(60, 1)), 60'000});
+        ASSERT_TRUE(series.ok());
+        const auto* smiSeries = dynamic_cast<const SMISeries*>(series.value().get());
+        ASSERT_NE(smiSeries, nullptr);
+        EXPECT_EQ(smiSeries->parts()[0]->painter()->kindName(), QStringLiteral("OscillatorLinePainter"));
+        const auto* signalStyle = dynamic_cast<const LineStyle*>(smiSeries->parts()[1]->style());
+        ASSERT_NE(signalStyle, nullptr);
+        EXPECT_EQ(signalStyle->color.rgba(), 0xFFF44336u);
+        EXPECT_EQ(smiSeries->parts()[0]->style(), nullptr);
+    }
+    auto badMa = IndicatorConfig::fromJson(oscJson(R"({"name":"SMI","maType":"Simple"})"));
+    ASSERT_FALSE(badMa.ok());
+    EXPECT_EQ(badMa.error().kind, ChartError::Kind::invalidArgument);
+
     auto macd = MACDIndicatorConfig::fromJson(QJsonObject{});
     ASSERT_TRUE(macd.ok());
     EXPECT_EQ(macd.value().toJson().value(QStringLiteral("title")).toString(), QStringLiteral("MACD"));
@@ -678,6 +726,8 @@ TEST(OscillatorConfigJson, EveryKindRoundTripsThroughTheRegistry) {
         R"({"name":"adx","period":10,"smoothingPeriod":6,"showHistogram":true,"showShading":true,
             "showChannelFill":true})",
         R"({"name":"dpo","period":20,"movingAverageType":"hull","fieldType":"open","isCentered":false})",
+        R"({"name":"SMI","period":8,"maType":"weighted","smiOscillatorLimits":{"overboughtValue":50,"oversoldValue":-50},
+            "lineStyle":{"color":4294967295,"thickness":1}})",
         R"({"name":"macd","fastMAPeriod":5,"slowMAPeriod":13,"signalPeriod":4,
             "barStyle":{"positiveColor":4278190335,"negativeColor":4294967040}})",
     };
