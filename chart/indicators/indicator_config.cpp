@@ -1,5 +1,6 @@
 #include "chart/indicators/indicator_config.h"
 
+#include "chart/indicators/channel_indicators.h"
 #include "chart/indicators/moving_average.h"
 #include "chart/indicators/oscillator_indicators.h"
 
@@ -108,6 +109,8 @@ ChartResult<std::shared_ptr<const IndicatorConfig>> IndicatorConfig::fromJson(co
         return registryRead<DPOIndicatorConfig>(json);
     if (kindName == QLatin1String("SMI"))
         return registryRead<SMIIndicatorConfig>(json);
+    if (kindName == QLatin1String("donchian_channel"))
+        return registryRead<DonchianChannelIndicatorConfig>(json);
     // The other kinds of the registry have no reader in this build.
     return ChartError{ChartError::Kind::invalidArgument,
                       QStringLiteral("The indicator `%1` is not available.").arg(name.toString())};

@@ -1,5 +1,6 @@
 // The oscillators: the library's values against naive references and hand-checked fixtures, a
 // live tick against a full recompute, and the configurations' JSON forms and series.
+#include "chart/indicators/channel_indicators.h"
 #include "chart/indicators/indicator_config.h"
 #include "chart/indicators/oscillator_indicators.h"
 #include "chart/series/line_painters.h"
@@ -952,6 +953,42 @@ TEST(OscillatorSeries, AdxHistogramAndRepaintRules) {
     EXPECT_FALSE(same->shouldRepaint(full.get()));
     config.showChannelFill = true;
     EXPECT_TRUE(build()->shouldRepaint(full.get()));
+}
+
+TEST(ChannelSeries, DonchianLinesRangeFillAndRepaint) {
+    const OscBars bars = oscRandomBars(90, 17);
+    auto read = IndicatorConfig::fromJson(oscJson(R"({"name":"donchian_channel","highPeriod":20,"lowPeriod":10})"));
+    ASSERT_TRUE(read.ok());
+    const auto& config = dynamic_cast<const DonchianChannelIndicatorConfig&>(*read.value());
+    EXPECT_TRUE(config.isOverlay);
+    EXPECT_TRUE(config.showChannelFill);
+    EXPECT_EQ(config.upperLineStyle.color.rgba(), 0xFFF44336u);
+    EXPECT_EQ(config.lowerLineStyle.color.rgba(), 0xFF4CAF50u);
+    EXPECT_EQ(config.fillColor.rgba(), 0x1FFFFFFFu);
+    EXPECT_TRUE(read.value()->sameAs(*IndicatorConfig::fromJson(config.toJson()).value()));
+    auto made = config.getSeries(IndicatorInput{oscCandles(bars), 60'000});
+    ASSERT_TRUE(made.ok());
+    auto series = std::dynamic_pointer_cast<DonchianChannelsSeries>(made.value());
+    ASSERT_TRUE(series);
+    EXPECT_EQ(series->painter()->kindName(), QStringLiteral("ChannelFillPainter"));
+    series->didUpdate(nullptr);
+    series->update(1'000'000, 1'000'000 + 89 * 60'000);
+    const auto upper = refExtreme(bars.high, 20, true);
+    const auto lower = refExtreme(bars.low, 10, false);
+    EXPECT_DOUBLE_EQ(series->parts()[0]->resultIndicator()->value(89), upper[89]);
+    EXPECT_DOUBLE_EQ(series->parts()[2]->resultIndicator()->value(89), lower[89]);
+    EXPECT_DOUBLE_EQ(series->parts()[1]->resultIndicator()->value(89), lower[89] + (upper[89] - lower[89]) / 2);
+    EXPECT_TRUE(std::isnan(series->parts()[1]->resultIndicator()->value(18)));
+    EXPECT_EQ(series->minValue(), series->parts()[2]->minValue());
+    EXPECT_EQ(series->maxValue(), series->parts()[0]->maxValue());
+    // A colour change alone repaints; no fill means no painter.
+    DonchianChannelIndicatorConfig recoloured = config;
+    EXPECT_FALSE(recoloured.getSeries(IndicatorInput{oscCandles(bars), 60'000}).value()->shouldRepaint(series.get()));
+    recoloured.middleLineStyle.color = Qt::blue;
+    recoloured.showChannelFill = false;
+    auto other = recoloured.getSeries(IndicatorInput{oscCandles(bars), 60'000}).value();
+    EXPECT_TRUE(other->shouldRepaint(series.get()));
+    EXPECT_EQ(std::dynamic_pointer_cast<DonchianChannelsSeries>(other)->painter(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,158 @@
+#include "chart/indicators/channel_indicators.h"
+
+#include "chart/series/line_painters.h"
+#include "chart/ta/oscillators.h"
+
+#include <QJsonDocument>
+#include <QJsonValue>
+
+#include <cmath>
+#include <limits>
+
+namespace brakenvale::chart {
+
+namespace {
+
+using namespace indicator_json;
+
+std::optional<ChartError> channelReadStyle(const QJsonObject& json, const char* key, LineStyle& into) {
+    const QJsonValue value = json.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isObject())
+        return ChartError{ChartError::Kind::type, QStringLiteral("\"%1\" must be an object.").arg(QLatin1String(key))};
+    auto read = LineStyle::fromJson(value.toObject());
+    if (!read.ok())
+        return read.error();
+    into = read.value();
+    return std::nullopt;
+}
+
+std::optional<ChartError> channelReadColor(const QJsonObject& json, const char* key, QColor& into) {
+    std::int64_t argb = static_cast<std::int64_t>(into.rgba());
+    if (auto e = readInteger(json, key, argb))
+        return e;
+    if (argb < 0 || argb > 0xFFFFFFFFLL)
+        return ChartError{ChartError::Kind::range, QStringLiteral("\"%1\" is out of range.").arg(QLatin1String(key))};
+    into = QColor::fromRgba(static_cast<QRgb>(argb));
+    return std::nullopt;
+}
+
+} // namespace
+
+DonchianChannelIndicatorConfig::DonchianChannelIndicatorConfig()
+    : upperLineStyle(oscillatorLineStyle(0xFFF44336, 1.0)), middleLineStyle(oscillatorLineStyle(0xFFFFFFFF, 1.0)),
+      lowerLineStyle(oscillatorLineStyle(0xFF4CAF50, 1.0)) {
+    title = QStringLiteral("donchian_channel");
+    isOverlay = true;
+}
+
+ChartResult<DonchianChannelIndicatorConfig> DonchianChannelIndicatorConfig::fromJson(const QJsonObject& json) {
+    DonchianChannelIndicatorConfig config;
+    if (auto e = readInt(json, "number", config.number))
+        return *e;
+    if (auto e = readText(json, "title", config.title))
+        return *e;
+    if (auto e = readBool(json, "showLastIndicator", config.showLastIndicator))
+        return *e;
+    if (auto e = readInt(json, "pipSize", config.pipSize))
+        return *e;
+    if (auto e = readInteger(json, "highPeriod", config.highPeriod))
+        return *e;
+    if (auto e = readInteger(json, "lowPeriod", config.lowPeriod))
+        return *e;
+    if (auto e = readBool(json, "showChannelFill", config.showChannelFill))
+        return *e;
+    if (auto e = channelReadStyle(json, "upperLineStyle", config.upperLineStyle))
+        return *e;
+    if (auto e = channelReadStyle(json, "middleLineStyle", config.middleLineStyle))
+        return *e;
+    if (auto e = channelReadStyle(json, "lowerLineStyle", config.lowerLineStyle))
+        return *e;
+    if (auto e = channelReadColor(json, "fillColor", config.fillColor))
+        return *e;
+    return config;
+}
+
+QJsonObject DonchianChannelIndicatorConfig::toJson() const {
+    QJsonObject json;
+    json.insert(QStringLiteral("number"), number);
+    json.insert(QStringLiteral("title"), title);
+    json.insert(QStringLiteral("showLastIndicator"), showLastIndicator);
+    json.insert(QStringLiteral("pipSize"), pipSize);
+    json.insert(QStringLiteral("highPeriod"), static_cast<qint64>(highPeriod));
+    json.insert(QStringLiteral("lowPeriod"), static_cast<qint64>(lowPeriod));
+    json.insert(QStringLiteral("showChannelFill"), showChannelFill);
+    json.insert(QStringLiteral("upperLineStyle"), upperLineStyle.toJson());
+    json.insert(QStringLiteral("middleLineStyle"), middleLineStyle.toJson());
+    json.insert(QStringLiteral("lowerLineStyle"), lowerLineStyle.toJson());
+    json.insert(QStringLiteral("fillColor"), static_cast<qint64>(fillColor.rgba()));
+    if (!json.contains(QStringLiteral("name")))
+        json.insert(QStringLiteral("name"), QStringLiteral("donchian_channel"));
+    return json;
+}
+
+QString DonchianChannelIndicatorConfig::configSummary() const {
+    return QStringLiteral("%1, %2").arg(highPeriod).arg(lowPeriod);
+}
+
+ChartResult<std::shared_ptr<Series>> DonchianChannelIndicatorConfig::getSeries(const IndicatorInput& input) const {
+    return std::shared_ptr<Series>(std::make_shared<DonchianChannelsSeries>(input, *this));
+}
+
+DonchianChannelsSeries::DonchianChannelsSeries(IndicatorInput input, const DonchianChannelIndicatorConfig& config)
+    : CompositeIndicatorSeries(QStringLiteral("DonchianDonchianChannelIndicatorConfig"), nullptr), m_config(config) {
+    std::shared_ptr<ta::Indicator> high = std::make_shared<ta::PriceFieldIndicator>(input.entries, ta::PriceField::high);
+    std::shared_ptr<ta::Indicator> low = std::make_shared<ta::PriceFieldIndicator>(input.entries, ta::PriceField::low);
+    auto upper = ta::makeHighest(high, config.highPeriod);
+    auto lower = ta::makeLowest(low, config.lowPeriod);
+    ta::Indicator* u = upper.get();
+    ta::Indicator* l = lower.get();
+    auto middle = std::make_shared<ta::FormulaIndicator>(
+        input.size(), std::vector<std::shared_ptr<ta::Indicator>>{upper, lower},
+        std::max(upper->leading(), lower->leading()), "DonchianMiddle", config.highPeriod * 1'000'003 + config.lowPeriod,
+        [u, l](std::int64_t i) {
+            const double lo = l->value(i);
+            return lo + (u->value(i) - lo) / 2;
+        });
+    auto plain = [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
+        return std::make_unique<LinePainter>(series);
+    };
+    auto line = [&](std::shared_ptr<ta::CachedIndicator> indicator, std::shared_ptr<ta::Indicator> inputIndicator,
+                    const LineStyle& style) {
+        return std::make_shared<SingleIndicatorSeries>([indicator] { return indicator; }, std::move(inputIndicator),
+                                                       input, plain, std::make_shared<LineStyle>(style), nullptr, 0,
+                                                       getLastIndicatorStyle(style.color, config.showLastIndicator));
+    };
+    m_parts = {line(upper, high, config.upperLineStyle), line(middle, low, config.middleLineStyle),
+               line(lower, low, config.lowerLineStyle)};
+}
+
+bool DonchianChannelsSeries::shouldRepaint(const ChartData* oldData) const {
+    const auto* old = dynamic_cast<const DonchianChannelsSeries*>(oldData);
+    if (!old)
+        return true;
+    return QJsonDocument(m_config.toJson()).toJson(QJsonDocument::Compact) !=
+           QJsonDocument(old->m_config.toJson()).toJson(QJsonDocument::Compact);
+}
+
+void DonchianChannelsSeries::paint(const ChartPaintArgs& args) {
+    CompositeIndicatorSeries::paint(args);
+    const auto hasEntries = [](const SingleIndicatorSeries& part) { return part.entries() && !part.entries()->empty(); };
+    if (m_config.showChannelFill && hasEntries(*m_parts[0]) && hasEntries(*m_parts[2]))
+        Series::paint(args);
+}
+
+std::unique_ptr<SeriesPainter> DonchianChannelsSeries::createPainter() {
+    if (!m_config.showChannelFill)
+        return nullptr;
+    QColor fill = m_config.fillColor;
+    fill.setAlphaF(0.2f);
+    return std::make_unique<ChannelFillPainter>(m_parts[0].get(), m_parts[2].get(), fill, fill);
+}
+
+std::array<double, 2> DonchianChannelsSeries::recalculateMinMax() {
+    return {m_parts[2]->minValue(), m_parts[0]->maxValue()};
+}
+
+} // namespace brakenvale::chart
