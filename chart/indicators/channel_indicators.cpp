@@ -155,4 +155,140 @@ std::array<double, 2> DonchianChannelsSeries::recalculateMinMax() {
     return {m_parts[2]->minValue(), m_parts[0]->maxValue()};
 }
 
+bool BollingerBandsOptions::equals(const IndicatorOptions& other) const {
+    const auto* same = dynamic_cast<const BollingerBandsOptions*>(&other);
+    return same && same->period == period && same->type == type &&
+           same->standardDeviationFactor == standardDeviationFactor && same->upperLineStyle == upperLineStyle &&
+           same->middleLineStyle == middleLineStyle && same->lowerLineStyle == lowerLineStyle &&
+           same->fillColor == fillColor && same->showChannelFill == showChannelFill;
+}
+
+BollingerBandsIndicatorConfig::BollingerBandsIndicatorConfig()
+    : upperLineStyle(oscillatorLineStyle(0xFFFFFFFF, 1.0)), middleLineStyle(oscillatorLineStyle(0xFFFFFFFF, 1.0)),
+      lowerLineStyle(oscillatorLineStyle(0xFFFFFFFF, 1.0)) {
+    title = QStringLiteral("bollinger_bands");
+    isOverlay = true;
+}
+
+ChartResult<BollingerBandsIndicatorConfig> BollingerBandsIndicatorConfig::fromJson(const QJsonObject& json) {
+    BollingerBandsIndicatorConfig config;
+    if (auto e = readInt(json, "number", config.number))
+        return *e;
+    if (auto e = readBool(json, "showLastIndicator", config.showLastIndicator))
+        return *e;
+    if (auto e = readInteger(json, "period", config.period))
+        return *e;
+    int type = static_cast<int>(config.movingAverageType);
+    if (auto e = readEnum(json, "movingAverageType", movingAverageTypeNames(), type))
+        return *e;
+    config.movingAverageType = static_cast<MovingAverageType>(type);
+    if (auto e = readText(json, "fieldType", config.fieldType))
+        return *e;
+    if (auto e = readReal(json, "standardDeviation", config.standardDeviation))
+        return *e;
+    if (auto e = channelReadStyle(json, "upperLineStyle", config.upperLineStyle))
+        return *e;
+    if (auto e = channelReadStyle(json, "middleLineStyle", config.middleLineStyle))
+        return *e;
+    if (auto e = channelReadStyle(json, "lowerLineStyle", config.lowerLineStyle))
+        return *e;
+    if (auto e = channelReadColor(json, "fillColor", config.fillColor))
+        return *e;
+    if (auto e = readBool(json, "showChannelFill", config.showChannelFill))
+        return *e;
+    return config;
+}
+
+QJsonObject BollingerBandsIndicatorConfig::toJson() const {
+    QJsonObject json;
+    json.insert(QStringLiteral("number"), number);
+    json.insert(QStringLiteral("showLastIndicator"), showLastIndicator);
+    json.insert(QStringLiteral("period"), static_cast<qint64>(period));
+    json.insert(QStringLiteral("movingAverageType"),
+                movingAverageTypeNames().value(static_cast<int>(movingAverageType)));
+    json.insert(QStringLiteral("fieldType"), fieldType);
+    json.insert(QStringLiteral("standardDeviation"), standardDeviation);
+    json.insert(QStringLiteral("upperLineStyle"), upperLineStyle.toJson());
+    json.insert(QStringLiteral("middleLineStyle"), middleLineStyle.toJson());
+    json.insert(QStringLiteral("lowerLineStyle"), lowerLineStyle.toJson());
+    json.insert(QStringLiteral("fillColor"), static_cast<qint64>(fillColor.rgba()));
+    json.insert(QStringLiteral("showChannelFill"), showChannelFill);
+    if (!json.contains(QStringLiteral("name")))
+        json.insert(QStringLiteral("name"), QStringLiteral("bollinger_bands"));
+    return json;
+}
+
+QString BollingerBandsIndicatorConfig::configSummary() const {
+    // An integral factor keeps one decimal (2.0), any other its shortest form.
+    const QString factor = std::floor(standardDeviation) == standardDeviation && std::fabs(standardDeviation) < 1e15
+                               ? QString::number(standardDeviation, 'f', 1)
+                               : QString::number(standardDeviation, 'g', 17);
+    return QStringLiteral("%1, %2, %3, %4, %5")
+        .arg(period)
+        .arg(fieldType.left(1).toUpper(), factor, movingAverageTypeLabel(movingAverageType),
+             showChannelFill ? QStringLiteral("Y") : QStringLiteral("N"));
+}
+
+ChartResult<std::shared_ptr<Series>> BollingerBandsIndicatorConfig::getSeries(const IndicatorInput& input) const {
+    auto field = makeFieldIndicator(fieldType, input);
+    if (!field.ok())
+        return field.error();
+    auto options = std::make_shared<BollingerBandsOptions>(period, movingAverageType);
+    options->standardDeviationFactor = standardDeviation;
+    options->upperLineStyle = upperLineStyle;
+    options->middleLineStyle = middleLineStyle;
+    options->lowerLineStyle = lowerLineStyle;
+    options->fillColor = fillColor;
+    options->showChannelFill = showChannelFill;
+    options->showLastIndicator = showLastIndicator;
+    options->pipSize = 4;
+    return std::shared_ptr<Series>(std::make_shared<BollingerBandSeries>(field.value(), input, std::move(options)));
+}
+
+BollingerBandSeries::BollingerBandSeries(std::shared_ptr<ta::Indicator> field, IndicatorInput input,
+                                         std::shared_ptr<const BollingerBandsOptions> options)
+    : CompositeIndicatorSeries(QStringLiteral("Bollinger") + options->toString(), nullptr), m_options(options) {
+    auto middle = MASeries::getMAIndicator(field, *options);
+    auto deviation = ta::makeStandardDeviation(field, options->period);
+    ta::Indicator* m = middle.get();
+    ta::Indicator* d = deviation.get();
+    const double k = options->standardDeviationFactor;
+    auto band = [&](double sign, const char* tag) -> std::shared_ptr<ta::CachedIndicator> {
+        return std::make_shared<ta::FormulaIndicator>(
+            input.size(), std::vector<std::shared_ptr<ta::Indicator>>{middle, deviation},
+            std::max(middle->leading(), deviation->leading()), tag, options->period,
+            [m, d, k, sign](std::int64_t i) { return m->value(i) + sign * k * d->value(i); });
+    };
+    auto lower = band(-1, "BollingerLower");
+    auto upper = band(1, "BollingerUpper");
+    auto plain = [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
+        return std::make_unique<LinePainter>(series);
+    };
+    auto line = [&](std::shared_ptr<ta::CachedIndicator> indicator, const LineStyle& style) {
+        return std::make_shared<SingleIndicatorSeries>([indicator] { return indicator; }, field, input, plain,
+                                                       std::make_shared<LineStyle>(style), options, 0,
+                                                       getLastIndicatorStyle(style.color, options->showLastIndicator));
+    };
+    m_parts = {line(lower, options->lowerLineStyle), line(middle, options->middleLineStyle),
+               line(upper, options->upperLineStyle)};
+}
+
+bool BollingerBandSeries::shouldRepaint(const ChartData* oldData) const {
+    const auto* old = dynamic_cast<const BollingerBandSeries*>(oldData);
+    return !old || !m_options->equals(*old->m_options);
+}
+
+void BollingerBandSeries::paint(const ChartPaintArgs& args) {
+    CompositeIndicatorSeries::paint(args);
+    const auto hasEntries = [](const SingleIndicatorSeries& part) { return part.entries() && !part.entries()->empty(); };
+    if (m_options->showChannelFill && hasEntries(*m_parts[2]) && hasEntries(*m_parts[0]))
+        Series::paint(args);
+}
+
+std::unique_ptr<SeriesPainter> BollingerBandSeries::createPainter() {
+    QColor fill = m_options->fillColor;
+    fill.setAlphaF(0.2f);
+    return std::make_unique<ChannelFillPainter>(m_parts[2].get(), m_parts[0].get(), fill, fill);
+}
+
 } // namespace brakenvale::chart

@@ -48,4 +48,54 @@ private:
     DonchianChannelIndicatorConfig m_config;
 };
 
+class BollingerBandsOptions final : public MAOptions {
+public:
+    BollingerBandsOptions(std::int64_t period, MovingAverageType type) : MAOptions(period, type) {}
+    double standardDeviationFactor = 2.0;
+    LineStyle upperLineStyle;
+    LineStyle middleLineStyle;
+    LineStyle lowerLineStyle;
+    QColor fillColor;
+    bool showChannelFill = true;
+    // Period, type, factor, the three styles, the fill colour and showChannelFill.
+    bool equals(const IndicatorOptions& other) const override;
+    QString toString() const override { return QStringLiteral("BollingerBandsOptions"); }
+};
+
+// Bollinger bands: the moving average of a price field and bands at a multiple of the field's
+// standard deviation over the same period.
+class BollingerBandsIndicatorConfig : public MAIndicatorConfig {
+public:
+    BollingerBandsIndicatorConfig();
+    double standardDeviation = 2.0;
+    LineStyle upperLineStyle;
+    LineStyle middleLineStyle;
+    LineStyle lowerLineStyle;
+    QColor fillColor = QColor::fromRgba(0x1FFFFFFF);
+    bool showChannelFill = true;
+
+    static ChartResult<BollingerBandsIndicatorConfig> fromJson(const QJsonObject& json);
+    QJsonObject toJson() const override;
+    QString displayTitle() const override { return QStringLiteral("Bollinger Bands"); }
+    QString shortTitle() const override { return QStringLiteral("BB"); }
+    QString configSummary() const override;
+    ChartResult<std::shared_ptr<Series>> getSeries(const IndicatorInput& input) const override;
+};
+
+// parts(): lower, middle, upper; the fill painter is always made and draws only with the fill on.
+class BollingerBandSeries : public CompositeIndicatorSeries {
+public:
+    BollingerBandSeries(std::shared_ptr<ta::Indicator> field, IndicatorInput input,
+                        std::shared_ptr<const BollingerBandsOptions> options);
+    QString kindName() const override { return QStringLiteral("BollingerBandSeries"); }
+    bool shouldRepaint(const ChartData* oldData) const override;
+    void paint(const ChartPaintArgs& args) override;
+
+protected:
+    std::unique_ptr<SeriesPainter> createPainter() override;
+
+private:
+    std::shared_ptr<const BollingerBandsOptions> m_options;
+};
+
 } // namespace brakenvale::chart

@@ -111,6 +111,8 @@ ChartResult<std::shared_ptr<const IndicatorConfig>> IndicatorConfig::fromJson(co
         return registryRead<SMIIndicatorConfig>(json);
     if (kindName == QLatin1String("donchian_channel"))
         return registryRead<DonchianChannelIndicatorConfig>(json);
+    if (kindName == QLatin1String("bollinger_bands"))
+        return registryRead<BollingerBandsIndicatorConfig>(json);
     // The other kinds of the registry have no reader in this build.
     return ChartError{ChartError::Kind::invalidArgument,
                       QStringLiteral("The indicator `%1` is not available.").arg(name.toString())};

@@ -484,4 +484,21 @@ std::shared_ptr<CachedIndicator> makeStochasticMomentumIndex(const IndicatorEntr
         });
 }
 
+std::shared_ptr<CachedIndicator> makeStandardDeviation(std::shared_ptr<Indicator> source, std::int64_t period) {
+    auto mean = makeSimpleAverage(source, period);
+    Indicator* x = source.get();
+    Indicator* m = mean.get();
+    const std::int64_t leading = period < 1 ? kOscNoLeading : mean->leading();
+    return std::make_shared<FormulaIndicator>(source->size(), std::vector<std::shared_ptr<Indicator>>{source, mean},
+                                              leading, "StandardDeviation", period, [x, m, period](std::int64_t i) {
+                                                  const double average = m->value(i);
+                                                  double sum = 0;
+                                                  for (std::int64_t k = i - period + 1; k <= i; ++k) {
+                                                      const double d = x->value(k) - average;
+                                                      sum += d * d;
+                                                  }
+                                                  return std::sqrt(sum / static_cast<double>(period));
+                                              });
+}
+
 } // namespace brakenvale::chart::ta

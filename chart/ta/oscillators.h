@@ -79,4 +79,7 @@ std::shared_ptr<CachedIndicator> makeDetrendedPriceOscillator(std::shared_ptr<In
 std::shared_ptr<CachedIndicator> makeStochasticMomentumIndex(const IndicatorEntries& entries, std::int64_t period,
                                                              std::int64_t smoothing, std::int64_t doubleSmoothing);
 
+// The population standard deviation (divided by N) of the last `period` source values.
+std::shared_ptr<CachedIndicator> makeStandardDeviation(std::shared_ptr<Indicator> source, std::int64_t period);
+
 } // namespace brakenvale::chart::ta

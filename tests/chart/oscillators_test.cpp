@@ -991,5 +991,49 @@ TEST(ChannelSeries, DonchianLinesRangeFillAndRepaint) {
     EXPECT_EQ(std::dynamic_pointer_cast<DonchianChannelsSeries>(other)->painter(), nullptr);
 }
 
+TEST(ChannelSeries, BollingerBandsAgainstTheReference) {
+    auto read = IndicatorConfig::fromJson(oscJson(R"({"name":"bollinger_bands"})"));
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(indicatorTitle(*read.value()), QStringLiteral("BB  (50, C, 2.0, MA, Y)"));
+    EXPECT_TRUE(read.value()->isOverlay);
+    const QJsonObject written = read.value()->toJson();
+    EXPECT_FALSE(written.contains(QStringLiteral("title")));
+    EXPECT_FALSE(written.contains(QStringLiteral("offset")));
+    EXPECT_EQ(written.value(QStringLiteral("fillColor")).toInteger(), 0x1FFFFFFF);
+
+    const OscBars bars = oscRandomBars(120, 23);
+    BollingerBandsIndicatorConfig config;
+    config.period = 20;
+    config.standardDeviation = 2.5;
+    EXPECT_EQ(config.configSummary(), QStringLiteral("20, C, 2.5, MA, Y"));
+    auto made = config.getSeries(IndicatorInput{oscCandles(bars), 60'000});
+    ASSERT_TRUE(made.ok());
+    auto series = std::dynamic_pointer_cast<BollingerBandSeries>(made.value());
+    ASSERT_TRUE(series);
+    series->didUpdate(nullptr);
+    series->update(1'000'000, 1'000'000 + 119 * 60'000);
+    const auto mean = refSmaOf(bars.close, 20);
+    for (const std::size_t i : {std::size_t{19}, std::size_t{60}, std::size_t{119}}) {
+        double sum = 0;
+        for (std::size_t k = i - 19; k <= i; ++k)
+            sum += (bars.close[k] - mean[i]) * (bars.close[k] - mean[i]);
+        const double sd = std::sqrt(sum / 20);
+        EXPECT_NEAR(series->parts()[0]->resultIndicator()->value(i), mean[i] - 2.5 * sd, 1e-9);
+        EXPECT_NEAR(series->parts()[1]->resultIndicator()->value(i), mean[i], 1e-9);
+        EXPECT_NEAR(series->parts()[2]->resultIndicator()->value(i), mean[i] + 2.5 * sd, 1e-9);
+    }
+    EXPECT_TRUE(std::isnan(series->parts()[0]->resultIndicator()->value(18)));
+    // Hand-checked: 2, 4, 6 has mean 4 and population deviation sqrt(8/3).
+    auto sd = ta::makeStandardDeviation(
+        std::make_shared<ta::PriceFieldIndicator>(oscCandles(oscBarsOfCloses({2, 4, 6})), ta::PriceField::close), 3);
+    EXPECT_NEAR(sd->value(2), std::sqrt(8.0 / 3), 1e-12);
+    // The fill painter exists with the fill off; a style change repaints.
+    config.showChannelFill = false;
+    auto unfilled = config.getSeries(IndicatorInput{oscCandles(bars), 60'000}).value();
+    EXPECT_EQ(std::dynamic_pointer_cast<BollingerBandSeries>(unfilled)->painter()->kindName(),
+              QStringLiteral("ChannelFillPainter"));
+    EXPECT_TRUE(unfilled->shouldRepaint(series.get()));
+}
+
 } // namespace
 } // namespace brakenvale::chart
