@@ -102,7 +102,8 @@ ChartResult<std::shared_ptr<Series>> DonchianChannelIndicatorConfig::getSeries(c
 
 DonchianChannelsSeries::DonchianChannelsSeries(IndicatorInput input, const DonchianChannelIndicatorConfig& config)
     : CompositeIndicatorSeries(QStringLiteral("DonchianDonchianChannelIndicatorConfig"), nullptr), m_config(config) {
-    std::shared_ptr<ta::Indicator> high = std::make_shared<ta::PriceFieldIndicator>(input.entries, ta::PriceField::high);
+    std::shared_ptr<ta::Indicator> high =
+        std::make_shared<ta::PriceFieldIndicator>(input.entries, ta::PriceField::high);
     std::shared_ptr<ta::Indicator> low = std::make_shared<ta::PriceFieldIndicator>(input.entries, ta::PriceField::low);
     auto upper = ta::makeHighest(high, config.highPeriod);
     auto lower = ta::makeLowest(low, config.lowPeriod);
@@ -110,8 +111,8 @@ DonchianChannelsSeries::DonchianChannelsSeries(IndicatorInput input, const Donch
     ta::Indicator* l = lower.get();
     auto middle = std::make_shared<ta::FormulaIndicator>(
         input.size(), std::vector<std::shared_ptr<ta::Indicator>>{upper, lower},
-        std::max(upper->leading(), lower->leading()), "DonchianMiddle", config.highPeriod * 1'000'003 + config.lowPeriod,
-        [u, l](std::int64_t i) {
+        std::max(upper->leading(), lower->leading()), "DonchianMiddle",
+        config.highPeriod * 1'000'003 + config.lowPeriod, [u, l](std::int64_t i) {
             const double lo = l->value(i);
             return lo + (u->value(i) - lo) / 2;
         });
@@ -138,7 +139,9 @@ bool DonchianChannelsSeries::shouldRepaint(const ChartData* oldData) const {
 
 void DonchianChannelsSeries::paint(const ChartPaintArgs& args) {
     CompositeIndicatorSeries::paint(args);
-    const auto hasEntries = [](const SingleIndicatorSeries& part) { return part.entries() && !part.entries()->empty(); };
+    const auto hasEntries = [](const SingleIndicatorSeries& part) {
+        return part.entries() && !part.entries()->empty();
+    };
     if (m_config.showChannelFill && hasEntries(*m_parts[0]) && hasEntries(*m_parts[2]))
         Series::paint(args);
 }
@@ -280,7 +283,9 @@ bool BollingerBandSeries::shouldRepaint(const ChartData* oldData) const {
 
 void BollingerBandSeries::paint(const ChartPaintArgs& args) {
     CompositeIndicatorSeries::paint(args);
-    const auto hasEntries = [](const SingleIndicatorSeries& part) { return part.entries() && !part.entries()->empty(); };
+    const auto hasEntries = [](const SingleIndicatorSeries& part) {
+        return part.entries() && !part.entries()->empty();
+    };
     if (m_options->showChannelFill && hasEntries(*m_parts[2]) && hasEntries(*m_parts[0]))
         Series::paint(args);
 }

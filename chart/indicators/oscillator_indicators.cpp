@@ -480,7 +480,8 @@ ChartResult<std::shared_ptr<Series>> MACDIndicatorConfig::getSeries(const Indica
 MACDSeries::MACDSeries(IndicatorInput input, const MACDIndicatorConfig& config,
                        std::shared_ptr<const MACDOptions> options)
     : Series(QString(), nullptr) {
-    std::shared_ptr<ta::Indicator> close = std::make_shared<ta::PriceFieldIndicator>(input.entries, ta::PriceField::close);
+    std::shared_ptr<ta::Indicator> close =
+        std::make_shared<ta::PriceFieldIndicator>(input.entries, ta::PriceField::close);
     const std::int64_t fast = options->fastMAPeriod;
     const std::int64_t slow = options->slowMAPeriod;
     const std::int64_t signal = options->signalPeriod;
@@ -753,9 +754,9 @@ AroonSeries::AroonSeries(IndicatorInput input, const AroonIndicatorConfig& confi
         const LineStyle& style = up ? config.upLineStyle : config.downLineStyle;
         m_parts.push_back(std::make_shared<SingleIndicatorSeries>(
             [entries, period, up] {
-                return ta::makeAroon(std::make_shared<ta::PriceFieldIndicator>(
-                                         entries, up ? ta::PriceField::high : ta::PriceField::low),
-                                     period, up);
+                return ta::makeAroon(
+                    std::make_shared<ta::PriceFieldIndicator>(entries, up ? ta::PriceField::high : ta::PriceField::low),
+                    period, up);
             },
             close, input, plain, std::make_shared<LineStyle>(style), options, 0,
             getLastIndicatorStyle(style.color, config.showLastIndicator)));
@@ -858,9 +859,9 @@ ADXSeries::ADXSeries(IndicatorInput input, const ADXIndicatorConfig& config, std
     auto line = [&](std::shared_ptr<ta::CachedIndicator> indicator, const LineStyle& style,
                     SingleIndicatorSeries::PainterCreator painter) {
         // Each build computes from its own chain; the previous series' values arrive through didUpdate.
-        return std::make_shared<SingleIndicatorSeries>(
-            [indicator] { return indicator; }, indicator, input, std::move(painter), std::make_shared<LineStyle>(style),
-            options, 0, getLastIndicatorStyle(style.color, config.showLastIndicator));
+        return std::make_shared<SingleIndicatorSeries>([indicator] { return indicator; }, indicator, input,
+                                                       std::move(painter), std::make_shared<LineStyle>(style), options,
+                                                       0, getLastIndicatorStyle(style.color, config.showLastIndicator));
     };
     auto adxSeries = line(adx, config.lineStyle, [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
         OscillatorLinePainter::Options zero;
@@ -1049,7 +1050,11 @@ QJsonObject SMIIndicatorConfig::toJson() const {
 }
 
 QString SMIIndicatorConfig::configSummary() const {
-    return QStringLiteral("%1, %2, %3, %4").arg(period).arg(smoothingPeriod).arg(doubleSmoothingPeriod).arg(signalPeriod);
+    return QStringLiteral("%1, %2, %3, %4")
+        .arg(period)
+        .arg(smoothingPeriod)
+        .arg(doubleSmoothingPeriod)
+        .arg(signalPeriod);
 }
 
 ChartResult<std::shared_ptr<Series>> SMIIndicatorConfig::getSeries(const IndicatorInput& input) const {
@@ -1068,7 +1073,8 @@ SMISeries::SMISeries(IndicatorInput input, const SMIIndicatorConfig& config, std
     auto index = ta::makeStochasticMomentumIndex(entries, options->period, options->smoothingPeriod,
                                                  options->doubleSmoothingPeriod);
     std::shared_ptr<ta::Indicator> close = std::make_shared<ta::PriceFieldIndicator>(entries, ta::PriceField::close);
-    OscillatorLinePainter::Options levels = oscLevelsOptions(config.smiOscillatorLimits, oscillatorLineStyle(0xFF85ACB0, 1.0));
+    OscillatorLinePainter::Options levels =
+        oscLevelsOptions(config.smiOscillatorLimits, oscillatorLineStyle(0xFF85ACB0, 1.0));
     m_parts.push_back(std::make_shared<SingleIndicatorSeries>(
         [index] { return index; }, close, input,
         [levels](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {

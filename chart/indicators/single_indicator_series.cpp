@@ -202,7 +202,8 @@ MinMaxCalculator<Tick>::ValueOf AbstractSingleIndicatorSeries::maxValueOf() cons
 
 SingleIndicatorSeries::SingleIndicatorSeries(IndicatorCreator indicatorCreator,
                                              std::shared_ptr<ta::Indicator> inputIndicator, IndicatorInput input,
-                                             PainterCreator painterCreator, std::shared_ptr<const DataSeriesStyle> style,
+                                             PainterCreator painterCreator,
+                                             std::shared_ptr<const DataSeriesStyle> style,
                                              std::shared_ptr<const IndicatorOptions> options, std::int64_t offset,
                                              std::shared_ptr<const HorizontalBarrierStyle> lastTickIndicatorStyle)
     : AbstractSingleIndicatorSeries(std::move(inputIndicator), std::move(input),

@@ -133,8 +133,7 @@ public:
     }
     std::int64_t leading() const override { return m_leading; }
     QString kind() const override {
-        return QLatin1String(m_up ? "AroonUp" : "AroonDown") + QStringLiteral("(%1)/").arg(m_period) +
-               m_source->kind();
+        return QLatin1String(m_up ? "AroonUp" : "AroonDown") + QStringLiteral("(%1)/").arg(m_period) + m_source->kind();
     }
     bool sameShape(const Indicator& other) const override {
         if (typeid(other) != typeid(*this))
@@ -209,47 +208,43 @@ std::shared_ptr<CachedIndicator> makeLowest(std::shared_ptr<Indicator> source, s
 std::shared_ptr<CachedIndicator> makeRelativeStrengthIndex(std::shared_ptr<Indicator> source, std::int64_t period) {
     Indicator* x = source.get();
     const std::int64_t changeLeading = taAddLeading(source->leading(), 1);
-    auto gains = std::make_shared<FormulaIndicator>(
-        source->size(), std::vector<std::shared_ptr<Indicator>>{source}, changeLeading, "RSIGain", 0,
-        [x](std::int64_t i) {
-            const double d = x->value(i) - x->value(i - 1);
-            return d > 0 ? d : (std::isnan(d) ? kOscNaN : 0.0);
-        });
-    auto losses = std::make_shared<FormulaIndicator>(
-        source->size(), std::vector<std::shared_ptr<Indicator>>{source}, changeLeading, "RSILoss", 0,
-        [x](std::int64_t i) {
-            const double d = x->value(i) - x->value(i - 1);
-            return d < 0 ? -d : (std::isnan(d) ? kOscNaN : 0.0);
-        });
+    auto gains = std::make_shared<FormulaIndicator>(source->size(), std::vector<std::shared_ptr<Indicator>>{source},
+                                                    changeLeading, "RSIGain", 0, [x](std::int64_t i) {
+                                                        const double d = x->value(i) - x->value(i - 1);
+                                                        return d > 0 ? d : (std::isnan(d) ? kOscNaN : 0.0);
+                                                    });
+    auto losses = std::make_shared<FormulaIndicator>(source->size(), std::vector<std::shared_ptr<Indicator>>{source},
+                                                     changeLeading, "RSILoss", 0, [x](std::int64_t i) {
+                                                         const double d = x->value(i) - x->value(i - 1);
+                                                         return d < 0 ? -d : (std::isnan(d) ? kOscNaN : 0.0);
+                                                     });
     auto up = makeWilderAverage(gains, period);
     auto down = makeWilderAverage(losses, period);
     Indicator* g = up.get();
     Indicator* l = down.get();
     const std::int64_t leading = period < 1 ? kOscNoLeading : up->leading();
-    return std::make_shared<FormulaIndicator>(
-        source->size(), std::vector<std::shared_ptr<Indicator>>{up, down}, leading, "RSI", period,
-        [g, l](std::int64_t i) {
-            const double gain = g->value(i);
-            const double loss = l->value(i);
-            if (std::isnan(gain) || std::isnan(loss))
-                return kOscNaN;
-            if (loss == 0)
-                return gain == 0 ? 50.0 : 100.0;
-            return 100.0 - 100.0 / (1.0 + gain / loss);
-        });
+    return std::make_shared<FormulaIndicator>(source->size(), std::vector<std::shared_ptr<Indicator>>{up, down},
+                                              leading, "RSI", period, [g, l](std::int64_t i) {
+                                                  const double gain = g->value(i);
+                                                  const double loss = l->value(i);
+                                                  if (std::isnan(gain) || std::isnan(loss))
+                                                      return kOscNaN;
+                                                  if (loss == 0)
+                                                      return gain == 0 ? 50.0 : 100.0;
+                                                  return 100.0 - 100.0 / (1.0 + gain / loss);
+                                              });
 }
 
 std::shared_ptr<CachedIndicator> makeRateOfChange(std::shared_ptr<Indicator> source, std::int64_t period) {
     Indicator* x = source.get();
     const std::int64_t leading = period < 1 ? kOscNoLeading : taAddLeading(source->leading(), period);
-    return std::make_shared<FormulaIndicator>(
-        source->size(), std::vector<std::shared_ptr<Indicator>>{source}, leading, "ROC", period,
-        [x, period](std::int64_t i) {
-            const double base = x->value(i - period);
-            if (base == 0)
-                return kOscNaN;
-            return 100.0 * (x->value(i) - base) / base;
-        });
+    return std::make_shared<FormulaIndicator>(source->size(), std::vector<std::shared_ptr<Indicator>>{source}, leading,
+                                              "ROC", period, [x, period](std::int64_t i) {
+                                                  const double base = x->value(i - period);
+                                                  if (base == 0)
+                                                      return kOscNaN;
+                                                  return 100.0 * (x->value(i) - base) / base;
+                                              });
 }
 
 std::shared_ptr<CachedIndicator> makeWilliamsR(const IndicatorEntries& entries, std::int64_t period) {
@@ -259,17 +254,17 @@ std::shared_ptr<CachedIndicator> makeWilliamsR(const IndicatorEntries& entries, 
     Indicator* h = highest.get();
     Indicator* lo = lowest.get();
     Indicator* c = close.get();
-    return std::make_shared<FormulaIndicator>(
-        entryCount(entries), std::vector<std::shared_ptr<Indicator>>{highest, lowest, close}, highest->leading(),
-        "WilliamsR", period, [h, lo, c](std::int64_t i) {
-            const double hh = h->value(i);
-            const double ll = lo->value(i);
-            if (std::isnan(hh) || std::isnan(ll))
-                return kOscNaN;
-            if (hh == ll)
-                return -50.0;
-            return -100.0 * (hh - c->value(i)) / (hh - ll);
-        });
+    return std::make_shared<FormulaIndicator>(entryCount(entries),
+                                              std::vector<std::shared_ptr<Indicator>>{highest, lowest, close},
+                                              highest->leading(), "WilliamsR", period, [h, lo, c](std::int64_t i) {
+                                                  const double hh = h->value(i);
+                                                  const double ll = lo->value(i);
+                                                  if (std::isnan(hh) || std::isnan(ll))
+                                                      return kOscNaN;
+                                                  if (hh == ll)
+                                                      return -50.0;
+                                                  return -100.0 * (hh - c->value(i)) / (hh - ll);
+                                              });
 }
 
 std::shared_ptr<CachedIndicator> makeCommodityChannelIndex(const IndicatorEntries& entries, std::int64_t period) {
@@ -280,17 +275,17 @@ std::shared_ptr<CachedIndicator> makeCommodityChannelIndex(const IndicatorEntrie
     Indicator* a = average.get();
     Indicator* d = deviation.get();
     const std::int64_t leading = period < 1 ? kOscNoLeading : average->leading();
-    return std::make_shared<FormulaIndicator>(
-        entryCount(entries), std::vector<std::shared_ptr<Indicator>>{typical, average, deviation}, leading, "CCI",
-        period, [tp, a, d](std::int64_t i) {
-            const double mean = a->value(i);
-            const double dev = d->value(i);
-            if (std::isnan(mean) || std::isnan(dev))
-                return kOscNaN;
-            if (dev == 0)
-                return 0.0;
-            return (tp->value(i) - mean) / (0.015 * dev);
-        });
+    return std::make_shared<FormulaIndicator>(entryCount(entries),
+                                              std::vector<std::shared_ptr<Indicator>>{typical, average, deviation},
+                                              leading, "CCI", period, [tp, a, d](std::int64_t i) {
+                                                  const double mean = a->value(i);
+                                                  const double dev = d->value(i);
+                                                  if (std::isnan(mean) || std::isnan(dev))
+                                                      return kOscNaN;
+                                                  if (dev == 0)
+                                                      return 0.0;
+                                                  return (tp->value(i) - mean) / (0.015 * dev);
+                                              });
 }
 
 std::shared_ptr<CachedIndicator> makeAwesomeOscillator(const IndicatorEntries& entries) {
@@ -310,14 +305,13 @@ std::shared_ptr<CachedIndicator> makeMacd(std::shared_ptr<Indicator> source, std
     Indicator* f = fastAverage.get();
     Indicator* s = slowAverage.get();
     const std::int64_t leading = std::max(fastAverage->leading(), slowAverage->leading());
-    return std::make_shared<FormulaIndicator>(source->size(),
-                                              std::vector<std::shared_ptr<Indicator>>{fastAverage, slowAverage},
-                                              leading, "MACD", fast * 1'000'003 + slow,
-                                              [f, s](std::int64_t i) { return f->value(i) - s->value(i); });
+    return std::make_shared<FormulaIndicator>(
+        source->size(), std::vector<std::shared_ptr<Indicator>>{fastAverage, slowAverage}, leading, "MACD",
+        fast * 1'000'003 + slow, [f, s](std::int64_t i) { return f->value(i) - s->value(i); });
 }
 
-std::shared_ptr<CachedIndicator> makeMacdSignal(std::shared_ptr<Indicator> source, std::int64_t fast,
-                                                std::int64_t slow, std::int64_t signal) {
+std::shared_ptr<CachedIndicator> makeMacdSignal(std::shared_ptr<Indicator> source, std::int64_t fast, std::int64_t slow,
+                                                std::int64_t signal) {
     return makeExponentialAverage(makeMacd(std::move(source), fast, slow), signal);
 }
 
@@ -340,17 +334,17 @@ std::shared_ptr<CachedIndicator> makeFastStochastic(const IndicatorEntries& entr
     Indicator* lo = lowest.get();
     Indicator* x = source.get();
     const std::int64_t leading = std::max(highest->leading(), source->leading());
-    return std::make_shared<FormulaIndicator>(
-        source->size(), std::vector<std::shared_ptr<Indicator>>{highest, lowest, source}, leading, "FastStochastic",
-        period, [h, lo, x](std::int64_t i) {
-            const double hh = h->value(i);
-            const double ll = lo->value(i);
-            if (std::isnan(hh) || std::isnan(ll))
-                return kOscNaN;
-            if (hh == ll)
-                return 50.0;
-            return 100.0 * (x->value(i) - ll) / (hh - ll);
-        });
+    return std::make_shared<FormulaIndicator>(source->size(),
+                                              std::vector<std::shared_ptr<Indicator>>{highest, lowest, source}, leading,
+                                              "FastStochastic", period, [h, lo, x](std::int64_t i) {
+                                                  const double hh = h->value(i);
+                                                  const double ll = lo->value(i);
+                                                  if (std::isnan(hh) || std::isnan(ll))
+                                                      return kOscNaN;
+                                                  if (hh == ll)
+                                                      return 50.0;
+                                                  return 100.0 * (x->value(i) - ll) / (hh - ll);
+                                              });
 }
 
 std::shared_ptr<CachedIndicator> makeStochasticLine(const IndicatorEntries& entries, std::shared_ptr<Indicator> source,
@@ -375,15 +369,15 @@ std::shared_ptr<CachedIndicator> makeDirectionalIndicator(const IndicatorEntries
     Indicator* l = low.get();
     Indicator* c = close.get();
     const std::size_t size = entryCount(entries);
-    auto movement = std::make_shared<FormulaIndicator>(
-        size, std::vector<std::shared_ptr<Indicator>>{high, low}, 1, positive ? "PlusDM" : "MinusDM", 0,
-        [h, l, positive](std::int64_t i) {
-            const double rise = h->value(i) - h->value(i - 1);
-            const double fall = l->value(i - 1) - l->value(i);
-            if (positive)
-                return rise > fall && rise > 0 ? rise : 0.0;
-            return fall > rise && fall > 0 ? fall : 0.0;
-        });
+    auto movement =
+        std::make_shared<FormulaIndicator>(size, std::vector<std::shared_ptr<Indicator>>{high, low}, 1,
+                                           positive ? "PlusDM" : "MinusDM", 0, [h, l, positive](std::int64_t i) {
+                                               const double rise = h->value(i) - h->value(i - 1);
+                                               const double fall = l->value(i - 1) - l->value(i);
+                                               if (positive)
+                                                   return rise > fall && rise > 0 ? rise : 0.0;
+                                               return fall > rise && fall > 0 ? fall : 0.0;
+                                           });
     auto range = std::make_shared<FormulaIndicator>(
         size, std::vector<std::shared_ptr<Indicator>>{high, low, close}, 1, "TrueRange", 0, [h, l, c](std::int64_t i) {
             const double previous = c->value(i - 1);
@@ -395,13 +389,13 @@ std::shared_ptr<CachedIndicator> makeDirectionalIndicator(const IndicatorEntries
     auto smoothedRange = makeWilderAverage(range, period);
     Indicator* m = smoothedMovement.get();
     Indicator* r = smoothedRange.get();
-    return std::make_shared<FormulaIndicator>(
-        size, std::vector<std::shared_ptr<Indicator>>{smoothedMovement, smoothedRange},
-        period < 1 ? kOscNoLeading : smoothedMovement->leading(), positive ? "PlusDI" : "MinusDI", period,
-        [m, r](std::int64_t i) {
-            const double tr = r->value(i);
-            return tr == 0 ? 0.0 : 100.0 * m->value(i) / tr;
-        });
+    return std::make_shared<FormulaIndicator>(size,
+                                              std::vector<std::shared_ptr<Indicator>>{smoothedMovement, smoothedRange},
+                                              period < 1 ? kOscNoLeading : smoothedMovement->leading(),
+                                              positive ? "PlusDI" : "MinusDI", period, [m, r](std::int64_t i) {
+                                                  const double tr = r->value(i);
+                                                  return tr == 0 ? 0.0 : 100.0 * m->value(i) / tr;
+                                              });
 }
 
 std::shared_ptr<CachedIndicator> makeDirectionalHistogram(std::shared_ptr<Indicator> positive,
@@ -474,14 +468,14 @@ std::shared_ptr<CachedIndicator> makeStochasticMomentumIndex(const IndicatorEntr
     auto smoothRange = makeExponentialAverage(makeExponentialAverage(range, smoothing), doubleSmoothing);
     Indicator* d = smoothDistance.get();
     Indicator* r = smoothRange.get();
-    return std::make_shared<FormulaIndicator>(
-        size, std::vector<std::shared_ptr<Indicator>>{smoothDistance, smoothRange}, smoothRange->leading(), "SMI",
-        period, [d, r](std::int64_t i) {
-            const double spread = r->value(i);
-            if (std::isnan(spread))
-                return kOscNaN;
-            return spread == 0 ? 0.0 : 100.0 * d->value(i) / (spread / 2);
-        });
+    return std::make_shared<FormulaIndicator>(size,
+                                              std::vector<std::shared_ptr<Indicator>>{smoothDistance, smoothRange},
+                                              smoothRange->leading(), "SMI", period, [d, r](std::int64_t i) {
+                                                  const double spread = r->value(i);
+                                                  if (std::isnan(spread))
+                                                      return kOscNaN;
+                                                  return spread == 0 ? 0.0 : 100.0 * d->value(i) / (spread / 2);
+                                              });
 }
 
 std::shared_ptr<CachedIndicator> makeStandardDeviation(std::shared_ptr<Indicator> source, std::int64_t period) {

@@ -36,8 +36,8 @@ std::shared_ptr<CachedIndicator> makeAwesomeOscillator(const IndicatorEntries& e
 // MACD: exponential(fast) − exponential(slow) of the source; its signal line, the exponential
 // average of the MACD over `signal`; the histogram, MACD − signal.
 std::shared_ptr<CachedIndicator> makeMacd(std::shared_ptr<Indicator> source, std::int64_t fast, std::int64_t slow);
-std::shared_ptr<CachedIndicator> makeMacdSignal(std::shared_ptr<Indicator> source, std::int64_t fast,
-                                                std::int64_t slow, std::int64_t signal);
+std::shared_ptr<CachedIndicator> makeMacdSignal(std::shared_ptr<Indicator> source, std::int64_t fast, std::int64_t slow,
+                                                std::int64_t signal);
 std::shared_ptr<CachedIndicator> makeMacdHistogram(std::shared_ptr<Indicator> source, std::int64_t fast,
                                                    std::int64_t slow, std::int64_t signal);
 

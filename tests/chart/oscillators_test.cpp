@@ -223,8 +223,8 @@ RefDirectional refDirectional(const OscBars& b, std::int64_t n, std::int64_t smo
         const double fall = b.low[i - 1] - b.low[i];
         pdm[i] = rise > fall && rise > 0 ? rise : 0;
         mdm[i] = fall > rise && fall > 0 ? fall : 0;
-        tr[i] = std::max({b.high[i] - b.low[i], std::fabs(b.high[i] - b.close[i - 1]),
-                          std::fabs(b.low[i] - b.close[i - 1])});
+        tr[i] = std::max(
+            {b.high[i] - b.low[i], std::fabs(b.high[i] - b.close[i - 1]), std::fabs(b.low[i] - b.close[i - 1])});
     }
     const auto sp = refWilder(pdm, n), sm = refWilder(mdm, n), st = refWilder(tr, n);
     RefDirectional out{std::vector<double>(size), std::vector<double>(size), {}};
@@ -407,8 +407,8 @@ TEST(Oscillators, HandCheckedFixtures) {
     };
     for (const auto& row : rows) {
         const auto& kinds = oscKinds();
-        const auto kind = std::find_if(kinds.begin(), kinds.end(),
-                                       [&](const OscKind& k) { return std::string(k.name) == row.name; });
+        const auto kind =
+            std::find_if(kinds.begin(), kinds.end(), [&](const OscKind& k) { return std::string(k.name) == row.name; });
         ASSERT_NE(kind, kinds.end());
         auto indicator = kind->make(candles, 3);
         expectOscValues(row.expected, *indicator, 1e-12, row.name);
@@ -445,7 +445,7 @@ TEST(Oscillators, HistogramBarColourRule) {
         double previous, current;
         bool positive;
     } rows[] = {
-        {-0.6, -0.4, true}, {0.5, 0.3, false}, {0.2, 0.2, true}, {kOscTestNaN, 1, false},
+        {-0.6, -0.4, true},      {0.5, 0.3, false}, {0.2, 0.2, true}, {kOscTestNaN, 1, false},
         {1, kOscTestNaN, false}, {-0.0, 0.0, true}, {3, -1, false},
     };
     for (const auto& row : rows)
@@ -466,8 +466,8 @@ TEST(Oscillators, MacdLinesMatchTheReference) {
         std::vector<double> histogram(macd.size());
         for (std::size_t i = 0; i < macd.size(); ++i)
             histogram[i] = macd[i] - signal[i];
-        const std::string what = std::to_string(row.fast) + "/" + std::to_string(row.slow) + "/" +
-                                 std::to_string(row.signal);
+        const std::string what =
+            std::to_string(row.fast) + "/" + std::to_string(row.slow) + "/" + std::to_string(row.signal);
         expectOscValues(macd, *ta::makeMacd(close, row.fast, row.slow), 1e-9, "macd " + what);
         expectOscValues(signal, *ta::makeMacdSignal(close, row.fast, row.slow, row.signal), 1e-9, "signal " + what);
         expectOscValues(histogram, *ta::makeMacdHistogram(close, row.fast, row.slow, row.signal), 1e-9,
@@ -540,22 +540,21 @@ TEST(Oscillators, DetrendedPriceOscillator) {
             centred[i] = bars.close[i - shift] - ema[i];
             plain[i] = bars.close[i] - ema[i - shift];
         }
-        expectOscValues(centred,
-                        *ta::makeDetrendedPriceOscillator(source, ta::makeExponentialAverage(source, period), period,
-                                                          true),
-                        1e-9, "centred " + std::to_string(period));
-        expectOscValues(plain,
-                        *ta::makeDetrendedPriceOscillator(source, ta::makeExponentialAverage(source, period), period,
-                                                          false),
-                        1e-9, "plain " + std::to_string(period));
+        expectOscValues(
+            centred,
+            *ta::makeDetrendedPriceOscillator(source, ta::makeExponentialAverage(source, period), period, true), 1e-9,
+            "centred " + std::to_string(period));
+        expectOscValues(
+            plain, *ta::makeDetrendedPriceOscillator(source, ta::makeExponentialAverage(source, period), period, false),
+            1e-9, "plain " + std::to_string(period));
     }
 }
 
 TEST(Oscillators, StochasticMomentumIndexMatchesTheReference) {
     const OscBars bars = oscRandomBars(300, 14);
     const CandleList candles = oscCandles(bars);
-    for (const auto& [period, s1, s2] : {std::tuple<std::int64_t, std::int64_t, std::int64_t>{10, 3, 3}, {5, 2, 4},
-                                          {1, 1, 1}}) {
+    for (const auto& [period, s1, s2] :
+         {std::tuple<std::int64_t, std::int64_t, std::int64_t>{10, 3, 3}, {5, 2, 4}, {1, 1, 1}}) {
         const auto hh = refExtreme(bars.high, period, true);
         const auto ll = refExtreme(bars.low, period, false);
         std::vector<double> distance(300), range(300);
