@@ -296,4 +296,136 @@ std::unique_ptr<SeriesPainter> BollingerBandSeries::createPainter() {
     return std::make_unique<ChannelFillPainter>(m_parts[2].get(), m_parts[0].get(), fill, fill);
 }
 
+bool MAEnvOptions::equals(const IndicatorOptions& other) const {
+    const auto* same = dynamic_cast<const MAEnvOptions*>(&other);
+    return same && same->period == period && same->type == type && same->shift == shift &&
+           same->shiftType == shiftType && same->upperLineStyle == upperLineStyle &&
+           same->middleLineStyle == middleLineStyle && same->lowerLineStyle == lowerLineStyle &&
+           same->fillColor == fillColor && same->showChannelFill == showChannelFill;
+}
+
+MAEnvIndicatorConfig::MAEnvIndicatorConfig()
+    : upperLineStyle(oscillatorLineStyle(0xFF4CAF50, 1.0)), middleLineStyle(oscillatorLineStyle(0xFF2196F3, 1.0)),
+      lowerLineStyle(oscillatorLineStyle(0xFFF44336, 1.0)) {
+    isOverlay = true;
+}
+
+ChartResult<MAEnvIndicatorConfig> MAEnvIndicatorConfig::fromJson(const QJsonObject& json) {
+    MAEnvIndicatorConfig config;
+    if (auto e = readInt(json, "number", config.number))
+        return *e;
+    if (auto e = readBool(json, "showLastIndicator", config.showLastIndicator))
+        return *e;
+    if (auto e = readInteger(json, "period", config.period))
+        return *e;
+    int type = static_cast<int>(config.movingAverageType);
+    if (auto e = readEnum(json, "movingAverageType", movingAverageTypeNames(), type))
+        return *e;
+    config.movingAverageType = static_cast<MovingAverageType>(type);
+    if (auto e = readText(json, "fieldType", config.fieldType))
+        return *e;
+    int shiftType = static_cast<int>(config.shiftType);
+    if (auto e = readEnum(json, "shiftType", {QStringLiteral("percent"), QStringLiteral("point")}, shiftType))
+        return *e;
+    config.shiftType = static_cast<ShiftType>(shiftType);
+    if (auto e = readReal(json, "shift", config.shift))
+        return *e;
+    if (auto e = channelReadStyle(json, "upperLineStyle", config.upperLineStyle))
+        return *e;
+    if (auto e = channelReadStyle(json, "middleLineStyle", config.middleLineStyle))
+        return *e;
+    if (auto e = channelReadStyle(json, "lowerLineStyle", config.lowerLineStyle))
+        return *e;
+    if (auto e = channelReadColor(json, "fillColor", config.fillColor))
+        return *e;
+    if (auto e = readBool(json, "showChannelFill", config.showChannelFill))
+        return *e;
+    return config;
+}
+
+QJsonObject MAEnvIndicatorConfig::toJson() const {
+    QJsonObject json;
+    json.insert(QStringLiteral("number"), number);
+    json.insert(QStringLiteral("showLastIndicator"), showLastIndicator);
+    json.insert(QStringLiteral("period"), static_cast<qint64>(period));
+    json.insert(QStringLiteral("movingAverageType"),
+                movingAverageTypeNames().value(static_cast<int>(movingAverageType)));
+    json.insert(QStringLiteral("fieldType"), fieldType);
+    json.insert(QStringLiteral("shiftType"),
+                shiftType == ShiftType::percent ? QStringLiteral("percent") : QStringLiteral("point"));
+    json.insert(QStringLiteral("shift"), shift);
+    json.insert(QStringLiteral("upperLineStyle"), upperLineStyle.toJson());
+    json.insert(QStringLiteral("middleLineStyle"), middleLineStyle.toJson());
+    json.insert(QStringLiteral("lowerLineStyle"), lowerLineStyle.toJson());
+    json.insert(QStringLiteral("fillColor"), static_cast<qint64>(fillColor.rgba()));
+    json.insert(QStringLiteral("showChannelFill"), showChannelFill);
+    if (!json.contains(QStringLiteral("name")))
+        json.insert(QStringLiteral("name"), QStringLiteral("moving_envelope_average"));
+    return json;
+}
+
+ChartResult<std::shared_ptr<Series>> MAEnvIndicatorConfig::getSeries(const IndicatorInput& input) const {
+    auto field = makeFieldIndicator(fieldType, input);
+    if (!field.ok())
+        return field.error();
+    auto options = std::make_shared<MAEnvOptions>(period, movingAverageType);
+    options->shift = shift;
+    options->shiftType = shiftType;
+    options->upperLineStyle = upperLineStyle;
+    options->middleLineStyle = middleLineStyle;
+    options->lowerLineStyle = lowerLineStyle;
+    options->fillColor = fillColor;
+    options->showChannelFill = showChannelFill;
+    options->showLastIndicator = showLastIndicator;
+    options->pipSize = 4;
+    return std::shared_ptr<Series>(std::make_shared<MAEnvSeries>(field.value(), input, std::move(options)));
+}
+
+MAEnvSeries::MAEnvSeries(std::shared_ptr<ta::Indicator> field, IndicatorInput input,
+                         std::shared_ptr<const MAEnvOptions> options)
+    : CompositeIndicatorSeries(QStringLiteral("MAEnv") + options->toString(), nullptr), m_options(options) {
+    auto middle = MASeries::getMAIndicator(field, *options);
+    ta::Indicator* m = middle.get();
+    const double shift = options->shift;
+    const bool percent = options->shiftType == ShiftType::percent;
+    auto band = [&](double sign, const char* tag) -> std::shared_ptr<ta::CachedIndicator> {
+        return std::make_shared<ta::FormulaIndicator>(
+            input.size(), std::vector<std::shared_ptr<ta::Indicator>>{middle}, middle->leading(), tag, options->period,
+            [m, shift, percent, sign](std::int64_t i) {
+                const double average = m->value(i);
+                return percent ? average * (1 + sign * shift / 100) : average + sign * shift;
+            });
+    };
+    auto plain = [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
+        return std::make_unique<LinePainter>(series);
+    };
+    auto line = [&](std::shared_ptr<ta::CachedIndicator> indicator, const LineStyle& style) {
+        return std::make_shared<SingleIndicatorSeries>([indicator] { return indicator; }, field, input, plain,
+                                                       std::make_shared<LineStyle>(style), options, 0,
+                                                       getLastIndicatorStyle(style.color, options->showLastIndicator));
+    };
+    m_parts = {line(band(-1, "EnvelopeLower"), options->lowerLineStyle), line(middle, options->middleLineStyle),
+               line(band(1, "EnvelopeUpper"), options->upperLineStyle)};
+}
+
+bool MAEnvSeries::shouldRepaint(const ChartData* oldData) const {
+    const auto* old = dynamic_cast<const MAEnvSeries*>(oldData);
+    return !old || !m_options->equals(*old->m_options);
+}
+
+void MAEnvSeries::paint(const ChartPaintArgs& args) {
+    CompositeIndicatorSeries::paint(args);
+    const auto hasEntries = [](const SingleIndicatorSeries& part) {
+        return part.entries() && !part.entries()->empty();
+    };
+    if (m_options->showChannelFill && hasEntries(*m_parts[2]) && hasEntries(*m_parts[0]))
+        Series::paint(args);
+}
+
+std::unique_ptr<SeriesPainter> MAEnvSeries::createPainter() {
+    QColor fill = m_options->fillColor;
+    fill.setAlphaF(0.2f);
+    return std::make_unique<ChannelFillPainter>(m_parts[2].get(), m_parts[0].get(), fill, fill);
+}
+
 } // namespace brakenvale::chart

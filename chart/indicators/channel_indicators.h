@@ -98,4 +98,55 @@ private:
     std::shared_ptr<const BollingerBandsOptions> m_options;
 };
 
+// The envelope's band distance: a percentage of the average or a fixed number of price points.
+enum class ShiftType { percent, point };
+
+class MAEnvOptions final : public MAOptions {
+public:
+    MAEnvOptions(std::int64_t period, MovingAverageType type) : MAOptions(period, type) {}
+    double shift = 5.0;
+    ShiftType shiftType = ShiftType::percent;
+    LineStyle upperLineStyle;
+    LineStyle middleLineStyle;
+    LineStyle lowerLineStyle;
+    QColor fillColor;
+    bool showChannelFill = true;
+    // Period, type, shift, shift kind, the three styles, the fill colour and showChannelFill.
+    bool equals(const IndicatorOptions& other) const override;
+    QString toString() const override { return QStringLiteral("MAEnvOptions"); }
+};
+
+// The moving-average envelope: the average of a price field and bands above and below it.
+class MAEnvIndicatorConfig : public MAIndicatorConfig {
+public:
+    MAEnvIndicatorConfig();
+    ShiftType shiftType = ShiftType::percent;
+    double shift = 5.0;
+    LineStyle upperLineStyle;
+    LineStyle middleLineStyle;
+    LineStyle lowerLineStyle;
+    QColor fillColor = QColor::fromRgba(0x1FFFFFFF);
+    bool showChannelFill = true;
+
+    static ChartResult<MAEnvIndicatorConfig> fromJson(const QJsonObject& json);
+    QJsonObject toJson() const override;
+    ChartResult<std::shared_ptr<Series>> getSeries(const IndicatorInput& input) const override;
+};
+
+// parts(): lower, middle, upper; filled between upper and lower when showChannelFill is set.
+class MAEnvSeries : public CompositeIndicatorSeries {
+public:
+    MAEnvSeries(std::shared_ptr<ta::Indicator> field, IndicatorInput input,
+                std::shared_ptr<const MAEnvOptions> options);
+    QString kindName() const override { return QStringLiteral("MAEnvSeries"); }
+    bool shouldRepaint(const ChartData* oldData) const override;
+    void paint(const ChartPaintArgs& args) override;
+
+protected:
+    std::unique_ptr<SeriesPainter> createPainter() override;
+
+private:
+    std::shared_ptr<const MAEnvOptions> m_options;
+};
+
 } // namespace brakenvale::chart

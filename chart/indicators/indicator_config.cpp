@@ -113,6 +113,8 @@ ChartResult<std::shared_ptr<const IndicatorConfig>> IndicatorConfig::fromJson(co
         return registryRead<DonchianChannelIndicatorConfig>(json);
     if (kindName == QLatin1String("bollinger_bands"))
         return registryRead<BollingerBandsIndicatorConfig>(json);
+    if (kindName == QLatin1String("moving_envelope_average"))
+        return registryRead<MAEnvIndicatorConfig>(json);
     // The other kinds of the registry have no reader in this build.
     return ChartError{ChartError::Kind::invalidArgument,
                       QStringLiteral("The indicator `%1` is not available.").arg(name.toString())};

@@ -1034,5 +1034,44 @@ TEST(ChannelSeries, BollingerBandsAgainstTheReference) {
     EXPECT_TRUE(unfilled->shouldRepaint(series.get()));
 }
 
+TEST(ChannelSeries, EnvelopeBandsByPercentAndByPoints) {
+    auto read = IndicatorConfig::fromJson(oscJson(R"({"name":"moving_envelope_average","title":"ignored"})"));
+    ASSERT_TRUE(read.ok());
+    const auto& defaults = dynamic_cast<const MAEnvIndicatorConfig&>(*read.value());
+    EXPECT_EQ(defaults.shift, 5.0);
+    EXPECT_EQ(defaults.shiftType, ShiftType::percent);
+    EXPECT_EQ(defaults.middleLineStyle.color.rgba(), 0xFF2196F3u);
+    EXPECT_EQ(defaults.toJson().value(QStringLiteral("name")).toString(), QStringLiteral("moving_envelope_average"));
+    EXPECT_FALSE(defaults.toJson().contains(QStringLiteral("title")));
+    EXPECT_TRUE(read.value()->sameAs(*IndicatorConfig::fromJson(defaults.toJson()).value()));
+    auto bad = IndicatorConfig::fromJson(oscJson(R"({"name":"moving_envelope_average","shiftType":"points"})"));
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error().kind, ChartError::Kind::invalidArgument);
+
+    const OscBars bars = oscRandomBars(80, 31);
+    const auto mean = refSmaOf(bars.close, 10);
+    for (const ShiftType type : {ShiftType::percent, ShiftType::point}) {
+        MAEnvIndicatorConfig config;
+        config.period = 10;
+        config.shift = 2.0;
+        config.shiftType = type;
+        auto series = config.getSeries(IndicatorInput{oscCandles(bars), 60'000});
+        ASSERT_TRUE(series.ok());
+        auto* envelope = dynamic_cast<MAEnvSeries*>(series.value().get());
+        ASSERT_NE(envelope, nullptr);
+        envelope->didUpdate(nullptr);
+        const double lower = envelope->parts()[0]->resultIndicator()->value(79);
+        const double upper = envelope->parts()[2]->resultIndicator()->value(79);
+        if (type == ShiftType::percent) {
+            EXPECT_NEAR(lower, mean[79] * 0.98, 1e-9);
+            EXPECT_NEAR(upper, mean[79] * 1.02, 1e-9);
+        } else {
+            EXPECT_NEAR(lower, mean[79] - 2, 1e-9);
+            EXPECT_NEAR(upper, mean[79] + 2, 1e-9);
+        }
+        EXPECT_TRUE(std::isnan(envelope->parts()[2]->resultIndicator()->value(8)));
+    }
+}
+
 } // namespace
 } // namespace brakenvale::chart
