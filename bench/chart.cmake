@@ -9,3 +9,8 @@ brakenvale_add_benchmark(bench_chart_indicators
     SOURCES chart_indicator_bench.cpp
     DEPENDS chart
 )
+# The oscillators and channels: a full computation and a live tick of each kind.
+brakenvale_add_benchmark(bench_chart_oscillators
+    SOURCES chart_oscillator_bench.cpp
+    DEPENDS chart
+)

@@ -1,6 +1,8 @@
 #include "chart/indicators/indicator_config.h"
 
+#include "chart/indicators/channel_indicators.h"
 #include "chart/indicators/moving_average.h"
+#include "chart/indicators/oscillator_indicators.h"
 
 #include <QJsonValue>
 
@@ -60,6 +62,18 @@ const QStringList& IndicatorConfig::registryNames() {
     return names;
 }
 
+namespace {
+
+template <typename Config>
+ChartResult<std::shared_ptr<const IndicatorConfig>> registryRead(const QJsonObject& json) {
+    auto config = Config::fromJson(json);
+    if (!config.ok())
+        return config.error();
+    return std::shared_ptr<const IndicatorConfig>(std::make_shared<Config>(config.value()));
+}
+
+} // namespace
+
 ChartResult<std::shared_ptr<const IndicatorConfig>> IndicatorConfig::fromJson(const QJsonObject& json) {
     if (!json.contains(QStringLiteral("name")))
         return ChartError{ChartError::Kind::invalidArgument, QStringLiteral("Missing indicator name.")};
@@ -72,6 +86,35 @@ ChartResult<std::shared_ptr<const IndicatorConfig>> IndicatorConfig::fromJson(co
             return config.error();
         return std::shared_ptr<const IndicatorConfig>(std::make_shared<MAIndicatorConfig>(config.value()));
     }
+    const QString kindName = name.toString();
+    if (kindName == QLatin1String("RSI"))
+        return registryRead<RSIIndicatorConfig>(json);
+    if (kindName == QLatin1String("ROC"))
+        return registryRead<ROCIndicatorConfig>(json);
+    if (kindName == QLatin1String("commodity_channel_index"))
+        return registryRead<CCIIndicatorConfig>(json);
+    if (kindName == QLatin1String("WilliamsR"))
+        return registryRead<WilliamsRIndicatorConfig>(json);
+    if (kindName == QLatin1String("AwesomeOscillator"))
+        return registryRead<AwesomeOscillatorIndicatorConfig>(json);
+    if (kindName == QLatin1String("macd"))
+        return registryRead<MACDIndicatorConfig>(json);
+    if (kindName == QLatin1String("StochasticOscillator"))
+        return registryRead<StochasticOscillatorIndicatorConfig>(json);
+    if (kindName == QLatin1String("Aroon"))
+        return registryRead<AroonIndicatorConfig>(json);
+    if (kindName == QLatin1String("adx"))
+        return registryRead<ADXIndicatorConfig>(json);
+    if (kindName == QLatin1String("dpo"))
+        return registryRead<DPOIndicatorConfig>(json);
+    if (kindName == QLatin1String("SMI"))
+        return registryRead<SMIIndicatorConfig>(json);
+    if (kindName == QLatin1String("donchian_channel"))
+        return registryRead<DonchianChannelIndicatorConfig>(json);
+    if (kindName == QLatin1String("bollinger_bands"))
+        return registryRead<BollingerBandsIndicatorConfig>(json);
+    if (kindName == QLatin1String("moving_envelope_average"))
+        return registryRead<MAEnvIndicatorConfig>(json);
     // The other kinds of the registry have no reader in this build.
     return ChartError{ChartError::Kind::invalidArgument,
                       QStringLiteral("The indicator `%1` is not available.").arg(name.toString())};

@@ -55,7 +55,7 @@ std::shared_ptr<const HorizontalBarrierStyle> getLastIndicatorStyle(const QColor
 
 AbstractSingleIndicatorSeries::AbstractSingleIndicatorSeries(
     std::shared_ptr<ta::Indicator> inputIndicator, IndicatorInput input, QString id,
-    std::shared_ptr<const LineStyle> style, std::shared_ptr<const IndicatorOptions> options, std::int64_t offset,
+    std::shared_ptr<const DataSeriesStyle> style, std::shared_ptr<const IndicatorOptions> options, std::int64_t offset,
     std::shared_ptr<const HorizontalBarrierStyle> lastTickIndicatorStyle)
     : DataSeries<Tick>(TickList(), std::move(id), std::move(style), std::move(lastTickIndicatorStyle)),
       m_inputIndicator(std::move(inputIndicator)), m_input(std::move(input)), m_options(std::move(options)),
@@ -202,7 +202,8 @@ MinMaxCalculator<Tick>::ValueOf AbstractSingleIndicatorSeries::maxValueOf() cons
 
 SingleIndicatorSeries::SingleIndicatorSeries(IndicatorCreator indicatorCreator,
                                              std::shared_ptr<ta::Indicator> inputIndicator, IndicatorInput input,
-                                             PainterCreator painterCreator, std::shared_ptr<const LineStyle> style,
+                                             PainterCreator painterCreator,
+                                             std::shared_ptr<const DataSeriesStyle> style,
                                              std::shared_ptr<const IndicatorOptions> options, std::int64_t offset,
                                              std::shared_ptr<const HorizontalBarrierStyle> lastTickIndicatorStyle)
     : AbstractSingleIndicatorSeries(std::move(inputIndicator), std::move(input),

@@ -33,7 +33,7 @@ std::shared_ptr<const HorizontalBarrierStyle> getLastIndicatorStyle(const QColor
 class AbstractSingleIndicatorSeries : public DataSeries<Tick> {
 public:
     AbstractSingleIndicatorSeries(std::shared_ptr<ta::Indicator> inputIndicator, IndicatorInput input, QString id,
-                                  std::shared_ptr<const LineStyle> style,
+                                  std::shared_ptr<const DataSeriesStyle> style,
                                   std::shared_ptr<const IndicatorOptions> options = nullptr, std::int64_t offset = 0,
                                   std::shared_ptr<const HorizontalBarrierStyle> lastTickIndicatorStyle = nullptr);
 
@@ -80,7 +80,8 @@ public:
     using PainterCreator = std::function<std::unique_ptr<SeriesPainter>(SingleIndicatorSeries*)>;
 
     SingleIndicatorSeries(IndicatorCreator indicatorCreator, std::shared_ptr<ta::Indicator> inputIndicator,
-                          IndicatorInput input, PainterCreator painterCreator, std::shared_ptr<const LineStyle> style,
+                          IndicatorInput input, PainterCreator painterCreator,
+                          std::shared_ptr<const DataSeriesStyle> style,
                           std::shared_ptr<const IndicatorOptions> options = nullptr, std::int64_t offset = 0,
                           std::shared_ptr<const HorizontalBarrierStyle> lastTickIndicatorStyle = nullptr);
     QString kindName() const override { return QStringLiteral("SingleIndicatorSeries"); }

@@ -16,6 +16,7 @@ set(BRAKENVALE_CHART_TEST_SOURCES
     chart/chart_gallery_test.cpp
     chart/ta_test.cpp
     chart/indicator_series_test.cpp
+    chart/oscillators_test.cpp
     chart/add_ons_store_test.cpp
     chart/gestures_test.cpp
     chart/calyxo_chart_test.cpp

@@ -303,7 +303,7 @@ TEST(IndicatorRegistry, NamesAndErrors) {
     const auto ma = IndicatorConfig::fromJson(QJsonObject{{"name", "moving_average"}});
     ASSERT_TRUE(ma.ok());
     EXPECT_NE(dynamic_cast<const MAIndicatorConfig*>(ma.value().get()), nullptr);
-    EXPECT_FALSE(IndicatorConfig::fromJson(QJsonObject{{"name", "RSI"}}).ok());
+    EXPECT_FALSE(IndicatorConfig::fromJson(QJsonObject{{"name", "zigzag"}}).ok());
 }
 
 TEST(IndicatorInputs, FieldTypesAndResults) {

@@ -1,0 +1,498 @@
+#include "chart/ta/oscillators.h"
+
+#include "chart/ta/moving_averages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <typeinfo>
+#include <vector>
+
+namespace brakenvale::chart::ta {
+
+namespace {
+
+constexpr double kOscNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr std::int64_t kOscNoLeading = std::numeric_limits<std::int64_t>::max() / 4;
+
+// The extreme of a sliding window over one source. The deque holds the indices of the window whose
+// values can still become the extreme, their values monotonic from the front; a pass starts by
+// filling it from the window before `from`, so a live tick costs O(period).
+class TaWindowExtreme final : public CachedIndicator {
+public:
+    TaWindowExtreme(std::shared_ptr<Indicator> source, std::int64_t period, bool highest)
+        : CachedIndicator(source->size()), m_source(source.get()), m_period(period), m_highest(highest),
+          m_leading(period < 1 ? kOscNoLeading : taAddLeading(source->leading(), period - 1)) {
+        addDependency(std::move(source));
+    }
+    std::int64_t leading() const override { return m_leading; }
+    QString kind() const override {
+        return QLatin1String(m_highest ? "Highest" : "Lowest") + QStringLiteral("(%1)/").arg(m_period) +
+               m_source->kind();
+    }
+    bool sameShape(const Indicator& other) const override {
+        if (typeid(other) != typeid(*this))
+            return false;
+        const auto& extreme = static_cast<const TaWindowExtreme&>(other);
+        return extreme.m_period == m_period && extreme.m_highest == m_highest;
+    }
+
+protected:
+    void computeRange(std::int64_t from, std::int64_t to) override {
+        if (m_period < 1) {
+            for (std::int64_t i = from; i <= to; ++i)
+                store(i, kOscNaN);
+            return;
+        }
+        m_window.clear();
+        std::int64_t lastUndefined = -1 - m_period;
+        const std::int64_t start = from - m_period + 1 < 0 ? 0 : from - m_period + 1;
+        for (std::int64_t k = start; k < from; ++k)
+            push(k, lastUndefined);
+        for (std::int64_t i = from; i <= to; ++i) {
+            push(i, lastUndefined);
+            while (!m_window.empty() && m_window.front().index <= i - m_period)
+                m_window.pop_front();
+            if (i < m_period - 1 || lastUndefined > i - m_period || m_window.empty())
+                store(i, kOscNaN);
+            else
+                store(i, m_window.front().value);
+        }
+    }
+
+private:
+    struct Slot {
+        std::int64_t index;
+        double value;
+    };
+    void push(std::int64_t k, std::int64_t& lastUndefined) {
+        const double v = m_source->value(k);
+        if (std::isnan(v)) {
+            lastUndefined = k;
+            return;
+        }
+        while (!m_window.empty() && (m_highest ? m_window.back().value <= v : m_window.back().value >= v))
+            m_window.pop_back();
+        m_window.push_back({k, v});
+    }
+
+    Indicator* m_source;
+    std::int64_t m_period;
+    bool m_highest;
+    std::int64_t m_leading;
+    std::deque<Slot> m_window;
+};
+
+// The mean absolute deviation of the window's values from their simple average (read from the
+// average itself): O(period) per index.
+class TaMeanDeviation final : public CachedIndicator {
+public:
+    TaMeanDeviation(std::shared_ptr<Indicator> source, std::shared_ptr<Indicator> average, std::int64_t period)
+        : CachedIndicator(source->size()), m_source(source.get()), m_average(average.get()), m_period(period),
+          m_leading(average->leading()) {
+        addDependency(std::move(source));
+        addDependency(std::move(average));
+    }
+    std::int64_t leading() const override { return m_leading; }
+    QString kind() const override { return QStringLiteral("MeanDeviation(%1)/").arg(m_period) + m_source->kind(); }
+    bool sameShape(const Indicator& other) const override {
+        return typeid(other) == typeid(*this) && static_cast<const TaMeanDeviation&>(other).m_period == m_period;
+    }
+
+protected:
+    void computeRange(std::int64_t from, std::int64_t to) override {
+        for (std::int64_t i = from; i <= to; ++i) {
+            if (i < m_leading || m_period < 1) {
+                store(i, kOscNaN);
+                continue;
+            }
+            const double mean = m_average->value(i);
+            double sum = 0;
+            for (std::int64_t k = i - m_period + 1; k <= i; ++k)
+                sum += std::fabs(m_source->value(k) - mean);
+            store(i, sum / static_cast<double>(m_period));
+        }
+    }
+
+private:
+    Indicator* m_source;
+    Indicator* m_average;
+    std::int64_t m_period;
+    std::int64_t m_leading;
+};
+
+// Aroon over a window of period + 1 values, with the same monotonic deque as the extremes.
+class TaAroon final : public CachedIndicator {
+public:
+    TaAroon(std::shared_ptr<Indicator> source, std::int64_t period, bool up)
+        : CachedIndicator(source->size()), m_source(source.get()), m_period(period), m_up(up),
+          m_leading(period < 1 ? kOscNoLeading : taAddLeading(source->leading(), period)) {
+        addDependency(std::move(source));
+    }
+    std::int64_t leading() const override { return m_leading; }
+    QString kind() const override {
+        return QLatin1String(m_up ? "AroonUp" : "AroonDown") + QStringLiteral("(%1)/").arg(m_period) + m_source->kind();
+    }
+    bool sameShape(const Indicator& other) const override {
+        if (typeid(other) != typeid(*this))
+            return false;
+        const auto& aroon = static_cast<const TaAroon&>(other);
+        return aroon.m_period == m_period && aroon.m_up == m_up;
+    }
+
+protected:
+    void computeRange(std::int64_t from, std::int64_t to) override {
+        if (m_period < 1) {
+            for (std::int64_t i = from; i <= to; ++i)
+                store(i, kOscNaN);
+            return;
+        }
+        const std::int64_t window = m_period + 1;
+        m_window.clear();
+        std::int64_t lastUndefined = -1 - window;
+        const std::int64_t start = from - window + 1 < 0 ? 0 : from - window + 1;
+        for (std::int64_t k = start; k < from; ++k)
+            push(k, lastUndefined);
+        for (std::int64_t i = from; i <= to; ++i) {
+            push(i, lastUndefined);
+            while (!m_window.empty() && m_window.front().index <= i - window)
+                m_window.pop_front();
+            if (i < m_leading || lastUndefined > i - window || m_window.empty())
+                store(i, kOscNaN);
+            else
+                store(i, 100.0 * static_cast<double>(m_period - (i - m_window.front().index)) /
+                             static_cast<double>(m_period));
+        }
+    }
+
+private:
+    struct Slot {
+        std::int64_t index;
+        double value;
+    };
+    void push(std::int64_t k, std::int64_t& lastUndefined) {
+        const double v = m_source->value(k);
+        if (std::isnan(v)) {
+            lastUndefined = k;
+            return;
+        }
+        // Equal values are dropped from the back, so the newest of equal extremes is kept.
+        while (!m_window.empty() && (m_up ? m_window.back().value <= v : m_window.back().value >= v))
+            m_window.pop_back();
+        m_window.push_back({k, v});
+    }
+
+    Indicator* m_source;
+    std::int64_t m_period;
+    bool m_up;
+    std::int64_t m_leading;
+    std::deque<Slot> m_window;
+};
+
+std::shared_ptr<Indicator> oscFieldOf(const IndicatorEntries& entries, PriceField field) {
+    return std::make_shared<PriceFieldIndicator>(entries, field);
+}
+
+} // namespace
+
+std::shared_ptr<CachedIndicator> makeHighest(std::shared_ptr<Indicator> source, std::int64_t period) {
+    return std::make_shared<TaWindowExtreme>(std::move(source), period, true);
+}
+
+std::shared_ptr<CachedIndicator> makeLowest(std::shared_ptr<Indicator> source, std::int64_t period) {
+    return std::make_shared<TaWindowExtreme>(std::move(source), period, false);
+}
+
+std::shared_ptr<CachedIndicator> makeRelativeStrengthIndex(std::shared_ptr<Indicator> source, std::int64_t period) {
+    Indicator* x = source.get();
+    const std::int64_t changeLeading = taAddLeading(source->leading(), 1);
+    auto gains = std::make_shared<FormulaIndicator>(source->size(), std::vector<std::shared_ptr<Indicator>>{source},
+                                                    changeLeading, "RSIGain", 0, [x](std::int64_t i) {
+                                                        const double d = x->value(i) - x->value(i - 1);
+                                                        return d > 0 ? d : (std::isnan(d) ? kOscNaN : 0.0);
+                                                    });
+    auto losses = std::make_shared<FormulaIndicator>(source->size(), std::vector<std::shared_ptr<Indicator>>{source},
+                                                     changeLeading, "RSILoss", 0, [x](std::int64_t i) {
+                                                         const double d = x->value(i) - x->value(i - 1);
+                                                         return d < 0 ? -d : (std::isnan(d) ? kOscNaN : 0.0);
+                                                     });
+    auto up = makeWilderAverage(gains, period);
+    auto down = makeWilderAverage(losses, period);
+    Indicator* g = up.get();
+    Indicator* l = down.get();
+    const std::int64_t leading = period < 1 ? kOscNoLeading : up->leading();
+    return std::make_shared<FormulaIndicator>(source->size(), std::vector<std::shared_ptr<Indicator>>{up, down},
+                                              leading, "RSI", period, [g, l](std::int64_t i) {
+                                                  const double gain = g->value(i);
+                                                  const double loss = l->value(i);
+                                                  if (std::isnan(gain) || std::isnan(loss))
+                                                      return kOscNaN;
+                                                  if (loss == 0)
+                                                      return gain == 0 ? 50.0 : 100.0;
+                                                  return 100.0 - 100.0 / (1.0 + gain / loss);
+                                              });
+}
+
+std::shared_ptr<CachedIndicator> makeRateOfChange(std::shared_ptr<Indicator> source, std::int64_t period) {
+    Indicator* x = source.get();
+    const std::int64_t leading = period < 1 ? kOscNoLeading : taAddLeading(source->leading(), period);
+    return std::make_shared<FormulaIndicator>(source->size(), std::vector<std::shared_ptr<Indicator>>{source}, leading,
+                                              "ROC", period, [x, period](std::int64_t i) {
+                                                  const double base = x->value(i - period);
+                                                  if (base == 0)
+                                                      return kOscNaN;
+                                                  return 100.0 * (x->value(i) - base) / base;
+                                              });
+}
+
+std::shared_ptr<CachedIndicator> makeWilliamsR(const IndicatorEntries& entries, std::int64_t period) {
+    auto highest = makeHighest(oscFieldOf(entries, PriceField::high), period);
+    auto lowest = makeLowest(oscFieldOf(entries, PriceField::low), period);
+    auto close = oscFieldOf(entries, PriceField::close);
+    Indicator* h = highest.get();
+    Indicator* lo = lowest.get();
+    Indicator* c = close.get();
+    return std::make_shared<FormulaIndicator>(entryCount(entries),
+                                              std::vector<std::shared_ptr<Indicator>>{highest, lowest, close},
+                                              highest->leading(), "WilliamsR", period, [h, lo, c](std::int64_t i) {
+                                                  const double hh = h->value(i);
+                                                  const double ll = lo->value(i);
+                                                  if (std::isnan(hh) || std::isnan(ll))
+                                                      return kOscNaN;
+                                                  if (hh == ll)
+                                                      return -50.0;
+                                                  return -100.0 * (hh - c->value(i)) / (hh - ll);
+                                              });
+}
+
+std::shared_ptr<CachedIndicator> makeCommodityChannelIndex(const IndicatorEntries& entries, std::int64_t period) {
+    auto typical = oscFieldOf(entries, PriceField::hlc3);
+    auto average = makeSimpleAverage(typical, period);
+    auto deviation = std::make_shared<TaMeanDeviation>(typical, average, period);
+    Indicator* tp = typical.get();
+    Indicator* a = average.get();
+    Indicator* d = deviation.get();
+    const std::int64_t leading = period < 1 ? kOscNoLeading : average->leading();
+    return std::make_shared<FormulaIndicator>(entryCount(entries),
+                                              std::vector<std::shared_ptr<Indicator>>{typical, average, deviation},
+                                              leading, "CCI", period, [tp, a, d](std::int64_t i) {
+                                                  const double mean = a->value(i);
+                                                  const double dev = d->value(i);
+                                                  if (std::isnan(mean) || std::isnan(dev))
+                                                      return kOscNaN;
+                                                  if (dev == 0)
+                                                      return 0.0;
+                                                  return (tp->value(i) - mean) / (0.015 * dev);
+                                              });
+}
+
+std::shared_ptr<CachedIndicator> makeAwesomeOscillator(const IndicatorEntries& entries) {
+    auto median = oscFieldOf(entries, PriceField::hl2);
+    auto fast = makeSimpleAverage(median, 5);
+    auto slow = makeSimpleAverage(median, 34);
+    Indicator* f = fast.get();
+    Indicator* s = slow.get();
+    return std::make_shared<FormulaIndicator>(entryCount(entries), std::vector<std::shared_ptr<Indicator>>{fast, slow},
+                                              slow->leading(), "AwesomeOscillator", 0,
+                                              [f, s](std::int64_t i) { return f->value(i) - s->value(i); });
+}
+
+std::shared_ptr<CachedIndicator> makeMacd(std::shared_ptr<Indicator> source, std::int64_t fast, std::int64_t slow) {
+    auto fastAverage = makeExponentialAverage(source, fast);
+    auto slowAverage = makeExponentialAverage(source, slow);
+    Indicator* f = fastAverage.get();
+    Indicator* s = slowAverage.get();
+    const std::int64_t leading = std::max(fastAverage->leading(), slowAverage->leading());
+    return std::make_shared<FormulaIndicator>(
+        source->size(), std::vector<std::shared_ptr<Indicator>>{fastAverage, slowAverage}, leading, "MACD",
+        fast * 1'000'003 + slow, [f, s](std::int64_t i) { return f->value(i) - s->value(i); });
+}
+
+std::shared_ptr<CachedIndicator> makeMacdSignal(std::shared_ptr<Indicator> source, std::int64_t fast, std::int64_t slow,
+                                                std::int64_t signal) {
+    return makeExponentialAverage(makeMacd(std::move(source), fast, slow), signal);
+}
+
+std::shared_ptr<CachedIndicator> makeMacdHistogram(std::shared_ptr<Indicator> source, std::int64_t fast,
+                                                   std::int64_t slow, std::int64_t signal) {
+    auto macd = makeMacd(source, fast, slow);
+    auto line = makeExponentialAverage(macd, signal);
+    Indicator* m = macd.get();
+    Indicator* l = line.get();
+    return std::make_shared<FormulaIndicator>(source->size(), std::vector<std::shared_ptr<Indicator>>{macd, line},
+                                              line->leading(), "MACDHistogram", signal,
+                                              [m, l](std::int64_t i) { return m->value(i) - l->value(i); });
+}
+
+std::shared_ptr<CachedIndicator> makeFastStochastic(const IndicatorEntries& entries, std::shared_ptr<Indicator> source,
+                                                    std::int64_t period) {
+    auto highest = makeHighest(oscFieldOf(entries, PriceField::high), period);
+    auto lowest = makeLowest(oscFieldOf(entries, PriceField::low), period);
+    Indicator* h = highest.get();
+    Indicator* lo = lowest.get();
+    Indicator* x = source.get();
+    const std::int64_t leading = std::max(highest->leading(), source->leading());
+    return std::make_shared<FormulaIndicator>(source->size(),
+                                              std::vector<std::shared_ptr<Indicator>>{highest, lowest, source}, leading,
+                                              "FastStochastic", period, [h, lo, x](std::int64_t i) {
+                                                  const double hh = h->value(i);
+                                                  const double ll = lo->value(i);
+                                                  if (std::isnan(hh) || std::isnan(ll))
+                                                      return kOscNaN;
+                                                  if (hh == ll)
+                                                      return 50.0;
+                                                  return 100.0 * (x->value(i) - ll) / (hh - ll);
+                                              });
+}
+
+std::shared_ptr<CachedIndicator> makeStochasticLine(const IndicatorEntries& entries, std::shared_ptr<Indicator> source,
+                                                    std::int64_t period, bool slow, bool smooth) {
+    std::shared_ptr<CachedIndicator> fast = makeFastStochastic(entries, std::move(source), period);
+    if (!slow)
+        return smooth ? makeSimpleAverage(fast, period) : fast;
+    auto d = makeSimpleAverage(fast, 3);
+    return smooth ? makeSimpleAverage(d, 3) : d;
+}
+
+std::shared_ptr<CachedIndicator> makeAroon(std::shared_ptr<Indicator> source, std::int64_t period, bool up) {
+    return std::make_shared<TaAroon>(std::move(source), period, up);
+}
+
+std::shared_ptr<CachedIndicator> makeDirectionalIndicator(const IndicatorEntries& entries, std::int64_t period,
+                                                          bool positive) {
+    auto high = oscFieldOf(entries, PriceField::high);
+    auto low = oscFieldOf(entries, PriceField::low);
+    auto close = oscFieldOf(entries, PriceField::close);
+    Indicator* h = high.get();
+    Indicator* l = low.get();
+    Indicator* c = close.get();
+    const std::size_t size = entryCount(entries);
+    auto movement =
+        std::make_shared<FormulaIndicator>(size, std::vector<std::shared_ptr<Indicator>>{high, low}, 1,
+                                           positive ? "PlusDM" : "MinusDM", 0, [h, l, positive](std::int64_t i) {
+                                               const double rise = h->value(i) - h->value(i - 1);
+                                               const double fall = l->value(i - 1) - l->value(i);
+                                               if (positive)
+                                                   return rise > fall && rise > 0 ? rise : 0.0;
+                                               return fall > rise && fall > 0 ? fall : 0.0;
+                                           });
+    auto range = std::make_shared<FormulaIndicator>(
+        size, std::vector<std::shared_ptr<Indicator>>{high, low, close}, 1, "TrueRange", 0, [h, l, c](std::int64_t i) {
+            const double previous = c->value(i - 1);
+            const double hi = h->value(i);
+            const double lo = l->value(i);
+            return std::max(hi - lo, std::max(std::fabs(hi - previous), std::fabs(lo - previous)));
+        });
+    auto smoothedMovement = makeWilderAverage(movement, period);
+    auto smoothedRange = makeWilderAverage(range, period);
+    Indicator* m = smoothedMovement.get();
+    Indicator* r = smoothedRange.get();
+    return std::make_shared<FormulaIndicator>(size,
+                                              std::vector<std::shared_ptr<Indicator>>{smoothedMovement, smoothedRange},
+                                              period < 1 ? kOscNoLeading : smoothedMovement->leading(),
+                                              positive ? "PlusDI" : "MinusDI", period, [m, r](std::int64_t i) {
+                                                  const double tr = r->value(i);
+                                                  return tr == 0 ? 0.0 : 100.0 * m->value(i) / tr;
+                                              });
+}
+
+std::shared_ptr<CachedIndicator> makeDirectionalHistogram(std::shared_ptr<Indicator> positive,
+                                                          std::shared_ptr<Indicator> negative) {
+    Indicator* p = positive.get();
+    Indicator* n = negative.get();
+    const std::int64_t leading = std::max(positive->leading(), negative->leading());
+    const std::size_t size = positive->size();
+    return std::make_shared<FormulaIndicator>(size, std::vector<std::shared_ptr<Indicator>>{positive, negative},
+                                              leading, "DIHistogram", 0,
+                                              [p, n](std::int64_t i) { return p->value(i) - n->value(i); });
+}
+
+std::shared_ptr<CachedIndicator> makeAverageDirectionalIndex(std::shared_ptr<Indicator> positive,
+                                                             std::shared_ptr<Indicator> negative,
+                                                             std::int64_t smoothing) {
+    Indicator* p = positive.get();
+    Indicator* n = negative.get();
+    const std::int64_t leading = std::max(positive->leading(), negative->leading());
+    const std::size_t size = positive->size();
+    auto dx = std::make_shared<FormulaIndicator>(size, std::vector<std::shared_ptr<Indicator>>{positive, negative},
+                                                 leading, "DX", 0, [p, n](std::int64_t i) {
+                                                     const double plus = p->value(i);
+                                                     const double minus = n->value(i);
+                                                     const double sum = plus + minus;
+                                                     if (std::isnan(sum))
+                                                         return kOscNaN;
+                                                     return sum == 0 ? 0.0 : 100.0 * std::fabs(plus - minus) / sum;
+                                                 });
+    return makeWilderAverage(dx, smoothing);
+}
+
+std::int64_t detrendedShift(std::int64_t period) {
+    return period / 2 + 1;
+}
+
+std::shared_ptr<CachedIndicator> makeDetrendedPriceOscillator(std::shared_ptr<Indicator> source,
+                                                              std::shared_ptr<Indicator> average, std::int64_t period,
+                                                              bool isCentered) {
+    Indicator* x = source.get();
+    Indicator* a = average.get();
+    const std::int64_t shift = detrendedShift(period);
+    const std::int64_t leading =
+        period < 1 ? kOscNoLeading
+                   : (isCentered ? std::max(average->leading(), taAddLeading(source->leading(), shift))
+                                 : taAddLeading(average->leading(), shift));
+    return std::make_shared<FormulaIndicator>(
+        source->size(), std::vector<std::shared_ptr<Indicator>>{source, average}, leading,
+        isCentered ? "CentredDPO" : "DPO", period, [x, a, shift, isCentered](std::int64_t i) {
+            return isCentered ? x->value(i - shift) - a->value(i) : x->value(i) - a->value(i - shift);
+        });
+}
+
+std::shared_ptr<CachedIndicator> makeStochasticMomentumIndex(const IndicatorEntries& entries, std::int64_t period,
+                                                             std::int64_t smoothing, std::int64_t doubleSmoothing) {
+    auto highest = makeHighest(oscFieldOf(entries, PriceField::high), period);
+    auto lowest = makeLowest(oscFieldOf(entries, PriceField::low), period);
+    auto close = oscFieldOf(entries, PriceField::close);
+    Indicator* h = highest.get();
+    Indicator* lo = lowest.get();
+    Indicator* c = close.get();
+    const std::size_t size = entryCount(entries);
+    auto distance = std::make_shared<FormulaIndicator>(
+        size, std::vector<std::shared_ptr<Indicator>>{highest, lowest, close}, highest->leading(), "SMIDistance",
+        period, [h, lo, c](std::int64_t i) { return c->value(i) - (h->value(i) + lo->value(i)) / 2; });
+    auto range = std::make_shared<FormulaIndicator>(size, std::vector<std::shared_ptr<Indicator>>{highest, lowest},
+                                                    highest->leading(), "SMIRange", period,
+                                                    [h, lo](std::int64_t i) { return h->value(i) - lo->value(i); });
+    auto smoothDistance = makeExponentialAverage(makeExponentialAverage(distance, smoothing), doubleSmoothing);
+    auto smoothRange = makeExponentialAverage(makeExponentialAverage(range, smoothing), doubleSmoothing);
+    Indicator* d = smoothDistance.get();
+    Indicator* r = smoothRange.get();
+    return std::make_shared<FormulaIndicator>(size,
+                                              std::vector<std::shared_ptr<Indicator>>{smoothDistance, smoothRange},
+                                              smoothRange->leading(), "SMI", period, [d, r](std::int64_t i) {
+                                                  const double spread = r->value(i);
+                                                  if (std::isnan(spread))
+                                                      return kOscNaN;
+                                                  return spread == 0 ? 0.0 : 100.0 * d->value(i) / (spread / 2);
+                                              });
+}
+
+std::shared_ptr<CachedIndicator> makeStandardDeviation(std::shared_ptr<Indicator> source, std::int64_t period) {
+    auto mean = makeSimpleAverage(source, period);
+    Indicator* x = source.get();
+    Indicator* m = mean.get();
+    const std::int64_t leading = period < 1 ? kOscNoLeading : mean->leading();
+    return std::make_shared<FormulaIndicator>(source->size(), std::vector<std::shared_ptr<Indicator>>{source, mean},
+                                              leading, "StandardDeviation", period, [x, m, period](std::int64_t i) {
+                                                  const double average = m->value(i);
+                                                  double sum = 0;
+                                                  for (std::int64_t k = i - period + 1; k <= i; ++k) {
+                                                      const double d = x->value(k) - average;
+                                                      sum += d * d;
+                                                  }
+                                                  return std::sqrt(sum / static_cast<double>(period));
+                                              });
+}
+
+} // namespace brakenvale::chart::ta
