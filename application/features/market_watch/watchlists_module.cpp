@@ -51,8 +51,10 @@ void registerWatchlistServices(ServiceRegistry& registry) {
 void subscribeWatchlistTabsSession(SessionHub& hub, QObject* owner, WatchlistBloc& tabs) {
     QPointer<WatchlistBloc> holder(&tabs);
     hub.onSignedIn(owner, [holder](const SignedInSession&) {
-        if (holder)
-            holder->add(ResetWatchlistsSessionEvent{});
+        if (!holder)
+            return;
+        holder->add(ResetWatchlistsSessionEvent{});
+        holder->add(LoadWatchlistsEvent{});
     });
     std::function<void()> reset = [holder] {
         if (holder)
@@ -94,6 +96,7 @@ std::shared_ptr<MarketWatchWatchlists> attachWatchlists(ServiceRegistry& registr
 
     PersonalWatchlistSync::Hooks syncHooks;
     syncHooks.loadedState = loadedState;
+    syncHooks.deletedRowKeys = [holder] { return holder ? holder->deletedRowKeys() : QSet<QString>{}; };
     parts->sync = std::make_shared<PersonalWatchlistSync>(*repository, *parts->persistence, std::move(syncHooks));
 
     WatchlistTabSwitch::Hooks switchHooks;
