@@ -172,8 +172,16 @@ public:
             if (bloc && !bloc->hasRowSources())
                 market_watch_module::onSignedOut(*bloc);
         });
-        if (m_sl.isRegistered<WatchlistBloc>())
-            market_watch_module::subscribeWatchlistTabsSession(hub, &m_owner, *m_sl.get<WatchlistBloc>());
+        if (m_sl.isRegistered<WatchlistBloc>()) {
+            std::shared_ptr<WatchlistBloc> tabs = m_sl.get<WatchlistBloc>();
+            market_watch_module::subscribeWatchlistTabsSession(hub, &m_owner, *tabs);
+            // After the reset above: the signed-in user's tabs.
+            std::weak_ptr<WatchlistBloc> weakTabs = tabs;
+            hub.onSignedIn(&m_owner, [weakTabs](const SignedInSession&) {
+                if (std::shared_ptr<WatchlistBloc> strip = weakTabs.lock())
+                    strip->add(LoadWatchlistsEvent{});
+            });
+        }
     }
 
 private:

@@ -51,10 +51,8 @@ void registerWatchlistServices(ServiceRegistry& registry) {
 void subscribeWatchlistTabsSession(SessionHub& hub, QObject* owner, WatchlistBloc& tabs) {
     QPointer<WatchlistBloc> holder(&tabs);
     hub.onSignedIn(owner, [holder](const SignedInSession&) {
-        if (!holder)
-            return;
-        holder->add(ResetWatchlistsSessionEvent{});
-        holder->add(LoadWatchlistsEvent{});
+        if (holder)
+            holder->add(ResetWatchlistsSessionEvent{});
     });
     std::function<void()> reset = [holder] {
         if (holder)

@@ -23,8 +23,7 @@ namespace market_watch_module {
 void registerWatchlistServices(ServiceRegistry& registry);
 
 // The tab strip's session: its holder is reset at every sign-in, switch of account and
-// sign-out (the answers in flight are dropped); at sign-in it then loads the user's tabs.
-// Released with `owner`.
+// sign-out (the answers in flight are dropped). Released with `owner`.
 void subscribeWatchlistTabsSession(SessionHub& hub, QObject* owner, WatchlistBloc& tabs);
 
 // What one market watch holder keeps of its watchlists: the persistence, the personal

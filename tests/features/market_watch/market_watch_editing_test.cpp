@@ -214,3 +214,66 @@ TEST_F(MarketWatchEditingTest, CutShowsItsConfirmationThenTheLoadedStateWithTheC
 
 } // namespace
 } // namespace brakenvale
+
+namespace brakenvale {
+namespace {
+
+TEST_F(MarketWatchEditingTest, DragsBecomeTheManualOrderAndClearTheSort) {
+    struct Case {
+        const char* name;
+        ReorderMarketItemsEvent event;
+        QStringList expected;
+    };
+    const QStringList shown{"A_1", "B_1", "C_1", "D_1", "E_1"};
+    const QList<Case> cases{
+        {"gap before D", {"B_1", "D_1", false, std::nullopt, shown, 3}, {"A", "C", "B", "D", "E"}},
+        {"onto B", {"D_1", "B_1", false, std::nullopt, shown, 1}, {"A", "D", "B", "C", "E"}},
+        {"onto the last", {"B_1", "E_1", false, std::nullopt, shown, 5}, {"A", "C", "D", "E", "B"}},
+        {"onto the top", {"C_1", "__top__", false, std::nullopt, shown, 0}, {"C", "A", "B", "D", "E"}},
+        {"after C", {"A_1", "C_1", true, std::nullopt, shown, std::nullopt}, {"B", "C", "A", "D", "E"}},
+        {"sorted display", {"A_1", "E_1", true, std::nullopt, {"E_1", "D_1", "C_1", "B_1", "A_1"}, std::nullopt},
+         {"E", "A", "D", "C", "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show({editRow("A", 1), editRow("B", 2), editRow("C", 3), editRow("D", 4), editRow("E", 5)});
+        bloc->add(UpdateSortEvent{QStringLiteral("ltp"), false});
+        ASSERT_TRUE(loaded() && loaded()->sortColumnId == QStringLiteral("ltp"));
+        bloc->add(c.event);
+        ASSERT_TRUE(loaded());
+        EXPECT_EQ(editSymbols(loaded()->items), c.expected);
+        EXPECT_EQ(editSymbols(loaded()->filteredItems), c.expected);
+        EXPECT_FALSE(loaded()->sortColumnId.has_value());
+        EXPECT_EQ(loaded()->selectedItemId, c.event.draggedId);
+        for (int i = 0; i < loaded()->items.size(); ++i)
+            EXPECT_EQ(loaded()->items[i].sequence, i + 1);
+        EXPECT_EQ(persistence->loadSort(QStringLiteral("all")).first, std::nullopt);
+    }
+}
+
+TEST_F(MarketWatchEditingTest, SpacersAreStoredAndASortRemovesThemWithATopSelection) {
+    persistence->loadSpacers(QStringLiteral("all")); // past the machine's one-time spacer reset
+    bloc->add(UpdateSpacerEvent{QStringLiteral("__top__"), 2});
+    bloc->add(UpdateSpacerEvent{QStringLiteral("ACC_1"), 1});
+    bloc->add(MoveSpacerEvent{QStringLiteral("__top__"), QStringLiteral("ACC_1")});
+    ASSERT_TRUE(loaded());
+    const QMap<QString, int> expected{{QStringLiteral("__top__"), 1}, {QStringLiteral("ACC_1"), 2}};
+    EXPECT_EQ(loaded()->expandedRowCounts, expected);
+    EXPECT_EQ(MarketWatchPersistence::hydrateSpacers(persistence->loadSpacers(QStringLiteral("all")), loaded()->items),
+              expected);
+
+    bloc->add(SelectMarketItemEvent{QStringLiteral("__top__"), 1});
+    bloc->add(UpdateSortEvent{QStringLiteral("symbol"), true});
+    EXPECT_TRUE(loaded()->expandedRowCounts.isEmpty());
+    EXPECT_FALSE(loaded()->selectedItemId.has_value());
+    EXPECT_TRUE(persistence->loadSpacers(QStringLiteral("all")).isEmpty());
+    EXPECT_EQ(persistence->loadSort(QStringLiteral("all")).first, QStringLiteral("symbol"));
+
+    bloc->add(UpdateSortEvent{QStringLiteral("symbol"), false}); // without spacers: only the sort
+    EXPECT_FALSE(loaded()->sortAscending);
+    bloc->add(ToggleGridEvent{});
+    EXPECT_TRUE(loaded()->showGrid);
+}
+
+} // namespace
+} // namespace brakenvale

@@ -44,7 +44,8 @@ using MarketWatchBlocBase =
          PrepareLiveQuotesShellEvent, ResetMarketWatchSessionEvent, RestoreMarketWatchStateEvent,
          SelectWatchlistFilterEvent, LoadMarketItemsEvent, EnsureMarketWatchLoadedEvent,
          ReloadMarketWatchForAccountSwitchEvent, SelectMarketItemEvent, CutMarketItemEvent, DeleteMarketItemEvent,
-         UndoActionEvent, RedoActionEvent>;
+         UndoActionEvent, RedoActionEvent, UpdateSpacerEvent, MoveSpacerEvent, ReorderMarketItemsEvent,
+         UpdateSortEvent, ToggleGridEvent>;
 
 class MarketWatchBloc final : public MarketWatchBlocBase {
 public:
@@ -130,6 +131,11 @@ private:
     QCoro::Task<> onCutItem(MarketItem item, Emitter<MarketWatchState> emit);
     QCoro::Task<> onDeleteItem(QString id, Emitter<MarketWatchState> emit);
     QCoro::Task<> onUndoRedo(bool undo, Emitter<MarketWatchState> emit);
+    void registerLayoutHandlers();
+    void onUpdateSpacer(const UpdateSpacerEvent& event, Emitter<MarketWatchState> emit);
+    void onMoveSpacer(const MoveSpacerEvent& event, Emitter<MarketWatchState> emit);
+    void onReorder(const ReorderMarketItemsEvent& event, Emitter<MarketWatchState> emit);
+    void onUpdateSort(const UpdateSortEvent& event, Emitter<MarketWatchState> emit);
     QCoro::Task<> emitTransientSuccess(Emitter<MarketWatchState> emit, QString message, MarketWatchLoaded state);
     void resetLoadInternals();
     void subscribeRows(const QList<MarketItem>& rows);

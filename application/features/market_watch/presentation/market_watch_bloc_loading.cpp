@@ -141,6 +141,7 @@ void MarketWatchBloc::attachRowSources(RowSources sources) {
             return onAccountSwitch(std::move(emit));
         });
     registerEditingHandlers();
+    registerLayoutHandlers();
 }
 
 void MarketWatchBloc::subscribeRows(const QList<MarketItem>& rows) {

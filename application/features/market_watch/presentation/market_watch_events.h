@@ -65,6 +65,34 @@ struct UndoActionEvent {
 struct RedoActionEvent {
     bool operator==(const RedoActionEvent&) const = default;
 };
+// Row order, spacers and sort of the tab shown.
+struct UpdateSpacerEvent {
+    QString id; // a row id or "__top__"
+    int count = 0;
+    bool operator==(const UpdateSpacerEvent&) const = default;
+};
+struct MoveSpacerEvent {
+    QString sourceId;
+    QString destinationId;
+    bool operator==(const MoveSpacerEvent&) const = default;
+};
+struct ReorderMarketItemsEvent {
+    QString draggedId;
+    QString targetId; // a row id or "__top__"
+    bool after = false;
+    std::optional<int> targetSpacerSlot;
+    QStringList shownIds; // the shown rows in display order
+    std::optional<int> displayIndex;
+    bool operator==(const ReorderMarketItemsEvent&) const = default;
+};
+struct UpdateSortEvent {
+    QString columnId;
+    bool ascending = true;
+    bool operator==(const UpdateSortEvent&) const = default;
+};
+struct ToggleGridEvent {
+    bool operator==(const ToggleGridEvent&) const = default;
+};
 // Emits the given state unchanged (the screen hands back an error's loaded state).
 struct RestoreMarketWatchStateEvent {
     MarketWatchState state;
