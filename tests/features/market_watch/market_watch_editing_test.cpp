@@ -52,7 +52,8 @@ protected:
                                                     std::make_shared<MemorySecureStorage>(), true);
         ASSERT_TRUE(runTask(database->open())->isOk());
         runTask(database->ensureMwKvLoaded());
-        repo.listAnswer = Result<QList<Watchlist>>(QList<Watchlist>{Watchlist{QStringLiteral("55"), QStringLiteral("All")}});
+        repo.listAnswer =
+            Result<QList<Watchlist>>(QList<Watchlist>{Watchlist{QStringLiteral("55"), QStringLiteral("All")}});
         repo.symbolsAnswer = Result<QList<MarketItem>>(QList<MarketItem>{});
         MarketWatchPersistence::Session session;
         session.userId = [] { return QStringLiteral("42"); };
@@ -70,7 +71,9 @@ protected:
         sources.pages = [](int, std::optional<bool>, QString) -> QCoro::Task<Result<QList<MarketItem>>> {
             co_return Result<QList<MarketItem>>(QList<MarketItem>{});
         };
-        sources.exchanges = [](int) -> QCoro::Task<Result<ExchangePage>> { co_return Result<ExchangePage>(ExchangePage{}); };
+        sources.exchanges = [](int) -> QCoro::Task<Result<ExchangePage>> {
+            co_return Result<ExchangePage>(ExchangePage{});
+        };
         sources.persistence = persistence.get();
         sources.sync = sync.get();
         sources.deleteRow = [this](QString) -> QCoro::Task<Result<bool>> {
@@ -231,7 +234,8 @@ TEST_F(MarketWatchEditingTest, DragsBecomeTheManualOrderAndClearTheSort) {
         {"onto the last", {"B_1", "E_1", false, std::nullopt, shown, 5}, {"A", "C", "D", "E", "B"}},
         {"onto the top", {"C_1", "__top__", false, std::nullopt, shown, 0}, {"C", "A", "B", "D", "E"}},
         {"after C", {"A_1", "C_1", true, std::nullopt, shown, std::nullopt}, {"B", "C", "A", "D", "E"}},
-        {"sorted display", {"A_1", "E_1", true, std::nullopt, {"E_1", "D_1", "C_1", "B_1", "A_1"}, std::nullopt},
+        {"sorted display",
+         {"A_1", "E_1", true, std::nullopt, {"E_1", "D_1", "C_1", "B_1", "A_1"}, std::nullopt},
          {"E", "A", "D", "C", "B"}},
     };
     for (const Case& c : cases) {

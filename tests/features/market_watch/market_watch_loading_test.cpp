@@ -219,6 +219,18 @@ TEST_F(MarketWatchLoadingTest, ASessionResetDuringTheSecondPassDropsItsResult) {
     }
 }
 
+TEST_F(MarketWatchLoadingTest, AHolderThatGoesDuringTheCensusIsNotTouchedByItsAnswer) {
+    auto gate = std::make_shared<CensusGate>();
+    censusGates = {gate};
+    bloc->add(LoadMarketItemsEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() == 1; }));
+    bloc.reset();
+    gate->settle(true);
+    for (int spin = 0; spin < 50; ++spin)
+        QCoreApplication::processEvents();
+    SUCCEED();
+}
+
 TEST_F(MarketWatchLoadingTest, AUserSwitchStartsOnTheAllTabWithoutThePreviousTabs) {
     bloc->add(LoadMarketItemsEvent{});
     ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() >= 1; }));

@@ -44,8 +44,8 @@ using MarketWatchBlocBase =
          PrepareLiveQuotesShellEvent, ResetMarketWatchSessionEvent, RestoreMarketWatchStateEvent,
          SelectWatchlistFilterEvent, LoadMarketItemsEvent, EnsureMarketWatchLoadedEvent,
          ReloadMarketWatchForAccountSwitchEvent, SelectMarketItemEvent, CutMarketItemEvent, DeleteMarketItemEvent,
-         UndoActionEvent, RedoActionEvent, UpdateSpacerEvent, MoveSpacerEvent, ReorderMarketItemsEvent,
-         UpdateSortEvent, ToggleGridEvent>;
+         UndoActionEvent, RedoActionEvent, UpdateSpacerEvent, MoveSpacerEvent, ReorderMarketItemsEvent, UpdateSortEvent,
+         ToggleGridEvent>;
 
 class MarketWatchBloc final : public MarketWatchBlocBase {
 public:
@@ -54,10 +54,10 @@ public:
         std::chrono::milliseconds flushInterval{50};
         std::chrono::milliseconds healthInterval{30'000};
         std::chrono::milliseconds startRetry{3'000};
-        std::chrono::milliseconds deleteMark{150};     // a row marked for deletion before it goes
+        std::chrono::milliseconds deleteMark{150};       // a row marked for deletion before it goes
         std::chrono::milliseconds transientSuccess{100}; // a confirmation before the plain state again
-        std::function<qint64()> nowMs;              // UTC milliseconds since 1970; the system clock when empty
-        std::function<bool()> hasActiveAuthSession; // the signed-in test; false when empty
+        std::function<qint64()> nowMs;                   // UTC milliseconds since 1970; the system clock when empty
+        std::function<bool()> hasActiveAuthSession;      // the signed-in test; false when empty
     };
 
     MarketWatchBloc(MarketPriceConnection& connection, MarketDataRepository& marketData,
@@ -172,7 +172,7 @@ private:
 
     std::optional<RowSources> m_rows;
     MarketRowsPageTable* m_pageTable = nullptr; // a child of the holder
-    int m_loadGeneration = 0;                    // raised by every second pass and session reset
+    int m_loadGeneration = 0;                   // raised by every second pass and session reset
     bool m_localAllTabRowsPresent = false;
     QSet<QString> m_deletedRowKeys;
     QSet<QString> m_deletingIds; // deletes under way

@@ -24,7 +24,8 @@ QString mwEditRowKey(const MarketItem& row) {
 market_row_editing::EditTab mwEditTabOf(const MarketWatchLoaded& state) {
     market_row_editing::EditTab tab;
     tab.isAllTab = state.selectedWatchlistIndex < 0;
-    if (!tab.isAllTab && state.selectedWatchlistId && watchlist_id_utils::isServerWatchlistId(*state.selectedWatchlistId))
+    if (!tab.isAllTab && state.selectedWatchlistId &&
+        watchlist_id_utils::isServerWatchlistId(*state.selectedWatchlistId))
         tab.watchlistId = state.selectedWatchlistId;
     return tab;
 }
@@ -259,9 +260,9 @@ QCoro::Task<> MarketWatchBloc::onUndoRedo(bool undo, Emitter<MarketWatchState> e
         undo ? market_row_editing::undo(tab, rows, loaded->undoStack, loaded->redoStack)
              : market_row_editing::redo(tab, rows, loaded->undoStack, loaded->redoStack);
     if (!outcome) {
-        emit(MarketWatchError{QString::fromLatin1(undo ? market_row_editing::kNoUndoMessage
-                                                       : market_row_editing::kNoRedoMessage),
-                              *loaded});
+        emit(MarketWatchError{
+            QString::fromLatin1(undo ? market_row_editing::kNoUndoMessage : market_row_editing::kNoRedoMessage),
+            *loaded});
         co_return;
     }
     for (const QString& key : outcome->deletedKeysAdded)

@@ -13,10 +13,12 @@ namespace brakenvale {
 void MarketWatchBloc::registerLayoutHandlers() {
     on<UpdateSpacerEvent>(
         [this](UpdateSpacerEvent e, Emitter<MarketWatchState> emit) { onUpdateSpacer(e, std::move(emit)); });
-    on<MoveSpacerEvent>([this](MoveSpacerEvent e, Emitter<MarketWatchState> emit) { onMoveSpacer(e, std::move(emit)); });
+    on<MoveSpacerEvent>(
+        [this](MoveSpacerEvent e, Emitter<MarketWatchState> emit) { onMoveSpacer(e, std::move(emit)); });
     on<ReorderMarketItemsEvent>(
         [this](ReorderMarketItemsEvent e, Emitter<MarketWatchState> emit) { onReorder(e, std::move(emit)); });
-    on<UpdateSortEvent>([this](UpdateSortEvent e, Emitter<MarketWatchState> emit) { onUpdateSort(e, std::move(emit)); });
+    on<UpdateSortEvent>(
+        [this](UpdateSortEvent e, Emitter<MarketWatchState> emit) { onUpdateSort(e, std::move(emit)); });
     on<ToggleGridEvent>([this](ToggleGridEvent, Emitter<MarketWatchState> emit) {
         if (const MarketWatchLoaded* loaded = loadedStateOf(state())) {
             MarketWatchLoaded next = *loaded;
@@ -73,12 +75,11 @@ void MarketWatchBloc::onReorder(const ReorderMarketItemsEvent& event, Emitter<Ma
         move = market_row_order::reorderWithSpacerSlot(event.targetId, loaded->expandedRowCounts, event.draggedId,
                                                        event.after, base, *event.targetSpacerSlot);
     } else if (event.displayIndex) {
-        move = market_row_order::reorderAtDisplayIndex(loaded->expandedRowCounts, event.draggedId,
-                                                       *event.displayIndex, base);
+        move = market_row_order::reorderAtDisplayIndex(loaded->expandedRowCounts, event.draggedId, *event.displayIndex,
+                                                       base);
     } else {
         move = market_row_order::reorderOntoTarget(loaded->expandedRowCounts, event.draggedId,
-                                                   event.targetId.isEmpty() ? top : event.targetId, event.after,
-                                                   base);
+                                                   event.targetId.isEmpty() ? top : event.targetId, event.after, base);
     }
     if (!move)
         return;

@@ -132,10 +132,10 @@ void MarketWatchBloc::attachRowSources(RowSources sources) {
     on<LoadMarketItemsEvent>([this](LoadMarketItemsEvent, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
         return onLoadMarketItems(std::move(emit));
     });
-    on<EnsureMarketWatchLoadedEvent>([this](EnsureMarketWatchLoadedEvent,
-                                            Emitter<MarketWatchState> emit) -> QCoro::Task<> {
-        return onEnsureLoaded(std::move(emit));
-    });
+    on<EnsureMarketWatchLoadedEvent>(
+        [this](EnsureMarketWatchLoadedEvent, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
+            return onEnsureLoaded(std::move(emit));
+        });
     on<ReloadMarketWatchForAccountSwitchEvent>(
         [this](ReloadMarketWatchForAccountSwitchEvent, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
             return onAccountSwitch(std::move(emit));
@@ -228,7 +228,9 @@ QCoro::Task<QList<MarketItem>> MarketWatchBloc::resolveAllTabItems(std::optional
     const bool hasLocal = local && !local->isEmpty();
     auto defaultsRead =
         m_pageTable->fetchPaginated(std::nullopt, kMarketRowsDefaultPageCeiling, seededPage1, m_deletedRowKeys);
-    auto censusRead = fetchAllKnownSymbolKeys(m_rows->pages, this);
+    // No QObject owner: the census's loader is held by its own frame, so a holder that goes
+    // while the census reads cannot pull the loader from under it (the frame checks `self`).
+    auto censusRead = fetchAllKnownSymbolKeys(m_rows->pages, nullptr);
     std::optional<QList<MarketItem>> personal;
     if (sync) {
         auto personalRead = sync->fetchPersonalWatchlistSymbols();
@@ -356,8 +358,8 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     const bool personalActive = m_rows->sync && m_rows->sync->personalWatchlistActive();
     if (personalActive)
         resolved = m_rows->sync->unionPersonalWatchlistWithLocal(resolved, current->items);
-    if (mwLoadSameKeys(resolved, current->items, personalActive) &&
-        !mwLoadBringsImages(resolved, current->items) && !mwLoadBringsImages(resolved, current->filteredItems)) {
+    if (mwLoadSameKeys(resolved, current->items, personalActive) && !mwLoadBringsImages(resolved, current->items) &&
+        !mwLoadBringsImages(resolved, current->filteredItems)) {
         store->persistAllTabWatchlistIfAllTab(*current);
         co_return;
     }
