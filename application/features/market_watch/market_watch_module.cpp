@@ -6,14 +6,19 @@
 #include "core/network/request_layer.h"
 #include "core/session/session_hub.h"
 #include "core/socket/market_data_repository.h"
+#include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
 #include "core/ws_service/ws_service.h"
 #include "features/market_watch/data/connectivity_repository.h"
+#include "features/market_watch/data/market_rows_remote_source.h"
 #include "features/market_watch/data/market_watch_side_sources.h"
+#include "features/market_watch/domain/watchlist_repository.h"
 #include "features/market_watch/presentation/market_price_connection.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/market_watch/presentation/market_watch_position_quotes.h"
 #include "features/market_watch/presentation/spot_index_ticker_bloc.h"
+#include "features/market_watch/presentation/watchlist_bloc.h"
+#include "features/market_watch/watchlists_module.h"
 
 #include <QObject>
 
@@ -87,14 +92,37 @@ void registerServices(ServiceRegistry& registry, bool isChartWindowEngine) {
             return hive && hive->read<bool>(QStringLiteral("brakenvale_is_logged_in")).value_or(false);
         };
         auto* bloc = new MarketWatchBloc(*connection, *marketData, settings.get(), std::move(options));
-        // The holder keeps what it was built from for its life.
+        // The rows and tabs come from the server and the local store when both are there (an
+        // engine without them streams quotes only).
+        std::shared_ptr<MarketWatchWatchlists> watchlists;
+        std::shared_ptr<RequestLayer> layer;
+        if (registry.isRegistered<RequestLayer>() && registry.isRegistered<DatabaseHelper>() &&
+            registry.isRegistered<WatchlistRepository>()) {
+            layer = registry.get<RequestLayer>();
+            watchlists = attachWatchlists(registry, *bloc, bloc);
+            RequestLayer* requests = layer.get();
+            MarketWatchBloc::RowSources sources;
+            sources.pages = [requests](int page, std::optional<bool> flag, QString exchangeId) {
+                return fetchMarketRowsPage(requests->apiType(), requests->api(), page, flag, std::move(exchangeId));
+            };
+            sources.exchanges = [requests](int page) {
+                return fetchTradeExchangePage(requests->apiType(), requests->api(), page);
+            };
+            sources.persistence = watchlists->persistence.get();
+            sources.sync = watchlists->sync.get();
+            bloc->attachRowSources(std::move(sources));
+        }
+        // The holder keeps what it was built from for its life; its watchlist parts go after it.
         return std::shared_ptr<MarketWatchBloc>(
-            bloc, [connection, marketData, storage, settings](MarketWatchBloc* b) { delete b; });
+            bloc, [connection, marketData, storage, settings, watchlists, layer](MarketWatchBloc* b) { delete b; });
     });
 }
 
 void onSignedIn(MarketWatchBloc& bloc) {
-    bloc.add(StartWebSocketConnectionEvent{false});
+    if (bloc.hasRowSources())
+        bloc.add(ReloadMarketWatchForAccountSwitchEvent{}); // loads, then starts the prices
+    else
+        bloc.add(StartWebSocketConnectionEvent{false});
 }
 
 void onSignedOut(MarketWatchBloc& bloc) {
@@ -113,6 +141,9 @@ public:
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<MarketWatchBloc>())
             return;
+        if (!sl.isRegistered<WatchlistRepository>() && sl.isRegistered<RequestLayer>() &&
+            sl.isRegistered<DatabaseHelper>())
+            market_watch_module::registerWatchlistServices(sl);
         market_watch_module::registerServices(sl, m_isChartWindowEngine);
         market_watch_module::registerSideServices(sl);
         // The positions and order books price their rows with the market watch's quotes.
@@ -135,10 +166,22 @@ public:
         });
         // With the other streams, after the signed-out state shows: subscriptions, timers and
         // quotes of the ending session go (a holder never made has none).
+        // (With rows, the watchlists' session-end step flushes the All tab and resets instead.)
         hub.onSigningOut(&m_owner, SignOutStep::streams, [made] {
-            if (std::shared_ptr<MarketWatchBloc> bloc = made->lock())
+            std::shared_ptr<MarketWatchBloc> bloc = made->lock();
+            if (bloc && !bloc->hasRowSources())
                 market_watch_module::onSignedOut(*bloc);
         });
+        if (m_sl.isRegistered<WatchlistBloc>()) {
+            std::shared_ptr<WatchlistBloc> tabs = m_sl.get<WatchlistBloc>();
+            market_watch_module::subscribeWatchlistTabsSession(hub, &m_owner, *tabs);
+            // After the reset above: the signed-in user's tabs.
+            std::weak_ptr<WatchlistBloc> weakTabs = tabs;
+            hub.onSignedIn(&m_owner, [weakTabs](const SignedInSession&) {
+                if (std::shared_ptr<WatchlistBloc> strip = weakTabs.lock())
+                    strip->add(LoadWatchlistsEvent{});
+            });
+        }
     }
 
 private:

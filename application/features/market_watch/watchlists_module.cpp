@@ -94,6 +94,7 @@ std::shared_ptr<MarketWatchWatchlists> attachWatchlists(ServiceRegistry& registr
 
     PersonalWatchlistSync::Hooks syncHooks;
     syncHooks.loadedState = loadedState;
+    syncHooks.deletedRowKeys = [holder] { return holder ? holder->deletedRowKeys() : QSet<QString>{}; };
     parts->sync = std::make_shared<PersonalWatchlistSync>(*repository, *parts->persistence, std::move(syncHooks));
 
     WatchlistTabSwitch::Hooks switchHooks;

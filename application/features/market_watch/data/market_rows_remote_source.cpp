@@ -7,6 +7,7 @@
 #include "features/market_watch/domain/market_rows_pages.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 
 namespace brakenvale {
 
@@ -21,6 +22,18 @@ QCoro::Task<Result<QList<MarketItem>>> fetchMarketRowsPage(ApiType& api, const A
     auto request = api.getApi(url);
     const ApiResponse reply = co_await request;
     co_return marketItemsPageFromReply(reply.status(), reply.data, page, QDateTime::currentDateTime());
+}
+
+QCoro::Task<Result<ExchangePage>> fetchTradeExchangePage(ApiType& api, const Api& endpoints, int page) {
+    ExchangeSettingsListOptions options;
+    options.pageNumber = page;
+    options.pageSize = kExchangePageSize;
+    auto request = api.getApi(endpoints.exchangeSettingsList(options));
+    const ApiResponse reply = co_await request;
+    if (reply.status() != 200)
+        co_return Result<ExchangePage>(
+            Failure(FailureKind::server, QStringLiteral("Failed to fetch exchanges (%1).").arg(reply.status())));
+    co_return Result<ExchangePage>(exchangePageFromJson(reply.data.toObject()));
 }
 
 } // namespace brakenvale

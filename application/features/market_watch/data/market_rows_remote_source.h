@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "features/market_watch/domain/market_watch_types.h"
+#include "features/market_watch/domain/trade_exchanges.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -18,5 +19,10 @@ class ApiType;
 // every exchange) and, when given, the show-in-watchlist flag. Fits MarketRowsPageSource.
 QCoro::Task<Result<QList<MarketItem>>> fetchMarketRowsPage(ApiType& api, const Api& endpoints, int page,
                                                            std::optional<bool> showInWatchlist, QString exchangeId);
+
+// One page (from 1) of "/admin/exchanges", 100 a page, empty search. A status other than 200
+// fails with "Failed to fetch exchanges (N)."; a body that is not an object reads as no
+// records. Fits ExchangePageSource.
+QCoro::Task<Result<ExchangePage>> fetchTradeExchangePage(ApiType& api, const Api& endpoints, int page);
 
 } // namespace brakenvale

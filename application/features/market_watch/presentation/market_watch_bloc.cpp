@@ -380,6 +380,7 @@ void MarketWatchBloc::resubscribeActiveTickers() {
 
 void MarketWatchBloc::onReset(Emitter<MarketWatchState> emit) {
     ++m_sessionEpoch;
+    resetLoadInternals();
     delete m_flushTimer.data();
     m_pendingTicks.clear();
     m_pendingOrder.clear();

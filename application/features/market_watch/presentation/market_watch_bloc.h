@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "features/market_watch/domain/market_rows_census.h"
 #include "features/market_watch/domain/symbol_settings_datasource.h"
+#include "features/market_watch/domain/trade_exchanges.h"
 #include "features/market_watch/presentation/market_watch_events.h"
 #include "features/market_watch/presentation/market_watch_spread_lookup.h"
 #include "features/market_watch/presentation/market_watch_state.h"
@@ -11,6 +13,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <chrono>
@@ -23,6 +26,9 @@
 namespace brakenvale {
 
 class MarketDataRepository;
+class MarketRowsPageTable;
+class MarketWatchPersistence;
+class PersonalWatchlistSync;
 class MarketPriceConnection;
 
 // The state behind every live price of one UI engine: the market watch rows and tabs, and the
@@ -36,7 +42,10 @@ using MarketWatchBlocBase =
     Bloc<MarketWatchState, StartWebSocketConnectionEvent, UpdateMarketItemFromWebSocketEvent,
          FlushPendingWebSocketTicksEvent, SubscribeSymbolsForLiveQuotesEvent, ReleaseLiveQuotesSymbolsEvent,
          PrepareLiveQuotesShellEvent, ResetMarketWatchSessionEvent, RestoreMarketWatchStateEvent,
-         SelectWatchlistFilterEvent>;
+         SelectWatchlistFilterEvent, LoadMarketItemsEvent, EnsureMarketWatchLoadedEvent,
+         ReloadMarketWatchForAccountSwitchEvent, SelectMarketItemEvent, CutMarketItemEvent, DeleteMarketItemEvent,
+         UndoActionEvent, RedoActionEvent, UpdateSpacerEvent, MoveSpacerEvent, ReorderMarketItemsEvent, UpdateSortEvent,
+         ToggleGridEvent>;
 
 class MarketWatchBloc final : public MarketWatchBlocBase {
 public:
@@ -45,8 +54,10 @@ public:
         std::chrono::milliseconds flushInterval{50};
         std::chrono::milliseconds healthInterval{30'000};
         std::chrono::milliseconds startRetry{3'000};
-        std::function<qint64()> nowMs;              // UTC milliseconds since 1970; the system clock when empty
-        std::function<bool()> hasActiveAuthSession; // the signed-in test; false when empty
+        std::chrono::milliseconds deleteMark{150};       // a row marked for deletion before it goes
+        std::chrono::milliseconds transientSuccess{100}; // a confirmation before the plain state again
+        std::function<qint64()> nowMs;                   // UTC milliseconds since 1970; the system clock when empty
+        std::function<bool()> hasActiveAuthSession;      // the signed-in test; false when empty
     };
 
     MarketWatchBloc(MarketPriceConnection& connection, MarketDataRepository& marketData,
@@ -69,6 +80,23 @@ public:
     void attachWatchlistTabSwitch(std::shared_ptr<WatchlistTabSwitch> tabSwitch);
     WatchlistTabSwitch* watchlistTabSwitch() const { return m_tabSwitch.get(); }
 
+    // Where the rows come from. Handles LoadMarketItemsEvent, EnsureMarketWatchLoadedEvent and
+    // ReloadMarketWatchForAccountSwitchEvent from now on (market_watch_bloc_loading.cpp); the
+    // persistence and the sync outlive the holder.
+    struct RowSources {
+        MarketRowsPageSource pages;
+        ExchangePageSource exchanges;
+        MarketWatchPersistence* persistence = nullptr;
+        PersonalWatchlistSync* sync = nullptr;
+        // Deletes a row on the market rows source; an empty one deletes locally only.
+        std::function<QCoro::Task<Result<bool>>(QString rowId)> deleteRow;
+    };
+    void attachRowSources(RowSources sources);
+    bool hasRowSources() const { return m_rows.has_value(); }
+    int loadGeneration() const { return m_loadGeneration; }
+    // Row keys of rows deleted in this session; a load never brings them back.
+    const QSet<QString>& deletedRowKeys() const { return m_deletedRowKeys; }
+
     // One firing of the health monitor (the timer calls it; tests call it with their clock).
     void runHealthCheck();
     // The frame stream's handler: pings, ticks, everything else ignored.
@@ -84,6 +112,33 @@ private:
     void onRelease(const QStringList& symbols);
     void onPrepareShell(Emitter<MarketWatchState> emit);
     void onReset(Emitter<MarketWatchState> emit);
+
+    QCoro::Task<> onLoadMarketItems(Emitter<MarketWatchState> emit);
+    QCoro::Task<> onEnsureLoaded(Emitter<MarketWatchState> emit);
+    QCoro::Task<> onAccountSwitch(Emitter<MarketWatchState> emit);
+    struct InitialRows {
+        QList<MarketItem> items;
+        QList<MarketItem> page1Defaults;
+    };
+    QCoro::Task<InitialRows> resolveAllTabItemsInitial();
+    QCoro::Task<QList<MarketItem>> resolveAllTabItems(std::optional<QList<MarketItem>> seededPage1,
+                                                      bool exchangesEmptyConfirmed);
+    void clearLocalAllTabStore();
+    static QList<MarketItem> filteredForState(const QList<MarketItem>& rows, const MarketWatchLoaded& state);
+
+    void registerEditingHandlers();
+    void onSelectItem(const SelectMarketItemEvent& event, Emitter<MarketWatchState> emit);
+    QCoro::Task<> onCutItem(MarketItem item, Emitter<MarketWatchState> emit);
+    QCoro::Task<> onDeleteItem(QString id, Emitter<MarketWatchState> emit);
+    QCoro::Task<> onUndoRedo(bool undo, Emitter<MarketWatchState> emit);
+    void registerLayoutHandlers();
+    void onUpdateSpacer(const UpdateSpacerEvent& event, Emitter<MarketWatchState> emit);
+    void onMoveSpacer(const MoveSpacerEvent& event, Emitter<MarketWatchState> emit);
+    void onReorder(const ReorderMarketItemsEvent& event, Emitter<MarketWatchState> emit);
+    void onUpdateSort(const UpdateSortEvent& event, Emitter<MarketWatchState> emit);
+    QCoro::Task<> emitTransientSuccess(Emitter<MarketWatchState> emit, QString message, MarketWatchLoaded state);
+    void resetLoadInternals();
+    void subscribeRows(const QList<MarketItem>& rows);
 
     void pushTickerSubscription(const QStringList& symbols);
     QString canonicalSubscribeSymbol(const MarketWatchLoaded* state, const QString& symbol) const;
@@ -114,6 +169,13 @@ private:
     QMetaObject::Connection m_frameListener;
     quint64 m_sessionEpoch = 0; // moves on at every session reset
     std::shared_ptr<WatchlistTabSwitch> m_tabSwitch;
+
+    std::optional<RowSources> m_rows;
+    MarketRowsPageTable* m_pageTable = nullptr; // a child of the holder
+    int m_loadGeneration = 0;                   // raised by every second pass and session reset
+    bool m_localAllTabRowsPresent = false;
+    QSet<QString> m_deletedRowKeys;
+    QSet<QString> m_deletingIds; // deletes under way
 };
 
 } // namespace brakenvale

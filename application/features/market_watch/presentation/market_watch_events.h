@@ -33,6 +33,66 @@ struct PrepareLiveQuotesShellEvent {
 struct ResetMarketWatchSessionEvent {
     bool operator==(const ResetMarketWatchSessionEvent&) const = default;
 };
+// Reloads the rows (the screen's reload and retry): two passes, rows stay shown meanwhile.
+struct LoadMarketItemsEvent {
+    bool operator==(const LoadMarketItemsEvent&) const = default;
+};
+// Loads unless rows are loaded already (the page's first showing, a restart of the sockets).
+struct EnsureMarketWatchLoadedEvent {
+    bool operator==(const EnsureMarketWatchLoadedEvent&) const = default;
+};
+// A sign-in or a switch of account: forget the previous user's state, load, start the prices.
+struct ReloadMarketWatchForAccountSwitchEvent {
+    bool operator==(const ReloadMarketWatchForAccountSwitchEvent&) const = default;
+};
+// Row editing of the tab shown.
+struct SelectMarketItemEvent {
+    QString id; // a row id or "__top__"
+    int slot = 0;
+    bool operator==(const SelectMarketItemEvent&) const = default;
+};
+struct CutMarketItemEvent {
+    MarketItem item;
+    bool operator==(const CutMarketItemEvent&) const = default;
+};
+struct DeleteMarketItemEvent {
+    QString id;
+    bool operator==(const DeleteMarketItemEvent&) const = default;
+};
+struct UndoActionEvent {
+    bool operator==(const UndoActionEvent&) const = default;
+};
+struct RedoActionEvent {
+    bool operator==(const RedoActionEvent&) const = default;
+};
+// Row order, spacers and sort of the tab shown.
+struct UpdateSpacerEvent {
+    QString id; // a row id or "__top__"
+    int count = 0;
+    bool operator==(const UpdateSpacerEvent&) const = default;
+};
+struct MoveSpacerEvent {
+    QString sourceId;
+    QString destinationId;
+    bool operator==(const MoveSpacerEvent&) const = default;
+};
+struct ReorderMarketItemsEvent {
+    QString draggedId;
+    QString targetId; // a row id or "__top__"
+    bool after = false;
+    std::optional<int> targetSpacerSlot;
+    QStringList shownIds; // the shown rows in display order
+    std::optional<int> displayIndex;
+    bool operator==(const ReorderMarketItemsEvent&) const = default;
+};
+struct UpdateSortEvent {
+    QString columnId;
+    bool ascending = true;
+    bool operator==(const UpdateSortEvent&) const = default;
+};
+struct ToggleGridEvent {
+    bool operator==(const ToggleGridEvent&) const = default;
+};
 // Emits the given state unchanged (the screen hands back an error's loaded state).
 struct RestoreMarketWatchStateEvent {
     MarketWatchState state;

@@ -1,0 +1,296 @@
+// Row editing of the tab shown: select, cut, delete, undo and redo. Each handler re-reads the
+// loaded state after every wait; server calls go out in the background through the personal
+// watchlist sync. Undo and redo send the same calls and keep the same deleted-key bookkeeping
+// as the action they replay, so a refresh shows what the user sees.
+#include "features/market_watch/presentation/market_watch_bloc.h"
+
+#include "features/market_watch/domain/market_keys.h"
+#include "features/market_watch/domain/market_row_editing.h"
+#include "features/market_watch/domain/watchlist_id_utils.h"
+#include "features/market_watch/presentation/market_watch_persistence.h"
+#include "features/market_watch/presentation/personal_watchlist_sync.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+
+namespace brakenvale {
+
+namespace {
+
+QString mwEditRowKey(const MarketItem& row) {
+    return market_keys::rowKey(row.exchange, row.symbol);
+}
+
+market_row_editing::EditTab mwEditTabOf(const MarketWatchLoaded& state) {
+    market_row_editing::EditTab tab;
+    tab.isAllTab = state.selectedWatchlistIndex < 0;
+    if (!tab.isAllTab && state.selectedWatchlistId &&
+        watchlist_id_utils::isServerWatchlistId(*state.selectedWatchlistId))
+        tab.watchlistId = state.selectedWatchlistId;
+    return tab;
+}
+
+QList<MarketItem> mwEditTabRows(const MarketWatchLoaded& state) {
+    return state.selectedWatchlistIndex < 0 ? state.items : state.watchlistData.value(state.selectedWatchlistIndex);
+}
+
+int mwEditPositionOf(const QList<MarketItem>& rows, const MarketItem& row) {
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].id == row.id)
+            return i + 1;
+    return int(rows.size());
+}
+
+void mwEditSend(PersonalWatchlistSync* sync, const QList<market_row_editing::ServerCall>& calls,
+                const QList<MarketItem>& rows) {
+    if (!sync)
+        return;
+    using Kind = market_row_editing::ServerCall::Kind;
+    for (const market_row_editing::ServerCall& call : calls) {
+        const std::optional<QString> watchlistId =
+            call.watchlistId.isEmpty() ? std::nullopt : std::optional<QString>(call.watchlistId);
+        switch (call.kind) {
+        case Kind::removeAllTabSymbol:
+            sync->apiRemoveAllTabSymbol(call.row);
+            break;
+        case Kind::addAllTabSymbol:
+            sync->apiAddAllTabSymbol(call.row, mwEditPositionOf(rows, call.row));
+            break;
+        case Kind::resequenceAllTab:
+            sync->apiResequenceAllTab(call.rows);
+            break;
+        case Kind::removeWatchlistSymbol:
+            sync->apiRemoveWatchlistSymbol(call.symbolId, watchlistId);
+            break;
+        case Kind::addWatchlistSymbol:
+            sync->apiAddWatchlistSymbol(mwEditPositionOf(rows, call.row), call.symbolId, watchlistId);
+            break;
+        case Kind::updateSymbolSequence:
+            if (call.symbolId)
+                sync->apiUpdateSymbolSequence(int(call.sequence), *call.symbolId, watchlistId);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void MarketWatchBloc::registerEditingHandlers() {
+    on<SelectMarketItemEvent>(
+        [this](SelectMarketItemEvent e, Emitter<MarketWatchState> emit) { onSelectItem(e, std::move(emit)); });
+    on<CutMarketItemEvent>([this](CutMarketItemEvent e, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
+        return onCutItem(std::move(e.item), std::move(emit));
+    });
+    on<DeleteMarketItemEvent>([this](DeleteMarketItemEvent e, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
+        return onDeleteItem(std::move(e.id), std::move(emit));
+    });
+    on<UndoActionEvent>([this](UndoActionEvent, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
+        return onUndoRedo(true, std::move(emit));
+    });
+    on<RedoActionEvent>([this](RedoActionEvent, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
+        return onUndoRedo(false, std::move(emit));
+    });
+}
+
+QCoro::Task<> MarketWatchBloc::emitTransientSuccess(Emitter<MarketWatchState> emit, QString message,
+                                                    MarketWatchLoaded state) {
+    emit(MarketWatchSuccess{message, state});
+    co_await QCoro::sleepFor(m_options.transientSuccess);
+    if (!emit.isActive())
+        co_return;
+    const MarketWatchLoaded* current = loadedStateOf(this->state());
+    emit(current ? MarketWatchLoaded(*current) : std::move(state));
+}
+
+void MarketWatchBloc::onSelectItem(const SelectMarketItemEvent& event, Emitter<MarketWatchState> emit) {
+    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    if (!loaded)
+        return;
+    MarketWatchLoaded next = *loaded;
+    next.selectedItemId = event.id;
+    next.selectedSpacerSlotIndex = event.slot;
+    QString symbol;
+    for (const QList<MarketItem>* rows : {&next.filteredItems, &next.items}) {
+        for (const MarketItem& row : *rows)
+            if (row.id == event.id) {
+                symbol = row.symbol.trimmed();
+                break;
+            }
+        if (!symbol.isEmpty())
+            break;
+    }
+    emit(std::move(next));
+    if (!symbol.isEmpty())
+        pushTickerSubscription({symbol});
+}
+
+QCoro::Task<> MarketWatchBloc::onCutItem(MarketItem item, Emitter<MarketWatchState> emit) {
+    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    if (!loaded)
+        co_return;
+    if (market_row_editing::isEmptySpaceSelected({loaded->selectedItemId, loaded->selectedSpacerSlotIndex})) {
+        emit(MarketWatchError{QString::fromLatin1(market_row_editing::kEmptySpaceCutMessage), *loaded});
+        co_return;
+    }
+    MarketWatchLoaded next = *loaded;
+    next.clipboardItem = std::move(item);
+    next.isClipboardCut = true;
+    auto showing = emitTransientSuccess(emit, QStringLiteral("Script cut"), std::move(next));
+    co_await showing;
+}
+
+QCoro::Task<> MarketWatchBloc::onDeleteItem(QString id, Emitter<MarketWatchState> emit) {
+    const MarketWatchLoaded* marked = loadedStateOf(state());
+    if (!marked || m_deletingIds.contains(id))
+        co_return;
+    m_deletingIds.insert(id);
+    const quint64 epoch = m_sessionEpoch;
+    {
+        MarketWatchLoaded next = *marked;
+        next.deletingItemId = id;
+        next.selectedItemId = id;
+        emit(std::move(next));
+    }
+    co_await QCoro::sleepFor(m_options.deleteMark);
+    if (!emit.isActive() || epoch != m_sessionEpoch)
+        co_return;
+    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    if (!loaded) {
+        m_deletingIds.remove(id);
+        co_return;
+    }
+    std::optional<MarketItem> target;
+    for (const QList<MarketItem>* rows : {&loaded->filteredItems, &loaded->items}) {
+        for (const MarketItem& row : *rows)
+            if (row.id == id) {
+                target = row;
+                break;
+            }
+        if (target)
+            break;
+    }
+    if (!target) {
+        m_deletingIds.remove(id);
+        MarketWatchLoaded next = *loaded;
+        next.deletingItemId.reset();
+        emit(std::move(next));
+        co_return;
+    }
+    const market_row_editing::EditTab tab = mwEditTabOf(*loaded);
+    MarketWatchPersistence* store = m_rows->persistence;
+    const QString layoutKey = MarketWatchPersistence::layoutKeyFor(*loaded);
+
+    if (tab.isAllTab) {
+        m_deletedRowKeys.insert(mwEditRowKey(*target));
+        if (m_rows->deleteRow) {
+            auto deleting = m_rows->deleteRow(id);
+            const Result<bool> deleted = co_await deleting;
+            if (!emit.isActive() || epoch != m_sessionEpoch)
+                co_return;
+            loaded = loadedStateOf(state());
+            if (!loaded) {
+                m_deletingIds.remove(id);
+                co_return;
+            }
+            if (deleted.isFailure()) {
+                m_deletingIds.remove(id);
+                MarketWatchLoaded kept = *loaded;
+                kept.deletingItemId.reset();
+                emit(MarketWatchError{deleted.failure().message(), kept});
+                co_return;
+            }
+        }
+    }
+
+    MarketWatchLoaded next = *loaded;
+    const QList<MarketItem> tabRows = mwEditTabRows(next);
+    int position = -1;
+    const QList<MarketItem> remaining = market_row_editing::removeDeleteTarget(tabRows, *target, &position);
+    if (position < 0) {
+        m_deletingIds.remove(id);
+        next.deletingItemId.reset();
+        emit(std::move(next));
+        co_return;
+    }
+    QList<MarketItem> shown;
+    if (tab.isAllTab) {
+        next.items = remaining;
+        bool keyStays = false;
+        for (const MarketItem& row : remaining)
+            keyStays = keyStays || mwEditRowKey(row) == mwEditRowKey(*target);
+        if (!keyStays && next.selectedSymbols) {
+            QStringList symbols;
+            for (const QString& symbol : *next.selectedSymbols)
+                if (market_keys::norm(symbol) != market_keys::norm(target->symbol))
+                    symbols.append(symbol);
+            next.selectedSymbols = symbols.isEmpty() ? std::nullopt : std::optional<QStringList>(symbols);
+        }
+        shown = filteredForState(remaining, next);
+    } else {
+        next.watchlistData.insert(next.selectedWatchlistIndex, remaining);
+        shown = remaining;
+    }
+    next.undoStack.append(MarketWatchAction{MarketWatchActionType::deleteRow, *target, position});
+    next.redoStack.clear();
+    next.selectedItemId = market_row_editing::nextSelectedItemIdAfterDelete(id, shown, loaded->filteredItems);
+    next.selectedSpacerSlotIndex = 0;
+    const QMap<QString, int> spacers = MarketWatchPersistence::spacersAfterDeletingItem(
+        id, loaded->filteredItems, remaining, loaded->expandedRowCounts);
+    if (!MarketWatchPersistence::spacerMapsEqual(spacers, loaded->expandedRowCounts))
+        store->persistSpacers(layoutKey, spacers, remaining);
+    next.expandedRowCounts = spacers;
+    next.filteredItems = shown;
+    next.deletingItemId.reset();
+    m_deletingIds.remove(id);
+    if (tab.isAllTab)
+        store->persistAllTabWatchlist(remaining);
+    else if (next.selectedWatchlistId)
+        store->persistWatchlistItems(*next.selectedWatchlistId, remaining);
+    mwEditSend(m_rows->sync, market_row_editing::callsForRemoval(tab, *target, remaining, position), remaining);
+    emit(std::move(next));
+}
+
+QCoro::Task<> MarketWatchBloc::onUndoRedo(bool undo, Emitter<MarketWatchState> emit) {
+    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    if (!loaded)
+        co_return;
+    const market_row_editing::EditTab tab = mwEditTabOf(*loaded);
+    const QList<MarketItem> rows = mwEditTabRows(*loaded);
+    const std::optional<market_row_editing::UndoRedoOutcome> outcome =
+        undo ? market_row_editing::undo(tab, rows, loaded->undoStack, loaded->redoStack)
+             : market_row_editing::redo(tab, rows, loaded->undoStack, loaded->redoStack);
+    if (!outcome) {
+        emit(MarketWatchError{
+            QString::fromLatin1(undo ? market_row_editing::kNoUndoMessage : market_row_editing::kNoRedoMessage),
+            *loaded});
+        co_return;
+    }
+    for (const QString& key : outcome->deletedKeysAdded)
+        m_deletedRowKeys.insert(key);
+    for (const QString& key : outcome->deletedKeysRemoved)
+        m_deletedRowKeys.remove(key);
+    MarketWatchLoaded next = *loaded;
+    next.undoStack = outcome->undoStack;
+    next.redoStack = outcome->redoStack;
+    if (tab.isAllTab) {
+        next.items = outcome->rows;
+        next.filteredItems = filteredForState(outcome->rows, next);
+    } else {
+        next.watchlistData.insert(next.selectedWatchlistIndex, outcome->rows);
+        next.filteredItems = outcome->rows;
+    }
+    mwEditSend(m_rows->sync, outcome->calls, outcome->rows);
+    MarketWatchPersistence* store = m_rows->persistence;
+    const quint64 epoch = m_sessionEpoch;
+    emit(MarketWatchSuccess{undo ? QStringLiteral("Action undone") : QStringLiteral("Action redone"), next});
+    co_await QCoro::sleepFor(m_options.transientSuccess);
+    if (!emit.isActive() || epoch != m_sessionEpoch)
+        co_return;
+    if (tab.isAllTab)
+        store->persistAllTabWatchlist(next.items);
+    else if (next.selectedWatchlistId)
+        store->persistWatchlistItems(*next.selectedWatchlistId, outcome->rows);
+    emit(std::move(next));
+}
+
+} // namespace brakenvale

@@ -1,0 +1,421 @@
+// The market watch's row loading: the first pass shows rows from the local rows, page 1 of the
+// default rows and the personal watchlist; the second pass reads every default row and the
+// census, reconciles, and emits only when the rows changed. A newer second pass or a session
+// reset (the load generation) makes a pending one drop its result.
+#include "features/market_watch/presentation/market_watch_bloc.h"
+
+#include "core/socket/market_data_repository.h"
+#include "features/market_watch/domain/exchange_rules.h"
+#include "features/market_watch/domain/market_keys.h"
+#include "features/market_watch/domain/market_rows_census.h"
+#include "features/market_watch/domain/market_rows_enrich.h"
+#include "features/market_watch/domain/market_rows_merge.h"
+#include "features/market_watch/domain/market_rows_pages.h"
+#include "features/market_watch/domain/trade_exchanges.h"
+#include "features/market_watch/presentation/market_price_connection.h"
+#include "features/market_watch/presentation/market_watch_persistence.h"
+#include "features/market_watch/presentation/personal_watchlist_sync.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+#include <climits>
+
+namespace brakenvale {
+
+namespace {
+
+QString mwLoadRowKey(const MarketItem& row) {
+    return market_keys::rowKey(row.exchange, row.symbol);
+}
+
+QList<MarketItem> mwLoadWithoutBinary(const QList<MarketItem>& rows) {
+    QList<MarketItem> out;
+    out.reserve(rows.size());
+    for (const MarketItem& row : rows)
+        if (!isBinaryExchange(row.exchange))
+            out.append(row);
+    return out;
+}
+
+QList<MarketItem> mwLoadCleaned(const QList<MarketItem>& rows, const QSet<QString>& deleted) {
+    return market_rows_merge::dedupeByExchangeAndSymbol(market_rows_merge::withoutDeleted(rows, deleted));
+}
+
+// The rows the current exchange or symbol filters let through.
+QList<MarketItem> mwLoadFiltered(const QList<MarketItem>& rows, const MarketWatchLoaded& state) {
+    const QString exchange = state.selectedExchange.value_or(QString()).trimmed();
+    const bool bySymbols = state.selectedSymbols && !state.selectedSymbols->isEmpty();
+    if (exchange.isEmpty() && !bySymbols)
+        return rows;
+    QSet<QString> symbols;
+    if (bySymbols)
+        for (const QString& symbol : *state.selectedSymbols)
+            symbols.insert(market_keys::norm(symbol));
+    QList<MarketItem> out;
+    for (const MarketItem& row : rows) {
+        if (!exchange.isEmpty() && row.exchange.trimmed().compare(exchange, Qt::CaseInsensitive))
+            continue;
+        if (bySymbols && !symbols.contains(market_keys::norm(row.symbol)))
+            continue;
+        out.append(row);
+    }
+    return out;
+}
+
+bool mwLoadSameKeys(const QList<MarketItem>& a, const QList<MarketItem>& b, bool ordered) {
+    if (a.size() != b.size())
+        return false;
+    if (ordered) {
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (mwLoadRowKey(a[i]) != mwLoadRowKey(b[i]))
+                return false;
+        return true;
+    }
+    QSet<QString> keys;
+    for (const MarketItem& row : a)
+        keys.insert(mwLoadRowKey(row));
+    for (const MarketItem& row : b)
+        if (!keys.contains(mwLoadRowKey(row)))
+            return false;
+    return true;
+}
+
+// Whether `fresh` has an image address for a row key that `shown` lacks one for.
+bool mwLoadBringsImages(const QList<MarketItem>& fresh, const QList<MarketItem>& shown) {
+    QSet<QString> withImage;
+    for (const MarketItem& row : fresh)
+        if (row.imageUrl && !row.imageUrl->isEmpty())
+            withImage.insert(mwLoadRowKey(row));
+    for (const MarketItem& row : shown)
+        if ((!row.imageUrl || row.imageUrl->isEmpty()) && withImage.contains(mwLoadRowKey(row)))
+            return true;
+    return false;
+}
+
+// Ordered as the keys say; rows without a place keep their order after them.
+QList<MarketItem> mwLoadOrderedByKeys(const QList<MarketItem>& rows, const QList<MarketItem>& byOrderOf) {
+    QHash<QString, int> place;
+    for (int i = 0; i < byOrderOf.size(); ++i)
+        place.insert(mwLoadRowKey(byOrderOf[i]), i);
+    QList<MarketItem> out = rows;
+    std::stable_sort(out.begin(), out.end(), [&place](const MarketItem& a, const MarketItem& b) {
+        const int pa = place.value(mwLoadRowKey(a), INT_MAX);
+        const int pb = place.value(mwLoadRowKey(b), INT_MAX);
+        return pa < pb;
+    });
+    return out;
+}
+
+void mwLoadFinish(MarketWatchLoaded& state) {
+    state.selectedItemId = market_rows_enrich::ensureDefaultSelectedRow(state.filteredItems, state.selectedItemId);
+    if (std::optional<market_rows_enrich::EnrichedLists> enriched = market_rows_enrich::enrichLists(
+            state.items, state.filteredItems, state.watchlistData, state.exchangeSymbols)) {
+        state.items = std::move(enriched->items);
+        state.filteredItems = std::move(enriched->filteredItems);
+        state.watchlistData = std::move(enriched->watchlistData);
+    }
+}
+
+} // namespace
+
+QList<MarketItem> MarketWatchBloc::filteredForState(const QList<MarketItem>& rows, const MarketWatchLoaded& state) {
+    return mwLoadFiltered(rows, state);
+}
+
+void MarketWatchBloc::attachRowSources(RowSources sources) {
+    if (m_rows || !sources.pages || !sources.exchanges || !sources.persistence)
+        return;
+    m_rows = std::move(sources);
+    m_pageTable = new MarketRowsPageTable(m_rows->pages, this);
+    on<LoadMarketItemsEvent>([this](LoadMarketItemsEvent, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
+        return onLoadMarketItems(std::move(emit));
+    });
+    on<EnsureMarketWatchLoadedEvent>(
+        [this](EnsureMarketWatchLoadedEvent, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
+            return onEnsureLoaded(std::move(emit));
+        });
+    on<ReloadMarketWatchForAccountSwitchEvent>(
+        [this](ReloadMarketWatchForAccountSwitchEvent, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
+            return onAccountSwitch(std::move(emit));
+        });
+    registerEditingHandlers();
+    registerLayoutHandlers();
+}
+
+void MarketWatchBloc::subscribeRows(const QList<MarketItem>& rows) {
+    QStringList symbols;
+    symbols.reserve(rows.size());
+    for (const MarketItem& row : rows)
+        if (!row.symbol.trimmed().isEmpty())
+            symbols.append(row.symbol);
+    if (!symbols.isEmpty())
+        pushTickerSubscription(symbols);
+}
+
+void MarketWatchBloc::clearLocalAllTabStore() {
+    MarketWatchPersistence& store = *m_rows->persistence;
+    store.persistAllTabOrderKeys({});
+    store.persistAllTabWatchlist({});
+}
+
+void MarketWatchBloc::resetLoadInternals() {
+    ++m_loadGeneration;
+    m_deletedRowKeys.clear();
+    m_deletingIds.clear();
+    m_localAllTabRowsPresent = false;
+    if (m_pageTable) {
+        m_pageTable->clear();
+        m_pageTable->clearCatalogueSymbolIds();
+    }
+}
+
+QCoro::Task<MarketWatchBloc::InitialRows> MarketWatchBloc::resolveAllTabItemsInitial() {
+    QPointer<MarketWatchBloc> self(this);
+    MarketWatchPersistence* store = m_rows->persistence;
+    PersonalWatchlistSync* sync = m_rows->sync;
+    const std::optional<QList<MarketItem>> local = store->readAllTabWatchlistCache();
+    auto page1Read = m_pageTable->fetchDetailed(1, true, std::nullopt);
+    std::optional<QList<MarketItem>> personal;
+    if (sync) {
+        auto personalRead = sync->fetchPersonalWatchlistSymbols();
+        personal = co_await personalRead;
+        if (!self || self->isClosed())
+            co_return InitialRows{};
+    }
+    const MarketRowsPageResult page1 = co_await page1Read;
+    if (!self || self->isClosed())
+        co_return InitialRows{};
+
+    const bool hasLocal = local && !local->isEmpty();
+    if (hasLocal)
+        m_localAllTabRowsPresent = true;
+    m_pageTable->seedCatalogueSymbolIds(page1.items);
+    const QList<MarketItem> defaults = market_rows_merge::withoutDeleted(page1.items, m_deletedRowKeys);
+
+    InitialRows out;
+    out.page1Defaults = page1.items;
+    if (personal && !personal->isEmpty()) {
+        QList<MarketItem> rows = market_rows_merge::mergeWatchlistWithDefaults(*personal, defaults);
+        rows = mwLoadCleaned(rows, m_deletedRowKeys);
+        if (hasLocal)
+            rows = sync->unionPersonalWatchlistWithLocal(rows, *local);
+        store->rememberAllTabOrder(rows);
+        out.items = mwLoadWithoutBinary(rows);
+        co_return out;
+    }
+    if (personal && personal->isEmpty() && hasLocal && sync)
+        sync->hydratePersonalWatchlistFromLocal(*local);
+    QList<MarketItem> rows;
+    if (hasLocal) {
+        rows = defaults.isEmpty() ? *local : market_rows_merge::mergeWatchlistWithDefaults(*local, defaults);
+        rows = mwLoadCleaned(rows, m_deletedRowKeys);
+    } else {
+        rows = market_rows_merge::dedupeByExchangeAndSymbol(defaults);
+        market_rows_merge::sortBySequence(rows);
+    }
+    out.items = mwLoadWithoutBinary(rows);
+    co_return out;
+}
+
+QCoro::Task<QList<MarketItem>> MarketWatchBloc::resolveAllTabItems(std::optional<QList<MarketItem>> seededPage1,
+                                                                   bool exchangesEmptyConfirmed) {
+    QPointer<MarketWatchBloc> self(this);
+    MarketWatchPersistence* store = m_rows->persistence;
+    PersonalWatchlistSync* sync = m_rows->sync;
+    const std::optional<QList<MarketItem>> local = store->readAllTabWatchlistCache();
+    const bool hasLocal = local && !local->isEmpty();
+    auto defaultsRead =
+        m_pageTable->fetchPaginated(std::nullopt, kMarketRowsDefaultPageCeiling, seededPage1, m_deletedRowKeys);
+    // No QObject owner: the census's loader is held by its own frame, so a holder that goes
+    // while the census reads cannot pull the loader from under it (the frame checks `self`).
+    auto censusRead = fetchAllKnownSymbolKeys(m_rows->pages, nullptr);
+    std::optional<QList<MarketItem>> personal;
+    if (sync) {
+        auto personalRead = sync->fetchPersonalWatchlistSymbols();
+        personal = co_await personalRead;
+        if (!self || self->isClosed())
+            co_return QList<MarketItem>{};
+    }
+    const QList<MarketItem> defaults = co_await defaultsRead;
+    if (!self || self->isClosed())
+        co_return QList<MarketItem>{};
+    const SymbolCensus census = co_await censusRead;
+    if (!self || self->isClosed())
+        co_return QList<MarketItem>{};
+
+    if (personal && !personal->isEmpty()) {
+        QList<MarketItem> rows = market_rows_merge::mergeWatchlistWithDefaults(*personal, defaults);
+        if (hasLocal)
+            rows = sync->unionPersonalWatchlistWithLocal(rows, *local);
+        rows = mwLoadCleaned(rows, m_deletedRowKeys);
+        store->rememberAllTabOrder(rows);
+        co_return rows;
+    }
+    if (personal && personal->isEmpty() && hasLocal && sync)
+        sync->hydratePersonalWatchlistFromLocal(*local);
+
+    const bool serverHasSymbols = market_rows_enrich::hasServerSymbols(defaults, census);
+    if (!census.succeeded || serverHasSymbols) {
+        QList<MarketItem> rows;
+        if (hasLocal) {
+            // A census that stopped at its ceiling prunes nothing (pruneRowsByCensus).
+            rows = pruneRowsByCensus(*local, census);
+            rows = mwLoadCleaned(market_rows_merge::mergeWatchlistWithDefaults(rows, defaults), m_deletedRowKeys);
+        } else {
+            rows = mwLoadCleaned(defaults, m_deletedRowKeys);
+            market_rows_merge::sortBySequence(rows);
+        }
+        co_return mwLoadWithoutBinary(rows);
+    }
+    if (!exchangesEmptyConfirmed || hasLocal) {
+        if (hasLocal)
+            co_return mwLoadWithoutBinary(mwLoadCleaned(*local, m_deletedRowKeys));
+        store->persistAllTabWatchlist({});
+        co_return QList<MarketItem>{};
+    }
+    clearLocalAllTabStore();
+    co_return QList<MarketItem>{};
+}
+
+QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit) {
+    MarketWatchPersistence* store = m_rows->persistence;
+    const quint64 epoch = m_sessionEpoch;
+    const MarketWatchLoaded* previousPtr = loadedStateOf(state());
+    const std::optional<MarketWatchLoaded> previous =
+        previousPtr ? std::optional<MarketWatchLoaded>(*previousPtr) : std::nullopt;
+    const bool userChanged = store->applyUserSessionScope();
+    const int rememberedIndex = previous && !userChanged ? previous->selectedWatchlistIndex : -1;
+    const std::optional<QString> rememberedId =
+        previous && !userChanged ? previous->selectedWatchlistId : std::optional<QString>();
+    const QMap<int, QList<MarketItem>> rememberedTabs =
+        previous && !userChanged ? previous->watchlistData : QMap<int, QList<MarketItem>>();
+    if (!previous || previous->items.isEmpty())
+        emit(MarketWatchLoading{});
+    m_pageTable->clear();
+    QList<TradeSetting> knownExchanges = previous ? previous->tradeExchanges : QList<TradeSetting>{};
+
+    // First pass.
+    auto exchangesRead = loadAllTradeExchangesUnique(m_rows->exchanges, this);
+    store->loadAllTabOrderKeysIntoMemory();
+    store->loadPendingPersonalWatchlistAdds();
+    auto initialRead = resolveAllTabItemsInitial();
+    const InitialRows initial = co_await initialRead;
+    if (!emit.isActive() || epoch != m_sessionEpoch)
+        co_return;
+
+    const MarketWatchLoaded* shown = loadedStateOf(state());
+    QList<MarketItem> rows = initial.items;
+    if (shown && !shown->items.isEmpty() && m_rows->sync)
+        rows = m_rows->sync->unionPersonalWatchlistWithLocal(rows, shown->items);
+    rows = store->applyAllTabOrderKeys(rows);
+    if (previous)
+        rows = market_rows_merge::overlayLivePrices(rows, previous->items);
+
+    MarketWatchLoaded first;
+    first.items = rows;
+    first.filteredItems = rows;
+    first.selectedItemId = previous ? previous->selectedItemId : std::nullopt;
+    first.selectedWatchlistIndex = -1;
+    first.watchlistData = rememberedTabs;
+    first.tradeExchanges = knownExchanges;
+    first.currentPage = 1;
+    first.hasMoreItems = false;
+    first.expandedRowCounts = MarketWatchPersistence::hydrateSpacers(store->loadSpacers(QStringLiteral("all")), rows);
+    store->persistSpacers(QStringLiteral("all"), first.expandedRowCounts, rows);
+    const auto [sortColumn, sortAscending] = store->loadSort(QStringLiteral("all"));
+    first.sortColumnId = sortColumn;
+    first.sortAscending = sortAscending;
+    mwLoadFinish(first);
+    if (!first.items.isEmpty()) {
+        subscribeRows(first.items);
+        store->persistAllTabWatchlist(first.items);
+    }
+    emit(first);
+
+    const TradeExchangeLoad exchanges = co_await exchangesRead;
+    if (!emit.isActive() || epoch != m_sessionEpoch)
+        co_return;
+    if (const MarketWatchLoaded* current = loadedStateOf(state())) {
+        MarketWatchLoaded next = *current;
+        next.tradeExchanges = exchanges.exchanges;
+        emit(std::move(next));
+    }
+    if (!userChanged && rememberedIndex >= 0 && rememberedId && !rememberedId->isEmpty())
+        add(SelectWatchlistFilterEvent{rememberedIndex, *rememberedId});
+
+    // Second pass.
+    const int generation = ++m_loadGeneration;
+    const bool exchangesEmptyConfirmed = exchanges.succeeded && exchanges.exchanges.isEmpty();
+    auto fullRead = resolveAllTabItems(initial.page1Defaults, exchangesEmptyConfirmed);
+    QList<MarketItem> resolved = co_await fullRead;
+    if (!emit.isActive() || epoch != m_sessionEpoch || generation != m_loadGeneration)
+        co_return;
+    const MarketWatchLoaded* current = loadedStateOf(state());
+    if (!current)
+        co_return;
+    const bool personalActive = m_rows->sync && m_rows->sync->personalWatchlistActive();
+    if (personalActive)
+        resolved = m_rows->sync->unionPersonalWatchlistWithLocal(resolved, current->items);
+    if (mwLoadSameKeys(resolved, current->items, personalActive) && !mwLoadBringsImages(resolved, current->items) &&
+        !mwLoadBringsImages(resolved, current->filteredItems)) {
+        store->persistAllTabWatchlistIfAllTab(*current);
+        co_return;
+    }
+    resolved = market_rows_merge::overlayLivePrices(resolved, current->items);
+    if (!personalActive)
+        resolved = mwLoadOrderedByKeys(resolved, current->items);
+    else
+        store->rememberAllTabOrder(resolved);
+
+    MarketWatchLoaded next = *current;
+    next.items = resolved;
+    next.hasMoreItems = false;
+    if (next.selectedWatchlistIndex != -1) {
+        mwLoadFinish(next);
+        store->persistAllTabWatchlist(next.items);
+        emit(std::move(next));
+        co_return;
+    }
+    next.filteredItems = mwLoadFiltered(resolved, next);
+    mwLoadFinish(next);
+    store->persistAllTabWatchlist(next.items);
+    emit(next);
+    subscribeRows(resolved);
+}
+
+QCoro::Task<> MarketWatchBloc::onEnsureLoaded(Emitter<MarketWatchState> emit) {
+    const MarketWatchState& current = state();
+    if (std::holds_alternative<MarketWatchLoading>(current) || std::holds_alternative<MarketWatchError>(current))
+        co_return;
+    const MarketWatchLoaded* loaded = loadedStateOf(current);
+    if (loaded && !loaded->items.isEmpty()) {
+        // Rows are there: only enrich them when that changes something.
+        MarketWatchLoaded next = *loaded;
+        mwLoadFinish(next);
+        if (!(next == *loaded))
+            emit(std::move(next));
+        co_return;
+    }
+    auto loading = onLoadMarketItems(std::move(emit));
+    co_await loading;
+}
+
+QCoro::Task<> MarketWatchBloc::onAccountSwitch(Emitter<MarketWatchState> emit) {
+    // The price side and the user's data of the previous session go first, without a flush.
+    onReset(emit);
+    if (m_rows) {
+        m_rows->persistence->resetSession();
+        if (m_rows->sync)
+            m_rows->sync->resetSession();
+    }
+    if (m_tabSwitch)
+        m_tabSwitch->bumpGenerations();
+    auto loading = onLoadMarketItems(emit);
+    co_await loading;
+    if (!isClosed())
+        add(StartWebSocketConnectionEvent{false});
+}
+
+} // namespace brakenvale

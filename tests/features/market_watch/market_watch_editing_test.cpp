@@ -1,0 +1,283 @@
+// Row editing in the market watch holder: delete with its server calls and deleted keys, undo
+// and redo that send the same calls (so a refresh keeps what the user sees), the refusals, and
+// a double delete that removes once.
+#include "core/security/memory_secure_storage.h"
+#include "core/storage/database_helper.h"
+#include "core/storage/hive_path.h"
+#include "features/market_watch/domain/market_keys.h"
+#include "features/market_watch/presentation/market_watch_bloc.h"
+#include "features/market_watch/presentation/market_watch_persistence.h"
+#include "features/market_watch/presentation/personal_watchlist_sync.h"
+#include "tests/features/market_watch/market_watch_fakes.h"
+#include "tests/features/market_watch/watchlist_fakes.h"
+#include "tests/support/run_task.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace brakenvale {
+namespace {
+
+using namespace market_watch_test;
+using test::GatedWatchlistRepository;
+using test::runTask;
+using test::waitUntil;
+
+MarketItem editRow(const char* symbol, qint64 symbolId) {
+    MarketItem row;
+    row.exchange = QStringLiteral("NSE");
+    row.symbol = QString::fromLatin1(symbol);
+    row.id = row.symbol + QStringLiteral("_1");
+    row.symbolId = symbolId;
+    row.lotSize = 1;
+    row.ltp = 10;
+    row.lut = QDateTime(QDate(2026, 12, 1), QTime(9, 15), Qt::UTC);
+    return row;
+}
+
+QStringList editSymbols(const QList<MarketItem>& rows) {
+    QStringList out;
+    for (const MarketItem& row : rows)
+        out.append(row.symbol);
+    return out;
+}
+
+class MarketWatchEditingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        database = std::make_unique<DatabaseHelper>(std::make_shared<HivePath>(dir.path()),
+                                                    std::make_shared<MemorySecureStorage>(), true);
+        ASSERT_TRUE(runTask(database->open())->isOk());
+        runTask(database->ensureMwKvLoaded());
+        repo.listAnswer =
+            Result<QList<Watchlist>>(QList<Watchlist>{Watchlist{QStringLiteral("55"), QStringLiteral("All")}});
+        repo.symbolsAnswer = Result<QList<MarketItem>>(QList<MarketItem>{});
+        MarketWatchPersistence::Session session;
+        session.userId = [] { return QStringLiteral("42"); };
+        session.loggedIn = [] { return true; };
+        session.loadedState = [this] { return bloc ? loadedStateOf(bloc->state()) : nullptr; };
+        persistence = std::make_unique<MarketWatchPersistence>(*database, nullptr, repo, session);
+        PersonalWatchlistSync::Hooks hooks;
+        hooks.loadedState = session.loadedState;
+        sync = std::make_unique<PersonalWatchlistSync>(repo, *persistence, hooks);
+        MarketWatchBloc::Options options;
+        options.deleteMark = std::chrono::milliseconds(1);
+        options.transientSuccess = std::chrono::milliseconds(1);
+        bloc = std::make_unique<MarketWatchBloc>(connection, marketData, nullptr, options);
+        MarketWatchBloc::RowSources sources;
+        sources.pages = [](int, std::optional<bool>, QString) -> QCoro::Task<Result<QList<MarketItem>>> {
+            co_return Result<QList<MarketItem>>(QList<MarketItem>{});
+        };
+        sources.exchanges = [](int) -> QCoro::Task<Result<ExchangePage>> {
+            co_return Result<ExchangePage>(ExchangePage{});
+        };
+        sources.persistence = persistence.get();
+        sources.sync = sync.get();
+        sources.deleteRow = [this](QString) -> QCoro::Task<Result<bool>> {
+            ++deleteCalls;
+            if (deleteRefusal)
+                co_return Result<bool>(Failure(FailureKind::server, *deleteRefusal));
+            co_return Result<bool>(true);
+        };
+        bloc->attachRowSources(sources);
+        show({editRow("ACC", 1), editRow("INFY", 2), editRow("TCS", 3)});
+    }
+    void TearDown() override {
+        bloc.reset();
+        sync.reset();
+        persistence.reset();
+    }
+    void show(const QList<MarketItem>& rows) {
+        MarketWatchLoaded state;
+        state.items = rows;
+        state.filteredItems = rows;
+        bloc->add(RestoreMarketWatchStateEvent{state});
+    }
+    const MarketWatchLoaded* loaded() const { return std::get_if<MarketWatchLoaded>(&bloc->state()); }
+    QList<qint64> removedIds() const {
+        QList<qint64> out;
+        for (const auto& call : repo.symbolRemovals)
+            out.append(call.symbolId);
+        return out;
+    }
+    QList<qint64> addedIds() const {
+        QList<qint64> out;
+        for (const auto& call : repo.symbolAdds)
+            out.append(call.symbolId);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    GatedWatchlistRepository repo;
+    std::unique_ptr<DatabaseHelper> database;
+    std::unique_ptr<MarketWatchPersistence> persistence;
+    std::unique_ptr<PersonalWatchlistSync> sync;
+    FakePriceConnection connection;
+    FakeMarketData marketData;
+    std::unique_ptr<MarketWatchBloc> bloc;
+    int deleteCalls = 0;
+    std::optional<QString> deleteRefusal;
+};
+
+TEST_F(MarketWatchEditingTest, DeleteUndoAndRedoReachTheServerAndTheDeletedKeys) {
+    const QString infyKey = market_keys::rowKey(QStringLiteral("NSE"), QStringLiteral("INFY"));
+    bloc->add(DeleteMarketItemEvent{QStringLiteral("INFY_1")});
+    ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->items.size() == 2 && !loaded()->deletingItemId; }));
+    EXPECT_EQ(editSymbols(loaded()->items), (QStringList{"ACC", "TCS"}));
+    EXPECT_EQ(loaded()->selectedItemId, QStringLiteral("TCS_1")); // the row that moved up
+    ASSERT_EQ(loaded()->undoStack.size(), 1);
+    EXPECT_EQ(loaded()->undoStack.first().index, 1);
+    EXPECT_TRUE(bloc->deletedRowKeys().contains(infyKey));
+    EXPECT_EQ(deleteCalls, 1);
+    ASSERT_TRUE(waitUntil([&] { return removedIds() == QList<qint64>{2}; }));
+    EXPECT_EQ(editSymbols(*persistence->readAllTabWatchlistCache()), (QStringList{"ACC", "TCS"}));
+
+    // The undone delete goes back to the server too, so the next refresh keeps it.
+    bloc->add(UndoActionEvent{});
+    ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->items.size() == 3; }));
+    EXPECT_EQ(editSymbols(loaded()->items), (QStringList{"ACC", "INFY", "TCS"}));
+    EXPECT_TRUE(loaded()->undoStack.isEmpty());
+    EXPECT_EQ(loaded()->redoStack.size(), 1);
+    EXPECT_FALSE(bloc->deletedRowKeys().contains(infyKey));
+    ASSERT_TRUE(waitUntil([&] { return addedIds() == QList<qint64>{2}; }));
+    ASSERT_TRUE(waitUntil([&] { return persistence->readAllTabWatchlistCache()->size() == 3; }));
+
+    bloc->add(RedoActionEvent{});
+    ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->items.size() == 2; }));
+    EXPECT_TRUE(bloc->deletedRowKeys().contains(infyKey));
+    EXPECT_EQ(loaded()->undoStack.size(), 1);
+    EXPECT_TRUE(loaded()->redoStack.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return removedIds() == (QList<qint64>{2, 2}); }));
+}
+
+TEST_F(MarketWatchEditingTest, RefusalsShowTheirMessagesAndKeepTheRows) {
+    struct Case {
+        const char* name;
+        std::function<void(MarketWatchBloc&)> act;
+        QString message;
+    };
+    const QList<Case> cases{
+        {"undo", [](MarketWatchBloc& b) { b.add(UndoActionEvent{}); }, QStringLiteral("No actions to undo")},
+        {"redo", [](MarketWatchBloc& b) { b.add(RedoActionEvent{}); }, QStringLiteral("No actions to redo")},
+        {"cut on a spacer",
+         [](MarketWatchBloc& b) {
+             b.add(SelectMarketItemEvent{QStringLiteral("ACC_1"), 1});
+             b.add(CutMarketItemEvent{editRow("ACC", 1)});
+         },
+         QStringLiteral("empty space cant be cut & paste")},
+        {"refused delete", [](MarketWatchBloc& b) { b.add(DeleteMarketItemEvent{QStringLiteral("ACC_1")}); },
+         QStringLiteral("Symbol is locked")},
+    };
+    deleteRefusal = QStringLiteral("Symbol is locked");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show({editRow("ACC", 1), editRow("INFY", 2), editRow("TCS", 3)});
+        c.act(*bloc);
+        ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<MarketWatchError>(bloc->state()); }));
+        const auto& error = std::get<MarketWatchError>(bloc->state());
+        EXPECT_EQ(error.message, c.message);
+        ASSERT_TRUE(error.loaded);
+        EXPECT_EQ(error.loaded->items.size(), 3);
+        EXPECT_FALSE(error.loaded->deletingItemId);
+        EXPECT_FALSE(error.loaded->clipboardItem);
+    }
+    EXPECT_TRUE(removedIds().isEmpty());
+}
+
+TEST_F(MarketWatchEditingTest, TwoDeletesOfOneRowRemoveItOnceInALoop) {
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        show({editRow("ACC", 1), editRow("INFY", 2), editRow("TCS", 3)});
+        bloc->add(DeleteMarketItemEvent{QStringLiteral("ACC_1")});
+        bloc->add(DeleteMarketItemEvent{QStringLiteral("ACC_1")});
+        ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->items.size() == 2 && !loaded()->deletingItemId; }));
+        for (int spin = 0; spin < 5; ++spin)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(loaded()->items.size(), 2);
+        EXPECT_EQ(loaded()->undoStack.size(), 1);
+    }
+}
+
+TEST_F(MarketWatchEditingTest, CutShowsItsConfirmationThenTheLoadedStateWithTheClipboard) {
+    bloc->add(SelectMarketItemEvent{QStringLiteral("TCS_1"), 0});
+    ASSERT_TRUE(waitUntil([&] { return !marketData.subscribes.isEmpty(); }));
+    EXPECT_TRUE(marketData.subscribes.last().contains(QStringLiteral("TCS")));
+    QList<MarketWatchState> seen;
+    QObject::connect(bloc.get(), &StateHolder::stateChanged, bloc.get(), [&] { seen.append(bloc->state()); });
+    bloc->add(CutMarketItemEvent{editRow("TCS", 3)});
+    ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->clipboardItem.has_value(); }));
+    ASSERT_FALSE(seen.isEmpty());
+    ASSERT_TRUE(std::holds_alternative<MarketWatchSuccess>(seen.first()));
+    EXPECT_EQ(std::get<MarketWatchSuccess>(seen.first()).message, QStringLiteral("Script cut"));
+    EXPECT_TRUE(loaded()->isClipboardCut);
+}
+
+} // namespace
+} // namespace brakenvale
+
+namespace brakenvale {
+namespace {
+
+TEST_F(MarketWatchEditingTest, DragsBecomeTheManualOrderAndClearTheSort) {
+    struct Case {
+        const char* name;
+        ReorderMarketItemsEvent event;
+        QStringList expected;
+    };
+    const QStringList shown{"A_1", "B_1", "C_1", "D_1", "E_1"};
+    const QList<Case> cases{
+        {"gap before D", {"B_1", "D_1", false, std::nullopt, shown, 3}, {"A", "C", "B", "D", "E"}},
+        {"onto B", {"D_1", "B_1", false, std::nullopt, shown, 1}, {"A", "D", "B", "C", "E"}},
+        {"onto the last", {"B_1", "E_1", false, std::nullopt, shown, 5}, {"A", "C", "D", "E", "B"}},
+        {"onto the top", {"C_1", "__top__", false, std::nullopt, shown, 0}, {"C", "A", "B", "D", "E"}},
+        {"after C", {"A_1", "C_1", true, std::nullopt, shown, std::nullopt}, {"B", "C", "A", "D", "E"}},
+        {"sorted display",
+         {"A_1", "E_1", true, std::nullopt, {"E_1", "D_1", "C_1", "B_1", "A_1"}, std::nullopt},
+         {"E", "A", "D", "C", "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show({editRow("A", 1), editRow("B", 2), editRow("C", 3), editRow("D", 4), editRow("E", 5)});
+        bloc->add(UpdateSortEvent{QStringLiteral("ltp"), false});
+        ASSERT_TRUE(loaded() && loaded()->sortColumnId == QStringLiteral("ltp"));
+        bloc->add(c.event);
+        ASSERT_TRUE(loaded());
+        EXPECT_EQ(editSymbols(loaded()->items), c.expected);
+        EXPECT_EQ(editSymbols(loaded()->filteredItems), c.expected);
+        EXPECT_FALSE(loaded()->sortColumnId.has_value());
+        EXPECT_EQ(loaded()->selectedItemId, c.event.draggedId);
+        for (int i = 0; i < loaded()->items.size(); ++i)
+            EXPECT_EQ(loaded()->items[i].sequence, i + 1);
+        EXPECT_EQ(persistence->loadSort(QStringLiteral("all")).first, std::nullopt);
+    }
+}
+
+TEST_F(MarketWatchEditingTest, SpacersAreStoredAndASortRemovesThemWithATopSelection) {
+    persistence->loadSpacers(QStringLiteral("all")); // past the machine's one-time spacer reset
+    bloc->add(UpdateSpacerEvent{QStringLiteral("__top__"), 2});
+    bloc->add(UpdateSpacerEvent{QStringLiteral("ACC_1"), 1});
+    bloc->add(MoveSpacerEvent{QStringLiteral("__top__"), QStringLiteral("ACC_1")});
+    ASSERT_TRUE(loaded());
+    const QMap<QString, int> expected{{QStringLiteral("__top__"), 1}, {QStringLiteral("ACC_1"), 2}};
+    EXPECT_EQ(loaded()->expandedRowCounts, expected);
+    EXPECT_EQ(MarketWatchPersistence::hydrateSpacers(persistence->loadSpacers(QStringLiteral("all")), loaded()->items),
+              expected);
+
+    bloc->add(SelectMarketItemEvent{QStringLiteral("__top__"), 1});
+    bloc->add(UpdateSortEvent{QStringLiteral("symbol"), true});
+    EXPECT_TRUE(loaded()->expandedRowCounts.isEmpty());
+    EXPECT_FALSE(loaded()->selectedItemId.has_value());
+    EXPECT_TRUE(persistence->loadSpacers(QStringLiteral("all")).isEmpty());
+    EXPECT_EQ(persistence->loadSort(QStringLiteral("all")).first, QStringLiteral("symbol"));
+
+    bloc->add(UpdateSortEvent{QStringLiteral("symbol"), false}); // without spacers: only the sort
+    EXPECT_FALSE(loaded()->sortAscending);
+    bloc->add(ToggleGridEvent{});
+    EXPECT_TRUE(loaded()->showGrid);
+}
+
+} // namespace
+} // namespace brakenvale

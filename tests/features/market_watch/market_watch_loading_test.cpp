@@ -1,0 +1,288 @@
+// Loading the market watch's rows against the sandbox: the first load, a reload that keeps the
+// rows shown, the second pass that prunes with the census, a superseded or reset pass dropped,
+// a user switch and the account-switch reload.
+#include "core/network/request_layer.h"
+#include "core/security/memory_secure_storage.h"
+#include "core/storage/database_helper.h"
+#include "core/storage/hive_path.h"
+#include "core/storage/hive_storage.h"
+#include "features/market_watch/data/market_rows_remote_source.h"
+#include "features/market_watch/data/watchlist_items_local_data_source.h"
+#include "features/market_watch/data/watchlist_remote_data_source.h"
+#include "features/market_watch/data/watchlist_repository_impl.h"
+#include "features/market_watch/domain/exchange_rules.h"
+#include "features/market_watch/presentation/market_watch_bloc.h"
+#include "features/market_watch/presentation/market_watch_persistence.h"
+#include "features/market_watch/presentation/personal_watchlist_sync.h"
+#include "features/market_watch/presentation/shared_pending.h"
+#include "sandbox/sandbox_catalogue.h"
+#include "tests/core/request/request_test_support.h"
+#include "tests/features/market_watch/market_watch_fakes.h"
+#include "tests/support/run_task.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace brakenvale {
+namespace {
+
+using namespace market_watch_test;
+using test::runTask;
+using test::waitUntil;
+
+using CensusGate = SharedPending<bool>;
+
+class MarketWatchLoadingTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn();
+        auto path = std::make_shared<HivePath>(dir.path());
+        auto secure = std::make_shared<MemorySecureStorage>();
+        box = std::make_unique<HiveStorage>(path, secure);
+        ASSERT_TRUE(runTask(box->init(true, false))->isOk());
+        database = std::make_unique<DatabaseHelper>(path, secure, false);
+        ASSERT_TRUE(runTask(database->open())->isOk());
+        runTask(database->ensureMwKvLoaded());
+        remote = std::make_unique<WatchlistRemoteDataSourceImpl>(layer().apiType(), layer().api());
+        local = std::make_unique<WatchlistItemsLocalDataSourceImpl>(*database, box.get());
+        repository = std::make_unique<WatchlistRepositoryImpl>(*remote, *local);
+        MarketWatchPersistence::Session session;
+        session.userId = [this] { return userId; };
+        session.loggedIn = [] { return true; };
+        session.loadedState = [this] { return bloc ? loadedStateOf(bloc->state()) : nullptr; };
+        persistence = std::make_unique<MarketWatchPersistence>(*database, box.get(), *repository, session);
+        PersonalWatchlistSync::Hooks hooks;
+        hooks.loadedState = session.loadedState;
+        sync = std::make_unique<PersonalWatchlistSync>(*repository, *persistence, hooks);
+        MarketWatchBloc::Options options;
+        options.hasActiveAuthSession = [] { return true; };
+        bloc = std::make_unique<MarketWatchBloc>(connection, marketData, nullptr, options);
+        MarketWatchBloc::RowSources sources;
+        RequestLayer* requests = &layer();
+        // Census reads (no show flag) wait for the gate of the load they belong to, when one is set.
+        sources.pages = [this, requests](int page, std::optional<bool> flag,
+                                         QString exchangeId) -> QCoro::Task<Result<QList<MarketItem>>> {
+            if (!flag && !censusGates.isEmpty()) {
+                std::shared_ptr<CensusGate> gate = censusGates.takeFirst();
+                auto waiting = CensusGate::wait(gate);
+                const bool pass = co_await waiting;
+                if (!pass)
+                    co_return Result<QList<MarketItem>>(Failure(FailureKind::server, QStringLiteral("down")));
+            }
+            auto reading = fetchMarketRowsPage(requests->apiType(), requests->api(), page, flag, exchangeId);
+            co_return co_await reading;
+        };
+        sources.exchanges = [requests](int page) {
+            return fetchTradeExchangePage(requests->apiType(), requests->api(), page);
+        };
+        sources.persistence = persistence.get();
+        sources.sync = sync.get();
+        bloc->attachRowSources(sources);
+    }
+    void TearDown() override {
+        bloc.reset();
+        sync.reset();
+        persistence.reset();
+        repository.reset();
+        local.reset();
+        remote.reset();
+        database.reset();
+        box.reset();
+        RequestLayerFixture::TearDown();
+    }
+
+    const MarketWatchLoaded* loaded() const { return loadedStateOf(bloc->state()); }
+    static QStringList symbolsOf(const QList<MarketItem>& rows) {
+        QStringList out;
+        for (const MarketItem& row : rows)
+            out.append(row.symbol);
+        return out;
+    }
+    static QStringList shownDefaultSymbols() {
+        QStringList out;
+        for (const sandbox::CatalogueSymbol& s : sandbox::catalogueSymbols())
+            if (s.showInWatchlist && !isBinaryExchange(s.exchange))
+                out.append(s.symbol);
+        out.sort();
+        return out;
+    }
+    static MarketItem localRow(const QString& exchange, const QString& symbol) {
+        MarketItem row;
+        row.id = symbol + QStringLiteral("_1");
+        row.exchange = exchange;
+        row.symbol = symbol;
+        row.lut = QDateTime(QDate(2026, 12, 1), QTime(9, 15), Qt::UTC);
+        return row;
+    }
+
+    QTemporaryDir dir;
+    QString userId = QStringLiteral("7");
+    std::unique_ptr<HiveStorage> box;
+    std::unique_ptr<DatabaseHelper> database;
+    std::unique_ptr<WatchlistRemoteDataSourceImpl> remote;
+    std::unique_ptr<WatchlistItemsLocalDataSourceImpl> local;
+    std::unique_ptr<WatchlistRepositoryImpl> repository;
+    std::unique_ptr<MarketWatchPersistence> persistence;
+    std::unique_ptr<PersonalWatchlistSync> sync;
+    FakePriceConnection connection;
+    FakeMarketData marketData;
+    std::unique_ptr<MarketWatchBloc> bloc;
+    QList<std::shared_ptr<CensusGate>> censusGates;
+};
+
+TEST_F(MarketWatchLoadingTest, FirstLoadShowsLoadingThenTheDefaultRowsAndAReloadKeepsThemShown) {
+    QList<MarketWatchState> seen;
+    QObject::connect(bloc.get(), &StateHolder::stateChanged, bloc.get(), [&] { seen.append(bloc->state()); });
+    bloc->add(LoadMarketItemsEvent{});
+    ASSERT_TRUE(waitUntil([&] { return loaded() && !loaded()->tradeExchanges.isEmpty(); }));
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_TRUE(std::holds_alternative<MarketWatchLoading>(seen.first()));
+
+    QStringList shown = symbolsOf(loaded()->items);
+    shown.sort();
+    EXPECT_EQ(shown, shownDefaultSymbols());
+    EXPECT_EQ(loaded()->filteredItems.size(), loaded()->items.size());
+    EXPECT_EQ(loaded()->selectedWatchlistIndex, -1);
+    EXPECT_TRUE(loaded()->selectedItemId.has_value());
+    ASSERT_FALSE(marketData.subscribes.isEmpty());
+    EXPECT_EQ(marketData.subscribes.last().size(), loaded()->items.size());
+    // The All tab's rows are kept for the user.
+    const std::optional<QList<MarketItem>> stored = persistence->loadWatchlistItemsForKey(QStringLiteral("desktop_7"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), loaded()->items.size());
+
+    ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() >= 1; }));
+    seen.clear();
+    const int generation = bloc->loadGeneration();
+    bloc->add(LoadMarketItemsEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() > generation; }));
+    for (const MarketWatchState& state : seen)
+        EXPECT_FALSE(std::holds_alternative<MarketWatchLoading>(state));
+    EXPECT_TRUE(loaded() && !loaded()->items.isEmpty());
+}
+
+TEST_F(MarketWatchLoadingTest, TheSecondPassPrunesUnknownLocalRowsAndOnlyTheLaterPassCountsInALoop) {
+    const MarketItem ghost = localRow(QStringLiteral("NSE"), QStringLiteral("GONEAWAY"));
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        QList<MarketItem> stored{ghost};
+        for (const sandbox::CatalogueSymbol& s : sandbox::catalogueSymbols())
+            if (s.showInWatchlist && !isBinaryExchange(s.exchange))
+                stored.append(localRow(s.exchange, s.symbol));
+        persistence->persistAllTabWatchlist(stored);
+
+        auto earlier = std::make_shared<CensusGate>();
+        auto later = std::make_shared<CensusGate>();
+        censusGates = {earlier, later};
+        const int generation = bloc->loadGeneration();
+        bloc->add(LoadMarketItemsEvent{});
+        ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() == generation + 1; }));
+        ASSERT_TRUE(symbolsOf(loaded()->items).contains(ghost.symbol)); // the first pass keeps it
+        bloc->add(LoadMarketItemsEvent{});
+        ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() == generation + 2; }));
+
+        // The later pass reads the whole census and prunes the row the server does not know; the
+        // earlier one, answered afterwards with a failed census, must not bring it back.
+        later->settle(true);
+        ASSERT_TRUE(waitUntil([&] { return !symbolsOf(loaded()->items).contains(ghost.symbol); }));
+        earlier->settle(false);
+        for (int spin = 0; spin < 20; ++spin)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(symbolsOf(loaded()->items).contains(ghost.symbol));
+        censusGates.clear();
+    }
+}
+
+TEST_F(MarketWatchLoadingTest, ASessionResetDuringTheSecondPassDropsItsResult) {
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        persistence->persistAllTabWatchlist({localRow(QStringLiteral("NSE"), QStringLiteral("GONEAWAY"))});
+        auto gate = std::make_shared<CensusGate>();
+        censusGates = {gate};
+        const int generation = bloc->loadGeneration();
+        bloc->add(LoadMarketItemsEvent{});
+        ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() == generation + 1; }));
+        bloc->add(ResetMarketWatchSessionEvent{});
+        ASSERT_TRUE(std::holds_alternative<MarketWatchInitial>(bloc->state()));
+        gate->settle(true);
+        for (int spin = 0; spin < 20; ++spin)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(std::holds_alternative<MarketWatchInitial>(bloc->state()));
+        persistence->resetSession();
+        sync->resetSession();
+        censusGates.clear();
+    }
+}
+
+TEST_F(MarketWatchLoadingTest, AHolderThatGoesDuringTheCensusIsNotTouchedByItsAnswer) {
+    auto gate = std::make_shared<CensusGate>();
+    censusGates = {gate};
+    bloc->add(LoadMarketItemsEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() == 1; }));
+    bloc.reset();
+    gate->settle(true);
+    for (int spin = 0; spin < 50; ++spin)
+        QCoreApplication::processEvents();
+    SUCCEED();
+}
+
+TEST_F(MarketWatchLoadingTest, AUserSwitchStartsOnTheAllTabWithoutThePreviousTabs) {
+    bloc->add(LoadMarketItemsEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() >= 1; }));
+    MarketWatchLoaded named = *loaded();
+    named.selectedWatchlistIndex = 0;
+    named.selectedWatchlistId = QStringLiteral("wl-1");
+    named.watchlistData.insert(0, {localRow(QStringLiteral("NSE"), QStringLiteral("INFY"))});
+    bloc->add(RestoreMarketWatchStateEvent{named});
+    ASSERT_EQ(loaded()->selectedWatchlistIndex, 0);
+
+    userId = QStringLiteral("8");
+    const int generation = bloc->loadGeneration();
+    bloc->add(LoadMarketItemsEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() > generation; }));
+    EXPECT_EQ(loaded()->selectedWatchlistIndex, -1);
+    EXPECT_FALSE(loaded()->selectedWatchlistId.has_value());
+    EXPECT_TRUE(loaded()->watchlistData.isEmpty());
+    EXPECT_EQ(persistence->scopedUserId(), QStringLiteral("8"));
+}
+
+TEST_F(MarketWatchLoadingTest, TheAccountSwitchReloadResetsLoadsAndStartsThePrices) {
+    bloc->add(LoadMarketItemsEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() >= 1; }));
+    QList<MarketWatchState> seen;
+    QObject::connect(bloc.get(), &StateHolder::stateChanged, bloc.get(), [&] { seen.append(bloc->state()); });
+    userId = QStringLiteral("9");
+    bloc->add(ReloadMarketWatchForAccountSwitchEvent{});
+    ASSERT_TRUE(waitUntil([&] { return connection.connects > 0 && loaded() && !loaded()->items.isEmpty(); }));
+    ASSERT_GE(seen.size(), 3);
+    EXPECT_TRUE(std::holds_alternative<MarketWatchInitial>(seen[0]));
+    EXPECT_TRUE(std::holds_alternative<MarketWatchLoading>(seen[1]));
+    EXPECT_EQ(persistence->scopedUserId(), QStringLiteral("9"));
+}
+
+TEST_F(MarketWatchLoadingTest, EnsureLoadedLoadsOnceAndLeavesAnErrorAlone) {
+    bloc->add(RestoreMarketWatchStateEvent{MarketWatchError{QStringLiteral("x"), MarketWatchLoaded{}}});
+    bloc->add(EnsureMarketWatchLoadedEvent{});
+    for (int spin = 0; spin < 20; ++spin)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(std::holds_alternative<MarketWatchError>(bloc->state()));
+
+    bloc->add(RestoreMarketWatchStateEvent{MarketWatchInitial{}});
+    bloc->add(EnsureMarketWatchLoadedEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() >= 1 && loaded(); }));
+    const int generation = bloc->loadGeneration();
+    QSignalSpy states(bloc.get(), &StateHolder::stateChanged);
+    bloc->add(EnsureMarketWatchLoadedEvent{});
+    for (int spin = 0; spin < 20; ++spin)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(bloc->loadGeneration(), generation);
+    EXPECT_EQ(states.count(), 0);
+}
+
+} // namespace
+} // namespace brakenvale
