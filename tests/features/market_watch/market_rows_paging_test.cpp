@@ -2,6 +2,7 @@
 #include "features/market_watch/domain/trade_exchanges.h"
 #include "tests/support/run_task.h"
 
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -55,6 +56,31 @@ SymbolCensus runCensus(std::shared_ptr<FakeCatalogue> catalogue) {
     auto census = runTask(fetchAllKnownSymbolKeys(pagingSource(catalogue), &owner));
     EXPECT_TRUE(census.has_value());
     return census.value_or(SymbolCensus{});
+}
+
+QCoro::Task<Result<QList<MarketItem>>> slowPagingRead(std::shared_ptr<FakeCatalogue> catalogue, int page) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_return co_await pagingRead(catalogue, page);
+}
+
+// The owner of a census or an exchange load may go while a page is on its way (a holder closed
+// during the wait): the read ends without a success, so nothing is pruned, and nothing is freed
+// twice. Raced at both waits.
+TEST(SymbolCensusRead, AnOwnerGoneDuringAWaitEndsTheReadWithoutSuccessInALoop) {
+    for (int round = 0; round < 40; ++round) {
+        auto catalogue = std::make_shared<FakeCatalogue>(FakeCatalogue{3, 10});
+        MarketRowsPageSource slow = [catalogue](int page, std::optional<bool>, QString) {
+            return slowPagingRead(catalogue, page);
+        };
+        auto owner = std::make_unique<QObject>();
+        auto census = fetchAllKnownSymbolKeys(slow, owner.get());
+        if (round % 2 == 1)
+            test::waitUntil([&] { return catalogue->reads >= 2; }, std::chrono::seconds(5));
+        owner.reset();
+        const auto result = runTask(std::move(census));
+        ASSERT_TRUE(result.has_value()) << round;
+        EXPECT_FALSE(result->succeeded) << round;
+    }
 }
 
 TEST(SymbolCensusRead, EndsAtAShortPage) {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QPointer>
 
 #include <algorithm>
 #include <memory>
@@ -60,13 +61,21 @@ QCoro::Task<TradeExchangeLoad> loadAllTradeExchangesUnique(ExchangePageSource so
     options.queryKey = [](const int&) { return QStringLiteral("exchanges"); };
     ExchangePageSource copied = source;
     auto loader = std::make_shared<Loader>([copied](int, int page) { return exchangeReadPage(copied, page); },
-                                           std::move(options), owner);
+                                           std::move(options), nullptr);
+    // The loader lives in this call, never as a child of the owner (Qt would delete it under the
+    // wait); an owner that went during a wait gets nothing.
+    const QPointer<QObject> guard(owner);
+    const bool guarded = owner != nullptr;
     auto first = loader->loadFirst(0);
     const bool firstOk = co_await first;
+    if (guarded && !guard)
+        co_return TradeExchangeLoad{};
     if (!firstOk || loader->status().failure)
         co_return TradeExchangeLoad{};
     auto rest = loader->loadAll();
     const bool allOk = co_await rest;
+    if (guarded && !guard)
+        co_return TradeExchangeLoad{};
     if (!allOk || loader->status().failure)
         co_return TradeExchangeLoad{};
     QList<ExchangeModel> unique;
