@@ -28,5 +28,6 @@ brakenvale_add_test(feature_market_watch_test
         features/market_watch/personal_watchlist_sync_test.cpp
         features/market_watch/watchlist_tab_switch_test.cpp
         features/market_watch/market_watch_position_quotes_test.cpp
+        features/market_watch/market_watch_order_feed_test.cpp
     DEPENDS feature_market_watch feature_market_watch_module sandbox Qt6::Test
 )
