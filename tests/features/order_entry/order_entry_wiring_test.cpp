@@ -1,6 +1,8 @@
+#include "features/hierarchy/data/user_hierarchy_repository_impl.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/order_entry/order_entry_clients.h"
+#include "tests/core/request/request_test_support.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +70,26 @@ TEST(OrderEntryClients, HierarchyTreeFeedsThePickerWithoutTheSignedInUser) {
     const auto none = test::runTask(loadTradeClients(nullptr));
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->isOk());
+}
+
+class OrderEntryClientsSandbox : public test::RequestLayerFixture {};
+
+// Against the sandbox's hierarchy: the administrator is offered every client of the tree, each
+// with a profile id the order can carry, in name order.
+TEST_F(OrderEntryClientsSandbox, TheAdministratorIsOfferedTheTreesClients) {
+    signIn();
+    auto repository = std::make_shared<UserHierarchyRepositoryImpl>(layer().apiType(), layer().api());
+    auto useCase = std::make_shared<GetUserHierarchy>(repository);
+    const auto loaded = test::runTask(loadTradeClients(useCase));
+    ASSERT_TRUE(loaded && loaded->isOk());
+    const QList<TradeClientChoice> choices = flattenTradeClients(loaded->value(), {});
+    ASSERT_FALSE(choices.isEmpty());
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        EXPECT_GT(choices[i].profileId, 0) << choices[i].userName.toStdString();
+        EXPECT_NE(choices[i].userName, QStringLiteral("admin"));
+        if (i > 0)
+            EXPECT_LE(choices[i - 1].userName.toLower(), choices[i].userName.toLower());
+    }
 }
 
 } // namespace
