@@ -9,7 +9,8 @@ QList<TradeClientNode> tradeClientNodesOf(const QList<UserHierarchyNode>& roots)
     QList<TradeClientNode> out;
     out.reserve(roots.size());
     for (const UserHierarchyNode& node : roots)
-        out.append(TradeClientNode{node.user.id, node.user.userName, node.user.type, tradeClientNodesOf(node.children)});
+        out.append(
+            TradeClientNode{node.user.id, node.user.userName, node.user.type, tradeClientNodesOf(node.children)});
     return out;
 }
 

@@ -144,10 +144,9 @@ public:
                 };
             }
             auto launcher = std::make_shared<OrderEntryLauncher>(services);
-            return std::shared_ptr<OrderTicketLauncher>(
-                launcher.get(), [launcher, dialog, placement, orders, wallet, market](OrderTicketLauncher*) mutable {
-                    launcher.reset();
-                });
+            return std::shared_ptr<OrderTicketLauncher>(launcher.get(),
+                                                        [launcher, dialog, placement, orders, wallet,
+                                                         market](OrderTicketLauncher*) mutable { launcher.reset(); });
         });
     }
 

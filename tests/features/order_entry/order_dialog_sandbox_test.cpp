@@ -76,8 +76,8 @@ TEST_F(OrderDialogSandboxTest, TicketFedByTheSandboxInBothThemes) {
     bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(loaded)});
     MarketWatchOrderFeed feed(bloc);
 
-    TradeOrderRemoteDataSourceImpl orderSource(layer().apiType(), layer().api(),
-                                               [requests] { return requests->deviceIdentity().resolveLoginDeviceInfo(); });
+    TradeOrderRemoteDataSourceImpl orderSource(
+        layer().apiType(), layer().api(), [requests] { return requests->deviceIdentity().resolveLoginDeviceInfo(); });
     TradeOrderRepositoryImpl orders(orderSource);
     TradeWalletRepositoryImpl wallet(layer().apiType(), layer().api());
     auto hierarchy = std::make_shared<GetUserHierarchy>(

@@ -59,9 +59,8 @@ TEST(OrderEntryClients, HierarchyTreeFeedsThePickerWithoutTheSignedInUser) {
     });
     const QList<TradeClientChoice> choices = flattenTradeClients(
         loaded->value(), [&scope](const TradeClientNode& node) { return tradeClientIsSessionUser(scope, node); });
-    EXPECT_EQ(choices, (QList<TradeClientChoice>{{QStringLiteral("alice"), 21},
-                                                 {QStringLiteral("Bob"), 11},
-                                                 {QStringLiteral("zed"), 12}}));
+    EXPECT_EQ(choices, (QList<TradeClientChoice>{
+                           {QStringLiteral("alice"), 21}, {QStringLiteral("Bob"), 11}, {QStringLiteral("zed"), 12}}));
 
     repository->reply = Result<UserHierarchyTreeResult>(Failure(ServerFailure(QStringLiteral("down"))));
     const auto failed = test::runTask(loadTradeClients(useCase));
