@@ -1,6 +1,6 @@
 #include "features/market_watch/presentation/market_watch_order_feed.h"
 
-#include "features/market_watch/presentation/cmp_with_spread.h"
+#include "features/market_watch/domain/market_spread.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/market_watch/presentation/market_watch_events.h"
 #include "features/market_watch/presentation/market_watch_state.h"
@@ -23,11 +23,12 @@ TradeSymbolRecord orderFeedRecordOf(const SymbolSetting& setting) {
     return record;
 }
 
-// The quote as the market watch prices it: the ask with the buy spread (once), marked so that
-// nobody adds it again.
+// The quote as the market watch prices it: the ask with the buy spread (once; the rule
+// CmpWithSpread applies, called directly because the positions' own CmpWithSpread shares this
+// target), marked so that nobody adds it again.
 MarketQuoteTick orderFeedQuoteWithSpread(MarketQuoteTick quote) {
     if (quote.ask > 0 && !quote.askIncludesSpread) {
-        quote.ask = CmpWithSpread::applyFromQuote(quote, quote.ask);
+        quote.ask = applyMarketWatchSellSpread(quote.spreadIsActive, quote.useFloorCeiling, quote.ask, quote.spreadPct);
         quote.askIncludesSpread = true;
     }
     return quote;
