@@ -6,5 +6,8 @@ brakenvale_add_test(feature_order_entry_test
         features/order_entry/order_state_test.cpp
         features/order_entry/order_placement_test.cpp
         features/order_entry/order_dialog_test.cpp
-    DEPENDS feature_order_entry core_storage sandbox
+        features/order_entry/order_entry_wiring_test.cpp
+        features/order_entry/order_dialog_sandbox_test.cpp
+    DEPENDS feature_order_entry feature_order_entry_module feature_market_watch_module feature_hierarchy core_storage
+            sandbox
 )

@@ -15,6 +15,7 @@
 #include "features/market_watch/domain/watchlist_repository.h"
 #include "features/market_watch/presentation/market_price_connection.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
+#include "features/market_watch/presentation/market_watch_order_feed.h"
 #include "features/market_watch/presentation/market_watch_position_quotes.h"
 #include "features/market_watch/presentation/spot_index_ticker_bloc.h"
 #include "features/market_watch/presentation/watchlist_bloc.h"
@@ -151,6 +152,12 @@ public:
             ServiceRegistry* registry = &sl;
             sl.registerLazySingleton<PositionQuoteSource>(
                 [registry] { return std::make_shared<MarketWatchPositionQuotes>(registry->get<MarketWatchBloc>()); });
+        }
+        // The order ticket reads its quotes, rows and symbol records from the market watch.
+        if (!sl.isRegistered<OrderMarketFeed>()) {
+            ServiceRegistry* registry = &sl;
+            sl.registerLazySingleton<OrderMarketFeed>(
+                [registry] { return std::make_shared<MarketWatchOrderFeed>(registry->get<MarketWatchBloc>()); });
         }
     }
 

@@ -5,9 +5,13 @@
 #include "core/session/session_hub.h"
 #include "core/storage/hive_storage.h"
 #include "core/utils/user_roles.h"
+#include "features/hierarchy/domain/session_user_scope.h"
+#include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/order_entry/data/trade_order_remote_data_source.h"
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
+#include "features/order_entry/domain/order_market_feed.h"
 #include "features/order_entry/domain/order_ticket_launcher.h"
+#include "features/order_entry/order_entry_clients.h"
 #include "features/order_entry/presentation/desktop/common_order_dialog.h"
 #include "features/order_entry/presentation/order_dialog_bloc.h"
 #include "features/order_entry/presentation/place_order_bloc.h"
@@ -122,10 +126,27 @@ public:
             services.wallet = wallet.get();
             services.isClientSession = [hive] { return orderEntryClientSession(hive); };
             services.sessionUserName = [hive] { return orderEntrySessionUserName(hive); };
+            // The market watch's quotes and rows, when the engine has a market watch.
+            std::shared_ptr<OrderMarketFeed> market;
+            if (sl.isRegistered<OrderMarketFeed>())
+                market = sl.get<OrderMarketFeed>();
+            services.market = market.get();
+            // The client picker reads the user hierarchy; without it the picker stays empty.
+            if (sl.isRegistered<GetUserHierarchy>()) {
+                std::weak_ptr<GetUserHierarchy> hierarchy = sl.get<GetUserHierarchy>();
+                services.clients = [hierarchy] { return loadTradeClients(hierarchy.lock()); };
+            }
+            if (sl.isRegistered<SessionUserScope>()) {
+                std::weak_ptr<SessionUserScope> scope = sl.get<SessionUserScope>();
+                services.isSignedInUser = [scope](const TradeClientNode& node) {
+                    std::shared_ptr<SessionUserScope> held = scope.lock();
+                    return held && tradeClientIsSessionUser(*held, node);
+                };
+            }
             auto launcher = std::make_shared<OrderEntryLauncher>(services);
-            return std::shared_ptr<OrderTicketLauncher>(
-                launcher.get(),
-                [launcher, dialog, placement, orders, wallet](OrderTicketLauncher*) mutable { launcher.reset(); });
+            return std::shared_ptr<OrderTicketLauncher>(launcher.get(),
+                                                        [launcher, dialog, placement, orders, wallet,
+                                                         market](OrderTicketLauncher*) mutable { launcher.reset(); });
         });
     }
 

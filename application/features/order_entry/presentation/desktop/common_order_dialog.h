@@ -2,6 +2,7 @@
 
 #include "features/order_entry/domain/order_depth.h"
 #include "features/order_entry/domain/order_entry_repositories.h"
+#include "features/order_entry/domain/order_market_feed.h"
 #include "features/order_entry/domain/trade_symbol_resolution.h"
 #include "features/order_entry/presentation/desktop/order_client_picker.h"
 #include "features/order_entry/presentation/desktop/trade_ticket_panels.h"
@@ -28,20 +29,6 @@ class OrderNumberField;
 class OrderPlaceDepthBoard;
 class OrderPriceField;
 class TradeMarginStatsRow;
-
-// The loaded market watch as the ticket reads it, and a signal when it changes (the market
-// watch screens provide it; none means no loaded market watch).
-class OrderMarketFeed : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    virtual std::optional<TradeMarketSnapshot> snapshot() const = 0;
-    // Live quotes of `symbols` are wanted while the ticket is open (released with an empty list).
-    virtual void keepSubscribed(const QStringList& symbols) { Q_UNUSED(symbols) }
-
-Q_SIGNALS:
-    void changed();
-};
 
 // Everything the ticket works with, one set per application engine.
 struct OrderEntryServices {

@@ -1,0 +1,80 @@
+#include "features/market_watch/presentation/market_watch_order_feed.h"
+
+#include "features/market_watch/domain/market_spread.h"
+#include "features/market_watch/presentation/market_watch_bloc.h"
+#include "features/market_watch/presentation/market_watch_events.h"
+#include "features/market_watch/presentation/market_watch_state.h"
+
+#include <cmath>
+
+namespace brakenvale {
+
+namespace {
+
+TradeSymbolRecord orderFeedRecordOf(const SymbolSetting& setting) {
+    TradeSymbolRecord record;
+    record.symbolId = setting.symbolId;
+    record.exchangeName = setting.exchangeName;
+    record.symbol = setting.symbol;
+    record.title = setting.title;
+    // Only a whole lot size above 0 counts; the market watch's records carry no tick size.
+    if (setting.lotSize > 0 && std::floor(setting.lotSize) == setting.lotSize)
+        record.lotSize = QString::number(qint64(setting.lotSize));
+    return record;
+}
+
+// The quote as the market watch prices it: the ask with the buy spread (once; the rule
+// CmpWithSpread applies, called directly because the positions' own CmpWithSpread shares this
+// target), marked so that nobody adds it again.
+MarketQuoteTick orderFeedQuoteWithSpread(MarketQuoteTick quote) {
+    if (quote.ask > 0 && !quote.askIncludesSpread) {
+        quote.ask = applyMarketWatchSellSpread(quote.spreadIsActive, quote.useFloorCeiling, quote.ask, quote.spreadPct);
+        quote.askIncludesSpread = true;
+    }
+    return quote;
+}
+
+} // namespace
+
+MarketWatchOrderFeed::MarketWatchOrderFeed(std::shared_ptr<MarketWatchBloc> bloc, QObject* parent)
+    : OrderMarketFeed(parent), m_bloc(std::move(bloc)) {
+    QObject::connect(m_bloc.get(), &StateHolder::stateChanged, this, &OrderMarketFeed::changed);
+}
+
+MarketWatchOrderFeed::~MarketWatchOrderFeed() {
+    if (!m_subscribed.isEmpty() && !m_bloc->isClosed())
+        m_bloc->add(ReleaseLiveQuotesSymbolsEvent{m_subscribed});
+}
+
+std::optional<TradeMarketSnapshot> MarketWatchOrderFeed::snapshot() const {
+    const MarketWatchLoaded* loaded = loadedStateForReaders(m_bloc->state());
+    if (!loaded)
+        return std::nullopt;
+    TradeMarketSnapshot snapshot;
+    snapshot.items = loaded->items;
+    snapshot.filteredItems = loaded->filteredItems;
+    snapshot.tradeExchanges = loaded->tradeExchanges;
+    snapshot.records.reserve(loaded->exchangeSymbols.size());
+    for (const SymbolSetting& setting : loaded->exchangeSymbols)
+        snapshot.records.append(orderFeedRecordOf(setting));
+    snapshot.liveQuotesBySymbol.reserve(loaded->liveQuotesBySymbol.size());
+    for (auto it = loaded->liveQuotesBySymbol.cbegin(); it != loaded->liveQuotesBySymbol.cend(); ++it)
+        snapshot.liveQuotesBySymbol.insert(it.key(), orderFeedQuoteWithSpread(it.value()));
+    return snapshot;
+}
+
+void MarketWatchOrderFeed::keepSubscribed(const QStringList& symbols) {
+    if (symbols == m_subscribed)
+        return;
+    if (m_bloc->isClosed()) {
+        m_subscribed = symbols;
+        return;
+    }
+    if (!m_subscribed.isEmpty())
+        m_bloc->add(ReleaseLiveQuotesSymbolsEvent{m_subscribed});
+    m_subscribed = symbols;
+    if (!m_subscribed.isEmpty())
+        m_bloc->add(SubscribeSymbolsForLiveQuotesEvent{m_subscribed});
+}
+
+} // namespace brakenvale

@@ -1,0 +1,125 @@
+// The order ticket over the sandbox: its rows and quotes through the market watch's feed, its
+// trade context and client list from the server, drawn in both themes.
+#include "core/network/request_layer.h"
+#include "core/themes/theme_controller.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "features/hierarchy/data/user_hierarchy_repository_impl.h"
+#include "features/hierarchy/domain/user_hierarchy.h"
+#include "features/market_watch/data/market_rows_remote_source.h"
+#include "features/market_watch/domain/market_rows_pages.h"
+#include "features/market_watch/presentation/market_watch_bloc.h"
+#include "features/market_watch/presentation/market_watch_order_feed.h"
+#include "features/order_entry/data/trade_order_remote_data_source.h"
+#include "features/order_entry/data/trade_wallet_remote_data_source.h"
+#include "features/order_entry/order_entry_clients.h"
+#include "features/order_entry/presentation/desktop/common_order_dialog.h"
+#include "sandbox/market_stream.h"
+#include "tests/core/request/request_test_support.h"
+#include "tests/features/market_watch/market_watch_fakes.h"
+#include "tests/support/gallery_shots.h"
+#include "tests/support/run_task.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace brakenvale {
+namespace {
+
+class OrderDialogSandboxTest : public test::RequestLayerFixture {};
+
+TEST_F(OrderDialogSandboxTest, TicketFedByTheSandboxInBothThemes) {
+    signIn();
+    RequestLayer* requests = &layer();
+    MarketRowsPageTable table([requests](int page, std::optional<bool> flag, QString exchangeId) {
+        return fetchMarketRowsPage(requests->apiType(), requests->api(), page, flag, std::move(exchangeId));
+    });
+    const std::optional<QList<MarketItem>> rows =
+        test::runTask(table.fetchPaginated(std::nullopt, kMarketRowsDefaultPageCeiling, std::nullopt, {}));
+    ASSERT_TRUE(rows && !rows->isEmpty());
+    // A symbol with an active spread when there is one, priced as the sandbox's stream prices it.
+    sandbox::MarketStream* stream = sandbox::MarketStream::of(server());
+    ASSERT_NE(stream, nullptr);
+    QList<MarketItem> shown = *rows;
+    qsizetype pickIndex = -1;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (!shown[i].symbolId)
+            continue;
+        if (pickIndex < 0 || (shown[i].spreadIsActive && !shown[pickIndex].spreadIsActive))
+            pickIndex = i;
+    }
+    ASSERT_GE(pickIndex, 0);
+    MarketItem& row = shown[pickIndex];
+    const double bid = stream->priceOf(row.symbol);
+    ASSERT_GT(bid, 0);
+    row.buyPrice = bid;
+    row.sellPrice = bid * sandbox::MarketStream::kAskFactor;
+    row.ltp = bid;
+    const std::optional<MarketItem> pick = row;
+    market_watch_test::FakePriceConnection connection;
+    market_watch_test::FakeMarketData marketData;
+    market_watch_test::FakeSymbolSettings settings;
+    auto bloc = std::make_shared<MarketWatchBloc>(connection, marketData, &settings, MarketWatchBloc::Options{});
+    MarketWatchLoaded loaded;
+    loaded.items = shown;
+    loaded.filteredItems = shown;
+    MarketQuoteTick quote; // the row's prices as the stream last sent them
+    quote.bid = pick->buyPrice > 0 ? pick->buyPrice : pick->ltp;
+    quote.ask = pick->sellPrice > 0 ? pick->sellPrice : pick->ltp;
+    quote.last = pick->ltp;
+    quote.spreadPct = pick->spreadPct;
+    quote.spreadIsActive = pick->spreadIsActive;
+    quote.useFloorCeiling = pick->useFloorCeiling;
+    loaded.liveQuotesBySymbol.insert(pick->symbol.trimmed().toUpper(), quote);
+    bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(loaded)});
+    MarketWatchOrderFeed feed(bloc);
+
+    TradeOrderRemoteDataSourceImpl orderSource(
+        layer().apiType(), layer().api(), [requests] { return requests->deviceIdentity().resolveLoginDeviceInfo(); });
+    TradeOrderRepositoryImpl orders(orderSource);
+    TradeWalletRepositoryImpl wallet(layer().apiType(), layer().api());
+    auto hierarchy = std::make_shared<GetUserHierarchy>(
+        std::make_shared<UserHierarchyRepositoryImpl>(layer().apiType(), layer().api()));
+    OrderDialogBloc dialogBloc;
+    PlaceOrderBloc placement{PlaceOrder(orders)};
+    OrderEntryServices services;
+    services.dialog = &dialogBloc;
+    services.placement = &placement;
+    services.orders = &orders;
+    services.wallet = &wallet;
+    services.market = &feed;
+    services.isClientSession = [] { return false; };
+    services.sessionUserName = [] { return QStringLiteral("admin"); };
+    services.clients = [hierarchy] { return loadTradeClients(hierarchy); };
+
+    const test::GalleryShots shots;
+    for (bool dark : {false, true}) {
+        auto window = std::make_unique<QWidget>();
+        window->resize(1280, 800);
+        (new ThemeController(dark))->attachTo(window.get());
+        window->show();
+        CommonOrderDialog::showBuyOrder(window.get(), services, pick->exchange, std::nullopt, pick->symbol,
+                                        {.symbolId = pick->symbolId});
+        ASSERT_TRUE(test::waitUntil([&] {
+            CommonOrderDialog* dialog = CommonOrderDialog::current(window.get());
+            return dialog && dialog->tradeContext().has_value();
+        }));
+        // A market buy is quoted at the feed's ask, which carries the symbol's buy spread.
+        const std::optional<TradeMarketSnapshot> snap = feed.snapshot();
+        ASSERT_TRUE(snap);
+        const std::optional<MarketQuoteTick> seen = liveQuoteForSymbol(*snap, pick->symbol);
+        ASSERT_TRUE(seen);
+        EXPECT_DOUBLE_EQ(dialogBloc.state().price, seen->ask);
+        QApplication::processEvents();
+        EXPECT_TRUE(shots.save(window.get(), dark ? QStringLiteral("order_dialog_sandbox_dark")
+                                                  : QStringLiteral("order_dialog_sandbox_light")));
+        CommonDialog::closeAll(window.get());
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(marketData.subscribes.size(), 1);
+}
+
+} // namespace
+} // namespace brakenvale
