@@ -15,19 +15,6 @@ namespace {
 
 using namespace indicator_json;
 
-std::optional<ChartError> channelReadStyle(const QJsonObject& json, const char* key, LineStyle& into) {
-    const QJsonValue value = json.value(QLatin1String(key));
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isObject())
-        return ChartError{ChartError::Kind::type, QStringLiteral("\"%1\" must be an object.").arg(QLatin1String(key))};
-    auto read = LineStyle::fromJson(value.toObject());
-    if (!read.ok())
-        return read.error();
-    into = read.value();
-    return std::nullopt;
-}
-
 std::optional<ChartError> channelReadColor(const QJsonObject& json, const char* key, QColor& into) {
     std::int64_t argb = static_cast<std::int64_t>(into.rgba());
     if (auto e = readInteger(json, key, argb))
@@ -63,11 +50,11 @@ ChartResult<DonchianChannelIndicatorConfig> DonchianChannelIndicatorConfig::from
         return *e;
     if (auto e = readBool(json, "showChannelFill", config.showChannelFill))
         return *e;
-    if (auto e = channelReadStyle(json, "upperLineStyle", config.upperLineStyle))
+    if (auto e = readLineStyle(json, "upperLineStyle", config.upperLineStyle))
         return *e;
-    if (auto e = channelReadStyle(json, "middleLineStyle", config.middleLineStyle))
+    if (auto e = readLineStyle(json, "middleLineStyle", config.middleLineStyle))
         return *e;
-    if (auto e = channelReadStyle(json, "lowerLineStyle", config.lowerLineStyle))
+    if (auto e = readLineStyle(json, "lowerLineStyle", config.lowerLineStyle))
         return *e;
     if (auto e = channelReadColor(json, "fillColor", config.fillColor))
         return *e;
@@ -189,11 +176,11 @@ ChartResult<BollingerBandsIndicatorConfig> BollingerBandsIndicatorConfig::fromJs
         return *e;
     if (auto e = readReal(json, "standardDeviation", config.standardDeviation))
         return *e;
-    if (auto e = channelReadStyle(json, "upperLineStyle", config.upperLineStyle))
+    if (auto e = readLineStyle(json, "upperLineStyle", config.upperLineStyle))
         return *e;
-    if (auto e = channelReadStyle(json, "middleLineStyle", config.middleLineStyle))
+    if (auto e = readLineStyle(json, "middleLineStyle", config.middleLineStyle))
         return *e;
-    if (auto e = channelReadStyle(json, "lowerLineStyle", config.lowerLineStyle))
+    if (auto e = readLineStyle(json, "lowerLineStyle", config.lowerLineStyle))
         return *e;
     if (auto e = channelReadColor(json, "fillColor", config.fillColor))
         return *e;
@@ -330,11 +317,11 @@ ChartResult<MAEnvIndicatorConfig> MAEnvIndicatorConfig::fromJson(const QJsonObje
     config.shiftType = static_cast<ShiftType>(shiftType);
     if (auto e = readReal(json, "shift", config.shift))
         return *e;
-    if (auto e = channelReadStyle(json, "upperLineStyle", config.upperLineStyle))
+    if (auto e = readLineStyle(json, "upperLineStyle", config.upperLineStyle))
         return *e;
-    if (auto e = channelReadStyle(json, "middleLineStyle", config.middleLineStyle))
+    if (auto e = readLineStyle(json, "middleLineStyle", config.middleLineStyle))
         return *e;
-    if (auto e = channelReadStyle(json, "lowerLineStyle", config.lowerLineStyle))
+    if (auto e = readLineStyle(json, "lowerLineStyle", config.lowerLineStyle))
         return *e;
     if (auto e = channelReadColor(json, "fillColor", config.fillColor))
         return *e;

@@ -204,6 +204,28 @@ std::optional<ChartError> readEnum(const QJsonObject& json, const char* key, con
     return std::nullopt;
 }
 
+std::optional<ChartError> readLineStyle(const QJsonObject& json, const char* key, std::optional<LineStyle>& into) {
+    const QJsonValue value = json.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isObject())
+        return ChartError{ChartError::Kind::type, QStringLiteral("\"%1\" must be an object.").arg(QLatin1String(key))};
+    auto read = LineStyle::fromJson(value.toObject());
+    if (!read.ok())
+        return read.error();
+    into = read.value();
+    return std::nullopt;
+}
+
+std::optional<ChartError> readLineStyle(const QJsonObject& json, const char* key, LineStyle& into) {
+    std::optional<LineStyle> read;
+    if (auto e = readLineStyle(json, key, read))
+        return e;
+    if (read)
+        into = *read;
+    return std::nullopt;
+}
+
 } // namespace indicator_json
 
 } // namespace brakenvale::chart

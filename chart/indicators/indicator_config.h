@@ -3,6 +3,7 @@
 #include "chart/models/chart_models.h"
 #include "chart/series/series.h"
 #include "chart/ta/ta_indicator.h"
+#include "chart/theme/chart_styles.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -80,6 +81,10 @@ std::optional<ChartError> readReal(const QJsonObject& json, const char* key, dou
 // An enumeration by its value names; an unknown name is an invalid-argument error listing them.
 std::optional<ChartError> readEnum(const QJsonObject& json, const char* key, const QStringList& names, int& into);
 QString unsupportedValueMessage(const QString& value, const QStringList& names);
+// A line style object; absent or null leaves `into` as it is, anything but an object is a type
+// error.
+std::optional<ChartError> readLineStyle(const QJsonObject& json, const char* key, std::optional<LineStyle>& into);
+std::optional<ChartError> readLineStyle(const QJsonObject& json, const char* key, LineStyle& into);
 } // namespace indicator_json
 
 } // namespace brakenvale::chart

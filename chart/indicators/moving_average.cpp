@@ -79,15 +79,8 @@ ChartResult<MAIndicatorConfig> MAIndicatorConfig::fromJson(const QJsonObject& js
     config.movingAverageType = static_cast<MovingAverageType>(type);
     if (auto e = readText(json, "fieldType", config.fieldType))
         return *e;
-    const QJsonValue style = json.value(QStringLiteral("lineStyle"));
-    if (!style.isUndefined() && !style.isNull()) {
-        if (!style.isObject())
-            return ChartError{ChartError::Kind::type, QStringLiteral("\"lineStyle\" must be an object.")};
-        auto read = LineStyle::fromJson(style.toObject());
-        if (!read.ok())
-            return read.error();
-        config.lineStyle = read.value();
-    }
+    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
+        return *e;
     if (auto e = readInteger(json, "offset", config.offset))
         return *e;
     return config;

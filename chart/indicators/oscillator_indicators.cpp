@@ -18,28 +18,6 @@ namespace {
 
 using namespace indicator_json;
 
-std::optional<ChartError> oscReadStyle(const QJsonObject& json, const char* key, std::optional<LineStyle>& into) {
-    const QJsonValue value = json.value(QLatin1String(key));
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isObject())
-        return ChartError{ChartError::Kind::type, QStringLiteral("\"%1\" must be an object.").arg(QLatin1String(key))};
-    auto read = LineStyle::fromJson(value.toObject());
-    if (!read.ok())
-        return read.error();
-    into = read.value();
-    return std::nullopt;
-}
-
-std::optional<ChartError> oscReadStyle(const QJsonObject& json, const char* key, LineStyle& into) {
-    std::optional<LineStyle> read;
-    if (auto e = oscReadStyle(json, key, read))
-        return e;
-    if (read)
-        into = *read;
-    return std::nullopt;
-}
-
 std::optional<ChartError> oscReadLines(const QJsonObject& json, const char* key, OscillatorLinesConfig& into) {
     const QJsonValue value = json.value(QLatin1String(key));
     if (value.isUndefined() || value.isNull())
@@ -126,9 +104,9 @@ ChartResult<OscillatorLinesConfig> OscillatorLinesConfig::fromJson(const QJsonOb
     }
     config.overboughtValue = json.value(QStringLiteral("overboughtValue")).toDouble();
     config.oversoldValue = json.value(QStringLiteral("oversoldValue")).toDouble();
-    if (auto e = oscReadStyle(json, "overboughtStyle", config.overboughtStyle))
+    if (auto e = readLineStyle(json, "overboughtStyle", config.overboughtStyle))
         return *e;
-    if (auto e = oscReadStyle(json, "oversoldStyle", config.oversoldStyle))
+    if (auto e = readLineStyle(json, "oversoldStyle", config.oversoldStyle))
         return *e;
     return config;
 }
@@ -160,7 +138,7 @@ ChartResult<RSIIndicatorConfig> RSIIndicatorConfig::fromJson(const QJsonObject& 
         return *e;
     if (auto e = readInteger(json, "period", config.period))
         return *e;
-    if (auto e = oscReadStyle(json, "lineStyle", config.lineStyle))
+    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
         return *e;
     if (auto e = readText(json, "fieldType", config.fieldType))
         return *e;
@@ -222,7 +200,7 @@ ChartResult<ROCIndicatorConfig> ROCIndicatorConfig::fromJson(const QJsonObject& 
         return *e;
     if (auto e = readText(json, "fieldType", config.fieldType))
         return *e;
-    if (auto e = oscReadStyle(json, "lineStyle", config.lineStyle))
+    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
         return *e;
     return config;
 }
@@ -271,7 +249,7 @@ ChartResult<CCIIndicatorConfig> CCIIndicatorConfig::fromJson(const QJsonObject& 
         return *e;
     if (auto e = oscReadLines(json, "oscillatorLinesConfig", config.oscillatorLinesConfig))
         return *e;
-    if (auto e = oscReadStyle(json, "lineStyle", config.lineStyle))
+    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
         return *e;
     if (auto e = readBool(json, "showZones", config.showZones))
         return *e;
@@ -321,9 +299,9 @@ ChartResult<WilliamsRIndicatorConfig> WilliamsRIndicatorConfig::fromJson(const Q
         return *e;
     if (auto e = readInteger(json, "period", config.period))
         return *e;
-    if (auto e = oscReadStyle(json, "lineStyle", config.lineStyle))
+    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
         return *e;
-    if (auto e = oscReadStyle(json, "zeroHorizontalLinesStyle", config.zeroHorizontalLinesStyle))
+    if (auto e = readLineStyle(json, "zeroHorizontalLinesStyle", config.zeroHorizontalLinesStyle))
         return *e;
     if (auto e = oscReadLines(json, "oscillatorLimits", config.oscillatorLimits))
         return *e;
@@ -446,9 +424,9 @@ ChartResult<MACDIndicatorConfig> MACDIndicatorConfig::fromJson(const QJsonObject
             return read.error();
         config.barStyle = read.value();
     }
-    if (auto e = oscReadStyle(json, "lineStyle", config.lineStyle))
+    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
         return *e;
-    if (auto e = oscReadStyle(json, "signalLineStyle", config.signalLineStyle))
+    if (auto e = readLineStyle(json, "signalLineStyle", config.signalLineStyle))
         return *e;
     return config;
 }
@@ -576,7 +554,7 @@ StochasticOscillatorIndicatorConfig::fromJson(const QJsonObject& json) {
         return *e;
     if (auto e = readReal(json, "overSoldPrice", config.overSoldPrice))
         return *e;
-    if (auto e = oscReadStyle(json, "lineStyle", config.lineStyle))
+    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
         return *e;
     if (auto e = oscReadLines(json, "oscillatorLinesConfig", config.oscillatorLinesConfig))
         return *e;
@@ -586,9 +564,9 @@ StochasticOscillatorIndicatorConfig::fromJson(const QJsonObject& json) {
         return *e;
     if (auto e = readBool(json, "showZones", config.showZones))
         return *e;
-    if (auto e = oscReadStyle(json, "fastLineStyle", config.fastLineStyle))
+    if (auto e = readLineStyle(json, "fastLineStyle", config.fastLineStyle))
         return *e;
-    if (auto e = oscReadStyle(json, "slowLineStyle", config.slowLineStyle))
+    if (auto e = readLineStyle(json, "slowLineStyle", config.slowLineStyle))
         return *e;
     return config;
 }
@@ -719,9 +697,9 @@ ChartResult<AroonIndicatorConfig> AroonIndicatorConfig::fromJson(const QJsonObje
         return *e;
     if (auto e = readInteger(json, "period", config.period))
         return *e;
-    if (auto e = oscReadStyle(json, "upLineStyle", config.upLineStyle))
+    if (auto e = readLineStyle(json, "upLineStyle", config.upLineStyle))
         return *e;
-    if (auto e = oscReadStyle(json, "downLineStyle", config.downLineStyle))
+    if (auto e = readLineStyle(json, "downLineStyle", config.downLineStyle))
         return *e;
     return config;
 }
@@ -800,11 +778,11 @@ ChartResult<ADXIndicatorConfig> ADXIndicatorConfig::fromJson(const QJsonObject& 
                                     {"showSeries", &config.showSeries}})
         if (auto e = readBool(json, key, *flag))
             return *e;
-    if (auto e = oscReadStyle(json, "lineStyle", config.lineStyle))
+    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
         return *e;
-    if (auto e = oscReadStyle(json, "positiveLineStyle", config.positiveLineStyle))
+    if (auto e = readLineStyle(json, "positiveLineStyle", config.positiveLineStyle))
         return *e;
-    if (auto e = oscReadStyle(json, "negativeLineStyle", config.negativeLineStyle))
+    if (auto e = readLineStyle(json, "negativeLineStyle", config.negativeLineStyle))
         return *e;
     const QJsonValue bars = json.value(QStringLiteral("barStyle"));
     if (!bars.isUndefined() && !bars.isNull()) {
@@ -940,7 +918,7 @@ ChartResult<DPOIndicatorConfig> DPOIndicatorConfig::fromJson(const QJsonObject& 
     config.movingAverageType = static_cast<MovingAverageType>(type);
     if (auto e = readText(json, "fieldType", config.fieldType))
         return *e;
-    if (auto e = oscReadStyle(json, "lineStyle", config.lineStyle))
+    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
         return *e;
     if (auto e = readBool(json, "isCentered", config.isCentered))
         return *e;
@@ -1024,9 +1002,9 @@ ChartResult<SMIIndicatorConfig> SMIIndicatorConfig::fromJson(const QJsonObject& 
         return *e;
     if (auto e = readBool(json, "showZones", config.showZones))
         return *e;
-    if (auto e = oscReadStyle(json, "lineStyle", config.lineStyle))
+    if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
         return *e;
-    if (auto e = oscReadStyle(json, "signalLineStyle", config.signalLineStyle))
+    if (auto e = readLineStyle(json, "signalLineStyle", config.signalLineStyle))
         return *e;
     return config;
 }

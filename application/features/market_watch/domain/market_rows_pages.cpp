@@ -1,6 +1,7 @@
 #include "features/market_watch/domain/market_rows_pages.h"
 
 #include "features/market_watch/domain/exchange_rules.h"
+#include "features/market_watch/domain/market_json_text.h"
 #include "features/market_watch/domain/market_rows_merge.h"
 
 #include <QDate>
@@ -15,22 +16,6 @@
 namespace brakenvale {
 
 namespace {
-
-QString pageValueText(const QJsonValue& value) {
-    if (value.isUndefined() || value.isNull())
-        return {};
-    if (value.isString())
-        return value.toString();
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 17);
-    }
-    return value.toVariant().toString();
-}
 
 // An integer as it is, another number truncated, a text parsed as an integer; none otherwise.
 std::optional<qint64> pageWholeNumber(const QJsonValue& value) {
@@ -87,7 +72,7 @@ bool pageIsTrue(const QJsonObject& record, const char* a, const char* b) {
 }
 
 std::optional<QDateTime> pageExpiry(const QJsonValue& value) {
-    const QString text = pageValueText(value).trimmed();
+    const QString text = marketJsonText(value).trimmed();
     if (text.isEmpty())
         return std::nullopt;
     const QDateTime read = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -116,25 +101,25 @@ QCoro::Task<> runMarketRowsPageRead(std::shared_ptr<bool> alive, MarketRowsPageT
 } // namespace
 
 bool isOpenSymbolStatus(const QJsonValue& status) {
-    const QString text = pageValueText(status).trimmed().toUpper();
+    const QString text = marketJsonText(status).trimmed().toUpper();
     return text.isEmpty() || text == QLatin1String("OPEN") || text == QLatin1String("1") ||
            text == QLatin1String("TRUE") || text == QLatin1String("YES");
 }
 
 MarketItem marketItemFromAdminSymbol(const QJsonObject& record, int fallbackSequence, const QDateTime& now) {
     MarketItem row;
-    row.exchange = pageValueText(record.value(QLatin1String("exchange_name"))).trimmed();
+    row.exchange = marketJsonText(record.value(QLatin1String("exchange_name"))).trimmed();
     if (row.exchange.isEmpty())
-        row.exchange = pageValueText(record.value(QLatin1String("segment"))).trimmed();
-    row.title = pageValueText(record.value(QLatin1String("title"))).trimmed();
-    row.symbol = pageValueText(record.value(QLatin1String("symbol"))).trimmed();
+        row.exchange = marketJsonText(record.value(QLatin1String("segment"))).trimmed();
+    row.title = marketJsonText(record.value(QLatin1String("title"))).trimmed();
+    row.symbol = marketJsonText(record.value(QLatin1String("symbol"))).trimmed();
     if (row.symbol.isEmpty())
         row.symbol = row.title;
     row.symbolId = pageWholeNumber(record.value(QLatin1String("symbol_id")));
     const QJsonValue sequence = pageFirstOf(record, {"sequence", "seq", "order"});
     row.sequence = pageWholeNumber(sequence).value_or(fallbackSequence);
     const QString recordId =
-        pageValueText(pageFirstOf(record, {"id", "watchlist_symbol_id", "user_watchlist_symbol_id"})).trimmed();
+        marketJsonText(pageFirstOf(record, {"id", "watchlist_symbol_id", "user_watchlist_symbol_id"})).trimmed();
     if (!recordId.isEmpty()) {
         row.id = QStringLiteral("adm_") + recordId;
     } else {
@@ -144,7 +129,7 @@ MarketItem marketItemFromAdminSymbol(const QJsonObject& record, int fallbackSequ
         id += row.symbolId ? QString::number(*row.symbolId) : row.symbol;
         row.id = id + u'_' + QString::number(row.sequence);
     }
-    const QString image = pageValueText(pageFirstOf(record, {"image_url", "imageUrl"})).trimmed();
+    const QString image = marketJsonText(pageFirstOf(record, {"image_url", "imageUrl"})).trimmed();
     if (!image.isEmpty())
         row.imageUrl = image;
     row.lotSize = pageLotSize(pageFirstOf(record, {"lot_size", "lotSize"}));
@@ -152,9 +137,9 @@ MarketItem marketItemFromAdminSymbol(const QJsonObject& record, int fallbackSequ
     row.spreadIsActive = pageIsTrue(record, "spread_is_active", "spreadIsActive");
     row.useFloorCeiling = pageIsTrue(record, "use_floor_ceiling", "useFloorCeiling");
     row.banned = pageIsTrue(record, "banned", "is_banned");
-    row.banBy = pageValueText(record.value(QLatin1String("ban_by"))).trimmed();
+    row.banBy = marketJsonText(record.value(QLatin1String("ban_by"))).trimmed();
     if (row.banBy.isEmpty())
-        row.banBy = pageValueText(record.value(QLatin1String("banBy"))).trimmed();
+        row.banBy = marketJsonText(record.value(QLatin1String("banBy"))).trimmed();
     row.expiry = pageExpiry(record.value(QLatin1String("expiry_date")));
     row.strikePrice = pageNumberRule(record.value(QLatin1String("strike_price")));
     row.lut = now;
@@ -168,7 +153,7 @@ Result<QList<MarketItem>> marketItemsPageFromReply(int status, const QJsonValue&
         return Failure(CacheFailure(QStringLiteral("Unexpected error occurred: the reply is not a JSON object.")));
     const QJsonObject root = body.toObject();
     if (root.value(QLatin1String("success")) != QJsonValue(true)) {
-        const QString message = pageValueText(root.value(QLatin1String("message")));
+        const QString message = marketJsonText(root.value(QLatin1String("message")));
         return Failure(CacheFailure(message.isEmpty() ? QStringLiteral("Failed to get market items.") : message));
     }
     const QJsonValue records = root.value(QLatin1String("data")).toObject().value(QLatin1String("records"));

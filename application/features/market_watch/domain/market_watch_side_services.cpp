@@ -1,5 +1,7 @@
 #include "features/market_watch/domain/market_watch_side_services.h"
 
+#include "features/market_watch/domain/market_json_text.h"
+
 #include <QJsonArray>
 #include <QVariant>
 
@@ -8,22 +10,6 @@
 namespace brakenvale {
 
 namespace {
-
-QString sideValueText(const QJsonValue& value) {
-    if (value.isUndefined() || value.isNull())
-        return {};
-    if (value.isString())
-        return value.toString();
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (value.isDouble()) {
-        const double d = value.toDouble();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 17);
-    }
-    return value.toVariant().toString();
-}
 
 // An integer as is, another number truncated, else its text parsed as an integer; else `fallback`.
 qint64 sideLenientInt(const QJsonValue& value, qint64 fallback) {
@@ -34,7 +20,7 @@ qint64 sideLenientInt(const QJsonValue& value, qint64 fallback) {
     if (value.isUndefined() || value.isNull())
         return fallback;
     bool ok = false;
-    const qint64 parsed = sideValueText(value).trimmed().toLongLong(&ok);
+    const qint64 parsed = marketJsonText(value).trimmed().toLongLong(&ok);
     return ok ? parsed : fallback;
 }
 
@@ -46,10 +32,10 @@ QJsonValue sideFirstPresent(const QJsonObject& json, const char* a, const char* 
 }
 
 QString sideApiMessage(const QJsonObject& body) {
-    const QString message = sideValueText(body.value(QLatin1String("message"))).trimmed();
+    const QString message = marketJsonText(body.value(QLatin1String("message"))).trimmed();
     if (!message.isEmpty())
         return message;
-    return sideValueText(body.value(QLatin1String("error")).toObject().value(QLatin1String("message"))).trimmed();
+    return marketJsonText(body.value(QLatin1String("error")).toObject().value(QLatin1String("message"))).trimmed();
 }
 
 } // namespace
@@ -58,10 +44,10 @@ SpotIndexEntry SpotIndexEntry::fromJson(const QJsonObject& json) {
     SpotIndexEntry entry;
     entry.id = sideLenientInt(json.value(QLatin1String("id")), 0);
     entry.symbolId = sideLenientInt(json.value(QLatin1String("symbol_id")), 0);
-    entry.symbol = sideValueText(json.value(QLatin1String("symbol")));
-    entry.title = sideValueText(json.value(QLatin1String("title")));
+    entry.symbol = marketJsonText(json.value(QLatin1String("symbol")));
+    entry.title = marketJsonText(json.value(QLatin1String("title")));
     entry.exchangeId = sideLenientInt(json.value(QLatin1String("exchange_id")), 0);
-    entry.exchangeName = sideValueText(json.value(QLatin1String("exchange_name")));
+    entry.exchangeName = marketJsonText(json.value(QLatin1String("exchange_name")));
     return entry;
 }
 
@@ -82,18 +68,18 @@ std::optional<QList<SpotIndexEntry>> spotIndexEntriesFromBody(const QJsonValue& 
 MarketWatchNotification MarketWatchNotification::fromJson(const QJsonObject& json, const QDateTime& now) {
     MarketWatchNotification n;
     const QJsonValue read = sideFirstPresent(json, "read", "is_read");
-    n.read = read.isBool() ? read.toBool() : sideValueText(read).toLower() == QLatin1String("true");
-    n.id = sideValueText(json.value(QLatin1String("id")));
-    n.title = sideValueText(json.value(QLatin1String("title")));
-    n.body = sideValueText(json.value(QLatin1String("body")));
-    n.category = sideValueText(json.value(QLatin1String("category")));
+    n.read = read.isBool() ? read.toBool() : marketJsonText(read).toLower() == QLatin1String("true");
+    n.id = marketJsonText(json.value(QLatin1String("id")));
+    n.title = marketJsonText(json.value(QLatin1String("title")));
+    n.body = marketJsonText(json.value(QLatin1String("body")));
+    n.category = marketJsonText(json.value(QLatin1String("category")));
     const QJsonValue created = sideFirstPresent(json, "created_at", "createdAt");
     // A time without a zone counts as local time; every time is kept in UTC.
-    const QDateTime parsed = QDateTime::fromString(sideValueText(created).trimmed(), Qt::ISODateWithMs);
+    const QDateTime parsed = QDateTime::fromString(marketJsonText(created).trimmed(), Qt::ISODateWithMs);
     n.createdAt = parsed.isValid() ? parsed.toUTC() : now.toUTC();
     const QJsonValue priority = json.value(QLatin1String("priority"));
-    n.priority = priority.isUndefined() || priority.isNull() ? QStringLiteral("normal") : sideValueText(priority);
-    n.source = sideValueText(json.value(QLatin1String("source")));
+    n.priority = priority.isUndefined() || priority.isNull() ? QStringLiteral("normal") : marketJsonText(priority);
+    n.source = marketJsonText(json.value(QLatin1String("source")));
     return n;
 }
 

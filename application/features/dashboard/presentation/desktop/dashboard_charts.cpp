@@ -380,17 +380,14 @@ void WeeklyProgressChart::paintEvent(QPaintEvent*) {
         paintChartEmpty(p, rect(), colors);
         return;
     }
-    double total = 0;
     int peak = 0;
     double maxValue = m_points.first().value;
     for (qsizetype i = 0; i < m_points.size(); ++i) {
-        total += m_points.at(i).value;
         if (m_points.at(i).value > maxValue) {
             maxValue = m_points.at(i).value;
             peak = int(i);
         }
     }
-    const double average = total / m_points.size();
     const double pillW = std::min(170.0, (width() - 16) / 3.0);
     const double left = (width() - 3 * pillW - 16) / 2;
     paintChartPill(p, QRectF(left, 2, pillW, 28), colors.accent, QStringLiteral("Total"),
