@@ -34,3 +34,8 @@ brakenvale_add_test(feature_market_watch_test
         features/market_watch/market_watch_order_feed_test.cpp
     DEPENDS feature_market_watch feature_market_watch_module sandbox Qt6::Test
 )
+
+# The screens' test lists, one per screens library.
+foreach(part quote_table panels screens)
+    include(${CMAKE_CURRENT_LIST_DIR}/market_watch/${part}.cmake OPTIONAL)
+endforeach()
