@@ -80,8 +80,8 @@ void PagedListCore::cancel() {
     dropInFlight();
 }
 
-QCoro::Task<bool> PagedListCore::loadFirst(QString key, Fetch fetch) {
-    if (m_hasQuery && key == m_key && m_inFlight && m_inFlight->page == 1) {
+QCoro::Task<bool> PagedListCore::loadFirst(QString key, Fetch fetch, bool fresh) {
+    if (!fresh && m_hasQuery && key == m_key && m_inFlight && m_inFlight->page == 1) {
         auto joined = joinInFlight();
         const bool ok = co_await joined;
         co_return ok;

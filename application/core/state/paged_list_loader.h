@@ -60,8 +60,10 @@ public:
     ~PagedListCore() override;
 
     // The first page of query `key` (again, for the same key: a refresh). Joins a first page
-    // of the same key already in flight. True when a page was shown.
-    QCoro::Task<bool> loadFirst(QString key, Fetch fetch);
+    // of the same key already in flight unless `fresh`: a read asked for after a change (a
+    // write, an action) must not take a reply to a request sent before it, so a fresh load
+    // supersedes the one in flight. True when a page was shown.
+    QCoro::Task<bool> loadFirst(QString key, Fetch fetch, bool fresh = false);
     // The next page of the current query; joins the load in flight. True when nothing failed.
     QCoro::Task<bool> loadMore();
     // Pages until the last one or the page cap. True when nothing failed.
@@ -136,11 +138,9 @@ public:
     PagedListLoader(const PagedListLoader&) = delete;
     PagedListLoader& operator=(const PagedListLoader&) = delete;
 
-    QCoro::Task<bool> loadFirst(Query query) {
-        const QString key = m_queryKey(query);
-        Source source = m_source;
-        return m_core->loadFirst(key, [source, query](int page) { return fetchErased(source, query, page); });
-    }
+    QCoro::Task<bool> loadFirst(Query query) { return first(std::move(query), false); }
+    // The first page again, never sharing a load sent before this call.
+    QCoro::Task<bool> reload(Query query) { return first(std::move(query), true); }
     QCoro::Task<bool> loadMore() { return m_core->loadMore(); }
     QCoro::Task<bool> loadAll() { return m_core->loadAll(); }
     void cancel() { m_core->cancel(); }
@@ -150,6 +150,12 @@ public:
     PagedListCore& core() { return *m_core; }
 
 private:
+    QCoro::Task<bool> first(Query query, bool fresh) {
+        const QString key = m_queryKey(query);
+        Source source = m_source;
+        return m_core->loadFirst(
+            key, [source, query](int page) { return fetchErased(source, query, page); }, fresh);
+    }
     // The one coroutine of the typed side: a page of rows into the untyped form.
     static QCoro::Task<Result<PagedListCore::ErasedPage>> fetchErased(Source source, Query query, int page) {
         auto task = source(std::move(query), page);

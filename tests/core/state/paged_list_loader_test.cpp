@@ -172,6 +172,21 @@ TEST(PagedListLoaderTest, AFailureIsReportedAndTheNextAskRetriesThatPage) {
     EXPECT_FALSE(loader->status().failure);
 }
 
+TEST(PagedListLoaderTest, AReloadNeverTakesTheReplyOfARequestSentBeforeIt) {
+    // A write lands between a refresh being sent and answered: the reload asked for after the
+    // write must show the newer rows, not join the refresh that read the old ones.
+    FakePages fake;
+    auto loader = makeLoader(fake, nullptr);
+    auto before = loader->loadFirst("q");
+    auto after = loader->reload("q");
+    ASSERT_EQ(fake.calls.size(), 2u) << "the reload asks again";
+    fake.answer(1, pageOf(1, 1));
+    fake.answer(0, pageOf(1, 3)); // the older reply, late: dropped
+    EXPECT_EQ(runTask(std::move(after)), true);
+    EXPECT_EQ(runTask(std::move(before)), false);
+    EXPECT_EQ(loader->rows(), std::vector<int>({100}));
+}
+
 TEST(PagedListLoaderTest, AsksDuringALoadShareIt) {
     FakePages fake;
     fake.script = {pageOf(1, 3)};

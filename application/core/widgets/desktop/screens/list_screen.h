@@ -99,7 +99,9 @@ public:
     bool isSubscribed() const { return m_subscription.isActive(); }
 
 protected:
-    QCoro::Task<bool> loadFirstPage(ScreenFilters filters) override { return m_loader.loadFirst(std::move(filters)); }
+    // A screen reads its first page after something happened (an action, a filter, a retry):
+    // never from a request sent before that.
+    QCoro::Task<bool> loadFirstPage(ScreenFilters filters) override { return m_loader.reload(std::move(filters)); }
     QCoro::Task<bool> loadNextPage() override { return m_loader.loadMore(); }
     void cancelLoads() override { m_loader.cancel(); }
     PagedListCore& pagedCore() override { return *m_core; }
