@@ -1,6 +1,7 @@
-// The oscillators and channels on 100,000 candles: a full computation of each kind and a live tick
-// (the last candle changed, the previous results taken over, the last value refreshed).
+// The oscillators, channels, Bill Williams' kinds and the rainbow's deepest band on 100,000 candles: a full computation
+// of each kind and a live tick (the last candle changed, the previous results taken over, the last value refreshed).
 #include "chart/models/entry_list.h"
+#include "chart/ta/bill_williams.h"
 #include "chart/ta/moving_averages.h"
 #include "chart/ta/oscillators.h"
 
@@ -65,6 +66,22 @@ const std::vector<std::pair<const char*, OscBenchMaker>>& oscBenchKinds() {
          [](const CandleList& l) {
              return ta::makeHighest(std::make_shared<ta::PriceFieldIndicator>(l, ta::PriceField::high), 20);
          }},
+        {"BearishFractal", [](const CandleList& l) { return std::make_shared<ta::FractalIndicator>(l, true); }},
+        {"GatorTop",
+         [](const CandleList& l) {
+             return ta::makeGatorTop(std::make_shared<ta::PriceFieldIndicator>(l, ta::PriceField::hl2), 8, 13, 5, 8);
+         }},
+        {"AlligatorJaw",
+         [](const CandleList& l) {
+             return ta::makeWilderAverage(std::make_shared<ta::PriceFieldIndicator>(l, ta::PriceField::hl2), 13);
+         }},
+        {"RainbowBand9",
+         [](const CandleList& l) {
+             std::shared_ptr<ta::CachedIndicator> band = ta::makeSimpleAverage(oscBenchClose(l), 50);
+             for (int b = 1; b < 10; ++b)
+                 band = ta::makeSimpleAverage(band, 50);
+             return band;
+         }},
     };
     return kinds;
 }
@@ -79,7 +96,7 @@ void BM_FullOscillator(benchmark::State& state) {
         benchmark::DoNotOptimize(indicator->value(kOscBenchCount - 1));
     }
 }
-BENCHMARK(BM_FullOscillator)->DenseRange(0, 12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullOscillator)->DenseRange(0, 16)->Unit(benchmark::kMillisecond);
 
 void BM_LiveTickOscillator(benchmark::State& state) {
     const auto& [name, make] = oscBenchKinds()[static_cast<std::size_t>(state.range(0))];
@@ -95,7 +112,7 @@ void BM_LiveTickOscillator(benchmark::State& state) {
         benchmark::DoNotOptimize(next->value(kOscBenchCount - 1));
     }
 }
-BENCHMARK(BM_LiveTickOscillator)->DenseRange(0, 12)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LiveTickOscillator)->DenseRange(0, 16)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

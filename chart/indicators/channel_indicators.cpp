@@ -36,13 +36,7 @@ DonchianChannelIndicatorConfig::DonchianChannelIndicatorConfig()
 
 ChartResult<DonchianChannelIndicatorConfig> DonchianChannelIndicatorConfig::fromJson(const QJsonObject& json) {
     DonchianChannelIndicatorConfig config;
-    if (auto e = readInt(json, "number", config.number))
-        return *e;
-    if (auto e = readText(json, "title", config.title))
-        return *e;
-    if (auto e = readBool(json, "showLastIndicator", config.showLastIndicator))
-        return *e;
-    if (auto e = readInt(json, "pipSize", config.pipSize))
+    if (auto e = readIndicatorBase(json, config))
         return *e;
     if (auto e = readInteger(json, "highPeriod", config.highPeriod))
         return *e;
@@ -166,13 +160,7 @@ ChartResult<BollingerBandsIndicatorConfig> BollingerBandsIndicatorConfig::fromJs
         return *e;
     if (auto e = readBool(json, "showLastIndicator", config.showLastIndicator))
         return *e;
-    if (auto e = readInteger(json, "period", config.period))
-        return *e;
-    int type = static_cast<int>(config.movingAverageType);
-    if (auto e = readEnum(json, "movingAverageType", movingAverageTypeNames(), type))
-        return *e;
-    config.movingAverageType = static_cast<MovingAverageType>(type);
-    if (auto e = readText(json, "fieldType", config.fieldType))
+    if (auto e = readAverageKeys(json, config.period, config.movingAverageType, config.fieldType))
         return *e;
     if (auto e = readReal(json, "standardDeviation", config.standardDeviation))
         return *e;
@@ -303,13 +291,7 @@ ChartResult<MAEnvIndicatorConfig> MAEnvIndicatorConfig::fromJson(const QJsonObje
         return *e;
     if (auto e = readBool(json, "showLastIndicator", config.showLastIndicator))
         return *e;
-    if (auto e = readInteger(json, "period", config.period))
-        return *e;
-    int type = static_cast<int>(config.movingAverageType);
-    if (auto e = readEnum(json, "movingAverageType", movingAverageTypeNames(), type))
-        return *e;
-    config.movingAverageType = static_cast<MovingAverageType>(type);
-    if (auto e = readText(json, "fieldType", config.fieldType))
+    if (auto e = readAverageKeys(json, config.period, config.movingAverageType, config.fieldType))
         return *e;
     int shiftType = static_cast<int>(config.shiftType);
     if (auto e = readEnum(json, "shiftType", {QStringLiteral("percent"), QStringLiteral("point")}, shiftType))

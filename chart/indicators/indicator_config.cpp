@@ -1,8 +1,10 @@
 #include "chart/indicators/indicator_config.h"
 
+#include "chart/indicators/alligator_indicators.h"
 #include "chart/indicators/channel_indicators.h"
 #include "chart/indicators/moving_average.h"
 #include "chart/indicators/oscillator_indicators.h"
+#include "chart/indicators/rainbow_indicator.h"
 
 #include <QJsonValue>
 
@@ -115,6 +117,12 @@ ChartResult<std::shared_ptr<const IndicatorConfig>> IndicatorConfig::fromJson(co
         return registryRead<BollingerBandsIndicatorConfig>(json);
     if (kindName == QLatin1String("moving_envelope_average"))
         return registryRead<MAEnvIndicatorConfig>(json);
+    if (kindName == QLatin1String("rainbow"))
+        return registryRead<RainbowIndicatorConfig>(json);
+    if (kindName == QLatin1String("alligator"))
+        return registryRead<AlligatorIndicatorConfig>(json);
+    if (kindName == QLatin1String("gator"))
+        return registryRead<GatorIndicatorConfig>(json);
     // The other kinds of the registry have no reader in this build.
     return ChartError{ChartError::Kind::invalidArgument,
                       QStringLiteral("The indicator `%1` is not available.").arg(name.toString())};
@@ -224,6 +232,29 @@ std::optional<ChartError> readLineStyle(const QJsonObject& json, const char* key
     if (read)
         into = *read;
     return std::nullopt;
+}
+
+std::optional<ChartError> readBarStyle(const QJsonObject& json, const char* key, BarStyle& into) {
+    const QJsonValue v = json.value(QLatin1String(key));
+    if (jsonKeyAbsent(v))
+        return std::nullopt;
+    if (!v.isObject())
+        return jsonTypeError(key, "an object");
+    auto read = BarStyle::fromJson(v.toObject());
+    if (!read.ok())
+        return read.error();
+    into = read.value();
+    return std::nullopt;
+}
+
+std::optional<ChartError> readIndicatorBase(const QJsonObject& json, IndicatorConfig& config) {
+    if (auto e = readInt(json, "number", config.number))
+        return e;
+    if (auto e = readText(json, "title", config.title))
+        return e;
+    if (auto e = readBool(json, "showLastIndicator", config.showLastIndicator))
+        return e;
+    return readInt(json, "pipSize", config.pipSize);
 }
 
 } // namespace indicator_json

@@ -85,6 +85,10 @@ QString unsupportedValueMessage(const QString& value, const QStringList& names);
 // error.
 std::optional<ChartError> readLineStyle(const QJsonObject& json, const char* key, std::optional<LineStyle>& into);
 std::optional<ChartError> readLineStyle(const QJsonObject& json, const char* key, LineStyle& into);
+// The keys every kind's base has: "number", "title", "showLastIndicator", "pipSize".
+std::optional<ChartError> readIndicatorBase(const QJsonObject& json, IndicatorConfig& config);
+// A bar style object by the same rules.
+std::optional<ChartError> readBarStyle(const QJsonObject& json, const char* key, BarStyle& into);
 } // namespace indicator_json
 
 } // namespace brakenvale::chart

@@ -58,26 +58,26 @@ MAIndicatorConfig MAIndicatorConfig::tradingChartOverlay() {
     return config;
 }
 
+std::optional<ChartError> readAverageKeys(const QJsonObject& json, std::int64_t& period, MovingAverageType& type,
+                                          QString& fieldType) {
+    using namespace indicator_json;
+    if (auto e = readInteger(json, "period", period))
+        return e;
+    int index = static_cast<int>(type);
+    if (auto e = readEnum(json, "movingAverageType", movingAverageTypeNames(), index))
+        return e;
+    type = static_cast<MovingAverageType>(index);
+    return readText(json, "fieldType", fieldType);
+}
+
 ChartResult<MAIndicatorConfig> MAIndicatorConfig::fromJson(const QJsonObject& json) {
     using namespace indicator_json;
     MAIndicatorConfig config;
     if (auto e = readBool(json, "isOverlay", config.isOverlay))
         return *e;
-    if (auto e = readInt(json, "number", config.number))
+    if (auto e = readIndicatorBase(json, config))
         return *e;
-    if (auto e = readText(json, "title", config.title))
-        return *e;
-    if (auto e = readBool(json, "showLastIndicator", config.showLastIndicator))
-        return *e;
-    if (auto e = readInt(json, "pipSize", config.pipSize))
-        return *e;
-    if (auto e = readInteger(json, "period", config.period))
-        return *e;
-    int type = static_cast<int>(config.movingAverageType);
-    if (auto e = readEnum(json, "movingAverageType", movingAverageTypeNames(), type))
-        return *e;
-    config.movingAverageType = static_cast<MovingAverageType>(type);
-    if (auto e = readText(json, "fieldType", config.fieldType))
+    if (auto e = readAverageKeys(json, config.period, config.movingAverageType, config.fieldType))
         return *e;
     if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
         return *e;

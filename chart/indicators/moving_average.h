@@ -16,6 +16,11 @@ QString movingAverageTypeLabel(MovingAverageType type);
 // "MovingAverageType." followed by the value's name.
 QString movingAverageTypeText(MovingAverageType type);
 
+// The average's keys of a kind built on a moving average: "period", "movingAverageType" (by the
+// names above) and "fieldType".
+std::optional<ChartError> readAverageKeys(const QJsonObject& json, std::int64_t& period, MovingAverageType& type,
+                                          QString& fieldType);
+
 class MAOptions : public IndicatorOptions {
 public:
     MAOptions(std::int64_t period, MovingAverageType type) : period(period), type(type) {}

@@ -31,17 +31,6 @@ std::optional<ChartError> oscReadLines(const QJsonObject& json, const char* key,
     return std::nullopt;
 }
 
-// The base keys every oscillator reads: "number", "title", "showLastIndicator", "pipSize".
-std::optional<ChartError> oscReadBase(const QJsonObject& json, IndicatorConfig& config) {
-    if (auto e = readInt(json, "number", config.number))
-        return e;
-    if (auto e = readText(json, "title", config.title))
-        return e;
-    if (auto e = readBool(json, "showLastIndicator", config.showLastIndicator))
-        return e;
-    return readInt(json, "pipSize", config.pipSize);
-}
-
 void oscWriteBase(QJsonObject& json, const IndicatorConfig& config) {
     json.insert(QStringLiteral("number"), config.number);
     json.insert(QStringLiteral("title"), config.displayTitle());
@@ -134,7 +123,7 @@ RSIIndicatorConfig::RSIIndicatorConfig() : lineStyle(oscillatorLineStyle(0xFFFFF
 
 ChartResult<RSIIndicatorConfig> RSIIndicatorConfig::fromJson(const QJsonObject& json) {
     RSIIndicatorConfig config;
-    if (auto e = oscReadBase(json, config))
+    if (auto e = readIndicatorBase(json, config))
         return *e;
     if (auto e = readInteger(json, "period", config.period))
         return *e;
@@ -194,7 +183,7 @@ ROCIndicatorConfig::ROCIndicatorConfig() {
 
 ChartResult<ROCIndicatorConfig> ROCIndicatorConfig::fromJson(const QJsonObject& json) {
     ROCIndicatorConfig config;
-    if (auto e = oscReadBase(json, config))
+    if (auto e = readIndicatorBase(json, config))
         return *e;
     if (auto e = readInteger(json, "period", config.period))
         return *e;
@@ -243,7 +232,7 @@ CCIIndicatorConfig::CCIIndicatorConfig() : lineStyle(oscillatorLineStyle(0xFFFFF
 
 ChartResult<CCIIndicatorConfig> CCIIndicatorConfig::fromJson(const QJsonObject& json) {
     CCIIndicatorConfig config;
-    if (auto e = oscReadBase(json, config))
+    if (auto e = readIndicatorBase(json, config))
         return *e;
     if (auto e = readInteger(json, "period", config.period))
         return *e;
@@ -295,7 +284,7 @@ WilliamsRIndicatorConfig::WilliamsRIndicatorConfig()
 
 ChartResult<WilliamsRIndicatorConfig> WilliamsRIndicatorConfig::fromJson(const QJsonObject& json) {
     WilliamsRIndicatorConfig config;
-    if (auto e = oscReadBase(json, config))
+    if (auto e = readIndicatorBase(json, config))
         return *e;
     if (auto e = readInteger(json, "period", config.period))
         return *e;
@@ -352,17 +341,10 @@ AwesomeOscillatorIndicatorConfig::AwesomeOscillatorIndicatorConfig() {
 
 ChartResult<AwesomeOscillatorIndicatorConfig> AwesomeOscillatorIndicatorConfig::fromJson(const QJsonObject& json) {
     AwesomeOscillatorIndicatorConfig config;
-    if (auto e = oscReadBase(json, config))
+    if (auto e = readIndicatorBase(json, config))
         return *e;
-    const QJsonValue style = json.value(QStringLiteral("barStyle"));
-    if (!style.isUndefined() && !style.isNull()) {
-        if (!style.isObject())
-            return ChartError{ChartError::Kind::type, QStringLiteral("\"barStyle\" must be an object.")};
-        auto read = BarStyle::fromJson(style.toObject());
-        if (!read.ok())
-            return read.error();
-        config.barStyle = read.value();
-    }
+    if (auto e = readBarStyle(json, "barStyle", config.barStyle))
+        return *e;
     return config;
 }
 
@@ -407,7 +389,7 @@ MACDIndicatorConfig::MACDIndicatorConfig()
 
 ChartResult<MACDIndicatorConfig> MACDIndicatorConfig::fromJson(const QJsonObject& json) {
     MACDIndicatorConfig config;
-    if (auto e = oscReadBase(json, config))
+    if (auto e = readIndicatorBase(json, config))
         return *e;
     if (auto e = readInteger(json, "fastMAPeriod", config.fastMAPeriod))
         return *e;
@@ -415,15 +397,8 @@ ChartResult<MACDIndicatorConfig> MACDIndicatorConfig::fromJson(const QJsonObject
         return *e;
     if (auto e = readInteger(json, "signalPeriod", config.signalPeriod))
         return *e;
-    const QJsonValue bars = json.value(QStringLiteral("barStyle"));
-    if (!bars.isUndefined() && !bars.isNull()) {
-        if (!bars.isObject())
-            return ChartError{ChartError::Kind::type, QStringLiteral("\"barStyle\" must be an object.")};
-        auto read = BarStyle::fromJson(bars.toObject());
-        if (!read.ok())
-            return read.error();
-        config.barStyle = read.value();
-    }
+    if (auto e = readBarStyle(json, "barStyle", config.barStyle))
+        return *e;
     if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
         return *e;
     if (auto e = readLineStyle(json, "signalLineStyle", config.signalLineStyle))
@@ -546,7 +521,7 @@ StochasticOscillatorIndicatorConfig::StochasticOscillatorIndicatorConfig()
 ChartResult<StochasticOscillatorIndicatorConfig>
 StochasticOscillatorIndicatorConfig::fromJson(const QJsonObject& json) {
     StochasticOscillatorIndicatorConfig config;
-    if (auto e = oscReadBase(json, config))
+    if (auto e = readIndicatorBase(json, config))
         return *e;
     if (auto e = readInteger(json, "period", config.period))
         return *e;
@@ -693,7 +668,7 @@ AroonIndicatorConfig::AroonIndicatorConfig()
 
 ChartResult<AroonIndicatorConfig> AroonIndicatorConfig::fromJson(const QJsonObject& json) {
     AroonIndicatorConfig config;
-    if (auto e = oscReadBase(json, config))
+    if (auto e = readIndicatorBase(json, config))
         return *e;
     if (auto e = readInteger(json, "period", config.period))
         return *e;
@@ -766,7 +741,7 @@ ADXIndicatorConfig::ADXIndicatorConfig()
 
 ChartResult<ADXIndicatorConfig> ADXIndicatorConfig::fromJson(const QJsonObject& json) {
     ADXIndicatorConfig config;
-    if (auto e = oscReadBase(json, config))
+    if (auto e = readIndicatorBase(json, config))
         return *e;
     if (auto e = readInteger(json, "period", config.period))
         return *e;
@@ -784,15 +759,8 @@ ChartResult<ADXIndicatorConfig> ADXIndicatorConfig::fromJson(const QJsonObject& 
         return *e;
     if (auto e = readLineStyle(json, "negativeLineStyle", config.negativeLineStyle))
         return *e;
-    const QJsonValue bars = json.value(QStringLiteral("barStyle"));
-    if (!bars.isUndefined() && !bars.isNull()) {
-        if (!bars.isObject())
-            return ChartError{ChartError::Kind::type, QStringLiteral("\"barStyle\" must be an object.")};
-        auto read = BarStyle::fromJson(bars.toObject());
-        if (!read.ok())
-            return read.error();
-        config.barStyle = read.value();
-    }
+    if (auto e = readBarStyle(json, "barStyle", config.barStyle))
+        return *e;
     return config;
 }
 
@@ -908,15 +876,9 @@ DPOIndicatorConfig::DPOIndicatorConfig() {
 
 ChartResult<DPOIndicatorConfig> DPOIndicatorConfig::fromJson(const QJsonObject& json) {
     DPOIndicatorConfig config;
-    if (auto e = oscReadBase(json, config))
+    if (auto e = readIndicatorBase(json, config))
         return *e;
-    if (auto e = readInteger(json, "period", config.period))
-        return *e;
-    int type = static_cast<int>(config.movingAverageType);
-    if (auto e = readEnum(json, "movingAverageType", movingAverageTypeNames(), type))
-        return *e;
-    config.movingAverageType = static_cast<MovingAverageType>(type);
-    if (auto e = readText(json, "fieldType", config.fieldType))
+    if (auto e = readAverageKeys(json, config.period, config.movingAverageType, config.fieldType))
         return *e;
     if (auto e = readLineStyle(json, "lineStyle", config.lineStyle))
         return *e;
@@ -986,7 +948,7 @@ SMIIndicatorConfig::SMIIndicatorConfig() : smiOscillatorLimits(OscillatorLinesCo
 
 ChartResult<SMIIndicatorConfig> SMIIndicatorConfig::fromJson(const QJsonObject& json) {
     SMIIndicatorConfig config;
-    if (auto e = oscReadBase(json, config))
+    if (auto e = readIndicatorBase(json, config))
         return *e;
     for (const auto& [key, value] : {std::pair<const char*, std::int64_t*>{"period", &config.period},
                                      {"smoothingPeriod", &config.smoothingPeriod},

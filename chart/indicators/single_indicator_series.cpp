@@ -126,6 +126,9 @@ void AbstractSingleIndicatorSeries::fillEntriesFromInput(const DataSeries<Tick>&
     m_result->copyFrom(*old.m_result);
     const auto m = static_cast<std::int64_t>(old.m_input.size());
     const auto n = static_cast<std::int64_t>(m_input.size());
+    // A value that looks ahead (a fractal) can change with the entries after it: those before the
+    // first new or changed entry are computed again too.
+    const std::int64_t ahead = m_result->lookahead();
     std::int64_t from = n;
     if (n == m) {
         const bool lastSame = std::visit(
@@ -135,23 +138,15 @@ void AbstractSingleIndicatorSeries::fillEntriesFromInput(const DataSeries<Tick>&
                 return oldList && chartSameEntry(newList.back(), oldList->back());
             },
             m_input.entries);
-        if (lastSame) {
-            from = std::max<std::int64_t>(0, std::min(m_result->highestComputedIndex(), n - 1));
-            for (std::int64_t i = from; i < n; ++i)
-                m_result->invalidate(i);
-            for (std::int64_t i = from; i < n; ++i)
-                m_result->value(i);
-        } else {
-            from = n - 1;
-            m_result->refresh(n - 1);
-        }
+        from = lastSame ? std::max<std::int64_t>(0, std::min(m_result->highestComputedIndex(), n - 1)) : n - 1;
     } else if (n > m) {
         from = m;
-        for (std::int64_t i = m; i < n; ++i)
-            m_result->invalidate(i);
-        for (std::int64_t i = m; i < n; ++i)
-            m_result->value(i);
     }
+    from = std::max<std::int64_t>(0, from - ahead);
+    for (std::int64_t i = from; i < n; ++i)
+        m_result->invalidate(i);
+    for (std::int64_t i = from; i < n; ++i)
+        m_result->value(i);
     const auto& oldEntries = old.entries();
     setEntries(resultTicks(static_cast<std::size_t>(from), oldEntries ? &*oldEntries : nullptr));
 }

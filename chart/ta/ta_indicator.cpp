@@ -1,5 +1,7 @@
 #include "chart/ta/ta_indicator.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -19,6 +21,13 @@ std::int64_t taAddLeading(std::int64_t a, std::int64_t b) {
     if (a >= cap || b >= cap)
         return cap;
     return a + b;
+}
+
+std::int64_t Indicator::lookahead() const {
+    std::int64_t most = 0;
+    for (const auto& dependency : m_dependencies)
+        most = std::max(most, dependency->lookahead());
+    return most;
 }
 
 void Indicator::invalidate(std::int64_t index) {

@@ -40,6 +40,10 @@ public:
     // Whether `other` is the same computation as this one (its own parameters, not the chain's):
     // cheap, as every live tick asks it for each cached indicator of a chain.
     virtual bool sameShape(const Indicator& other) const { return typeid(*this) == typeid(other); }
+    // How many later entries a value depends on (0 for every causal indicator; a fractal needs the
+    // two entries after its centre): a new or changed last entry can change that many values before
+    // it. The largest of the chain.
+    virtual std::int64_t lookahead() const;
     // Marks the value at `index` (and the dependencies' values there) as not computed.
     virtual void invalidate(std::int64_t index);
     // Takes over the cached values of an indicator of the same structure, dependencies included,
@@ -169,7 +173,7 @@ private:
     std::function<double(std::int64_t)> m_formula;
 };
 
-// a + b - 1 for leading counts, saturating.
+// a + b for leading counts (an indicator over a source that leads by a), saturating.
 std::int64_t taAddLeading(std::int64_t a, std::int64_t b);
 
 } // namespace brakenvale::chart::ta

@@ -17,6 +17,8 @@ set(BRAKENVALE_CHART_TEST_SOURCES
     chart/ta_test.cpp
     chart/indicator_series_test.cpp
     chart/oscillators_test.cpp
+    chart/alligator_indicators_test.cpp
+    chart/rainbow_indicator_test.cpp
     chart/add_ons_store_test.cpp
     chart/gestures_test.cpp
     chart/calyxo_chart_test.cpp
