@@ -75,6 +75,9 @@ const std::vector<std::pair<const char*, OscBenchMaker>>& oscBenchKinds() {
          [](const CandleList& l) {
              return ta::makeWilderAverage(std::make_shared<ta::PriceFieldIndicator>(l, ta::PriceField::hl2), 13);
          }},
+        {"FractalChaosBandHigh",
+         [](const CandleList& l) { return std::make_shared<ta::FractalChaosBandIndicator>(l, true); }},
+        {"IchimokuSpanB", [](const CandleList& l) { return ta::makeIchimokuLine(l, 52); }},
         {"RainbowBand9",
          [](const CandleList& l) {
              std::shared_ptr<ta::CachedIndicator> band = ta::makeSimpleAverage(oscBenchClose(l), 50);
@@ -96,7 +99,7 @@ void BM_FullOscillator(benchmark::State& state) {
         benchmark::DoNotOptimize(indicator->value(kOscBenchCount - 1));
     }
 }
-BENCHMARK(BM_FullOscillator)->DenseRange(0, 16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullOscillator)->DenseRange(0, 18)->Unit(benchmark::kMillisecond);
 
 void BM_LiveTickOscillator(benchmark::State& state) {
     const auto& [name, make] = oscBenchKinds()[static_cast<std::size_t>(state.range(0))];
@@ -112,7 +115,7 @@ void BM_LiveTickOscillator(benchmark::State& state) {
         benchmark::DoNotOptimize(next->value(kOscBenchCount - 1));
     }
 }
-BENCHMARK(BM_LiveTickOscillator)->DenseRange(0, 16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LiveTickOscillator)->DenseRange(0, 18)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

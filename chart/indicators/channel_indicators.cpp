@@ -11,21 +11,7 @@
 
 namespace brakenvale::chart {
 
-namespace {
-
 using namespace indicator_json;
-
-std::optional<ChartError> channelReadColor(const QJsonObject& json, const char* key, QColor& into) {
-    std::int64_t argb = static_cast<std::int64_t>(into.rgba());
-    if (auto e = readInteger(json, key, argb))
-        return e;
-    if (argb < 0 || argb > 0xFFFFFFFFLL)
-        return ChartError{ChartError::Kind::range, QStringLiteral("\"%1\" is out of range.").arg(QLatin1String(key))};
-    into = QColor::fromRgba(static_cast<QRgb>(argb));
-    return std::nullopt;
-}
-
-} // namespace
 
 DonchianChannelIndicatorConfig::DonchianChannelIndicatorConfig()
     : upperLineStyle(oscillatorLineStyle(0xFFF44336, 1.0)), middleLineStyle(oscillatorLineStyle(0xFFFFFFFF, 1.0)),
@@ -50,7 +36,7 @@ ChartResult<DonchianChannelIndicatorConfig> DonchianChannelIndicatorConfig::from
         return *e;
     if (auto e = readLineStyle(json, "lowerLineStyle", config.lowerLineStyle))
         return *e;
-    if (auto e = channelReadColor(json, "fillColor", config.fillColor))
+    if (auto e = readColor(json, "fillColor", config.fillColor))
         return *e;
     return config;
 }
@@ -170,7 +156,7 @@ ChartResult<BollingerBandsIndicatorConfig> BollingerBandsIndicatorConfig::fromJs
         return *e;
     if (auto e = readLineStyle(json, "lowerLineStyle", config.lowerLineStyle))
         return *e;
-    if (auto e = channelReadColor(json, "fillColor", config.fillColor))
+    if (auto e = readColor(json, "fillColor", config.fillColor))
         return *e;
     if (auto e = readBool(json, "showChannelFill", config.showChannelFill))
         return *e;
@@ -305,7 +291,7 @@ ChartResult<MAEnvIndicatorConfig> MAEnvIndicatorConfig::fromJson(const QJsonObje
         return *e;
     if (auto e = readLineStyle(json, "lowerLineStyle", config.lowerLineStyle))
         return *e;
-    if (auto e = channelReadColor(json, "fillColor", config.fillColor))
+    if (auto e = readColor(json, "fillColor", config.fillColor))
         return *e;
     if (auto e = readBool(json, "showChannelFill", config.showChannelFill))
         return *e;

@@ -2,6 +2,7 @@
 
 #include "chart/indicators/alligator_indicators.h"
 #include "chart/indicators/channel_indicators.h"
+#include "chart/indicators/ichimoku_indicators.h"
 #include "chart/indicators/moving_average.h"
 #include "chart/indicators/oscillator_indicators.h"
 #include "chart/indicators/rainbow_indicator.h"
@@ -123,6 +124,10 @@ ChartResult<std::shared_ptr<const IndicatorConfig>> IndicatorConfig::fromJson(co
         return registryRead<AlligatorIndicatorConfig>(json);
     if (kindName == QLatin1String("gator"))
         return registryRead<GatorIndicatorConfig>(json);
+    if (kindName == QLatin1String("ichimoku"))
+        return registryRead<IchimokuCloudIndicatorConfig>(json);
+    if (kindName == QLatin1String("fcb"))
+        return registryRead<FractalChaosBandIndicatorConfig>(json);
     // The other kinds of the registry have no reader in this build.
     return ChartError{ChartError::Kind::invalidArgument,
                       QStringLiteral("The indicator `%1` is not available.").arg(name.toString())};
@@ -255,6 +260,16 @@ std::optional<ChartError> readIndicatorBase(const QJsonObject& json, IndicatorCo
     if (auto e = readBool(json, "showLastIndicator", config.showLastIndicator))
         return e;
     return readInt(json, "pipSize", config.pipSize);
+}
+
+std::optional<ChartError> readColor(const QJsonObject& json, const char* key, QColor& into) {
+    std::int64_t argb = static_cast<std::int64_t>(into.rgba());
+    if (auto e = readInteger(json, key, argb))
+        return e;
+    if (argb < 0 || argb > 0xFFFFFFFFLL)
+        return ChartError{ChartError::Kind::range, QStringLiteral("\"%1\" is out of range.").arg(QLatin1String(key))};
+    into = QColor::fromRgba(static_cast<QRgb>(argb));
+    return std::nullopt;
 }
 
 } // namespace indicator_json

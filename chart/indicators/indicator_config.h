@@ -87,6 +87,8 @@ std::optional<ChartError> readLineStyle(const QJsonObject& json, const char* key
 std::optional<ChartError> readLineStyle(const QJsonObject& json, const char* key, LineStyle& into);
 // The keys every kind's base has: "number", "title", "showLastIndicator", "pipSize".
 std::optional<ChartError> readIndicatorBase(const QJsonObject& json, IndicatorConfig& config);
+// A colour as a 32-bit ARGB integer (alpha highest); outside 0 to 0xFFFFFFFF is a range error.
+std::optional<ChartError> readColor(const QJsonObject& json, const char* key, QColor& into);
 // A bar style object by the same rules.
 std::optional<ChartError> readBarStyle(const QJsonObject& json, const char* key, BarStyle& into);
 } // namespace indicator_json

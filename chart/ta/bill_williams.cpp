@@ -77,6 +77,38 @@ void FractalIndicator::computeRange(std::int64_t from, std::int64_t to) {
     }
 }
 
+FractalChaosBandIndicator::FractalChaosBandIndicator(const IndicatorEntries& entries, bool high)
+    : CachedIndicator(entryCount(entries)),
+      m_price(std::make_shared<PriceFieldIndicator>(entries, high ? PriceField::high : PriceField::low)), m_high(high) {
+    addDependency(m_price);
+}
+
+QString FractalChaosBandIndicator::kind() const {
+    return m_high ? QStringLiteral("FractalChaosBandHigh") : QStringLiteral("FractalChaosBandLow");
+}
+
+bool FractalChaosBandIndicator::sameShape(const Indicator& other) const {
+    const auto* same = dynamic_cast<const FractalChaosBandIndicator*>(&other);
+    return same && same->m_high == m_high;
+}
+
+void FractalChaosBandIndicator::computeRange(std::int64_t from, std::int64_t to) {
+    for (std::int64_t a = from; a <= to; ++a) {
+        if (a < 4) {
+            store(a, kNaN);
+            continue;
+        }
+        const double centre = m_price->fieldValue(a - 2);
+        bool extreme = !std::isnan(centre);
+        for (const std::int64_t k : {a - 4, a - 3, a - 1, a}) {
+            const double side = m_price->fieldValue(k);
+            extreme = extreme && !std::isnan(side) && (m_high ? centre > side : centre < side);
+        }
+        // Every index before `from` is computed: the held level is the one at a − 1.
+        store(a, extreme ? centre : cached(a - 1));
+    }
+}
+
 std::shared_ptr<CachedIndicator> makeGatorTop(std::shared_ptr<Indicator> median, std::int64_t jawOffset,
                                               std::int64_t jawPeriod, std::int64_t teethOffset,
                                               std::int64_t teethPeriod) {

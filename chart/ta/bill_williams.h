@@ -28,6 +28,24 @@ private:
     bool m_bearish;
 };
 
+// The fractal chaos band of the entries, a step line: at index a the high (low) of candle a − 2
+// when it is above (below) the highs (lows) of candles a − 4, a − 3, a − 1 and a, else the value
+// at a − 1; NaN for the first four indices.
+class FractalChaosBandIndicator : public CachedIndicator {
+public:
+    FractalChaosBandIndicator(const IndicatorEntries& entries, bool high);
+    std::int64_t leading() const override { return 4; }
+    QString kind() const override;
+    bool sameShape(const Indicator& other) const override;
+
+protected:
+    void computeRange(std::int64_t from, std::int64_t to) override;
+
+private:
+    std::shared_ptr<PriceFieldIndicator> m_price;
+    bool m_high;
+};
+
 // The gator oscillator's bars over the median price, with jaw, teeth and lips the Wilder-smoothed
 // (modified) averages of their periods. Top: |jaw(a − d) − teeth(a)|, d = |jawOffset − teethOffset|;
 // bottom: −|teeth(a − e) − lips(a)|, e = |teethOffset − lipsOffset|; NaN while a is below d (e).

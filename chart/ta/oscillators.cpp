@@ -495,4 +495,15 @@ std::shared_ptr<CachedIndicator> makeStandardDeviation(std::shared_ptr<Indicator
                                               });
 }
 
+std::shared_ptr<CachedIndicator> makeIchimokuLine(const IndicatorEntries& entries, std::int64_t period) {
+    auto highest = makeHighest(std::make_shared<PriceFieldIndicator>(entries, PriceField::high), period);
+    auto lowest = makeLowest(std::make_shared<PriceFieldIndicator>(entries, PriceField::low), period);
+    Indicator* h = highest.get();
+    Indicator* l = lowest.get();
+    return std::make_shared<FormulaIndicator>(entryCount(entries),
+                                              std::vector<std::shared_ptr<Indicator>>{highest, lowest},
+                                              std::max(highest->leading(), lowest->leading()), "IchimokuLine", period,
+                                              [h, l](std::int64_t i) { return (h->value(i) + l->value(i)) / 2; });
+}
+
 } // namespace brakenvale::chart::ta

@@ -14,6 +14,10 @@ namespace brakenvale::chart::ta {
 std::shared_ptr<CachedIndicator> makeHighest(std::shared_ptr<Indicator> source, std::int64_t period);
 std::shared_ptr<CachedIndicator> makeLowest(std::shared_ptr<Indicator> source, std::int64_t period);
 
+// The Ichimoku line of the entries: (highest high + lowest low) / 2 of the last `period` entries,
+// the current one included.
+std::shared_ptr<CachedIndicator> makeIchimokuLine(const IndicatorEntries& entries, std::int64_t period);
+
 // Wilder's relative strength index: Wilder averages of the gains and of the losses of the last
 // `period` changes; 100 when there was no loss, 50 when there was no change at all.
 std::shared_ptr<CachedIndicator> makeRelativeStrengthIndex(std::shared_ptr<Indicator> source, std::int64_t period);

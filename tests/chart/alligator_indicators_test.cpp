@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QPainter>
 
+#include "tests/chart/indicator_bars.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,37 +21,11 @@
 namespace brakenvale::chart {
 namespace {
 
+using test::Bars;
+using test::candlesOf;
+using test::randomBars;
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-struct Bars {
-    std::vector<double> high, low;
-};
-
-Bars randomBars(std::size_t count, unsigned seed) {
-    std::mt19937 random(seed);
-    std::normal_distribution<double> step(0, 0.8);
-    std::uniform_real_distribution<double> spread(0.1, 1.5);
-    Bars bars;
-    double price = 100;
-    for (std::size_t i = 0; i < count; ++i) {
-        price += step(random);
-        // Equal highs now and then: a tie is never a fractal.
-        const double high = i % 13 == 7 ? bars.high.back() : price + spread(random);
-        bars.high.push_back(high);
-        bars.low.push_back(std::min(high, price) - spread(random));
-    }
-    return bars;
-}
-
-CandleList candlesOf(const Bars& bars) {
-    std::vector<Candle> out;
-    for (std::size_t i = 0; i < bars.high.size(); ++i) {
-        const Epoch epoch = static_cast<Epoch>(i) * 60'000;
-        const double mid = (bars.high[i] + bars.low[i]) / 2;
-        out.emplace_back(epoch, bars.high[i], bars.low[i], mid, mid, epoch);
-    }
-    return CandleList(out);
-}
 
 std::vector<double> refFractals(const Bars& bars, bool bearish) {
     const auto& x = bearish ? bars.high : bars.low;

@@ -17,8 +17,11 @@ set(BRAKENVALE_CHART_TEST_SOURCES
     chart/ta_test.cpp
     chart/indicator_series_test.cpp
     chart/oscillators_test.cpp
+    chart/indicator_bars.h
+    chart/indicator_bars.cpp
     chart/alligator_indicators_test.cpp
     chart/rainbow_indicator_test.cpp
+    chart/ichimoku_indicators_test.cpp
     chart/add_ons_store_test.cpp
     chart/gestures_test.cpp
     chart/calyxo_chart_test.cpp
