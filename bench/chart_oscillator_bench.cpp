@@ -1,5 +1,6 @@
 // The oscillators, channels, Bill Williams' kinds and the rainbow's deepest band on 100,000 candles: a full computation
 // of each kind and a live tick (the last candle changed, the previous results taken over, the last value refreshed).
+#include "chart/indicators/sar_zigzag_indicators.h"
 #include "chart/models/entry_list.h"
 #include "chart/ta/bill_williams.h"
 #include "chart/ta/moving_averages.h"
@@ -78,6 +79,10 @@ const std::vector<std::pair<const char*, OscBenchMaker>>& oscBenchKinds() {
         {"FractalChaosBandHigh",
          [](const CandleList& l) { return std::make_shared<ta::FractalChaosBandIndicator>(l, true); }},
         {"IchimokuSpanB", [](const CandleList& l) { return ta::makeIchimokuLine(l, 52); }},
+        {"ParabolicSAR",
+         [](const CandleList& l) {
+             return std::make_shared<CustomParabolicSarIndicator>(IndicatorInput{l, 60'000}, 0.02, 0.2);
+         }},
         {"RainbowBand9",
          [](const CandleList& l) {
              std::shared_ptr<ta::CachedIndicator> band = ta::makeSimpleAverage(oscBenchClose(l), 50);
@@ -99,7 +104,7 @@ void BM_FullOscillator(benchmark::State& state) {
         benchmark::DoNotOptimize(indicator->value(kOscBenchCount - 1));
     }
 }
-BENCHMARK(BM_FullOscillator)->DenseRange(0, 18)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullOscillator)->DenseRange(0, 19)->Unit(benchmark::kMillisecond);
 
 void BM_LiveTickOscillator(benchmark::State& state) {
     const auto& [name, make] = oscBenchKinds()[static_cast<std::size_t>(state.range(0))];
@@ -115,7 +120,7 @@ void BM_LiveTickOscillator(benchmark::State& state) {
         benchmark::DoNotOptimize(next->value(kOscBenchCount - 1));
     }
 }
-BENCHMARK(BM_LiveTickOscillator)->DenseRange(0, 18)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LiveTickOscillator)->DenseRange(0, 19)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "chart/indicators/moving_average.h"
 #include "chart/indicators/oscillator_indicators.h"
 #include "chart/indicators/rainbow_indicator.h"
+#include "chart/indicators/sar_zigzag_indicators.h"
 
 #include <QJsonValue>
 
@@ -128,7 +129,11 @@ ChartResult<std::shared_ptr<const IndicatorConfig>> IndicatorConfig::fromJson(co
         return registryRead<IchimokuCloudIndicatorConfig>(json);
     if (kindName == QLatin1String("fcb"))
         return registryRead<FractalChaosBandIndicatorConfig>(json);
-    // The other kinds of the registry have no reader in this build.
+    if (kindName == QLatin1String("ParabolicSAR"))
+        return registryRead<ParabolicSARConfig>(json);
+    if (kindName == QLatin1String("zigzag"))
+        return registryRead<ZigZagIndicatorConfig>(json);
+    // Every registry name has a reader above; a name added to the list without one lands here.
     return ChartError{ChartError::Kind::invalidArgument,
                       QStringLiteral("The indicator `%1` is not available.").arg(name.toString())};
 }
@@ -217,39 +222,45 @@ std::optional<ChartError> readEnum(const QJsonObject& json, const char* key, con
     return std::nullopt;
 }
 
-std::optional<ChartError> readLineStyle(const QJsonObject& json, const char* key, std::optional<LineStyle>& into) {
-    const QJsonValue value = json.value(QLatin1String(key));
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isObject())
-        return ChartError{ChartError::Kind::type, QStringLiteral("\"%1\" must be an object.").arg(QLatin1String(key))};
-    auto read = LineStyle::fromJson(value.toObject());
-    if (!read.ok())
-        return read.error();
-    into = read.value();
-    return std::nullopt;
-}
+namespace {
 
-std::optional<ChartError> readLineStyle(const QJsonObject& json, const char* key, LineStyle& into) {
-    std::optional<LineStyle> read;
-    if (auto e = readLineStyle(json, key, read))
-        return e;
-    if (read)
-        into = *read;
-    return std::nullopt;
-}
-
-std::optional<ChartError> readBarStyle(const QJsonObject& json, const char* key, BarStyle& into) {
+// A style object under `key`: absent or null keeps `into`, anything but an object is a type error.
+template <typename Style>
+std::optional<ChartError> readStyleObject(const QJsonObject& json, const char* key, Style& into) {
     const QJsonValue v = json.value(QLatin1String(key));
     if (jsonKeyAbsent(v))
         return std::nullopt;
     if (!v.isObject())
         return jsonTypeError(key, "an object");
-    auto read = BarStyle::fromJson(v.toObject());
+    auto read = Style::fromJson(v.toObject());
     if (!read.ok())
         return read.error();
     into = read.value();
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ChartError> readLineStyle(const QJsonObject& json, const char* key, std::optional<LineStyle>& into) {
+    LineStyle read;
+    const bool present = !jsonKeyAbsent(json.value(QLatin1String(key)));
+    if (auto e = readStyleObject(json, key, read))
+        return e;
+    if (present)
+        into = read;
+    return std::nullopt;
+}
+
+std::optional<ChartError> readLineStyle(const QJsonObject& json, const char* key, LineStyle& into) {
+    return readStyleObject(json, key, into);
+}
+
+std::optional<ChartError> readBarStyle(const QJsonObject& json, const char* key, BarStyle& into) {
+    return readStyleObject(json, key, into);
+}
+
+std::optional<ChartError> readScatterStyle(const QJsonObject& json, const char* key, ScatterStyle& into) {
+    return readStyleObject(json, key, into);
 }
 
 std::optional<ChartError> readIndicatorBase(const QJsonObject& json, IndicatorConfig& config) {

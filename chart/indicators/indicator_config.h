@@ -91,6 +91,7 @@ std::optional<ChartError> readIndicatorBase(const QJsonObject& json, IndicatorCo
 std::optional<ChartError> readColor(const QJsonObject& json, const char* key, QColor& into);
 // A bar style object by the same rules.
 std::optional<ChartError> readBarStyle(const QJsonObject& json, const char* key, BarStyle& into);
+std::optional<ChartError> readScatterStyle(const QJsonObject& json, const char* key, ScatterStyle& into);
 } // namespace indicator_json
 
 } // namespace brakenvale::chart

@@ -140,7 +140,9 @@ void AbstractSingleIndicatorSeries::fillEntriesFromInput(const DataSeries<Tick>&
             m_input.entries);
         from = lastSame ? std::max<std::int64_t>(0, std::min(m_result->highestComputedIndex(), n - 1)) : n - 1;
     } else if (n > m) {
-        from = m;
+        // The entry that was last may have changed with the ones after it (a candle closing and
+        // the next opening between two builds): it is computed again too.
+        from = std::max<std::int64_t>(0, m - 1);
     }
     from = std::max<std::int64_t>(0, from - ahead);
     for (std::int64_t i = from; i < n; ++i)

@@ -114,7 +114,8 @@ TEST(Fractals, ANewCandleJudgesTheCentreTwoBackWithoutRecomputingTheRest) {
     ASSERT_TRUE(bearish);
     EXPECT_EQ(bearish->entries()->size(), 7u);
     EXPECT_DOUBLE_EQ((*bearish->entries())[4].quote, 5);
-    EXPECT_LE(bearish->resultIndicator()->computedCount(), 3u) << "only the last candles are judged again";
+    // The new candle, the one that was last, and the two centres before those.
+    EXPECT_EQ(bearish->resultIndicator()->computedCount(), 4u) << "only the last candles are judged again";
 
     // A live change of the last candle judges the centre again as well: it is no fractal now.
     Bars changed = after;

@@ -119,7 +119,7 @@ TEST(CalyxoChart, OverlayResultsTravelToTheNextBuild) {
     auto second = std::dynamic_pointer_cast<MASeries>(f.chart->mainChart()->overlaySeries().front());
     ASSERT_TRUE(second);
     EXPECT_NE(first, second);
-    EXPECT_EQ(second->resultIndicator()->computedCount(), 1u);
+    EXPECT_EQ(second->resultIndicator()->computedCount(), 2u) << "the new candle and the one before it";
     EXPECT_EQ(second->entries()->size(), f.candles.size());
     // A new period is a new id: the overlay starts without the previous results.
     auto longer = std::make_shared<MAIndicatorConfig>(MAIndicatorConfig::tradingChartOverlay());

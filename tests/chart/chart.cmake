@@ -22,6 +22,7 @@ set(BRAKENVALE_CHART_TEST_SOURCES
     chart/alligator_indicators_test.cpp
     chart/rainbow_indicator_test.cpp
     chart/ichimoku_indicators_test.cpp
+    chart/sar_zigzag_indicators_test.cpp
     chart/add_ons_store_test.cpp
     chart/gestures_test.cpp
     chart/calyxo_chart_test.cpp

@@ -51,13 +51,19 @@ TEST(IndicatorSeries, ReuseTableRecomputesOnlyWhatTheChangeAffects) {
     const std::vector<ReuseCase> cases = {
         {"nothing changed", [](auto&, auto&) {}, 1},
         {"a candle appended",
-         [](auto& c, auto&) { c.emplace_back(c.back().epoch + kSeriesGranularity, 104, 100, 101, 103, 0); }, 1},
+         [](auto& c, auto&) { c.emplace_back(c.back().epoch + kSeriesGranularity, 104, 100, 101, 103, 0); }, 2},
         {"three candles appended",
          [](auto& c, auto&) {
              for (int i = 0; i < 3; ++i)
                  c.emplace_back(c.back().epoch + kSeriesGranularity, 104, 100, 101, 103 + i, 0);
          },
-         3},
+         4},
+        {"the last candle closed higher as the next opened",
+         [](auto& c, auto&) {
+             c.back().close += 3;
+             c.emplace_back(c.back().epoch + kSeriesGranularity, 104, 100, 101, 103, 0);
+         },
+         2},
         {"the last candle's close changed", [](auto& c, auto&) { c.back().close += 2; }, 1},
         {"a style-only change", [](auto&, auto& m) { m.lineStyle.color = Qt::red; }, 1},
         {"the label toggled", [](auto&, auto& m) { m.showLastIndicator = true; }, 1},
@@ -303,7 +309,12 @@ TEST(IndicatorRegistry, NamesAndErrors) {
     const auto ma = IndicatorConfig::fromJson(QJsonObject{{"name", "moving_average"}});
     ASSERT_TRUE(ma.ok());
     EXPECT_NE(dynamic_cast<const MAIndicatorConfig*>(ma.value().get()), nullptr);
-    EXPECT_FALSE(IndicatorConfig::fromJson(QJsonObject{{"name", "zigzag"}}).ok());
+    // Every name of the registry reads from its defaults and writes its own name back.
+    for (const QString& name : IndicatorConfig::registryNames()) {
+        const auto read = IndicatorConfig::fromJson(QJsonObject{{"name", name}});
+        ASSERT_TRUE(read.ok()) << name.toStdString() << ": " << read.error().message.toStdString();
+        EXPECT_EQ(read.value()->toJson().value(QStringLiteral("name")).toString(), name);
+    }
 }
 
 TEST(IndicatorInputs, FieldTypesAndResults) {
