@@ -57,10 +57,6 @@ BooksScope booksScopeOf(const SandboxRequest& request) {
     return scope;
 }
 
-bool booksInScope(const BooksScope& scope, int profileId) {
-    return !scope.profile || *scope.profile == profileId;
-}
-
 QJsonObject booksOrderRecord(const EngineOrder& order) {
     QJsonObject record = TradingEngine::orderRecord(order);
     record.insert(QStringLiteral("username"), booksUserName(order.profileId));
