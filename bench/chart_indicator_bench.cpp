@@ -2,7 +2,10 @@
 // moving average, a full computation of each, and a panned frame with the overlay and one bottom
 // chart.
 #include "chart/entry/calyxo_chart.h"
+#include "chart/indicators/channel_indicators.h"
+#include "chart/indicators/ichimoku_indicators.h"
 #include "chart/indicators/moving_average.h"
+#include "chart/indicators/oscillator_indicators.h"
 #include "chart/series/ohlc_painters.h"
 #include "chart/ta/moving_averages.h"
 #include "chart/theme/chart_theme.h"
@@ -145,6 +148,86 @@ void BM_PanFrameWithOverlayAndBottomChart(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PanFrameWithOverlayAndBottomChart)->Unit(benchmark::kMillisecond);
+
+// The five indicators of a busy chart: a band overlay, the cloud, RSI, MACD and the directional
+// index.
+std::vector<std::shared_ptr<const IndicatorConfig>> fiveIndicators() {
+    auto rsi = std::make_shared<RSIIndicatorConfig>();
+    auto macd = std::make_shared<MACDIndicatorConfig>();
+    auto adx = std::make_shared<ADXIndicatorConfig>();
+    return {std::make_shared<BollingerBandsIndicatorConfig>(), std::make_shared<IchimokuCloudIndicatorConfig>(), rsi,
+            macd, adx};
+}
+
+// One live tick through all five on 100,000 candles: each builds its series again from the
+// configuration and takes over the previous one's results, recomputing the last value.
+// Arg: the one indicator (0 to 4, in the order above), or 5 for all five.
+void BM_LiveTickFiveIndicators(benchmark::State& state) {
+    auto configs = fiveIndicators();
+    if (state.range(0) < 5)
+        configs = {configs[static_cast<std::size_t>(state.range(0))]};
+    const CandleList base = indicatorBenchList();
+    const Candle& last = base.back();
+    const CandleList changed[2] = {
+        base.withLastReplaced(Candle(last.epoch, last.high + 0.5, last.low, last.open, last.close + 0.4, last.epoch)),
+        base.withLastReplaced(Candle(last.epoch, last.high + 0.7, last.low, last.open, last.close + 0.6, last.epoch)),
+    };
+    std::vector<std::shared_ptr<Series>> previous;
+    for (const auto& config : configs) {
+        previous.push_back(config->getSeries(IndicatorInput{changed[0], kIndicatorBenchMinute}).value());
+        previous.back()->didUpdate(nullptr);
+    }
+    int flip = 1;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < configs.size(); ++i) {
+            auto next = configs[i]->getSeries(IndicatorInput{changed[flip], kIndicatorBenchMinute}).value();
+            next->didUpdate(previous[i].get());
+            previous[i] = std::move(next);
+        }
+        flip ^= 1;
+    }
+}
+BENCHMARK(BM_LiveTickFiveIndicators)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+// A zoomed-out frame of 10,000 candles with the five: the overlays on the main chart and three
+// bottom charts, 1280 x 720, every candle in view.
+void BM_ZoomedOutFrameFiveIndicators(benchmark::State& state) {
+    const std::vector<Candle> candles = indicatorBenchCandles(10'000);
+    const CandleList list(candles);
+    ManualFrameClock clock(list.back().epoch + 30'000);
+    ChartDefaultDarkTheme theme;
+    ChartController controller;
+    IndicatorRepository store(&IndicatorConfig::fromJson, QStringLiteral("bench"));
+    for (const auto& config : fiveIndicators())
+        store.add(config);
+    ChartInputs in;
+    in.mainSeries = std::make_shared<CandleSeries>(list);
+    in.granularity = kIndicatorBenchMinute;
+    in.pipSize = 2;
+    in.controller = &controller;
+    in.onVisibleAreaChanged = [](Epoch, Epoch) {};
+    in.theme = &theme;
+    in.indicatorStore = &store;
+    CalyxoChart chart(&clock, in);
+    chart.resize(1280, 720);
+    chart.show();
+    clock.advance(16);
+    controller.scale(0.01); // as far out as the chart goes
+    for (int i = 0; i < 30; ++i)
+        clock.advance(16);
+    QImage image(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    double step = -2;
+    int frame = 0;
+    for (auto _ : state) {
+        chart.xAxis().onPanUpdate(step);
+        if (++frame % 50 == 0)
+            step = -step;
+        QPainter canvas(&image);
+        chart.render(&canvas);
+    }
+    state.counters["msPerPx"] = chart.xAxis().msPerPx();
+}
+BENCHMARK(BM_ZoomedOutFrameFiveIndicators)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
