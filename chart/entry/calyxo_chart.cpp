@@ -1,5 +1,7 @@
 #include "chart/entry/calyxo_chart.h"
 
+#include "chart/drawings/drawing_tool_layer.h"
+
 #include "chart/series/data_series.h"
 
 #include <QGuiApplication>
@@ -327,6 +329,25 @@ void CalyxoChart::build() {
     }
     if (first || in.controller != m_applied.controller)
         m_main->installControllerHandlers(in.controller);
+    if (in.drawingToolStore && !m_drawingLayer) {
+        DrawingToolLayer::Inputs layer;
+        layer.store = in.drawingToolStore;
+        layer.xAxis = &m_axis->model();
+        MainChart* main = m_main;
+        layer.quoteToY = [main](double quote) { return main->chartQuoteToCanvasY(quote); };
+        layer.quoteFromY = [main](double y) { return main->chartQuoteFromCanvasY(y); };
+        layer.theme = [this] { return m_applied.theme; };
+        layer.chartConfig = [main] { return main->inputs().chartConfig; };
+        layer.series = [main] { return dynamic_cast<const DataSeries<Tick>*>(main->inputs().mainSeries.get()); };
+        layer.candles = [main] { return dynamic_cast<const DataSeries<Candle>*>(main->inputs().mainSeries.get()); };
+        YAxisConfig* labels = &m_yAxisConfig;
+        layer.labelWidth = [labels] { return labels->labelWidth().value_or(0); };
+        m_drawingLayer = new DrawingToolLayer(std::move(layer), m_main);
+        m_drawingLayer->show();
+        m_drawingLayer->raise();
+    }
+    if (m_drawingLayer)
+        m_drawingLayer->update();
 
     // Overlay labels: every overlay item, hidden or not, in store order.
     while (m_overlayLabels.size() > overlayItems.size()) {
@@ -416,6 +437,10 @@ void CalyxoChart::hideEvent(QHideEvent*) {
 void CalyxoChart::resizeEvent(QResizeEvent*) {
     if (m_axis)
         m_axis->setGeometry(rect());
+}
+
+DrawingToolLayer* CalyxoChart::drawingLayer() const {
+    return m_drawingLayer.data();
 }
 
 } // namespace brakenvale::chart

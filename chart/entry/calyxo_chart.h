@@ -17,6 +17,8 @@
 
 namespace brakenvale::chart {
 
+class DrawingToolLayer;
+
 // Everything the chart's owner hands the chart for one build. A value: the chart keeps no copy of
 // the data beyond the series objects it is given, and never owns the series, the stores, the
 // controller or the theme (all must outlive the chart or be replaced by the next inputs).
@@ -70,6 +72,8 @@ public:
     MainChart* mainChart() const { return m_main; }
     const std::vector<BottomChart*>& bottomCharts() const { return m_bottoms; }
     const std::vector<IndicatorLabel*>& overlayLabels() const { return m_overlayLabels; }
+    // The drawings over the main chart; none without a drawing-tool store.
+    DrawingToolLayer* drawingLayer() const;
     const std::vector<std::shared_ptr<const IndicatorConfig>>& bottomConfigs() const { return m_bottomConfigs; }
     ChartGestureManager* gestures() const { return m_gestures; }
     InteractiveLayerController* interactiveController() const { return m_interactive.get(); }
@@ -107,6 +111,7 @@ private:
     std::unique_ptr<XAxisWidget> m_axis;
     ChartGestureManager* m_gestures = nullptr;
     MainChart* m_main = nullptr;
+    QPointer<DrawingToolLayer> m_drawingLayer;
     std::vector<BottomChart*> m_bottoms;
     std::vector<IndicatorLabel*> m_overlayLabels;
     std::vector<std::shared_ptr<const IndicatorConfig>> m_bottomConfigs;

@@ -34,7 +34,10 @@ QString crosshairVariantText(CrosshairVariant variant) {
     return {};
 }
 
-std::size_t findClosestIndexBinarySearch(Epoch epoch, const std::vector<Tick>* ticks) {
+namespace {
+
+template <class List>
+std::size_t closestIndex(Epoch epoch, const List* ticks) {
     if (!ticks || ticks->empty())
         return 0;
     const auto& t = *ticks;
@@ -58,6 +61,20 @@ std::size_t findClosestIndexBinarySearch(Epoch epoch, const std::vector<Tick>* t
     const Epoch toLo = t[static_cast<std::size_t>(lo)].epoch - epoch;
     const Epoch toHi = epoch - t[static_cast<std::size_t>(hi)].epoch;
     return static_cast<std::size_t>(toLo < toHi ? lo : hi);
+}
+
+} // namespace
+
+std::size_t findClosestIndexBinarySearch(Epoch epoch, const std::vector<Tick>* ticks) {
+    return closestIndex(epoch, ticks);
+}
+
+std::size_t findClosestIndexBinarySearch(Epoch epoch, const TickList* ticks) {
+    return closestIndex(epoch, ticks);
+}
+
+std::size_t findClosestIndexBinarySearch(Epoch epoch, const CandleList* candles) {
+    return closestIndex(epoch, candles);
 }
 
 } // namespace brakenvale::chart

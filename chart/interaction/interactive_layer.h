@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/models/chart_models.h"
+#include "chart/models/entry_list.h"
 
 #include <QObject>
 #include <QPointF>
@@ -120,5 +121,7 @@ private:
 // The index of the tick nearest to `epoch` in a list sorted by ascending epoch (0 for none); on
 // a tie the earlier tick wins.
 std::size_t findClosestIndexBinarySearch(Epoch epoch, const std::vector<Tick>* ticks);
+std::size_t findClosestIndexBinarySearch(Epoch epoch, const TickList* ticks);
+std::size_t findClosestIndexBinarySearch(Epoch epoch, const CandleList* candles);
 
 } // namespace brakenvale::chart

@@ -23,6 +23,7 @@ set(BRAKENVALE_CHART_TEST_SOURCES
     chart/rainbow_indicator_test.cpp
     chart/ichimoku_indicators_test.cpp
     chart/sar_zigzag_indicators_test.cpp
+    chart/drawings_test.cpp
     chart/add_ons_store_test.cpp
     chart/gestures_test.cpp
     chart/calyxo_chart_test.cpp

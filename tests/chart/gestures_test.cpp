@@ -206,10 +206,7 @@ TEST(InteractionObjects, NormalStateAndAddingAToolFails) {
     const auto* state = dynamic_cast<const InteractiveNormalState*>(controller.currentState());
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->behaviour(), &behaviour);
-    struct GestureTestTool : DrawingToolConfig {
-        QJsonObject toJson() const override { return QJsonObject{{"name", "dgui_line"}}; }
-    };
-    const auto added = controller.addTool(GestureTestTool());
+    const auto added = controller.addTool(LineDrawingToolConfig());
     EXPECT_FALSE(added.ok());
     EXPECT_TRUE(added.error().message.contains(QStringLiteral("never set")));
 
@@ -231,7 +228,7 @@ TEST(InteractionObjects, ClosestTickByEpoch) {
         EXPECT_EQ(findClosestIndexBinarySearch(epoch, &one), 0u);
     const std::vector<Tick> none;
     EXPECT_EQ(findClosestIndexBinarySearch(5, &none), 0u);
-    EXPECT_EQ(findClosestIndexBinarySearch(5, nullptr), 0u);
+    EXPECT_EQ(findClosestIndexBinarySearch(5, static_cast<const std::vector<Tick>*>(nullptr)), 0u);
 }
 
 } // namespace
