@@ -14,3 +14,8 @@ brakenvale_add_benchmark(bench_chart_oscillators
     SOURCES chart_oscillator_bench.cpp
     DEPENDS chart
 )
+# The drawing layer: hit tests over 50 drawings per mouse move.
+brakenvale_add_benchmark(bench_chart_drawings
+    SOURCES chart_drawing_bench.cpp
+    DEPENDS chart
+)
