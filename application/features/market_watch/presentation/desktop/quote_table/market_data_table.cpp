@@ -6,6 +6,7 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_table_header.h"
+#include "core/utils/number_format.h"
 #include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_row_flashes.h"
@@ -70,6 +71,8 @@ struct MarketDataTable::Impl {
     std::shared_ptr<QuoteTableLook> look = std::make_shared<QuoteTableLook>();
     QuoteTableOrder order;
     QuoteRowFlashes flashes;
+    QList<QuoteFlashColumn> flashColumns;
+    QStringList shownKeys; // instrument row keys of `shown`
     QuoteTableDrag drag;
     QWidget* dragPreview = nullptr;
 
@@ -176,6 +179,7 @@ QuoteRow MarketDataTable::Impl::instrumentRow(const MarketItem& item, int displa
         r.quote = *q;
     r.live = applyQuoteToItem(item, r.quote);
     r.displaySymbol = order.displaySymbol(item);
+    r.goldOrSilver = NumberFormatter::isGoldOrSilverMarketWatchSymbol(item.symbol, item.title);
     r.displayIndex = displayIndex;
     if (!positions.isEmpty()) {
         r.netQty = netQtyFor(item);
@@ -187,18 +191,25 @@ QuoteRow MarketDataTable::Impl::instrumentRow(const MarketItem& item, int displa
 
 // Stores the row, carrying the running flashes of the row it replaces.
 void MarketDataTable::Impl::placeRow(QuoteRow row) {
-    if (const QuoteRow* before = rows->find(row.key)) {
-        if (row.kind == QuoteRowKind::instrument && before->kind == QuoteRowKind::instrument) {
-            flashes.compare(*before, row, now(), connected(), visible);
-        }
+    const qint64 t = now();
+    const QuoteRow* before = rows->find(row.key);
+    if (before && row.kind == QuoteRowKind::instrument && before->kind == QuoteRowKind::instrument) {
+        const bool selected = state.selectedItemId == row.owner && selectedSubIndex == 0;
+        flashes.compare(*before, row, t, flashColumns, connected(), selected);
+    } else if (row.firstSeenMs < 0) {
+        row.firstSeenMs = t;
     }
-    flashes.apply(row, now());
+    QuoteRowFlashes::dropEnded(row, t);
     rows->upsert(std::move(row));
 }
 
 void MarketDataTable::Impl::rebuildRows() {
     const QList<MarketItem>& sorted = order.sortedItems(state);
     shown = sorted;
+    shownKeys.clear();
+    shownKeys.reserve(sorted.size());
+    for (const auto& r : sorted)
+        shownKeys.push_back(QuoteRow::instrumentKey(r.id));
     std::vector<QuoteRow> built;
     built.reserve(std::size_t(sorted.size()) * 2 + 4);
     const auto spacerRow = [](const QString& owner, int n, QuoteRowKind kind) {
@@ -248,8 +259,8 @@ void MarketDataTable::Impl::rebuildRows() {
 }
 
 void MarketDataTable::Impl::refreshQuotes() {
-    for (int i = 0; i < shown.size(); ++i) {
-        const QuoteRow* current = rows->find(QuoteRow::instrumentKey(shown[i].id));
+    for (const QString& key : std::as_const(shownKeys)) {
+        const QuoteRow* current = rows->find(key);
         if (!current)
             continue;
         const auto q = state.liveQuotesBySymbol.constFind(current->quoteKey);
@@ -380,6 +391,7 @@ void MarketDataTable::Impl::applyColumns(bool force) {
     columnsKey = key;
     resetCount = arrangement.state().resetCount;
     look->lastColumn = int(visible.size()) - 1;
+    flashColumns = quoteFlashColumns(visible);
     computeFitWidths();
     table->setColumns(tableColumns());
     // Widths the user dragged go with a new set of columns or a reset of the sizes; a move of
@@ -971,14 +983,11 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
     d->flashes.setChanged([impl](const QString& key) {
         if (const QuoteRow* r = impl->rows->find(key)) {
             QuoteRow next = *r;
-            impl->flashes.apply(next, impl->now());
-            impl->rows->upsert(std::move(next));
+            if (QuoteRowFlashes::dropEnded(next, impl->now()))
+                impl->rows->upsert(std::move(next));
         }
     });
     d->flashes.setClock([impl] { return impl->now(); });
-    d->flashes.setSuppressed([impl](const QuoteRow& r) {
-        return impl->state.selectedItemId == r.owner && impl->selectedSubIndex == 0;
-    });
     d->flashes.armAll(d->now());
 
     connect(&d->arrangement, &StateHolder::stateChanged, this, [this] { d->onArrangement(); });
