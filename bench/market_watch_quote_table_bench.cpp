@@ -4,7 +4,8 @@
 // model reports its changed cells and the shown table paints them with its real cell painter,
 // offscreen. One iteration is one frame; the counters give the UI thread's time per frame (mean,
 // 99th percentile, worst), the frames over 16.7 ms (dropped), the cell spans reported per frame
-// and the model resets (which must stay 0).
+// and the model resets (which must stay 0). Arg 0 runs the holder alone (ticks and flushes, no
+// table), arg 1 with the shown table: the table's own share is the difference.
 #include "core/socket/market_data_repository.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
@@ -20,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 namespace {
@@ -51,6 +53,7 @@ QString quoteBenchSymbol(int i) {
 }
 
 void BM_QuoteTable1000Rows20PerSecondFrame(benchmark::State& state) {
+    const bool withTable = state.range(0) == 1;
     constexpr int kRows = 1000;
     constexpr double kFrameMs = 1000.0 / 60;
     constexpr double kTicksPerMs = kRows * 20 / 1000.0; // 20 quotes a second per row
@@ -84,11 +87,17 @@ void BM_QuoteTable1000Rows20PerSecondFrame(benchmark::State& state) {
     MarketDataTableOptions tableOptions;
     tableOptions.nowMs = [&] { return qint64(simMs); };
     tableOptions.priceConnected = [] { return true; };
-    MarketDataTable table(bloc, arrangement, font, tableOptions);
-    table.resize(1600, 900);
-    table.show();
+    std::optional<MarketDataTable> shownTable;
+    std::optional<ViewDataTableModel> idleModel; // the holder alone: what the table adds is the difference
+    if (withTable) {
+        shownTable.emplace(bloc, arrangement, font, tableOptions);
+        shownTable->resize(1600, 900);
+        shownTable->show();
+    } else {
+        idleModel.emplace();
+    }
     QCoreApplication::processEvents();
-    auto& model = table.table().model();
+    auto& model = withTable ? shownTable->table().model() : *idleModel;
     model.setFrameInterval(std::chrono::hours(1)); // the benchmark's frames report the cells
     int resets = 0;
     qint64 spans = 0;
@@ -140,8 +149,10 @@ void BM_QuoteTable1000Rows20PerSecondFrame(benchmark::State& state) {
     state.counters["spans/frame"] = double(spans) / double(frames.size());
     state.counters["resets"] = resets;
     state.counters["rows"] = model.rowCount();
+    if (withTable)
+        shownTable.reset();
 }
-BENCHMARK(BM_QuoteTable1000Rows20PerSecondFrame)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QuoteTable1000Rows20PerSecondFrame)->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -114,6 +114,7 @@ struct MarketDataTable::Impl {
     void refreshQuotes();
     QuoteRow instrumentRow(const MarketItem& item, int displayIndex) const;
     void placeRow(QuoteRow row);
+    void prepareRow(QuoteRow& row, const QuoteRow* before);
     void applyRowHeights();
     void computeFitWidths();
     QList<ViewTableColumn> tableColumns() const;
@@ -191,8 +192,12 @@ QuoteRow MarketDataTable::Impl::instrumentRow(const MarketItem& item, int displa
 
 // Stores the row, carrying the running flashes of the row it replaces.
 void MarketDataTable::Impl::placeRow(QuoteRow row) {
+    prepareRow(row, rows->find(row.key));
+    rows->upsert(std::move(row));
+}
+
+void MarketDataTable::Impl::prepareRow(QuoteRow& row, const QuoteRow* before) {
     const qint64 t = now();
-    const QuoteRow* before = rows->find(row.key);
     if (before && row.kind == QuoteRowKind::instrument && before->kind == QuoteRowKind::instrument) {
         const bool selected = state.selectedItemId == row.owner && selectedSubIndex == 0;
         flashes.compare(*before, row, t, flashColumns, connected(), selected);
@@ -200,7 +205,6 @@ void MarketDataTable::Impl::placeRow(QuoteRow row) {
         row.firstSeenMs = t;
     }
     QuoteRowFlashes::dropEnded(row, t);
-    rows->upsert(std::move(row));
 }
 
 void MarketDataTable::Impl::rebuildRows() {
@@ -259,6 +263,8 @@ void MarketDataTable::Impl::rebuildRows() {
 }
 
 void MarketDataTable::Impl::refreshQuotes() {
+    std::vector<QuoteRow> changed;
+    changed.reserve(std::size_t(shownKeys.size()));
     for (const QString& key : std::as_const(shownKeys)) {
         const QuoteRow* current = rows->find(key);
         if (!current)
@@ -270,8 +276,11 @@ void MarketDataTable::Impl::refreshQuotes() {
         QuoteRow next = *current;
         next.quote = has ? std::optional<MarketQuoteTick>(*q) : std::nullopt;
         next.live = applyQuoteToItem(next.item, next.quote);
-        placeRow(std::move(next));
+        prepareRow(next, current);
+        changed.push_back(std::move(next));
     }
+    if (!changed.empty())
+        rows->upsertMany(std::move(changed));
 }
 
 std::optional<QColor> MarketDataTable::Impl::background(const QuoteRow& row) const {
