@@ -105,7 +105,7 @@ TEST(QuoteRowFlashes, PriceFlashesEndAfter800MsAndNewHighsWaitForArming) {
     QuoteRowFlashes flashes;
     flashes.setClock([&] { return now; });
     QStringList ended;
-    flashes.setChanged([&](const QString& key) { ended << key; });
+    flashes.setChanged([&](const QStringList& keys) { ended << keys; });
     flashes.armAll(now);
     const auto columns = quoteFlashColumns({{"ltp", "LTP", true}, {"high", "HIGH", true}, {"tbq", "TBQ", true}});
     QuoteRow before;
@@ -116,7 +116,7 @@ TEST(QuoteRowFlashes, PriceFlashesEndAfter800MsAndNewHighsWaitForArming) {
     after.live.ltp = 1230;
     after.live.tbq = 5;
     after.live.high = before.live.high + 1; // a new high, but not armed yet
-    flashes.compare(before, after, now, columns, false, false);
+    flashes.compare(before.live, after, now, columns, false, false);
     EXPECT_EQ(after.flashOf("ltp"), 0) << "disconnected: the last price does not flash";
     EXPECT_EQ(after.flashOf("tbq"), 1) << "the total buy quantity always does";
     EXPECT_EQ(after.hlFlash, 0) << "not in the first 600 ms";
@@ -125,12 +125,12 @@ TEST(QuoteRowFlashes, PriceFlashesEndAfter800MsAndNewHighsWaitForArming) {
     QuoteRow later = after;
     later.live.ltp = 1240;
     later.live.high = after.live.high + 1;
-    flashes.compare(after, later, now, columns, true, false);
+    flashes.compare(after.live, later, now, columns, true, false);
     EXPECT_EQ(later.flashOf("ltp"), 1);
     EXPECT_EQ(later.hlFlash, 1);
     QuoteRow selected = later;
     selected.live.low = 1;
-    flashes.compare(later, selected, now, columns, true, true);
+    flashes.compare(later.live, selected, now, columns, true, true);
     EXPECT_EQ(selected.hlFlash, 0) << "the selected row shows no high/low flash";
 
     now += 200; // the first flashes (tbq) end at 800 ms
@@ -155,10 +155,10 @@ TEST(QuoteRowFlashes, PriceFlashesEndAfter800MsAndNewHighsWaitForArming) {
     for (const Case& c : {Case{1234.5, 1230, -1}, Case{1230, 1234.5, 1}, Case{5, 5.001, 0}, Case{0.5, 0.50004, 0},
                           Case{0.5, 0.5001, 1}}) {
         SCOPED_TRACE(c.before);
-        QuoteRow a, b;
-        a.live.ltp = c.before;
-        b.live.ltp = c.after;
-        EXPECT_EQ(quoteFlashDirection(a, b, ltpOnly[0].field), c.direction);
+        MarketItem a, b;
+        a.ltp = c.before;
+        b.ltp = c.after;
+        EXPECT_EQ(quoteFlashDirection(a, b, false, ltpOnly[0].field), c.direction);
     }
 }
 

@@ -126,6 +126,11 @@ public:
         filterChanged();
     }
 
+    // The row in `slot` for a change in place that keeps its key (a tick on a row that is already
+    // shown); report the changed slots with `changed`, once for a whole batch.
+    Row& edit(int slot) { return *m_rows.at(std::size_t(slot)); }
+    void changed(const std::vector<int>& slots) { rowsChanged(slots); }
+
     const Row* find(const QString& key) const {
         const int slot = slotOfKey(key);
         return slot >= 0 ? &*m_rows[std::size_t(slot)] : nullptr;

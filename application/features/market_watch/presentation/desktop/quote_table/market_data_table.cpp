@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace brakenvale {
 
@@ -72,7 +73,7 @@ struct MarketDataTable::Impl {
     QuoteTableOrder order;
     QuoteRowFlashes flashes;
     QList<QuoteFlashColumn> flashColumns;
-    QStringList shownKeys; // instrument row keys of `shown`
+    std::vector<int> shownSlots; // the rows' slots in the live list, in display order
     QuoteTableDrag drag;
     QWidget* dragPreview = nullptr;
 
@@ -199,8 +200,12 @@ void MarketDataTable::Impl::placeRow(QuoteRow row) {
 void MarketDataTable::Impl::prepareRow(QuoteRow& row, const QuoteRow* before) {
     const qint64 t = now();
     if (before && row.kind == QuoteRowKind::instrument && before->kind == QuoteRowKind::instrument) {
+        row.cellFlashes = before->cellFlashes;
+        row.hlFlash = before->hlFlash;
+        row.hlUntil = before->hlUntil;
+        row.firstSeenMs = before->firstSeenMs;
         const bool selected = state.selectedItemId == row.owner && selectedSubIndex == 0;
-        flashes.compare(*before, row, t, flashColumns, connected(), selected);
+        flashes.compare(before->live, row, t, flashColumns, connected(), selected);
     } else if (row.firstSeenMs < 0) {
         row.firstSeenMs = t;
     }
@@ -210,10 +215,6 @@ void MarketDataTable::Impl::prepareRow(QuoteRow& row, const QuoteRow* before) {
 void MarketDataTable::Impl::rebuildRows() {
     const QList<MarketItem>& sorted = order.sortedItems(state);
     shown = sorted;
-    shownKeys.clear();
-    shownKeys.reserve(sorted.size());
-    for (const auto& r : sorted)
-        shownKeys.push_back(QuoteRow::instrumentKey(r.id));
     std::vector<QuoteRow> built;
     built.reserve(std::size_t(sorted.size()) * 2 + 4);
     const auto spacerRow = [](const QString& owner, int n, QuoteRowKind kind) {
@@ -258,29 +259,40 @@ void MarketDataTable::Impl::rebuildRows() {
         placeRow(std::move(r));
     rows->arrange(keys);
     rowKeys = keys;
+    shownSlots.clear();
+    shownSlots.reserve(std::size_t(sorted.size()));
+    for (const auto& r : sorted)
+        shownSlots.push_back(rows->slotOfKey(QuoteRow::instrumentKey(r.id)));
     applyRowHeights();
     table->view().viewport()->update();
 }
 
+// A state whose only news are quotes: the rows change in place, no copy of a row and no key
+// look-up per tick, and the model hears of the whole batch at once.
 void MarketDataTable::Impl::refreshQuotes() {
-    std::vector<QuoteRow> changed;
-    changed.reserve(std::size_t(shownKeys.size()));
-    for (const QString& key : std::as_const(shownKeys)) {
-        const QuoteRow* current = rows->find(key);
-        if (!current)
+    std::vector<int> changed;
+    const qint64 t = now();
+    const bool up = connected();
+    for (const int slot : shownSlots) {
+        if (slot < 0)
             continue;
-        const auto q = state.liveQuotesBySymbol.constFind(current->quoteKey);
+        QuoteRow& row = rows->edit(slot);
+        const auto q = state.liveQuotesBySymbol.constFind(row.quoteKey);
         const bool has = q != state.liveQuotesBySymbol.constEnd();
-        if (has == current->quote.has_value() && (!has || *q == *current->quote))
+        if (has == row.quote.has_value() && (!has || *q == *row.quote))
             continue;
-        QuoteRow next = *current;
-        next.quote = has ? std::optional<MarketQuoteTick>(*q) : std::nullopt;
-        next.live = applyQuoteToItem(next.item, next.quote);
-        prepareRow(next, current);
-        changed.push_back(std::move(next));
+        if (has)
+            row.quote = *q;
+        else
+            row.quote.reset();
+        MarketItem before = std::exchange(row.live, applyQuoteToItem(row.item, row.quote));
+        const bool selected = state.selectedItemId == row.owner && selectedSubIndex == 0;
+        flashes.compare(before, row, t, flashColumns, up, selected);
+        QuoteRowFlashes::dropEnded(row, t);
+        changed.push_back(slot);
     }
     if (!changed.empty())
-        rows->upsertMany(std::move(changed));
+        rows->changed(changed);
 }
 
 std::optional<QColor> MarketDataTable::Impl::background(const QuoteRow& row) const {
@@ -989,12 +1001,16 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
     d->scrollAfterFrame.setInterval(0);
     connect(&d->scrollAfterFrame, &QTimer::timeout, this, [this] { scrollToSelectedItem(); });
     connect(d->table->view().verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { d->onVerticalScroll(); });
-    d->flashes.setChanged([impl](const QString& key) {
-        if (const QuoteRow* r = impl->rows->find(key)) {
-            QuoteRow next = *r;
-            if (QuoteRowFlashes::dropEnded(next, impl->now()))
-                impl->rows->upsert(std::move(next));
+    d->flashes.setChanged([impl](const QStringList& keys) {
+        std::vector<int> ended;
+        const qint64 t = impl->now();
+        for (const QString& key : keys) {
+            const int slot = impl->rows->slotOfKey(key);
+            if (slot >= 0 && QuoteRowFlashes::dropEnded(impl->rows->edit(slot), t))
+                ended.push_back(slot);
         }
+        if (!ended.empty())
+            impl->rows->changed(ended);
     });
     d->flashes.setClock([impl] { return impl->now(); });
     d->flashes.armAll(d->now());

@@ -39,10 +39,7 @@ QList<QuoteFlashColumn> quoteFlashColumns(const QList<ColumnItem>& visible) {
     return out;
 }
 
-int quoteFlashDirection(const QuoteRow& before, const QuoteRow& after, QuoteFlashField field) {
-    const MarketItem& a = before.live;
-    const MarketItem& b = after.live;
-    const bool gold = after.goldOrSilver;
+int quoteFlashDirection(const MarketItem& a, const MarketItem& b, bool gold, QuoteFlashField field) {
     const auto two = [](double v) { return std::round(v * 100) / 100; };
     switch (field) {
     case QuoteFlashField::buyPrice:
@@ -78,19 +75,17 @@ void QuoteRowFlashes::noteEnd(const QString& key, qint64 until) {
     }
 }
 
-void QuoteRowFlashes::compare(const QuoteRow& before, QuoteRow& after, qint64 nowMs,
+void QuoteRowFlashes::compare(const MarketItem& before, QuoteRow& after, qint64 nowMs,
                               const QList<QuoteFlashColumn>& columns, bool connected, bool suppressed) {
-    after.cellFlashes = before.cellFlashes;
-    after.hlFlash = before.hlFlash;
-    after.hlUntil = before.hlUntil;
-    after.firstSeenMs = before.firstSeenMs >= 0 ? before.firstSeenMs : nowMs;
+    if (after.firstSeenMs < 0)
+        after.firstSeenMs = nowMs;
     bool started = false;
     for (const auto& c : columns) {
         const bool price = c.field == QuoteFlashField::buyPrice || c.field == QuoteFlashField::sellPrice ||
                            c.field == QuoteFlashField::ltp;
         if (price && !connected)
             continue;
-        const int direction = quoteFlashDirection(before, after, c.field);
+        const int direction = quoteFlashDirection(before, after.live, after.goldOrSilver, c.field);
         if (direction == 0)
             continue;
         const QuoteRow::CellFlash flash{c.id, direction, nowMs + kFlashMs};
@@ -106,8 +101,8 @@ void QuoteRowFlashes::compare(const QuoteRow& before, QuoteRow& after, qint64 no
         after.hlFlash = 0;
         after.hlUntil = 0;
     } else if (nowMs >= m_armedFrom && nowMs - after.firstSeenMs >= kArmMs) {
-        const bool newLow = before.live.low > 0 && after.live.low < before.live.low;
-        const bool newHigh = before.live.high > 0 && after.live.high > before.live.high;
+        const bool newLow = before.low > 0 && after.live.low < before.low;
+        const bool newHigh = before.high > 0 && after.live.high > before.high;
         if (newLow || newHigh) {
             after.hlFlash = newLow ? -1 : 1; // a new low wins when both break
             after.hlUntil = nowMs + kFlashMs;
@@ -132,15 +127,17 @@ bool QuoteRowFlashes::dropEnded(QuoteRow& row, qint64 nowMs) {
 
 void QuoteRowFlashes::expire() {
     const qint64 now = m_now ? m_now() : 0;
-    QSet<QString> due;
+    QSet<QString> seen;
+    QStringList due;
     while (!m_ends.empty() && m_ends.front().first <= now) {
-        due.insert(m_ends.front().second);
+        if (!seen.contains(m_ends.front().second)) {
+            seen.insert(m_ends.front().second);
+            due.push_back(m_ends.front().second);
+        }
         m_ends.pop_front();
     }
-    if (m_changed) {
-        for (const QString& key : std::as_const(due))
-            m_changed(key);
-    }
+    if (m_changed && !due.isEmpty())
+        m_changed(due);
     if (!m_ends.empty())
         m_timer.start(int(std::clamp<qint64>(m_ends.front().first - now, 0, kFlashMs)));
 }

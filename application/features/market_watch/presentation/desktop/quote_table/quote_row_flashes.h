@@ -24,7 +24,7 @@ struct QuoteFlashColumn {
 QList<QuoteFlashColumn> quoteFlashColumns(const QList<ColumnItem>& visible);
 // The direction in which a column's shown value moved: +1 up, -1 down, 0 when the shown text
 // stays (values are compared as the cells round them, so no text is formatted per tick).
-int quoteFlashDirection(const QuoteRow& before, const QuoteRow& after, QuoteFlashField field);
+int quoteFlashDirection(const MarketItem& before, const MarketItem& after, bool goldOrSilver, QuoteFlashField field);
 
 // The flashes of the quote table's rows: a price cell flashes red or blue for 800 ms when its
 // value falls or rises, the whole row pink or sky blue when a new low or high is made (not in a
@@ -40,15 +40,15 @@ public:
     QuoteRowFlashes();
 
     void setClock(std::function<qint64()> nowMs) { m_now = std::move(nowMs); }
-    // A row's flashes ended: the table drops them from the row and stores it again.
-    void setChanged(std::function<void(const QString& key)> changed) { m_changed = std::move(changed); }
+    // Rows whose flashes ended: the table drops them from the rows and reports the rows again.
+    void setChanged(std::function<void(const QStringList& keys)> changed) { m_changed = std::move(changed); }
     // No high/low flash before `nowMs` + 600 ms (the table was just shown).
     void armAll(qint64 nowMs) { m_armedFrom = nowMs + kArmMs; }
 
-    // Carries the running flashes of `before` into `after` and starts those of the change;
-    // `suppressed` ends and blocks the row's high/low flash (the selected row).
+    // Starts the flashes of the row's change from `before` to its live values now, keeping the
+    // running ones; `suppressed` ends and blocks the row's high/low flash (the selected row).
     // The bid, ask and last price flash only while `connected`.
-    void compare(const QuoteRow& before, QuoteRow& after, qint64 nowMs, const QList<QuoteFlashColumn>& columns,
+    void compare(const MarketItem& before, QuoteRow& row, qint64 nowMs, const QList<QuoteFlashColumn>& columns,
                  bool connected, bool suppressed);
     // Drops the row's flashes that ended by `nowMs`; true when one did.
     static bool dropEnded(QuoteRow& row, qint64 nowMs);
@@ -60,7 +60,7 @@ private:
     void noteEnd(const QString& key, qint64 until);
 
     std::function<qint64()> m_now;
-    std::function<void(const QString&)> m_changed;
+    std::function<void(const QStringList&)> m_changed;
     std::deque<std::pair<qint64, QString>> m_ends;
     qint64 m_armedFrom = 0;
     QTimer m_timer;
