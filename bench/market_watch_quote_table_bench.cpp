@@ -145,7 +145,8 @@ void BM_QuoteTable1000Rows20PerSecondFrame(benchmark::State& state) {
     state.counters["mean_ms"] = total / double(frames.size());
     state.counters["p99_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
     state.counters["max_ms"] = sorted.back();
-    state.counters["dropped"] = double(std::count_if(frames.begin(), frames.end(), [&](double f) { return f > kFrameMs; }));
+    state.counters["dropped"] =
+        double(std::count_if(frames.begin(), frames.end(), [&](double f) { return f > kFrameMs; }));
     state.counters["spans/frame"] = double(spans) / double(frames.size());
     state.counters["resets"] = resets;
     state.counters["rows"] = model.rowCount();

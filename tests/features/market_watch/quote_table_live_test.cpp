@@ -41,8 +41,9 @@ TEST_F(QuoteTableLiveTest, TicksRepaintOnlyTheirOwnChangedCellsOncePerFrame) {
     QObject::connect(&model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     QObject::connect(&model(), &QAbstractItemModel::layoutChanged, [&] { ++layouts; });
     QObject::connect(&model(), &QAbstractItemModel::rowsMoved, [&] { ++moves; });
-    QObject::connect(&model(), &QAbstractItemModel::dataChanged,
-                     [&](const QModelIndex& a, const QModelIndex& b) { spans.append({a, b}); });
+    QObject::connect(&model(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& a, const QModelIndex& b) {
+        spans.append({a, b});
+    });
     tick(QStringLiteral("SYM010"), 150, 1000);
     tick(QStringLiteral("SYM010"), 151, 1050); // the same frame: one report
     tick(QStringLiteral("SYM020"), 90, 1060);

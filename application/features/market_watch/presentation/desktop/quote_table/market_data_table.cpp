@@ -1,12 +1,12 @@
 #include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/utils/number_format.h"
 #include "core/widgets/desktop/table/live_table_rows.h"
 #include "core/widgets/desktop/table/paging_triggers.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_table_header.h"
-#include "core/utils/number_format.h"
 #include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_row_flashes.h"
@@ -73,7 +73,8 @@ struct MarketDataTable::Impl {
     QuoteTableOrder order;
     QuoteRowFlashes flashes;
     QList<QuoteFlashColumn> flashColumns;
-    std::vector<int> shownSlots; // the rows' slots in the live list, in display order
+    QHash<QString, int> columnIndex; // place of each visible column
+    std::vector<int> shownSlots;     // the rows' slots in the live list, in display order
     QuoteTableDrag drag;
     QWidget* dragPreview = nullptr;
 
@@ -370,8 +371,8 @@ void MarketDataTable::Impl::computeFitWidths() {
         if (!config)
             continue;
         const bool isExchange = id == QLatin1String("exchange");
-        const double extra = isExchange ? 8 + 1.1 * fontSize + 3 + 2 + 8
-                                        : 10 + (indicators ? 4 + 1.1 * fontSize : 0) + 2 + 8;
+        const double extra =
+            isExchange ? 8 + 1.1 * fontSize + 3 + 2 + 8 : 10 + (indicators ? 4 + 1.1 * fontSize : 0) + 2 + 8;
         double width = TableColumnContentFit::measureTextWidth(config->label.toUpper(), header) + 4 + 12 +
                        (isExchange ? 8 : 10) + 8;
         QSet<QString> seen;
@@ -413,6 +414,9 @@ void MarketDataTable::Impl::applyColumns(bool force) {
     resetCount = arrangement.state().resetCount;
     look->lastColumn = int(visible.size()) - 1;
     flashColumns = quoteFlashColumns(visible);
+    columnIndex.clear();
+    for (int i = 0; i < visible.size(); ++i)
+        columnIndex.insert(visible[i].id, i);
     computeFitWidths();
     table->setColumns(tableColumns());
     // Widths the user dragged go with a new set of columns or a reset of the sizes; a move of
@@ -474,7 +478,8 @@ void MarketDataTable::Impl::onState() {
         rebuildRows();
         return;
     }
-    const bool rowsChanged = !old.filteredItems.isSharedWith(state.filteredItems) || !old.items.isSharedWith(state.items);
+    const bool rowsChanged =
+        !old.filteredItems.isSharedWith(state.filteredItems) || !old.items.isSharedWith(state.items);
     if (rowsChanged)
         order.rowsReplaced(state.filteredItems);
     if (!old.exchangeSymbols.isSharedWith(state.exchangeSymbols))
@@ -979,21 +984,15 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
     fn.rowKey = [](const QuoteRow& r) { return r.key; };
     Impl* impl = d.get();
     fn.cellBuilder = [impl](const QuoteRow& r, const ViewTableColumn& c) {
-        int index = 0;
-        for (int i = 0; i < impl->visible.size(); ++i) {
-            if (impl->visible[i].id == c.id) {
-                index = i;
-                break;
-            }
-        }
-        return buildQuoteCell(r, c, index, impl->look);
+        return buildQuoteCell(r, c, impl->columnIndex.value(c.id, 0), impl->look);
     };
     fn.rowColor = [impl](const QuoteRow& r, int) { return impl->background(r); };
     d->rows = std::make_shared<LiveTableRows<QuoteRow>>(std::vector<QuoteRow>{}, std::move(fn));
     d->table->setRows(d->rows, 1);
 
     d->dragPreview = new QuoteDragPreview(
-        d->table, d->drag, [impl](const QString& key) { return impl->rows->find(key); }, [impl] { return impl->dark(); });
+        d->table, d->drag, [impl](const QString& key) { return impl->rows->find(key); },
+        [impl] { return impl->dark(); });
     d->table->view().verticalHeader()->setMinimumSectionSize(1); // the dragged row folds to 1 px
     d->table->view().viewport()->installEventFilter(this);
     d->table->view().setMouseTracking(true);
