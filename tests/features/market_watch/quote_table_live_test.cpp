@@ -46,11 +46,12 @@ TEST_F(QuoteTableLiveTest, TicksRepaintOnlyTheirOwnChangedCellsOncePerFrame) {
     });
     tick(QStringLiteral("SYM010"), 150, 1000);
     tick(QStringLiteral("SYM010"), 151, 1050); // the same frame: one report
-    tick(QStringLiteral("SYM020"), 90, 1060);
+    tick(QStringLiteral("SYM005"), 90, 1060);
     EXPECT_TRUE(spans.isEmpty()) << "nothing before the frame";
+    tick(QStringLiteral("SYM040"), 300, 1070); // a row never painted: its cells are made when shown
     model().flushPendingChanges();
     const int row10 = model().displayRowOfKey(QStringLiteral("parent_SYM010_1"));
-    const int row20 = model().displayRowOfKey(QStringLiteral("parent_SYM020_1"));
+    const int row5 = model().displayRowOfKey(QStringLiteral("parent_SYM005_1"));
     QSet<int> rowsTouched;
     QSet<int> columnsTouched;
     for (const auto& [a, b] : spans) {
@@ -59,10 +60,9 @@ TEST_F(QuoteTableLiveTest, TicksRepaintOnlyTheirOwnChangedCellsOncePerFrame) {
         for (int c = a.column(); c <= b.column(); ++c)
             columnsTouched.insert(c);
     }
-    EXPECT_EQ(rowsTouched, (QSet<int>{row10, row20}));
+    EXPECT_EQ(rowsTouched, (QSet<int>{row10, row5}));
     EXPECT_TRUE(columnsTouched.contains(columnOf("ltp")));
     EXPECT_TRUE(columnsTouched.contains(columnOf("buyPrice")));
-    EXPECT_FALSE(columnsTouched.contains(columnOf("symbol")) && false);
     EXPECT_FALSE(columnsTouched.contains(columnOf("exchange")));
     EXPECT_FALSE(columnsTouched.contains(columnOf("tbq")));
     EXPECT_EQ(resets, 0);
@@ -70,7 +70,9 @@ TEST_F(QuoteTableLiveTest, TicksRepaintOnlyTheirOwnChangedCellsOncePerFrame) {
     EXPECT_EQ(moves, 0);
     EXPECT_EQ(model().cellAt(row10, columnOf("ltp")).text, QStringLiteral("151.00"));
     EXPECT_EQ(model().cellAt(row10, columnOf("ltp")).color, QuoteTableColors::rise());
-    EXPECT_EQ(model().cellAt(row20, columnOf("ltp")).color, QuoteTableColors::fall());
+    EXPECT_EQ(model().cellAt(row5, columnOf("ltp")).color, QuoteTableColors::fall());
+    const int row40 = model().displayRowOfKey(QStringLiteral("parent_SYM040_1"));
+    EXPECT_EQ(model().cellAt(row40, columnOf("ltp")).text, QStringLiteral("300.00"));
 }
 
 TEST_F(QuoteTableLiveTest, ASortedTableKeepsItsOrderOnTicksAndMovesRowsByKeyOnChanges) {

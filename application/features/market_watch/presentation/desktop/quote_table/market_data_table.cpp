@@ -93,6 +93,7 @@ struct MarketDataTable::Impl {
     bool showPositionIndicators = false;
     QuoteTableTypeAhead* typeAhead = nullptr;
     std::optional<bool> forcedDark;
+    bool shownOnce = false;
 
     int selectedSubIndex = 0;
     std::optional<qint64> lastTapAt;
@@ -115,7 +116,6 @@ struct MarketDataTable::Impl {
     void rebuildRows();
     void refreshQuotes();
     QuoteRow instrumentRow(const MarketItem& item, int displayIndex) const;
-    void placeRow(QuoteRow row);
     void prepareRow(QuoteRow& row, const QuoteRow* before);
     void applyRowHeights();
     void computeFitWidths();
@@ -192,12 +192,7 @@ QuoteRow MarketDataTable::Impl::instrumentRow(const MarketItem& item, int displa
     return r;
 }
 
-// Stores the row, carrying the running flashes of the row it replaces.
-void MarketDataTable::Impl::placeRow(QuoteRow row) {
-    prepareRow(row, rows->find(row.key));
-    rows->upsert(std::move(row));
-}
-
+// Carries the running flashes of the row that `row` replaces and starts those of the change.
 void MarketDataTable::Impl::prepareRow(QuoteRow& row, const QuoteRow* before) {
     const qint64 t = now();
     if (before && row.kind == QuoteRowKind::instrument && before->kind == QuoteRowKind::instrument) {
@@ -257,7 +252,8 @@ void MarketDataTable::Impl::rebuildRows() {
             rows->remove(old);
     }
     for (auto& r : built)
-        placeRow(std::move(r));
+        prepareRow(r, rows->find(r.key));
+    rows->upsertMany(std::move(built));
     rows->arrange(keys);
     rowKeys = keys;
     shownSlots.clear();
@@ -1089,6 +1085,14 @@ int MarketDataTable::selectedSubIndex() const {
 
 ViewDataTable& MarketDataTable::table() {
     return *d->table;
+}
+
+void MarketDataTable::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!d->shownOnce) {
+        d->shownOnce = true;
+        setFocus(Qt::OtherFocusReason); // the table has the keys from its first showing
+    }
 }
 
 void MarketDataTable::keyPressEvent(QKeyEvent* event) {
