@@ -119,7 +119,7 @@ TEST(QuoteRowFlashes, PriceFlashesEndAfter800MsAndNewHighsWaitForArming) {
     after.live.ltp = 1230;
     after.live.tbq = 5;
     after.live.high = before.live.high + 1; // a new high, but not armed yet
-    flashes.compare(before.live, after, now, columns, false, false);
+    flashes.compare(QuoteFlashValues::of(before.live), after, now, columns, false, false);
     EXPECT_EQ(after.flashOf("ltp"), 0) << "disconnected: the last price does not flash";
     EXPECT_EQ(after.flashOf("tbq"), 1) << "the total buy quantity always does";
     EXPECT_EQ(after.hlFlash, 0) << "not in the first 600 ms";
@@ -128,12 +128,12 @@ TEST(QuoteRowFlashes, PriceFlashesEndAfter800MsAndNewHighsWaitForArming) {
     QuoteRow later = after;
     later.live.ltp = 1240;
     later.live.high = after.live.high + 1;
-    flashes.compare(after.live, later, now, columns, true, false);
+    flashes.compare(QuoteFlashValues::of(after.live), later, now, columns, true, false);
     EXPECT_EQ(later.flashOf("ltp"), 1);
     EXPECT_EQ(later.hlFlash, 1);
     QuoteRow selected = later;
     selected.live.low = 1;
-    flashes.compare(later.live, selected, now, columns, true, true);
+    flashes.compare(QuoteFlashValues::of(later.live), selected, now, columns, true, true);
     EXPECT_EQ(selected.hlFlash, 0) << "the selected row shows no high/low flash";
 
     now += 200; // the first flashes (tbq) end at 800 ms
@@ -161,7 +161,8 @@ TEST(QuoteRowFlashes, PriceFlashesEndAfter800MsAndNewHighsWaitForArming) {
         MarketItem a, b;
         a.ltp = c.before;
         b.ltp = c.after;
-        EXPECT_EQ(quoteFlashDirection(a, b, false, ltpOnly[0].field), c.direction);
+        EXPECT_EQ(quoteFlashDirection(QuoteFlashValues::of(a), QuoteFlashValues::of(b), false, ltpOnly[0].field),
+                  c.direction);
     }
 }
 

@@ -201,7 +201,7 @@ void MarketDataTable::Impl::prepareRow(QuoteRow& row, const QuoteRow* before) {
         row.hlUntil = before->hlUntil;
         row.firstSeenMs = before->firstSeenMs;
         const bool selected = state.selectedItemId == row.owner && selectedSubIndex == 0;
-        flashes.compare(before->live, row, t, flashColumns, connected(), selected);
+        flashes.compare(QuoteFlashValues::of(before->live), row, t, flashColumns, connected(), selected);
     } else if (row.firstSeenMs < 0) {
         row.firstSeenMs = t;
     }
@@ -282,7 +282,8 @@ void MarketDataTable::Impl::refreshQuotes() {
             row.quote = *q;
         else
             row.quote.reset();
-        MarketItem before = std::exchange(row.live, applyQuoteToItem(row.item, row.quote));
+        const QuoteFlashValues before = QuoteFlashValues::of(row.live);
+        applyQuoteInPlace(row.live, row.item, row.quote);
         const bool selected = state.selectedItemId == row.owner && selectedSubIndex == 0;
         flashes.compare(before, row, t, flashColumns, up, selected);
         QuoteRowFlashes::dropEnded(row, t);
