@@ -44,13 +44,17 @@ bool sameQuoteList(const QList<MarketItem>& a, const QList<MarketItem>& b) {
     return a.isSharedWith(b) || a == b;
 }
 
-// What makes the rows, their order or their look change: anything but the live quotes.
-bool quoteStructureChanged(const MarketWatchLoaded& a, const MarketWatchLoaded& b) {
-    return !sameQuoteList(a.filteredItems, b.filteredItems) || a.selectedItemId != b.selectedItemId ||
-           a.selectedSpacerSlotIndex != b.selectedSpacerSlotIndex || a.deletingItemId != b.deletingItemId ||
-           a.showGrid != b.showGrid || a.sortColumnId != b.sortColumnId || a.sortAscending != b.sortAscending ||
-           a.expandedRowCounts != b.expandedRowCounts || !a.exchangeSymbols.isSharedWith(b.exchangeSymbols) ||
-           a.hasMoreItems != b.hasMoreItems || a.isLoadingMore != b.isLoadingMore;
+// What changes the grid's rows or their order: the rows, the spacers, the sort, the titles.
+bool quoteRowsChanged(const MarketWatchLoaded& a, const MarketWatchLoaded& b) {
+    return !sameQuoteList(a.filteredItems, b.filteredItems) || a.sortColumnId != b.sortColumnId ||
+           a.sortAscending != b.sortAscending || a.expandedRowCounts != b.expandedRowCounts ||
+           !a.exchangeSymbols.isSharedWith(b.exchangeSymbols);
+}
+
+// What changes only how the rows look: the selection, the row being deleted, the grid lines.
+bool quoteLookChanged(const MarketWatchLoaded& a, const MarketWatchLoaded& b) {
+    return a.selectedItemId != b.selectedItemId || a.selectedSpacerSlotIndex != b.selectedSpacerSlotIndex ||
+           a.deletingItemId != b.deletingItemId || a.showGrid != b.showGrid;
 }
 
 } // namespace
@@ -470,6 +474,7 @@ void MarketDataTable::Impl::onState() {
         order.setSort(state.sortColumnId, state.sortAscending);
         order.rebuildSymbolTitles(state.exchangeSymbols);
         selectedSubIndex = state.selectedSpacerSlotIndex;
+        look->showGrid = state.showGrid;
         computeFitWidths();
         table->setColumns(tableColumns());
         rebuildRows();
@@ -489,15 +494,18 @@ void MarketDataTable::Impl::onState() {
         selectedSubIndex = state.selectedSpacerSlotIndex;
     if (old.selectedItemId != state.selectedItemId && state.selectedItemId)
         scrollAfterFrame.start();
-    if (quoteStructureChanged(old, state) || (rowsChanged && !(old.filteredItems == state.filteredItems))) {
+    look->showGrid = state.showGrid;
+    if (quoteRowsChanged(old, state)) {
         const auto before = fitWidths;
         computeFitWidths();
         if (before != fitWidths)
             table->setColumns(tableColumns());
         rebuildRows();
-    } else {
-        refreshQuotes();
+        return;
     }
+    refreshQuotes();
+    if (quoteLookChanged(old, state))
+        table->view().viewport()->update(); // backgrounds and grid lines; no row changes
 }
 
 // ----- keys -------------------------------------------------------------------------------------
