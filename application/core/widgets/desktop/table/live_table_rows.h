@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -25,6 +26,11 @@ public:
     // Number of rows held (shown or filtered out).
     int size() const { return int(m_slotOf.size()); }
     bool contains(const QString& key) const { return m_slotOf.contains(key); }
+
+    // Puts the rows in the order of `keys`: an unsorted table shows them so (rows not named
+    // follow in their former order; unknown keys are skipped). The model reports one moved row
+    // as a row move and anything else as one layout change; rows added later come last.
+    void arrange(const QStringList& keys);
 
 protected:
     void reserveSlots(int count);
@@ -88,23 +94,21 @@ public:
         m_rows[std::size_t(slot)].reset();
         return true;
     }
+    // A batch of live changes (a frame's worth of ticks): known keys replaced and reported to
+    // the model at once, new keys inserted together; unlike a page it does not re-arm paging.
+    void upsertMany(std::vector<Row> rows) { storeBatch(std::move(rows), false); }
     // A page of rows (or any batch): new keys are inserted together, known ones replaced.
-    void appendPage(std::vector<Row> rows) {
-        std::vector<int> fresh, changed;
-        for (auto& r : rows) {
-            bool isNew = false;
-            const int slot = store(std::move(r), &isNew);
-            (isNew ? fresh : changed).push_back(slot);
-        }
-        if (!changed.empty())
-            rowsChanged(changed);
-        rowsArrived(fresh, true);
-    }
+    void appendPage(std::vector<Row> rows) { storeBatch(std::move(rows), true); }
     // Another filter: the shown rows are chosen again.
     void setFilter(std::function<bool(const Row&)> filter) {
         m_fn.filter = std::move(filter);
         filterChanged();
     }
+
+    // The row in `slot` for a change in place that keeps its key (a tick on a row that is already
+    // shown); report the changed slots with `changed`, once for a whole batch.
+    Row& edit(int slot) { return *m_rows.at(std::size_t(slot)); }
+    void changed(const std::vector<int>& slots) { rowsChanged(slots); }
 
     const Row* find(const QString& key) const {
         const int slot = slotOfKey(key);
@@ -129,6 +133,18 @@ public:
     }
 
 private:
+    void storeBatch(std::vector<Row> rows, bool asPage) {
+        std::vector<int> fresh, changed;
+        for (auto& r : rows) {
+            bool isNew = false;
+            const int slot = store(std::move(r), &isNew);
+            (isNew ? fresh : changed).push_back(slot);
+        }
+        if (!changed.empty())
+            rowsChanged(changed);
+        if (asPage || !fresh.empty())
+            rowsArrived(fresh, asPage);
+    }
     int store(Row row, bool* isNew = nullptr) {
         bool fresh = false;
         const int slot = claimSlot(m_fn.rowKey(row), fresh);
