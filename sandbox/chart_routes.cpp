@@ -213,10 +213,16 @@ double sbPriceOf(SandboxServer& server, const QString& symbol) {
 }
 
 QString sbSymbolParam(const SandboxRequest& request) {
-    return request.query.queryItemValue(QStringLiteral("symbol"), QUrl::FullyDecoded).trimmed();
+    return formQueryValue(request.query, QStringLiteral("symbol")).trimmed();
 }
 
 } // namespace
+
+QString formQueryValue(const QUrlQuery& query, const QString& key) {
+    QString raw = query.queryItemValue(key, QUrl::FullyEncoded);
+    raw.replace(u'+', u' ');
+    return QUrl::fromPercentEncoding(raw.toUtf8());
+}
 
 ChartMarketData::ChartMarketData(SandboxServer& server) : QObject(&server), m_server(server) {}
 

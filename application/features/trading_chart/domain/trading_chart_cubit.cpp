@@ -192,6 +192,7 @@ QCoro::Task<> TradingChartCubit::startLiveFeed() {
         if (!self)
             co_return;
         if (error) {
+            m_holding = false; // nothing to release; the next load tries again
             if (!isClosed())
                 updateState([&](TradingChartState s) {
                     s.errorMessage = *error;
