@@ -115,7 +115,8 @@ TEST_F(CacheFixture, DamagedEntries) {
         ASSERT_TRUE(write("B|1", QStringLiteral(R"({"fetchedAt":"x","candles":[{"t":1}]})")));
         ASSERT_TRUE(write("C|1", QStringLiteral(R"({"fetchedAt":)") + fetched +
                                      QStringLiteral(R"(,"candles":[{"t":1,"c":2},{"x":1}]})")));
-        ASSERT_TRUE(write("D|1", QStringLiteral(R"({"fetchedAt":)") + fetched + QStringLiteral(R"(,"candles":[{"t":1,"o":"9"}]})")));
+        ASSERT_TRUE(write("D|1", QStringLiteral(R"({"fetchedAt":)") + fetched +
+                                     QStringLiteral(R"(,"candles":[{"t":1,"o":"9"}]})")));
     }
     auto cache = make();
     EXPECT_FALSE(*test::runTask(cache->get(QStringLiteral("A"), kCacheMin)));

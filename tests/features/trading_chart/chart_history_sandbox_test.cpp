@@ -132,8 +132,8 @@ TEST_F(ChartHistorySandboxTest, ResolvesOnceUntilTheSessionEnds) {
 }
 
 TEST_F(ChartHistorySandboxTest, SessionsLeaveNightsAndWeekendsEmpty) {
-    const OhlcCandles hourly = fetch(QStringLiteral("NIFTY"), 60 * kSbTestMin,
-                                     ChartCandleRange{kSbTestNow - 7 * 86'400'000, kSbTestNow});
+    const OhlcCandles hourly =
+        fetch(QStringLiteral("NIFTY"), 60 * kSbTestMin, ChartCandleRange{kSbTestNow - 7 * 86'400'000, kSbTestNow});
     ASSERT_FALSE(hourly.isEmpty());
     for (const OhlcCandle& c : hourly) {
         const QDateTime ist = QDateTime::fromMSecsSinceEpoch(c.timeMs + 19'800'000, Qt::UTC);

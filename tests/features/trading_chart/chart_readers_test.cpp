@@ -22,10 +22,10 @@ TEST(ChartCodes, ResolutionIntervalAndTicksLimitTables) {
         qint64 ms;
         const char* resolution;
         const char* interval;
-    } cases[] = {{30'000, "1", "1m"},           {90'000, "1", "1m"},          {2 * kRdMin, "2", "2m"},
-                 {4 * kRdMin, "3", "3m"},       {5 * kRdMin, "5", "5m"},      {44 * kRdMin, "30", "30m"},
-                 {45 * kRdMin, "45", "45m"},    {60 * kRdMin, "60", "1h"},    {179 * kRdMin, "120", "2h"},
-                 {300 * kRdMin, "240", "4h"},   {86'400'000, "1D", "4h"},     {7 * 86'400'000LL, "1W", "4h"}};
+    } cases[] = {{30'000, "1", "1m"},         {90'000, "1", "1m"},       {2 * kRdMin, "2", "2m"},
+                 {4 * kRdMin, "3", "3m"},     {5 * kRdMin, "5", "5m"},   {44 * kRdMin, "30", "30m"},
+                 {45 * kRdMin, "45", "45m"},  {60 * kRdMin, "60", "1h"}, {179 * kRdMin, "120", "2h"},
+                 {300 * kRdMin, "240", "4h"}, {86'400'000, "1D", "4h"},  {7 * 86'400'000LL, "1W", "4h"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ms);
         EXPECT_EQ(chartResolutionFor(c.ms), QLatin1String(c.resolution));
@@ -34,8 +34,9 @@ TEST(ChartCodes, ResolutionIntervalAndTicksLimitTables) {
     struct Limit {
         qint64 span, interval;
         int want;
-    } limits[] = {{86'400'000, kRdMin, 1460},       {150 * 3'600'000LL, 3'600'000, 170}, {86'400'000, 5'000, 5000},
-                  {10 * kRdMin, kRdMin, 100},        {-5, kRdMin, 100},                  {86'400'000, 0, 520}};
+    } limits[] = {{86'400'000, kRdMin, 1460}, {150 * 3'600'000LL, 3'600'000, 170},
+                  {86'400'000, 5'000, 5000},  {10 * kRdMin, kRdMin, 100},
+                  {-5, kRdMin, 100},          {86'400'000, 0, 520}};
     for (const Limit& l : limits) {
         SCOPED_TRACE(l.span);
         EXPECT_EQ(ChartHistoryDataService::ticksLimitFor(l.span, l.interval), l.want);
@@ -59,7 +60,7 @@ TEST(ChartReaders, BarTimesNumbersAndDuplicates) {
         {"time": 1700000000, "open": 1, "high": 4, "low": 0.5, "close": 3},
         {"time": 1700000120, "open": 1, "high": 3, "close": 2},
         {"open": 1, "high": 3, "low": 0.5, "close": 2}, 7])")
-                                                 .toArray());
+                                                     .toArray());
     ASSERT_EQ(bars.size(), 2);
     EXPECT_EQ(bars[0].timeMs, t);
     EXPECT_EQ(bars[0].high, 4) << "the last of equal times wins";
@@ -120,7 +121,8 @@ TEST(ChartReaders, ResolveTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        const Result<ResolvedChartSymbol> r = chart_readers::resolveReply(readerJson(c.body), QLatin1String(c.requested));
+        const Result<ResolvedChartSymbol> r =
+            chart_readers::resolveReply(readerJson(c.body), QLatin1String(c.requested));
         ASSERT_TRUE(r.isOk());
         EXPECT_EQ(r.value().symbol, QLatin1String(c.symbol));
         EXPECT_EQ(r.value().pipSize, c.pip);

@@ -20,8 +20,8 @@ TEST(LiveCandleUpdater, QuotePriceTable) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         double ask, bid, last, want;
-    } cases[] = {{102, 100, 0, 101}, {102, 0, nan, 102}, {0, 0, 0, 0}, {102, 100, 105, 105}, {0, 99, 0, 99},
-                 {nan, nan, nan, 0}};
+    } cases[] = {{102, 100, 0, 101},   {102, 0, nan, 102}, {0, 0, 0, 0},
+                 {102, 100, 105, 105}, {0, 99, 0, 99},     {nan, nan, nan, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ask << " " << c.bid << " " << c.last);
         EXPECT_DOUBLE_EQ(LiveCandleUpdater::quotePrice(c.ask, c.bid, c.last), c.want);
@@ -90,8 +90,10 @@ TEST(LiveCandleUpdater, RebaseRules) {
 }
 
 TEST(LiveCandleUpdater, AggregatesTicksIntoBuckets) {
-    QList<ChartTickSample> samples{{0, 0, 11, 0, kTen + 65'000}, {0, 0, 10, 0, kTen + 10'000},
-                                   {0, 0, 12, 0, kTen + 40'000}, {0, 0, 0, 0, kTen + 50'000}};
+    QList<ChartTickSample> samples{{0, 0, 11, 0, kTen + 65'000},
+                                   {0, 0, 10, 0, kTen + 10'000},
+                                   {0, 0, 12, 0, kTen + 40'000},
+                                   {0, 0, 0, 0, kTen + 50'000}};
     const OhlcCandles candles = LiveCandleUpdater::aggregateTicks(samples, kMin);
     ASSERT_EQ(candles.size(), 2);
     EXPECT_EQ(candles[0], (OhlcCandle{kTen, 10, 12, 10, 12, 0}));

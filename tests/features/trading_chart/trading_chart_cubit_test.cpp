@@ -3,8 +3,8 @@
 // merge, and the write-back and release on close.
 #include "features/trading_chart/domain/chart_candle_cache.h"
 #include "features/trading_chart/domain/trading_chart_cubit.h"
-#include "tests/support/run_task.h"
 #include "tests/features/trading_chart/trading_chart_fakes.h"
+#include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,9 @@ TEST_F(CubitFixture, EmptySourcesAreAskedFourTimesThenTheErrorShows) {
     source.calls.clear();
     waits.asked.clear();
     int n = 0;
-    source.answer = [&n](const test::FakeChartSource::Call&) { return ++n >= 2 ? test::fakeCandles(3) : OhlcCandles(); };
+    source.answer = [&n](const test::FakeChartSource::Call&) {
+        return ++n >= 2 ? test::fakeCandles(3) : OhlcCandles();
+    };
     test::runTask(cubit->load());
     EXPECT_EQ(source.calls.size(), 2);
     EXPECT_EQ(waits.asked.size(), 1);
@@ -246,8 +248,10 @@ TEST(TradingChartCubitChunks, ChunkTable) {
     const qint64 day = 86'400'000;
     struct Case {
         qint64 interval, min, max;
-    } cases[] = {{kFakeMinute, day, 7 * day},          {15 * kFakeMinute, 3 * day, 30 * day},
-                 {3'600'000, 7 * day, 90 * day},       {day, 30 * day, 365 * day},
+    } cases[] = {{kFakeMinute, day, 7 * day},
+                 {15 * kFakeMinute, 3 * day, 30 * day},
+                 {3'600'000, 7 * day, 90 * day},
+                 {day, 30 * day, 365 * day},
                  {7 * day, 90 * day, 1825 * day}};
     for (const Case& c : cases) {
         EXPECT_EQ(TradingChartCubit::minHistoryChunkFor(c.interval), c.min);

@@ -9,7 +9,8 @@ OhlcCandles fakeCandles(int count, qint64 start, qint64 step, double base) {
     for (int i = 0; i < count; ++i) {
         const double open = base + (i % 7) * 0.5;
         const double close = base + ((i + 3) % 7) * 0.5;
-        out.append(OhlcCandle{start + i * step, open, std::max(open, close) + 0.4, std::min(open, close) - 0.4, close, 0});
+        out.append(
+            OhlcCandle{start + i * step, open, std::max(open, close) + 0.4, std::min(open, close) - 0.4, close, 0});
     }
     return out;
 }
@@ -33,7 +34,8 @@ void FakeChartSource::release() {
 QCoro::Task<Result<ResolvedChartSymbol>> FakeResolver::resolve(QString symbol) {
     ++calls;
     if (fail)
-        co_return Result<ResolvedChartSymbol>(Failure(FailureKind::server, QStringLiteral("Failed to resolve symbol.")));
+        co_return Result<ResolvedChartSymbol>(
+            Failure(FailureKind::server, QStringLiteral("Failed to resolve symbol.")));
     co_return Result<ResolvedChartSymbol>(ResolvedChartSymbol{symbol, symbol, QString(), pipSize, 100000});
 }
 

@@ -81,8 +81,8 @@ TEST(ChartLines, CountdownTexts) {
     struct Case {
         qint64 ms;
         const char* text;
-    } cases[] = {{0, "0s"}, {999, "0s"}, {45'000, "45s"}, {90'000, "1m 30s"}, {120'000, "2m"}, {3'660'000, "1h 1m"},
-                 {7'200'000, "2h"}};
+    } cases[] = {{0, "0s"},       {999, "0s"},          {45'000, "45s"},  {90'000, "1m 30s"},
+                 {120'000, "2m"}, {3'660'000, "1h 1m"}, {7'200'000, "2h"}};
     for (const Case& c : cases)
         EXPECT_EQ(formatCandleCloseRemaining(c.ms), QLatin1String(c.text));
     EXPECT_EQ(candleCloseRemaining(1000, 60'000, 70'000), 0) << "a closed candle shows 0s";
@@ -123,8 +123,10 @@ TEST(OrderGuides, KindsFiltersAndColours) {
     struct Kind {
         const char* type;
         std::optional<ChartOrderGuideKind> want;
-    } kinds[] = {{"Stop Loss", ChartOrderGuideKind::stopLoss}, {"stop_loss", ChartOrderGuideKind::stopLoss},
-                 {"SL-M", ChartOrderGuideKind::stopLoss},      {" limit ", ChartOrderGuideKind::limit},
+    } kinds[] = {{"Stop Loss", ChartOrderGuideKind::stopLoss},
+                 {"stop_loss", ChartOrderGuideKind::stopLoss},
+                 {"SL-M", ChartOrderGuideKind::stopLoss},
+                 {" limit ", ChartOrderGuideKind::limit},
                  {"MARKET", std::nullopt}};
     for (const Kind& k : kinds)
         EXPECT_EQ(ChartPendingOrderGuideMapper::kindForOrderType(QLatin1String(k.type)), k.want) << k.type;
@@ -139,11 +141,14 @@ TEST(OrderGuides, KindsFiltersAndColours) {
         o.buySell = QStringLiteral("SELL");
         return o;
     };
-    const QList<PendingOrder> orders{order("1", "MCX", "GOLD FEB", "GOLD", 70000), order("1", "MCX", "GOLD", "G", 1),
-                                     order("2", "", "GOLD", "", 71000),        order("3", "NSE", "GOLD", "", 72000),
-                                     order("4", "MCX", "SILVER", "", 5),       order(" ", "MCX", "GOLD", "", 9)};
-    const auto guides = ChartPendingOrderGuideMapper::fromPendingOrders(orders, QStringLiteral("mcx"),
-                                                                        {QStringLiteral("gold")});
+    const QList<PendingOrder> orders{order("1", "MCX", "GOLD FEB", "GOLD", 70000),
+                                     order("1", "MCX", "GOLD", "G", 1),
+                                     order("2", "", "GOLD", "", 71000),
+                                     order("3", "NSE", "GOLD", "", 72000),
+                                     order("4", "MCX", "SILVER", "", 5),
+                                     order(" ", "MCX", "GOLD", "", 9)};
+    const auto guides =
+        ChartPendingOrderGuideMapper::fromPendingOrders(orders, QStringLiteral("mcx"), {QStringLiteral("gold")});
     ASSERT_EQ(guides.size(), 2);
     EXPECT_EQ(guides[0].price, 70000) << "the symbol code matched; the first of id 1 wins";
     EXPECT_TRUE(guides[0].isSell);
@@ -157,8 +162,8 @@ TEST(ChartTexts, TimeframeLabelsIndiaTimeAndLegendChange) {
     struct Label {
         qint64 ms;
         const char* text;
-    } labels[] = {{60'000, "M1"}, {14'400'000, "H4"}, {7'200'000, "H2"}, {86'400'000, "H24"}, {5'400'000, "M90"},
-                  {120'000, "M2"}};
+    } labels[] = {{60'000, "M1"},      {14'400'000, "H4"}, {7'200'000, "H2"},
+                  {86'400'000, "H24"}, {5'400'000, "M90"}, {120'000, "M2"}};
     for (const Label& l : labels)
         EXPECT_EQ(chartTimeframeLabelFor(l.ms), QLatin1String(l.text));
     EXPECT_EQ(chartIstFormatHms(std::nullopt), QStringLiteral("—"));

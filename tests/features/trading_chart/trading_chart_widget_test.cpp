@@ -82,7 +82,8 @@ struct ChartWidgetFixture : ::testing::Test {
 };
 
 TEST_F(ChartWidgetFixture, CentredTextsBeforeCandles) {
-    view = std::make_unique<TradingChart>(cubit.get(), baseInputs(), TradingChart::Options{&clock, [this] { return now; }});
+    view = std::make_unique<TradingChart>(cubit.get(), baseInputs(),
+                                          TradingChart::Options{&clock, [this] { return now; }});
     view->resize(600, 400);
     view->show();
     view->rebuildNow();
@@ -230,15 +231,18 @@ TEST_F(ChartWidgetFixture, GalleryBothLooks) {
         open(in);
         QTest::mouseMove(surface(), inSurface(QPointF(500, 200)));
         settle();
-        EXPECT_TRUE(shots.save(view.get(), dark ? QStringLiteral("trading_chart_dark") : QStringLiteral("trading_chart_light"),
+        EXPECT_TRUE(shots.save(view.get(),
+                               dark ? QStringLiteral("trading_chart_dark") : QStringLiteral("trading_chart_light"),
                                {QRect(100, 100, 300, 200)}));
-        ChartLegendBar legend(ChartLegendInputs{QStringLiteral("GOLD"), QStringLiteral("M1"), cubit->state().candles.last(),
-                                                2, dark, true, false, [] {}, [] {}});
+        ChartLegendBar legend(ChartLegendInputs{QStringLiteral("GOLD"), QStringLiteral("M1"),
+                                                cubit->state().candles.last(), 2, dark, true, false, [] {}, [] {}});
         legend.resize(legend.sizeHint());
-        EXPECT_TRUE(shots.save(&legend, dark ? QStringLiteral("chart_legend_dark") : QStringLiteral("chart_legend_light")));
+        EXPECT_TRUE(
+            shots.save(&legend, dark ? QStringLiteral("chart_legend_dark") : QStringLiteral("chart_legend_light")));
         ChartBuySellOverlay chips(ChartBuySellInputs{QStringLiteral("101.25"), QStringLiteral("101.20"), [] {}, {}});
         chips.resize(chips.sizeHint());
-        EXPECT_TRUE(shots.save(&chips, dark ? QStringLiteral("chart_chips_dark") : QStringLiteral("chart_chips_light")));
+        EXPECT_TRUE(
+            shots.save(&chips, dark ? QStringLiteral("chart_chips_dark") : QStringLiteral("chart_chips_light")));
     }
 }
 

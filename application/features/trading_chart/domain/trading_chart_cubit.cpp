@@ -205,11 +205,12 @@ QCoro::Task<> TradingChartCubit::startLiveFeed() {
         co_return;
     if (!m_tickConnection) {
         const QString key = chartTickKey(symbol);
-        m_tickConnection = QObject::connect(feed, &ChartPriceFeed::tick, this,
-                                            [this, key](const QString& tickSymbol, double ask, double bid, double last) {
-                                                if (chartTickKey(tickSymbol) == key)
-                                                    applyLiveQuote(ask, bid, last);
-                                            });
+        m_tickConnection =
+            QObject::connect(feed, &ChartPriceFeed::tick, this,
+                             [this, key](const QString& tickSymbol, double ask, double bid, double last) {
+                                 if (chartTickKey(tickSymbol) == key)
+                                     applyLiveQuote(ask, bid, last);
+                             });
     }
 }
 
@@ -226,8 +227,8 @@ void TradingChartCubit::applyLiveQuote(double ask, double bid, double last) {
     const TradingChartState& now = state();
     if (price > 0) {
         const double lastClose = now.candles.isEmpty() ? 0 : now.candles.last().close;
-        const bool plausible = now.candles.isEmpty() || !(lastClose > 0) ||
-                               (price >= 0.2 * lastClose && price <= 5 * lastClose);
+        const bool plausible =
+            now.candles.isEmpty() || !(lastClose > 0) || (price >= 0.2 * lastClose && price <= 5 * lastClose);
         if (plausible) {
             qint64 quoteTime = nowMs();
             if (!now.candles.isEmpty() && quoteTime < now.candles.last().timeMs)
