@@ -212,6 +212,21 @@ double sbPriceOf(SandboxServer& server, const QString& symbol) {
     return stream ? stream->priceOf(symbol) : 100.0;
 }
 
+// The interval code and the ISO range of the candles and ticks requests.
+struct SbCodedRange {
+    qint64 interval = kSbMinute;
+    std::optional<qint64> from;
+    std::optional<qint64> to;
+};
+
+SbCodedRange sbCodedRange(const SandboxRequest& request) {
+    SbCodedRange range;
+    range.interval = intervalOfCode(request.query.queryItemValue(QStringLiteral("interval")));
+    range.from = isoParam(request.query.queryItemValue(QStringLiteral("from"), QUrl::FullyDecoded));
+    range.to = isoParam(request.query.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded));
+    return range;
+}
+
 QString sbSymbolParam(const SandboxRequest& request) {
     return formQueryValue(request.query, QStringLiteral("symbol")).trimmed();
 }
@@ -294,11 +309,10 @@ void registerChartRoutes(SandboxServer& server) {
             const QString symbol = sbSymbolParam(request);
             if (symbol.isEmpty())
                 return SandboxReply::error(400, QStringLiteral("symbol is required"));
-            const qint64 interval = intervalOfCode(request.query.queryItemValue(QStringLiteral("interval")));
-            const std::optional<qint64> from =
-                isoParam(request.query.queryItemValue(QStringLiteral("from"), QUrl::FullyDecoded));
-            const std::optional<qint64> to =
-                isoParam(request.query.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded));
+            const SbCodedRange coded = sbCodedRange(request);
+            const qint64 interval = coded.interval;
+            const std::optional<qint64> from = coded.from;
+            const std::optional<qint64> to = coded.to;
             QList<SbBar> page;
             if (!data->isEmpty(ChartMarketData::Endpoint::candles)) {
                 SbHistory history(symbol, sbPriceOf(*srv, symbol), data->nowMs());
@@ -331,11 +345,10 @@ void registerChartRoutes(SandboxServer& server) {
             const QString symbol = sbSymbolParam(request);
             if (symbol.isEmpty())
                 return SandboxReply::error(400, QStringLiteral("symbol is required"));
-            const qint64 interval = intervalOfCode(request.query.queryItemValue(QStringLiteral("interval")));
-            const std::optional<qint64> from =
-                isoParam(request.query.queryItemValue(QStringLiteral("from"), QUrl::FullyDecoded));
-            const std::optional<qint64> to =
-                isoParam(request.query.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded));
+            const SbCodedRange coded = sbCodedRange(request);
+            const qint64 interval = coded.interval;
+            const std::optional<qint64> from = coded.from;
+            const std::optional<qint64> to = coded.to;
             const int limit = std::clamp(request.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 5000);
             QJsonArray ticks;
             if (!data->isEmpty(ChartMarketData::Endpoint::ticks) && from && to) {

@@ -18,14 +18,6 @@ constexpr qint64 kChartDayMs = 86'400'000;
 constexpr qint64 kChartHourMs = 3'600'000;
 constexpr qint64 kChartMinuteMs = 60'000;
 
-QString chartTickKey(const QString& symbol) {
-    QString key;
-    for (const QChar c : symbol.trimmed().toUpper())
-        if (!c.isSpace())
-            key.append(c);
-    return key;
-}
-
 TradingChartState initialChartState(const QString& symbol, qint64 timeframeMs) {
     TradingChartState state;
     state.symbol = symbol;
@@ -204,11 +196,11 @@ QCoro::Task<> TradingChartCubit::startLiveFeed() {
     if (isClosed())
         co_return;
     if (!m_tickConnection) {
-        const QString key = chartTickKey(symbol);
+        const QString key = chartSymbolKey(symbol);
         m_tickConnection =
             QObject::connect(feed, &ChartPriceFeed::tick, this,
                              [this, key](const QString& tickSymbol, double ask, double bid, double last) {
-                                 if (chartTickKey(tickSymbol) == key)
+                                 if (chartSymbolKey(tickSymbol) == key)
                                      applyLiveQuote(ask, bid, last);
                              });
     }
