@@ -1,9 +1,16 @@
 #include "features/market_watch/market_watch_module.h"
 
+#include "config/shell/app_bar_section.h"
+#include "config/shell/shell_session.h"
 #include "core/di/engine.h"
 #include "core/di/service_registry.h"
 #include "core/network/api_environment_state.h"
+#include "core/export/table_export_service.h"
 #include "core/network/request_layer.h"
+#include "core/router/navigator.h"
+#include "core/router/page_registry.h"
+#include "core/session/session_trigger_settings.h"
+#include "core/session/session_trigger_settings_store.h"
 #include "core/session/session_hub.h"
 #include "core/socket/market_data_repository.h"
 #include "core/storage/database_helper.h"
@@ -11,8 +18,15 @@
 #include "core/ws_service/ws_service.h"
 #include "features/market_watch/data/connectivity_repository.h"
 #include "features/market_watch/data/market_rows_remote_source.h"
+#include "features/hierarchy/domain/session_user_scope.h"
+#include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/market_watch/data/market_watch_side_sources.h"
+#include "features/market_watch/domain/exchange_rules.h"
+#include "features/market_watch/domain/market_watch_openers.h"
 #include "features/market_watch/domain/watchlist_repository.h"
+#include "features/market_watch/presentation/desktop/page/market_watch_page.h"
+#include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
+#include "features/market_watch/presentation/desktop/quote_table/symbol_font_bloc.h"
 #include "features/market_watch/presentation/market_price_connection.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/market_watch/presentation/market_watch_order_feed.h"
@@ -20,8 +34,10 @@
 #include "features/market_watch/presentation/spot_index_ticker_bloc.h"
 #include "features/market_watch/presentation/watchlist_bloc.h"
 #include "features/market_watch/watchlists_module.h"
+#include "features/order_entry/domain/order_ticket_launcher.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -134,6 +150,97 @@ void onSignedOut(MarketWatchBloc& bloc) {
 
 namespace {
 
+template <class T>
+T* optionalService(ServiceRegistry& sl) {
+    return sl.isRegistered<T>() ? sl.get<T>().get() : nullptr;
+}
+
+// The page of "/market-watch" in the window's frame, with the frame's reload, export and
+// market watch tab wired to it. The engine's services it uses stay registered for the
+// engine's life, so the raw pointers it is given outlive it.
+QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
+    std::shared_ptr<ShellServices> shell = sl.get<ShellServices>();
+    QPointer<ShellSession> session = shell->session;
+    auto role = [session]() -> std::optional<QString> {
+        if (!session)
+            return std::nullopt;
+        const ShellSessionView view = session->view();
+        return view.signedIn ? view.role : std::nullopt;
+    };
+    MarketWatchPageContext context;
+    context.bloc = sl.get<MarketWatchBloc>().get();
+    context.arrangement = sl.get<ArrangeSymbolBloc>().get();
+    context.font = sl.get<SymbolFontBloc>().get();
+    context.role = role;
+    std::shared_ptr<SessionTriggerSettingsStore> triggers;
+    if (sl.isRegistered<SessionTriggerSettingsStore>())
+        triggers = sl.get<SessionTriggerSettingsStore>();
+    context.canOpenMarketTrade = [role, triggers] {
+        const std::optional<QString> r = role();
+        if (!r)
+            return false;
+        return !triggers || SessionTriggerSettings(triggers).showMarketTradeActions(*r);
+    };
+    context.canUseBinaryTrading = [role] { return sessionAllowsBinaryTrading(role()); };
+    context.orders = optionalService<OrderTicketLauncher>(sl);
+    context.chart = optionalService<MarketWatchChartOpener>(sl);
+    context.binaryTrade = optionalService<MarketWatchBinaryTradeOpener>(sl);
+    context.exporter = optionalService<TableExportService>(sl);
+    QPointer<Navigator> navigator(request.navigator ? request.navigator : shell->navigator);
+    context.replaceRoute = [navigator](const QString& route) {
+        if (navigator)
+            navigator->pushReplacementNamed(route);
+    };
+    QPointer<MarketWatchBloc> bloc(context.bloc);
+    std::shared_ptr<WatchlistBloc> tabs;
+    if (sl.isRegistered<WatchlistBloc>())
+        tabs = sl.get<WatchlistBloc>();
+    std::weak_ptr<WatchlistBloc> weakTabs = tabs;
+    context.selectedWatchlistName = [weakTabs]() -> QString {
+        std::shared_ptr<WatchlistBloc> strip = weakTabs.lock();
+        if (!strip)
+            return {};
+        const auto* loaded = std::get_if<WatchlistLoaded>(&strip->state());
+        if (!loaded || loaded->selectedIndex < 0 || loaded->selectedIndex >= loaded->watchlists.size())
+            return {};
+        return loaded->watchlists.at(loaded->selectedIndex);
+    };
+    if (sl.isRegistered<GetUserHierarchy>() && sl.isRegistered<SessionUserScope>()) {
+        std::shared_ptr<GetUserHierarchy> hierarchy = sl.get<GetUserHierarchy>();
+        std::shared_ptr<SessionUserScope> scope = sl.get<SessionUserScope>();
+        MarketWatchUserDropdown::Context users;
+        users.loadHierarchy = [hierarchy] { return (*hierarchy)(GetUserHierarchyParams{}); };
+        users.isSignedInUser = [scope](const User& user) { return scope->matchesUser(user); };
+        users.filterByUser = [bloc](std::optional<QString> user) {
+            if (bloc)
+                bloc->add(FilterByUserEvent{std::move(user)});
+        };
+        context.users = std::move(users);
+    }
+    auto* page = new MarketWatchPage(std::move(context));
+    QPointer<MarketWatchPage> target(page);
+    AppBarSectionInputs inputs;
+    inputs.selectedIndex = 0;
+    inputs.userRole = role();
+    inputs.selectedItemTitle = request.title.isEmpty() ? QStringLiteral("Market Watch") : request.title;
+    inputs.showExportButtons = true;
+    inputs.onReload = [target] {
+        if (target)
+            target->reload();
+    };
+    inputs.onExportExcel = [target]() -> QCoro::Task<void> {
+        if (target)
+            return target->exportQuotes(TableExportService::Format::xlsx);
+        return []() -> QCoro::Task<void> { co_return; }();
+    };
+    inputs.onExportPdf = [target]() -> QCoro::Task<void> {
+        if (target)
+            return target->exportQuotes(TableExportService::Format::pdf);
+        return []() -> QCoro::Task<void> { co_return; }();
+    };
+    return new AppBarSection(*shell, std::move(inputs), page, request.parent);
+}
+
 class MarketWatchModule final : public FeatureModule {
 public:
     explicit MarketWatchModule(const ModuleMount& mount)
@@ -147,6 +254,11 @@ public:
             market_watch_module::registerWatchlistServices(sl);
         market_watch_module::registerServices(sl, m_isChartWindowEngine);
         market_watch_module::registerSideServices(sl);
+        // The quote table's column arrangement and font: one of each per engine.
+        if (!sl.isRegistered<ArrangeSymbolBloc>())
+            sl.registerLazySingleton<ArrangeSymbolBloc>([] { return std::make_shared<ArrangeSymbolBloc>(); });
+        if (!sl.isRegistered<SymbolFontBloc>())
+            sl.registerLazySingleton<SymbolFontBloc>([] { return std::make_shared<SymbolFontBloc>(); });
         // The positions and order books price their rows with the market watch's quotes.
         if (!sl.isRegistered<PositionQuoteSource>()) {
             ServiceRegistry* registry = &sl;
@@ -159,6 +271,14 @@ public:
             sl.registerLazySingleton<OrderMarketFeed>(
                 [registry] { return std::make_shared<MarketWatchOrderFeed>(registry->get<MarketWatchBloc>()); });
         }
+    }
+
+    void registerPages(PageRegistry& pages) override {
+        if (m_isChartWindowEngine || !m_sl.isRegistered<ShellServices>())
+            return;
+        ServiceRegistry* sl = &m_sl;
+        pages.registerPage(QStringLiteral("/market-watch"),
+                           [sl](const PageRequest& request) -> QWidget* { return buildMarketWatchPage(*sl, request); });
     }
 
     void subscribeSession(SessionHub& hub) override {
