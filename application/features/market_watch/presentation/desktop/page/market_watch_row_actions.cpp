@@ -55,8 +55,4 @@ MarketWatchRowDeleteAction resolveMarketWatchRowDeleteAction(const std::optional
     return MarketWatchRowDeleteAction::deleteSymbol;
 }
 
-bool isBinaryWatchlistName(const QString& name) {
-    return name.trimmed().compare(QLatin1String("Binary Watchlist"), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace brakenvale

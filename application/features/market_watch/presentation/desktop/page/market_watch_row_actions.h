@@ -47,7 +47,4 @@ enum class MarketWatchRowDeleteAction { removeSpacer, deleteSymbol, none };
 MarketWatchRowDeleteAction resolveMarketWatchRowDeleteAction(const std::optional<QString>& selectedId,
                                                              int selectedSpacerSlot, int spacerCount);
 
-// Whether the name of the selected watchlist tab is "Binary Watchlist" (trimmed, any case).
-bool isBinaryWatchlistName(const QString& name);
-
 } // namespace brakenvale
