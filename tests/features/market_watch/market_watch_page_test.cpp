@@ -6,6 +6,7 @@
 #include "core/storage/hive_path.h"
 #include "core/export/table_export_service.h"
 #include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "features/market_watch/presentation/desktop/page/market_watch_page.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
@@ -137,6 +138,15 @@ protected:
         };
         c.depthBoard = [this] { return board; };
         c.successToastDelay = std::chrono::milliseconds(20);
+        if (withUsers) {
+            MarketWatchUserDropdown::Context users;
+            users.loadHierarchy = []() -> QCoro::Task<Result<UserHierarchyTreeResult>> {
+                co_return Result<UserHierarchyTreeResult>(UserHierarchyTreeResult{});
+            };
+            users.isSignedInUser = [](const User&) { return false; };
+            users.filterByUser = [this](std::optional<QString> user) { bloc->add(FilterByUserEvent{std::move(user)}); };
+            c.users = std::move(users);
+        }
         return c;
     }
 
@@ -144,6 +154,10 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(1280, 720);
         (new ThemeController(dark))->attachTo(window.get());
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Window, ThemePalette::of(window.get()).role(VisualRole::pageBackground));
+        window->setPalette(palette);
+        window->setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         field = new QLineEdit(window.get());
@@ -200,6 +214,7 @@ protected:
     bool withChart = true;
     bool withBinary = true;
     bool dark = false;
+    bool withUsers = false;
     std::optional<MarketWatchDepthBoard> board;
     QStringList routes;
     QStringList depths;
@@ -455,7 +470,10 @@ TEST_F(MarketWatchPageTest, GalleryInBothThemesAndSizes) {
     for (const bool d : {false, true})
         for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
             dark = d;
+            role = QStringLiteral("Master");
+            withUsers = true;
             open();
+            EXPECT_NE(page->userPicker(), nullptr);
             window->resize(size);
             QCoreApplication::processEvents();
             openMenu({300, 160});
