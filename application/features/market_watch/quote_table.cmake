@@ -8,6 +8,14 @@ brakenvale_add_library(feature_market_watch_quote_table
         presentation/desktop/quote_table/arrange_symbol_bloc.cpp
         presentation/desktop/quote_table/symbol_font_bloc.h
         presentation/desktop/quote_table/symbol_font_bloc.cpp
+        presentation/desktop/quote_table/quote_table_order.h
+        presentation/desktop/quote_table/quote_table_order.cpp
+        presentation/desktop/quote_table/quote_table_rows.h
+        presentation/desktop/quote_table/quote_table_rows.cpp
+        presentation/desktop/quote_table/quote_row_flashes.h
+        presentation/desktop/quote_table/quote_row_flashes.cpp
+        presentation/desktop/quote_table/quote_table_drag.h
+        presentation/desktop/quote_table/quote_table_drag.cpp
         presentation/desktop/quote_table/market_data_table.h
         presentation/desktop/quote_table/market_data_table.cpp
     DEPENDS feature_market_watch core_table core_widgets core_themes core_base

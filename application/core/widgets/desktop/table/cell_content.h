@@ -35,6 +35,9 @@ struct CellContent {
     std::optional<double> iconSize;
     std::function<void()> onTap; // links: run on a tap on the underlined text or icon
     std::function<void(QPainter&, const QRectF&, bool dark)> paint; // custom cells
+    // What else tells two custom cells of the same text apart (a badge, a marker, a flash): a
+    // screen's own code, compared, so that only a cell whose look changed repaints.
+    quint64 look = 0;
 
     // Builders; the optional styling is set on the returned value.
     static CellContent textCell(QString text);

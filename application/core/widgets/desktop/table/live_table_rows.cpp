@@ -2,6 +2,8 @@
 
 #include "core/widgets/desktop/table/view_data_table_model.h"
 
+#include <algorithm>
+
 namespace brakenvale {
 
 LiveTableRowsBase::~LiveTableRowsBase() = default;
@@ -63,6 +65,30 @@ void LiveTableRowsBase::rowsChanged(const std::vector<int>& slots) {
     for (int s : slots)
         list << s;
     m_model->updateRows(list);
+}
+
+void LiveTableRowsBase::arrange(const QStringList& keys) {
+    std::vector<char> named(m_arrival.size(), 0);
+    qint64 next = 0;
+    for (const QString& key : keys) {
+        const int slot = m_slotOf.value(key, -1);
+        if (slot < 0 || named[std::size_t(slot)])
+            continue;
+        named[std::size_t(slot)] = 1;
+        m_arrival[std::size_t(slot)] = next++;
+    }
+    std::vector<int> rest;
+    for (const int slot : std::as_const(m_slotOf)) {
+        if (!named[std::size_t(slot)])
+            rest.push_back(slot);
+    }
+    std::sort(rest.begin(), rest.end(),
+              [this](int a, int b) { return m_arrival[std::size_t(a)] < m_arrival[std::size_t(b)]; });
+    for (const int slot : rest)
+        m_arrival[std::size_t(slot)] = next++;
+    m_nextArrival = next;
+    if (m_model)
+        m_model->rearrange();
 }
 
 void LiveTableRowsBase::filterChanged() {

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -25,6 +26,11 @@ public:
     // Number of rows held (shown or filtered out).
     int size() const { return int(m_slotOf.size()); }
     bool contains(const QString& key) const { return m_slotOf.contains(key); }
+
+    // Puts the rows in the order of `keys`: an unsorted table shows them so (rows not named
+    // follow in their former order; unknown keys are skipped). The model reports one moved row
+    // as a row move and anything else as one layout change; rows added later come last.
+    void arrange(const QStringList& keys);
 
 protected:
     void reserveSlots(int count);

@@ -63,13 +63,17 @@ std::optional<int> moveSelectionIndex(int current, int rowCount, int delta) {
     return next;
 }
 
-std::optional<double> scrollToIndexOffset(int index, double rowHeight, double offset, double viewport) {
-    const double top = index * rowHeight;
+std::optional<double> scrollRangeIntoView(double top, double bottom, double offset, double viewport) {
     if (top < offset)
         return top;
-    if (top + rowHeight > offset + viewport)
-        return top + rowHeight - viewport;
+    if (bottom > offset + viewport)
+        return bottom - viewport;
     return std::nullopt;
+}
+
+std::optional<double> scrollToIndexOffset(int index, double rowHeight, double offset, double viewport) {
+    const double top = index * rowHeight;
+    return scrollRangeIntoView(top, top + rowHeight, offset, viewport);
 }
 
 } // namespace brakenvale::table_paging

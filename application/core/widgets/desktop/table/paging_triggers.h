@@ -40,6 +40,10 @@ void resetPaginationTriggers(PagingFlags& flags, int oldCount, int newCount);
 // rows; nothing when there are no rows or the index would not change.
 std::optional<int> moveSelectionIndex(int current, int rowCount, int delta);
 
+// The offset that brings the span [top, bottom) into view: a span above the viewport gets its
+// top aligned, one below it its bottom; nothing when it lies in view.
+std::optional<double> scrollRangeIntoView(double top, double bottom, double offset, double viewport);
+
 // The offset that brings row `index` into view, or nothing when it is already in view.
 std::optional<double> scrollToIndexOffset(int index, double rowHeight, double offset, double viewport);
 

@@ -228,6 +228,8 @@ void ViewDataTable::updateRows(const QList<int>& sourceRows) {
 void ViewDataTable::setColumns(const QList<ViewTableColumn>& columns) {
     if (table_columns::sameColumnIds(columns, m_options.columns)) {
         table_columns::syncActiveColumnDefinitions(m_columns, columns);
+        // New declared widths (a larger font) reach every column the user did not size by hand.
+        table_columns::initializeColumnWidths(m_columns, columns, true);
     } else {
         m_columns.activeColumns = columns;
         table_columns::initializeColumnWidths(m_columns, columns, true);
@@ -235,6 +237,12 @@ void ViewDataTable::setColumns(const QList<ViewTableColumn>& columns) {
     m_options.columns = columns;
     applyContentFit();
     m_model->setColumns(m_columns.activeColumns);
+    relayout();
+}
+
+void ViewDataTable::resetColumnWidths() {
+    table_columns::initializeColumnWidths(m_columns, m_columns.activeColumns, false);
+    applyContentFit();
     relayout();
 }
 
@@ -268,6 +276,10 @@ void ViewDataTable::headerClicked(const QString& id) {
 }
 
 void ViewDataTable::reorderColumns(const QString& dragged, const QString& target) {
+    if (m_options.onColumnDrop) {
+        m_options.onColumnDrop(dragged, target);
+        return;
+    }
     if (!table_columns::reorderColumns(m_columns.activeColumns, dragged, target))
         return;
     m_model->setColumns(m_columns.activeColumns);

@@ -69,6 +69,9 @@ struct ViewDataTableOptions {
     std::function<void(int row)> onRowSecondaryTap;
     std::function<void(int row)> onRowDoubleTap;
     std::function<void()> onLoadMore;
+    // A header dropped on another: the screen reorders its columns (and hands them back with
+    // setColumns) instead of the table reordering them itself.
+    std::function<void(const QString& dragged, const QString& target)> onColumnDrop;
 };
 
 // The one data table of every list: a QTableView over ViewDataTableModel painted by one
@@ -87,6 +90,8 @@ public:
     // Live changes of rows in place: only changed cells repaint, once per frame.
     void updateRows(const QList<int>& sourceRows);
     void setColumns(const QList<ViewTableColumn>& columns);
+    // Drops the widths the user dragged: every column back at its declared (or fitted) width.
+    void resetColumnWidths();
     void setOnLoadMore(std::function<void()> onLoadMore);
     void setExternalSort(std::optional<QString> column, bool ascending);
     // Forces the dark palette (or stops forcing it); otherwise the table follows the theme

@@ -297,6 +297,62 @@ void ViewDataTableModel::insertSpread(const std::vector<int>& added) {
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+void ViewDataTableModel::relayoutTo(std::vector<int> order) {
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList persistent = persistentIndexList();
+    std::vector<int> persistentSlots;
+    persistentSlots.reserve(std::size_t(persistent.size()));
+    for (const QModelIndex& i : persistent)
+        persistentSlots.push_back(m_order[std::size_t(i.row())]);
+    m_order = std::move(order);
+    if (!persistent.isEmpty()) {
+        std::vector<int> displayOf(m_slots.size(), -1);
+        for (int d = 0; d < int(m_order.size()); ++d)
+            displayOf[std::size_t(m_order[std::size_t(d)])] = d;
+        QModelIndexList moved;
+        moved.reserve(persistent.size());
+        for (int i = 0; i < persistent.size(); ++i)
+            moved << index(displayOf[std::size_t(persistentSlots[std::size_t(i)])], persistent[i].column());
+        changePersistentIndexList(persistent, moved);
+    }
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ViewDataTableModel::rearrange() {
+    BV_SOFT_ASSERT(thread() == QThread::currentThread(), "table model changed off its thread");
+    if (!m_rows)
+        return;
+    for (int s : m_order)
+        m_slots[std::size_t(s)].seq = m_rows->arrivalOrder(s);
+    std::vector<int> next = m_order;
+    std::stable_sort(next.begin(), next.end(), [this](int a, int b) { return before(a, b); });
+    if (next == m_order)
+        return;
+    int first = 0;
+    while (m_order[std::size_t(first)] == next[std::size_t(first)])
+        ++first;
+    int last = int(m_order.size()) - 1;
+    while (m_order[std::size_t(last)] == next[std::size_t(last)])
+        --last;
+    const auto o = m_order.begin();
+    const auto x = next.begin();
+    // One row went down from `first` to `last`, the rows between moving up by one.
+    if (next[std::size_t(last)] == m_order[std::size_t(first)] && std::equal(o + first + 1, o + last + 1, x + first)) {
+        beginMoveRows({}, first, first, {}, last + 1);
+        m_order = std::move(next);
+        endMoveRows();
+        return;
+    }
+    // One row went up from `last` to `first`.
+    if (next[std::size_t(first)] == m_order[std::size_t(last)] && std::equal(o + first, o + last, x + first + 1)) {
+        beginMoveRows({}, last, last, {}, first);
+        m_order = std::move(next);
+        endMoveRows();
+        return;
+    }
+    relayoutTo(std::move(next));
+}
+
 void ViewDataTableModel::removeAt(int displayRow) {
     const int slot = m_order[std::size_t(displayRow)];
     beginRemoveRows({}, displayRow, displayRow);

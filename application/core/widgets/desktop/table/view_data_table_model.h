@@ -63,6 +63,9 @@ public:
     void removeSourceRow(int slot);
     // The source's filter changed: the shown rows are chosen again (a new list, so a reset).
     void refilter();
+    // The source gave its rows another arrival order (LiveTableRows::arrange): one row that
+    // moved is reported as a row move, any other change as one layout change; no reset.
+    void rearrange();
 
     // Reports the pending changed cells now (the frame timer calls this).
     void flushPendingChanges();
@@ -101,6 +104,8 @@ private:
     void removeAt(int displayRow);
     std::size_t insertionRuns(const std::vector<int>& added) const;
     void insertSpread(const std::vector<int>& added);
+    // Makes `order` the display order in one layout change; persistent indexes follow their rows.
+    void relayoutTo(std::vector<int> order);
 
     // Beyond this many separate places, a batch goes in through a layout change.
     static constexpr std::size_t kRunsBeforeLayout = 8;

@@ -1,66 +1,1074 @@
 #include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
 
+#include "core/themes/theme_colors.h"
+#include "core/widgets/desktop/table/live_table_rows.h"
+#include "core/widgets/desktop/table/paging_triggers.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "core/widgets/desktop/table/view_table_header.h"
+#include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_row_flashes.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_table_drag.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_table_order.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_table_rows.h"
 #include "features/market_watch/presentation/desktop/quote_table/symbol_font_bloc.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 
+#include <QElapsedTimer>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace brakenvale {
 
+namespace {
+
+constexpr double kQuoteHeaderHeight = 30;
+constexpr qint64 kDoubleClickMs = 400;
+constexpr qint64 kLoadMoreThrottleMs = 250;
+constexpr double kLoadMoreRemaining = 1700;
+constexpr int kDragStartDistance = 4;
+
+bool sameQuoteList(const QList<MarketItem>& a, const QList<MarketItem>& b) {
+    return a.isSharedWith(b) || a == b;
+}
+
+// What makes the rows, their order or their look change: anything but the live quotes.
+bool quoteStructureChanged(const MarketWatchLoaded& a, const MarketWatchLoaded& b) {
+    return !sameQuoteList(a.filteredItems, b.filteredItems) || a.selectedItemId != b.selectedItemId ||
+           a.selectedSpacerSlotIndex != b.selectedSpacerSlotIndex || a.deletingItemId != b.deletingItemId ||
+           a.showGrid != b.showGrid || a.sortColumnId != b.sortColumnId || a.sortAscending != b.sortAscending ||
+           a.expandedRowCounts != b.expandedRowCounts || !a.exchangeSymbols.isSharedWith(b.exchangeSymbols) ||
+           a.hasMoreItems != b.hasMoreItems || a.isLoadingMore != b.isLoadingMore;
+}
+
+} // namespace
+
 struct MarketDataTable::Impl {
+    Impl(MarketDataTable* owner, MarketWatchBloc& marketWatch, ArrangeSymbolBloc& columns, SymbolFontBloc& font,
+         MarketDataTableOptions opts)
+        : q(owner), bloc(marketWatch), arrangement(columns), fontBloc(font), options(std::move(opts)) {}
+
+    MarketDataTable* q;
     MarketWatchBloc& bloc;
     ArrangeSymbolBloc& arrangement;
-    SymbolFontBloc& font;
+    SymbolFontBloc& fontBloc;
     MarketDataTableOptions options;
+    QElapsedTimer steady;
+
     ViewDataTable* table = nullptr;
+    std::shared_ptr<LiveTableRows<QuoteRow>> rows;
+    std::shared_ptr<QuoteTableLook> look = std::make_shared<QuoteTableLook>();
+    QuoteTableOrder order;
+    QuoteRowFlashes flashes;
+    QuoteTableDrag drag;
+    QWidget* dragPreview = nullptr;
+
+    MarketWatchLoaded state;
+    bool hasState = false;
+    QList<MarketItem> shown; // display order of the last build
+    QStringList rowKeys;     // grid rows of the last build
     QList<ColumnItem> visible;
+    QString columnsKey;
+    int resetCount = 0;
+    double fontSize = 16;
+    double rowHeight = 32;
+    QHash<QString, double> fitWidths;
+    std::optional<size_t> fitHash;
+    QList<QuoteTablePosition> positions;
+    bool showPositionIndicators = false;
+    QuoteTableTypeAhead* typeAhead = nullptr;
+    std::optional<bool> forcedDark;
+
+    int selectedSubIndex = 0;
+    std::optional<qint64> lastTapAt;
+    std::optional<QString> lastTapId;
+    int lastTapSubIndex = -1;
+    qint64 lastLoadMoreAt = std::numeric_limits<qint64>::min() / 2;
+    std::optional<QPoint> pressAt;
+    std::optional<QString> pressedKey;
+    QTimer scrollAfterFrame;
+
+    qint64 now() const { return options.nowMs ? options.nowMs() : steady.elapsed(); }
+    bool dark() const { return forcedDark.value_or(table->isDark()); }
+    bool connected() const { return !options.priceConnected || options.priceConnected(); }
+    int spacers(const QString& id) const { return state.expandedRowCounts.value(id, 0); }
+
+    void onArrangement();
+    void onFont();
+    void onState();
+    void applyColumns(bool force);
+    void rebuildRows();
+    void refreshQuotes();
+    QuoteRow instrumentRow(const MarketItem& item, int displayIndex) const;
+    void placeRow(QuoteRow row);
+    void applyRowHeights();
+    void computeFitWidths();
+    QList<ViewTableColumn> tableColumns() const;
+    std::optional<QColor> background(const QuoteRow& row) const;
+    std::optional<double> netQtyFor(const MarketItem& item) const;
+
+    // Keys and selection.
+    bool handleKey(QKeyEvent* e);
+    bool clipboardShortcut(QKeyEvent* e);
+    int selectedIndex() const;
+    void select(const QString& id, int sub, int index);
+    void selectNext();
+    void selectPrevious();
+    void selectFirst();
+    void selectLast();
+    void scrollToCurrentIndex(int index);
+    void scrollHorizontal(int dx);
+    void onVerticalScroll();
+    bool typeAheadKey(QKeyEvent* e);
+
+    // Mouse.
+    void rowTap(const QuoteRow& row);
+    void rowRightClick(const QuoteRow& row, const QPoint& global);
+    const QuoteRow* rowAt(const QPoint& viewportPos) const;
+    bool viewportEvent(QEvent* e);
+    void startDrag(const QuoteRow& row);
+    void moveDrag(const QPoint& viewportPos);
+    void finishDrag(const QPoint& viewportPos);
+    void endDrag();
+    double viewportTopInArea() const;
 };
+
+// ----- building -------------------------------------------------------------------------------
+
+std::optional<double> MarketDataTable::Impl::netQtyFor(const MarketItem& item) const {
+    const auto norm = [](const QString& s) { return market_keys::liveQuoteKey(s); };
+    QSet<QString> names{norm(item.symbol)};
+    if (!item.title.trimmed().isEmpty())
+        names.insert(norm(item.title));
+    const QString exchange = item.exchange.trimmed().toUpper();
+    for (const auto& p : positions) {
+        if (p.netQty == 0 || p.exchange.trimmed().toUpper() != exchange)
+            continue;
+        bool match = p.symbolId && item.symbolId && *p.symbolId == *item.symbolId;
+        for (const QString& n : {p.symbol, p.symbolTitle, p.displaySymbol}) {
+            const QString k = norm(n);
+            match = match || (!k.isEmpty() && names.contains(k));
+        }
+        if (match)
+            return p.netQty;
+    }
+    return std::nullopt;
+}
+
+QuoteRow MarketDataTable::Impl::instrumentRow(const MarketItem& item, int displayIndex) const {
+    QuoteRow r;
+    r.kind = QuoteRowKind::instrument;
+    r.key = QuoteRow::instrumentKey(item.id);
+    r.owner = item.id;
+    r.item = item;
+    r.quoteKey = market_keys::liveQuoteKey(item.symbol);
+    if (const auto q = state.liveQuotesBySymbol.constFind(r.quoteKey); q != state.liveQuotesBySymbol.constEnd())
+        r.quote = *q;
+    r.live = applyQuoteToItem(item, r.quote);
+    r.displaySymbol = order.displaySymbol(item);
+    r.displayIndex = displayIndex;
+    if (!positions.isEmpty()) {
+        r.netQty = netQtyFor(item);
+        if (r.netQty)
+            r.side = *r.netQty > 0 ? QuotePositionSide::buy : QuotePositionSide::sell;
+    }
+    return r;
+}
+
+// Stores the row, carrying the running flashes of the row it replaces.
+void MarketDataTable::Impl::placeRow(QuoteRow row) {
+    if (const QuoteRow* before = rows->find(row.key)) {
+        if (row.kind == QuoteRowKind::instrument && before->kind == QuoteRowKind::instrument) {
+            flashes.compare(*before, row, now(), connected(), visible);
+        }
+    }
+    flashes.apply(row, now());
+    rows->upsert(std::move(row));
+}
+
+void MarketDataTable::Impl::rebuildRows() {
+    const QList<MarketItem>& sorted = order.sortedItems(state);
+    shown = sorted;
+    std::vector<QuoteRow> built;
+    built.reserve(std::size_t(sorted.size()) * 2 + 4);
+    const auto spacerRow = [](const QString& owner, int n, QuoteRowKind kind) {
+        QuoteRow r;
+        r.kind = kind;
+        r.owner = owner;
+        r.slot = n;
+        r.key = QuoteRow::spacerKey(owner, n);
+        return r;
+    };
+    for (int n = 1; n <= spacers(kQuoteTopOwner); ++n)
+        built.push_back(spacerRow(kQuoteTopOwner, n, QuoteRowKind::topSpacer));
+    const auto gap = drag.insertGapIndex(int(sorted.size()));
+    const auto gapRow = [] {
+        QuoteRow r;
+        r.kind = QuoteRowKind::gap;
+        r.key = kQuoteGapKey;
+        return r;
+    };
+    for (int i = 0; i < sorted.size(); ++i) {
+        if (gap && *gap == i)
+            built.push_back(gapRow());
+        built.push_back(instrumentRow(sorted[i], i));
+        for (int n = 1; n <= spacers(sorted[i].id); ++n)
+            built.push_back(spacerRow(sorted[i].id, n, QuoteRowKind::spacer));
+    }
+    if (gap && *gap == sorted.size())
+        built.push_back(gapRow());
+
+    QStringList keys;
+    keys.reserve(qsizetype(built.size()));
+    QSet<QString> wanted;
+    for (const auto& r : built) {
+        keys.push_back(r.key);
+        wanted.insert(r.key);
+    }
+    for (const QString& old : std::as_const(rowKeys)) {
+        if (!wanted.contains(old))
+            rows->remove(old);
+    }
+    for (auto& r : built)
+        placeRow(std::move(r));
+    rows->arrange(keys);
+    rowKeys = keys;
+    applyRowHeights();
+    table->view().viewport()->update();
+}
+
+void MarketDataTable::Impl::refreshQuotes() {
+    for (int i = 0; i < shown.size(); ++i) {
+        const QuoteRow* current = rows->find(QuoteRow::instrumentKey(shown[i].id));
+        if (!current)
+            continue;
+        const auto q = state.liveQuotesBySymbol.constFind(current->quoteKey);
+        const bool has = q != state.liveQuotesBySymbol.constEnd();
+        if (has == current->quote.has_value() && (!has || *q == *current->quote))
+            continue;
+        QuoteRow next = *current;
+        next.quote = has ? std::optional<MarketQuoteTick>(*q) : std::nullopt;
+        next.live = applyQuoteToItem(next.item, next.quote);
+        placeRow(std::move(next));
+    }
+}
+
+std::optional<QColor> MarketDataTable::Impl::background(const QuoteRow& row) const {
+    const bool isDark = dark();
+    const bool dragging = drag.active();
+    switch (row.kind) {
+    case QuoteRowKind::gap:
+        return QuoteTableColors::plain(isDark);
+    case QuoteRowKind::topSpacer:
+        if (state.selectedItemId == kQuoteTopOwner && selectedSubIndex == row.slot)
+            return QuoteTableColors::selected();
+        return QuoteTableColors::plain(isDark);
+    case QuoteRowKind::spacer: {
+        const bool selected = state.selectedItemId == row.owner && selectedSubIndex == row.slot;
+        if (selected && state.deletingItemId == row.owner)
+            return QuoteTableColors::banned(isDark);
+        if (selected && !dragging)
+            return QuoteTableColors::selected();
+        return QuoteTableColors::plain(isDark);
+    }
+    case QuoteRowKind::instrument:
+        break;
+    }
+    if (state.deletingItemId == row.owner || row.item.isExchangeBanned())
+        return QuoteTableColors::banned(isDark);
+    if (state.selectedItemId == row.owner && selectedSubIndex == 0 && !dragging)
+        return QuoteTableColors::selected();
+    if (row.hlFlash != 0 && !dragging)
+        return row.hlFlash > 0 ? QuoteTableColors::newHigh() : QuoteTableColors::newLow();
+    if (row.displayIndex % 2 == 1)
+        return QuoteTableColors::stripe(isDark);
+    return QuoteTableColors::plain(isDark);
+}
+
+QList<ViewTableColumn> MarketDataTable::Impl::tableColumns() const {
+    QList<ViewTableColumn> out;
+    for (const auto& c : visible) {
+        const auto config = TableColumnHelper::getConfig(c.id);
+        ViewTableColumn v;
+        v.id = c.id;
+        v.label = TableColumnHelper::getLabel(c.id);
+        v.numeric = TableColumnHelper::isNumeric(c.id);
+        v.noCellPadding = true;
+        if (const auto fit = fitWidths.constFind(c.id); fit != fitWidths.constEnd())
+            v.width = *fit;
+        else
+            v.width = config ? std::max(config->minWidth, config->width * fontSize / 13.0) : 60;
+        out.push_back(v);
+    }
+    return out;
+}
+
+void MarketDataTable::Impl::computeFitWidths() {
+    QStringList fitIds;
+    for (const auto& c : visible) {
+        if (TableColumnHelper::fitsToContent(c.id))
+            fitIds << c.id;
+    }
+    if (fitIds.isEmpty()) {
+        fitWidths.clear();
+        fitHash.reset();
+        return;
+    }
+    const bool indicators = showPositionIndicators && !positions.isEmpty();
+    size_t h = qHashMulti(0, state.filteredItems.size(), look->cellFont.families().value(0), fontSize,
+                          look->cellFont.weight(), indicators, fitIds.size());
+    for (const auto& r : state.filteredItems)
+        h = qHashMulti(h, r.exchange, r.symbol, r.title);
+    if (fitHash && *fitHash == h)
+        return;
+    QFont header = TableTextStyleHelper::getTextStyle(look->cellFont.families().value(0), 500, 11);
+    QHash<QString, double> out;
+    for (const QString& id : fitIds) {
+        const auto config = TableColumnHelper::getConfig(id);
+        if (!config)
+            continue;
+        const bool isExchange = id == QLatin1String("exchange");
+        const double extra = isExchange ? 8 + 1.1 * fontSize + 3 + 2 + 8
+                                        : 10 + (indicators ? 4 + 1.1 * fontSize : 0) + 2 + 8;
+        double width = TableColumnContentFit::measureTextWidth(config->label.toUpper(), header) + 4 + 12 +
+                       (isExchange ? 8 : 10) + 8;
+        QSet<QString> seen;
+        for (const auto& r : state.filteredItems) {
+            const QString text = isExchange ? r.exchange : order.displaySymbol(r);
+            if (seen.contains(text))
+                continue;
+            seen.insert(text);
+            width = std::max(width, TableColumnContentFit::measureTextWidth(text, look->cellFont) + extra);
+        }
+        out.insert(id, std::max(width, fontSize / 13.0 * config->width));
+    }
+    fitWidths = out;
+    fitHash = h;
+}
+
+void MarketDataTable::Impl::applyColumns(bool force) {
+    const auto& arranged = arrangement.state().columns;
+    const QList<ColumnItem>& columns = arranged.isEmpty() ? TableColumnHelper::defaultColumns() : arranged;
+    QList<ColumnItem> next = TableColumnHelper::resolveVisibleColumns(columns, showPositionIndicators);
+    if (next.isEmpty())
+        next = TableColumnHelper::resolveVisibleColumns(TableColumnHelper::defaultColumns(), showPositionIndicators);
+    QStringList ids;
+    for (const auto& c : next)
+        ids << c.id;
+    const QString key = ids.join(QLatin1Char('-')) + QLatin1Char('-') + QString::number(arrangement.state().resetCount);
+    QStringList before;
+    for (const auto& c : std::as_const(visible))
+        before << c.id;
+    QStringList sortedBefore = before, sortedNow = ids;
+    sortedBefore.sort();
+    sortedNow.sort();
+    const bool sameSet = sortedBefore == sortedNow;
+    const bool reset = arrangement.state().resetCount != resetCount;
+    if (!force && key == columnsKey)
+        return;
+    visible = next;
+    columnsKey = key;
+    resetCount = arrangement.state().resetCount;
+    look->lastColumn = int(visible.size()) - 1;
+    computeFitWidths();
+    table->setColumns(tableColumns());
+    // Widths the user dragged go with a new set of columns or a reset of the sizes; a move of
+    // a column keeps them.
+    if (!sameSet || reset)
+        table->resetColumnWidths();
+}
+
+void MarketDataTable::Impl::onFont() {
+    const auto& f = fontBloc.state();
+    const QString family = f.selectedFontFamily.isEmpty() ? QStringLiteral("Airal") : f.selectedFontFamily;
+    fontSize = f.selectedFontSize >= 1 ? f.selectedFontSize : 16;
+    const int weight = TableTextStyleHelper::getFontWeight(f.selectedFontStyle);
+    look->cellFont = TableTextStyleHelper::getTextStyle(family, weight, fontSize);
+    look->markerFont = TableTextStyleHelper::getTextStyle(family, 900, 1.1 * fontSize);
+    look->fontSize = fontSize;
+    rowHeight = std::clamp(fontSize * 2, 32.0, 48.0);
+    table->view().verticalHeader()->setDefaultSectionSize(int(std::lround(rowHeight)));
+    applyRowHeights();
+    fitHash.reset();
+    applyColumns(true);
+    table->view().viewport()->update();
+}
+
+void MarketDataTable::Impl::applyRowHeights() {
+    auto* header = table->view().verticalHeader();
+    const int h = int(std::lround(rowHeight));
+    for (int r = 0; r < table->model().rowCount(); ++r) {
+        const QuoteRow& row = rows->row(table->model().sourceRow(r));
+        int want = h;
+        if (row.kind == QuoteRowKind::gap)
+            want = h;
+        else if (drag.active() && drag.draggingSlot() == 0 && row.kind == QuoteRowKind::instrument &&
+                 row.owner == drag.draggingId())
+            want = 1; // the dragged row folds away; it keeps its place and key
+        if (header->sectionSize(r) != want)
+            header->resizeSection(r, want);
+    }
+}
+
+void MarketDataTable::Impl::onArrangement() {
+    applyColumns(false);
+}
+
+void MarketDataTable::Impl::onState() {
+    const MarketWatchLoaded* next = loadedStateForReaders(bloc.state());
+    if (!next)
+        return; // keep what is shown
+    const MarketWatchLoaded old = state;
+    const bool first = !hasState;
+    state = *next;
+    hasState = true;
+    if (first) {
+        order.setSort(state.sortColumnId, state.sortAscending);
+        order.rebuildSymbolTitles(state.exchangeSymbols);
+        selectedSubIndex = state.selectedSpacerSlotIndex;
+        computeFitWidths();
+        table->setColumns(tableColumns());
+        rebuildRows();
+        return;
+    }
+    const bool rowsChanged = !old.filteredItems.isSharedWith(state.filteredItems) || !old.items.isSharedWith(state.items);
+    if (rowsChanged)
+        order.rowsReplaced(state.filteredItems);
+    if (!old.exchangeSymbols.isSharedWith(state.exchangeSymbols))
+        order.rebuildSymbolTitles(state.exchangeSymbols);
+    if (old.sortColumnId != state.sortColumnId || old.sortAscending != state.sortAscending) {
+        order.setSort(state.sortColumnId, state.sortAscending);
+        table->setExternalSort(state.sortColumnId, state.sortAscending);
+    }
+    if (old.selectedItemId != state.selectedItemId || old.selectedSpacerSlotIndex != state.selectedSpacerSlotIndex)
+        selectedSubIndex = state.selectedSpacerSlotIndex;
+    if (old.selectedItemId != state.selectedItemId && state.selectedItemId)
+        scrollAfterFrame.start();
+    if (quoteStructureChanged(old, state) || (rowsChanged && !(old.filteredItems == state.filteredItems))) {
+        const auto before = fitWidths;
+        computeFitWidths();
+        if (before != fitWidths)
+            table->setColumns(tableColumns());
+        rebuildRows();
+    } else {
+        refreshQuotes();
+    }
+}
+
+// ----- keys -------------------------------------------------------------------------------------
+
+int MarketDataTable::Impl::selectedIndex() const {
+    if (!state.selectedItemId || *state.selectedItemId == kQuoteTopOwner)
+        return -1;
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown[i].id == *state.selectedItemId)
+            return i;
+    }
+    return -1;
+}
+
+void MarketDataTable::Impl::select(const QString& id, int sub, int index) {
+    selectedSubIndex = sub;
+    bloc.add(SelectMarketItemEvent{id, sub});
+    table->view().viewport()->update();
+    if (index >= 0)
+        scrollToCurrentIndex(index);
+}
+
+void MarketDataTable::Impl::selectNext() {
+    const int n = int(shown.size());
+    if (n == 0)
+        return;
+    const int sel = selectedIndex();
+    if (sel < 0)
+        select(shown[0].id, 0, 0);
+    else if (selectedSubIndex < spacers(shown[sel].id))
+        select(shown[sel].id, selectedSubIndex + 1, sel);
+    else if (sel < n - 1)
+        select(shown[sel + 1].id, 0, sel + 1);
+}
+
+void MarketDataTable::Impl::selectPrevious() {
+    const int n = int(shown.size());
+    if (n == 0)
+        return;
+    const int sel = selectedIndex();
+    if (sel < 0)
+        select(shown[n - 1].id, spacers(shown[n - 1].id), n - 1);
+    else if (selectedSubIndex >= 1)
+        select(shown[sel].id, selectedSubIndex - 1, sel);
+    else if (sel > 0)
+        select(shown[sel - 1].id, spacers(shown[sel - 1].id), sel - 1);
+}
+
+void MarketDataTable::Impl::selectFirst() {
+    if (!shown.isEmpty())
+        select(shown[0].id, 0, 0);
+}
+
+void MarketDataTable::Impl::selectLast() {
+    if (!shown.isEmpty())
+        select(shown.back().id, spacers(shown.back().id), int(shown.size()) - 1);
+}
+
+// The standard rule: a row above the viewport comes in with its top at the top, a row below it
+// with its bottom at the bottom; a row in view does not scroll.
+void MarketDataTable::Impl::scrollToCurrentIndex(int index) {
+    if (index < 0 || index >= shown.size())
+        return;
+    double top = rowHeight * spacers(kQuoteTopOwner);
+    for (int i = 0; i < index; ++i)
+        top += rowHeight * (1 + spacers(shown[i].id));
+    top += rowHeight * selectedSubIndex;
+    auto* bar = table->view().verticalScrollBar();
+    const double viewport = table->view().viewport()->height();
+    if (const auto target = table_paging::scrollRangeIntoView(top, top + rowHeight, bar->value(), viewport))
+        bar->setValue(int(std::lround(*target)));
+}
+
+void MarketDataTable::Impl::scrollHorizontal(int dx) {
+    auto* bar = table->view().horizontalScrollBar();
+    bar->setValue(std::clamp(bar->value() + dx, 0, bar->maximum()));
+}
+
+void MarketDataTable::Impl::onVerticalScroll() {
+    if (!hasState || state.isLoadingMore || !state.hasMoreItems)
+        return;
+    const auto* bar = table->view().verticalScrollBar();
+    if (bar->maximum() <= 0 || bar->maximum() - bar->value() > kLoadMoreRemaining)
+        return;
+    const qint64 t = now();
+    if (t - lastLoadMoreAt < kLoadMoreThrottleMs)
+        return;
+    lastLoadMoreAt = t;
+    Q_EMIT q->loadMoreRequested();
+}
+
+bool MarketDataTable::Impl::clipboardShortcut(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_X: {
+        if (!hasState || !state.selectedItemId || *state.selectedItemId == kQuoteTopOwner)
+            return true;
+        const QString id = *state.selectedItemId;
+        for (const auto* list : {&state.filteredItems, &state.items}) {
+            const auto it = std::find_if(list->begin(), list->end(), [&](const MarketItem& r) { return r.id == id; });
+            if (it != list->end()) {
+                bloc.add(CutMarketItemEvent{*it});
+                break;
+            }
+        }
+        return true;
+    }
+    case Qt::Key_V:
+        Q_EMIT q->pasteRequested();
+        return true;
+    case Qt::Key_Z:
+        bloc.add(UndoActionEvent{});
+        return true;
+    case Qt::Key_Y:
+        bloc.add(RedoActionEvent{});
+        return true;
+    case Qt::Key_G:
+        bloc.add(ToggleGridEvent{});
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MarketDataTable::Impl::handleKey(QKeyEvent* e) {
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    if (!e->isAutoRepeat() && (e->modifiers() & Qt::ControlModifier) && clipboardShortcut(e))
+        return true;
+    switch (e->key()) {
+    case Qt::Key_Down:
+        selectNext();
+        return true;
+    case Qt::Key_Up:
+        selectPrevious();
+        return true;
+    case Qt::Key_Home:
+        selectFirst();
+        return true;
+    case Qt::Key_End:
+        selectLast();
+        return true;
+    case Qt::Key_Right:
+        scrollHorizontal(100);
+        return true;
+    case Qt::Key_Left:
+        scrollHorizontal(-100);
+        return true;
+    case Qt::Key_Escape:
+        if (e->isAutoRepeat())
+            return true;
+        if (typeAhead)
+            typeAhead->reset();
+        return true;
+    default:
+        return typeAheadKey(e);
+    }
+}
+
+bool MarketDataTable::Impl::typeAheadKey(QKeyEvent* e) {
+    if (!typeAhead || e->isAutoRepeat() ||
+        (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) || e->text().isEmpty())
+        return false;
+    const auto query = typeAhead->absorbCharacter(*e);
+    if (!query || shown.isEmpty())
+        return false;
+    const auto normal = [](QString s) {
+        s.remove(QLatin1Char(' ')).remove(QLatin1Char('\t'));
+        return s.simplified().remove(QLatin1Char(' ')).toLower();
+    };
+    const QString needle = normal(*query);
+    if (needle.isEmpty())
+        return true;
+    const int n = int(shown.size());
+    const int from = selectedIndex();
+    for (int i = 0; i < n; ++i) {
+        const int at = ((from < 0 ? -1 : from) + 1 + i) % n;
+        const MarketItem& r = shown[at];
+        const QString label = order.displaySymbol(r);
+        const QStringList candidates{r.symbol, label, r.title, QString(r.exchange + r.symbol),
+                                     QString(r.exchange + QLatin1Char(' ') + r.symbol)};
+        for (const QString& candidate : candidates) {
+            if (normal(candidate).contains(needle)) {
+                select(r.id, 0, at);
+                return true;
+            }
+        }
+    }
+    return true;
+}
+
+// ----- mouse ------------------------------------------------------------------------------------
+
+const QuoteRow* MarketDataTable::Impl::rowAt(const QPoint& pos) const {
+    const int r = table->view().rowAt(pos.y());
+    if (r < 0)
+        return nullptr;
+    return &rows->row(table->model().sourceRow(r));
+}
+
+void MarketDataTable::Impl::rowTap(const QuoteRow& row) {
+    if (row.kind == QuoteRowKind::gap)
+        return;
+    if (!q->hasFocus())
+        q->setFocus(Qt::MouseFocusReason);
+    const QString id = row.owner;
+    const int sub = row.slot;
+    selectedSubIndex = sub;
+    bloc.add(SelectMarketItemEvent{id, sub});
+    table->view().viewport()->update();
+    const qint64 t = now();
+    const bool isDouble = lastTapAt && lastTapId == id && lastTapSubIndex == sub && t - *lastTapAt < kDoubleClickMs;
+    lastTapAt = t;
+    lastTapId = id;
+    lastTapSubIndex = sub;
+    if (!isDouble || sub != 0 || id == kQuoteTopOwner)
+        return;
+    const auto it = std::find_if(state.filteredItems.begin(), state.filteredItems.end(),
+                                 [&](const MarketItem& r) { return r.id == id; });
+    if (it == state.filteredItems.end())
+        return;
+    lastTapAt.reset();
+    lastTapId.reset();
+    lastTapSubIndex = -1;
+    const MarketItem item = *it;
+    Q_EMIT q->itemDoubleTapped(item);
+}
+
+void MarketDataTable::Impl::rowRightClick(const QuoteRow& row, const QPoint& global) {
+    if (row.kind == QuoteRowKind::gap)
+        return;
+    const QString id = row.owner;
+    const int sub = row.slot;
+    Q_EMIT q->contextMenuRequested(global);
+    selectedSubIndex = sub;
+    bloc.add(SelectMarketItemEvent{id, sub});
+    table->view().viewport()->update();
+}
+
+double MarketDataTable::Impl::viewportTopInArea() const {
+    return table->view().mapTo(table, QPoint(0, 0)).y();
+}
+
+void MarketDataTable::Impl::startDrag(const QuoteRow& row) {
+    if (row.kind == QuoteRowKind::gap || table->header().draggedColumnId())
+        return;
+    const int r = table->model().displayRowOfKey(row.key);
+    if (r < 0)
+        return;
+    selectedSubIndex = row.slot;
+    bloc.add(SelectMarketItemEvent{row.owner, row.slot});
+    const double top = viewportTopInArea() + table->view().rowViewportPosition(r);
+    drag.start(row.owner, row.slot, top, table->height(), rowHeight, kQuoteHeaderHeight);
+    rebuildRows();
+    dragPreview->setGeometry(0, 0, table->width(), table->height());
+    dragPreview->show();
+    dragPreview->raise();
+    dragPreview->update();
+}
+
+void MarketDataTable::Impl::moveDrag(const QPoint& viewportPos) {
+    const double y = viewportTopInArea() + viewportPos.y();
+    QuoteDragGeometry g;
+    g.pointerY = y;
+    g.scrollOffset = table->view().verticalScrollBar()->value();
+    g.headerHeight = viewportTopInArea();
+    g.rowHeight = rowHeight;
+    g.areaHeight = table->height();
+    g.topSpacers = spacers(kQuoteTopOwner);
+    QStringList ids;
+    QList<int> spans;
+    for (const auto& r : shown) {
+        ids << r.id;
+        spans << spacers(r.id);
+    }
+    const auto change = drag.move(g, ids, spans);
+    if (change.gapChanged)
+        rebuildRows();
+    if (change.any)
+        dragPreview->update();
+}
+
+void MarketDataTable::Impl::finishDrag(const QPoint& viewportPos) {
+    QStringList ids;
+    for (const auto& r : shown)
+        ids << r.id;
+    const QuoteRow* target = rowAt(viewportPos);
+    const qint64 t = now();
+    std::optional<QuoteDragOutcome> outcome;
+    if (target && target->kind == QuoteRowKind::gap)
+        outcome = drag.dropOnGap(ids, t);
+    else if (target)
+        outcome = drag.dropOnCell(target->kind == QuoteRowKind::topSpacer ? kQuoteTopOwner : target->owner,
+                                  target->kind != QuoteRowKind::instrument, target->slot, ids, t);
+    endDrag();
+    if (!outcome)
+        return;
+    if (outcome->reorder)
+        bloc.add(*outcome->reorder);
+    if (outcome->moveSpacer)
+        bloc.add(*outcome->moveSpacer);
+}
+
+void MarketDataTable::Impl::endDrag() {
+    if (!drag.active())
+        return;
+    drag.end();
+    dragPreview->hide();
+    rebuildRows();
+}
+
+bool MarketDataTable::Impl::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (!q->hasFocus())
+            q->setFocus(Qt::MouseFocusReason);
+        const QuoteRow* row = rowAt(me->position().toPoint());
+        if (!row)
+            return true;
+        if (me->button() == Qt::RightButton) {
+            const QuoteRow copy = *row;
+            rowRightClick(copy, me->globalPosition().toPoint());
+            return true;
+        }
+        if (me->button() == Qt::LeftButton) {
+            pressAt = me->position().toPoint();
+            pressedKey = row->key;
+        }
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        const QPoint pos = me->position().toPoint();
+        if (drag.active()) {
+            moveDrag(pos);
+            return true;
+        }
+        if (pressAt && (me->buttons() & Qt::LeftButton) && (pos - *pressAt).manhattanLength() >= kDragStartDistance) {
+            if (const QuoteRow* row = rows->find(pressedKey.value_or(QString()))) {
+                const QuoteRow copy = *row;
+                pressAt.reset();
+                startDrag(copy);
+                moveDrag(pos);
+            }
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() != Qt::LeftButton)
+            return true;
+        if (drag.active()) {
+            finishDrag(me->position().toPoint());
+            return true;
+        }
+        if (pressAt) {
+            pressAt.reset();
+            if (const QuoteRow* row = rows->find(pressedKey.value_or(QString()))) {
+                const QuoteRow copy = *row;
+                rowTap(copy);
+            }
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ----- the widget -------------------------------------------------------------------------------
+
+namespace {
+
+// The floating copy of the dragged row, drawn over the table; it takes no pointer input.
+class QuoteDragPreview : public QWidget {
+public:
+    QuoteDragPreview(ViewDataTable* table, const QuoteTableDrag& drag,
+                     std::function<const QuoteRow*(const QString&)> find, std::function<bool()> dark)
+        : QWidget(table), m_table(table), m_drag(drag), m_find(std::move(find)), m_dark(std::move(dark)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto top = m_drag.previewTop();
+        if (!m_drag.active() || !top)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool dark = m_dark();
+        const QTableView& view = m_table->view();
+        const int h = view.verticalHeader()->defaultSectionSize();
+        const QRectF strip(view.mapTo(m_table, QPoint(0, 0)).x(), *top, view.viewport()->width(), h);
+        QColor fill = themeColor(ColorRole::cardSurface, dark);
+        fill.setAlphaF(0.95);
+        QColor edge = themeColor(ColorRole::accent, dark);
+        edge.setAlphaF(0.7);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 60));
+        p.drawRoundedRect(strip.translated(0, 4), 4, 4);
+        p.setBrush(fill);
+        p.setPen(QPen(edge, 1));
+        p.drawRoundedRect(strip, 4, 4);
+        if (m_drag.draggingSlot() != 0)
+            return;
+        const QuoteRow* row = m_find(QuoteRow::instrumentKey(m_drag.draggingId()));
+        const int r = row ? m_table->model().displayRowOfKey(row->key) : -1;
+        if (r < 0)
+            return;
+        double x = strip.left() - view.horizontalScrollBar()->value();
+        p.setClipRect(strip);
+        for (int c = 0; c < m_table->model().columnCount(); ++c) {
+            const double w = view.columnWidth(c);
+            const CellContent& cell = m_table->model().cellAt(r, c);
+            if (cell.paint)
+                cell.paint(p, QRectF(x, strip.top(), w, strip.height()), dark);
+            x += w;
+        }
+    }
+
+private:
+    ViewDataTable* m_table;
+    const QuoteTableDrag& m_drag;
+    std::function<const QuoteRow*(const QString&)> m_find;
+    std::function<bool()> m_dark;
+};
+
+} // namespace
 
 MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc& arrangement, SymbolFontBloc& font,
                                  MarketDataTableOptions options, QWidget* parent)
-    : QWidget(parent), d(new Impl{marketWatch, arrangement, font, std::move(options)}) {
-    d->table = new ViewDataTable(ViewDataTableOptions{}, this);
+    : QWidget(parent), d(std::make_unique<Impl>(this, marketWatch, arrangement, font, std::move(options))) {
+    d->steady.start();
+    setFocusPolicy(Qt::StrongFocus);
+    ViewDataTableOptions o;
+    o.emptyMessage = QStringLiteral("Nothing to show yet");
+    o.headerHeight = kQuoteHeaderHeight;
+    o.headerFontSize = 10.5;
+    o.rowHeight = 32;
+    o.stretchColumns = true;
+    o.fillAvailableWidth = true;
+    o.showRowDividers = false;
+    o.onSort = [this](const QString& id, bool ascending) {
+        // A click on the sorted column flips it; another column sorts ascending.
+        const bool asc = d->order.sortColumnId() == id ? !d->order.sortAscending() : true;
+        Q_UNUSED(ascending);
+        d->order.setSort(id, asc);
+        d->table->setExternalSort(id, asc);
+        if (d->hasState)
+            d->rebuildRows();
+        d->bloc.add(UpdateSortEvent{id, asc});
+    };
+    o.onColumnDrop = [this](const QString& dragged, const QString& target) {
+        if (dragged == target)
+            return;
+        if (d->arrangement.state().columns.isEmpty())
+            d->arrangement.add(LoadColumnsEvent{});
+        const auto& columns = d->arrangement.state().columns;
+        int from = -1, to = -1;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i].id == dragged)
+                from = i;
+            if (columns[i].id == target)
+                to = i;
+        }
+        if (from < 0 || to < 0 || from == to)
+            return;
+        d->arrangement.add(ReorderColumnEvent{from, from < to ? to + 1 : to});
+        d->arrangement.add(SaveColumnsEvent{});
+    };
+    d->table = new ViewDataTable(std::move(o), this);
+    d->table->setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(d->table);
+
+    LiveTableRows<QuoteRow>::Functions fn;
+    fn.rowKey = [](const QuoteRow& r) { return r.key; };
+    Impl* impl = d.get();
+    fn.cellBuilder = [impl](const QuoteRow& r, const ViewTableColumn& c) {
+        int index = 0;
+        for (int i = 0; i < impl->visible.size(); ++i) {
+            if (impl->visible[i].id == c.id) {
+                index = i;
+                break;
+            }
+        }
+        return buildQuoteCell(r, c, index, impl->look);
+    };
+    fn.rowColor = [impl](const QuoteRow& r, int) { return impl->background(r); };
+    d->rows = std::make_shared<LiveTableRows<QuoteRow>>(std::vector<QuoteRow>{}, std::move(fn));
+    d->table->setRows(d->rows, 1);
+
+    d->dragPreview = new QuoteDragPreview(
+        d->table, d->drag, [impl](const QString& key) { return impl->rows->find(key); }, [impl] { return impl->dark(); });
+    d->table->view().verticalHeader()->setMinimumSectionSize(1); // the dragged row folds to 1 px
+    d->table->view().viewport()->installEventFilter(this);
+    d->table->view().setMouseTracking(true);
+    d->scrollAfterFrame.setSingleShot(true);
+    d->scrollAfterFrame.setInterval(0);
+    connect(&d->scrollAfterFrame, &QTimer::timeout, this, [this] { scrollToSelectedItem(); });
+    connect(d->table->view().verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { d->onVerticalScroll(); });
+    d->flashes.setChanged([impl](const QString& key) {
+        if (const QuoteRow* r = impl->rows->find(key)) {
+            QuoteRow next = *r;
+            impl->flashes.apply(next, impl->now());
+            impl->rows->upsert(std::move(next));
+        }
+    });
+    d->flashes.setClock([impl] { return impl->now(); });
+    d->flashes.setSuppressed([impl](const QuoteRow& r) {
+        return impl->state.selectedItemId == r.owner && impl->selectedSubIndex == 0;
+    });
+    d->flashes.armAll(d->now());
+
+    connect(&d->arrangement, &StateHolder::stateChanged, this, [this] { d->onArrangement(); });
+    connect(&d->fontBloc, &StateHolder::stateChanged, this, [this] { d->onFont(); });
+    connect(&d->bloc, &StateHolder::stateChanged, this, [this] { d->onState(); });
+    d->onFont();
+    d->onState();
 }
 
-MarketDataTable::~MarketDataTable() = default;
+MarketDataTable::~MarketDataTable() {
+    // The table goes first: its teardown moves its scroll bars, whose handlers read the state.
+    d->table->view().viewport()->removeEventFilter(this);
+    disconnect(d->table->view().verticalScrollBar(), nullptr, this, nullptr);
+    delete d->table;
+    d->table = nullptr;
+}
 
-void MarketDataTable::setTypeAhead(QuoteTableTypeAhead*) {}
-void MarketDataTable::setClientPositions(QList<QuoteTablePosition>, bool) {}
+void MarketDataTable::setTypeAhead(QuoteTableTypeAhead* typeAhead) {
+    d->typeAhead = typeAhead;
+}
+
+void MarketDataTable::setClientPositions(QList<QuoteTablePosition> positions, bool showPositionIndicators) {
+    if (positions == d->positions && showPositionIndicators == d->showPositionIndicators)
+        return;
+    d->positions = std::move(positions);
+    d->showPositionIndicators = showPositionIndicators;
+    d->order.setNetQtyLookup([impl = d.get()](const MarketItem& item) { return impl->netQtyFor(item); });
+    d->fitHash.reset();
+    d->applyColumns(true);
+    if (d->hasState)
+        d->rebuildRows();
+}
+
 void MarketDataTable::setDark(bool dark) {
+    d->forcedDark = dark;
     d->table->setDark(dark);
 }
-bool MarketDataTable::handleTypeAheadKey(QKeyEvent*) {
-    return false;
+
+bool MarketDataTable::handleTypeAheadKey(QKeyEvent* event) {
+    if (d->visible.isEmpty())
+        return false;
+    return d->typeAheadKey(event);
 }
-void MarketDataTable::scrollToSelectedItem() {}
+
+void MarketDataTable::scrollToSelectedItem() {
+    if (!d->state.selectedItemId || d->visible.isEmpty())
+        return;
+    const int index = d->selectedIndex();
+    if (index >= 0)
+        d->scrollToCurrentIndex(index);
+}
+
 QStringList MarketDataTable::displayOrderIds() const {
-    return {};
+    QStringList ids;
+    for (const auto& r : d->shown)
+        ids << r.id;
+    return ids;
 }
+
 const QList<ColumnItem>& MarketDataTable::visibleColumns() const {
     return d->visible;
 }
+
 QFont MarketDataTable::cellFont() const {
-    return font();
+    return d->look->cellFont;
 }
+
 double MarketDataTable::rowHeight() const {
-    return 32;
+    return d->rowHeight;
 }
+
 int MarketDataTable::selectedSubIndex() const {
-    return 0;
+    return d->selectedSubIndex;
 }
+
 ViewDataTable& MarketDataTable::table() {
     return *d->table;
 }
+
 void MarketDataTable::keyPressEvent(QKeyEvent* event) {
-    QWidget::keyPressEvent(event);
+    if (d->handleKey(event)) {
+        event->accept();
+        return;
+    }
+    event->ignore();
 }
+
 bool MarketDataTable::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == d->table->view().viewport() && d->viewportEvent(event))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

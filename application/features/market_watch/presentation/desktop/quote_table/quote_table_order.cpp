@@ -1,0 +1,209 @@
+#include "features/market_watch/presentation/desktop/quote_table/quote_table_order.h"
+
+#include "features/market_watch/domain/market_keys.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace brakenvale {
+
+namespace {
+
+struct QuoteSortEntry {
+    QuoteSortValue value;
+    const MarketItem* item;
+    qint64 index;
+};
+
+int compareQuoteValues(const QuoteSortValue& a, const QuoteSortValue& b) {
+    if (const auto* x = std::get_if<double>(&a)) {
+        const double y = std::get<double>(b);
+        return *x < y ? -1 : (*x > y ? 1 : 0);
+    }
+    return std::get<QString>(a).compare(std::get<QString>(b));
+}
+
+double msSinceEpoch(const QDateTime& at) {
+    return at.isValid() ? double(at.toMSecsSinceEpoch()) : 0;
+}
+
+} // namespace
+
+void QuoteTableOrder::setSort(std::optional<QString> columnId, bool ascending) {
+    m_sortColumnId = std::move(columnId);
+    m_sortAscending = ascending;
+    dropCaches();
+}
+
+void QuoteTableOrder::dropCaches() {
+    m_sortedCache.reset();
+    m_sortedIdOrder.reset();
+}
+
+void QuoteTableOrder::rowsReplaced(const QList<MarketItem>& rows) {
+    m_sortedCache.reset();
+    if (m_sortedIdOrder && !m_sortedIdOrder->isEmpty() && !sameItemIds(*m_sortedIdOrder, rows))
+        m_sortedIdOrder.reset();
+}
+
+void QuoteTableOrder::rebuildSymbolTitles(const QList<SymbolSetting>& catalogue) {
+    auto titles = std::make_shared<QHash<QString, QString>>();
+    for (const auto& record : catalogue) {
+        const QString symbolKey = record.symbol.trimmed().toLower();
+        if (symbolKey.isEmpty())
+            continue;
+        const QString exchange = record.exchangeName.trimmed().toLower();
+        const QString key = exchange.isEmpty() ? symbolKey : exchange + QStringLiteral("::") + symbolKey;
+        const QString title = record.title.trimmed();
+        if (!title.isEmpty())
+            titles->insert(key, title);
+    }
+    m_symbolTitles = std::move(titles);
+}
+
+QString QuoteTableOrder::displaySymbol(const MarketItem& row) const {
+    const QString title = row.title.trimmed();
+    if (!title.isEmpty())
+        return title;
+    const QString symbol = row.symbol.trimmed().toLower();
+    const QString exchange = row.exchange.trimmed().toLower();
+    const QString key = exchange.isEmpty() ? symbol : exchange + QStringLiteral("::") + symbol;
+    if (const auto it = m_symbolTitles->constFind(key); it != m_symbolTitles->constEnd())
+        return *it;
+    if (const auto it = m_symbolTitles->constFind(symbol); it != m_symbolTitles->constEnd())
+        return *it;
+    return row.symbol;
+}
+
+bool QuoteTableOrder::sameItemIds(const QStringList& order, const QList<MarketItem>& rows) {
+    if (order.size() != rows.size())
+        return false;
+    const QSet<QString> ids(order.begin(), order.end());
+    if (ids.size() != order.size())
+        return false;
+    return std::all_of(rows.begin(), rows.end(), [&](const MarketItem& r) { return ids.contains(r.id); });
+}
+
+QList<MarketItem> QuoteTableOrder::itemsInIdOrder(const QList<MarketItem>& rows, const QStringList& order) {
+    QHash<QString, int> byId;
+    byId.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        byId.insert(rows[i].id, byId.value(rows[i].id, i)); // the first row of an id wins
+    QList<MarketItem> out;
+    out.reserve(rows.size());
+    QSet<QString> taken;
+    for (const QString& id : order) {
+        const auto it = byId.constFind(id);
+        if (it == byId.constEnd() || taken.contains(id))
+            continue;
+        taken.insert(id);
+        out.push_back(rows[*it]);
+    }
+    if (out.size() < rows.size()) {
+        for (const auto& r : rows) {
+            if (!taken.contains(r.id)) {
+                taken.insert(r.id);
+                out.push_back(r);
+            }
+        }
+    }
+    return out;
+}
+
+QuoteSortValue QuoteTableOrder::columnValue(const MarketItem& row, const QString& id,
+                                            const MarketWatchLoaded& state) const {
+    if (id == QLatin1String("exchange"))
+        return row.exchange.toLower();
+    if (id == QLatin1String("symbol"))
+        return displaySymbol(row).toLower();
+    if (id == QLatin1String("netQty"))
+        return m_netQty ? m_netQty(row).value_or(0) : 0.0;
+    if (id == QLatin1String("expiry"))
+        return row.expiry ? msSinceEpoch(*row.expiry) : 0.0;
+    if (id == QLatin1String("lut")) {
+        const auto quote = state.liveQuotesBySymbol.constFind(market_keys::liveQuoteKey(row.symbol));
+        if (quote != state.liveQuotesBySymbol.constEnd() && quote->timestamp && quote->timestamp->isValid())
+            return msSinceEpoch(*quote->timestamp);
+        return msSinceEpoch(row.lut);
+    }
+    static const QHash<QString, double MarketItem::*> reals{
+        {"buyPrice", &MarketItem::buyPrice},   {"sellPrice", &MarketItem::sellPrice},
+        {"netChange", &MarketItem::netChange}, {"high", &MarketItem::high},
+        {"low", &MarketItem::low},             {"open", &MarketItem::open},
+        {"close", &MarketItem::close},         {"ltp", &MarketItem::ltp},
+        {"netChangePercent", &MarketItem::netChangePercent},
+        {"strikePrice", &MarketItem::strikePrice},
+        {"lowerCkt", &MarketItem::lowerCkt},   {"upperCkt", &MarketItem::upperCkt}};
+    if (const auto it = reals.constFind(id); it != reals.constEnd())
+        return row.*(*it);
+    static const QHash<QString, qint64 MarketItem::*> counts{{"buyQty", &MarketItem::buyQty},
+                                                             {"sellQty", &MarketItem::sellQty},
+                                                             {"tbq", &MarketItem::tbq},
+                                                             {"tsq", &MarketItem::tsq}};
+    if (const auto it = counts.constFind(id); it != counts.constEnd())
+        return double(row.*(*it));
+    return std::monostate{};
+}
+
+QList<MarketItem> QuoteTableOrder::fullSort(const MarketWatchLoaded& state) const {
+    const auto& rows = state.filteredItems;
+    std::vector<QuoteSortEntry> entries;
+    entries.reserve(std::size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        entries.push_back({columnValue(rows[i], *m_sortColumnId, state), &rows[i], qint64(i)});
+    const bool asc = m_sortAscending;
+    std::sort(entries.begin(), entries.end(), [asc](const QuoteSortEntry& a, const QuoteSortEntry& b) {
+        const bool aNone = std::holds_alternative<std::monostate>(a.value);
+        const bool bNone = std::holds_alternative<std::monostate>(b.value);
+        if (aNone != bNone)
+            return bNone; // rows without a value go last in both directions
+        if (!aNone) {
+            const int c = compareQuoteValues(a.value, b.value);
+            if (c != 0)
+                return asc ? c < 0 : c > 0;
+        }
+        return asc ? a.index < b.index : a.index > b.index;
+    });
+    QList<MarketItem> out;
+    out.reserve(rows.size());
+    for (const auto& e : entries)
+        out.push_back(*e.item);
+    return out;
+}
+
+const QList<MarketItem>& QuoteTableOrder::sortedItems(const MarketWatchLoaded& state) {
+    const auto& rows = state.filteredItems;
+    if (!m_sortColumnId) {
+        m_sortedIdOrder.reset();
+        m_sortedCache = rows;
+        m_sortedSource = rows;
+        m_sortedColumnId.reset();
+        m_sortedAscending = m_sortAscending;
+        m_sortedTitles = m_symbolTitles;
+        return *m_sortedCache;
+    }
+    if (m_sortedCache && m_sortedSource.isSharedWith(rows) && m_sortedColumnId == m_sortColumnId &&
+        m_sortedAscending == m_sortAscending && m_sortedTitles == m_symbolTitles)
+        return *m_sortedCache;
+    const bool titlesHold = *m_sortColumnId != QLatin1String("symbol") || m_sortedTitles == m_symbolTitles;
+    if (m_sortedIdOrder && m_sortedColumnId == m_sortColumnId && m_sortedAscending == m_sortAscending &&
+        titlesHold && sameItemIds(*m_sortedIdOrder, rows)) {
+        m_sortedCache = itemsInIdOrder(rows, *m_sortedIdOrder);
+        m_sortedSource = rows;
+        return *m_sortedCache;
+    }
+    m_sortedCache = fullSort(state);
+    m_sortedSource = rows;
+    m_sortedColumnId = m_sortColumnId;
+    m_sortedAscending = m_sortAscending;
+    m_sortedTitles = m_symbolTitles;
+    QStringList ids;
+    ids.reserve(m_sortedCache->size());
+    for (const auto& r : *m_sortedCache)
+        ids.push_back(r.id);
+    m_sortedIdOrder = ids;
+    return *m_sortedCache;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,255 @@
+#include "features/market_watch/presentation/desktop/quote_table/quote_table_rows.h"
+
+#include "core/utils/date_formatter.h"
+#include "core/utils/number_format.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace brakenvale {
+
+namespace {
+
+// The local zone's offset, looked up once per quarter hour of UTC instants: the time of the last
+// update changes on every tick, and a zone look-up per tick costs more than the rest of it.
+class QuoteLocalOffset {
+public:
+    qint64 offsetMsAt(qint64 utcMs) {
+        if (utcMs < m_from || utcMs >= m_until) {
+            m_from = utcMs - utcMs % kWindow;
+            m_until = m_from + kWindow;
+            m_offset = qint64(QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC).toLocalTime().offsetFromUtc()) * 1000;
+        }
+        return m_offset;
+    }
+
+private:
+    static constexpr qint64 kWindow = 15 * 60 * 1000;
+    qint64 m_from = 0;
+    qint64 m_until = 0;
+    qint64 m_offset = 0;
+};
+
+QString quoteLutText(const QDateTime& at) {
+    if (!at.isValid())
+        return QStringLiteral("-");
+    static QuoteLocalOffset offset; // one local zone per process; used on the UI thread only
+    const qint64 utc = at.toMSecsSinceEpoch();
+    const QDateTime shown = QDateTime::fromMSecsSinceEpoch(utc + offset.offsetMsAt(utc), Qt::UTC);
+    return DateFormatter::formatPattern(shown, u"dd/MM/yy hh:mm:ss a");
+}
+
+QString quoteNetQtyText(double v) {
+    if (v == std::trunc(v) && std::fabs(v) < 1e15)
+        return QString::number(qint64(v));
+    return QString::number(v, 'f', 2);
+}
+
+std::optional<double> readQuoteNumber(const QString& text) {
+    QString t = text;
+    t.remove(QLatin1Char(',')).remove(QLatin1Char('%'));
+    t = t.trimmed();
+    if (t.isEmpty() || t == QLatin1String("-"))
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+enum QuoteCellKind : quint64 { plainCell = 0, exchangeCell = 1, symbolCell = 2, priceCell = 3 };
+
+struct QuoteCellPaint {
+    QString text;
+    Qt::Alignment align = Qt::AlignRight;
+    QuoteCellKind kind = plainCell;
+    std::optional<QColor> flash;
+    bool badgeUp = true;
+    QuotePositionSide side = QuotePositionSide::none;
+    int column = 0;
+    std::shared_ptr<const QuoteTableLook> look;
+
+    void operator()(QPainter& p, const QRectF& cell, bool dark) const {
+        const QuoteTableLook& l = *look;
+        if (flash)
+            p.fillRect(cell, *flash);
+        const QColor ink = flash ? QColor(Qt::white) : QuoteTableColors::text(dark);
+        if (l.showGrid) {
+            const QColor grid = QuoteTableColors::gridLine(dark);
+            p.fillRect(QRectF(cell.left(), cell.bottom() - 1, cell.width(), 1), grid);
+            if (column < l.lastColumn)
+                p.fillRect(QRectF(cell.right() - 1, cell.top(), 1, cell.height()), grid);
+        }
+        p.setFont(l.cellFont);
+        const QFontMetricsF fm(l.cellFont);
+        QRectF area = cell.adjusted(1, 0.5, -1, -0.5);
+        if (kind == exchangeCell) {
+            area.setLeft(area.left() + 8);
+            const double s = 1.25 * l.fontSize;
+            const QRectF badge(area.left(), area.center().y() - s / 2, s, s);
+            const QColor tone = badgeUp ? QuoteTableColors::up() : QuoteTableColors::down();
+            QColor fill = tone;
+            fill.setAlphaF(dark ? 0.18 : 0.12);
+            p.setPen(Qt::NoPen);
+            p.setBrush(fill);
+            p.drawRoundedRect(badge, s * 0.25, s * 0.25);
+            const double a = 0.85 * l.fontSize * 0.5;
+            const QPointF c = badge.center();
+            p.setPen(QPen(tone, std::max(1.0, l.fontSize / 10), Qt::SolidLine, Qt::RoundCap));
+            const QPointF from = badgeUp ? c + QPointF(-a / 2, a / 2) : c + QPointF(-a / 2, -a / 2);
+            const QPointF to = badgeUp ? c + QPointF(a / 2, -a / 2) : c + QPointF(a / 2, a / 2);
+            p.drawLine(from, to);
+            area.setLeft(badge.right() + 6);
+        } else if (kind == symbolCell) {
+            area.setLeft(area.left() + 10);
+        } else if (align & Qt::AlignRight) {
+            area.setRight(area.right() - 8);
+        }
+        double markerWidth = 0;
+        QString marker;
+        if (side != QuotePositionSide::none) {
+            marker = side == QuotePositionSide::buy ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC");
+            markerWidth = QFontMetricsF(l.markerFont).horizontalAdvance(marker) + 2;
+        }
+        p.setPen(ink);
+        const QString shown = fm.elidedText(text, Qt::ElideRight, std::max(0.0, area.width() - markerWidth));
+        p.drawText(area, (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, shown);
+        if (!marker.isEmpty()) {
+            const double x = area.left() + fm.horizontalAdvance(shown) + 2;
+            p.setFont(l.markerFont);
+            p.setPen(side == QuotePositionSide::buy ? QuoteTableColors::buyMarker() : QuoteTableColors::sellMarker());
+            p.drawText(QRectF(x, area.top(), markerWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, marker);
+        }
+    }
+};
+
+} // namespace
+
+MarketItem applyQuoteToItem(const MarketItem& row, const std::optional<MarketQuoteTick>& quote) {
+    if (!quote)
+        return row;
+    MarketItem out = row;
+    const auto positive = [](double v, double fallback) { return v > 0 ? v : fallback; };
+    const auto count = [](qint64 v, qint64 fallback) { return v >= 1 ? v : fallback; };
+    out.buyPrice = positive(quote->bid, row.buyPrice);
+    out.sellPrice = positive(quote->ask, row.sellPrice);
+    out.ltp = positive(quote->last, row.ltp);
+    out.high = positive(quote->high, row.high);
+    out.low = positive(quote->low, row.low);
+    out.open = positive(quote->open, row.open);
+    out.close = positive(quote->close, row.close);
+    out.netChange = quote->change;
+    out.netChangePercent = quote->changePercent;
+    out.buyQty = count(quote->buyQty, row.buyQty);
+    out.sellQty = count(quote->sellQty, row.sellQty);
+    out.tbq = count(quote->totalBuyQty, row.tbq);
+    out.tsq = count(quote->totalSellQty, row.tsq);
+    if (quote->timestamp && quote->timestamp->isValid())
+        out.lut = *quote->timestamp;
+    return out;
+}
+
+QString quoteCellText(const QuoteRow& row, const QString& id) {
+    const MarketItem& r = row.live;
+    const auto price = [&](double v) { return NumberFormatter::formatMarketWatchPrice(v, r.symbol); };
+    if (id == QLatin1String("exchange"))
+        return r.exchange;
+    if (id == QLatin1String("symbol"))
+        return row.displaySymbol;
+    if (id == QLatin1String("netQty"))
+        return quoteNetQtyText(row.netQty.value_or(0));
+    if (id == QLatin1String("buyQty"))
+        return NumberFormatter::formatWithCommas(r.buyQty);
+    if (id == QLatin1String("sellQty"))
+        return NumberFormatter::formatWithCommas(r.sellQty);
+    if (id == QLatin1String("buyPrice"))
+        return price(r.buyPrice);
+    if (id == QLatin1String("sellPrice"))
+        return price(r.sellPrice);
+    if (id == QLatin1String("ltp"))
+        return price(r.ltp);
+    if (id == QLatin1String("netChange"))
+        return NumberFormatter::formatChange(r.netChange);
+    if (id == QLatin1String("netChangePercent"))
+        return NumberFormatter::formatPercentage(r.netChangePercent);
+    if (id == QLatin1String("high"))
+        return price(r.high);
+    if (id == QLatin1String("low"))
+        return price(r.low);
+    if (id == QLatin1String("open"))
+        return price(r.open);
+    if (id == QLatin1String("close"))
+        return price(r.close);
+    if (id == QLatin1String("strikePrice"))
+        return price(r.strikePrice);
+    if (id == QLatin1String("lowerCkt"))
+        return price(r.lowerCkt);
+    if (id == QLatin1String("upperCkt"))
+        return price(r.upperCkt);
+    if (id == QLatin1String("tbq"))
+        return NumberFormatter::formatWithCommas(r.tbq);
+    if (id == QLatin1String("tsq"))
+        return NumberFormatter::formatWithCommas(r.tsq);
+    if (id == QLatin1String("expiry"))
+        return r.expiry && r.expiry->isValid() ? DateFormatter::formatToShortDate(*r.expiry) : QStringLiteral("-");
+    if (id == QLatin1String("lut"))
+        return quoteLutText(r.lut);
+    return {};
+}
+
+bool quoteColumnFlashes(const QString& id, bool connected) {
+    if (id == QLatin1String("buyPrice") || id == QLatin1String("sellPrice") || id == QLatin1String("ltp"))
+        return connected;
+    return id == QLatin1String("netChange") || id == QLatin1String("netChangePercent") ||
+           id == QLatin1String("tbq") || id == QLatin1String("tsq");
+}
+
+int quoteTextChangeDirection(const QString& before, const QString& after) {
+    if (before == after || before.isNull())
+        return 0;
+    const auto a = readQuoteNumber(before);
+    const auto b = readQuoteNumber(after);
+    if (!a || !b || *a == *b)
+        return 0;
+    return *b > *a ? 1 : -1;
+}
+
+CellContent buildQuoteCell(const QuoteRow& row, const ViewTableColumn& column, int columnIndex,
+                           const std::shared_ptr<const QuoteTableLook>& look) {
+    QuoteCellPaint paint;
+    paint.look = look;
+    paint.column = columnIndex;
+    if (row.kind != QuoteRowKind::instrument) {
+        paint.text.clear();
+        CellContent cell = CellContent::customCell(paint, {});
+        return cell;
+    }
+    const QString& id = column.id;
+    paint.text = quoteCellText(row, id);
+    if (id == QLatin1String("exchange")) {
+        paint.kind = exchangeCell;
+        paint.align = Qt::AlignLeft;
+        paint.badgeUp = row.live.netChange >= 0;
+    } else if (id == QLatin1String("symbol")) {
+        paint.kind = symbolCell;
+        paint.align = Qt::AlignLeft;
+        paint.side = row.side;
+    } else if (id == QLatin1String("expiry") || id == QLatin1String("lut")) {
+        paint.align = Qt::AlignHCenter;
+    } else if (!column.numeric) {
+        paint.align = Qt::AlignHCenter;
+    }
+    if (const auto f = row.flashes.constFind(id); f != row.flashes.constEnd())
+        paint.flash = *f > 0 ? QuoteTableColors::rise() : QuoteTableColors::fall();
+    else if (row.hlFlash != 0)
+        paint.flash = row.hlFlash > 0 ? QuoteTableColors::newHigh() : QuoteTableColors::newLow();
+    CellContent cell = CellContent::customCell(paint, paint.text);
+    cell.color = paint.flash;
+    cell.look = quint64(paint.kind) | (paint.badgeUp ? 4u : 0u) | (quint64(row.side) << 3);
+    return cell;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/socket/price_tick.h"
+#include "core/widgets/desktop/table/cell_content.h"
+#include "core/widgets/desktop/table/view_table_column.h"
+#include "features/market_watch/domain/market_watch_types.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace brakenvale {
+
+inline const QString kQuoteTopOwner = QStringLiteral("__top__");
+inline const QString kQuoteGapKey = QStringLiteral("drag_insert_gap");
+
+enum class QuoteRowKind { topSpacer, instrument, spacer, gap };
+enum class QuotePositionSide { none, buy, sell };
+
+// The look every cell of one table shares: font, grid, theme. The table changes it in place
+// and repaints, so cells built before a font change draw in the new font.
+struct QuoteTableLook {
+    QFont cellFont;
+    QFont markerFont;
+    double fontSize = 16;
+    bool showGrid = false;
+    int lastColumn = 0;
+};
+
+// One grid row of the quote table: an instrument row (its live values: the row with the
+// price slice of its quote), a spacer row below a row or above the first one, or the drag's
+// insert gap. Keys keep rows across rebuilds: "parent_" + id, "sub_" + owner + "_" + n.
+struct QuoteRow {
+    QuoteRowKind kind = QuoteRowKind::instrument;
+    QString key;
+    QString owner; // the row id, or "__top__"
+    int slot = 0;  // 0 the row itself, n its n-th spacer row
+    MarketItem item;
+    MarketItem live;
+    QString quoteKey;
+    std::optional<MarketQuoteTick> quote;
+    QString displaySymbol;
+    int displayIndex = -1; // place among the instrument rows (stripes)
+    std::optional<double> netQty;
+    QuotePositionSide side = QuotePositionSide::none;
+    // Running flashes: column id -> +1 rise, -1 fall; the row's high/low flash: +1 high, -1 low.
+    QHash<QString, int> flashes;
+    int hlFlash = 0;
+
+    static QString instrumentKey(const QString& id) { return QStringLiteral("parent_") + id; }
+    static QString spacerKey(const QString& owner, int n) {
+        return QStringLiteral("sub_") + owner + QLatin1Char('_') + QString::number(n);
+    }
+};
+
+// The row's own price fields overlaid by its quote: bid, ask, last, high, low, open and close
+// only when above 0, change and change percent as they are, quantities when at least 1, the
+// update time from the quote's exchange time.
+MarketItem applyQuoteToItem(const MarketItem& row, const std::optional<MarketQuoteTick>& quote);
+
+// The formatted text of a column for a live row.
+QString quoteCellText(const QuoteRow& row, const QString& columnId);
+// Whether the column's cell flashes on a change (the bid, ask and last price only while the
+// price connection is up).
+bool quoteColumnFlashes(const QString& columnId, bool connected);
+// The direction of a change of a flashing text: +1 up, -1 down, 0 none (unreadable texts,
+// "-" and equal values do not flash).
+int quoteTextChangeDirection(const QString& before, const QString& after);
+
+// The cell of a row in a column, drawn by its own painter over the row's background.
+CellContent buildQuoteCell(const QuoteRow& row, const ViewTableColumn& column, int columnIndex,
+                           const std::shared_ptr<const QuoteTableLook>& look);
+
+// The colours the quote table draws with, fixed per theme beside it (like the dashboard's
+// chart colours): no other screen draws them.
+struct QuoteTableColors {
+    static QColor text(bool dark) { return dark ? QColor(0xE8, 0xEA, 0xED) : QColor(0x12, 0x17, 0x29); }
+    static QColor banned(bool dark) { return dark ? QColor(0x8B, 0x00, 0x00) : QColor(0xFF, 0xB3, 0xB3); }
+    static QColor selected() { return QColor::fromRgba(qRgba(0x21, 0x73, 0xFD, 0x80)); }
+    static QColor stripe(bool dark) { return dark ? QColor(0x1F, 0x1F, 0x1F) : QColor(0xF6, 0xF8, 0xFD); }
+    static QColor plain(bool dark) { return dark ? QColor(0x1A, 0x1A, 0x1A) : QColor(Qt::white); }
+    static QColor fall() { return QColor(0xFF, 0x00, 0x00); }
+    static QColor rise() { return QColor(0x21, 0x73, 0xFD); }
+    static QColor newLow() { return QColor(0xFB, 0x7C, 0xD7); }
+    static QColor newHigh() { return QColor(0x87, 0xCE, 0xEB); }
+    static QColor up() { return QColor(0x00, 0x66, 0xFF); }
+    static QColor down() { return QColor(0xD2, 0x01, 0x01); }
+    static QColor buyMarker() { return QColor(0x00, 0xE5, 0xFF); }
+    static QColor sellMarker() { return QColor(0xE0, 0x40, 0xFB); }
+    static QColor gridLine(bool dark) { return dark ? QColor(0x33, 0x36, 0x3D) : QColor(0xDD, 0xE2, 0xEC); }
+};
+
+} // namespace brakenvale

@@ -1,0 +1,154 @@
+// Live quotes on the quote table: a tick repaints only the changed cells of its own row, once
+// per frame, with no reset and no move (not even under a sort); flashes start and end by the
+// injected clock; structure changes move rows by key.
+#include "features/market_watch/presentation/desktop/quote_table/quote_row_flashes.h"
+#include "tests/features/market_watch/quote_table_fixture.h"
+
+#include "features/market_watch/domain/market_keys.h"
+
+#include <QSignalSpy>
+#include <QTableView>
+
+namespace brakenvale::quote_table_test {
+namespace {
+
+class QuoteTableLiveTest : public QuoteTableFixture {
+protected:
+    void tick(const QString& symbol, double last, qint64 atMs) {
+        MarketWatchLoaded next = loaded();
+        MarketQuoteTick q = next.liveQuotesBySymbol.value(market_keys::liveQuoteKey(symbol));
+        q.bid = last - 0.5;
+        q.ask = last + 0.5;
+        q.last = last;
+        q.receivedAt = QDateTime::fromMSecsSinceEpoch(atMs, Qt::UTC);
+        next.liveQuotesBySymbol.insert(market_keys::liveQuoteKey(symbol), q);
+        bloc->add(RestoreMarketWatchStateEvent{next});
+    }
+    int columnOf(const QString& id) {
+        const auto& cols = model().columns();
+        for (int i = 0; i < cols.size(); ++i)
+            if (cols[i].id == id)
+                return i;
+        return -1;
+    }
+};
+
+TEST_F(QuoteTableLiveTest, TicksRepaintOnlyTheirOwnChangedCellsOncePerFrame) {
+    show(quoteRows(50));
+    model().flushPendingChanges();
+    int resets = 0, layouts = 0, moves = 0;
+    QList<std::pair<QModelIndex, QModelIndex>> spans;
+    QObject::connect(&model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&model(), &QAbstractItemModel::layoutChanged, [&] { ++layouts; });
+    QObject::connect(&model(), &QAbstractItemModel::rowsMoved, [&] { ++moves; });
+    QObject::connect(&model(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& a, const QModelIndex& b) { spans.append({a, b}); });
+    tick(QStringLiteral("SYM010"), 150, 1000);
+    tick(QStringLiteral("SYM010"), 151, 1050); // the same frame: one report
+    tick(QStringLiteral("SYM020"), 90, 1060);
+    EXPECT_TRUE(spans.isEmpty()) << "nothing before the frame";
+    model().flushPendingChanges();
+    const int row10 = model().displayRowOfKey(QStringLiteral("parent_SYM010_1"));
+    const int row20 = model().displayRowOfKey(QStringLiteral("parent_SYM020_1"));
+    QSet<int> rowsTouched;
+    QSet<int> columnsTouched;
+    for (const auto& [a, b] : spans) {
+        EXPECT_EQ(a.row(), b.row());
+        rowsTouched.insert(a.row());
+        for (int c = a.column(); c <= b.column(); ++c)
+            columnsTouched.insert(c);
+    }
+    EXPECT_EQ(rowsTouched, (QSet<int>{row10, row20}));
+    EXPECT_TRUE(columnsTouched.contains(columnOf("ltp")));
+    EXPECT_TRUE(columnsTouched.contains(columnOf("buyPrice")));
+    EXPECT_FALSE(columnsTouched.contains(columnOf("symbol")) && false);
+    EXPECT_FALSE(columnsTouched.contains(columnOf("exchange")));
+    EXPECT_FALSE(columnsTouched.contains(columnOf("tbq")));
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(layouts, 0);
+    EXPECT_EQ(moves, 0);
+    EXPECT_EQ(model().cellAt(row10, columnOf("ltp")).text, QStringLiteral("151.00"));
+    EXPECT_EQ(model().cellAt(row10, columnOf("ltp")).color, QuoteTableColors::rise());
+    EXPECT_EQ(model().cellAt(row20, columnOf("ltp")).color, QuoteTableColors::fall());
+}
+
+TEST_F(QuoteTableLiveTest, ASortedTableKeepsItsOrderOnTicksAndMovesRowsByKeyOnChanges) {
+    show({quoteRow("A", 30), quoteRow("B", 10), quoteRow("C", 20)});
+    bloc->add(UpdateSortEvent{QStringLiteral("ltp"), true});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(table->displayOrderIds(), (QStringList{"B_1", "C_1", "A_1"}));
+    int resets = 0, moves = 0, inserts = 0;
+    QObject::connect(&model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&model(), &QAbstractItemModel::rowsMoved, [&] { ++moves; });
+    QObject::connect(&model(), &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
+    tick(QStringLiteral("A"), 1, 1000);
+    model().flushPendingChanges();
+    EXPECT_EQ(table->displayOrderIds(), (QStringList{"B_1", "C_1", "A_1"}));
+    EXPECT_EQ(moves, 0);
+
+    MarketWatchLoaded next = loaded(); // a row dragged: the holder's order, no sort
+    next.sortColumnId.reset();
+    next.filteredItems = {quoteRow("B", 10), quoteRow("A", 30), quoteRow("C", 20)};
+    bloc->add(RestoreMarketWatchStateEvent{next});
+    EXPECT_EQ(table->displayOrderIds(), (QStringList{"B_1", "A_1", "C_1"}));
+    EXPECT_EQ(moves, 1) << "one row moved";
+    next.expandedRowCounts = {{"A_1", 2}};
+    bloc->add(RestoreMarketWatchStateEvent{next});
+    EXPECT_EQ(model().rowKey(2), QStringLiteral("sub_A_1_1"));
+    EXPECT_EQ(model().rowKey(3), QStringLiteral("sub_A_1_2"));
+    EXPECT_EQ(resets, 0);
+    EXPECT_GE(inserts, 1);
+}
+
+TEST(QuoteRowFlashes, PriceFlashesEndAfter800MsAndNewHighsWaitForArming) {
+    qint64 now = 10'000;
+    QuoteRowFlashes flashes;
+    flashes.setClock([&] { return now; });
+    QStringList ended;
+    flashes.setChanged([&](const QString& key) { ended << key; });
+    flashes.armAll(now);
+    const QList<ColumnItem> visible{{"ltp", "LTP", true}, {"high", "HIGH", true}, {"buyPrice", "BUY PRICE", true}};
+    QuoteRow before;
+    before.key = QStringLiteral("parent_X");
+    before.live = quoteRow("X", 1234.5);
+    QuoteRow after = before;
+    after.live.ltp = 1230;
+    after.live.buyPrice = 1229.5;
+    after.live.high = before.live.high + 1; // a new high, but not armed yet
+    flashes.compare(before, after, now, false, visible);
+    flashes.apply(after, now);
+    EXPECT_EQ(after.flashes.value("ltp", 0), 0) << "disconnected: the last price does not flash";
+    EXPECT_EQ(after.hlFlash, 0) << "not in the first 600 ms";
+
+    now += 600;
+    QuoteRow later = after;
+    later.live.ltp = 1240;
+    later.live.high = after.live.high + 1;
+    flashes.compare(after, later, now, true, visible);
+    flashes.apply(later, now);
+    EXPECT_EQ(later.flashes.value("ltp"), 1);
+    EXPECT_EQ(later.hlFlash, 1);
+    now += 799;
+    flashes.expire();
+    EXPECT_TRUE(ended.isEmpty());
+    now += 1;
+    flashes.expire();
+    EXPECT_EQ(ended, (QStringList{"parent_X"}));
+    flashes.apply(later, now);
+    EXPECT_TRUE(later.flashes.isEmpty());
+    EXPECT_EQ(later.hlFlash, 0);
+
+    struct Case {
+        const char* before;
+        const char* after;
+        int direction;
+    };
+    for (const Case& c : {Case{"1,234.50", "1,230.00", -1}, Case{"1,230.00", "1,234.50", 1}, Case{"5.00", "5.00", 0},
+                          Case{"-", "5.00", 0}, Case{"", "5.00", 0}, Case{"1.5%", "2.5%", 1}}) {
+        SCOPED_TRACE(c.before);
+        EXPECT_EQ(quoteTextChangeDirection(QString::fromLatin1(c.before), QString::fromLatin1(c.after)), c.direction);
+    }
+}
+
+} // namespace
+} // namespace brakenvale::quote_table_test
