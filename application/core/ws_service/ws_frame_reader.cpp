@@ -51,6 +51,13 @@ enum TickKey {
     tkSellQty,
     tkTbq,
     tkTsq,
+    tkVolume,
+    tkAveragePrice,
+    tkLowerCircuit,
+    tkUpperCircuit,
+    tkDepth,
+    tkBids,
+    tkAsks,
     tkData,
     tkType,
     tkAction,
@@ -87,6 +94,13 @@ constexpr std::array<std::string_view, tkCount> kTickKeyNames{"symbol",
                                                               "sell_qty",
                                                               "tbq",
                                                               "tsq",
+                                                              "volume",
+                                                              "average_price",
+                                                              "lower_circuit_limit",
+                                                              "upper_circuit_limit",
+                                                              "depth",
+                                                              "bids",
+                                                              "asks",
                                                               "data",
                                                               "type",
                                                               "action",
@@ -94,8 +108,8 @@ constexpr std::array<std::string_view, tkCount> kTickKeyNames{"symbol",
 
 // The keys of each length, so that a key is compared only with the names it could be.
 struct TickKeysByLength {
-    std::array<std::array<qint8, 8>, 17> indexes{};
-    std::array<quint8, 17> counts{};
+    std::array<std::array<qint8, 8>, 20> indexes{};
+    std::array<quint8, 20> counts{};
 };
 
 constexpr TickKeysByLength makeTickKeysByLength() {
@@ -127,13 +141,33 @@ struct TickSlot {
     State state;
     double number;
     std::string_view text; // in the parser's string buffer, valid for the present frame
+    qint64 wholeValue = 0; // a level quantity written as an integer
 };
 
 // The slots of one object. Only `seen` is set up front (one bit per key given): a slot is
 // written when its key turns up and read only then, so a frame does not clear every slot.
+// The four level lists of a book, in the order they are looked for: "buy", "bids", "sell", "asks".
+enum LevelList { llBuy, llBids, llSell, llAsks, llCount };
+
+struct TickBook {
+    quint8 seen = 0; // one bit per list that was an array
+    std::array<QList<WsDepthLevel>, llCount> lists;
+
+    // The first list present of the two names of a side (bids: buy, bids; asks: sell, asks).
+    const QList<WsDepthLevel>* side(LevelList first, LevelList second) const {
+        if ((seen >> first) & 1U)
+            return &lists[size_t(first)];
+        if ((seen >> second) & 1U)
+            return &lists[size_t(second)];
+        return nullptr;
+    }
+};
+
 struct TickSlots {
     quint64 seen = 0;
     std::array<TickSlot, tkCount> slot;
+    TickBook levels; // the object's own "buy", "bids", "sell", "asks" lists
+    TickBook depth;  // the lists of its "depth" object
 
     bool has(int key) const { return (seen >> key) & 1U; }
     bool present(int key) const { return has(key) && slot[size_t(key)].state != TickSlot::State::null; }
@@ -212,6 +246,158 @@ bool captureTickValue(sj::value value, TickSlot& slot) {
     }
 }
 
+double tickSlotNumber(const TickSlot* slot);
+qint64 tickSlotQuantity(const TickSlot* slot);
+
+int levelListOf(int key) {
+    switch (key) {
+    case tkBuy:
+        return llBuy;
+    case tkBids:
+        return llBids;
+    case tkSell:
+        return llSell;
+    case tkAsks:
+        return llAsks;
+    default:
+        return -1;
+    }
+}
+
+// One level object: its price from "price", else "p"; its quantity from the first present of
+// "quantity", "qty", "q", "size", counted only when written as an integer (or a text of one).
+bool readLevel(sj::object object, WsDepthLevel& level) {
+    enum { price, p, quantity, qty, q, size, count };
+    static constexpr std::array<std::string_view, count> names{"price", "p", "quantity", "qty", "q", "size"};
+    std::array<TickSlot, count> slots;
+    std::array<bool, count> integer{};
+    quint8 seen = 0;
+    for (auto entry : object) {
+        sj::field field;
+        std::string_view key;
+        if (std::move(entry).get(field) || field.unescaped_key().get(key))
+            return false;
+        int index = -1;
+        for (int i = 0; i < count; ++i) {
+            if (names[size_t(i)] == key) {
+                index = i;
+                break;
+            }
+        }
+        if (index < 0) {
+            if (!consumeTickValue(field.value()))
+                return false;
+            continue;
+        }
+        if ((seen >> index) & 1U)
+            return false;
+        seen |= quint8(1U << index);
+        sj::value value = field.value();
+        if (index >= quantity) {
+            sj::json_type type;
+            if (value.type().get(type))
+                return false;
+            if (type == sj::json_type::number) {
+                sj::number_type kind;
+                if (value.get_number_type().get(kind))
+                    return false;
+                integer[size_t(index)] = kind == sj::number_type::signed_integer;
+                if (integer[size_t(index)]) {
+                    int64_t whole = 0;
+                    if (value.get_int64().get(whole))
+                        return false;
+                    slots[size_t(index)].state = TickSlot::State::number;
+                    slots[size_t(index)].number = double(whole);
+                    slots[size_t(index)].text = {};
+                    // Keep the exact integer in the text slot's place: doubles lose above 2^53.
+                    slots[size_t(index)].wholeValue = whole;
+                    continue;
+                }
+            }
+        }
+        if (!captureTickValue(value, slots[size_t(index)]))
+            return false;
+    }
+    auto present = [&](int i) { return ((seen >> i) & 1U) && slots[size_t(i)].state != TickSlot::State::null; };
+    const int priceKey = present(price) ? price : (present(p) ? p : -1);
+    level.price = priceKey < 0 ? 0 : tickSlotNumber(&slots[size_t(priceKey)]);
+    level.quantity = 0;
+    for (int i = quantity; i < count; ++i) {
+        if (!present(i))
+            continue;
+        const TickSlot& slot = slots[size_t(i)];
+        if (slot.state == TickSlot::State::number)
+            level.quantity = integer[size_t(i)] ? slot.wholeValue : 0;
+        else if (slot.state == TickSlot::State::text)
+            level.quantity = tickSlotQuantity(&slot);
+        break;
+    }
+    return true;
+}
+
+bool readLevels(sj::value value, QList<WsDepthLevel>& out) {
+    sj::array array;
+    if (value.get_array().get(array))
+        return false;
+    for (auto entry : array) {
+        sj::value element;
+        if (std::move(entry).get(element))
+            return false;
+        sj::json_type type;
+        if (element.type().get(type))
+            return false;
+        if (type != sj::json_type::object) {
+            if (!consumeTickValue(element))
+                return false;
+            continue;
+        }
+        sj::object object;
+        WsDepthLevel level;
+        if (element.get_object().get(object) || !readLevel(object, level))
+            return false;
+        out.append(level);
+    }
+    return true;
+}
+
+// A field that may hold a level list: read as one when it is an array.
+bool captureLevels(sj::value value, TickBook& book, int list, bool* wasArray) {
+    sj::json_type type;
+    if (value.type().get(type))
+        return false;
+    *wasArray = type == sj::json_type::array;
+    if (!*wasArray)
+        return true;
+    book.seen |= quint8(1U << list);
+    return readLevels(value, book.lists[size_t(list)]);
+}
+
+// The "depth" object: its four lists; anything else in it is skipped.
+bool walkDepthObject(sj::object object, TickBook& book) {
+    quint8 keys = 0;
+    for (auto entry : object) {
+        sj::field field;
+        std::string_view key;
+        if (std::move(entry).get(field) || field.unescaped_key().get(key))
+            return false;
+        const int list = levelListOf(tickKeyIndex(key));
+        if (list < 0) {
+            if (!consumeTickValue(field.value()))
+                return false;
+            continue;
+        }
+        if ((keys >> list) & 1U)
+            return false;
+        keys |= quint8(1U << list);
+        bool wasArray = false;
+        if (!captureLevels(field.value(), book, list, &wasArray))
+            return false;
+        if (!wasArray && !consumeTickValue(field.value()))
+            return false;
+    }
+    return true;
+}
+
 enum class NestedData { none, object, notObject };
 
 // Walks every field of one object, keeping the tick keys. False when anything is off: invalid
@@ -254,6 +440,29 @@ bool walkTickObject(sj::object object, TickSlots& slots, TickSlots* nested, Nest
         if (slots.has(index))
             return false;
         slots.seen |= quint64(1) << index;
+        if (index == tkDepth) {
+            sj::json_type type;
+            if (field.value().type().get(type))
+                return false;
+            slots.slot[size_t(index)].state = TickSlot::State::other;
+            if (type == sj::json_type::object) {
+                sj::object inner;
+                if (field.value().get_object().get(inner) || !walkDepthObject(inner, slots.depth))
+                    return false;
+            } else if (!consumeTickValue(field.value())) {
+                return false;
+            }
+            continue;
+        }
+        if (const int list = levelListOf(index); list >= 0) {
+            bool wasArray = false;
+            if (!captureLevels(field.value(), slots.levels, list, &wasArray))
+                return false;
+            if (wasArray) {
+                slots.slot[size_t(index)].state = TickSlot::State::other;
+                continue;
+            }
+        }
         if (!captureTickValue(field.value(), slots.slot[size_t(index)]))
             return false;
     }
@@ -381,6 +590,26 @@ WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(const QString& text, WsT
         tick.sellQty = tickSlotQuantity(firstPresentSlot(nested, {tkSellQty}));
         tick.totalBuyQty = tickSlotQuantity(firstPresentSlot(nested, {tkTbq}));
         tick.totalSellQty = tickSlotQuantity(firstPresentSlot(nested, {tkTsq}));
+    }
+    constexpr quint64 kBookKeys = (quint64(1) << tkVolume) | (quint64(1) << tkAveragePrice) |
+                                  (quint64(1) << tkLowerCircuit) | (quint64(1) << tkUpperCircuit) |
+                                  (quint64(1) << tkDepth) | (quint64(1) << tkBids) | (quint64(1) << tkAsks) |
+                                  (quint64(1) << tkBuy) | (quint64(1) << tkSell);
+    if (nested.seen & kBookKeys) {
+        tick.volume = tickSlotNumber(firstPresentSlot(nested, {tkVolume}));
+        tick.averagePrice = tickSlotNumber(firstPresentSlot(nested, {tkAveragePrice}));
+        tick.lowerCircuit = tickSlotNumber(firstPresentSlot(nested, {tkLowerCircuit}));
+        tick.upperCircuit = tickSlotNumber(firstPresentSlot(nested, {tkUpperCircuit}));
+        // The first list of a side: the "depth" object's, then the object's own.
+        auto sideOf = [&nested](LevelList first, LevelList second) -> QList<WsDepthLevel> {
+            if (const QList<WsDepthLevel>* list = nested.depth.side(first, second))
+                return *list;
+            if (const QList<WsDepthLevel>* list = nested.levels.side(first, second))
+                return *list;
+            return {};
+        };
+        tick.bidLevels = sideOf(llBuy, llBids);
+        tick.askLevels = sideOf(llSell, llAsks);
     }
     return Fast::tick;
 }
