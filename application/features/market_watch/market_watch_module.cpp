@@ -24,6 +24,10 @@
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/domain/market_watch_openers.h"
 #include "features/market_watch/domain/watchlist_repository.h"
+#include "core/socket/socket_bootstrap.h"
+#include "core/socket/socket_manager.h"
+#include "core/widgets/common/connectivity_state_source.h"
+#include "features/market_watch/presentation/desktop/page/market_watch_connection_keeper.h"
 #include "features/market_watch/presentation/desktop/page/market_watch_page.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
 #include "features/market_watch/presentation/desktop/quote_table/symbol_font_bloc.h"
@@ -244,7 +248,32 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
 class MarketWatchModule final : public FeatureModule {
 public:
     explicit MarketWatchModule(const ModuleMount& mount)
-        : m_sl(mount.services), m_isChartWindowEngine(mount.engine.isChartWindowEngine()) {}
+        : m_sl(mount.services), m_isChartWindowEngine(mount.engine.isChartWindowEngine()), m_root(mount.root),
+          m_connectivity(mount.connectivity), m_hub(&mount.session) {}
+
+    void start() override {
+        if (!m_root || !m_sl.isRegistered<SocketManager>())
+            return;
+        // Restarts the live connections after a resume, a regained connection or a wake-up.
+        ServiceRegistry* sl = &m_sl;
+        QPointer<SessionHub> hub(m_hub);
+        MarketWatchConnectionKeeper::Hooks hooks;
+        hooks.signedIn = [hub] { return hub && hub->current().has_value(); };
+        hooks.ensureSockets = [sl] { sl->get<SocketManager>()->ensureConnected(); };
+        if (!m_isChartWindowEngine)
+            hooks.ensureMarketWatch = [sl] { sl->get<MarketWatchBloc>()->add(EnsureMarketWatchLoadedEvent{}); };
+        hooks.startPrices = [sl](bool force) { sl->get<MarketWatchBloc>()->add(StartWebSocketConnectionEvent{force}); };
+        hooks.pricesConnected = [sl] { return sl->get<WSService>(QStringLiteral("market"))->isConnected(); };
+        auto* keeper = new MarketWatchConnectionKeeper(std::move(hooks), m_connectivity, m_root);
+        if (m_sl.isRegistered<SocketBootstrap>()) {
+            std::shared_ptr<SocketBootstrap> bootstrap = m_sl.get<SocketBootstrap>();
+            QPointer<MarketWatchConnectionKeeper> guard(keeper);
+            bootstrap->setWakeCallback([guard] {
+                if (guard)
+                    guard->onNativeBackgroundWake();
+            });
+        }
+    }
 
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<MarketWatchBloc>())
@@ -314,6 +343,9 @@ public:
 private:
     ServiceRegistry& m_sl;
     bool m_isChartWindowEngine = false;
+    QPointer<QWidget> m_root;
+    QPointer<ConnectivityStateSource> m_connectivity;
+    QPointer<SessionHub> m_hub;
     std::shared_ptr<std::weak_ptr<MarketWatchBloc>> m_made = std::make_shared<std::weak_ptr<MarketWatchBloc>>();
     // The subscriptions end with the module.
     QObject m_owner;

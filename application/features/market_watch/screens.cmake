@@ -16,6 +16,8 @@ brakenvale_add_library(feature_market_watch_screens
         presentation/desktop/page/market_watch_context_menu.cpp
         presentation/desktop/page/market_watch_user_dropdown.h
         presentation/desktop/page/market_watch_user_dropdown.cpp
+        presentation/desktop/page/market_watch_connection_keeper.h
+        presentation/desktop/page/market_watch_connection_keeper.cpp
         presentation/desktop/page/market_watch_page.h
         presentation/desktop/page/market_watch_page.cpp
     DEPENDS feature_market_watch_quote_table feature_market_watch feature_order_entry feature_hierarchy core_table core_pickers
