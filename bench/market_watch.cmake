@@ -3,3 +3,10 @@ brakenvale_add_benchmark(bench_market_watch_flush
     SOURCES market_watch_flush_bench.cpp
     DEPENDS feature_market_watch
 )
+# The quote table under a full live load (1,000 rows, 20 quotes a second each).
+if(TARGET feature_market_watch_quote_table)
+    brakenvale_add_benchmark(bench_market_watch_quote_table
+        SOURCES market_watch_quote_table_bench.cpp
+        DEPENDS feature_market_watch_quote_table feature_market_watch
+    )
+endif()

@@ -105,48 +105,60 @@ TEST(QuoteRowFlashes, PriceFlashesEndAfter800MsAndNewHighsWaitForArming) {
     QuoteRowFlashes flashes;
     flashes.setClock([&] { return now; });
     QStringList ended;
-    flashes.setChanged([&](const QString& key) { ended << key; });
+    flashes.setChanged([&](const QStringList& keys) { ended << keys; });
     flashes.armAll(now);
-    const QList<ColumnItem> visible{{"ltp", "LTP", true}, {"high", "HIGH", true}, {"buyPrice", "BUY PRICE", true}};
+    const auto columns = quoteFlashColumns({{"ltp", "LTP", true}, {"high", "HIGH", true}, {"tbq", "TBQ", true}});
     QuoteRow before;
     before.key = QStringLiteral("parent_X");
     before.live = quoteRow("X", 1234.5);
+    before.firstSeenMs = now;
     QuoteRow after = before;
     after.live.ltp = 1230;
-    after.live.buyPrice = 1229.5;
+    after.live.tbq = 5;
     after.live.high = before.live.high + 1; // a new high, but not armed yet
-    flashes.compare(before, after, now, false, visible);
-    flashes.apply(after, now);
-    EXPECT_EQ(after.flashes.value("ltp", 0), 0) << "disconnected: the last price does not flash";
+    flashes.compare(before.live, after, now, columns, false, false);
+    EXPECT_EQ(after.flashOf("ltp"), 0) << "disconnected: the last price does not flash";
+    EXPECT_EQ(after.flashOf("tbq"), 1) << "the total buy quantity always does";
     EXPECT_EQ(after.hlFlash, 0) << "not in the first 600 ms";
 
     now += 600;
     QuoteRow later = after;
     later.live.ltp = 1240;
     later.live.high = after.live.high + 1;
-    flashes.compare(after, later, now, true, visible);
-    flashes.apply(later, now);
-    EXPECT_EQ(later.flashes.value("ltp"), 1);
+    flashes.compare(after.live, later, now, columns, true, false);
+    EXPECT_EQ(later.flashOf("ltp"), 1);
     EXPECT_EQ(later.hlFlash, 1);
-    now += 799;
-    flashes.expire();
-    EXPECT_TRUE(ended.isEmpty());
-    now += 1;
+    QuoteRow selected = later;
+    selected.live.low = 1;
+    flashes.compare(later.live, selected, now, columns, true, true);
+    EXPECT_EQ(selected.hlFlash, 0) << "the selected row shows no high/low flash";
+
+    now += 200; // the first flashes (tbq) end at 800 ms
     flashes.expire();
     EXPECT_EQ(ended, (QStringList{"parent_X"}));
-    flashes.apply(later, now);
-    EXPECT_TRUE(later.flashes.isEmpty());
+    EXPECT_TRUE(QuoteRowFlashes::dropEnded(later, now));
+    EXPECT_EQ(later.flashOf("tbq"), 0);
+    EXPECT_EQ(later.flashOf("ltp"), 1);
+    now += 599;
+    EXPECT_FALSE(QuoteRowFlashes::dropEnded(later, now));
+    now += 1;
+    EXPECT_TRUE(QuoteRowFlashes::dropEnded(later, now));
+    EXPECT_TRUE(later.cellFlashes.isEmpty());
     EXPECT_EQ(later.hlFlash, 0);
 
     struct Case {
-        const char* before;
-        const char* after;
+        double before;
+        double after;
         int direction;
     };
-    for (const Case& c : {Case{"1,234.50", "1,230.00", -1}, Case{"1,230.00", "1,234.50", 1}, Case{"5.00", "5.00", 0},
-                          Case{"-", "5.00", 0}, Case{"", "5.00", 0}, Case{"1.5%", "2.5%", 1}}) {
+    const auto ltpOnly = quoteFlashColumns({{"ltp", "LTP", true}});
+    for (const Case& c : {Case{1234.5, 1230, -1}, Case{1230, 1234.5, 1}, Case{5, 5.001, 0}, Case{0.5, 0.50004, 0},
+                          Case{0.5, 0.5001, 1}}) {
         SCOPED_TRACE(c.before);
-        EXPECT_EQ(quoteTextChangeDirection(QString::fromLatin1(c.before), QString::fromLatin1(c.after)), c.direction);
+        MarketItem a, b;
+        a.ltp = c.before;
+        b.ltp = c.after;
+        EXPECT_EQ(quoteFlashDirection(a, b, false, ltpOnly[0].field), c.direction);
     }
 }
 

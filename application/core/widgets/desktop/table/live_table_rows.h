@@ -94,6 +94,20 @@ public:
         m_rows[std::size_t(slot)].reset();
         return true;
     }
+    // A batch of live changes (a frame's worth of ticks): known keys replaced and reported to
+    // the model at once, new keys inserted together; unlike a page it does not re-arm paging.
+    void upsertMany(std::vector<Row> rows) {
+        std::vector<int> fresh, changed;
+        for (auto& r : rows) {
+            bool isNew = false;
+            const int slot = store(std::move(r), &isNew);
+            (isNew ? fresh : changed).push_back(slot);
+        }
+        if (!changed.empty())
+            rowsChanged(changed);
+        if (!fresh.empty())
+            rowsArrived(fresh, false);
+    }
     // A page of rows (or any batch): new keys are inserted together, known ones replaced.
     void appendPage(std::vector<Row> rows) {
         std::vector<int> fresh, changed;
@@ -111,6 +125,11 @@ public:
         m_fn.filter = std::move(filter);
         filterChanged();
     }
+
+    // The row in `slot` for a change in place that keeps its key (a tick on a row that is already
+    // shown); report the changed slots with `changed`, once for a whole batch.
+    Row& edit(int slot) { return *m_rows.at(std::size_t(slot)); }
+    void changed(const std::vector<int>& slots) { rowsChanged(slots); }
 
     const Row* find(const QString& key) const {
         const int slot = slotOfKey(key);

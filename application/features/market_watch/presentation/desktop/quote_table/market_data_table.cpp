@@ -6,6 +6,7 @@
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_table_header.h"
+#include "core/utils/number_format.h"
 #include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_row_flashes.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace brakenvale {
 
@@ -70,6 +72,8 @@ struct MarketDataTable::Impl {
     std::shared_ptr<QuoteTableLook> look = std::make_shared<QuoteTableLook>();
     QuoteTableOrder order;
     QuoteRowFlashes flashes;
+    QList<QuoteFlashColumn> flashColumns;
+    std::vector<int> shownSlots; // the rows' slots in the live list, in display order
     QuoteTableDrag drag;
     QWidget* dragPreview = nullptr;
 
@@ -111,6 +115,7 @@ struct MarketDataTable::Impl {
     void refreshQuotes();
     QuoteRow instrumentRow(const MarketItem& item, int displayIndex) const;
     void placeRow(QuoteRow row);
+    void prepareRow(QuoteRow& row, const QuoteRow* before);
     void applyRowHeights();
     void computeFitWidths();
     QList<ViewTableColumn> tableColumns() const;
@@ -176,6 +181,7 @@ QuoteRow MarketDataTable::Impl::instrumentRow(const MarketItem& item, int displa
         r.quote = *q;
     r.live = applyQuoteToItem(item, r.quote);
     r.displaySymbol = order.displaySymbol(item);
+    r.goldOrSilver = NumberFormatter::isGoldOrSilverMarketWatchSymbol(item.symbol, item.title);
     r.displayIndex = displayIndex;
     if (!positions.isEmpty()) {
         r.netQty = netQtyFor(item);
@@ -187,13 +193,23 @@ QuoteRow MarketDataTable::Impl::instrumentRow(const MarketItem& item, int displa
 
 // Stores the row, carrying the running flashes of the row it replaces.
 void MarketDataTable::Impl::placeRow(QuoteRow row) {
-    if (const QuoteRow* before = rows->find(row.key)) {
-        if (row.kind == QuoteRowKind::instrument && before->kind == QuoteRowKind::instrument) {
-            flashes.compare(*before, row, now(), connected(), visible);
-        }
-    }
-    flashes.apply(row, now());
+    prepareRow(row, rows->find(row.key));
     rows->upsert(std::move(row));
+}
+
+void MarketDataTable::Impl::prepareRow(QuoteRow& row, const QuoteRow* before) {
+    const qint64 t = now();
+    if (before && row.kind == QuoteRowKind::instrument && before->kind == QuoteRowKind::instrument) {
+        row.cellFlashes = before->cellFlashes;
+        row.hlFlash = before->hlFlash;
+        row.hlUntil = before->hlUntil;
+        row.firstSeenMs = before->firstSeenMs;
+        const bool selected = state.selectedItemId == row.owner && selectedSubIndex == 0;
+        flashes.compare(before->live, row, t, flashColumns, connected(), selected);
+    } else if (row.firstSeenMs < 0) {
+        row.firstSeenMs = t;
+    }
+    QuoteRowFlashes::dropEnded(row, t);
 }
 
 void MarketDataTable::Impl::rebuildRows() {
@@ -243,24 +259,40 @@ void MarketDataTable::Impl::rebuildRows() {
         placeRow(std::move(r));
     rows->arrange(keys);
     rowKeys = keys;
+    shownSlots.clear();
+    shownSlots.reserve(std::size_t(sorted.size()));
+    for (const auto& r : sorted)
+        shownSlots.push_back(rows->slotOfKey(QuoteRow::instrumentKey(r.id)));
     applyRowHeights();
     table->view().viewport()->update();
 }
 
+// A state whose only news are quotes: the rows change in place, no copy of a row and no key
+// look-up per tick, and the model hears of the whole batch at once.
 void MarketDataTable::Impl::refreshQuotes() {
-    for (int i = 0; i < shown.size(); ++i) {
-        const QuoteRow* current = rows->find(QuoteRow::instrumentKey(shown[i].id));
-        if (!current)
+    std::vector<int> changed;
+    const qint64 t = now();
+    const bool up = connected();
+    for (const int slot : shownSlots) {
+        if (slot < 0)
             continue;
-        const auto q = state.liveQuotesBySymbol.constFind(current->quoteKey);
+        QuoteRow& row = rows->edit(slot);
+        const auto q = state.liveQuotesBySymbol.constFind(row.quoteKey);
         const bool has = q != state.liveQuotesBySymbol.constEnd();
-        if (has == current->quote.has_value() && (!has || *q == *current->quote))
+        if (has == row.quote.has_value() && (!has || *q == *row.quote))
             continue;
-        QuoteRow next = *current;
-        next.quote = has ? std::optional<MarketQuoteTick>(*q) : std::nullopt;
-        next.live = applyQuoteToItem(next.item, next.quote);
-        placeRow(std::move(next));
+        if (has)
+            row.quote = *q;
+        else
+            row.quote.reset();
+        MarketItem before = std::exchange(row.live, applyQuoteToItem(row.item, row.quote));
+        const bool selected = state.selectedItemId == row.owner && selectedSubIndex == 0;
+        flashes.compare(before, row, t, flashColumns, up, selected);
+        QuoteRowFlashes::dropEnded(row, t);
+        changed.push_back(slot);
     }
+    if (!changed.empty())
+        rows->changed(changed);
 }
 
 std::optional<QColor> MarketDataTable::Impl::background(const QuoteRow& row) const {
@@ -380,6 +412,7 @@ void MarketDataTable::Impl::applyColumns(bool force) {
     columnsKey = key;
     resetCount = arrangement.state().resetCount;
     look->lastColumn = int(visible.size()) - 1;
+    flashColumns = quoteFlashColumns(visible);
     computeFitWidths();
     table->setColumns(tableColumns());
     // Widths the user dragged go with a new set of columns or a reset of the sizes; a move of
@@ -968,17 +1001,18 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
     d->scrollAfterFrame.setInterval(0);
     connect(&d->scrollAfterFrame, &QTimer::timeout, this, [this] { scrollToSelectedItem(); });
     connect(d->table->view().verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { d->onVerticalScroll(); });
-    d->flashes.setChanged([impl](const QString& key) {
-        if (const QuoteRow* r = impl->rows->find(key)) {
-            QuoteRow next = *r;
-            impl->flashes.apply(next, impl->now());
-            impl->rows->upsert(std::move(next));
+    d->flashes.setChanged([impl](const QStringList& keys) {
+        std::vector<int> ended;
+        const qint64 t = impl->now();
+        for (const QString& key : keys) {
+            const int slot = impl->rows->slotOfKey(key);
+            if (slot >= 0 && QuoteRowFlashes::dropEnded(impl->rows->edit(slot), t))
+                ended.push_back(slot);
         }
+        if (!ended.empty())
+            impl->rows->changed(ended);
     });
     d->flashes.setClock([impl] { return impl->now(); });
-    d->flashes.setSuppressed([impl](const QuoteRow& r) {
-        return impl->state.selectedItemId == r.owner && impl->selectedSubIndex == 0;
-    });
     d->flashes.armAll(d->now());
 
     connect(&d->arrangement, &StateHolder::stateChanged, this, [this] { d->onArrangement(); });

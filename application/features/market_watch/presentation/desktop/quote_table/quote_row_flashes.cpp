@@ -1,107 +1,145 @@
 #include "features/market_watch/presentation/desktop/quote_table/quote_row_flashes.h"
 
+#include <QSet>
+
 #include <algorithm>
-#include <limits>
+#include <cmath>
 
 namespace brakenvale {
+
+namespace {
+
+// A value as its cell rounds it: prices to two decimals from 1 (and for gold and silver), four
+// below; change and percent to two; quantities are whole.
+double shownPrice(double v, bool goldOrSilver) {
+    const double scale = goldOrSilver || std::abs(v) >= 1 ? 100 : 10000;
+    return std::round(v * scale) / scale;
+}
+
+int directionOf(double before, double after) {
+    if (!std::isfinite(before) || !std::isfinite(after) || before == after)
+        return 0;
+    return after > before ? 1 : -1;
+}
+
+} // namespace
+
+QList<QuoteFlashColumn> quoteFlashColumns(const QList<ColumnItem>& visible) {
+    static const QHash<QString, QuoteFlashField> fields{
+        {"buyPrice", QuoteFlashField::buyPrice},   {"sellPrice", QuoteFlashField::sellPrice},
+        {"ltp", QuoteFlashField::ltp},             {"netChange", QuoteFlashField::netChange},
+        {"netChangePercent", QuoteFlashField::netChangePercent},
+        {"tbq", QuoteFlashField::tbq},             {"tsq", QuoteFlashField::tsq},
+        {"symbol", QuoteFlashField::symbol}};
+    QList<QuoteFlashColumn> out;
+    for (const auto& c : visible) {
+        if (const auto it = fields.constFind(c.id); it != fields.constEnd())
+            out.push_back({c.id, *it});
+    }
+    return out;
+}
+
+int quoteFlashDirection(const MarketItem& a, const MarketItem& b, bool gold, QuoteFlashField field) {
+    const auto two = [](double v) { return std::round(v * 100) / 100; };
+    switch (field) {
+    case QuoteFlashField::buyPrice:
+        return directionOf(shownPrice(a.buyPrice, gold), shownPrice(b.buyPrice, gold));
+    case QuoteFlashField::sellPrice:
+        return directionOf(shownPrice(a.sellPrice, gold), shownPrice(b.sellPrice, gold));
+    case QuoteFlashField::ltp:
+        return directionOf(shownPrice(a.ltp, gold), shownPrice(b.ltp, gold));
+    case QuoteFlashField::netChange:
+        return directionOf(two(a.netChange), two(b.netChange));
+    case QuoteFlashField::netChangePercent:
+        return directionOf(two(a.netChangePercent), two(b.netChangePercent));
+    case QuoteFlashField::tbq:
+        return directionOf(double(a.tbq), double(b.tbq));
+    case QuoteFlashField::tsq:
+        return directionOf(double(a.tsq), double(b.tsq));
+    case QuoteFlashField::symbol:
+        return directionOf(a.netChange, b.netChange);
+    }
+    return 0;
+}
 
 QuoteRowFlashes::QuoteRowFlashes() {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { expire(); });
 }
 
-void QuoteRowFlashes::compare(const QuoteRow& before, const QuoteRow& after, qint64 nowMs, bool connected,
-                              const QList<ColumnItem>& visible) {
-    const QString& key = after.key;
+void QuoteRowFlashes::noteEnd(const QString& key, qint64 until) {
+    m_ends.emplace_back(until, key);
+    if (!m_timer.isActive()) {
+        const qint64 now = m_now ? m_now() : until - kFlashMs;
+        m_timer.start(int(std::clamp<qint64>(m_ends.front().first - now, 0, kFlashMs)));
+    }
+}
+
+void QuoteRowFlashes::compare(const MarketItem& before, QuoteRow& after, qint64 nowMs,
+                              const QList<QuoteFlashColumn>& columns, bool connected, bool suppressed) {
+    if (after.firstSeenMs < 0)
+        after.firstSeenMs = nowMs;
     bool started = false;
-    for (const auto& c : visible) {
-        const bool symbol = c.id == QLatin1String("symbol");
-        int direction = 0;
-        if (symbol) {
-            if (before.live.netChange != after.live.netChange)
-                direction = after.live.netChange > before.live.netChange ? 1 : -1;
-        } else if (quoteColumnFlashes(c.id, connected)) {
-            direction = quoteTextChangeDirection(quoteCellText(before, c.id), quoteCellText(after, c.id));
-        }
+    for (const auto& c : columns) {
+        const bool price = c.field == QuoteFlashField::buyPrice || c.field == QuoteFlashField::sellPrice ||
+                           c.field == QuoteFlashField::ltp;
+        if (price && !connected)
+            continue;
+        const int direction = quoteFlashDirection(before, after.live, after.goldOrSilver, c.field);
         if (direction == 0)
             continue;
-        m_cells[key][c.id] = {direction, nowMs + kFlashMs};
+        const QuoteRow::CellFlash flash{c.id, direction, nowMs + kFlashMs};
+        const auto it = std::find_if(after.cellFlashes.begin(), after.cellFlashes.end(),
+                                     [&](const QuoteRow::CellFlash& f) { return f.column == c.id; });
+        if (it != after.cellFlashes.end())
+            *it = flash; // a change during a flash restarts it with the new direction
+        else
+            after.cellFlashes.push_back(flash);
         started = true;
     }
-    const qint64 seen = m_firstSeen.value(key, nowMs);
-    m_firstSeen.insert(key, seen);
-    const bool armed = nowMs >= m_armedFrom && nowMs - seen >= kArmMs;
-    const bool suppressed = m_suppressed && m_suppressed(after);
     if (suppressed) {
-        started = m_rows.remove(key) > 0 || started;
-    } else if (armed) {
-        const bool newLow = before.live.low > 0 && after.live.low < before.live.low;
-        const bool newHigh = before.live.high > 0 && after.live.high > before.live.high;
+        after.hlFlash = 0;
+        after.hlUntil = 0;
+    } else if (nowMs >= m_armedFrom && nowMs - after.firstSeenMs >= kArmMs) {
+        const bool newLow = before.low > 0 && after.live.low < before.low;
+        const bool newHigh = before.high > 0 && after.live.high > before.high;
         if (newLow || newHigh) {
-            m_rows[key] = {newLow ? -1 : 1, nowMs + kFlashMs};
+            after.hlFlash = newLow ? -1 : 1; // a new low wins when both break
+            after.hlUntil = nowMs + kFlashMs;
             started = true;
         }
     }
     if (started)
-        schedule();
+        noteEnd(after.key, nowMs + kFlashMs);
 }
 
-void QuoteRowFlashes::apply(QuoteRow& row, qint64 nowMs) {
-    m_firstSeen.insert(row.key, m_firstSeen.value(row.key, nowMs));
-    row.flashes.clear();
-    row.hlFlash = 0;
-    if (const auto cells = m_cells.constFind(row.key); cells != m_cells.constEnd()) {
-        for (auto it = cells->constBegin(); it != cells->constEnd(); ++it) {
-            if (it->until > nowMs)
-                row.flashes.insert(it.key(), it->direction);
-        }
+bool QuoteRowFlashes::dropEnded(QuoteRow& row, qint64 nowMs) {
+    const auto before = row.cellFlashes.size();
+    row.cellFlashes.removeIf([nowMs](const QuoteRow::CellFlash& f) { return f.until <= nowMs; });
+    bool changed = row.cellFlashes.size() != before;
+    if (row.hlFlash != 0 && row.hlUntil <= nowMs) {
+        row.hlFlash = 0;
+        row.hlUntil = 0;
+        changed = true;
     }
-    if (const auto r = m_rows.constFind(row.key); r != m_rows.constEnd() && r->until > nowMs)
-        row.hlFlash = r->direction;
+    return changed;
 }
 
 void QuoteRowFlashes::expire() {
     const qint64 now = m_now ? m_now() : 0;
-    QSet<QString> ended;
-    for (auto it = m_cells.begin(); it != m_cells.end();) {
-        for (auto c = it->begin(); c != it->end();) {
-            if (c->until <= now) {
-                c = it->erase(c);
-                ended.insert(it.key());
-            } else {
-                ++c;
-            }
+    QSet<QString> seen;
+    QStringList due;
+    while (!m_ends.empty() && m_ends.front().first <= now) {
+        if (!seen.contains(m_ends.front().second)) {
+            seen.insert(m_ends.front().second);
+            due.push_back(m_ends.front().second);
         }
-        it = it->isEmpty() ? m_cells.erase(it) : std::next(it);
+        m_ends.pop_front();
     }
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (it->until <= now) {
-            ended.insert(it.key());
-            it = m_rows.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    if (m_changed) {
-        for (const QString& key : std::as_const(ended))
-            m_changed(key);
-    }
-    schedule();
-}
-
-void QuoteRowFlashes::schedule() {
-    qint64 earliest = std::numeric_limits<qint64>::max();
-    for (const auto& cells : std::as_const(m_cells))
-        for (const auto& f : cells)
-            earliest = std::min(earliest, f.until);
-    for (const auto& f : std::as_const(m_rows))
-        earliest = std::min(earliest, f.until);
-    if (earliest == std::numeric_limits<qint64>::max()) {
-        m_timer.stop();
-        return;
-    }
-    const qint64 now = m_now ? m_now() : 0;
-    m_timer.start(int(std::clamp<qint64>(earliest - now, 0, kFlashMs)));
+    if (m_changed && !due.isEmpty())
+        m_changed(due);
+    if (!m_ends.empty())
+        m_timer.start(int(std::clamp<qint64>(m_ends.front().first - now, 0, kFlashMs)));
 }
 
 } // namespace brakenvale

@@ -3,19 +3,35 @@
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_columns.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_rows.h"
 
-#include <QHash>
 #include <QObject>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
+#include <utility>
 
 namespace brakenvale {
 
+// The value a flashing column watches.
+enum class QuoteFlashField { buyPrice, sellPrice, ltp, netChange, netChangePercent, tbq, tsq, symbol };
+struct QuoteFlashColumn {
+    QString id;
+    QuoteFlashField field = QuoteFlashField::ltp;
+};
+// The flashing columns among the visible ones: the bid, ask and last price (only while the
+// price connection is up), net change and its percent, total buy and sell quantity, and the
+// symbol (on the net change).
+QList<QuoteFlashColumn> quoteFlashColumns(const QList<ColumnItem>& visible);
+// The direction in which a column's shown value moved: +1 up, -1 down, 0 when the shown text
+// stays (values are compared as the cells round them, so no text is formatted per tick).
+int quoteFlashDirection(const MarketItem& before, const MarketItem& after, bool goldOrSilver, QuoteFlashField field);
+
 // The flashes of the quote table's rows: a price cell flashes red or blue for 800 ms when its
-// value falls or rises, the whole row pink or sky blue when a new low or high is made (not in
-// a row's first 600 ms, and never on the selected row). Flashes live here, by row key, with
-// their ends; the rows carry a copy (`apply`) so that their cells differ, and so repaint, only
-// while a flash starts or ends. One timer waits for the earliest end.
+// value falls or rises, the whole row pink or sky blue when a new low or high is made (not in a
+// row's first 600 ms, nor before the table has been shown 600 ms, and never on the selected
+// row). The rows carry their flashes, so that a cell differs, and repaints, only while a flash
+// starts or ends; this keeps the ends in order (every flash lasts as long, so a queue) and one
+// timer for the earliest.
 class QuoteRowFlashes : public QObject {
 public:
     static constexpr qint64 kFlashMs = 800;
@@ -24,35 +40,28 @@ public:
     QuoteRowFlashes();
 
     void setClock(std::function<qint64()> nowMs) { m_now = std::move(nowMs); }
-    // A row's flashes started or ended: the table stores the row again.
-    void setChanged(std::function<void(const QString& key)> changed) { m_changed = std::move(changed); }
-    // The row whose high/low flash is suppressed (the selected one).
-    void setSuppressed(std::function<bool(const QuoteRow&)> suppressed) { m_suppressed = std::move(suppressed); }
+    // Rows whose flashes ended: the table drops them from the rows and reports the rows again.
+    void setChanged(std::function<void(const QStringList& keys)> changed) { m_changed = std::move(changed); }
     // No high/low flash before `nowMs` + 600 ms (the table was just shown).
     void armAll(qint64 nowMs) { m_armedFrom = nowMs + kArmMs; }
 
-    // Records the flashes that the change from `before` to `after` starts.
-    void compare(const QuoteRow& before, const QuoteRow& after, qint64 nowMs, bool connected,
-                 const QList<ColumnItem>& visible);
-    // Writes the flashes running at `nowMs` into the row.
-    void apply(QuoteRow& row, qint64 nowMs);
-    // Ends the flashes due by now; the timer calls it, tests call it after moving their clock.
+    // Starts the flashes of the row's change from `before` to its live values now, keeping the
+    // running ones; `suppressed` ends and blocks the row's high/low flash (the selected row).
+    // The bid, ask and last price flash only while `connected`.
+    void compare(const MarketItem& before, QuoteRow& row, qint64 nowMs, const QList<QuoteFlashColumn>& columns,
+                 bool connected, bool suppressed);
+    // Drops the row's flashes that ended by `nowMs`; true when one did.
+    static bool dropEnded(QuoteRow& row, qint64 nowMs);
+    // Reports the rows whose flashes are due by now; the timer calls it, tests call it after
+    // moving their clock.
     void expire();
-    bool hasRunning() const { return !m_cells.isEmpty() || !m_rows.isEmpty(); }
 
 private:
-    struct Flash {
-        int direction = 0;
-        qint64 until = 0;
-    };
-    void schedule();
+    void noteEnd(const QString& key, qint64 until);
 
     std::function<qint64()> m_now;
-    std::function<void(const QString&)> m_changed;
-    std::function<bool(const QuoteRow&)> m_suppressed;
-    QHash<QString, QHash<QString, Flash>> m_cells; // row key -> column -> flash
-    QHash<QString, Flash> m_rows;                  // row key -> high/low flash
-    QHash<QString, qint64> m_firstSeen;
+    std::function<void(const QStringList&)> m_changed;
+    std::deque<std::pair<qint64, QString>> m_ends;
     qint64 m_armedFrom = 0;
     QTimer m_timer;
 };

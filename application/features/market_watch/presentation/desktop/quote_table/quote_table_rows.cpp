@@ -49,17 +49,6 @@ QString quoteNetQtyText(double v) {
     return QString::number(v, 'f', 2);
 }
 
-std::optional<double> readQuoteNumber(const QString& text) {
-    QString t = text;
-    t.remove(QLatin1Char(',')).remove(QLatin1Char('%'));
-    t = t.trimmed();
-    if (t.isEmpty() || t == QLatin1String("-"))
-        return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
-
 enum QuoteCellKind : quint64 { plainCell = 0, exchangeCell = 1, symbolCell = 2, priceCell = 3 };
 
 struct QuoteCellPaint {
@@ -152,9 +141,15 @@ MarketItem applyQuoteToItem(const MarketItem& row, const std::optional<MarketQuo
     return out;
 }
 
+QString quotePriceText(double value, bool goldOrSilver) {
+    if (goldOrSilver || std::abs(value) >= 1)
+        return NumberFormatter::formatPrice(value);
+    return NumberFormatter::formatMarketWatchPrice(value);
+}
+
 QString quoteCellText(const QuoteRow& row, const QString& id) {
     const MarketItem& r = row.live;
-    const auto price = [&](double v) { return NumberFormatter::formatMarketWatchPrice(v, r.symbol); };
+    const auto price = [&](double v) { return quotePriceText(v, row.goldOrSilver); };
     if (id == QLatin1String("exchange"))
         return r.exchange;
     if (id == QLatin1String("symbol"))
@@ -200,23 +195,6 @@ QString quoteCellText(const QuoteRow& row, const QString& id) {
     return {};
 }
 
-bool quoteColumnFlashes(const QString& id, bool connected) {
-    if (id == QLatin1String("buyPrice") || id == QLatin1String("sellPrice") || id == QLatin1String("ltp"))
-        return connected;
-    return id == QLatin1String("netChange") || id == QLatin1String("netChangePercent") ||
-           id == QLatin1String("tbq") || id == QLatin1String("tsq");
-}
-
-int quoteTextChangeDirection(const QString& before, const QString& after) {
-    if (before == after || before.isNull())
-        return 0;
-    const auto a = readQuoteNumber(before);
-    const auto b = readQuoteNumber(after);
-    if (!a || !b || *a == *b)
-        return 0;
-    return *b > *a ? 1 : -1;
-}
-
 CellContent buildQuoteCell(const QuoteRow& row, const ViewTableColumn& column, int columnIndex,
                            const std::shared_ptr<const QuoteTableLook>& look) {
     QuoteCellPaint paint;
@@ -242,8 +220,8 @@ CellContent buildQuoteCell(const QuoteRow& row, const ViewTableColumn& column, i
     } else if (!column.numeric) {
         paint.align = Qt::AlignHCenter;
     }
-    if (const auto f = row.flashes.constFind(id); f != row.flashes.constEnd())
-        paint.flash = *f > 0 ? QuoteTableColors::rise() : QuoteTableColors::fall();
+    if (const int f = row.flashOf(id); f != 0)
+        paint.flash = f > 0 ? QuoteTableColors::rise() : QuoteTableColors::fall();
     else if (row.hlFlash != 0)
         paint.flash = row.hlFlash > 0 ? QuoteTableColors::newHigh() : QuoteTableColors::newLow();
     CellContent cell = CellContent::customCell(paint, paint.text);

@@ -47,9 +47,26 @@ struct QuoteRow {
     int displayIndex = -1; // place among the instrument rows (stripes)
     std::optional<double> netQty;
     QuotePositionSide side = QuotePositionSide::none;
-    // Running flashes: column id -> +1 rise, -1 fall; the row's high/low flash: +1 high, -1 low.
-    QHash<QString, int> flashes;
+    bool goldOrSilver = false; // prices keep two decimals below 1
+    // Running flashes: a cell's rise (+1) or fall (-1), the row's new high (+1) or low (-1),
+    // each until its end; and when the row was first shown (a new row waits before it flashes).
+    struct CellFlash {
+        QString column;
+        int direction = 0;
+        qint64 until = 0;
+        bool operator==(const CellFlash&) const = default;
+    };
+    QList<CellFlash> cellFlashes;
     int hlFlash = 0;
+    qint64 hlUntil = 0;
+    qint64 firstSeenMs = -1;
+
+    int flashOf(const QString& column) const {
+        for (const auto& f : cellFlashes)
+            if (f.column == column)
+                return f.direction;
+        return 0;
+    }
 
     static QString instrumentKey(const QString& id) { return QStringLiteral("parent_") + id; }
     static QString spacerKey(const QString& owner, int n) {
@@ -62,14 +79,11 @@ struct QuoteRow {
 // update time from the quote's exchange time.
 MarketItem applyQuoteToItem(const MarketItem& row, const std::optional<MarketQuoteTick>& quote);
 
+// A market watch price as the cells show it (two decimals with grouping from 1 and for gold
+// and silver, four below).
+QString quotePriceText(double value, bool goldOrSilver);
 // The formatted text of a column for a live row.
 QString quoteCellText(const QuoteRow& row, const QString& columnId);
-// Whether the column's cell flashes on a change (the bid, ask and last price only while the
-// price connection is up).
-bool quoteColumnFlashes(const QString& columnId, bool connected);
-// The direction of a change of a flashing text: +1 up, -1 down, 0 none (unreadable texts,
-// "-" and equal values do not flash).
-int quoteTextChangeDirection(const QString& before, const QString& after);
 
 // The cell of a row in a column, drawn by its own painter over the row's background.
 CellContent buildQuoteCell(const QuoteRow& row, const ViewTableColumn& column, int columnIndex,

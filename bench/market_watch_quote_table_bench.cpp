@@ -1,0 +1,165 @@
+// The market watch's quote table under a full live load: 1,000 rows, each quoted 20 times a
+// second, for 10 s of simulated time at 60 frames a second. Ticks go the real way (the price
+// connection's frames, the holder's 50 ms flush, one state per window); every frame the table's
+// model reports its changed cells and the shown table paints them with its real cell painter,
+// offscreen. One iteration is one frame; the counters give the UI thread's time per frame (mean,
+// 99th percentile, worst), the frames over 16.7 ms (dropped), the cell spans reported per frame
+// and the model resets (which must stay 0). Arg 0 runs the holder alone (ticks and flushes, no
+// table), arg 1 with the shown table: the table's own share is the difference.
+#include "core/socket/market_data_repository.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
+#include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
+#include "features/market_watch/presentation/desktop/quote_table/symbol_font_bloc.h"
+#include "features/market_watch/presentation/market_price_connection.h"
+#include "features/market_watch/presentation/market_watch_bloc.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <optional>
+#include <random>
+
+namespace {
+
+using namespace brakenvale;
+
+class QuoteBenchConnection final : public MarketPriceConnection {
+public:
+    bool isConnected() const override { return true; }
+    QCoro::Task<> connect() override { co_return; }
+    QCoro::Task<> disconnect(bool) override { co_return; }
+    void send(const QJsonObject&) override {}
+    void subscribeToTickers(const QStringList&) override {}
+    void setOnConnected(std::function<void()>) override {}
+    QCoro::Task<> dispose() override { co_return; }
+    void deliver(const WsFrame& frame) { Q_EMIT frameReceived(frame); }
+};
+
+class QuoteBenchMarketData final : public MarketDataRepository {
+public:
+    MarketDataRepository& ticks() override { return *this; }
+    void subscribe(const QStringList&) override {}
+    void unsubscribe(const QStringList&) override {}
+    QCoro::Task<> ensureConnected() override { co_return; }
+};
+
+QString quoteBenchSymbol(int i) {
+    return QStringLiteral("SYM%1").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+void BM_QuoteTable1000Rows20PerSecondFrame(benchmark::State& state) {
+    const bool withTable = state.range(0) == 1;
+    constexpr int kRows = 1000;
+    constexpr double kFrameMs = 1000.0 / 60;
+    constexpr double kTicksPerMs = kRows * 20 / 1000.0; // 20 quotes a second per row
+    constexpr double kWindowMs = 50;                    // the holder's flush
+    QuoteBenchConnection connection;
+    QuoteBenchMarketData marketData;
+    MarketWatchBloc::Options options;
+    options.hasActiveAuthSession = [] { return true; };
+    options.flushInterval = std::chrono::hours(1); // flushed by the benchmark at each window's end
+    MarketWatchBloc bloc(connection, marketData, nullptr, options);
+    MarketWatchLoaded loaded;
+    QStringList symbols;
+    for (int i = 0; i < kRows; ++i) {
+        MarketItem row;
+        row.id = QString::number(i);
+        row.exchange = QStringLiteral("NSE");
+        row.symbol = quoteBenchSymbol(i);
+        row.ltp = 100 + i;
+        row.lut = QDateTime::fromMSecsSinceEpoch(1'790'000'000'000, Qt::UTC);
+        loaded.items.append(row);
+        symbols << row.symbol;
+    }
+    loaded.filteredItems = loaded.items;
+    bloc.add(RestoreMarketWatchStateEvent{MarketWatchState(loaded)});
+    bloc.add(StartWebSocketConnectionEvent{false});
+    bloc.add(SubscribeSymbolsForLiveQuotesEvent{symbols});
+
+    ArrangeSymbolBloc arrangement;
+    SymbolFontBloc font;
+    double simMs = 0;
+    MarketDataTableOptions tableOptions;
+    tableOptions.nowMs = [&] { return qint64(simMs); };
+    tableOptions.priceConnected = [] { return true; };
+    std::optional<MarketDataTable> shownTable;
+    std::optional<ViewDataTableModel> idleModel; // the holder alone: what the table adds is the difference
+    if (withTable) {
+        shownTable.emplace(bloc, arrangement, font, tableOptions);
+        shownTable->resize(1600, 900);
+        shownTable->show();
+    } else {
+        idleModel.emplace();
+    }
+    QCoreApplication::processEvents();
+    auto& model = withTable ? shownTable->table().model() : *idleModel;
+    model.setFrameInterval(std::chrono::hours(1)); // the benchmark's frames report the cells
+    int resets = 0;
+    qint64 spans = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] { ++spans; });
+
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> step(-0.5, 0.5);
+    std::vector<double> last(kRows);
+    for (int i = 0; i < kRows; ++i)
+        last[std::size_t(i)] = 100 + i;
+    double tickCarry = 0;
+    int nextRow = 0;
+    double nextFlush = kWindowMs;
+    std::vector<double> frames;
+    frames.reserve(600);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        simMs += kFrameMs;
+        for (tickCarry += kTicksPerMs * kFrameMs; tickCarry >= 1; tickCarry -= 1) {
+            double& p = last[std::size_t(nextRow)];
+            p = std::max(1.0, p + step(rng));
+            WsTick tick{quoteBenchSymbol(nextRow), p - 0.05, p + 0.05, p, (p - 100) / 100};
+            tick.high = p + 3;
+            tick.low = p - 3;
+            tick.totalBuyQty = qint64(p * 10);
+            tick.totalSellQty = qint64(p * 11);
+            connection.deliver(WsFrame::fromTick(tick));
+            nextRow = (nextRow + 1) % kRows;
+        }
+        if (simMs >= nextFlush) {
+            bloc.add(FlushPendingWebSocketTicksEvent{});
+            nextFlush += kWindowMs;
+        }
+        model.flushPendingChanges();
+        QCoreApplication::processEvents(); // paints the changed cells
+        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::vector<double> sorted = frames;
+    std::sort(sorted.begin(), sorted.end());
+    double total = 0;
+    for (double f : frames)
+        total += f;
+    state.counters["mean_ms"] = total / double(frames.size());
+    state.counters["p99_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    state.counters["max_ms"] = sorted.back();
+    state.counters["dropped"] = double(std::count_if(frames.begin(), frames.end(), [&](double f) { return f > kFrameMs; }));
+    state.counters["spans/frame"] = double(spans) / double(frames.size());
+    state.counters["resets"] = resets;
+    state.counters["rows"] = model.rowCount();
+    if (withTable)
+        shownTable.reset();
+}
+BENCHMARK(BM_QuoteTable1000Rows20PerSecondFrame)->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
