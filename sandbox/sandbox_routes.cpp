@@ -8,6 +8,7 @@
 #include "sandbox/books_routes.h"
 #include "sandbox/dashboard_routes.h"
 #include "sandbox/market_stream.h"
+#include "sandbox/market_watch_panel_routes.h"
 #include "sandbox/market_watch_routes.h"
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -30,6 +31,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerAuthRoutes(server);
     registerAppVersionRoutes(server);
     registerMarketWatchRoutes(server);
+    registerMarketWatchPanelRoutes(server);
     registerDashboardRoutes(server);
     registerOrderEntryRoutes(server);
     registerBooksRoutes(server);

@@ -29,6 +29,8 @@ struct MarketDepthDialogServices {
     OrderDialogBloc* orderDialog = nullptr; // an open ticket follows the depth's symbol
     OrderTicketLauncher* orders = nullptr;  // F1/F2
     SymbolSettingsDatasource* symbolSettings = nullptr;
+    // Switches the market watch's exchange filter (and so its exchange symbol list).
+    std::function<void(const QString& exchange)> filterByExchange;
     // Whether market trade actions are allowed for the session now (signed in, with user data,
     // and the role's market-trade rule); none counts as not allowed.
     std::function<bool()> canOpenMarketTrade;
@@ -54,6 +56,12 @@ struct SymbolPickerLabels {
 };
 SymbolPickerLabels buildSymbolPickerLabels(const QList<SymbolSetting>& records);
 
+struct MarketDepthRow;
+// The five rows a side shows: the first five in feed order, padded with zero levels.
+QList<MarketDepthRow> marketDepthShownRows(const QList<MarketDepthRow>& rows);
+// A row's bar: its quantity over the largest shown, clamped to 0..1; 0 when the largest is 0.
+double marketDepthBarFraction(qint64 quantity, qint64 largest);
+
 // The market depth dialog's content: the exchange and symbol pickers, five bid and five ask
 // levels with bars and totals, and the day's quote. A view of the one depth session: whatever
 // opens, switches or closes that session shows here. Leaving the dialog by any path (its close
@@ -73,8 +81,18 @@ public:
     MarketDepthDialog(QWidget* opener, MarketDepthDialogServices services, QWidget* parent = nullptr);
     ~MarketDepthDialog() override;
 
-    // Ends the session when it is still this dialog's (the frame calls it on removal).
+    // Ends the session when it is still the one this dialog opened (the frame calls it when
+    // the dialog leaves the window by any path).
     void endSession();
+    // The picker values shown now (tests): the exchange and the symbol label, empty for none.
+    QString shownExchange() const;
+    QString shownSymbolLabel() const;
+    const SymbolPickerLabels& symbolLabels() const;
+    // Picks a symbol label as the dropdown would.
+    void pickSymbolLabel(const QString& label);
+    // One symbol-record lookup of the lot size at a time.
+    bool lotSizeLookupInFlight() const;
+    void markLookupDone();
 
 Q_SIGNALS:
     // The dialog asked its frame to go (page keys).

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,9 +40,18 @@ struct MarketFiltersModel {
     bool canTickAll() const;
 };
 
+// The market watch's filter requests; each may be absent (the control then sends nothing).
+struct MarketWatchFilterActions {
+    std::function<void(std::optional<QString> exchange)> filterByExchange;
+    std::function<void(std::optional<QDateTime> expiry)> filterByExpiry;
+    std::function<void(std::optional<QString> type)> filterByType;
+    std::function<void(QStringList symbols)> filterBySymbols;
+};
+
 struct MarketFiltersContext {
     QString sessionRole;
     bool appleReviewSession = false; // the configured store-review account
+    MarketWatchFilterActions actions;
 };
 
 MarketFiltersModel buildMarketFiltersModel(const MarketWatchLoaded& state, const MarketFiltersContext& context);
