@@ -29,6 +29,14 @@
 #include "core/widgets/common/connectivity_state_source.h"
 #include "features/market_watch/presentation/desktop/page/market_watch_connection_keeper.h"
 #include "features/market_watch/presentation/desktop/page/market_watch_page.h"
+#include "features/market_watch/presentation/desktop/panels/announcement_popup.h"
+#include "features/market_watch/presentation/desktop/panels/market_depth_bloc.h"
+#include "features/market_watch/presentation/desktop/panels/market_depth_dialog.h"
+#include "features/market_watch/presentation/desktop/panels/market_filters.h"
+#include "features/market_watch/presentation/desktop/panels/market_watch_notification_bloc.h"
+#include "features/market_watch/presentation/desktop/panels/market_watch_notification_dialog.h"
+#include "features/market_watch/presentation/desktop/panels/symbol_info_dialog.h"
+#include "features/market_watch/presentation/desktop/panels/watchlist_tabs.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
 #include "features/market_watch/presentation/desktop/quote_table/symbol_font_bloc.h"
 #include "features/market_watch/presentation/market_price_connection.h"
@@ -190,6 +198,42 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
     context.chart = optionalService<MarketWatchChartOpener>(sl);
     context.binaryTrade = optionalService<MarketWatchBinaryTradeOpener>(sl);
     context.exporter = optionalService<TableExportService>(sl);
+    SymbolSettingsDatasource* symbolSettings = optionalService<SymbolSettingsDatasource>(sl);
+    // The one depth session: the order launch reads its board, the depth dialog shows it.
+    QPointer<MarketDepthBloc> depth(sl.get<MarketDepthBloc>().get());
+    context.depthBoard = [depth]() -> std::optional<MarketWatchDepthBoard> {
+        if (!depth)
+            return std::nullopt;
+        const MarketDepthState& s = depth->state();
+        MarketWatchDepthBoard board{s.isOpen, s.exchange, s.symbol, std::nullopt};
+        if (s.marketDepthData)
+            board.ltp = s.marketDepthData->ltp;
+        return board;
+    };
+    MarketDepthDialogServices depthServices;
+    depthServices.depth = depth.data();
+    depthServices.marketWatch = context.bloc;
+    depthServices.orders = context.orders;
+    depthServices.symbolSettings = symbolSettings;
+    depthServices.canOpenMarketTrade = context.canOpenMarketTrade;
+    depthServices.navigate = context.replaceRoute;
+    context.openMarketDepth = [depthServices](QWidget* at, const QString& exchange, const QString& symbol) {
+        MarketDepthDialog::show(at, depthServices, exchange, symbol);
+    };
+    SymbolInfoServices infoServices;
+    infoServices.marketWatch = context.bloc;
+    infoServices.symbolSettings = symbolSettings;
+    context.openSymbolInfo = [infoServices](QWidget* at, const MarketItem& row) {
+        SymbolInfoDialog::show(at, infoServices, row);
+    };
+    MarketWatchBloc* marketWatch = context.bloc;
+    const QString sessionRole = role().value_or(QString());
+    context.filtersPanel = [marketWatch, sessionRole](QWidget* parent) -> QWidget* {
+        MarketFiltersContext filters;
+        filters.sessionRole = sessionRole;
+        return new MarketFilters(*marketWatch, std::move(filters), parent);
+    };
+    context.announcementLine = [](QWidget* parent) -> QWidget* { return new AnnouncementInfo(parent); };
     QPointer<Navigator> navigator(request.navigator ? request.navigator : shell->navigator);
     context.replaceRoute = [navigator](const QString& route) {
         if (navigator)
@@ -200,6 +244,10 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
     if (sl.isRegistered<WatchlistBloc>())
         tabs = sl.get<WatchlistBloc>();
     std::weak_ptr<WatchlistBloc> weakTabs = tabs;
+    if (tabs) {
+        WatchlistBloc* strip = tabs.get();
+        context.watchlistTabs = [strip](QWidget* parent) -> QWidget* { return new WatchlistWidget(*strip, parent); };
+    }
     context.selectedWatchlistName = [weakTabs]() -> QString {
         std::shared_ptr<WatchlistBloc> strip = weakTabs.lock();
         if (!strip)
@@ -223,11 +271,31 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
     }
     auto* page = new MarketWatchPage(std::move(context));
     QPointer<MarketWatchPage> target(page);
+    if (auto* strip = page->findChild<WatchlistWidget*>())
+        QObject::connect(strip, &WatchlistWidget::watchlistSelected, page,
+                         [target](int index, const QString& id) {
+                             if (target)
+                                 target->onWatchlistSelected(index, id.isEmpty() ? std::nullopt
+                                                                                 : std::optional<QString>(id));
+                         });
     AppBarSectionInputs inputs;
     inputs.selectedIndex = 0;
     inputs.userRole = role();
     inputs.selectedItemTitle = request.title.isEmpty() ? QStringLiteral("Market Watch") : request.title;
     inputs.showExportButtons = true;
+    if (sl.isRegistered<RequestLayer>()) {
+        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+        MarketWatchNotificationServices notices;
+        notices.makeBloc = [layer] {
+            return std::make_unique<MarketWatchNotificationBloc>([layer](GetMarketWatchNotificationsParams params) {
+                return fetchMarketWatchNotificationsPage(layer->apiType(), layer->api(), params.pageNumber);
+            });
+        };
+        inputs.onNotification = [target, notices] {
+            if (target)
+                MarketWatchNotificationDialog::show(target, notices);
+        };
+    }
     inputs.onReload = [target] {
         if (target)
             target->reload();
@@ -283,6 +351,15 @@ public:
             market_watch_module::registerWatchlistServices(sl);
         market_watch_module::registerServices(sl, m_isChartWindowEngine);
         market_watch_module::registerSideServices(sl);
+        // The one market depth session of the engine.
+        if (!sl.isRegistered<MarketDepthBloc>()) {
+            ServiceRegistry* registry = &sl;
+            sl.registerLazySingleton<MarketDepthBloc>([registry] {
+                std::shared_ptr<MarketPriceConnection> connection = registry->get<MarketPriceConnection>();
+                auto* bloc = new MarketDepthBloc(*connection);
+                return std::shared_ptr<MarketDepthBloc>(bloc, [connection](MarketDepthBloc* b) { delete b; });
+            });
+        }
         // The quote table's column arrangement and font: one of each per engine.
         if (!sl.isRegistered<ArrangeSymbolBloc>())
             sl.registerLazySingleton<ArrangeSymbolBloc>([] { return std::make_shared<ArrangeSymbolBloc>(); });

@@ -292,6 +292,11 @@ void MarketWatchPage::handleStateChange(const MarketWatchState& next) {
     }
 }
 
+void MarketWatchPage::onWatchlistSelected(int index, std::optional<QString> watchlistId) {
+    closeContextMenu();
+    m_context.bloc->add(SelectWatchlistFilterEvent{index, std::move(watchlistId)});
+}
+
 void MarketWatchPage::reload() {
     m_context.bloc->add(LoadMarketItemsEvent{});
 }

@@ -98,6 +98,9 @@ public:
     bool canOpenMarketTrade() const;
     bool canUseBinaryTrading() const;
 
+    // A watchlist tab chosen: -1 and no id for "All".
+    void onWatchlistSelected(int index, std::optional<QString> watchlistId);
+
     // The row menu: open at a global position (the table's right click), close.
     void openContextMenu(const QPoint& globalPos);
     void closeContextMenu();
