@@ -155,7 +155,8 @@ struct LocalTableExport {
     explicit LocalTableExport(QPointer<QWidget> window)
         : dialog(window.data()), saver(dialog, opener),
           folder(QDir(QDir::tempPath()).filePath(QStringLiteral("brakenvale-export-XXXXXX"))),
-          service(saver, [] { return QDateTime::currentMSecsSinceEpoch(); }, folder.path()) {}
+          service(
+              saver, [] { return QDateTime::currentMSecsSinceEpoch(); }, folder.path()) {}
     QtSaveFileDialog dialog;
     DesktopFileOpener opener;
     ExportFileSaver saver;

@@ -4,29 +4,29 @@
 #include "config/shell/shell_session.h"
 #include "core/di/engine.h"
 #include "core/di/service_registry.h"
-#include "core/network/api_environment_state.h"
 #include "core/export/table_export_service.h"
+#include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
 #include "core/router/navigator.h"
 #include "core/router/page_registry.h"
+#include "core/session/session_hub.h"
 #include "core/session/session_trigger_settings.h"
 #include "core/session/session_trigger_settings_store.h"
-#include "core/session/session_hub.h"
 #include "core/socket/market_data_repository.h"
+#include "core/socket/socket_bootstrap.h"
+#include "core/socket/socket_manager.h"
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
+#include "core/widgets/common/connectivity_state_source.h"
 #include "core/ws_service/ws_service.h"
-#include "features/market_watch/data/connectivity_repository.h"
-#include "features/market_watch/data/market_rows_remote_source.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
+#include "features/market_watch/data/connectivity_repository.h"
+#include "features/market_watch/data/market_rows_remote_source.h"
 #include "features/market_watch/data/market_watch_side_sources.h"
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/domain/market_watch_openers.h"
 #include "features/market_watch/domain/watchlist_repository.h"
-#include "core/socket/socket_bootstrap.h"
-#include "core/socket/socket_manager.h"
-#include "core/widgets/common/connectivity_state_source.h"
 #include "features/market_watch/presentation/desktop/page/market_watch_connection_keeper.h"
 #include "features/market_watch/presentation/desktop/page/market_watch_page.h"
 #include "features/market_watch/presentation/desktop/panels/announcement_popup.h"
@@ -272,12 +272,10 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
     auto* page = new MarketWatchPage(std::move(context));
     QPointer<MarketWatchPage> target(page);
     if (auto* strip = page->findChild<WatchlistWidget*>())
-        QObject::connect(strip, &WatchlistWidget::watchlistSelected, page,
-                         [target](int index, const QString& id) {
-                             if (target)
-                                 target->onWatchlistSelected(index, id.isEmpty() ? std::nullopt
-                                                                                 : std::optional<QString>(id));
-                         });
+        QObject::connect(strip, &WatchlistWidget::watchlistSelected, page, [target](int index, const QString& id) {
+            if (target)
+                target->onWatchlistSelected(index, id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+        });
     AppBarSectionInputs inputs;
     inputs.selectedIndex = 0;
     inputs.userRole = role();

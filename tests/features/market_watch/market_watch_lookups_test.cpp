@@ -42,10 +42,10 @@ TEST(MarketWatchTypeAhead, GathersLettersAndDigitsAndEmptiesAfterThePause) {
         QEvent::Type type;
         bool taken;
     };
-    for (const Case& c : {Case{Qt::NoModifier, QEvent::KeyPress, true}, Case{Qt::ShiftModifier, QEvent::KeyPress, true},
-                          Case{Qt::AltModifier, QEvent::KeyPress, false}, Case{Qt::MetaModifier, QEvent::KeyPress, false},
-                          Case{Qt::ControlModifier, QEvent::KeyPress, false},
-                          Case{Qt::NoModifier, QEvent::KeyRelease, false}}) {
+    for (const Case& c :
+         {Case{Qt::NoModifier, QEvent::KeyPress, true}, Case{Qt::ShiftModifier, QEvent::KeyPress, true},
+          Case{Qt::AltModifier, QEvent::KeyPress, false}, Case{Qt::MetaModifier, QEvent::KeyPress, false},
+          Case{Qt::ControlModifier, QEvent::KeyPress, false}, Case{Qt::NoModifier, QEvent::KeyRelease, false}}) {
         QKeyEvent event(c.type, Qt::Key_A, c.modifiers, QStringLiteral("a"));
         EXPECT_EQ(MarketWatchTypeAheadController::characterFromEvent(event).has_value(), c.taken)
             << int(c.modifiers) << " " << int(c.type);
@@ -126,10 +126,10 @@ TEST(MarketWatchRowActions, LaunchTargetPrefersAnOpenDepthBoard) {
         MarketWatchRowDeleteAction action;
     };
     using A = MarketWatchRowDeleteAction;
-    for (const Case& c : {Case{std::nullopt, 0, 2, A::none}, Case{QStringLiteral("__top__"), 0, 0, A::none},
-                          Case{QStringLiteral("__top__"), 0, 2, A::removeSpacer},
-                          Case{QStringLiteral("r1"), 2, 2, A::removeSpacer}, Case{QStringLiteral("r1"), 0, 2, A::deleteSymbol},
-                          Case{QStringLiteral("r1"), 1, 0, A::none}}) {
+    for (const Case& c :
+         {Case{std::nullopt, 0, 2, A::none}, Case{QStringLiteral("__top__"), 0, 0, A::none},
+          Case{QStringLiteral("__top__"), 0, 2, A::removeSpacer}, Case{QStringLiteral("r1"), 2, 2, A::removeSpacer},
+          Case{QStringLiteral("r1"), 0, 2, A::deleteSymbol}, Case{QStringLiteral("r1"), 1, 0, A::none}}) {
         SCOPED_TRACE(c.id.value_or("none").toStdString() + " " + std::to_string(c.slot));
         EXPECT_EQ(resolveMarketWatchRowDeleteAction(c.id, c.slot, c.spacers), c.action);
     }

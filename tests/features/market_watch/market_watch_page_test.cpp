@@ -1,10 +1,10 @@
 // The market watch page driven by real keys and clicks: the key map, the row menu per role,
 // type-ahead, the order ticket and chart openers, the state toasts and the quote export.
 #include "core/export/export_file_saver.h"
+#include "core/export/table_export_service.h"
 #include "core/security/memory_secure_storage.h"
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_path.h"
-#include "core/export/table_export_service.h"
 #include "core/themes/theme_controller.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -333,12 +333,13 @@ TEST_F(MarketWatchPageTest, ContextMenuEntriesFollowRoleRowAndOpeners) {
         bool viewChart;
         bool binaryTrade;
     };
-    for (const Case& c : {Case{"client", true, true, true, true, "TCS_1", true, true, false},
-                          Case{"admin without market trade", false, true, true, true, "TCS_1", false, true, false},
-                          Case{"no chart opener", true, true, false, true, "TCS_1", true, false, false},
-                          Case{"binary row", true, true, true, true, "BTCUSD_1", false, true, true},
-                          Case{"binary row without its screen", true, true, true, false, "BTCUSD_1", false, true, false},
-                          Case{"binary not allowed", true, false, true, true, "BTCUSD_1", true, true, false}}) {
+    for (const Case& c :
+         {Case{"client", true, true, true, true, "TCS_1", true, true, false},
+          Case{"admin without market trade", false, true, true, true, "TCS_1", false, true, false},
+          Case{"no chart opener", true, true, false, true, "TCS_1", true, false, false},
+          Case{"binary row", true, true, true, true, "BTCUSD_1", false, true, true},
+          Case{"binary row without its screen", true, true, true, false, "BTCUSD_1", false, true, false},
+          Case{"binary not allowed", true, false, true, true, "BTCUSD_1", true, true, false}}) {
         SCOPED_TRACE(c.what);
         marketTrade = c.marketTrade;
         binaryAllowed = c.binaryAllowed;

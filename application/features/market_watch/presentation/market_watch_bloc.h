@@ -43,9 +43,9 @@ using MarketWatchBlocBase =
          FlushPendingWebSocketTicksEvent, SubscribeSymbolsForLiveQuotesEvent, ReleaseLiveQuotesSymbolsEvent,
          PrepareLiveQuotesShellEvent, ResetMarketWatchSessionEvent, RestoreMarketWatchStateEvent,
          SelectWatchlistFilterEvent, LoadMarketItemsEvent, EnsureMarketWatchLoadedEvent,
-         ReloadMarketWatchForAccountSwitchEvent, SelectMarketItemEvent, CutMarketItemEvent, PasteMarketItemEvent, DeleteMarketItemEvent,
-         UndoActionEvent, RedoActionEvent, UpdateSpacerEvent, MoveSpacerEvent, ReorderMarketItemsEvent, UpdateSortEvent,
-         ToggleGridEvent, FilterByUserEvent>;
+         ReloadMarketWatchForAccountSwitchEvent, SelectMarketItemEvent, CutMarketItemEvent, PasteMarketItemEvent,
+         DeleteMarketItemEvent, UndoActionEvent, RedoActionEvent, UpdateSpacerEvent, MoveSpacerEvent,
+         ReorderMarketItemsEvent, UpdateSortEvent, ToggleGridEvent, FilterByUserEvent>;
 
 class MarketWatchBloc final : public MarketWatchBlocBase {
 public:

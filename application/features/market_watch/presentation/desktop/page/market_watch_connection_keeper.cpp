@@ -1,6 +1,5 @@
 #include "features/market_watch/presentation/desktop/page/market_watch_connection_keeper.h"
 
-
 #include <QGuiApplication>
 
 #include <chrono>
@@ -37,10 +36,11 @@ void MarketWatchConnectionKeeper::onNativeBackgroundWake() {
 }
 
 void MarketWatchConnectionKeeper::restartLiveSockets() {
-    const qint64 now = m_hooks.nowUs ? m_hooks.nowUs()
-                                     : std::chrono::duration_cast<std::chrono::microseconds>(
-                                           std::chrono::steady_clock::now().time_since_epoch())
-                                           .count();
+    const qint64 now =
+        m_hooks.nowUs
+            ? m_hooks.nowUs()
+            : std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                  .count();
     // A resume and a regained connection that come together restart once.
     if (m_lastRestartUs && now - *m_lastRestartUs < 3'000'000)
         return;

@@ -20,12 +20,12 @@ class MarketWatchConnectionKeeper : public QObject {
     Q_OBJECT
 public:
     struct Hooks {
-        std::function<bool()> signedIn;             // signed in (not only asked to change the password)
-        std::function<void()> ensureSockets;        // the socket manager's ensure-connected, not awaited
-        std::function<void()> ensureMarketWatch;    // empty in chart and binary-trading windows
+        std::function<bool()> signedIn;              // signed in (not only asked to change the password)
+        std::function<void()> ensureSockets;         // the socket manager's ensure-connected, not awaited
+        std::function<void()> ensureMarketWatch;     // empty in chart and binary-trading windows
         std::function<void(bool force)> startPrices; // the market watch's price connection
         std::function<bool()> pricesConnected;
-        std::function<qint64()> nowUs;              // a monotonic clock; the steady clock when empty
+        std::function<qint64()> nowUs; // a monotonic clock; the steady clock when empty
     };
 
     MarketWatchConnectionKeeper(Hooks hooks, ConnectivityStateSource* connectivity, QObject* parent = nullptr);

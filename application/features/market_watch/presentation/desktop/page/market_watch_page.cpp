@@ -149,8 +149,7 @@ MarketWatchPage::MarketWatchPage(MarketWatchPageContext context, QWidget* parent
     m_table->setObjectName(QStringLiteral("market_watch_table"));
     m_table->setTypeAhead(&m_typeAhead);
     connect(m_table, &MarketDataTable::contextMenuRequested, this, &MarketWatchPage::openContextMenu);
-    connect(m_table, &MarketDataTable::pasteRequested, this,
-            [this] { m_context.bloc->add(PasteMarketItemEvent{}); });
+    connect(m_table, &MarketDataTable::pasteRequested, this, [this] { m_context.bloc->add(PasteMarketItemEvent{}); });
     m_stack->addWidget(m_table);
     column->addWidget(m_stack, 1);
 
@@ -304,7 +303,9 @@ void MarketWatchPage::reload() {
 // Binary exchange ----------------------------------------------------------------------------
 
 void MarketWatchPage::followBinaryExchange(const MarketWatchState& previous, const MarketWatchState& next) {
-    auto onBinary = [](const MarketWatchLoaded* loaded) { return loaded && isBinaryExchange(loaded->selectedExchange); };
+    auto onBinary = [](const MarketWatchLoaded* loaded) {
+        return loaded && isBinaryExchange(loaded->selectedExchange);
+    };
     const MarketWatchLoaded* before = loadedStateOf(previous);
     const MarketWatchLoaded* after = loadedStateOf(next);
     const bool wasBinary = onBinary(before);
@@ -474,9 +475,9 @@ QCoro::Task<void> MarketWatchPage::exportQuotes(TableExportService::Format forma
                                  .tone = SnackBarTone::error});
         co_return;
     }
-    AppToast::showNow(this, {.message = xlsx ? QStringLiteral("Exporting to Excel...")
-                                             : QStringLiteral("Exporting to PDF..."),
-                             .tone = SnackBarTone::neutral});
+    AppToast::showNow(
+        this, {.message = xlsx ? QStringLiteral("Exporting to Excel...") : QStringLiteral("Exporting to PDF..."),
+               .tone = SnackBarTone::neutral});
     const std::optional<QString> role = m_context.role ? m_context.role() : std::nullopt;
     const bool client = role && role->trimmed().toLower() == u"client";
     // The texts are taken now, as shown; prices may move while the file is built.
@@ -572,9 +573,8 @@ QList<MarketWatchMenuEntry> MarketWatchPage::menuEntries(const MarketWatchLoaded
         const QString title = row.title;
         out.append({.key = QStringLiteral("view_chart"),
                     .label = QStringLiteral("View Chart"),
-                    .action = act([exchange, symbol, title](MarketWatchPage& p) {
-                        p.openViewChart(exchange, symbol, title);
-                    })});
+                    .action = act(
+                        [exchange, symbol, title](MarketWatchPage& p) { p.openViewChart(exchange, symbol, title); })});
     }
     if (m_context.openArrangeSymbol)
         out.append({.key = QStringLiteral("arrange_symbol"),

@@ -86,7 +86,8 @@ ExportTable marketWatchQuoteExportTable(const MarketWatchLoaded& loaded, const Q
     const MarketWatchState state = loaded;
     table.rows.reserve(rows.size());
     for (const MarketItem* row : rows) {
-        const MarketItem live = MarketWatchRebuildGuards::applySlice(*row, MarketWatchRebuildGuards::priceSlice(state, *row));
+        const MarketItem live =
+            MarketWatchRebuildGuards::applySlice(*row, MarketWatchRebuildGuards::priceSlice(state, *row));
         QStringList texts;
         texts.reserve(ids.size());
         for (const QString& id : ids)

@@ -121,8 +121,7 @@ bool MarketWatchRebuildGuards::filterChromeChanged(const MarketWatchState& previ
            a->selectedExpiry != b->selectedExpiry || a->selectedType != b->selectedType ||
            a->exchangeSymbolsLoading != b->exchangeSymbolsLoading ||
            a->tradeExchanges.size() != b->tradeExchanges.size() ||
-           a->exchangeSymbols.size() != b->exchangeSymbols.size() ||
-           a->filteredItems.size() != b->filteredItems.size();
+           a->exchangeSymbols.size() != b->exchangeSymbols.size() || a->filteredItems.size() != b->filteredItems.size();
 }
 
 bool MarketWatchRebuildGuards::liveQuotesChangedForSymbols(const MarketWatchState& previous,

@@ -71,9 +71,8 @@ bool marketWatchItemMatchesTypeAhead(const QString& label, const MarketItem& row
     return false;
 }
 
-int findMarketWatchTypeAheadIndex(const QList<MarketItem>& rows,
-                                  const std::function<QString(const MarketItem&)>& label, const QString& query,
-                                  int start) {
+int findMarketWatchTypeAheadIndex(const QList<MarketItem>& rows, const std::function<QString(const MarketItem&)>& label,
+                                  const QString& query, int start) {
     const int n = int(rows.size());
     if (query.isEmpty() || n == 0)
         return -1;

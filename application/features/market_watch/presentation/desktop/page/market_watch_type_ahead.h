@@ -46,9 +46,8 @@ QString normalizeMarketWatchSearchText(const QString& text);
 // Whether the row's symbol, label, title, exchange+symbol or "exchange symbol" contains the query.
 bool marketWatchItemMatchesTypeAhead(const QString& label, const MarketItem& row, const QString& query);
 // The first matching row after `start`, wrapping round and trying `start` last; -1 when none.
-int findMarketWatchTypeAheadIndex(const QList<MarketItem>& rows,
-                                  const std::function<QString(const MarketItem&)>& label, const QString& query,
-                                  int start);
+int findMarketWatchTypeAheadIndex(const QList<MarketItem>& rows, const std::function<QString(const MarketItem&)>& label,
+                                  const QString& query, int start);
 // The page's label of a row: its trimmed title, else its symbol.
 QString marketWatchRowLabel(const MarketItem& row);
 

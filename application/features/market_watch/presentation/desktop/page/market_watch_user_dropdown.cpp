@@ -38,8 +38,9 @@ MarketWatchUserDropdown::MarketWatchUserDropdown(Context context, std::optional<
     rebuildDropdown();
 }
 
-QList<User> MarketWatchUserDropdown::flattenMasterAndClientUsers(
-    const QList<UserHierarchyNode>& roots, const std::function<bool(const User&)>& isSignedInUser) {
+QList<User>
+MarketWatchUserDropdown::flattenMasterAndClientUsers(const QList<UserHierarchyNode>& roots,
+                                                     const std::function<bool(const User&)>& isSignedInUser) {
     QSet<QString> seen;
     QList<User> out;
     flattenInto(roots, isSignedInUser, seen, out);
