@@ -250,11 +250,24 @@ TEST_F(MarketWatchPageTest, OrderKeysOpenTheTicketOnTheSelectedRow) {
     EXPECT_EQ(launcher.calls[4].target.price, 55.5);
     EXPECT_TRUE(launcher.calls[4].target.preferMarketDepthTarget);
 
+    // A key the focused quote table leaves alone reaches the page.
+    QApplication::setActiveWindow(window.get());
+    QWidget* view = page->table()->focusProxy() ? page->table()->focusProxy() : page->table();
+    for (QWidget* w : page->table()->findChildren<QWidget*>())
+        if (w->focusPolicy() & Qt::TabFocus) {
+            view = w;
+            break;
+        }
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F1);
+    ASSERT_EQ(launcher.calls.size(), 6);
+    EXPECT_EQ(launcher.calls[5].target.symbol, "INFY");
+
     // With the focus in a text field the page's keys do nothing.
     field->setFocus();
     QApplication::setActiveWindow(window.get());
     key(Qt::Key_F1);
-    EXPECT_EQ(launcher.calls.size(), 5);
+    EXPECT_EQ(launcher.calls.size(), 6);
 }
 
 TEST_F(MarketWatchPageTest, WithoutASelectionOrPermissionNoTicketOpens) {
