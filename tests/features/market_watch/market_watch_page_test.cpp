@@ -2,9 +2,6 @@
 // type-ahead, the order ticket and chart openers, the state toasts and the quote export.
 #include "core/export/export_file_saver.h"
 #include "core/export/table_export_service.h"
-#include "core/security/memory_secure_storage.h"
-#include "core/storage/database_helper.h"
-#include "core/storage/hive_path.h"
 #include "core/themes/theme_controller.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -12,10 +9,7 @@
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
 #include "features/market_watch/presentation/desktop/quote_table/symbol_font_bloc.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
-#include "features/market_watch/presentation/market_watch_persistence.h"
-#include "features/market_watch/presentation/personal_watchlist_sync.h"
 #include "features/order_entry/domain/order_ticket_launcher.h"
-#include "tests/core/export/export_test_support.h"
 #include "tests/features/market_watch/market_watch_fakes.h"
 #include "tests/features/market_watch/watchlist_fakes.h"
 #include "tests/support/gallery_shots.h"
@@ -24,6 +18,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -37,6 +32,36 @@ namespace {
 
 using namespace market_watch_test;
 using test::waitUntil;
+
+// A save dialog that answers with a scripted path (none: cancelled), and a file opener.
+class ScriptedSaveDialog final : public SaveFileDialog {
+public:
+    std::optional<QString> answer;
+    int calls = 0;
+    QCoro::Task<std::optional<QString>> chooseSavePath(QString, QString, QString) override {
+        ++calls;
+        co_return std::optional<QString>(answer);
+    }
+};
+
+class RecordingFileOpener final : public FileOpener {
+public:
+    QStringList opened;
+    bool fail = false;
+    Result<Unit> open(const QString& path) override {
+        if (fail)
+            return ExportFailure("no program");
+        opened << path;
+        return Unit{};
+    }
+};
+
+QString unzipEntry(const QString& file, const QString& entry) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, entry});
+    unzip.waitForFinished(20000);
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
 
 struct TicketCall {
     bool sell = false;
@@ -86,38 +111,18 @@ protected:
         options.transientSuccess = std::chrono::hours(1);
         bloc = std::make_unique<MarketWatchBloc>(connection, marketData, nullptr, options);
         // The rows' editing runs over a local store and a watchlist server that answers at once.
-        database = std::make_unique<DatabaseHelper>(std::make_shared<HivePath>(storeDir.path()),
-                                                    std::make_shared<MemorySecureStorage>(), true);
-        ASSERT_TRUE(test::runTask(database->open())->isOk());
-        test::runTask(database->ensureMwKvLoaded());
         repo.listAnswer = Result<QList<Watchlist>>(QList<Watchlist>{});
         repo.symbolsAnswer = Result<QList<MarketItem>>(QList<MarketItem>{});
-        MarketWatchPersistence::Session session;
-        session.userId = [] { return QStringLiteral("42"); };
-        session.loggedIn = [] { return true; };
-        session.loadedState = [this] { return bloc ? loadedStateOf(bloc->state()) : nullptr; };
-        persistence = std::make_unique<MarketWatchPersistence>(*database, nullptr, repo, session);
-        PersonalWatchlistSync::Hooks hooks;
-        hooks.loadedState = session.loadedState;
-        sync = std::make_unique<PersonalWatchlistSync>(repo, *persistence, hooks);
-        MarketWatchBloc::RowSources sources;
-        sources.pages = [](int, std::optional<bool>, QString) -> QCoro::Task<Result<QList<MarketItem>>> {
-            co_return Result<QList<MarketItem>>(QList<MarketItem>{});
-        };
-        sources.exchanges = [](int) -> QCoro::Task<Result<ExchangePage>> {
-            co_return Result<ExchangePage>(ExchangePage{});
-        };
-        sources.persistence = persistence.get();
-        sources.sync = sync.get();
-        bloc->attachRowSources(sources);
+        stores = std::make_unique<test::MarketWatchLocalRows>(
+            repo, [this] { return bloc ? loadedStateOf(bloc->state()) : nullptr; });
+        bloc->attachRowSources(stores->rowSources());
         rows = {pageRow("NSE", "TCS", "Tata Consultancy"), pageRow("NSE", "INFY", ""),
                 pageRow("BINARY", "BTCUSD", "Bitcoin")};
     }
     void TearDown() override {
         window.reset();
         bloc.reset();
-        sync.reset();
-        persistence.reset();
+        stores.reset();
     }
 
     MarketWatchPageContext context() {
@@ -189,11 +194,8 @@ protected:
     }
     void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
 
-    QTemporaryDir storeDir;
     test::GatedWatchlistRepository repo;
-    std::unique_ptr<DatabaseHelper> database;
-    std::unique_ptr<MarketWatchPersistence> persistence;
-    std::unique_ptr<PersonalWatchlistSync> sync;
+    std::unique_ptr<test::MarketWatchLocalRows> stores;
     FakePriceConnection connection;
     FakeMarketData marketData;
     std::unique_ptr<MarketWatchBloc> bloc;
@@ -203,8 +205,8 @@ protected:
     RecordingOpener charts;
     RecordingOpener binaryScreens;
     QTemporaryDir temp;
-    test::FakeSaveDialog dialog;
-    test::FakeOpener opener;
+    ScriptedSaveDialog dialog;
+    RecordingFileOpener opener;
     ExportFileSaver saver{dialog, opener};
     TableExportService exporter{saver, [] { return qint64(1700000000000); }, temp.filePath("private")};
     QList<MarketItem> rows;
@@ -452,7 +454,7 @@ TEST_F(MarketWatchPageTest, ExportWritesTheQuoteTableAndACancelShowsNothing) {
     ASSERT_TRUE(written.exists());
     EXPECT_TRUE(opener.opened[0].endsWith(".xlsx"));
     EXPECT_GT(written.size(), 1000);
-    const QString sheet = test::runTool("unzip", {"-p", opener.opened[0], "xl/sharedStrings.xml"});
+    const QString sheet = unzipEntry(opener.opened[0], "xl/sharedStrings.xml");
     EXPECT_TRUE(sheet.contains("Tata Consultancy"));
     EXPECT_TRUE(sheet.contains("BINARY"));
 
