@@ -191,6 +191,37 @@ TEST_F(MarketWatchEditingTest, CutShowsItsConfirmationThenTheLoadedStateWithTheC
     EXPECT_TRUE(loaded()->isClipboardCut);
 }
 
+TEST_F(MarketWatchEditingTest, PasteMovesTheCutRowAfterTheSelectionAndUndoesAsAPaste) {
+    // Without a row on the clipboard nothing happens.
+    bloc->add(PasteMarketItemEvent{});
+    EXPECT_EQ(editSymbols(loaded()->items), (QStringList{"ACC", "INFY", "TCS"}));
+    bloc->add(CutMarketItemEvent{editRow("ACC", 1)});
+    ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->clipboardItem.has_value(); }));
+    bloc->add(SelectMarketItemEvent{QStringLiteral("INFY_1"), 0});
+    QList<MarketWatchState> seen;
+    QObject::connect(bloc.get(), &StateHolder::stateChanged, bloc.get(), [&] { seen.append(bloc->state()); });
+    bloc->add(PasteMarketItemEvent{});
+    ASSERT_TRUE(waitUntil([&] { return loaded() && !loaded()->clipboardItem; }));
+    ASSERT_FALSE(seen.isEmpty());
+    ASSERT_TRUE(std::holds_alternative<MarketWatchSuccess>(seen.first()));
+    EXPECT_EQ(std::get<MarketWatchSuccess>(seen.first()).message, QStringLiteral("Script pasted"));
+    EXPECT_EQ(editSymbols(loaded()->items), (QStringList{"INFY", "ACC", "TCS"}));
+    EXPECT_EQ(editSymbols(loaded()->filteredItems), (QStringList{"INFY", "ACC", "TCS"}));
+    EXPECT_EQ(loaded()->selectedItemId, QStringLiteral("ACC_1"));
+    ASSERT_EQ(loaded()->undoStack.size(), 1);
+    EXPECT_EQ(loaded()->undoStack.first().type, MarketWatchActionType::paste);
+    ASSERT_TRUE(waitUntil([&] {
+        return editSymbols(*stores->persistence->readAllTabWatchlistCache()) == QStringList{"INFY", "ACC", "TCS"};
+    }));
+
+    // The user filter is kept and cleared; rows are not filtered by it.
+    bloc->add(FilterByUserEvent{QStringLiteral("ravi")});
+    EXPECT_EQ(loaded()->selectedUser, QStringLiteral("ravi"));
+    EXPECT_EQ(loaded()->filteredItems.size(), 3);
+    bloc->add(FilterByUserEvent{std::nullopt});
+    EXPECT_FALSE(loaded()->selectedUser);
+}
+
 } // namespace
 } // namespace brakenvale
 

@@ -691,10 +691,6 @@ bool MarketWatchPage::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-bool MarketWatchPage::eventFilter(QObject* watched, QEvent* event) {
-    return QWidget::eventFilter(watched, event);
-}
-
 void MarketWatchPage::keyPressEvent(QKeyEvent* event) {
     // Marks nothing as handled for the focus system: every key is ignored afterwards.
     event->ignore();
