@@ -6,6 +6,7 @@
 // per batch (mean and worst) and the states emitted per simulated second.
 // BM_MarketWatchMergeDefaults merges 2,000 default rows with 100 local rows;
 // BM_MarketWatchMergeAndEnrichDefaults enriches the result from 2,000 symbol settings too.
+#include "bench/market_watch_bench_fakes.h"
 #include "core/socket/market_data_repository.h"
 #include "features/market_watch/domain/market_rows_enrich.h"
 #include "features/market_watch/domain/market_rows_merge.h"
@@ -23,26 +24,6 @@ namespace {
 
 using namespace brakenvale;
 
-class BenchPriceConnection final : public MarketPriceConnection {
-public:
-    bool isConnected() const override { return true; }
-    QCoro::Task<> connect() override { co_return; }
-    QCoro::Task<> disconnect(bool) override { co_return; }
-    void send(const QJsonObject&) override {}
-    void subscribeToTickers(const QStringList&) override {}
-    void setOnConnected(std::function<void()>) override {}
-    QCoro::Task<> dispose() override { co_return; }
-    void deliver(const WsFrame& frame) { Q_EMIT frameReceived(frame); }
-};
-
-class BenchMarketData final : public MarketDataRepository {
-public:
-    MarketDataRepository& ticks() override { return *this; }
-    void subscribe(const QStringList&) override {}
-    void unsubscribe(const QStringList&) override {}
-    QCoro::Task<> ensureConnected() override { co_return; }
-};
-
 QString benchSymbol(int i) {
     return QStringLiteral("SYM%1").arg(i, 3, 10, QLatin1Char('0'));
 }
@@ -51,8 +32,8 @@ void BM_MarketWatchFlush(benchmark::State& state) {
     constexpr int kSymbols = 500;
     constexpr int kRows = 300;
     constexpr int kTicksPerWindow = kSymbols * 10 / 20; // 10 ticks/s per symbol, 20 windows/s
-    BenchPriceConnection connection;
-    BenchMarketData marketData;
+    bench::BenchPriceConnection connection;
+    bench::BenchMarketData marketData;
     MarketWatchBloc::Options options;
     options.hasActiveAuthSession = [] { return true; };
     options.flushInterval = std::chrono::hours(1); // the benchmark flushes by itself
@@ -114,8 +95,8 @@ void BM_MarketWatchTenSecondsOfTicks(benchmark::State& state) {
     constexpr int kSymbols = 500;
     constexpr int kWindows = 200; // 10 s of 50 ms windows
     constexpr int kTicksPerWindow = kSymbols * 10 / 20;
-    BenchPriceConnection connection;
-    BenchMarketData marketData;
+    bench::BenchPriceConnection connection;
+    bench::BenchMarketData marketData;
     MarketWatchBloc::Options options;
     options.hasActiveAuthSession = [] { return true; };
     options.flushInterval = std::chrono::milliseconds(0); // the timer fires at the next turn of the loop

@@ -6,6 +6,7 @@
 // 99th percentile, worst), the frames over 16.7 ms (dropped), the cell spans reported per frame
 // and the model resets (which must stay 0). Arg 0 runs the holder alone (ticks and flushes, no
 // table), arg 1 with the shown table: the table's own share is the difference.
+#include "bench/market_watch_bench_fakes.h"
 #include "core/socket/market_data_repository.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
@@ -28,26 +29,6 @@ namespace {
 
 using namespace brakenvale;
 
-class QuoteBenchConnection final : public MarketPriceConnection {
-public:
-    bool isConnected() const override { return true; }
-    QCoro::Task<> connect() override { co_return; }
-    QCoro::Task<> disconnect(bool) override { co_return; }
-    void send(const QJsonObject&) override {}
-    void subscribeToTickers(const QStringList&) override {}
-    void setOnConnected(std::function<void()>) override {}
-    QCoro::Task<> dispose() override { co_return; }
-    void deliver(const WsFrame& frame) { Q_EMIT frameReceived(frame); }
-};
-
-class QuoteBenchMarketData final : public MarketDataRepository {
-public:
-    MarketDataRepository& ticks() override { return *this; }
-    void subscribe(const QStringList&) override {}
-    void unsubscribe(const QStringList&) override {}
-    QCoro::Task<> ensureConnected() override { co_return; }
-};
-
 QString quoteBenchSymbol(int i) {
     return QStringLiteral("SYM%1").arg(i, 4, 10, QLatin1Char('0'));
 }
@@ -58,8 +39,8 @@ void BM_QuoteTable1000Rows20PerSecondFrame(benchmark::State& state) {
     constexpr double kFrameMs = 1000.0 / 60;
     constexpr double kTicksPerMs = kRows * 20 / 1000.0; // 20 quotes a second per row
     constexpr double kWindowMs = 50;                    // the holder's flush
-    QuoteBenchConnection connection;
-    QuoteBenchMarketData marketData;
+    bench::BenchPriceConnection connection;
+    bench::BenchMarketData marketData;
     MarketWatchBloc::Options options;
     options.hasActiveAuthSession = [] { return true; };
     options.flushInterval = std::chrono::hours(1); // flushed by the benchmark at each window's end
@@ -145,7 +126,8 @@ void BM_QuoteTable1000Rows20PerSecondFrame(benchmark::State& state) {
     state.counters["mean_ms"] = total / double(frames.size());
     state.counters["p99_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
     state.counters["max_ms"] = sorted.back();
-    state.counters["dropped"] = double(std::count_if(frames.begin(), frames.end(), [&](double f) { return f > kFrameMs; }));
+    state.counters["dropped"] =
+        double(std::count_if(frames.begin(), frames.end(), [&](double f) { return f > kFrameMs; }));
     state.counters["spans/frame"] = double(spans) / double(frames.size());
     state.counters["resets"] = resets;
     state.counters["rows"] = model.rowCount();

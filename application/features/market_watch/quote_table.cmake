@@ -16,7 +16,9 @@ brakenvale_add_library(feature_market_watch_quote_table
         presentation/desktop/quote_table/quote_row_flashes.cpp
         presentation/desktop/quote_table/quote_table_drag.h
         presentation/desktop/quote_table/quote_table_drag.cpp
+        presentation/desktop/quote_table/quote_table_dialogs.h
+        presentation/desktop/quote_table/quote_table_dialogs.cpp
         presentation/desktop/quote_table/market_data_table.h
         presentation/desktop/quote_table/market_data_table.cpp
-    DEPENDS feature_market_watch core_table core_widgets core_themes core_base
+    DEPENDS feature_market_watch core_table core_widgets core_mobile_widgets core_themes core_base
 )

@@ -9,5 +9,6 @@ brakenvale_add_test(feature_market_watch_quote_table_test
         features/market_watch/quote_table_drag_test.cpp
         features/market_watch/quote_table_live_test.cpp
         features/market_watch/quote_table_gallery_test.cpp
+        features/market_watch/quote_table_dialogs_test.cpp
     DEPENDS feature_market_watch_quote_table feature_market_watch core_storage Qt6::Test
 )

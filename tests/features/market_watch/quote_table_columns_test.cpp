@@ -39,7 +39,10 @@ TEST(QuoteTableColumns, VisibleColumnsByRole) {
         {"empty: the defaults less the position for a non-client", {}, false, defaultsWithout},
         {"empty: all 21 for a client", {}, true, idsOf(H::defaultColumns())},
         {"hidden required columns show", hiddenRequired, false, defaultsWithout},
-        {"a client gets the position after symbol; arrow never shows", withoutNetQty, true, {"ltp", "symbol", "netQty"}},
+        {"a client gets the position after symbol; arrow never shows",
+         withoutNetQty,
+         true,
+         {"ltp", "symbol", "netQty"}},
         {"a non-client never sees it", H::defaultColumns(), false, defaultsWithout},
         {"a hidden position stays hidden for a client", oldName, true, {"symbol"}},
     };

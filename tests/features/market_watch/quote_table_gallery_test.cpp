@@ -25,8 +25,8 @@ TEST_F(QuoteTableGalleryTest, BothThemes) {
         SCOPED_TRACE(dark);
         table->setDark(dark);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(shots.save(table.get(), dark ? "quote_table_dark" : "quote_table_light",
-                               {QRect(20, 60, 400, 200)}));
+        EXPECT_TRUE(
+            shots.save(table.get(), dark ? "quote_table_dark" : "quote_table_light", {QRect(20, 60, 400, 200)}));
     }
     show({});
     EXPECT_TRUE(shots.save(table.get(), "quote_table_empty", {QRect(400, 100, 600, 250)}));

@@ -74,8 +74,10 @@ TEST_F(QuoteTableKeysTest, ShortcutsReachTheHolderAndOtherKeysReachTheParent) {
     EXPECT_EQ(bloc->state(), before);
     EXPECT_TRUE(typeAhead.absorbed.isEmpty());
 
+    const QImage plain = viewport()->grab().toImage();
     QTest::keyClick(table.get(), Qt::Key_G, Qt::ControlModifier);
     EXPECT_TRUE(loaded().showGrid);
+    EXPECT_NE(viewport()->grab().toImage(), plain) << "the grid lines show";
 
     QSignalSpy paste(table.get(), &MarketDataTable::pasteRequested);
     QTest::keyClick(table.get(), Qt::Key_V, Qt::ControlModifier);

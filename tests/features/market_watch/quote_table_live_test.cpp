@@ -41,15 +41,17 @@ TEST_F(QuoteTableLiveTest, TicksRepaintOnlyTheirOwnChangedCellsOncePerFrame) {
     QObject::connect(&model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     QObject::connect(&model(), &QAbstractItemModel::layoutChanged, [&] { ++layouts; });
     QObject::connect(&model(), &QAbstractItemModel::rowsMoved, [&] { ++moves; });
-    QObject::connect(&model(), &QAbstractItemModel::dataChanged,
-                     [&](const QModelIndex& a, const QModelIndex& b) { spans.append({a, b}); });
+    QObject::connect(&model(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& a, const QModelIndex& b) {
+        spans.append({a, b});
+    });
     tick(QStringLiteral("SYM010"), 150, 1000);
     tick(QStringLiteral("SYM010"), 151, 1050); // the same frame: one report
-    tick(QStringLiteral("SYM020"), 90, 1060);
+    tick(QStringLiteral("SYM005"), 90, 1060);
     EXPECT_TRUE(spans.isEmpty()) << "nothing before the frame";
+    tick(QStringLiteral("SYM040"), 300, 1070); // a row never painted: its cells are made when shown
     model().flushPendingChanges();
     const int row10 = model().displayRowOfKey(QStringLiteral("parent_SYM010_1"));
-    const int row20 = model().displayRowOfKey(QStringLiteral("parent_SYM020_1"));
+    const int row5 = model().displayRowOfKey(QStringLiteral("parent_SYM005_1"));
     QSet<int> rowsTouched;
     QSet<int> columnsTouched;
     for (const auto& [a, b] : spans) {
@@ -58,10 +60,9 @@ TEST_F(QuoteTableLiveTest, TicksRepaintOnlyTheirOwnChangedCellsOncePerFrame) {
         for (int c = a.column(); c <= b.column(); ++c)
             columnsTouched.insert(c);
     }
-    EXPECT_EQ(rowsTouched, (QSet<int>{row10, row20}));
+    EXPECT_EQ(rowsTouched, (QSet<int>{row10, row5}));
     EXPECT_TRUE(columnsTouched.contains(columnOf("ltp")));
     EXPECT_TRUE(columnsTouched.contains(columnOf("buyPrice")));
-    EXPECT_FALSE(columnsTouched.contains(columnOf("symbol")) && false);
     EXPECT_FALSE(columnsTouched.contains(columnOf("exchange")));
     EXPECT_FALSE(columnsTouched.contains(columnOf("tbq")));
     EXPECT_EQ(resets, 0);
@@ -69,7 +70,9 @@ TEST_F(QuoteTableLiveTest, TicksRepaintOnlyTheirOwnChangedCellsOncePerFrame) {
     EXPECT_EQ(moves, 0);
     EXPECT_EQ(model().cellAt(row10, columnOf("ltp")).text, QStringLiteral("151.00"));
     EXPECT_EQ(model().cellAt(row10, columnOf("ltp")).color, QuoteTableColors::rise());
-    EXPECT_EQ(model().cellAt(row20, columnOf("ltp")).color, QuoteTableColors::fall());
+    EXPECT_EQ(model().cellAt(row5, columnOf("ltp")).color, QuoteTableColors::fall());
+    const int row40 = model().displayRowOfKey(QStringLiteral("parent_SYM040_1"));
+    EXPECT_EQ(model().cellAt(row40, columnOf("ltp")).text, QStringLiteral("300.00"));
 }
 
 TEST_F(QuoteTableLiveTest, ASortedTableKeepsItsOrderOnTicksAndMovesRowsByKeyOnChanges) {
@@ -116,7 +119,7 @@ TEST(QuoteRowFlashes, PriceFlashesEndAfter800MsAndNewHighsWaitForArming) {
     after.live.ltp = 1230;
     after.live.tbq = 5;
     after.live.high = before.live.high + 1; // a new high, but not armed yet
-    flashes.compare(before.live, after, now, columns, false, false);
+    flashes.compare(QuoteFlashValues::of(before.live), after, now, columns, false, false);
     EXPECT_EQ(after.flashOf("ltp"), 0) << "disconnected: the last price does not flash";
     EXPECT_EQ(after.flashOf("tbq"), 1) << "the total buy quantity always does";
     EXPECT_EQ(after.hlFlash, 0) << "not in the first 600 ms";
@@ -125,12 +128,12 @@ TEST(QuoteRowFlashes, PriceFlashesEndAfter800MsAndNewHighsWaitForArming) {
     QuoteRow later = after;
     later.live.ltp = 1240;
     later.live.high = after.live.high + 1;
-    flashes.compare(after.live, later, now, columns, true, false);
+    flashes.compare(QuoteFlashValues::of(after.live), later, now, columns, true, false);
     EXPECT_EQ(later.flashOf("ltp"), 1);
     EXPECT_EQ(later.hlFlash, 1);
     QuoteRow selected = later;
     selected.live.low = 1;
-    flashes.compare(later.live, selected, now, columns, true, true);
+    flashes.compare(QuoteFlashValues::of(later.live), selected, now, columns, true, true);
     EXPECT_EQ(selected.hlFlash, 0) << "the selected row shows no high/low flash";
 
     now += 200; // the first flashes (tbq) end at 800 ms
@@ -158,7 +161,8 @@ TEST(QuoteRowFlashes, PriceFlashesEndAfter800MsAndNewHighsWaitForArming) {
         MarketItem a, b;
         a.ltp = c.before;
         b.ltp = c.after;
-        EXPECT_EQ(quoteFlashDirection(a, b, false, ltpOnly[0].field), c.direction);
+        EXPECT_EQ(quoteFlashDirection(QuoteFlashValues::of(a), QuoteFlashValues::of(b), false, ltpOnly[0].field),
+                  c.direction);
     }
 }
 

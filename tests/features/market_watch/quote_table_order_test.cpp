@@ -90,8 +90,8 @@ protected:
         int x = 0;
         for (int i = 0; i < cols.size() && cols[i].id != id; ++i)
             x += table->table().view().columnWidth(i);
-        const int index = int(std::find_if(cols.begin(), cols.end(), [&](const auto& c) { return c.id == id; }) -
-                              cols.begin());
+        const int index =
+            int(std::find_if(cols.begin(), cols.end(), [&](const auto& c) { return c.id == id; }) - cols.begin());
         x += table->table().view().columnWidth(index) / 2;
         QTest::mouseClick(&header, Qt::LeftButton, {}, QPoint(x, header.height() / 2));
         QCoreApplication::processEvents();

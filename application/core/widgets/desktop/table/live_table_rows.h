@@ -96,30 +96,9 @@ public:
     }
     // A batch of live changes (a frame's worth of ticks): known keys replaced and reported to
     // the model at once, new keys inserted together; unlike a page it does not re-arm paging.
-    void upsertMany(std::vector<Row> rows) {
-        std::vector<int> fresh, changed;
-        for (auto& r : rows) {
-            bool isNew = false;
-            const int slot = store(std::move(r), &isNew);
-            (isNew ? fresh : changed).push_back(slot);
-        }
-        if (!changed.empty())
-            rowsChanged(changed);
-        if (!fresh.empty())
-            rowsArrived(fresh, false);
-    }
+    void upsertMany(std::vector<Row> rows) { storeBatch(std::move(rows), false); }
     // A page of rows (or any batch): new keys are inserted together, known ones replaced.
-    void appendPage(std::vector<Row> rows) {
-        std::vector<int> fresh, changed;
-        for (auto& r : rows) {
-            bool isNew = false;
-            const int slot = store(std::move(r), &isNew);
-            (isNew ? fresh : changed).push_back(slot);
-        }
-        if (!changed.empty())
-            rowsChanged(changed);
-        rowsArrived(fresh, true);
-    }
+    void appendPage(std::vector<Row> rows) { storeBatch(std::move(rows), true); }
     // Another filter: the shown rows are chosen again.
     void setFilter(std::function<bool(const Row&)> filter) {
         m_fn.filter = std::move(filter);
@@ -154,6 +133,18 @@ public:
     }
 
 private:
+    void storeBatch(std::vector<Row> rows, bool asPage) {
+        std::vector<int> fresh, changed;
+        for (auto& r : rows) {
+            bool isNew = false;
+            const int slot = store(std::move(r), &isNew);
+            (isNew ? fresh : changed).push_back(slot);
+        }
+        if (!changed.empty())
+            rowsChanged(changed);
+        if (asPage || !fresh.empty())
+            rowsArrived(fresh, asPage);
+    }
     int store(Row row, bool* isNew = nullptr) {
         bool fresh = false;
         const int slot = claimSlot(m_fn.rowKey(row), fresh);

@@ -188,26 +188,14 @@ void ViewDataTableModel::setSort(std::optional<QString> columnId, bool ascending
     BV_SOFT_ASSERT(thread() == QThread::currentThread(), "table model changed off its thread");
     if (columnId == m_sortColumn && ascending == m_sortAscending)
         return;
-    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList persistent = persistentIndexList();
-    std::vector<int> persistentSlots;
-    persistentSlots.reserve(std::size_t(persistent.size()));
-    for (const QModelIndex& i : persistent)
-        persistentSlots.push_back(m_order[std::size_t(i.row())]);
+    // The new order is made aside; the view reads the old one until the layout change.
+    std::vector<int> shown = m_order;
     m_sortColumn = std::move(columnId);
     m_sortAscending = ascending;
     rebuildOrder();
-    if (!persistent.isEmpty()) {
-        std::vector<int> displayOf(m_slots.size(), -1);
-        for (int d = 0; d < int(m_order.size()); ++d)
-            displayOf[std::size_t(m_order[std::size_t(d)])] = d;
-        QModelIndexList moved;
-        moved.reserve(persistent.size());
-        for (int i = 0; i < persistent.size(); ++i)
-            moved << index(displayOf[std::size_t(persistentSlots[std::size_t(i)])], persistent[i].column());
-        changePersistentIndexList(persistent, moved);
-    }
-    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> next = std::move(m_order);
+    m_order = std::move(shown);
+    relayoutTo(std::move(next));
 }
 
 void ViewDataTableModel::insertSourceRows(const std::vector<int>& slots, bool asPage) {
@@ -279,22 +267,9 @@ void ViewDataTableModel::insertSpread(const std::vector<int>& added) {
         m_slots[std::size_t(s)].shown = true;
     m_order.insert(m_order.end(), added.begin(), added.end());
     endInsertRows();
-    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList persistent = persistentIndexList();
-    std::vector<int> persistentSlots;
-    persistentSlots.reserve(std::size_t(persistent.size()));
-    for (const QModelIndex& i : persistent)
-        persistentSlots.push_back(m_order[std::size_t(i.row())]);
-    std::inplace_merge(m_order.begin(), m_order.begin() + n, m_order.end(),
-                       [this](int a, int b) { return before(a, b); });
-    if (!persistent.isEmpty()) {
-        QModelIndexList moved;
-        moved.reserve(persistent.size());
-        for (int i = 0; i < persistent.size(); ++i)
-            moved << index(displayRowOfSlot(persistentSlots[std::size_t(i)]), persistent[i].column());
-        changePersistentIndexList(persistent, moved);
-    }
-    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> merged = m_order;
+    std::inplace_merge(merged.begin(), merged.begin() + n, merged.end(), [this](int a, int b) { return before(a, b); });
+    relayoutTo(std::move(merged));
 }
 
 void ViewDataTableModel::relayoutTo(std::vector<int> order) {

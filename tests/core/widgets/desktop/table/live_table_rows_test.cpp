@@ -253,3 +253,50 @@ TEST(LiveTableRowsTest, ANewSortIsALayoutChangeAndANewFilterANewList) {
     EXPECT_EQ(keys(model), QStringList({"C", "A"}));
     EXPECT_EQ(log.lines, QStringList({"layout", "reset"}));
 }
+
+// A screen's own order: one moved row is a row move, a wider change one layout change, never a
+// reset; a batch of in-place edits is one report at the frame.
+TEST(LiveTableRowsTest, ArrangedOrderMovesRowsByKeyAndEditsReportOnce) {
+    auto rows = std::make_shared<Rows>(spread(0, 5), liveFunctions());
+    ViewDataTableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setColumns(liveColumns());
+    model.setRows(rows, 1);
+    paintAll(model);
+    const QPersistentModelIndex a3 = model.index(3, 0);
+    SignalLog log(model);
+    struct Arrangement {
+        const char* name;
+        QStringList order;
+        QStringList signalLines;
+    };
+    const Arrangement cases[] = {
+        {"one row down", {"A1", "A2", "A0", "A3", "A4"}, {"mov 0>3"}},
+        {"one row up", {"A3", "A1", "A2", "A0", "A4"}, {"mov 3>0"}},
+        {"the same order: silent", {"A3", "A1", "A2", "A0", "A4"}, {}},
+        {"two rows swapped apart: a layout change", {"A4", "A1", "A2", "A0", "A3"}, {"layout"}},
+        {"unknown keys skipped, rows not named follow", {"Z9", "A0", "A1"}, {"layout"}},
+    };
+    for (const Arrangement& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.lines.clear();
+        rows->arrange(c.order);
+        EXPECT_EQ(log.lines, c.signalLines);
+    }
+    EXPECT_EQ(keys(model), QStringList({"A0", "A1", "A4", "A2", "A3"}));
+    EXPECT_EQ(model.rowKey(a3.row()), QStringLiteral("A3")) << "persistent indexes follow their rows";
+    rows->upsert({"A9", 1});
+    EXPECT_EQ(keys(model).back(), QStringLiteral("A9")) << "a row added later comes last";
+
+    log.lines.clear();
+    std::vector<int> edited;
+    for (const char* key : {"A1", "A2"}) {
+        const int slot = rows->slotOfKey(QString::fromLatin1(key));
+        rows->edit(slot).ltp += 1;
+        edited.push_back(slot);
+    }
+    rows->changed(edited);
+    rows->upsertMany({{"A0", 99}, {"B7", 3}});
+    model.flushPendingChanges();
+    EXPECT_EQ(log.lines, QStringList({"ins 6-6", "chg 0:1-1", "chg 1:1-1", "chg 3:1-1"}));
+}

@@ -80,4 +80,9 @@ TEST(PagingTriggersTest, SelectionMovesClampedAndRowsScrollIntoView) {
     EXPECT_EQ(scrollToIndexOffset(2, 36, 100, 400), 72);
     EXPECT_EQ(scrollToIndexOffset(14, 36, 100, 400), 14 * 36 + 36 - 400);
     EXPECT_EQ(scrollToIndexOffset(5, 36, 100, 400), std::nullopt);
+    // Spans of any height: above aligns the top, below the bottom, in view nothing.
+    EXPECT_EQ(scrollRangeIntoView(40, 80, 100, 400), 40);
+    EXPECT_EQ(scrollRangeIntoView(480, 520, 100, 400), 120);
+    EXPECT_EQ(scrollRangeIntoView(100, 500, 100, 400), std::nullopt);
+    EXPECT_EQ(scrollRangeIntoView(90, 130, 100, 400), 90) << "partly above";
 }

@@ -1,12 +1,12 @@
 #include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/utils/number_format.h"
 #include "core/widgets/desktop/table/live_table_rows.h"
 #include "core/widgets/desktop/table/paging_triggers.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_table_header.h"
-#include "core/utils/number_format.h"
 #include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_row_flashes.h"
@@ -44,13 +44,17 @@ bool sameQuoteList(const QList<MarketItem>& a, const QList<MarketItem>& b) {
     return a.isSharedWith(b) || a == b;
 }
 
-// What makes the rows, their order or their look change: anything but the live quotes.
-bool quoteStructureChanged(const MarketWatchLoaded& a, const MarketWatchLoaded& b) {
-    return !sameQuoteList(a.filteredItems, b.filteredItems) || a.selectedItemId != b.selectedItemId ||
-           a.selectedSpacerSlotIndex != b.selectedSpacerSlotIndex || a.deletingItemId != b.deletingItemId ||
-           a.showGrid != b.showGrid || a.sortColumnId != b.sortColumnId || a.sortAscending != b.sortAscending ||
-           a.expandedRowCounts != b.expandedRowCounts || !a.exchangeSymbols.isSharedWith(b.exchangeSymbols) ||
-           a.hasMoreItems != b.hasMoreItems || a.isLoadingMore != b.isLoadingMore;
+// What changes the grid's rows or their order: the rows, the spacers, the sort, the titles.
+bool quoteRowsChanged(const MarketWatchLoaded& a, const MarketWatchLoaded& b) {
+    return !sameQuoteList(a.filteredItems, b.filteredItems) || a.sortColumnId != b.sortColumnId ||
+           a.sortAscending != b.sortAscending || a.expandedRowCounts != b.expandedRowCounts ||
+           !a.exchangeSymbols.isSharedWith(b.exchangeSymbols);
+}
+
+// What changes only how the rows look: the selection, the row being deleted, the grid lines.
+bool quoteLookChanged(const MarketWatchLoaded& a, const MarketWatchLoaded& b) {
+    return a.selectedItemId != b.selectedItemId || a.selectedSpacerSlotIndex != b.selectedSpacerSlotIndex ||
+           a.deletingItemId != b.deletingItemId || a.showGrid != b.showGrid;
 }
 
 } // namespace
@@ -73,7 +77,8 @@ struct MarketDataTable::Impl {
     QuoteTableOrder order;
     QuoteRowFlashes flashes;
     QList<QuoteFlashColumn> flashColumns;
-    std::vector<int> shownSlots; // the rows' slots in the live list, in display order
+    QHash<QString, int> columnIndex; // place of each visible column
+    std::vector<int> shownSlots;     // the rows' slots in the live list, in display order
     QuoteTableDrag drag;
     QWidget* dragPreview = nullptr;
 
@@ -92,6 +97,7 @@ struct MarketDataTable::Impl {
     bool showPositionIndicators = false;
     QuoteTableTypeAhead* typeAhead = nullptr;
     std::optional<bool> forcedDark;
+    bool shownOnce = false;
 
     int selectedSubIndex = 0;
     std::optional<qint64> lastTapAt;
@@ -114,7 +120,6 @@ struct MarketDataTable::Impl {
     void rebuildRows();
     void refreshQuotes();
     QuoteRow instrumentRow(const MarketItem& item, int displayIndex) const;
-    void placeRow(QuoteRow row);
     void prepareRow(QuoteRow& row, const QuoteRow* before);
     void applyRowHeights();
     void computeFitWidths();
@@ -191,12 +196,7 @@ QuoteRow MarketDataTable::Impl::instrumentRow(const MarketItem& item, int displa
     return r;
 }
 
-// Stores the row, carrying the running flashes of the row it replaces.
-void MarketDataTable::Impl::placeRow(QuoteRow row) {
-    prepareRow(row, rows->find(row.key));
-    rows->upsert(std::move(row));
-}
-
+// Carries the running flashes of the row that `row` replaces and starts those of the change.
 void MarketDataTable::Impl::prepareRow(QuoteRow& row, const QuoteRow* before) {
     const qint64 t = now();
     if (before && row.kind == QuoteRowKind::instrument && before->kind == QuoteRowKind::instrument) {
@@ -205,7 +205,7 @@ void MarketDataTable::Impl::prepareRow(QuoteRow& row, const QuoteRow* before) {
         row.hlUntil = before->hlUntil;
         row.firstSeenMs = before->firstSeenMs;
         const bool selected = state.selectedItemId == row.owner && selectedSubIndex == 0;
-        flashes.compare(before->live, row, t, flashColumns, connected(), selected);
+        flashes.compare(QuoteFlashValues::of(before->live), row, t, flashColumns, connected(), selected);
     } else if (row.firstSeenMs < 0) {
         row.firstSeenMs = t;
     }
@@ -256,7 +256,8 @@ void MarketDataTable::Impl::rebuildRows() {
             rows->remove(old);
     }
     for (auto& r : built)
-        placeRow(std::move(r));
+        prepareRow(r, rows->find(r.key));
+    rows->upsertMany(std::move(built));
     rows->arrange(keys);
     rowKeys = keys;
     shownSlots.clear();
@@ -285,7 +286,8 @@ void MarketDataTable::Impl::refreshQuotes() {
             row.quote = *q;
         else
             row.quote.reset();
-        MarketItem before = std::exchange(row.live, applyQuoteToItem(row.item, row.quote));
+        const QuoteFlashValues before = QuoteFlashValues::of(row.live);
+        applyQuoteInPlace(row.live, row.item, row.quote);
         const bool selected = state.selectedItemId == row.owner && selectedSubIndex == 0;
         flashes.compare(before, row, t, flashColumns, up, selected);
         QuoteRowFlashes::dropEnded(row, t);
@@ -370,8 +372,8 @@ void MarketDataTable::Impl::computeFitWidths() {
         if (!config)
             continue;
         const bool isExchange = id == QLatin1String("exchange");
-        const double extra = isExchange ? 8 + 1.1 * fontSize + 3 + 2 + 8
-                                        : 10 + (indicators ? 4 + 1.1 * fontSize : 0) + 2 + 8;
+        const double extra =
+            isExchange ? 8 + 1.1 * fontSize + 3 + 2 + 8 : 10 + (indicators ? 4 + 1.1 * fontSize : 0) + 2 + 8;
         double width = TableColumnContentFit::measureTextWidth(config->label.toUpper(), header) + 4 + 12 +
                        (isExchange ? 8 : 10) + 8;
         QSet<QString> seen;
@@ -413,6 +415,9 @@ void MarketDataTable::Impl::applyColumns(bool force) {
     resetCount = arrangement.state().resetCount;
     look->lastColumn = int(visible.size()) - 1;
     flashColumns = quoteFlashColumns(visible);
+    columnIndex.clear();
+    for (int i = 0; i < visible.size(); ++i)
+        columnIndex.insert(visible[i].id, i);
     computeFitWidths();
     table->setColumns(tableColumns());
     // Widths the user dragged go with a new set of columns or a reset of the sizes; a move of
@@ -469,12 +474,14 @@ void MarketDataTable::Impl::onState() {
         order.setSort(state.sortColumnId, state.sortAscending);
         order.rebuildSymbolTitles(state.exchangeSymbols);
         selectedSubIndex = state.selectedSpacerSlotIndex;
+        look->showGrid = state.showGrid;
         computeFitWidths();
         table->setColumns(tableColumns());
         rebuildRows();
         return;
     }
-    const bool rowsChanged = !old.filteredItems.isSharedWith(state.filteredItems) || !old.items.isSharedWith(state.items);
+    const bool rowsChanged =
+        !old.filteredItems.isSharedWith(state.filteredItems) || !old.items.isSharedWith(state.items);
     if (rowsChanged)
         order.rowsReplaced(state.filteredItems);
     if (!old.exchangeSymbols.isSharedWith(state.exchangeSymbols))
@@ -487,15 +494,18 @@ void MarketDataTable::Impl::onState() {
         selectedSubIndex = state.selectedSpacerSlotIndex;
     if (old.selectedItemId != state.selectedItemId && state.selectedItemId)
         scrollAfterFrame.start();
-    if (quoteStructureChanged(old, state) || (rowsChanged && !(old.filteredItems == state.filteredItems))) {
+    look->showGrid = state.showGrid;
+    if (quoteRowsChanged(old, state)) {
         const auto before = fitWidths;
         computeFitWidths();
         if (before != fitWidths)
             table->setColumns(tableColumns());
         rebuildRows();
-    } else {
-        refreshQuotes();
+        return;
     }
+    refreshQuotes();
+    if (quoteLookChanged(old, state))
+        table->view().viewport()->update(); // backgrounds and grid lines; no row changes
 }
 
 // ----- keys -------------------------------------------------------------------------------------
@@ -979,21 +989,15 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
     fn.rowKey = [](const QuoteRow& r) { return r.key; };
     Impl* impl = d.get();
     fn.cellBuilder = [impl](const QuoteRow& r, const ViewTableColumn& c) {
-        int index = 0;
-        for (int i = 0; i < impl->visible.size(); ++i) {
-            if (impl->visible[i].id == c.id) {
-                index = i;
-                break;
-            }
-        }
-        return buildQuoteCell(r, c, index, impl->look);
+        return buildQuoteCell(r, c, impl->columnIndex.value(c.id, 0), impl->look);
     };
     fn.rowColor = [impl](const QuoteRow& r, int) { return impl->background(r); };
     d->rows = std::make_shared<LiveTableRows<QuoteRow>>(std::vector<QuoteRow>{}, std::move(fn));
     d->table->setRows(d->rows, 1);
 
     d->dragPreview = new QuoteDragPreview(
-        d->table, d->drag, [impl](const QString& key) { return impl->rows->find(key); }, [impl] { return impl->dark(); });
+        d->table, d->drag, [impl](const QString& key) { return impl->rows->find(key); },
+        [impl] { return impl->dark(); });
     d->table->view().verticalHeader()->setMinimumSectionSize(1); // the dragged row folds to 1 px
     d->table->view().viewport()->installEventFilter(this);
     d->table->view().setMouseTracking(true);
@@ -1090,6 +1094,14 @@ int MarketDataTable::selectedSubIndex() const {
 
 ViewDataTable& MarketDataTable::table() {
     return *d->table;
+}
+
+void MarketDataTable::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!d->shownOnce) {
+        d->shownOnce = true;
+        setFocus(Qt::OtherFocusReason); // the table has the keys from its first showing
+    }
 }
 
 void MarketDataTable::keyPressEvent(QKeyEvent* event) {

@@ -25,12 +25,14 @@ int directionOf(double before, double after) {
 } // namespace
 
 QList<QuoteFlashColumn> quoteFlashColumns(const QList<ColumnItem>& visible) {
-    static const QHash<QString, QuoteFlashField> fields{
-        {"buyPrice", QuoteFlashField::buyPrice},   {"sellPrice", QuoteFlashField::sellPrice},
-        {"ltp", QuoteFlashField::ltp},             {"netChange", QuoteFlashField::netChange},
-        {"netChangePercent", QuoteFlashField::netChangePercent},
-        {"tbq", QuoteFlashField::tbq},             {"tsq", QuoteFlashField::tsq},
-        {"symbol", QuoteFlashField::symbol}};
+    static const QHash<QString, QuoteFlashField> fields{{"buyPrice", QuoteFlashField::buyPrice},
+                                                        {"sellPrice", QuoteFlashField::sellPrice},
+                                                        {"ltp", QuoteFlashField::ltp},
+                                                        {"netChange", QuoteFlashField::netChange},
+                                                        {"netChangePercent", QuoteFlashField::netChangePercent},
+                                                        {"tbq", QuoteFlashField::tbq},
+                                                        {"tsq", QuoteFlashField::tsq},
+                                                        {"symbol", QuoteFlashField::symbol}};
     QList<QuoteFlashColumn> out;
     for (const auto& c : visible) {
         if (const auto it = fields.constFind(c.id); it != fields.constEnd())
@@ -39,7 +41,7 @@ QList<QuoteFlashColumn> quoteFlashColumns(const QList<ColumnItem>& visible) {
     return out;
 }
 
-int quoteFlashDirection(const MarketItem& a, const MarketItem& b, bool gold, QuoteFlashField field) {
+int quoteFlashDirection(const QuoteFlashValues& a, const QuoteFlashValues& b, bool gold, QuoteFlashField field) {
     const auto two = [](double v) { return std::round(v * 100) / 100; };
     switch (field) {
     case QuoteFlashField::buyPrice:
@@ -75,17 +77,18 @@ void QuoteRowFlashes::noteEnd(const QString& key, qint64 until) {
     }
 }
 
-void QuoteRowFlashes::compare(const MarketItem& before, QuoteRow& after, qint64 nowMs,
+void QuoteRowFlashes::compare(const QuoteFlashValues& before, QuoteRow& after, qint64 nowMs,
                               const QList<QuoteFlashColumn>& columns, bool connected, bool suppressed) {
     if (after.firstSeenMs < 0)
         after.firstSeenMs = nowMs;
+    const QuoteFlashValues now = QuoteFlashValues::of(after.live);
     bool started = false;
     for (const auto& c : columns) {
         const bool price = c.field == QuoteFlashField::buyPrice || c.field == QuoteFlashField::sellPrice ||
                            c.field == QuoteFlashField::ltp;
         if (price && !connected)
             continue;
-        const int direction = quoteFlashDirection(before, after.live, after.goldOrSilver, c.field);
+        const int direction = quoteFlashDirection(before, now, after.goldOrSilver, c.field);
         if (direction == 0)
             continue;
         const QuoteRow::CellFlash flash{c.id, direction, nowMs + kFlashMs};

@@ -24,7 +24,8 @@ struct QuoteFlashColumn {
 QList<QuoteFlashColumn> quoteFlashColumns(const QList<ColumnItem>& visible);
 // The direction in which a column's shown value moved: +1 up, -1 down, 0 when the shown text
 // stays (values are compared as the cells round them, so no text is formatted per tick).
-int quoteFlashDirection(const MarketItem& before, const MarketItem& after, bool goldOrSilver, QuoteFlashField field);
+int quoteFlashDirection(const QuoteFlashValues& before, const QuoteFlashValues& after, bool goldOrSilver,
+                        QuoteFlashField field);
 
 // The flashes of the quote table's rows: a price cell flashes red or blue for 800 ms when its
 // value falls or rises, the whole row pink or sky blue when a new low or high is made (not in a
@@ -48,7 +49,7 @@ public:
     // Starts the flashes of the row's change from `before` to its live values now, keeping the
     // running ones; `suppressed` ends and blocks the row's high/low flash (the selected row).
     // The bid, ask and last price flash only while `connected`.
-    void compare(const MarketItem& before, QuoteRow& row, qint64 nowMs, const QList<QuoteFlashColumn>& columns,
+    void compare(const QuoteFlashValues& before, QuoteRow& row, qint64 nowMs, const QList<QuoteFlashColumn>& columns,
                  bool connected, bool suppressed);
     // Drops the row's flashes that ended by `nowMs`; true when one did.
     static bool dropEnded(QuoteRow& row, qint64 nowMs);

@@ -128,12 +128,8 @@ std::optional<QuoteDragOutcome> QuoteTableDrag::dropOnCell(const QString& owner,
     std::optional<int> insertIndex;
     if (!onSpacerRow && !top && a >= 0)
         insertIndex = (a == n - 1 && d < a) ? n : a;
-    out.reorder = ReorderMarketItemsEvent{payload,
-                                          owner,
-                                          after,
-                                          onSpacerRow ? std::optional<int>(slot) : std::nullopt,
-                                          ids,
-                                          insertIndex};
+    out.reorder = ReorderMarketItemsEvent{
+        payload, owner, after, onSpacerRow ? std::optional<int>(slot) : std::nullopt, ids, insertIndex};
     return out;
 }
 

@@ -59,7 +59,8 @@ public:
     void end();
 
     static double clampPreviewTop(double top, double areaHeight, double rowHeight, double headerHeight);
-    std::optional<int> gapForPointer(const QuoteDragGeometry& g, const QStringList& ids, const QList<int>& spacers) const;
+    std::optional<int> gapForPointer(const QuoteDragGeometry& g, const QStringList& ids,
+                                     const QList<int>& spacers) const;
     std::optional<int> visualGapFor(std::optional<int> gap, const QStringList& ids) const;
 
 private:

@@ -127,14 +127,18 @@ QuoteSortValue QuoteTableOrder::columnValue(const MarketItem& row, const QString
             return msSinceEpoch(*quote->timestamp);
         return msSinceEpoch(row.lut);
     }
-    static const QHash<QString, double MarketItem::*> reals{
-        {"buyPrice", &MarketItem::buyPrice},   {"sellPrice", &MarketItem::sellPrice},
-        {"netChange", &MarketItem::netChange}, {"high", &MarketItem::high},
-        {"low", &MarketItem::low},             {"open", &MarketItem::open},
-        {"close", &MarketItem::close},         {"ltp", &MarketItem::ltp},
-        {"netChangePercent", &MarketItem::netChangePercent},
-        {"strikePrice", &MarketItem::strikePrice},
-        {"lowerCkt", &MarketItem::lowerCkt},   {"upperCkt", &MarketItem::upperCkt}};
+    static const QHash<QString, double MarketItem::*> reals{{"buyPrice", &MarketItem::buyPrice},
+                                                            {"sellPrice", &MarketItem::sellPrice},
+                                                            {"netChange", &MarketItem::netChange},
+                                                            {"high", &MarketItem::high},
+                                                            {"low", &MarketItem::low},
+                                                            {"open", &MarketItem::open},
+                                                            {"close", &MarketItem::close},
+                                                            {"ltp", &MarketItem::ltp},
+                                                            {"netChangePercent", &MarketItem::netChangePercent},
+                                                            {"strikePrice", &MarketItem::strikePrice},
+                                                            {"lowerCkt", &MarketItem::lowerCkt},
+                                                            {"upperCkt", &MarketItem::upperCkt}};
     if (const auto it = reals.constFind(id); it != reals.constEnd())
         return row.*(*it);
     static const QHash<QString, qint64 MarketItem::*> counts{{"buyQty", &MarketItem::buyQty},
@@ -187,8 +191,8 @@ const QList<MarketItem>& QuoteTableOrder::sortedItems(const MarketWatchLoaded& s
         m_sortedAscending == m_sortAscending && m_sortedTitles == m_symbolTitles)
         return *m_sortedCache;
     const bool titlesHold = *m_sortColumnId != QLatin1String("symbol") || m_sortedTitles == m_symbolTitles;
-    if (m_sortedIdOrder && m_sortedColumnId == m_sortColumnId && m_sortedAscending == m_sortAscending &&
-        titlesHold && sameItemIds(*m_sortedIdOrder, rows)) {
+    if (m_sortedIdOrder && m_sortedColumnId == m_sortColumnId && m_sortedAscending == m_sortAscending && titlesHold &&
+        sameItemIds(*m_sortedIdOrder, rows)) {
         m_sortedCache = itemsInIdOrder(rows, *m_sortedIdOrder);
         m_sortedSource = rows;
         return *m_sortedCache;

@@ -118,9 +118,29 @@ struct QuoteCellPaint {
 } // namespace
 
 MarketItem applyQuoteToItem(const MarketItem& row, const std::optional<MarketQuoteTick>& quote) {
-    if (!quote)
-        return row;
     MarketItem out = row;
+    applyQuoteInPlace(out, row, quote);
+    return out;
+}
+
+void applyQuoteInPlace(MarketItem& out, const MarketItem& row, const std::optional<MarketQuoteTick>& quote) {
+    if (!quote) {
+        out.buyPrice = row.buyPrice;
+        out.sellPrice = row.sellPrice;
+        out.ltp = row.ltp;
+        out.high = row.high;
+        out.low = row.low;
+        out.open = row.open;
+        out.close = row.close;
+        out.netChange = row.netChange;
+        out.netChangePercent = row.netChangePercent;
+        out.buyQty = row.buyQty;
+        out.sellQty = row.sellQty;
+        out.tbq = row.tbq;
+        out.tsq = row.tsq;
+        out.lut = row.lut;
+        return;
+    }
     const auto positive = [](double v, double fallback) { return v > 0 ? v : fallback; };
     const auto count = [](qint64 v, qint64 fallback) { return v >= 1 ? v : fallback; };
     out.buyPrice = positive(quote->bid, row.buyPrice);
@@ -136,9 +156,7 @@ MarketItem applyQuoteToItem(const MarketItem& row, const std::optional<MarketQuo
     out.sellQty = count(quote->sellQty, row.sellQty);
     out.tbq = count(quote->totalBuyQty, row.tbq);
     out.tsq = count(quote->totalSellQty, row.tsq);
-    if (quote->timestamp && quote->timestamp->isValid())
-        out.lut = *quote->timestamp;
-    return out;
+    out.lut = quote->timestamp && quote->timestamp->isValid() ? *quote->timestamp : row.lut;
 }
 
 QString quotePriceText(double value, bool goldOrSilver) {
