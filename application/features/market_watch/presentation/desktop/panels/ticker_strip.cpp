@@ -28,7 +28,7 @@ constexpr double kTickerStripFade = 18;
 constexpr int kTickerStripHeight = 28;
 constexpr double kTileGap = 22;
 
-QString tickerKey(const QString& symbol) { return symbol.trimmed().toUpper().remove(QLatin1Char(' ')); }
+QString tickerKey(const QString& symbol) { return market_keys::liveQuoteKey(symbol); }
 
 bool looselyMatchesKey(const QString& symbol, const QString& key) {
     const QString normalised = tickerKey(symbol);
@@ -136,7 +136,8 @@ int tickerPeriodMs(double segmentWidth, double speed) {
 int tickerSegmentCount(double visibleWidth, double segmentWidth) {
     if (segmentWidth <= 0)
         return 2;
-    return std::max(2, int(std::floor((visibleWidth + segmentWidth) / segmentWidth)) + 1);
+    // The whole number just above (visible + segment) / segment, plus one.
+    return std::max(2, int(std::floor((visibleWidth + segmentWidth) / segmentWidth)) + 2);
 }
 
 class MarketWatchTickerStrip::Impl {
