@@ -271,10 +271,13 @@ QStringList depthTickTexts(int count) {
         QJsonArray bids;
         QJsonArray asks;
         for (int level = 0; level < 5; ++level) {
-            bids.append(QJsonObject{{QStringLiteral("price"), 100.0 - level}, {QStringLiteral("quantity"), 10 + level}});
-            asks.append(QJsonObject{{QStringLiteral("price"), 101.0 + level}, {QStringLiteral("quantity"), 20 + level}});
+            bids.append(
+                QJsonObject{{QStringLiteral("price"), 100.0 - level}, {QStringLiteral("quantity"), 10 + level}});
+            asks.append(
+                QJsonObject{{QStringLiteral("price"), 101.0 + level}, {QStringLiteral("quantity"), 20 + level}});
         }
-        prices.insert(QStringLiteral("depth"), QJsonObject{{QStringLiteral("buy"), bids}, {QStringLiteral("sell"), asks}});
+        prices.insert(QStringLiteral("depth"),
+                      QJsonObject{{QStringLiteral("buy"), bids}, {QStringLiteral("sell"), asks}});
         prices.insert(QStringLiteral("volume"), 1200 + i);
         prices.insert(QStringLiteral("average_price"), 100.5);
         prices.insert(QStringLiteral("lower_circuit_limit"), 90);

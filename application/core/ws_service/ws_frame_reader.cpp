@@ -10,10 +10,10 @@
 
 #include <array>
 #include <memory>
-#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace brakenvale {
 

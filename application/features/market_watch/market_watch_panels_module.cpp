@@ -39,7 +39,8 @@ void registerServices(ServiceRegistry& registry) {
             auto* bloc = new MarketWatchNotificationBloc([layer](GetMarketWatchNotificationsParams params) {
                 return fetchMarketWatchNotificationsPage(layer->apiType(), layer->api(), params.pageNumber);
             });
-            return std::shared_ptr<MarketWatchNotificationBloc>(bloc, [layer](MarketWatchNotificationBloc* b) { delete b; });
+            return std::shared_ptr<MarketWatchNotificationBloc>(bloc,
+                                                                [layer](MarketWatchNotificationBloc* b) { delete b; });
         });
     }
 }

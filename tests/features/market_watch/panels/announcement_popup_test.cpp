@@ -34,16 +34,16 @@ TEST(AnnouncementTexts, MarkupTitlesAndThePresentation) {
               QStringLiteral("Hi there you"));
     const QString title = QStringLiteral("<b>Update&nbsp;Available!</b>");
     EXPECT_TRUE(AnnouncementPopupPresentation::matchesUpdateAvailableTitle(title));
-    const AnnouncementPopupPresentation update =
-        AnnouncementPopupPresentation::fromFeed(feedItem(QStringLiteral("u"), title, QStringLiteral("<i>2.4.1</i>"),
-                                                         AccountStreamChannel::notifications));
+    const AnnouncementPopupPresentation update = AnnouncementPopupPresentation::fromFeed(
+        feedItem(QStringLiteral("u"), title, QStringLiteral("<i>2.4.1</i>"), AccountStreamChannel::notifications));
     EXPECT_TRUE(update.isUpdate);
     EXPECT_FALSE(update.dismissible);
     EXPECT_EQ(update.message, QStringLiteral("New Version No - 2.4.1"));
     EXPECT_EQ(MarketWatchAnnouncementPopup::routeNameFor(update), QStringLiteral("mandatory_update_announcement"));
     EXPECT_EQ(AnnouncementPopupPresentation::fromFeed(feedItem(QStringLiteral("u"), title, QString())).message,
               QStringLiteral("New Version No -"));
-    const AnnouncementPopupPresentation plain = AnnouncementPopupPresentation::fromFeed(feedItem(QStringLiteral("a"), QStringLiteral("Holiday")));
+    const AnnouncementPopupPresentation plain =
+        AnnouncementPopupPresentation::fromFeed(feedItem(QStringLiteral("a"), QStringLiteral("Holiday")));
     EXPECT_EQ(plain.badge, QStringLiteral("Announcement"));
     EXPECT_EQ(plain.actionLabel, QStringLiteral("Got it"));
     EXPECT_TRUE(isLongAnnouncementMessage(QString(121, QLatin1Char('x'))));
@@ -63,7 +63,9 @@ protected:
                   presented.append(item.id);
                   return windowReady;
               },
-              [this](int delayMs, std::function<void()> step) { steps.push_back({delayMs, std::move(step)}); }) {}
+              [this](int delayMs, std::function<void()> step) {
+                  steps.push_back({delayMs, std::move(step)});
+              }) {}
 
     // Runs the queued steps (and the steps they queue) until none is left or `limit` ran.
     int runSteps(int limit = 1000) {
@@ -138,7 +140,8 @@ TEST_F(AnnouncementListenerTest, ABlankAnnouncementIsDroppedNotRetried) {
     EXPECT_TRUE(steps.empty());
     // And it never reaches a window either.
     auto window = panelWindow();
-    EXPECT_FALSE(MarketWatchAnnouncementPopup::show(window.get(), feedItem(QStringLiteral("b1"), QString(), QString())));
+    EXPECT_FALSE(
+        MarketWatchAnnouncementPopup::show(window.get(), feedItem(QStringLiteral("b1"), QString(), QString())));
 }
 
 TEST(AnnouncementPopup, AnnouncementsCloseWhileTheUpdateCardStays) {
@@ -157,7 +160,8 @@ TEST(AnnouncementPopup, AnnouncementsCloseWhileTheUpdateCardStays) {
     EXPECT_FALSE(MarketWatchAnnouncementPopup::isOpen(QStringLiteral("p1")));
 
     int restarts = 0;
-    const AccountStreamFeedItem update = feedItem(QStringLiteral("u1"), QStringLiteral("Update Available"), QStringLiteral("2.5"));
+    const AccountStreamFeedItem update =
+        feedItem(QStringLiteral("u1"), QStringLiteral("Update Available"), QStringLiteral("2.5"));
     ASSERT_TRUE(MarketWatchAnnouncementPopup::show(window.get(), update, [&restarts] { ++restarts; }));
     QWidget* card = MarketWatchAnnouncementPopup::popupFor(QStringLiteral("u1"));
     ASSERT_NE(card, nullptr);
@@ -196,9 +200,11 @@ TEST(AnnouncementGallery, BothThemes) {
         auto window = panelWindow(dark, {900, 600});
         const QString id = dark ? QStringLiteral("g-dark") : QStringLiteral("g-light");
         ASSERT_TRUE(MarketWatchAnnouncementPopup::show(
-            window.get(), feedItem(id, QStringLiteral("Market holiday"), QStringLiteral("The exchange is closed on Monday."))));
+            window.get(),
+            feedItem(id, QStringLiteral("Market holiday"), QStringLiteral("The exchange is closed on Monday."))));
         settle();
-        EXPECT_TRUE(shots.save(window.get(), dark ? QStringLiteral("announcement_dark") : QStringLiteral("announcement_light")));
+        EXPECT_TRUE(shots.save(window.get(),
+                               dark ? QStringLiteral("announcement_dark") : QStringLiteral("announcement_light")));
         delete MarketWatchAnnouncementPopup::popupFor(id);
     }
 }

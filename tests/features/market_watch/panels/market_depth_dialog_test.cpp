@@ -25,8 +25,8 @@ TEST(MarketDepthTexts, LevelPricesAndCardValues) {
         const char* card;
     };
     const Case cases[] = {
-        {0, "0.0000", "0"},          {0.5, "0.5000", "0.5000"},    {1234.5, "1234.50", "1,234.50"},
-        {1234, "1234", "1,234"},     {250, "250", "250"},          {1234567, "1234567", "12,34,567"},
+        {0, "0.0000", "0"},      {0.5, "0.5000", "0.5000"}, {1234.5, "1234.50", "1,234.50"},
+        {1234, "1234", "1,234"}, {250, "250", "250"},       {1234567, "1234567", "12,34,567"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -238,7 +238,8 @@ TEST(MarketDepthGallery, BothThemes) {
         MarketDepthDialogServices services;
         services.depth = &depth;
         services.marketWatch = &market.bloc;
-        CommonDialog* dialog = MarketDepthDialog::show(window.get(), services, QStringLiteral("MCX"), QStringLiteral("GOLD"));
+        CommonDialog* dialog =
+            MarketDepthDialog::show(window.get(), services, QStringLiteral("MCX"), QStringLiteral("GOLD"));
         ASSERT_NE(dialog, nullptr);
         WsTick tick;
         tick.symbol = QStringLiteral("GOLD");
@@ -256,7 +257,8 @@ TEST(MarketDepthGallery, BothThemes) {
         settle();
         dialog->finishEntrance();
         settle();
-        EXPECT_TRUE(shots.save(window.get(), dark ? QStringLiteral("market_depth_dark") : QStringLiteral("market_depth_light"),
+        EXPECT_TRUE(shots.save(window.get(),
+                               dark ? QStringLiteral("market_depth_dark") : QStringLiteral("market_depth_light"),
                                {dialog->geometry()}));
         CommonDialog::closeAll(window.get());
         settle();

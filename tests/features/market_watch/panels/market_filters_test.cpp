@@ -19,8 +19,11 @@ SymbolSetting record(const QString& symbol, const QString& title, const QString&
 
 MarketWatchLoaded exchangeState(const QString& exchange, QList<SymbolSetting> symbols) {
     MarketWatchLoaded state;
-    state.tradeExchanges = {{1, QStringLiteral("nse")}, {2, QStringLiteral("MCX")}, {3, QStringLiteral("BINARY")},
-                            {4, QStringLiteral("CRYPTO")}, {5, QStringLiteral("NSECEPE")}};
+    state.tradeExchanges = {{1, QStringLiteral("nse")},
+                            {2, QStringLiteral("MCX")},
+                            {3, QStringLiteral("BINARY")},
+                            {4, QStringLiteral("CRYPTO")},
+                            {5, QStringLiteral("NSECEPE")}};
     state.selectedExchange = exchange;
     state.exchangeSymbols = std::move(symbols);
     return state;
@@ -41,9 +44,10 @@ TEST(MarketFiltersModel, NoExchangeShowsNothingToPick) {
 }
 
 TEST(MarketFiltersModel, LabelsTicksAndTheTradeExchangesSpelling) {
-    MarketWatchLoaded state = exchangeState(QStringLiteral(" NSE "), {record(QStringLiteral("ABC1"), QStringLiteral("ABC")),
-                                                                       record(QStringLiteral("ABC2"), QStringLiteral("ABC")),
-                                                                       record(QStringLiteral("NIFTY"), QString())});
+    MarketWatchLoaded state =
+        exchangeState(QStringLiteral(" NSE "), {record(QStringLiteral("ABC1"), QStringLiteral("ABC")),
+                                                record(QStringLiteral("ABC2"), QStringLiteral("ABC")),
+                                                record(QStringLiteral("NIFTY"), QString())});
     state.filteredItems = {panelRow(QStringLiteral("r"), QStringLiteral("nse"), QStringLiteral(" abc2 "))};
     const MarketFiltersModel m = buildMarketFiltersModel(state, {});
     EXPECT_EQ(m.shownExchange, std::optional<QString>(QStringLiteral("nse")));
@@ -56,10 +60,10 @@ TEST(MarketFiltersModel, LabelsTicksAndTheTradeExchangesSpelling) {
 }
 
 TEST(MarketFiltersModel, OptionExchangesFilterByTypeAndExpiryButListEveryExpiry) {
-    MarketWatchLoaded state =
-        exchangeState(QStringLiteral("NSECEPE"), {record(QStringLiteral("N24100CE"), {}, QStringLiteral("2026-01-29")),
-                                                  record(QStringLiteral("N24100PE"), {}, QStringLiteral("2026-01-29")),
-                                                  record(QStringLiteral("N24200PE"), {}, QStringLiteral("2026-02-26"))});
+    MarketWatchLoaded state = exchangeState(QStringLiteral("NSECEPE"),
+                                            {record(QStringLiteral("N24100CE"), {}, QStringLiteral("2026-01-29")),
+                                             record(QStringLiteral("N24100PE"), {}, QStringLiteral("2026-01-29")),
+                                             record(QStringLiteral("N24200PE"), {}, QStringLiteral("2026-02-26"))});
     state.selectedType = QStringLiteral("PUT");
     MarketFiltersModel m = buildMarketFiltersModel(state, {});
     EXPECT_TRUE(m.optionExchange);
@@ -83,8 +87,8 @@ TEST(MarketFiltersModel, BinaryExchangeShowsNoValueWithoutBinaryTrading) {
 
 TEST(MarketFilters, TheTabsRowLimitAndTheEventsSent) {
     PanelMarketWatch market;
-    MarketWatchLoaded state = exchangeState(QStringLiteral("MCX"), {record(QStringLiteral("GOLD"), {}),
-                                                                     record(QStringLiteral("SILVER"), {})});
+    MarketWatchLoaded state = exchangeState(QStringLiteral("MCX"),
+                                            {record(QStringLiteral("GOLD"), {}), record(QStringLiteral("SILVER"), {})});
     for (int i = 0; i < 99; ++i)
         state.items.append(panelRow(QString::number(i), QStringLiteral("NSE"), QStringLiteral("S%1").arg(i)));
     state.filteredItems = state.items;
@@ -105,7 +109,7 @@ TEST(MarketFilters, TheTabsRowLimitAndTheEventsSent) {
     state.filteredItems = state.items;
     market.load(state);
     EXPECT_FALSE(bar->model().canTickOne()); // 100 rows
-    EXPECT_TRUE(bar->chooseLabels({})); // unticking always works
+    EXPECT_TRUE(bar->chooseLabels({}));      // unticking always works
     bar->chooseExchange(QString());
     bar->chooseExchange(QStringLiteral("NSE"));
     EXPECT_EQ(exchanges, (QList<std::optional<QString>>{std::nullopt, QStringLiteral("NSE")}));
@@ -116,13 +120,15 @@ TEST(MarketFiltersGallery, BothThemes) {
     for (const bool dark : {false, true}) {
         auto window = panelWindow(dark, {900, 60});
         PanelMarketWatch market;
-        MarketWatchLoaded state = exchangeState(QStringLiteral("NSECEPE"), {record(QStringLiteral("N1CE"), {}, QStringLiteral("2026-01-29"))});
+        MarketWatchLoaded state = exchangeState(QStringLiteral("NSECEPE"),
+                                                {record(QStringLiteral("N1CE"), {}, QStringLiteral("2026-01-29"))});
         market.load(state);
         auto* bar = new MarketFilters(market.bloc, {}, window.get());
         bar->setGeometry(0, 0, 900, 50);
         bar->show();
         settle();
-        EXPECT_TRUE(shots.save(bar, dark ? QStringLiteral("market_filters_dark") : QStringLiteral("market_filters_light")));
+        EXPECT_TRUE(
+            shots.save(bar, dark ? QStringLiteral("market_filters_dark") : QStringLiteral("market_filters_light")));
     }
 }
 

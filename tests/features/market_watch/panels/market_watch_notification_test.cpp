@@ -80,7 +80,8 @@ TEST(MarketWatchNotificationBloc, PagesAppendAndAFailedFurtherPageOnlyStopsLoadi
     bloc.add(LoadMoreMarketWatchNotifications{}); // the next scroll tries again
     ASSERT_TRUE(test::waitUntil([&] { return server.requests.size() == 3; }));
     server.answer(2, {note(QStringLiteral("2"), t)}, 2, false);
-    ASSERT_TRUE(test::waitUntil([&] { return std::get<MarketWatchNotificationLoaded>(bloc.state()).notifications.size() == 2; }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return std::get<MarketWatchNotificationLoaded>(bloc.state()).notifications.size() == 2; }));
     bloc.add(LoadMoreMarketWatchNotifications{}); // no next page
     settle();
     EXPECT_EQ(server.requests.size(), 3);
@@ -96,15 +97,18 @@ TEST(MarketWatchNotificationBloc, AFailedFirstPageIsAnErrorAndAReloadVoidsOlderR
     server.fail(1);
     ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<MarketWatchNotificationError>(bloc.state()); }));
     settle();
-    EXPECT_EQ(std::get<MarketWatchNotificationError>(bloc.state()).message, QStringLiteral("Failed to fetch notifications."));
+    EXPECT_EQ(std::get<MarketWatchNotificationError>(bloc.state()).message,
+              QStringLiteral("Failed to fetch notifications."));
 }
 
 TEST(MarketWatchNotificationList, MergedOncePerIdAndGroupedByLocalDay) {
     const QDate today(2026, 3, 2);
-    const QList<MarketWatchNotification> stored{note(QStringLiteral("a"), QDateTime(today, QTime(0, 30)).toUTC()),
-                                                note(QStringLiteral("b"), QDateTime(today.addDays(-1), QTime(23, 59)).toUTC())};
-    const QList<MarketWatchNotification> live{note(QStringLiteral("a"), QDateTime(today, QTime(0, 30)).toUTC()),
-                                              note(QStringLiteral("c"), QDateTime(today.addDays(-2), QTime(12, 0)).toUTC())};
+    const QList<MarketWatchNotification> stored{
+        note(QStringLiteral("a"), QDateTime(today, QTime(0, 30)).toUTC()),
+        note(QStringLiteral("b"), QDateTime(today.addDays(-1), QTime(23, 59)).toUTC())};
+    const QList<MarketWatchNotification> live{
+        note(QStringLiteral("a"), QDateTime(today, QTime(0, 30)).toUTC()),
+        note(QStringLiteral("c"), QDateTime(today.addDays(-2), QTime(12, 0)).toUTC())};
     const QList<MarketWatchNotification> merged = mergeNotificationLists(stored, live);
     ASSERT_EQ(merged.size(), 3);
     const auto groups = groupNotificationsByDay(merged, today);
@@ -142,7 +146,8 @@ TEST_F(NotificationDialogTest, LoadingErrorAndDataAndTheLiveOnesMeanwhile) {
     settle();
     EXPECT_EQ(content()->shownLines(), (QStringList{QStringLiteral("Today"), QStringLiteral("Live one")}));
     server.fail(0);
-    ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<MarketWatchNotificationError>(content()->bloc()->state()); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return std::holds_alternative<MarketWatchNotificationError>(content()->bloc()->state()); }));
     EXPECT_EQ(content()->shownLines(), (QStringList{QStringLiteral("Today"), QStringLiteral("Live one")}));
     registry.clear();
     settle();
@@ -152,7 +157,8 @@ TEST_F(NotificationDialogTest, LoadingErrorAndDataAndTheLiveOnesMeanwhile) {
     ASSERT_TRUE(test::waitUntil([&] { return server.requests.size() == 2; }));
     EXPECT_EQ(CommonDialog::openDialogs(window.get()).size(), 1);
     server.answer(1, {}, 1, false);
-    ASSERT_TRUE(test::waitUntil([&] { return content()->shownLines() == QStringList{QStringLiteral("Nothing to show yet")}; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return content()->shownLines() == QStringList{QStringLiteral("Nothing to show yet")}; }));
 }
 
 TEST_F(NotificationDialogTest, ScrollingToTheEndAsksForTheNextPageOnceAndCopyPutsTheText) {
@@ -174,8 +180,10 @@ TEST_F(NotificationDialogTest, ScrollingToTheEndAsksForTheNextPageOnceAndCopyPut
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Title 0\nBody 0"));
     EXPECT_FALSE(copy->isEnabled());
     server.answer(1, {}, 2, false);
-    ASSERT_TRUE(test::waitUntil([&] { return !content()->shownLines().contains(QStringLiteral("[more]")) &&
-                                              !content()->shownLines().contains(QStringLiteral("[loading more]")); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !content()->shownLines().contains(QStringLiteral("[more]")) &&
+               !content()->shownLines().contains(QStringLiteral("[loading more]"));
+    }));
 }
 
 TEST(NotificationGallery, BothThemes) {
@@ -187,13 +195,16 @@ TEST(NotificationGallery, BothThemes) {
         services.makeBloc = [&server] { return std::make_unique<MarketWatchNotificationBloc>(server.useCase()); };
         CommonDialog* dialog = MarketWatchNotificationDialog::show(window.get(), services);
         ASSERT_TRUE(test::waitUntil([&] { return server.requests.size() == 1; }));
-        server.answer(0, {note(QStringLiteral("1"), QDateTime::currentDateTimeUtc()),
-                          note(QStringLiteral("2"), QDateTime::currentDateTimeUtc().addDays(-1))}, 1, false);
+        server.answer(0,
+                      {note(QStringLiteral("1"), QDateTime::currentDateTimeUtc()),
+                       note(QStringLiteral("2"), QDateTime::currentDateTimeUtc().addDays(-1))},
+                      1, false);
         auto* content = window->findChild<MarketWatchNotificationDialog*>();
         ASSERT_TRUE(test::waitUntil([content] { return content->shownLines().size() == 4; }));
         dialog->finishEntrance();
         settle();
-        EXPECT_TRUE(shots.save(window.get(), dark ? QStringLiteral("notifications_dark") : QStringLiteral("notifications_light"),
+        EXPECT_TRUE(shots.save(window.get(),
+                               dark ? QStringLiteral("notifications_dark") : QStringLiteral("notifications_light"),
                                {dialog->geometry()}));
         CommonDialog::closeAll(window.get());
         settle();

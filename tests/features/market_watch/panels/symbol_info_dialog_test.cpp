@@ -46,7 +46,8 @@ TEST(SymbolInfoRows, TradeMarginByItsSources) {
         sources.record = SymbolSetting{};
         sources.record->marginPercentage = QString::fromLatin1(c.pct);
         sources.record->marginAmount = QString::fromLatin1(c.amt);
-        EXPECT_EQ(rowValue(symbolInfoRows(sources, false), QStringLiteral("Trade Margin")), QString::fromLatin1(c.shown));
+        EXPECT_EQ(rowValue(symbolInfoRows(sources, false), QStringLiteral("Trade Margin")),
+                  QString::fromLatin1(c.shown));
     }
 }
 
@@ -169,7 +170,8 @@ TEST(SymbolInfoGallery, BothThemes) {
         test::waitUntil([content] { return !content->isLoading(); });
         dialog->finishEntrance();
         settle();
-        EXPECT_TRUE(shots.save(window.get(), dark ? QStringLiteral("symbol_info_dark") : QStringLiteral("symbol_info_light"),
+        EXPECT_TRUE(shots.save(window.get(),
+                               dark ? QStringLiteral("symbol_info_dark") : QStringLiteral("symbol_info_light"),
                                {dialog->geometry()}));
     }
 }

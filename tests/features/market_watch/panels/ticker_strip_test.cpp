@@ -57,15 +57,15 @@ TEST(SpotIndexQuotes, KeysPrefixesAndTheRowFallback) {
     gold.sellPrice = 71010;
     state.items = {gold};
     state.liveQuotesBySymbol.insert(QStringLiteral("SILVER"), quote(0, 102, 0));
-    const QList<MarketTickerQuote> quotes =
-        mapSpotIndexQuotes({entry(QStringLiteral("NIFTY 50"), QStringLiteral("Nifty")), entry(QStringLiteral("NIFTY")),
-                            entry(QStringLiteral("GOLD")), entry(QStringLiteral("SILVER")), entry(QString(), QString())},
-                           MarketWatchState{state});
+    const QList<MarketTickerQuote> quotes = mapSpotIndexQuotes(
+        {entry(QStringLiteral("NIFTY 50"), QStringLiteral("Nifty")), entry(QStringLiteral("NIFTY")),
+         entry(QStringLiteral("GOLD")), entry(QStringLiteral("SILVER")), entry(QString(), QString())},
+        MarketWatchState{state});
     ASSERT_EQ(quotes.size(), 4); // the entry without a label is dropped
     EXPECT_EQ(quotes[0].label, QStringLiteral("Nifty"));
     EXPECT_EQ(quotes[0].last, 22150);
     EXPECT_EQ(quotes[1].last, 22150); // NIFTY finds NIFTY50 by its prefix
-    EXPECT_EQ(quotes[2].bid, 71000); // a quote without prices gives way to the row
+    EXPECT_EQ(quotes[2].bid, 71000);  // a quote without prices gives way to the row
     EXPECT_EQ(quotes[2].last, 71005);
     EXPECT_EQ(quotes[3].last, 102);
     // Without a loaded state every price is 0.
@@ -98,8 +98,8 @@ TEST(MarketWatchTickerStrip, LivePricesKeepTheScrollRunning) {
     EXPECT_EQ(strip->progress(), 0);
 }
 
-QCoro::Task<Result<QList<SpotIndexEntry>>> waitForSelection(
-    std::shared_ptr<SharedPending<std::optional<Result<QList<SpotIndexEntry>>>>> answer) {
+QCoro::Task<Result<QList<SpotIndexEntry>>>
+waitForSelection(std::shared_ptr<SharedPending<std::optional<Result<QList<SpotIndexEntry>>>>> answer) {
     auto waiting = SharedPending<std::optional<Result<QList<SpotIndexEntry>>>>::wait(answer);
     std::optional<Result<QList<SpotIndexEntry>>> got = co_await waiting;
     co_return Result<QList<SpotIndexEntry>>(*got);
@@ -153,7 +153,8 @@ TEST(TickerStripGallery, BothThemes) {
         strip->setQuotes({{QStringLiteral("NIFTY 50"), 22150.4, 22149, 22151, 0.42},
                           {QStringLiteral("GOLD"), 71250, 71240, 71260, -0.31}});
         settle();
-        EXPECT_TRUE(shots.save(strip, dark ? QStringLiteral("ticker_strip_dark") : QStringLiteral("ticker_strip_light")));
+        EXPECT_TRUE(
+            shots.save(strip, dark ? QStringLiteral("ticker_strip_dark") : QStringLiteral("ticker_strip_light")));
     }
 }
 

@@ -75,9 +75,10 @@ TEST_F(WatchlistWidgetTest, LoadsOnceThenTapsSelectOrCreateTheFavourites) {
 }
 
 TEST_F(WatchlistWidgetTest, AnotherNamedWatchlistFallsBackToAll) {
-    repository.listAnswer = Result<QList<Watchlist>>(QList<Watchlist>{{QStringLiteral("1"), QStringLiteral("Favorites")},
-                                                                       {QStringLiteral("2"), QStringLiteral("Metals")},
-                                                                       {QStringLiteral("3"), QStringLiteral("Energy")}});
+    repository.listAnswer =
+        Result<QList<Watchlist>>(QList<Watchlist>{{QStringLiteral("1"), QStringLiteral("Favorites")},
+                                                  {QStringLiteral("2"), QStringLiteral("Metals")},
+                                                  {QStringLiteral("3"), QStringLiteral("Energy")}});
     auto* tabs = new WatchlistWidget(bloc, window.get());
     QSignalSpy selected(tabs, &WatchlistWidget::watchlistSelected);
     ASSERT_TRUE(test::waitUntil([tabs] { return !tabs->showsPlaceholder(); }));
@@ -111,7 +112,8 @@ TEST(WatchlistTabsGallery, BothThemes) {
         ASSERT_TRUE(test::waitUntil([tabs] { return !tabs->showsPlaceholder(); }));
         bloc.add(SelectWatchlistEvent{0});
         settle();
-        EXPECT_TRUE(shots.save(tabs, dark ? QStringLiteral("watchlist_tabs_dark") : QStringLiteral("watchlist_tabs_light")));
+        EXPECT_TRUE(
+            shots.save(tabs, dark ? QStringLiteral("watchlist_tabs_dark") : QStringLiteral("watchlist_tabs_light")));
     }
 }
 

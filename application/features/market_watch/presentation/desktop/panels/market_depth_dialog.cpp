@@ -177,7 +177,9 @@ private:
     std::optional<MarketDepthData> m_data;
 };
 
-bool sameNormalized(const QString& a, const QString& b) { return normalizeDepthSymbol(a) == normalizeDepthSymbol(b); }
+bool sameNormalized(const QString& a, const QString& b) {
+    return normalizeDepthSymbol(a) == normalizeDepthSymbol(b);
+}
 
 } // namespace
 
@@ -334,10 +336,10 @@ void MarketDepthDialog::Impl::onMarketWatchChanged() {
     const QList<SymbolSetting> symbols = state ? state->exchangeSymbols : QList<SymbolSetting>{};
     const bool selectionOrSymbols = selected != lastSelectedId || symbols != lastExchangeSymbols;
     const MarketWatchLoaded* plain = plainLoaded();
-    const bool pickersChanged = bool(plain) != lastWasLoaded ||
-                                (plain && (plain->tradeExchanges != lastTradeExchanges ||
-                                           plain->exchangeSymbols != lastExchangeSymbols ||
-                                           plain->exchangeSymbolsLoading != lastLoading));
+    const bool pickersChanged =
+        bool(plain) != lastWasLoaded ||
+        (plain && (plain->tradeExchanges != lastTradeExchanges || plain->exchangeSymbols != lastExchangeSymbols ||
+                   plain->exchangeSymbolsLoading != lastLoading));
     lastSelectedId = selected;
     lastExchangeSymbols = symbols;
     lastWasLoaded = bool(plain);
@@ -545,9 +547,13 @@ MarketDepthDialog::MarketDepthDialog(QWidget* opener, MarketDepthDialogServices 
 
 MarketDepthDialog::~MarketDepthDialog() = default;
 
-void MarketDepthDialog::markLookupDone() { d->lotSizeLookupInFlight = false; }
+void MarketDepthDialog::markLookupDone() {
+    d->lotSizeLookupInFlight = false;
+}
 
-bool MarketDepthDialog::lotSizeLookupInFlight() const { return d->lotSizeLookupInFlight; }
+bool MarketDepthDialog::lotSizeLookupInFlight() const {
+    return d->lotSizeLookupInFlight;
+}
 
 void MarketDepthDialog::endSession() {
     if (!d->ownsSession)
@@ -557,11 +563,17 @@ void MarketDepthDialog::endSession() {
         d->depthGuard->add(CloseMarketDepthEvent{});
 }
 
-QString MarketDepthDialog::shownExchange() const { return d->exchange->options().value.value_or(QString()); }
+QString MarketDepthDialog::shownExchange() const {
+    return d->exchange->options().value.value_or(QString());
+}
 
-QString MarketDepthDialog::shownSymbolLabel() const { return d->symbol->options().value.value_or(QString()); }
+QString MarketDepthDialog::shownSymbolLabel() const {
+    return d->symbol->options().value.value_or(QString());
+}
 
-const SymbolPickerLabels& MarketDepthDialog::symbolLabels() const { return d->labels; }
+const SymbolPickerLabels& MarketDepthDialog::symbolLabels() const {
+    return d->labels;
+}
 
 void MarketDepthDialog::pickSymbolLabel(const QString& label) {
     if (label.isEmpty() || !d->depthGuard || d->depthGuard->isClosed())
@@ -599,7 +611,8 @@ void MarketDepthDialog::keyPressEvent(QKeyEvent* event) {
     }
     const QString text = event->text();
     const int key = event->key();
-    const bool buy = key == Qt::Key_F1 || key == Qt::Key_Plus || text == QLatin1String("+") || text == QLatin1String("=");
+    const bool buy =
+        key == Qt::Key_F1 || key == Qt::Key_Plus || text == QLatin1String("+") || text == QLatin1String("=");
     const bool sell = key == Qt::Key_F2 || key == Qt::Key_Minus || text == QLatin1String("-");
     if (buy || sell) {
         d->openOrder(sell);
