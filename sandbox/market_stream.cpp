@@ -131,14 +131,15 @@ void MarketStream::step() {
         const double changePercent = move / previous * 100.0;
         // The two formats the client reads: flat, and prices nested under "data"; both carry
         // the day's figures and a five-level book around the quote.
-        QJsonObject tick =
-            m_nested ? QJsonObject{{QStringLiteral("bp"), bid},
-                                   {QStringLiteral("ap"), ask},
-                                   {QStringLiteral("c"), bid},
-                                   {QStringLiteral("cp"), changePercent}}
-                     : QJsonObject{{QStringLiteral("symbol"), it.key()}, {QStringLiteral("bid"), bid},
-                                   {QStringLiteral("ask"), ask}, {QStringLiteral("ltp"), bid},
-                                   {QStringLiteral("change_percent"), changePercent}};
+        QJsonObject tick = m_nested ? QJsonObject{{QStringLiteral("bp"), bid},
+                                                  {QStringLiteral("ap"), ask},
+                                                  {QStringLiteral("c"), bid},
+                                                  {QStringLiteral("cp"), changePercent}}
+                                    : QJsonObject{{QStringLiteral("symbol"), it.key()},
+                                                  {QStringLiteral("bid"), bid},
+                                                  {QStringLiteral("ask"), ask},
+                                                  {QStringLiteral("ltp"), bid},
+                                                  {QStringLiteral("change_percent"), changePercent}};
         addBook(tick, it.key(), bid, ask);
         if (m_nested)
             tick = QJsonObject{{QStringLiteral("s"), it.key()}, {QStringLiteral("data"), tick}};

@@ -49,8 +49,8 @@ qint64 readTickQuantity(const std::optional<QJsonValue>& value) {
     return ok ? parsed : 0;
 }
 
-// A level's quantity: a number written without fraction or exponent, or a text holding an
-// integer; 0 otherwise.
+// A level's quantity: a whole number (the decoder keeps one that fits 64 bits as an integer), or
+// a text holding an integer; 0 otherwise.
 qint64 readLevelQuantity(const QJsonValue& value) {
     if (value.isDouble()) {
         const QVariant held = value.toVariant();

@@ -40,8 +40,8 @@ struct WsTick {
     double lowerCircuit = 0;
     double upperCircuit = 0;
     // The book as the feed sent it, best level first; empty when the tick carries none.
-    QList<WsDepthLevel> bidLevels;
-    QList<WsDepthLevel> askLevels;
+    QList<WsDepthLevel> bidLevels{};
+    QList<WsDepthLevel> askLevels{};
 
     bool operator==(const WsTick&) const = default;
 };
@@ -56,10 +56,10 @@ struct WsTick {
 // "lower_circuit_limit" and "upper_circuit_limit". The book (nested): bids from the first list
 // among "depth"."buy", "depth"."bids", "buy", "bids", asks likewise from "sell" and "asks"; each
 // object element is a level with its price from "price", else "p", and its quantity from
-// "quantity", "qty", "q" or "size": a number written as an integer, or a text holding one,
-// else 0 (so 12.0 reads 0). A price that is a number is taken as it is, anything else by its text
-// form parsed as a decimal (0 when that fails); a quantity that is a number is truncated, a text
-// parsed as an integer, anything else 0. None when the symbol is missing or blank.
+// "quantity", "qty", "q" or "size": a whole number (12.0 is 12), or a text holding an integer;
+// else 0 (a fraction, or a number beyond 64 bits). A price that is a number is taken as it is, anything else by its
+// text form parsed as a decimal (0 when that fails); a quantity that is a number is truncated, a text parsed as an
+// integer, anything else 0. None when the symbol is missing or blank.
 std::optional<WsTick> readWsTick(const QJsonObject& outer);
 
 // One frame received on a live connection, already decoded: a JSON object, a JSON array, any

@@ -9,10 +9,11 @@
 #include <simdjson.h>
 
 #include <array>
-#include <utility>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace brakenvale {
 
@@ -141,7 +142,6 @@ struct TickSlot {
     State state;
     double number;
     std::string_view text; // in the parser's string buffer, valid for the present frame
-    qint64 wholeValue = 0; // a level quantity written as an integer
 };
 
 // The slots of one object. Only `seen` is set up front (one bit per key given): a slot is
@@ -166,8 +166,18 @@ struct TickBook {
 struct TickSlots {
     quint64 seen = 0;
     std::array<TickSlot, tkCount> slot;
-    TickBook levels; // the object's own "buy", "bids", "sell", "asks" lists
-    TickBook depth;  // the lists of its "depth" object
+    // Made when the object carries a book: its own "buy", "bids", "sell", "asks" lists and the
+    // lists of its "depth" object. Plain ticks never pay for it.
+    struct Books {
+        TickBook levels;
+        TickBook depth;
+    };
+    std::unique_ptr<Books> books;
+    Books& ensureBooks() {
+        if (!books)
+            books = std::make_unique<Books>();
+        return *books;
+    }
 
     bool has(int key) const { return (seen >> key) & 1U; }
     bool present(int key) const { return has(key) && slot[size_t(key)].state != TickSlot::State::null; }
@@ -224,7 +234,7 @@ bool consumeTickValue(sj::value value) {
     return false;
 }
 
-bool captureTickValue(sj::value value, TickSlot& slot) {
+[[gnu::always_inline]] inline bool captureTickValue(sj::value value, TickSlot& slot) {
     sj::json_type type;
     if (value.type().get(type))
         return false;
@@ -266,11 +276,12 @@ int levelListOf(int key) {
 
 // One level object: its price from "price", else "p"; its quantity from the first present of
 // "quantity", "qty", "q", "size", counted only when written as an integer (or a text of one).
-bool readLevel(sj::object object, WsDepthLevel& level) {
+[[gnu::noinline, gnu::cold]] bool readLevel(sj::object object, WsDepthLevel& level) {
     enum { price, p, quantity, qty, q, size, count };
     static constexpr std::array<std::string_view, count> names{"price", "p", "quantity", "qty", "q", "size"};
     std::array<TickSlot, count> slots;
     std::array<bool, count> integer{};
+    std::array<qint64, count> wholeValues{}; // the quantities that are whole numbers
     quint8 seen = 0;
     for (auto entry : object) {
         sj::field field;
@@ -298,21 +309,30 @@ bool readLevel(sj::object object, WsDepthLevel& level) {
             if (value.type().get(type))
                 return false;
             if (type == sj::json_type::number) {
+                // As the general decoder keeps numbers: an integer exactly, a whole real as its
+                // integer (12.0 is 12), anything else (a fraction, beyond 64 bits) as no integer.
                 sj::number_type kind;
                 if (value.get_number_type().get(kind))
                     return false;
-                integer[size_t(index)] = kind == sj::number_type::signed_integer;
-                if (integer[size_t(index)]) {
+                TickSlot& slot = slots[size_t(index)];
+                slot.state = TickSlot::State::number;
+                slot.text = {};
+                if (kind == sj::number_type::signed_integer) {
                     int64_t whole = 0;
                     if (value.get_int64().get(whole))
                         return false;
-                    slots[size_t(index)].state = TickSlot::State::number;
-                    slots[size_t(index)].number = double(whole);
-                    slots[size_t(index)].text = {};
-                    // Keep the exact integer in the text slot's place: doubles lose above 2^53.
-                    slots[size_t(index)].wholeValue = whole;
-                    continue;
+                    slot.number = double(whole);
+                    wholeValues[size_t(index)] = whole;
+                    integer[size_t(index)] = true;
+                } else {
+                    if (value.get_double().get(slot.number))
+                        return false;
+                    const bool whole = kind == sj::number_type::floating_point_number && std::isfinite(slot.number) &&
+                                       std::floor(slot.number) == slot.number && std::fabs(slot.number) < 9.2e18;
+                    integer[size_t(index)] = whole;
+                    wholeValues[size_t(index)] = whole ? qint64(slot.number) : 0;
                 }
+                continue;
             }
         }
         if (!captureTickValue(value, slots[size_t(index)]))
@@ -327,7 +347,7 @@ bool readLevel(sj::object object, WsDepthLevel& level) {
             continue;
         const TickSlot& slot = slots[size_t(i)];
         if (slot.state == TickSlot::State::number)
-            level.quantity = integer[size_t(i)] ? slot.wholeValue : 0;
+            level.quantity = integer[size_t(i)] ? wholeValues[size_t(i)] : 0;
         else if (slot.state == TickSlot::State::text)
             level.quantity = tickSlotQuantity(&slot);
         break;
@@ -335,7 +355,7 @@ bool readLevel(sj::object object, WsDepthLevel& level) {
     return true;
 }
 
-bool readLevels(sj::value value, QList<WsDepthLevel>& out) {
+[[gnu::noinline, gnu::cold]] bool readLevels(sj::value value, QList<WsDepthLevel>& out) {
     sj::array array;
     if (value.get_array().get(array))
         return false;
@@ -361,7 +381,7 @@ bool readLevels(sj::value value, QList<WsDepthLevel>& out) {
 }
 
 // A field that may hold a level list: read as one when it is an array.
-bool captureLevels(sj::value value, TickBook& book, int list, bool* wasArray) {
+[[gnu::noinline, gnu::cold]] bool captureLevels(sj::value value, TickBook& book, int list, bool* wasArray) {
     sj::json_type type;
     if (value.type().get(type))
         return false;
@@ -373,7 +393,7 @@ bool captureLevels(sj::value value, TickBook& book, int list, bool* wasArray) {
 }
 
 // The "depth" object: its four lists; anything else in it is skipped.
-bool walkDepthObject(sj::object object, TickBook& book) {
+[[gnu::noinline, gnu::cold]] bool walkDepthObject(sj::object object, TickBook& book) {
     quint8 keys = 0;
     for (auto entry : object) {
         sj::field field;
@@ -399,6 +419,37 @@ bool walkDepthObject(sj::object object, TickBook& book) {
 }
 
 enum class NestedData { none, object, notObject };
+
+// The keys that may hold a book: "depth", and "buy", "sell", "bids", "asks" when they are lists.
+constexpr quint64 kBookFieldKeys = (quint64(1) << tkDepth) | (quint64(1) << tkBuy) | (quint64(1) << tkSell) |
+                                   (quint64(1) << tkBids) | (quint64(1) << tkAsks);
+
+enum class BookField { taken, notBook, failed };
+
+// Kept out of the walk's own loop, so that plain ticks run the loop as tight as before.
+[[gnu::noinline, gnu::cold]] BookField captureBookField(sj::value value, TickSlots& slots, int index) {
+    sj::json_type type;
+    if (value.type().get(type))
+        return BookField::failed;
+    if (index == tkDepth) {
+        slots.slot[size_t(index)].state = TickSlot::State::other;
+        if (type == sj::json_type::object) {
+            sj::object inner;
+            if (value.get_object().get(inner) || !walkDepthObject(inner, slots.ensureBooks().depth))
+                return BookField::failed;
+        } else if (!consumeTickValue(value)) {
+            return BookField::failed;
+        }
+        return BookField::taken;
+    }
+    if (type != sj::json_type::array)
+        return BookField::notBook; // "buy" or "sell" as a price
+    bool wasArray = false;
+    if (!captureLevels(value, slots.ensureBooks().levels, levelListOf(index), &wasArray))
+        return BookField::failed;
+    slots.slot[size_t(index)].state = TickSlot::State::other;
+    return BookField::taken;
+}
 
 // Walks every field of one object, keeping the tick keys. False when anything is off: invalid
 // JSON, a tick key given twice (the general decoder decides which one wins).
@@ -440,28 +491,12 @@ bool walkTickObject(sj::object object, TickSlots& slots, TickSlots* nested, Nest
         if (slots.has(index))
             return false;
         slots.seen |= quint64(1) << index;
-        if (index == tkDepth) {
-            sj::json_type type;
-            if (field.value().type().get(type))
+        if ((kBookFieldKeys >> index) & 1U) {
+            const BookField read = captureBookField(field.value(), slots, index);
+            if (read == BookField::failed)
                 return false;
-            slots.slot[size_t(index)].state = TickSlot::State::other;
-            if (type == sj::json_type::object) {
-                sj::object inner;
-                if (field.value().get_object().get(inner) || !walkDepthObject(inner, slots.depth))
-                    return false;
-            } else if (!consumeTickValue(field.value())) {
-                return false;
-            }
-            continue;
-        }
-        if (const int list = levelListOf(index); list >= 0) {
-            bool wasArray = false;
-            if (!captureLevels(field.value(), slots.levels, list, &wasArray))
-                return false;
-            if (wasArray) {
-                slots.slot[size_t(index)].state = TickSlot::State::other;
+            if (read == BookField::taken)
                 continue;
-            }
         }
         if (!captureTickValue(field.value(), slots.slot[size_t(index)]))
             return false;
@@ -602,9 +637,11 @@ WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(const QString& text, WsT
         tick.upperCircuit = tickSlotNumber(firstPresentSlot(nested, {tkUpperCircuit}));
         // The first list of a side: the "depth" object's, then the object's own.
         auto sideOf = [&nested](LevelList first, LevelList second) -> QList<WsDepthLevel> {
-            if (const QList<WsDepthLevel>* list = nested.depth.side(first, second))
+            if (!nested.books)
+                return {};
+            if (const QList<WsDepthLevel>* list = nested.books->depth.side(first, second))
                 return *list;
-            if (const QList<WsDepthLevel>* list = nested.levels.side(first, second))
+            if (const QList<WsDepthLevel>* list = nested.books->levels.side(first, second))
                 return *list;
             return {};
         };

@@ -27,6 +27,14 @@ brakenvale_add_library(feature_market_watch_panels
         presentation/desktop/panels/market_watch_notification_dialog.cpp
         presentation/desktop/panels/ticker_strip.h
         presentation/desktop/panels/ticker_strip.cpp
-    DEPENDS feature_market_watch feature_order_entry feature_account_stream core_widgets core_themes core_socket
+    DEPENDS feature_market_watch feature_order_entry feature_account_stream core_widgets core_pickers core_themes core_socket
             core_request core_base
+)
+
+# The panels' module: the depth session, the notifications holder and the announcement popups.
+brakenvale_add_feature_module(feature_market_watch_panels
+    SOURCES
+        market_watch_panels_module.h
+        market_watch_panels_module.cpp
+    DEPENDS feature_market_watch_panels feature_market_watch core_platform_restart core_request
 )

@@ -10,11 +10,11 @@ namespace brakenvale {
 
 namespace {
 
-constexpr double kTickerSpeed = 42;     // logical pixels per second
-constexpr int kTickerPauseMs = 2000;    // after each round
-constexpr double kTickerGap = 80;       // between repetitions
-constexpr double kTickerStartPad = 12;  // before the first character
-constexpr double kTickerFade = 0.03;    // of the width, at both ends
+constexpr double kTickerSpeed = 42;    // logical pixels per second
+constexpr int kTickerPauseMs = 2000;   // after each round
+constexpr double kTickerGap = 80;      // between repetitions
+constexpr double kTickerStartPad = 12; // before the first character
+constexpr double kTickerFade = 0.03;   // of the width, at both ends
 constexpr int kTickerFrameMs = 16;
 constexpr int kTickerIconRoom = 36;
 
@@ -23,8 +23,8 @@ constexpr int kTickerIconRoom = 36;
 class AnnouncementInfo::Impl {
 public:
     QString text;
-    double offset = 0;   // how far the line has moved left
-    int pauseLeft = 0;   // ms of the pause still to run
+    double offset = 0; // how far the line has moved left
+    int pauseLeft = 0; // ms of the pause still to run
     QTimer timer;
 };
 
@@ -60,13 +60,21 @@ void AnnouncementInfo::setMessages(const QList<MessageEntity>& messages) {
     update();
 }
 
-QString AnnouncementInfo::text() const { return d->text; }
+QString AnnouncementInfo::text() const {
+    return d->text;
+}
 
-QSize AnnouncementInfo::sizeHint() const { return d->text.isEmpty() ? QSize(0, 0) : QSize(400, 30); }
+QSize AnnouncementInfo::sizeHint() const {
+    return d->text.isEmpty() ? QSize(0, 0) : QSize(400, 30);
+}
 
-QSize AnnouncementInfo::minimumSizeHint() const { return d->text.isEmpty() ? QSize(0, 0) : QSize(100, 30); }
+QSize AnnouncementInfo::minimumSizeHint() const {
+    return d->text.isEmpty() ? QSize(0, 0) : QSize(100, 30);
+}
 
-double AnnouncementInfo::offset() const { return d->offset; }
+double AnnouncementInfo::offset() const {
+    return d->offset;
+}
 
 void AnnouncementInfo::advance(int ms) {
     if (d->text.isEmpty())

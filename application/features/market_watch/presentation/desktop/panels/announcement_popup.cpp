@@ -51,8 +51,8 @@ public:
         header->setFixedHeight(48);
         auto* headerRow = new QHBoxLayout(header);
         headerRow->setContentsMargins(56, 0, 12, 0);
-        headerRow->addWidget(makePlainLabel(presentation.badge,
-                                            PlainLabelOptions{.color = Qt::white, .weight = QFont::Bold}, header));
+        headerRow->addWidget(
+            makePlainLabel(presentation.badge, PlainLabelOptions{.color = Qt::white, .weight = QFont::Bold}, header));
         headerRow->addStretch(1);
         if (presentation.dismissible) {
             auto* close = new QPushButton(QStringLiteral("✕"), header);
@@ -68,11 +68,10 @@ public:
         body->setSpacing(8);
         const ThemePalette palette = ThemePalette::of(window);
         if (!presentation.title.isEmpty())
-            body->addWidget(makePlainLabel(presentation.title,
-                                           PlainLabelOptions{.color = palette.role(VisualRole::accent),
-                                                             .weight = QFont::Bold,
-                                                             .wordWrap = true},
-                                           m_card));
+            body->addWidget(makePlainLabel(
+                presentation.title,
+                PlainLabelOptions{.color = palette.role(VisualRole::accent), .weight = QFont::Bold, .wordWrap = true},
+                m_card));
         if (presentation.showTime && item.createdAt.isValid())
             body->addWidget(makePlainLabel(item.createdAt.toLocalTime().toString(QStringLiteral("h:mm AP")),
                                            PlainLabelOptions{.color = palette.role(VisualRole::muted)}, m_card));
@@ -157,8 +156,10 @@ protected:
         p.setBrush(Qt::NoBrush);
         if (m_presentation.isUpdate) {
             p.drawLine(QPointF(icon.center().x(), icon.top() + 8), QPointF(icon.center().x(), icon.bottom() - 10));
-            p.drawLine(QPointF(icon.center().x() - 5, icon.bottom() - 15), QPointF(icon.center().x(), icon.bottom() - 10));
-            p.drawLine(QPointF(icon.center().x() + 5, icon.bottom() - 15), QPointF(icon.center().x(), icon.bottom() - 10));
+            p.drawLine(QPointF(icon.center().x() - 5, icon.bottom() - 15),
+                       QPointF(icon.center().x(), icon.bottom() - 10));
+            p.drawLine(QPointF(icon.center().x() + 5, icon.bottom() - 15),
+                       QPointF(icon.center().x(), icon.bottom() - 10));
             p.drawLine(QPointF(icon.left() + 8, icon.bottom() - 7), QPointF(icon.right() - 8, icon.bottom() - 7));
         } else {
             QPolygonF horn;
@@ -284,11 +285,16 @@ QString MarketWatchAnnouncementPopup::routeNameFor(const AnnouncementPopupPresen
     return presentation.dismissible ? QStringLiteral("announcement") : QStringLiteral("mandatory_update_announcement");
 }
 
-bool MarketWatchAnnouncementPopup::isOpen(const QString& id) { return !openAnnouncementPopups().value(keyFor(id)).isNull(); }
+bool MarketWatchAnnouncementPopup::isOpen(const QString& id) {
+    return !openAnnouncementPopups().value(keyFor(id)).isNull();
+}
 
-QWidget* MarketWatchAnnouncementPopup::popupFor(const QString& id) { return openAnnouncementPopups().value(keyFor(id)); }
+QWidget* MarketWatchAnnouncementPopup::popupFor(const QString& id) {
+    return openAnnouncementPopups().value(keyFor(id));
+}
 
-bool MarketWatchAnnouncementPopup::show(QWidget* window, const AccountStreamFeedItem& item, std::function<void()> restart) {
+bool MarketWatchAnnouncementPopup::show(QWidget* window, const AccountStreamFeedItem& item,
+                                        std::function<void()> restart) {
     if (item.title.trimmed().isEmpty() && item.body.trimmed().isEmpty())
         return false;
     const QString key = keyFor(item.id);
@@ -301,7 +307,8 @@ bool MarketWatchAnnouncementPopup::show(QWidget* window, const AccountStreamFeed
     OverlayHost* host = WindowContext::of(top)->overlay();
     if (!host)
         return false;
-    auto* entry = new AnnouncementPopupEntry(top, item, AnnouncementPopupPresentation::fromFeed(item), std::move(restart));
+    auto* entry =
+        new AnnouncementPopupEntry(top, item, AnnouncementPopupPresentation::fromFeed(item), std::move(restart));
     open.insert(key, entry);
     host->insert(entry, true);
     entry->show();
@@ -320,18 +327,26 @@ MarketWatchAnnouncementPopupListener::MarketWatchAnnouncementPopupListener(QWidg
     m_presenter = [this](const AccountStreamFeedItem& item) {
         return MarketWatchAnnouncementPopup::show(m_window, item, m_restart);
     };
-    m_scheduler = [this](int delayMs, std::function<void()> step) { QTimer::singleShot(delayMs, this, std::move(step)); };
+    m_scheduler = [this](int delayMs, std::function<void()> step) {
+        QTimer::singleShot(delayMs, this, std::move(step));
+    };
 }
 
 MarketWatchAnnouncementPopupListener::MarketWatchAnnouncementPopupListener(Presenter presenter, Scheduler scheduler,
                                                                            QObject* parent)
     : QObject(parent), m_presenter(std::move(presenter)), m_scheduler(std::move(scheduler)) {}
 
-MarketWatchAnnouncementPopupListener::~MarketWatchAnnouncementPopupListener() { *m_alive = false; }
+MarketWatchAnnouncementPopupListener::~MarketWatchAnnouncementPopupListener() {
+    *m_alive = false;
+}
 
-void MarketWatchAnnouncementPopupListener::setWindow(QWidget* window) { m_window = window; }
+void MarketWatchAnnouncementPopupListener::setWindow(QWidget* window) {
+    m_window = window;
+}
 
-void MarketWatchAnnouncementPopupListener::setRestart(std::function<void()> restart) { m_restart = std::move(restart); }
+void MarketWatchAnnouncementPopupListener::setRestart(std::function<void()> restart) {
+    m_restart = std::move(restart);
+}
 
 void MarketWatchAnnouncementPopupListener::deliver(const AccountStreamFeedItem& item) {
     if (!popsUp(item))

@@ -219,7 +219,9 @@ MarketDepthBloc::MarketDepthBloc(MarketPriceConnection& connection, QObject* par
         EventRule::sequential);
 }
 
-MarketDepthBloc::~MarketDepthBloc() { stopListener(); }
+MarketDepthBloc::~MarketDepthBloc() {
+    stopListener();
+}
 
 void MarketDepthBloc::startListener() {
     stopListener();

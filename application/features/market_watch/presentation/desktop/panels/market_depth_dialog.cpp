@@ -177,7 +177,9 @@ private:
     std::optional<MarketDepthData> m_data;
 };
 
-bool sameNormalized(const QString& a, const QString& b) { return normalizeDepthSymbol(a) == normalizeDepthSymbol(b); }
+bool sameNormalized(const QString& a, const QString& b) {
+    return normalizeDepthSymbol(a) == normalizeDepthSymbol(b);
+}
 
 } // namespace
 
@@ -233,6 +235,9 @@ public:
     MarketDepthDialog* q = nullptr;
     QPointer<QWidget> opener;
     MarketDepthDialogServices s;
+    // The holders may go before the dialog (the window closes last): every use checks these.
+    QPointer<MarketDepthBloc> depthGuard;
+    QPointer<MarketWatchBloc> marketWatchGuard;
     AppDropdown* exchange = nullptr;
     AppDropdown* symbol = nullptr;
     DepthBookView* book = nullptr;
@@ -251,12 +256,14 @@ public:
 
     const MarketDepthState& depth() const {
         static const MarketDepthState kNone;
-        return s.depth ? s.depth->state() : kNone;
+        return depthGuard ? depthGuard->state() : kNone;
     }
     // The loaded market watch, plain or wrapped in a success.
-    const MarketWatchLoaded* loaded() const { return s.marketWatch ? loadedStateOf(s.marketWatch->state()) : nullptr; }
+    const MarketWatchLoaded* loaded() const {
+        return marketWatchGuard ? loadedStateOf(marketWatchGuard->state()) : nullptr;
+    }
     const MarketWatchLoaded* plainLoaded() const {
-        return s.marketWatch ? std::get_if<MarketWatchLoaded>(&s.marketWatch->state()) : nullptr;
+        return marketWatchGuard ? std::get_if<MarketWatchLoaded>(&marketWatchGuard->state()) : nullptr;
     }
 
     std::optional<MarketItem> matchingRow() const {
@@ -329,10 +336,10 @@ void MarketDepthDialog::Impl::onMarketWatchChanged() {
     const QList<SymbolSetting> symbols = state ? state->exchangeSymbols : QList<SymbolSetting>{};
     const bool selectionOrSymbols = selected != lastSelectedId || symbols != lastExchangeSymbols;
     const MarketWatchLoaded* plain = plainLoaded();
-    const bool pickersChanged = bool(plain) != lastWasLoaded ||
-                                (plain && (plain->tradeExchanges != lastTradeExchanges ||
-                                           plain->exchangeSymbols != lastExchangeSymbols ||
-                                           plain->exchangeSymbolsLoading != lastLoading));
+    const bool pickersChanged =
+        bool(plain) != lastWasLoaded ||
+        (plain && (plain->tradeExchanges != lastTradeExchanges || plain->exchangeSymbols != lastExchangeSymbols ||
+                   plain->exchangeSymbolsLoading != lastLoading));
     lastSelectedId = selected;
     lastExchangeSymbols = symbols;
     lastWasLoaded = bool(plain);
@@ -349,12 +356,12 @@ void MarketDepthDialog::Impl::onMarketWatchChanged() {
 }
 
 void MarketDepthDialog::Impl::syncSelectedRow() {
-    if (!s.marketWatch || s.marketWatch->isClosed())
+    if (!marketWatchGuard || marketWatchGuard->isClosed())
         return;
     const std::optional<MarketItem> row = matchingRow();
     const MarketWatchLoaded* state = loaded();
     if (row && state && state->selectedItemId != row->id)
-        s.marketWatch->add(SelectMarketItemEvent{row->id, 0});
+        marketWatchGuard->add(SelectMarketItemEvent{row->id, 0});
 }
 
 void MarketDepthDialog::Impl::syncOpenOrder() {
@@ -389,7 +396,7 @@ QCoro::Task<> resolveLotSizeFromApi(QPointer<MarketDepthDialog> dialog, SymbolSe
 
 void MarketDepthDialog::Impl::syncMetadata() {
     const QString sym = depth().symbol.trimmed();
-    if (sym.isEmpty() || !s.depth || s.depth->isClosed())
+    if (sym.isEmpty() || !depthGuard || depthGuard->isClosed())
         return;
     const std::optional<MarketItem> row = matchingRow();
     const MarketWatchLoaded* state = loaded();
@@ -406,7 +413,7 @@ void MarketDepthDialog::Impl::syncMetadata() {
         metadata.lowerCkt = positive(row->lowerCkt);
         metadata.upperCkt = positive(row->upperCkt);
     }
-    s.depth->add(metadata);
+    depthGuard->add(metadata);
     if (lot <= 1 && !lotSizeLookupInFlight && s.symbolSettings) {
         lotSizeLookupInFlight = true;
         resolveLotSizeFromApi(QPointer<MarketDepthDialog>(q), s.symbolSettings, s.depth, depth().exchange,
@@ -436,15 +443,15 @@ QCoro::Task<> resolveLotSizeFromApi(QPointer<MarketDepthDialog> dialog, SymbolSe
 
 void MarketDepthDialog::Impl::followSelection() {
     const MarketWatchLoaded* state = loaded();
-    if (!state || !state->selectedItemId || !s.depth || s.depth->isClosed())
+    if (!state || !state->selectedItemId || !depthGuard || depthGuard->isClosed())
         return;
     const std::optional<MarketItem> row = findPanelItemById(*state, *state->selectedItemId);
     if (!row)
         return;
     if (!sameNormalized(row->exchange, depth().exchange))
-        s.depth->add(DepthUpdateExchangeEvent{row->exchange});
+        depthGuard->add(DepthUpdateExchangeEvent{row->exchange});
     if (!sameNormalized(row->symbol, depth().symbol))
-        s.depth->add(DepthUpdateSymbolEvent{row->symbol});
+        depthGuard->add(DepthUpdateSymbolEvent{row->symbol});
 }
 
 void MarketDepthDialog::Impl::openOrder(bool sell) {
@@ -470,8 +477,8 @@ void MarketDepthDialog::Impl::openOrder(bool sell) {
 void MarketDepthDialog::Impl::closeAndNavigate(const QString& route) {
     if (!opener)
         return;
-    if (s.depth && !s.depth->isClosed())
-        s.depth->add(CloseMarketDepthEvent{});
+    if (depthGuard && !depthGuard->isClosed())
+        depthGuard->add(CloseMarketDepthEvent{});
     ownsSession = false;
     const QPointer<QWidget> where = opener;
     const std::function<void(const QString&)> navigate = s.navigate;
@@ -485,6 +492,8 @@ MarketDepthDialog::MarketDepthDialog(QWidget* opener, MarketDepthDialogServices 
     d->q = this;
     d->opener = opener;
     d->s = std::move(services);
+    d->depthGuard = d->s.depth;
+    d->marketWatchGuard = d->s.marketWatch;
     setObjectName(QStringLiteral("MarketDepthDialog"));
     setFocusPolicy(Qt::StrongFocus);
     auto* column = new QVBoxLayout(this);
@@ -512,8 +521,8 @@ MarketDepthDialog::MarketDepthDialog(QWidget* opener, MarketDepthDialogServices 
 
     connect(d->exchange, &AppDropdown::changed, this, [this](const QString& value) {
         const QString chosen = value.trimmed();
-        if (d->s.depth && !d->s.depth->isClosed())
-            d->s.depth->add(DepthUpdateExchangeEvent{chosen});
+        if (d->depthGuard && !d->depthGuard->isClosed())
+            d->depthGuard->add(DepthUpdateExchangeEvent{chosen});
         if (!chosen.isEmpty() && d->s.filterByExchange)
             d->s.filterByExchange(chosen);
     });
@@ -538,29 +547,39 @@ MarketDepthDialog::MarketDepthDialog(QWidget* opener, MarketDepthDialogServices 
 
 MarketDepthDialog::~MarketDepthDialog() = default;
 
-void MarketDepthDialog::markLookupDone() { d->lotSizeLookupInFlight = false; }
+void MarketDepthDialog::markLookupDone() {
+    d->lotSizeLookupInFlight = false;
+}
 
-bool MarketDepthDialog::lotSizeLookupInFlight() const { return d->lotSizeLookupInFlight; }
+bool MarketDepthDialog::lotSizeLookupInFlight() const {
+    return d->lotSizeLookupInFlight;
+}
 
 void MarketDepthDialog::endSession() {
     if (!d->ownsSession)
         return;
     d->ownsSession = false;
-    if (d->s.depth && !d->s.depth->isClosed() && d->s.depth->state().isOpen)
-        d->s.depth->add(CloseMarketDepthEvent{});
+    if (d->depthGuard && !d->depthGuard->isClosed() && d->depthGuard->state().isOpen)
+        d->depthGuard->add(CloseMarketDepthEvent{});
 }
 
-QString MarketDepthDialog::shownExchange() const { return d->exchange->options().value.value_or(QString()); }
+QString MarketDepthDialog::shownExchange() const {
+    return d->exchange->options().value.value_or(QString());
+}
 
-QString MarketDepthDialog::shownSymbolLabel() const { return d->symbol->options().value.value_or(QString()); }
+QString MarketDepthDialog::shownSymbolLabel() const {
+    return d->symbol->options().value.value_or(QString());
+}
 
-const SymbolPickerLabels& MarketDepthDialog::symbolLabels() const { return d->labels; }
+const SymbolPickerLabels& MarketDepthDialog::symbolLabels() const {
+    return d->labels;
+}
 
 void MarketDepthDialog::pickSymbolLabel(const QString& label) {
-    if (label.isEmpty() || !d->s.depth || d->s.depth->isClosed())
+    if (label.isEmpty() || !d->depthGuard || d->depthGuard->isClosed())
         return;
     const QString symbol = d->labels.symbolByLabel.value(label);
-    d->s.depth->add(DepthUpdateSymbolEvent{symbol.isEmpty() ? label : symbol});
+    d->depthGuard->add(DepthUpdateSymbolEvent{symbol.isEmpty() ? label : symbol});
 }
 
 bool MarketDepthDialog::event(QEvent* event) {
@@ -592,7 +611,8 @@ void MarketDepthDialog::keyPressEvent(QKeyEvent* event) {
     }
     const QString text = event->text();
     const int key = event->key();
-    const bool buy = key == Qt::Key_F1 || key == Qt::Key_Plus || text == QLatin1String("+") || text == QLatin1String("=");
+    const bool buy =
+        key == Qt::Key_F1 || key == Qt::Key_Plus || text == QLatin1String("+") || text == QLatin1String("=");
     const bool sell = key == Qt::Key_F2 || key == Qt::Key_Minus || text == QLatin1String("-");
     if (buy || sell) {
         d->openOrder(sell);

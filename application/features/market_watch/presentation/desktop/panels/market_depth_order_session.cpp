@@ -9,11 +9,17 @@ MarketDepthOrderSession::MarketDepthOrderSession(MarketDepthBloc& bloc, QObject*
     connect(&bloc, &MarketDepthBloc::stateChanged, this, &OrderDepthSession::changed);
 }
 
-bool MarketDepthOrderSession::isOpen() const { return m_bloc && m_bloc->state().isOpen; }
+bool MarketDepthOrderSession::isOpen() const {
+    return m_bloc && m_bloc->state().isOpen;
+}
 
-QString MarketDepthOrderSession::exchange() const { return m_bloc ? m_bloc->state().exchange : QString(); }
+QString MarketDepthOrderSession::exchange() const {
+    return m_bloc ? m_bloc->state().exchange : QString();
+}
 
-QString MarketDepthOrderSession::symbol() const { return m_bloc ? m_bloc->state().symbol : QString(); }
+QString MarketDepthOrderSession::symbol() const {
+    return m_bloc ? m_bloc->state().symbol : QString();
+}
 
 std::optional<OrderDepthData> MarketDepthOrderSession::data() const {
     if (!m_bloc || !m_bloc->state().marketDepthData)

@@ -56,10 +56,10 @@ MarketFiltersModel buildMarketFiltersModel(const MarketWatchLoaded& state, const
             continue;
         m.exchangeOptions.append(t.exchangeName);
     }
-    if (m.hasExchange &&
-        !(m.binaryExchange && !sessionAllowsBinaryTrading(context.sessionRole.trimmed().isEmpty()
-                                                              ? std::nullopt
-                                                              : std::optional<QString>(context.sessionRole.trimmed())))) {
+    if (m.hasExchange && !(m.binaryExchange &&
+                           !sessionAllowsBinaryTrading(context.sessionRole.trimmed().isEmpty()
+                                                           ? std::nullopt
+                                                           : std::optional<QString>(context.sessionRole.trimmed())))) {
         m.shownExchange = selected;
         for (const TradeSetting& t : state.tradeExchanges) {
             if (t.exchangeName.trimmed().toUpper() == selected.toUpper()) {
@@ -125,8 +125,11 @@ MarketFiltersModel buildMarketFiltersModel(const MarketWatchLoaded& state, const
         m.symbolPickerLabel = QStringLiteral("Symbol");
     m.offersSelectAll = !isExchangeWithoutSelectAll(state.selectedExchange);
     m.rowsOnTab = int(state.selectedWatchlistIndex < 0 ? state.items.size() : state.filteredItems.size());
-    m.pickerIdentity = QStringList{QStringLiteral("symbol"), selected, QString::number(m.labels.size()),
-                                   m.shownExpiry.value_or(QString()), state.selectedType.value_or(QString()),
+    m.pickerIdentity = QStringList{QStringLiteral("symbol"),
+                                   selected,
+                                   QString::number(m.labels.size()),
+                                   m.shownExpiry.value_or(QString()),
+                                   state.selectedType.value_or(QString()),
                                    m.optionExchange ? QStringLiteral("true") : QStringLiteral("false")}
                            .join(QLatin1Char('_'));
     return m;
@@ -253,9 +256,13 @@ MarketFilters::MarketFilters(MarketWatchBloc& marketWatch, MarketFiltersContext 
 
 MarketFilters::~MarketFilters() = default;
 
-QWidget* MarketFilters::trailingArea() const { return d->trailing; }
+QWidget* MarketFilters::trailingArea() const {
+    return d->trailing;
+}
 
-const MarketFiltersModel& MarketFilters::model() const { return d->model; }
+const MarketFiltersModel& MarketFilters::model() const {
+    return d->model;
+}
 
 void MarketFilters::chooseExchange(const QString& exchange) {
     if (!d->context.actions.filterByExchange)

@@ -36,7 +36,8 @@ QPointer<MarketWatchNotificationDialog>& openNotificationContent() {
 // Puts the card's title and body on the clipboard; a check mark for 2 s after.
 class CopyNotificationButton final : public QPushButton {
 public:
-    CopyNotificationButton(QString text, QWidget* parent) : QPushButton(QStringLiteral("⧉"), parent), m_text(std::move(text)) {
+    CopyNotificationButton(QString text, QWidget* parent)
+        : QPushButton(QStringLiteral("⧉"), parent), m_text(std::move(text)) {
         setObjectName(QStringLiteral("copyNotification"));
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
@@ -70,10 +71,10 @@ QWidget* notificationCard(const MarketWatchNotification& n, QWidget* parent) {
     text->setSpacing(2);
     text->addWidget(makePlainLabel(n.title, PlainLabelOptions{.weight = QFont::DemiBold, .wordWrap = true}, card));
     text->addWidget(makePlainLabel(n.body, PlainLabelOptions{.wordWrap = true}, card));
-    QLabel* time = makePlainLabel(QStringLiteral("🕒 ") + n.createdAt.toLocalTime().toString(QStringLiteral("h:mm:ss AP")),
-                                  PlainLabelOptions{.color = ThemePalette::of(parent).role(VisualRole::muted),
-                                                    .alignment = Qt::AlignRight},
-                                  card);
+    QLabel* time = makePlainLabel(
+        QStringLiteral("🕒 ") + n.createdAt.toLocalTime().toString(QStringLiteral("h:mm:ss AP")),
+        PlainLabelOptions{.color = ThemePalette::of(parent).role(VisualRole::muted), .alignment = Qt::AlignRight},
+        card);
     time->setObjectName(QStringLiteral("notificationTime"));
     text->addWidget(time);
     row->addLayout(text, 1);
@@ -112,8 +113,8 @@ QString notificationDayLabel(const QDateTime& createdAt, const QDate& today) {
     return day.toString(QStringLiteral("dd/MM/yy"));
 }
 
-QList<QPair<QString, QList<MarketWatchNotification>>> groupNotificationsByDay(
-    const QList<MarketWatchNotification>& list, const QDate& today) {
+QList<QPair<QString, QList<MarketWatchNotification>>>
+groupNotificationsByDay(const QList<MarketWatchNotification>& list, const QDate& today) {
     QList<QPair<QString, QList<MarketWatchNotification>>> groups;
     for (const MarketWatchNotification& n : list) {
         const QString label = notificationDayLabel(n.createdAt, today);
@@ -196,8 +197,8 @@ void MarketWatchNotificationDialog::Impl::render() {
         }
     } else if (const auto* error = std::get_if<MarketWatchNotificationError>(&state)) {
         if (liveNow.isEmpty()) {
-            showCentered(makePlainLabel(error->message, PlainLabelOptions{.alignment = Qt::AlignCenter, .wordWrap = true},
-                                        content));
+            showCentered(makePlainLabel(error->message,
+                                        PlainLabelOptions{.alignment = Qt::AlignCenter, .wordWrap = true}, content));
             lines.append(error->message);
         } else {
             showList(liveNow, false, false);
@@ -254,7 +255,9 @@ MarketWatchNotificationDialog::~MarketWatchNotificationDialog() {
         d->bloc->close();
 }
 
-MarketWatchNotificationBloc* MarketWatchNotificationDialog::bloc() const { return d->bloc.get(); }
+MarketWatchNotificationBloc* MarketWatchNotificationDialog::bloc() const {
+    return d->bloc.get();
+}
 
 void MarketWatchNotificationDialog::scrollToEnd() {
     QScrollBar* bar = d->scroll->verticalScrollBar();
@@ -267,12 +270,15 @@ void MarketWatchNotificationDialog::scrollToEnd() {
     bar->setValue(bar->maximum());
 }
 
-QStringList MarketWatchNotificationDialog::shownLines() const { return d->lines; }
+QStringList MarketWatchNotificationDialog::shownLines() const {
+    return d->lines;
+}
 
 CommonDialog* MarketWatchNotificationDialog::show(QWidget* context, const MarketWatchNotificationServices& services) {
     if (!context)
         return nullptr;
-    if (MarketWatchNotificationDialog* open = openNotificationContent(); open && open->bloc() && !open->bloc()->isClosed())
+    if (MarketWatchNotificationDialog* open = openNotificationContent();
+        open && open->bloc() && !open->bloc()->isClosed())
         open->bloc()->add(LoadMarketWatchNotifications{});
     CommonDialogOptions options;
     options.title = QString::fromLatin1(kTitle);

@@ -24,8 +24,8 @@ QList<MarketWatchNotification> mergeNotificationLists(const QList<MarketWatchNot
 // "Today", "Yesterday" or "dd/MM/yy" for the local day of `createdAt` seen from `today`.
 QString notificationDayLabel(const QDateTime& createdAt, const QDate& today);
 // The list grouped by local day, groups in the order of their first entry.
-QList<QPair<QString, QList<MarketWatchNotification>>> groupNotificationsByDay(
-    const QList<MarketWatchNotification>& list, const QDate& today);
+QList<QPair<QString, QList<MarketWatchNotification>>>
+groupNotificationsByDay(const QList<MarketWatchNotification>& list, const QDate& today);
 
 struct MarketWatchNotificationServices {
     // A new state holder for each dialog.

@@ -81,9 +81,13 @@ QString tradeAttributeText(const SymbolInfoSources& s, bool loading) {
     return loading ? QString() : QStringLiteral("N/A");
 }
 
-QString orLoading(const QString& value, bool loading) { return value.isEmpty() && loading ? kLoadingText : value; }
+QString orLoading(const QString& value, bool loading) {
+    return value.isEmpty() && loading ? kLoadingText : value;
+}
 
-QString limitText(bool loading, double value) { return loading ? kLoadingText : formatMarginNumber(value); }
+QString limitText(bool loading, double value) {
+    return loading ? kLoadingText : formatMarginNumber(value);
+}
 
 // The record among the loaded exchange symbols: by symbol id, else by symbol and exchange.
 std::optional<SymbolSetting> settingFromExchangeSymbols(const MarketWatchLoaded* state, const MarketItem& item) {
@@ -146,12 +150,14 @@ QList<QPair<QString, QString>> symbolInfoRows(const SymbolInfoSources& s, bool l
     return {
         {QStringLiteral("Exchange Name"),
          firstText({c ? c->exchangeName : QString(), r ? r->exchangeName : QString()}, s.item.exchange)},
-        {QStringLiteral("Symbol Name"), firstText({c ? c->symbol : QString(), r ? r->symbol : QString()}, s.item.symbol)},
+        {QStringLiteral("Symbol Name"),
+         firstText({c ? c->symbol : QString(), r ? r->symbol : QString()}, s.item.symbol)},
         {QStringLiteral("Expiry Date"), expiry},
         {QStringLiteral("Lotsize"), orLoading(lotSizeText(s, loading), loading)},
         {QStringLiteral("Trade Margin"), orLoading(tradeMarginText(s, loading), loading)},
         {QStringLiteral("Trade Attribute"), orLoading(tradeAttributeText(s, loading), loading)},
-        {QStringLiteral("Odd Lot Trade"), loading ? kLoadingText : (c && c->oddLot ? QStringLiteral("Yes") : QStringLiteral("No"))},
+        {QStringLiteral("Odd Lot Trade"),
+         loading ? kLoadingText : (c && c->oddLot ? QStringLiteral("Yes") : QStringLiteral("No"))},
         {QStringLiteral("Max Qty."), limitText(loading, group.quantityMax)},
         {QStringLiteral("Breakup Qty."), limitText(loading, group.breakQuantity)},
         {QStringLiteral("Max Lot"), limitText(loading, group.lotMax)},
@@ -169,8 +175,9 @@ public:
 
 namespace {
 
-QCoro::Task<> loadSymbolInfo(QPointer<SymbolInfoDialog> dialog, SymbolInfoServices services, MarketItem item,
-                             std::function<void(std::optional<SymbolSetting>, std::optional<SymbolTradeContext>)> done) {
+QCoro::Task<>
+loadSymbolInfo(QPointer<SymbolInfoDialog> dialog, SymbolInfoServices services, MarketItem item,
+               std::function<void(std::optional<SymbolSetting>, std::optional<SymbolTradeContext>)> done) {
     // Only the plain loaded state lends its records and exchanges.
     const MarketWatchLoaded* state =
         services.marketWatch ? std::get_if<MarketWatchLoaded>(&services.marketWatch->state()) : nullptr;
@@ -251,9 +258,13 @@ SymbolInfoDialog::SymbolInfoDialog(SymbolInfoServices services, MarketItem item,
 
 SymbolInfoDialog::~SymbolInfoDialog() = default;
 
-bool SymbolInfoDialog::isLoading() const { return d->loading; }
+bool SymbolInfoDialog::isLoading() const {
+    return d->loading;
+}
 
-QList<QPair<QString, QString>> SymbolInfoDialog::rows() const { return symbolInfoRows(d->sources, d->loading); }
+QList<QPair<QString, QString>> SymbolInfoDialog::rows() const {
+    return symbolInfoRows(d->sources, d->loading);
+}
 
 CommonDialog* SymbolInfoDialog::show(QWidget* context, const SymbolInfoServices& services, const MarketItem& item) {
     if (!context)

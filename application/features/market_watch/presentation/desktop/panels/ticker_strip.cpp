@@ -28,14 +28,19 @@ constexpr double kTickerStripFade = 18;
 constexpr int kTickerStripHeight = 28;
 constexpr double kTileGap = 22;
 
-QString tickerKey(const QString& symbol) { return symbol.trimmed().toUpper().remove(QLatin1Char(' ')); }
+QString tickerKey(const QString& symbol) {
+    return market_keys::liveQuoteKey(symbol);
+}
 
 bool looselyMatchesKey(const QString& symbol, const QString& key) {
     const QString normalised = tickerKey(symbol);
-    return symbol == key || normalised == key || (!normalised.isEmpty() && (normalised.startsWith(key) || key.startsWith(normalised)));
+    return symbol == key || normalised == key ||
+           (!normalised.isEmpty() && (normalised.startsWith(key) || key.startsWith(normalised)));
 }
 
-bool hasAnyPrice(double bid, double ask, double last) { return bid > 0 || ask > 0 || last > 0; }
+bool hasAnyPrice(double bid, double ask, double last) {
+    return bid > 0 || ask > 0 || last > 0;
+}
 
 struct FoundQuote {
     double bid = 0;
@@ -90,9 +95,13 @@ QString MarketTickerQuote::formatPrice(double value) {
     return NumberFormatter::formatMarketWatchPrice(value);
 }
 
-QString MarketTickerQuote::formattedBid() const { return formatPrice(bid > 0 ? bid : last); }
+QString MarketTickerQuote::formattedBid() const {
+    return formatPrice(bid > 0 ? bid : last);
+}
 
-QString MarketTickerQuote::formattedAsk() const { return formatPrice(ask > 0 ? ask : last); }
+QString MarketTickerQuote::formattedAsk() const {
+    return formatPrice(ask > 0 ? ask : last);
+}
 
 QString MarketTickerQuote::formattedPercent() const {
     return (changePercent > 0 ? QStringLiteral("+") : QString()) + QString::number(std::fabs(changePercent), 'f', 2) +
@@ -136,7 +145,8 @@ int tickerPeriodMs(double segmentWidth, double speed) {
 int tickerSegmentCount(double visibleWidth, double segmentWidth) {
     if (segmentWidth <= 0)
         return 2;
-    return std::max(2, int(std::floor((visibleWidth + segmentWidth) / segmentWidth)) + 1);
+    // The whole number just above (visible + segment) / segment, plus one.
+    return std::max(2, int(std::floor((visibleWidth + segmentWidth) / segmentWidth)) + 2);
 }
 
 class MarketWatchTickerStrip::Impl {
@@ -201,18 +211,26 @@ void MarketWatchTickerStrip::setQuotes(const QList<MarketTickerQuote>& quotes) {
     update();
 }
 
-const QList<MarketTickerQuote>& MarketWatchTickerStrip::quotes() const { return d->quotes; }
+const QList<MarketTickerQuote>& MarketWatchTickerStrip::quotes() const {
+    return d->quotes;
+}
 
 void MarketWatchTickerStrip::setSpeed(double pixelsPerSecond) {
     d->speed = pixelsPerSecond;
     d->periodMs = d->segmentWidth > 0 ? tickerPeriodMs(d->segmentWidth, d->speed) : 0;
 }
 
-double MarketWatchTickerStrip::segmentWidth() const { return d->segmentWidth; }
+double MarketWatchTickerStrip::segmentWidth() const {
+    return d->segmentWidth;
+}
 
-int MarketWatchTickerStrip::periodMs() const { return d->periodMs; }
+int MarketWatchTickerStrip::periodMs() const {
+    return d->periodMs;
+}
 
-double MarketWatchTickerStrip::progress() const { return d->progress; }
+double MarketWatchTickerStrip::progress() const {
+    return d->progress;
+}
 
 void MarketWatchTickerStrip::advance(int ms) {
     if (d->periodMs <= 0)
@@ -226,9 +244,13 @@ void MarketWatchTickerStrip::setPlaceholder(bool placeholder) {
     update();
 }
 
-bool MarketWatchTickerStrip::isPlaceholder() const { return d->placeholder; }
+bool MarketWatchTickerStrip::isPlaceholder() const {
+    return d->placeholder;
+}
 
-QSize MarketWatchTickerStrip::sizeHint() const { return {600, kTickerStripHeight}; }
+QSize MarketWatchTickerStrip::sizeHint() const {
+    return {600, kTickerStripHeight};
+}
 
 void MarketWatchTickerStrip::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -366,7 +388,8 @@ public:
 
     void render(bool force) {
         const SpotIndexTickerState& state = spotIndex->state();
-        if (std::holds_alternative<SpotIndexTickerInitial>(state) || std::holds_alternative<SpotIndexTickerLoading>(state)) {
+        if (std::holds_alternative<SpotIndexTickerInitial>(state) ||
+            std::holds_alternative<SpotIndexTickerLoading>(state)) {
             report(true);
             strip->setPlaceholder(true);
             strip->setVisible(true);
@@ -421,8 +444,12 @@ SpotIndexTickerSection::SpotIndexTickerSection(std::shared_ptr<SpotIndexTickerBl
 
 SpotIndexTickerSection::~SpotIndexTickerSection() = default;
 
-MarketWatchTickerStrip* SpotIndexTickerSection::strip() const { return d->strip; }
+MarketWatchTickerStrip* SpotIndexTickerSection::strip() const {
+    return d->strip;
+}
 
-std::optional<bool> SpotIndexTickerSection::takesSpace() const { return d->reported; }
+std::optional<bool> SpotIndexTickerSection::takesSpace() const {
+    return d->reported;
+}
 
 } // namespace brakenvale

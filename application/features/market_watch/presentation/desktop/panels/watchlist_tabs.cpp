@@ -281,6 +281,8 @@ QList<QWidget*> WatchlistWidget::tabs() const {
     return {d->all, d->favorites};
 }
 
-bool WatchlistWidget::showsPlaceholder() const { return d->placeholder->isVisibleTo(this); }
+bool WatchlistWidget::showsPlaceholder() const {
+    return d->placeholder->isVisibleTo(this);
+}
 
 } // namespace brakenvale
