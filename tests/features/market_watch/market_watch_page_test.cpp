@@ -6,6 +6,8 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "features/market_watch/presentation/desktop/page/market_watch_page.h"
+#include "features/market_watch/presentation/desktop/panels/announcement_popup.h"
+#include "features/market_watch/presentation/desktop/panels/market_filters.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
 #include "features/market_watch/presentation/desktop/quote_table/symbol_font_bloc.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
@@ -143,6 +145,18 @@ protected:
         };
         c.depthBoard = [this] { return board; };
         c.successToastDelay = std::chrono::milliseconds(20);
+        if (withPanels) {
+            c.filtersPanel = [this](QWidget* parent) -> QWidget* {
+                MarketFiltersContext filters;
+                filters.sessionRole = role.value_or(QString());
+                return new MarketFilters(*bloc, std::move(filters), parent);
+            };
+            c.announcementLine = [](QWidget* parent) -> QWidget* {
+                auto* line = new AnnouncementInfo(parent);
+                line->setMessages({MessageEntity{"1", "Holiday", "Markets are closed on Friday.", {}, false}});
+                return line;
+            };
+        }
         if (withUsers) {
             MarketWatchUserDropdown::Context users;
             users.loadHierarchy = []() -> QCoro::Task<Result<UserHierarchyTreeResult>> {
@@ -217,6 +231,7 @@ protected:
     bool withBinary = true;
     bool dark = false;
     bool withUsers = false;
+    bool withPanels = false;
     std::optional<MarketWatchDepthBoard> board;
     QStringList routes;
     QStringList depths;
@@ -488,6 +503,7 @@ TEST_F(MarketWatchPageTest, GalleryInBothThemesAndSizes) {
             dark = d;
             role = QStringLiteral("Master");
             withUsers = true;
+            withPanels = true;
             open();
             EXPECT_NE(page->userPicker(), nullptr);
             window->resize(size);
