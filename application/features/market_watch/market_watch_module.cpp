@@ -38,6 +38,7 @@
 #include "features/market_watch/presentation/desktop/panels/symbol_info_dialog.h"
 #include "features/market_watch/presentation/desktop/panels/watchlist_tabs.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_table_dialogs.h"
 #include "features/market_watch/presentation/desktop/quote_table/symbol_font_bloc.h"
 #include "features/market_watch/presentation/market_price_connection.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
@@ -184,6 +185,13 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
     context.arrangement = sl.get<ArrangeSymbolBloc>().get();
     context.font = sl.get<SymbolFontBloc>().get();
     context.role = role;
+    ArrangeSymbolBloc* arrangement = context.arrangement;
+    SymbolFontBloc* font = context.font;
+    context.openArrangeSymbol = [arrangement, role](QWidget* at) {
+        const std::optional<QString> r = role();
+        ArrangeSymbolDialog::show(at, *arrangement, r && r->trimmed().toLower() == u"client");
+    };
+    context.openSymbolFont = [font](QWidget* at) { SymbolFontDialog::show(at, *font); };
     std::shared_ptr<SessionTriggerSettingsStore> triggers;
     if (sl.isRegistered<SessionTriggerSettingsStore>())
         triggers = sl.get<SessionTriggerSettingsStore>();

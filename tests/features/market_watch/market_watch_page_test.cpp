@@ -144,6 +144,8 @@ protected:
             depths.append(exchange + QLatin1Char(' ') + symbol);
         };
         c.depthBoard = [this] { return board; };
+        c.openArrangeSymbol = [this](QWidget*) { opened.append("arrange"); };
+        c.openSymbolInfo = [this](QWidget*, const MarketItem& row) { opened.append("info " + row.symbol); };
         c.successToastDelay = std::chrono::milliseconds(20);
         if (withPanels) {
             c.filtersPanel = [this](QWidget* parent) -> QWidget* {
@@ -235,6 +237,7 @@ protected:
     std::optional<MarketWatchDepthBoard> board;
     QStringList routes;
     QStringList depths;
+    QStringList opened;
     std::unique_ptr<QWidget> window;
     QLineEdit* field = nullptr;
     MarketWatchPage* page = nullptr;
@@ -408,6 +411,12 @@ TEST_F(MarketWatchPageTest, ContextMenuActsClosesAndStaysInTheWindow) {
     click(openMenu()->item("view_chart"));
     ASSERT_EQ(charts.opened.size(), 1);
     EXPECT_EQ(charts.opened[0], (MarketWatchSymbolRef{"NSE", "INFY", "Chart", 11}));
+
+    click(openMenu()->item("symbol_info"));
+    click(openMenu()->item("arrange_symbol"));
+    EXPECT_EQ(opened, (QStringList{"info INFY", "arrange"}));
+    click(openMenu()->item("market_depth"));
+    EXPECT_EQ(depths, (QStringList{"NSE INFY"}));
 
     // Escape closes it; so does the last row going.
     openMenu();
