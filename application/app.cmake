@@ -1,6 +1,6 @@
 # The entry point, the composition root, the start-up helpers, the root view with its frame
 # layers, and the desktop platform services.
-set(app_depends core_platform_restart core_base core_network core_request core_storage core_platform core_socket core_themes core_widgets)
+set(app_depends core_platform_restart core_base core_network core_request core_storage core_platform core_socket core_themes core_widgets core_table)
 list(APPEND app_depends core_shell feature_app_version feature_auth feature_auth_desktop)
 if(TARGET config)
     list(APPEND app_depends config)

@@ -8,6 +8,7 @@
 #include "features/hierarchy/hierarchy_module.h"
 #include "features/home/home_module.h"
 #include "features/market_watch/market_watch_module.h"
+#include "features/market_watch/market_watch_panels_module.h"
 #include "features/order_books/order_books_module.h"
 #include "features/order_entry/order_entry_module.h"
 #include "features/orders/orders_module.h"
@@ -18,9 +19,19 @@ namespace brakenvale {
 
 const QList<FeatureModuleFactory>& featureModules() {
     static const QList<FeatureModuleFactory> modules{
-        makeShellModule,         makeAppVersionModule,  makeAuthModule,       makeHomeModule,
-        makeAccountStreamModule, makeMarketWatchModule, makeOrderEntryModule, makeOrdersModule,
-        makePositionsModule,     makeOrderBooksModule,  makeHierarchyModule,  makeDashboardModule,
+        makeShellModule,
+        makeAppVersionModule,
+        makeAuthModule,
+        makeHomeModule,
+        makeAccountStreamModule,
+        makeMarketWatchModule,
+        makeMarketWatchPanelsModule,
+        makeOrderEntryModule,
+        makeOrdersModule,
+        makePositionsModule,
+        makeOrderBooksModule,
+        makeHierarchyModule,
+        makeDashboardModule,
         makeTradingChartModule,
     };
     return modules;

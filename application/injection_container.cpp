@@ -1,6 +1,10 @@
 #include "injection_container.h"
 
 #include "core/di/engine.h"
+#include "core/export/desktop_file_opener.h"
+#include "core/export/export_file_saver.h"
+#include "core/export/qt_save_file_dialog.h"
+#include "core/export/table_export_service.h"
 #include "core/network/api_cache_manager.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
@@ -19,6 +23,10 @@
 #include "root/global_dependencies.h"
 #include "root/hive_environment_store.h"
 #include "root/live_connections.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <chrono>
 
@@ -141,6 +149,30 @@ void registerRequestLayer(Engine& engine) {
     });
 }
 
+// The local export of every table screen: the window's save dialog, the desktop's file
+// associations and a private temporary folder of the process, removed with the engine.
+struct LocalTableExport {
+    explicit LocalTableExport(QPointer<QWidget> window)
+        : dialog(window.data()), saver(dialog, opener),
+          folder(QDir(QDir::tempPath()).filePath(QStringLiteral("brakenvale-export-XXXXXX"))),
+          service(
+              saver, [] { return QDateTime::currentMSecsSinceEpoch(); }, folder.path()) {}
+    QtSaveFileDialog dialog;
+    DesktopFileOpener opener;
+    ExportFileSaver saver;
+    QTemporaryDir folder;
+    TableExportService service;
+};
+
+void registerTableExport(ServiceRegistry& sl, QPointer<QWidget> window) {
+    if (sl.isRegistered<TableExportService>())
+        return;
+    sl.registerLazySingleton<TableExportService>([window] {
+        auto holder = std::make_shared<LocalTableExport>(window);
+        return std::shared_ptr<TableExportService>(holder, &holder->service);
+    });
+}
+
 void registerLiveConnections(Engine& engine, QPointer<QWidget> window) {
     ServiceRegistry& sl = engine.registry();
     const bool isChartWindowEngine = engine.isChartWindowEngine();
@@ -233,6 +265,8 @@ QCoro::Task<> InjectionContainer::init(Engine& engine, QPointer<QWidget> window)
     co_await yieldToUi();
     if (!guard)
         co_return;
+
+    registerTableExport(sl, window);
 
     // Live data connections.
     registerLiveConnections(engine, window);

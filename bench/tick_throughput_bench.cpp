@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -257,6 +258,54 @@ void BM_WorkerDecodePerTick(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WorkerDecodePerTick)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The plain ticks with a five-level book and the day's figures, as the sandbox sends them.
+QStringList depthTickTexts(int count) {
+    QStringList out;
+    out.reserve(count);
+    const QStringList plain = tickTexts(count);
+    for (int i = 0; i < count; ++i) {
+        QJsonObject tick = QJsonDocument::fromJson(plain[i].toUtf8()).object();
+        const bool nested = tick.contains(QStringLiteral("data"));
+        QJsonObject prices = nested ? tick.value(QStringLiteral("data")).toObject() : tick;
+        QJsonArray bids;
+        QJsonArray asks;
+        for (int level = 0; level < 5; ++level) {
+            bids.append(
+                QJsonObject{{QStringLiteral("price"), 100.0 - level}, {QStringLiteral("quantity"), 10 + level}});
+            asks.append(
+                QJsonObject{{QStringLiteral("price"), 101.0 + level}, {QStringLiteral("quantity"), 20 + level}});
+        }
+        prices.insert(QStringLiteral("depth"),
+                      QJsonObject{{QStringLiteral("buy"), bids}, {QStringLiteral("sell"), asks}});
+        prices.insert(QStringLiteral("volume"), 1200 + i);
+        prices.insert(QStringLiteral("average_price"), 100.5);
+        prices.insert(QStringLiteral("lower_circuit_limit"), 90);
+        prices.insert(QStringLiteral("upper_circuit_limit"), 110);
+        if (nested)
+            tick.insert(QStringLiteral("data"), prices);
+        else
+            tick = prices;
+        out.append(QString::fromUtf8(QJsonDocument(tick).toJson(QJsonDocument::Compact)));
+    }
+    return out;
+}
+
+// The worker's share for a tick that carries its book.
+void BM_WorkerDecodePerDepthTick(benchmark::State& state) {
+    const QStringList texts = depthTickTexts(1000);
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    qsizetype i = 0;
+    for (auto _ : state) {
+        WsFrame frame = reader.read(texts[i]);
+        benchmark::DoNotOptimize(frame);
+        i = (i + 1) % texts.size();
+    }
+    if (reader.fastReads() != quint64(state.iterations()))
+        state.SkipWithError("a depth tick missed the on-demand reader");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WorkerDecodePerDepthTick)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // The general decoder: the frame's text into a JSON object frame.
 void BM_WorkerDecodePerTickGeneral(benchmark::State& state) {

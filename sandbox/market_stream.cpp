@@ -7,6 +7,9 @@
 #include <QJsonObject>
 #include <QWebSocket>
 
+#include <algorithm>
+#include <cmath>
+
 namespace brakenvale::sandbox {
 
 namespace {
@@ -22,7 +25,54 @@ double sandboxStartPrice(const QString& symbol) {
     return 100.0 + double(sum % 99'000) / 10.0;
 }
 
+// Rounds a simulated price to the tick of its size (four decimals below 10, else two).
+double roundedPrice(double price) {
+    const double scale = price < 10 ? 10'000.0 : 100.0;
+    return std::round(price * scale) / scale;
+}
+
 } // namespace
+
+void MarketStream::addBook(QJsonObject& tick, const QString& symbol, double bid, double ask) {
+    DayFigures& day = m_days[symbol];
+    if (day.open <= 0) {
+        day.open = bid;
+        day.high = bid;
+        day.low = bid;
+        day.previousClose = roundedPrice(bid * 0.995);
+    }
+    day.high = std::max(day.high, bid);
+    day.low = std::min(day.low, bid);
+    const qint64 traded = 1 + qint64(m_random.bounded(50));
+    day.turnover += bid * double(traded);
+    day.volume += traded;
+    const double step = bid < 10 ? 0.0001 : std::max(0.05, roundedPrice(bid * 0.0001));
+    QJsonArray bids;
+    QJsonArray asks;
+    qint64 totalBids = 0;
+    qint64 totalAsks = 0;
+    for (int level = 0; level < kBookLevels; ++level) {
+        const qint64 bidQty = 1 + qint64(m_random.bounded(200));
+        const qint64 askQty = 1 + qint64(m_random.bounded(200));
+        totalBids += bidQty;
+        totalAsks += askQty;
+        bids.append(QJsonObject{{QStringLiteral("price"), roundedPrice(bid - step * level)},
+                                {QStringLiteral("quantity"), bidQty}});
+        asks.append(QJsonObject{{QStringLiteral("price"), roundedPrice(ask + step * level)},
+                                {QStringLiteral("quantity"), askQty}});
+    }
+    tick.insert(QStringLiteral("depth"), QJsonObject{{QStringLiteral("buy"), bids}, {QStringLiteral("sell"), asks}});
+    tick.insert(QStringLiteral("tbq"), totalBids * 7);
+    tick.insert(QStringLiteral("tsq"), totalAsks * 7);
+    tick.insert(QStringLiteral("volume"), double(day.volume));
+    tick.insert(QStringLiteral("average_price"), roundedPrice(day.turnover / double(day.volume)));
+    tick.insert(QStringLiteral("open"), day.open);
+    tick.insert(QStringLiteral("high_24h"), day.high);
+    tick.insert(QStringLiteral("low_24h"), day.low);
+    tick.insert(QStringLiteral("prev_close"), day.previousClose);
+    tick.insert(QStringLiteral("lower_circuit_limit"), roundedPrice(day.previousClose * 0.9));
+    tick.insert(QStringLiteral("upper_circuit_limit"), roundedPrice(day.previousClose * 1.1));
+}
 
 MarketStream::MarketStream(SandboxServer& server) : QObject(&server), m_server(server) {
     m_prices = {{QStringLiteral("GOLD"), 71250.0}, {QStringLiteral("SILVER"), 88400.0},
@@ -79,16 +129,20 @@ void MarketStream::step() {
         const double bid = it.value();
         const double ask = bid * kAskFactor;
         const double changePercent = move / previous * 100.0;
-        // The two formats the client reads: flat, and prices nested under "data".
-        const QJsonObject tick =
-            m_nested ? QJsonObject{{QStringLiteral("s"), it.key()},
-                                   {QStringLiteral("data"), QJsonObject{{QStringLiteral("bp"), bid},
-                                                                        {QStringLiteral("ap"), ask},
-                                                                        {QStringLiteral("c"), bid},
-                                                                        {QStringLiteral("cp"), changePercent}}}}
-                     : QJsonObject{{QStringLiteral("symbol"), it.key()}, {QStringLiteral("bid"), bid},
-                                   {QStringLiteral("ask"), ask}, {QStringLiteral("ltp"), bid},
-                                   {QStringLiteral("change_percent"), changePercent}};
+        // The two formats the client reads: flat, and prices nested under "data"; both carry
+        // the day's figures and a five-level book around the quote.
+        QJsonObject tick = m_nested ? QJsonObject{{QStringLiteral("bp"), bid},
+                                                  {QStringLiteral("ap"), ask},
+                                                  {QStringLiteral("c"), bid},
+                                                  {QStringLiteral("cp"), changePercent}}
+                                    : QJsonObject{{QStringLiteral("symbol"), it.key()},
+                                                  {QStringLiteral("bid"), bid},
+                                                  {QStringLiteral("ask"), ask},
+                                                  {QStringLiteral("ltp"), bid},
+                                                  {QStringLiteral("change_percent"), changePercent}};
+        addBook(tick, it.key(), bid, ask);
+        if (m_nested)
+            tick = QJsonObject{{QStringLiteral("s"), it.key()}, {QStringLiteral("data"), tick}};
         const QString text = QString::fromUtf8(QJsonDocument(tick).toJson(QJsonDocument::Compact));
         for (QWebSocket* socket : sockets) {
             if (m_subscriptions.value(socket).value(it.key()) > 0) {

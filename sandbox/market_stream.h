@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -15,7 +16,8 @@ namespace brakenvale::sandbox {
 class SandboxServer;
 
 // The simulated price stream on "/api/v1/ws/market": answers subscribe and unsubscribe and
-// sends random-walk ticks for a handful of symbols, and for every other symbol a client
+// sends random-walk ticks (each with the day's open, high, low, volume, average price, circuit
+// limits and a five-level book under "depth") for a handful of symbols, and for every other symbol a client
 // subscribes to, to the sockets subscribed to them, in the
 // flat and the nested "data" tick formats in turn. Ticks come from a timer that tests switch
 // off and replace by step(). Also holds the stream test controls for all three paths.
@@ -52,13 +54,27 @@ public:
     QHash<QString, int> subscriptionCounts() const;
     int ticksSent() const { return m_ticksSent; }
 
+    static constexpr int kBookLevels = 5;
+
 private:
+    // The day's figures of one symbol, from its first tick.
+    struct DayFigures {
+        double open = 0;
+        double high = 0;
+        double low = 0;
+        double previousClose = 0;
+        double turnover = 0;
+        qint64 volume = 0;
+    };
+
     void handleText(QWebSocket* socket, const QString& text);
+    void addBook(QJsonObject& tick, const QString& symbol, double bid, double ask);
 
     SandboxServer& m_server;
     QTimer m_timer;
     QRandomGenerator m_random{20240611};
     QHash<QString, double> m_prices;
+    QHash<QString, DayFigures> m_days;
     QHash<QWebSocket*, QHash<QString, int>> m_subscriptions;
     bool m_silent = false;
     bool m_refusing = false;

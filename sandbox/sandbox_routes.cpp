@@ -9,6 +9,7 @@
 #include "sandbox/chart_routes.h"
 #include "sandbox/dashboard_routes.h"
 #include "sandbox/market_stream.h"
+#include "sandbox/market_watch_panel_routes.h"
 #include "sandbox/market_watch_routes.h"
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_catalogue.h"
@@ -31,6 +32,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerAuthRoutes(server);
     registerAppVersionRoutes(server);
     registerMarketWatchRoutes(server);
+    registerMarketWatchPanelRoutes(server);
     registerDashboardRoutes(server);
     registerOrderEntryRoutes(server);
     registerBooksRoutes(server);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QVariant>
@@ -48,6 +49,53 @@ qint64 readTickQuantity(const std::optional<QJsonValue>& value) {
     return ok ? parsed : 0;
 }
 
+// A level's quantity: a whole number (the decoder keeps one that fits 64 bits as an integer), or
+// a text holding an integer; 0 otherwise.
+qint64 readLevelQuantity(const QJsonValue& value) {
+    if (value.isDouble()) {
+        const QVariant held = value.toVariant();
+        return held.typeId() == QMetaType::LongLong ? held.toLongLong() : 0;
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
+        return ok ? parsed : 0;
+    }
+    return 0;
+}
+
+QList<WsDepthLevel> readDepthLevels(const QJsonObject& depth, const QJsonObject& nested, const char* a, const char* b) {
+    QJsonArray levels;
+    bool found = false;
+    for (const QJsonObject* source : {&depth, &nested}) {
+        for (const char* key : {a, b}) {
+            const QJsonValue value = source->value(QLatin1String(key));
+            if (value.isArray()) {
+                levels = value.toArray();
+                found = true;
+                break;
+            }
+        }
+        if (found)
+            break;
+    }
+    QList<WsDepthLevel> out;
+    if (levels.isEmpty())
+        return out;
+    out.reserve(levels.size());
+    for (const QJsonValue& element : std::as_const(levels)) {
+        if (!element.isObject())
+            continue;
+        const QJsonObject level = element.toObject();
+        WsDepthLevel entry;
+        entry.price = readTickNumber(firstPresentTickValue(level, {"price", "p"}));
+        if (std::optional<QJsonValue> quantity = firstPresentTickValue(level, {"quantity", "qty", "q", "size"}))
+            entry.quantity = readLevelQuantity(*quantity);
+        out.append(entry);
+    }
+    return out;
+}
+
 } // namespace
 
 std::optional<WsTick> readWsTick(const QJsonObject& outer) {
@@ -80,6 +128,13 @@ std::optional<WsTick> readWsTick(const QJsonObject& outer) {
     tick.sellQty = readTickQuantity(firstPresentTickValue(nested, {"sell_qty"}));
     tick.totalBuyQty = readTickQuantity(firstPresentTickValue(nested, {"tbq"}));
     tick.totalSellQty = readTickQuantity(firstPresentTickValue(nested, {"tsq"}));
+    tick.volume = readTickNumber(firstPresentTickValue(nested, {"volume"}));
+    tick.averagePrice = readTickNumber(firstPresentTickValue(nested, {"average_price"}));
+    tick.lowerCircuit = readTickNumber(firstPresentTickValue(nested, {"lower_circuit_limit"}));
+    tick.upperCircuit = readTickNumber(firstPresentTickValue(nested, {"upper_circuit_limit"}));
+    const QJsonObject depth = nested.value(QLatin1String("depth")).toObject();
+    tick.bidLevels = readDepthLevels(depth, nested, "buy", "bids");
+    tick.askLevels = readDepthLevels(depth, nested, "sell", "asks");
     return tick;
 }
 

@@ -10,10 +10,17 @@
 
 namespace brakenvale {
 
+// One level of a tick's order book.
+struct WsDepthLevel {
+    double price = 0;
+    qint64 quantity = 0;
+    bool operator==(const WsDepthLevel&) const = default;
+};
+
 // A price tick as the price stream's worker reads it from a frame: the symbol, the prices and
 // the quantities the client takes from the stream. Plain values only, so that a tick crosses from
 // the worker to the UI thread without a JSON value (no allocation of the worker is freed on the UI
-// thread per tick).
+// thread per tick; a tick without depth carries two empty lists, which allocate nothing).
 struct WsTick {
     QString symbol; // trimmed, never empty
     double bid = 0;
@@ -28,6 +35,13 @@ struct WsTick {
     qint64 sellQty = 0;
     qint64 totalBuyQty = 0;
     qint64 totalSellQty = 0;
+    double volume = 0;
+    double averagePrice = 0;
+    double lowerCircuit = 0;
+    double upperCircuit = 0;
+    // The book as the feed sent it, best level first; empty when the tick carries none.
+    QList<WsDepthLevel> bidLevels{};
+    QList<WsDepthLevel> askLevels{};
 
     bool operator==(const WsTick&) const = default;
 };
@@ -38,9 +52,14 @@ struct WsTick {
 // "ltp", "last", "price", "c" (nested, then outer); change percent "change_percent",
 // "change_pct_24h", "netChangePercent", "cp"; high "high_24h", "high"; low "low_24h", "low";
 // open "open"; close (the previous close) "prev_close", "close"; quantities "buy_qty", "sell_qty", "tbq" (total buy)
-// and "tsq" (total sell). A price that is a number is taken as it is, anything else by its text
-// form parsed as a decimal (0 when that fails); a quantity that is a number is truncated, a text
-// parsed as an integer, anything else 0. None when the symbol is missing or blank.
+// and "tsq" (total sell); volume "volume", average price "average_price", circuit limits
+// "lower_circuit_limit" and "upper_circuit_limit". The book (nested): bids from the first list
+// among "depth"."buy", "depth"."bids", "buy", "bids", asks likewise from "sell" and "asks"; each
+// object element is a level with its price from "price", else "p", and its quantity from
+// "quantity", "qty", "q" or "size": a whole number (12.0 is 12), or a text holding an integer;
+// else 0 (a fraction, or a number beyond 64 bits). A price that is a number is taken as it is, anything else by its
+// text form parsed as a decimal (0 when that fails); a quantity that is a number is truncated, a text parsed as an
+// integer, anything else 0. None when the symbol is missing or blank.
 std::optional<WsTick> readWsTick(const QJsonObject& outer);
 
 // One frame received on a live connection, already decoded: a JSON object, a JSON array, any

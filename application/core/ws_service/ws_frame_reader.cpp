@@ -9,10 +9,11 @@
 #include <simdjson.h>
 
 #include <array>
-#include <utility>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace brakenvale {
 
@@ -51,6 +52,13 @@ enum TickKey {
     tkSellQty,
     tkTbq,
     tkTsq,
+    tkVolume,
+    tkAveragePrice,
+    tkLowerCircuit,
+    tkUpperCircuit,
+    tkDepth,
+    tkBids,
+    tkAsks,
     tkData,
     tkType,
     tkAction,
@@ -87,6 +95,13 @@ constexpr std::array<std::string_view, tkCount> kTickKeyNames{"symbol",
                                                               "sell_qty",
                                                               "tbq",
                                                               "tsq",
+                                                              "volume",
+                                                              "average_price",
+                                                              "lower_circuit_limit",
+                                                              "upper_circuit_limit",
+                                                              "depth",
+                                                              "bids",
+                                                              "asks",
                                                               "data",
                                                               "type",
                                                               "action",
@@ -94,8 +109,8 @@ constexpr std::array<std::string_view, tkCount> kTickKeyNames{"symbol",
 
 // The keys of each length, so that a key is compared only with the names it could be.
 struct TickKeysByLength {
-    std::array<std::array<qint8, 8>, 17> indexes{};
-    std::array<quint8, 17> counts{};
+    std::array<std::array<qint8, 8>, 20> indexes{};
+    std::array<quint8, 20> counts{};
 };
 
 constexpr TickKeysByLength makeTickKeysByLength() {
@@ -131,9 +146,38 @@ struct TickSlot {
 
 // The slots of one object. Only `seen` is set up front (one bit per key given): a slot is
 // written when its key turns up and read only then, so a frame does not clear every slot.
+// The four level lists of a book, in the order they are looked for: "buy", "bids", "sell", "asks".
+enum LevelList { llBuy, llBids, llSell, llAsks, llCount };
+
+struct TickBook {
+    quint8 seen = 0; // one bit per list that was an array
+    std::array<QList<WsDepthLevel>, llCount> lists;
+
+    // The first list present of the two names of a side (bids: buy, bids; asks: sell, asks).
+    const QList<WsDepthLevel>* side(LevelList first, LevelList second) const {
+        if ((seen >> first) & 1U)
+            return &lists[size_t(first)];
+        if ((seen >> second) & 1U)
+            return &lists[size_t(second)];
+        return nullptr;
+    }
+};
+
 struct TickSlots {
     quint64 seen = 0;
     std::array<TickSlot, tkCount> slot;
+    // Made when the object carries a book: its own "buy", "bids", "sell", "asks" lists and the
+    // lists of its "depth" object. Plain ticks never pay for it.
+    struct Books {
+        TickBook levels;
+        TickBook depth;
+    };
+    std::unique_ptr<Books> books;
+    Books& ensureBooks() {
+        if (!books)
+            books = std::make_unique<Books>();
+        return *books;
+    }
 
     bool has(int key) const { return (seen >> key) & 1U; }
     bool present(int key) const { return has(key) && slot[size_t(key)].state != TickSlot::State::null; }
@@ -190,7 +234,7 @@ bool consumeTickValue(sj::value value) {
     return false;
 }
 
-bool captureTickValue(sj::value value, TickSlot& slot) {
+[[gnu::always_inline]] inline bool captureTickValue(sj::value value, TickSlot& slot) {
     sj::json_type type;
     if (value.type().get(type))
         return false;
@@ -212,7 +256,200 @@ bool captureTickValue(sj::value value, TickSlot& slot) {
     }
 }
 
+double tickSlotNumber(const TickSlot* slot);
+qint64 tickSlotQuantity(const TickSlot* slot);
+
+int levelListOf(int key) {
+    switch (key) {
+    case tkBuy:
+        return llBuy;
+    case tkBids:
+        return llBids;
+    case tkSell:
+        return llSell;
+    case tkAsks:
+        return llAsks;
+    default:
+        return -1;
+    }
+}
+
+// One level object: its price from "price", else "p"; its quantity from the first present of
+// "quantity", "qty", "q", "size", counted only when written as an integer (or a text of one).
+[[gnu::noinline, gnu::cold]] bool readLevel(sj::object object, WsDepthLevel& level) {
+    enum { price, p, quantity, qty, q, size, count };
+    static constexpr std::array<std::string_view, count> names{"price", "p", "quantity", "qty", "q", "size"};
+    std::array<TickSlot, count> slots;
+    std::array<bool, count> integer{};
+    std::array<qint64, count> wholeValues{}; // the quantities that are whole numbers
+    quint8 seen = 0;
+    for (auto entry : object) {
+        sj::field field;
+        std::string_view key;
+        if (std::move(entry).get(field) || field.unescaped_key().get(key))
+            return false;
+        int index = -1;
+        for (int i = 0; i < count; ++i) {
+            if (names[size_t(i)] == key) {
+                index = i;
+                break;
+            }
+        }
+        if (index < 0) {
+            if (!consumeTickValue(field.value()))
+                return false;
+            continue;
+        }
+        if ((seen >> index) & 1U)
+            return false;
+        seen |= quint8(1U << index);
+        sj::value value = field.value();
+        if (index >= quantity) {
+            sj::json_type type;
+            if (value.type().get(type))
+                return false;
+            if (type == sj::json_type::number) {
+                // As the general decoder keeps numbers: an integer exactly, a whole real as its
+                // integer (12.0 is 12), anything else (a fraction, beyond 64 bits) as no integer.
+                sj::number_type kind;
+                if (value.get_number_type().get(kind))
+                    return false;
+                TickSlot& slot = slots[size_t(index)];
+                slot.state = TickSlot::State::number;
+                slot.text = {};
+                if (kind == sj::number_type::signed_integer) {
+                    int64_t whole = 0;
+                    if (value.get_int64().get(whole))
+                        return false;
+                    slot.number = double(whole);
+                    wholeValues[size_t(index)] = whole;
+                    integer[size_t(index)] = true;
+                } else {
+                    if (value.get_double().get(slot.number))
+                        return false;
+                    const bool whole = kind == sj::number_type::floating_point_number && std::isfinite(slot.number) &&
+                                       std::floor(slot.number) == slot.number && std::fabs(slot.number) < 9.2e18;
+                    integer[size_t(index)] = whole;
+                    wholeValues[size_t(index)] = whole ? qint64(slot.number) : 0;
+                }
+                continue;
+            }
+        }
+        if (!captureTickValue(value, slots[size_t(index)]))
+            return false;
+    }
+    auto present = [&](int i) { return ((seen >> i) & 1U) && slots[size_t(i)].state != TickSlot::State::null; };
+    const int priceKey = present(price) ? price : (present(p) ? p : -1);
+    level.price = priceKey < 0 ? 0 : tickSlotNumber(&slots[size_t(priceKey)]);
+    level.quantity = 0;
+    for (int i = quantity; i < count; ++i) {
+        if (!present(i))
+            continue;
+        const TickSlot& slot = slots[size_t(i)];
+        if (slot.state == TickSlot::State::number)
+            level.quantity = integer[size_t(i)] ? wholeValues[size_t(i)] : 0;
+        else if (slot.state == TickSlot::State::text)
+            level.quantity = tickSlotQuantity(&slot);
+        break;
+    }
+    return true;
+}
+
+[[gnu::noinline, gnu::cold]] bool readLevels(sj::value value, QList<WsDepthLevel>& out) {
+    sj::array array;
+    if (value.get_array().get(array))
+        return false;
+    for (auto entry : array) {
+        sj::value element;
+        if (std::move(entry).get(element))
+            return false;
+        sj::json_type type;
+        if (element.type().get(type))
+            return false;
+        if (type != sj::json_type::object) {
+            if (!consumeTickValue(element))
+                return false;
+            continue;
+        }
+        sj::object object;
+        WsDepthLevel level;
+        if (element.get_object().get(object) || !readLevel(object, level))
+            return false;
+        out.append(level);
+    }
+    return true;
+}
+
+// A field that may hold a level list: read as one when it is an array.
+[[gnu::noinline, gnu::cold]] bool captureLevels(sj::value value, TickBook& book, int list, bool* wasArray) {
+    sj::json_type type;
+    if (value.type().get(type))
+        return false;
+    *wasArray = type == sj::json_type::array;
+    if (!*wasArray)
+        return true;
+    book.seen |= quint8(1U << list);
+    return readLevels(value, book.lists[size_t(list)]);
+}
+
+// The "depth" object: its four lists; anything else in it is skipped.
+[[gnu::noinline, gnu::cold]] bool walkDepthObject(sj::object object, TickBook& book) {
+    quint8 keys = 0;
+    for (auto entry : object) {
+        sj::field field;
+        std::string_view key;
+        if (std::move(entry).get(field) || field.unescaped_key().get(key))
+            return false;
+        const int list = levelListOf(tickKeyIndex(key));
+        if (list < 0) {
+            if (!consumeTickValue(field.value()))
+                return false;
+            continue;
+        }
+        if ((keys >> list) & 1U)
+            return false;
+        keys |= quint8(1U << list);
+        bool wasArray = false;
+        if (!captureLevels(field.value(), book, list, &wasArray))
+            return false;
+        if (!wasArray && !consumeTickValue(field.value()))
+            return false;
+    }
+    return true;
+}
+
 enum class NestedData { none, object, notObject };
+
+// The keys that may hold a book: "depth", and "buy", "sell", "bids", "asks" when they are lists.
+constexpr quint64 kBookFieldKeys = (quint64(1) << tkDepth) | (quint64(1) << tkBuy) | (quint64(1) << tkSell) |
+                                   (quint64(1) << tkBids) | (quint64(1) << tkAsks);
+
+enum class BookField { taken, notBook, failed };
+
+// Kept out of the walk's own loop, so that plain ticks run the loop as tight as before.
+[[gnu::noinline, gnu::cold]] BookField captureBookField(sj::value value, TickSlots& slots, int index) {
+    sj::json_type type;
+    if (value.type().get(type))
+        return BookField::failed;
+    if (index == tkDepth) {
+        slots.slot[size_t(index)].state = TickSlot::State::other;
+        if (type == sj::json_type::object) {
+            sj::object inner;
+            if (value.get_object().get(inner) || !walkDepthObject(inner, slots.ensureBooks().depth))
+                return BookField::failed;
+        } else if (!consumeTickValue(value)) {
+            return BookField::failed;
+        }
+        return BookField::taken;
+    }
+    if (type != sj::json_type::array)
+        return BookField::notBook; // "buy" or "sell" as a price
+    bool wasArray = false;
+    if (!captureLevels(value, slots.ensureBooks().levels, levelListOf(index), &wasArray))
+        return BookField::failed;
+    slots.slot[size_t(index)].state = TickSlot::State::other;
+    return BookField::taken;
+}
 
 // Walks every field of one object, keeping the tick keys. False when anything is off: invalid
 // JSON, a tick key given twice (the general decoder decides which one wins).
@@ -254,6 +491,13 @@ bool walkTickObject(sj::object object, TickSlots& slots, TickSlots* nested, Nest
         if (slots.has(index))
             return false;
         slots.seen |= quint64(1) << index;
+        if ((kBookFieldKeys >> index) & 1U) {
+            const BookField read = captureBookField(field.value(), slots, index);
+            if (read == BookField::failed)
+                return false;
+            if (read == BookField::taken)
+                continue;
+        }
         if (!captureTickValue(field.value(), slots.slot[size_t(index)]))
             return false;
     }
@@ -381,6 +625,28 @@ WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(const QString& text, WsT
         tick.sellQty = tickSlotQuantity(firstPresentSlot(nested, {tkSellQty}));
         tick.totalBuyQty = tickSlotQuantity(firstPresentSlot(nested, {tkTbq}));
         tick.totalSellQty = tickSlotQuantity(firstPresentSlot(nested, {tkTsq}));
+    }
+    constexpr quint64 kBookKeys = (quint64(1) << tkVolume) | (quint64(1) << tkAveragePrice) |
+                                  (quint64(1) << tkLowerCircuit) | (quint64(1) << tkUpperCircuit) |
+                                  (quint64(1) << tkDepth) | (quint64(1) << tkBids) | (quint64(1) << tkAsks) |
+                                  (quint64(1) << tkBuy) | (quint64(1) << tkSell);
+    if (nested.seen & kBookKeys) {
+        tick.volume = tickSlotNumber(firstPresentSlot(nested, {tkVolume}));
+        tick.averagePrice = tickSlotNumber(firstPresentSlot(nested, {tkAveragePrice}));
+        tick.lowerCircuit = tickSlotNumber(firstPresentSlot(nested, {tkLowerCircuit}));
+        tick.upperCircuit = tickSlotNumber(firstPresentSlot(nested, {tkUpperCircuit}));
+        // The first list of a side: the "depth" object's, then the object's own.
+        auto sideOf = [&nested](LevelList first, LevelList second) -> QList<WsDepthLevel> {
+            if (!nested.books)
+                return {};
+            if (const QList<WsDepthLevel>* list = nested.books->depth.side(first, second))
+                return *list;
+            if (const QList<WsDepthLevel>* list = nested.books->levels.side(first, second))
+                return *list;
+            return {};
+        };
+        tick.bidLevels = sideOf(llBuy, llBids);
+        tick.askLevels = sideOf(llSell, llAsks);
     }
     return Fast::tick;
 }

@@ -1,18 +1,45 @@
 #include "features/market_watch/market_watch_module.h"
 
+#include "config/shell/app_bar_section.h"
+#include "config/shell/shell_session.h"
 #include "core/di/engine.h"
 #include "core/di/service_registry.h"
+#include "core/export/table_export_service.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
+#include "core/router/navigator.h"
+#include "core/router/page_registry.h"
 #include "core/session/session_hub.h"
+#include "core/session/session_trigger_settings.h"
+#include "core/session/session_trigger_settings_store.h"
 #include "core/socket/market_data_repository.h"
+#include "core/socket/socket_bootstrap.h"
+#include "core/socket/socket_manager.h"
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
+#include "core/widgets/common/connectivity_state_source.h"
 #include "core/ws_service/ws_service.h"
+#include "features/hierarchy/domain/session_user_scope.h"
+#include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/market_watch/data/connectivity_repository.h"
 #include "features/market_watch/data/market_rows_remote_source.h"
 #include "features/market_watch/data/market_watch_side_sources.h"
+#include "features/market_watch/domain/exchange_rules.h"
+#include "features/market_watch/domain/market_watch_openers.h"
 #include "features/market_watch/domain/watchlist_repository.h"
+#include "features/market_watch/presentation/desktop/page/market_watch_connection_keeper.h"
+#include "features/market_watch/presentation/desktop/page/market_watch_page.h"
+#include "features/market_watch/presentation/desktop/panels/announcement_popup.h"
+#include "features/market_watch/presentation/desktop/panels/market_depth_bloc.h"
+#include "features/market_watch/presentation/desktop/panels/market_depth_dialog.h"
+#include "features/market_watch/presentation/desktop/panels/market_filters.h"
+#include "features/market_watch/presentation/desktop/panels/market_watch_notification_bloc.h"
+#include "features/market_watch/presentation/desktop/panels/market_watch_notification_dialog.h"
+#include "features/market_watch/presentation/desktop/panels/symbol_info_dialog.h"
+#include "features/market_watch/presentation/desktop/panels/watchlist_tabs.h"
+#include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_table_dialogs.h"
+#include "features/market_watch/presentation/desktop/quote_table/symbol_font_bloc.h"
 #include "features/market_watch/presentation/market_price_connection.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/market_watch/presentation/market_watch_live_quote_holds.h"
@@ -21,8 +48,10 @@
 #include "features/market_watch/presentation/spot_index_ticker_bloc.h"
 #include "features/market_watch/presentation/watchlist_bloc.h"
 #include "features/market_watch/watchlists_module.h"
+#include "features/order_entry/domain/order_ticket_launcher.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -135,10 +164,191 @@ void onSignedOut(MarketWatchBloc& bloc) {
 
 namespace {
 
+template <class T>
+T* optionalService(ServiceRegistry& sl) {
+    return sl.isRegistered<T>() ? sl.get<T>().get() : nullptr;
+}
+
+// The page of "/market-watch" in the window's frame, with the frame's reload, export and
+// market watch tab wired to it. The engine's services it uses stay registered for the
+// engine's life, so the raw pointers it is given outlive it.
+QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
+    std::shared_ptr<ShellServices> shell = sl.get<ShellServices>();
+    QPointer<ShellSession> session = shell->session;
+    auto role = [session]() -> std::optional<QString> {
+        if (!session)
+            return std::nullopt;
+        const ShellSessionView view = session->view();
+        return view.signedIn ? view.role : std::nullopt;
+    };
+    MarketWatchPageContext context;
+    context.bloc = sl.get<MarketWatchBloc>().get();
+    context.arrangement = sl.get<ArrangeSymbolBloc>().get();
+    context.font = sl.get<SymbolFontBloc>().get();
+    context.role = role;
+    ArrangeSymbolBloc* arrangement = context.arrangement;
+    SymbolFontBloc* font = context.font;
+    context.openArrangeSymbol = [arrangement, role](QWidget* at) {
+        const std::optional<QString> r = role();
+        ArrangeSymbolDialog::show(at, *arrangement, r && r->trimmed().toLower() == u"client");
+    };
+    context.openSymbolFont = [font](QWidget* at) { SymbolFontDialog::show(at, *font); };
+    std::shared_ptr<SessionTriggerSettingsStore> triggers;
+    if (sl.isRegistered<SessionTriggerSettingsStore>())
+        triggers = sl.get<SessionTriggerSettingsStore>();
+    context.canOpenMarketTrade = [role, triggers] {
+        const std::optional<QString> r = role();
+        if (!r)
+            return false;
+        return !triggers || SessionTriggerSettings(triggers).showMarketTradeActions(*r);
+    };
+    context.canUseBinaryTrading = [role] { return sessionAllowsBinaryTrading(role()); };
+    context.orders = optionalService<OrderTicketLauncher>(sl);
+    context.chart = optionalService<MarketWatchChartOpener>(sl);
+    context.binaryTrade = optionalService<MarketWatchBinaryTradeOpener>(sl);
+    context.exporter = optionalService<TableExportService>(sl);
+    SymbolSettingsDatasource* symbolSettings = optionalService<SymbolSettingsDatasource>(sl);
+    // The one depth session: the order launch reads its board, the depth dialog shows it.
+    QPointer<MarketDepthBloc> depth(sl.get<MarketDepthBloc>().get());
+    context.depthBoard = [depth]() -> std::optional<MarketWatchDepthBoard> {
+        if (!depth)
+            return std::nullopt;
+        const MarketDepthState& s = depth->state();
+        MarketWatchDepthBoard board{s.isOpen, s.exchange, s.symbol, std::nullopt};
+        if (s.marketDepthData)
+            board.ltp = s.marketDepthData->ltp;
+        return board;
+    };
+    MarketDepthDialogServices depthServices;
+    depthServices.depth = depth.data();
+    depthServices.marketWatch = context.bloc;
+    depthServices.orders = context.orders;
+    depthServices.symbolSettings = symbolSettings;
+    depthServices.canOpenMarketTrade = context.canOpenMarketTrade;
+    depthServices.navigate = context.replaceRoute;
+    context.openMarketDepth = [depthServices](QWidget* at, const QString& exchange, const QString& symbol) {
+        MarketDepthDialog::show(at, depthServices, exchange, symbol);
+    };
+    SymbolInfoServices infoServices;
+    infoServices.marketWatch = context.bloc;
+    infoServices.symbolSettings = symbolSettings;
+    context.openSymbolInfo = [infoServices](QWidget* at, const MarketItem& row) {
+        SymbolInfoDialog::show(at, infoServices, row);
+    };
+    MarketWatchBloc* marketWatch = context.bloc;
+    const QString sessionRole = role().value_or(QString());
+    context.filtersPanel = [marketWatch, sessionRole](QWidget* parent) -> QWidget* {
+        MarketFiltersContext filters;
+        filters.sessionRole = sessionRole;
+        return new MarketFilters(*marketWatch, std::move(filters), parent);
+    };
+    context.announcementLine = [](QWidget* parent) -> QWidget* { return new AnnouncementInfo(parent); };
+    QPointer<Navigator> navigator(request.navigator ? request.navigator : shell->navigator);
+    context.replaceRoute = [navigator](const QString& route) {
+        if (navigator)
+            navigator->pushReplacementNamed(route);
+    };
+    QPointer<MarketWatchBloc> bloc(context.bloc);
+    std::shared_ptr<WatchlistBloc> tabs;
+    if (sl.isRegistered<WatchlistBloc>())
+        tabs = sl.get<WatchlistBloc>();
+    std::weak_ptr<WatchlistBloc> weakTabs = tabs;
+    if (tabs) {
+        WatchlistBloc* strip = tabs.get();
+        context.watchlistTabs = [strip](QWidget* parent) -> QWidget* { return new WatchlistWidget(*strip, parent); };
+    }
+    context.selectedWatchlistName = [weakTabs]() -> QString {
+        std::shared_ptr<WatchlistBloc> strip = weakTabs.lock();
+        if (!strip)
+            return {};
+        const auto* loaded = std::get_if<WatchlistLoaded>(&strip->state());
+        if (!loaded || loaded->selectedIndex < 0 || loaded->selectedIndex >= loaded->watchlists.size())
+            return {};
+        return loaded->watchlists.at(loaded->selectedIndex);
+    };
+    if (sl.isRegistered<GetUserHierarchy>() && sl.isRegistered<SessionUserScope>()) {
+        std::shared_ptr<GetUserHierarchy> hierarchy = sl.get<GetUserHierarchy>();
+        std::shared_ptr<SessionUserScope> scope = sl.get<SessionUserScope>();
+        MarketWatchUserDropdown::Context users;
+        users.loadHierarchy = [hierarchy] { return (*hierarchy)(GetUserHierarchyParams{}); };
+        users.isSignedInUser = [scope](const User& user) { return scope->matchesUser(user); };
+        users.filterByUser = [bloc](std::optional<QString> user) {
+            if (bloc)
+                bloc->add(FilterByUserEvent{std::move(user)});
+        };
+        context.users = std::move(users);
+    }
+    auto* page = new MarketWatchPage(std::move(context));
+    QPointer<MarketWatchPage> target(page);
+    if (auto* strip = page->findChild<WatchlistWidget*>())
+        QObject::connect(strip, &WatchlistWidget::watchlistSelected, page, [target](int index, const QString& id) {
+            if (target)
+                target->onWatchlistSelected(index, id.isEmpty() ? std::nullopt : std::optional<QString>(id));
+        });
+    AppBarSectionInputs inputs;
+    inputs.selectedIndex = 0;
+    inputs.userRole = role();
+    inputs.selectedItemTitle = request.title.isEmpty() ? QStringLiteral("Market Watch") : request.title;
+    inputs.showExportButtons = true;
+    if (sl.isRegistered<RequestLayer>()) {
+        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+        MarketWatchNotificationServices notices;
+        notices.makeBloc = [layer] {
+            return std::make_unique<MarketWatchNotificationBloc>([layer](GetMarketWatchNotificationsParams params) {
+                return fetchMarketWatchNotificationsPage(layer->apiType(), layer->api(), params.pageNumber);
+            });
+        };
+        inputs.onNotification = [target, notices] {
+            if (target)
+                MarketWatchNotificationDialog::show(target, notices);
+        };
+    }
+    inputs.onReload = [target] {
+        if (target)
+            target->reload();
+    };
+    inputs.onExportExcel = [target]() -> QCoro::Task<void> {
+        if (target)
+            return target->exportQuotes(TableExportService::Format::xlsx);
+        return []() -> QCoro::Task<void> { co_return; }();
+    };
+    inputs.onExportPdf = [target]() -> QCoro::Task<void> {
+        if (target)
+            return target->exportQuotes(TableExportService::Format::pdf);
+        return []() -> QCoro::Task<void> { co_return; }();
+    };
+    return new AppBarSection(*shell, std::move(inputs), page, request.parent);
+}
+
 class MarketWatchModule final : public FeatureModule {
 public:
     explicit MarketWatchModule(const ModuleMount& mount)
-        : m_sl(mount.services), m_isChartWindowEngine(mount.engine.isChartWindowEngine()) {}
+        : m_sl(mount.services), m_isChartWindowEngine(mount.engine.isChartWindowEngine()), m_root(mount.root),
+          m_connectivity(mount.connectivity), m_hub(&mount.session) {}
+
+    void start() override {
+        if (!m_root || !m_sl.isRegistered<SocketManager>())
+            return;
+        // Restarts the live connections after a resume, a regained connection or a wake-up.
+        ServiceRegistry* sl = &m_sl;
+        QPointer<SessionHub> hub(m_hub);
+        MarketWatchConnectionKeeper::Hooks hooks;
+        hooks.signedIn = [hub] { return hub && hub->current().has_value(); };
+        hooks.ensureSockets = [sl] { sl->get<SocketManager>()->ensureConnected(); };
+        if (!m_isChartWindowEngine)
+            hooks.ensureMarketWatch = [sl] { sl->get<MarketWatchBloc>()->add(EnsureMarketWatchLoadedEvent{}); };
+        hooks.startPrices = [sl](bool force) { sl->get<MarketWatchBloc>()->add(StartWebSocketConnectionEvent{force}); };
+        hooks.pricesConnected = [sl] { return sl->get<WSService>(QStringLiteral("market"))->isConnected(); };
+        auto* keeper = new MarketWatchConnectionKeeper(std::move(hooks), m_connectivity, m_root);
+        if (m_sl.isRegistered<SocketBootstrap>()) {
+            std::shared_ptr<SocketBootstrap> bootstrap = m_sl.get<SocketBootstrap>();
+            QPointer<MarketWatchConnectionKeeper> guard(keeper);
+            bootstrap->setWakeCallback([guard] {
+                if (guard)
+                    guard->onNativeBackgroundWake();
+            });
+        }
+    }
 
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<MarketWatchBloc>())
@@ -148,6 +358,20 @@ public:
             market_watch_module::registerWatchlistServices(sl);
         market_watch_module::registerServices(sl, m_isChartWindowEngine);
         market_watch_module::registerSideServices(sl);
+        // The one market depth session of the engine.
+        if (!sl.isRegistered<MarketDepthBloc>()) {
+            ServiceRegistry* registry = &sl;
+            sl.registerLazySingleton<MarketDepthBloc>([registry] {
+                std::shared_ptr<MarketPriceConnection> connection = registry->get<MarketPriceConnection>();
+                auto* bloc = new MarketDepthBloc(*connection);
+                return std::shared_ptr<MarketDepthBloc>(bloc, [connection](MarketDepthBloc* b) { delete b; });
+            });
+        }
+        // The quote table's column arrangement and font: one of each per engine.
+        if (!sl.isRegistered<ArrangeSymbolBloc>())
+            sl.registerLazySingleton<ArrangeSymbolBloc>([] { return std::make_shared<ArrangeSymbolBloc>(); });
+        if (!sl.isRegistered<SymbolFontBloc>())
+            sl.registerLazySingleton<SymbolFontBloc>([] { return std::make_shared<SymbolFontBloc>(); });
         // The positions and order books price their rows with the market watch's quotes.
         if (!sl.isRegistered<PositionQuoteSource>()) {
             ServiceRegistry* registry = &sl;
@@ -166,6 +390,14 @@ public:
             sl.registerLazySingleton<LiveQuoteHolds>(
                 [registry] { return std::make_shared<MarketWatchLiveQuoteHolds>(registry->get<MarketWatchBloc>()); });
         }
+    }
+
+    void registerPages(PageRegistry& pages) override {
+        if (m_isChartWindowEngine || !m_sl.isRegistered<ShellServices>())
+            return;
+        ServiceRegistry* sl = &m_sl;
+        pages.registerPage(QStringLiteral("/market-watch"),
+                           [sl](const PageRequest& request) -> QWidget* { return buildMarketWatchPage(*sl, request); });
     }
 
     void subscribeSession(SessionHub& hub) override {
@@ -201,6 +433,9 @@ public:
 private:
     ServiceRegistry& m_sl;
     bool m_isChartWindowEngine = false;
+    QPointer<QWidget> m_root;
+    QPointer<ConnectivityStateSource> m_connectivity;
+    QPointer<SessionHub> m_hub;
     std::shared_ptr<std::weak_ptr<MarketWatchBloc>> m_made = std::make_shared<std::weak_ptr<MarketWatchBloc>>();
     // The subscriptions end with the module.
     QObject m_owner;

@@ -131,6 +131,11 @@ public:
             if (sl.isRegistered<OrderMarketFeed>())
                 market = sl.get<OrderMarketFeed>();
             services.market = market.get();
+            // The engine's one depth session, when the market watch panels provide it.
+            std::shared_ptr<OrderDepthSession> depth;
+            if (sl.isRegistered<OrderDepthSession>())
+                depth = sl.get<OrderDepthSession>();
+            services.depth = depth.get();
             // The client picker reads the user hierarchy; without it the picker stays empty.
             if (sl.isRegistered<GetUserHierarchy>()) {
                 std::weak_ptr<GetUserHierarchy> hierarchy = sl.get<GetUserHierarchy>();
@@ -145,8 +150,8 @@ public:
             }
             auto launcher = std::make_shared<OrderEntryLauncher>(services);
             return std::shared_ptr<OrderTicketLauncher>(launcher.get(),
-                                                        [launcher, dialog, placement, orders, wallet,
-                                                         market](OrderTicketLauncher*) mutable { launcher.reset(); });
+                                                        [launcher, dialog, placement, orders, wallet, market,
+                                                         depth](OrderTicketLauncher*) mutable { launcher.reset(); });
         });
     }
 

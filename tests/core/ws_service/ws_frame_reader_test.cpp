@@ -48,6 +48,25 @@ const ReaderCase kReaderCases[] = {
     {"quantities_unreadable", R"({"symbol":"GOLD","buy_qty":"1.5","sell_qty":true,"tbq":[1],"tsq":1e19,"open":"x"})",
      true},
     {"duplicate_quantity", R"({"symbol":"GOLD","tbq":1,"tbq":2})", false},
+    {"book_flat",
+     R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price":99.5,"quantity":10},{"p":"99","qty":"7"}],"sell":[{"price":100,"size":3}]},"volume":1200,"average_price":"99.7","lower_circuit_limit":90,"upper_circuit_limit":110})",
+     true},
+    {"book_nested",
+     R"({"s":"GOLD","data":{"bp":1,"depth":{"bids":[{"price":1,"q":2}],"asks":[{"price":2,"quantity":5}]}}})", true},
+    {"book_depth_before_top_level",
+     R"({"symbol":"GOLD","bids":[{"price":5,"quantity":1}],"depth":{"bids":[{"price":9,"quantity":2}]}})", true},
+    {"book_top_level_lists", R"({"symbol":"GOLD","buy":[{"price":5,"quantity":1}],"sell":[{"price":6,"quantity":2}]})",
+     true},
+    {"book_price_alias_then_list", R"({"symbol":"GOLD","buy":4,"bids":[{"price":3,"quantity":1}]})", true},
+    {"book_quantities_by_kind",
+     R"({"symbol":"GOLD","depth":{"buy":[{"price":1,"quantity":10.0},{"price":1,"quantity":"12"},{"price":1,"quantity":null,"qty":4},{"price":1,"quantity":1e2},{"price":1,"quantity":99999999999999999999}]}})",
+     true},
+    {"book_odd_elements",
+     R"({"symbol":"GOLD","depth":{"buy":[1,"x",null,{"price":2,"quantity":3},[4]],"sell":{"price":1}}})", true},
+    {"book_depth_not_an_object", R"({"symbol":"GOLD","depth":[1],"asks":[{"price":7,"quantity":1}]})", true},
+    {"book_duplicate_level_key", R"({"symbol":"GOLD","depth":{"buy":[{"price":1,"price":2}]}})", false},
+    {"book_duplicate_list", R"({"symbol":"GOLD","depth":{"buy":[],"buy":[]}})", false},
+    {"book_duplicate_depth", R"({"symbol":"GOLD","depth":{},"depth":{}})", false},
     {"control_frame_with_a_symbol", R"({"type":"ping","symbol":"GOLD","bid":1})", false, true},
     {"acknowledgement", R"({"action":"subscribed","symbol":"GOLD"})", false, true},
     {"null_kind", R"({"event":null,"symbol":"GOLD"})", false, true},
@@ -92,6 +111,24 @@ TEST(WsFrameReader, PriceStreamReaderAgreesWithTheGeneralDecoder) {
             EXPECT_EQ(reader.fastReads(), before + 2);
         }
     }
+}
+
+TEST(WsFrameReader, ReadsTheBookOfATick) {
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    const WsFrame frame = reader.read(QString::fromUtf8(
+        R"({"symbol":"GOLD","depth":{"buy":[{"price":99.5,"quantity":10},{"p":"99","qty":"7"},{"price":98,"quantity":12.0},{"price":97,"quantity":2.5}],"sell":[{"price":100,"size":3}]},"volume":1200,"average_price":"99.7","lower_circuit_limit":90,"upper_circuit_limit":110})"));
+    ASSERT_TRUE(frame.isTick());
+    EXPECT_EQ(frame.tick.bidLevels,
+              (QList<WsDepthLevel>{{99.5, 10}, {99, 7}, {98, 12}, {97, 0}})); // a fraction reads 0
+    EXPECT_EQ(frame.tick.askLevels, (QList<WsDepthLevel>{{100, 3}}));
+    EXPECT_EQ(frame.tick.volume, 1200);
+    EXPECT_EQ(frame.tick.averagePrice, 99.7);
+    EXPECT_EQ(frame.tick.lowerCircuit, 90);
+    EXPECT_EQ(frame.tick.upperCircuit, 110);
+    // A tick without a book carries empty lists.
+    const WsFrame plain = reader.read(QString::fromUtf8(R"({"symbol":"GOLD","bid":1})"));
+    EXPECT_TRUE(plain.tick.bidLevels.isEmpty());
+    EXPECT_TRUE(plain.tick.askLevels.isEmpty());
 }
 
 TEST(WsFrameReader, ReadsTheTickValues) {

@@ -1,9 +1,7 @@
 // Row editing in the market watch holder: delete with its server calls and deleted keys, undo
 // and redo that send the same calls (so a refresh keeps what the user sees), the refusals, and
 // a double delete that removes once.
-#include "core/security/memory_secure_storage.h"
 #include "core/storage/database_helper.h"
-#include "core/storage/hive_path.h"
 #include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/market_watch/presentation/market_watch_persistence.h"
@@ -48,34 +46,16 @@ QStringList editSymbols(const QList<MarketItem>& rows) {
 class MarketWatchEditingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        database = std::make_unique<DatabaseHelper>(std::make_shared<HivePath>(dir.path()),
-                                                    std::make_shared<MemorySecureStorage>(), true);
-        ASSERT_TRUE(runTask(database->open())->isOk());
-        runTask(database->ensureMwKvLoaded());
         repo.listAnswer =
             Result<QList<Watchlist>>(QList<Watchlist>{Watchlist{QStringLiteral("55"), QStringLiteral("All")}});
         repo.symbolsAnswer = Result<QList<MarketItem>>(QList<MarketItem>{});
-        MarketWatchPersistence::Session session;
-        session.userId = [] { return QStringLiteral("42"); };
-        session.loggedIn = [] { return true; };
-        session.loadedState = [this] { return bloc ? loadedStateOf(bloc->state()) : nullptr; };
-        persistence = std::make_unique<MarketWatchPersistence>(*database, nullptr, repo, session);
-        PersonalWatchlistSync::Hooks hooks;
-        hooks.loadedState = session.loadedState;
-        sync = std::make_unique<PersonalWatchlistSync>(repo, *persistence, hooks);
+        stores = std::make_unique<test::MarketWatchLocalRows>(
+            repo, [this] { return bloc ? loadedStateOf(bloc->state()) : nullptr; });
         MarketWatchBloc::Options options;
         options.deleteMark = std::chrono::milliseconds(1);
         options.transientSuccess = std::chrono::milliseconds(1);
         bloc = std::make_unique<MarketWatchBloc>(connection, marketData, nullptr, options);
-        MarketWatchBloc::RowSources sources;
-        sources.pages = [](int, std::optional<bool>, QString) -> QCoro::Task<Result<QList<MarketItem>>> {
-            co_return Result<QList<MarketItem>>(QList<MarketItem>{});
-        };
-        sources.exchanges = [](int) -> QCoro::Task<Result<ExchangePage>> {
-            co_return Result<ExchangePage>(ExchangePage{});
-        };
-        sources.persistence = persistence.get();
-        sources.sync = sync.get();
+        MarketWatchBloc::RowSources sources = stores->rowSources();
         sources.deleteRow = [this](QString) -> QCoro::Task<Result<bool>> {
             ++deleteCalls;
             if (deleteRefusal)
@@ -87,8 +67,7 @@ protected:
     }
     void TearDown() override {
         bloc.reset();
-        sync.reset();
-        persistence.reset();
+        stores.reset();
     }
     void show(const QList<MarketItem>& rows) {
         MarketWatchLoaded state;
@@ -110,11 +89,8 @@ protected:
         return out;
     }
 
-    QTemporaryDir dir;
     GatedWatchlistRepository repo;
-    std::unique_ptr<DatabaseHelper> database;
-    std::unique_ptr<MarketWatchPersistence> persistence;
-    std::unique_ptr<PersonalWatchlistSync> sync;
+    std::unique_ptr<test::MarketWatchLocalRows> stores;
     FakePriceConnection connection;
     FakeMarketData marketData;
     std::unique_ptr<MarketWatchBloc> bloc;
@@ -133,7 +109,7 @@ TEST_F(MarketWatchEditingTest, DeleteUndoAndRedoReachTheServerAndTheDeletedKeys)
     EXPECT_TRUE(bloc->deletedRowKeys().contains(infyKey));
     EXPECT_EQ(deleteCalls, 1);
     ASSERT_TRUE(waitUntil([&] { return removedIds() == QList<qint64>{2}; }));
-    EXPECT_EQ(editSymbols(*persistence->readAllTabWatchlistCache()), (QStringList{"ACC", "TCS"}));
+    EXPECT_EQ(editSymbols(*stores->persistence->readAllTabWatchlistCache()), (QStringList{"ACC", "TCS"}));
 
     // The undone delete goes back to the server too, so the next refresh keeps it.
     bloc->add(UndoActionEvent{});
@@ -143,7 +119,7 @@ TEST_F(MarketWatchEditingTest, DeleteUndoAndRedoReachTheServerAndTheDeletedKeys)
     EXPECT_EQ(loaded()->redoStack.size(), 1);
     EXPECT_FALSE(bloc->deletedRowKeys().contains(infyKey));
     ASSERT_TRUE(waitUntil([&] { return addedIds() == QList<qint64>{2}; }));
-    ASSERT_TRUE(waitUntil([&] { return persistence->readAllTabWatchlistCache()->size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return stores->persistence->readAllTabWatchlistCache()->size() == 3; }));
 
     bloc->add(RedoActionEvent{});
     ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->items.size() == 2; }));
@@ -215,6 +191,37 @@ TEST_F(MarketWatchEditingTest, CutShowsItsConfirmationThenTheLoadedStateWithTheC
     EXPECT_TRUE(loaded()->isClipboardCut);
 }
 
+TEST_F(MarketWatchEditingTest, PasteMovesTheCutRowAfterTheSelectionAndUndoesAsAPaste) {
+    // Without a row on the clipboard nothing happens.
+    bloc->add(PasteMarketItemEvent{});
+    EXPECT_EQ(editSymbols(loaded()->items), (QStringList{"ACC", "INFY", "TCS"}));
+    bloc->add(CutMarketItemEvent{editRow("ACC", 1)});
+    ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->clipboardItem.has_value(); }));
+    bloc->add(SelectMarketItemEvent{QStringLiteral("INFY_1"), 0});
+    QList<MarketWatchState> seen;
+    QObject::connect(bloc.get(), &StateHolder::stateChanged, bloc.get(), [&] { seen.append(bloc->state()); });
+    bloc->add(PasteMarketItemEvent{});
+    ASSERT_TRUE(waitUntil([&] { return loaded() && !loaded()->clipboardItem; }));
+    ASSERT_FALSE(seen.isEmpty());
+    ASSERT_TRUE(std::holds_alternative<MarketWatchSuccess>(seen.first()));
+    EXPECT_EQ(std::get<MarketWatchSuccess>(seen.first()).message, QStringLiteral("Script pasted"));
+    EXPECT_EQ(editSymbols(loaded()->items), (QStringList{"INFY", "ACC", "TCS"}));
+    EXPECT_EQ(editSymbols(loaded()->filteredItems), (QStringList{"INFY", "ACC", "TCS"}));
+    EXPECT_EQ(loaded()->selectedItemId, QStringLiteral("ACC_1"));
+    ASSERT_EQ(loaded()->undoStack.size(), 1);
+    EXPECT_EQ(loaded()->undoStack.first().type, MarketWatchActionType::paste);
+    ASSERT_TRUE(waitUntil([&] {
+        return editSymbols(*stores->persistence->readAllTabWatchlistCache()) == QStringList{"INFY", "ACC", "TCS"};
+    }));
+
+    // The user filter is kept and cleared; rows are not filtered by it.
+    bloc->add(FilterByUserEvent{QStringLiteral("ravi")});
+    EXPECT_EQ(loaded()->selectedUser, QStringLiteral("ravi"));
+    EXPECT_EQ(loaded()->filteredItems.size(), 3);
+    bloc->add(FilterByUserEvent{std::nullopt});
+    EXPECT_FALSE(loaded()->selectedUser);
+}
+
 } // namespace
 } // namespace brakenvale
 
@@ -251,27 +258,28 @@ TEST_F(MarketWatchEditingTest, DragsBecomeTheManualOrderAndClearTheSort) {
         EXPECT_EQ(loaded()->selectedItemId, c.event.draggedId);
         for (int i = 0; i < loaded()->items.size(); ++i)
             EXPECT_EQ(loaded()->items[i].sequence, i + 1);
-        EXPECT_EQ(persistence->loadSort(QStringLiteral("all")).first, std::nullopt);
+        EXPECT_EQ(stores->persistence->loadSort(QStringLiteral("all")).first, std::nullopt);
     }
 }
 
 TEST_F(MarketWatchEditingTest, SpacersAreStoredAndASortRemovesThemWithATopSelection) {
-    persistence->loadSpacers(QStringLiteral("all")); // past the machine's one-time spacer reset
+    stores->persistence->loadSpacers(QStringLiteral("all")); // past the machine's one-time spacer reset
     bloc->add(UpdateSpacerEvent{QStringLiteral("__top__"), 2});
     bloc->add(UpdateSpacerEvent{QStringLiteral("ACC_1"), 1});
     bloc->add(MoveSpacerEvent{QStringLiteral("__top__"), QStringLiteral("ACC_1")});
     ASSERT_TRUE(loaded());
     const QMap<QString, int> expected{{QStringLiteral("__top__"), 1}, {QStringLiteral("ACC_1"), 2}};
     EXPECT_EQ(loaded()->expandedRowCounts, expected);
-    EXPECT_EQ(MarketWatchPersistence::hydrateSpacers(persistence->loadSpacers(QStringLiteral("all")), loaded()->items),
+    EXPECT_EQ(MarketWatchPersistence::hydrateSpacers(stores->persistence->loadSpacers(QStringLiteral("all")),
+                                                     loaded()->items),
               expected);
 
     bloc->add(SelectMarketItemEvent{QStringLiteral("__top__"), 1});
     bloc->add(UpdateSortEvent{QStringLiteral("symbol"), true});
     EXPECT_TRUE(loaded()->expandedRowCounts.isEmpty());
     EXPECT_FALSE(loaded()->selectedItemId.has_value());
-    EXPECT_TRUE(persistence->loadSpacers(QStringLiteral("all")).isEmpty());
-    EXPECT_EQ(persistence->loadSort(QStringLiteral("all")).first, QStringLiteral("symbol"));
+    EXPECT_TRUE(stores->persistence->loadSpacers(QStringLiteral("all")).isEmpty());
+    EXPECT_EQ(stores->persistence->loadSort(QStringLiteral("all")).first, QStringLiteral("symbol"));
 
     bloc->add(UpdateSortEvent{QStringLiteral("symbol"), false}); // without spacers: only the sort
     EXPECT_FALSE(loaded()->sortAscending);

@@ -1,5 +1,9 @@
 #include "tests/features/market_watch/watchlist_fakes.h"
 
+#include "core/security/memory_secure_storage.h"
+#include "core/storage/hive_path.h"
+#include "tests/support/run_task.h"
+
 namespace brakenvale::test {
 
 namespace {
@@ -91,6 +95,40 @@ QCoro::Task<Result<bool>> GatedWatchlistRepository::updateWatchlistSymbolSequenc
 QCoro::Task<Result<bool>> GatedWatchlistRepository::saveWatchlistItems(QString storageKey, QList<MarketItem> rows) {
     stored.insert(storageKey, rows);
     co_return Result<bool>(true);
+}
+
+MarketWatchLocalRows::MarketWatchLocalRows(GatedWatchlistRepository& repo,
+                                           std::function<const MarketWatchLoaded*()> loadedState) {
+    database = std::make_unique<DatabaseHelper>(std::make_shared<HivePath>(dir.path()),
+                                                std::make_shared<MemorySecureStorage>(), true);
+    runTask(database->open());
+    runTask(database->ensureMwKvLoaded());
+    MarketWatchPersistence::Session session;
+    session.userId = [] { return QStringLiteral("42"); };
+    session.loggedIn = [] { return true; };
+    session.loadedState = loadedState;
+    persistence = std::make_unique<MarketWatchPersistence>(*database, nullptr, repo, session);
+    PersonalWatchlistSync::Hooks hooks;
+    hooks.loadedState = std::move(loadedState);
+    sync = std::make_unique<PersonalWatchlistSync>(repo, *persistence, hooks);
+}
+
+MarketWatchLocalRows::~MarketWatchLocalRows() {
+    sync.reset();
+    persistence.reset();
+}
+
+MarketWatchBloc::RowSources MarketWatchLocalRows::rowSources() const {
+    MarketWatchBloc::RowSources sources;
+    sources.pages = [](int, std::optional<bool>, QString) -> QCoro::Task<Result<QList<MarketItem>>> {
+        co_return Result<QList<MarketItem>>(QList<MarketItem>{});
+    };
+    sources.exchanges = [](int) -> QCoro::Task<Result<ExchangePage>> {
+        co_return Result<ExchangePage>(ExchangePage{});
+    };
+    sources.persistence = persistence.get();
+    sources.sync = sync.get();
+    return sources;
 }
 
 } // namespace brakenvale::test

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "core/storage/database_helper.h"
 #include "features/market_watch/domain/watchlist_repository.h"
+#include "features/market_watch/presentation/market_watch_bloc.h"
+#include "features/market_watch/presentation/market_watch_persistence.h"
+#include "features/market_watch/presentation/personal_watchlist_sync.h"
 #include "features/market_watch/presentation/shared_pending.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
@@ -58,6 +63,20 @@ public:
                                                             int sequence) override;
     Result<QList<MarketItem>> getWatchlistItems(const QString& storageKey) override { return stored.value(storageKey); }
     QCoro::Task<Result<bool>> saveWatchlistItems(QString storageKey, QList<MarketItem> rows) override;
+};
+
+// The local stores behind a market watch holder's row editing (a database in a temporary
+// folder, the persistence of user 42 and the personal watchlist sync over `repo`), and row
+// sources over them whose pages and exchanges are empty.
+struct MarketWatchLocalRows {
+    MarketWatchLocalRows(GatedWatchlistRepository& repo, std::function<const MarketWatchLoaded*()> loadedState);
+    ~MarketWatchLocalRows();
+    MarketWatchBloc::RowSources rowSources() const;
+
+    QTemporaryDir dir;
+    std::unique_ptr<DatabaseHelper> database;
+    std::unique_ptr<MarketWatchPersistence> persistence;
+    std::unique_ptr<PersonalWatchlistSync> sync;
 };
 
 } // namespace brakenvale::test

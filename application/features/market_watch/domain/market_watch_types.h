@@ -66,6 +66,10 @@ struct SymbolSetting {
     bool banned = false;
     QString banBy;
     QString status; // "OPEN", "CLOSED"...; empty counts as open
+    // The record's trade terms as the server wrote them (empty when not given).
+    QString marginPercentage;
+    QString marginAmount;
+    QString tradeAttribute;
 
     bool operator==(const SymbolSetting&) const = default;
 };

@@ -209,6 +209,16 @@ WsTickModel WsTickModel::fromWsTick(const WsTick& tick) {
     model.data.sellQty = tick.sellQty;
     model.data.tbq = tick.totalBuyQty;
     model.data.tsq = tick.totalSellQty;
+    model.data.volume = tick.volume;
+    model.data.averagePrice = tick.averagePrice;
+    model.data.lowerCircuitLimit = tick.lowerCircuit;
+    model.data.upperCircuitLimit = tick.upperCircuit;
+    model.data.buyDepth.reserve(tick.bidLevels.size());
+    for (const WsDepthLevel& level : tick.bidLevels)
+        model.data.buyDepth.append(DepthEntry{level.price, level.quantity});
+    model.data.sellDepth.reserve(tick.askLevels.size());
+    for (const WsDepthLevel& level : tick.askLevels)
+        model.data.sellDepth.append(DepthEntry{level.price, level.quantity});
     return model;
 }
 

@@ -64,7 +64,7 @@ struct WsTickModel {
 
     // The symbol from "symbol" (trimmed), else from "symbol" inside "data". None when unreadable.
     static std::optional<WsTickModel> fromJson(const QJsonObject& frame);
-    // A tick the price connection's worker already read: its prices and quantities.
+    // A tick the price connection's worker already read: its prices, quantities and book.
     static WsTickModel fromWsTick(const WsTick& tick);
 
     bool operator==(const WsTickModel&) const = default;

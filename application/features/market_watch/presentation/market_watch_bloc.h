@@ -43,9 +43,9 @@ using MarketWatchBlocBase =
          FlushPendingWebSocketTicksEvent, SubscribeSymbolsForLiveQuotesEvent, ReleaseLiveQuotesSymbolsEvent,
          PrepareLiveQuotesShellEvent, ResetMarketWatchSessionEvent, RestoreMarketWatchStateEvent,
          SelectWatchlistFilterEvent, LoadMarketItemsEvent, EnsureMarketWatchLoadedEvent,
-         ReloadMarketWatchForAccountSwitchEvent, SelectMarketItemEvent, CutMarketItemEvent, DeleteMarketItemEvent,
-         UndoActionEvent, RedoActionEvent, UpdateSpacerEvent, MoveSpacerEvent, ReorderMarketItemsEvent, UpdateSortEvent,
-         ToggleGridEvent>;
+         ReloadMarketWatchForAccountSwitchEvent, SelectMarketItemEvent, CutMarketItemEvent, PasteMarketItemEvent,
+         DeleteMarketItemEvent, UndoActionEvent, RedoActionEvent, UpdateSpacerEvent, MoveSpacerEvent,
+         ReorderMarketItemsEvent, UpdateSortEvent, ToggleGridEvent, FilterByUserEvent>;
 
 class MarketWatchBloc final : public MarketWatchBlocBase {
 public:
@@ -129,6 +129,7 @@ private:
     void registerEditingHandlers();
     void onSelectItem(const SelectMarketItemEvent& event, Emitter<MarketWatchState> emit);
     QCoro::Task<> onCutItem(MarketItem item, Emitter<MarketWatchState> emit);
+    QCoro::Task<> onPasteItem(Emitter<MarketWatchState> emit);
     QCoro::Task<> onDeleteItem(QString id, Emitter<MarketWatchState> emit);
     QCoro::Task<> onUndoRedo(bool undo, Emitter<MarketWatchState> emit);
     void registerLayoutHandlers();

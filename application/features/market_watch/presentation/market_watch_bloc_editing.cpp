@@ -1,4 +1,4 @@
-// Row editing of the tab shown: select, cut, delete, undo and redo. Each handler re-reads the
+// Row editing of the tab shown: select, cut, paste, delete, undo and redo. Each handler re-reads the
 // loaded state after every wait; server calls go out in the background through the personal
 // watchlist sync. Undo and redo send the same calls and keep the same deleted-key bookkeeping
 // as the action they replay, so a refresh shows what the user sees.
@@ -81,6 +81,17 @@ void MarketWatchBloc::registerEditingHandlers() {
     on<CutMarketItemEvent>([this](CutMarketItemEvent e, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
         return onCutItem(std::move(e.item), std::move(emit));
     });
+    on<PasteMarketItemEvent>([this](PasteMarketItemEvent, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
+        return onPasteItem(std::move(emit));
+    });
+    on<FilterByUserEvent>([this](FilterByUserEvent e, Emitter<MarketWatchState> emit) {
+        const MarketWatchLoaded* loaded = loadedStateOf(state());
+        if (!loaded)
+            return;
+        MarketWatchLoaded next = *loaded;
+        next.selectedUser = e.user;
+        emit(std::move(next));
+    });
     on<DeleteMarketItemEvent>([this](DeleteMarketItemEvent e, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
         return onDeleteItem(std::move(e.id), std::move(emit));
     });
@@ -136,6 +147,48 @@ QCoro::Task<> MarketWatchBloc::onCutItem(MarketItem item, Emitter<MarketWatchSta
     next.clipboardItem = std::move(item);
     next.isClipboardCut = true;
     auto showing = emitTransientSuccess(emit, QStringLiteral("Script cut"), std::move(next));
+    co_await showing;
+}
+
+QCoro::Task<> MarketWatchBloc::onPasteItem(Emitter<MarketWatchState> emit) {
+    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    if (!loaded || !loaded->clipboardItem)
+        co_return;
+    const market_row_editing::EditTab tab = mwEditTabOf(*loaded);
+    const MarketItem clipboard = *loaded->clipboardItem;
+    const market_row_editing::PasteOutcome outcome =
+        market_row_editing::pasteRow(mwEditTabRows(*loaded), loaded->expandedRowCounts,
+                                     {loaded->selectedItemId, loaded->selectedSpacerSlotIndex}, clipboard);
+    MarketWatchLoaded next = *loaded;
+    MarketWatchPersistence* store = m_rows ? m_rows->persistence : nullptr;
+    if (store && outcome.spacersStoredForSlot)
+        store->persistSpacers(MarketWatchPersistence::layoutKeyFor(*loaded), outcome.spacers, outcome.rows);
+    next.expandedRowCounts = outcome.spacers;
+    next.undoStack.append(MarketWatchAction{MarketWatchActionType::paste, clipboard, outcome.insertIndex});
+    next.redoStack.clear();
+    next.selectedItemId = clipboard.id;
+    next.selectedSpacerSlotIndex = 0;
+    next.clipboardItem.reset();
+    next.isClipboardCut = false;
+    if (tab.isAllTab) {
+        next.items = outcome.rows;
+        next.filteredItems = filteredForState(outcome.rows, next);
+        next.sortColumnId.reset();
+        next.sortAscending = true;
+        if (store) {
+            store->persistSort(MarketWatchPersistence::layoutKeyFor(*loaded), std::nullopt, true);
+            store->rememberAllTabOrder(outcome.rows);
+            store->persistAllTabWatchlistIfAllTab(next);
+        }
+        if (m_rows && m_rows->sync)
+            m_rows->sync->apiResequenceAllTab(outcome.rows);
+    } else {
+        next.watchlistData.insert(next.selectedWatchlistIndex, outcome.rows);
+        next.filteredItems = outcome.rows;
+        if (store && next.selectedWatchlistId)
+            store->persistWatchlistItems(*next.selectedWatchlistId, outcome.rows);
+    }
+    auto showing = emitTransientSuccess(emit, QStringLiteral("Script pasted"), std::move(next));
     co_await showing;
 }
 

@@ -55,6 +55,15 @@ struct CutMarketItemEvent {
     MarketItem item;
     bool operator==(const CutMarketItemEvent&) const = default;
 };
+// Moves the row on the clipboard to the selection.
+struct PasteMarketItemEvent {
+    bool operator==(const PasteMarketItemEvent&) const = default;
+};
+// The user filter of the filter bar; none clears it. Rows are not filtered by it.
+struct FilterByUserEvent {
+    std::optional<QString> user;
+    bool operator==(const FilterByUserEvent&) const = default;
+};
 struct DeleteMarketItemEvent {
     QString id;
     bool operator==(const DeleteMarketItemEvent&) const = default;

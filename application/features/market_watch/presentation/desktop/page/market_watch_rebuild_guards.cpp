@@ -1,0 +1,249 @@
+#include "features/market_watch/presentation/desktop/page/market_watch_rebuild_guards.h"
+
+#include "features/market_watch/domain/market_keys.h"
+#include "features/market_watch/presentation/live_quotes_subscription_sync.h"
+#include "features/market_watch/presentation/market_watch_bloc.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace brakenvale {
+
+namespace {
+
+// A success or an error gives the loaded state it carries.
+const MarketWatchLoaded* unwrap(const MarketWatchState& state) {
+    return loadedStateForReaders(state);
+}
+
+bool sameStringList(const std::optional<QStringList>& a, const std::optional<QStringList>& b) {
+    if (!a || !b)
+        return !a && !b;
+    return *a == *b;
+}
+
+bool sameRowStructure(const QList<MarketItem>& a, const QList<MarketItem>& b) {
+    if (a.constData() == b.constData() && a.size() == b.size())
+        return true;
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (MarketWatchRebuildGuards::rowStructureKey(a[i]) != MarketWatchRebuildGuards::rowStructureKey(b[i]))
+            return false;
+    return true;
+}
+
+// Steps shared by both structure tests: a success never rebuilds, kinds that differ always do.
+std::optional<bool> kindTest(const MarketWatchState& previous, const MarketWatchState& current,
+                             const MarketWatchLoaded*& a, const MarketWatchLoaded*& b) {
+    if (std::holds_alternative<MarketWatchSuccess>(current))
+        return false;
+    if (previous.index() != current.index())
+        return true;
+    a = unwrap(previous);
+    b = unwrap(current);
+    if (!a && !b)
+        return !(previous == current);
+    if (!a || !b)
+        return true;
+    return std::nullopt;
+}
+
+bool positive(double v) {
+    return std::isfinite(v) && v > 0;
+}
+
+} // namespace
+
+MarketWatchPriceSlice MarketWatchPriceSlice::fromItem(const MarketItem& row) {
+    MarketWatchPriceSlice s;
+    s.buyPrice = row.buyPrice;
+    s.sellPrice = row.sellPrice;
+    s.ltp = row.ltp;
+    s.high = row.high;
+    s.low = row.low;
+    s.open = row.open;
+    s.close = row.close;
+    s.netChange = row.netChange;
+    s.netChangePercent = row.netChangePercent;
+    s.buyQty = row.buyQty;
+    s.sellQty = row.sellQty;
+    s.tbq = row.tbq;
+    s.tsq = row.tsq;
+    if (row.lut.isValid())
+        s.lut = row.lut;
+    return s;
+}
+
+QString MarketWatchRebuildGuards::rowStructureKey(const MarketItem& row) {
+    const QString expiry = row.expiry ? QString::number(row.expiry->toMSecsSinceEpoch()) : QString();
+    return QStringList{row.id,
+                       row.symbol,
+                       row.exchange,
+                       row.title,
+                       row.symbolId ? QString::number(*row.symbolId) : QString(),
+                       row.banned ? QStringLiteral("true") : QStringLiteral("false"),
+                       row.banBy,
+                       expiry,
+                       QString::number(row.strikePrice),
+                       QString::number(row.lotSize),
+                       QString::number(row.sequence),
+                       row.imageUrl.value_or(QString())}
+        .join(QLatin1Char('|'));
+}
+
+bool MarketWatchRebuildGuards::structureChanged(const MarketWatchState& previous, const MarketWatchState& current) {
+    const MarketWatchLoaded* a = nullptr;
+    const MarketWatchLoaded* b = nullptr;
+    if (const std::optional<bool> decided = kindTest(previous, current, a, b))
+        return *decided;
+    if (a->selectedWatchlistIndex != b->selectedWatchlistIndex || a->selectedWatchlistId != b->selectedWatchlistId ||
+        a->selectedExchange != b->selectedExchange || !sameStringList(a->selectedSymbols, b->selectedSymbols) ||
+        a->selectedUser != b->selectedUser || a->selectedItemId != b->selectedItemId ||
+        a->selectedSpacerSlotIndex != b->selectedSpacerSlotIndex || a->deletingItemId != b->deletingItemId ||
+        a->showGrid != b->showGrid || a->sortColumnId != b->sortColumnId || a->sortAscending != b->sortAscending ||
+        a->exchangeSymbolsLoading != b->exchangeSymbolsLoading || a->currentPage != b->currentPage ||
+        a->hasMoreItems != b->hasMoreItems || a->isLoadingMore != b->isLoadingMore ||
+        a->expandedRowCounts != b->expandedRowCounts || a->tradeExchanges.size() != b->tradeExchanges.size() ||
+        a->exchangeSymbols.size() != b->exchangeSymbols.size())
+        return true;
+    return !sameRowStructure(a->filteredItems, b->filteredItems) || !sameRowStructure(a->items, b->items);
+}
+
+bool MarketWatchRebuildGuards::filterChromeChanged(const MarketWatchState& previous, const MarketWatchState& current) {
+    const MarketWatchLoaded* a = nullptr;
+    const MarketWatchLoaded* b = nullptr;
+    if (const std::optional<bool> decided = kindTest(previous, current, a, b))
+        return *decided;
+    return a->selectedWatchlistIndex != b->selectedWatchlistIndex || a->selectedExchange != b->selectedExchange ||
+           !sameStringList(a->selectedSymbols, b->selectedSymbols) || a->selectedUser != b->selectedUser ||
+           a->selectedExpiry != b->selectedExpiry || a->selectedType != b->selectedType ||
+           a->exchangeSymbolsLoading != b->exchangeSymbolsLoading ||
+           a->tradeExchanges.size() != b->tradeExchanges.size() ||
+           a->exchangeSymbols.size() != b->exchangeSymbols.size() || a->filteredItems.size() != b->filteredItems.size();
+}
+
+bool MarketWatchRebuildGuards::liveQuotesChangedForSymbols(const MarketWatchState& previous,
+                                                           const MarketWatchState& current,
+                                                           const QStringList& symbols) {
+    const MarketWatchLoaded* a = unwrap(previous);
+    const MarketWatchLoaded* b = unwrap(current);
+    if (!a && !b)
+        return false;
+    if (!a || !b)
+        return true;
+    for (const QString& symbol : symbols) {
+        const QString key = market_keys::liveQuoteKey(symbol);
+        if (key.isEmpty())
+            continue;
+        const auto before = a->liveQuotesBySymbol.constFind(key);
+        const auto after = b->liveQuotesBySymbol.constFind(key);
+        const bool hadBefore = before != a->liveQuotesBySymbol.constEnd();
+        const bool hasAfter = after != b->liveQuotesBySymbol.constEnd();
+        if (hadBefore != hasAfter || (hadBefore && !(*before == *after)))
+            return true;
+    }
+    return false;
+}
+
+std::optional<MarketQuoteTick> MarketWatchRebuildGuards::quoteFor(const MarketWatchLoaded* loaded,
+                                                                  const QString& symbol) {
+    if (!loaded)
+        return std::nullopt;
+    const QString key = market_keys::liveQuoteKey(symbol);
+    if (key.isEmpty())
+        return std::nullopt;
+    const auto it = loaded->liveQuotesBySymbol.constFind(key);
+    if (it == loaded->liveQuotesBySymbol.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+MarketWatchPriceSlice MarketWatchRebuildGuards::priceSlice(const MarketWatchState& state, const MarketItem& row) {
+    MarketWatchPriceSlice s = MarketWatchPriceSlice::fromItem(row);
+    const std::optional<MarketQuoteTick> quote = quoteFor(unwrap(state), row.symbol);
+    if (!quote)
+        return s;
+    auto pick = [](double quoteValue, double own) { return positive(quoteValue) ? quoteValue : own; };
+    auto pickQty = [](qint64 quoteValue, qint64 own) { return quoteValue >= 1 ? quoteValue : own; };
+    s.buyPrice = pick(quote->bid, row.buyPrice);
+    s.sellPrice = pick(quote->ask, row.sellPrice);
+    s.ltp = pick(quote->last, row.ltp);
+    s.high = pick(quote->high, row.high);
+    s.low = pick(quote->low, row.low);
+    s.open = pick(quote->open, row.open);
+    s.close = pick(quote->close, row.close);
+    s.netChange = quote->change;
+    s.netChangePercent = quote->changePercent;
+    s.buyQty = pickQty(quote->buyQty, row.buyQty);
+    s.sellQty = pickQty(quote->sellQty, row.sellQty);
+    s.tbq = pickQty(quote->totalBuyQty, row.tbq);
+    s.tsq = pickQty(quote->totalSellQty, row.tsq);
+    if (quote->timestamp)
+        s.lut = quote->timestamp;
+    return s;
+}
+
+MarketItem MarketWatchRebuildGuards::applySlice(const MarketItem& row, const MarketWatchPriceSlice& slice) {
+    MarketItem out = row;
+    out.buyPrice = slice.buyPrice;
+    out.sellPrice = slice.sellPrice;
+    out.ltp = slice.ltp;
+    out.high = slice.high;
+    out.low = slice.low;
+    out.open = slice.open;
+    out.close = slice.close;
+    out.netChange = slice.netChange;
+    out.netChangePercent = slice.netChangePercent;
+    out.buyQty = slice.buyQty;
+    out.sellQty = slice.sellQty;
+    out.tbq = slice.tbq;
+    out.tsq = slice.tsq;
+    if (slice.lut)
+        out.lut = *slice.lut;
+    return out;
+}
+
+// Binder -----------------------------------------------------------------------------------
+
+namespace {
+
+bool sameSymbolSet(const QStringList& a, const QStringList& b) {
+    if (a == b)
+        return true;
+    if (a.size() != b.size())
+        return false;
+    auto keys = [](const QStringList& list) {
+        QSet<QString> out;
+        for (const QString& s : list) {
+            const QString k = s.trimmed().toLower();
+            if (!k.isEmpty())
+                out.insert(k);
+        }
+        return out;
+    };
+    return keys(a) == keys(b);
+}
+
+} // namespace
+
+LiveQuotesSubscriptionBinder::LiveQuotesSubscriptionBinder(MarketWatchBloc& bloc, QObject* owner)
+    : QObject(owner), m_bloc(&bloc) {}
+
+LiveQuotesSubscriptionBinder::~LiveQuotesSubscriptionBinder() {
+    if (m_bloc && !m_subscribed.isEmpty() && !m_bloc->isClosed())
+        m_bloc->add(ReleaseLiveQuotesSymbolsEvent{m_subscribed});
+}
+
+void LiveQuotesSubscriptionBinder::setSymbols(const QStringList& symbols) {
+    const bool first = m_requested.isEmpty() && m_subscribed.isEmpty();
+    if (!first && sameSymbolSet(m_requested, symbols))
+        return;
+    m_requested = symbols;
+    if (!m_bloc || m_bloc->isClosed())
+        return;
+    m_subscribed = LiveQuotesSubscriptionSync::apply(m_bloc.data(), symbols, m_subscribed).symbols;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,145 @@
+#include "features/market_watch/presentation/desktop/page/market_watch_user_dropdown.h"
+
+#include "core/utils/json_readers.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+
+#include <QSet>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace brakenvale {
+
+namespace {
+
+void flattenInto(const QList<UserHierarchyNode>& nodes, const std::function<bool(const User&)>& isSignedInUser,
+                 QSet<QString>& seen, QList<User>& out) {
+    for (const UserHierarchyNode& node : nodes) {
+        const User& user = node.user;
+        const QString type = user.type.trimmed().toLower();
+        const QString name = user.userName.trimmed().toLower();
+        const bool self = isSignedInUser && isSignedInUser(user);
+        if (!self && (type == u"master" || type == u"client") && !name.isEmpty() && !seen.contains(name)) {
+            seen.insert(name);
+            out.append(user);
+        }
+        flattenInto(node.children, isSignedInUser, seen, out);
+    }
+}
+
+} // namespace
+
+MarketWatchUserDropdown::MarketWatchUserDropdown(Context context, std::optional<QString> selectedUser, QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_selectedUser(std::move(selectedUser)) {
+    setObjectName(QStringLiteral("market_watch_user_dropdown"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    rebuildDropdown();
+}
+
+QList<User>
+MarketWatchUserDropdown::flattenMasterAndClientUsers(const QList<UserHierarchyNode>& roots,
+                                                     const std::function<bool(const User&)>& isSignedInUser) {
+    QSet<QString> seen;
+    QList<User> out;
+    flattenInto(roots, isSignedInUser, seen, out);
+    return out;
+}
+
+void MarketWatchUserDropdown::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_firstShown)
+        return;
+    m_firstShown = true;
+    // After the first frame.
+    QPointer<MarketWatchUserDropdown> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->loadUsers();
+    });
+}
+
+void MarketWatchUserDropdown::setSelectedUser(std::optional<QString> selectedUser) {
+    if (selectedUser == m_selectedUser)
+        return;
+    m_selectedUser = std::move(selectedUser);
+    if (m_dropdown)
+        m_dropdown->setValue(normalizeFilterValue(m_selectedUser));
+}
+
+QCoro::Task<> MarketWatchUserDropdown::loadUsers() {
+    if (!m_context.loadHierarchy)
+        co_return;
+    const RequestTicket ticket = m_requests.begin();
+    QPointer<MarketWatchUserDropdown> self(this);
+    m_loading = true;
+    rebuildDropdown();
+    auto reply = m_context.loadHierarchy();
+    const Result<UserHierarchyTreeResult> result = co_await reply;
+    if (!self || !ticket.isCurrent())
+        co_return;
+    m_loading = false;
+    if (result.isFailure())
+        applyUsers({});
+    else
+        applyUsers(flattenMasterAndClientUsers(result.value().roots, m_context.isSignedInUser));
+}
+
+void MarketWatchUserDropdown::applyUsers(const QList<User>& users) {
+    m_names.clear();
+    m_usersByName.clear();
+    for (const User& user : users) {
+        const QString name = user.userName.trimmed();
+        if (name.isEmpty())
+            continue;
+        m_names.append(name);
+        m_usersByName.insert(name, user);
+        m_usersByName.insert(name.toLower(), user);
+    }
+    std::stable_sort(m_names.begin(), m_names.end(),
+                     [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
+    rebuildDropdown();
+}
+
+void MarketWatchUserDropdown::rebuildDropdown() {
+    // While loading the picker takes no selection: a field without a change handler.
+    delete m_dropdown;
+    AppDropdownOptions options;
+    options.type = AppDropdownType::search;
+    options.hint = QStringLiteral("Username");
+    options.label = QStringLiteral("Username");
+    options.searchHint = QStringLiteral("Search User");
+    options.showAllOption = true;
+    options.items = m_names;
+    options.value = normalizeFilterValue(m_selectedUser);
+    options.width = 200;
+    options.height = 35;
+    options.listHeight = 280;
+    m_dropdown = new AppDropdown(options, this);
+    m_dropdown->setObjectName(QStringLiteral("market_watch_user_dropdown_field"));
+    m_dropdown->setEnabled(!m_loading);
+    layout()->addWidget(m_dropdown);
+    if (!m_loading)
+        connect(m_dropdown, &AppDropdown::changed, this, &MarketWatchUserDropdown::onUserSelected);
+}
+
+void MarketWatchUserDropdown::onUserSelected(const QString& name) {
+    const std::optional<QString> value = normalizeFilterValue(name);
+    if (m_context.filterByUser)
+        m_context.filterByUser(value);
+    if (!value)
+        return;
+    auto it = m_usersByName.constFind(*value);
+    if (it == m_usersByName.constEnd())
+        it = m_usersByName.constFind(value->toLower());
+    if (it == m_usersByName.constEnd() || !m_context.openUserDetails)
+        return;
+    QPointer<MarketWatchUserDropdown> self(this);
+    m_context.openUserDetails(this, *it, [self] {
+        if (self)
+            self->loadUsers();
+    });
+}
+
+} // namespace brakenvale

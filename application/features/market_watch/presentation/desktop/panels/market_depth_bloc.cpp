@@ -1,0 +1,273 @@
+#include "features/market_watch/presentation/desktop/panels/market_depth_bloc.h"
+
+#include "features/market_watch/domain/ws_tick_model.h"
+#include "features/market_watch/presentation/market_price_connection.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace brakenvale {
+
+namespace {
+
+QList<MarketDepthRow> rowsOf(const QList<DepthEntry>& entries) {
+    QList<MarketDepthRow> rows;
+    rows.reserve(entries.size());
+    for (const DepthEntry& e : entries)
+        rows.append(MarketDepthRow{e.price, e.quantity});
+    return rows;
+}
+
+QList<MarketDepthRow> rowsOf(const QList<WsDepthLevel>& levels) {
+    QList<MarketDepthRow> rows;
+    rows.reserve(levels.size());
+    for (const WsDepthLevel& l : levels)
+        rows.append(MarketDepthRow{l.price, l.quantity});
+    return rows;
+}
+
+// The text form of a frame's symbol value, as the frame gave it.
+QString symbolText(const QJsonValue& value) {
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble());
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+// The symbol of an "event":"tick" object: "symbol", else "data"."symbol"; none without one.
+std::optional<QString> tickObjectSymbol(const QJsonObject& frame) {
+    if (frame.value(QLatin1String("event")).toString() != QLatin1String("tick"))
+        return std::nullopt;
+    const QJsonValue top = frame.value(QLatin1String("symbol"));
+    if (!top.isUndefined() && !top.isNull())
+        return symbolText(top);
+    const QJsonValue data = frame.value(QLatin1String("data"));
+    if (data.isObject()) {
+        const QJsonValue inner = data.toObject().value(QLatin1String("symbol"));
+        if (!inner.isUndefined() && !inner.isNull())
+            return symbolText(inner);
+    }
+    return std::nullopt;
+}
+
+std::optional<QJsonObject> frameObject(const WsFrame& frame) {
+    if (frame.isObject())
+        return frame.object;
+    QByteArray text;
+    if (frame.isText())
+        text = frame.text.toUtf8();
+    else if (frame.isList())
+        text = QJsonDocument(frame.list).toJson(QJsonDocument::Compact);
+    else
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(text);
+    if (!document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+} // namespace
+
+qint64 MarketDepthData::totalBidQty() const {
+    if (tbq > 0)
+        return tbq;
+    qint64 sum = 0;
+    for (const MarketDepthRow& r : bidRows)
+        sum += r.quantity;
+    return sum;
+}
+
+qint64 MarketDepthData::totalAskQty() const {
+    if (tsq > 0)
+        return tsq;
+    qint64 sum = 0;
+    for (const MarketDepthRow& r : askRows)
+        sum += r.quantity;
+    return sum;
+}
+
+WsDepthUpdateEvent WsDepthUpdateEvent::fromTickModel(const WsTickModel& model) {
+    const WsTickData& d = model.data;
+    WsDepthUpdateEvent e;
+    e.bidRows = rowsOf(d.buyDepth);
+    e.askRows = rowsOf(d.sellDepth);
+    e.ltp = d.last;
+    e.volume = d.volume;
+    e.avgPrice = d.averagePrice;
+    e.tbq = d.tbq;
+    e.tsq = d.tsq;
+    e.open = d.open;
+    e.close = d.prevClose == 0 ? d.close : d.prevClose;
+    e.high = d.high24h;
+    e.low = d.low24h;
+    e.lowerCkt = d.lowerCircuitLimit;
+    e.upperCkt = d.upperCircuitLimit;
+    return e;
+}
+
+WsDepthUpdateEvent WsDepthUpdateEvent::fromWsTick(const WsTick& tick) {
+    WsDepthUpdateEvent e;
+    e.bidRows = rowsOf(tick.bidLevels);
+    e.askRows = rowsOf(tick.askLevels);
+    e.ltp = tick.last;
+    e.volume = tick.volume;
+    e.avgPrice = tick.averagePrice;
+    e.tbq = tick.totalBuyQty;
+    e.tsq = tick.totalSellQty;
+    e.open = tick.open;
+    e.close = tick.close; // the worker already prefers the previous close
+    e.high = tick.high;
+    e.low = tick.low;
+    e.lowerCkt = tick.lowerCircuit;
+    e.upperCkt = tick.upperCircuit;
+    return e;
+}
+
+MarketDepthData mergeDepthFrame(const MarketDepthData& current, const WsDepthUpdateEvent& frame) {
+    MarketDepthData next = current;
+    next.ltp = frame.ltp;
+    next.volume = std::isfinite(frame.volume) && std::fabs(frame.volume) < 9.2e18 ? qint64(frame.volume) : 0;
+    auto positive = [](double incoming, double held) { return incoming > 0 ? incoming : held; };
+    next.avgPrice = positive(frame.avgPrice, current.avgPrice);
+    next.open = positive(frame.open, current.open);
+    next.close = positive(frame.close, current.close);
+    next.high = positive(frame.high, current.high);
+    next.low = positive(frame.low, current.low);
+    next.lowerCkt = positive(frame.lowerCkt, current.lowerCkt);
+    next.upperCkt = positive(frame.upperCkt, current.upperCkt);
+    if (frame.tbq >= 1)
+        next.tbq = frame.tbq;
+    if (frame.tsq >= 1)
+        next.tsq = frame.tsq;
+    next.bidRows = frame.bidRows;
+    next.askRows = frame.askRows;
+    return next;
+}
+
+MarketDepthData mergeDepthMetadata(const MarketDepthData& current, const SyncSymbolMetadataEvent& metadata) {
+    MarketDepthData next = current;
+    if (metadata.lotSize && *metadata.lotSize >= 1)
+        next.lotSize = *metadata.lotSize;
+    auto take = [](const std::optional<double>& incoming, double held) {
+        return incoming && *incoming > 0 ? *incoming : held;
+    };
+    next.open = take(metadata.open, current.open);
+    next.close = take(metadata.close, current.close);
+    next.lowerCkt = take(metadata.lowerCkt, current.lowerCkt);
+    next.upperCkt = take(metadata.upperCkt, current.upperCkt);
+    return next;
+}
+
+QString normalizeDepthSymbol(const QString& symbol) {
+    return symbol.trimmed().toUpper().remove(QLatin1Char(' '));
+}
+
+MarketDepthBloc::MarketDepthBloc(MarketPriceConnection& connection, QObject* parent)
+    : Bloc(MarketDepthState{}, parent), m_connection(connection) {
+    on<OpenMarketDepthEvent>(
+        [this](OpenMarketDepthEvent e, Emitter<MarketDepthState> emit) {
+            emit(MarketDepthState{true, e.exchange, e.symbol, MarketDepthData{}});
+            startListener();
+            ensureSubscribed(e.symbol);
+        },
+        EventRule::sequential);
+    on<CloseMarketDepthEvent>(
+        [this](CloseMarketDepthEvent, Emitter<MarketDepthState> emit) {
+            stopListener();
+            emit(MarketDepthState{});
+        },
+        EventRule::sequential);
+    on<DepthUpdateExchangeEvent>(
+        [](DepthUpdateExchangeEvent e, Emitter<MarketDepthState> emit) {
+            emit.update([&e](MarketDepthState s) {
+                s.exchange = e.exchange;
+                return s;
+            });
+        },
+        EventRule::sequential);
+    on<DepthUpdateSymbolEvent>(
+        [this](DepthUpdateSymbolEvent e, Emitter<MarketDepthState> emit) {
+            emit.update([&e](MarketDepthState s) {
+                s.symbol = e.symbol;
+                s.marketDepthData = MarketDepthData{};
+                return s;
+            });
+            startListener();
+            ensureSubscribed(e.symbol);
+        },
+        EventRule::sequential);
+    on<SyncSymbolMetadataEvent>(
+        [](SyncSymbolMetadataEvent e, Emitter<MarketDepthState> emit) {
+            emit.update([&e](MarketDepthState s) {
+                s.marketDepthData = mergeDepthMetadata(s.marketDepthData.value_or(MarketDepthData{}), e);
+                return s;
+            });
+        },
+        EventRule::sequential);
+    on<WsDepthUpdateEvent>(
+        [](WsDepthUpdateEvent e, Emitter<MarketDepthState> emit) {
+            emit.update([&e](MarketDepthState s) {
+                s.marketDepthData = mergeDepthFrame(s.marketDepthData.value_or(MarketDepthData{}), e);
+                return s;
+            });
+        },
+        EventRule::sequential);
+}
+
+MarketDepthBloc::~MarketDepthBloc() {
+    stopListener();
+}
+
+void MarketDepthBloc::startListener() {
+    stopListener();
+    m_watchedKey = normalizeDepthSymbol(state().symbol);
+    if (m_watchedKey.isEmpty())
+        return;
+    m_listener = QObject::connect(&m_connection, &MarketPriceConnection::frameReceived, this,
+                                  [this](const WsFrame& frame) { onFrame(frame); });
+}
+
+void MarketDepthBloc::stopListener() {
+    if (m_listener)
+        QObject::disconnect(m_listener);
+    m_listener = {};
+    m_watchedKey.clear();
+}
+
+void MarketDepthBloc::ensureSubscribed(const QString& symbol) {
+    const QString trimmed = symbol.trimmed();
+    if (!trimmed.isEmpty())
+        m_connection.subscribeToTickers({trimmed});
+}
+
+void MarketDepthBloc::onFrame(const WsFrame& frame) {
+    if (isClosed())
+        return;
+    // The watched symbol as the state holds it when the frame arrives.
+    const QString key = normalizeDepthSymbol(state().symbol);
+    if (key.isEmpty())
+        return;
+    if (frame.isTick()) {
+        if (normalizeDepthSymbol(frame.tick.symbol) != key)
+            return;
+        add(WsDepthUpdateEvent::fromWsTick(frame.tick));
+        return;
+    }
+    const std::optional<QJsonObject> object = frameObject(frame);
+    if (!object)
+        return;
+    const std::optional<QString> symbol = tickObjectSymbol(*object);
+    if (!symbol || normalizeDepthSymbol(*symbol) != key)
+        return;
+    const std::optional<WsTickModel> model = WsTickModel::fromJson(*object);
+    if (!model)
+        return;
+    add(WsDepthUpdateEvent::fromTickModel(*model));
+}
+
+} // namespace brakenvale

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "core/state/bloc.h"
+#include "core/ws_service/ws_frame.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale {
+
+class MarketPriceConnection;
+struct WsTickModel;
+
+struct MarketDepthRow {
+    double price = 0;
+    qint64 quantity = 0;
+    bool operator==(const MarketDepthRow&) const = default;
+};
+
+// The latest depth snapshot of the watched symbol. The lists keep the feed's order (the first
+// row of each side is its best price); nothing here sorts or trims them.
+struct MarketDepthData {
+    qint64 lotSize = 0; // from the symbol's records, never from frames
+    double ltp = 0;
+    qint64 volume = 0;
+    double avgPrice = 0;
+    qint64 tbq = 0;
+    qint64 tsq = 0;
+    double lowerCkt = 0;
+    double open = 0;
+    double high = 0;
+    double low = 0;
+    double close = 0;
+    double upperCkt = 0;
+    QList<MarketDepthRow> bidRows;
+    QList<MarketDepthRow> askRows;
+
+    // tbq when above 0, else the sum of the bid rows (tsq and the ask rows likewise).
+    qint64 totalBidQty() const;
+    qint64 totalAskQty() const;
+    bool operator==(const MarketDepthData&) const = default;
+};
+
+// The one depth session of the application: open from an open event until a close event.
+struct MarketDepthState {
+    bool isOpen = false;
+    QString exchange; // as the opener gave it
+    QString symbol;   // as the opener gave it
+    std::optional<MarketDepthData> marketDepthData;
+    bool operator==(const MarketDepthState&) const = default;
+};
+
+struct OpenMarketDepthEvent {
+    QString exchange;
+    QString symbol;
+    bool operator==(const OpenMarketDepthEvent&) const = default;
+};
+struct CloseMarketDepthEvent {
+    bool operator==(const CloseMarketDepthEvent&) const = default;
+};
+// Relabels the session; the book, listener and subscription stay.
+struct DepthUpdateExchangeEvent {
+    QString exchange;
+    bool operator==(const DepthUpdateExchangeEvent&) const = default;
+};
+// Switches the watched symbol: the book empties and the new symbol is subscribed (also when
+// it is the same symbol).
+struct DepthUpdateSymbolEvent {
+    QString symbol;
+    bool operator==(const DepthUpdateSymbolEvent&) const = default;
+};
+// Each value replaces the held one only when given and above 0 (the lot size: 1 or more).
+struct SyncSymbolMetadataEvent {
+    std::optional<qint64> lotSize;
+    std::optional<double> open;
+    std::optional<double> close;
+    std::optional<double> lowerCkt;
+    std::optional<double> upperCkt;
+    bool operator==(const SyncSymbolMetadataEvent&) const = default;
+};
+// One frame of the watched symbol, as read (sent by the holder's own frame listener).
+struct WsDepthUpdateEvent {
+    QList<MarketDepthRow> bidRows;
+    QList<MarketDepthRow> askRows;
+    double ltp = 0;
+    double volume = 0;
+    double avgPrice = 0;
+    qint64 tbq = 0;
+    qint64 tsq = 0;
+    double open = 0;
+    double close = 0;
+    double high = 0;
+    double low = 0;
+    double lowerCkt = 0;
+    double upperCkt = 0;
+
+    static WsDepthUpdateEvent fromTickModel(const WsTickModel& model);
+    static WsDepthUpdateEvent fromWsTick(const WsTick& tick);
+    bool operator==(const WsDepthUpdateEvent&) const = default;
+};
+
+// Merges a frame: last price and volume always; the other quote fields only above 0 (tbq and
+// tsq from 1); both books replaced; the lot size kept.
+MarketDepthData mergeDepthFrame(const MarketDepthData& current, const WsDepthUpdateEvent& frame);
+MarketDepthData mergeDepthMetadata(const MarketDepthData& current, const SyncSymbolMetadataEvent& metadata);
+// Trimmed, upper-cased, blanks removed.
+QString normalizeDepthSymbol(const QString& symbol);
+
+// The application's one market depth session. It subscribes its symbol on the price
+// connection (never releasing it) and reads that connection's frames itself, unthrottled: the
+// ticks the stream's worker read (with their depth levels) and "event":"tick" objects. Frames
+// of other symbols are rejected by their symbol before anything else is read. Events are
+// handled in arrival order.
+class MarketDepthBloc final
+    : public Bloc<MarketDepthState, OpenMarketDepthEvent, CloseMarketDepthEvent, DepthUpdateExchangeEvent,
+                  DepthUpdateSymbolEvent, SyncSymbolMetadataEvent, WsDepthUpdateEvent> {
+    Q_OBJECT
+public:
+    explicit MarketDepthBloc(MarketPriceConnection& connection, QObject* parent = nullptr);
+    ~MarketDepthBloc() override;
+
+    // Whether the frame listener is attached (tests).
+    bool isListening() const { return bool(m_listener); }
+
+private:
+    void startListener();
+    void stopListener();
+    void ensureSubscribed(const QString& symbol);
+    void onFrame(const WsFrame& frame);
+
+    MarketPriceConnection& m_connection;
+    QMetaObject::Connection m_listener;
+    QString m_watchedKey; // the normalised symbol frames are matched against
+};
+
+} // namespace brakenvale

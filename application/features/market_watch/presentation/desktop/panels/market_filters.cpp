@@ -1,0 +1,307 @@
+#include "features/market_watch/presentation/desktop/panels/market_filters.h"
+
+#include "core/utils/date_formatter.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "features/market_watch/domain/exchange_rules.h"
+#include "features/market_watch/domain/market_row_order.h"
+#include "features/market_watch/presentation/desktop/panels/market_depth_dialog.h"
+#include "features/market_watch/presentation/market_watch_bloc.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QSet>
+
+#include <algorithm>
+
+namespace brakenvale {
+
+namespace {
+
+const QString kExpiryForm = QStringLiteral("yy/MM/dd");
+
+std::optional<QDate> recordExpiryDay(const SymbolSetting& record) {
+    const std::optional<QDateTime> expiry = DateFormatter::parseApiDate(record.expiryDate);
+    if (!expiry || !expiry->isValid())
+        return std::nullopt;
+    return expiry->date();
+}
+
+} // namespace
+
+bool MarketFiltersModel::canTickAll() const {
+    int unticked = 0;
+    for (const QString& label : labels)
+        if (!selectedLabels.contains(label))
+            ++unticked;
+    return rowsOnTab < 100 && rowsOnTab + unticked <= 100;
+}
+
+std::optional<QDateTime> readExpiryChoice(const QString& text) {
+    const QDate date = QDate::fromString(text.trimmed(), kExpiryForm);
+    if (!date.isValid())
+        return std::nullopt;
+    // "yy" reads as 19yy; the option expiries of the market watch lie in this century.
+    return QDateTime(date.addYears(date.year() < 2000 ? 100 : 0), QTime(0, 0));
+}
+
+MarketFiltersModel buildMarketFiltersModel(const MarketWatchLoaded& state, const MarketFiltersContext& context) {
+    MarketFiltersModel m;
+    const QString selected = state.selectedExchange.value_or(QString()).trimmed();
+    m.hasExchange = !selected.isEmpty();
+    m.optionExchange = isCePeExchange(state.selectedExchange);
+    m.binaryExchange = isBinaryExchange(state.selectedExchange);
+    for (const TradeSetting& t : state.tradeExchanges) {
+        if (isMobileHiddenExchange(t.exchangeName, context.appleReviewSession) ||
+            isBinaryExchange(std::optional<QString>(t.exchangeName)))
+            continue;
+        m.exchangeOptions.append(t.exchangeName);
+    }
+    if (m.hasExchange && !(m.binaryExchange &&
+                           !sessionAllowsBinaryTrading(context.sessionRole.trimmed().isEmpty()
+                                                           ? std::nullopt
+                                                           : std::optional<QString>(context.sessionRole.trimmed())))) {
+        m.shownExchange = selected;
+        for (const TradeSetting& t : state.tradeExchanges) {
+            if (t.exchangeName.trimmed().toUpper() == selected.toUpper()) {
+                m.shownExchange = t.exchangeName;
+                break;
+            }
+        }
+    }
+
+    if (m.hasExchange && !state.exchangeSymbols.isEmpty()) {
+        QList<SymbolSetting> records;
+        const std::optional<QDate> expiryDay =
+            state.selectedExpiry ? std::optional<QDate>(state.selectedExpiry->date()) : std::nullopt;
+        for (const SymbolSetting& record : state.exchangeSymbols) {
+            if (m.optionExchange && expiryDay) {
+                const std::optional<QDate> day = recordExpiryDay(record);
+                if (!day || *day != *expiryDay)
+                    continue;
+            }
+            if (m.optionExchange && !matchesCePeOptionType(record.symbol, state.selectedType))
+                continue;
+            records.append(record);
+        }
+        const SymbolPickerLabels built = buildSymbolPickerLabels(records);
+        m.symbolByLabel = built.symbolByLabel;
+        m.labels = market_row_order::sortMarketWatchSymbolLabels(built.symbolByLabel, selected);
+    }
+
+    if (m.hasExchange && !m.labels.isEmpty()) {
+        QSet<QString> chosen;
+        if (!state.selectedSymbols || state.selectedSymbols->isEmpty()) {
+            for (const MarketItem& row : state.filteredItems)
+                if (row.exchange.trimmed().toUpper() == selected.toUpper() && !row.symbol.trimmed().isEmpty())
+                    chosen.insert(row.symbol.trimmed().toLower());
+        } else {
+            for (const QString& symbol : *state.selectedSymbols)
+                chosen.insert(symbol.trimmed().toLower());
+        }
+        for (const QString& label : m.labels)
+            if (chosen.contains(m.symbolByLabel.value(label).trimmed().toLower()))
+                m.selectedLabels.append(label);
+    }
+
+    if (m.optionExchange) {
+        QSet<QString> days;
+        for (const SymbolSetting& record : state.exchangeSymbols)
+            if (const std::optional<QDate> day = recordExpiryDay(record))
+                days.insert(day->toString(kExpiryForm));
+        m.expiryOptions = QStringList(days.begin(), days.end());
+        std::sort(m.expiryOptions.begin(), m.expiryOptions.end());
+        if (state.selectedExpiry)
+            m.shownExpiry = state.selectedExpiry->date().toString(kExpiryForm);
+    }
+    const bool loading = state.exchangeSymbolsLoading;
+    m.expiryLabel = loading && m.expiryOptions.isEmpty() ? QStringLiteral("Loading expiry…") : QStringLiteral("Expiry");
+    if (!m.hasExchange)
+        m.symbolPickerLabel = QStringLiteral("Symbol");
+    else if (loading && m.labels.isEmpty())
+        m.symbolPickerLabel = QStringLiteral("Loading symbols…");
+    else if (m.optionExchange)
+        m.symbolPickerLabel = QStringLiteral("Prices");
+    else
+        m.symbolPickerLabel = QStringLiteral("Symbol");
+    m.offersSelectAll = !isExchangeWithoutSelectAll(state.selectedExchange);
+    m.rowsOnTab = int(state.selectedWatchlistIndex < 0 ? state.items.size() : state.filteredItems.size());
+    m.pickerIdentity = QStringList{QStringLiteral("symbol"),
+                                   selected,
+                                   QString::number(m.labels.size()),
+                                   m.shownExpiry.value_or(QString()),
+                                   state.selectedType.value_or(QString()),
+                                   m.optionExchange ? QStringLiteral("true") : QStringLiteral("false")}
+                           .join(QLatin1Char('_'));
+    return m;
+}
+
+class MarketFilters::Impl {
+public:
+    MarketFilters* q = nullptr;
+    MarketWatchBloc* bloc = nullptr;
+    MarketFiltersContext context;
+    MarketFiltersModel model;
+    QWidget* trailing = nullptr;
+    QHBoxLayout* row = nullptr;
+    AppDropdown* exchange = nullptr;
+    AppDropdown* expiry = nullptr;
+    AppDropdown* type = nullptr;
+    AppDropdown* symbols = nullptr;
+    QWidget* binaryLoader = nullptr;
+    QString pickerIdentity;
+
+    AppDropdown* makePlain(const QString& label, double listHeight) {
+        AppDropdownOptions o;
+        o.type = AppDropdownType::simple;
+        o.label = label;
+        o.hint = label;
+        o.width = 200;
+        o.listHeight = listHeight;
+        auto* dropdown = new AppDropdown(o, q);
+        row->addWidget(dropdown);
+        return dropdown;
+    }
+
+    AppDropdown* makeSymbolPicker() {
+        AppDropdownOptions o;
+        o.type = AppDropdownType::multiSelect;
+        o.label = model.symbolPickerLabel;
+        o.hint = model.symbolPickerLabel;
+        o.searchHint = QStringLiteral("Search & Add");
+        o.width = 200;
+        o.listHeight = 250;
+        o.showSelectAll = model.offersSelectAll;
+        QPointer<MarketFilters> self(q);
+        o.canSelect = [self](const QString& item, bool ticked) -> std::optional<bool> {
+            if (!self)
+                return false;
+            const MarketFiltersModel& m = self->d->model;
+            if (item.isEmpty()) // the "Select All" row
+                return ticked || m.canTickAll();
+            return ticked || m.canTickOne();
+        };
+        auto* picker = new AppDropdown(o, q);
+        QObject::connect(picker, &AppDropdown::selectionChanged, q,
+                         [this](const QStringList& labels) { q->chooseLabels(labels); });
+        return picker;
+    }
+
+    void render();
+};
+
+void MarketFilters::Impl::render() {
+    const MarketWatchLoaded* state = loadedStateForReaders(bloc->state());
+    model = state ? buildMarketFiltersModel(*state, context) : MarketFiltersModel{};
+    exchange->setItems(model.exchangeOptions);
+    exchange->setValue(model.shownExchange);
+    const bool showPicker = !model.binaryExchange;
+    expiry->setVisible(showPicker && model.optionExchange);
+    type->setVisible(showPicker && model.optionExchange);
+    binaryLoader->setVisible(model.binaryExchange && state && state->exchangeSymbolsLoading);
+    if (model.optionExchange) {
+        const_cast<AppDropdownOptions&>(expiry->options()).label = model.expiryLabel;
+        expiry->setItems(model.expiryOptions);
+        expiry->setValue(model.shownExpiry);
+        type->setValue(state ? state->selectedType : std::nullopt);
+    }
+    // The picker starts afresh when what it offers changes kind.
+    if (!symbols || pickerIdentity != model.pickerIdentity) {
+        delete symbols;
+        symbols = makeSymbolPicker();
+        row->insertWidget(row->indexOf(binaryLoader), symbols);
+        pickerIdentity = model.pickerIdentity;
+    }
+    symbols->setVisible(showPicker);
+    const_cast<AppDropdownOptions&>(symbols->options()).label = model.symbolPickerLabel;
+    const QSignalBlocker quiet(symbols);
+    symbols->setItems(model.labels);
+    symbols->setSelectedValues(model.selectedLabels);
+}
+
+MarketFilters::MarketFilters(MarketWatchBloc& marketWatch, MarketFiltersContext context, QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Impl>()) {
+    d->q = this;
+    d->bloc = &marketWatch;
+    d->context = std::move(context);
+    setObjectName(QStringLiteral("MarketFilters"));
+    setFixedHeight(50);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(8, 4, 8, 4);
+    auto* left = new QWidget(this);
+    d->row = new QHBoxLayout(left);
+    d->row->setContentsMargins(0, 0, 0, 0);
+    d->row->setSpacing(8);
+    d->exchange = d->makePlain(QStringLiteral("Exchange"), 250);
+    d->exchange->setParent(left);
+    d->expiry = d->makePlain(QStringLiteral("Expiry"), 250);
+    d->type = d->makePlain(QStringLiteral("Call / Put"), 120);
+    d->type->setItems({QStringLiteral("CALL"), QStringLiteral("PUT")});
+    d->binaryLoader = new QWidget(left);
+    d->binaryLoader->setObjectName(QStringLiteral("binaryChartOpeningLoader"));
+    d->binaryLoader->setFixedSize(24, 24);
+    d->row->addWidget(d->binaryLoader);
+    d->row->addStretch(1);
+    outer->addWidget(left, 1);
+    d->trailing = new QWidget(this);
+    d->trailing->setObjectName(QStringLiteral("marketFiltersTrailing"));
+    new QHBoxLayout(d->trailing);
+    d->trailing->layout()->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(d->trailing);
+    connect(d->exchange, &AppDropdown::changed, this, &MarketFilters::chooseExchange);
+    connect(d->expiry, &AppDropdown::changed, this, &MarketFilters::chooseExpiry);
+    connect(d->type, &AppDropdown::changed, this, &MarketFilters::chooseType);
+    connect(&marketWatch, &MarketWatchBloc::stateChanged, this, [this] { d->render(); });
+    d->render();
+}
+
+MarketFilters::~MarketFilters() = default;
+
+QWidget* MarketFilters::trailingArea() const {
+    return d->trailing;
+}
+
+const MarketFiltersModel& MarketFilters::model() const {
+    return d->model;
+}
+
+void MarketFilters::chooseExchange(const QString& exchange) {
+    if (!d->context.actions.filterByExchange)
+        return;
+    const QString chosen = exchange.trimmed();
+    d->context.actions.filterByExchange(chosen.isEmpty() ? std::nullopt : std::optional<QString>(exchange));
+}
+
+void MarketFilters::chooseExpiry(const QString& text) {
+    if (d->context.actions.filterByExpiry)
+        d->context.actions.filterByExpiry(readExpiryChoice(text));
+}
+
+void MarketFilters::chooseType(const QString& type) {
+    if (!d->context.actions.filterByType)
+        return;
+    const QString chosen = type.trimmed();
+    d->context.actions.filterByType(chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen));
+}
+
+bool MarketFilters::chooseLabels(const QStringList& labels) {
+    const MarketFiltersModel& m = d->model;
+    if (!m.hasExchange)
+        return false;
+    int added = 0;
+    for (const QString& label : labels)
+        if (!m.selectedLabels.contains(label))
+            ++added;
+    // Adding is allowed while the tab has room; removing always.
+    if (added > 0 && (m.rowsOnTab >= 100 || m.rowsOnTab + added > 100))
+        return false;
+    QStringList symbols;
+    for (const QString& label : labels) {
+        const QString symbol = m.symbolByLabel.value(label);
+        symbols.append(symbol.isEmpty() ? label : symbol);
+    }
+    if (d->context.actions.filterBySymbols)
+        d->context.actions.filterBySymbols(symbols);
+    return true;
+}
+
+} // namespace brakenvale

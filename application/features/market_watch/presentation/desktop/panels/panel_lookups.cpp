@@ -1,0 +1,53 @@
+#include "features/market_watch/presentation/desktop/panels/panel_lookups.h"
+
+#include <cmath>
+
+namespace brakenvale {
+
+TradeMarketSnapshot panelTradeSnapshot(const MarketWatchLoaded& state) {
+    TradeMarketSnapshot snapshot;
+    snapshot.items = state.items;
+    snapshot.filteredItems = state.filteredItems;
+    snapshot.tradeExchanges = state.tradeExchanges;
+    snapshot.liveQuotesBySymbol = state.liveQuotesBySymbol;
+    snapshot.records.reserve(state.exchangeSymbols.size());
+    for (const SymbolSetting& setting : state.exchangeSymbols) {
+        TradeSymbolRecord record;
+        record.symbolId = setting.symbolId;
+        record.exchangeName = setting.exchangeName;
+        record.symbol = setting.symbol;
+        record.title = setting.title;
+        if (setting.lotSize > 0 && std::floor(setting.lotSize) == setting.lotSize)
+            record.lotSize = QString::number(qint64(setting.lotSize));
+        snapshot.records.append(record);
+    }
+    return snapshot;
+}
+
+std::optional<MarketItem> findPanelMarketItem(const MarketWatchLoaded& state, const QString& exchange,
+                                              const QString& symbol) {
+    if (symbol.trimmed().isEmpty())
+        return std::nullopt;
+    TradeMarketSnapshot rows;
+    rows.items = state.items;
+    rows.filteredItems = state.filteredItems;
+    return findMarketWatchItem(rows, exchange, symbol);
+}
+
+std::optional<MarketItem> findPanelItemById(const MarketWatchLoaded& state, const QString& id) {
+    for (const QList<MarketItem>* list : {&state.filteredItems, &state.items})
+        for (const MarketItem& item : *list)
+            if (item.id == id)
+                return item;
+    return std::nullopt;
+}
+
+QList<MarketItem> allPanelItems(const MarketWatchLoaded& state) {
+    QList<MarketItem> all = state.items;
+    all.append(state.filteredItems);
+    for (const QList<MarketItem>& rows : state.watchlistData)
+        all.append(rows);
+    return all;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "features/market_watch/presentation/market_watch_state.h"
+#include "features/order_entry/domain/trade_symbol_resolution.h"
+
+#include <optional>
+
+namespace brakenvale {
+
+// The loaded market watch as the order rules read it (rows, records, exchanges, quotes).
+TradeMarketSnapshot panelTradeSnapshot(const MarketWatchLoaded& state);
+// The row of a symbol on an exchange (loose match; the rows on screen first).
+std::optional<MarketItem> findPanelMarketItem(const MarketWatchLoaded& state, const QString& exchange,
+                                              const QString& symbol);
+// The row of an id: the rows on screen first, then all rows.
+std::optional<MarketItem> findPanelItemById(const MarketWatchLoaded& state, const QString& id);
+// Every row of a state: all rows, the rows on screen and every watchlist's, in that order.
+QList<MarketItem> allPanelItems(const MarketWatchLoaded& state);
+
+} // namespace brakenvale

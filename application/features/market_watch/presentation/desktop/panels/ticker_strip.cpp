@@ -1,0 +1,455 @@
+#include "features/market_watch/presentation/desktop/panels/ticker_strip.h"
+
+#include "core/themes/theme_palette.h"
+#include "core/utils/number_format.h"
+#include "features/market_watch/domain/market_keys.h"
+#include "features/market_watch/presentation/desktop/panels/panel_lookups.h"
+#include "features/market_watch/presentation/market_watch_bloc.h"
+#include "features/market_watch/presentation/market_watch_events.h"
+#include "features/market_watch/presentation/spot_index_ticker_bloc.h"
+
+#include <QLinearGradient>
+#include <QLocale>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace brakenvale {
+
+namespace {
+
+constexpr double kTickerStripSpeed = 42;
+constexpr int kTickerStripMinPeriodMs = 10'000;
+constexpr int kTickerStripFrameMs = 16;
+constexpr double kTickerStripFade = 18;
+constexpr int kTickerStripHeight = 28;
+constexpr double kTileGap = 22;
+
+QString tickerKey(const QString& symbol) {
+    return market_keys::liveQuoteKey(symbol);
+}
+
+bool looselyMatchesKey(const QString& symbol, const QString& key) {
+    const QString normalised = tickerKey(symbol);
+    return symbol == key || normalised == key ||
+           (!normalised.isEmpty() && (normalised.startsWith(key) || key.startsWith(normalised)));
+}
+
+bool hasAnyPrice(double bid, double ask, double last) {
+    return bid > 0 || ask > 0 || last > 0;
+}
+
+struct FoundQuote {
+    double bid = 0;
+    double ask = 0;
+    double last = 0;
+    double changePercent = 0;
+};
+
+std::optional<FoundQuote> quoteForKey(const MarketWatchLoaded& state, const QString& key) {
+    std::optional<FoundQuote> found;
+    const auto direct = state.liveQuotesBySymbol.constFind(key);
+    if (direct != state.liveQuotesBySymbol.constEnd() && hasAnyPrice(direct->bid, direct->ask, direct->last))
+        found = FoundQuote{direct->bid, direct->ask, direct->last, direct->changePercent};
+    if (!found) {
+        for (auto it = state.liveQuotesBySymbol.constBegin(); it != state.liveQuotesBySymbol.constEnd(); ++it) {
+            if (looselyMatchesKey(it.key(), key)) {
+                found = FoundQuote{it->bid, it->ask, it->last, it->changePercent};
+                break;
+            }
+        }
+    }
+    if (!found || !hasAnyPrice(found->bid, found->ask, found->last)) {
+        for (const MarketItem& row : allPanelItems(state)) {
+            if (looselyMatchesKey(row.symbol, key))
+                return FoundQuote{row.buyPrice, row.sellPrice, row.ltp, row.netChangePercent};
+        }
+        return std::nullopt;
+    }
+    return found;
+}
+
+QString trimmedDecimals(double value) {
+    QString text = QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 2);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
+} // namespace
+
+QString MarketTickerQuote::formatPrice(double value) {
+    if (!(value > 0))
+        return QStringLiteral("--");
+    if (value >= 1000)
+        return QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 2);
+    if (value >= 1)
+        return trimmedDecimals(value);
+    return NumberFormatter::formatMarketWatchPrice(value);
+}
+
+QString MarketTickerQuote::formattedBid() const {
+    return formatPrice(bid > 0 ? bid : last);
+}
+
+QString MarketTickerQuote::formattedAsk() const {
+    return formatPrice(ask > 0 ? ask : last);
+}
+
+QString MarketTickerQuote::formattedPercent() const {
+    return (changePercent > 0 ? QStringLiteral("+") : QString()) + QString::number(std::fabs(changePercent), 'f', 2) +
+           QLatin1Char('%');
+}
+
+QList<MarketTickerQuote> mapSpotIndexQuotes(const QList<SpotIndexEntry>& entries, const MarketWatchState& state) {
+    const MarketWatchLoaded* loaded = loadedStateForReaders(state);
+    QList<MarketTickerQuote> out;
+    for (const SpotIndexEntry& entry : entries) {
+        MarketTickerQuote quote;
+        const QString key = tickerKey(entry.symbol);
+        quote.label = (entry.title.trimmed().isEmpty() ? entry.symbol : entry.title).trimmed();
+        if (loaded && !key.isEmpty()) {
+            if (const std::optional<FoundQuote> found = quoteForKey(*loaded, key)) {
+                quote.bid = found->bid;
+                quote.ask = found->ask;
+                quote.changePercent = found->changePercent;
+                if (found->last > 0)
+                    quote.last = found->last;
+                else if (found->bid > 0 && found->ask > 0)
+                    quote.last = (found->bid + found->ask) / 2;
+                else if (found->bid > 0)
+                    quote.last = found->bid;
+                else
+                    quote.last = found->ask;
+            }
+        }
+        if (!quote.label.isEmpty())
+            out.append(quote);
+    }
+    return out;
+}
+
+int tickerPeriodMs(double segmentWidth, double speed) {
+    if (speed <= 0)
+        return kTickerStripMinPeriodMs;
+    return std::max(kTickerStripMinPeriodMs, int(std::lround(segmentWidth / speed * 1000.0)));
+}
+
+int tickerSegmentCount(double visibleWidth, double segmentWidth) {
+    if (segmentWidth <= 0)
+        return 2;
+    // The whole number just above (visible + segment) / segment, plus one.
+    return std::max(2, int(std::floor((visibleWidth + segmentWidth) / segmentWidth)) + 2);
+}
+
+class MarketWatchTickerStrip::Impl {
+public:
+    QList<MarketTickerQuote> quotes;
+    QStringList labels;
+    double speed = kTickerStripSpeed;
+    double segmentWidth = 0;
+    int periodMs = 0;
+    double progress = 0;
+    bool placeholder = false;
+    QTimer timer;
+};
+
+MarketWatchTickerStrip::MarketWatchTickerStrip(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
+    setObjectName(QStringLiteral("MarketWatchTickerStrip"));
+    setFixedHeight(kTickerStripHeight);
+    // Drawn in its own layer: the scroll repaints the strip only.
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    d->timer.setInterval(kTickerStripFrameMs);
+    connect(&d->timer, &QTimer::timeout, this, [this] { advance(kTickerStripFrameMs); });
+}
+
+MarketWatchTickerStrip::~MarketWatchTickerStrip() = default;
+
+namespace {
+
+double tileWidth(const QFontMetrics& fm, const MarketTickerQuote& q) {
+    return fm.horizontalAdvance(q.label) + fm.horizontalAdvance(q.formattedBid()) +
+           fm.horizontalAdvance(q.formattedAsk()) + fm.horizontalAdvance(q.formattedPercent()) + 3 * 8 + kTileGap;
+}
+
+} // namespace
+
+void MarketWatchTickerStrip::setQuotes(const QList<MarketTickerQuote>& quotes) {
+    d->quotes = quotes;
+    QStringList labels;
+    for (const MarketTickerQuote& q : quotes)
+        labels.append(q.label);
+    if (labels != d->labels || d->segmentWidth <= 0) {
+        // A new set of labels is measured again; the scroll's progress is kept.
+        d->labels = labels;
+        QFont bold = font();
+        bold.setBold(true);
+        const QFontMetrics fm(bold);
+        double width = 0;
+        for (const MarketTickerQuote& q : quotes)
+            width += tileWidth(fm, q);
+        if (width > 0 && std::fabs(width - d->segmentWidth) > 1)
+            d->segmentWidth = width;
+        if (quotes.isEmpty())
+            d->segmentWidth = 0;
+        const int period = tickerPeriodMs(d->segmentWidth, d->speed);
+        d->periodMs = d->segmentWidth > 0 ? period : 0;
+    }
+    if (d->quotes.isEmpty() || d->segmentWidth <= 0) {
+        d->timer.stop();
+        d->progress = 0;
+    } else if (isVisible() && !d->timer.isActive()) {
+        d->timer.start();
+    }
+    update();
+}
+
+const QList<MarketTickerQuote>& MarketWatchTickerStrip::quotes() const {
+    return d->quotes;
+}
+
+void MarketWatchTickerStrip::setSpeed(double pixelsPerSecond) {
+    d->speed = pixelsPerSecond;
+    d->periodMs = d->segmentWidth > 0 ? tickerPeriodMs(d->segmentWidth, d->speed) : 0;
+}
+
+double MarketWatchTickerStrip::segmentWidth() const {
+    return d->segmentWidth;
+}
+
+int MarketWatchTickerStrip::periodMs() const {
+    return d->periodMs;
+}
+
+double MarketWatchTickerStrip::progress() const {
+    return d->progress;
+}
+
+void MarketWatchTickerStrip::advance(int ms) {
+    if (d->periodMs <= 0)
+        return;
+    d->progress = std::fmod(d->progress + double(ms) / d->periodMs, 1.0);
+    update();
+}
+
+void MarketWatchTickerStrip::setPlaceholder(bool placeholder) {
+    d->placeholder = placeholder;
+    update();
+}
+
+bool MarketWatchTickerStrip::isPlaceholder() const {
+    return d->placeholder;
+}
+
+QSize MarketWatchTickerStrip::sizeHint() const {
+    return {600, kTickerStripHeight};
+}
+
+void MarketWatchTickerStrip::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!d->quotes.isEmpty() && d->segmentWidth > 0)
+        d->timer.start();
+}
+
+void MarketWatchTickerStrip::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    d->timer.stop();
+}
+
+void MarketWatchTickerStrip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const ThemePalette palette = ThemePalette::of(this);
+    if (d->placeholder) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(palette.role(VisualRole::loaderBone));
+        double x = 8;
+        for (int group = 0; group < 6; ++group) {
+            for (int bar = 0; bar < 3; ++bar) {
+                const double w = bar == 0 && group % 2 == 1 ? 56 : 34;
+                p.drawRoundedRect(QRectF(x, 9, w, 10), 5, 5);
+                x += w + 6;
+            }
+            x += 18;
+        }
+        return;
+    }
+    if (d->quotes.isEmpty())
+        return;
+    QFont bold = font();
+    bold.setBold(true);
+    p.setFont(bold);
+    const QFontMetrics fm(bold);
+    const QColor labelColour = palette.role(VisualRole::brandInk);
+    const QColor buy = palette.role(VisualRole::accent);
+    const QColor sell = palette.role(VisualRole::negative);
+    auto drawSegment = [&](double x) {
+        for (const MarketTickerQuote& q : d->quotes) {
+            const QList<std::pair<QString, QColor>> parts{{q.label, labelColour},
+                                                          {q.formattedBid(), buy},
+                                                          {q.formattedAsk(), sell},
+                                                          {q.formattedPercent(), q.changePercent >= 0 ? buy : sell}};
+            for (const auto& [text, colour] : parts) {
+                p.setPen(colour);
+                p.drawText(QPointF(x, height() / 2.0 + fm.ascent() / 2.0 - 1), text);
+                x += fm.horizontalAdvance(text) + 8;
+            }
+            x += kTileGap - 8;
+        }
+    };
+    if (d->segmentWidth <= 0 || !d->timer.isActive()) {
+        drawSegment(0); // a still segment until measured and running
+    } else {
+        const int count = tickerSegmentCount(width(), d->segmentWidth);
+        const double shift = d->segmentWidth * d->progress;
+        for (int i = 0; i < count; ++i)
+            drawSegment(i * d->segmentWidth - shift);
+    }
+    // Both ends fade into the bar; the fade takes no pointer events of its own.
+    const QColor back = palette.role(VisualRole::surface);
+    QColor clear = back;
+    clear.setAlpha(0);
+    QLinearGradient left(0, 0, kTickerStripFade, 0);
+    left.setColorAt(0, back);
+    left.setColorAt(1, clear);
+    p.fillRect(QRectF(0, 0, kTickerStripFade, height()), left);
+    QLinearGradient right(width() - kTickerStripFade, 0, width(), 0);
+    right.setColorAt(0, clear);
+    right.setColorAt(1, back);
+    p.fillRect(QRectF(width() - kTickerStripFade, 0, kTickerStripFade, height()), right);
+}
+
+class SpotIndexTickerSection::Impl {
+public:
+    SpotIndexTickerSection* q = nullptr;
+    std::shared_ptr<SpotIndexTickerBloc> spotIndex;
+    QPointer<MarketWatchBloc> marketWatch;
+    MarketWatchTickerStrip* strip = nullptr;
+    std::optional<bool> reported;
+    std::optional<bool> pending;
+    bool hadLoaded = false;
+    QHash<QString, MarketQuoteTick> lastQuotes; // of the entries' keys
+
+    const QList<SpotIndexEntry>* entries() const {
+        const auto* loaded = std::get_if<SpotIndexTickerLoaded>(&spotIndex->state());
+        return loaded ? &loaded->entries : nullptr;
+    }
+
+    void subscribe() {
+        const QList<SpotIndexEntry>* list = entries();
+        if (!list || list->isEmpty() || !marketWatch || marketWatch->isClosed())
+            return;
+        QStringList symbols;
+        for (const SpotIndexEntry& e : *list)
+            symbols.append(e.symbol);
+        marketWatch->add(SubscribeSymbolsForLiveQuotesEvent{symbols});
+    }
+
+    void report(bool takesSpace) {
+        if (pending == takesSpace || (!pending && reported == takesSpace))
+            return;
+        pending = takesSpace;
+        QPointer<SpotIndexTickerSection> self(q);
+        QTimer::singleShot(0, q, [self] {
+            if (!self || !self->d->pending)
+                return;
+            const bool value = *self->d->pending;
+            self->d->pending.reset();
+            if (self->d->reported == value)
+                return;
+            self->d->reported = value;
+            Q_EMIT self->takesSpaceChanged(value);
+        });
+    }
+
+    // Whether a live quote of one of the entries changed since the last rebuild.
+    bool quotesChanged() {
+        QHash<QString, MarketQuoteTick> now;
+        const MarketWatchLoaded* loaded = marketWatch ? loadedStateForReaders(marketWatch->state()) : nullptr;
+        if (loaded && entries())
+            for (const SpotIndexEntry& e : *entries()) {
+                const QString key = tickerKey(e.symbol);
+                const auto it = loaded->liveQuotesBySymbol.constFind(key);
+                if (it != loaded->liveQuotesBySymbol.constEnd())
+                    now.insert(key, *it);
+            }
+        if (now == lastQuotes && !lastQuotes.isEmpty())
+            return false;
+        lastQuotes = now;
+        return true;
+    }
+
+    void render(bool force) {
+        const SpotIndexTickerState& state = spotIndex->state();
+        if (std::holds_alternative<SpotIndexTickerInitial>(state) ||
+            std::holds_alternative<SpotIndexTickerLoading>(state)) {
+            report(true);
+            strip->setPlaceholder(true);
+            strip->setVisible(true);
+            return;
+        }
+        const QList<SpotIndexEntry>* list = entries();
+        if (!list || list->isEmpty()) {
+            report(false);
+            strip->setVisible(false);
+            return;
+        }
+        if (!force && !quotesChanged())
+            return;
+        const QList<MarketTickerQuote> quotes =
+            mapSpotIndexQuotes(*list, marketWatch ? marketWatch->state() : MarketWatchState{});
+        report(true);
+        strip->setVisible(true);
+        strip->setPlaceholder(quotes.isEmpty());
+        strip->setQuotes(quotes);
+    }
+};
+
+SpotIndexTickerSection::SpotIndexTickerSection(std::shared_ptr<SpotIndexTickerBloc> spotIndex,
+                                               MarketWatchBloc& marketWatch, QWidget* parent)
+    : QWidget(parent), d(std::make_unique<Impl>()) {
+    d->q = this;
+    d->spotIndex = std::move(spotIndex);
+    d->marketWatch = &marketWatch;
+    setObjectName(QStringLiteral("SpotIndexTickerSection"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    d->strip = new MarketWatchTickerStrip(this);
+    d->strip->setSpeed(kTickerStripSpeed);
+    column->addWidget(d->strip);
+    d->hadLoaded = loadedStateForReaders(marketWatch.state()) != nullptr;
+    connect(d->spotIndex.get(), &SpotIndexTickerBloc::stateChanged, this, [this] {
+        if (d->entries())
+            d->subscribe();
+        d->render(true);
+    });
+    connect(&marketWatch, &MarketWatchBloc::stateChanged, this, [this] {
+        const bool hasLoaded = d->marketWatch && loadedStateForReaders(d->marketWatch->state());
+        if (hasLoaded && !d->hadLoaded && d->entries())
+            d->subscribe();
+        d->hadLoaded = hasLoaded;
+        if (d->entries())
+            d->render(false);
+    });
+    d->render(true);
+    d->spotIndex->add(LoadSpotIndexTickerEvent{});
+}
+
+SpotIndexTickerSection::~SpotIndexTickerSection() = default;
+
+MarketWatchTickerStrip* SpotIndexTickerSection::strip() const {
+    return d->strip;
+}
+
+std::optional<bool> SpotIndexTickerSection::takesSpace() const {
+    return d->reported;
+}
+
+} // namespace brakenvale

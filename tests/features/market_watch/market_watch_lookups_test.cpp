@@ -1,0 +1,209 @@
+// Type-ahead, row lookups, row actions and the rebuild guards of the market watch page: pure
+// rules over market watch states.
+#include "features/market_watch/presentation/desktop/page/market_watch_quote_export.h"
+#include "features/market_watch/presentation/desktop/page/market_watch_rebuild_guards.h"
+#include "features/market_watch/presentation/desktop/page/market_watch_row_actions.h"
+#include "features/market_watch/presentation/desktop/page/market_watch_type_ahead.h"
+#include "tests/support/run_task.h"
+
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+MarketItem lookupRow(const char* exchange, const char* symbol, const char* title = "", const char* id = nullptr) {
+    MarketItem row;
+    row.exchange = QString::fromLatin1(exchange);
+    row.symbol = QString::fromLatin1(symbol);
+    row.title = QString::fromLatin1(title);
+    row.id = id ? QString::fromLatin1(id) : row.exchange + QLatin1Char('_') + row.symbol;
+    return row;
+}
+
+TEST(MarketWatchTypeAhead, GathersLettersAndDigitsAndEmptiesAfterThePause) {
+    MarketWatchTypeAheadController controller(std::chrono::milliseconds(30));
+    EXPECT_EQ(controller.absorbCharacter(QStringLiteral("t")), "T");
+    EXPECT_EQ(controller.absorbCharacter(QStringLiteral("C")), "TC");
+    EXPECT_EQ(controller.absorbCharacter(QStringLiteral("s")), "TCS");
+    // Punctuation and longer texts change nothing.
+    for (const char* text : {".", "ab", "", " ", "é"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(controller.absorbCharacter(QString::fromUtf8(text)).has_value());
+        EXPECT_EQ(controller.buffer(), "TCS");
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return controller.buffer().isEmpty(); }));
+    EXPECT_EQ(controller.absorbCharacter(QStringLiteral("9")), "9");
+
+    // Alt and Meta block, Shift does not; only key presses count.
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        QEvent::Type type;
+        bool taken;
+    };
+    for (const Case& c :
+         {Case{Qt::NoModifier, QEvent::KeyPress, true}, Case{Qt::ShiftModifier, QEvent::KeyPress, true},
+          Case{Qt::AltModifier, QEvent::KeyPress, false}, Case{Qt::MetaModifier, QEvent::KeyPress, false},
+          Case{Qt::ControlModifier, QEvent::KeyPress, false}, Case{Qt::NoModifier, QEvent::KeyRelease, false}}) {
+        QKeyEvent event(c.type, Qt::Key_A, c.modifiers, QStringLiteral("a"));
+        EXPECT_EQ(MarketWatchTypeAheadController::characterFromEvent(event).has_value(), c.taken)
+            << int(c.modifiers) << " " << int(c.type);
+    }
+}
+
+TEST(MarketWatchTypeAhead, MatchesAnywhereAndWrapsFromTheRowAfterTheSelection) {
+    const QList<MarketItem> rows{lookupRow("NSE", "TCS"), lookupRow("NSE", "BANKNIFTY", "Bank Nifty"),
+                                 lookupRow("MCX", "GOLD"), lookupRow("NSE", "INFY")};
+    auto label = [](const MarketItem& row) { return marketWatchRowLabel(row); };
+    struct Case {
+        const char* query;
+        int start;
+        int found;
+    };
+    for (const Case& c : {Case{"ANK", -1, 1}, Case{"NSETCS", 2, 0}, Case{"nse tcs", 0, 0}, Case{"bank nifty", -5, 1},
+                          Case{"MCXGOLD", -1, 2}, Case{"N", 3, 0}, Case{"ZZZ", -1, -1}, Case{"", -1, -1}}) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(findMarketWatchTypeAheadIndex(rows, label, QString::fromLatin1(c.query), c.start), c.found);
+    }
+    EXPECT_EQ(findMarketWatchTypeAheadIndex({}, label, QStringLiteral("A"), -1), -1);
+}
+
+TEST(MarketWatchLookups, SelectedAndMatchingRows) {
+    MarketWatchLoaded loaded;
+    loaded.items = {lookupRow("BSE", "TCS"), lookupRow("NSE", "TCS"), lookupRow("NSE", "HIDDEN")};
+    loaded.filteredItems = {lookupRow("NSE", "TCS")};
+    EXPECT_FALSE(resolveSelectedMarketWatchItem(loaded));
+    loaded.selectedItemId = QStringLiteral("__top__");
+    EXPECT_FALSE(resolveSelectedMarketWatchItem(loaded));
+    loaded.selectedItemId = QStringLiteral("NSE_HIDDEN"); // filtered out, still the selection
+    ASSERT_TRUE(resolveSelectedMarketWatchItem(loaded));
+    EXPECT_EQ(resolveSelectedMarketWatchItem(loaded)->symbol, "HIDDEN");
+
+    ASSERT_TRUE(findMatchingMarketWatchItem(loaded, QStringLiteral("nse "), QStringLiteral(" tc s")));
+    EXPECT_EQ(findMatchingMarketWatchItem(loaded, QStringLiteral("nse "), QStringLiteral("tcs"))->exchange, "NSE");
+    // Any exchange: the filtered rows first.
+    EXPECT_EQ(findMatchingMarketWatchItem(loaded, QString(), QStringLiteral("TCS"))->exchange, "NSE");
+    EXPECT_EQ(findMatchingMarketWatchItem(loaded, QStringLiteral("BSE"), QStringLiteral("TCS"))->exchange, "BSE");
+    EXPECT_FALSE(findMatchingMarketWatchItem(loaded, QStringLiteral("NSE"), QStringLiteral(" ")));
+}
+
+TEST(MarketWatchRowActions, LaunchTargetPrefersAnOpenDepthBoard) {
+    MarketItem row = lookupRow("NSE", "ABC");
+    row.lotSize = 25;
+    row.symbolId = 7;
+    row.buyPrice = 99;
+    row.sellPrice = 101;
+    MarketItem other = lookupRow("MCX", "GOLD");
+    MarketWatchLoaded loaded;
+    loaded.items = {row, other};
+    loaded.filteredItems = loaded.items;
+
+    const MarketWatchDepthBoard board{true, QStringLiteral(" NSE "), QStringLiteral("ABC "), 100.5};
+    MarketWatchTradeLaunchTarget target = resolveMarketWatchTradeLaunchTarget(board, &loaded, other, false);
+    EXPECT_EQ(target.symbol, "ABC");
+    EXPECT_EQ(target.exchange, "NSE");
+    EXPECT_EQ(target.price, 100.5);
+    EXPECT_EQ(target.lotSize, 25);
+    EXPECT_EQ(target.symbolId, 7);
+    EXPECT_TRUE(target.preferMarketDepthTarget);
+
+    // A closed board: the row decides, ask for a buy, bid for a sell; lot size 0 and id 0 are none.
+    const MarketWatchDepthBoard closed{false, QStringLiteral("NSE"), QStringLiteral("ABC"), 1};
+    EXPECT_EQ(resolveMarketWatchTradeLaunchTarget(closed, &loaded, row, false).price, 101);
+    EXPECT_EQ(resolveMarketWatchTradeLaunchTarget(std::nullopt, &loaded, row, true).price, 99);
+    target = resolveMarketWatchTradeLaunchTarget(std::nullopt, &loaded, other, false);
+    EXPECT_EQ(target.symbol, "GOLD");
+    EXPECT_FALSE(target.lotSize);
+    EXPECT_FALSE(target.symbolId);
+    EXPECT_FALSE(target.preferMarketDepthTarget);
+    EXPECT_FALSE(resolveMarketWatchTradeLaunchTarget(std::nullopt, &loaded, std::nullopt, false).hasSymbol());
+
+    struct Case {
+        std::optional<QString> id;
+        int slot;
+        int spacers;
+        MarketWatchRowDeleteAction action;
+    };
+    using A = MarketWatchRowDeleteAction;
+    for (const Case& c :
+         {Case{std::nullopt, 0, 2, A::none}, Case{QStringLiteral("__top__"), 0, 0, A::none},
+          Case{QStringLiteral("__top__"), 0, 2, A::removeSpacer}, Case{QStringLiteral("r1"), 2, 2, A::removeSpacer},
+          Case{QStringLiteral("r1"), 0, 2, A::deleteSymbol}, Case{QStringLiteral("r1"), 1, 0, A::none}}) {
+        SCOPED_TRACE(c.id.value_or("none").toStdString() + " " + std::to_string(c.slot));
+        EXPECT_EQ(resolveMarketWatchRowDeleteAction(c.id, c.slot, c.spacers), c.action);
+    }
+}
+
+TEST(MarketWatchRebuildGuards, StructureChangesRebuildAndTicksDoNot) {
+    MarketWatchLoaded base;
+    base.items = {lookupRow("NSE", "TCS"), lookupRow("NSE", "INFY")};
+    base.filteredItems = base.items;
+    MarketWatchLoaded ticked = base;
+    MarketQuoteTick tick;
+    tick.bid = 10;
+    tick.receivedAt = QDateTime::fromMSecsSinceEpoch(1000, Qt::UTC);
+    ticked.liveQuotesBySymbol.insert(QStringLiteral("TCS"), tick);
+    EXPECT_FALSE(MarketWatchRebuildGuards::structureChanged(base, ticked));
+    EXPECT_FALSE(MarketWatchRebuildGuards::filterChromeChanged(base, ticked));
+    EXPECT_TRUE(MarketWatchRebuildGuards::liveQuotesChangedForSymbols(base, ticked, {QStringLiteral(" tcs"), ""}));
+    EXPECT_FALSE(MarketWatchRebuildGuards::liveQuotesChangedForSymbols(base, ticked, {QStringLiteral("INFY"), " "}));
+    EXPECT_TRUE(MarketWatchRebuildGuards::liveQuotesChangedForSymbols(base, MarketWatchError{"x", {}}, {"TCS"}));
+
+    // A success never rebuilds; the loaded state after it does (the kinds differ).
+    const MarketWatchState success = MarketWatchSuccess{QStringLiteral("Script cut"), base};
+    EXPECT_FALSE(MarketWatchRebuildGuards::structureChanged(base, success));
+    EXPECT_TRUE(MarketWatchRebuildGuards::structureChanged(success, base));
+    EXPECT_FALSE(MarketWatchRebuildGuards::structureChanged(MarketWatchLoading{}, MarketWatchLoading{}));
+    EXPECT_TRUE(MarketWatchRebuildGuards::structureChanged(MarketWatchInitial{}, MarketWatchLoading{}));
+
+    struct Case {
+        const char* what;
+        std::function<void(MarketWatchLoaded&)> change;
+        bool structure;
+    };
+    for (const Case& c : {Case{"title", [](MarketWatchLoaded& s) { s.filteredItems[0].title = "Tata"; }, true},
+                          Case{"ban", [](MarketWatchLoaded& s) { s.items[1].banned = true; }, true},
+                          Case{"lot size", [](MarketWatchLoaded& s) { s.items[0].lotSize = 5; }, true},
+                          Case{"spread", [](MarketWatchLoaded& s) { s.items[0].spreadPct = 2; }, false},
+                          Case{"selection", [](MarketWatchLoaded& s) { s.selectedItemId = "x"; }, true},
+                          Case{"grid", [](MarketWatchLoaded& s) { s.showGrid = true; }, true},
+                          Case{"undo", [](MarketWatchLoaded& s) { s.undoStack.append(MarketWatchAction{}); }, false}}) {
+        SCOPED_TRACE(c.what);
+        MarketWatchLoaded changed = base;
+        c.change(changed);
+        EXPECT_EQ(MarketWatchRebuildGuards::structureChanged(base, changed), c.structure);
+    }
+}
+
+TEST(MarketWatchRebuildGuards, PriceSliceFallsBackToTheRowWhereTheQuoteHasNothing) {
+    MarketItem row = lookupRow("NSE", "TCS");
+    row.buyPrice = 90;
+    row.sellPrice = 91;
+    row.netChangePercent = 3;
+    MarketWatchLoaded loaded;
+    loaded.items = {row};
+    MarketQuoteTick tick;
+    tick.ask = 101.5;
+    tick.changePercent = 0;
+    loaded.liveQuotesBySymbol.insert(QStringLiteral("TCS"), tick);
+    const MarketWatchPriceSlice slice = MarketWatchRebuildGuards::priceSlice(loaded, row);
+    EXPECT_EQ(slice.buyPrice, 90);
+    EXPECT_EQ(slice.sellPrice, 101.5);
+    EXPECT_EQ(slice.netChangePercent, 0);
+    EXPECT_EQ(MarketWatchRebuildGuards::applySlice(row, slice).sellPrice, 101.5);
+
+    // The export writes the live prices in display order, visible columns only.
+    loaded.filteredItems = {row, lookupRow("NSE", "INFY")};
+    const ExportTable table = marketWatchQuoteExportTable(
+        loaded, {QStringLiteral("NSE_INFY"), QStringLiteral("NSE_TCS"), QStringLiteral("gone")},
+        {{"symbol", "SYMBOL", true}, {"sellPrice", "SELL PRICE", true}, {"ltp", "LTP", false}}, false);
+    ASSERT_EQ(table.columns.size(), 2);
+    EXPECT_EQ(table.title, "Market Watch");
+    ASSERT_EQ(table.rows.size(), 2);
+    EXPECT_EQ(table.rows[0], (QStringList{"INFY", "0.00"}));
+    EXPECT_EQ(table.rows[1], (QStringList{"TCS", "101.50"}));
+}
+
+} // namespace
+} // namespace brakenvale

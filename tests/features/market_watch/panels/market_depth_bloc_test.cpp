@@ -1,0 +1,155 @@
+#include "core/ws_service/ws_frame_reader.h"
+#include "features/market_watch/presentation/desktop/panels/market_depth_bloc.h"
+#include "features/market_watch/presentation/desktop/panels/market_depth_order_session.h"
+#include "tests/features/market_watch/panels/panel_test_support.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using market_watch_test::FakePriceConnection;
+using panels_test::settle;
+
+// Frames as the price stream's worker hands them over.
+WsFrame streamFrame(const char* text) {
+    static WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    return reader.read(QString::fromUtf8(text));
+}
+
+class MarketDepthBlocTest : public ::testing::Test {
+protected:
+    void open(const QString& symbol) {
+        bloc.add(OpenMarketDepthEvent{QStringLiteral("MCX"), symbol});
+        settle();
+    }
+    const MarketDepthData& data() const { return *bloc.state().marketDepthData; }
+
+    FakePriceConnection connection;
+    MarketDepthBloc bloc{connection};
+};
+
+TEST_F(MarketDepthBlocTest, OpenSubscribesAndListensForItsSymbolOnly) {
+    open(QStringLiteral(" GOLD "));
+    EXPECT_TRUE(bloc.state().isOpen);
+    EXPECT_EQ(bloc.state().symbol, QStringLiteral(" GOLD "));
+    EXPECT_EQ(connection.tickerSends, (QList<QStringList>{{QStringLiteral("GOLD")}}));
+    EXPECT_TRUE(bloc.isListening());
+    connection.deliver(streamFrame(R"({"symbol":"SILVER","ltp":5,"depth":{"buy":[{"price":4,"quantity":1}]}})"));
+    settle();
+    EXPECT_EQ(data(), MarketDepthData{});
+    // Lower case with blanks around and inside still matches.
+    connection.deliver(streamFrame(R"({"symbol":" g old ","ltp":7,"depth":{"buy":[{"price":6.5,"quantity":3}]}})"));
+    settle();
+    EXPECT_EQ(data().ltp, 7);
+    EXPECT_EQ(data().bidRows, (QList<MarketDepthRow>{{6.5, 3}}));
+}
+
+TEST_F(MarketDepthBlocTest, BlankSymbolOpensWithoutListenerOrSubscription) {
+    open(QStringLiteral("   "));
+    EXPECT_TRUE(bloc.state().isOpen);
+    EXPECT_FALSE(bloc.isListening());
+    EXPECT_TRUE(connection.tickerSends.isEmpty());
+}
+
+TEST_F(MarketDepthBlocTest, EventTickObjectsMergeByTheFieldRules) {
+    open(QStringLiteral("GOLD"));
+    auto object = [](const char* text) { return WsFrame::fromObject(QJsonDocument::fromJson(text).object()); };
+    connection.deliver(object(
+        R"({"event":"tick","data":{"symbol":"GOLD","last":10,"volume":12.9,"average_price":9,"tbq":5,"tsq":6,"open":8,"prev_close":0,"close":101.5,"high_24h":11,"low_24h":7,"lower_circuit_limit":1,"upper_circuit_limit":20,"depth":{"bids":[{"p":"99.5","qty":"10"},{"price":1,"quantity":10.0}]},"bids":[{"price":1,"quantity":1}],"asks":[{"price":12,"size":4}]}})"));
+    settle();
+    EXPECT_EQ(data().ltp, 10);
+    EXPECT_EQ(data().volume, 12);
+    EXPECT_EQ(data().close, 101.5);
+    // The JSON text 10.0 decodes as the whole number 10.
+    EXPECT_EQ(data().bidRows, (QList<MarketDepthRow>{{99.5, 10}, {1, 10}}));
+    EXPECT_EQ(data().askRows, (QList<MarketDepthRow>{{12, 4}}));
+    // Zeros keep the quote fields (tbq included) but drop the last price and volume and empty the book.
+    connection.deliver(object(R"({"event":"tick","symbol":"GOLD","data":{"prev_close":100,"tbq":0}})"));
+    settle();
+    EXPECT_EQ(data().ltp, 0);
+    EXPECT_EQ(data().volume, 0);
+    EXPECT_EQ(data().close, 100);
+    EXPECT_EQ(data().tbq, 5);
+    EXPECT_EQ(data().open, 8);
+    EXPECT_TRUE(data().bidRows.isEmpty());
+    // A tick marked by "type" instead of "event" is not read here.
+    connection.deliver(object(R"({"type":"tick","symbol":"GOLD","data":{"last":44}})"));
+    settle();
+    EXPECT_EQ(data().ltp, 0);
+}
+
+TEST_F(MarketDepthBlocTest, TotalsFallBackToTheRowsWhileTheFeedSendsNone) {
+    MarketDepthData d;
+    d.bidRows = {{1, 3}, {2, 4}};
+    d.askRows = {{3, 5}};
+    EXPECT_EQ(d.totalBidQty(), 7);
+    EXPECT_EQ(d.totalAskQty(), 5);
+    d.tbq = 100;
+    EXPECT_EQ(d.totalBidQty(), 100);
+}
+
+TEST_F(MarketDepthBlocTest, IdenticalFramesEmitOneState) {
+    open(QStringLiteral("GOLD"));
+    QSignalSpy states(&bloc, &MarketDepthBloc::stateChanged);
+    for (int i = 0; i < 2; ++i)
+        connection.deliver(streamFrame(R"({"symbol":"GOLD","ltp":3,"depth":{"sell":[{"price":3.5,"quantity":2}]}})"));
+    settle();
+    EXPECT_EQ(states.count(), 1);
+}
+
+TEST_F(MarketDepthBlocTest, ExchangeRelabelsWhileSymbolSwitchEmptiesAndResubscribes) {
+    open(QStringLiteral("GOLD"));
+    connection.deliver(streamFrame(R"({"symbol":"GOLD","ltp":3})"));
+    settle();
+    bloc.add(DepthUpdateExchangeEvent{QStringLiteral("NSE")});
+    settle();
+    EXPECT_EQ(bloc.state().exchange, QStringLiteral("NSE"));
+    EXPECT_EQ(data().ltp, 3);
+    bloc.add(DepthUpdateSymbolEvent{QStringLiteral("GOLD")});
+    settle();
+    EXPECT_EQ(data(), MarketDepthData{});
+    EXPECT_EQ(connection.tickerSends.size(), 2);
+    bloc.add(SyncSymbolMetadataEvent{.lotSize = 0, .open = 5.0, .close = -1.0});
+    bloc.add(SyncSymbolMetadataEvent{.lotSize = 25});
+    settle();
+    EXPECT_EQ(data().lotSize, 25);
+    EXPECT_EQ(data().open, 5);
+    EXPECT_EQ(data().close, 0);
+}
+
+TEST_F(MarketDepthBlocTest, AfterCloseFramesOfTheOldSymbolChangeNothing) {
+    open(QStringLiteral("GOLD"));
+    bloc.add(CloseMarketDepthEvent{});
+    settle();
+    EXPECT_FALSE(bloc.isListening());
+    connection.deliver(streamFrame(R"({"symbol":"GOLD","ltp":3})"));
+    settle();
+    EXPECT_EQ(bloc.state(), MarketDepthState{});
+    EXPECT_EQ(connection.tickerSends.size(), 1); // no unsubscribe is ever sent
+}
+
+TEST_F(MarketDepthBlocTest, TheOrderTicketSeesTheSameSession) {
+    MarketDepthOrderSession session(bloc);
+    QSignalSpy changed(&session, &OrderDepthSession::changed);
+    session.open(QStringLiteral("MCX"), QStringLiteral("GOLD"));
+    settle();
+    connection.deliver(streamFrame(
+        R"({"symbol":"GOLD","ltp":71250,"depth":{"buy":[{"price":71249,"quantity":4}],"sell":[{"price":71251,"quantity":6}]}})"));
+    settle();
+    ASSERT_TRUE(session.isOpen());
+    ASSERT_TRUE(session.data().has_value());
+    EXPECT_EQ(session.data()->bidRows, (QList<OrderDepthRow>{{71249, 4}}));
+    EXPECT_EQ(quoteFromDepth(session.data(), false), 71251);
+    EXPECT_GE(changed.count(), 2);
+    session.close();
+    settle();
+    EXPECT_FALSE(bloc.state().isOpen);
+}
+
+} // namespace
+} // namespace brakenvale

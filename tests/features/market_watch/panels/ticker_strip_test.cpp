@@ -1,0 +1,162 @@
+#include "features/market_watch/presentation/desktop/panels/ticker_strip.h"
+#include "features/market_watch/presentation/shared_pending.h"
+#include "features/market_watch/presentation/spot_index_ticker_bloc.h"
+#include "tests/features/market_watch/panels/panel_test_support.h"
+#include "tests/support/gallery_shots.h"
+#include "tests/support/run_task.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using namespace panels_test;
+
+SpotIndexEntry entry(const QString& symbol, const QString& title = {}) {
+    SpotIndexEntry e;
+    e.symbol = symbol;
+    e.title = title;
+    return e;
+}
+
+MarketQuoteTick quote(double bid, double ask, double last, double change = 0) {
+    MarketQuoteTick q;
+    q.bid = bid;
+    q.ask = ask;
+    q.last = last;
+    q.changePercent = change;
+    return q;
+}
+
+TEST(MarketTickerQuote, PricesAndPercents) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case c : {Case{1234.5, "1,234.50"}, Case{12.5, "12.5"}, Case{12, "12"}, Case{0, "--"}, Case{-3, "--"},
+                         Case{0.5, "0.5000"}}) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(MarketTickerQuote::formatPrice(c.value), QString::fromLatin1(c.text));
+    }
+    EXPECT_EQ((MarketTickerQuote{{}, 0, 0, 0, 1.234}).formattedPercent(), QStringLiteral("+1.23%"));
+    EXPECT_EQ((MarketTickerQuote{{}, 0, 0, 0, -1.234}).formattedPercent(), QStringLiteral("1.23%"));
+    EXPECT_EQ((MarketTickerQuote{{}, 0, 0, 0, 0}).formattedPercent(), QStringLiteral("0.00%"));
+    const MarketTickerQuote askOnly{QStringLiteral("X"), 102, 0, 102, 0};
+    EXPECT_EQ(askOnly.formattedBid(), QStringLiteral("102"));
+    EXPECT_EQ(askOnly.formattedAsk(), QStringLiteral("102"));
+}
+
+TEST(SpotIndexQuotes, KeysPrefixesAndTheRowFallback) {
+    MarketWatchLoaded state;
+    state.liveQuotesBySymbol.insert(QStringLiteral("NIFTY50"), quote(0, 0, 22150, 0.5));
+    state.liveQuotesBySymbol.insert(QStringLiteral("GOLD"), quote(0, 0, 0));
+    MarketItem gold = panelRow(QStringLiteral("g"), QStringLiteral("MCX"), QStringLiteral("GOLD"));
+    gold.buyPrice = 71000;
+    gold.sellPrice = 71010;
+    state.items = {gold};
+    state.liveQuotesBySymbol.insert(QStringLiteral("SILVER"), quote(0, 102, 0));
+    const QList<MarketTickerQuote> quotes = mapSpotIndexQuotes(
+        {entry(QStringLiteral("NIFTY 50"), QStringLiteral("Nifty")), entry(QStringLiteral("NIFTY")),
+         entry(QStringLiteral("GOLD")), entry(QStringLiteral("SILVER")), entry(QString(), QString())},
+        MarketWatchState{state});
+    ASSERT_EQ(quotes.size(), 4); // the entry without a label is dropped
+    EXPECT_EQ(quotes[0].label, QStringLiteral("Nifty"));
+    EXPECT_EQ(quotes[0].last, 22150);
+    EXPECT_EQ(quotes[1].last, 22150); // NIFTY finds NIFTY50 by its prefix
+    EXPECT_EQ(quotes[2].bid, 71000);  // a quote without prices gives way to the row
+    EXPECT_EQ(quotes[2].last, 71005);
+    EXPECT_EQ(quotes[3].last, 102);
+    // Without a loaded state every price is 0.
+    EXPECT_EQ(mapSpotIndexQuotes({entry(QStringLiteral("GOLD"))}, MarketWatchState{MarketWatchLoading{}})[0].last, 0);
+}
+
+TEST(MarketWatchTickerStrip, PeriodAndSegments) {
+    EXPECT_EQ(tickerPeriodMs(3000, 42), 71429);
+    EXPECT_EQ(tickerPeriodMs(300, 42), 10000);
+    EXPECT_EQ(tickerSegmentCount(1000, 400), 5);
+    EXPECT_EQ(tickerSegmentCount(1000, 1500), 3); // a segment wider than the view
+    EXPECT_GE(tickerSegmentCount(100, 5000), 2);
+}
+
+TEST(MarketWatchTickerStrip, LivePricesKeepTheScrollRunning) {
+    auto window = panelWindow();
+    auto* strip = new MarketWatchTickerStrip(window.get());
+    strip->setGeometry(0, 0, 800, 28);
+    strip->show();
+    strip->setQuotes({{QStringLiteral("NIFTY"), 22150, 22149, 22151, 0.4}});
+    ASSERT_GT(strip->segmentWidth(), 0);
+    EXPECT_EQ(strip->periodMs(), 10000);
+    strip->advance(2500);
+    EXPECT_NEAR(strip->progress(), 0.25, 1e-9);
+    strip->setQuotes({{QStringLiteral("NIFTY"), 22160, 22159, 22161, 0.5}});
+    EXPECT_NEAR(strip->progress(), 0.25, 1e-9);
+    strip->advance(7500);
+    EXPECT_NEAR(strip->progress(), 0, 1e-9); // wraps to the same picture
+    strip->setQuotes({});
+    EXPECT_EQ(strip->progress(), 0);
+}
+
+QCoro::Task<Result<QList<SpotIndexEntry>>>
+waitForSelection(std::shared_ptr<SharedPending<std::optional<Result<QList<SpotIndexEntry>>>>> answer) {
+    auto waiting = SharedPending<std::optional<Result<QList<SpotIndexEntry>>>>::wait(answer);
+    std::optional<Result<QList<SpotIndexEntry>>> got = co_await waiting;
+    co_return Result<QList<SpotIndexEntry>>(*got);
+}
+
+TEST(SpotIndexTickerSection, PlaceholderThenTilesAndNoSpaceForAnEmptySelection) {
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty);
+        auto window = panelWindow();
+        PanelMarketWatch market;
+        MarketWatchLoaded state;
+        state.liveQuotesBySymbol.insert(QStringLiteral("NIFTY"), quote(1, 2, 3));
+        market.load(state);
+        using Reply = std::optional<Result<QList<SpotIndexEntry>>>;
+        auto answer = std::make_shared<SharedPending<Reply>>();
+        auto bloc = std::make_shared<SpotIndexTickerBloc>([answer] { return waitForSelection(answer); });
+        auto* section = new SpotIndexTickerSection(bloc, market.bloc, window.get());
+        QSignalSpy space(section, &SpotIndexTickerSection::takesSpaceChanged);
+        ASSERT_TRUE(test::waitUntil([&] { return space.count() == 1; }));
+        EXPECT_TRUE(space.at(0).at(0).toBool());
+        EXPECT_TRUE(section->strip()->isPlaceholder());
+        answer->settle(Result<QList<SpotIndexEntry>>(empty ? QList<SpotIndexEntry>{}
+                                                           : QList<SpotIndexEntry>{entry(QStringLiteral("NIFTY"))}));
+        ASSERT_TRUE(test::waitUntil([&] { return std::holds_alternative<SpotIndexTickerLoaded>(bloc->state()); }));
+        settle();
+        if (empty) {
+            ASSERT_EQ(space.count(), 2);
+            EXPECT_FALSE(space.at(1).at(0).toBool());
+            market.load(state); // another state: not told again
+            settle();
+            EXPECT_EQ(space.count(), 2);
+        } else {
+            EXPECT_EQ(space.count(), 1);
+            EXPECT_FALSE(section->strip()->isPlaceholder());
+            ASSERT_EQ(section->strip()->quotes().size(), 1);
+            EXPECT_EQ(section->strip()->quotes()[0].last, 3);
+            // Its symbols were subscribed for live quotes.
+            EXPECT_TRUE(market.bloc.activeTickers().contains(QStringLiteral("NIFTY")) ||
+                        !market.marketData.subscribes.isEmpty() || !market.connection.tickerSends.isEmpty());
+        }
+    }
+}
+
+TEST(TickerStripGallery, BothThemes) {
+    test::GalleryShots shots;
+    for (const bool dark : {false, true}) {
+        auto window = panelWindow(dark, {700, 40});
+        auto* strip = new MarketWatchTickerStrip(window.get());
+        strip->setGeometry(0, 0, 700, 28);
+        strip->show();
+        strip->setQuotes({{QStringLiteral("NIFTY 50"), 22150.4, 22149, 22151, 0.42},
+                          {QStringLiteral("GOLD"), 71250, 71240, 71260, -0.31}});
+        settle();
+        EXPECT_TRUE(
+            shots.save(strip, dark ? QStringLiteral("ticker_strip_dark") : QStringLiteral("ticker_strip_light")));
+    }
+}
+
+} // namespace
+} // namespace brakenvale

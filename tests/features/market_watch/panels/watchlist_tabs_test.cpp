@@ -1,0 +1,121 @@
+#include "features/market_watch/presentation/desktop/panels/watchlist_tabs.h"
+#include "features/market_watch/presentation/watchlist_bloc.h"
+#include "tests/features/market_watch/panels/panel_test_support.h"
+#include "tests/features/market_watch/watchlist_fakes.h"
+#include "tests/support/gallery_shots.h"
+#include "tests/support/run_task.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using namespace panels_test;
+
+TEST(WatchlistTabRules, FavouritesNameAndWhatIsReported) {
+    EXPECT_TRUE(isFavoritesWatchlistName(QStringLiteral("  FAVORITES ")));
+    EXPECT_FALSE(isFavoritesWatchlistName(QStringLiteral("favourites")));
+    const WatchlistLoaded twice{{QStringLiteral("x"), QStringLiteral("Favorites"), QStringLiteral("favorites")},
+                                {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}};
+    EXPECT_EQ(favoritesWatchlistIndex(twice), 1);
+    WatchlistLoaded a{{QStringLiteral("Favorites")}, {QStringLiteral("1")}, 0};
+    WatchlistLoaded sameIndexOtherId{{QStringLiteral("Favorites")}, {QStringLiteral("9")}, 0};
+    struct Case {
+        const char* name;
+        WatchlistState previous;
+        WatchlistState next;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"first load", WatchlistInitial{}, a, true},
+        {"no change", a, a, false},
+        {"index changes", a, WatchlistLoaded{a.watchlists, a.watchlistIds, -1}, true},
+        {"same index, other id", a, sameIndexOtherId, true},
+        {"an error is a toast", a, WatchlistError{QStringLiteral("x"), a}, true},
+        {"back to initial", a, WatchlistInitial{}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(watchlistSelectionReported(c.previous, c.next), c.reported);
+    }
+}
+
+class WatchlistWidgetTest : public ::testing::Test {
+protected:
+    test::GatedWatchlistRepository repository;
+    WatchlistBloc bloc{repository};
+    std::unique_ptr<QWidget> window = panelWindow();
+};
+
+TEST_F(WatchlistWidgetTest, LoadsOnceThenTapsSelectOrCreateTheFavourites) {
+    repository.listAnswer = Result<QList<Watchlist>>(QList<Watchlist>{});
+    auto* tabs = new WatchlistWidget(bloc, window.get());
+    QSignalSpy selected(tabs, &WatchlistWidget::watchlistSelected);
+    tabs->show();
+    EXPECT_TRUE(tabs->showsPlaceholder());
+    ASSERT_TRUE(test::waitUntil([tabs] { return !tabs->showsPlaceholder(); }));
+    EXPECT_EQ(repository.lists.size(), 1);
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected.at(0).at(0).toInt(), -1);
+    QList<QWidget*> buttons = tabs->tabs();
+    ASSERT_EQ(buttons.size(), 2);
+    // A right click does nothing; a click on "Favorites" creates it and selects it.
+    QTest::mouseClick(buttons[1], Qt::RightButton);
+    settle();
+    EXPECT_TRUE(repository.creates.isEmpty());
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    settle();
+    ASSERT_EQ(repository.creates.size(), 1);
+    EXPECT_EQ(repository.creates[0].first, QStringLiteral("Favorites"));
+    ASSERT_TRUE(test::waitUntil([&selected] { return selected.count() >= 2; }));
+    EXPECT_EQ(selected.last().at(0).toInt(), 0);
+}
+
+TEST_F(WatchlistWidgetTest, AnotherNamedWatchlistFallsBackToAll) {
+    repository.listAnswer =
+        Result<QList<Watchlist>>(QList<Watchlist>{{QStringLiteral("1"), QStringLiteral("Favorites")},
+                                                  {QStringLiteral("2"), QStringLiteral("Metals")},
+                                                  {QStringLiteral("3"), QStringLiteral("Energy")}});
+    auto* tabs = new WatchlistWidget(bloc, window.get());
+    QSignalSpy selected(tabs, &WatchlistWidget::watchlistSelected);
+    ASSERT_TRUE(test::waitUntil([tabs] { return !tabs->showsPlaceholder(); }));
+    bloc.add(SelectWatchlistEvent{2});
+    ASSERT_TRUE(test::waitUntil([this] {
+        const auto* loaded = std::get_if<WatchlistLoaded>(&bloc.state());
+        return loaded && loaded->selectedIndex == -1;
+    }));
+    settle(6);
+    const auto* loaded = std::get_if<WatchlistLoaded>(&bloc.state());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->selectedIndex, -1);
+    // The page is told of both selections in turn.
+    QList<int> indexes;
+    for (const QList<QVariant>& call : selected)
+        indexes.append(call.at(0).toInt());
+    EXPECT_EQ(indexes.mid(indexes.size() - 2), (QList<int>{2, -1}));
+}
+
+TEST(WatchlistTabsGallery, BothThemes) {
+    test::GalleryShots shots;
+    for (const bool dark : {false, true}) {
+        test::GatedWatchlistRepository repository;
+        repository.listAnswer =
+            Result<QList<Watchlist>>(QList<Watchlist>{{QStringLiteral("1"), QStringLiteral("Favorites")}});
+        WatchlistBloc bloc(repository);
+        auto window = panelWindow(dark, {320, 40});
+        auto* tabs = new WatchlistWidget(bloc, window.get());
+        tabs->setGeometry(0, 0, 320, 36);
+        tabs->show();
+        ASSERT_TRUE(test::waitUntil([tabs] { return !tabs->showsPlaceholder(); }));
+        bloc.add(SelectWatchlistEvent{0});
+        settle();
+        EXPECT_TRUE(
+            shots.save(tabs, dark ? QStringLiteral("watchlist_tabs_dark") : QStringLiteral("watchlist_tabs_light")));
+    }
+}
+
+} // namespace
+} // namespace brakenvale
