@@ -12,6 +12,7 @@
 #include "features/order_entry/order_entry_module.h"
 #include "features/orders/orders_module.h"
 #include "features/positions/positions_module.h"
+#include "features/trades/trades_module.h"
 
 namespace brakenvale {
 
@@ -19,7 +20,7 @@ const QList<FeatureModuleFactory>& featureModules() {
     static const QList<FeatureModuleFactory> modules{
         makeShellModule,         makeAppVersionModule,  makeAuthModule,       makeHomeModule,
         makeAccountStreamModule, makeMarketWatchModule, makeOrderEntryModule, makeOrdersModule,
-        makePositionsModule,     makeOrderBooksModule,  makeHierarchyModule,  makeDashboardModule,
+        makePositionsModule,     makeOrderBooksModule,  makeHierarchyModule,  makeDashboardModule, makeTradesModule,
     };
     return modules;
 }

@@ -1,6 +1,13 @@
 #include "injection_container.h"
 
 #include "core/di/engine.h"
+#include "core/export/admin_trading_export_launcher.h"
+#include "core/export/desktop_file_opener.h"
+#include "core/export/network_byte_downloader.h"
+#include "core/export/qt_save_file_dialog.h"
+#include "core/export/table_export_service.h"
+#include "core/network/api.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/network/api_cache_manager.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
@@ -19,6 +26,10 @@
 #include "root/global_dependencies.h"
 #include "root/hive_environment_store.h"
 #include "root/live_connections.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 
 #include <chrono>
 
@@ -174,6 +185,64 @@ void registerLiveConnections(Engine& engine, QPointer<QWidget> window) {
     });
 }
 
+// The exports of the window's lists: the local table export and the server's export of the
+// trading lists, over one save dialog of the window and the desktop's file associations.
+struct ExportServices {
+    std::unique_ptr<QtSaveFileDialog> dialog;
+    DesktopFileOpener opener;
+    std::unique_ptr<ExportFileSaver> saver;
+    std::unique_ptr<NetworkByteDownloader> downloader;
+    std::unique_ptr<TableExportService> table;
+    std::unique_ptr<AdminTradingExportService> server;
+    std::unique_ptr<AdminTradingExportLauncher> launcher;
+};
+
+void registerExports(Engine& engine, QPointer<QWidget> window) {
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<ExportServices>([&sl, window] {
+        auto out = std::make_shared<ExportServices>();
+        out->dialog = std::make_unique<QtSaveFileDialog>(window.data());
+        out->saver = std::make_unique<ExportFileSaver>(*out->dialog, out->opener);
+        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+        std::shared_ptr<SessionValueStore> store = sl.get<SessionValueStore>();
+        out->downloader = std::make_unique<NetworkByteDownloader>(layer->network(), [store] {
+            return store->read(SessionKeys::authToken).value_or(QString());
+        });
+        out->table = std::make_unique<TableExportService>(
+            *out->saver, [] { return QDateTime::currentMSecsSinceEpoch(); },
+            QDir::tempPath() + QStringLiteral("/brakenvale-export-") + QString::number(QCoreApplication::applicationPid()));
+        std::weak_ptr<RequestLayer> weakLayer = layer;
+        out->server = std::make_unique<AdminTradingExportService>(*out->downloader, *out->saver, [weakLayer] {
+            std::shared_ptr<RequestLayer> held = weakLayer.lock();
+            return held ? held->api().root() : QString();
+        });
+        std::weak_ptr<SessionHub> hub = sl.get<SessionHub>();
+        out->launcher = std::make_unique<AdminTradingExportLauncher>(
+            *out->server,
+            [hub] {
+                std::shared_ptr<SessionHub> held = hub.lock();
+                if (!held || !held->current())
+                    return ExportSessionRoles{};
+                const SignedInSession& s = *held->current();
+                return ExportSessionRoles::ofSession(true, s.role, s.isAdmin, s.isSuperadmin);
+            },
+            [window](bool success, const QString& message) {
+                if (window)
+                    AppToast::show(window, {.message = message,
+                                            .tone = success ? SnackBarTone::success : SnackBarTone::error});
+            });
+        return out;
+    });
+    sl.registerLazySingleton<TableExportService>([&sl] {
+        std::shared_ptr<ExportServices> all = sl.get<ExportServices>();
+        return partOf(all, *all->table);
+    });
+    sl.registerLazySingleton<AdminTradingExportLauncher>([&sl] {
+        std::shared_ptr<ExportServices> all = sl.get<ExportServices>();
+        return partOf(all, *all->launcher);
+    });
+}
+
 } // namespace
 
 QCoro::Task<> InjectionContainer::init(Engine& engine, QPointer<QWidget> window) {
@@ -236,6 +305,7 @@ QCoro::Task<> InjectionContainer::init(Engine& engine, QPointer<QWidget> window)
 
     // Live data connections.
     registerLiveConnections(engine, window);
+    registerExports(engine, window);
     sl.registerLazySingleton<MarketDataRepository>([&sl] {
         std::shared_ptr<SocketManager> manager = sl.get<SocketManager>();
         auto repository = std::make_shared<MarketDataRepositoryImpl>(*manager);

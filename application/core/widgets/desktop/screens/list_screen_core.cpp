@@ -59,7 +59,12 @@ ListScreenCore::ListScreenCore(ListScreenConfig config, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
-    header->addStretch(1);
+    if (m_config.headerLead) {
+        m_config.headerLead->setParent(this);
+        header->addWidget(m_config.headerLead, 1);
+    } else {
+        header->addStretch(1);
+    }
     if (m_config.exporting.local) {
         m_export =
             new AnimatedExportButton([this] { return exportFromButton(TableExportService::Format::pdf); },
@@ -326,8 +331,10 @@ ExportTable ListScreenCore::exportTable(const QList<ViewTableColumn>& columns) c
 
 QCoro::Task<ScreenExportOutcome> ListScreenCore::exportLocal(TableExportService::Format format) {
     QPointer<ListScreenCore> self(this);
-    const QList<ViewTableColumn> columns =
-        m_config.exporting.columns.isEmpty() ? m_table->columnState().activeColumns : m_config.exporting.columns;
+    const QList<ViewTableColumn> columns = m_config.exporting.columnsNow ? m_config.exporting.columnsNow()
+                                           : m_config.exporting.columns.isEmpty()
+                                               ? m_table->columnState().activeColumns
+                                               : m_config.exporting.columns;
     // The texts are gathered now, on this thread; the rows may change while the file is built.
     ExportTable texts = exportTable(columns);
     TableExportService* service = m_config.exporting.local;

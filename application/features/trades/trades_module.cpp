@@ -1,0 +1,110 @@
+#include "features/trades/trades_module.h"
+
+#include "config/shell/app_bar_section.h"
+#include "config/shell/shell_session.h"
+#include "core/di/service_registry.h"
+#include "core/export/admin_trading_export_filter_mapper.h"
+#include "core/export/admin_trading_export_launcher.h"
+#include "core/export/table_export_service.h"
+#include "core/router/page_registry.h"
+#include "core/session/session_trigger_settings.h"
+#include "core/session/session_trigger_settings_store.h"
+#include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/account_stream/presentation/exchange_symbol_filter_session.h"
+#include "features/account_stream/presentation/view_user_filter_cubit.h"
+#include "features/orders/domain/orders_repository.h"
+#include "features/trades/presentation/trades_book.h"
+
+namespace brakenvale {
+namespace {
+
+QCoro::Task<int> tradesExchangeId(std::weak_ptr<ExchangeSymbolFilterRemoteDataSource> source, QString name) {
+    std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> held = source.lock();
+    if (!held)
+        co_return 0;
+    auto resolving = held->resolveExchangeId(name);
+    const Result<std::optional<qint64>> id = co_await resolving;
+    co_return id.isFailure() || !id.value() ? 0 : int(*id.value());
+}
+
+QCoro::Task<AdminTradingExportParams> tradesServerParams(std::shared_ptr<AdminTradingExportFilterMapper> mapper,
+                                                         ScreenFilters filters, QString format,
+                                                         QList<SymbolFilterOption> symbols,
+                                                         std::optional<int> profileId) {
+    QList<ExportSymbolOption> options;
+    for (const SymbolFilterOption& o : symbols)
+        options << ExportSymbolOption{o.symbol, int(o.id.value_or(0))};
+    auto mapping = mapper->forTrades(filters.to, filters.chosen(QString::fromLatin1(book_filter::kExchange)), format,
+                                     filters.chosen(QString::fromLatin1(book_filter::kOrderType)), profileId,
+                                     filters.from, filters.chosen(QString::fromLatin1(book_filter::kSymbol)), options);
+    AdminTradingExportParams params = co_await mapping;
+    co_return params;
+}
+
+TradesBookContext tradesContextOf(ServiceRegistry& sl) {
+    std::shared_ptr<ShellServices> shell = sl.get<ShellServices>();
+    ShellSession* session = shell ? shell->session : nullptr;
+    TradesBookContext context;
+    context.orders = sl.get<OrdersRepository>().get();
+    context.pages = sl.isRegistered<OrdersStreamPageRegistry>() ? sl.get<OrdersStreamPageRegistry>().get() : nullptr;
+    context.signedIn = [session] { return session && session->view().signedIn; };
+    context.role = [session] { return session ? session->view().role : std::nullopt; };
+    if (sl.isRegistered<SessionTriggerSettingsStore>()) {
+        auto triggers = std::make_shared<SessionTriggerSettings>(sl.get<SessionTriggerSettingsStore>());
+        context.deleteAllowed = [triggers](const QString& role) { return triggers->showDeleteTradeActions(role); };
+        context.rejectAllowed = [triggers](const QString& role) { return triggers->showRejectTradeActions(role); };
+    }
+    std::shared_ptr<ViewUserFilterSession> chosen =
+        sl.isRegistered<ViewUserFilterSession>() ? sl.get<ViewUserFilterSession>() : nullptr;
+    context.selectedProfileId = [chosen]() -> std::optional<qint64> {
+        if (!chosen || !chosen->profileId() || *chosen->profileId() < 1)
+            return std::nullopt;
+        return chosen->profileId();
+    };
+    context.selectedUserName = [chosen] { return chosen ? chosen->username().value_or(QString()) : QString(); };
+    if (sl.isRegistered<TableExportService>())
+        context.exporter = sl.get<TableExportService>().get();
+    if (sl.isRegistered<AdminTradingExportLauncher>() && sl.isRegistered<ExchangeSymbolFilterRemoteDataSource>()) {
+        context.server = sl.get<AdminTradingExportLauncher>().get();
+        std::weak_ptr<ExchangeSymbolFilterRemoteDataSource> source = sl.get<ExchangeSymbolFilterRemoteDataSource>();
+        auto mapper = std::make_shared<AdminTradingExportFilterMapper>(
+            [source](QString name) { return tradesExchangeId(source, std::move(name)); },
+            [] { return QDate::currentDate(); });
+        std::function<std::optional<qint64>()> profile = context.selectedProfileId;
+        context.serverParams = [mapper, profile](ScreenFilters filters, QString format,
+                                                 QList<SymbolFilterOption> symbols) {
+            const std::optional<qint64> id = profile();
+            return tradesServerParams(mapper, std::move(filters), std::move(format), std::move(symbols),
+                                      id ? std::optional<int>(int(*id)) : std::nullopt);
+        };
+    }
+    context.filterOptions = bookFilterOptionSources(
+        sl.isRegistered<ViewUserFilterCubit>() ? sl.get<ViewUserFilterCubit>().get() : nullptr,
+        sl.isRegistered<ScopedExchangeSymbolFilterService>() ? sl.get<ScopedExchangeSymbolFilterService>() : nullptr,
+        sl.isRegistered<ExchangeSymbolFilterSession>() ? sl.get<ExchangeSymbolFilterSession>() : nullptr);
+    return context;
+}
+
+class TradesModule final : public FeatureModule {
+public:
+    explicit TradesModule(const ModuleMount& mount) : m_sl(mount.services) {}
+
+    void registerPages(PageRegistry& pages) override {
+        ServiceRegistry* sl = &m_sl;
+        pages.registerBody(QStringLiteral("/trades"), [sl](const PageRequest& request) -> QWidget* {
+            return new TradesBook(tradesContextOf(*sl), request.parent);
+        });
+    }
+
+private:
+    ServiceRegistry& m_sl;
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeTradesModule(const ModuleMount& mount) {
+    return std::make_unique<TradesModule>(mount);
+}
+
+} // namespace brakenvale
