@@ -8,5 +8,6 @@ brakenvale_add_test(feature_trades_test
         core/request/request_test_support.h
         core/request/request_test_support.cpp
         features/trades/trades_sandbox_test.cpp
-    DEPENDS feature_trades_presentation feature_trades core_storage sandbox
+        features/trades/trades_book_test.cpp
+    DEPENDS feature_trades_presentation core_table core_screens feature_trades core_storage sandbox
 )
