@@ -255,7 +255,7 @@ TEST_F(TradesBookTest, BulkRejectReportsPartialSuccessAndKeepsTheFailedRow) {
     clickCell(book, "2", "exchange");
     auto* label = book->findChild<QLabel*>("trades_selected");
     EXPECT_EQ(label->text(), "2 selected");
-    QTest::mouseClick(book->findChild<QPushButton*>("trades_bulk_reject"), Qt::LeftButton);
+    QTest::mouseClick(book->findChild<QAbstractButton*>("trades_bulk_reject"), Qt::LeftButton);
     CommonDialog* d = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (d = dialog("Reject Trades")) != nullptr; }));
     EXPECT_EQ(d->findChild<QLabel*>("tradeActionMessage")->text(),
@@ -455,6 +455,8 @@ TEST_F(TradesBookTest, Pictures) {
         EXPECT_TRUE(tradesShots().save(window.get(), QStringLiteral("trades_book_%1").arg(dark ? "dark" : "light"),
                                        test::visibleChildAreas(window.get())));
         book->confirmBulkDelete();
+        for (CommonDialog* d : CommonDialog::openDialogs(window.get()))
+            d->finishEntrance();
         QCoreApplication::processEvents();
         EXPECT_TRUE(tradesShots().save(window.get(),
                                        QStringLiteral("trades_delete_dialog_%1").arg(dark ? "dark" : "light"),

@@ -33,12 +33,12 @@ CommonDialog* TradeActionConfirmDialog::show(QWidget* context, const QString& ti
         column->setContentsMargins(20, 16, 20, 20);
         column->setSpacing(0);
         QLabel* question = makePlainLabel(
-            message, {.pixelSize = 20, .weight = QFont::DemiBold, .alignment = Qt::AlignCenter, .wordWrap = true},
+            message, {.pixelSize = 15, .weight = QFont::DemiBold, .alignment = Qt::AlignCenter, .wordWrap = true},
             content);
         question->setObjectName(QStringLiteral("tradeActionMessage"));
         column->addWidget(question);
         column->addSpacing(16);
-        column->addWidget(makePlainLabel(QStringLiteral("Reason"), {.pixelSize = 16, .weight = QFont::DemiBold}, content));
+        column->addWidget(makePlainLabel(QStringLiteral("Reason"), {.pixelSize = 12, .weight = QFont::DemiBold}, content));
         column->addSpacing(6);
         auto* reason = new QPlainTextEdit(defaultReason, content);
         reason->setObjectName(QStringLiteral("tradeActionReason"));

@@ -3,6 +3,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_table_header.h"
@@ -302,13 +303,15 @@ TradesBook::TradesBook(TradesBookContext context, QWidget* parent)
     m_selectedLabel = new QLabel(lead);
     m_selectedLabel->setObjectName(QStringLiteral("trades_selected"));
     m_selectedLabel->setTextFormat(Qt::PlainText);
-    m_bulkDelete = new QPushButton(QStringLiteral("Delete"), lead);
+    const QColor negative = ThemePalette::of(parent).role(VisualRole::negative);
+    m_bulkDelete = new CustomOutlinedActionButton(
+        {.text = QStringLiteral("Delete"), .width = 90, .height = 32, .borderColor = negative, .textColor = negative},
+        lead);
     m_bulkDelete->setObjectName(QStringLiteral("trades_bulk_delete"));
-    m_bulkDelete->setProperty("visualState", QStringLiteral("rejected"));
-    m_bulkReject = new QPushButton(QStringLiteral("Reject"), lead);
+    m_bulkReject = new CustomActionButton({.text = QStringLiteral("Reject"), .width = 90, .height = 32}, lead);
     m_bulkReject->setObjectName(QStringLiteral("trades_bulk_reject"));
-    connect(m_bulkDelete, &QPushButton::clicked, this, &TradesBook::confirmBulkDelete);
-    connect(m_bulkReject, &QPushButton::clicked, this, &TradesBook::confirmBulkReject);
+    connect(m_bulkDelete, &QAbstractButton::clicked, this, &TradesBook::confirmBulkDelete);
+    connect(m_bulkReject, &QAbstractButton::clicked, this, &TradesBook::confirmBulkReject);
     leadRow->addWidget(m_selectedLabel);
     leadRow->addWidget(m_bulkDelete);
     leadRow->addWidget(m_bulkReject);
@@ -635,7 +638,7 @@ void TradesBook::refreshBulkBar() {
     m_selectedLabel->setText(QString::number(m_selected.size()) + QStringLiteral(" selected"));
     m_bulkDelete->setVisible(bulk && m_roles.deleteAllowed);
     m_bulkReject->setVisible(bulk && m_roles.rejectAllowed);
-    m_bulkReject->setText(m_bulkActioning ? QStringLiteral("Updating...") : QStringLiteral("Reject"));
+    m_bulkReject->setLoading(m_bulkActioning);
 }
 
 void TradesBook::handleOrderMessage(const OrderStreamMessage& message, bool isClient) {

@@ -15,12 +15,13 @@
 #include <optional>
 
 class QLabel;
-class QPushButton;
 
 namespace brakenvale {
 
 class AdminTradingExportLauncher;
 class AppTabBar;
+class CustomActionButton;
+class CustomOutlinedActionButton;
 class OrdersRepository;
 class TableExportService;
 
@@ -132,8 +133,8 @@ private:
     BookFilterOptionsFeed* m_feed = nullptr;
     AppTabBar* m_tabs = nullptr;
     QLabel* m_selectedLabel = nullptr;
-    QPushButton* m_bulkDelete = nullptr;
-    QPushButton* m_bulkReject = nullptr;
+    CustomOutlinedActionButton* m_bulkDelete = nullptr;
+    CustomActionButton* m_bulkReject = nullptr;
     TradesBookTab m_tab = TradesBookTab::futures;
     QSet<QString> m_selected;
     std::optional<QString> m_actioning;
