@@ -6,14 +6,22 @@
 #include "core/export/admin_trading_export_filter_mapper.h"
 #include "core/export/admin_trading_export_launcher.h"
 #include "core/export/table_export_service.h"
+#include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
+#include "core/router/tool_registry.h"
 #include "core/session/session_trigger_settings.h"
 #include "core/session/session_trigger_settings_store.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
+#include "features/hierarchy/domain/session_user_scope.h"
+#include "features/hierarchy/domain/user_hierarchy.h"
+#include "features/market_watch/domain/symbol_settings_datasource.h"
+#include "features/order_entry/presentation/desktop/order_result_dialogs.h"
 #include "features/orders/domain/orders_repository.h"
+#include "features/trades/data/manual_trade_remote_data_source.h"
+#include "features/trades/presentation/manual_trade_dialog.h"
 #include "features/trades/presentation/trades_book.h"
 
 namespace brakenvale {
@@ -86,6 +94,56 @@ TradesBookContext tradesContextOf(ServiceRegistry& sl) {
     return context;
 }
 
+QCoro::Task<Result<qint64>> manualTradeLotSize(std::weak_ptr<SymbolSettingsDatasource> source, QString exchange,
+                                               std::optional<qint64> exchangeId, QString symbol, qint64 symbolId) {
+    std::shared_ptr<SymbolSettingsDatasource> held = source.lock();
+    if (!held)
+        co_return qint64(0);
+    auto finding = held->findSymbolSetting(exchange, exchangeId, symbol, symbolId);
+    const Result<std::optional<SymbolSetting>> found = co_await finding;
+    if (found.isFailure())
+        co_return found.failure();
+    co_return found.value() && found.value()->lotSize > 0 ? qint64(found.value()->lotSize) : qint64(0);
+}
+
+// A new state holder's collaborators for every opening of the manual trade dialog.
+ManualTradeBloc::Deps manualTradeDepsOf(ServiceRegistry& sl, std::shared_ptr<ManualTradeRemoteDataSource> placer) {
+    ManualTradeBloc::Deps deps;
+    std::shared_ptr<GetUserHierarchy> hierarchy =
+        sl.isRegistered<GetUserHierarchy>() ? sl.get<GetUserHierarchy>() : nullptr;
+    deps.hierarchy = [hierarchy]() -> QCoro::Task<Result<UserHierarchyTreeResult>> {
+        if (!hierarchy)
+            return []() -> QCoro::Task<Result<UserHierarchyTreeResult>> {
+                co_return Failure(ServerFailure(QStringLiteral("No hierarchy.")));
+            }();
+        return (*hierarchy)(GetUserHierarchyParams{});
+    };
+    std::shared_ptr<SessionUserScope> scope =
+        sl.isRegistered<SessionUserScope>() ? sl.get<SessionUserScope>() : nullptr;
+    deps.isSessionUser = [scope](const User& user) { return scope && scope->matchesUser(user); };
+    std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> filters = sl.get<ExchangeSymbolFilterRemoteDataSource>();
+    deps.exchanges = [filters] { return filters->getExchanges(true); };
+    deps.symbols = [filters](QString exchange) { return filters->getSymbols(std::move(exchange)); };
+    deps.exchangeId = [filters](QString exchange) { return filters->resolveExchangeId(std::move(exchange)); };
+    std::weak_ptr<SymbolSettingsDatasource> settings;
+    if (sl.isRegistered<SymbolSettingsDatasource>())
+        settings = sl.get<SymbolSettingsDatasource>();
+    deps.lotSize = [settings](QString exchange, std::optional<qint64> exchangeId, QString symbol, qint64 symbolId) {
+        return manualTradeLotSize(settings, std::move(exchange), exchangeId, std::move(symbol), symbolId);
+    };
+    std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+    deps.placer = placer.get();
+    deps.deviceId = [layer, placer]() -> QCoro::Task<QString> {
+        return [](std::shared_ptr<RequestLayer> held) -> QCoro::Task<QString> {
+            auto resolving = held->deviceIdentity().resolveLoginDeviceInfo();
+            const LoginDeviceDetails device = co_await resolving;
+            co_return QString(device.deviceId);
+        }(layer);
+    };
+    deps.localIp = [layer] { return layer->deviceIdentity().resolveLocalIpAddress(); };
+    return deps;
+}
+
 class TradesModule final : public FeatureModule {
 public:
     explicit TradesModule(const ModuleMount& mount) : m_sl(mount.services) {}
@@ -94,6 +152,40 @@ public:
         ServiceRegistry* sl = &m_sl;
         pages.registerBody(QStringLiteral("/trades"), [sl](const PageRequest& request) -> QWidget* {
             return new TradesBook(tradesContextOf(*sl), request.parent);
+        });
+    }
+
+    void registerServices(ServiceRegistry& sl) override {
+        sl.registerLazySingleton<ManualTradeRemoteDataSource>([&sl] {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto source = std::make_shared<ManualTradeRemoteDataSourceImpl>(layer->apiType(), layer->api());
+            return std::shared_ptr<ManualTradeRemoteDataSource>(source.get(), [source, layer](auto*) mutable {
+                source.reset();
+                layer.reset();
+            });
+        });
+    }
+
+    void registerTools(ToolRegistry& tools) override {
+        ServiceRegistry* sl = &m_sl;
+        tools.registerTool(MarketWatchToolsDialog::manualTrade, [sl](QWidget* context) {
+            ManualTradeDialogServices services;
+            std::shared_ptr<ManualTradeRemoteDataSource> placer = sl->get<ManualTradeRemoteDataSource>();
+            services.deps = [sl, placer] { return manualTradeDepsOf(*sl, placer); };
+            services.showError = [](QWidget* where, QString client, QString message) {
+                OrderResultDialog::showError(where, client, message);
+            };
+            services.showSuccess = [](QWidget* where, ManualTradeSuccess success) {
+                OrderSuccessDetails details;
+                details.clientName = success.clientName;
+                details.exchange = success.exchange;
+                details.isSell = !success.isBuy;
+                details.price = success.price;
+                details.quantity = success.quantity;
+                details.symbol = success.symbol;
+                OrderResultDialog::showSuccess(where, details);
+            };
+            ManualTradeDialog::show(context, std::move(services));
         });
     }
 
