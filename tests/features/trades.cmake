@@ -9,5 +9,6 @@ brakenvale_add_test(feature_trades_test
         core/request/request_test_support.cpp
         features/trades/trades_sandbox_test.cpp
         features/trades/trades_book_test.cpp
+        features/trades/manual_trade_test.cpp
     DEPENDS feature_trades_presentation core_table core_screens feature_trades core_storage sandbox
 )
