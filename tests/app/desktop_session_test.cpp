@@ -25,6 +25,8 @@
 #include "core/widgets/desktop/common/no_internet_desktop_dialog.h"
 #include "core/widgets/desktop/common/window_context.h"
 #include "features/auth/presentation/auth_bloc.h"
+#include "features/trades/presentation/manual_trade_dialog.h"
+#include "features/trades/presentation/trades_book.h"
 #include "injection_container.h"
 #include "root/root_view.h"
 #include "sandbox/sandbox_accounts.h"
@@ -162,6 +164,25 @@ TEST_F(DesktopSessionTest, ToolsChosenFromAnotherPageOpenOverTheMarketWatchAndSt
         EXPECT_EQ(dialogTitles(), QStringList{tool});
         CommonDialog::closeAll(&window);
     }
+}
+
+TEST_F(DesktopSessionTest, TheTradesModulesPageAndManualTradeOpenFromTheMenus) {
+    ASSERT_TRUE(signIn("superadmin"));
+    pickFromMenu(QStringLiteral("View"), QStringLiteral("Trades"));
+    ASSERT_TRUE(waitUntil([&] { return top() == "/trades"; }));
+    TradesBook* book = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (book = navigator->topPage()->findChild<TradesBook*>()) != nullptr; }));
+    EXPECT_TRUE(book->roles().admin);
+    EXPECT_TRUE(waitUntil([&] { return book->screen()->loadStatus().pagesLoaded >= 1; }));
+    EXPECT_NE(book->screen()->exportButton(), nullptr) << "the window's exports are registered";
+    pickFromMenu(QStringLiteral("View"), QStringLiteral("Manual Trade"));
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().contains("Manual Trade"); }));
+    ManualTradeDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = window.findChild<ManualTradeDialog*>()) != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return !dialog->bloc()->state().isLoading; }, 10s));
+    EXPECT_FALSE(dialog->bloc()->state().exchanges.isEmpty()) << "the sandbox's exchanges";
+    CommonDialog::closeAll(&window);
+    ASSERT_TRUE(signOut());
 }
 
 TEST_F(DesktopSessionTest, EverySignOutClearsTheOpenPagesAndTheStackForTheNextUser) {
