@@ -18,9 +18,9 @@ namespace brakenvale {
 
 const QList<FeatureModuleFactory>& featureModules() {
     static const QList<FeatureModuleFactory> modules{
-        makeShellModule,         makeAppVersionModule,  makeAuthModule,       makeHomeModule,
-        makeAccountStreamModule, makeMarketWatchModule, makeOrderEntryModule, makeOrdersModule,
-        makePositionsModule,     makeOrderBooksModule,  makeHierarchyModule,  makeDashboardModule, makeTradesModule,
+        makeShellModule,       makeAppVersionModule, makeAuthModule,   makeHomeModule,      makeAccountStreamModule,
+        makeMarketWatchModule, makeOrderEntryModule, makeOrdersModule, makePositionsModule, makeOrderBooksModule,
+        makeHierarchyModule,   makeDashboardModule,  makeTradesModule,
     };
     return modules;
 }

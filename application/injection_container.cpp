@@ -7,7 +7,6 @@
 #include "core/export/qt_save_file_dialog.h"
 #include "core/export/table_export_service.h"
 #include "core/network/api.h"
-#include "core/widgets/desktop/common/app_toast.h"
 #include "core/network/api_cache_manager.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
@@ -21,6 +20,7 @@
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
 #include "core/storage/notification_settings_store.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/ws_service/ws_service.h"
 #include "root/app_session_end_handover.h"
 #include "root/global_dependencies.h"
@@ -205,12 +205,12 @@ void registerExports(Engine& engine, QPointer<QWidget> window) {
         out->saver = std::make_unique<ExportFileSaver>(*out->dialog, out->opener);
         std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
         std::shared_ptr<SessionValueStore> store = sl.get<SessionValueStore>();
-        out->downloader = std::make_unique<NetworkByteDownloader>(layer->network(), [store] {
-            return store->read(SessionKeys::authToken).value_or(QString());
-        });
+        out->downloader = std::make_unique<NetworkByteDownloader>(
+            layer->network(), [store] { return store->read(SessionKeys::authToken).value_or(QString()); });
         out->table = std::make_unique<TableExportService>(
             *out->saver, [] { return QDateTime::currentMSecsSinceEpoch(); },
-            QDir::tempPath() + QStringLiteral("/brakenvale-export-") + QString::number(QCoreApplication::applicationPid()));
+            QDir::tempPath() + QStringLiteral("/brakenvale-export-") +
+                QString::number(QCoreApplication::applicationPid()));
         std::weak_ptr<RequestLayer> weakLayer = layer;
         out->server = std::make_unique<AdminTradingExportService>(*out->downloader, *out->saver, [weakLayer] {
             std::shared_ptr<RequestLayer> held = weakLayer.lock();
@@ -228,8 +228,8 @@ void registerExports(Engine& engine, QPointer<QWidget> window) {
             },
             [window](bool success, const QString& message) {
                 if (window)
-                    AppToast::show(window, {.message = message,
-                                            .tone = success ? SnackBarTone::success : SnackBarTone::error});
+                    AppToast::show(window,
+                                   {.message = message, .tone = success ? SnackBarTone::success : SnackBarTone::error});
             });
         return out;
     });

@@ -7,8 +7,8 @@
 
 #include <QDate>
 #include <QJsonObject>
-#include <QTime>
 #include <QString>
+#include <QTime>
 
 #include <optional>
 

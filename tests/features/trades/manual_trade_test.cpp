@@ -41,14 +41,24 @@ UserHierarchyNode node(const QString& id, const QString& name, const QString& ty
     return n;
 }
 
-QCoro::Task<Result<UserHierarchyTreeResult>> readyTree(Result<UserHierarchyTreeResult> tree) { co_return tree; }
-QCoro::Task<Result<QStringList>> readyNames(Result<QStringList> names) { co_return names; }
+QCoro::Task<Result<UserHierarchyTreeResult>> readyTree(Result<UserHierarchyTreeResult> tree) {
+    co_return tree;
+}
+QCoro::Task<Result<QStringList>> readyNames(Result<QStringList> names) {
+    co_return names;
+}
 QCoro::Task<Result<QList<SymbolFilterOption>>> readyOptions(Result<QList<SymbolFilterOption>> options) {
     co_return options;
 }
-QCoro::Task<Result<std::optional<qint64>>> readyId(std::optional<qint64> id) { co_return id; }
-QCoro::Task<Result<qint64>> readyLot(qint64 lot) { co_return lot; }
-QCoro::Task<QString> readyText(QString text) { co_return text; }
+QCoro::Task<Result<std::optional<qint64>>> readyId(std::optional<qint64> id) {
+    co_return id;
+}
+QCoro::Task<Result<qint64>> readyLot(qint64 lot) {
+    co_return lot;
+}
+QCoro::Task<QString> readyText(QString text) {
+    co_return text;
+}
 
 const test::GalleryShots& manualShots() {
     static const test::GalleryShots shots;
@@ -148,9 +158,9 @@ TEST_F(ManualTradeTest, LotsAndQuantityStayInStepForTheLotSize) {
         const char* qty;
     };
     const Step steps[] = {
-        {"qty", "75", "1.5", "75"},       {"qty", "0", "0.02", "1"},     {"qty", "x", "0.02", "1"},
-        {"lot", "1.5", "1.5", "75"},      {"lot", ".", ".", "75"},       {"lot", "", "", "75"},
-        {"lot", "1.5", "1.5", "75"},      {"incrementLot", {}, "2", "100"}, {"decrementLot", {}, "1", "50"},
+        {"qty", "75", "1.5", "75"},  {"qty", "0", "0.02", "1"},        {"qty", "x", "0.02", "1"},
+        {"lot", "1.5", "1.5", "75"}, {"lot", ".", ".", "75"},          {"lot", "", "", "75"},
+        {"lot", "1.5", "1.5", "75"}, {"incrementLot", {}, "2", "100"}, {"decrementLot", {}, "1", "50"},
         {"qty", "", "1", ""},
     };
     for (const Step& step : steps) {
@@ -263,7 +273,7 @@ TEST(ManualTradeTimeTest, TextsAndThePicker) {
     };
     const Case cases[] = {
         {"9:05:07 PM", QTime(21, 5, 7)}, {"21:05:07", QTime(21, 5, 7)}, {"09:05:07 am", QTime(9, 5, 7)},
-        {"12:00:00 AM", QTime(0, 0, 0)}, {"21:05", std::nullopt},      {"  ", std::nullopt},
+        {"12:00:00 AM", QTime(0, 0, 0)}, {"21:05", std::nullopt},       {"  ", std::nullopt},
         {"abc", std::nullopt},
     };
     for (const Case& c : cases) {

@@ -295,7 +295,8 @@ TEST_F(TradesBookTest, LiveFillsMergeIdempotentlyAndRemovalsTakeRowsOut) {
         }()));
     }
     book->screen()->flushFigures();
-    EXPECT_EQ(book->screen()->table()->model().rowCount(), 3) << "a repeated fill changes nothing; a pending order is no trade";
+    EXPECT_EQ(book->screen()->table()->model().rowCount(), 3)
+        << "a repeated fill changes nothing; a pending order is no trade";
     QJsonObject old = tradeJson(7);
     old["created_at"] = "2001-02-03T10:00:00Z";
     pages.dispatch(tradeMessage(OrderStreamEventKind::filled, old));
@@ -345,7 +346,8 @@ TEST_F(TradesBookTest, ExportWritesTheTabsColumnsAndACancelWritesNothing) {
     test::FakeSaveDialog saveDialog;
     test::FakeOpener opener;
     ExportFileSaver saver(saveDialog, opener);
-    TableExportService exporter(saver, [] { return qint64(1700000000000); }, dir.path());
+    TableExportService exporter(
+        saver, [] { return qint64(1700000000000); }, dir.path());
     TradesBookContext c = context(QStringLiteral("Client"));
     c.exporter = &exporter;
     TradesBook* book = open(c, 1);

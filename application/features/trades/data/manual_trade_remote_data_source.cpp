@@ -30,7 +30,8 @@ QCoro::Task<Result<QString>> ManualTradeRemoteDataSourceImpl::placeManualTrade(P
     auto request = m_api.postApi(m_endpoints.adminManualTrades(), QJsonValue(params.toJson()), headers);
     const ApiResponse reply = co_await request;
     if (reply.status() >= 400)
-        co_return ServerFailure(manualTradeMessage(reply.data, QStringLiteral("Request failed (%1).").arg(reply.status())));
+        co_return ServerFailure(
+            manualTradeMessage(reply.data, QStringLiteral("Request failed (%1).").arg(reply.status())));
     if (reply.data.isObject() && reply.data.toObject().value(QLatin1String("success")) == QJsonValue(true))
         co_return manualTradeMessage(reply.data, QStringLiteral("Manual trade placed successfully."));
     co_return ServerFailure(manualTradeMessage(reply.data, QStringLiteral("Failed to place manual trade.")));

@@ -6,8 +6,8 @@ namespace brakenvale {
 namespace {
 
 ViewTableColumn tradesExportColumn(const char* id, const char* label, double width, bool numeric = false) {
-    return ViewTableColumn{.id = QString::fromLatin1(id), .label = QString::fromUtf8(label), .width = width,
-                           .numeric = numeric};
+    return ViewTableColumn{
+        .id = QString::fromLatin1(id), .label = QString::fromUtf8(label), .width = width, .numeric = numeric};
 }
 
 QList<ViewTableColumn> tradesEquityColumns() {
@@ -17,13 +17,19 @@ QList<ViewTableColumn> tradesEquityColumns() {
             tradesExportColumn("interestStartDay", "INT. START DAY", 120, true)};
 }
 
-QString tradesTextOrDash(const QString& text) { return text.trimmed().isEmpty() ? QStringLiteral("-") : text; }
+QString tradesTextOrDash(const QString& text) {
+    return text.trimmed().isEmpty() ? QStringLiteral("-") : text;
+}
 
-QString tradesOptionalOrDash(const std::optional<QString>& text) { return text ? *text : QStringLiteral("-"); }
+QString tradesOptionalOrDash(const std::optional<QString>& text) {
+    return text ? *text : QStringLiteral("-");
+}
 
 } // namespace
 
-QString TradesTableExport::number(double value) { return QString::number(value, 'f', 2); }
+QString TradesTableExport::number(double value) {
+    return QString::number(value, 'f', 2);
+}
 
 QString TradesTableExport::rawAmount(const QString& text) {
     bool ok = false;
@@ -99,8 +105,8 @@ QString TradesTableExport::cellValue(const Trade& t, const ViewTableColumn& colu
 }
 
 QList<ViewTableColumn> TradesTableExport::bookColumns(const QList<Trade>& trades) {
-    const bool allEquity = !trades.isEmpty() && std::all_of(trades.begin(), trades.end(),
-                                                            [](const Trade& t) { return t.isEquity(); });
+    const bool allEquity =
+        !trades.isEmpty() && std::all_of(trades.begin(), trades.end(), [](const Trade& t) { return t.isEquity(); });
     QList<ViewTableColumn> out{tradesExportColumn("userName", "U.NAME", 100),
                                tradesExportColumn("pUser", "P USER", 90),
                                tradesExportColumn("exchange", "EXCH", 70),

@@ -24,7 +24,8 @@ QCoro::Task<> FilledTradeActionBloc::submit(qint64 orderId, QString reason, Fill
     const bool removing = kind == FilledTradeActionKind::remove;
     QString sent = reason.trimmed();
     if (sent.isEmpty())
-        sent = removing ? QStringLiteral("Admin delete for QA / reversal scenario") : QStringLiteral("Admin reject for QA");
+        sent = removing ? QStringLiteral("Admin delete for QA / reversal scenario")
+                        : QStringLiteral("Admin reject for QA");
     emitState({.phase = FilledTradeActionState::Phase::submitting, .kind = kind});
     QPointer<FilledTradeActionBloc> self(this);
     Result<QString> result = Failure(ServerFailure(QString()));
@@ -43,7 +44,8 @@ QCoro::Task<> FilledTradeActionBloc::submit(qint64 orderId, QString reason, Fill
     }
     QString message = result.value();
     if (message.isEmpty())
-        message = removing ? QStringLiteral("Trade deleted successfully") : QStringLiteral("Trade rejected successfully");
+        message =
+            removing ? QStringLiteral("Trade deleted successfully") : QStringLiteral("Trade rejected successfully");
     emitState({.phase = FilledTradeActionState::Phase::success, .kind = kind, .message = message});
 }
 

@@ -98,14 +98,22 @@ ManualTradeDialog::ManualTradeDialog(QWidget* launcher, ManualTradeDialogService
     form->setSpacing(10);
     column->addWidget(m_form);
 
-    m_user = new AppDropdown({.type = AppDropdownType::search, .hint = QStringLiteral("Username"),
-                              .searchHint = QStringLiteral("Search User"), .stackedLabel = false});
-    m_exchange = new AppDropdown({.type = AppDropdownType::search, .hint = QStringLiteral("Exchange"),
-                                  .searchHint = QStringLiteral("Search Exchange"), .stackedLabel = false});
-    m_symbol = new AppDropdown({.type = AppDropdownType::search, .hint = QStringLiteral("Symbol"),
-                                .searchHint = QStringLiteral("Search Symbol"), .stackedLabel = false});
-    m_displayFor = new AppDropdown({.type = AppDropdownType::simple, .hint = QStringLiteral("Trade Display for"),
-                                    .items = ManualTradeTradeDisplayFor::values(), .stackedLabel = false});
+    m_user = new AppDropdown({.type = AppDropdownType::search,
+                              .hint = QStringLiteral("Username"),
+                              .searchHint = QStringLiteral("Search User"),
+                              .stackedLabel = false});
+    m_exchange = new AppDropdown({.type = AppDropdownType::search,
+                                  .hint = QStringLiteral("Exchange"),
+                                  .searchHint = QStringLiteral("Search Exchange"),
+                                  .stackedLabel = false});
+    m_symbol = new AppDropdown({.type = AppDropdownType::search,
+                                .hint = QStringLiteral("Symbol"),
+                                .searchHint = QStringLiteral("Search Symbol"),
+                                .stackedLabel = false});
+    m_displayFor = new AppDropdown({.type = AppDropdownType::simple,
+                                    .hint = QStringLiteral("Trade Display for"),
+                                    .items = ManualTradeTradeDisplayFor::values(),
+                                    .stackedLabel = false});
     m_user->setObjectName(QStringLiteral("manualTradeUser"));
     m_exchange->setObjectName(QStringLiteral("manualTradeExchange"));
     m_symbol->setObjectName(QStringLiteral("manualTradeSymbol"));
@@ -114,7 +122,8 @@ ManualTradeDialog::ManualTradeDialog(QWidget* launcher, ManualTradeDialogService
     form->addWidget(manualTradeCaptioned(QStringLiteral("Exchange"), m_exchange, m_form));
     form->addWidget(manualTradeCaptioned(QStringLiteral("Symbol"), m_symbol, m_form));
     form->addWidget(manualTradeCaptioned(QStringLiteral("Trade Display for"), m_displayFor, m_form));
-    connect(m_user, &AppDropdown::changed, this, [this](const QString& v) { update(QStringLiteral("selectedUser"), v); });
+    connect(m_user, &AppDropdown::changed, this,
+            [this](const QString& v) { update(QStringLiteral("selectedUser"), v); });
     connect(m_exchange, &AppDropdown::changed, this,
             [this](const QString& v) { update(QStringLiteral("selectedExchange"), v); });
     connect(m_symbol, &AppDropdown::changed, this, [this](const QString& v) {
@@ -128,7 +137,8 @@ ManualTradeDialog::ManualTradeDialog(QWidget* launcher, ManualTradeDialogService
     numbers->setSpacing(8);
     m_qty = new CustomInputField({.hint = QStringLiteral("0"), .fillWidth = true});
     m_qty->lineEdit()->setObjectName(QStringLiteral("manualTradeQty"));
-    m_qty->lineEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*$")), m_qty));
+    m_qty->lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*$")), m_qty));
     connect(m_qty, &CustomInputField::changed, this, [this](const QString& t) { update(QStringLiteral("qty"), t); });
     auto* lotBox = new QWidget;
     auto* lotRow = new QHBoxLayout(lotBox);
@@ -155,7 +165,8 @@ ManualTradeDialog::ManualTradeDialog(QWidget* launcher, ManualTradeDialogService
     m_price->lineEdit()->setObjectName(QStringLiteral("manualTradePrice"));
     m_price->lineEdit()->setText(QStringLiteral("0"));
     m_price->lineEdit()->setValidator(new QRegularExpressionValidator(kManualTradeDecimal, m_price));
-    connect(m_price, &CustomInputField::changed, this, [this](const QString& t) { update(QStringLiteral("price"), t); });
+    connect(m_price, &CustomInputField::changed, this,
+            [this](const QString& t) { update(QStringLiteral("price"), t); });
     numbers->addWidget(manualTradeCaptioned(QStringLiteral("Qty"), m_qty, m_form), 1);
     numbers->addWidget(manualTradeCaptioned(QStringLiteral("Lot"), lotBox, m_form), 1);
     numbers->addWidget(manualTradeCaptioned(QStringLiteral("Price"), m_price, m_form), 1);
@@ -226,7 +237,8 @@ ManualTradeDialog::ManualTradeDialog(QWidget* launcher, ManualTradeDialogService
     auto* actions = new QHBoxLayout;
     actions->setSpacing(10);
     m_buy = new CustomActionButton({.text = QStringLiteral("Buy"), .color = palette.role(VisualRole::accent)}, m_form);
-    m_sell = new CustomActionButton({.text = QStringLiteral("Sell"), .color = palette.role(VisualRole::negative)}, m_form);
+    m_sell =
+        new CustomActionButton({.text = QStringLiteral("Sell"), .color = palette.role(VisualRole::negative)}, m_form);
     m_buy->setObjectName(QStringLiteral("manualTradeBuy"));
     m_sell->setObjectName(QStringLiteral("manualTradeSell"));
     actions->addWidget(m_buy, 1);
@@ -252,12 +264,20 @@ ManualTradeDialog::ManualTradeDialog(QWidget* launcher, ManualTradeDialogService
     [[maybe_unused]] auto loading = m_bloc->loadData();
 }
 
-ManualTradeDialog::~ManualTradeDialog() { m_bloc->close(); }
+ManualTradeDialog::~ManualTradeDialog() {
+    m_bloc->close();
+}
 
-QLineEdit* ManualTradeDialog::qtyEdit() const { return m_qty->lineEdit(); }
-QLineEdit* ManualTradeDialog::priceEdit() const { return m_price->lineEdit(); }
+QLineEdit* ManualTradeDialog::qtyEdit() const {
+    return m_qty->lineEdit();
+}
+QLineEdit* ManualTradeDialog::priceEdit() const {
+    return m_price->lineEdit();
+}
 
-void ManualTradeDialog::update(const QString& field, const QVariant& value) { m_bloc->updateField(field, value); }
+void ManualTradeDialog::update(const QString& field, const QVariant& value) {
+    m_bloc->updateField(field, value);
+}
 
 void ManualTradeDialog::render(const ManualTradeState& s) {
     const bool firstLoad = s.isLoading && s.users.isEmpty();
@@ -343,10 +363,12 @@ void ManualTradeDialog::react(const ManualTradeState& previous, const ManualTrad
 void ManualTradeDialog::pickTime(const QString& field) {
     QPointer<ManualTradeDialog> self(this);
     QWidget* context = m_launcher ? m_launcher.data() : this;
-    const QString text = field == u"selectedTime" ? m_bloc->state().selectedTime : m_bloc->state().selectedExecutionTime;
+    const QString text =
+        field == u"selectedTime" ? m_bloc->state().selectedTime : m_bloc->state().selectedExecutionTime;
     const std::optional<QDateTime> parsed = ManualTradeTimePickerDialog::parseTime(text);
     const QDateTime initial = parsed ? *parsed : QDateTime::currentDateTime();
-    auto run = [](QPointer<ManualTradeDialog> self, QWidget* context, QDateTime initial, QString field) -> QCoro::Task<> {
+    auto run = [](QPointer<ManualTradeDialog> self, QWidget* context, QDateTime initial,
+                  QString field) -> QCoro::Task<> {
         auto picking = ManualTradeTimePickerDialog::pick(context, initial);
         const std::optional<QDateTime> chosen = co_await picking;
         if (chosen && self && !self->m_bloc->isClosed())
@@ -407,10 +429,10 @@ CommonDialog* ManualTradeConfirmDialog::show(QWidget* context, ManualTradeBloc* 
         content->setObjectName(QStringLiteral("manualTradeConfirm"));
         auto* column = new QVBoxLayout(content);
         column->setSpacing(10);
-        QLabel* question = makePlainLabel(QStringLiteral("Are You Sure you want to ") +
-                                              (buy ? QStringLiteral("Buy") : QStringLiteral("Sell")) +
-                                              QStringLiteral(" this Order ?"),
-                                          {.pixelSize = 14, .alignment = Qt::AlignCenter, .wordWrap = true}, content);
+        QLabel* question =
+            makePlainLabel(QStringLiteral("Are You Sure you want to ") +
+                               (buy ? QStringLiteral("Buy") : QStringLiteral("Sell")) + QStringLiteral(" this Order ?"),
+                           {.pixelSize = 14, .alignment = Qt::AlignCenter, .wordWrap = true}, content);
         question->setObjectName(QStringLiteral("manualTradeConfirmQuestion"));
         column->addWidget(question);
         auto* box = new QFrame(content);

@@ -6,13 +6,13 @@
 #include "features/trades/domain/manual_trade.h"
 
 #include <QComboBox>
+#include <QCoroSignal>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QCoroSignal>
 
 namespace brakenvale {
 namespace {
@@ -76,7 +76,8 @@ ManualTradeTimePickerDialog::ManualTradeTimePickerDialog(QDateTime initial, QWid
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(20, 18, 20, 14);
     column->setSpacing(10);
-    column->addWidget(makePlainLabel(QStringLiteral("Select time"), {.pixelSize = 16, .weight = QFont::DemiBold}, card));
+    column->addWidget(
+        makePlainLabel(QStringLiteral("Select time"), {.pixelSize = 16, .weight = QFont::DemiBold}, card));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->addWidget(makePlainLabel(QStringLiteral("Hour"), {.pixelSize = 11}, card), 0, 0);

@@ -7,7 +7,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -17,8 +16,7 @@ namespace brakenvale {
 CommonDialog* TradeActionConfirmDialog::show(QWidget* context, const QString& title, const QString& message,
                                              const QString& defaultReason, bool isDarkMode,
                                              std::function<void(QString reason)> onConfirm) {
-    const QColor errorColor =
-        (isDarkMode ? ThemePalette(true) : ThemePalette::of(context)).role(VisualRole::negative);
+    const QColor errorColor = (isDarkMode ? ThemePalette(true) : ThemePalette::of(context)).role(VisualRole::negative);
     CommonDialogOptions options;
     options.title = title;
     options.isDarkMode = isDarkMode;
@@ -38,7 +36,8 @@ CommonDialog* TradeActionConfirmDialog::show(QWidget* context, const QString& ti
         question->setObjectName(QStringLiteral("tradeActionMessage"));
         column->addWidget(question);
         column->addSpacing(16);
-        column->addWidget(makePlainLabel(QStringLiteral("Reason"), {.pixelSize = 12, .weight = QFont::DemiBold}, content));
+        column->addWidget(
+            makePlainLabel(QStringLiteral("Reason"), {.pixelSize = 12, .weight = QFont::DemiBold}, content));
         column->addSpacing(6);
         auto* reason = new QPlainTextEdit(defaultReason, content);
         reason->setObjectName(QStringLiteral("tradeActionReason"));
@@ -46,8 +45,7 @@ CommonDialog* TradeActionConfirmDialog::show(QWidget* context, const QString& ti
         reason->setTabChangesFocus(true);
         reason->setFixedHeight(reason->fontMetrics().lineSpacing() * 3 + 16);
         column->addWidget(reason);
-        QLabel* error = makePlainLabel(QString(), {.color = errorColor, .pixelSize = 14},
-                                       content);
+        QLabel* error = makePlainLabel(QString(), {.color = errorColor, .pixelSize = 14}, content);
         error->setObjectName(QStringLiteral("tradeActionError"));
         error->hide();
         column->addWidget(error);

@@ -31,8 +31,8 @@ const QString kTradesRejectReason = QStringLiteral("Admin reject for QA");
 const QString kTradesSeparator = QStringLiteral(" \u00B7 ");
 
 ViewTableColumn tradesColumn(const char* id, const char* label, double width, bool numeric = false) {
-    return ViewTableColumn{.id = QString::fromLatin1(id), .label = QString::fromUtf8(label), .width = width,
-                           .numeric = numeric};
+    return ViewTableColumn{
+        .id = QString::fromLatin1(id), .label = QString::fromUtf8(label), .width = width, .numeric = numeric};
 }
 
 ViewTableColumn tradesRightAligned(ViewTableColumn column) {
@@ -110,7 +110,9 @@ void tradesPaintPill(QPainter& p, const QRectF& r, const QColor& fill, const QSt
     p.drawText(r, Qt::AlignCenter, label);
 }
 
-SortValue tradesNumberText(const QString& text) { return SortValue(text.trimmed().toDouble()); }
+SortValue tradesNumberText(const QString& text) {
+    return SortValue(text.trimmed().toDouble());
+}
 
 SortValue tradesSortValue(const Trade& t, const QString& id) {
     if (id == u"userName")
@@ -218,7 +220,8 @@ QList<ViewTableColumn> tradesBookColumns(const TradesBookRoles& roles, TradesBoo
             << tradesColumn("buySell", "B/S", 180) << tradesColumn("comment", "COMMENT", 150)
             << tradesRightAligned(tradesColumn("orderDateTime", "Order D/T", 200))
             << tradesColumn("orderType", "Type", 100) << tradesColumn("pl", "P/L", 90, true)
-            << (equity ? tradesColumn("brokerage", "TOTAL BRK", 110, true) : tradesColumn("brokerage", "Brk", 90, true));
+            << (equity ? tradesColumn("brokerage", "TOTAL BRK", 110, true)
+                       : tradesColumn("brokerage", "Brk", 90, true));
         if (equity)
             out << tradesEquityTableColumns();
         out << tradesRightAligned(tradesColumn("executionDateTime", "Execution D/T", 200));
@@ -266,8 +269,7 @@ bool tradeMatchesBook(const Trade& t, const ScreenFilters& filters, bool profile
     if (!ViewFilterMatcher::matchesExchange(t.exchange, filters.chosen(QString::fromLatin1(book_filter::kExchange))) ||
         !ViewFilterMatcher::matchesSymbol(t.symbol, filters.chosen(QString::fromLatin1(book_filter::kSymbol)),
                                           tradesDisplaySymbol(t)) ||
-        !ViewFilterMatcher::matchesOrderType(t.orderType,
-                                             filters.chosen(QString::fromLatin1(book_filter::kOrderType))))
+        !ViewFilterMatcher::matchesOrderType(t.orderType, filters.chosen(QString::fromLatin1(book_filter::kOrderType))))
         return false;
     return true;
 }
@@ -351,8 +353,8 @@ TradesBook::TradesBook(TradesBookContext context, QWidget* parent)
                                           self->m_tab == TradesBookTab::equity);
     };
     o.exportText = [self](const Trade& t, const ViewTableColumn& c) {
-        return TradesTableExport::cellValue(t, c, self && self->m_feed ? self->m_feed->symbolOptions()
-                                                                        : QList<SymbolFilterOption>());
+        return TradesTableExport::cellValue(
+            t, c, self && self->m_feed ? self->m_feed->symbolOptions() : QList<SymbolFilterOption>());
     };
     o.choices = m_context.choices;
     o.choices.userFilter = !m_roles.client;
@@ -744,12 +746,13 @@ QCoro::Task<> TradesBook::runActions(QPointer<TradesBook> self, bool removing, Q
     }
     self->m_actioning.reset();
     self->m_bulkActioning = false;
-    const QString eventText = bulk ? QString::number(order.size()) + (removing ? QStringLiteral(" trade(s) deleted successfully")
-                                                                               : QStringLiteral(" trade(s) rejected successfully"))
-                                   : (removing ? QStringLiteral("Trade deleted successfully")
-                                               : QStringLiteral("Trade rejected successfully"));
-    const QString message = tradesActionMessage(int(succeeded.size()), int(order.size()), lastError, lastSuccess,
-                                                eventText);
+    const QString eventText =
+        bulk
+            ? QString::number(order.size()) + (removing ? QStringLiteral(" trade(s) deleted successfully")
+                                                        : QStringLiteral(" trade(s) rejected successfully"))
+            : (removing ? QStringLiteral("Trade deleted successfully") : QStringLiteral("Trade rejected successfully"));
+    const QString message =
+        tradesActionMessage(int(succeeded.size()), int(order.size()), lastError, lastSuccess, eventText);
     for (const QString& id : succeeded) {
         self->m_selected.remove(id);
         self->m_screen->deliver(LiveRemoval{id});
@@ -796,13 +799,12 @@ void TradesBook::confirmBulkDelete() {
         return;
     QPointer<TradesBook> self(this);
     const int n = int(m_selected.size());
-    TradeActionConfirmDialog::show(
-        this, QStringLiteral("Delete Trades"),
-        QStringLiteral("Are you sure you want to delete %1 selected trade(s)?").arg(n), kTradesDeleteReason, false,
-        [self](QString reason) {
-            if (self) [[maybe_unused]]
-                auto running = self->deleteTrades(self->selectedInRowOrder(), reason, true);
-        });
+    TradeActionConfirmDialog::show(this, QStringLiteral("Delete Trades"),
+                                   QStringLiteral("Are you sure you want to delete %1 selected trade(s)?").arg(n),
+                                   kTradesDeleteReason, false, [self](QString reason) {
+                                       if (self) [[maybe_unused]]
+                                           auto running = self->deleteTrades(self->selectedInRowOrder(), reason, true);
+                                   });
 }
 
 void TradesBook::confirmBulkReject() {
@@ -810,13 +812,12 @@ void TradesBook::confirmBulkReject() {
         return;
     QPointer<TradesBook> self(this);
     const int n = int(m_selected.size());
-    TradeActionConfirmDialog::show(
-        this, QStringLiteral("Reject Trades"),
-        QStringLiteral("Are you sure you want to reject %1 selected trade(s)?").arg(n), kTradesRejectReason, false,
-        [self](QString reason) {
-            if (self) [[maybe_unused]]
-                auto running = self->rejectTrades(self->selectedInRowOrder(), reason, true);
-        });
+    TradeActionConfirmDialog::show(this, QStringLiteral("Reject Trades"),
+                                   QStringLiteral("Are you sure you want to reject %1 selected trade(s)?").arg(n),
+                                   kTradesRejectReason, false, [self](QString reason) {
+                                       if (self) [[maybe_unused]]
+                                           auto running = self->rejectTrades(self->selectedInRowOrder(), reason, true);
+                                   });
 }
 
 QStringList TradesBook::selectedInRowOrder() const {

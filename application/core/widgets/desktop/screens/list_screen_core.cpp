@@ -331,10 +331,9 @@ ExportTable ListScreenCore::exportTable(const QList<ViewTableColumn>& columns) c
 
 QCoro::Task<ScreenExportOutcome> ListScreenCore::exportLocal(TableExportService::Format format) {
     QPointer<ListScreenCore> self(this);
-    const QList<ViewTableColumn> columns = m_config.exporting.columnsNow ? m_config.exporting.columnsNow()
-                                           : m_config.exporting.columns.isEmpty()
-                                               ? m_table->columnState().activeColumns
-                                               : m_config.exporting.columns;
+    const QList<ViewTableColumn> columns = m_config.exporting.columnsNow          ? m_config.exporting.columnsNow()
+                                           : m_config.exporting.columns.isEmpty() ? m_table->columnState().activeColumns
+                                                                                  : m_config.exporting.columns;
     // The texts are gathered now, on this thread; the rows may change while the file is built.
     ExportTable texts = exportTable(columns);
     TableExportService* service = m_config.exporting.local;
