@@ -764,60 +764,44 @@ QCoro::Task<> TradesBook::runActions(QPointer<TradesBook> self, bool removing, Q
     Q_EMIT self->actionSettled(ok, message);
 }
 
-void TradesBook::confirmDelete(const QString& id) {
+void TradesBook::confirmDelete(const QString& id) { confirmRowAction(id, true); }
+
+void TradesBook::confirmReject(const QString& id) { confirmRowAction(id, false); }
+
+void TradesBook::confirmBulkDelete() { confirmBulkAction(true); }
+
+void TradesBook::confirmBulkReject() { confirmBulkAction(false); }
+
+void TradesBook::confirmRowAction(const QString& id, bool removing) {
     const LiveTableRows<Trade>* rows = m_screen->rows();
     const Trade* t = rows ? rows->find(id) : nullptr;
     if (!t)
         return;
     QPointer<TradesBook> self(this);
     const QString line = t->userName + kTradesSeparator + tradesDisplaySymbol(*t) + kTradesSeparator + t->buySell;
-    TradeActionConfirmDialog::show(this, QStringLiteral("Delete Trade"),
-                                   QStringLiteral("Are you sure you want to delete this trade?\n") + line,
-                                   kTradesDeleteReason, false, [self, id](QString reason) {
-                                       if (self) [[maybe_unused]]
-                                           auto running = self->deleteTrades({id}, reason, false);
-                                   });
+    const QString question = removing ? QStringLiteral("Are you sure you want to delete this trade?\n")
+                                      : QStringLiteral("Are you sure you want to reject this trade?\n");
+    TradeActionConfirmDialog::show(
+        this, removing ? QStringLiteral("Delete Trade") : QStringLiteral("Reject Trade"), question + line,
+        removing ? kTradesDeleteReason : kTradesRejectReason, false, [self, id, removing](QString reason) {
+            if (self) [[maybe_unused]]
+                auto running = runActions(self, removing, {id}, reason, false);
+        });
 }
 
-void TradesBook::confirmReject(const QString& id) {
-    const LiveTableRows<Trade>* rows = m_screen->rows();
-    const Trade* t = rows ? rows->find(id) : nullptr;
-    if (!t)
-        return;
-    QPointer<TradesBook> self(this);
-    const QString line = t->userName + kTradesSeparator + tradesDisplaySymbol(*t) + kTradesSeparator + t->buySell;
-    TradeActionConfirmDialog::show(this, QStringLiteral("Reject Trade"),
-                                   QStringLiteral("Are you sure you want to reject this trade?\n") + line,
-                                   kTradesRejectReason, false, [self, id](QString reason) {
-                                       if (self) [[maybe_unused]]
-                                           auto running = self->rejectTrades({id}, reason, false);
-                                   });
-}
-
-void TradesBook::confirmBulkDelete() {
+void TradesBook::confirmBulkAction(bool removing) {
     if (m_bulkActioning || m_selected.isEmpty())
         return;
     QPointer<TradesBook> self(this);
-    const int n = int(m_selected.size());
-    TradeActionConfirmDialog::show(this, QStringLiteral("Delete Trades"),
-                                   QStringLiteral("Are you sure you want to delete %1 selected trade(s)?").arg(n),
-                                   kTradesDeleteReason, false, [self](QString reason) {
-                                       if (self) [[maybe_unused]]
-                                           auto running = self->deleteTrades(self->selectedInRowOrder(), reason, true);
-                                   });
-}
-
-void TradesBook::confirmBulkReject() {
-    if (m_bulkActioning || m_selected.isEmpty())
-        return;
-    QPointer<TradesBook> self(this);
-    const int n = int(m_selected.size());
-    TradeActionConfirmDialog::show(this, QStringLiteral("Reject Trades"),
-                                   QStringLiteral("Are you sure you want to reject %1 selected trade(s)?").arg(n),
-                                   kTradesRejectReason, false, [self](QString reason) {
-                                       if (self) [[maybe_unused]]
-                                           auto running = self->rejectTrades(self->selectedInRowOrder(), reason, true);
-                                   });
+    const QString question = removing ? QStringLiteral("Are you sure you want to delete %1 selected trade(s)?")
+                                      : QStringLiteral("Are you sure you want to reject %1 selected trade(s)?");
+    TradeActionConfirmDialog::show(
+        this, removing ? QStringLiteral("Delete Trades") : QStringLiteral("Reject Trades"),
+        question.arg(m_selected.size()), removing ? kTradesDeleteReason : kTradesRejectReason, false,
+        [self, removing](QString reason) {
+            if (self) [[maybe_unused]]
+                auto running = runActions(self, removing, self->selectedInRowOrder(), reason, true);
+        });
 }
 
 QStringList TradesBook::selectedInRowOrder() const {

@@ -123,6 +123,8 @@ private:
     QList<ViewTableColumn> tableColumns();
     bool allVisibleSelected() const;
     QStringList selectedInRowOrder() const;
+    void confirmRowAction(const QString& id, bool removing);
+    void confirmBulkAction(bool removing);
     void refreshBulkBar();
     void repaintRows(const QSet<QString>& ids);
     CellContent cellFor(const Trade& trade, const ViewTableColumn& column) const;
