@@ -363,6 +363,9 @@ TEST_F(TradesBookTest, ExportWritesTheTabsColumnsAndACancelWritesNothing) {
     ASSERT_TRUE(QFileInfo::exists(dir.filePath("trades.xlsx")));
     EXPECT_GT(QFileInfo(dir.filePath("trades.xlsx")).size(), 1000);
     EXPECT_EQ(opener.opened, QStringList{dir.filePath("trades.xlsx")});
+    const QString told = "Excel exported successfully: " + dir.filePath("trades.xlsx");
+    EXPECT_TRUE(waitUntil([&] { return toastText() == told; })) << toastText().toStdString();
+    AppToast::dismiss(window.get());
     const QString sheet = test::runTool("unzip", {"-p", dir.filePath("trades.xlsx"), "xl/sharedStrings.xml"});
     if (!sheet.isEmpty()) {
         EXPECT_TRUE(sheet.contains("INTEREST % (PER MONTH)")) << "the client's equity columns";
@@ -370,6 +373,12 @@ TEST_F(TradesBookTest, ExportWritesTheTabsColumnsAndACancelWritesNothing) {
         EXPECT_FALSE(sheet.contains("DEVICE ID"));
     }
     EXPECT_EQ(book->screen()->table()->model().rowCount(), 1) << "an export changes nothing on screen";
+
+    opener.fail = true;
+    EXPECT_EQ(runTask(book->screen()->exportAs(TableExportService::Format::pdf)), ScreenExportOutcome::failed);
+    EXPECT_TRUE(waitUntil([&] { return toastText() == "Failed to export PDF: no program"; }))
+        << toastText().toStdString();
+    EXPECT_EQ(book->screen()->table()->model().rowCount(), 1) << "a failed export keeps the book";
 }
 
 TEST(TradesTableExportTest, CellsAndColumnsOfTheExports) {

@@ -337,15 +337,20 @@ QCoro::Task<ScreenExportOutcome> ListScreenCore::exportLocal(TableExportService:
     // The texts are gathered now, on this thread; the rows may change while the file is built.
     ExportTable texts = exportTable(columns);
     TableExportService* service = m_config.exporting.local;
-    auto running = service->exportTable(std::move(texts), format);
-    const Result<bool> result = co_await running;
+    m_lastExportPath.clear();
+    auto running = service->exportTableTo(std::move(texts), format);
+    const Result<std::optional<QString>> result = co_await running;
     if (result.isFailure()) {
         if (self)
             AppToast::show(self, {.message = exportFailurePrefix(format) + result.failure().message(),
                                   .tone = SnackBarTone::error});
         co_return ScreenExportOutcome::failed;
     }
-    co_return result.value() ? ScreenExportOutcome::saved : ScreenExportOutcome::cancelled;
+    if (!result.value())
+        co_return ScreenExportOutcome::cancelled;
+    if (self)
+        self->m_lastExportPath = *result.value();
+    co_return ScreenExportOutcome::saved;
 }
 
 } // namespace brakenvale

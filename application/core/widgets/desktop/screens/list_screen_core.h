@@ -99,6 +99,8 @@ public:
     void flushFigures();
     int recordCount() const;
     const QHash<QString, QString>& totals() const { return m_totals; }
+    // Where the last local export was saved (empty before one, and after a cancelled one).
+    const QString& lastExportPath() const { return m_lastExportPath; }
 
     ScreenFilterBar* filterBar() const { return m_bar; }
     ViewDataTable* table() const { return m_table; }
@@ -164,6 +166,7 @@ private:
     bool m_awaitingSnapshot = false;
     quint64 m_generation = 0;
     QHash<QString, QString> m_totals;
+    QString m_lastExportPath;
     QTimer m_figures;
 
     ScreenFilterBar* m_bar = nullptr;
