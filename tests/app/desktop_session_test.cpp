@@ -181,8 +181,9 @@ TEST_F(DesktopSessionTest, TheTradesModulesPageAndManualTradeOpenFromTheMenus) {
     ASSERT_TRUE(waitUntil([&] { return (dialog = window.findChild<ManualTradeDialog*>()) != nullptr; }));
     EXPECT_TRUE(waitUntil([&] { return !dialog->bloc()->state().isLoading; }, 10s));
     EXPECT_FALSE(dialog->bloc()->state().exchanges.isEmpty()) << "the sandbox's exchanges";
-    CommonDialog::closeAll(&window);
     ASSERT_TRUE(signOut());
+    settle();
+    EXPECT_FALSE(dialogTitles().contains("Manual Trade")) << "the session's clients leave with it";
 }
 
 TEST_F(DesktopSessionTest, EverySignOutClearsTheOpenPagesAndTheStackForTheNextUser) {
@@ -287,8 +288,10 @@ TEST_F(DesktopSessionTest, TabGoesDownTheRailThenAlongTheStripAndEveryStopDrawsI
     settle();
     QPointer<QWidget> first = section->findChild<QWidget*>(shell[0]);
     ASSERT_TRUE(first);
-    EXPECT_EQ(tabChain(first, int(shell.size())).join(", ").toStdString(),
-              (shell + QStringList{shell[0]}).join(", ").toStdString());
+    // Past the shell's stops the walk goes on into the trades page's own controls.
+    const QStringList chain = tabChain(first, int(shell.size()));
+    EXPECT_EQ(chain.mid(0, shell.size()).join(", ").toStdString(), shell.join(", ").toStdString());
+    EXPECT_FALSE(shell.contains(chain.value(shell.size()))) << chain.value(shell.size()).toStdString();
     EXPECT_EQ(stopsWithoutRing(section, shell).join(", ").toStdString(), "");
 
     QWidget* chip = section->findChild<QWidget*>(QStringLiteral("open_page_chip_/market-watch"));

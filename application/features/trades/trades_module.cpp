@@ -9,8 +9,10 @@
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
+#include "core/session/session_hub.h"
 #include "core/session/session_trigger_settings.h"
 #include "core/session/session_trigger_settings_store.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
@@ -57,6 +59,8 @@ TradesBookContext tradesContextOf(ServiceRegistry& sl) {
     context.orders = sl.get<OrdersRepository>().get();
     context.pages = sl.isRegistered<OrdersStreamPageRegistry>() ? sl.get<OrdersStreamPageRegistry>().get() : nullptr;
     context.signedIn = [session] { return session && session->view().signedIn; };
+    // The trades book's days are the machine's local days, like its times.
+    context.today = [] { return QDate::currentDate(); };
     context.role = [session] { return session ? session->view().role : std::nullopt; };
     if (sl.isRegistered<SessionTriggerSettingsStore>()) {
         auto triggers = std::make_shared<SessionTriggerSettings>(sl.get<SessionTriggerSettingsStore>());
@@ -146,7 +150,25 @@ ManualTradeBloc::Deps manualTradeDepsOf(ServiceRegistry& sl, std::shared_ptr<Man
 
 class TradesModule final : public FeatureModule {
 public:
-    explicit TradesModule(const ModuleMount& mount) : m_sl(mount.services) {}
+    explicit TradesModule(const ModuleMount& mount) : m_sl(mount.services), m_root(mount.root) {}
+
+    void subscribeSession(SessionHub& hub) override {
+        // The manual trade holds the ending session's clients and the reason dialogs its
+        // trades: none of them stays open for the next user.
+        QPointer<QWidget> root(m_root);
+        hub.onSigningOut(m_root, SignOutStep::tradesCache, [root] {
+            if (!root)
+                return;
+            static const QStringList titles{QStringLiteral("Manual Trade"),  QStringLiteral("Confirm Order"),
+                                            QStringLiteral("Delete Trade"),  QStringLiteral("Reject Trade"),
+                                            QStringLiteral("Delete Trades"), QStringLiteral("Reject Trades")};
+            QList<QPointer<CommonDialog>> open;
+            for (CommonDialog* dialog : CommonDialog::openDialogs(root))
+                if (titles.contains(dialog->title()))
+                    open << QPointer<CommonDialog>(dialog);
+            CommonDialog::closeDialogs(open);
+        });
+    }
 
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
@@ -191,6 +213,7 @@ public:
 
 private:
     ServiceRegistry& m_sl;
+    QWidget* m_root = nullptr;
 };
 
 } // namespace

@@ -114,7 +114,8 @@ protected:
     Result<UserHierarchyTreeResult> tree = UserHierarchyTreeResult{
         {node("1", "admin", "Admin",
               {node("5", "ravi", "Client"), node("3", "master1", "Master", {node("8", "Zoya", "Master Client")}),
-               node("0", "ghost", "Client")})}};
+               node("0", "ghost", "Client")})},
+        {}};
     qint64 lotSize = 50;
     std::unique_ptr<ManualTradeRemoteDataSourceImpl> placer;
     std::unique_ptr<QWidget> window;

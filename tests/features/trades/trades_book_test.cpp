@@ -394,7 +394,11 @@ TEST(TradesTableExportTest, CellsAndColumnsOfTheExports) {
     t.marketKind = "EQUITY";
     t.orderDateTime = QDateTime(QDate(2025, 3, 7), QTime(0, 5, 9));
     const QList<SymbolFilterOption> options{{"GOLD", "Gold Mini", 4}};
-    const auto cell = [&](const char* key) { return TradesTableExport::cellValue(t, {.id = key}, options); };
+    const auto cell = [&](const char* key) {
+        ViewTableColumn column;
+        column.id = QString::fromLatin1(key);
+        return TradesTableExport::cellValue(t, column, options);
+    };
     EXPECT_EQ(cell("qty"), "-1234.50");
     EXPECT_EQ(cell("comment"), "-");
     EXPECT_EQ(cell("intradayAmount"), "12.50");

@@ -26,7 +26,7 @@ QCoro::Task<> FilledTradeActionBloc::submit(qint64 orderId, QString reason, Fill
     if (sent.isEmpty())
         sent = removing ? QStringLiteral("Admin delete for QA / reversal scenario")
                         : QStringLiteral("Admin reject for QA");
-    emitState({.phase = FilledTradeActionState::Phase::submitting, .kind = kind});
+    emitState({.phase = FilledTradeActionState::Phase::submitting, .kind = kind, .message = QString()});
     QPointer<FilledTradeActionBloc> self(this);
     Result<QString> result = Failure(ServerFailure(QString()));
     if (removing) {
