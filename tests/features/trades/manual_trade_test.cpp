@@ -389,6 +389,8 @@ TEST_F(ManualTradeTest, Pictures) {
         EXPECT_TRUE(manualShots().save(window.get(),
                                        QStringLiteral("manual_trade_confirm_%1").arg(dark ? "dark" : "light"),
                                        test::visibleChildAreas(window.get())));
+        CommonDialog::closeAll(window.get());
+        QCoreApplication::processEvents();
         auto* picker = new ManualTradeTimePickerDialog(QDateTime::currentDateTime(), window.get());
         picker->setGeometry(window->rect());
         picker->show();

@@ -25,12 +25,14 @@ namespace {
 
 const QRegularExpression kManualTradeDecimal(QStringLiteral("^\\d*\\.?\\d{0,6}$"));
 
-QWidget* manualTradeCaptioned(const QString& caption, QWidget* control, QWidget* parent, QLabel** label = nullptr) {
+QWidget* manualTradeCaptioned(const ThemePalette& palette, const QString& caption, QWidget* control, QWidget* parent,
+                              QLabel** label = nullptr) {
+    const QColor ink = palette.role(VisualRole::title);
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    QLabel* text = makePlainLabel(caption, {.pixelSize = 12, .weight = QFont::DemiBold}, box);
+    QLabel* text = makePlainLabel(caption, {.color = ink, .pixelSize = 12, .weight = QFont::DemiBold}, box);
     column->addWidget(text);
     control->setParent(box);
     column->addWidget(control);
@@ -39,11 +41,11 @@ QWidget* manualTradeCaptioned(const QString& caption, QWidget* control, QWidget*
     return box;
 }
 
-QWidget* manualTradeSwitchRow(const QString& caption, AppSwitch* toggle, QWidget* parent) {
+QWidget* manualTradeSwitchRow(const ThemePalette& palette, const QString& caption, AppSwitch* toggle, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    QLabel* text = makePlainLabel(caption, {.pixelSize = 12}, row);
+    QLabel* text = makePlainLabel(caption, {.color = palette.role(VisualRole::text), .pixelSize = 12}, row);
     text->setMinimumWidth(10);
     line->addWidget(text, 1);
     toggle->setParent(row);
@@ -81,6 +83,9 @@ CommonDialog* ManualTradeDialog::show(QWidget* context, ManualTradeDialogService
 ManualTradeDialog::ManualTradeDialog(QWidget* launcher, ManualTradeDialogServices services, QWidget* parent)
     : QWidget(parent), m_launcher(launcher), m_services(std::move(services)) {
     setObjectName(QStringLiteral("manualTradeDialog"));
+    // The content is built before the dialog places it in the window: colours come from the
+    // window it was opened from.
+    const ThemePalette palette = ThemePalette::of(launcher);
     m_bloc = new ManualTradeBloc(m_services.deps ? m_services.deps() : ManualTradeBloc::Deps{}, this);
     m_last = m_bloc->state();
     auto* column = new QVBoxLayout(this);
@@ -118,10 +123,10 @@ ManualTradeDialog::ManualTradeDialog(QWidget* launcher, ManualTradeDialogService
     m_exchange->setObjectName(QStringLiteral("manualTradeExchange"));
     m_symbol->setObjectName(QStringLiteral("manualTradeSymbol"));
     m_displayFor->setObjectName(QStringLiteral("manualTradeDisplayFor"));
-    form->addWidget(manualTradeCaptioned(QStringLiteral("Username"), m_user, m_form));
-    form->addWidget(manualTradeCaptioned(QStringLiteral("Exchange"), m_exchange, m_form));
-    form->addWidget(manualTradeCaptioned(QStringLiteral("Symbol"), m_symbol, m_form));
-    form->addWidget(manualTradeCaptioned(QStringLiteral("Trade Display for"), m_displayFor, m_form));
+    form->addWidget(manualTradeCaptioned(palette, QStringLiteral("Username"), m_user, m_form));
+    form->addWidget(manualTradeCaptioned(palette, QStringLiteral("Exchange"), m_exchange, m_form));
+    form->addWidget(manualTradeCaptioned(palette, QStringLiteral("Symbol"), m_symbol, m_form));
+    form->addWidget(manualTradeCaptioned(palette, QStringLiteral("Trade Display for"), m_displayFor, m_form));
     connect(m_user, &AppDropdown::changed, this,
             [this](const QString& v) { update(QStringLiteral("selectedUser"), v); });
     connect(m_exchange, &AppDropdown::changed, this,
@@ -167,9 +172,9 @@ ManualTradeDialog::ManualTradeDialog(QWidget* launcher, ManualTradeDialogService
     m_price->lineEdit()->setValidator(new QRegularExpressionValidator(kManualTradeDecimal, m_price));
     connect(m_price, &CustomInputField::changed, this,
             [this](const QString& t) { update(QStringLiteral("price"), t); });
-    numbers->addWidget(manualTradeCaptioned(QStringLiteral("Qty"), m_qty, m_form), 1);
-    numbers->addWidget(manualTradeCaptioned(QStringLiteral("Lot"), lotBox, m_form), 1);
-    numbers->addWidget(manualTradeCaptioned(QStringLiteral("Price"), m_price, m_form), 1);
+    numbers->addWidget(manualTradeCaptioned(palette, QStringLiteral("Qty"), m_qty, m_form), 1);
+    numbers->addWidget(manualTradeCaptioned(palette, QStringLiteral("Lot"), lotBox, m_form), 1);
+    numbers->addWidget(manualTradeCaptioned(palette, QStringLiteral("Price"), m_price, m_form), 1);
     form->addLayout(numbers);
 
     m_brk = new AppSwitch(false);
@@ -179,8 +184,8 @@ ManualTradeDialog::ManualTradeDialog(QWidget* launcher, ManualTradeDialogService
     connect(m_brk, &AppSwitch::changed, this, [this](bool on) { update(QStringLiteral("isBrkCalculated"), on); });
     connect(m_sameTime, &AppSwitch::changed, this,
             [this](bool on) { update(QStringLiteral("useSameOrderAndExecutionTime"), on); });
-    form->addWidget(manualTradeSwitchRow(QStringLiteral("Is Brk Calculated Or Not"), m_brk, m_form));
-    form->addWidget(manualTradeSwitchRow(QStringLiteral("Order & Execution time same"), m_sameTime, m_form));
+    form->addWidget(manualTradeSwitchRow(palette, QStringLiteral("Is Brk Calculated Or Not"), m_brk, m_form));
+    form->addWidget(manualTradeSwitchRow(palette, QStringLiteral("Order & Execution time same"), m_sameTime, m_form));
 
     const auto timeField = [this](const char* name, const QString& field) {
         auto* input = new CustomInputField(
@@ -204,8 +209,8 @@ ManualTradeDialog::ManualTradeDialog(QWidget* launcher, ManualTradeDialogService
     m_orderDate = dateField("manualTradeOrderDate", QStringLiteral("selectedDate"));
     auto* orderRow = new QHBoxLayout;
     orderRow->setSpacing(8);
-    orderRow->addWidget(manualTradeCaptioned(QStringLiteral("Time"), m_orderTime, m_form, &m_timeCaption), 1);
-    orderRow->addWidget(manualTradeCaptioned(QStringLiteral("Date"), m_orderDate, m_form, &m_dateCaption), 1);
+    orderRow->addWidget(manualTradeCaptioned(palette, QStringLiteral("Time"), m_orderTime, m_form, &m_timeCaption), 1);
+    orderRow->addWidget(manualTradeCaptioned(palette, QStringLiteral("Date"), m_orderDate, m_form, &m_dateCaption), 1);
     form->addLayout(orderRow);
     m_executionRow = new QWidget(m_form);
     auto* executionRow = new QHBoxLayout(m_executionRow);
@@ -213,8 +218,10 @@ ManualTradeDialog::ManualTradeDialog(QWidget* launcher, ManualTradeDialogService
     executionRow->setSpacing(8);
     m_executionTime = timeField("manualTradeExecutionTime", QStringLiteral("selectedExecutionTime"));
     m_executionDate = dateField("manualTradeExecutionDate", QStringLiteral("selectedExecutionDate"));
-    executionRow->addWidget(manualTradeCaptioned(QStringLiteral("Execution Time"), m_executionTime, m_executionRow), 1);
-    executionRow->addWidget(manualTradeCaptioned(QStringLiteral("Execution Date"), m_executionDate, m_executionRow), 1);
+    executionRow->addWidget(
+        manualTradeCaptioned(palette, QStringLiteral("Execution Time"), m_executionTime, m_executionRow), 1);
+    executionRow->addWidget(
+        manualTradeCaptioned(palette, QStringLiteral("Execution Date"), m_executionDate, m_executionRow), 1);
     form->addWidget(m_executionRow);
 
     const auto textField = [this](const char* name, const QString& hint, const QString& field) {
@@ -228,12 +235,11 @@ ManualTradeDialog::ManualTradeDialog(QWidget* launcher, ManualTradeDialogService
     m_deviceId = textField("manualTradeDeviceId", QStringLiteral("Device ID"), QStringLiteral("deviceId"));
     auto* deviceRow = new QHBoxLayout;
     deviceRow->setSpacing(8);
-    deviceRow->addWidget(manualTradeCaptioned(QStringLiteral("Device Type"), m_device, m_form), 1);
-    deviceRow->addWidget(manualTradeCaptioned(QStringLiteral("IP Address"), m_ip, m_form), 1);
+    deviceRow->addWidget(manualTradeCaptioned(palette, QStringLiteral("Device Type"), m_device, m_form), 1);
+    deviceRow->addWidget(manualTradeCaptioned(palette, QStringLiteral("IP Address"), m_ip, m_form), 1);
     form->addLayout(deviceRow);
-    form->addWidget(manualTradeCaptioned(QStringLiteral("Device ID"), m_deviceId, m_form));
+    form->addWidget(manualTradeCaptioned(palette, QStringLiteral("Device ID"), m_deviceId, m_form));
 
-    const ThemePalette palette = ThemePalette::of(launcher);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(10);
     m_buy = new CustomActionButton({.text = QStringLiteral("Buy"), .color = palette.role(VisualRole::accent)}, m_form);

@@ -126,6 +126,14 @@ ManualTradeTimePickerDialog::ManualTradeTimePickerDialog(QDateTime initial, QWid
     colors.setColor(QPalette::WindowText, palette.role(VisualRole::text));
     colors.setColor(QPalette::ButtonText, palette.role(VisualRole::accent));
     card->setPalette(colors);
+    // The chosen half of the day is filled in the accent colour, the other one plain.
+    const QString accent = palette.role(VisualRole::accent).name();
+    const QString surface = palette.role(VisualRole::surfaceRaised).name();
+    const QString text = palette.role(VisualRole::text).name();
+    for (QPushButton* b : {m_am, m_pm})
+        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 6px; }"
+                                        "QPushButton:checked { background: %3; color: %1; }")
+                             .arg(surface, text, accent));
 }
 
 void ManualTradeTimePickerDialog::setAm(bool isAm) {
