@@ -776,13 +776,21 @@ QCoro::Task<> TradesBook::runActions(QPointer<TradesBook> self, bool removing, Q
     Q_EMIT self->actionSettled(ok, message);
 }
 
-void TradesBook::confirmDelete(const QString& id) { confirmRowAction(id, true); }
+void TradesBook::confirmDelete(const QString& id) {
+    confirmRowAction(id, true);
+}
 
-void TradesBook::confirmReject(const QString& id) { confirmRowAction(id, false); }
+void TradesBook::confirmReject(const QString& id) {
+    confirmRowAction(id, false);
+}
 
-void TradesBook::confirmBulkDelete() { confirmBulkAction(true); }
+void TradesBook::confirmBulkDelete() {
+    confirmBulkAction(true);
+}
 
-void TradesBook::confirmBulkReject() { confirmBulkAction(false); }
+void TradesBook::confirmBulkReject() {
+    confirmBulkAction(false);
+}
 
 void TradesBook::confirmRowAction(const QString& id, bool removing) {
     const LiveTableRows<Trade>* rows = m_screen->rows();
@@ -793,12 +801,12 @@ void TradesBook::confirmRowAction(const QString& id, bool removing) {
     const QString line = t->userName + kTradesSeparator + tradesDisplaySymbol(*t) + kTradesSeparator + t->buySell;
     const QString question = removing ? QStringLiteral("Are you sure you want to delete this trade?\n")
                                       : QStringLiteral("Are you sure you want to reject this trade?\n");
-    TradeActionConfirmDialog::show(
-        this, removing ? QStringLiteral("Delete Trade") : QStringLiteral("Reject Trade"), question + line,
-        removing ? kTradesDeleteReason : kTradesRejectReason, false, [self, id, removing](QString reason) {
-            if (self) [[maybe_unused]]
-                auto running = runActions(self, removing, {id}, reason, false);
-        });
+    TradeActionConfirmDialog::show(this, removing ? QStringLiteral("Delete Trade") : QStringLiteral("Reject Trade"),
+                                   question + line, removing ? kTradesDeleteReason : kTradesRejectReason, false,
+                                   [self, id, removing](QString reason) {
+                                       if (self) [[maybe_unused]]
+                                           auto running = runActions(self, removing, {id}, reason, false);
+                                   });
 }
 
 void TradesBook::confirmBulkAction(bool removing) {
