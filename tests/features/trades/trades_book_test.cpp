@@ -7,6 +7,7 @@
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/orders/data/orders_remote_data_source.h"
 #include "features/trades/domain/trades_table_export.h"
@@ -25,6 +26,8 @@
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -279,6 +282,37 @@ TEST_F(TradesBookTest, BulkRejectReportsPartialSuccessAndKeepsTheFailedRow) {
     ASSERT_EQ(settled.size(), 2);
     EXPECT_EQ(settled.last().at(1).toString(), "Invalid trade id.");
     EXPECT_EQ(int(server().captured("/api/v1/orders/2/reject").size()), sent);
+}
+
+TEST_F(TradesBookTest, ALoadMoreAnswerAfterAFilterChangeIsDropped) {
+    QJsonArray first;
+    for (int id = 1; id <= 100; ++id)
+        first.append(tradeJson(id));
+    QJsonObject firstPage{
+        {"records", first}, {"pageNumber", 1}, {"pageSize", 100}, {"totalRecordCount", 250}, {"hasNextPage", true}};
+    server().script("GET", "/api/v1/orders", sandbox::SandboxReply::ok(firstPage), 1);
+    sandbox::SandboxReply late = tradesPage({tradeJson(500), tradeJson(501)});
+    late.delayMs = 300;
+    server().script("GET", "/api/v1/orders", late, 1);
+    server().script("GET", "/api/v1/orders", tradesPage({tradeJson(7, {}, "zoya")}));
+    TradesBook* book = open(context(), 100);
+    QSignalSpy answered(&layer().network(), &QNetworkAccessManager::finished);
+    [[maybe_unused]] auto more = book->screen()->loadMore();
+    ASSERT_TRUE(waitUntil([&] { return server().captured("/api/v1/orders").size() == 2; }));
+    // The user filter changes while the next page is on its way.
+    ScreenFilterBar* bar = book->screen()->filterBar();
+    ScreenFilters filters = bar->filters();
+    filters.set(QString::fromLatin1(book_filter::kUser), "zoya");
+    bar->setFilters(filters);
+    EXPECT_TRUE(runTask(book->screen()->view()).value_or(false));
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->table()->model().rowCount(), 1);
+    // The late page arrives and changes nothing.
+    ASSERT_TRUE(waitUntil([&] { return answered.size() >= 2; }));
+    QCoreApplication::processEvents();
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->table()->model().rowCount(), 1);
+    EXPECT_FALSE(book->screen()->rows()->contains("500"));
 }
 
 TEST_F(TradesBookTest, LiveFillsMergeIdempotentlyAndRemovalsTakeRowsOut) {
