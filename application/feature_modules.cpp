@@ -14,6 +14,7 @@
 #include "features/orders/orders_module.h"
 #include "features/positions/positions_module.h"
 #include "features/trading_chart/trading_chart_module.h"
+#include "features/trades/trades_module.h"
 
 namespace brakenvale {
 
@@ -33,6 +34,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeHierarchyModule,
         makeDashboardModule,
         makeTradingChartModule,
+        makeTradesModule,
     };
     return modules;
 }

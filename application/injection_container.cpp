@@ -1,10 +1,12 @@
 #include "injection_container.h"
 
 #include "core/di/engine.h"
+#include "core/export/admin_trading_export_launcher.h"
 #include "core/export/desktop_file_opener.h"
-#include "core/export/export_file_saver.h"
+#include "core/export/network_byte_downloader.h"
 #include "core/export/qt_save_file_dialog.h"
 #include "core/export/table_export_service.h"
+#include "core/network/api.h"
 #include "core/network/api_cache_manager.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
@@ -18,6 +20,7 @@
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_storage.h"
 #include "core/storage/notification_settings_store.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/ws_service/ws_service.h"
 #include "root/app_session_end_handover.h"
 #include "root/global_dependencies.h"
@@ -149,30 +152,6 @@ void registerRequestLayer(Engine& engine) {
     });
 }
 
-// The local export of every table screen: the window's save dialog, the desktop's file
-// associations and a private temporary folder of the process, removed with the engine.
-struct LocalTableExport {
-    explicit LocalTableExport(QPointer<QWidget> window)
-        : dialog(window.data()), saver(dialog, opener),
-          folder(QDir(QDir::tempPath()).filePath(QStringLiteral("brakenvale-export-XXXXXX"))),
-          service(
-              saver, [] { return QDateTime::currentMSecsSinceEpoch(); }, folder.path()) {}
-    QtSaveFileDialog dialog;
-    DesktopFileOpener opener;
-    ExportFileSaver saver;
-    QTemporaryDir folder;
-    TableExportService service;
-};
-
-void registerTableExport(ServiceRegistry& sl, QPointer<QWidget> window) {
-    if (sl.isRegistered<TableExportService>())
-        return;
-    sl.registerLazySingleton<TableExportService>([window] {
-        auto holder = std::make_shared<LocalTableExport>(window);
-        return std::shared_ptr<TableExportService>(holder, &holder->service);
-    });
-}
-
 void registerLiveConnections(Engine& engine, QPointer<QWidget> window) {
     ServiceRegistry& sl = engine.registry();
     const bool isChartWindowEngine = engine.isChartWindowEngine();
@@ -203,6 +182,64 @@ void registerLiveConnections(Engine& engine, QPointer<QWidget> window) {
         if (name == u"surveillance")
             return partOf(live, live->surveillance());
         return nullptr;
+    });
+}
+
+// The exports of the window's lists: the local table export and the server's export of the
+// trading lists, over one save dialog of the window and the desktop's file associations.
+struct ExportServices {
+    // The local exports' files wait in a private folder of the process, removed with the engine.
+    QTemporaryDir folder{QDir(QDir::tempPath()).filePath(QStringLiteral("brakenvale-export-XXXXXX"))};
+    std::unique_ptr<QtSaveFileDialog> dialog;
+    DesktopFileOpener opener;
+    std::unique_ptr<ExportFileSaver> saver;
+    std::unique_ptr<NetworkByteDownloader> downloader;
+    std::unique_ptr<TableExportService> table;
+    std::unique_ptr<AdminTradingExportService> server;
+    std::unique_ptr<AdminTradingExportLauncher> launcher;
+};
+
+void registerExports(Engine& engine, QPointer<QWidget> window) {
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<ExportServices>([&sl, window] {
+        auto out = std::make_shared<ExportServices>();
+        out->dialog = std::make_unique<QtSaveFileDialog>(window.data());
+        out->saver = std::make_unique<ExportFileSaver>(*out->dialog, out->opener);
+        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+        std::shared_ptr<SessionValueStore> store = sl.get<SessionValueStore>();
+        out->downloader = std::make_unique<NetworkByteDownloader>(
+            layer->network(), [store] { return store->read(SessionKeys::authToken).value_or(QString()); });
+        out->table = std::make_unique<TableExportService>(
+            *out->saver, [] { return QDateTime::currentMSecsSinceEpoch(); }, out->folder.path());
+        std::weak_ptr<RequestLayer> weakLayer = layer;
+        out->server = std::make_unique<AdminTradingExportService>(*out->downloader, *out->saver, [weakLayer] {
+            std::shared_ptr<RequestLayer> held = weakLayer.lock();
+            return held ? held->api().root() : QString();
+        });
+        std::weak_ptr<SessionHub> hub = sl.get<SessionHub>();
+        out->launcher = std::make_unique<AdminTradingExportLauncher>(
+            *out->server,
+            [hub] {
+                std::shared_ptr<SessionHub> held = hub.lock();
+                if (!held || !held->current())
+                    return ExportSessionRoles{};
+                const SignedInSession& s = *held->current();
+                return ExportSessionRoles::ofSession(true, s.role, s.isAdmin, s.isSuperadmin);
+            },
+            [window](bool success, const QString& message) {
+                if (window)
+                    AppToast::show(window,
+                                   {.message = message, .tone = success ? SnackBarTone::success : SnackBarTone::error});
+            });
+        return out;
+    });
+    sl.registerLazySingleton<TableExportService>([&sl] {
+        std::shared_ptr<ExportServices> all = sl.get<ExportServices>();
+        return partOf(all, *all->table);
+    });
+    sl.registerLazySingleton<AdminTradingExportLauncher>([&sl] {
+        std::shared_ptr<ExportServices> all = sl.get<ExportServices>();
+        return partOf(all, *all->launcher);
     });
 }
 
@@ -266,10 +303,9 @@ QCoro::Task<> InjectionContainer::init(Engine& engine, QPointer<QWidget> window)
     if (!guard)
         co_return;
 
-    registerTableExport(sl, window);
-
     // Live data connections.
     registerLiveConnections(engine, window);
+    registerExports(engine, window);
     sl.registerLazySingleton<MarketDataRepository>([&sl] {
         std::shared_ptr<SocketManager> manager = sl.get<SocketManager>();
         auto repository = std::make_shared<MarketDataRepositoryImpl>(*manager);

@@ -5,8 +5,10 @@
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
 
+#include <QDate>
 #include <QJsonObject>
 #include <QString>
+#include <QTime>
 
 #include <optional>
 
@@ -43,6 +45,53 @@ SandboxReply tradesActionReply(SandboxServer& server, const SandboxRequest& requ
     return SandboxReply::ok(result.order ? TradingEngine::orderRecord(*result.order) : QJsonObject(), result.message);
 }
 
+bool tradesIsDate(const QString& text) {
+    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+bool tradesIsTime(const QString& text) {
+    return QTime::fromString(text, QStringLiteral("HH:mm:ss")).isValid();
+}
+
+// A manual trade: the administrator states every value; each is checked as the server would,
+// and the trade is answered with what was recorded (the device headers included).
+SandboxReply manualTradeReply(const SandboxRequest& request) {
+    const std::optional<QString> admin = tradesAdministratorOf(request);
+    if (!admin)
+        return SandboxReply::error(403, QStringLiteral("Only administrators may enter manual trades."));
+    const QJsonObject body = request.json();
+    const qint64 profileId = body.value(QStringLiteral("profile_id")).toInteger();
+    const qint64 exchangeId = body.value(QStringLiteral("exchange_id")).toInteger();
+    const QString symbol = body.value(QStringLiteral("symbol")).toString().trimmed();
+    const QString side = body.value(QStringLiteral("side")).toString();
+    bool quantityOk = false, priceOk = false;
+    const qint64 quantity = body.value(QStringLiteral("quantity")).toString().toLongLong(&quantityOk);
+    const double price = body.value(QStringLiteral("price")).toString().toDouble(&priceOk);
+    if (profileId <= 0 || !SandboxAccounts::byId(int(profileId)))
+        return SandboxReply::error(422, QStringLiteral("Unknown client."));
+    if (exchangeId <= 0 || symbol.isEmpty())
+        return SandboxReply::error(422, QStringLiteral("Exchange and symbol are required."));
+    if (side != u"BUY" && side != u"SELL")
+        return SandboxReply::error(422, QStringLiteral("Side must be BUY or SELL."));
+    if (!quantityOk || quantity < 1 || !priceOk || price <= 0)
+        return SandboxReply::error(422, QStringLiteral("Quantity and price must be positive."));
+    for (const char* key : {"trade_date", "execution_date"}) {
+        if (!tradesIsDate(body.value(QString::fromLatin1(key)).toString()))
+            return SandboxReply::error(422, QStringLiteral("Dates are written yyyy-MM-dd."));
+    }
+    for (const char* key : {"trade_time", "execution_time"}) {
+        if (!tradesIsTime(body.value(QString::fromLatin1(key)).toString()))
+            return SandboxReply::error(422, QStringLiteral("Times are written HH:mm:ss."));
+    }
+    QJsonObject trade = body;
+    trade.insert(QStringLiteral("status"), QStringLiteral("FILLED"));
+    trade.insert(QStringLiteral("entered_by"), *admin);
+    trade.insert(QStringLiteral("device_id"), request.header(QStringLiteral("X-Device-Id")));
+    trade.insert(QStringLiteral("device"), request.header(QStringLiteral("X-Device-Type")));
+    trade.insert(QStringLiteral("ip_address"), request.header(QStringLiteral("X-Forwarded-For")));
+    return SandboxReply::ok(trade, QStringLiteral("Manual trade placed."));
+}
+
 } // namespace
 
 SandboxReply deleteFilledTradeReply(SandboxServer& server, const SandboxRequest& request, qint64 orderId) {
@@ -56,6 +105,8 @@ void registerTradesRoutes(SandboxServer& server) {
                         const qint64 id = request.params.value(QStringLiteral("id")).toLongLong();
                         return tradesActionReply(*srv, request, id, false);
                     });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/admin/manual-trades"),
+                    [](const SandboxRequest& request) { return manualTradeReply(request); });
 }
 
 } // namespace brakenvale::sandbox

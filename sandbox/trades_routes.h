@@ -10,7 +10,8 @@ struct SandboxRequest;
 
 // The trades book's actions over the trading engine: "POST /api/v1/orders/{id}/reject" takes an
 // executed order back as rejected, for administrators only, with {"reason"}; the device headers
-// are captured with the request like any other.
+// are captured with the request like any other. "POST /api/v1/admin/manual-trades" records an
+// administrator's manual trade for a client after checking its values.
 void registerTradesRoutes(SandboxServer& server);
 
 // "DELETE /api/v1/orders/{id}" of an executed order (the books' route cancels pending ones and

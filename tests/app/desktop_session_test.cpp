@@ -25,6 +25,8 @@
 #include "core/widgets/desktop/common/no_internet_desktop_dialog.h"
 #include "core/widgets/desktop/common/window_context.h"
 #include "features/auth/presentation/auth_bloc.h"
+#include "features/trades/presentation/manual_trade_dialog.h"
+#include "features/trades/presentation/trades_book.h"
 #include "injection_container.h"
 #include "root/root_view.h"
 #include "sandbox/sandbox_accounts.h"
@@ -164,6 +166,26 @@ TEST_F(DesktopSessionTest, ToolsChosenFromAnotherPageOpenOverTheMarketWatchAndSt
     }
 }
 
+TEST_F(DesktopSessionTest, TheTradesModulesPageAndManualTradeOpenFromTheMenus) {
+    ASSERT_TRUE(signIn("superadmin"));
+    pickFromMenu(QStringLiteral("View"), QStringLiteral("Trades"));
+    ASSERT_TRUE(waitUntil([&] { return top() == "/trades"; }));
+    TradesBook* book = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (book = navigator->topPage()->findChild<TradesBook*>()) != nullptr; }));
+    EXPECT_TRUE(book->roles().admin);
+    EXPECT_TRUE(waitUntil([&] { return book->screen()->loadStatus().pagesLoaded >= 1; }));
+    EXPECT_NE(book->screen()->exportButton(), nullptr) << "the window's exports are registered";
+    pickFromMenu(QStringLiteral("View"), QStringLiteral("Manual Trade"));
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().contains("Manual Trade"); }));
+    ManualTradeDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = window.findChild<ManualTradeDialog*>()) != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return !dialog->bloc()->state().isLoading; }, 10s));
+    EXPECT_FALSE(dialog->bloc()->state().exchanges.isEmpty()) << "the sandbox's exchanges";
+    ASSERT_TRUE(signOut());
+    settle();
+    EXPECT_FALSE(dialogTitles().contains("Manual Trade")) << "the session's clients leave with it";
+}
+
 TEST_F(DesktopSessionTest, EverySignOutClearsTheOpenPagesAndTheStackForTheNextUser) {
     ASSERT_TRUE(signIn("admin"));
     pickFromMenu(QStringLiteral("Surveillance"), QStringLiteral("Same Device"));
@@ -266,8 +288,10 @@ TEST_F(DesktopSessionTest, TabGoesDownTheRailThenAlongTheStripAndEveryStopDrawsI
     settle();
     QPointer<QWidget> first = section->findChild<QWidget*>(shell[0]);
     ASSERT_TRUE(first);
-    EXPECT_EQ(tabChain(first, int(shell.size())).join(", ").toStdString(),
-              (shell + QStringList{shell[0]}).join(", ").toStdString());
+    // Past the shell's stops the walk goes on into the trades page's own controls.
+    const QStringList chain = tabChain(first, int(shell.size()));
+    EXPECT_EQ(chain.mid(0, shell.size()).join(", ").toStdString(), shell.join(", ").toStdString());
+    EXPECT_FALSE(shell.contains(chain.value(shell.size()))) << chain.value(shell.size()).toStdString();
     EXPECT_EQ(stopsWithoutRing(section, shell).join(", ").toStdString(), "");
 
     QWidget* chip = section->findChild<QWidget*>(QStringLiteral("open_page_chip_/market-watch"));

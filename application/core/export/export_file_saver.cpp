@@ -22,10 +22,19 @@ QString ExportFileSaver::withExtension(const QString& path, const QString& exten
 
 QCoro::Task<Result<bool>> ExportFileSaver::saveAndOpen(QByteArray bytes, QString dialogTitle,
                                                        QString fileName) {
+    auto saving = saveAndOpenAt(std::move(bytes), std::move(dialogTitle), std::move(fileName));
+    const Result<std::optional<QString>> saved = co_await saving;
+    if (saved.isFailure())
+        co_return saved.failure();
+    co_return saved.value().has_value();
+}
+
+QCoro::Task<Result<std::optional<QString>>> ExportFileSaver::saveAndOpenAt(QByteArray bytes, QString dialogTitle,
+                                                                           QString fileName) {
     const QString extension = extensionOf(fileName);
     const std::optional<QString> chosen = co_await m_dialog.chooseSavePath(dialogTitle, fileName, extension);
     if (!chosen || chosen->isEmpty())
-        co_return false;
+        co_return std::optional<QString>();
     const QString path = withExtension(*chosen, extension);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
@@ -35,7 +44,7 @@ QCoro::Task<Result<bool>> ExportFileSaver::saveAndOpen(QByteArray bytes, QString
     const auto opened = m_opener.open(path);
     if (opened.isFailure())
         co_return opened.failure();
-    co_return true;
+    co_return std::optional<QString>(path);
 }
 
 } // namespace brakenvale

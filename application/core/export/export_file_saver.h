@@ -34,6 +34,8 @@ public:
     // True when written and opened, false when the user cancelled (neither success nor
     // failure); a failure when the file could not be written or opened.
     QCoro::Task<Result<bool>> saveAndOpen(QByteArray bytes, QString dialogTitle, QString fileName);
+    // The same, with the path the document was written to (none when the user cancelled).
+    QCoro::Task<Result<std::optional<QString>>> saveAndOpenAt(QByteArray bytes, QString dialogTitle, QString fileName);
 
     // The lower-cased part after the last "." ("bin" without one).
     static QString extensionOf(const QString& fileName);

@@ -35,6 +35,15 @@ QString TableExportService::fileName(const QString& title, qint64 nowMs, const Q
 }
 
 QCoro::Task<Result<bool>> TableExportService::exportTable(ExportTable table, Format format, Progress progress) {
+    auto exporting = exportTableTo(std::move(table), format, std::move(progress));
+    const Result<std::optional<QString>> saved = co_await exporting;
+    if (saved.isFailure())
+        co_return saved.failure();
+    co_return saved.value().has_value();
+}
+
+QCoro::Task<Result<std::optional<QString>>> TableExportService::exportTableTo(ExportTable table, Format format,
+                                                                              Progress progress) {
     // Worker progress is posted to the UI thread; the sink outlives neither the export nor
     // the application object it posts through.
     ExportProgressSink sink;
@@ -64,8 +73,8 @@ QCoro::Task<Result<bool>> TableExportService::exportTable(ExportTable table, For
     const bool xlsx = format == Format::xlsx;
     const QString extension = xlsx ? QStringLiteral("xlsx") : QStringLiteral("pdf");
     const QString dialogTitle = (xlsx ? QStringLiteral("Save Excel — ") : QStringLiteral("Save PDF — ")) + title;
-    co_return co_await m_saver.saveAndOpen(std::move(bytes).value(), dialogTitle,
-                                           fileName(title, m_nowMs(), extension));
+    co_return co_await m_saver.saveAndOpenAt(std::move(bytes).value(), dialogTitle,
+                                             fileName(title, m_nowMs(), extension));
 }
 
 } // namespace brakenvale

@@ -40,6 +40,8 @@ public:
     }
 
     QCoro::Task<Result<bool>> exportTable(ExportTable table, Format format, Progress progress = {});
+    // The same, with the path the document was saved to (none when the save was cancelled).
+    QCoro::Task<Result<std::optional<QString>>> exportTableTo(ExportTable table, Format format, Progress progress = {});
 
     // Letters and digits of the basic Latin alphabet, "_", "-" and white space are kept, then
     // every run of white space becomes one "_".

@@ -1,5 +1,6 @@
 // The trades state holder over a repository the test answers: latest page 1 wins, live rows by
 // id, single and bulk actions with their texts.
+#include "features/trades/presentation/filled_trade_action_bloc.h"
 #include "features/trades/presentation/trades_bloc.h"
 #include "tests/features/trades/trades_fakes.h"
 #include "tests/support/run_task.h"
@@ -185,4 +186,34 @@ TEST_F(TradesBlocTest, GapRecoveryReloadsAtMostOncePerFiveSeconds) {
     EXPECT_EQ(repo.fetches.size() - before, 2);
     EXPECT_EQ(repo.fetchParams.last().exchange, "MCX");
     EXPECT_EQ(blocIds(bloc->state().trades), (QStringList{"1", "2"}));
+}
+
+TEST(FilledTradeActionBlocTest, RefusalsAreToldOnceAndBlankReasonsGetTheirDefaults) {
+    test::GatedOrdersRepository orders;
+    FilledTradeActionBloc bloc(&orders);
+    QList<FilledTradeActionState> seen;
+    QObject::connect(&bloc, &StateHolder::stateChanged, [&] { seen << bloc.state(); });
+
+    test::runTask(bloc.submit(0, "x", FilledTradeActionKind::remove));
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].message, "Invalid order id.");
+    EXPECT_EQ(seen[1], FilledTradeActionState{}) << "back to the start, so a view can submit again";
+    EXPECT_TRUE(orders.deletes.isEmpty());
+
+    orders.actionAnswers.insert({7, Result<QString>(QString())});
+    test::runTask(bloc.submit(7, "  ", FilledTradeActionKind::reject));
+    EXPECT_EQ(orders.rejects.last().second, "Admin reject for QA");
+    EXPECT_EQ(bloc.state().phase, FilledTradeActionState::Phase::success);
+    EXPECT_EQ(bloc.state().message, "Trade rejected successfully");
+    test::runTask(bloc.submit(7, "", FilledTradeActionKind::remove));
+    EXPECT_EQ(orders.deletes.last().second, "Admin delete for QA / reversal scenario");
+    EXPECT_EQ(bloc.state().message, "Trade deleted successfully");
+
+    orders.actionAnswers.insert_or_assign(8, Result<QString>(ServerFailure("Order not found.")));
+    seen.clear();
+    test::runTask(bloc.submit(8, "dup", FilledTradeActionKind::remove));
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0].phase, FilledTradeActionState::Phase::submitting);
+    EXPECT_EQ(seen[1].message, "Order not found.");
+    EXPECT_EQ(seen[2].phase, FilledTradeActionState::Phase::initial);
 }

@@ -187,4 +187,16 @@ QList<Trade> sortTradesByColumn(const QList<Trade>& rows, const QString& column,
     return sorted;
 }
 
+QString tradesActionMessage(int succeeded, int total, const QString& lastError, const QString& lastSuccess,
+                            const QString& successText) {
+    if (succeeded <= 0)
+        return lastError.isEmpty() ? QStringLiteral("Action failed.") : lastError;
+    if (succeeded == total)
+        return lastSuccess.isEmpty() ? successText : lastSuccess;
+    QString message = QStringLiteral("%1/%2 succeeded").arg(succeeded).arg(total);
+    if (!lastError.isEmpty())
+        message += QStringLiteral(". Last error: ") + lastError;
+    return message;
+}
+
 } // namespace brakenvale

@@ -36,4 +36,10 @@ QStringList clientsFromTrades(const QList<Trade>& rows);
 // order. Texts compare by character code.
 QList<Trade> sortTradesByColumn(const QList<Trade>& rows, const QString& column, bool ascending);
 
+// What a delete or reject of `total` trades says when `succeeded` of them went through: the last
+// reply (or `successText`) when all did, the count with the last error when some did, the last
+// error (or "Action failed.") when none did.
+QString tradesActionMessage(int succeeded, int total, const QString& lastError, const QString& lastSuccess,
+                            const QString& successText);
+
 } // namespace brakenvale

@@ -316,20 +316,12 @@ QCoro::Task<> TradesBloc::runBulkAction(TradesActionKind kind, QString reason) {
     const int total = int(ids.size());
     updateState([&](TradesState s) {
         s.isBulkActioning = false;
+        const QString successText =
+            QString::number(total) + (removing ? QStringLiteral(" trade(s) deleted successfully")
+                                               : QStringLiteral(" trade(s) rejected successfully"));
+        const QString message = tradesActionMessage(int(succeeded.size()), total, lastError, lastSuccess, successText);
         if (succeeded.isEmpty())
-            return tradesWithNotice(std::move(s), lastError.isEmpty() ? QStringLiteral("Action failed.") : lastError,
-                                    true);
-        QString message;
-        if (succeeded.size() == total) {
-            message = !lastSuccess.isEmpty()
-                          ? lastSuccess
-                          : QString::number(total) + (removing ? QStringLiteral(" trade(s) deleted successfully")
-                                                               : QStringLiteral(" trade(s) rejected successfully"));
-        } else {
-            message = QStringLiteral("%1/%2 succeeded").arg(succeeded.size()).arg(total);
-            if (!lastError.isEmpty())
-                message += QStringLiteral(". Last error: ") + lastError;
-        }
+            return tradesWithNotice(std::move(s), message, true);
         auto gone = [&](const Trade& t) { return succeeded.contains(t.id); };
         s.trades.removeIf(gone);
         s.filteredTrades.removeIf(gone);

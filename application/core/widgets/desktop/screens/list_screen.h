@@ -95,6 +95,13 @@ public:
     }
 
     const LiveTableRows<Row>* rows() const { return m_live.get(); }
+    // Which held rows are shown (a tab of the book); the rows stay held, the table chooses again.
+    void setRowFilter(std::function<bool(const Row&)> filter) {
+        m_fn.filter = filter;
+        if (m_live)
+            m_live->setFilter(std::move(filter));
+        rowsChanged();
+    }
     ShownRows<Row> shownRows() const { return ShownRows<Row>(table()->model(), m_live.get()); }
     bool isSubscribed() const { return m_subscription.isActive(); }
 

@@ -59,7 +59,12 @@ ListScreenCore::ListScreenCore(ListScreenConfig config, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
-    header->addStretch(1);
+    if (m_config.headerLead) {
+        m_config.headerLead->setParent(this);
+        header->addWidget(m_config.headerLead, 1);
+    } else {
+        header->addStretch(1);
+    }
     if (m_config.exporting.local) {
         m_export =
             new AnimatedExportButton([this] { return exportFromButton(TableExportService::Format::pdf); },
@@ -326,20 +331,26 @@ ExportTable ListScreenCore::exportTable(const QList<ViewTableColumn>& columns) c
 
 QCoro::Task<ScreenExportOutcome> ListScreenCore::exportLocal(TableExportService::Format format) {
     QPointer<ListScreenCore> self(this);
-    const QList<ViewTableColumn> columns =
-        m_config.exporting.columns.isEmpty() ? m_table->columnState().activeColumns : m_config.exporting.columns;
+    const QList<ViewTableColumn> columns = m_config.exporting.columnsNow          ? m_config.exporting.columnsNow()
+                                           : m_config.exporting.columns.isEmpty() ? m_table->columnState().activeColumns
+                                                                                  : m_config.exporting.columns;
     // The texts are gathered now, on this thread; the rows may change while the file is built.
     ExportTable texts = exportTable(columns);
     TableExportService* service = m_config.exporting.local;
-    auto running = service->exportTable(std::move(texts), format);
-    const Result<bool> result = co_await running;
+    m_lastExportPath.clear();
+    auto running = service->exportTableTo(std::move(texts), format);
+    const Result<std::optional<QString>> result = co_await running;
     if (result.isFailure()) {
         if (self)
             AppToast::show(self, {.message = exportFailurePrefix(format) + result.failure().message(),
                                   .tone = SnackBarTone::error});
         co_return ScreenExportOutcome::failed;
     }
-    co_return result.value() ? ScreenExportOutcome::saved : ScreenExportOutcome::cancelled;
+    if (!result.value())
+        co_return ScreenExportOutcome::cancelled;
+    if (self)
+        self->m_lastExportPath = *result.value();
+    co_return ScreenExportOutcome::saved;
 }
 
 } // namespace brakenvale

@@ -44,6 +44,9 @@ struct ScreenExport {
     // The server export's parameters from the applied filters and the format ("xlsx" or "pdf").
     std::function<QCoro::Task<AdminTradingExportParams>(ScreenFilters filters, QString format)> serverParams{};
     QList<ViewTableColumn> columns{}; // empty: the table's columns
+    // The columns at the moment of the export, where they follow the screen's state (a tab);
+    // takes the place of `columns` when given.
+    std::function<QList<ViewTableColumn>()> columnsNow{};
 };
 
 // What a list screen is made of, apart from its rows.
@@ -59,6 +62,9 @@ struct ListScreenConfig {
     // place; otherwise a failure keeps the rows and is told in a toast.
     bool errorState = true;
     bool totalsRow = false; // set by the typed screen when it has a totals hook
+    // Placed at the start of the header line, before the export control and the record count
+    // (a screen's tabs or selection bar); taken over.
+    QWidget* headerLead = nullptr;
 };
 
 // The untyped body of the book and report screens: filter bar, header line (export control and
@@ -93,6 +99,8 @@ public:
     void flushFigures();
     int recordCount() const;
     const QHash<QString, QString>& totals() const { return m_totals; }
+    // Where the last local export was saved (empty before one, and after a cancelled one).
+    const QString& lastExportPath() const { return m_lastExportPath; }
 
     ScreenFilterBar* filterBar() const { return m_bar; }
     ViewDataTable* table() const { return m_table; }
@@ -158,6 +166,7 @@ private:
     bool m_awaitingSnapshot = false;
     quint64 m_generation = 0;
     QHash<QString, QString> m_totals;
+    QString m_lastExportPath;
     QTimer m_figures;
 
     ScreenFilterBar* m_bar = nullptr;

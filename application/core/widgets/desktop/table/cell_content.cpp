@@ -77,7 +77,8 @@ bool CellContent::operator==(const CellContent& o) const {
            fontWeight == o.fontWeight && fontSize == o.fontSize && alignment == o.alignment && padding == o.padding &&
            forceDark == o.forceDark && centered == o.centered && rightAligned == o.rightAligned &&
            startAligned == o.startAligned && icon.cacheKey() == o.icon.cacheKey() && iconSize == o.iconSize &&
-           bool(onTap) == bool(o.onTap) && bool(paint) == bool(o.paint) && look == o.look;
+           bool(onTap) == bool(o.onTap) && bool(onTapAt) == bool(o.onTapAt) && bool(paint) == bool(o.paint) &&
+           look == o.look;
 }
 
 QString numberCellText(double value, std::optional<int> decimals, const QString& readyText) {

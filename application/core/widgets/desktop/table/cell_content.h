@@ -34,6 +34,9 @@ struct CellContent {
     QIcon icon;
     std::optional<double> iconSize;
     std::function<void()> onTap; // links: run on a tap on the underlined text or icon
+    // Custom cells with parts of their own (two buttons in one cell): a tap anywhere in the
+    // cell runs this with the tap's position inside the cell, in place of the row's tap.
+    std::function<void(QPointF at, QSizeF cell)> onTapAt;
     std::function<void(QPainter&, const QRectF&, bool dark)> paint; // custom cells
     // What else tells two custom cells of the same text apart (a badge, a marker, a flash): a
     // screen's own code, compared, so that only a cell whose look changed repaints.

@@ -480,6 +480,11 @@ void ViewDataTable::rowClicked(int row, Qt::MouseButton button, bool doubleClick
             cell.onTap();
             return;
         }
+        if (cell.onTapAt) {
+            const QRect rect = m_view->visualRect(index);
+            cell.onTapAt(QPointF(pos - rect.topLeft()), QSizeF(rect.size()));
+            return;
+        }
     }
     m_selectedKey = m_model->rowKey(row);
     m_view->viewport()->update();

@@ -1,0 +1,225 @@
+#include "features/trades/trades_module.h"
+
+#include "config/shell/app_bar_section.h"
+#include "config/shell/shell_session.h"
+#include "core/di/service_registry.h"
+#include "core/export/admin_trading_export_filter_mapper.h"
+#include "core/export/admin_trading_export_launcher.h"
+#include "core/export/table_export_service.h"
+#include "core/network/request_layer.h"
+#include "core/router/page_registry.h"
+#include "core/router/tool_registry.h"
+#include "core/session/session_hub.h"
+#include "core/session/session_trigger_settings.h"
+#include "core/session/session_trigger_settings_store.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/account_stream/presentation/exchange_symbol_filter_session.h"
+#include "features/account_stream/presentation/view_user_filter_cubit.h"
+#include "features/hierarchy/domain/session_user_scope.h"
+#include "features/hierarchy/domain/user_hierarchy.h"
+#include "features/market_watch/domain/symbol_settings_datasource.h"
+#include "features/order_entry/presentation/desktop/order_result_dialogs.h"
+#include "features/orders/domain/orders_repository.h"
+#include "features/trades/data/manual_trade_remote_data_source.h"
+#include "features/trades/presentation/manual_trade_dialog.h"
+#include "features/trades/presentation/trades_book.h"
+
+namespace brakenvale {
+namespace {
+
+QCoro::Task<int> tradesExchangeId(std::weak_ptr<ExchangeSymbolFilterRemoteDataSource> source, QString name) {
+    std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> held = source.lock();
+    if (!held)
+        co_return 0;
+    auto resolving = held->resolveExchangeId(name);
+    const Result<std::optional<qint64>> id = co_await resolving;
+    co_return id.isFailure() || !id.value() ? 0 : int(*id.value());
+}
+
+QCoro::Task<AdminTradingExportParams> tradesServerParams(std::shared_ptr<AdminTradingExportFilterMapper> mapper,
+                                                         ScreenFilters filters, QString format,
+                                                         QList<SymbolFilterOption> symbols,
+                                                         std::optional<int> profileId) {
+    QList<ExportSymbolOption> options;
+    for (const SymbolFilterOption& o : symbols)
+        options << ExportSymbolOption{o.symbol, int(o.id.value_or(0))};
+    auto mapping = mapper->forTrades(filters.to, filters.chosen(QString::fromLatin1(book_filter::kExchange)), format,
+                                     filters.chosen(QString::fromLatin1(book_filter::kOrderType)), profileId,
+                                     filters.from, filters.chosen(QString::fromLatin1(book_filter::kSymbol)), options);
+    AdminTradingExportParams params = co_await mapping;
+    co_return params;
+}
+
+TradesBookContext tradesContextOf(ServiceRegistry& sl) {
+    std::shared_ptr<ShellServices> shell = sl.get<ShellServices>();
+    ShellSession* session = shell ? shell->session : nullptr;
+    TradesBookContext context;
+    context.orders = sl.get<OrdersRepository>().get();
+    context.pages = sl.isRegistered<OrdersStreamPageRegistry>() ? sl.get<OrdersStreamPageRegistry>().get() : nullptr;
+    context.signedIn = [session] { return session && session->view().signedIn; };
+    // The trades book's days are the machine's local days, like its times.
+    context.today = [] { return QDate::currentDate(); };
+    context.role = [session] { return session ? session->view().role : std::nullopt; };
+    if (sl.isRegistered<SessionTriggerSettingsStore>()) {
+        auto triggers = std::make_shared<SessionTriggerSettings>(sl.get<SessionTriggerSettingsStore>());
+        context.deleteAllowed = [triggers](const QString& role) { return triggers->showDeleteTradeActions(role); };
+        context.rejectAllowed = [triggers](const QString& role) { return triggers->showRejectTradeActions(role); };
+    }
+    std::shared_ptr<ViewUserFilterSession> chosen =
+        sl.isRegistered<ViewUserFilterSession>() ? sl.get<ViewUserFilterSession>() : nullptr;
+    context.selectedProfileId = [chosen]() -> std::optional<qint64> {
+        if (!chosen || !chosen->profileId() || *chosen->profileId() < 1)
+            return std::nullopt;
+        return chosen->profileId();
+    };
+    context.selectedUserName = [chosen] { return chosen ? chosen->username().value_or(QString()) : QString(); };
+    if (sl.isRegistered<TableExportService>())
+        context.exporter = sl.get<TableExportService>().get();
+    if (sl.isRegistered<AdminTradingExportLauncher>() && sl.isRegistered<ExchangeSymbolFilterRemoteDataSource>()) {
+        context.server = sl.get<AdminTradingExportLauncher>().get();
+        std::weak_ptr<ExchangeSymbolFilterRemoteDataSource> source = sl.get<ExchangeSymbolFilterRemoteDataSource>();
+        auto mapper = std::make_shared<AdminTradingExportFilterMapper>(
+            [source](QString name) { return tradesExchangeId(source, std::move(name)); },
+            [] { return QDate::currentDate(); });
+        std::function<std::optional<qint64>()> profile = context.selectedProfileId;
+        context.serverParams = [mapper, profile](ScreenFilters filters, QString format,
+                                                 QList<SymbolFilterOption> symbols) {
+            const std::optional<qint64> id = profile();
+            return tradesServerParams(mapper, std::move(filters), std::move(format), std::move(symbols),
+                                      id ? std::optional<int>(int(*id)) : std::nullopt);
+        };
+    }
+    context.filterOptions = bookFilterOptionSources(
+        sl.isRegistered<ViewUserFilterCubit>() ? sl.get<ViewUserFilterCubit>().get() : nullptr,
+        sl.isRegistered<ScopedExchangeSymbolFilterService>() ? sl.get<ScopedExchangeSymbolFilterService>() : nullptr,
+        sl.isRegistered<ExchangeSymbolFilterSession>() ? sl.get<ExchangeSymbolFilterSession>() : nullptr);
+    return context;
+}
+
+QCoro::Task<Result<qint64>> manualTradeLotSize(std::weak_ptr<SymbolSettingsDatasource> source, QString exchange,
+                                               std::optional<qint64> exchangeId, QString symbol, qint64 symbolId) {
+    std::shared_ptr<SymbolSettingsDatasource> held = source.lock();
+    if (!held)
+        co_return qint64(0);
+    auto finding = held->findSymbolSetting(exchange, exchangeId, symbol, symbolId);
+    const Result<std::optional<SymbolSetting>> found = co_await finding;
+    if (found.isFailure())
+        co_return found.failure();
+    co_return found.value() && found.value()->lotSize > 0 ? qint64(found.value()->lotSize) : qint64(0);
+}
+
+// A new state holder's collaborators for every opening of the manual trade dialog.
+ManualTradeBloc::Deps manualTradeDepsOf(ServiceRegistry& sl, std::shared_ptr<ManualTradeRemoteDataSource> placer) {
+    ManualTradeBloc::Deps deps;
+    std::shared_ptr<GetUserHierarchy> hierarchy =
+        sl.isRegistered<GetUserHierarchy>() ? sl.get<GetUserHierarchy>() : nullptr;
+    deps.hierarchy = [hierarchy]() -> QCoro::Task<Result<UserHierarchyTreeResult>> {
+        if (!hierarchy)
+            return []() -> QCoro::Task<Result<UserHierarchyTreeResult>> {
+                co_return Failure(ServerFailure(QStringLiteral("No hierarchy.")));
+            }();
+        return (*hierarchy)(GetUserHierarchyParams{});
+    };
+    std::shared_ptr<SessionUserScope> scope =
+        sl.isRegistered<SessionUserScope>() ? sl.get<SessionUserScope>() : nullptr;
+    deps.isSessionUser = [scope](const User& user) { return scope && scope->matchesUser(user); };
+    std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> filters = sl.get<ExchangeSymbolFilterRemoteDataSource>();
+    deps.exchanges = [filters] { return filters->getExchanges(true); };
+    deps.symbols = [filters](QString exchange) { return filters->getSymbols(std::move(exchange)); };
+    deps.exchangeId = [filters](QString exchange) { return filters->resolveExchangeId(std::move(exchange)); };
+    std::weak_ptr<SymbolSettingsDatasource> settings;
+    if (sl.isRegistered<SymbolSettingsDatasource>())
+        settings = sl.get<SymbolSettingsDatasource>();
+    deps.lotSize = [settings](QString exchange, std::optional<qint64> exchangeId, QString symbol, qint64 symbolId) {
+        return manualTradeLotSize(settings, std::move(exchange), exchangeId, std::move(symbol), symbolId);
+    };
+    std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+    deps.placer = placer.get();
+    deps.deviceId = [layer, placer]() -> QCoro::Task<QString> {
+        return [](std::shared_ptr<RequestLayer> held) -> QCoro::Task<QString> {
+            auto resolving = held->deviceIdentity().resolveLoginDeviceInfo();
+            const LoginDeviceDetails device = co_await resolving;
+            co_return QString(device.deviceId);
+        }(layer);
+    };
+    deps.localIp = [layer] { return layer->deviceIdentity().resolveLocalIpAddress(); };
+    return deps;
+}
+
+class TradesModule final : public FeatureModule {
+public:
+    explicit TradesModule(const ModuleMount& mount) : m_sl(mount.services), m_root(mount.root) {}
+
+    void subscribeSession(SessionHub& hub) override {
+        // The manual trade holds the ending session's clients and the reason dialogs its
+        // trades: none of them stays open for the next user.
+        QPointer<QWidget> root(m_root);
+        hub.onSigningOut(m_root, SignOutStep::tradesCache, [root] {
+            if (!root)
+                return;
+            static const QStringList titles{QStringLiteral("Manual Trade"),  QStringLiteral("Confirm Order"),
+                                            QStringLiteral("Delete Trade"),  QStringLiteral("Reject Trade"),
+                                            QStringLiteral("Delete Trades"), QStringLiteral("Reject Trades")};
+            QList<QPointer<CommonDialog>> open;
+            for (CommonDialog* dialog : CommonDialog::openDialogs(root))
+                if (titles.contains(dialog->title()))
+                    open << QPointer<CommonDialog>(dialog);
+            CommonDialog::closeDialogs(open);
+        });
+    }
+
+    void registerPages(PageRegistry& pages) override {
+        ServiceRegistry* sl = &m_sl;
+        pages.registerBody(QStringLiteral("/trades"), [sl](const PageRequest& request) -> QWidget* {
+            return new TradesBook(tradesContextOf(*sl), request.parent);
+        });
+    }
+
+    void registerServices(ServiceRegistry& sl) override {
+        sl.registerLazySingleton<ManualTradeRemoteDataSource>([&sl] {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto source = std::make_shared<ManualTradeRemoteDataSourceImpl>(layer->apiType(), layer->api());
+            return std::shared_ptr<ManualTradeRemoteDataSource>(source.get(), [source, layer](auto*) mutable {
+                source.reset();
+                layer.reset();
+            });
+        });
+    }
+
+    void registerTools(ToolRegistry& tools) override {
+        ServiceRegistry* sl = &m_sl;
+        tools.registerTool(MarketWatchToolsDialog::manualTrade, [sl](QWidget* context) {
+            ManualTradeDialogServices services;
+            std::shared_ptr<ManualTradeRemoteDataSource> placer = sl->get<ManualTradeRemoteDataSource>();
+            services.deps = [sl, placer] { return manualTradeDepsOf(*sl, placer); };
+            services.showError = [](QWidget* where, QString client, QString message) {
+                OrderResultDialog::showError(where, client, message);
+            };
+            services.showSuccess = [](QWidget* where, ManualTradeSuccess success) {
+                OrderSuccessDetails details;
+                details.clientName = success.clientName;
+                details.exchange = success.exchange;
+                details.isSell = !success.isBuy;
+                details.price = success.price;
+                details.quantity = success.quantity;
+                details.symbol = success.symbol;
+                OrderResultDialog::showSuccess(where, details);
+            };
+            ManualTradeDialog::show(context, std::move(services));
+        });
+    }
+
+private:
+    ServiceRegistry& m_sl;
+    QWidget* m_root = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeTradesModule(const ModuleMount& mount) {
+    return std::make_unique<TradesModule>(mount);
+}
+
+} // namespace brakenvale

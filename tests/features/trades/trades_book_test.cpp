@@ -1,0 +1,516 @@
+// The trades page offscreen against the sandbox: the market tabs and the columns of each role,
+// the row and bulk actions through the reason dialog, live fills merged idempotently, and the
+// exports of the rows on screen; pictures in both themes.
+#include "core/export/export_file_saver.h"
+#include "core/export/table_export_service.h"
+#include "core/widgets/desktop/common/app_fonts.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "features/orders/data/orders_remote_data_source.h"
+#include "features/trades/domain/trades_table_export.h"
+#include "features/trades/presentation/trade_action_confirm_dialog.h"
+#include "features/trades/presentation/trades_book.h"
+#include "tests/core/export/export_test_support.h"
+#include "tests/core/request/request_test_support.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/gallery_shots.h"
+#include "tests/support/run_task.h"
+
+#include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using test::makeWindow;
+using test::runTask;
+using test::waitUntil;
+
+namespace {
+
+QJsonObject tradeJson(int id, const QString& kind = QString(), const QString& user = QStringLiteral("ravi")) {
+    return QJsonObject{{"id", id},
+                       {"status", "FILLED"},
+                       {"username", user},
+                       {"parent_username", "master1"},
+                       {"exchange_name", kind == u"EQUITY" ? "NSE" : "MCX"},
+                       {"symbol", kind == u"EQUITY" ? "INFY" : "GOLD"},
+                       {"side", id % 2 ? "BUY" : "SELL"},
+                       {"order_type", "MARKET"},
+                       {"quantity", "10"},
+                       {"lots", "1"},
+                       {"execution_price", "71250.5"},
+                       {"market_kind", kind},
+                       {"brokerage_intraday_amount", " 12.5 "},
+                       {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
+}
+
+sandbox::SandboxReply tradesPage(const QJsonArray& records) {
+    return sandbox::SandboxReply::ok(QJsonObject{{"records", records},
+                                                 {"pageNumber", 1},
+                                                 {"pageSize", 100},
+                                                 {"totalRecordCount", records.size()},
+                                                 {"hasNextPage", false}});
+}
+
+OrderStreamMessage tradeMessage(OrderStreamEventKind kind, const QJsonObject& order) {
+    OrderStreamMessage m;
+    m.kind = kind;
+    m.order = OrderRecord::fromJson(order);
+    return m;
+}
+
+QStringList columnIds(const QList<ViewTableColumn>& columns) {
+    QStringList out;
+    for (const ViewTableColumn& c : columns)
+        out << c.id;
+    return out;
+}
+
+const test::GalleryShots& tradesShots() {
+    static const test::GalleryShots shots;
+    return shots;
+}
+
+class TradesBookTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn();
+        OrdersClientScope scope;
+        scope.deviceDetails = []() -> QCoro::Task<LoginDeviceDetails> {
+            LoginDeviceDetails device;
+            device.deviceId = QStringLiteral("desk-1");
+            co_return device;
+        };
+        orders = std::make_unique<OrdersRemoteDataSourceImpl>(layer().apiType(), layer().api(), scope);
+        AppFonts::registerAll();
+    }
+    void TearDown() override {
+        if (window)
+            CommonDialog::closeAll(window.get());
+        tester.reset();
+        window.reset();
+        orders.reset();
+        RequestLayerFixture::TearDown();
+    }
+    TradesBookContext context(const QString& role = QStringLiteral("admin")) {
+        TradesBookContext c;
+        c.orders = orders.get();
+        c.pages = &pages;
+        c.signedIn = [] { return true; };
+        c.role = [role] { return std::optional<QString>(role); };
+        c.deleteAllowed = [this](const QString&) { return deleteAllowed; };
+        c.rejectAllowed = [this](const QString&) { return rejectAllowed; };
+        c.nowMs = [this] { return clockMs; };
+        c.today = [] { return QDate::currentDate(); };
+        c.choices.exchanges = {"MCX", "NSE"};
+        return c;
+    }
+    TradesBook* open(TradesBookContext c, int rows, bool dark = false) {
+        window = makeWindow({1400, 700}, dark);
+        auto* book = new TradesBook(std::move(c), window.get());
+        book->setGeometry(window->rect());
+        book->show();
+        tester = std::make_unique<QAbstractItemModelTester>(&book->screen()->table()->model(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        EXPECT_TRUE(waitUntil([&] {
+            book->screen()->flushFigures();
+            return book->screen()->table()->model().rowCount() == rows;
+        })) << book->screen()->table()->model().rowCount();
+        return book;
+    }
+    QRect cellRect(TradesBook* book, const QString& key, const QString& column) {
+        ViewDataTable* table = book->screen()->table();
+        const int row = table->model().displayRowOfKey(key);
+        const int col = int(columnIds(table->columnState().activeColumns).indexOf(column));
+        return table->view().visualRect(table->model().index(row, col));
+    }
+    void clickCell(TradesBook* book, const QString& key, const QString& column, std::optional<QPoint> at = {}) {
+        const QRect r = cellRect(book, key, column);
+        QTest::mouseClick(book->screen()->table()->view().viewport(), Qt::LeftButton, {},
+                          at ? r.topLeft() + *at : r.center());
+    }
+    CommonDialog* dialog(const QString& title) {
+        for (CommonDialog* d : CommonDialog::openDialogs(window.get())) {
+            if (d->title() == title)
+                return d;
+        }
+        return nullptr;
+    }
+    void confirm(const QString& title, const QString& reason = {}) {
+        CommonDialog* d = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (d = dialog(title)) != nullptr; })) << title.toStdString();
+        if (!reason.isNull())
+            d->findChild<QPlainTextEdit*>("tradeActionReason")->setPlainText(reason);
+        QTest::mouseClick(d->findChild<QAbstractButton*>("tradeActionYes"), Qt::LeftButton);
+    }
+    QString toastText() {
+        auto* card = qobject_cast<ModernToastCard*>(AppToast::current(window.get()));
+        return card ? card->options().message : QString();
+    }
+
+    std::unique_ptr<OrdersRemoteDataSourceImpl> orders;
+    OrdersStreamPageRegistry pages;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    bool deleteAllowed = true;
+    bool rejectAllowed = true;
+    qint64 clockMs = 1000000;
+};
+
+} // namespace
+
+TEST_F(TradesBookTest, ColumnsFollowTheRoleAndTheTab) {
+    struct Case {
+        const char* name;
+        QString role;
+        bool deleteAllowed, rejectAllowed;
+        int futures, equity;
+        bool orderId, selection;
+    };
+    const Case cases[] = {
+        {"client", "Client", false, false, 13, 17, false, false},
+        {"administrator with both actions", "admin", true, true, 22, 26, true, true},
+        {"administrator whose triggers forbid both", "super_admin", false, false, 20, 24, true, false},
+        {"master, whatever the triggers", "master", true, true, 18, 22, false, false},
+        {"a role with a blank is no administrator", " admin", true, true, 18, 22, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        deleteAllowed = c.deleteAllowed;
+        rejectAllowed = c.rejectAllowed;
+        const TradesBookRoles roles = TradesBookRoles::of(context(c.role));
+        const QList<ViewTableColumn> futures = tradesBookColumns(roles, TradesBookTab::futures);
+        const QList<ViewTableColumn> equity = tradesBookColumns(roles, TradesBookTab::equity);
+        EXPECT_EQ(futures.size(), c.futures);
+        EXPECT_EQ(equity.size(), c.equity);
+        EXPECT_EQ(columnIds(futures).contains("orderId"), c.orderId);
+        EXPECT_EQ(columnIds(futures).contains("checkbox"), c.selection);
+        EXPECT_EQ(columnIds(futures).contains("actions"), c.selection);
+        EXPECT_TRUE(columnIds(equity).contains("interestStartDay"));
+    }
+}
+
+TEST_F(TradesBookTest, TabsSplitTheRowsWithoutARequestAndClearTheSelection) {
+    server().script("GET", "/api/v1/orders",
+                    tradesPage({tradeJson(1), tradeJson(2), tradeJson(3, "EQUITY"), tradeJson(4, "equity ")}));
+    TradesBook* book = open(context(), 2);
+    const int requests = int(server().captured("/api/v1/orders").size());
+    clickCell(book, "1", "userName");
+    EXPECT_EQ(book->selectedIds(), QSet<QString>{"1"}) << "a row tap ticks the row with bulk selection";
+
+    AppTabBar* tabs = book->tabs();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(tabs->width() * 3 / 4, tabs->height() / 2));
+    EXPECT_EQ(book->tab(), TradesBookTab::equity);
+    EXPECT_EQ(book->screen()->table()->model().rowCount(), 2);
+    EXPECT_TRUE(book->selectedIds().isEmpty());
+    EXPECT_TRUE(columnIds(book->screen()->table()->columnState().activeColumns).contains("intradayAmount"));
+    EXPECT_EQ(int(server().captured("/api/v1/orders").size()), requests) << "a tab is never a request";
+    EXPECT_EQ(server().captured("/api/v1/orders").last().query.queryItemValue("status"), "FILLED");
+}
+
+TEST_F(TradesBookTest, RowDeleteAsksForAReasonAndTakesTheTradeOut) {
+    server().script("GET", "/api/v1/orders", tradesPage({tradeJson(1), tradeJson(2)}));
+    server().script("DELETE", "/api/v1/orders/1", sandbox::SandboxReply::ok(QJsonObject{}, "Trade deleted"));
+    TradesBook* book = open(context(), 2);
+    const QRect actions = cellRect(book, "1", "actions");
+    // The delete pill sits left of the centre, the reject pill right of it.
+    clickCell(book, "1", "actions", QPoint(actions.width() / 2 - 30, actions.height() / 2));
+    CommonDialog* d = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (d = dialog("Delete Trade")) != nullptr; }));
+    EXPECT_TRUE(book->selectedIds().isEmpty()) << "an action button is no row tap";
+    EXPECT_EQ(d->findChild<QLabel*>("tradeActionMessage")->text(),
+              QString("Are you sure you want to delete this trade?\nravi \u00B7 GOLD \u00B7 BUY - MARKET"));
+    confirm("Delete Trade", "  wrong client  ");
+    ASSERT_TRUE(waitUntil([&] {
+        book->screen()->flushFigures();
+        return book->screen()->table()->model().rowCount() == 1;
+    }));
+    const QJsonObject body = server().captured("/api/v1/orders/1").last().json();
+    EXPECT_EQ(body.value("reason").toString(), "wrong client");
+    EXPECT_EQ(toastText(), "Trade deleted");
+    EXPECT_FALSE(book->actioningId().has_value());
+}
+
+TEST_F(TradesBookTest, BulkRejectReportsPartialSuccessAndKeepsTheFailedRow) {
+    server().script("GET", "/api/v1/orders", tradesPage({tradeJson(1), tradeJson(2), tradeJson(3)}));
+    server().script("POST", "/api/v1/orders/1/reject", sandbox::SandboxReply::ok(QJsonObject{}, "Trade rejected"));
+    server().script("POST", "/api/v1/orders/2/reject", sandbox::SandboxReply::error(400, "Trade already settled"));
+    TradesBook* book = open(context(), 3);
+    clickCell(book, "1", "userName");
+    clickCell(book, "2", "exchange");
+    auto* label = book->findChild<QLabel*>("trades_selected");
+    EXPECT_EQ(label->text(), "2 selected");
+    QTest::mouseClick(book->findChild<QAbstractButton*>("trades_bulk_reject"), Qt::LeftButton);
+    CommonDialog* d = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (d = dialog("Reject Trades")) != nullptr; }));
+    EXPECT_EQ(d->findChild<QLabel*>("tradeActionMessage")->text(),
+              "Are you sure you want to reject 2 selected trade(s)?");
+    EXPECT_EQ(d->findChild<QPlainTextEdit*>("tradeActionReason")->toPlainText(), "Admin reject for QA");
+    QSignalSpy settled(book, &TradesBook::actionSettled);
+    confirm("Reject Trades");
+    ASSERT_TRUE(waitUntil([&] { return settled.size() == 1; }));
+    EXPECT_EQ(settled.first().at(1).toString(), "1/2 succeeded. Last error: Trade already settled");
+    book->screen()->flushFigures();
+    const LiveTableRows<Trade>* rows = book->screen()->rows();
+    EXPECT_FALSE(rows->contains("1"));
+    EXPECT_TRUE(rows->contains("2"));
+    EXPECT_EQ(book->selectedIds(), QSet<QString>{"2"}) << "the failed one stays ticked";
+    EXPECT_EQ(server().captured("/api/v1/orders/1/reject").last().json().value("reason").toString(),
+              "Admin reject for QA");
+
+    // An id that is no positive number is refused before anything is sent.
+    const int sent = int(server().captured("/api/v1/orders/2/reject").size());
+    runTask(book->rejectTrades({"2", "x7"}, "r", true));
+    ASSERT_EQ(settled.size(), 2);
+    EXPECT_EQ(settled.last().at(1).toString(), "Invalid trade id.");
+    EXPECT_EQ(int(server().captured("/api/v1/orders/2/reject").size()), sent);
+}
+
+TEST_F(TradesBookTest, ALoadMoreAnswerAfterAFilterChangeIsDropped) {
+    QJsonArray first;
+    for (int id = 1; id <= 100; ++id)
+        first.append(tradeJson(id));
+    QJsonObject firstPage{
+        {"records", first}, {"pageNumber", 1}, {"pageSize", 100}, {"totalRecordCount", 250}, {"hasNextPage", true}};
+    server().script("GET", "/api/v1/orders", sandbox::SandboxReply::ok(firstPage), 1);
+    sandbox::SandboxReply late = tradesPage({tradeJson(500), tradeJson(501)});
+    late.delayMs = 300;
+    server().script("GET", "/api/v1/orders", late, 1);
+    server().script("GET", "/api/v1/orders", tradesPage({tradeJson(7, {}, "zoya")}));
+    TradesBook* book = open(context(), 100);
+    QSignalSpy answered(&layer().network(), &QNetworkAccessManager::finished);
+    [[maybe_unused]] auto more = book->screen()->loadMore();
+    ASSERT_TRUE(waitUntil([&] { return server().captured("/api/v1/orders").size() == 2; }));
+    // The user filter changes while the next page is on its way.
+    ScreenFilterBar* bar = book->screen()->filterBar();
+    ScreenFilters filters = bar->filters();
+    filters.set(QString::fromLatin1(book_filter::kUser), "zoya");
+    bar->setFilters(filters);
+    EXPECT_TRUE(runTask(book->screen()->view()).value_or(false));
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->table()->model().rowCount(), 1);
+    // The late page arrives and changes nothing.
+    ASSERT_TRUE(waitUntil([&] { return answered.size() >= 2; }));
+    QCoreApplication::processEvents();
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->table()->model().rowCount(), 1);
+    EXPECT_FALSE(book->screen()->rows()->contains("500"));
+}
+
+TEST_F(TradesBookTest, LiveFillsMergeIdempotentlyAndRemovalsTakeRowsOut) {
+    server().script("GET", "/api/v1/orders", tradesPage({tradeJson(1), tradeJson(2)}));
+    TradesBook* book = open(context(), 2);
+    ASSERT_TRUE(pages.tradesHandler.isFilled());
+    EXPECT_FALSE(pages.tradesIsClient);
+    for (int repeat = 0; repeat < 100; ++repeat) {
+        pages.dispatch(tradeMessage(OrderStreamEventKind::filled, tradeJson(5)));
+        pages.dispatch(tradeMessage(OrderStreamEventKind::created, [] {
+            QJsonObject pending = tradeJson(6);
+            pending["status"] = "PENDING";
+            return pending;
+        }()));
+    }
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->table()->model().rowCount(), 3)
+        << "a repeated fill changes nothing; a pending order is no trade";
+    QJsonObject old = tradeJson(7);
+    old["created_at"] = "2001-02-03T10:00:00Z";
+    pages.dispatch(tradeMessage(OrderStreamEventKind::filled, old));
+    pages.dispatch(tradeMessage(OrderStreamEventKind::deleted, tradeJson(2)));
+    pages.dispatch(tradeMessage(OrderStreamEventKind::deleted, tradeJson(99)));
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->table()->model().rowCount(), 2) << "outside the dates, and deleted, are no rows";
+
+    OrderStreamMessage gap;
+    gap.kind = OrderStreamEventKind::gapRecovery;
+    gap.refreshRequired = true;
+    for (int i = 0; i < 20; ++i)
+        pages.dispatch(gap);
+    EXPECT_EQ(book->gapReloads(), 1);
+    clockMs += TradesBook::kGapReloadIntervalMs;
+    pages.dispatch(gap);
+    EXPECT_EQ(book->gapReloads(), 2);
+    tester.reset();
+    delete book;
+    EXPECT_FALSE(pages.tradesHandler.isFilled()) << "the slot is released with the page";
+}
+
+TEST_F(TradesBookTest, AdministratorDeletesARealTradeOfTheSandbox) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return std::optional<sandbox::EngineQuote>({71000, 71010}); });
+    sandbox::EngineOrderRequest request;
+    request.profileId = 5;
+    request.symbol = QStringLiteral("GOLD");
+    request.side = sandbox::EngineOrderSide::buy;
+    request.type = sandbox::EngineOrderType::market;
+    request.lots = 1;
+    const sandbox::EngineResult placed = engine->place(request);
+    ASSERT_TRUE(placed.ok() && placed.order);
+    const QString id = QString::number(placed.order->id);
+    TradesBook* book = open(context(), 1);
+    runTask(book->deleteTrades({id}, "duplicate fill", false));
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->table()->model().rowCount(), 0);
+    EXPECT_EQ(engine->order(placed.order->id)->actionReason, "duplicate fill");
+    engine->setPriceSource({});
+}
+
+TEST_F(TradesBookTest, ExportWritesTheTabsColumnsAndACancelWritesNothing) {
+    server().script("GET", "/api/v1/orders", tradesPage({tradeJson(1), tradeJson(3, "EQUITY")}));
+    QTemporaryDir dir;
+    test::FakeSaveDialog saveDialog;
+    test::FakeOpener opener;
+    ExportFileSaver saver(saveDialog, opener);
+    TableExportService exporter(
+        saver, [] { return qint64(1700000000000); }, dir.path());
+    TradesBookContext c = context(QStringLiteral("Client"));
+    c.exporter = &exporter;
+    TradesBook* book = open(c, 1);
+    book->setTab(TradesBookTab::equity);
+
+    saveDialog.answer.reset();
+    EXPECT_EQ(runTask(book->screen()->exportAs(TableExportService::Format::xlsx)), ScreenExportOutcome::cancelled);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(toastText(), QString()) << "a cancel says nothing";
+
+    saveDialog.answer = dir.filePath("trades.xlsx");
+    EXPECT_EQ(runTask(book->screen()->exportAs(TableExportService::Format::xlsx)), ScreenExportOutcome::saved);
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath("trades.xlsx")));
+    EXPECT_GT(QFileInfo(dir.filePath("trades.xlsx")).size(), 1000);
+    EXPECT_EQ(opener.opened, QStringList{dir.filePath("trades.xlsx")});
+    const QString told = "Excel exported successfully: " + dir.filePath("trades.xlsx");
+    EXPECT_TRUE(waitUntil([&] { return toastText() == told; })) << toastText().toStdString();
+    AppToast::dismiss(window.get());
+    const QString sheet = test::runTool("unzip", {"-p", dir.filePath("trades.xlsx"), "xl/sharedStrings.xml"});
+    if (!sheet.isEmpty()) {
+        EXPECT_TRUE(sheet.contains("INTEREST % (PER MONTH)")) << "the client's equity columns";
+        EXPECT_TRUE(sheet.contains("Execution D/T"));
+        EXPECT_FALSE(sheet.contains("DEVICE ID"));
+    }
+    EXPECT_EQ(book->screen()->table()->model().rowCount(), 1) << "an export changes nothing on screen";
+
+    opener.fail = true;
+    EXPECT_EQ(runTask(book->screen()->exportAs(TableExportService::Format::pdf)), ScreenExportOutcome::failed);
+    EXPECT_TRUE(waitUntil([&] { return toastText() == "Failed to export PDF: no program"; }))
+        << toastText().toStdString();
+    EXPECT_EQ(book->screen()->table()->model().rowCount(), 1) << "a failed export keeps the book";
+}
+
+TEST(TradesTableExportTest, CellsAndColumnsOfTheExports) {
+    Trade t;
+    t.id = "17";
+    t.symbol = "GOLD";
+    t.symbolTitle = "GOLD";
+    t.qty = -1234.5;
+    t.comment = "   ";
+    t.brokerageIntradayAmount = " 12.5 ";
+    t.brokerageCarryForwardAmount = "n/a";
+    t.interestPctPerAnnum = "1.5";
+    t.marketKind = "EQUITY";
+    t.orderDateTime = QDateTime(QDate(2025, 3, 7), QTime(0, 5, 9));
+    const QList<SymbolFilterOption> options{{"GOLD", "Gold Mini", 4}};
+    const auto cell = [&](const char* key) {
+        ViewTableColumn column;
+        column.id = QString::fromLatin1(key);
+        return TradesTableExport::cellValue(t, column, options);
+    };
+    EXPECT_EQ(cell("qty"), "-1234.50");
+    EXPECT_EQ(cell("comment"), "-");
+    EXPECT_EQ(cell("intradayAmount"), "12.50");
+    EXPECT_EQ(cell("cfAmount"), "-");
+    EXPECT_EQ(cell("interestPct"), "1.50");
+    EXPECT_EQ(cell("executionDateTime"), "-");
+    EXPECT_EQ(cell("deviceId"), "-");
+    EXPECT_EQ(cell("orderDateTime"), "07/03/2025 | 12:05:09 AM");
+    EXPECT_EQ(cell("symbol"), "Gold Mini") << "a title equal to the symbol: the filter's label";
+    t.symbolTitle = "GOLD 25APR";
+    EXPECT_EQ(cell("symbol"), "GOLD 25APR");
+
+    EXPECT_EQ(columnIds(TradesTableExport::columns(false, true, true)).mid(11),
+              (QStringList{"brokerage", "intradayAmount", "cfAmount", "interestPct", "interestStartDay",
+                           "executionDateTime"}));
+    EXPECT_EQ(TradesTableExport::columns(false, true, true).at(11).label, "TOTAL BRK");
+    Trade futures = t;
+    futures.marketKind.clear();
+    EXPECT_EQ(TradesTableExport::bookColumns({}).at(12).label, "BRK");
+    EXPECT_EQ(TradesTableExport::bookColumns({t, futures}).size(), 14) << "one non-equity trade: no equity columns";
+    EXPECT_EQ(TradesTableExport::bookColumns({t}).size(), 16);
+}
+
+TEST(TradeActionConfirmDialogTest, AReasonIsRequiredAndReachesTheCallerTrimmedOnce) {
+    auto window = makeWindow({900, 600});
+    QStringList confirmed;
+    TradeActionConfirmDialog::show(window.get(), "Delete Trade", "Are you sure?", "Admin delete", false,
+                                   [&](QString reason) { confirmed << reason; });
+    CommonDialog* d = CommonDialog::openDialogs(window.get()).value(0);
+    ASSERT_NE(d, nullptr);
+    auto* field = d->findChild<QPlainTextEdit*>("tradeActionReason");
+    auto* error = d->findChild<QLabel*>("tradeActionError");
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, "   ");
+    QTest::mouseClick(d->findChild<QAbstractButton*>("tradeActionYes"), Qt::LeftButton);
+    EXPECT_EQ(error->text(), "Reason is required");
+    EXPECT_TRUE(confirmed.isEmpty());
+    QTest::keyClicks(field, "x");
+    EXPECT_TRUE(error->text().isEmpty()) << "an edit clears the message";
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClicks(field, "dup ");
+    EXPECT_TRUE(confirmed.isEmpty()) << "Enter starts a line";
+    EXPECT_EQ(CommonDialog::openDialogs(window.get()).size(), 1);
+
+    // A second dialog of the same title replaces the first; another title stays beside it.
+    TradeActionConfirmDialog::show(window.get(), "Delete Trade", "Again?", "Admin delete", false,
+                                   [&](QString reason) { confirmed << reason; });
+    TradeActionConfirmDialog::show(window.get(), "Reject Trade", "Reject?", "Admin reject", false, {});
+    ASSERT_TRUE(waitUntil([&] { return CommonDialog::openDialogs(window.get()).size() == 2; }));
+    d = CommonDialog::openDialogs(window.get()).value(0);
+    for (CommonDialog* open : CommonDialog::openDialogs(window.get())) {
+        if (open->title() == "Delete Trade")
+            d = open;
+    }
+    QTest::mouseClick(d->findChild<QAbstractButton*>("tradeActionYes"), Qt::LeftButton);
+    EXPECT_EQ(confirmed, QStringList{"Admin delete"}) << "untouched, the default reason";
+    ASSERT_TRUE(waitUntil([&] { return CommonDialog::openDialogs(window.get()).size() == 1; }));
+    CommonDialog::closeAll(window.get());
+}
+
+TEST_F(TradesBookTest, Pictures) {
+    server().script("GET", "/api/v1/orders",
+                    tradesPage({tradeJson(1), tradeJson(2, {}, "zoya"), tradeJson(3, "EQUITY")}));
+    for (const bool dark : {false, true}) {
+        TradesBook* book = open(context(), 2, dark);
+        clickCell(book, "1", "userName");
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(tradesShots().save(window.get(), QStringLiteral("trades_book_%1").arg(dark ? "dark" : "light"),
+                                       test::visibleChildAreas(window.get())));
+        book->confirmBulkDelete();
+        for (CommonDialog* d : CommonDialog::openDialogs(window.get()))
+            d->finishEntrance();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(tradesShots().save(window.get(),
+                                       QStringLiteral("trades_delete_dialog_%1").arg(dark ? "dark" : "light"),
+                                       test::visibleChildAreas(window.get())));
+        CommonDialog::closeAll(window.get());
+        tester.reset();
+    }
+}
