@@ -259,7 +259,9 @@ void runWorkerDecode(benchmark::State& state, const QStringList& texts) {
 }
 
 // The worker's share: reading one frame's text into a frame.
-void BM_WorkerDecodePerTick(benchmark::State& state) { runWorkerDecode(state, tickTexts(1000)); }
+void BM_WorkerDecodePerTick(benchmark::State& state) {
+    runWorkerDecode(state, tickTexts(1000));
+}
 BENCHMARK(BM_WorkerDecodePerTick)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // The plain ticks with a five-level book and the day's figures, as the sandbox sends them.
@@ -295,7 +297,9 @@ QStringList depthTickTexts(int count) {
 }
 
 // The worker's share for a tick that carries its book.
-void BM_WorkerDecodePerDepthTick(benchmark::State& state) { runWorkerDecode(state, depthTickTexts(1000)); }
+void BM_WorkerDecodePerDepthTick(benchmark::State& state) {
+    runWorkerDecode(state, depthTickTexts(1000));
+}
 BENCHMARK(BM_WorkerDecodePerDepthTick)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // The general decoder: the frame's text into a JSON object frame.

@@ -2,7 +2,6 @@ brakenvale_add_test(feature_market_watch_panels_test
     SOURCES
         core/request/request_test_support.h
         core/request/request_test_support.cpp
-        features/market_watch/market_watch_fakes.h
         features/market_watch/watchlist_fakes.h
         features/market_watch/watchlist_fakes.cpp
         features/market_watch/panels/panel_test_support.h

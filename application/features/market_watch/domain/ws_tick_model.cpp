@@ -35,7 +35,6 @@ qint64 tickLenientQuantity(const QJsonValue& value) {
     return 0;
 }
 
-
 QList<DepthEntry> tickDepthList(const QJsonValue& value) {
     QList<DepthEntry> out;
     if (!value.isArray())

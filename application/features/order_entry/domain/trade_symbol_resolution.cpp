@@ -17,7 +17,6 @@ TradeSymbolRecord tradeSymbolRecordOf(const SymbolSetting& setting) {
     return record;
 }
 
-
 namespace {
 
 bool sameExchangeName(const QString& a, const QString& b) {

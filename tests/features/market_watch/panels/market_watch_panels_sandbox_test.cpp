@@ -37,13 +37,15 @@ TEST_F(MarketWatchPanelsSandboxTest, NotificationsComeFifteenAPageUntilTheLast) 
 }
 
 TEST_F(MarketWatchPanelsSandboxTest, AnAnnouncementNeedsATitleOrABody) {
-    const auto blank = test::runTask(api().postApi(url(QStringLiteral("/api/v1/admin/announcements")),
-                                                   QJsonValue(QJsonObject{{QStringLiteral("title"), QStringLiteral(" ")}})));
+    const auto blank =
+        test::runTask(api().postApi(url(QStringLiteral("/api/v1/admin/announcements")),
+                                    QJsonValue(QJsonObject{{QStringLiteral("title"), QStringLiteral(" ")}})));
     ASSERT_TRUE(blank);
     EXPECT_EQ(blank->status(), 422);
-    const auto posted = test::runTask(api().postApi(url(QStringLiteral("/api/v1/admin/announcements")),
-                                                    QJsonValue(QJsonObject{{QStringLiteral("title"), QStringLiteral("Holiday")},
-                                                                           {QStringLiteral("body"), QStringLiteral("Closed")}})));
+    const auto posted =
+        test::runTask(api().postApi(url(QStringLiteral("/api/v1/admin/announcements")),
+                                    QJsonValue(QJsonObject{{QStringLiteral("title"), QStringLiteral("Holiday")},
+                                                           {QStringLiteral("body"), QStringLiteral("Closed")}})));
     ASSERT_TRUE(posted);
     EXPECT_EQ(posted->status(), 200);
 }
