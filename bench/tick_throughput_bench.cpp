@@ -243,9 +243,9 @@ void BM_UiThreadCostPerTick(benchmark::State& state) {
 }
 BENCHMARK(BM_UiThreadCostPerTick)->ArgName("ticks")->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// The worker's share: reading one frame's text (as the socket hands it over) into a frame.
-void BM_WorkerDecodePerTick(benchmark::State& state) {
-    const QStringList texts = tickTexts(1000);
+// Reads each text in turn (as the socket hands it over) into a frame; every one must be settled
+// by the on-demand reader.
+void runWorkerDecode(benchmark::State& state, const QStringList& texts) {
     WsFrameReader reader(WsFrameReader::Mode::priceTicks);
     qsizetype i = 0;
     for (auto _ : state) {
@@ -256,6 +256,11 @@ void BM_WorkerDecodePerTick(benchmark::State& state) {
     if (reader.fastReads() != quint64(state.iterations()))
         state.SkipWithError("a tick frame missed the on-demand reader");
     state.SetItemsProcessed(state.iterations());
+}
+
+// The worker's share: reading one frame's text into a frame.
+void BM_WorkerDecodePerTick(benchmark::State& state) {
+    runWorkerDecode(state, tickTexts(1000));
 }
 BENCHMARK(BM_WorkerDecodePerTick)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
@@ -293,17 +298,7 @@ QStringList depthTickTexts(int count) {
 
 // The worker's share for a tick that carries its book.
 void BM_WorkerDecodePerDepthTick(benchmark::State& state) {
-    const QStringList texts = depthTickTexts(1000);
-    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
-    qsizetype i = 0;
-    for (auto _ : state) {
-        WsFrame frame = reader.read(texts[i]);
-        benchmark::DoNotOptimize(frame);
-        i = (i + 1) % texts.size();
-    }
-    if (reader.fastReads() != quint64(state.iterations()))
-        state.SkipWithError("a depth tick missed the on-demand reader");
-    state.SetItemsProcessed(state.iterations());
+    runWorkerDecode(state, depthTickTexts(1000));
 }
 BENCHMARK(BM_WorkerDecodePerDepthTick)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

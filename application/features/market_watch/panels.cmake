@@ -27,7 +27,7 @@ brakenvale_add_library(feature_market_watch_panels
         presentation/desktop/panels/market_watch_notification_dialog.cpp
         presentation/desktop/panels/ticker_strip.h
         presentation/desktop/panels/ticker_strip.cpp
-    DEPENDS feature_market_watch feature_order_entry feature_account_stream core_widgets core_pickers core_themes core_socket
+    DEPENDS feature_market_watch feature_order_entry feature_account_stream core_widgets core_pickers core_shell core_themes core_socket
             core_request core_base
 )
 

@@ -63,6 +63,26 @@ public:
     void showSellOrder(QWidget* context, const OrderTicketTarget& t) override {
         CommonOrderDialog::showSellOrder(context, m_services, t.exchange, t.price, t.symbol, options(t));
     }
+    std::optional<OpenOrderTicket> openTicket() const override {
+        if (!m_services.dialog || m_services.dialog->isClosed() || !m_services.dialog->state().isOpen())
+            return std::nullopt;
+        const OrderDialogState& s = m_services.dialog->state();
+        return OpenOrderTicket{s.exchange, s.symbol, s.lotSize, s.price};
+    }
+    void retargetOpenTicket(const std::optional<QString>& exchange, const std::optional<QString>& symbol,
+                            std::optional<qint64> lotSize, std::optional<double> price) override {
+        if (!openTicket())
+            return;
+        OrderDialogBloc* dialog = m_services.dialog;
+        if (exchange)
+            dialog->add(OrderUpdateExchangeEvent{*exchange});
+        if (symbol)
+            dialog->add(OrderUpdateSymbolEvent{*symbol});
+        if (lotSize)
+            dialog->add(SetLotSizeEvent{*lotSize});
+        if (price)
+            dialog->add(UpdatePriceEvent{*price});
+    }
 
 private:
     static ShowOrderOptions options(const OrderTicketTarget& t) {

@@ -1,6 +1,7 @@
 brakenvale_add_test(feature_market_watch_panels_test
     SOURCES
-        features/market_watch/market_watch_fakes.h
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
         features/market_watch/watchlist_fakes.h
         features/market_watch/watchlist_fakes.cpp
         features/market_watch/panels/panel_test_support.h
@@ -12,5 +13,6 @@ brakenvale_add_test(feature_market_watch_panels_test
         features/market_watch/panels/announcement_popup_test.cpp
         features/market_watch/panels/market_watch_notification_test.cpp
         features/market_watch/panels/ticker_strip_test.cpp
-    DEPENDS feature_market_watch_panels feature_market_watch_panels_module feature_market_watch core_shell Qt6::Test
+        features/market_watch/panels/market_watch_panels_sandbox_test.cpp
+    DEPENDS feature_market_watch_panels feature_market_watch_panels_module feature_market_watch core_shell sandbox Qt6::Test
 )

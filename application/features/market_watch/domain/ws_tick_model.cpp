@@ -35,16 +35,6 @@ qint64 tickLenientQuantity(const QJsonValue& value) {
     return 0;
 }
 
-QString tickValueText(const QJsonValue& value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble());
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
-}
-
 QList<DepthEntry> tickDepthList(const QJsonValue& value) {
     QList<DepthEntry> out;
     if (!value.isArray())
@@ -69,6 +59,16 @@ QJsonValue tickFirstOf(const QJsonObject& object, const char* a, const char* b) 
 constexpr double kTickMaxEpochMs = 8.64e15;
 
 } // namespace
+
+QString tickValueText(const QJsonValue& value) {
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toDouble());
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
 
 DepthEntry DepthEntry::fromJson(const QJsonObject& json) {
     DepthEntry entry;

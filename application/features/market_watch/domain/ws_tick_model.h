@@ -70,6 +70,9 @@ struct WsTickModel {
     bool operator==(const WsTickModel&) const = default;
 };
 
+// The text form of a frame value: a text as it is, a number or a flag written out; else empty.
+QString tickValueText(const QJsonValue& value);
+
 // Whether a frame of the price connection is a tick (pings, pongs, errors and acknowledgements
 // without a cached tick are not).
 bool isTickWebSocketMessage(const QJsonObject& frame);

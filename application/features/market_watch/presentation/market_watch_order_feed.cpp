@@ -11,18 +11,6 @@ namespace brakenvale {
 
 namespace {
 
-TradeSymbolRecord orderFeedRecordOf(const SymbolSetting& setting) {
-    TradeSymbolRecord record;
-    record.symbolId = setting.symbolId;
-    record.exchangeName = setting.exchangeName;
-    record.symbol = setting.symbol;
-    record.title = setting.title;
-    // Only a whole lot size above 0 counts; the market watch's records carry no tick size.
-    if (setting.lotSize > 0 && std::floor(setting.lotSize) == setting.lotSize)
-        record.lotSize = QString::number(qint64(setting.lotSize));
-    return record;
-}
-
 // The quote as the market watch prices it: the ask with the buy spread (once; the rule
 // CmpWithSpread applies, called directly because the positions' own CmpWithSpread shares this
 // target), marked so that nobody adds it again.
@@ -56,7 +44,7 @@ std::optional<TradeMarketSnapshot> MarketWatchOrderFeed::snapshot() const {
     snapshot.tradeExchanges = loaded->tradeExchanges;
     snapshot.records.reserve(loaded->exchangeSymbols.size());
     for (const SymbolSetting& setting : loaded->exchangeSymbols)
-        snapshot.records.append(orderFeedRecordOf(setting));
+        snapshot.records.append(tradeSymbolRecordOf(setting));
     snapshot.liveQuotesBySymbol.reserve(loaded->liveQuotesBySymbol.size());
     for (auto it = loaded->liveQuotesBySymbol.cbegin(); it != loaded->liveQuotesBySymbol.cend(); ++it)
         snapshot.liveQuotesBySymbol.insert(it.key(), orderFeedQuoteWithSpread(it.value()));

@@ -20,6 +20,15 @@ struct OrderTicketTarget {
     bool preferMarketDepthTarget = true;
 };
 
+// The open ticket's target as other screens see it.
+struct OpenOrderTicket {
+    QString exchange;
+    QString symbol;
+    qint64 lotSize = 1;
+    double price = 0;
+    bool operator==(const OpenOrderTicket&) const = default;
+};
+
 // The one way other screens open the buy/sell ticket (the service registry holds one per
 // engine). A call while the ticket is on screen re-targets it.
 class OrderTicketLauncher {
@@ -27,6 +36,14 @@ public:
     virtual ~OrderTicketLauncher() = default;
     virtual void showBuyOrder(QWidget* context, const OrderTicketTarget& target) = 0;
     virtual void showSellOrder(QWidget* context, const OrderTicketTarget& target) = 0;
+    // The ticket on screen now; none while no ticket is open.
+    virtual std::optional<OpenOrderTicket> openTicket() const { return std::nullopt; }
+    // Moves an open ticket to `target`: each value given replaces the ticket's (nothing without
+    // an open ticket).
+    virtual void retargetOpenTicket(const std::optional<QString>& exchange, const std::optional<QString>& symbol,
+                                    std::optional<qint64> lotSize, std::optional<double> price) {
+        (void)exchange, (void)symbol, (void)lotSize, (void)price;
+    }
 };
 
 } // namespace brakenvale

@@ -1,8 +1,21 @@
 #include "features/order_entry/domain/trade_symbol_resolution.h"
 
+#include <cmath>
+
 #include <QRegularExpression>
 
 namespace brakenvale {
+
+TradeSymbolRecord tradeSymbolRecordOf(const SymbolSetting& setting) {
+    TradeSymbolRecord record;
+    record.symbolId = setting.symbolId;
+    record.exchangeName = setting.exchangeName;
+    record.symbol = setting.symbol;
+    record.title = setting.title;
+    if (setting.lotSize > 0 && std::floor(setting.lotSize) == setting.lotSize)
+        record.lotSize = QString::number(qint64(setting.lotSize));
+    return record;
+}
 
 namespace {
 

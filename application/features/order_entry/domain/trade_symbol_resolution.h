@@ -26,6 +26,10 @@ struct TradeSymbolRecord {
     bool operator==(const TradeSymbolRecord&) const = default;
 };
 
+// The market watch's symbol record as the order rules read it: only a whole lot size above 0
+// counts (the market watch's records carry no tick size).
+TradeSymbolRecord tradeSymbolRecordOf(const SymbolSetting& setting);
+
 // What the order ticket reads of the loaded market watch: its rows, the rows on screen, the
 // symbol records, the tradable exchanges and the live quotes by normalised symbol. Every lookup
 // below reads only this and never calls the server.

@@ -150,6 +150,21 @@ TEST_F(MarketDepthDialogTest, BuyAndSellKeysOpenOneTicketEachAtTheLastPrice) {
     EXPECT_EQ(launcher.calls.size(), 4);
 }
 
+TEST_F(MarketDepthDialogTest, AnOpenTicketFollowsTheDepthsSymbolLotSizeAndLastPrice) {
+    launcher.ticket = OpenOrderTicket{QStringLiteral("NSE"), QStringLiteral("NIFTY"), 1, 0};
+    open(QStringLiteral("NSE"), QStringLiteral("NIFTY"));
+    depth.add(DepthUpdateExchangeEvent{QStringLiteral("MCX")});
+    depth.add(DepthUpdateSymbolEvent{QStringLiteral("GOLD")});
+    settle();
+    ASSERT_FALSE(launcher.retargets.isEmpty());
+    EXPECT_EQ(launcher.retargets.last(), (OpenOrderTicket{QStringLiteral("MCX"), QStringLiteral("GOLD"), 100, 0}));
+    // The session closing leaves the ticket as it is.
+    const qsizetype before = launcher.retargets.size();
+    depth.add(CloseMarketDepthEvent{});
+    settle();
+    EXPECT_EQ(launcher.retargets.size(), before);
+}
+
 TEST_F(MarketDepthDialogTest, PageKeysEndTheSessionCloseTheDialogAndNavigate) {
     struct Case {
         int key;

@@ -57,7 +57,15 @@ public:
     };
     void showBuyOrder(QWidget*, const OrderTicketTarget& target) override { calls.append({false, target}); }
     void showSellOrder(QWidget*, const OrderTicketTarget& target) override { calls.append({true, target}); }
+    std::optional<OpenOrderTicket> openTicket() const override { return ticket; }
+    void retargetOpenTicket(const std::optional<QString>& exchange, const std::optional<QString>& symbol,
+                            std::optional<qint64> lotSize, std::optional<double> price) override {
+        retargets.append(
+            {exchange.value_or(QString()), symbol.value_or(QString()), lotSize.value_or(0), price.value_or(0)});
+    }
     QList<Call> calls;
+    std::optional<OpenOrderTicket> ticket;
+    QList<OpenOrderTicket> retargets;
 };
 
 } // namespace brakenvale::panels_test

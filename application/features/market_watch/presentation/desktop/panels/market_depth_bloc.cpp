@@ -28,29 +28,18 @@ QList<MarketDepthRow> rowsOf(const QList<WsDepthLevel>& levels) {
     return rows;
 }
 
-// The text form of a frame's symbol value, as the frame gave it.
-QString symbolText(const QJsonValue& value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble());
-    if (value.isBool())
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
-}
-
 // The symbol of an "event":"tick" object: "symbol", else "data"."symbol"; none without one.
 std::optional<QString> tickObjectSymbol(const QJsonObject& frame) {
     if (frame.value(QLatin1String("event")).toString() != QLatin1String("tick"))
         return std::nullopt;
     const QJsonValue top = frame.value(QLatin1String("symbol"));
     if (!top.isUndefined() && !top.isNull())
-        return symbolText(top);
+        return tickValueText(top);
     const QJsonValue data = frame.value(QLatin1String("data"));
     if (data.isObject()) {
         const QJsonValue inner = data.toObject().value(QLatin1String("symbol"));
         if (!inner.isUndefined() && !inner.isNull())
-            return symbolText(inner);
+            return tickValueText(inner);
     }
     return std::nullopt;
 }

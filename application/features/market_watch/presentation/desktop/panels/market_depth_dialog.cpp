@@ -12,7 +12,6 @@
 #include "features/market_watch/presentation/market_watch_events.h"
 #include "features/order_entry/domain/order_ticket_launcher.h"
 #include "features/order_entry/domain/trade_symbol_resolution.h"
-#include "features/order_entry/presentation/order_dialog_bloc.h"
 
 #include <QCoroTask>
 #include <QHBoxLayout>
@@ -365,29 +364,36 @@ void MarketDepthDialog::Impl::syncSelectedRow() {
 }
 
 void MarketDepthDialog::Impl::syncOpenOrder() {
-    if (!opener || !s.orderDialog || s.orderDialog->isClosed())
+    if (!opener || !s.orders)
         return;
-    const OrderDialogState order = s.orderDialog->state();
-    if (!order.isOpen())
+    // Every comparison is with the ticket as it was when this step began.
+    const std::optional<OpenOrderTicket> order = s.orders->openTicket();
+    if (!order)
         return;
     const QString ex = depth().exchange.trimmed();
     const QString sym = depth().symbol.trimmed();
-    if (!ex.isEmpty() && !sameNormalized(ex, order.exchange))
-        s.orderDialog->add(OrderUpdateExchangeEvent{ex});
-    if (!sym.isEmpty() && !sameNormalized(sym, order.symbol))
-        s.orderDialog->add(OrderUpdateSymbolEvent{sym});
+    std::optional<QString> exchange;
+    std::optional<QString> symbol;
+    std::optional<qint64> lotSize;
+    std::optional<double> price;
+    if (!ex.isEmpty() && !sameNormalized(ex, order->exchange))
+        exchange = ex;
+    if (!sym.isEmpty() && !sameNormalized(sym, order->symbol))
+        symbol = sym;
     if (!sym.isEmpty()) {
         const std::optional<MarketItem> row = matchingRow();
         const MarketWatchLoaded* state = loaded();
         const TradeMarketSnapshot snapshot = state ? panelTradeSnapshot(*state) : TradeMarketSnapshot{};
         const qint64 lot = resolveTradeLotSize(ex, row ? &*row : nullptr, state ? &snapshot : nullptr, sym,
                                                std::nullopt, row ? row->symbolId : std::nullopt);
-        if (lot > 0 && lot != order.lotSize)
-            s.orderDialog->add(SetLotSizeEvent{lot});
+        if (lot > 0 && lot != order->lotSize)
+            lotSize = lot;
     }
     const double ltp = depth().marketDepthData ? depth().marketDepthData->ltp : 0;
-    if (ltp > 0 && std::fabs(ltp - order.price) > 0.000001)
-        s.orderDialog->add(UpdatePriceEvent{ltp});
+    if (ltp > 0 && std::fabs(ltp - order->price) > 0.000001)
+        price = ltp;
+    if (exchange || symbol || lotSize || price)
+        s.orders->retargetOpenTicket(exchange, symbol, lotSize, price);
 }
 
 QCoro::Task<> resolveLotSizeFromApi(QPointer<MarketDepthDialog> dialog, SymbolSettingsDatasource* settings,

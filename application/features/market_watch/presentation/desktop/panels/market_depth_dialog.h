@@ -17,7 +17,6 @@ namespace brakenvale {
 class CommonDialog;
 class MarketDepthBloc;
 class MarketWatchBloc;
-class OrderDialogBloc;
 class OrderTicketLauncher;
 class SymbolSettingsDatasource;
 
@@ -26,8 +25,8 @@ class SymbolSettingsDatasource;
 struct MarketDepthDialogServices {
     MarketDepthBloc* depth = nullptr;
     MarketWatchBloc* marketWatch = nullptr;
-    OrderDialogBloc* orderDialog = nullptr; // an open ticket follows the depth's symbol
-    OrderTicketLauncher* orders = nullptr;  // F1/F2
+    // F1/F2; an open ticket follows the depth's exchange, symbol, lot size and last price.
+    OrderTicketLauncher* orders = nullptr;
     SymbolSettingsDatasource* symbolSettings = nullptr;
     // Switches the market watch's exchange filter (and so its exchange symbol list).
     std::function<void(const QString& exchange)> filterByExchange;

@@ -1,7 +1,5 @@
 #include "features/market_watch/presentation/desktop/panels/panel_lookups.h"
 
-#include <cmath>
-
 namespace brakenvale {
 
 TradeMarketSnapshot panelTradeSnapshot(const MarketWatchLoaded& state) {
@@ -11,16 +9,8 @@ TradeMarketSnapshot panelTradeSnapshot(const MarketWatchLoaded& state) {
     snapshot.tradeExchanges = state.tradeExchanges;
     snapshot.liveQuotesBySymbol = state.liveQuotesBySymbol;
     snapshot.records.reserve(state.exchangeSymbols.size());
-    for (const SymbolSetting& setting : state.exchangeSymbols) {
-        TradeSymbolRecord record;
-        record.symbolId = setting.symbolId;
-        record.exchangeName = setting.exchangeName;
-        record.symbol = setting.symbol;
-        record.title = setting.title;
-        if (setting.lotSize > 0 && std::floor(setting.lotSize) == setting.lotSize)
-            record.lotSize = QString::number(qint64(setting.lotSize));
-        snapshot.records.append(record);
-    }
+    for (const SymbolSetting& setting : state.exchangeSymbols)
+        snapshot.records.append(tradeSymbolRecordOf(setting));
     return snapshot;
 }
 
