@@ -55,7 +55,7 @@ QCoro::Task<Result<qint64>> HubWindowFacility::createWindow(QString arguments) {
             raw->set(MethodResult::error(QStringLiteral("GONE"), QStringLiteral("The window hub is gone")));
             return;
         }
-        WindowController& created = hub->createWindow(arguments);
+        WindowController& created = hub->createWindowFromText(arguments);
         raw->set(MethodResult::success(created.id()));
     });
     if (!pending->done)

@@ -38,10 +38,10 @@ WindowController& WindowHub::addMainWindow(Engine& engine, PlatformMessenger& me
 }
 
 WindowController& WindowHub::createWindow(const QJsonObject& arguments) {
-    return createWindow(QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)));
+    return createWindowFromText(QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)));
 }
 
-WindowController& WindowHub::createWindow(const QString& text) {
+WindowController& WindowHub::createWindowFromText(const QString& text) {
     const qint64 id = m_nextId++;
     Entry sub;
     sub.engine = std::make_unique<Engine>(QStringLiteral("window-%1").arg(id));

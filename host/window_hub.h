@@ -67,7 +67,7 @@ public:
     // A new top-level window with its own engine (a chart-window engine), hidden until its
     // application shows it. Returns its controller.
     WindowController& createWindow(const QJsonObject& arguments);
-    WindowController& createWindow(const QString& arguments);
+    WindowController& createWindowFromText(const QString& arguments);
 
     QList<qint64> windowIds() const;
     WindowController* controller(qint64 id) const;

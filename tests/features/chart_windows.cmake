@@ -6,3 +6,12 @@ brakenvale_add_test(feature_chart_windows_test
         features/chart_windows/chart_window_launcher_test.cpp
     DEPENDS feature_chart_windows core_storage core_platform
 )
+
+# A real second window of the process against the sandbox: the host's window hub, the program's
+# start-up in both engines.
+brakenvale_add_test(feature_chart_windows_app_test
+    SOURCES
+        host/host_fakes.h
+        features/chart_windows/chart_windows_app_test.cpp
+    DEPENDS app host_lib sandbox
+)

@@ -328,6 +328,30 @@ QCoro::Task<> ChartWindowLauncher::closeAll(bool endSession, std::optional<std::
     }
 }
 
+QCoro::Task<> ChartWindowLauncher::focusMainApp(std::shared_ptr<MultiWindow> windows,
+                                                std::chrono::milliseconds listingLimit) {
+    if (!windows)
+        co_return;
+    auto listed = co_await withTimeout(listFrom(windows), listingLimit);
+    if (!listed.finished() || !listed.value || listed.value->isFailure()) {
+        chartWindowWarn(QStringLiteral("ChartWindowLauncher.focusMainApp failed: the windows could not be listed"));
+        co_return;
+    }
+    const QList<WindowListing> all = listed.value->value();
+    for (const WindowListing& window : all) {
+        if (ChartWindowArgs::tryParse(window.arguments))
+            continue;
+        Result<Unit> shown = co_await windows->show(window.id);
+        if (shown.isFailure()) {
+            chartWindowWarn(QStringLiteral("ChartWindowLauncher.focusMainApp failed: ") + shown.failure().message());
+            co_return;
+        }
+        std::optional<QString> ignored = co_await callWithin(windows, window.id, kFocus, std::chrono::milliseconds(1200));
+        Q_UNUSED(ignored);
+        co_return;
+    }
+}
+
 QCoro::Task<> ChartWindowLauncher::closeAllOnSessionEnd() {
     co_await closeAll(true, m_deps.limits.sessionEndListing);
 }

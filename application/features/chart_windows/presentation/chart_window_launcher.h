@@ -55,6 +55,10 @@ public:
     QCoro::Task<> closeAll(bool endSession = false, std::optional<std::chrono::milliseconds> listingLimit = {});
     QCoro::Task<> closeAllOnSessionEnd();
 
+    // From a window engine: shows the main window and asks its engine to take the focus.
+    static QCoro::Task<> focusMainApp(std::shared_ptr<MultiWindow> windows,
+                                      std::chrono::milliseconds listingLimit = std::chrono::milliseconds(350));
+
     // Opens in flight, by lock key.
     int locksHeld() const { return int(m_locks.size()); }
     static QString lockKey(const QString& symbol);
