@@ -6,6 +6,7 @@
 #include "sandbox/auth_refresh_routes.h"
 #include "sandbox/auth_routes.h"
 #include "sandbox/books_routes.h"
+#include "sandbox/chart_routes.h"
 #include "sandbox/dashboard_routes.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/market_watch_routes.h"
@@ -34,6 +35,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerOrderEntryRoutes(server);
     registerBooksRoutes(server);
     registerTradesRoutes(server);
+    registerChartRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -52,6 +52,10 @@ public:
     int memoryKeyCount() const { return static_cast<int>(m_memory.size()); }
     bool hasBox() const { return m_box != nullptr; }
 
+Q_SIGNALS:
+    // An open of the box ended (with or without a box).
+    void opened();
+
 private:
     struct Entry {
         OhlcCandles candles;
