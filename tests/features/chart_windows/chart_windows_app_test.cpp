@@ -17,7 +17,9 @@
 #include "desktop_session.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/chart_windows/domain/chart_window_args.h"
+#include "features/chart_windows/presentation/calyxo_chart_panel.h"
 #include "features/chart_windows/presentation/chart_window_app.h"
+#include "features/trading_chart/domain/trading_chart_cubit.h"
 #include "features/chart_windows/presentation/chart_window_host.h"
 #include "features/chart_windows/presentation/chart_window_launcher.h"
 #include "host/main_window.h"
@@ -164,6 +166,11 @@ TEST_F(ChartWindowsAppTest, AWindowSignedFromItsArgumentsComesForwardAndSignOutC
     // The set-up titles the window and installs the engine bridge.
     EXPECT_TRUE(waitUntil([&] { return chart->view()->window()->windowTitle() == args->windowTitle(); }, 5s));
     EXPECT_TRUE(waitUntil([&] { return bool(chart->callHandler()); }, 5s));
+    // The chart loads its candles from the sandbox through the window engine's own session.
+    auto* panel = chart->view()->findChild<CalyxoChartPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isLive());
+    EXPECT_TRUE(waitUntil([&] { return !panel->cubit()->state().candles.isEmpty(); }, 10s));
     GalleryShots shots;
     EXPECT_TRUE(shots.save(chart->view()->window(), QStringLiteral("chart_window")));
 

@@ -1,34 +1,120 @@
 #include "features/chart_windows/presentation/chart_window_surfaces.h"
 
-#include "core/widgets/common/plain_label.h"
+#include "core/di/service_registry.h"
+#include "core/router/desktop_routes.h"
+#include "core/router/page_registry.h"
+#include "core/themes/theme_controller.h"
+#include "features/chart_windows/domain/chart_windows_logging.h"
+#include "features/chart_windows/presentation/calyxo_chart_panel.h"
+#include "features/order_entry/domain/order_market_feed.h"
+#include "features/order_entry/domain/order_ticket_launcher.h"
+#include "features/trading_chart/domain/chart_live_feed.h"
+#include "features/trading_chart/domain/trading_chart_services.h"
 
-#include <QLabel>
-#include <QToolButton>
-#include <QVBoxLayout>
+#include <QPointer>
 
 namespace brakenvale {
+namespace {
 
-ChartWindowSurfaceFactory makeChartWindowSurfaceFactory(ServiceRegistry&) {
-    return [](const ChartWindowArgs& args, std::function<void()> onBack, QWidget* parent) -> QWidget* {
-        auto* surface = new QWidget(parent);
-        auto* column = new QVBoxLayout(surface);
-        auto* back = new QToolButton(surface);
-        back->setObjectName(QStringLiteral("chart_surface_back"));
-        back->setText(QStringLiteral("←"));
-        back->setToolTip(QStringLiteral("Back to Brakenvale"));
-        QObject::connect(back, &QToolButton::clicked, surface, [onBack] {
-            if (onBack)
-                onBack();
-        });
-        column->addWidget(back, 0, Qt::AlignLeft);
-        column->addWidget(makePlainLabel(args.symbolLabel(), {.pixelSize = 14, .alignment = Qt::AlignCenter,
-                                                              .objectName = QStringLiteral("chart_surface_symbol")},
-                                         surface),
-                          1);
+constexpr qint64 kFiveMinutes = 300'000;
+
+template <class T>
+T* optionalRaw(ServiceRegistry& sl) {
+    return sl.isRegistered<T>() ? sl.get<T>().get() : nullptr;
+}
+
+CalyxoChartPanel::Services panelServices(ServiceRegistry& sl) {
+    return CalyxoChartPanel::Services{
+        .charts = sl.get<TradingChartServices>().get(),
+        .marketWatch = optionalRaw<OrderMarketFeed>(sl),
+        .holds = optionalRaw<LiveQuoteHolds>(sl),
+    };
+}
+
+} // namespace
+
+CalyxoChartPanel* createCorvantisChartSurface(ServiceRegistry& services, CorvantisChartSurfaceOptions options,
+                                              QWidget* parent) {
+    CalyxoChartPanel::Options panel;
+    panel.symbol = options.symbol;
+    panel.title = options.title;
+    panel.initialTimeframeMs = kFiveMinutes;
+    panel.proTradingChrome = true;
+    panel.showTimeframeBar = true;
+    panel.showZoomControls = true;
+    panel.showCrosshairTarget = true;
+    panel.showMovingAverage = false;
+    panel.onBack = std::move(options.onBack);
+    panel.onBuy = std::move(options.onBuy);
+    panel.onSell = std::move(options.onSell);
+    panel.orderGuidePrice = options.orderGuidePrice;
+    panel.orderGuideKind = options.orderGuideKind;
+    panel.orderGuideIsSell = options.orderGuideIsSell;
+    panel.pendingOrderGuides = std::move(options.pendingOrderGuides);
+    auto* surface = new CalyxoChartPanel(std::move(panel), panelServices(services), parent);
+    surface->setObjectName(QStringLiteral("corvantis_chart_surface"));
+    return surface;
+}
+
+CalyxoChartPanel* createCalyxoChartPage(ServiceRegistry& services, const QString& symbol, QWidget* parent) {
+    CalyxoChartPanel::Options panel;
+    panel.symbol = symbol;
+    panel.initialTimeframeMs = kFiveMinutes;
+    panel.proTradingChrome = false;
+    panel.showTimeframeBar = true;
+    panel.showZoomControls = true;
+    panel.showCrosshairTarget = true;
+    panel.appDark = parent && ThemeController::isDark(parent);
+    auto* page = new CalyxoChartPanel(std::move(panel), panelServices(services), parent);
+    page->setObjectName(QStringLiteral("calyxo_chart_page"));
+    return page;
+}
+
+ChartWindowSurfaceFactory makeChartWindowSurfaceFactory(ServiceRegistry& services) {
+    ServiceRegistry* sl = &services;
+    return [sl](const ChartWindowArgs& args, std::function<void()> onBack, QWidget* parent) -> QWidget* {
+        const QString symbol = args.symbol.trimmed();
+        const QString exchange = args.exchange.value_or(QString()).trimmed();
+        auto openOrder = [sl, symbol, exchange, label = args.symbolLabel()](bool isSell, double price,
+                                                                            QWidget* context) {
+            if (symbol.isEmpty() || !sl->isRegistered<OrderTicketLauncher>())
+                return;
+            OrderTicketTarget target;
+            target.exchange = exchange;
+            target.symbol = symbol;
+            target.symbolTitle = label;
+            if (price > 0)
+                target.price = price;
+            target.preferMarketDepthTarget = false;
+            chartWindowLog(QStringLiteral("ChartWindow._openOrder isSell=%1 symbol=%2 passed=%3 exchange=%4")
+                               .arg(isSell ? QStringLiteral("true") : QStringLiteral("false"), symbol)
+                               .arg(price)
+                               .arg(exchange));
+            std::shared_ptr<OrderTicketLauncher> launcher = sl->get<OrderTicketLauncher>();
+            if (isSell)
+                launcher->showSellOrder(context, target);
+            else
+                launcher->showBuyOrder(context, target);
+        };
+        CorvantisChartSurfaceOptions options;
+        options.symbol = symbol;
+        options.title = args.symbolLabel();
+        options.onBack = std::move(onBack);
+        auto* surface = createCorvantisChartSurface(*sl, options, parent);
+        QPointer<QWidget> context(surface);
+        // The actions need the surface as their context; set once it exists.
+        surface->setTradeActions([openOrder, context](double price) { openOrder(false, price, context.data()); },
+                                 [openOrder, context](double price) { openOrder(true, price, context.data()); });
         return surface;
     };
 }
 
-void registerChartSurfacePages(PageRegistry&, ServiceRegistry&) {}
+void registerChartSurfacePages(PageRegistry& pages, ServiceRegistry& services) {
+    ServiceRegistry* sl = &services;
+    pages.registerBody(QStringLiteral("/calyxo-chart"), [sl](const PageRequest& request) -> QWidget* {
+        const QString symbol = DesktopRoutes::symbolFromRouteArgs(request.argument).value_or(QStringLiteral("DEMO"));
+        return createCalyxoChartPage(*sl, symbol, request.parent);
+    });
+}
 
 } // namespace brakenvale
