@@ -13,11 +13,15 @@
 #include "core/socket/socket_bootstrap.h"
 #include "core/storage/hive_storage.h"
 #include "features/chart_windows/domain/chart_window_args.h"
+#include "features/chart_windows/presentation/calyxo_chart_panel.h"
 #include "features/chart_windows/presentation/chart_window_app.h"
 #include "features/chart_windows/presentation/chart_window_engine_bridge.h"
 #include "features/chart_windows/presentation/chart_window_host.h"
 #include "features/chart_windows/presentation/chart_window_launcher.h"
 #include "features/chart_windows/presentation/chart_window_surfaces.h"
+#include "features/chart_windows/presentation/view_chart_opener.h"
+#include "features/order_entry/domain/order_ticket_chart.h"
+#include "features/trading_chart/domain/trading_chart_services.h"
 
 #include <QPointer>
 
@@ -42,6 +46,19 @@ QCoro::Task<std::optional<QString>> logoutSockets(std::shared_ptr<SocketBootstra
     co_return std::nullopt;
 }
 
+// The order ticket's chart, in every engine.
+class TicketChart final : public OrderTicketChart {
+public:
+    explicit TicketChart(ServiceRegistry& services) : m_services(services) {}
+    QWidget* create(const QString& symbol, const QString& title, std::function<void()> onBack,
+                    QWidget* parent) override {
+        return createOrderTicketChart(m_services, symbol, title, std::move(onBack), parent);
+    }
+
+private:
+    ServiceRegistry& m_services;
+};
+
 class ChartWindowsModule final : public FeatureModule {
 public:
     explicit ChartWindowsModule(const ModuleMount& mount)
@@ -49,6 +66,8 @@ public:
           m_session(&mount.session) {}
 
     void registerServices(ServiceRegistry& sl) override {
+        if (sl.isRegistered<TradingChartServices>() && !sl.isRegistered<OrderTicketChart>())
+            sl.registerLazySingleton<OrderTicketChart>([&sl] { return std::make_shared<TicketChart>(sl); });
         if (!m_isWindowEngine) {
             sl.registerLazySingleton<ChartWindowLauncher>([&sl] {
                 return std::make_shared<ChartWindowLauncher>(ChartWindowLauncher::Dependencies{
@@ -60,6 +79,9 @@ public:
                 });
             });
             sl.registerLazySingleton<ChartWindowOpener>([&sl] { return sl.get<ChartWindowLauncher>(); });
+            // "View Chart" of the market watch.
+            sl.registerLazySingleton<MarketWatchChartOpener>(
+                [&sl] { return std::make_shared<ViewChartOpener>(sl.get<ChartWindowOpener>(), sl); });
             return;
         }
         sl.registerLazySingleton<ChartWindowHost>([&sl] {

@@ -70,6 +70,25 @@ CalyxoChartPanel* createCalyxoChartPage(ServiceRegistry& services, const QString
     return page;
 }
 
+CalyxoChartPanel* createOrderTicketChart(ServiceRegistry& services, const QString& symbol, const QString& title,
+                                         std::function<void()> onBack, QWidget* parent) {
+    CalyxoChartPanel::Options panel;
+    panel.symbol = symbol;
+    panel.title = title;
+    panel.initialTimeframeMs = kFiveMinutes;
+    panel.showTimeframeBar = true;
+    panel.showLegend = true;
+    panel.showBuySellOverlay = false;
+    panel.showZoomControls = true;
+    panel.showCrosshairTarget = true;
+    panel.onBack = onBack;
+    panel.onSymbolTap = std::move(onBack);
+    panel.appDark = parent && ThemeController::isDark(parent);
+    auto* chart = new CalyxoChartPanel(std::move(panel), panelServices(services), parent);
+    chart->setObjectName(QStringLiteral("order_ticket_chart"));
+    return chart;
+}
+
 ChartWindowSurfaceFactory makeChartWindowSurfaceFactory(ServiceRegistry& services) {
     ServiceRegistry* sl = &services;
     return [sl](const ChartWindowArgs& args, std::function<void()> onBack, QWidget* parent) -> QWidget* {

@@ -42,6 +42,11 @@ using ChartWindowSurfaceFactory =
 // window (a price that is not positive counts as none).
 ChartWindowSurfaceFactory makeChartWindowSurfaceFactory(ServiceRegistry& services);
 
+// The order ticket's chart: the plain layout with 5-minute candles, legend and timeframe bar,
+// no price chips; back and a tap on the symbol return to the market watch.
+CalyxoChartPanel* createOrderTicketChart(ServiceRegistry& services, const QString& symbol, const QString& title,
+                                         std::function<void()> onBack, QWidget* parent);
+
 // The page of "/calyxo-chart": the chart of the route's symbol, "DEMO" without one.
 void registerChartSurfacePages(PageRegistry& pages, ServiceRegistry& services);
 
