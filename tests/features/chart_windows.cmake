@@ -5,6 +5,7 @@ brakenvale_add_test(feature_chart_windows_test
         features/chart_windows/chart_window_host_test.cpp
         features/chart_windows/chart_window_launcher_test.cpp
         features/chart_windows/calyxo_chart_panel_test.cpp
+        features/chart_windows/chart_binary_trade_overlay_test.cpp
     DEPENDS feature_chart_windows core_storage core_platform
 )
 

@@ -1,6 +1,7 @@
 #include "features/chart_windows/presentation/calyxo_chart_panel.h"
 
 #include "features/chart_windows/domain/chart_window_args.h"
+#include "features/chart_windows/presentation/chart_binary_trade_overlay.h"
 #include "features/chart_windows/presentation/chart_trading_chrome.h"
 #include "features/order_entry/domain/order_market_feed.h"
 #include "features/trading_chart/domain/chart_live_feed.h"
@@ -77,6 +78,7 @@ void CalyxoChartPanel::buildPlain() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_chart = createTradingChart(m_cubit.get(), chartInputs(), this);
+    attachBinaryOverlay();
     layout->addWidget(m_chart);
     const bool legend = m_options.showLegend.value_or(true);
     const bool chips = m_options.showBuySellOverlay.value_or(true);
@@ -140,6 +142,7 @@ void CalyxoChartPanel::buildPro() {
     auto* area = new QVBoxLayout(m_chartArea);
     area->setContentsMargins(0, 0, 0, 0);
     m_chart = createTradingChart(m_cubit.get(), chartInputs(), m_chartArea);
+    attachBinaryOverlay();
     area->addWidget(m_chart);
     m_quickBar = new ChartProQuickTradeBar(ChartProQuickTradeBar::Inputs{}, m_chartArea);
     m_quickBar->move(10, 10);
@@ -147,6 +150,15 @@ void CalyxoChartPanel::buildPro() {
     layout->addWidget(m_chartArea, 1);
     m_status = new ChartProStatusBar(m_proDark, {}, this);
     layout->addWidget(m_status);
+}
+
+void CalyxoChartPanel::attachBinaryOverlay() {
+    ChartBinaryTradeOverlay* overlay = ChartBinaryTradeOverlay::attach(m_chart);
+    QPointer<CalyxoChartPanel> self(this);
+    overlay->setDismiss([self](const QString& tradeId) {
+        if (self && self->m_options.onBinaryResultDismissed)
+            self->m_options.onBinaryResultDismissed(tradeId);
+    });
 }
 
 std::optional<TradeMarketSnapshot> CalyxoChartPanel::marketSnapshot() const {

@@ -91,6 +91,7 @@ protected:
 private:
     void buildPlain();
     void buildPro();
+    void attachBinaryOverlay();
     TradingChartInputs chartInputs() const;
     void subscribe();
     void scheduleQuoteApply();
