@@ -212,11 +212,32 @@ double sbPriceOf(SandboxServer& server, const QString& symbol) {
     return stream ? stream->priceOf(symbol) : 100.0;
 }
 
+// The interval code and the ISO range of the candles and ticks requests.
+struct SbCodedRange {
+    qint64 interval = kSbMinute;
+    std::optional<qint64> from;
+    std::optional<qint64> to;
+};
+
+SbCodedRange sbCodedRange(const SandboxRequest& request) {
+    SbCodedRange range;
+    range.interval = intervalOfCode(request.query.queryItemValue(QStringLiteral("interval")));
+    range.from = isoParam(request.query.queryItemValue(QStringLiteral("from"), QUrl::FullyDecoded));
+    range.to = isoParam(request.query.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded));
+    return range;
+}
+
 QString sbSymbolParam(const SandboxRequest& request) {
-    return request.query.queryItemValue(QStringLiteral("symbol"), QUrl::FullyDecoded).trimmed();
+    return formQueryValue(request.query, QStringLiteral("symbol")).trimmed();
 }
 
 } // namespace
+
+QString formQueryValue(const QUrlQuery& query, const QString& key) {
+    QString raw = query.queryItemValue(key, QUrl::FullyEncoded);
+    raw.replace(u'+', u' ');
+    return QUrl::fromPercentEncoding(raw.toUtf8());
+}
 
 ChartMarketData::ChartMarketData(SandboxServer& server) : QObject(&server), m_server(server) {}
 
@@ -283,75 +304,70 @@ void registerChartRoutes(SandboxServer& server) {
                         return sbSlow(SandboxReply::ok(body), *data);
                     });
 
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/market/candles"),
-                    [srv, data](const SandboxRequest& request) {
-                        const QString symbol = sbSymbolParam(request);
-                        if (symbol.isEmpty())
-                            return SandboxReply::error(400, QStringLiteral("symbol is required"));
-                        const qint64 interval = intervalOfCode(request.query.queryItemValue(QStringLiteral("interval")));
-                        const std::optional<qint64> from =
-                            isoParam(request.query.queryItemValue(QStringLiteral("from"), QUrl::FullyDecoded));
-                        const std::optional<qint64> to =
-                            isoParam(request.query.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded));
-                        QList<SbBar> page;
-                        if (!data->isEmpty(ChartMarketData::Endpoint::candles)) {
-                            SbHistory history(symbol, sbPriceOf(*srv, symbol), data->nowMs());
-                            if (!from) {
-                                const int limit = std::clamp(
-                                    request.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 1000);
-                                page = history.bars(interval, std::nullopt, to, limit);
-                            } else {
-                                const QList<SbBar> all = history.bars(interval, from, to, 20 * 500);
-                                const int pageNo = std::max(1, request.query.queryItemValue(QStringLiteral("page")).toInt());
-                                const int size = std::clamp(
-                                    request.query.queryItemValue(QStringLiteral("sizePerPage")).toInt(), 1, 500);
-                                page = all.mid(qsizetype(pageNo - 1) * size, size);
-                            }
-                        }
-                        QJsonArray list = sbBarsJson(page, ChartMarketData::decimalsOf(symbol), false, *data);
-                        if (!data->textTimes())
-                            for (qsizetype i = 0; i < list.size(); ++i) {
-                                QJsonObject o = list[i].toObject();
-                                o.insert(QStringLiteral("time"),
-                                         QDateTime::fromMSecsSinceEpoch(qint64(o.value(QStringLiteral("time")).toDouble()),
-                                                                        Qt::UTC)
-                                             .toString(Qt::ISODate));
-                                list[i] = o;
-                            }
-                        return sbSlow(SandboxReply::ok(QJsonObject{{QStringLiteral("candles"), list}}), *data);
-                    });
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/market/candles"), [srv, data](const SandboxRequest& request) {
+            const QString symbol = sbSymbolParam(request);
+            if (symbol.isEmpty())
+                return SandboxReply::error(400, QStringLiteral("symbol is required"));
+            const SbCodedRange coded = sbCodedRange(request);
+            const qint64 interval = coded.interval;
+            const std::optional<qint64> from = coded.from;
+            const std::optional<qint64> to = coded.to;
+            QList<SbBar> page;
+            if (!data->isEmpty(ChartMarketData::Endpoint::candles)) {
+                SbHistory history(symbol, sbPriceOf(*srv, symbol), data->nowMs());
+                if (!from) {
+                    const int limit =
+                        std::clamp(request.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 1000);
+                    page = history.bars(interval, std::nullopt, to, limit);
+                } else {
+                    const QList<SbBar> all = history.bars(interval, from, to, 20 * 500);
+                    const int pageNo = std::max(1, request.query.queryItemValue(QStringLiteral("page")).toInt());
+                    const int size =
+                        std::clamp(request.query.queryItemValue(QStringLiteral("sizePerPage")).toInt(), 1, 500);
+                    page = all.mid(qsizetype(pageNo - 1) * size, size);
+                }
+            }
+            QJsonArray list = sbBarsJson(page, ChartMarketData::decimalsOf(symbol), false, *data);
+            if (!data->textTimes())
+                for (qsizetype i = 0; i < list.size(); ++i) {
+                    QJsonObject o = list[i].toObject();
+                    o.insert(QStringLiteral("time"),
+                             QDateTime::fromMSecsSinceEpoch(qint64(o.value(QStringLiteral("time")).toDouble()), Qt::UTC)
+                                 .toString(Qt::ISODate));
+                    list[i] = o;
+                }
+            return sbSlow(SandboxReply::ok(QJsonObject{{QStringLiteral("candles"), list}}), *data);
+        });
 
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/market/ticks"),
-                    [srv, data](const SandboxRequest& request) {
-                        const QString symbol = sbSymbolParam(request);
-                        if (symbol.isEmpty())
-                            return SandboxReply::error(400, QStringLiteral("symbol is required"));
-                        const qint64 interval = intervalOfCode(request.query.queryItemValue(QStringLiteral("interval")));
-                        const std::optional<qint64> from =
-                            isoParam(request.query.queryItemValue(QStringLiteral("from"), QUrl::FullyDecoded));
-                        const std::optional<qint64> to =
-                            isoParam(request.query.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded));
-                        const int limit =
-                            std::clamp(request.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 5000);
-                        QJsonArray ticks;
-                        if (!data->isEmpty(ChartMarketData::Endpoint::ticks) && from && to) {
-                            SbHistory history(symbol, sbPriceOf(*srv, symbol), data->nowMs());
-                            // Four samples per bar (open, high, low, close), bid and ask only.
-                            const double spread = 1 + 2 * (MarketStream::kAskFactor - 1);
-                            for (const SbBar& b : history.bars(interval, from, to, std::max(1, limit / 4))) {
-                                const double prices[] = {b.open, b.high, b.low, b.close};
-                                for (int i = 0; i < 4; ++i) {
-                                    QJsonObject t;
-                                    t.insert(QStringLiteral("timestamp"),
-                                             double(b.time + i * std::max<qint64>(1, interval / 4)));
-                                    t.insert(QStringLiteral("bid"), prices[i]);
-                                    t.insert(QStringLiteral("ask"), prices[i] * spread);
-                                    ticks.append(t);
-                                }
-                            }
-                        }
-                        return sbSlow(SandboxReply::ok(QJsonObject{{QStringLiteral("ticks"), ticks}}), *data);
-                    });
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/market/ticks"), [srv, data](const SandboxRequest& request) {
+            const QString symbol = sbSymbolParam(request);
+            if (symbol.isEmpty())
+                return SandboxReply::error(400, QStringLiteral("symbol is required"));
+            const SbCodedRange coded = sbCodedRange(request);
+            const qint64 interval = coded.interval;
+            const std::optional<qint64> from = coded.from;
+            const std::optional<qint64> to = coded.to;
+            const int limit = std::clamp(request.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 5000);
+            QJsonArray ticks;
+            if (!data->isEmpty(ChartMarketData::Endpoint::ticks) && from && to) {
+                SbHistory history(symbol, sbPriceOf(*srv, symbol), data->nowMs());
+                // Four samples per bar (open, high, low, close), bid and ask only.
+                const double spread = 1 + 2 * (MarketStream::kAskFactor - 1);
+                for (const SbBar& b : history.bars(interval, from, to, std::max(1, limit / 4))) {
+                    const double prices[] = {b.open, b.high, b.low, b.close};
+                    for (int i = 0; i < 4; ++i) {
+                        QJsonObject t;
+                        t.insert(QStringLiteral("timestamp"), double(b.time + i * std::max<qint64>(1, interval / 4)));
+                        t.insert(QStringLiteral("bid"), prices[i]);
+                        t.insert(QStringLiteral("ask"), prices[i] * spread);
+                        ticks.append(t);
+                    }
+                }
+            }
+            return sbSlow(SandboxReply::ok(QJsonObject{{QStringLiteral("ticks"), ticks}}), *data);
+        });
 
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/market/chart/resolve"),
                     [data](const SandboxRequest& request) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrlQuery>
 
 #include <optional>
 
@@ -54,5 +55,8 @@ private:
 };
 
 void registerChartRoutes(SandboxServer& server);
+
+// A query value as a form sends it: "+" is a blank, then percent-decoded.
+QString formQueryValue(const QUrlQuery& query, const QString& key);
 
 } // namespace brakenvale::sandbox

@@ -95,8 +95,8 @@ public:
             std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
             RequestLayer* raw = layer.get();
             ChartGet get = [raw](QString url) { return raw->apiType().getApi(std::move(url)); };
-            auto service = std::make_shared<ChartHistoryDataService>(get, raw->api(),
-                                                                     registry->get<ChartCandleCache>().get());
+            auto service =
+                std::make_shared<ChartHistoryDataService>(get, raw->api(), registry->get<ChartCandleCache>().get());
             // The service keeps the request layer it talks through alive.
             return std::shared_ptr<ChartHistoryDataService>(service.get(), [service, layer](auto*) mutable {
                 service.reset();
@@ -105,13 +105,13 @@ public:
         });
         sl.registerLazySingleton<ChartPriceFeed>([registry]() -> std::shared_ptr<ChartPriceFeed> {
             auto market = registry->isRegistered<MarketDataRepository>() ? registry->get<MarketDataRepository>()
-                                                                          : std::shared_ptr<MarketDataRepository>();
+                                                                         : std::shared_ptr<MarketDataRepository>();
             auto bootstrap = registry->isRegistered<SocketBootstrap>() ? registry->get<SocketBootstrap>()
-                                                                        : std::shared_ptr<SocketBootstrap>();
+                                                                       : std::shared_ptr<SocketBootstrap>();
             auto connection = registry->isRegistered<WSService>() ? registry->get<WSService>(QStringLiteral("market"))
                                                                   : std::shared_ptr<WSService>();
             auto holds = registry->isRegistered<LiveQuoteHolds>() ? registry->get<LiveQuoteHolds>()
-                                                                   : std::shared_ptr<LiveQuoteHolds>();
+                                                                  : std::shared_ptr<LiveQuoteHolds>();
             return std::make_shared<MarketChartPriceFeed>(market, bootstrap, connection, holds);
         });
         sl.registerLazySingleton<TradingChartServices>([registry] {

@@ -25,8 +25,8 @@ Failure chartReplyFailure(const QJsonObject& map, const QString& fallback) {
 // The envelope: an object whose "success" is true, else the failure.
 std::optional<Failure> chartEnvelopeFailure(const QJsonValue& body, const QString& fallback, QJsonObject& map) {
     if (!body.isObject())
-        return Failure(FailureKind::server, QStringLiteral("API must return a JSON object (got %1).")
-                                                .arg(ApiJsonHelpers::typeName(body)));
+        return Failure(FailureKind::server,
+                       QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
     map = body.toObject();
     const QJsonValue success = map.value(QStringLiteral("success"));
     if (!success.isBool() || !success.toBool())
@@ -139,7 +139,7 @@ QString chartIntervalFor(qint64 intervalMs) {
         const char* code;
     };
     static constexpr Step steps[] = {{240, "4h"}, {180, "3h"}, {120, "2h"}, {60, "1h"}, {45, "45m"}, {30, "30m"},
-                                      {15, "15m"}, {10, "10m"}, {5, "5m"},  {3, "3m"},  {2, "2m"}};
+                                     {15, "15m"}, {10, "10m"}, {5, "5m"},   {3, "3m"},  {2, "2m"}};
     for (const Step& s : steps)
         if (minutes >= s.minutes)
             return QLatin1String(s.code);

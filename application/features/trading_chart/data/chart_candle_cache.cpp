@@ -1,4 +1,5 @@
 #include "features/trading_chart/domain/chart_candle_cache.h"
+#include "features/trading_chart/domain/trading_chart_state.h"
 
 #include "core/storage/box_file.h"
 #include "features/trading_chart/data/trading_chart_logging.h"
@@ -67,10 +68,7 @@ ChartCandleCache::ChartCandleCache(BoxOpener opener, Clock clock, QObject* paren
 ChartCandleCache::~ChartCandleCache() = default;
 
 QString ChartCandleCache::keyFor(const QString& symbol, qint64 intervalMs) {
-    QString name;
-    for (const QChar c : symbol.trimmed().toUpper())
-        if (!c.isSpace())
-            name.append(c);
+    const QString name = chartSymbolKey(symbol);
     const qint64 minutes = std::max<qint64>(1, intervalMs / 60'000);
     return name + u'|' + QString::number(minutes);
 }

@@ -9,14 +9,13 @@ namespace brakenvale {
 
 MarketChartPriceFeed::MarketChartPriceFeed(std::shared_ptr<MarketDataRepository> market,
                                            std::shared_ptr<SocketBootstrap> bootstrap,
-                                           std::shared_ptr<WSService> connection,
-                                           std::shared_ptr<LiveQuoteHolds> holds, QObject* parent)
+                                           std::shared_ptr<WSService> connection, std::shared_ptr<LiveQuoteHolds> holds,
+                                           QObject* parent)
     : ChartPriceFeed(parent), m_market(std::move(market)), m_bootstrap(std::move(bootstrap)),
       m_connection(std::move(connection)), m_holds(std::move(holds)) {
     if (m_market)
-        QObject::connect(&m_market->ticks(), &MarketDataRepository::tickReceived, this, [this](const PriceTick& t) {
-            Q_EMIT tick(t.symbol, t.quote.ask, t.quote.bid, t.quote.last);
-        });
+        QObject::connect(&m_market->ticks(), &MarketDataRepository::tickReceived, this,
+                         [this](const PriceTick& t) { Q_EMIT tick(t.symbol, t.quote.ask, t.quote.bid, t.quote.last); });
 }
 
 bool MarketChartPriceFeed::isConnected() const {

@@ -27,8 +27,7 @@ struct LiveCandleUpdater {
     static std::optional<OhlcCandles> applyPrice(qint64 timeMs, const OhlcCandles& candles, qint64 intervalMs,
                                                  double price, double volume, bool live);
     static std::optional<OhlcCandles> applyQuote(qint64 timeMs, const OhlcCandles& candles, qint64 intervalMs,
-                                                 double ask, double bid, double last, double volume,
-                                                 bool live = false);
+                                                 double ask, double bid, double last, double volume, bool live = false);
     static OhlcCandles aggregateTicks(QList<ChartTickSample> samples, qint64 intervalMs);
 };
 

@@ -18,14 +18,6 @@ constexpr qint64 kChartDayMs = 86'400'000;
 constexpr qint64 kChartHourMs = 3'600'000;
 constexpr qint64 kChartMinuteMs = 60'000;
 
-QString chartTickKey(const QString& symbol) {
-    QString key;
-    for (const QChar c : symbol.trimmed().toUpper())
-        if (!c.isSpace())
-            key.append(c);
-    return key;
-}
-
 TradingChartState initialChartState(const QString& symbol, qint64 timeframeMs) {
     TradingChartState state;
     state.symbol = symbol;
@@ -192,6 +184,7 @@ QCoro::Task<> TradingChartCubit::startLiveFeed() {
         if (!self)
             co_return;
         if (error) {
+            m_holding = false; // nothing to release; the next load tries again
             if (!isClosed())
                 updateState([&](TradingChartState s) {
                     s.errorMessage = *error;
@@ -203,12 +196,13 @@ QCoro::Task<> TradingChartCubit::startLiveFeed() {
     if (isClosed())
         co_return;
     if (!m_tickConnection) {
-        const QString key = chartTickKey(symbol);
-        m_tickConnection = QObject::connect(feed, &ChartPriceFeed::tick, this,
-                                            [this, key](const QString& tickSymbol, double ask, double bid, double last) {
-                                                if (chartTickKey(tickSymbol) == key)
-                                                    applyLiveQuote(ask, bid, last);
-                                            });
+        const QString key = chartSymbolKey(symbol);
+        m_tickConnection =
+            QObject::connect(feed, &ChartPriceFeed::tick, this,
+                             [this, key](const QString& tickSymbol, double ask, double bid, double last) {
+                                 if (chartSymbolKey(tickSymbol) == key)
+                                     applyLiveQuote(ask, bid, last);
+                             });
     }
 }
 
@@ -225,8 +219,8 @@ void TradingChartCubit::applyLiveQuote(double ask, double bid, double last) {
     const TradingChartState& now = state();
     if (price > 0) {
         const double lastClose = now.candles.isEmpty() ? 0 : now.candles.last().close;
-        const bool plausible = now.candles.isEmpty() || !(lastClose > 0) ||
-                               (price >= 0.2 * lastClose && price <= 5 * lastClose);
+        const bool plausible =
+            now.candles.isEmpty() || !(lastClose > 0) || (price >= 0.2 * lastClose && price <= 5 * lastClose);
         if (plausible) {
             qint64 quoteTime = nowMs();
             if (!now.candles.isEmpty() && quoteTime < now.candles.last().timeMs)

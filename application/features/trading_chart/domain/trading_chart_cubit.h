@@ -25,7 +25,7 @@ class TradingChartCubit : public Cubit<TradingChartState> {
     Q_OBJECT
 public:
     struct Dependencies {
-        ChartDataService* source = nullptr;     // required
+        ChartDataService* source = nullptr;      // required
         ChartSymbolResolver* resolver = nullptr; // none: the precision stays
         ChartCandleCache* cache = nullptr;       // none: no memory peek and no write-back
         ChartPriceFeed* feed = nullptr;          // none: no live feed of its own
@@ -33,9 +33,8 @@ public:
         std::function<QCoro::Task<>(std::chrono::milliseconds)> wait;
         std::function<qint64()> nowMs; // UTC epoch milliseconds
     };
-    static constexpr std::chrono::milliseconds kRetryDelays[] = {std::chrono::milliseconds(400),
-                                                                std::chrono::milliseconds(1000),
-                                                                std::chrono::milliseconds(2000)};
+    static constexpr std::chrono::milliseconds kRetryDelays[] = {
+        std::chrono::milliseconds(400), std::chrono::milliseconds(1000), std::chrono::milliseconds(2000)};
 
     TradingChartCubit(Dependencies deps, const QString& symbol, qint64 timeframeMs, QObject* parent = nullptr);
     ~TradingChartCubit() override;

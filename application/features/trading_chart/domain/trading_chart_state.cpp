@@ -7,4 +7,14 @@ bool isLiveChartSymbol(const QString& symbol) {
     return !trimmed.isEmpty() && trimmed.compare(u"DEMO", Qt::CaseInsensitive) != 0;
 }
 
+QString chartSymbolKey(const QString& symbol) {
+    QString key;
+    const QString upper = symbol.trimmed().toUpper();
+    key.reserve(upper.size());
+    for (const QChar c : upper)
+        if (!c.isSpace())
+            key.append(c);
+    return key;
+}
+
 } // namespace brakenvale

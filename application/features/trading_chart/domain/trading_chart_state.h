@@ -32,5 +32,7 @@ struct TradingChartState {
 
 // Empty or "DEMO" in any case: demo candles, no resolution, live prices, paging or cache.
 bool isLiveChartSymbol(const QString& symbol);
+// The symbol trimmed, upper-cased and without blanks: how charts compare and key symbols.
+QString chartSymbolKey(const QString& symbol);
 
 } // namespace brakenvale

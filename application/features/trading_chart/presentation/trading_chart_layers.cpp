@@ -48,10 +48,9 @@ std::shared_ptr<const chart::HorizontalBarrierStyle> lineStyleOf(const QColor& l
     return style;
 }
 
-std::shared_ptr<chart::HorizontalBarrier> priceLine(double price, const QString& id,
-                                                    std::shared_ptr<const chart::HorizontalBarrierStyle> style,
-                                                    chart::HorizontalBarrierVisibility visibility =
-                                                        chart::HorizontalBarrierVisibility::keepBarrierLabelVisible) {
+std::shared_ptr<chart::HorizontalBarrier>
+priceLine(double price, const QString& id, std::shared_ptr<const chart::HorizontalBarrierStyle> style,
+          chart::HorizontalBarrierVisibility visibility = chart::HorizontalBarrierVisibility::keepBarrierLabelVisible) {
     chart::HorizontalBarrier::Options options;
     options.id = id;
     options.longLine = true;

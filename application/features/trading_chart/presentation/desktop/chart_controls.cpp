@@ -403,7 +403,8 @@ void ChartTimeframeBar::fillMenu() {
     static const qint64 kOptions[] = {60'000, 300'000, 900'000, 1'800'000, 3'600'000, 14'400'000};
     for (const qint64 option : kOptions) {
         const bool current = option == m_current;
-        QAction* action = m_menu->addAction(chartTimeframeLabelFor(option) + (current ? QStringLiteral("  ✓") : QString()));
+        QAction* action =
+            m_menu->addAction(chartTimeframeLabelFor(option) + (current ? QStringLiteral("  ✓") : QString()));
         if (current) {
             QFont font = action->font();
             font.setBold(true);
@@ -470,7 +471,8 @@ void ChartBuySellOverlay::setInputs(ChartBuySellInputs inputs) {
 QSize ChartBuySellOverlay::sizeHint() const {
     const QFontMetrics metrics(chartControlFont(13, 700));
     const int w = std::max({metrics.horizontalAdvance(m_inputs.sellPriceText),
-                            metrics.horizontalAdvance(m_inputs.buyPriceText), 40}) + 20;
+                            metrics.horizontalAdvance(m_inputs.buyPriceText), 40}) +
+                  20;
     return QSize(2 * w + 4, 40);
 }
 
@@ -634,7 +636,7 @@ QString chartTimeframeLabelFor(qint64 intervalMs) {
         qint64 ms;
         const char* label;
     };
-    static constexpr Option options[] = {{60'000, "M1"},     {300'000, "M5"},    {900'000, "M15"},
+    static constexpr Option options[] = {{60'000, "M1"},     {300'000, "M5"},   {900'000, "M15"},
                                          {1'800'000, "M30"}, {3'600'000, "H1"}, {14'400'000, "H4"}};
     for (const Option& o : options)
         if (o.ms == intervalMs)

@@ -431,8 +431,8 @@ bool TradingChart::eventFilter(QObject* watched, QEvent* event) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const QPointF at = widget->mapTo(this, wheel->position());
         // Qt's angle is positive away from the user; the rule reads a delta towards the user.
-        const QPointF delta = wheel->pixelDelta().isNull() ? QPointF(wheel->angleDelta()) / 8.0
-                                                           : QPointF(wheel->pixelDelta());
+        const QPointF delta =
+            wheel->pixelDelta().isNull() ? QPointF(wheel->angleDelta()) / 8.0 : QPointF(wheel->pixelDelta());
         onPointerScrollZoom(at, -delta.x(), -delta.y());
         return true;
     }
