@@ -1,4 +1,8 @@
+#include "core/di/service_registry.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "features/chart_windows/domain/chart_window_opener.h"
 #include "features/chart_windows/presentation/calyxo_chart_panel.h"
+#include "features/chart_windows/presentation/view_chart_opener.h"
 #include "features/chart_windows/presentation/chart_panel_quotes.h"
 #include "features/chart_windows/presentation/chart_trading_chrome.h"
 #include "features/order_entry/domain/order_market_feed.h"
@@ -271,4 +275,36 @@ TEST_F(CalyxoChartPanelTest, PlainLayoutGallery) {
     EXPECT_NE(panel->findChild<QWidget*>(QStringLiteral("chart_panel_header")), nullptr);
     test::GalleryShots shots;
     EXPECT_TRUE(shots.save(panel.get(), QStringLiteral("calyxo_chart_page_demo")));
+}
+
+TEST(ViewChartOpener, WithoutAWindowTheChartOpensInADialogOfTheWindow) {
+    class FailingWindows final : public ChartWindowOpener {
+    public:
+        QStringList asked;
+        QCoro::Task<> open(std::optional<QString> exchange, QString symbol, std::optional<QString> title,
+                           std::function<void()> onFailure) override {
+            asked << exchange.value_or(QStringLiteral("-")) + QLatin1Char('|') + symbol + QLatin1Char('|') +
+                         title.value_or(QString());
+            onFailure();
+            co_return;
+        }
+    };
+    ServiceRegistry registry;
+    registry.registerInstance<TradingChartServices>(std::make_shared<FakeCharts>());
+    auto windows = std::make_shared<FailingWindows>();
+    ViewChartOpener opener(windows, registry);
+    QWidget window;
+    window.resize(1200, 800);
+    window.show();
+    opener.open(&window, MarketWatchSymbolRef{QStringLiteral(" "), QStringLiteral(" ABC "), QString()});
+    EXPECT_EQ(windows->asked, QStringList{QStringLiteral("-|ABC|Chart")});
+    ASSERT_TRUE(test::waitUntil([&] { return !CommonDialog::openDialogs(&window).isEmpty(); }));
+    EXPECT_EQ(CommonDialog::openDialogs(&window).first()->title(), QStringLiteral("Chart"));
+    auto* surface = window.findChild<CalyxoChartPanel*>(QStringLiteral("corvantis_chart_surface"));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->symbol(), QStringLiteral("ABC"));
+    // Its back action closes the dialog.
+    QTest::mouseClick(surface->findChild<QToolButton*>(QStringLiteral("chart_pro_back")), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil([&] { return CommonDialog::openDialogs(&window).isEmpty(); }));
+    CommonDialog::closeAll(&window);
 }

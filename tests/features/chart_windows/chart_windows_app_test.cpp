@@ -22,6 +22,8 @@
 #include "features/trading_chart/domain/trading_chart_cubit.h"
 #include "features/chart_windows/presentation/chart_window_host.h"
 #include "features/chart_windows/presentation/chart_window_launcher.h"
+#include "core/router/navigator.h"
+#include "features/market_watch/domain/market_watch_openers.h"
 #include "host/main_window.h"
 #include "injection_container.h"
 #include "root/root_view.h"
@@ -190,6 +192,23 @@ TEST_F(ChartWindowsAppTest, AWindowSignedFromItsArgumentsComesForwardAndSignOutC
                                        !ChartWindowArgs::hiveHasAccessToken(
                                            chart->engine().registry().get<HiveStorage>().get()); }, 10s));
     EXPECT_FALSE(runTask(windowHost->show()).value_or(true));
+}
+
+// "/calyxo-chart" shows the demo symbol without route arguments; "View Chart" opens the window.
+TEST_F(ChartWindowsAppTest, TheChartRouteShowsTheDemoSymbolAndViewChartOpensAWindow) {
+    ASSERT_TRUE(signIn("client"));
+    auto* navigator = root->findChild<Navigator*>();
+    ASSERT_NE(navigator, nullptr);
+    navigator->pushNamed(QStringLiteral("/calyxo-chart"));
+    CalyxoChartPanel* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = root->findChild<CalyxoChartPanel*>(QStringLiteral("calyxo_chart_page"))); }));
+    EXPECT_EQ(page->symbol(), QStringLiteral("DEMO"));
+    EXPECT_FALSE(page->isLive());
+    EXPECT_TRUE(waitUntil([&] { return !page->cubit()->state().candles.isEmpty(); }));
+
+    auto opener = hostFixture.host->mainEngine().registry().get<MarketWatchChartOpener>();
+    opener->open(root, MarketWatchSymbolRef{QStringLiteral("NSE"), QStringLiteral("NIFTY"), QStringLiteral("Nifty")});
+    EXPECT_TRUE(waitUntil([&] { return chartWindows().size() == 1; }));
 }
 
 } // namespace
