@@ -19,9 +19,9 @@ namespace brakenvale {
 
 const QList<FeatureModuleFactory>& featureModules() {
     static const QList<FeatureModuleFactory> modules{
-        makeShellModule,         makeAppVersionModule,  makeAuthModule,       makeHomeModule,
-        makeAccountStreamModule, makeMarketWatchModule, makeOrderEntryModule, makeOrdersModule,
-        makePositionsModule,     makeOrderBooksModule,  makeHierarchyModule,  makeDashboardModule,
+        makeShellModule,         makeAppVersionModule,   makeAuthModule,       makeHomeModule,
+        makeAccountStreamModule, makeMarketWatchModule,  makeOrderEntryModule, makeOrdersModule,
+        makePositionsModule,     makeOrderBooksModule,   makeHierarchyModule,  makeDashboardModule,
         makeTradingChartModule,  makeChartWindowsModule,
     };
     return modules;

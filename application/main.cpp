@@ -3,9 +3,9 @@
 #include "core/di/engine.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/request_layer.h"
-#include "core/security/memory_secure_storage.h"
 #include "core/platform/app_process_restart.h"
 #include "core/platform/process_control.h"
+#include "core/security/memory_secure_storage.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/socket/socket_manager.h"
 #include "core/storage/database_helper.h"
@@ -126,8 +126,7 @@ std::unique_ptr<RootView> buildRootView(Engine& engine, QWidget* window) {
     // Error toasts pass the session-end filter of this engine's request layer.
     if (window)
         WindowContext::of(window)->toastSuppression = sl.get<RequestLayer>()->toastSuppression().predicate();
-    mountDesktopSession(engine, *root,
-                        engine.isChartWindowEngine() ? kChartWindowRoute : QStringLiteral("/"));
+    mountDesktopSession(engine, *root, engine.isChartWindowEngine() ? kChartWindowRoute : QStringLiteral("/"));
     return root;
 }
 
@@ -170,7 +169,9 @@ GlobalDependencyOptions chartWindowOptions() {
 }
 
 // A window opens only the price and the account connections.
-QStringList chartWindowSockets() { return {QStringLiteral("price_feed"), QStringLiteral("orders")}; }
+QStringList chartWindowSockets() {
+    return {QStringLiteral("price_feed"), QStringLiteral("orders")};
+}
 
 void logChartWindowApi(const ApiEnvironmentState& environment) {
     logStartup(QStringLiteral("Chart window API: ") + apiEnvironmentName(environment.current()).toUpper() +
@@ -180,8 +181,8 @@ void logChartWindowApi(const ApiEnvironmentState& environment) {
 // A chart or binary-trading window's start: the environment of its arguments, the services
 // without the main window's set-up and without destructive recovery, the session of the
 // arguments, the price and account connections when it has a token, then its window's page.
-QCoro::Task<> runChartWindowStartup(QPointer<BootstrapView> view, QPointer<Engine> engine, GlobalDependencyInputs inputs,
-                                    ChartWindowArgs args) {
+QCoro::Task<> runChartWindowStartup(QPointer<BootstrapView> view, QPointer<Engine> engine,
+                                    GlobalDependencyInputs inputs, ChartWindowArgs args) {
     std::exception_ptr failure;
     try {
         co_await yieldToUi();

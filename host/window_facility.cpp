@@ -26,7 +26,9 @@ Q_SIGNALS:
     void finished();
 };
 
-Failure goneFailure() { return UnknownFailure(QStringLiteral("The window facility is gone")); }
+Failure goneFailure() {
+    return UnknownFailure(QStringLiteral("The window facility is gone"));
+}
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "tests/host/host_fakes.h"
 
-#include "core/platform/platform_plugins.h"
 #include "core/platform/multi_window.h"
+#include "core/platform/platform_plugins.h"
 #include "host/engine_plugins.h"
 
 #include "tests/support/run_task.h"

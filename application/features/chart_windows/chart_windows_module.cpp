@@ -131,9 +131,8 @@ public:
         ServiceRegistry* sl = &m_sl;
         // Every sign-out and every sign-in closes the chart windows first (a window of another
         // login is never reused); these steps do not wait for the windows.
-        hub.onSigningOut(&m_owner, SignOutStep::chartSession, [sl] {
-            auto closing = sl->get<ChartWindowLauncher>()->closeAllOnSessionEnd();
-        });
+        hub.onSigningOut(&m_owner, SignOutStep::chartSession,
+                         [sl] { auto closing = sl->get<ChartWindowLauncher>()->closeAllOnSessionEnd(); });
         hub.onSignedIn(&m_owner, [sl](const SignedInSession&) {
             auto closing = sl->get<ChartWindowLauncher>()->closeAllOnSessionEnd();
         });

@@ -2,9 +2,9 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/chart_windows/domain/chart_window_opener.h"
 #include "features/chart_windows/presentation/calyxo_chart_panel.h"
-#include "features/chart_windows/presentation/view_chart_opener.h"
 #include "features/chart_windows/presentation/chart_panel_quotes.h"
 #include "features/chart_windows/presentation/chart_trading_chrome.h"
+#include "features/chart_windows/presentation/view_chart_opener.h"
 #include "features/order_entry/domain/order_market_feed.h"
 #include "features/trading_chart/domain/chart_live_feed.h"
 #include "features/trading_chart/domain/trading_chart_cubit.h"
@@ -39,7 +39,8 @@ public:
 class FakeCharts final : public TradingChartServices {
 public:
     FixedCandles source;
-    std::unique_ptr<TradingChartCubit> createCubit(const QString& symbol, qint64 timeframeMs, QObject* parent) override {
+    std::unique_ptr<TradingChartCubit> createCubit(const QString& symbol, qint64 timeframeMs,
+                                                   QObject* parent) override {
         TradingChartCubit::Dependencies deps;
         deps.source = &source;
         deps.wait = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
@@ -144,7 +145,7 @@ TEST(TradingChrome, TimeframeLabelsChipsAndChange) {
         const char* label;
         const char* chip;
     };
-    const Case cases[] = {{604'800'000, "W", "W"}, {120'000, "2m", ""},    {5'400'000, "90m", ""},
+    const Case cases[] = {{604'800'000, "W", "W"},  {120'000, "2m", ""},    {5'400'000, "90m", ""},
                           {14'400'000, "4H", "4H"}, {86'400'000, "D", "D"}, {300'000, "5m", "5m"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

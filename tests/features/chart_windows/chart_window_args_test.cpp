@@ -58,12 +58,12 @@ TEST(ChartWindowArgs, LoggedInFlagAndBlankTexts) {
         const char* flag;
         std::optional<bool> expected;
     };
-    const Case cases[] = {{"true", true}, {"false", false}, {"\"TRUE\"", true}, {"\"yes\"", false},
-                          {"null", std::nullopt}, {"1", false}};
+    const Case cases[] = {{"true", true},     {"false", false},       {"\"TRUE\"", true},
+                          {"\"yes\"", false}, {"null", std::nullopt}, {"1", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flag);
-        const auto args = ChartWindowArgs::tryParse(QStringLiteral(R"({"symbol":"A","isLoggedIn":%1,"title":"  "})")
-                                                        .arg(QString::fromUtf8(c.flag)));
+        const auto args = ChartWindowArgs::tryParse(
+            QStringLiteral(R"({"symbol":"A","isLoggedIn":%1,"title":"  "})").arg(QString::fromUtf8(c.flag)));
         ASSERT_TRUE(args);
         EXPECT_EQ(args->isLoggedIn, c.expected);
         EXPECT_EQ(args->title, std::nullopt) << "a blank optional text counts as absent";
@@ -80,8 +80,9 @@ TEST(ChartWindowArgs, EncodeWritesTheKeysInOrderAndRoundTrips) {
     args.userId = QStringLiteral("7");
     args.sessionStamp = QStringLiteral("s-1");
     const QString text = args.encode();
-    EXPECT_EQ(text, QStringLiteral(R"({"businessId":"calyxo_chart","kind":"binary_trade","symbol":"BTC","title":"Bitcoin",)"
-                                   R"("authToken":"tok","isLoggedIn":true,"userId":"7","sessionStamp":"s-1"})"));
+    EXPECT_EQ(text,
+              QStringLiteral(R"({"businessId":"calyxo_chart","kind":"binary_trade","symbol":"BTC","title":"Bitcoin",)"
+                             R"("authToken":"tok","isLoggedIn":true,"userId":"7","sessionStamp":"s-1"})"));
     auto parsed = ChartWindowArgs::tryParse(text);
     ASSERT_TRUE(parsed);
     args.symbol = QStringLiteral("BTC");
@@ -170,9 +171,9 @@ TEST(ChartWindowArgs, SeedingWritesTheSessionAndANullTokenOnlyClears) {
     EXPECT_EQ(environment.current(), ApiEnvironment::uat);
     EXPECT_FALSE(ChartWindowArgs::hiveHasAccessToken(store.get()));
 
-    auto signedIn = ChartWindowArgs::tryParse(QStringLiteral(
-        R"({"symbol":"A","authToken":" tok ","refreshToken":"ref","isLoggedIn":true,"userId":"7",)"
-        R"("userData":"{\"userName\":\"ravi\"}","profileId":"p9"})"));
+    auto signedIn = ChartWindowArgs::tryParse(
+        QStringLiteral(R"({"symbol":"A","authToken":" tok ","refreshToken":"ref","isLoggedIn":true,"userId":"7",)"
+                       R"("userData":"{\"userName\":\"ravi\"}","profileId":"p9"})"));
     ASSERT_TRUE(signedIn);
     test::runTask(signedIn->seedSessionInto(*store, &environment));
     EXPECT_EQ(store->read<QString>(QStringLiteral("brakenvale_auth_token")), QStringLiteral("tok"));

@@ -26,7 +26,8 @@ public:
 
 private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (type == QtWarningMsg && context.category && QLatin1String(context.category) == QLatin1String("chart_windows"))
+        if (type == QtWarningMsg && context.category &&
+            QLatin1String(context.category) == QLatin1String("chart_windows"))
             s_lines.append(text);
     }
     static inline QStringList s_lines;
@@ -88,7 +89,8 @@ TEST(ChartWindowHost, FinalAnswersAreNotRetried) {
     {
         FakeHostChannel channel;
         channel.answer = [](MethodReply& reply) {
-            reply.error(QStringLiteral("MAIN_WINDOW"), QStringLiteral("Chart chrome refused to operate on the main window"));
+            reply.error(QStringLiteral("MAIN_WINDOW"),
+                        QStringLiteral("Chart chrome refused to operate on the main window"));
         };
         ChartWindowHost host(channel.messenger, nullptr, kFast);
         WarningCounter warnings;

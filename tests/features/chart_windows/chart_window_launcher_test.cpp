@@ -3,8 +3,8 @@
 #include "core/session/chart_session_stamp.h"
 #include "core/storage/hive_storage.h"
 #include "features/chart_windows/domain/chart_window_args.h"
-#include "tests/features/chart_windows/fake_multi_window.h"
 #include "features/chart_windows/presentation/chart_window_launcher.h"
+#include "tests/features/chart_windows/fake_multi_window.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +87,8 @@ TEST_F(ChartWindowLauncherTest, OpenCarriesTheSessionAndAskedAgainBringsTheWindo
     EXPECT_TRUE(args->hasSessionSnapshot());
 
     // The same symbol in capitals without the blank: the same window, brought forward.
-    test::runTask(launcher->open(std::nullopt, QStringLiteral("NIFTY50"), std::nullopt, [&fellBack] { fellBack = true; }));
+    test::runTask(
+        launcher->open(std::nullopt, QStringLiteral("NIFTY50"), std::nullopt, [&fellBack] { fellBack = true; }));
     EXPECT_EQ(windows->created.size(), 1);
     EXPECT_TRUE(windows->calls.contains(QStringLiteral("1:window_focus")));
     EXPECT_TRUE(windows->shown.contains(1));
@@ -179,9 +180,12 @@ TEST_F(ChartWindowLauncherTest, WithoutAStampOneIsMadeStoredAndBound) {
 }
 
 TEST_F(ChartWindowLauncherTest, WithoutStorageTheWindowGetsNoSession) {
-    auto launcher = std::make_unique<ChartWindowLauncher>(ChartWindowLauncher::Dependencies{
-        .windows = windows, .storage = nullptr, .stamp = std::make_shared<ChartSessionStamp>(), .environment = environment,
-        .limits = fastLimits()});
+    auto launcher = std::make_unique<ChartWindowLauncher>(
+        ChartWindowLauncher::Dependencies{.windows = windows,
+                                          .storage = nullptr,
+                                          .stamp = std::make_shared<ChartSessionStamp>(),
+                                          .environment = environment,
+                                          .limits = fastLimits()});
     test::runTask(launcher->open(std::nullopt, QStringLiteral("ABC"), std::nullopt, {}));
     ASSERT_EQ(windows->created.size(), 1);
     const auto args = ChartWindowArgs::tryParse(windows->created.first());

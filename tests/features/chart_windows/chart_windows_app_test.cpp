@@ -5,6 +5,7 @@
 #include "core/di/engine.h"
 #include "core/network/api_environment_state.h"
 #include "core/platform/platform_messenger.h"
+#include "core/router/navigator.h"
 #include "core/security/memory_secure_storage.h"
 #include "core/session/session_hub.h"
 #include "core/socket/socket_bootstrap.h"
@@ -19,11 +20,10 @@
 #include "features/chart_windows/domain/chart_window_args.h"
 #include "features/chart_windows/presentation/calyxo_chart_panel.h"
 #include "features/chart_windows/presentation/chart_window_app.h"
-#include "features/trading_chart/domain/trading_chart_cubit.h"
 #include "features/chart_windows/presentation/chart_window_host.h"
 #include "features/chart_windows/presentation/chart_window_launcher.h"
-#include "core/router/navigator.h"
 #include "features/market_watch/domain/market_watch_openers.h"
+#include "features/trading_chart/domain/trading_chart_cubit.h"
 #include "host/main_window.h"
 #include "injection_container.h"
 #include "root/root_view.h"
@@ -112,9 +112,7 @@ protected:
         return waitUntil([&] { return bloc->state().status == AuthStatus::loggedIn; }, 10s);
     }
 
-    ChartWindowLauncher& launcher() {
-        return *hostFixture.host->mainEngine().registry().get<ChartWindowLauncher>();
-    }
+    ChartWindowLauncher& launcher() { return *hostFixture.host->mainEngine().registry().get<ChartWindowLauncher>(); }
 
     // The chart windows' engines, in creation order.
     QList<host::WindowController*> chartWindows() {
@@ -139,7 +137,8 @@ protected:
 
 TEST_F(ChartWindowsAppTest, AWindowSignedFromItsArgumentsComesForwardAndSignOutClosesIt) {
     ASSERT_TRUE(signIn("client"));
-    const int marketSocketsBefore = int(server().sockets(QString::fromLatin1(sandbox::SandboxServer::kMarketStreamPath)).size());
+    const int marketSocketsBefore =
+        int(server().sockets(QString::fromLatin1(sandbox::SandboxServer::kMarketStreamPath)).size());
     bool fellBack = false;
     runTask(launcher().open(QStringLiteral("NSE"), QStringLiteral("NIFTY"), QStringLiteral("Nifty 50"),
                             [&fellBack] { fellBack = true; }));
@@ -149,7 +148,8 @@ TEST_F(ChartWindowsAppTest, AWindowSignedFromItsArgumentsComesForwardAndSignOutC
     EXPECT_TRUE(chart->engine().isChartWindowEngine());
 
     // Its engine signs in from the arguments alone and shows the chart in its own window.
-    ASSERT_TRUE(waitUntil([&] { return appOf(chart) && appOf(chart)->screen() == ChartWindowApp::Screen::chart; }, 15s));
+    ASSERT_TRUE(
+        waitUntil([&] { return appOf(chart) && appOf(chart)->screen() == ChartWindowApp::Screen::chart; }, 15s));
     SessionHub& windowSession = *chart->engine().registry().get<SessionHub>();
     ASSERT_TRUE(waitUntil([&] { return windowSession.current().has_value(); }, 10s));
     SessionHub& mainSession = *hostFixture.host->mainEngine().registry().get<SessionHub>();
@@ -158,10 +158,12 @@ TEST_F(ChartWindowsAppTest, AWindowSignedFromItsArgumentsComesForwardAndSignOutC
     ASSERT_TRUE(waitUntil([&] { return chart->view()->window()->isVisible() && appOf(chart)->shown(); }, 10s));
     EXPECT_EQ(chart->view()->window()->windowTitle().contains(QStringLiteral("tok")), false);
     // It opened live connections of its own to the sandbox.
-    EXPECT_TRUE(waitUntil([&] {
-        return int(server().sockets(QString::fromLatin1(sandbox::SandboxServer::kMarketStreamPath)).size()) >
-               marketSocketsBefore;
-    }, 10s));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return int(server().sockets(QString::fromLatin1(sandbox::SandboxServer::kMarketStreamPath)).size()) >
+                   marketSocketsBefore;
+        },
+        10s));
     const auto args = ChartWindowArgs::tryParse(chart->arguments());
     ASSERT_TRUE(args);
     EXPECT_EQ(args->symbol, QStringLiteral("NIFTY"));
@@ -188,9 +190,12 @@ TEST_F(ChartWindowsAppTest, AWindowSignedFromItsArgumentsComesForwardAndSignOutC
     ASSERT_TRUE(waitUntil([&] { return bloc->state().status == AuthStatus::unauthenticated; }, 10s));
     std::shared_ptr<ChartWindowHost> windowHost = chart->engine().registry().get<ChartWindowHost>();
     EXPECT_TRUE(waitUntil([&] { return windowHost->ended() && !chart->view()->window()->isVisible(); }, 10s));
-    EXPECT_TRUE(waitUntil([&] { return !windowSession.current().has_value() ||
-                                       !ChartWindowArgs::hiveHasAccessToken(
-                                           chart->engine().registry().get<HiveStorage>().get()); }, 10s));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return !windowSession.current().has_value() ||
+                   !ChartWindowArgs::hiveHasAccessToken(chart->engine().registry().get<HiveStorage>().get());
+        },
+        10s));
     EXPECT_FALSE(runTask(windowHost->show()).value_or(true));
 }
 
@@ -201,7 +206,8 @@ TEST_F(ChartWindowsAppTest, TheChartRouteShowsTheDemoSymbolAndViewChartOpensAWin
     ASSERT_NE(navigator, nullptr);
     navigator->pushNamed(QStringLiteral("/calyxo-chart"));
     CalyxoChartPanel* page = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (page = root->findChild<CalyxoChartPanel*>(QStringLiteral("calyxo_chart_page"))); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (page = root->findChild<CalyxoChartPanel*>(QStringLiteral("calyxo_chart_page"))); }));
     EXPECT_EQ(page->symbol(), QStringLiteral("DEMO"));
     EXPECT_FALSE(page->isLive());
     EXPECT_TRUE(waitUntil([&] { return !page->cubit()->state().candles.isEmpty(); }));

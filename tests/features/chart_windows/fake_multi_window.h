@@ -46,7 +46,8 @@ public:
         return nullptr;
     }
 
-    qint64 add(const QString& arguments, Handler handler = [](const QString&) { return MethodResult::success(); }) {
+    qint64 add(
+        const QString& arguments, Handler handler = [](const QString&) { return MethodResult::success(); }) {
         const qint64 id = nextId++;
         list.append(Window{id, arguments, std::move(handler), true});
         return id;

@@ -161,9 +161,9 @@ std::optional<ChartWindowArgs> ChartWindowArgs::tryParse(const QString& text) {
         return std::nullopt;
     const QJsonObject object = document.object();
 
-    const QString businessId =
-        object.contains(QStringLiteral("businessId")) ? textOf(object.value(QStringLiteral("businessId")))
-                                                      : QString::fromLatin1(kChart);
+    const QString businessId = object.contains(QStringLiteral("businessId"))
+                                   ? textOf(object.value(QStringLiteral("businessId")))
+                                   : QString::fromLatin1(kChart);
     if (businessId != QLatin1String(kChart) && businessId != QLatin1String(kBinaryTrade))
         return std::nullopt;
 
@@ -213,7 +213,9 @@ QString ChartWindowArgs::encode() const {
     return encodeOrdered(entries);
 }
 
-bool ChartWindowArgs::hasSessionSnapshot() const { return isLoggedIn.value_or(false) && usableToken(authToken); }
+bool ChartWindowArgs::hasSessionSnapshot() const {
+    return isLoggedIn.value_or(false) && usableToken(authToken);
+}
 
 QString ChartWindowArgs::resolvedUserName() const {
     if (auto name = trimmedOrNone(userName))

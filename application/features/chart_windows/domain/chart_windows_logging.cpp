@@ -6,8 +6,12 @@ Q_LOGGING_CATEGORY(lcChartWindows, "chart_windows")
 
 namespace brakenvale {
 
-void chartWindowLog(const QString& text) { qCInfo(lcChartWindows).noquote() << text; }
-void chartWindowWarn(const QString& text) { qCWarning(lcChartWindows).noquote() << text; }
+void chartWindowLog(const QString& text) {
+    qCInfo(lcChartWindows).noquote() << text;
+}
+void chartWindowWarn(const QString& text) {
+    qCWarning(lcChartWindows).noquote() << text;
+}
 
 QString withoutSecrets(QString text, const QStringList& secrets) {
     for (const QString& secret : secrets) {

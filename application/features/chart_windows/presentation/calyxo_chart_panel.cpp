@@ -49,7 +49,9 @@ CalyxoChartPanel::~CalyxoChartPanel() {
         auto closing = m_cubit->close();
 }
 
-QString CalyxoChartPanel::key() const { return chartPanelKey(m_options.symbol, m_options.initialTimeframeMs); }
+QString CalyxoChartPanel::key() const {
+    return chartPanelKey(m_options.symbol, m_options.initialTimeframeMs);
+}
 
 TradingChartInputs CalyxoChartPanel::chartInputs() const {
     TradingChartInputs inputs;

@@ -32,7 +32,9 @@ std::optional<double> finite(const std::optional<double>& value) {
 }
 
 // The bound is never below the floor.
-double clampTo(double value, double low, double high) { return std::clamp(value, low, std::max(low, high)); }
+double clampTo(double value, double low, double high) {
+    return std::clamp(value, low, std::max(low, high));
+}
 
 QString indianAmount(double magnitude) {
     if (magnitude == std::floor(magnitude))
@@ -115,9 +117,8 @@ QList<BinaryPnlBand> binaryPnlBands(const QList<ChartBinaryTradeSpan>& spans, co
         if (const std::optional<double> y = finite(priceToY(span.entryPrice)))
             kept.append(Kept{&span, *y, finite(timeToX(span.openEpochMs))});
     }
-    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
-        return a.y != b.y ? a.y < b.y : a.span->tradeId < b.span->tradeId;
-    });
+    std::sort(kept.begin(), kept.end(),
+              [](const Kept& a, const Kept& b) { return a.y != b.y ? a.y < b.y : a.span->tradeId < b.span->tradeId; });
     QList<QList<Kept>> groups;
     for (const Kept& entry : kept) {
         if (!groups.isEmpty() && std::abs(entry.y - groups.last().first().y) <= 14)
@@ -195,9 +196,9 @@ ChartBinaryTradeOverlay::ChartBinaryTradeOverlay(TradingChartView* chart) : QWid
 void ChartBinaryTradeOverlay::refresh() {
     // The close buttons sit on the chart itself, above the layers, so that only they take clicks.
     const TradingChartInputs& inputs = m_chart->inputs();
-    const QList<BinaryResultPlacement> results =
-        binaryResultPlacements(inputs.binaryTradeResults, [this](double p) { return m_chart->yFromPrice(p); },
-                               [this](qint64 t) { return m_chart->xFromEpoch(t); }, QSizeF(size()));
+    const QList<BinaryResultPlacement> results = binaryResultPlacements(
+        inputs.binaryTradeResults, [this](double p) { return m_chart->yFromPrice(p); },
+        [this](qint64 t) { return m_chart->xFromEpoch(t); }, QSizeF(size()));
     while (m_closeButtons.size() > results.size())
         delete m_closeButtons.takeLast();
     while (m_closeButtons.size() < results.size()) {
@@ -280,7 +281,8 @@ void ChartBinaryTradeOverlay::paintEvent(QPaintEvent*) {
     QFont money = painter.font();
     money.setPixelSize(18);
     money.setWeight(QFont::ExtraBold);
-    for (const BinaryResultPlacement& result : binaryResultPlacements(inputs.binaryTradeResults, priceToY, timeToX, area)) {
+    for (const BinaryResultPlacement& result :
+         binaryResultPlacements(inputs.binaryTradeResults, priceToY, timeToX, area)) {
         const QColor colour = result.won ? kUp : kLoss;
         QColor dashed(255, 255, 255, int(0.72 * 255));
         QPen dash(dashed, 1.2);
@@ -311,7 +313,8 @@ void ChartBinaryTradeOverlay::paintEvent(QPaintEvent*) {
         painter.drawPath(pointer);
         painter.setPen(Qt::white);
         painter.setFont(caption);
-        painter.drawText(result.card.adjusted(10, 6, -30, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("RESULT (P/L)"));
+        painter.drawText(result.card.adjusted(10, 6, -30, 0), Qt::AlignLeft | Qt::AlignTop,
+                         QStringLiteral("RESULT (P/L)"));
         QPen strip(QColor(255, 255, 255, int(0.7 * 255)), 1);
         strip.setDashPattern({3, 3});
         painter.setPen(strip);

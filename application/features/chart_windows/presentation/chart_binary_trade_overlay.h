@@ -45,7 +45,7 @@ struct BinaryResultPlacement {
     double x = 0;
     double y = 0;
     bool won = false;
-    QRectF card;         // 168 × 64
+    QRectF card; // 168 × 64
     bool pointerOnRight = false;
     QString moneyText;
 };

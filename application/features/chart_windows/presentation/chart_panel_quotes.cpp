@@ -9,7 +9,9 @@
 namespace brakenvale {
 namespace {
 
-bool hasPrice(const MarketQuoteTick& quote) { return quote.bid > 0 || quote.ask > 0 || quote.last > 0; }
+bool hasPrice(const MarketQuoteTick& quote) {
+    return quote.bid > 0 || quote.ask > 0 || quote.last > 0;
+}
 
 QString withoutS(const QString& text) {
     return text.endsWith(QLatin1String(".S")) ? text.left(text.size() - 2) : QString();
@@ -98,8 +100,12 @@ QString chartFormatQuote(double price, int pipSize) {
     return QString::number(price, 'f', std::max(0, pipSize));
 }
 
-double chartSellTapPrice(double bid, double ask) { return ask > 0 ? ask : (bid > 0 ? bid : 0.0); }
-double chartBuyTapPrice(double bid, double ask) { return bid > 0 ? bid : (ask > 0 ? ask : 0.0); }
+double chartSellTapPrice(double bid, double ask) {
+    return ask > 0 ? ask : (bid > 0 ? bid : 0.0);
+}
+double chartBuyTapPrice(double bid, double ask) {
+    return bid > 0 ? bid : (ask > 0 ? ask : 0.0);
+}
 
 std::optional<OhlcCandle> chartLegendCandle(const OhlcCandles& candles, const std::optional<OhlcCandle>& hovered) {
     if (hovered) {

@@ -39,7 +39,8 @@ std::optional<MarketQuoteTick> chartLiveQuoteFor(const TradeMarketSnapshot& snap
 std::optional<ChartPanelItemQuote> chartItemQuoteFor(const TradeMarketSnapshot& snapshot,
                                                      const QString& normalizedSymbol);
 // (last, bid, ask) from the quote, each falling back to the row; none when nothing is above 0.
-std::optional<ChartPanelPrices> chartLivePricesFor(const TradeMarketSnapshot& snapshot, const QString& normalizedSymbol);
+std::optional<ChartPanelPrices> chartLivePricesFor(const TradeMarketSnapshot& snapshot,
+                                                   const QString& normalizedSymbol);
 
 // The SELL/BUY display prices (bid, ask): the market watch's, else the chart's own live prices
 // and last close.

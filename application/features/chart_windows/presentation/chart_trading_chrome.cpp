@@ -18,7 +18,9 @@
 namespace brakenvale {
 namespace {
 
-QString colourRule(const QColor& colour) { return QStringLiteral("color: %1;").arg(colour.name()); }
+QString colourRule(const QColor& colour) {
+    return QStringLiteral("color: %1;").arg(colour.name());
+}
 
 void paintSeparatorAtBottom(QWidget* widget, const ChartChromeLook& look) {
     QPainter painter(widget);
@@ -96,8 +98,8 @@ void ChartThemeToggle::mouseReleaseEvent(QMouseEvent* event) {
 
 const QList<std::pair<QString, qint64>>& ChartTimeframeChips::entries() {
     static const QList<std::pair<QString, qint64>> list{
-        {QStringLiteral("1m"), 60'000},        {QStringLiteral("5m"), 300'000},       {QStringLiteral("15m"), 900'000},
-        {QStringLiteral("1H"), 3'600'000},     {QStringLiteral("4H"), 14'400'000},    {QStringLiteral("D"), 86'400'000},
+        {QStringLiteral("1m"), 60'000},     {QStringLiteral("5m"), 300'000},    {QStringLiteral("15m"), 900'000},
+        {QStringLiteral("1H"), 3'600'000},  {QStringLiteral("4H"), 14'400'000}, {QStringLiteral("D"), 86'400'000},
         {QStringLiteral("W"), 604'800'000},
     };
     return list;
@@ -181,14 +183,13 @@ ChartProTradingHeader::ChartProTradingHeader(Inputs inputs, QWidget* parent)
     m_back->setAutoRaise(true);
     connect(m_back, &QToolButton::clicked, this, &ChartProTradingHeader::backRequested);
     first->addWidget(m_back);
-    m_title = makePlainLabel(QString(), {.pixelSize = 13, .weight = QFont::Bold,
-                                         .objectName = QStringLiteral("chart_pro_title")},
-                             this);
+    m_title = makePlainLabel(
+        QString(), {.pixelSize = 13, .weight = QFont::Bold, .objectName = QStringLiteral("chart_pro_title")}, this);
     first->addWidget(m_title);
     for (const char* name : {"O", "H", "L", "C"}) {
-        auto* item = makePlainLabel(QString(), {.pixelSize = 12, .objectName = QStringLiteral("chart_pro_ohlc_") +
-                                                                                 QString::fromLatin1(name)},
-                                    this);
+        auto* item = makePlainLabel(
+            QString(), {.pixelSize = 12, .objectName = QStringLiteral("chart_pro_ohlc_") + QString::fromLatin1(name)},
+            this);
         item->setTextFormat(Qt::PlainText);
         m_ohlc.append(item);
         first->addWidget(item);
@@ -216,7 +217,9 @@ void ChartProTradingHeader::setInputs(Inputs inputs) {
     render();
 }
 
-QString ChartProTradingHeader::titleText() const { return m_title->text(); }
+QString ChartProTradingHeader::titleText() const {
+    return m_title->text();
+}
 
 QString ChartProTradingHeader::ohlcText() const {
     QStringList parts;
@@ -258,7 +261,9 @@ void ChartProTradingHeader::render() {
     update();
 }
 
-void ChartProTradingHeader::paintEvent(QPaintEvent*) { paintSeparatorAtBottom(this, ChartChromeLook::of(m_inputs.dark)); }
+void ChartProTradingHeader::paintEvent(QPaintEvent*) {
+    paintSeparatorAtBottom(this, ChartChromeLook::of(m_inputs.dark));
+}
 
 // ---- quick trade bar ---------------------------------------------------------------------
 
@@ -328,13 +333,14 @@ void ChartProQuickTradeBar::render() {
         box->setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
         QColor fill = look.background;
         fill.setAlphaF(0.92);
-        box->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: rgba(%2,%3,%4,%5); border: 1.25px solid %1;"
-                                          " border-radius: 4px; padding: 4px 10px; font-weight: 800; font-size: 12px; }")
-                               .arg(side.name())
-                               .arg(fill.red())
-                               .arg(fill.green())
-                               .arg(fill.blue())
-                               .arg(fill.alpha()));
+        box->setStyleSheet(
+            QStringLiteral("QToolButton { color: %1; background: rgba(%2,%3,%4,%5); border: 1.25px solid %1;"
+                           " border-radius: 4px; padding: 4px 10px; font-weight: 800; font-size: 12px; }")
+                .arg(side.name())
+                .arg(fill.red())
+                .arg(fill.green())
+                .arg(fill.blue())
+                .arg(fill.alpha()));
     };
     style(m_sell, QStringLiteral("SELL"), m_inputs.sellText, ChartChromeLook::falling(), bool(m_inputs.onSell));
     style(m_buy, QStringLiteral("BUY"), m_inputs.buyText, ChartChromeLook::rising(), bool(m_inputs.onBuy));
@@ -350,9 +356,9 @@ ChartProStatusBar::ChartProStatusBar(bool dark, std::function<qint64()> nowMs, Q
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 3, 8, 3);
     row->addStretch(1);
-    m_clock = makePlainLabel(QString(), {.color = ChartChromeLook::neutral(), .pixelSize = 11,
-                                         .objectName = QStringLiteral("chart_pro_clock")},
-                             this);
+    m_clock = makePlainLabel(
+        QString(),
+        {.color = ChartChromeLook::neutral(), .pixelSize = 11, .objectName = QStringLiteral("chart_pro_clock")}, this);
     row->addWidget(m_clock);
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
@@ -361,17 +367,25 @@ ChartProStatusBar::ChartProStatusBar(bool dark, std::function<qint64()> nowMs, Q
     m_timer->start();
 }
 
-ChartProStatusBar::~ChartProStatusBar() { m_timer->stop(); }
+ChartProStatusBar::~ChartProStatusBar() {
+    m_timer->stop();
+}
 
 void ChartProStatusBar::setDark(bool dark) {
     m_dark = dark;
     update();
 }
 
-QString ChartProStatusBar::clockLabel() const { return m_clock->text(); }
-bool ChartProStatusBar::ticking() const { return m_timer->isActive(); }
+QString ChartProStatusBar::clockLabel() const {
+    return m_clock->text();
+}
+bool ChartProStatusBar::ticking() const {
+    return m_timer->isActive();
+}
 
-void ChartProStatusBar::tick() { m_clock->setText(chartIstFormatHms(m_nowMs(), true)); }
+void ChartProStatusBar::tick() {
+    m_clock->setText(chartIstFormatHms(m_nowMs(), true));
+}
 
 void ChartProStatusBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -9,8 +9,8 @@
 #include "features/chart_windows/presentation/chart_window_launcher.h"
 
 #include <QCoroTimer>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QProgressBar>
 #include <QStackedLayout>
 #include <QTimer>
@@ -158,7 +158,8 @@ QCoro::Task<> ChartWindowApp::configureWindowChrome() {
         if (!self)
             co_return;
         if (!own.finished() || !own.value || own.value->isFailure()) {
-            chartWindowWarn(QStringLiteral("Chart window chrome setup failed: this window's controller is not available"));
+            chartWindowWarn(
+                QStringLiteral("Chart window chrome setup failed: this window's controller is not available"));
             co_return;
         }
         std::weak_ptr<ChartWindowEngineBridge> weak = bridge;

@@ -60,7 +60,8 @@ QCoro::Task<bool> ChartWindowHost::invokeUntilAttached(QString method, QVariantM
         if (noWindow && m_attached)
             co_return false;
         if (!noWindow || attempt == m_timing.attempts) {
-            chartWindowWarn(QStringLiteral("ChartWindowHost.") + method + QStringLiteral(" failed: ") + describe(result));
+            chartWindowWarn(QStringLiteral("ChartWindowHost.") + method + QStringLiteral(" failed: ") +
+                            describe(result));
             co_return false;
         }
         co_await QCoro::sleepFor(m_timing.retryInterval);

@@ -55,7 +55,8 @@ QCoro::Task<std::optional<QString>> callWithin(std::shared_ptr<MultiWindow> wind
 }
 
 bool engineHasNoHandler(const QString& failure) {
-    return failure.contains(QLatin1String(MultiWindow::kUnregistered)) || failure.contains(QLatin1String("not accessible"));
+    return failure.contains(QLatin1String(MultiWindow::kUnregistered)) ||
+           failure.contains(QLatin1String("not accessible"));
 }
 
 } // namespace
@@ -210,8 +211,9 @@ bool ChartWindowLauncher::belongsToCurrentSession(const ChartWindowArgs& args) c
     std::optional<QString> stamp = m_deps.stamp ? m_deps.stamp->current() : std::nullopt;
     if (!stamp)
         stamp = store->read<QString>(Keys::sessionStamp);
-    return args.matchesLiveSession(store->read<QString>(Keys::authToken), store->read<bool>(Keys::isLoggedIn).value_or(false),
-                                   stamp, store->read<QString>(Keys::userId));
+    return args.matchesLiveSession(store->read<QString>(Keys::authToken),
+                                   store->read<bool>(Keys::isLoggedIn).value_or(false), stamp,
+                                   store->read<QString>(Keys::userId));
 }
 
 QCoro::Task<QList<WindowListing>> ChartWindowLauncher::listWindows(std::chrono::milliseconds limit) {
@@ -346,7 +348,8 @@ QCoro::Task<> ChartWindowLauncher::focusMainApp(std::shared_ptr<MultiWindow> win
             chartWindowWarn(QStringLiteral("ChartWindowLauncher.focusMainApp failed: ") + shown.failure().message());
             co_return;
         }
-        std::optional<QString> ignored = co_await callWithin(windows, window.id, kFocus, std::chrono::milliseconds(1200));
+        std::optional<QString> ignored =
+            co_await callWithin(windows, window.id, kFocus, std::chrono::milliseconds(1200));
         Q_UNUSED(ignored);
         co_return;
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/platform/multi_window.h"
 #include "features/chart_windows/domain/chart_window_args.h"
 #include "features/chart_windows/domain/chart_window_opener.h"
-#include "core/platform/multi_window.h"
 
 #include <QHash>
 #include <QObject>

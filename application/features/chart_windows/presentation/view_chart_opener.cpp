@@ -28,8 +28,8 @@ void ViewChartOpener::open(QWidget* context, const MarketWatchSymbolRef& ref) {
         fallback();
         return;
     }
-    auto opening = m_windows->open(exchange.isEmpty() ? std::nullopt : std::optional<QString>(exchange), symbol,
-                                   title, fallback);
+    auto opening =
+        m_windows->open(exchange.isEmpty() ? std::nullopt : std::optional<QString>(exchange), symbol, title, fallback);
 }
 
 void ViewChartOpener::showChartDialog(ServiceRegistry& services, QWidget* context, const QString& symbol,

@@ -1,12 +1,12 @@
 #include "features/order_entry/presentation/desktop/common_order_dialog.h"
 
 #include "core/themes/theme_palette.h"
-#include "features/order_entry/domain/order_ticket_chart.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "features/order_entry/domain/order_ticket_chart.h"
 #include "features/order_entry/domain/trade_lot_quantity.h"
 #include "features/order_entry/presentation/desktop/order_depth_board.h"
 #include "features/order_entry/presentation/desktop/order_fields.h"
@@ -805,10 +805,13 @@ void CommonOrderDialog::showChartFor(const QString& symbol, const QString& label
     if (symbol.isEmpty())
         return;
     QPointer<CommonOrderDialog> self(this);
-    m_chartView = m_services.chart->create(symbol, label, [self] {
-        if (self)
-            self->closeToMarketWatch();
-    }, m_marketArea);
+    m_chartView = m_services.chart->create(
+        symbol, label,
+        [self] {
+            if (self)
+                self->closeToMarketWatch();
+        },
+        m_marketArea);
     if (auto* column = qobject_cast<QVBoxLayout*>(m_marketArea->layout()))
         column->insertWidget(0, m_chartView, 1);
 }
