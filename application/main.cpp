@@ -161,6 +161,39 @@ QCoro::Task<> runMainStartup(QPointer<BootstrapView> view, QPointer<Engine> engi
     }
 }
 
+// The window's fonts, tooltips and theme, and the start-up view in its page area.
+BootstrapView* showBootstrapView(ApplicationWindow& app, const QString& failureTitle) {
+    AppFonts::registerAll();
+    installToolTipLook();
+    if (app.window && !ThemeController::of(app.window)) {
+        auto* theme = new ThemeController(false);
+        theme->attachTo(app.window);
+    }
+    auto* view = new BootstrapView(app.pageArea);
+    view->setFailureTitle(failureTitle);
+    if (app.pageArea) {
+        auto* layout = app.pageArea->layout();
+        if (!layout) {
+            layout = new QVBoxLayout(app.pageArea);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        layout->addWidget(view);
+    }
+    view->show();
+    return view;
+}
+
+GlobalDependencyInputs dependencyInputs(const ApplicationWindow& app, const QString& envPath,
+                                        std::shared_ptr<SecureStorage> secure) {
+    GlobalDependencyInputs inputs;
+    inputs.envFilePath = envPath;
+    inputs.storage = platformStorage(std::move(secure));
+    inputs.window = app.window;
+    QPointer<QWidget> window = app.window;
+    inputs.registerServices = [window](Engine& target) { return InjectionContainer::init(target, window); };
+    return inputs;
+}
+
 GlobalDependencyOptions chartWindowOptions() {
     GlobalDependencyOptions options;
     options.allowDestructiveHiveRecovery = false;
@@ -232,31 +265,9 @@ void startChartWindow(ApplicationWindow& app, ChartWindowArgs args, const QStrin
     Engine& engine = app.engine;
     engine.setChartWindowEngine(true);
     engine.registry().registerInstance<ChartWindowArgs>(std::make_shared<ChartWindowArgs>(args));
-    AppFonts::registerAll();
-    installToolTipLook();
-    if (app.window && !ThemeController::of(app.window)) {
-        auto* theme = new ThemeController(false);
-        theme->attachTo(app.window);
-    }
-    auto* view = new BootstrapView(app.pageArea);
-    view->setFailureTitle(QStringLiteral("Chart window failed to start."));
-    if (app.pageArea) {
-        auto* layout = app.pageArea->layout();
-        if (!layout) {
-            layout = new QVBoxLayout(app.pageArea);
-            layout->setContentsMargins(0, 0, 0, 0);
-        }
-        layout->addWidget(view);
-    }
-    view->show();
-
-    GlobalDependencyInputs inputs;
-    inputs.envFilePath = envPath;
+    BootstrapView* view = showBootstrapView(app, QStringLiteral("Chart window failed to start."));
     // A window engine keeps its secrets in memory, apart from the main engine's credential store.
-    inputs.storage = platformStorage(std::make_shared<MemorySecureStorage>());
-    inputs.window = app.window;
-    QPointer<QWidget> window = app.window;
-    inputs.registerServices = [window](Engine& target) { return InjectionContainer::init(target, window); };
+    GlobalDependencyInputs inputs = dependencyInputs(app, envPath, std::make_shared<MemorySecureStorage>());
     QPointer<BootstrapView> guardView(view);
     QPointer<Engine> guardEngine(&engine);
     QTimer::singleShot(0, view, [guardView, guardEngine, inputs, args] {
@@ -300,30 +311,8 @@ void startApplication(ApplicationWindow app) {
     crashReporter->start(false);
 
     placeStartupWindow(app.window);
-    AppFonts::registerAll();
-    installToolTipLook();
-    if (app.window && !ThemeController::of(app.window)) {
-        auto* theme = new ThemeController(false);
-        theme->attachTo(app.window);
-    }
-
-    auto* view = new BootstrapView(app.pageArea);
-    if (app.pageArea) {
-        auto* layout = app.pageArea->layout();
-        if (!layout) {
-            layout = new QVBoxLayout(app.pageArea);
-            layout->setContentsMargins(0, 0, 0, 0);
-        }
-        layout->addWidget(view);
-    }
-    view->show();
-
-    GlobalDependencyInputs inputs;
-    inputs.envFilePath = envPath;
-    inputs.storage = platformStorage(app.secureStorage);
-    inputs.window = app.window;
-    QPointer<QWidget> window = app.window;
-    inputs.registerServices = [window](Engine& target) { return InjectionContainer::init(target, window); };
+    BootstrapView* view = showBootstrapView(app, QStringLiteral("App failed to start."));
+    GlobalDependencyInputs inputs = dependencyInputs(app, envPath, app.secureStorage);
 
     // After the first frame, so that the start-up screen is on screen while services start.
     QPointer<BootstrapView> guardView(view);

@@ -59,10 +59,17 @@ private:
     ServiceRegistry& m_services;
 };
 
+// Restored, raised and given the focus.
+QCoro::Task<> showOwnWindow(std::shared_ptr<MultiWindow> windows) {
+    Result<qint64> own = co_await windows->ownWindowId();
+    if (own.isOk())
+        co_await windows->show(own.value());
+}
+
 class ChartWindowsModule final : public FeatureModule {
 public:
     explicit ChartWindowsModule(const ModuleMount& mount)
-        : m_sl(mount.services), m_isWindowEngine(mount.engine.isChartWindowEngine()), m_root(mount.root),
+        : m_sl(mount.services), m_isWindowEngine(mount.engine.isChartWindowEngine()),
           m_session(&mount.session) {}
 
     void registerServices(ServiceRegistry& sl) override {
@@ -145,16 +152,11 @@ public:
         std::shared_ptr<MultiWindow> windows = optionalService<MultiWindow>(m_sl);
         if (!windows)
             return;
-        QPointer<QWidget> root = m_root;
-        windows->setCallHandler([root](const MethodCall& call, MethodReply reply) {
-            if (call.method == QLatin1String("window_focus") && root) {
-                QWidget* window = root->window();
-                if (window->isMinimized())
-                    window->showNormal();
-                else
-                    window->show();
-                window->raise();
-                window->activateWindow();
+        std::weak_ptr<MultiWindow> weak = windows;
+        windows->setCallHandler([weak](const MethodCall& call, MethodReply reply) {
+            if (call.method == QLatin1String("window_focus")) {
+                if (std::shared_ptr<MultiWindow> facility = weak.lock())
+                    auto showing = showOwnWindow(facility);
             }
             reply.success();
         });
@@ -163,7 +165,6 @@ public:
 private:
     ServiceRegistry& m_sl;
     bool m_isWindowEngine;
-    QPointer<QWidget> m_root;
     QPointer<SessionHub> m_session;
     QObject m_owner;
 };

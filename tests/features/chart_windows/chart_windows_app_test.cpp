@@ -4,6 +4,7 @@
 #include "application/main.h"
 #include "core/di/engine.h"
 #include "core/network/api_environment_state.h"
+#include "core/platform/multi_window.h"
 #include "core/platform/platform_messenger.h"
 #include "core/router/navigator.h"
 #include "core/security/memory_secure_storage.h"
@@ -184,6 +185,11 @@ TEST_F(ChartWindowsAppTest, AWindowSignedFromItsArgumentsComesForwardAndSignOutC
     runTask(launcher().open(std::nullopt, QStringLiteral(" nifty "), std::nullopt, [&fellBack] { fellBack = true; }));
     EXPECT_EQ(chartWindows().size(), 1);
     EXPECT_TRUE(waitUntil([&] { return chart->view()->window()->isVisible(); }, 5s));
+
+    // The window's way back shows the main window and asks its engine to take the focus.
+    hostFixture.host->mainWindow()->hide();
+    runTask(ChartWindowLauncher::focusMainApp(chart->engine().registry().get<MultiWindow>()));
+    EXPECT_TRUE(waitUntil([&] { return hostFixture.host->mainWindow()->isVisible(); }, 5s));
 
     // Signing out ends the window's session and hides it for good.
     bloc->add(AuthLogout{});

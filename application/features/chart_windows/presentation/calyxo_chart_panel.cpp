@@ -192,13 +192,20 @@ void CalyxoChartPanel::scheduleQuoteApply() {
     });
 }
 
-void CalyxoChartPanel::applyQuote() {
+bool CalyxoChartPanel::readFollowedPrices(std::optional<ChartPanelPrices>& prices) const {
     if (!m_live)
-        return;
+        return false;
     const std::optional<TradeMarketSnapshot> snapshot = marketSnapshot();
     if (!snapshot)
+        return false;
+    prices = chartLivePricesFor(*snapshot, normalizedChartSymbol(m_symbol));
+    return true;
+}
+
+void CalyxoChartPanel::applyQuote() {
+    std::optional<ChartPanelPrices> prices;
+    if (!readFollowedPrices(prices))
         return;
-    const std::optional<ChartPanelPrices> prices = chartLivePricesFor(*snapshot, normalizedChartSymbol(m_symbol));
     m_lastFollowed = prices;
     if (!prices)
         return;
@@ -207,16 +214,10 @@ void CalyxoChartPanel::applyQuote() {
 }
 
 void CalyxoChartPanel::onMarketWatchChanged() {
-    if (!m_live)
-        return;
-    const std::optional<TradeMarketSnapshot> snapshot = marketSnapshot();
-    if (!snapshot)
-        return;
     // Only a change of this symbol's prices counts.
-    const std::optional<ChartPanelPrices> prices = chartLivePricesFor(*snapshot, normalizedChartSymbol(m_symbol));
-    if (prices == m_lastFollowed)
-        return;
-    scheduleQuoteApply();
+    std::optional<ChartPanelPrices> prices;
+    if (readFollowedPrices(prices) && prices != m_lastFollowed)
+        scheduleQuoteApply();
 }
 
 void CalyxoChartPanel::onChartState() {

@@ -96,6 +96,8 @@ private:
     void subscribe();
     void scheduleQuoteApply();
     void applyQuote();
+    // The market watch's prices of the symbol; false without a market watch or for a demo chart.
+    bool readFollowedPrices(std::optional<ChartPanelPrices>& prices) const;
     void onChartState();
     void onMarketWatchChanged();
     void onHover(const std::optional<OhlcCandle>& candle);
