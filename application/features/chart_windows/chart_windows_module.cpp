@@ -69,8 +69,7 @@ QCoro::Task<> showOwnWindow(std::shared_ptr<MultiWindow> windows) {
 class ChartWindowsModule final : public FeatureModule {
 public:
     explicit ChartWindowsModule(const ModuleMount& mount)
-        : m_sl(mount.services), m_isWindowEngine(mount.engine.isChartWindowEngine()),
-          m_session(&mount.session) {}
+        : m_sl(mount.services), m_isWindowEngine(mount.engine.isChartWindowEngine()), m_session(&mount.session) {}
 
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<TradingChartServices>() && !sl.isRegistered<OrderTicketChart>())
