@@ -29,6 +29,7 @@
 #include "injection_container.h"
 #include "root/root_view.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/trading_engine.h"
 #include "tests/host/host_fakes.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
@@ -138,6 +139,20 @@ protected:
 
 TEST_F(ChartWindowsAppTest, AWindowSignedFromItsArgumentsComesForwardAndSignOutClosesIt) {
     ASSERT_TRUE(signIn("client"));
+    // A resting limit order of the user on the symbol, and one on another symbol.
+    const auto account = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"));
+    sandbox::TradingEngine* trading = sandbox::TradingEngine::of(server());
+    ASSERT_NE(trading, nullptr);
+    for (const char* symbol : {"NIFTY", "GOLD"}) {
+        const QJsonObject body{{QStringLiteral("symbol"), QString::fromLatin1(symbol)},
+                               {QStringLiteral("order_type"), QStringLiteral("LIMIT")},
+                               {QStringLiteral("side"), QStringLiteral("BUY")},
+                               {QStringLiteral("price"), 1.0},
+                               {QStringLiteral("quantity"), 1}};
+        const auto order = sandbox::engineOrderRequestFromJson(body, account->id);
+        ASSERT_TRUE(order);
+        ASSERT_TRUE(trading->place(*order).ok()) << symbol;
+    }
     const int marketSocketsBefore =
         int(server().sockets(QString::fromLatin1(sandbox::SandboxServer::kMarketStreamPath)).size());
     bool fellBack = false;
@@ -176,6 +191,10 @@ TEST_F(ChartWindowsAppTest, AWindowSignedFromItsArgumentsComesForwardAndSignOutC
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isLive());
     EXPECT_TRUE(waitUntil([&] { return !panel->cubit()->state().candles.isEmpty(); }, 10s));
+    // The user's pending order of the symbol is a guide line; the other symbol's is not.
+    ASSERT_TRUE(waitUntil([&] { return !panel->pendingOrderGuides().isEmpty(); }, 10s));
+    EXPECT_EQ(panel->pendingOrderGuides().size(), 1);
+    EXPECT_EQ(panel->pendingOrderGuides().first().kind, ChartOrderGuideKind::limit);
     GalleryShots shots;
     EXPECT_TRUE(shots.save(chart->view()->window(), QStringLiteral("chart_window")));
 

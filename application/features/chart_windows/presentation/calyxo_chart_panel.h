@@ -78,6 +78,7 @@ public:
     void setOrderGuide(std::optional<double> price, std::optional<ChartOrderGuideKind> kind,
                        std::optional<bool> isSell);
     void setPendingOrderGuides(QList<ChartPendingOrderGuide> guides);
+    const QList<ChartPendingOrderGuide>& pendingOrderGuides() const { return m_options.pendingOrderGuides; }
     void setTradeActions(std::function<void(double)> onBuy, std::function<void(double)> onSell);
     bool proDarkMode() const { return m_proDark; }
     // The SELL and BUY prices as shown (bid, ask).

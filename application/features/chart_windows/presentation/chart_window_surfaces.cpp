@@ -3,11 +3,14 @@
 #include "core/di/service_registry.h"
 #include "core/router/desktop_routes.h"
 #include "core/router/page_registry.h"
+#include "core/session/session_hub.h"
 #include "core/themes/theme_controller.h"
 #include "features/chart_windows/domain/chart_windows_logging.h"
 #include "features/chart_windows/presentation/calyxo_chart_panel.h"
+#include "features/chart_windows/presentation/chart_pending_guides.h"
 #include "features/order_entry/domain/order_market_feed.h"
 #include "features/order_entry/domain/order_ticket_launcher.h"
+#include "features/orders/domain/orders_repository.h"
 #include "features/trading_chart/domain/chart_live_feed.h"
 #include "features/trading_chart/domain/trading_chart_services.h"
 
@@ -124,6 +127,25 @@ ChartWindowSurfaceFactory makeChartWindowSurfaceFactory(ServiceRegistry& service
         // The actions need the surface as their context; set once it exists.
         surface->setTradeActions([openOrder, context](double price) { openOrder(false, price, context.data()); },
                                  [openOrder, context](double price) { openOrder(true, price, context.data()); });
+        // The symbol's pending orders as guide lines: loaded at once, at every sign-in of the window.
+        if (sl->isRegistered<OrdersRepository>()) {
+            auto* guides = new ChartPendingGuides(
+                sl->get<OrdersRepository>(), symbol, args.symbolLabel(),
+                [exchange]() -> std::optional<QString> {
+                    if (exchange.isEmpty())
+                        return std::nullopt;
+                    return exchange;
+                },
+                surface);
+            QPointer<CalyxoChartPanel> panel(surface);
+            QObject::connect(guides, &ChartPendingGuides::guidesChanged, surface, [panel, guides] {
+                if (panel)
+                    panel->setPendingOrderGuides(guides->guides());
+            });
+            if (sl->isRegistered<SessionHub>())
+                sl->get<SessionHub>()->onSignedIn(guides, [guides](const SignedInSession&) { guides->scheduleLoad(); });
+            guides->scheduleLoad();
+        }
         return surface;
     };
 }
