@@ -10,11 +10,13 @@
 #include "features/order_entry/data/trade_order_remote_data_source.h"
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
 #include "features/order_entry/domain/order_market_feed.h"
+#include "features/order_entry/domain/order_ticket_activity.h"
 #include "features/order_entry/domain/order_ticket_chart.h"
 #include "features/order_entry/domain/order_ticket_launcher.h"
 #include "features/order_entry/order_entry_clients.h"
 #include "features/order_entry/presentation/desktop/common_order_dialog.h"
 #include "features/order_entry/presentation/order_dialog_bloc.h"
+#include "features/order_entry/presentation/order_ticket_activity_feed.h"
 #include "features/order_entry/presentation/place_order_bloc.h"
 
 #include <QJsonDocument>
@@ -105,6 +107,10 @@ public:
             auto bloc = std::make_shared<PlaceOrderBloc>(PlaceOrder(*orders));
             return std::shared_ptr<PlaceOrderBloc>(bloc.get(),
                                                    [bloc, orders](PlaceOrderBloc*) mutable { bloc.reset(); });
+        });
+        // Screens beside the ticket follow what it does.
+        sl.registerLazySingleton<OrderTicketActivity>([&sl] {
+            return std::make_shared<OrderTicketActivityFeed>(sl.get<OrderDialogBloc>(), sl.get<PlaceOrderBloc>());
         });
         sl.registerFactory<WalletMarginBloc>([&sl] {
             std::shared_ptr<TradeWalletRepository> wallet = sl.get<TradeWalletRepository>();

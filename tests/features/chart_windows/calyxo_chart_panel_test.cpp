@@ -4,8 +4,10 @@
 #include "features/chart_windows/presentation/calyxo_chart_panel.h"
 #include "features/chart_windows/presentation/chart_panel_quotes.h"
 #include "features/chart_windows/presentation/chart_trading_chrome.h"
+#include "features/chart_windows/presentation/chart_window_surfaces.h"
 #include "features/chart_windows/presentation/view_chart_opener.h"
 #include "features/order_entry/domain/order_market_feed.h"
+#include "features/order_entry/domain/order_ticket_activity.h"
 #include "features/trading_chart/domain/chart_live_feed.h"
 #include "features/trading_chart/domain/trading_chart_cubit.h"
 #include "features/trading_chart/domain/trading_chart_services.h"
@@ -308,4 +310,30 @@ TEST(ViewChartOpener, WithoutAWindowTheChartOpensInADialogOfTheWindow) {
     QTest::mouseClick(surface->findChild<QToolButton*>(QStringLiteral("chart_pro_back")), Qt::LeftButton);
     EXPECT_TRUE(test::waitUntil([&] { return CommonDialog::openDialogs(&window).isEmpty(); }));
     CommonDialog::closeAll(&window);
+}
+
+TEST(ChartWindowOrderGuide, TheTicketsLimitAndStopOrdersAreGuides) {
+    struct Case {
+        bool open;
+        bool sell;
+        const char* type;
+        double price;
+        std::optional<ChartWindowOrderGuide> expected;
+    };
+    const Case cases[] = {
+        {true, true, "LIMIT", 101.5, ChartWindowOrderGuide{101.5, ChartOrderGuideKind::limit, true}},
+        {true, false, " stop loss ", 99, ChartWindowOrderGuide{99, ChartOrderGuideKind::stopLoss, false}},
+        {true, true, "MARKET", 101.5, std::nullopt},
+        {true, true, "LIMIT", 0, std::nullopt},
+        {false, true, "LIMIT", 101.5, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        OrderTicketSnapshot ticket;
+        ticket.open = c.open;
+        ticket.isSell = c.sell;
+        ticket.orderType = QString::fromLatin1(c.type);
+        ticket.price = c.price;
+        EXPECT_EQ(chartWindowOrderGuideFor(ticket), c.expected);
+    }
 }

@@ -9,6 +9,7 @@
 #include "features/chart_windows/presentation/calyxo_chart_panel.h"
 #include "features/chart_windows/presentation/chart_pending_guides.h"
 #include "features/order_entry/domain/order_market_feed.h"
+#include "features/order_entry/domain/order_ticket_activity.h"
 #include "features/order_entry/domain/order_ticket_launcher.h"
 #include "features/orders/domain/orders_repository.h"
 #include "features/trading_chart/domain/chart_live_feed.h"
@@ -35,6 +36,19 @@ CalyxoChartPanel::Services panelServices(ServiceRegistry& sl) {
 }
 
 } // namespace
+
+std::optional<ChartWindowOrderGuide> chartWindowOrderGuideFor(const OrderTicketSnapshot& ticket) {
+    QString type = ticket.orderType.trimmed().toUpper();
+    type.remove(QLatin1Char(' '));
+    std::optional<ChartOrderGuideKind> kind;
+    if (type == QLatin1String("LIMIT"))
+        kind = ChartOrderGuideKind::limit;
+    else if (type == QLatin1String("STOP") || type == QLatin1String("STOPLOSS") || type == QLatin1String("SL"))
+        kind = ChartOrderGuideKind::stopLoss;
+    if (!ticket.open || !kind || !(ticket.price > 0))
+        return std::nullopt;
+    return ChartWindowOrderGuide{ticket.price, *kind, ticket.isSell};
+}
 
 CalyxoChartPanel* createCorvantisChartSurface(ServiceRegistry& services, CorvantisChartSurfaceOptions options,
                                               QWidget* parent) {
@@ -145,6 +159,27 @@ ChartWindowSurfaceFactory makeChartWindowSurfaceFactory(ServiceRegistry& service
             if (sl->isRegistered<SessionHub>())
                 sl->get<SessionHub>()->onSignedIn(guides, [guides](const SignedInSession&) { guides->scheduleLoad(); });
             guides->scheduleLoad();
+            // An order placed from this window shows among the guides.
+            if (sl->isRegistered<OrderTicketActivity>())
+                QObject::connect(sl->get<OrderTicketActivity>().get(), &OrderTicketActivity::orderPlaced, guides,
+                                 &ChartPendingGuides::scheduleLoad);
+        }
+        // The order being entered in the ticket is a guide line of its own.
+        if (sl->isRegistered<OrderTicketActivity>()) {
+            std::shared_ptr<OrderTicketActivity> ticket = sl->get<OrderTicketActivity>();
+            QPointer<CalyxoChartPanel> panel(surface);
+            auto follow = [panel, weak = std::weak_ptr<OrderTicketActivity>(ticket)] {
+                std::shared_ptr<OrderTicketActivity> held = weak.lock();
+                if (!panel || !held)
+                    return;
+                const std::optional<ChartWindowOrderGuide> guide = chartWindowOrderGuideFor(held->current());
+                if (guide)
+                    panel->setOrderGuide(guide->price, guide->kind, guide->isSell);
+                else
+                    panel->setOrderGuide(std::nullopt, std::nullopt, std::nullopt);
+            };
+            QObject::connect(ticket.get(), &OrderTicketActivity::changed, surface, follow);
+            follow();
         }
         return surface;
     };

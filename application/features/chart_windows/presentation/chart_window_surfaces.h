@@ -35,6 +35,18 @@ CalyxoChartPanel* createCorvantisChartSurface(ServiceRegistry& services, Corvant
 // and crosshair target; "DEMO" draws demo candles.
 CalyxoChartPanel* createCalyxoChartPage(ServiceRegistry& services, const QString& symbol, QWidget* parent);
 
+struct OrderTicketSnapshot;
+
+// The guide line of the order being entered in the ticket: a limit order ("LIMIT") or a stop
+// ("STOP" or "STOPLOSS", blanks ignored) with a positive price while the ticket is open.
+struct ChartWindowOrderGuide {
+    double price = 0;
+    ChartOrderGuideKind kind = ChartOrderGuideKind::limit;
+    bool isSell = false;
+    bool operator==(const ChartWindowOrderGuide&) const = default;
+};
+std::optional<ChartWindowOrderGuide> chartWindowOrderGuideFor(const OrderTicketSnapshot& ticket);
+
 using ChartWindowSurfaceFactory =
     std::function<QWidget*(const ChartWindowArgs& args, std::function<void()> onBack, QWidget* parent)>;
 
