@@ -8,6 +8,7 @@
 #include "features/trading_chart/presentation/desktop/trading_chart.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 
@@ -67,18 +68,38 @@ void BM_QuoteEvery50msOn800Candles(benchmark::State& state) {
     clock.advance(16);
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
     int i = 0;
+    // Where a quote's time goes: the state holder, the event-loop turn (the view's build and the
+    // window's repaint), the engine's frame, and the explicit render of Arg 1.
+    QElapsedTimer t;
+    qint64 a = 0;
+    qint64 b = 0;
+    qint64 c = 0;
+    qint64 d = 0;
     for (auto _ : state) {
         now += 50;
         clock.setNow(now);
         const double price = candles.last().close + 0.05 * std::sin(++i / 7.0);
+        t.start();
         cubit.applyLiveQuote(price + 0.01, price - 0.01, price);
+        a += t.nsecsElapsed();
+        t.start();
         QApplication::processEvents(); // the view's coalesced build
-        clock.advance(0);              // the engine's frame
+        b += t.nsecsElapsed();
+        t.start();
+        clock.advance(0); // the engine's frame
+        c += t.nsecsElapsed();
+        t.start();
         if (state.range(0)) {
             QPainter painter(&image);
             view.render(&painter);
         }
+        d += t.nsecsElapsed();
     }
+    const double perQuoteUs = 1000.0 * double(state.iterations());
+    state.counters["quote_us"] = double(a) / perQuoteUs;
+    state.counters["turn_us"] = double(b) / perQuoteUs;
+    state.counters["engine_us"] = double(c) / perQuoteUs;
+    state.counters["render_us"] = double(d) / perQuoteUs;
     state.counters["candles"] = double(cubit.state().candles.size());
     state.counters["builds"] = double(view.buildCount());
 }

@@ -11,5 +11,6 @@ brakenvale_add_test(feature_trading_chart_test
         features/trading_chart/trading_chart_cubit_test.cpp
         features/trading_chart/trading_chart_layers_test.cpp
         features/trading_chart/trading_chart_widget_test.cpp
+        features/trading_chart/trading_chart_module_test.cpp
     DEPENDS feature_trading_chart feature_trading_chart_module core_storage sandbox
 )

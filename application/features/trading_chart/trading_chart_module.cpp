@@ -91,17 +91,20 @@ public:
             cache->setDiskEnabled(!windowEngine);
             return cache;
         });
-        sl.registerLazySingleton<ChartHistoryDataService>([registry] {
+        std::shared_ptr<std::weak_ptr<ChartHistoryDataService>> made = m_history;
+        sl.registerLazySingleton<ChartHistoryDataService>([registry, made] {
             std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
             RequestLayer* raw = layer.get();
             ChartGet get = [raw](QString url) { return raw->apiType().getApi(std::move(url)); };
             auto service =
                 std::make_shared<ChartHistoryDataService>(get, raw->api(), registry->get<ChartCandleCache>().get());
             // The service keeps the request layer it talks through alive.
-            return std::shared_ptr<ChartHistoryDataService>(service.get(), [service, layer](auto*) mutable {
+            auto held = std::shared_ptr<ChartHistoryDataService>(service.get(), [service, layer](auto*) mutable {
                 service.reset();
                 layer.reset();
             });
+            *made = held;
+            return held;
         });
         sl.registerLazySingleton<ChartPriceFeed>([registry]() -> std::shared_ptr<ChartPriceFeed> {
             auto market = registry->isRegistered<MarketDataRepository>() ? registry->get<MarketDataRepository>()
@@ -123,22 +126,28 @@ public:
 
     void subscribeSession(SessionHub& hub) override {
         ServiceRegistry* sl = &m_sl;
+        std::shared_ptr<std::weak_ptr<ChartHistoryDataService>> made = m_history;
         hub.onSigningOut(
-            &m_owner, SignOutStep::chartCandleCache, [sl] { return clearChartSession(sl); },
+            &m_owner, SignOutStep::chartCandleCache, [sl, made] { return clearChartSession(sl, made); },
             std::chrono::milliseconds(5000));
     }
 
 private:
-    // The next user sees none of this session's candles or resolved symbols.
-    static QCoro::Task<> clearChartSession(ServiceRegistry* sl) {
-        if (sl->isRegistered<ChartHistoryDataService>())
-            sl->get<ChartHistoryDataService>()->clearResolveCache();
+    // The next user sees none of this session's candles or resolved symbols. The cache is made
+    // when it was not yet: its box may still hold candles of an earlier run.
+    static QCoro::Task<> clearChartSession(ServiceRegistry* sl,
+                                           std::shared_ptr<std::weak_ptr<ChartHistoryDataService>> made) {
+        if (std::shared_ptr<ChartHistoryDataService> history = made->lock())
+            history->clearResolveCache();
         if (!sl->isRegistered<ChartCandleCache>())
             co_return;
         std::shared_ptr<ChartCandleCache> cache = sl->get<ChartCandleCache>();
         auto clearing = cache->clear();
         co_await clearing;
     }
+
+    std::shared_ptr<std::weak_ptr<ChartHistoryDataService>> m_history =
+        std::make_shared<std::weak_ptr<ChartHistoryDataService>>();
 
     ServiceRegistry& m_sl;
     bool m_isChartWindowEngine;

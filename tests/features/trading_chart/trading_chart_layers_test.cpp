@@ -169,6 +169,8 @@ TEST(ChartTexts, TimeframeLabelsIndiaTimeAndLegendChange) {
     EXPECT_EQ(chartIstFormatHms(std::nullopt), QStringLiteral("—"));
     EXPECT_EQ(chartIstFormatHms(0), QStringLiteral("—"));
     EXPECT_EQ(chartIstFormatHms(1), QStringLiteral("05:30:00"));
+    EXPECT_EQ(chartIstPartsFromEpochMs(3'723'000), (ChartIstParts{6, 32, 3}));
+    EXPECT_TRUE(chartIstFormatNowClock().endsWith(QStringLiteral(" IST")));
     EXPECT_EQ(chartIstFormatHms(18 * 3'600'000LL + 29 * 60'000 + 59'000), QStringLiteral("23:59:59"));
     EXPECT_EQ(chartIstFormatHms(18 * 3'600'000LL + 30 * 60'000, true), QStringLiteral("00:00:00 IST"));
     EXPECT_EQ(ChartLegendBar::changeText(OhlcCandle{0, 100, 102, 99, 101.5, 0}, 2), QStringLiteral("+1.50 (+1.50%)"));

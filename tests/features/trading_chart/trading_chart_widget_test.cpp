@@ -79,6 +79,12 @@ struct ChartWidgetFixture : ::testing::Test {
         QApplication::sendEvent(surface(), &event);
     }
     double msPerPx() { return *view->controller().msPerPxHandler(); }
+    // A move to where the cursor already is sends nothing: go there from a pixel away.
+    void hover(QPointF viewPoint) {
+        QTest::mouseMove(surface(), inSurface(viewPoint) + QPoint(3, 3));
+        QTest::mouseMove(surface(), inSurface(viewPoint));
+        QApplication::processEvents();
+    }
 };
 
 TEST_F(ChartWidgetFixture, CentredTextsBeforeCandles) {
@@ -149,8 +155,7 @@ TEST_F(ChartWidgetFixture, CrosshairTargetFollowsThePointer) {
     ASSERT_TRUE(view->crosshairTargetEnabled());
     const OhlcCandle target = cubit->state().candles[195];
     const double x = *view->xFromEpoch(target.timeMs);
-    QTest::mouseMove(surface(), inSurface(QPointF(x, 150)));
-    QApplication::processEvents();
+    hover(QPointF(x, 150));
     ASSERT_TRUE(view->crosshairPosition());
     ASSERT_TRUE(view->hoveredCandle());
     EXPECT_EQ(view->hoveredCandle()->timeMs, target.timeMs);
@@ -229,7 +234,7 @@ TEST_F(ChartWidgetFixture, GalleryBothLooks) {
         in.showMovingAverage = true;
         view.reset();
         open(in);
-        QTest::mouseMove(surface(), inSurface(QPointF(500, 200)));
+        hover(QPointF(500, 200));
         settle();
         EXPECT_TRUE(shots.save(view.get(),
                                dark ? QStringLiteral("trading_chart_dark") : QStringLiteral("trading_chart_light"),

@@ -118,7 +118,17 @@ ChartBuySellOverlayView* createChartBuySellOverlay(ChartBuySellInputs inputs, QW
 // "M1" … "H4" for the listed timeframes; otherwise "H<hours>" for whole hours, else "M<minutes>".
 QString chartTimeframeLabelFor(qint64 intervalMs);
 
+// The India wall clock (UTC + 5:30, no daylight saving) of an instant.
+struct ChartIstParts {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    bool operator==(const ChartIstParts&) const = default;
+};
+ChartIstParts chartIstPartsFromEpochMs(qint64 epochMs);
 // India time of an instant as "HH:mm:ss" (with " IST" when asked); "—" when none or not positive.
 QString chartIstFormatHms(std::optional<qint64> epochMs, bool includeZoneLabel = false);
+// The current India time with its zone label, e.g. "15:42:07 IST".
+QString chartIstFormatNowClock();
 
 } // namespace brakenvale

@@ -1,6 +1,7 @@
 #include "features/trading_chart/presentation/desktop/chart_controls.h"
 
 #include <QActionGroup>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
@@ -647,16 +648,25 @@ QString chartTimeframeLabelFor(qint64 intervalMs) {
     return u'M' + QString::number(minutes);
 }
 
+ChartIstParts chartIstPartsFromEpochMs(qint64 epochMs) {
+    const qint64 local = (epochMs + 19'800'000) / 1000 - ((epochMs + 19'800'000) % 1000 < 0 ? 1 : 0);
+    const qint64 daySeconds = ((local % 86'400) + 86'400) % 86'400;
+    return ChartIstParts{int(daySeconds / 3600), int((daySeconds / 60) % 60), int(daySeconds % 60)};
+}
+
 QString chartIstFormatHms(std::optional<qint64> epochMs, bool includeZoneLabel) {
     if (!epochMs || *epochMs <= 0)
         return QStringLiteral("—");
-    const qint64 local = (*epochMs + 19'800'000) / 1000;
-    const qint64 daySeconds = ((local % 86'400) + 86'400) % 86'400;
+    const ChartIstParts parts = chartIstPartsFromEpochMs(*epochMs);
     const QString text = QStringLiteral("%1:%2:%3")
-                             .arg(daySeconds / 3600, 2, 10, QLatin1Char('0'))
-                             .arg((daySeconds / 60) % 60, 2, 10, QLatin1Char('0'))
-                             .arg(daySeconds % 60, 2, 10, QLatin1Char('0'));
+                             .arg(parts.hour, 2, 10, QLatin1Char('0'))
+                             .arg(parts.minute, 2, 10, QLatin1Char('0'))
+                             .arg(parts.second, 2, 10, QLatin1Char('0'));
     return includeZoneLabel ? text + QStringLiteral(" IST") : text;
+}
+
+QString chartIstFormatNowClock() {
+    return chartIstFormatHms(QDateTime::currentMSecsSinceEpoch(), true);
 }
 
 ChartLegendBarView* createChartLegendBar(ChartLegendInputs inputs, QWidget* parent) {
