@@ -146,7 +146,19 @@ void mountDesktopSession(Engine& engine, RootView& root, const QString& startRou
     });
     mountSessionEndHandover(sl, nav, hub);
 
-    navigator->setRoutes(DesktopRoutes::getRoutes(*pages, [] {}));
+    RouteTable routes = DesktopRoutes::getRoutes(*pages, [] {});
+    // A window engine's own page (not one of the desktop's named routes).
+    if (!routes.contains(startRoute)) {
+        routes.add(startRoute, [pages, startRoute](const RouteInfo& info, Navigator& nav, QWidget* parent) -> QWidget* {
+            PageRequest request;
+            request.navigator = &nav;
+            request.routeName = startRoute;
+            request.argument = info.argument;
+            request.parent = parent;
+            return pages->build(request);
+        });
+    }
+    navigator->setRoutes(std::move(routes));
     new DesktopOpenPagesObserver(*navigator, *openPages, navigator);
     new DialogNavigatorObserver(*navigator, navigator);
     new GlobalEscapeShortcut(&root, *navigator);

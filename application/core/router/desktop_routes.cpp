@@ -105,8 +105,6 @@ const QList<DesktopRouteEntry>& DesktopRoutes::entries() {
         entry("/ban-script", "Ban Script"),
         entry("/symbol-settings", "Symbol Settings"),
         entry("/calyxo-chart", "Chart"),
-        // The one page of a chart window's engine.
-        entry("/chart-window", "Chart"),
     };
     return table;
 }
