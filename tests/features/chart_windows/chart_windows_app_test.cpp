@@ -46,6 +46,26 @@ using namespace std::chrono_literals;
 namespace brakenvale::test {
 namespace {
 
+// Every line the program logs while it lives (the previous handler still prints them).
+class LogCapture {
+public:
+    LogCapture() {
+        s_lines.clear();
+        s_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture() { qInstallMessageHandler(s_previous); }
+    static const QStringList& lines() { return s_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        s_lines.append(text);
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
 class ChartWindowsAppTest : public SandboxFixture {
 protected:
     void SetUp() override {
@@ -153,6 +173,13 @@ TEST_F(ChartWindowsAppTest, AWindowSignedFromItsArgumentsComesForwardAndSignOutC
         ASSERT_TRUE(order);
         ASSERT_TRUE(trading->place(*order).ok()) << symbol;
     }
+    LogCapture logs;
+    const QString token = hostFixture.host->mainEngine()
+                              .registry()
+                              .get<HiveStorage>()
+                              ->read<QString>(QStringLiteral("brakenvale_auth_token"))
+                              .value_or(QString());
+    ASSERT_FALSE(token.isEmpty());
     const int marketSocketsBefore =
         int(server().sockets(QString::fromLatin1(sandbox::SandboxServer::kMarketStreamPath)).size());
     bool fellBack = false;
@@ -172,7 +199,6 @@ TEST_F(ChartWindowsAppTest, AWindowSignedFromItsArgumentsComesForwardAndSignOutC
     ASSERT_TRUE(mainSession.current().has_value());
     EXPECT_EQ(windowSession.current()->userId, mainSession.current()->userId);
     ASSERT_TRUE(waitUntil([&] { return chart->view()->window()->isVisible() && appOf(chart)->shown(); }, 10s));
-    EXPECT_EQ(chart->view()->window()->windowTitle().contains(QStringLiteral("tok")), false);
     // It opened live connections of its own to the sandbox.
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -197,6 +223,11 @@ TEST_F(ChartWindowsAppTest, AWindowSignedFromItsArgumentsComesForwardAndSignOutC
     EXPECT_EQ(panel->pendingOrderGuides().first().kind, ChartOrderGuideKind::limit);
     GalleryShots shots;
     EXPECT_TRUE(shots.save(chart->view()->window(), QStringLiteral("chart_window")));
+
+    // The tokens travelled in the launch arguments only: no log line and no title holds them.
+    for (const QString& line : LogCapture::lines())
+        EXPECT_FALSE(line.contains(token)) << line.toStdString();
+    EXPECT_FALSE(chart->view()->window()->windowTitle().contains(token));
 
     // Closed, it only hides; asked again for the symbol, the same window comes forward.
     chart->view()->window()->close();
