@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCborValue>
+#include <QCoreApplication>
 
 using namespace brakenvale;
 using namespace std::chrono_literals;
@@ -203,4 +204,40 @@ TEST_F(ChartWindowLauncherTest, CloseAllClosesBinaryWindowsToo) {
     test::runTask(launcher->closeAll());
     EXPECT_EQ(windows->hidden, (QList<qint64>{binaryId, chartId}));
     EXPECT_TRUE(windows->calls.contains(QStringLiteral("%1:window_close").arg(binaryId)));
+}
+
+// A session end while a window is being created, or a creation past its limit: the window that
+// appears afterwards is ended at once, never left open for a session that is gone.
+TEST_F(ChartWindowLauncherTest, AWindowCreatedAfterItsOpenWasGivenUpNeverStays) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        windows->list.erase(windows->list.begin() + 1, windows->list.end());
+        windows->calls.clear();
+        const int before = int(windows->created.size());
+        // A window of the symbol to focus first, so that the sign-out can come at several steps.
+        const qint64 stale = windows->add(windowArgs(QStringLiteral("ABC"), QStringLiteral("stamp-0")));
+        windows->createDelay = std::chrono::milliseconds(round % 4);
+        auto launcher = makeLauncher();
+        auto opening = launcher->open(std::nullopt, QStringLiteral("ABC"), std::nullopt, {});
+        for (int turn = 0; turn < round % 5; ++turn)
+            QCoreApplication::processEvents();
+        test::runTask(launcher->closeAllOnSessionEnd());
+        ASSERT_TRUE(test::runTask(std::move(opening)));
+        for (const test::FakeMultiWindow::Window& window : windows->list) {
+            if (window.id != 0)
+                EXPECT_FALSE(window.visible) << "window " << window.id << (window.id == stale ? " (stale)" : "");
+        }
+        if (int(windows->created.size()) > before)
+            EXPECT_TRUE(windows->calls.contains(QStringLiteral("%1:window_session_end").arg(windows->list.last().id)));
+    }
+    windows->createDelay = 100ms;
+    ChartWindowLauncher::Limits limits = fastLimits();
+    limits.create = 10ms;
+    auto late = makeLauncher(limits);
+    bool fellBack = false;
+    test::runTask(late->open(std::nullopt, QStringLiteral("XYZ"), std::nullopt, [&fellBack] { fellBack = true; }));
+    EXPECT_TRUE(fellBack);
+    ASSERT_TRUE(test::waitUntil([&] { return windows->list.last().arguments.contains(QStringLiteral("XYZ")); }));
+    const qint64 slow = windows->list.last().id;
+    EXPECT_TRUE(test::waitUntil([&] { return !windows->find(slow)->visible; }));
 }

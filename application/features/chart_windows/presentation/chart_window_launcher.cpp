@@ -134,10 +134,27 @@ QCoro::Task<> ChartWindowLauncher::open(std::optional<QString> exchange, QString
     release();
 }
 
-QCoro::Task<std::optional<QString>> ChartWindowLauncher::createWithin(QString encoded) {
-    auto created = co_await withTimeout(createIn(m_deps.windows, encoded), m_deps.limits.create);
-    if (!created.finished() || !created.value)
+// A window whose open was given up (past its limit, or a session end came meanwhile) never
+// stays: it is closed with session end as soon as it exists.
+QCoro::Task<Result<qint64>> ChartWindowLauncher::createTracked(QString encoded, quint64 epoch,
+                                                               std::shared_ptr<bool> abandoned) {
+    QPointer<ChartWindowLauncher> self(this);
+    std::shared_ptr<MultiWindow> windows = m_deps.windows;
+    Result<qint64> created = co_await createIn(windows, encoded);
+    if (created.isOk() && self && (*abandoned || m_sessionEpoch != epoch)) {
+        *abandoned = true;
+        co_await closeWindow(created.value(), true);
+    }
+    co_return created;
+}
+
+QCoro::Task<std::optional<QString>> ChartWindowLauncher::createWithin(QString encoded, quint64 epoch) {
+    auto abandoned = std::make_shared<bool>(false);
+    auto created = co_await withTimeout(createTracked(encoded, epoch, abandoned), m_deps.limits.create);
+    if (!created.finished() || !created.value) {
+        *abandoned = true;
         co_return QStringLiteral("the window was not created within %1 ms").arg(m_deps.limits.create.count());
+    }
     if (created.value->isFailure())
         co_return created.value->failure().message();
     co_return std::nullopt;
@@ -150,15 +167,19 @@ QCoro::Task<> ChartWindowLauncher::openExclusive(std::optional<QString> exchange
     if (!m_deps.windows) {
         failure = QStringLiteral("no window facility");
     } else {
+        // The session this open belongs to; a session end from here on gives the open up.
+        const quint64 epoch = m_sessionEpoch;
         const bool focused = co_await focusExistingForSymbol(symbol);
-        if (!self || focused)
+        if (!self || focused || m_sessionEpoch != epoch)
             co_return;
         const QString encoded = buildArgs(exchange, symbol, title).encode();
         auto closing = co_await withTimeout(closeAllForSymbol(symbol), m_deps.limits.closeSymbol);
         Q_UNUSED(closing);
         if (!self)
             co_return;
-        failure = co_await createWithin(encoded);
+        if (m_sessionEpoch != epoch)
+            co_return;
+        failure = co_await createWithin(encoded, epoch);
         if (!self)
             co_return;
     }
@@ -320,6 +341,9 @@ QCoro::Task<> ChartWindowLauncher::closeAllForSymbol(QString symbol) {
 }
 
 QCoro::Task<> ChartWindowLauncher::closeAll(bool endSession, std::optional<std::chrono::milliseconds> listingLimit) {
+    // Opens in flight belong to the ending session: what they create is closed at once.
+    if (endSession)
+        ++m_sessionEpoch;
     QPointer<ChartWindowLauncher> self(this);
     const QList<WindowListing> listed = co_await listWindows(listingLimit.value_or(m_deps.limits.listing));
     for (const WindowListing& window : listed) {

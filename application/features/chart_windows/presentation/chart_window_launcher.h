@@ -72,7 +72,8 @@ private:
     QCoro::Task<QList<WindowListing>> listWindows(std::chrono::milliseconds limit);
     QCoro::Task<> closeWindow(qint64 id, bool endSession);
     QCoro::Task<> closeAllForSymbol(QString symbol);
-    QCoro::Task<std::optional<QString>> createWithin(QString encoded);
+    QCoro::Task<std::optional<QString>> createWithin(QString encoded, quint64 epoch);
+    QCoro::Task<Result<qint64>> createTracked(QString encoded, quint64 epoch, std::shared_ptr<bool> abandoned);
     ChartWindowArgs buildArgs(const std::optional<QString>& exchange, const QString& symbol,
                               const std::optional<QString>& title);
     bool belongsToCurrentSession(const ChartWindowArgs& args) const;
@@ -81,6 +82,8 @@ private:
 
     Dependencies m_deps;
     QHash<QString, std::shared_ptr<Completion>> m_locks;
+    // Raised by every close with session end.
+    quint64 m_sessionEpoch = 0;
 };
 
 } // namespace brakenvale
