@@ -125,7 +125,6 @@ public:
                 .session = session.data(),
                 .hasAccessToken = [hive] { return ChartWindowArgs::hiveHasAccessToken(hive.lock().get()); },
                 .makeChart = makeChartWindowSurfaceFactory(*sl),
-                .startLiveQuotes = {},
             };
             return new ChartWindowApp(std::move(deps), request.parent);
         });

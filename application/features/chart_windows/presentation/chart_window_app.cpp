@@ -119,10 +119,6 @@ void ChartWindowApp::selectScreen() {
     m_stack->setCurrentWidget(next == Screen::chart ? m_chart : next == Screen::noSession ? m_noSession : m_loading);
     if (next != Screen::loading)
         auto showing = showWindowWhenReady();
-    if (next == Screen::chart && !m_liveStarted && m_deps.startLiveQuotes) {
-        m_liveStarted = true;
-        m_deps.startLiveQuotes(m_deps.args.symbol);
-    }
 }
 
 void ChartWindowApp::start() {

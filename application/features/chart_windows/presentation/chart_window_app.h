@@ -39,8 +39,6 @@ public:
         std::function<bool()> hasAccessToken;
         // The chart of the symbol (built when first shown).
         std::function<QWidget*(const ChartWindowArgs& args, std::function<void()> onBack, QWidget* parent)> makeChart;
-        // Starts the window's live quotes of the symbol (when it has a session).
-        std::function<void(const QString& symbol)> startLiveQuotes;
         std::chrono::milliseconds chromeDelay{50};
         std::chrono::milliseconds showAgainAfter{2000};
     };
@@ -67,7 +65,6 @@ private:
     SessionSnapshot::Status m_status = SessionSnapshot::Status::other;
     Screen m_screen = Screen::loading;
     bool m_shown = false;
-    bool m_liveStarted = false;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_loading = nullptr;
     QWidget* m_noSession = nullptr;
