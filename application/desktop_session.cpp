@@ -102,7 +102,7 @@ void mountSessionEndHandover(ServiceRegistry& sl, QPointer<Navigator> nav, Sessi
 
 } // namespace
 
-void mountDesktopSession(Engine& engine, RootView& root) {
+void mountDesktopSession(Engine& engine, RootView& root, const QString& startRoute) {
     ServiceRegistry& sl = engine.registry();
     SessionHub& hub = *sl.get<SessionHub>();
     registerUrlLauncher(sl);
@@ -146,11 +146,23 @@ void mountDesktopSession(Engine& engine, RootView& root) {
     });
     mountSessionEndHandover(sl, nav, hub);
 
-    navigator->setRoutes(DesktopRoutes::getRoutes(*pages, [] {}));
+    RouteTable routes = DesktopRoutes::getRoutes(*pages, [] {});
+    // A window engine's own page (not one of the desktop's named routes).
+    if (!routes.contains(startRoute)) {
+        routes.add(startRoute, [pages, startRoute](const RouteInfo& info, Navigator& nav, QWidget* parent) -> QWidget* {
+            PageRequest request;
+            request.navigator = &nav;
+            request.routeName = startRoute;
+            request.argument = info.argument;
+            request.parent = parent;
+            return pages->build(request);
+        });
+    }
+    navigator->setRoutes(std::move(routes));
     new DesktopOpenPagesObserver(*navigator, *openPages, navigator);
     new DialogNavigatorObserver(*navigator, navigator);
     new GlobalEscapeShortcut(&root, *navigator);
-    navigator->pushNamed(kSessionSignInRoute);
+    navigator->pushNamed(startRoute);
     root.setNavigator(navigator->view());
 
     for (const auto& module : mounted->modules)

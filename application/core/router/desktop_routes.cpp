@@ -117,8 +117,9 @@ std::optional<QString> DesktopRoutes::symbolFromRouteArgs(const QVariant& argume
         return std::nullopt;
     }
     if (argument.metaType() == QMetaType::fromType<QVariantMap>()) {
+        // Any value in its text form (a number's digits).
         const QVariant symbol = argument.toMap().value(QStringLiteral("symbol"));
-        if (symbol.metaType() == QMetaType::fromType<QString>()) {
+        if (symbol.isValid() && symbol.canConvert<QString>()) {
             const QString text = symbol.toString().trimmed();
             if (!text.isEmpty())
                 return text;
