@@ -4,6 +4,7 @@
 #include "features/account_stream/account_stream_module.h"
 #include "features/app_version/app_version_module.h"
 #include "features/auth/auth_module.h"
+#include "features/binary_trading/binary_trading_module.h"
 #include "features/dashboard/dashboard_module.h"
 #include "features/hierarchy/hierarchy_module.h"
 #include "features/home/home_module.h"
@@ -20,6 +21,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeShellModule,         makeAppVersionModule,  makeAuthModule,       makeHomeModule,
         makeAccountStreamModule, makeMarketWatchModule, makeOrderEntryModule, makeOrdersModule,
         makePositionsModule,     makeOrderBooksModule,  makeHierarchyModule,  makeDashboardModule,
+        makeBinaryTradingModule,
     };
     return modules;
 }
