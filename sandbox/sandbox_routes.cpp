@@ -5,6 +5,7 @@
 #include "sandbox/app_version_routes.h"
 #include "sandbox/auth_refresh_routes.h"
 #include "sandbox/auth_routes.h"
+#include "sandbox/binary_routes.h"
 #include "sandbox/books_routes.h"
 #include "sandbox/dashboard_routes.h"
 #include "sandbox/market_stream.h"
@@ -34,6 +35,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerOrderEntryRoutes(server);
     registerBooksRoutes(server);
     registerTradesRoutes(server);
+    registerBinaryRoutes(server);
 }
 
 } // namespace brakenvale::sandbox
