@@ -32,7 +32,9 @@ constexpr DeskTimeframe kTimeframes[] = {
     {3, "5 min", 300, 150, 50000, 80},
 };
 
-QString isoUtc(const QDateTime& time) { return time.toUTC().toString(Qt::ISODateWithMs); }
+QString isoUtc(const QDateTime& time) {
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
 
 int queryInt(const SandboxRequest& request, const char* key, int fallback) {
     bool ok = false;
@@ -59,7 +61,9 @@ BinaryDesk::BinaryDesk(SandboxServer& server) : QObject(&server), m_server(serve
     connect(m_liveTimer, &QTimer::timeout, this, &BinaryDesk::tickLive);
 }
 
-BinaryDesk* BinaryDesk::of(SandboxServer& server) { return server.findChild<BinaryDesk*>(); }
+BinaryDesk* BinaryDesk::of(SandboxServer& server) {
+    return server.findChild<BinaryDesk*>();
+}
 
 QList<QJsonObject> BinaryDesk::timeframes() {
     QList<QJsonObject> out;
@@ -150,7 +154,9 @@ std::optional<QString> BinaryDesk::place(int profileId, const QString& username,
         return QStringLiteral("Direction must be UP or DOWN.");
     const double amount = body.value(QStringLiteral("amount")).toDouble();
     if (amount < timeframe->minStake || amount > timeframe->maxStake)
-        return QStringLiteral("Investment must be between %1 and %2.").arg(timeframe->minStake).arg(timeframe->maxStake);
+        return QStringLiteral("Investment must be between %1 and %2.")
+            .arg(timeframe->minStake)
+            .arg(timeframe->maxStake);
     BinaryDeskTrade trade;
     trade.id = m_nextId++;
     trade.profileId = profileId;
@@ -254,46 +260,47 @@ void registerBinaryRoutes(SandboxServer& server) {
                         return SandboxReply::ok(pageOf(BinaryDesk::timeframes(), queryInt(request, "pageNumber", 1),
                                                        queryInt(request, "pageSize", 20)));
                     });
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/binary/trades"), [desk](const SandboxRequest& request) {
-        const OrderCaller caller = orderCallerOf(request);
-        if (!caller.signedIn)
-            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-        const QString status = request.query.queryItemValue(QStringLiteral("status")).trimmed().toLower();
-        QList<QJsonObject> all;
-        for (const BinaryDeskTrade& trade : desk->trades()) {
-            if (trade.profileId != caller.ownProfile)
-                continue;
-            if (status == u"completed" && trade.status == u"OPEN")
-                continue;
-            all.append(BinaryDesk::tradeRecord(trade));
-        }
-        return SandboxReply::ok(pageOf(all, queryInt(request, "pageNumber", 1), queryInt(request, "pageSize", 20)));
-    });
-    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/binary/trades"), [desk](const SandboxRequest& request) {
-        const OrderCaller caller = orderCallerOf(request);
-        if (!caller.signedIn)
-            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-        const std::optional<SandboxAccount> account = SandboxAccounts::byId(caller.accountId);
-        BinaryDeskTrade placed;
-        const std::optional<QString> refused = desk->place(caller.ownProfile, account ? account->userName : QString(),
-                                                           caller.role, request.json(), &placed);
-        if (refused)
-            return SandboxReply::error(caller.role == u"CLIENT" ? 400 : 403, *refused);
-        return SandboxReply::ok(BinaryDesk::tradeRecord(placed), QStringLiteral("Binary trade placed."));
-    });
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/binary/trades"),
-                    [desk](const SandboxRequest& request) {
-                        const OrderCaller caller = orderCallerOf(request);
-                        if (caller.role != u"ADMIN" && caller.role != u"SUPER_ADMIN")
-                            return SandboxReply::error(403, QStringLiteral("Only administrators may list them."));
-                        QList<QJsonObject> all;
-                        for (const BinaryDeskTrade& trade : desk->trades()) {
-                            if (trade.status != u"OPEN")
-                                all.append(BinaryDesk::tradeRecord(trade));
-                        }
-                        return SandboxReply::ok(pageOf(all, queryInt(request, "pageNumber", 1),
-                                                       queryInt(request, "pageSize", 20)));
-                    });
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/binary/trades"), [desk](const SandboxRequest& request) {
+            const OrderCaller caller = orderCallerOf(request);
+            if (!caller.signedIn)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            const QString status = request.query.queryItemValue(QStringLiteral("status")).trimmed().toLower();
+            QList<QJsonObject> all;
+            for (const BinaryDeskTrade& trade : desk->trades()) {
+                if (trade.profileId != caller.ownProfile)
+                    continue;
+                if (status == u"completed" && trade.status == u"OPEN")
+                    continue;
+                all.append(BinaryDesk::tradeRecord(trade));
+            }
+            return SandboxReply::ok(pageOf(all, queryInt(request, "pageNumber", 1), queryInt(request, "pageSize", 20)));
+        });
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/binary/trades"), [desk](const SandboxRequest& request) {
+            const OrderCaller caller = orderCallerOf(request);
+            if (!caller.signedIn)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            const std::optional<SandboxAccount> account = SandboxAccounts::byId(caller.accountId);
+            BinaryDeskTrade placed;
+            const std::optional<QString> refused = desk->place(
+                caller.ownProfile, account ? account->userName : QString(), caller.role, request.json(), &placed);
+            if (refused)
+                return SandboxReply::error(caller.role == u"CLIENT" ? 400 : 403, *refused);
+            return SandboxReply::ok(BinaryDesk::tradeRecord(placed), QStringLiteral("Binary trade placed."));
+        });
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/admin/binary/trades"), [desk](const SandboxRequest& request) {
+            const OrderCaller caller = orderCallerOf(request);
+            if (caller.role != u"ADMIN" && caller.role != u"SUPER_ADMIN")
+                return SandboxReply::error(403, QStringLiteral("Only administrators may list them."));
+            QList<QJsonObject> all;
+            for (const BinaryDeskTrade& trade : desk->trades()) {
+                if (trade.status != u"OPEN")
+                    all.append(BinaryDesk::tradeRecord(trade));
+            }
+            return SandboxReply::ok(pageOf(all, queryInt(request, "pageNumber", 1), queryInt(request, "pageSize", 20)));
+        });
 }
 
 } // namespace brakenvale::sandbox

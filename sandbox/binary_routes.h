@@ -62,8 +62,8 @@ public:
     // Off: no timers run (tests settle by hand).
     void setClockDriven(bool on) { m_clockDriven = on; }
 
-    std::optional<QString> place(int profileId, const QString& username, const QString& role,
-                                 const QJsonObject& body, BinaryDeskTrade* placed);
+    std::optional<QString> place(int profileId, const QString& username, const QString& role, const QJsonObject& body,
+                                 BinaryDeskTrade* placed);
 
 private:
     double priceOf(const QString& symbol) const;

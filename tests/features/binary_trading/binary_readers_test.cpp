@@ -12,9 +12,13 @@ using namespace brakenvale::binary;
 
 namespace {
 
-QJsonObject obj(const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
+QJsonObject obj(const char* json) {
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
 
-BinaryTrade trade(const char* json) { return BinaryTradeModel::fromJson(obj(json)).toEntity(); }
+BinaryTrade trade(const char* json) {
+    return BinaryTradeModel::fromJson(obj(json)).toEntity();
+}
 
 } // namespace
 
@@ -81,10 +85,9 @@ TEST(BinaryReaders, ChartTimesAndTitles) {
     const BinaryTrade zero = trade(R"({"entry_time":"2026-03-05T10:00:00Z","timeframe_duration_seconds":0})");
     EXPECT_FALSE(zero.chartEndTime().has_value());
     EXPECT_EQ(zero.remainingAt(QDateTime::currentDateTimeUtc()).count(), 0);
-    const std::pair<const char*, const char*> titles[] = {{"GOLD.fx", "GOLD"}, {"  GOLD.x  ", "GOLD"},
-                                                          {"A.B.cd", "A.B"},   {"GOLD.USD", "GOLD.USD"},
-                                                          {"GOLD.1", "GOLD.1"}, {".fx", ".fx"},
-                                                          {"GOLD.", "GOLD."}};
+    const std::pair<const char*, const char*> titles[] = {
+        {"GOLD.fx", "GOLD"},  {"  GOLD.x  ", "GOLD"}, {"A.B.cd", "A.B"}, {"GOLD.USD", "GOLD.USD"},
+        {"GOLD.1", "GOLD.1"}, {".fx", ".fx"},         {"GOLD.", "GOLD."}};
     for (const auto& [in, out] : titles)
         EXPECT_EQ(formatBinarySymbolTitle(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
 }
@@ -95,7 +98,8 @@ TEST(BinaryReaders, PagedPayloadAndLivePnl) {
     EXPECT_EQ(page.records.size(), 3);
     EXPECT_TRUE(page.hasNextPage);
     EXPECT_FALSE(BinaryPagedPayload::fromDataMap(obj(R"({"records":[{}],"pageNumber":2,"totalRecordCount":45,
-        "has_next_page":"0"})")).hasNextPage);
+        "has_next_page":"0"})"))
+                     .hasNextPage);
     const BinaryPagedPayload empty = BinaryPagedPayload::fromDataMap(QJsonObject());
     EXPECT_EQ(empty.pageNumber, 1);
     EXPECT_EQ(empty.pageSize, 20);
@@ -124,9 +128,12 @@ TEST(BinaryStream, KindsInOrder) {
     };
     using K = BinaryTradeStreamEventKind;
     const Case cases[] = {
-        {"binary_trade.window_pct", "{}", K::windowPct}, {"binary_trade.live", "{}", K::live},
-        {"binary_trade.cancelled", "{}", K::deleted},    {"binary_trade.closed", "{}", K::settled},
-        {"binary_trade.placed", "{}", K::created},       {"binary_trade.updated", "{}", K::updated},
+        {"binary_trade.window_pct", "{}", K::windowPct},
+        {"binary_trade.live", "{}", K::live},
+        {"binary_trade.cancelled", "{}", K::deleted},
+        {"binary_trade.closed", "{}", K::settled},
+        {"binary_trade.placed", "{}", K::created},
+        {"binary_trade.updated", "{}", K::updated},
         {"binary_trades", R"({"status":"LOSS"})", K::settled},
         {"binary_trades", R"({"status":"open"})", K::created},
         {"binary_trades", R"({"status":"PENDING"})", K::unknown},

@@ -58,9 +58,19 @@ TEST(BinaryFormats, Table) {
 
 TEST(BinaryFormats, DurationInput) {
     const std::pair<const char*, std::optional<qint64>> cases[] = {
-        {"1.5m", 90},       {"2h", 7200},           {"45S", 45},        {"90", 90},        {"90s", 90},
-        {"2:30", 150},      {"75:00", 4500},        {"1:02:03", 3723},  {"1:60", std::nullopt},
-        {"1:60:00", std::nullopt}, {"1:2:3:4", std::nullopt}, {"-1:30", std::nullopt}, {"30 s", std::nullopt},
+        {"1.5m", 90},
+        {"2h", 7200},
+        {"45S", 45},
+        {"90", 90},
+        {"90s", 90},
+        {"2:30", 150},
+        {"75:00", 4500},
+        {"1:02:03", 3723},
+        {"1:60", std::nullopt},
+        {"1:60:00", std::nullopt},
+        {"1:2:3:4", std::nullopt},
+        {"-1:30", std::nullopt},
+        {"30 s", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& [text, seconds] : cases)
@@ -97,8 +107,8 @@ TEST(BinaryFormats, SessionCountsAndSummary) {
     BinarySessionTradeCounts dropped = BinarySessionTradeCounts().recordPlaced(false, 3, 12).dropPending(12);
     EXPECT_EQ(dropped.recordExecuted(12).executedFor(3), 0);
 
-    const BinaryTradeHistorySummary summary = binaryTradeHistorySummary(
-        {tradeOf(1, "WIN"), tradeOf(2, "LOSS"), tradeOf(3, "DRAW"), tradeOf(4, "OPEN")});
+    const BinaryTradeHistorySummary summary =
+        binaryTradeHistorySummary({tradeOf(1, "WIN"), tradeOf(2, "LOSS"), tradeOf(3, "DRAW"), tradeOf(4, "OPEN")});
     EXPECT_EQ(summary.wins, 1);
     EXPECT_EQ(summary.losses, 1);
     EXPECT_EQ(summary.total, 2);
@@ -112,7 +122,8 @@ TEST(BinaryTradeLists, MergeKeepsSettledAndKnownFields) {
     other.entryPrice = 0;
     BinaryTrade knownOther = tradeOf(2, "OPEN");
     knownOther.entryPrice = 55;
-    const QList<BinaryTrade> merged = mergeBinaryTradeLists({knownOther, known, tradeOf(3, "OPEN")}, {fetchedOpen, other});
+    const QList<BinaryTrade> merged =
+        mergeBinaryTradeLists({knownOther, known, tradeOf(3, "OPEN")}, {fetchedOpen, other});
     ASSERT_EQ(merged.size(), 3);
     EXPECT_EQ(merged.at(0).statusKey(), QStringLiteral("WIN"));
     EXPECT_EQ(merged.at(1).entryPrice, 55);

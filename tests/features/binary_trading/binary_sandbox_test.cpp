@@ -23,7 +23,8 @@ class BinarySandboxTest : public test::RequestLayerFixture {
 protected:
     void SetUp() override {
         RequestLayerFixture::SetUp();
-        catalogue = std::make_unique<BinarySymbolCatalogue>(api(), layer().api(), [] { return QDateTime::currentDateTimeUtc(); });
+        catalogue = std::make_unique<BinarySymbolCatalogue>(api(), layer().api(),
+                                                            [] { return QDateTime::currentDateTimeUtc(); });
         source = std::make_unique<BinaryRemoteDataSourceImpl>(api(), layer().api(), *catalogue);
         sandbox::BinaryDesk::of(server())->setClockDriven(false);
         sandbox::BinaryDesk::of(server())->setPriceSource([](const QString&) { return 100.0; });
@@ -67,7 +68,8 @@ TEST_F(BinarySandboxTest, ExchangeLookupNameBeatsFlagAndPagesAreBounded) {
 TEST_F(BinarySandboxTest, SymbolsTimeframesAndPlacement) {
     signIn(sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))));
     const auto symbols = runTask(source->getSymbols(true, 1, 50));
-    ASSERT_TRUE(symbols && symbols->isOk()) << (symbols && symbols->isFailure() ? symbols->failure().message().toStdString() : "");
+    ASSERT_TRUE(symbols && symbols->isOk())
+        << (symbols && symbols->isFailure() ? symbols->failure().message().toStdString() : "");
     EXPECT_EQ(symbols->value().items.size(), 12);
     EXPECT_EQ(source->cachedExchangeId(), 4);
     EXPECT_TRUE(runTask(source->getSymbols(false, 2, 50))->value().items.isEmpty());
@@ -76,7 +78,8 @@ TEST_F(BinarySandboxTest, SymbolsTimeframesAndPlacement) {
     EXPECT_EQ(frames->value().items.size(), 3);
 
     const qint64 symbolId = symbols->value().items.first().id;
-    const auto refused = runTask(source->placeTrade(PlaceBinaryTradeParams{symbolId, 1, QStringLiteral("sideways"), 10}));
+    const auto refused =
+        runTask(source->placeTrade(PlaceBinaryTradeParams{symbolId, 1, QStringLiteral("sideways"), 10}));
     EXPECT_EQ(refused->failure().message(), QStringLiteral("Direction must be UP or DOWN."));
     const auto placed = runTask(source->placeTrade(PlaceBinaryTradeParams{symbolId, 1, QStringLiteral("up"), 250}));
     ASSERT_TRUE(placed && placed->isOk()) << placed->failure().message().toStdString();

@@ -259,8 +259,9 @@ TEST_F(BinaryTradingBlocTest, StreamBeforeThePostReplyListsTheTradeOnce) {
     auto bloc = started("GOLD.fx");
     placeAs(41);
     repository->beforeReply = [this] {
-        channel.send("binary_trade.created",
-                     R"({"data":{"id":41,"symbol_id":5,"status":"OPEN","direction":"UP","amount":10,"entry_price":100}})");
+        channel.send(
+            "binary_trade.created",
+            R"({"data":{"id":41,"symbol_id":5,"status":"OPEN","direction":"UP","amount":10,"entry_price":100}})");
     };
     bloc->add(BinaryTradePlaced{QStringLiteral("up")});
     ASSERT_TRUE(test::waitUntil([&] { return !bloc->state().placing && !bloc->state().trades.isEmpty(); }));
@@ -330,9 +331,10 @@ TEST_F(BinaryTradingBlocTest, ClosingDuringTheSettledDelayAddsNothingAndUnsubscr
         bloc->add(BinaryTradePlaced{QStringLiteral("DOWN")});
         ASSERT_TRUE(test::waitUntil([&] { return !bloc->state().trades.isEmpty(); }));
         QCoreApplication::processEvents();
-        const QByteArray settled = QStringLiteral(R"({"data":{"id":%1,"symbol_id":9,"status":"LOSS","exit_price":101}})")
-                                       .arg(50 + round)
-                                       .toUtf8();
+        const QByteArray settled =
+            QStringLiteral(R"({"data":{"id":%1,"symbol_id":9,"status":"LOSS","exit_price":101}})")
+                .arg(50 + round)
+                .toUtf8();
         channel.send("binary_trade.settled", settled.constData());
         const int reads = walletReads;
         bloc->close();

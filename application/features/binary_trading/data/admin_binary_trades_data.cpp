@@ -20,7 +20,9 @@ bool lenientSuccess(const QJsonValue& value) {
     return text == u"true" || text == u"1" || text == u"yes";
 }
 
-AdminBinaryTrade readAdminTrade(const QJsonObject& map) { return BinaryTradeModel::fromJson(map).toEntity(); }
+AdminBinaryTrade readAdminTrade(const QJsonObject& map) {
+    return BinaryTradeModel::fromJson(map).toEntity();
+}
 
 } // namespace
 

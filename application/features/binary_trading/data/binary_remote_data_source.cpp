@@ -1,5 +1,5 @@
-#include "features/binary_trading/domain/binary_json.h"
 #include "features/binary_trading/data/binary_remote_data_source.h"
+#include "features/binary_trading/domain/binary_json.h"
 
 #include "core/network/api.h"
 #include "core/network/api_type.h"
@@ -15,8 +15,8 @@ namespace brakenvale::binary {
 
 namespace {
 
-using json::present;
 using json::firstOf;
+using json::present;
 using json::textOf;
 
 const QString kTimeframesFailed = QStringLiteral("Failed to fetch binary timeframes.");
@@ -24,7 +24,9 @@ const QString kTradesFailed = QStringLiteral("Failed to fetch binary trades.");
 const QString kPlaceFailed = QStringLiteral("Failed to place binary trade.");
 const QString kMissingData = QStringLiteral("Binary response is missing data.");
 
-qint64 intLoose(const QJsonValue& value) { return parseBinaryInt(value, 0); }
+qint64 intLoose(const QJsonValue& value) {
+    return parseBinaryInt(value, 0);
+}
 
 bool boolLoose(const QJsonValue& value, bool fallback) {
     if (!present(value))
@@ -41,9 +43,13 @@ bool boolLoose(const QJsonValue& value, bool fallback) {
     return fallback;
 }
 
-bool successOf(const QJsonObject& root) { return root.value(QLatin1String("success")) == QJsonValue(true); }
+bool successOf(const QJsonObject& root) {
+    return root.value(QLatin1String("success")) == QJsonValue(true);
+}
 
-Failure cacheFailure(const QString& message) { return CacheFailure(message); }
+Failure cacheFailure(const QString& message) {
+    return CacheFailure(message);
+}
 
 QString messageOr(const QJsonObject& root, const QString& fallback) {
     return ApiJsonHelpers::apiMessage(root).value_or(fallback);
@@ -81,8 +87,12 @@ bool isMissingResource(int status, const QJsonValue& body) {
     return root.value(QLatin1String("message")).toString().trimmed().toLower() == u"not found";
 }
 
-BinaryTimeframe readTimeframe(const QJsonObject& map) { return BinaryTimeframeModel::fromJson(map).toEntity(); }
-BinaryTrade readTrade(const QJsonObject& map) { return BinaryTradeModel::fromJson(map).toEntity(); }
+BinaryTimeframe readTimeframe(const QJsonObject& map) {
+    return BinaryTimeframeModel::fromJson(map).toEntity();
+}
+BinaryTrade readTrade(const QJsonObject& map) {
+    return BinaryTradeModel::fromJson(map).toEntity();
+}
 
 BinarySymbolSetting readSetting(const QJsonObject& m) {
     BinarySymbolSetting s;
@@ -131,7 +141,7 @@ BinarySymbolCatalogue::BinarySymbolCatalogue(ApiType& api, const Api& endpoints,
     : m_api(api), m_endpoints(endpoints), m_now(std::move(now)) {}
 
 QCoro::Task<Result<QList<BinarySymbolSetting>>> BinarySymbolCatalogue::symbolsForExchange(qint64 exchangeId,
-                                                                                         bool forceRefresh) {
+                                                                                          bool forceRefresh) {
     const QDateTime now = m_now();
     const auto cached = m_cache.constFind(exchangeId);
     if (!forceRefresh && cached != m_cache.constEnd() && cached->fetchedAt.secsTo(now) < 3600)
@@ -221,7 +231,8 @@ QCoro::Task<Result<qint64>> BinaryRemoteDataSourceImpl::resolveBinaryExchangeId(
     }
     const std::optional<qint64> found = named ? named : flagged;
     if (!found)
-        co_return Failure(CacheFailure(QStringLiteral("Binary exchange is not available. Reload exchanges and try again.")));
+        co_return Failure(
+            CacheFailure(QStringLiteral("Binary exchange is not available. Reload exchanges and try again.")));
     m_exchangeId = found;
     co_return qint64(*found);
 }
@@ -240,7 +251,8 @@ QCoro::Task<Result<BinaryPage<BinarySymbol>>> BinaryRemoteDataSourceImpl::getSym
     if (settings.isFailure()) {
         m_exchangeId.reset();
         const QString message = settings.failure().message();
-        co_return Failure(CacheFailure(message.isEmpty() ? QStringLiteral("Failed to fetch binary symbols.") : message));
+        co_return Failure(
+            CacheFailure(message.isEmpty() ? QStringLiteral("Failed to fetch binary symbols.") : message));
     }
     BinaryPage<BinarySymbol> out;
     for (BinarySymbolSetting setting : settings.value()) {
@@ -266,9 +278,9 @@ QCoro::Task<Result<BinaryPage<BinaryTimeframe>>> BinaryRemoteDataSourceImpl::get
 }
 
 QCoro::Task<Result<BinaryPage<BinaryTrade>>> BinaryRemoteDataSourceImpl::getTrades(GetBinaryTradesParams params) {
-    const QString url =
-        m_endpoints.binaryTradesList(params.normalizedFrom().value_or(QString()), params.page,
-                                     params.normalizedStatus().value_or(QString()), params.normalizedTo().value_or(QString()));
+    const QString url = m_endpoints.binaryTradesList(params.normalizedFrom().value_or(QString()), params.page,
+                                                     params.normalizedStatus().value_or(QString()),
+                                                     params.normalizedTo().value_or(QString()));
     auto request = getReply(&m_api, url);
     ApiResponse reply = co_await request;
     co_return binary_readers::tradesPage(reply.data, reply.statusCode, params.page);
@@ -304,8 +316,9 @@ bool isBinaryExchangeName(const QString& name) {
 
 Result<BinaryPage<BinaryTimeframe>> timeframesPage(const QJsonValue& body) {
     if (!body.isObject())
-        return cacheFailure(QStringLiteral("Unexpected error: ") +
-                            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+        return cacheFailure(
+            QStringLiteral("Unexpected error: ") +
+            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
     const QJsonObject root = body.toObject();
     if (!successOf(root))
         return cacheFailure(messageOr(root, kTimeframesFailed));
@@ -316,8 +329,9 @@ Result<BinaryPage<BinaryTrade>> tradesPage(const QJsonValue& body, std::optional
     if (isMissingResource(status.value_or(0), body))
         return BinaryPage<BinaryTrade>{{}, page, 20, 0, false};
     if (!body.isObject())
-        return cacheFailure(QStringLiteral("Unexpected error: ") +
-                            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+        return cacheFailure(
+            QStringLiteral("Unexpected error: ") +
+            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
     const QJsonObject root = body.toObject();
     if (!successOf(root))
         return cacheFailure(messageOr(root, kTradesFailed));
@@ -326,8 +340,9 @@ Result<BinaryPage<BinaryTrade>> tradesPage(const QJsonValue& body, std::optional
 
 Result<BinaryTrade> placedTrade(const QJsonValue& body) {
     if (!body.isObject())
-        return cacheFailure(QStringLiteral("Unexpected error: ") +
-                            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+        return cacheFailure(
+            QStringLiteral("Unexpected error: ") +
+            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
     const QJsonObject root = body.toObject();
     if (!successOf(root))
         return cacheFailure(messageOr(root, kPlaceFailed));

@@ -1,5 +1,5 @@
-#include "features/binary_trading/domain/binary_json.h"
 #include "features/binary_trading/data/binary_trades_stream_protocol.h"
+#include "features/binary_trading/domain/binary_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,8 +9,8 @@ namespace brakenvale::binary {
 
 namespace {
 
-using json::present;
 using json::firstOf;
+using json::present;
 using json::textOf;
 
 // Texts inside texts and lists inside lists are followed no deeper than this.
@@ -18,9 +18,9 @@ constexpr int kMaxExtractDepth = 8;
 
 bool isEnvelopeOnly(const QJsonObject& map) {
     static const QSet<QString> envelope{
-        QStringLiteral("event"),       QStringLiteral("type"), QStringLiteral("channel"),
+        QStringLiteral("event"),       QStringLiteral("type"),       QStringLiteral("channel"),
         QStringLiteral("sequence_id"), QStringLiteral("sequenceId"), QStringLiteral("data"),
-        QStringLiteral("payload"),     QStringLiteral("result"), QStringLiteral("body")};
+        QStringLiteral("payload"),     QStringLiteral("result"),     QStringLiteral("body")};
     for (auto it = map.begin(); it != map.end(); ++it) {
         if (!envelope.contains(it.key()))
             return false;
@@ -81,8 +81,9 @@ std::optional<double> targetPriceOf(const QJsonValue& value) {
 }
 
 bool looksLikeBucket(const QJsonObject& map) {
-    for (const char* key : {"winningpct", "winning_pct", "winningPct", "winning", "losingpct", "losing_pct", "losingPct",
-                            "losing", "winning_amount", "losing_amount", "symbols", "target_price", "targetPrice"}) {
+    for (const char* key :
+         {"winningpct", "winning_pct", "winningPct", "winning", "losingpct", "losing_pct", "losingPct", "losing",
+          "winning_amount", "losing_amount", "symbols", "target_price", "targetPrice"}) {
         if (map.contains(QLatin1String(key)))
             return true;
     }
@@ -234,7 +235,8 @@ BinaryTradeWindowPct BinaryTradeWindowPctParser::parse(const QJsonObject& payloa
     return out;
 }
 
-QList<std::pair<QString, BinaryTradeSymbolWindowPct>> BinaryTradeWindowPctParser::parseBySymbol(const QJsonValue& value) {
+QList<std::pair<QString, BinaryTradeSymbolWindowPct>>
+BinaryTradeWindowPctParser::parseBySymbol(const QJsonValue& value) {
     QList<std::pair<QString, BinaryTradeSymbolWindowPct>> out;
     if (!value.isObject())
         return out;

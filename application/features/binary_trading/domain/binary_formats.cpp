@@ -12,7 +12,9 @@ namespace brakenvale::binary {
 
 namespace {
 
-bool isWhole(double value) { return std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.0e15; }
+bool isWhole(double value) {
+    return std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.0e15;
+}
 
 QHash<qint64, int> adjust(QHash<qint64, int> map, qint64 key, int delta) {
     const int next = map.value(key, 0) + delta;
@@ -23,7 +25,9 @@ QHash<qint64, int> adjust(QHash<qint64, int> map, qint64 key, int delta) {
     return map;
 }
 
-QString twoDigits(qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+QString twoDigits(qint64 value) {
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
 
 QString signedMoney(double amount, bool withSign, const QString& magnitude) {
     QString sign;

@@ -6,7 +6,9 @@
 
 namespace brakenvale::binary::json {
 
-bool present(const QJsonValue& value) { return !value.isUndefined() && !value.isNull(); }
+bool present(const QJsonValue& value) {
+    return !value.isUndefined() && !value.isNull();
+}
 
 QJsonValue firstOf(const QJsonObject& map, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {

@@ -1,5 +1,5 @@
-#include "features/binary_trading/domain/binary_json.h"
 #include "features/binary_trading/domain/binary_price_steer.h"
+#include "features/binary_trading/domain/binary_json.h"
 
 #include "core/utils/date_formatter.h"
 #include "features/binary_trading/domain/binary_records.h"
@@ -12,8 +12,8 @@ namespace brakenvale::binary {
 
 namespace {
 
-using json::present;
 using json::firstOf;
+using json::present;
 using json::textOf;
 
 std::optional<QDateTime> timeOf(const QJsonValue& value) {

@@ -1,5 +1,5 @@
-#include "features/binary_trading/domain/binary_json.h"
 #include "features/binary_trading/domain/binary_records.h"
+#include "features/binary_trading/domain/binary_json.h"
 
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_readers.h"
@@ -15,8 +15,8 @@ namespace brakenvale::binary {
 
 namespace {
 
-using json::present;
 using json::firstOf;
+using json::present;
 using json::textOf;
 
 std::optional<QDateTime> readTime(const QJsonValue& value) {
@@ -84,7 +84,9 @@ qint64 parseBinaryInt(const QJsonValue& value, qint64 fallback) {
     return ok ? parsed : fallback;
 }
 
-double parseBinaryDouble(const QJsonValue& value) { return parseBinaryDoubleOrNull(value).value_or(0); }
+double parseBinaryDouble(const QJsonValue& value) {
+    return parseBinaryDoubleOrNull(value).value_or(0);
+}
 
 std::optional<double> parseBinaryDoubleOrNull(const QJsonValue& value) {
     if (!present(value))
@@ -129,7 +131,9 @@ QString formatBinarySymbolTitle(const QString& text) {
     return trimmed.left(dot);
 }
 
-QString BinaryTrade::statusKey() const { return status.trimmed().toUpper(); }
+QString BinaryTrade::statusKey() const {
+    return status.trimmed().toUpper();
+}
 
 bool BinaryTrade::isOpen() const {
     const QString key = statusKey();
@@ -157,7 +161,9 @@ bool BinaryTrade::isLoss() const {
     return !isWin() && !isDraw() && profit.value_or(0) <= 0;
 }
 
-bool BinaryTrade::isUp() const { return direction.trimmed().toUpper() == u"UP"; }
+bool BinaryTrade::isUp() const {
+    return direction.trimmed().toUpper() == u"UP";
+}
 
 std::optional<qint64> BinaryTrade::chartStartEpochMs() const {
     if (std::optional<qint64> start = epochOf(entryTime))
@@ -174,7 +180,9 @@ std::optional<QDateTime> BinaryTrade::chartEndTime() const {
     return std::nullopt;
 }
 
-std::optional<qint64> BinaryTrade::chartEndEpochMs() const { return epochOf(chartEndTime()); }
+std::optional<qint64> BinaryTrade::chartEndEpochMs() const {
+    return epochOf(chartEndTime());
+}
 
 std::optional<qint64> BinaryTrade::chartResultEpochMs() const {
     if (std::optional<qint64> end = chartEndEpochMs())
@@ -282,20 +290,18 @@ QJsonObject normalizeBinaryTradeJson(const QJsonObject& map) {
     QJsonObject out;
     out.insert(QStringLiteral("id"), firstPresent(map, {{nullptr, "id"}, {nullptr, "trade_id"}, {nullptr, "tradeId"}}));
     out.insert(QStringLiteral("symbol_id"), firstPresent(map, {{nullptr, "symbol_id"}, {nullptr, "symbolId"}}));
-    out.insert(QStringLiteral("asset_symbol"),
-               firstText(map, {{nullptr, "asset_symbol"},
-                               {nullptr, "assetSymbol"},
-                               {nullptr, "symbol"},
-                               {nullptr, "price_symbol"},
-                               {nullptr, "priceSymbol"}})
-                   .value_or(QString()));
-    out.insert(QStringLiteral("price_symbol"),
-               firstText(map, {{nullptr, "price_symbol"},
-                               {nullptr, "priceSymbol"},
-                               {nullptr, "asset_symbol"},
-                               {nullptr, "assetSymbol"},
-                               {nullptr, "symbol"}})
-                   .value_or(QString()));
+    out.insert(QStringLiteral("asset_symbol"), firstText(map, {{nullptr, "asset_symbol"},
+                                                               {nullptr, "assetSymbol"},
+                                                               {nullptr, "symbol"},
+                                                               {nullptr, "price_symbol"},
+                                                               {nullptr, "priceSymbol"}})
+                                                   .value_or(QString()));
+    out.insert(QStringLiteral("price_symbol"), firstText(map, {{nullptr, "price_symbol"},
+                                                               {nullptr, "priceSymbol"},
+                                                               {nullptr, "asset_symbol"},
+                                                               {nullptr, "assetSymbol"},
+                                                               {nullptr, "symbol"}})
+                                                   .value_or(QString()));
     out.insert(QStringLiteral("direction"), firstPresent(map, {{nullptr, "direction"}, {nullptr, "side"}}));
     out.insert(QStringLiteral("amount"),
                firstPresent(map, {{nullptr, "amount"}, {nullptr, "stake"}, {nullptr, "investment"}}));
@@ -313,14 +319,17 @@ QJsonObject normalizeBinaryTradeJson(const QJsonObject& map) {
     out.insert(QStringLiteral("expiry_time"), firstPresent(map, {{nullptr, "expiry_time"}, {nullptr, "expiryTime"}}));
     out.insert(QStringLiteral("created_at"), firstPresent(map, {{nullptr, "created_at"}, {nullptr, "createdAt"}}));
     out.insert(QStringLiteral("settled_at"), firstPresent(map, {{nullptr, "settled_at"}, {nullptr, "settledAt"}}));
-    out.insert(QStringLiteral("timeframe_id"), firstPresent(map, {{nullptr, "timeframe_id"}, {nullptr, "timeframeId"}}));
-    out.insert(QStringLiteral("timeframe_duration_seconds"),
-               firstPresent(map, {{nullptr, "timeframe_duration_seconds"},
-                                  {nullptr, "timeframeDurationSeconds"},
-                                  {nullptr, "duration_seconds"},
-                                  {nullptr, "durationSeconds"}}));
-    const std::optional<QString> username = firstText(
-        map, {{nullptr, "username"}, {nullptr, "user_name"}, {nullptr, "userName"}, {"user", "username"}, {"user", "user_name"}});
+    out.insert(QStringLiteral("timeframe_id"),
+               firstPresent(map, {{nullptr, "timeframe_id"}, {nullptr, "timeframeId"}}));
+    out.insert(QStringLiteral("timeframe_duration_seconds"), firstPresent(map, {{nullptr, "timeframe_duration_seconds"},
+                                                                                {nullptr, "timeframeDurationSeconds"},
+                                                                                {nullptr, "duration_seconds"},
+                                                                                {nullptr, "durationSeconds"}}));
+    const std::optional<QString> username = firstText(map, {{nullptr, "username"},
+                                                            {nullptr, "user_name"},
+                                                            {nullptr, "userName"},
+                                                            {"user", "username"},
+                                                            {"user", "user_name"}});
     out.insert(QStringLiteral("username"), username ? QJsonValue(*username) : QJsonValue(QJsonValue::Null));
     const std::optional<QString> parent = firstText(map, {{nullptr, "parent_username"},
                                                           {nullptr, "parentUsername"},
@@ -334,8 +343,9 @@ QJsonObject normalizeBinaryTradeJson(const QJsonObject& map) {
                                                           {"parent", "username"},
                                                           {"parent", "user_name"}});
     out.insert(QStringLiteral("parent_username"), parent ? QJsonValue(*parent) : QJsonValue(QJsonValue::Null));
-    out.insert(QStringLiteral("profile_id"),
-               firstPresent(map, {{nullptr, "profile_id"}, {nullptr, "profileId"}, {"user", "profile_id"}, {"user", "id"}}));
+    out.insert(
+        QStringLiteral("profile_id"),
+        firstPresent(map, {{nullptr, "profile_id"}, {nullptr, "profileId"}, {"user", "profile_id"}, {"user", "id"}}));
     return out;
 }
 

@@ -33,8 +33,7 @@ private:
 
 class GetBinaryTimeframes {
 public:
-    explicit GetBinaryTimeframes(std::shared_ptr<BinaryRepository> repository)
-        : m_repository(std::move(repository)) {}
+    explicit GetBinaryTimeframes(std::shared_ptr<BinaryRepository> repository) : m_repository(std::move(repository)) {}
     QCoro::Task<Result<BinaryPage<BinaryTimeframe>>> operator()(GetBinaryTimeframesParams params) const {
         return m_repository->getTimeframes(params.page);
     }

@@ -25,13 +25,16 @@ bool newerSettledFirst(const BinaryTrade& a, const BinaryTrade& b) {
     return a.id > b.id;
 }
 
-bool positive(const std::optional<double>& value) { return value && *value > 0; }
+bool positive(const std::optional<double>& value) {
+    return value && *value > 0;
+}
 
 } // namespace
 
 BinaryTrade enrichBinaryTradeForChart(const BinaryTrade& trade, qint64 fallbackDurationSeconds, const QDateTime& now) {
     const QDateTime anchor = trade.entryTime ? *trade.entryTime : trade.createdAt ? *trade.createdAt : now;
-    const qint64 duration = trade.timeframeDurationSeconds > 0 ? trade.timeframeDurationSeconds : fallbackDurationSeconds;
+    const qint64 duration =
+        trade.timeframeDurationSeconds > 0 ? trade.timeframeDurationSeconds : fallbackDurationSeconds;
     BinaryTrade out = trade;
     if (!out.entryTime)
         out.entryTime = anchor;

@@ -11,9 +11,13 @@ namespace brakenvale::binary {
 
 namespace {
 
-QCoro::Task<> nothingToDo() { co_return; }
+QCoro::Task<> nothingToDo() {
+    co_return;
+}
 
-QString apiDate(QDate date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+QString apiDate(QDate date) {
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
 QCoro::Task<Result<BinaryPage<BinaryTrade>>> readAdminPage(std::shared_ptr<GetAdminBinaryTrades> get, QDate from,
                                                            QDate to, int page) {
@@ -26,8 +30,8 @@ QCoro::Task<Result<BinaryPage<BinaryTrade>>> readAdminPage(std::shared_ptr<GetAd
     co_return result;
 }
 
-QCoro::Task<Result<BinaryPage<BinaryTrade>>> readMasterPage(std::shared_ptr<GetBinaryTrades> get, QDate from,
-                                                            QDate to, int page) {
+QCoro::Task<Result<BinaryPage<BinaryTrade>>> readMasterPage(std::shared_ptr<GetBinaryTrades> get, QDate from, QDate to,
+                                                            int page) {
     GetBinaryTradesParams params;
     params.page = page;
     params.pageSize = 20;

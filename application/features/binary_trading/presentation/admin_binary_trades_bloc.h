@@ -40,9 +40,8 @@ struct LoadMoreCompletedBinaryTrades {};
 // The administrators' list (every user's trades, with symbol choices from the binary catalogue)
 // and the masters' list (the signed-in user's trades) share this holder. A reset raises the
 // request counter, so a page started before it is dropped when it arrives.
-class CompletedBinaryTradesBloc
-    : public Bloc<CompletedBinaryTradesState, LoadCompletedBinaryTrades, ResetCompletedBinaryTradesFilters,
-                  LoadMoreCompletedBinaryTrades> {
+class CompletedBinaryTradesBloc : public Bloc<CompletedBinaryTradesState, LoadCompletedBinaryTrades,
+                                              ResetCompletedBinaryTradesFilters, LoadMoreCompletedBinaryTrades> {
 public:
     using PageReader = std::function<QCoro::Task<Result<BinaryPage<BinaryTrade>>>(QDate from, QDate to, int page)>;
     struct Dependencies {

@@ -52,6 +52,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<BinaryScheduler> makeQtBinaryScheduler() { return std::make_unique<QtBinaryScheduler>(); }
+std::unique_ptr<BinaryScheduler> makeQtBinaryScheduler() {
+    return std::make_unique<QtBinaryScheduler>();
+}
 
 } // namespace brakenvale::binary

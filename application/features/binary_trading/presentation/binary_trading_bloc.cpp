@@ -102,7 +102,8 @@ BinaryTradingBloc::BinaryTradingBloc(Dependencies deps, QObject* parent)
         const std::optional<BinarySymbol> symbol = state().selectedSymbol();
         syncSubscription(symbol ? symbol->symbol : QString());
     });
-    on<BinarySymbolsRefreshRequested>([this](BinarySymbolsRefreshRequested, Emit emit) { return onSymbolsRefresh(emit); });
+    on<BinarySymbolsRefreshRequested>(
+        [this](BinarySymbolsRefreshRequested, Emit emit) { return onSymbolsRefresh(emit); });
     on<BinaryTimeframeSelected>([this](BinaryTimeframeSelected e, Emit emit) {
         std::optional<BinaryTimeframe> found;
         for (const BinaryTimeframe& timeframe : state().timeframes) {
@@ -119,8 +120,7 @@ BinaryTradingBloc::BinaryTradingBloc(Dependencies deps, QObject* parent)
             return s;
         });
     });
-    on<BinaryTicketDurationSet>(
-        [this](BinaryTicketDurationSet e, Emit emit) { applyTicketDuration(e.seconds, emit); });
+    on<BinaryTicketDurationSet>([this](BinaryTicketDurationSet e, Emit emit) { applyTicketDuration(e.seconds, emit); });
     on<BinaryTimeframeStepped>([this](BinaryTimeframeStepped e, Emit emit) {
         if (e.steps == 0)
             return;
@@ -197,7 +197,9 @@ BinaryTradingBloc::BinaryTradingBloc(Dependencies deps, QObject* parent)
     on<BinaryWalletReadDue>([this](BinaryWalletReadDue e, Emit emit) { return onWalletReadDue(e, emit); });
 }
 
-BinaryTradingBloc::~BinaryTradingBloc() { releaseAll(); }
+BinaryTradingBloc::~BinaryTradingBloc() {
+    releaseAll();
+}
 
 quint64 BinaryTradingBloc::startTimer(std::chrono::milliseconds delay, bool repeating, std::function<void()> fire) {
     QPointer<BinaryTradingBloc> self(this);
@@ -293,8 +295,9 @@ QCoro::Task<Result<QList<BinaryTimeframe>>> BinaryTradingBloc::loadAllTimeframes
             break;
     }
     QList<BinaryTimeframe> kept = enabledTimeframes(all);
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const BinaryTimeframe& a, const BinaryTimeframe& b) { return a.displayOrder < b.displayOrder; });
+    std::stable_sort(kept.begin(), kept.end(), [](const BinaryTimeframe& a, const BinaryTimeframe& b) {
+        return a.displayOrder < b.displayOrder;
+    });
     co_return kept;
 }
 
@@ -313,13 +316,13 @@ QCoro::Task<> BinaryTradingBloc::onStarted(BinaryTradingStarted event, Emit emit
         co_return;
     QObject::disconnect(m_tradeMessages);
     QObject::disconnect(m_walletMessages);
-    m_tradeMessages = QObject::connect(channel, &BinaryTradesChannel::binaryTradeEvents, this,
-                                       [this](const ::brakenvale::BinaryTradeStreamMessage& raw) {
-                                           if (std::optional<BinaryTradeStreamMessage> message =
-                                                   WsBinaryTradePayloadMapper::fromEventMap(raw.payload, raw.name,
-                                                                                            raw.sequenceId))
-                                               add(BinaryTradeStreamReceived{*message});
-                                       });
+    m_tradeMessages =
+        QObject::connect(channel, &BinaryTradesChannel::binaryTradeEvents, this,
+                         [this](const ::brakenvale::BinaryTradeStreamMessage& raw) {
+                             if (std::optional<BinaryTradeStreamMessage> message =
+                                     WsBinaryTradePayloadMapper::fromEventMap(raw.payload, raw.name, raw.sequenceId))
+                                 add(BinaryTradeStreamReceived{*message});
+                         });
     m_walletMessages = QObject::connect(channel, &BinaryTradesChannel::walletUpdated, this,
                                         [this](const WalletUpdatedStreamMessage& m) { onWalletMessage(m); });
     const QString initial = event.initialSymbol.trimmed();
@@ -688,8 +691,7 @@ void BinaryTradingBloc::onStreamReceived(const BinaryTradeStreamMessage& message
     }
     const std::optional<BinaryTimeframe> timeframe = state().selectedTimeframe();
     const QDateTime at = now();
-    const BinaryTrade incoming =
-        enrichBinaryTradeForChart(incomingRaw, timeframe ? timeframe->durationSeconds : 0, at);
+    const BinaryTrade incoming = enrichBinaryTradeForChart(incomingRaw, timeframe ? timeframe->durationSeconds : 0, at);
     const bool settledKind = message.kind == BinaryTradeStreamEventKind::settled;
     QList<BinaryTrade> settled;
     QList<BinaryTrade> overlays;

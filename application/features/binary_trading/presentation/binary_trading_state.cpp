@@ -17,7 +17,9 @@ std::optional<T> selectedOf(const std::optional<qint64>& id, const QList<T>& lis
 
 } // namespace
 
-std::optional<BinarySymbol> BinaryTradingState::selectedSymbol() const { return selectedOf(selectedSymbolId, symbols); }
+std::optional<BinarySymbol> BinaryTradingState::selectedSymbol() const {
+    return selectedOf(selectedSymbolId, symbols);
+}
 
 std::optional<BinaryTimeframe> BinaryTradingState::selectedTimeframe() const {
     return selectedOf(selectedTimeframeId, timeframes);
