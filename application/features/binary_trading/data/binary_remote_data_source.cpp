@@ -55,6 +55,19 @@ QString messageOr(const QJsonObject& root, const QString& fallback) {
     return ApiJsonHelpers::apiMessage(root).value_or(fallback);
 }
 
+// A reply whose "success" is true, or its failure: a body that is no object is an unexpected
+// error, another reply fails with the server's message or `fallback`.
+Result<QJsonObject> successfulRoot(const QJsonValue& body, const QString& fallback) {
+    if (!body.isObject())
+        return cacheFailure(
+            QStringLiteral("Unexpected error: ") +
+            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+    const QJsonObject root = body.toObject();
+    if (!successOf(root))
+        return cacheFailure(messageOr(root, fallback));
+    return root;
+}
+
 template <class T, class Reader>
 Result<BinaryPage<T>> pageFromRoot(const QJsonObject& root, Reader readItem) {
     const QJsonValue data = root.value(QLatin1String("data"));
@@ -315,37 +328,28 @@ bool isBinaryExchangeName(const QString& name) {
 }
 
 Result<BinaryPage<BinaryTimeframe>> timeframesPage(const QJsonValue& body) {
-    if (!body.isObject())
-        return cacheFailure(
-            QStringLiteral("Unexpected error: ") +
-            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
-    const QJsonObject root = body.toObject();
-    if (!successOf(root))
-        return cacheFailure(messageOr(root, kTimeframesFailed));
+    Result<QJsonObject> read = successfulRoot(body, kTimeframesFailed);
+    if (read.isFailure())
+        return read.failure();
+    const QJsonObject root = read.value();
     return pageFromRoot<BinaryTimeframe>(root, readTimeframe);
 }
 
 Result<BinaryPage<BinaryTrade>> tradesPage(const QJsonValue& body, std::optional<int> status, int page) {
     if (isMissingResource(status.value_or(0), body))
         return BinaryPage<BinaryTrade>{{}, page, 20, 0, false};
-    if (!body.isObject())
-        return cacheFailure(
-            QStringLiteral("Unexpected error: ") +
-            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
-    const QJsonObject root = body.toObject();
-    if (!successOf(root))
-        return cacheFailure(messageOr(root, kTradesFailed));
+    Result<QJsonObject> read = successfulRoot(body, kTradesFailed);
+    if (read.isFailure())
+        return read.failure();
+    const QJsonObject root = read.value();
     return pageFromRoot<BinaryTrade>(root, readTrade);
 }
 
 Result<BinaryTrade> placedTrade(const QJsonValue& body) {
-    if (!body.isObject())
-        return cacheFailure(
-            QStringLiteral("Unexpected error: ") +
-            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
-    const QJsonObject root = body.toObject();
-    if (!successOf(root))
-        return cacheFailure(messageOr(root, kPlaceFailed));
+    Result<QJsonObject> read = successfulRoot(body, kPlaceFailed);
+    if (read.isFailure())
+        return read.failure();
+    const QJsonObject root = read.value();
     const QJsonValue data = root.value(QLatin1String("data"));
     if (!data.isObject())
         return cacheFailure(QStringLiteral("Binary trade response is missing payload."));

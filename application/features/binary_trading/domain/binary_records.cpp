@@ -135,28 +135,38 @@ QString BinaryTrade::statusKey() const {
     return status.trimmed().toUpper();
 }
 
+namespace {
+
+// The status against upper-case keys, trimmed and in any case, without building a text.
+bool statusIn(const QString& status, std::initializer_list<QLatin1StringView> keys) {
+    const QStringView key = QStringView(status).trimmed();
+    for (QLatin1StringView candidate : keys) {
+        if (key.compare(candidate, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool BinaryTrade::isOpen() const {
-    const QString key = statusKey();
-    return key == u"OPEN" || key == u"PENDING" || key == u"ACTIVE";
+    return statusIn(status, {QLatin1StringView("OPEN"), QLatin1StringView("PENDING"), QLatin1StringView("ACTIVE")});
 }
 
 bool BinaryTrade::isWin() const {
-    const QString key = statusKey();
-    if (key == u"WIN" || key == u"WON" || key == u"PROFIT")
+    if (statusIn(status, {QLatin1StringView("WIN"), QLatin1StringView("WON"), QLatin1StringView("PROFIT")}))
         return true;
-    return (key == u"SETTLED" || key == u"CLOSED") && profit.value_or(0) > 0;
+    return statusIn(status, {QLatin1StringView("SETTLED"), QLatin1StringView("CLOSED")}) && profit.value_or(0) > 0;
 }
 
 bool BinaryTrade::isDraw() const {
-    const QString key = statusKey();
-    return key == u"DRAW" || key == u"TIE" || key == u"EQUAL";
+    return statusIn(status, {QLatin1StringView("DRAW"), QLatin1StringView("TIE"), QLatin1StringView("EQUAL")});
 }
 
 bool BinaryTrade::isLoss() const {
-    const QString key = statusKey();
-    if (key == u"LOSS" || key == u"LOST" || key == u"LOSE")
+    if (statusIn(status, {QLatin1StringView("LOSS"), QLatin1StringView("LOST"), QLatin1StringView("LOSE")}))
         return true;
-    if (key != u"SETTLED" && key != u"CLOSED" && key != u"EXPIRED")
+    if (!statusIn(status, {QLatin1StringView("SETTLED"), QLatin1StringView("CLOSED"), QLatin1StringView("EXPIRED")}))
         return false;
     return !isWin() && !isDraw() && profit.value_or(0) <= 0;
 }

@@ -67,6 +67,26 @@ double stakeFor(double stake, const BinaryTimeframe& timeframe) {
     return clampBinaryStake(stake > 0 ? stake : timeframe.minStake, timeframe);
 }
 
+// Pages 1 to 50 while each says there is a next one; a failure ends the load and drops what was
+// gathered.
+template <class T>
+QCoro::Task<Result<QList<T>>> loadAllPages(std::function<QCoro::Task<Result<BinaryPage<T>>>(int)> fetch,
+                                           Emitter<BinaryTradingState> emit) {
+    QList<T> all;
+    for (int page = 1; page <= BinaryTradingBloc::kMaxCatalogPages; ++page) {
+        auto loading = fetch(page);
+        Result<BinaryPage<T>> result = co_await loading;
+        if (!emit.isActive())
+            co_return Failure(UnknownFailure(QString()));
+        if (result.isFailure())
+            co_return Failure(result.failure());
+        all.append(result.value().items);
+        if (!result.value().hasNextPage)
+            break;
+    }
+    co_return all;
+}
+
 } // namespace
 
 double clampBinaryStake(double stake, const BinaryTimeframe& timeframe) {
@@ -260,20 +280,13 @@ bool BinaryTradingBloc::sessionAllowsPlaceTrade() const {
 
 QCoro::Task<Result<QList<BinarySymbol>>> BinaryTradingBloc::loadAllSymbols(Emit emit) {
     std::shared_ptr<GetBinarySymbols> get = m_deps.getSymbols;
-    QList<BinarySymbol> all;
-    for (int page = 1; page <= kMaxCatalogPages; ++page) {
-        auto loading = (*get)(GetBinarySymbolsParams{page, 50, true});
-        Result<BinaryPage<BinarySymbol>> result = co_await loading;
-        if (!emit.isActive())
-            co_return Failure(UnknownFailure(QString()));
-        if (result.isFailure())
-            co_return Failure(result.failure());
-        all.append(result.value().items);
-        if (!result.value().hasNextPage)
-            break;
-    }
+    auto loading = loadAllPages<BinarySymbol>(
+        [get](int page) { return (*get)(GetBinarySymbolsParams{page, 50, true}); }, emit);
+    Result<QList<BinarySymbol>> all = co_await loading;
+    if (all.isFailure())
+        co_return Failure(all.failure());
     QList<BinarySymbol> kept;
-    for (const BinarySymbol& symbol : all) {
+    for (const BinarySymbol& symbol : all.value()) {
         if (!symbol.symbol.trimmed().isEmpty())
             kept.append(symbol);
     }
@@ -282,22 +295,14 @@ QCoro::Task<Result<QList<BinarySymbol>>> BinaryTradingBloc::loadAllSymbols(Emit 
 
 QCoro::Task<Result<QList<BinaryTimeframe>>> BinaryTradingBloc::loadAllTimeframes(Emit emit) {
     std::shared_ptr<GetBinaryTimeframes> get = m_deps.getTimeframes;
-    QList<BinaryTimeframe> all;
-    for (int page = 1; page <= kMaxCatalogPages; ++page) {
-        auto loading = (*get)(GetBinaryTimeframesParams{page, 20});
-        Result<BinaryPage<BinaryTimeframe>> result = co_await loading;
-        if (!emit.isActive())
-            co_return Failure(UnknownFailure(QString()));
-        if (result.isFailure())
-            co_return Failure(result.failure());
-        all.append(result.value().items);
-        if (!result.value().hasNextPage)
-            break;
-    }
-    QList<BinaryTimeframe> kept = enabledTimeframes(all);
-    std::stable_sort(kept.begin(), kept.end(), [](const BinaryTimeframe& a, const BinaryTimeframe& b) {
-        return a.displayOrder < b.displayOrder;
-    });
+    auto loading = loadAllPages<BinaryTimeframe>(
+        [get](int page) { return (*get)(GetBinaryTimeframesParams{page, 20}); }, emit);
+    Result<QList<BinaryTimeframe>> all = co_await loading;
+    if (all.isFailure())
+        co_return Failure(all.failure());
+    QList<BinaryTimeframe> kept = enabledTimeframes(all.value());
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const BinaryTimeframe& a, const BinaryTimeframe& b) { return a.displayOrder < b.displayOrder; });
     co_return kept;
 }
 
@@ -556,7 +561,9 @@ QCoro::Task<> BinaryTradingBloc::refreshHistory(int page, bool replace, bool sil
         settled = replace ? QList<BinaryTrade>() : newlySettledBinaryTrades(silent && anyOpen, next, s.trades);
         overlays = settledTradesWithChartResult(settled, at);
         s.historyLoading = false;
-        s.trades = next;
+        // An unchanged list stays the same list, so the views see that nothing moved.
+        if (next != s.trades)
+            s.trades = next;
         s.resultOverlays = mergeResultOverlays(s.resultOverlays, overlays);
         s.hasNextPage = fetched.hasNextPage;
         s.pageNumber = fetched.pageNumber;
