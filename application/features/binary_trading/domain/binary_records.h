@@ -188,7 +188,11 @@ struct BinaryTradeWindowBucket {
     QList<BinaryTradeTarget> targets;
     std::optional<double> targetPrice;
 
-    static BinaryTradeWindowBucket empty(const QString& window) { return BinaryTradeWindowBucket{window}; }
+    static BinaryTradeWindowBucket empty(const QString& window) {
+        BinaryTradeWindowBucket bucket;
+        bucket.window = window;
+        return bucket;
+    }
     QStringList symbolNames() const;
     bool operator==(const BinaryTradeWindowBucket&) const = default;
 };
