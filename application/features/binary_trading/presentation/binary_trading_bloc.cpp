@@ -281,7 +281,10 @@ bool BinaryTradingBloc::sessionAllowsPlaceTrade() const {
 QCoro::Task<Result<QList<BinarySymbol>>> BinaryTradingBloc::loadAllSymbols(Emit emit) {
     std::shared_ptr<GetBinarySymbols> get = m_deps.getSymbols;
     auto loading = loadAllPages<BinarySymbol>(
-        [get](int page) { return (*get)(GetBinarySymbolsParams{page, 50, true}); }, emit);
+        [get](int page) {
+            return (*get)(GetBinarySymbolsParams{page, 50, true});
+        },
+        emit);
     Result<QList<BinarySymbol>> all = co_await loading;
     if (all.isFailure())
         co_return Failure(all.failure());
@@ -296,13 +299,17 @@ QCoro::Task<Result<QList<BinarySymbol>>> BinaryTradingBloc::loadAllSymbols(Emit 
 QCoro::Task<Result<QList<BinaryTimeframe>>> BinaryTradingBloc::loadAllTimeframes(Emit emit) {
     std::shared_ptr<GetBinaryTimeframes> get = m_deps.getTimeframes;
     auto loading = loadAllPages<BinaryTimeframe>(
-        [get](int page) { return (*get)(GetBinaryTimeframesParams{page, 20}); }, emit);
+        [get](int page) {
+            return (*get)(GetBinaryTimeframesParams{page, 20});
+        },
+        emit);
     Result<QList<BinaryTimeframe>> all = co_await loading;
     if (all.isFailure())
         co_return Failure(all.failure());
     QList<BinaryTimeframe> kept = enabledTimeframes(all.value());
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const BinaryTimeframe& a, const BinaryTimeframe& b) { return a.displayOrder < b.displayOrder; });
+    std::stable_sort(kept.begin(), kept.end(), [](const BinaryTimeframe& a, const BinaryTimeframe& b) {
+        return a.displayOrder < b.displayOrder;
+    });
     co_return kept;
 }
 

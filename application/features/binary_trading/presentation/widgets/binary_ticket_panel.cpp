@@ -131,7 +131,9 @@ void BinaryTicketStepper::setValueText(const QString& text) {
         m_edit->setText(text);
 }
 
-void BinaryTicketStepper::setChoices(QList<Choice> choices) { m_choices = std::move(choices); }
+void BinaryTicketStepper::setChoices(QList<Choice> choices) {
+    m_choices = std::move(choices);
+}
 
 void BinaryTicketStepper::openChoices() {
     if (m_choices.isEmpty())
@@ -182,11 +184,20 @@ BinaryTicketPanel::BinaryTicketPanel(BinaryTradingBloc& bloc, Context context, Q
         guard->add(BinaryTicketDurationSet{*seconds});
         return true;
     };
-    time.decrement = [guard] { if (guard) guard->add(BinaryTimeframeStepped{-1}); };
-    time.increment = [guard] { if (guard) guard->add(BinaryTimeframeStepped{1}); };
-    time.choose = [guard](const QVariant& id) { if (guard) guard->add(BinaryTimeframeSelected{id.toLongLong()}); };
-    m_time = new BinaryTicketStepper(QStringLiteral("Time"), QStringLiteral("SWITCH TIME"), QStringLiteral("0-9:smhSMH."),
-                                     12, time, m_context.dark, this);
+    time.decrement = [guard] {
+        if (guard)
+            guard->add(BinaryTimeframeStepped{-1});
+    };
+    time.increment = [guard] {
+        if (guard)
+            guard->add(BinaryTimeframeStepped{1});
+    };
+    time.choose = [guard](const QVariant& id) {
+        if (guard)
+            guard->add(BinaryTimeframeSelected{id.toLongLong()});
+    };
+    m_time = new BinaryTicketStepper(QStringLiteral("Time"), QStringLiteral("SWITCH TIME"),
+                                     QStringLiteral("0-9:smhSMH."), 12, time, m_context.dark, this);
     column->addWidget(m_time);
     column->addSpacing(12);
     BinaryTicketStepper::Actions stake;
@@ -197,9 +208,18 @@ BinaryTicketPanel::BinaryTicketPanel(BinaryTradingBloc& bloc, Context context, Q
         guard->add(BinaryStakeSet{*amount});
         return true;
     };
-    stake.decrement = [guard] { if (guard) guard->add(BinaryStakeStepped{-1}); };
-    stake.increment = [guard] { if (guard) guard->add(BinaryStakeStepped{1}); };
-    stake.choose = [guard](const QVariant& amount) { if (guard) guard->add(BinaryStakeSet{amount.toDouble()}); };
+    stake.decrement = [guard] {
+        if (guard)
+            guard->add(BinaryStakeStepped{-1});
+    };
+    stake.increment = [guard] {
+        if (guard)
+            guard->add(BinaryStakeStepped{1});
+    };
+    stake.choose = [guard](const QVariant& amount) {
+        if (guard)
+            guard->add(BinaryStakeSet{amount.toDouble()});
+    };
     m_investment = new BinaryTicketStepper(QStringLiteral("Investment"), QStringLiteral("SWITCH"),
                                            QStringLiteral("0-9.,\u20B9 "), 16, stake, m_context.dark, this);
     column->addWidget(m_investment);
@@ -213,8 +233,14 @@ BinaryTicketPanel::BinaryTicketPanel(BinaryTradingBloc& bloc, Context context, Q
         column->addSpacing(8);
         m_down = directionButton(QStringLiteral("DOWN"), "binary-ticket-down", c.loss, this);
         column->addWidget(m_down);
-        connect(m_up, &QPushButton::clicked, this, [guard] { if (guard) guard->add(BinaryTradePlaced{QStringLiteral("UP")}); });
-        connect(m_down, &QPushButton::clicked, this, [guard] { if (guard) guard->add(BinaryTradePlaced{QStringLiteral("DOWN")}); });
+        connect(m_up, &QPushButton::clicked, this, [guard] {
+            if (guard)
+                guard->add(BinaryTradePlaced{QStringLiteral("UP")});
+        });
+        connect(m_down, &QPushButton::clicked, this, [guard] {
+            if (guard)
+                guard->add(BinaryTradePlaced{QStringLiteral("DOWN")});
+        });
     }
     column->addStretch(1);
     connect(&bloc, &StateHolder::stateChanged, this, [this] { render(); });
@@ -229,7 +255,8 @@ void BinaryTicketPanel::render(bool force) {
         return;
     m_shown = s;
     const std::optional<BinarySymbol> symbol = s.selectedSymbol();
-    m_symbolMenu->setText((symbol ? symbol->displayTitle() : QStringLiteral("Select asset")) + QStringLiteral("  \u25BE"));
+    m_symbolMenu->setText((symbol ? symbol->displayTitle() : QStringLiteral("Select asset")) +
+                          QStringLiteral("  \u25BE"));
     QMenu* menu = m_symbolMenu->menu();
     menu->clear();
     QPointer<BinaryTradingBloc> guard = m_bloc;

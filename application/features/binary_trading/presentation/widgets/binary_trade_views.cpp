@@ -51,7 +51,8 @@ QColor toneColour(BinaryRowTone tone, const BinaryColors& c) {
 // Paints one line of the trade history from its entry; each row is its own repaint.
 class TradeRowDelegate final : public QStyledItemDelegate {
 public:
-    explicit TradeRowDelegate(bool dark, QObject* parent) : QStyledItemDelegate(parent), m_colors(BinaryColors::forTheme(dark)) {}
+    explicit TradeRowDelegate(bool dark, QObject* parent)
+        : QStyledItemDelegate(parent), m_colors(BinaryColors::forTheme(dark)) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const auto entry = index.data(BinaryTradesListModel::EntryRole).value<BinaryTradeListEntry>();
@@ -86,7 +87,8 @@ public:
             p->drawText(top.adjusted(0, 0, -right, 0), Qt::AlignLeft | Qt::AlignVCenter,
                         metrics.elidedText(e.leftTop, Qt::ElideRight, top.width() - right));
             p->setPen(e.isUp ? m_colors.win : m_colors.loss);
-            p->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter, (e.isUp ? QStringLiteral("\u25B2 ") : QStringLiteral("\u25BC ")) + e.leftBottom);
+            p->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter,
+                        (e.isUp ? QStringLiteral("\u25B2 ") : QStringLiteral("\u25BC ")) + e.leftBottom);
             p->setPen(tone);
             p->drawText(bottom, Qt::AlignRight | Qt::AlignVCenter, e.rightBottom);
             if (!e.middleBottom.isEmpty()) {
@@ -218,8 +220,12 @@ void BinaryWalletStatsBar::render() {
     m_balanceValue->setText(m_equity ? formatBinaryMoney(*m_equity) : QStringLiteral("—"));
 }
 
-QString BinaryWalletStatsBar::pnlText() const { return m_pnlValue->text(); }
-QString BinaryWalletStatsBar::balanceText() const { return m_balanceValue->text(); }
+QString BinaryWalletStatsBar::pnlText() const {
+    return m_pnlValue->text();
+}
+QString BinaryWalletStatsBar::balanceText() const {
+    return m_balanceValue->text();
+}
 
 BinaryWinPayoutDetails::BinaryWinPayoutDetails(bool dark, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("binary-win-payout-details"));
@@ -274,7 +280,9 @@ BinarySessionTradeCountsChip::BinarySessionTradeCountsChip(BinaryTradingBloc& bl
     update();
 }
 
-QString BinarySessionTradeCountsChip::text() const { return m_label->text(); }
+QString BinarySessionTradeCountsChip::text() const {
+    return m_label->text();
+}
 
 std::chrono::milliseconds binaryCandleRemaining(std::chrono::seconds timeframe, const QDateTime& nowUtc) {
     const qint64 period = qint64(timeframe.count()) * 1000;
@@ -294,7 +302,8 @@ QString formatBinaryCandleRemaining(std::chrono::milliseconds remaining) {
         return QStringLiteral("%1s").arg(s);
     if (s >= 3600) {
         const qint64 minutes = (s % 3600) / 60;
-        return minutes == 0 ? QStringLiteral("%1h").arg(s / 3600) : QStringLiteral("%1h %2m").arg(s / 3600).arg(minutes);
+        return minutes == 0 ? QStringLiteral("%1h").arg(s / 3600)
+                            : QStringLiteral("%1h %2m").arg(s / 3600).arg(minutes);
     }
     return s % 60 == 0 ? QStringLiteral("%1m").arg(s / 60) : QStringLiteral("%1m %2s").arg(s / 60).arg(s % 60);
 }
@@ -332,7 +341,11 @@ void BinaryLivePriceCard::refresh() {
     m_remaining->setText(formatBinaryCandleRemaining(binaryCandleRemaining(s.chartTimeframe, m_nowUtc())));
 }
 
-QString BinaryLivePriceCard::priceText() const { return m_price->text(); }
-QString BinaryLivePriceCard::remainingText() const { return m_remaining->text(); }
+QString BinaryLivePriceCard::priceText() const {
+    return m_price->text();
+}
+QString BinaryLivePriceCard::remainingText() const {
+    return m_remaining->text();
+}
 
 } // namespace brakenvale::binary

@@ -93,7 +93,7 @@ QString BinaryTradesListModel::dayLabelOf(const BinaryTrade& trade, const QDateT
 }
 
 BinaryTradeListEntry BinaryTradesListModel::openEntry(const BinaryTrade& trade, const QString& title,
-                                                     const BinaryTradingState& state) const {
+                                                      const BinaryTradingState& state) const {
     BinaryTradeListEntry e;
     e.key = QStringLiteral("trade:") + QString::number(trade.id);
     e.isUp = trade.isUp();

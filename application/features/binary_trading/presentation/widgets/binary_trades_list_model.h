@@ -56,7 +56,8 @@ public:
 private:
     QString dayLabelOf(const BinaryTrade& trade, const QDateTime& now);
     std::vector<BinaryTradeListEntry> build(const BinaryTradingState& state);
-    BinaryTradeListEntry openEntry(const BinaryTrade& trade, const QString& title, const BinaryTradingState& state) const;
+    BinaryTradeListEntry openEntry(const BinaryTrade& trade, const QString& title,
+                                   const BinaryTradingState& state) const;
     void applyEntries(std::vector<BinaryTradeListEntry> next);
     bool tickOnly(const BinaryTradingState& state) const;
 
