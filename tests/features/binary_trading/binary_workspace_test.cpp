@@ -2,6 +2,7 @@
 // no UP and DOWN, an error is toasted once, the steppers take typed values and arrow keys, the
 // place buttons follow the ticket, and the history asks for more near its end.
 #include "features/binary_trading/presentation/widgets/binary_trade_views.h"
+#include "features/binary_trading/presentation/widgets/binary_trade_window_overlay.h"
 #include "features/binary_trading/presentation/widgets/binary_trading_workspace.h"
 #include "tests/features/binary_trading/binary_trading_fakes.h"
 #include "tests/support/run_task.h"
@@ -157,4 +158,26 @@ TEST_F(BinaryWorkspaceTest, HistoryAsksForMoreNearItsEnd) {
     bar->setValue(bar->maximum() - 48);
     QCoreApplication::processEvents();
     EXPECT_EQ(repository->tradeReads, reads); // the holder has no next page: nothing is read
+}
+
+TEST_F(BinaryWorkspaceTest, WindowOverlayShowsTheServersFiguresSideways) {
+    auto workspace = open(true);
+    auto* host = workspace->findChild<BinaryTradeWindowOverlayHost*>();
+    ASSERT_NE(host, nullptr);
+    EXPECT_FALSE(host->overlay()->isVisible()); // a client before any percentages
+    channel.send("binary_trade.window_pct", R"({"data":{"1m":{"winning_pct":60,"losing_pct":40,"losing_amount":1000,
+        "winning_amount":500},"by_symbol":{"NIFTY":{"5m":{"winningpct":10,"losingpct":20}},"BANKNIFTY":{"winning":1}}}})");
+    EXPECT_TRUE(host->overlay()->isVisible());
+    BinaryTradeWindowOverlay* overlay = host->overlay();
+    // The WIN side is fed by the losing figures (85% payout of the first timeframe).
+    EXPECT_EQ(overlay->statTexts(),
+              (QStringList{"40%", "60%", QStringLiteral("+850 \u20B9"), QStringLiteral("-500 \u20B9")}));
+    EXPECT_EQ(overlay->bySymbolRows(),
+              (QStringList{QStringLiteral("BANKNIFTY  W 0% \u00B7 L 1%"), QStringLiteral("NIFTY  W 20% \u00B7 L 10%")}));
+    QTest::mouseClick(overlay->findChild<QToolButton*>(QStringLiteral("binary-trade-window-hide")), Qt::LeftButton);
+    EXPECT_TRUE(overlay->isHiddenToChip());
+    channel.send("binary_trade.window_pct", R"({"data":{"1m":{"winning_pct":1}}})");
+    EXPECT_TRUE(overlay->isHiddenToChip());
+    QTest::mouseClick(overlay->findChild<QToolButton*>(QStringLiteral("binary-trade-window-show")), Qt::LeftButton);
+    EXPECT_EQ(overlay->statTexts().at(1), QStringLiteral("1%"));
 }

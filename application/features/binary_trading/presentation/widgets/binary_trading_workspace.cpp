@@ -3,6 +3,7 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "features/binary_trading/presentation/widgets/binary_colors.h"
 #include "features/binary_trading/presentation/widgets/binary_trade_views.h"
+#include "features/binary_trading/presentation/widgets/binary_trade_window_overlay.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -22,9 +23,20 @@ BinaryTradingWorkspace::BinaryTradingWorkspace(std::shared_ptr<BinaryTradingBloc
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    QWidget* chart = m_context.chartPane ? m_context.chartPane(*m_bloc, this) : new QWidget(this);
-    chart->setObjectName(QStringLiteral("binary-chart-pane"));
-    row->addWidget(chart, 1);
+    // The chart side: the host's chart (when it has one) with the session counts over its top
+    // and the window overlay in its bottom-left corner.
+    auto* chartSide = new QWidget(this);
+    chartSide->setObjectName(QStringLiteral("binary-chart-pane"));
+    auto* chartColumn = new QVBoxLayout(chartSide);
+    chartColumn->setContentsMargins(12, 8, 12, 12);
+    chartColumn->addWidget(new BinarySessionTradeCountsChip(*m_bloc, dark, chartSide), 0, Qt::AlignRight);
+    if (m_context.chartPane)
+        chartColumn->addWidget(m_context.chartPane(*m_bloc, chartSide), 1);
+    else
+        chartColumn->addStretch(1);
+    chartColumn->addWidget(new BinaryTradeWindowOverlayHost(*m_bloc, m_context.isAdminSession, dark, chartSide), 0,
+                           Qt::AlignLeft | Qt::AlignBottom);
+    row->addWidget(chartSide, 1);
     auto* side = new QWidget(this);
     side->setFixedWidth(320);
     auto* column = new QVBoxLayout(side);

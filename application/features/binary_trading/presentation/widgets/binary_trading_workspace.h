@@ -26,6 +26,8 @@ public:
         // The chart side for the state holder; none shows an empty pane.
         std::function<QWidget*(BinaryTradingBloc& bloc, QWidget* parent)> chartPane;
         std::function<void(const QString& title)> onTitle;
+        // Administrators see the window overlay before percentages arrive.
+        std::function<bool()> isAdminSession = [] { return false; };
     };
     BinaryTradingWorkspace(std::shared_ptr<BinaryTradingBloc> bloc, const QString& startSymbol, Context context,
                            QWidget* parent = nullptr);
