@@ -5,6 +5,7 @@
 #include "features/binary_trading/presentation/widgets/binary_trade_window_overlay.h"
 #include "features/binary_trading/presentation/widgets/binary_trading_workspace.h"
 #include "tests/features/binary_trading/binary_trading_fakes.h"
+#include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
 #include "core/widgets/desktop/common/app_toast.h"
@@ -172,12 +173,44 @@ TEST_F(BinaryWorkspaceTest, WindowOverlayShowsTheServersFiguresSideways) {
     // The WIN side is fed by the losing figures (85% payout of the first timeframe).
     EXPECT_EQ(overlay->statTexts(),
               (QStringList{"40%", "60%", QStringLiteral("+850 \u20B9"), QStringLiteral("-500 \u20B9")}));
-    EXPECT_EQ(overlay->bySymbolRows(),
-              (QStringList{QStringLiteral("BANKNIFTY  W 0% \u00B7 L 1%"), QStringLiteral("NIFTY  W 20% \u00B7 L 10%")}));
+    EXPECT_EQ(overlay->bySymbolRows(), (QStringList{QStringLiteral("BANKNIFTY  W 0% \u00B7 L 1%"),
+                                                    QStringLiteral("NIFTY  W 20% \u00B7 L 10%")}));
     QTest::mouseClick(overlay->findChild<QToolButton*>(QStringLiteral("binary-trade-window-hide")), Qt::LeftButton);
     EXPECT_TRUE(overlay->isHiddenToChip());
     channel.send("binary_trade.window_pct", R"({"data":{"1m":{"winning_pct":1}}})");
     EXPECT_TRUE(overlay->isHiddenToChip());
     QTest::mouseClick(overlay->findChild<QToolButton*>(QStringLiteral("binary-trade-window-show")), Qt::LeftButton);
     EXPECT_EQ(overlay->statTexts().at(1), QStringLiteral("1%"));
+}
+
+TEST_F(BinaryWorkspaceTest, GalleryOfTheWorkspace) {
+    BinaryTrade running;
+    running.id = 31;
+    running.symbolId = 5;
+    running.status = QStringLiteral("OPEN");
+    running.direction = QStringLiteral("UP");
+    running.amount = 100;
+    running.payoutPercent = 85;
+    running.entryPrice = 100;
+    running.createdAt = running.entryTime = scheduler->now();
+    running.expiryTime = scheduler->now().addSecs(75);
+    BinaryTrade won = running;
+    won.id = 30;
+    won.status = QStringLiteral("WIN");
+    won.exitPrice = 101.5;
+    won.profit = 85;
+    repository->trades = {running, won};
+    auto workspace = open(true);
+    channel.send("binary_trade.live",
+                 R"({"data":{"trade_id":31,"mark_price":100.4,"pct":{"winning":60,"losing":40}}})");
+    channel.send("binary_trade.window_pct", R"({"data":{"1m":{"winning_pct":60,"losing_pct":40,"losing_amount":1000,
+        "winning_amount":500,"symbols":["GOLD.fx"]}}})");
+    WalletUpdatedStreamMessage wallet;
+    wallet.equity = QStringLiteral("250000");
+    wallet.binaryPnl = QStringLiteral("85");
+    Q_EMIT channel.walletUpdated(wallet);
+    QCoreApplication::processEvents();
+    const brakenvale::test::GalleryShots shots;
+    EXPECT_TRUE(shots.save(workspace.get(), QStringLiteral("binary_workspace"),
+                           brakenvale::test::visibleChildAreas(workspace.get())));
 }

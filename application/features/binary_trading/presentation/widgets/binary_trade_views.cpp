@@ -157,6 +157,10 @@ BinaryTradesList::BinaryTradesList(BinaryTradingBloc& bloc, bool dark, QWidget* 
     m_view->setModel(m_model);
     m_view->setItemDelegate(new TradeRowDelegate(dark, m_view));
     m_view->setFrameShape(QFrame::NoFrame);
+    QPalette vp = m_view->palette();
+    vp.setColor(QPalette::Base, c.surface);
+    vp.setColor(QPalette::Text, c.text);
+    m_view->setPalette(vp);
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setUniformItemSizes(false);

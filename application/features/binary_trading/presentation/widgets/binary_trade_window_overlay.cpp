@@ -154,15 +154,17 @@ QStringList BinaryTradeWindowOverlay::bySymbolRows() const {
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [symbol, pct] : entries) {
         const std::optional<BinaryTradeWindowBucket> bucket = pct.bucketFor(m_selectedKey);
-        const QString figures = bucket ? QStringLiteral("W %1 \u00B7 L %2").arg(pctText(bucket->losingPct), pctText(bucket->winningPct))
-                                       : QStringLiteral("W 0% \u00B7 L 0%");
+        const QString figures =
+            bucket ? QStringLiteral("W %1 \u00B7 L %2").arg(pctText(bucket->losingPct), pctText(bucket->winningPct))
+                   : QStringLiteral("W 0% \u00B7 L 0%");
         rows.append(formatBinarySymbolTitle(pct.symbol) + QStringLiteral("  ") + figures);
     }
     return rows;
 }
 
-BinaryTradeWindowOverlayHost::BinaryTradeWindowOverlayHost(BinaryTradingBloc& bloc, std::function<bool()> isAdminSession,
-                                                           bool dark, QWidget* parent)
+BinaryTradeWindowOverlayHost::BinaryTradeWindowOverlayHost(BinaryTradingBloc& bloc,
+                                                           std::function<bool()> isAdminSession, bool dark,
+                                                           QWidget* parent)
     : QWidget(parent), m_bloc(&bloc), m_isAdmin(std::move(isAdminSession)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
