@@ -13,6 +13,7 @@
 #include "features/order_entry/order_entry_module.h"
 #include "features/orders/orders_module.h"
 #include "features/positions/positions_module.h"
+#include "features/trading_chart/trading_chart_module.h"
 
 namespace brakenvale {
 
@@ -21,7 +22,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeShellModule,         makeAppVersionModule,  makeAuthModule,       makeHomeModule,
         makeAccountStreamModule, makeMarketWatchModule, makeOrderEntryModule, makeOrdersModule,
         makePositionsModule,     makeOrderBooksModule,  makeHierarchyModule,  makeDashboardModule,
-        makeBinaryTradingModule,
+        makeTradingChartModule,  makeBinaryTradingModule,
     };
     return modules;
 }

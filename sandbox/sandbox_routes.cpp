@@ -7,6 +7,7 @@
 #include "sandbox/auth_routes.h"
 #include "sandbox/binary_routes.h"
 #include "sandbox/books_routes.h"
+#include "sandbox/chart_routes.h"
 #include "sandbox/dashboard_routes.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/market_watch_routes.h"
@@ -35,6 +36,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerOrderEntryRoutes(server);
     registerBooksRoutes(server);
     registerTradesRoutes(server);
+    registerChartRoutes(server);
     registerBinaryRoutes(server);
 }
 

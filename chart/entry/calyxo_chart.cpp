@@ -41,6 +41,23 @@ std::optional<Epoch> chartLastEpoch(const AxisEntries& entries) {
         entries);
 }
 
+bool chartHoldsEpoch(const AxisEntries& entries, Epoch epoch) {
+    return std::visit(
+        [epoch](const auto& list) {
+            std::size_t lo = 0;
+            std::size_t hi = list.size();
+            while (lo < hi) {
+                const std::size_t mid = lo + (hi - lo) / 2;
+                if (list[mid].epoch < epoch)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            return lo < list.size() && list[lo].epoch == epoch;
+        },
+        entries);
+}
+
 const char* const kChartPanStart = "onScaleAndPanStart";
 const char* const kChartScaleUpdate = "onScaleUpdate";
 const char* const kChartPanUpdate = "onPanUpdate";
@@ -396,7 +413,9 @@ void CalyxoChart::build() {
     if (m_hasApplied) {
         const auto oldFirst = chartFirstEpoch(chartEntriesOf(m_applied.mainSeries.get()));
         const auto newFirst = chartFirstEpoch(entries);
-        if (newFirst && oldFirst != newFirst)
+        // Older history put in front of the same data keeps the view where it is.
+        const bool prepended = oldFirst && newFirst && *newFirst < *oldFirst && chartHoldsEpoch(entries, *oldFirst);
+        if (newFirst && oldFirst != newFirst && !prepended)
             m_axis->model().scrollToLastTick(false);
     }
     m_applied = in;

@@ -247,6 +247,22 @@ TEST(CalyxoChart, ReplacedDataJumpsToTheNewestTickAndAppendingDoesNot) {
     EXPECT_TRUE(f.chart->isLastTickVisible());
 }
 
+// Older history paged in front of the same candles keeps the view where the user scrolled it.
+TEST(CalyxoChart, OlderHistoryPutInFrontKeepsTheView) {
+    EntryFixture f;
+    f.chart->xAxis().scrollBy(-3000);
+    f.frames(1);
+    const Epoch scrolled = f.chart->xAxis().rightBoundEpoch();
+    ASSERT_LT(scrolled, f.candles.back().epoch);
+    std::vector<Candle> older = entryCandles(100, f.candles.front().epoch - 100 * kEntryMinute);
+    older.insert(older.end(), f.candles.begin(), f.candles.end());
+    f.candles = older;
+    f.chart->setInputs(f.inputsFor(f.candles));
+    f.frames(2);
+    EXPECT_LT(f.chart->xAxis().rightBoundEpoch(), f.candles.back().epoch);
+    EXPECT_FALSE(f.chart->isLastTickVisible());
+}
+
 TEST(CalyxoChart, ResumeJumpsOnlyWhenTheLiveEdgeWasVisible) {
     for (int repetition = 0; repetition < 20; ++repetition) {
         EntryFixture f;

@@ -73,6 +73,7 @@ enum class SignOutStep {
     userDetailsCache,
     viewUserFilterSession,
     triggerSettings,
+    chartCandleCache, // the candle cache of the charts and their resolved symbols
 };
 
 // The steps that run before and after the signed-out state shows, and the cache clears.

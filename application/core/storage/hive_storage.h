@@ -77,6 +77,8 @@ public:
     // Why the last `init` took no box; empty while opening and once a box is taken.
     QString initFailure() const { return m_failure; }
     QString boxName() const;
+    // The folder of the engine's boxes (none for a store without one).
+    std::shared_ptr<HivePath> hivePath() const { return m_path; }
 
     // The value as T (QString, bool, qint64, int, double, QJsonObject, QJsonArray, QJsonValue,
     // QCborValue). An entry that cannot be read as T is logged, deleted and reads as nothing.

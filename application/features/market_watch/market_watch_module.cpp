@@ -15,6 +15,7 @@
 #include "features/market_watch/domain/watchlist_repository.h"
 #include "features/market_watch/presentation/market_price_connection.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
+#include "features/market_watch/presentation/market_watch_live_quote_holds.h"
 #include "features/market_watch/presentation/market_watch_order_feed.h"
 #include "features/market_watch/presentation/market_watch_position_quotes.h"
 #include "features/market_watch/presentation/spot_index_ticker_bloc.h"
@@ -158,6 +159,12 @@ public:
             ServiceRegistry* registry = &sl;
             sl.registerLazySingleton<OrderMarketFeed>(
                 [registry] { return std::make_shared<MarketWatchOrderFeed>(registry->get<MarketWatchBloc>()); });
+        }
+        // The charts hold their symbols' quotes through the market watch's count.
+        if (!sl.isRegistered<LiveQuoteHolds>()) {
+            ServiceRegistry* registry = &sl;
+            sl.registerLazySingleton<LiveQuoteHolds>(
+                [registry] { return std::make_shared<MarketWatchLiveQuoteHolds>(registry->get<MarketWatchBloc>()); });
         }
     }
 

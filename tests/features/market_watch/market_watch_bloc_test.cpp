@@ -238,6 +238,22 @@ TEST_F(MarketWatchBlocTest, ReleaseNeverDropsASymbolARowShows) {
     EXPECT_EQ(marketData.unsubscribes.size(), 1);
 }
 
+// Holders are counted: one holder's release leaves a symbol another still holds.
+TEST_F(MarketWatchBlocTest, ReleaseKeepsASymbolAnotherHolderHolds) {
+    make();
+    load(MarketWatchLoaded{});
+    bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("GOLD"), QStringLiteral("gold ")}});
+    bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("GOLD"), QStringLiteral("SILVER")}});
+    bloc->add(ReleaseLiveQuotesSymbolsEvent{{QStringLiteral("gold"), QStringLiteral("SILVER")}});
+    EXPECT_EQ(bloc->activeTickers(), QStringList{QStringLiteral("GOLD")});
+    ASSERT_EQ(marketData.unsubscribes.size(), 1);
+    EXPECT_EQ(marketData.unsubscribes[0], QStringList{QStringLiteral("SILVER")});
+    bloc->add(ReleaseLiveQuotesSymbolsEvent{{QStringLiteral("GOLD")}});
+    EXPECT_TRUE(bloc->activeTickers().isEmpty());
+    ASSERT_EQ(marketData.unsubscribes.size(), 2);
+    EXPECT_EQ(marketData.unsubscribes[1], QStringList{QStringLiteral("GOLD")});
+}
+
 TEST_F(MarketWatchBlocTest, ChartWindowSubscribeFirstMakesTheShell) {
     make(true);
     bloc->add(SubscribeSymbolsForLiveQuotesEvent{{QStringLiteral("GOLD")}});

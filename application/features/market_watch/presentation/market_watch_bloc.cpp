@@ -280,6 +280,16 @@ void MarketWatchBloc::pushTickerSubscription(const QStringList& symbols) {
 void MarketWatchBloc::onSubscribe(const QStringList& symbols, Emitter<MarketWatchState> emit) {
     if (symbols.isEmpty())
         return;
+    // Every holder's subscribe is counted once per symbol, so that one holder's release leaves
+    // the symbol to the others.
+    QSet<QString> counted;
+    for (const QString& symbol : symbols) {
+        const QString key = market_keys::norm(symbol);
+        if (!key.isEmpty() && !counted.contains(key)) {
+            counted.insert(key);
+            ++m_liveQuoteHolds[key];
+        }
+    }
     if (!loadedStateOf(state()) && m_options.isChartWindowEngine)
         emit(MarketWatchLoaded{});
     const MarketWatchLoaded* loaded = loadedStateOf(state());
@@ -300,8 +310,14 @@ void MarketWatchBloc::onRelease(const QStringList& symbols) {
     QSet<QString> releaseKeys;
     for (const QString& symbol : symbols) {
         const QString key = market_keys::norm(symbol);
-        if (!key.isEmpty())
-            releaseKeys.insert(key);
+        if (key.isEmpty() || releaseKeys.contains(key))
+            continue;
+        auto held = m_liveQuoteHolds.find(key);
+        if (held != m_liveQuoteHolds.end() && --held.value() > 0)
+            continue; // another holder still wants it
+        if (held != m_liveQuoteHolds.end())
+            m_liveQuoteHolds.erase(held);
+        releaseKeys.insert(key);
     }
     if (releaseKeys.isEmpty())
         return;
@@ -390,6 +406,7 @@ void MarketWatchBloc::onReset(Emitter<MarketWatchState> emit) {
     m_lastTickMs.reset();
     m_lastSubscribeMs.reset();
     m_activeTickers.clear();
+    m_liveQuoteHolds.clear();
     m_spread.clear();
     QObject::disconnect(m_frameListener);
     m_frameListener = {};

@@ -157,6 +157,7 @@ private:
     MarketWatchSpreadLookup m_spread;
 
     QStringList m_activeTickers;
+    QHash<QString, int> m_liveQuoteHolds; // subscribe events not yet released, by normalised symbol
     // Latest tick per live-quote key, and the keys in the order they first entered.
     QHash<QString, WsTickModel> m_pendingTicks;
     QStringList m_pendingOrder;

@@ -1,0 +1,237 @@
+#include "features/trading_chart/domain/chart_candle_cache.h"
+#include "features/trading_chart/domain/trading_chart_state.h"
+
+#include "core/storage/box_file.h"
+#include "features/trading_chart/data/trading_chart_logging.h"
+
+#include <QCborValue>
+#include <QCoroSignal>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
+namespace brakenvale {
+
+// The one open of the box in flight: later callers await the same completion.
+struct ChartCacheOpening {
+    bool done = false;
+};
+
+namespace {
+
+OhlcCandles latestCandles(OhlcCandles candles) {
+    if (candles.size() > ChartCandleCache::kMaxCandles)
+        candles = candles.mid(candles.size() - ChartCandleCache::kMaxCandles);
+    return candles;
+}
+
+QString cacheStoredText(qint64 fetchedAtMs, const OhlcCandles& candles) {
+    QJsonArray list;
+    for (const OhlcCandle& c : candles) {
+        QJsonObject o;
+        o.insert(QStringLiteral("t"), c.timeMs);
+        o.insert(QStringLiteral("o"), c.open);
+        o.insert(QStringLiteral("h"), c.high);
+        o.insert(QStringLiteral("l"), c.low);
+        o.insert(QStringLiteral("c"), c.close);
+        o.insert(QStringLiteral("v"), c.volume);
+        list.append(o);
+    }
+    // "fetchedAt" first, then "candles", as the stored form is read by older builds too.
+    const QByteArray candlesJson = QJsonDocument(list).toJson(QJsonDocument::Compact);
+    return QStringLiteral("{\"fetchedAt\":") + QString::number(fetchedAtMs) + QStringLiteral(",\"candles\":") +
+           QString::fromUtf8(candlesJson) + QStringLiteral("}");
+}
+
+// A stored number member of a candle: absent reads 0; any other kind fails the whole read.
+bool cacheCandleNumber(const QJsonObject& o, const char* key, double& into, QString& error) {
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull()) {
+        into = 0;
+        return true;
+    }
+    if (!v.isDouble()) {
+        error = QStringLiteral("\"%1\" is not a number").arg(QLatin1String(key));
+        return false;
+    }
+    into = v.toDouble();
+    return true;
+}
+
+} // namespace
+
+ChartCandleCache::ChartCandleCache(BoxOpener opener, Clock clock, QObject* parent)
+    : QObject(parent), m_opener(std::move(opener)), m_clock(std::move(clock)) {}
+
+ChartCandleCache::~ChartCandleCache() = default;
+
+QString ChartCandleCache::keyFor(const QString& symbol, qint64 intervalMs) {
+    const QString name = chartSymbolKey(symbol);
+    const qint64 minutes = std::max<qint64>(1, intervalMs / 60'000);
+    return name + u'|' + QString::number(minutes);
+}
+
+qint64 ChartCandleCache::nowMs() const {
+    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+void ChartCandleCache::touch(Entry& entry) {
+    m_recency.splice(m_recency.begin(), m_recency, entry.recency);
+}
+
+void ChartCandleCache::removeFromMemory(const QString& key) {
+    auto it = m_memory.find(key);
+    if (it == m_memory.end())
+        return;
+    m_recency.erase(it->recency);
+    m_memory.erase(it);
+}
+
+void ChartCandleCache::storeInMemory(const QString& key, OhlcCandles candles, qint64 fetchedAtMs) {
+    auto it = m_memory.find(key);
+    if (it != m_memory.end()) {
+        it->candles = std::move(candles);
+        it->fetchedAtMs = fetchedAtMs;
+        touch(*it);
+        return;
+    }
+    m_recency.push_front(key);
+    m_memory.insert(key, Entry{std::move(candles), fetchedAtMs, m_recency.begin()});
+    while (m_memory.size() > kMaxKeys) {
+        const QString oldest = m_recency.back();
+        removeFromMemory(oldest);
+    }
+}
+
+std::optional<OhlcCandles> ChartCandleCache::peekMemory(const QString& symbol, qint64 intervalMs) {
+    const QString key = keyFor(symbol, intervalMs);
+    auto it = m_memory.find(key);
+    if (it == m_memory.end() || it->candles.isEmpty())
+        return std::nullopt;
+    if (nowMs() - it->fetchedAtMs > kTtlMs) {
+        removeFromMemory(key);
+        return std::nullopt;
+    }
+    touch(*it);
+    return it->candles;
+}
+
+QCoro::Task<std::optional<OhlcCandles>> ChartCandleCache::get(QString symbol, qint64 intervalMs) {
+    const QString key = keyFor(symbol, intervalMs);
+    {
+        auto it = m_memory.find(key);
+        if (it != m_memory.end() && !it->candles.isEmpty() && nowMs() - it->fetchedAtMs <= kTtlMs) {
+            touch(*it);
+            co_return OhlcCandles(it->candles);
+        }
+    }
+    co_await ensureReady();
+    if (!m_box)
+        co_return std::nullopt;
+    const std::optional<QCborValue> stored = m_box->value(QCborValue(key));
+    if (!stored || !stored->isString() || stored->toString().isEmpty())
+        co_return std::nullopt;
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(stored->toString().toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        tradingChartLog(QStringLiteral("ChartCandleCache get failed (%1): %2").arg(key, parseError.errorString()));
+        co_return std::nullopt;
+    }
+    if (!doc.isObject())
+        co_return std::nullopt;
+    const QJsonObject root = doc.object();
+    const QJsonValue fetchedAt = root.value(QStringLiteral("fetchedAt"));
+    if (!fetchedAt.isDouble())
+        co_return std::nullopt;
+    const qint64 fetchedAtMs = qint64(fetchedAt.toDouble());
+    if (nowMs() - fetchedAtMs > kTtlMs) {
+        const Result<Unit> removed = m_box->remove(QCborValue(key));
+        Q_UNUSED(removed)
+        co_return std::nullopt;
+    }
+    const QJsonValue list = root.value(QStringLiteral("candles"));
+    if (!list.isArray() || list.toArray().isEmpty())
+        co_return std::nullopt;
+    OhlcCandles candles;
+    QString error;
+    for (const QJsonValue& item : list.toArray()) {
+        if (!item.isObject())
+            continue;
+        const QJsonObject o = item.toObject();
+        const QJsonValue t = o.value(QStringLiteral("t"));
+        if (!t.isDouble())
+            continue;
+        OhlcCandle c;
+        c.timeMs = qint64(t.toDouble());
+        if (!cacheCandleNumber(o, "o", c.open, error) || !cacheCandleNumber(o, "h", c.high, error) ||
+            !cacheCandleNumber(o, "l", c.low, error) || !cacheCandleNumber(o, "c", c.close, error) ||
+            !cacheCandleNumber(o, "v", c.volume, error)) {
+            tradingChartLog(QStringLiteral("ChartCandleCache get failed (%1): %2").arg(key, error));
+            co_return std::nullopt;
+        }
+        candles.append(c);
+    }
+    if (candles.isEmpty())
+        co_return std::nullopt;
+    storeInMemory(key, candles, fetchedAtMs);
+    co_return candles;
+}
+
+QCoro::Task<> ChartCandleCache::put(QString symbol, qint64 intervalMs, OhlcCandles candles) {
+    if (candles.isEmpty())
+        co_return;
+    const QString key = keyFor(symbol, intervalMs);
+    const qint64 fetchedAtMs = nowMs();
+    candles = latestCandles(std::move(candles));
+    storeInMemory(key, candles, fetchedAtMs);
+    co_await ensureReady();
+    if (!m_box)
+        co_return;
+    const Result<Unit> written = m_box->put(QCborValue(key), QCborValue(cacheStoredText(fetchedAtMs, candles)));
+    if (written.isFailure())
+        tradingChartLog(QStringLiteral("ChartCandleCache put failed (%1): %2").arg(key, written.failure().message()));
+}
+
+QCoro::Task<> ChartCandleCache::clear() {
+    m_memory.clear();
+    m_recency.clear();
+    co_await ensureReady();
+    if (!m_box)
+        co_return;
+    const Result<Unit> removed = m_box->removeAll(m_box->keys());
+    Q_UNUSED(removed)
+}
+
+QCoro::Task<> ChartCandleCache::ensureReady() {
+    if (!m_diskEnabled || m_box || !m_opener)
+        co_return;
+    if (m_opening) {
+        // Another caller opens the box: wait for its end.
+        std::shared_ptr<ChartCacheOpening> opening = m_opening;
+        while (!opening->done) {
+            auto next = qCoro(this, &ChartCandleCache::opened);
+            co_await next;
+        }
+        co_return;
+    }
+    co_await openBox();
+}
+
+QCoro::Task<> ChartCandleCache::openBox() {
+    std::shared_ptr<ChartCacheOpening> opening = std::make_shared<ChartCacheOpening>();
+    m_opening = opening;
+    QPointer<ChartCandleCache> self(this);
+    auto open = m_opener();
+    std::shared_ptr<BoxFile> box = co_await open;
+    opening->done = true;
+    if (!self)
+        co_return;
+    m_opening.reset();
+    if (box)
+        m_box = std::move(box);
+    Q_EMIT opened();
+}
+
+} // namespace brakenvale

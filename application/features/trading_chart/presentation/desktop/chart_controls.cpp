@@ -1,0 +1,684 @@
+#include "features/trading_chart/presentation/desktop/chart_controls.h"
+
+#include <QActionGroup>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+#include <array>
+#include <cmath>
+
+namespace brakenvale {
+
+namespace {
+
+// The chart's own colours: they carry meaning (rise, fall, the accent of the chart controls) and
+// are the same in both window themes, so they are not roles of the application's palette.
+const QColor kCtlRise = QColor::fromRgb(0x4A86B8);
+const QColor kCtlFall = QColor::fromRgb(0xD66052);
+const QColor kCtlAccent = QColor::fromRgb(0x1F4A66);
+const QColor kCtlBadge = QColor::fromRgb(0x1F4A66);
+
+QFont chartControlFont(double pixelSize, int weight) {
+    QFont font(QStringLiteral("Open Sans"));
+    font.setPixelSize(int(std::lround(pixelSize)));
+    font.setWeight(QFont::Weight(weight));
+    return font;
+}
+
+QString fixed(double value, int decimals) {
+    return QString::number(value, 'f', std::clamp(decimals, 0, 12));
+}
+
+QIcon chartGlyphIcon(int kind, const QColor& color) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(2, 2);
+    QPen pen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    switch (kind) {
+    case 0: // target
+        p.drawEllipse(QPointF(8, 8), 5, 5);
+        p.drawLine(QPointF(8, 1), QPointF(8, 4));
+        p.drawLine(QPointF(8, 12), QPointF(8, 15));
+        p.drawLine(QPointF(1, 8), QPointF(4, 8));
+        p.drawLine(QPointF(12, 8), QPointF(15, 8));
+        break;
+    case 1: // forward arrow
+        p.drawLine(QPointF(3, 8), QPointF(13, 8));
+        p.drawLine(QPointF(9, 4), QPointF(13, 8));
+        p.drawLine(QPointF(9, 12), QPointF(13, 8));
+        break;
+    case 2: // minus
+        p.drawLine(QPointF(3, 8), QPointF(13, 8));
+        break;
+    case 3: // plus
+        p.drawLine(QPointF(3, 8), QPointF(13, 8));
+        p.drawLine(QPointF(8, 3), QPointF(8, 13));
+        break;
+    default: // fit to screen
+        p.drawPolyline(QPolygonF({QPointF(2, 6), QPointF(2, 2), QPointF(6, 2)}));
+        p.drawPolyline(QPolygonF({QPointF(10, 2), QPointF(14, 2), QPointF(14, 6)}));
+        p.drawPolyline(QPolygonF({QPointF(14, 10), QPointF(14, 14), QPointF(10, 14)}));
+        p.drawPolyline(QPolygonF({QPointF(6, 14), QPointF(2, 14), QPointF(2, 10)}));
+        break;
+    }
+    return QIcon(pixmap);
+}
+
+void paintBadge(QPainter& p, const QRectF& rect, const QString& text) {
+    QPainterPath path;
+    path.addRoundedRect(rect, 3, 3);
+    p.fillPath(path, kCtlBadge);
+    p.setPen(Qt::white);
+    p.setFont(chartControlFont(10, 700));
+    p.drawText(rect, Qt::AlignCenter, text);
+}
+
+QSizeF badgeSize(const QString& text) {
+    const QFontMetricsF metrics(chartControlFont(10, 700));
+    return QSizeF(metrics.horizontalAdvance(text) + 12, metrics.height() * 1.2 / 1.0 + 4 - 2);
+}
+
+} // namespace
+
+// ---- themes ----
+
+chart::CandleStyle CorvantisChartLightTheme::candleStyle() const {
+    chart::CandleStyle style;
+    style.positiveColor = kCtlRise;
+    style.negativeColor = kCtlFall;
+    style.neutralColor = QColor::fromRgb(0x6E6E6E);
+    style.positiveLineColor = kCtlRise;
+    style.negativeLineColor = kCtlFall;
+    return style;
+}
+
+// ---- legend ----
+
+ChartLegendBar::ChartLegendBar(ChartLegendInputs inputs, QWidget* parent)
+    : ChartLegendBarView(parent), m_inputs(std::move(inputs)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+}
+
+void ChartLegendBar::setInputs(ChartLegendInputs inputs) {
+    m_inputs = std::move(inputs);
+    updateGeometry();
+    update();
+}
+
+QString ChartLegendBar::changeText(const std::optional<OhlcCandle>& candle, int pipSize) {
+    if (!candle || candle->open == 0)
+        return QString();
+    const double diff = candle->close - candle->open;
+    const QString sign = diff >= 0 ? QStringLiteral("+") : QString();
+    return sign + fixed(diff, pipSize) + QStringLiteral(" (") + sign + fixed(diff / candle->open * 100, 2) +
+           QStringLiteral("%)");
+}
+
+QString ChartLegendBar::titleText() const {
+    const QString symbol = m_inputs.symbol.trimmed();
+    return (symbol.isEmpty() ? QStringLiteral("—") : symbol) + QStringLiteral(" · ") + m_inputs.timeframeLabel;
+}
+
+QSize ChartLegendBar::sizeHint() const {
+    const bool header = !m_inputs.compact && (m_inputs.showTitle || m_inputs.onBack);
+    const bool values = m_inputs.candle.has_value();
+    const bool change = !changeText(m_inputs.candle, m_inputs.pipSize).isEmpty() && !m_inputs.compact;
+    int h = 2;
+    if (header)
+        h += 18;
+    if (header && values)
+        h += 2;
+    if (values)
+        h += 16;
+    if (change)
+        h += 16;
+    return QSize(360, std::max(h, 4));
+}
+
+void ChartLegendBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = m_inputs.isDark;
+    const QColor titleColor = dark ? QColor::fromRgb(0xE2E8F0) : QColor::fromRgb(0x1E293B);
+    const QColor labelColor = dark ? QColor::fromRgb(0x94A3B8) : QColor::fromRgb(0x475569);
+    const std::optional<OhlcCandle>& candle = m_inputs.candle;
+    const QColor direction = !candle || candle->close >= candle->open ? kCtlRise : kCtlFall;
+    const QString change = changeText(candle, m_inputs.pipSize);
+    double x = 2;
+    double y = 1;
+    m_titleRect = QRectF();
+    m_backRect = QRectF();
+    if (!m_inputs.compact && (m_inputs.showTitle || m_inputs.onBack)) {
+        if (m_inputs.onBack) {
+            m_backRect = QRectF(x, y + 1, 16, 16);
+            p.setPen(QPen(titleColor, 1.6));
+            p.drawLine(QPointF(x + 12, y + 9), QPointF(x + 3, y + 9));
+            p.drawLine(QPointF(x + 7, y + 5), QPointF(x + 3, y + 9));
+            p.drawLine(QPointF(x + 7, y + 13), QPointF(x + 3, y + 9));
+            x += 20;
+        }
+        if (m_inputs.showTitle) {
+            const QFont font = chartControlFont(12, 700);
+            p.setFont(font);
+            p.setPen(titleColor);
+            const QString title = titleText();
+            const double w = QFontMetricsF(font).horizontalAdvance(title);
+            m_titleRect = QRectF(x, y, w, 18);
+            p.drawText(m_titleRect, Qt::AlignLeft | Qt::AlignVCenter, title);
+        }
+        y += 18 + (candle ? 2 : 0);
+    }
+    if (candle) {
+        x = 2;
+        const std::array<std::pair<QString, double>, 4> items{{{QStringLiteral("O"), candle->open},
+                                                               {QStringLiteral("H"), candle->high},
+                                                               {QStringLiteral("L"), candle->low},
+                                                               {QStringLiteral("C"), candle->close}}};
+        const QFont letterFont = chartControlFont(11, 600);
+        const QFont valueFont = chartControlFont(11, 700);
+        for (const auto& [letter, value] : items) {
+            p.setFont(letterFont);
+            p.setPen(labelColor);
+            const double lw = QFontMetricsF(letterFont).horizontalAdvance(letter);
+            p.drawText(QRectF(x, y, lw + 1, 16), Qt::AlignLeft | Qt::AlignVCenter, letter);
+            x += lw;
+            p.setFont(valueFont);
+            p.setPen(letter == u"H" ? kCtlRise : direction);
+            const QString text = fixed(value, m_inputs.pipSize);
+            const double vw = QFontMetricsF(valueFont).horizontalAdvance(text);
+            p.drawText(QRectF(x, y, vw + 1, 16), Qt::AlignLeft | Qt::AlignVCenter, text);
+            x += vw + 8;
+        }
+        if (m_inputs.compact && !change.isEmpty()) {
+            p.setPen(direction);
+            p.drawText(QRectF(x, y, width() - x, 16), Qt::AlignLeft | Qt::AlignVCenter, change);
+        }
+        y += 16;
+        if (!m_inputs.compact && !change.isEmpty()) {
+            p.setFont(valueFont);
+            p.setPen(direction);
+            p.drawText(QRectF(2, y, width() - 4, 16), Qt::AlignLeft | Qt::AlignVCenter, change);
+        }
+    }
+}
+
+void ChartLegendBar::mouseMoveEvent(QMouseEvent* event) {
+    const bool overTitle = m_inputs.onTitleTap && m_titleRect.contains(event->position());
+    const bool overBack = m_inputs.onBack && m_backRect.contains(event->position());
+    setCursor(overTitle || overBack ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void ChartLegendBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_inputs.onBack && m_backRect.contains(event->position())) {
+        m_inputs.onBack();
+        return;
+    }
+    if (m_inputs.onTitleTap && m_titleRect.contains(event->position()))
+        m_inputs.onTitleTap();
+}
+
+// ---- crosshair target ----
+
+ChartCrosshairTargetOverlay::ChartCrosshairTargetOverlay(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void ChartCrosshairTargetOverlay::setInputs(Inputs inputs) {
+    m_inputs = std::move(inputs);
+    update();
+}
+
+QString ChartCrosshairTargetOverlay::formatPrice(std::optional<double> price, int decimals) {
+    if (!price || std::isnan(*price))
+        return QStringLiteral("—");
+    return fixed(*price, decimals);
+}
+
+QRectF ChartCrosshairTargetOverlay::priceBadgeRect() const {
+    const QSizeF size = badgeSize(m_inputs.priceLabel);
+    const double top = std::max(4.0, m_inputs.position.y() - 12);
+    return QRectF(width() - 4 - size.width(), top, size.width(), size.height());
+}
+
+QRectF ChartCrosshairTargetOverlay::timeBadgeRect() const {
+    const QSizeF size = badgeSize(m_inputs.timeLabel);
+    const double left = std::max(4.0, m_inputs.position.x() - 36);
+    return QRectF(left, height() - 4 - size.height(), size.width(), size.height());
+}
+
+void ChartCrosshairTargetOverlay::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor line = m_inputs.isDark ? QColor(Qt::white) : QColor::fromRgb(0x1E293B);
+    const QColor ring = m_inputs.isDark ? QColor::fromRgb(0x1E293B) : QColor(Qt::white);
+    const QPointF at = m_inputs.position;
+    p.setPen(QPen(line, 1));
+    p.drawLine(QPointF(0, at.y()), QPointF(width(), at.y()));
+    p.drawLine(QPointF(at.x(), 0), QPointF(at.x(), height()));
+    p.setBrush(line);
+    p.setPen(QPen(ring, 1.2));
+    p.drawEllipse(at, 3.5, 3.5);
+    paintBadge(p, priceBadgeRect(), m_inputs.priceLabel);
+    paintBadge(p, timeBadgeRect(), m_inputs.timeLabel);
+}
+
+// ---- zoom controls ----
+
+ChartZoomControls::ChartZoomControls(Inputs inputs, QWidget* parent) : QWidget(parent), m_inputs(std::move(inputs)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(1, 0, 1, 0);
+    row->setSpacing(0);
+    setFixedHeight(28);
+    rebuild();
+}
+
+void ChartZoomControls::setInputs(Inputs inputs) {
+    const bool sameShape = bool(inputs.onFitChart) == bool(m_inputs.onFitChart) &&
+                           bool(inputs.onScrollToLatest) == bool(m_inputs.onScrollToLatest) &&
+                           bool(inputs.onToggleCrosshairTarget) == bool(m_inputs.onToggleCrosshairTarget) &&
+                           inputs.crosshairTargetOn == m_inputs.crosshairTargetOn && inputs.isDark == m_inputs.isDark;
+    m_inputs = std::move(inputs);
+    if (!sameShape)
+        rebuild();
+}
+
+void ChartZoomControls::rebuild() {
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    while (QLayoutItem* item = row->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_buttons.clear();
+    m_dividers = 0;
+    const QColor iconColor = m_inputs.isDark ? QColor::fromRgb(0xE2E8F0) : QColor::fromRgb(0x1E293B);
+    struct Spec {
+        QString tip;
+        int glyph;
+        QColor color;
+        std::function<void()> ChartZoomControls::Inputs::*action;
+    };
+    QList<Spec> specs;
+    if (m_inputs.onToggleCrosshairTarget)
+        specs.append({m_inputs.crosshairTargetOn ? QStringLiteral("Hide crosshair target")
+                                                 : QStringLiteral("Show crosshair target"),
+                      0, m_inputs.crosshairTargetOn ? kCtlAccent : iconColor, &Inputs::onToggleCrosshairTarget});
+    if (m_inputs.onScrollToLatest)
+        specs.append({QStringLiteral("Scroll to latest"), 1, iconColor, &Inputs::onScrollToLatest});
+    specs.append({QStringLiteral("Zoom out"), 2, iconColor, &Inputs::onZoomOut});
+    specs.append({QStringLiteral("Zoom in"), 3, iconColor, &Inputs::onZoomIn});
+    if (m_inputs.onFitChart)
+        specs.append({QStringLiteral("Fit chart"), 4, iconColor, &Inputs::onFitChart});
+    for (qsizetype i = 0; i < specs.size(); ++i) {
+        if (i > 0) {
+            auto* divider = new QWidget(this);
+            divider->setFixedSize(1, 16);
+            divider->setObjectName(QStringLiteral("zoomDivider"));
+            row->addWidget(divider, 0, Qt::AlignVCenter);
+            ++m_dividers;
+        }
+        auto* button = new QToolButton(this);
+        button->setAutoRaise(true);
+        button->setFixedSize(28, 28);
+        button->setIconSize(QSize(16, 16));
+        button->setIcon(chartGlyphIcon(specs[i].glyph, specs[i].color));
+        button->setToolTip(specs[i].tip);
+        button->setAccessibleName(specs[i].tip);
+        auto member = specs[i].action;
+        connect(button, &QToolButton::clicked, this, [this, member] {
+            const std::function<void()>& action = m_inputs.*member;
+            if (action)
+                action();
+        });
+        row->addWidget(button);
+        m_buttons.append(button);
+    }
+    adjustSize();
+}
+
+QStringList ChartZoomControls::buttonTips() const {
+    QStringList tips;
+    for (QToolButton* b : m_buttons)
+        tips.append(b->toolTip());
+    return tips;
+}
+
+QToolButton* ChartZoomControls::buttonWithTip(const QString& tip) const {
+    for (QToolButton* b : m_buttons)
+        if (b->toolTip() == tip)
+            return b;
+    return nullptr;
+}
+
+void ChartZoomControls::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = m_inputs.isDark ? QColor::fromRgb(0x1A1A1A) : QColor(Qt::white);
+    const QColor border = m_inputs.isDark ? QColor::fromRgb(0x334155) : QColor::fromRgb(0xCBD5E1);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    p.fillPath(path, fill);
+    p.setPen(QPen(border, 1));
+    p.drawPath(path);
+    for (QWidget* child : findChildren<QWidget*>(QStringLiteral("zoomDivider"), Qt::FindDirectChildrenOnly))
+        p.fillRect(child->geometry(), border);
+}
+
+// ---- timeframe bar ----
+
+ChartTimeframeBar::ChartTimeframeBar(qint64 currentMs, bool dark, QWidget* parent)
+    : ChartTimeframeBarView(parent), m_current(currentMs), m_dark(dark), m_menu(new QMenu(this)) {
+    setCursor(Qt::PointingHandCursor);
+    fillMenu();
+}
+
+void ChartTimeframeBar::setCurrent(qint64 intervalMs) {
+    m_current = intervalMs;
+    fillMenu();
+    updateGeometry();
+    update();
+}
+
+void ChartTimeframeBar::setDark(bool dark) {
+    m_dark = dark;
+    update();
+}
+
+bool ChartTimeframeBar::isMenuOpen() const {
+    return m_menu->isVisible();
+}
+
+void ChartTimeframeBar::fillMenu() {
+    m_menu->clear();
+    static const qint64 kOptions[] = {60'000, 300'000, 900'000, 1'800'000, 3'600'000, 14'400'000};
+    for (const qint64 option : kOptions) {
+        const bool current = option == m_current;
+        QAction* action =
+            m_menu->addAction(chartTimeframeLabelFor(option) + (current ? QStringLiteral("  ✓") : QString()));
+        if (current) {
+            QFont font = action->font();
+            font.setBold(true);
+            action->setFont(font);
+        }
+        action->setData(option);
+        connect(action, &QAction::triggered, this, [this, option] {
+            m_menu->hide();
+            Q_EMIT selected(option);
+        });
+    }
+}
+
+QSize ChartTimeframeBar::sizeHint() const {
+    const QFontMetrics metrics(chartControlFont(12, 700));
+    return QSize(metrics.horizontalAdvance(chartTimeframeLabelFor(m_current)) + 34, 26);
+}
+
+void ChartTimeframeBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = m_dark ? QColor::fromRgb(0x1A1A1A) : QColor(Qt::white);
+    fill.setAlphaF(0.92f);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    p.fillPath(path, fill);
+    const QColor text = m_dark ? QColor::fromRgb(0xE2E8F0) : QColor::fromRgb(0x1E293B);
+    p.setPen(text);
+    p.setFont(chartControlFont(12, 700));
+    p.drawText(rect().adjusted(10, 0, -20, 0), Qt::AlignLeft | Qt::AlignVCenter, chartTimeframeLabelFor(m_current));
+    const double cx = width() - 13;
+    const double cy = height() / 2.0;
+    QPainterPath arrow;
+    arrow.moveTo(cx - 4, cy - 2);
+    arrow.lineTo(cx + 4, cy - 2);
+    arrow.lineTo(cx, cy + 3);
+    arrow.closeSubpath();
+    p.fillPath(arrow, text);
+}
+
+void ChartTimeframeBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_menu->isVisible()) {
+        m_menu->hide();
+        return;
+    }
+    m_menu->popup(mapToGlobal(QPoint(0, height())));
+}
+
+// ---- buy and sell chips ----
+
+ChartBuySellOverlay::ChartBuySellOverlay(ChartBuySellInputs inputs, QWidget* parent)
+    : ChartBuySellOverlayView(parent), m_inputs(std::move(inputs)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void ChartBuySellOverlay::setInputs(ChartBuySellInputs inputs) {
+    m_inputs = std::move(inputs);
+    updateGeometry();
+    update();
+}
+
+QSize ChartBuySellOverlay::sizeHint() const {
+    const QFontMetrics metrics(chartControlFont(13, 700));
+    const int w = std::max({metrics.horizontalAdvance(m_inputs.sellPriceText),
+                            metrics.horizontalAdvance(m_inputs.buyPriceText), 40}) +
+                  20;
+    return QSize(2 * w + 4, 40);
+}
+
+QRect ChartBuySellOverlay::sellRect() const {
+    const int w = (width() - 4) / 2;
+    return QRect(0, 0, w, height());
+}
+
+QRect ChartBuySellOverlay::buyRect() const {
+    const int w = (width() - 4) / 2;
+    return QRect(w + 4, 0, w, height());
+}
+
+void ChartBuySellOverlay::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    auto chip = [&](const QRect& r, const QColor& color, const QString& price, const QString& label, bool active) {
+        p.setOpacity(active ? 1.0 : 0.92);
+        QPainterPath shadow;
+        shadow.addRoundedRect(QRectF(r).adjusted(0, 1, 0, 1), 4, 4);
+        p.fillPath(shadow, QColor(0, 0, 0, 40));
+        QPainterPath path;
+        path.addRoundedRect(QRectF(r).adjusted(0, 0, 0, -1), 4, 4);
+        p.fillPath(path, color);
+        p.setPen(Qt::white);
+        p.setFont(chartControlFont(13, 700));
+        p.drawText(QRect(r.x(), r.y() + 3, r.width(), r.height() / 2), Qt::AlignCenter, price);
+        p.setFont(chartControlFont(9, 500));
+        p.drawText(QRect(r.x(), r.y() + r.height() / 2, r.width(), r.height() / 2 - 3), Qt::AlignCenter, label);
+    };
+    chip(sellRect(), kCtlFall, m_inputs.sellPriceText, QStringLiteral("SELL"), bool(m_inputs.onSell));
+    chip(buyRect(), kCtlRise, m_inputs.buyPriceText, QStringLiteral("BUY"), bool(m_inputs.onBuy));
+}
+
+void ChartBuySellOverlay::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint at = event->position().toPoint();
+    if (sellRect().contains(at) && m_inputs.onSell)
+        m_inputs.onSell();
+    else if (buyRect().contains(at) && m_inputs.onBuy)
+        m_inputs.onBuy();
+}
+
+// ---- candle-close countdown ----
+
+ChartBinaryCandleCloseTimer::ChartBinaryCandleCloseTimer(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setObjectName(QStringLiteral("binary-chart-candle-close-timer"));
+}
+
+void ChartBinaryCandleCloseTimer::setText(const QString& text) {
+    if (text == m_text)
+        return;
+    m_text = text;
+    QFont font = chartControlFont(10, 800);
+    const int w = QFontMetrics(font).horizontalAdvance(text) + 12;
+    resize(w, 20);
+    update();
+}
+
+void ChartBinaryCandleCloseTimer::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    QColor fill = QColor::fromRgb(0x131722);
+    fill.setAlphaF(0.8f);
+    p.fillPath(path, fill);
+    QColor border(Qt::white);
+    border.setAlphaF(0.28f);
+    p.setPen(QPen(border, 1));
+    p.drawPath(path);
+    QFont font = chartControlFont(10, 800);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
+// ---- order guide handle ----
+
+OrderGuideDragHandle::OrderGuideDragHandle(QWidget* parent) : QWidget(parent) {
+    setCursor(Qt::SizeVerCursor);
+    setAttribute(Qt::WA_TranslucentBackground);
+    hide();
+}
+
+void OrderGuideDragHandle::place(std::optional<double> guideY, QSize chart, QColor color) {
+    m_guideY = guideY;
+    m_chart = chart;
+    m_color = color;
+    const std::optional<double> y = m_dragY ? m_dragY : m_guideY;
+    if (!y || std::isnan(*y) || *y < 0 || *y > chart.height()) {
+        hide();
+        return;
+    }
+    layoutAt(*y);
+    show();
+    raise();
+}
+
+void OrderGuideDragHandle::layoutAt(double y) {
+    setGeometry(0, int(std::lround(y - kBandHeight / 2.0)), std::max(0, m_chart.width() - 70), kBandHeight);
+    update();
+}
+
+void OrderGuideDragHandle::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF pill(8, kBandHeight / 2.0 - 10, 44, 20);
+    QColor shadow = m_color;
+    shadow.setAlphaF(0.45f);
+    QPainterPath glow;
+    glow.addRoundedRect(pill.adjusted(-2, -1, 2, 3), 11, 11);
+    p.fillPath(glow, shadow);
+    QPainterPath path;
+    path.addRoundedRect(pill, 10, 10);
+    p.fillPath(path, m_color);
+    p.setPen(QPen(Qt::white, 1.4, Qt::SolidLine, Qt::RoundCap));
+    // A drag grip and up-down arrows.
+    for (int i = 0; i < 3; ++i)
+        p.drawLine(QPointF(14, pill.top() + 6 + i * 4), QPointF(24, pill.top() + 6 + i * 4));
+    const double ax = 38;
+    p.drawLine(QPointF(ax, pill.top() + 4), QPointF(ax, pill.bottom() - 4));
+    p.drawLine(QPointF(ax - 3, pill.top() + 7), QPointF(ax, pill.top() + 4));
+    p.drawLine(QPointF(ax + 3, pill.top() + 7), QPointF(ax, pill.top() + 4));
+    p.drawLine(QPointF(ax - 3, pill.bottom() - 7), QPointF(ax, pill.bottom() - 4));
+    p.drawLine(QPointF(ax + 3, pill.bottom() - 7), QPointF(ax, pill.bottom() - 4));
+}
+
+void OrderGuideDragHandle::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_guideY)
+        return;
+    m_dragY = *m_guideY;
+    m_pressGlobalY = event->globalPosition().y();
+    m_pressDragY = *m_dragY;
+}
+
+void OrderGuideDragHandle::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_dragY)
+        return;
+    const double y =
+        std::clamp(m_pressDragY + (event->globalPosition().y() - m_pressGlobalY), 0.0, double(m_chart.height()));
+    m_dragY = y;
+    layoutAt(y);
+    if (onDragY)
+        onDragY(y);
+}
+
+void OrderGuideDragHandle::mouseReleaseEvent(QMouseEvent*) {
+    m_dragY.reset();
+    if (m_guideY)
+        place(m_guideY, m_chart, m_color);
+}
+
+// ---- texts ----
+
+QString chartTimeframeLabelFor(qint64 intervalMs) {
+    struct Option {
+        qint64 ms;
+        const char* label;
+    };
+    static constexpr Option options[] = {{60'000, "M1"},     {300'000, "M5"},   {900'000, "M15"},
+                                         {1'800'000, "M30"}, {3'600'000, "H1"}, {14'400'000, "H4"}};
+    for (const Option& o : options)
+        if (o.ms == intervalMs)
+            return QLatin1String(o.label);
+    const qint64 minutes = intervalMs / 60'000;
+    if (minutes >= 60 && minutes % 60 == 0)
+        return u'H' + QString::number(minutes / 60);
+    return u'M' + QString::number(minutes);
+}
+
+ChartIstParts chartIstPartsFromEpochMs(qint64 epochMs) {
+    const qint64 local = (epochMs + 19'800'000) / 1000 - ((epochMs + 19'800'000) % 1000 < 0 ? 1 : 0);
+    const qint64 daySeconds = ((local % 86'400) + 86'400) % 86'400;
+    return ChartIstParts{int(daySeconds / 3600), int((daySeconds / 60) % 60), int(daySeconds % 60)};
+}
+
+QString chartIstFormatHms(std::optional<qint64> epochMs, bool includeZoneLabel) {
+    if (!epochMs || *epochMs <= 0)
+        return QStringLiteral("—");
+    const ChartIstParts parts = chartIstPartsFromEpochMs(*epochMs);
+    const QString text = QStringLiteral("%1:%2:%3")
+                             .arg(parts.hour, 2, 10, QLatin1Char('0'))
+                             .arg(parts.minute, 2, 10, QLatin1Char('0'))
+                             .arg(parts.second, 2, 10, QLatin1Char('0'));
+    return includeZoneLabel ? text + QStringLiteral(" IST") : text;
+}
+
+QString chartIstFormatNowClock() {
+    return chartIstFormatHms(QDateTime::currentMSecsSinceEpoch(), true);
+}
+
+ChartLegendBarView* createChartLegendBar(ChartLegendInputs inputs, QWidget* parent) {
+    return new ChartLegendBar(std::move(inputs), parent);
+}
+
+ChartTimeframeBarView* createChartTimeframeBar(qint64 currentIntervalMs, bool dark, QWidget* parent) {
+    return new ChartTimeframeBar(currentIntervalMs, dark, parent);
+}
+
+ChartBuySellOverlayView* createChartBuySellOverlay(ChartBuySellInputs inputs, QWidget* parent) {
+    return new ChartBuySellOverlay(std::move(inputs), parent);
+}
+
+} // namespace brakenvale

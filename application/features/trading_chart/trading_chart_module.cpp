@@ -1,0 +1,163 @@
+#include "features/trading_chart/trading_chart_module.h"
+
+#include "core/di/engine.h"
+#include "core/di/service_registry.h"
+#include "core/network/request_layer.h"
+#include "core/session/session_hub.h"
+#include "core/socket/market_data_repository.h"
+#include "core/socket/socket_bootstrap.h"
+#include "core/storage/box_file.h"
+#include "core/storage/hive_path.h"
+#include "core/storage/hive_storage.h"
+#include "core/ws_service/ws_service.h"
+#include "features/trading_chart/data/chart_history_data_service.h"
+#include "features/trading_chart/data/market_chart_price_feed.h"
+#include "features/trading_chart/data/trading_chart_logging.h"
+#include "features/trading_chart/domain/chart_candle_cache.h"
+#include "features/trading_chart/domain/trading_chart_cubit.h"
+#include "features/trading_chart/domain/trading_chart_services.h"
+
+#include <QObject>
+
+namespace brakenvale {
+
+namespace {
+
+QCoro::Task<std::shared_ptr<BoxFile>> openChartCacheBox(std::weak_ptr<HiveStorage> weak) {
+    std::shared_ptr<HivePath> path;
+    if (std::shared_ptr<HiveStorage> hive = weak.lock())
+        path = hive->hivePath();
+    if (!path)
+        co_return std::shared_ptr<BoxFile>();
+    auto ready = path->ensureInitialized();
+    const Result<QString> folder = co_await ready;
+    if (folder.isFailure()) {
+        tradingChartLog(QStringLiteral("ChartCandleCache open failed: ") + folder.failure().message());
+        co_return std::shared_ptr<BoxFile>();
+    }
+    Result<std::shared_ptr<BoxFile>> box = BoxFile::open(folder.value(), QLatin1String(ChartCandleCache::kBoxName));
+    if (box.isFailure()) {
+        tradingChartLog(QStringLiteral("ChartCandleCache open failed: ") + box.failure().message());
+        co_return std::shared_ptr<BoxFile>();
+    }
+    co_return std::shared_ptr<BoxFile>(box.value());
+}
+
+class TradingChartServicesImpl final : public TradingChartServices {
+public:
+    TradingChartServicesImpl(std::shared_ptr<ChartHistoryDataService> history, std::shared_ptr<ChartCandleCache> cache,
+                             std::shared_ptr<ChartPriceFeed> feed)
+        : m_history(std::move(history)), m_cache(std::move(cache)), m_feed(std::move(feed)) {}
+
+    std::unique_ptr<TradingChartCubit> createCubit(const QString& symbol, qint64 timeframeMs,
+                                                   QObject* parent) override {
+        TradingChartCubit::Dependencies deps;
+        if (isLiveChartSymbol(symbol)) {
+            deps.source = m_history.get();
+            deps.resolver = m_history.get();
+        } else {
+            deps.source = &m_demo;
+        }
+        deps.cache = m_cache.get();
+        deps.feed = m_feed.get();
+        return std::make_unique<TradingChartCubit>(std::move(deps), symbol, timeframeMs, parent);
+    }
+
+private:
+    std::shared_ptr<ChartHistoryDataService> m_history;
+    std::shared_ptr<ChartCandleCache> m_cache;
+    std::shared_ptr<ChartPriceFeed> m_feed;
+    ChartDataServiceImpl m_demo;
+};
+
+class TradingChartModule final : public FeatureModule {
+public:
+    explicit TradingChartModule(const ModuleMount& mount)
+        : m_sl(mount.services), m_isChartWindowEngine(mount.engine.isChartWindowEngine()) {}
+
+    void registerServices(ServiceRegistry& sl) override {
+        if (sl.isRegistered<ChartCandleCache>())
+            return;
+        ServiceRegistry* registry = &sl;
+        const bool windowEngine = m_isChartWindowEngine;
+        sl.registerLazySingleton<ChartCandleCache>([registry, windowEngine] {
+            ChartCandleCache::BoxOpener opener;
+            if (registry->isRegistered<HiveStorage>()) {
+                std::weak_ptr<HiveStorage> weak = registry->get<HiveStorage>();
+                opener = [weak] { return openChartCacheBox(weak); };
+            }
+            auto cache = std::make_shared<ChartCandleCache>(opener);
+            // A window engine keeps candles in memory only: the main engine owns the box.
+            cache->setDiskEnabled(!windowEngine);
+            return cache;
+        });
+        std::shared_ptr<std::weak_ptr<ChartHistoryDataService>> made = m_history;
+        sl.registerLazySingleton<ChartHistoryDataService>([registry, made] {
+            std::shared_ptr<RequestLayer> layer = registry->get<RequestLayer>();
+            RequestLayer* raw = layer.get();
+            ChartGet get = [raw](QString url) { return raw->apiType().getApi(std::move(url)); };
+            auto service =
+                std::make_shared<ChartHistoryDataService>(get, raw->api(), registry->get<ChartCandleCache>().get());
+            // The service keeps the request layer it talks through alive.
+            auto held = std::shared_ptr<ChartHistoryDataService>(service.get(), [service, layer](auto*) mutable {
+                service.reset();
+                layer.reset();
+            });
+            *made = held;
+            return held;
+        });
+        sl.registerLazySingleton<ChartPriceFeed>([registry]() -> std::shared_ptr<ChartPriceFeed> {
+            auto market = registry->isRegistered<MarketDataRepository>() ? registry->get<MarketDataRepository>()
+                                                                         : std::shared_ptr<MarketDataRepository>();
+            auto bootstrap = registry->isRegistered<SocketBootstrap>() ? registry->get<SocketBootstrap>()
+                                                                       : std::shared_ptr<SocketBootstrap>();
+            auto connection = registry->isRegistered<WSService>() ? registry->get<WSService>(QStringLiteral("market"))
+                                                                  : std::shared_ptr<WSService>();
+            auto holds = registry->isRegistered<LiveQuoteHolds>() ? registry->get<LiveQuoteHolds>()
+                                                                  : std::shared_ptr<LiveQuoteHolds>();
+            return std::make_shared<MarketChartPriceFeed>(market, bootstrap, connection, holds);
+        });
+        sl.registerLazySingleton<TradingChartServices>([registry] {
+            return std::make_shared<TradingChartServicesImpl>(registry->get<ChartHistoryDataService>(),
+                                                              registry->get<ChartCandleCache>(),
+                                                              registry->get<ChartPriceFeed>());
+        });
+    }
+
+    void subscribeSession(SessionHub& hub) override {
+        ServiceRegistry* sl = &m_sl;
+        std::shared_ptr<std::weak_ptr<ChartHistoryDataService>> made = m_history;
+        hub.onSigningOut(
+            &m_owner, SignOutStep::chartCandleCache, [sl, made] { return clearChartSession(sl, made); },
+            std::chrono::milliseconds(5000));
+    }
+
+private:
+    // The next user sees none of this session's candles or resolved symbols. The cache is made
+    // when it was not yet: its box may still hold candles of an earlier run.
+    static QCoro::Task<> clearChartSession(ServiceRegistry* sl,
+                                           std::shared_ptr<std::weak_ptr<ChartHistoryDataService>> made) {
+        if (std::shared_ptr<ChartHistoryDataService> history = made->lock())
+            history->clearResolveCache();
+        if (!sl->isRegistered<ChartCandleCache>())
+            co_return;
+        std::shared_ptr<ChartCandleCache> cache = sl->get<ChartCandleCache>();
+        auto clearing = cache->clear();
+        co_await clearing;
+    }
+
+    std::shared_ptr<std::weak_ptr<ChartHistoryDataService>> m_history =
+        std::make_shared<std::weak_ptr<ChartHistoryDataService>>();
+
+    ServiceRegistry& m_sl;
+    bool m_isChartWindowEngine;
+    QObject m_owner;
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeTradingChartModule(const ModuleMount& mount) {
+    return std::make_unique<TradingChartModule>(mount);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,147 @@
+// The chart history service over the sandbox: the fall-through from the history endpoint to the
+// paged candles and to raw ticks, the cache in front of it, the sandbox's text and duplicate
+// times through the bar reader, and symbol resolution with its per-session cache.
+#include "core/network/request_layer.h"
+#include "features/trading_chart/data/chart_bar_readers.h"
+#include "features/trading_chart/data/chart_history_data_service.h"
+#include "features/trading_chart/domain/chart_candle_cache.h"
+#include "sandbox/chart_routes.h"
+#include "sandbox/market_stream.h"
+#include "tests/core/request/request_test_support.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace brakenvale {
+namespace {
+
+constexpr qint64 kSbTestNow = 1'704'431'400'000; // Friday 2024-01-05 05:10 UTC, 10:40 IST
+constexpr qint64 kSbTestMin = 60'000;
+
+class ChartHistorySandboxTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn();
+        data()->setNowMs(kSbTestNow);
+        sandbox::MarketStream::of(server())->setTicking(false);
+        RequestLayer* requests = &layer();
+        service = std::make_unique<ChartHistoryDataService>(
+            [requests](QString url) { return requests->apiType().getApi(std::move(url)); }, layer().api(), &cache,
+            [] { return kSbTestNow; });
+    }
+    void TearDown() override {
+        service.reset();
+        RequestLayerFixture::TearDown();
+    }
+    sandbox::ChartMarketData* data() { return sandbox::ChartMarketData::of(server()); }
+    int requests(const char* path) { return int(server().captured(QLatin1String(path)).size()); }
+    OhlcCandles fetch(const QString& symbol, qint64 interval, std::optional<ChartCandleRange> range = std::nullopt) {
+        return *test::runTask(service->fetchCandleData(symbol, interval, range));
+    }
+
+    ChartCandleCache cache{{}, [] { return kSbTestNow; }};
+    std::unique_ptr<ChartHistoryDataService> service;
+};
+
+constexpr const char* kHistoryPath = "/api/v1/market/chart/history";
+constexpr const char* kCandlesPath = "/api/v1/market/candles";
+constexpr const char* kTicksPath = "/api/v1/market/ticks";
+
+TEST_F(ChartHistorySandboxTest, FallsThroughHistoryCandlesAndTicks) {
+    const double price = sandbox::MarketStream::of(server())->priceOf(QStringLiteral("GOLD"));
+    const OhlcCandles history = fetch(QStringLiteral("GOLD"), kSbTestMin);
+    ASSERT_FALSE(history.isEmpty());
+    EXPECT_NEAR(history.last().close, price, 0.01) << "the history ends at the stream's price";
+    EXPECT_EQ(requests(kCandlesPath), 0);
+
+    test::runTask(cache.clear());
+    data()->setEmpty(sandbox::ChartMarketData::Endpoint::history, true);
+    const OhlcCandles candles = fetch(QStringLiteral("NIFTY"), 5 * kSbTestMin);
+    ASSERT_FALSE(candles.isEmpty());
+    ASSERT_EQ(requests(kCandlesPath), 1);
+    const auto q = server().captured(QLatin1String(kCandlesPath)).first().query;
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("limit")), QStringLiteral("120"));
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("interval")), QStringLiteral("5m"));
+    EXPECT_FALSE(q.hasQueryItem(QStringLiteral("from")));
+    EXPECT_EQ(candles.size(), 120);
+    EXPECT_EQ(requests(kTicksPath), 0);
+
+    data()->setEmpty(sandbox::ChartMarketData::Endpoint::candles, true);
+    const OhlcCandles ticks = fetch(QStringLiteral("EURUSD"), kSbTestMin);
+    ASSERT_FALSE(ticks.isEmpty());
+    ASSERT_EQ(requests(kTicksPath), 1);
+    const auto ticksQuery = server().captured(QLatin1String(kTicksPath)).first().query;
+    EXPECT_EQ(ticksQuery.queryItemValue(QStringLiteral("limit")), QStringLiteral("1460"));
+    EXPECT_EQ(ticksQuery.queryItemValue(QStringLiteral("interval")), QStringLiteral("1m"));
+    EXPECT_EQ(ticksQuery.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded), chartIsoZ(kSbTestNow));
+
+    data()->setEmpty(sandbox::ChartMarketData::Endpoint::ticks, true);
+    EXPECT_TRUE(fetch(QStringLiteral("SILVER"), kSbTestMin).isEmpty()) << "every source empty: an empty list";
+    EXPECT_FALSE(cache.peekMemory(QStringLiteral("SILVER"), kSbTestMin)) << "nothing cached from a failed chain";
+}
+
+TEST_F(ChartHistorySandboxTest, CacheAnswersTheLatestAndRangesGoToTheServer) {
+    const OhlcCandles first = fetch(QStringLiteral("GOLD"), 5 * kSbTestMin);
+    ASSERT_FALSE(first.isEmpty());
+    const int sent = int(server().captured().size());
+    EXPECT_EQ(fetch(QStringLiteral(" gold "), 5 * kSbTestMin), first);
+    EXPECT_EQ(int(server().captured().size()), sent) << "a cache hit sends nothing";
+
+    const ChartCandleRange range{first.first().timeMs - 86'400'000, first.first().timeMs - 1};
+    test::runTask(cache.clear());
+    const OhlcCandles older = fetch(QStringLiteral("GOLD"), 5 * kSbTestMin, range);
+    ASSERT_FALSE(older.isEmpty());
+    EXPECT_LT(older.last().timeMs, first.first().timeMs);
+    EXPECT_FALSE(cache.peekMemory(QStringLiteral("GOLD"), 5 * kSbTestMin)) << "a range never writes the cache";
+    const auto q = server().captured(QLatin1String(kHistoryPath)).last().query;
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("from")).toLongLong(), range.fromMs / 1000);
+    EXPECT_EQ(q.queryItemValue(QStringLiteral("to")).toLongLong(), range.toMs / 1000);
+}
+
+TEST_F(ChartHistorySandboxTest, TextAndDuplicateTimesReadAsOneCandleEach) {
+    const OhlcCandles plain = fetch(QStringLiteral("GOLD"), kSbTestMin);
+    test::runTask(cache.clear());
+    data()->setTextTimes(true);
+    data()->setDuplicateTimes(true);
+    const OhlcCandles odd = fetch(QStringLiteral("GOLD"), kSbTestMin);
+    ASSERT_EQ(odd.size(), plain.size());
+    for (qsizetype i = 1; i < odd.size(); ++i)
+        ASSERT_LT(odd[i - 1].timeMs, odd[i].timeMs);
+    EXPECT_EQ(odd.first().timeMs, plain.first().timeMs);
+    EXPECT_GT(odd.last().close, plain.last().close) << "the last copy of a time wins";
+}
+
+TEST_F(ChartHistorySandboxTest, ResolvesOnceUntilTheSessionEnds) {
+    const Result<ResolvedChartSymbol> first = *test::runTask(service->resolve(QStringLiteral("EURUSD")));
+    ASSERT_TRUE(first.isOk());
+    EXPECT_EQ(first.value().pipSize, 5);
+    EXPECT_EQ(*test::runTask(service->resolve(QStringLiteral("  eurusd "))), first);
+    EXPECT_EQ(requests("/api/v1/market/chart/resolve"), 1);
+    service->clearResolveCache();
+    test::runTask(service->resolve(QStringLiteral("NIFTY 50&X")));
+    const auto q = server().captured(QStringLiteral("/api/v1/market/chart/resolve")).last().query;
+    EXPECT_EQ(sandbox::formQueryValue(q, QStringLiteral("symbol")), QStringLiteral("NIFTY 50&X"))
+        << "the symbol travels encoded";
+    const Result<ResolvedChartSymbol> gold = *test::runTask(service->resolve(QStringLiteral("GOLD")));
+    EXPECT_EQ(gold.value().pipSize, 2);
+    data()->setEmpty(sandbox::ChartMarketData::Endpoint::resolve, true);
+    EXPECT_EQ(test::runTask(service->resolve(QStringLiteral("ABC")))->value().pipSize, 2);
+}
+
+TEST_F(ChartHistorySandboxTest, SessionsLeaveNightsAndWeekendsEmpty) {
+    const OhlcCandles hourly =
+        fetch(QStringLiteral("NIFTY"), 60 * kSbTestMin, ChartCandleRange{kSbTestNow - 7 * 86'400'000, kSbTestNow});
+    ASSERT_FALSE(hourly.isEmpty());
+    for (const OhlcCandle& c : hourly) {
+        const QDateTime ist = QDateTime::fromMSecsSinceEpoch(c.timeMs + 19'800'000, Qt::UTC);
+        EXPECT_LE(ist.date().dayOfWeek(), 5);
+        EXPECT_TRUE(sandbox::ChartMarketData::isOpen(QStringLiteral("NIFTY"), c.timeMs) ||
+                    sandbox::ChartMarketData::isOpen(QStringLiteral("NIFTY"), c.timeMs + 3'600'000 - 1));
+    }
+}
+
+} // namespace
+} // namespace brakenvale
