@@ -102,7 +102,7 @@ void mountSessionEndHandover(ServiceRegistry& sl, QPointer<Navigator> nav, Sessi
 
 } // namespace
 
-void mountDesktopSession(Engine& engine, RootView& root) {
+void mountDesktopSession(Engine& engine, RootView& root, const QString& startRoute) {
     ServiceRegistry& sl = engine.registry();
     SessionHub& hub = *sl.get<SessionHub>();
     registerUrlLauncher(sl);
@@ -150,7 +150,7 @@ void mountDesktopSession(Engine& engine, RootView& root) {
     new DesktopOpenPagesObserver(*navigator, *openPages, navigator);
     new DialogNavigatorObserver(*navigator, navigator);
     new GlobalEscapeShortcut(&root, *navigator);
-    navigator->pushNamed(kSessionSignInRoute);
+    navigator->pushNamed(startRoute);
     root.setNavigator(navigator->view());
 
     for (const auto& module : mounted->modules)

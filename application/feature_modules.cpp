@@ -5,6 +5,7 @@
 #include "features/app_version/app_version_module.h"
 #include "features/auth/auth_module.h"
 #include "features/binary_trading/binary_trading_module.h"
+#include "features/chart_windows/chart_windows_module.h"
 #include "features/dashboard/dashboard_module.h"
 #include "features/hierarchy/hierarchy_module.h"
 #include "features/home/home_module.h"
@@ -19,10 +20,11 @@ namespace brakenvale {
 
 const QList<FeatureModuleFactory>& featureModules() {
     static const QList<FeatureModuleFactory> modules{
-        makeShellModule,         makeAppVersionModule,  makeAuthModule,       makeHomeModule,
-        makeAccountStreamModule, makeMarketWatchModule, makeOrderEntryModule, makeOrdersModule,
-        makePositionsModule,     makeOrderBooksModule,  makeHierarchyModule,  makeDashboardModule,
-        makeTradingChartModule,  makeBinaryTradingModule,
+        makeShellModule,         makeAppVersionModule,   makeAuthModule,       makeHomeModule,
+        makeAccountStreamModule, makeMarketWatchModule,  makeOrderEntryModule, makeOrdersModule,
+        makePositionsModule,     makeOrderBooksModule,   makeHierarchyModule,  makeDashboardModule,
+        makeTradingChartModule,  makeChartWindowsModule,
+        makeBinaryTradingModule,
     };
     return modules;
 }

@@ -5,6 +5,7 @@
 #include "core/network/request_layer.h"
 #include "core/platform/app_process_restart.h"
 #include "core/platform/process_control.h"
+#include "core/security/memory_secure_storage.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/socket/socket_manager.h"
 #include "core/storage/database_helper.h"
@@ -15,6 +16,7 @@
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/window_context.h"
 #include "desktop_session.h"
+#include "features/chart_windows/domain/chart_window_args.h"
 #include "injection_container.h"
 #include "root/bootstrap_view.h"
 #include "root/crash_reporter.h"
@@ -112,6 +114,9 @@ QString describe(const std::exception_ptr& error) {
     }
 }
 
+// The route a chart or binary-trading window's engine starts at (the chart windows register it).
+const QString kChartWindowRoute = QStringLiteral("/chart-window");
+
 std::unique_ptr<RootView> buildRootView(Engine& engine, QWidget* window) {
     ServiceRegistry& sl = engine.registry();
     auto root = std::make_unique<RootView>(RootView::Dependencies{
@@ -121,8 +126,7 @@ std::unique_ptr<RootView> buildRootView(Engine& engine, QWidget* window) {
     // Error toasts pass the session-end filter of this engine's request layer.
     if (window)
         WindowContext::of(window)->toastSuppression = sl.get<RequestLayer>()->toastSuppression().predicate();
-    if (!engine.isChartWindowEngine())
-        mountDesktopSession(engine, *root);
+    mountDesktopSession(engine, *root, engine.isChartWindowEngine() ? kChartWindowRoute : QStringLiteral("/"));
     return root;
 }
 
@@ -157,6 +161,121 @@ QCoro::Task<> runMainStartup(QPointer<BootstrapView> view, QPointer<Engine> engi
     }
 }
 
+// The window's fonts, tooltips and theme, and the start-up view in its page area.
+BootstrapView* showBootstrapView(ApplicationWindow& app, const QString& failureTitle) {
+    AppFonts::registerAll();
+    installToolTipLook();
+    if (app.window && !ThemeController::of(app.window)) {
+        auto* theme = new ThemeController(false);
+        theme->attachTo(app.window);
+    }
+    auto* view = new BootstrapView(app.pageArea);
+    view->setFailureTitle(failureTitle);
+    if (app.pageArea) {
+        auto* layout = app.pageArea->layout();
+        if (!layout) {
+            layout = new QVBoxLayout(app.pageArea);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        layout->addWidget(view);
+    }
+    view->show();
+    return view;
+}
+
+GlobalDependencyInputs dependencyInputs(const ApplicationWindow& app, const QString& envPath,
+                                        std::shared_ptr<SecureStorage> secure) {
+    GlobalDependencyInputs inputs;
+    inputs.envFilePath = envPath;
+    inputs.storage = platformStorage(std::move(secure));
+    inputs.window = app.window;
+    QPointer<QWidget> window = app.window;
+    inputs.registerServices = [window](Engine& target) { return InjectionContainer::init(target, window); };
+    return inputs;
+}
+
+GlobalDependencyOptions chartWindowOptions() {
+    GlobalDependencyOptions options;
+    options.allowDestructiveHiveRecovery = false;
+    options.configureDesktopWindow = false;
+    return options;
+}
+
+// A window opens only the price and the account connections.
+QStringList chartWindowSockets() {
+    return {QStringLiteral("price_feed"), QStringLiteral("orders")};
+}
+
+void logChartWindowApi(const ApiEnvironmentState& environment) {
+    logStartup(QStringLiteral("Chart window API: ") + apiEnvironmentName(environment.current()).toUpper() +
+               QStringLiteral(" \u2192 ") + environment.url());
+}
+
+// A chart or binary-trading window's start: the environment of its arguments, the services
+// without the main window's set-up and without destructive recovery, the session of the
+// arguments, the price and account connections when it has a token, then its window's page.
+QCoro::Task<> runChartWindowStartup(QPointer<BootstrapView> view, QPointer<Engine> engine,
+                                    GlobalDependencyInputs inputs, ChartWindowArgs args) {
+    std::exception_ptr failure;
+    try {
+        co_await yieldToUi();
+        if (!engine)
+            co_return;
+        std::shared_ptr<ApiEnvironmentState> environment = engine->registry().get<ApiEnvironmentState>();
+        args.applyApiEnvironment(*environment);
+        const GlobalDependencyOptions options = chartWindowOptions();
+        co_await configureGlobalDependencies(*engine, inputs, options);
+        if (!engine)
+            co_return;
+        ServiceRegistry& sl = engine->registry();
+        std::shared_ptr<HiveStorage> hive = sl.isRegistered<HiveStorage>() ? sl.get<HiveStorage>() : nullptr;
+        if (hive) {
+            co_await args.seedSessionInto(*hive, environment.get());
+            if (!engine)
+                co_return;
+        }
+        logChartWindowApi(*environment);
+        if (ChartWindowArgs::hiveHasAccessToken(hive.get())) {
+            std::shared_ptr<SocketBootstrap> sockets = sl.get<SocketBootstrap>();
+            const QStringList keys = chartWindowSockets();
+            co_await sockets->onLogin(keys);
+            if (!engine)
+                co_return;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!engine || !view)
+        co_return;
+    if (!failure) {
+        try {
+            std::unique_ptr<RootView> root = buildRootView(*engine, inputs.window);
+            view->showReady(root.release());
+            co_return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    const QString error = describe(failure);
+    logStartupWarning(QStringLiteral("Chart window startup failed: ") + error);
+    view->showFailure(error);
+}
+
+void startChartWindow(ApplicationWindow& app, ChartWindowArgs args, const QString& envPath) {
+    Engine& engine = app.engine;
+    engine.setChartWindowEngine(true);
+    engine.registry().registerInstance<ChartWindowArgs>(std::make_shared<ChartWindowArgs>(args));
+    BootstrapView* view = showBootstrapView(app, QStringLiteral("Chart window failed to start."));
+    // A window engine keeps its secrets in memory, apart from the main engine's credential store.
+    GlobalDependencyInputs inputs = dependencyInputs(app, envPath, std::make_shared<MemorySecureStorage>());
+    QPointer<BootstrapView> guardView(view);
+    QPointer<Engine> guardEngine(&engine);
+    QTimer::singleShot(0, view, [guardView, guardEngine, inputs, args] {
+        if (guardView && guardEngine)
+            auto running = runChartWindowStartup(guardView, guardEngine, inputs, args);
+    });
+}
+
 } // namespace
 
 void startApplication(ApplicationWindow app) {
@@ -174,10 +293,13 @@ void startApplication(ApplicationWindow app) {
     environment->setCurrent(ApiEnvironment::prod);
     engine.registry().registerInstance<ApiEnvironmentState>(environment);
 
-    // Chart and binary-trading windows start through the chart-window bootstrap, which comes
-    // with the chart windows; until then such an engine shows nothing.
-    if (!app.arguments.trimmed().isEmpty()) {
-        logStartup(QStringLiteral("Chart windows are not available in this build; the window stays empty"));
+    // An engine launched with window arguments is a chart or binary-trading window.
+    if (std::optional<ChartWindowArgs> args = ChartWindowArgs::tryParse(app.arguments)) {
+        startChartWindow(app, *args, envPath);
+        return;
+    }
+    if (app.engine.isChartWindowEngine()) {
+        logStartupWarning(QStringLiteral("A window was launched without usable arguments; it stays empty"));
         return;
     }
     if (app.closeSubWindows)
@@ -189,30 +311,8 @@ void startApplication(ApplicationWindow app) {
     crashReporter->start(false);
 
     placeStartupWindow(app.window);
-    AppFonts::registerAll();
-    installToolTipLook();
-    if (app.window && !ThemeController::of(app.window)) {
-        auto* theme = new ThemeController(false);
-        theme->attachTo(app.window);
-    }
-
-    auto* view = new BootstrapView(app.pageArea);
-    if (app.pageArea) {
-        auto* layout = app.pageArea->layout();
-        if (!layout) {
-            layout = new QVBoxLayout(app.pageArea);
-            layout->setContentsMargins(0, 0, 0, 0);
-        }
-        layout->addWidget(view);
-    }
-    view->show();
-
-    GlobalDependencyInputs inputs;
-    inputs.envFilePath = envPath;
-    inputs.storage = platformStorage(app.secureStorage);
-    inputs.window = app.window;
-    QPointer<QWidget> window = app.window;
-    inputs.registerServices = [window](Engine& target) { return InjectionContainer::init(target, window); };
+    BootstrapView* view = showBootstrapView(app, QStringLiteral("App failed to start."));
+    GlobalDependencyInputs inputs = dependencyInputs(app, envPath, app.secureStorage);
 
     // After the first frame, so that the start-up screen is on screen while services start.
     QPointer<BootstrapView> guardView(view);

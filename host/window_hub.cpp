@@ -2,8 +2,10 @@
 
 #include "host/host_logging.h"
 #include "host/sub_window.h"
+#include "host/window_facility.h"
 
 #include <QJsonDocument>
+#include <QTimer>
 
 namespace brakenvale::host {
 
@@ -31,16 +33,21 @@ std::shared_ptr<PlatformMessenger> WindowHub::installMessenger(Engine& engine) {
 WindowController& WindowHub::addMainWindow(Engine& engine, PlatformMessenger& messenger, QWidget& view) {
     m_main = std::make_unique<WindowController>(0, QString(), engine, messenger);
     m_main->setView(&view);
+    engine.registry().registerInstance<MultiWindow>(std::make_shared<HubWindowFacility>(*this, 0));
     return *m_main;
 }
 
 WindowController& WindowHub::createWindow(const QJsonObject& arguments) {
+    return createWindowFromText(QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact)));
+}
+
+WindowController& WindowHub::createWindowFromText(const QString& text) {
     const qint64 id = m_nextId++;
     Entry sub;
     sub.engine = std::make_unique<Engine>(QStringLiteral("window-%1").arg(id));
     sub.engine->setChartWindowEngine(true);
     auto messenger = installMessenger(*sub.engine);
-    const QString text = QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact));
+    sub.engine->registry().registerInstance<MultiWindow>(std::make_shared<HubWindowFacility>(*this, id));
     sub.controller = std::make_unique<WindowController>(id, text, *sub.engine, *messenger);
     WindowController& controller = *sub.controller;
     auto [slot, inserted] = m_windows.emplace(id, std::move(sub));
@@ -96,6 +103,63 @@ bool WindowHub::closeWindow(qint64 id) {
     qCInfo(lcHost) << "Window" << id << "closed";
     Q_EMIT windowClosed(id);
     return true;
+}
+
+namespace {
+
+QWidget* topLevelOf(const WindowController* controller) {
+    if (!controller || !controller->view())
+        return nullptr;
+    return controller->view()->window();
+}
+
+} // namespace
+
+bool WindowHub::showWindow(qint64 id) {
+    QWidget* window = topLevelOf(controller(id));
+    if (!window)
+        return false;
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
+bool WindowHub::hideWindow(qint64 id) {
+    QWidget* window = topLevelOf(controller(id));
+    if (!window)
+        return false;
+    window->hide();
+    return true;
+}
+
+void WindowHub::invoke(qint64 target, MethodCall call, QObject* context,
+                       std::function<void(const MethodResult&)> answer) {
+    QPointer<QObject> caller(context);
+    // The answer goes back through the event loop as well, so that a handler that answers at
+    // once never runs the caller's continuation inside its own frame.
+    auto deliver = [caller, answer = std::move(answer)](const MethodResult& result) {
+        QTimer::singleShot(0, caller.data(), [caller, answer, result] {
+            if (caller && answer)
+                answer(result);
+        });
+    };
+    QPointer<WindowHub> self(this);
+    QTimer::singleShot(0, this, [self, target, call = std::move(call), deliver] {
+        WindowController* controller = self ? self->controller(target) : nullptr;
+        if (!controller || !controller->callHandler()) {
+            deliver(MethodResult::error(QString::fromLatin1(MultiWindow::kUnregistered),
+                                        QStringLiteral("No handler for calls in window %1").arg(target)));
+            return;
+        }
+        // A copy: the handler may replace itself while it runs. The reply is bound to the
+        // target's messenger, so an engine that goes away mid-call simply never answers.
+        const MethodHandler handler = controller->callHandler();
+        handler(call, MethodReply(QPointer<PlatformMessenger>(&controller->messenger()), deliver));
+    });
 }
 
 } // namespace brakenvale::host

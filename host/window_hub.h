@@ -32,12 +32,17 @@ public:
     QWidget* view() const { return m_view; }
     void setView(QWidget* view) { m_view = view; }
 
+    // The engine's handler of calls from other engines; none until the application installs it.
+    const MethodHandler& callHandler() const { return m_callHandler; }
+    void setCallHandler(MethodHandler handler) { m_callHandler = std::move(handler); }
+
 private:
     qint64 m_id;
     QString m_arguments;
     Engine& m_engine;
     PlatformMessenger& m_messenger;
     QPointer<QWidget> m_view;
+    MethodHandler m_callHandler;
 };
 
 // The multi-window facility, one per process: creates the chart and binary-trading windows,
@@ -62,6 +67,7 @@ public:
     // A new top-level window with its own engine (a chart-window engine), hidden until its
     // application shows it. Returns its controller.
     WindowController& createWindow(const QJsonObject& arguments);
+    WindowController& createWindowFromText(const QString& arguments);
 
     QList<qint64> windowIds() const;
     WindowController* controller(qint64 id) const;
@@ -69,6 +75,17 @@ public:
 
     // Destroys the window and its engine; false for an unknown id or the main window.
     bool closeWindow(qint64 id);
+
+    // Shows (restored, raised, activated) or hides the top-level window of `id`; false when
+    // there is no such window or it has no view yet.
+    bool showWindow(qint64 id);
+    bool hideWindow(qint64 id);
+
+    // Calls `call.method` in the engine of window `target`, from the event loop: the handler
+    // never runs inside this call, and `answer` is called later, from the event loop as well,
+    // as long as `context` lives. A target without a handler (or an unknown one) answers the
+    // error "CHANNEL_UNREGISTERED".
+    void invoke(qint64 target, MethodCall call, QObject* context, std::function<void(const MethodResult&)> answer);
 
     // Every engine's messenger is registered in its engine's registry under this type.
     static std::shared_ptr<PlatformMessenger> installMessenger(Engine& engine);

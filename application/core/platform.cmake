@@ -8,6 +8,7 @@ brakenvale_add_library(core_platform
         platform/platform_messenger.h
         platform/platform_messenger.cpp
         platform/platform_plugins.h
+        platform/multi_window.h
         platform/process_control.h
         platform/process_control.cpp
         platform/sound_sink.h

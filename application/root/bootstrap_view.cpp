@@ -49,12 +49,12 @@ void BootstrapView::showFailure(const QString& error) {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(24, 24, 24, 24);
-    m_failure = new QLabel(QStringLiteral("App failed to start.\n\n") + error, page);
+    m_failure = new QLabel(m_failureTitle + QStringLiteral("\n\n") + error, page);
     m_failure->setTextFormat(Qt::PlainText);
     m_failure->setAlignment(Qt::AlignCenter);
     m_failure->setWordWrap(true);
     m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    applySemantics(m_failure, QStringLiteral("startup_failure"), QStringLiteral("App failed to start."));
+    applySemantics(m_failure, QStringLiteral("startup_failure"), m_failureTitle);
     layout->addWidget(m_failure);
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);

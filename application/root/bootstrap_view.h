@@ -27,6 +27,8 @@ public:
     void showReady(QWidget* root);
     // Shows the failure text; ignored once ready or failed.
     void showFailure(const QString& error);
+    // The first line of the failure text ("App failed to start." unless set).
+    void setFailureTitle(QString title) { m_failureTitle = std::move(title); }
     QString failureText() const;
 
 protected:
@@ -36,6 +38,7 @@ private:
     Phase m_phase = Phase::loading;
     QStackedLayout* m_stack;
     QLabel* m_failure = nullptr;
+    QString m_failureTitle = QStringLiteral("App failed to start.");
 };
 
 } // namespace brakenvale

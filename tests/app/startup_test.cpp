@@ -213,7 +213,8 @@ TEST_F(StorageStartupTest, AMainBoxHeldByAnotherCopyEndsTheStartInsteadOfSigning
     EXPECT_EQ(otherCopy->read<QString>(QStringLiteral("brakenvale_device_id")), QStringLiteral("theirs"));
 }
 
-TEST_F(StorageStartupTest, AChartEngineWhoseStoreFailsGetsAStoreWithoutABox) {
+// A window engine's box is in memory: an unusable data folder does not stop it.
+TEST_F(StorageStartupTest, AChartEngineKeepsItsStoreInMemoryWhateverTheFolder) {
     engine.setChartWindowEngine(true);
     auto s = startup(std::make_shared<MemorySecureStorage>());
     QFile blocker(dir.filePath(QStringLiteral("brakenvale")));
@@ -221,8 +222,7 @@ TEST_F(StorageStartupTest, AChartEngineWhoseStoreFailsGetsAStoreWithoutABox) {
     blocker.close();
     ASSERT_TRUE(brakenvale::test::runTask(initializeStorage(engine, s, false)));
     auto registered = engine.registry().get<HiveStorage>();
-    EXPECT_NE(registered, lastHive);
-    EXPECT_FALSE(registered->hasBox());
+    EXPECT_TRUE(registered->hasBox());
     EXPECT_TRUE(engine.registry().isRegistered<DatabaseHelper>());
 }
 

@@ -1,5 +1,6 @@
 #include "tests/host/host_fakes.h"
 
+#include "core/platform/multi_window.h"
 #include "core/platform/platform_plugins.h"
 #include "host/engine_plugins.h"
 
@@ -111,6 +112,52 @@ TEST(WindowHubTest, CreatesListsAndClosesWindows) {
     EXPECT_EQ(hub.controller(id), nullptr);
     EXPECT_FALSE(hub.closeWindow(0));
     EXPECT_EQ(hub.windowIds().size(), 2);
+}
+
+// Calls between engines run from the event loop on both legs, and an engine without a handler
+// answers CHANNEL_UNREGISTERED.
+TEST(WindowHubTest, CallsBetweenEnginesAreQueuedAndAnswerWithoutAHandler) {
+    test::HostFixture fixture;
+    ASSERT_TRUE(fixture.host->createMainWindow());
+    WindowHub& hub = fixture.host->windows();
+    WindowController& chart = hub.createWindow(QJsonObject{{QStringLiteral("symbol"), QStringLiteral("EURUSD")}});
+    auto main = fixture.host->mainEngine().registry().get<MultiWindow>();
+    auto window = chart.engine().registry().get<MultiWindow>();
+
+    const MethodResult none = runTask(main->invoke(chart.id(), QStringLiteral("window_focus"))).value();
+    EXPECT_EQ(none.errorCode(), QStringLiteral("CHANNEL_UNREGISTERED"));
+
+    bool inHandler = false;
+    bool reentered = false;
+    int handled = 0;
+    window->setCallHandler([&](const MethodCall& call, MethodReply reply) {
+        reentered = reentered || inHandler;
+        inHandler = true;
+        ++handled;
+        reply.success(call.method);
+        inHandler = false;
+    });
+    bool answered = false;
+    auto call = [&]() -> QCoro::Task<> {
+        const MethodResult result = co_await main->invoke(chart.id(), QStringLiteral("window_close"));
+        answered = result.isSuccess() && result.value().toString() == QLatin1String("window_close");
+    };
+    auto running = call();
+    EXPECT_EQ(handled, 0) << "the handler never runs inside the call";
+    ASSERT_TRUE(brakenvale::test::waitUntil([&] { return answered; }));
+    EXPECT_FALSE(reentered);
+
+    const auto listed = runTask(window->windows());
+    ASSERT_TRUE(listed && listed->isOk());
+    EXPECT_EQ(listed->value().size(), 2);
+    EXPECT_EQ(runTask(window->ownWindowId())->value(), chart.id());
+    ASSERT_TRUE(runTask(main->show(chart.id()))->isOk());
+    EXPECT_TRUE(chart.view()->window()->isVisible());
+    ASSERT_TRUE(runTask(main->hide(chart.id()))->isOk());
+    EXPECT_FALSE(chart.view()->window()->isVisible());
+    const auto created = runTask(main->createWindow(QStringLiteral(R"({"symbol":"ABC"})")));
+    ASSERT_TRUE(created && created->isOk());
+    EXPECT_EQ(hub.controller(created->value())->arguments(), QStringLiteral(R"({"symbol":"ABC"})"));
 }
 
 } // namespace

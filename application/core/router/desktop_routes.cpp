@@ -105,6 +105,8 @@ const QList<DesktopRouteEntry>& DesktopRoutes::entries() {
         entry("/ban-script", "Ban Script"),
         entry("/symbol-settings", "Symbol Settings"),
         entry("/calyxo-chart", "Chart"),
+        // The one page of a chart window's engine.
+        entry("/chart-window", "Chart"),
     };
     return table;
 }
@@ -117,8 +119,9 @@ std::optional<QString> DesktopRoutes::symbolFromRouteArgs(const QVariant& argume
         return std::nullopt;
     }
     if (argument.metaType() == QMetaType::fromType<QVariantMap>()) {
+        // Any value in its text form (a number's digits).
         const QVariant symbol = argument.toMap().value(QStringLiteral("symbol"));
-        if (symbol.metaType() == QMetaType::fromType<QString>()) {
+        if (symbol.isValid() && symbol.canConvert<QString>()) {
             const QString text = symbol.toString().trimmed();
             if (!text.isEmpty())
                 return text;

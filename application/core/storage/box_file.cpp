@@ -263,6 +263,12 @@ BoxFile::~BoxFile() {
         m_lock->unlock();
 }
 
+std::shared_ptr<BoxFile> BoxFile::inMemory(const QString& name) {
+    std::shared_ptr<BoxFile> box(new BoxFile(QString(), name, nullptr));
+    box->m_inMemory = true;
+    return box;
+}
+
 QString BoxFile::filePath(const QString& folder, const QString& name) {
     return QDir(folder).filePath(name + QLatin1String(kFileSuffix));
 }
@@ -448,6 +454,8 @@ Result<Unit> BoxFile::openForAppend() {
 }
 
 Result<Unit> BoxFile::append(const QCborArray& operations) {
+    if (m_inMemory)
+        return Unit{};
     if (!m_file.isOpen())
         return CacheFailure(QStringLiteral("Box %1 is not writable").arg(m_name));
     const QByteArray bytes = frame(operations);
@@ -511,13 +519,15 @@ Result<Unit> BoxFile::removeAll(const QList<QCborValue>& keys) {
 }
 
 void BoxFile::compactIfNeeded() {
-    if (deadRecords() <= kCompactionThreshold)
+    if (m_inMemory || deadRecords() <= kCompactionThreshold)
         return;
     if (auto compacted = compact(); !compacted)
         qCWarning(lcStorage).noquote() << "Compaction of box" << m_name << "skipped:" << compacted.failure().message();
 }
 
 Result<Unit> BoxFile::compact() {
+    if (m_inMemory)
+        return Unit{};
     const QString temp = compactPath(m_folder, m_name);
     if (auto written = writeFresh(temp, m_entries); !written) {
         QFile::remove(temp);

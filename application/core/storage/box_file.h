@@ -83,6 +83,11 @@ public:
     // thread; gives up with a failure after `timeout` (negative: waits as long as it takes).
     static QCoro::Task<BoxOpenOutcome> openWaiting(QString folder, QString name, std::chrono::milliseconds timeout);
 
+    // A box held in memory only: no file, no lock; it is gone with the object. What the
+    // guarantees above say of the file does not apply to it.
+    static std::shared_ptr<BoxFile> inMemory(const QString& name);
+    bool isInMemory() const { return m_inMemory; }
+
     const QString& name() const { return m_name; }
     const QString& folder() const { return m_folder; }
     const Recovery& recovery() const { return m_recovery; }
@@ -121,6 +126,7 @@ private:
     Entries m_entries;
     qint64 m_fileOperations = 0;
     Recovery m_recovery;
+    bool m_inMemory = false;
 };
 
 // The checksum that frames each record (CRC-32, the zlib polynomial), for tools that write box

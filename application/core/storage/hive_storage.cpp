@@ -140,9 +140,13 @@ QCoro::Task<Result<Unit>> HiveStorage::init(bool allowDestructiveHiveRecovery, b
 }
 
 QCoro::Task<Result<Unit>> HiveStorage::openBox(bool allowDestructiveHiveRecovery, bool isChartEngine) {
-    if (!m_path || !m_secure)
+    if (!m_secure || (!m_path && !isChartEngine))
         co_return CacheFailure(QStringLiteral("This store has no box"));
     QPointer<HiveStorage> self(this);
+    if (isChartEngine) {
+        co_await takeBox(BoxFile::inMemory(QString::fromLatin1(kSecondaryBox)), false);
+        co_return Unit{};
+    }
     const auto folder = co_await m_path->ensureInitialized();
     if (!self)
         co_return CacheFailure(QStringLiteral("Store closed"));
@@ -151,10 +155,6 @@ QCoro::Task<Result<Unit>> HiveStorage::openBox(bool allowDestructiveHiveRecovery
         co_return folder.failure();
     }
     const QString boxFolder = folder.value();
-    if (isChartEngine) {
-        auto opened = co_await openSecondary(boxFolder);
-        co_return opened;
-    }
 
     const auto firstWait = allowDestructiveHiveRecovery ? m_timeouts.mainBox : m_timeouts.mainBoxNonDestructive;
     auto opened = co_await BoxFile::openWaiting(boxFolder, QString::fromLatin1(kMainBox), firstWait);

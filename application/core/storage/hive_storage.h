@@ -31,10 +31,12 @@ struct HiveStorageTimeouts {
     std::chrono::milliseconds uniqueBox{2000};
 };
 
-// The engine's persistent key-value store: session values, settings, watchlist layout and
-// small caches under "brakenvale_" keys, in one box of the box store. The main engine uses
-// the main box; chart and binary-trading window engines use the secondary box, or a box of
-// their own when another window holds it, and never touch the main box.
+// The engine's key-value store: session values, settings, watchlist layout and small caches
+// under "brakenvale_" keys, in one box of the box store. The main engine uses the persistent
+// main box; chart and binary-trading window engines keep a box of their own in memory only
+// (their session comes from their launch arguments and goes with the engine), never touching
+// the main box, and their secrets go to the credential store they were given (an in-memory
+// one for window engines).
 //
 // Reads are synchronous and answered from memory. The values of the secret keys never reach
 // the box file: they are kept in memory and written through to the credential store under
@@ -69,7 +71,7 @@ public:
     // when another live process holds the main box past its time-out (another copy of the
     // program on the same data folder), and never deletes or takes over that box. Without it,
     // a main box that cannot be opened in time gives way to the secondary box. Chart engines
-    // open the secondary box, else a unique one. No-op once done.
+    // take a box in memory. No-op once done.
     QCoro::Task<Result<Unit>> init(bool allowDestructiveHiveRecovery, bool isChartEngine);
 
     bool isInitialized() const { return m_initialized; }

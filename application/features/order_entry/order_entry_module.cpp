@@ -10,10 +10,13 @@
 #include "features/order_entry/data/trade_order_remote_data_source.h"
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
 #include "features/order_entry/domain/order_market_feed.h"
+#include "features/order_entry/domain/order_ticket_activity.h"
+#include "features/order_entry/domain/order_ticket_chart.h"
 #include "features/order_entry/domain/order_ticket_launcher.h"
 #include "features/order_entry/order_entry_clients.h"
 #include "features/order_entry/presentation/desktop/common_order_dialog.h"
 #include "features/order_entry/presentation/order_dialog_bloc.h"
+#include "features/order_entry/presentation/order_ticket_activity_feed.h"
 #include "features/order_entry/presentation/place_order_bloc.h"
 
 #include <QJsonDocument>
@@ -105,6 +108,10 @@ public:
             return std::shared_ptr<PlaceOrderBloc>(bloc.get(),
                                                    [bloc, orders](PlaceOrderBloc*) mutable { bloc.reset(); });
         });
+        // Screens beside the ticket follow what it does.
+        sl.registerLazySingleton<OrderTicketActivity>([&sl] {
+            return std::make_shared<OrderTicketActivityFeed>(sl.get<OrderDialogBloc>(), sl.get<PlaceOrderBloc>());
+        });
         sl.registerFactory<WalletMarginBloc>([&sl] {
             std::shared_ptr<TradeWalletRepository> wallet = sl.get<TradeWalletRepository>();
             auto bloc = std::make_shared<WalletMarginBloc>(GetMarginSummary(*wallet));
@@ -131,6 +138,11 @@ public:
             if (sl.isRegistered<OrderMarketFeed>())
                 market = sl.get<OrderMarketFeed>();
             services.market = market.get();
+            // The chart beside the ticket, when the engine has one.
+            std::shared_ptr<OrderTicketChart> chart;
+            if (sl.isRegistered<OrderTicketChart>())
+                chart = sl.get<OrderTicketChart>();
+            services.chart = chart.get();
             // The client picker reads the user hierarchy; without it the picker stays empty.
             if (sl.isRegistered<GetUserHierarchy>()) {
                 std::weak_ptr<GetUserHierarchy> hierarchy = sl.get<GetUserHierarchy>();
@@ -145,8 +157,8 @@ public:
             }
             auto launcher = std::make_shared<OrderEntryLauncher>(services);
             return std::shared_ptr<OrderTicketLauncher>(launcher.get(),
-                                                        [launcher, dialog, placement, orders, wallet,
-                                                         market](OrderTicketLauncher*) mutable { launcher.reset(); });
+                                                        [launcher, dialog, placement, orders, wallet, market,
+                                                         chart](OrderTicketLauncher*) mutable { launcher.reset(); });
         });
     }
 

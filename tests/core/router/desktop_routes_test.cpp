@@ -112,6 +112,8 @@ TEST(PageRegistry, WholePagesBodiesFallbackFrameAndDecorators) {
 
 TEST(DesktopRoutes, ChartSymbolFromRouteArguments) {
     EXPECT_EQ(DesktopRoutes::symbolFromRouteArgs(QVariantMap{{"symbol", " GOLD "}}), QString("GOLD"));
+    EXPECT_EQ(DesktopRoutes::symbolFromRouteArgs(QVariantMap{{"symbol", 500325}}), QString("500325"));
+    EXPECT_EQ(DesktopRoutes::symbolFromRouteArgs(QStringLiteral("  nifty ")), QString("nifty"));
     EXPECT_FALSE(DesktopRoutes::symbolFromRouteArgs(QStringLiteral("   ")));
     EXPECT_FALSE(DesktopRoutes::symbolFromRouteArgs(QVariant(42)));
     EXPECT_FALSE(DesktopRoutes::symbolFromRouteArgs(QVariant()));

@@ -130,16 +130,24 @@ TEST_F(HiveStorageTest, DeleteAllExceptKeepsTheKeepSetAndUserWatchlists) {
     EXPECT_FALSE(box.value()->contains(7)) << "non-text keys always go";
 }
 
-TEST_F(HiveStorageTest, ChartEnginesUseTheSecondaryThenAUniqueBox) {
+// A window engine's session comes from its launch arguments and goes with the engine: its box
+// is in memory, one per engine, and no file of the box store holds it.
+TEST_F(HiveStorageTest, ChartEnginesKeepABoxOfTheirOwnInMemoryOnly) {
     auto main = openStore();
     EXPECT_EQ(main->boxName(), QLatin1String(HiveStorage::kMainBox));
     auto first = openStore(true);
-    EXPECT_EQ(first->boxName(), QLatin1String(HiveStorage::kSecondaryBox));
     auto second = openStore(true);
-    EXPECT_TRUE(second->boxName().startsWith(QStringLiteral("brakenvale_app_storage_chart_"))) << second->boxName().toStdString();
-    test::runTask(second->save(QStringLiteral("brakenvale_auth_token"), QStringLiteral("window-token")));
-    EXPECT_TRUE(m_secure->entries().contains(second->boxName() + QStringLiteral("/brakenvale_auth_token")));
+    ASSERT_TRUE(first->hasBox() && second->hasBox());
+    test::runTask(first->save(QStringLiteral("brakenvale_user_id"), QStringLiteral("u-1")));
+    test::runTask(first->save(QStringLiteral("brakenvale_auth_token"), QStringLiteral("window-token")));
+    EXPECT_EQ(first->read<QString>(QStringLiteral("brakenvale_user_id")), QStringLiteral("u-1"));
+    EXPECT_EQ(first->read<QString>(QStringLiteral("brakenvale_auth_token")), QStringLiteral("window-token"));
+    EXPECT_EQ(second->read<QString>(QStringLiteral("brakenvale_user_id")), std::nullopt);
     EXPECT_EQ(main->read<QString>(QStringLiteral("brakenvale_auth_token")), std::nullopt);
+    EXPECT_FALSE(QFile::exists(BoxFile::filePath(folder(), QLatin1String(HiveStorage::kSecondaryBox))));
+    const QStringList files = QDir(folder()).entryList(QDir::Files);
+    for (const QString& file : files)
+        EXPECT_TRUE(file.startsWith(QLatin1String(HiveStorage::kMainBox) + QLatin1Char('.'))) << file.toStdString();
 }
 
 TEST_F(HiveStorageTest, MainEngineRefusesABoxHeldByAnotherCopyAndNeverDeletesIt) {

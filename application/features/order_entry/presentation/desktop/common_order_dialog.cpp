@@ -6,6 +6,7 @@
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "features/order_entry/domain/order_ticket_chart.h"
 #include "features/order_entry/domain/trade_lot_quantity.h"
 #include "features/order_entry/presentation/desktop/order_depth_board.h"
 #include "features/order_entry/presentation/desktop/order_fields.h"
@@ -789,7 +790,30 @@ void CommonOrderDialog::render() {
     m_placeButton->setBusy(m_services.placement && m_services.placement->state().status == PlaceOrderStatus::loading);
     m_depthBoard->setTarget(s.exchange, s.symbol);
     m_chart->setText(s.symbol.trimmed().isEmpty() ? QString() : label + QStringLiteral(" · 5m"));
+    showChartFor(s.symbol.trimmed(), label);
     update();
+}
+
+// The chart of the ticket's symbol, made anew when the ticket is re-targeted to another one.
+void CommonOrderDialog::showChartFor(const QString& symbol, const QString& label) {
+    if (!m_services.chart || symbol == m_chartSymbol)
+        return;
+    m_chartSymbol = symbol;
+    delete m_chartView;
+    m_chartView = nullptr;
+    m_chart->setVisible(symbol.isEmpty());
+    if (symbol.isEmpty())
+        return;
+    QPointer<CommonOrderDialog> self(this);
+    m_chartView = m_services.chart->create(
+        symbol, label,
+        [self] {
+            if (self)
+                self->closeToMarketWatch();
+        },
+        m_marketArea);
+    if (auto* column = qobject_cast<QVBoxLayout*>(m_marketArea->layout()))
+        column->insertWidget(0, m_chartView, 1);
 }
 
 void CommonOrderDialog::afterFirstFrame() {

@@ -28,6 +28,7 @@ class CommonDialog;
 class OrderNumberField;
 class OrderPlaceDepthBoard;
 class OrderPriceField;
+class OrderTicketChart;
 class TradeMarginStatsRow;
 
 // Everything the ticket works with, one set per application engine.
@@ -43,6 +44,7 @@ struct OrderEntryServices {
     OrderDialogClientDropdown::Loader clients{};
     std::function<bool(const TradeClientNode&)> isSignedInUser{};
     TradeNetPositionSummary::Loader positions{};
+    OrderTicketChart* chart = nullptr; // may be null: the symbol's caption takes its place
 };
 
 struct ShowOrderOptions {
@@ -131,6 +133,7 @@ private:
     void build();
     void afterFirstFrame();
     void render();
+    void showChartFor(const QString& symbol, const QString& label);
     void onPlacementState();
     void onMarketChanged();
     void syncLiveQuotePrice();
@@ -162,6 +165,8 @@ private:
     QWidget* m_marketArea = nullptr;
     QWidget* m_panel = nullptr;
     QLabel* m_chart = nullptr;
+    QWidget* m_chartView = nullptr;
+    QString m_chartSymbol;
     OrderPlaceDepthBoard* m_depthBoard = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;

@@ -199,6 +199,7 @@ void TradingChart::build() {
 
     if (!m_theme || m_themeDark != m_inputs.isDark) {
         // Kept while the look stays: a new theme object would restyle every part of the engine.
+        m_retiredTheme = std::move(m_theme);
         if (m_inputs.isDark)
             m_theme = std::make_unique<CorvantisChartDarkTheme>();
         else

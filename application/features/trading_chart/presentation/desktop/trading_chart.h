@@ -114,6 +114,9 @@ private:
     std::unique_ptr<chart::IndicatorRepository> m_indicators;
     std::unique_ptr<chart::DrawingToolRepository> m_drawings;
     std::unique_ptr<chart::ChartTheme> m_theme;
+    // The look before the last switch: the engine's parts may still point at it until they
+    // have taken the new one.
+    std::unique_ptr<chart::ChartTheme> m_retiredTheme;
     bool m_themeDark = false;
     chart::CalyxoChart* m_engine = nullptr;
     QString m_engineKey;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/state/request_generation.h"
+#include "features/trading_chart/domain/chart_order_guides.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brakenvale {
+
+class OrdersRepository;
+
+// The symbol's pending orders as guide lines of a chart window: loaded on request, at most one
+// load per frame, the latest load winning; a failed load keeps the guides shown.
+class ChartPendingGuides : public QObject {
+    Q_OBJECT
+public:
+    ChartPendingGuides(std::shared_ptr<OrdersRepository> orders, QString symbol, QString label,
+                       std::function<std::optional<QString>()> exchange, QObject* parent = nullptr);
+
+    void scheduleLoad();
+    QCoro::Task<> load();
+    const QList<ChartPendingOrderGuide>& guides() const { return m_guides; }
+
+Q_SIGNALS:
+    void guidesChanged();
+
+private:
+    std::shared_ptr<OrdersRepository> m_orders;
+    QString m_symbol;
+    QString m_label;
+    std::function<std::optional<QString>()> m_exchange;
+    bool m_scheduled = false;
+    RequestGeneration m_generation;
+    QList<ChartPendingOrderGuide> m_guides;
+};
+
+} // namespace brakenvale

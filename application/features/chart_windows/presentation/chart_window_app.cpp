@@ -1,0 +1,203 @@
+#include "features/chart_windows/presentation/chart_window_app.h"
+
+#include "core/platform/multi_window.h"
+#include "core/utils/with_timeout.h"
+#include "core/widgets/common/plain_label.h"
+#include "features/chart_windows/domain/chart_windows_logging.h"
+#include "features/chart_windows/presentation/chart_window_engine_bridge.h"
+#include "features/chart_windows/presentation/chart_window_host.h"
+#include "features/chart_windows/presentation/chart_window_launcher.h"
+
+#include <QCoroTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace brakenvale {
+namespace {
+
+QCoro::Task<Result<qint64>> ownWindow(std::shared_ptr<MultiWindow> windows) {
+    Result<qint64> id = co_await windows->ownWindowId();
+    co_return id;
+}
+
+SessionSnapshot::Status initialStatus(SessionHub* session) {
+    if (session && session->current())
+        return SessionSnapshot::Status::loggedIn;
+    return SessionSnapshot::Status::other;
+}
+
+} // namespace
+
+ChartWindowApp::ChartWindowApp(Dependencies dependencies, QWidget* parent)
+    : QWidget(parent), m_deps(std::move(dependencies)), m_status(initialStatus(m_deps.session)) {
+    setObjectName(QStringLiteral("chart_window_app"));
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    m_stack = new QStackedLayout(this);
+    m_loading = buildLoading(QStringLiteral("Loading chart…"), false);
+    m_loading->setObjectName(QStringLiteral("chart_window_loading"));
+    m_noSession = buildLoading(QStringLiteral("Unable to load chart session"), true);
+    m_noSession->setObjectName(QStringLiteral("chart_window_no_session"));
+    m_stack->addWidget(m_loading);
+    m_stack->addWidget(m_noSession);
+
+    if (m_deps.session) {
+        QPointer<ChartWindowApp> self(this);
+        m_deps.session->onTransition(this, [self](const SessionSnapshot&, const SessionSnapshot& next) {
+            if (!self)
+                return;
+            self->m_status = next.status;
+            self->selectScreen();
+        });
+    }
+    selectScreen();
+    QTimer::singleShot(0, this, &ChartWindowApp::start);
+}
+
+ChartWindowApp::~ChartWindowApp() = default;
+
+QWidget* ChartWindowApp::buildLoading(const QString& text, bool withBack) {
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (withBack) {
+        auto* bar = new QHBoxLayout;
+        bar->setContentsMargins(8, 8, 8, 8);
+        auto* back = new QToolButton(page);
+        back->setObjectName(QStringLiteral("chart_window_back"));
+        back->setText(QStringLiteral("←"));
+        back->setToolTip(QStringLiteral("Back to Brakenvale"));
+        back->setMinimumSize(36, 36);
+        back->setAutoRaise(true);
+        QPointer<ChartWindowApp> self(this);
+        connect(back, &QToolButton::clicked, this, [self] {
+            if (self)
+                auto going = self->goBackToMainApp();
+        });
+        bar->addWidget(back);
+        bar->addStretch(1);
+        column->addLayout(bar);
+    }
+    column->addStretch(1);
+    auto* ring = new QProgressBar(page);
+    ring->setRange(0, 0);
+    ring->setTextVisible(false);
+    ring->setFixedSize(120, 4);
+    column->addWidget(ring, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+    column->addWidget(makePlainLabel(text, {.pixelSize = 13, .alignment = Qt::AlignCenter}, page));
+    column->addStretch(1);
+    return page;
+}
+
+void ChartWindowApp::selectScreen() {
+    const bool token = m_deps.hasAccessToken && m_deps.hasAccessToken();
+    const bool snapshot = m_deps.args.hasSessionSnapshot();
+    Screen next = Screen::loading;
+    if ((m_status == SessionSnapshot::Status::unauthenticated && !snapshot) || (snapshot && !token))
+        next = Screen::noSession;
+    else if (token && (m_status == SessionSnapshot::Status::loggedIn || snapshot))
+        next = Screen::chart;
+    m_screen = next;
+    if (next == Screen::chart && !m_chart) {
+        QPointer<ChartWindowApp> self(this);
+        auto back = [self] {
+            if (self)
+                auto going = self->goBackToMainApp();
+        };
+        m_chart = m_deps.makeChart ? m_deps.makeChart(m_deps.args, back, this) : new QWidget(this);
+        m_chart->setObjectName(QStringLiteral("chart_window_chart"));
+        m_stack->addWidget(m_chart);
+    }
+    m_stack->setCurrentWidget(next == Screen::chart ? m_chart : next == Screen::noSession ? m_noSession : m_loading);
+    if (next != Screen::loading)
+        auto showing = showWindowWhenReady();
+    if (next == Screen::chart && !m_liveStarted && m_deps.startLiveQuotes) {
+        m_liveStarted = true;
+        m_deps.startLiveQuotes(m_deps.args.symbol);
+    }
+}
+
+void ChartWindowApp::start() {
+    auto showing = showWindowWhenReady();
+    auto configuring = configureWindowChrome();
+    QPointer<ChartWindowApp> self(this);
+    QTimer::singleShot(m_deps.showAgainAfter, this, [self] {
+        if (self)
+            auto again = self->showWindowWhenReady();
+    });
+}
+
+QCoro::Task<> ChartWindowApp::showWindowWhenReady() {
+    if (m_shown || !m_deps.host)
+        co_return;
+    QPointer<ChartWindowApp> self(this);
+    std::shared_ptr<ChartWindowHost> host = m_deps.host;
+    const bool shown = co_await host->presentAsNormalWindow(QSizeF(kNormalSize));
+    if (self && shown)
+        m_shown = true;
+}
+
+QCoro::Task<> ChartWindowApp::configureWindowChrome() {
+    QPointer<ChartWindowApp> self(this);
+    std::shared_ptr<ChartWindowHost> host = m_deps.host;
+    std::shared_ptr<MultiWindow> windows = m_deps.windows;
+    std::shared_ptr<ChartWindowEngineBridge> bridge = m_deps.bridge;
+    co_await QCoro::sleepFor(m_deps.chromeDelay);
+    if (!self || !host)
+        co_return;
+    if (windows && bridge) {
+        auto own = co_await withTimeout(ownWindow(windows), std::chrono::milliseconds(2000));
+        if (!self)
+            co_return;
+        if (!own.finished() || !own.value || own.value->isFailure()) {
+            chartWindowWarn(
+                QStringLiteral("Chart window chrome setup failed: this window's controller is not available"));
+            co_return;
+        }
+        std::weak_ptr<ChartWindowEngineBridge> weak = bridge;
+        windows->setCallHandler([weak](const MethodCall& call, MethodReply reply) {
+            if (auto locked = weak.lock())
+                locked->handleCall(call, std::move(reply));
+            else
+                reply.success();
+        });
+    }
+    co_await host->setTitle(m_deps.args.windowTitle());
+    if (!self)
+        co_return;
+    co_await host->setMinimumSize(QSizeF(kMinimumSize));
+    if (!self)
+        co_return;
+    const bool shown = co_await host->show();
+    if (!self)
+        co_return;
+    if (shown)
+        m_shown = true;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self)
+        co_return;
+    co_await host->setSize(QSizeF(kNormalSize));
+    if (!self)
+        co_return;
+    co_await host->center();
+}
+
+QCoro::Task<> ChartWindowApp::goBackToMainApp() {
+    QPointer<ChartWindowApp> self(this);
+    std::shared_ptr<MultiWindow> windows = m_deps.windows;
+    std::shared_ptr<ChartWindowHost> host = m_deps.host;
+    if (windows)
+        co_await ChartWindowLauncher::focusMainApp(windows);
+    if (host)
+        co_await host->close(false);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/session/session_hub.h"
+#include "features/chart_windows/domain/chart_window_args.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QStackedLayout;
+
+namespace brakenvale {
+
+class ChartWindowEngineBridge;
+class ChartWindowHost;
+class MultiWindow;
+
+// The one screen of a chart window's engine: the chart of the symbol of its launch arguments
+// (once the session seeded from them is signed in), "Loading chart…" while it is not yet, and
+// "Unable to load chart session" with a way back to the main window when the arguments carry
+// no usable session. After its first frame it sets the native window up (title, minimum size,
+// the engine bridge as the handler of calls from the main engine, size, centre) and shows it;
+// a window whose set-up failed is shown again 2 s after the start.
+class ChartWindowApp : public QWidget {
+    Q_OBJECT
+public:
+    enum class Screen { loading, noSession, chart };
+
+    struct Dependencies {
+        ChartWindowArgs args;
+        std::shared_ptr<ChartWindowHost> host;
+        std::shared_ptr<ChartWindowEngineBridge> bridge;
+        std::shared_ptr<MultiWindow> windows;
+        SessionHub* session = nullptr;
+        std::function<bool()> hasAccessToken;
+        // The chart of the symbol (built when first shown).
+        std::function<QWidget*(const ChartWindowArgs& args, std::function<void()> onBack, QWidget* parent)> makeChart;
+        // Starts the window's live quotes of the symbol (when it has a session).
+        std::function<void(const QString& symbol)> startLiveQuotes;
+        std::chrono::milliseconds chromeDelay{50};
+        std::chrono::milliseconds showAgainAfter{2000};
+    };
+
+    static constexpr QSize kNormalSize{1100, 680};
+    static constexpr QSize kMinimumSize{720, 480};
+
+    explicit ChartWindowApp(Dependencies dependencies, QWidget* parent = nullptr);
+    ~ChartWindowApp() override;
+
+    Screen screen() const { return m_screen; }
+    bool shown() const { return m_shown; }
+    // Shows the main window and hides this one (the back button).
+    QCoro::Task<> goBackToMainApp();
+
+private:
+    void start();
+    void selectScreen();
+    QCoro::Task<> showWindowWhenReady();
+    QCoro::Task<> configureWindowChrome();
+    QWidget* buildLoading(const QString& text, bool withBack);
+
+    Dependencies m_deps;
+    SessionSnapshot::Status m_status = SessionSnapshot::Status::other;
+    Screen m_screen = Screen::loading;
+    bool m_shown = false;
+    bool m_liveStarted = false;
+    QStackedLayout* m_stack = nullptr;
+    QWidget* m_loading = nullptr;
+    QWidget* m_noSession = nullptr;
+    QWidget* m_chart = nullptr;
+};
+
+} // namespace brakenvale
