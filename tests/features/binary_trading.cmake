@@ -9,5 +9,6 @@ brakenvale_add_test(feature_binary_trading_test
         features/binary_trading/binary_trades_list_model_test.cpp
         features/binary_trading/binary_trading_fakes.h
         features/binary_trading/binary_workspace_test.cpp
+        features/binary_trading/binary_chart_pane_test.cpp
     DEPENDS feature_binary_trading core_storage sandbox
 )
