@@ -6,12 +6,17 @@
 #include "core/session/session_hub.h"
 #include "core/socket/trade_sound_player.h"
 #include "core/storage/hive_storage.h"
+#include "core/utils/user_roles.h"
 #include "features/account_stream/presentation/orders_stream_service.h"
 #include "features/binary_trading/data/admin_binary_trades_data.h"
 #include "features/binary_trading/data/binary_remote_data_source.h"
+#include "features/binary_trading/domain/binary_trading_workspaces.h"
 #include "features/binary_trading/presentation/admin_binary_trades_bloc.h"
 #include "features/binary_trading/presentation/binary_trading_bloc.h"
+#include "features/binary_trading/presentation/widgets/binary_chart_pane.h"
+#include "features/binary_trading/presentation/widgets/binary_trading_workspace.h"
 #include "features/order_entry/domain/order_entry_repositories.h"
+#include "features/trading_chart/domain/trading_chart_services.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -96,6 +101,36 @@ BinarySessionFacts sessionFacts(ServiceRegistry& sl) {
     return facts;
 }
 
+// The workspace over the registry's state holders, the trading chart and the stored session.
+class RegistryWorkspaces final : public BinaryTradingWorkspaces {
+public:
+    explicit RegistryWorkspaces(ServiceRegistry& sl) : m_sl(sl) {}
+    QWidget* create(const QString& startSymbol, std::function<void(const QString&)> onTitle, QWidget* parent) override {
+        BinaryTradingWorkspace::Context context;
+        const BinarySessionFacts facts = sessionFacts(m_sl);
+        // The buttons are offered to client sessions only; the holder's own gate lets a session
+        // without a stored role through and the server decides.
+        context.ticket.mayPlace = [facts] {
+            const std::optional<QString> role = facts.storedRole();
+            return role && UserRoles::allowsBinaryPlaceTradeSession(*role);
+        };
+        context.isAdminSession = [facts] {
+            const std::optional<QString> role = facts.storedRole();
+            return role && UserRoles::isAdminOrSuperAdminSessionRole(*role);
+        };
+        std::shared_ptr<TradingChartServices> charts =
+            m_sl.isRegistered<TradingChartServices>() ? m_sl.get<TradingChartServices>() : nullptr;
+        context.chartPane = [charts](BinaryTradingBloc& bloc, QWidget* host) -> QWidget* {
+            return new BinaryChartPane(bloc, charts.get(), true, host);
+        };
+        context.onTitle = std::move(onTitle);
+        return new BinaryTradingWorkspace(m_sl.get<BinaryTradingBloc>(), startSymbol, std::move(context), parent);
+    }
+
+private:
+    ServiceRegistry& m_sl;
+};
+
 class BinaryTradingModule final : public FeatureModule {
 public:
     explicit BinaryTradingModule(const ModuleMount& mount) : m_sl(mount.services) {}
@@ -163,6 +198,8 @@ public:
                 bloc.get(), [bloc, channel, sounds](BinaryTradingBloc*) mutable { bloc.reset(); });
         });
         registerAdminBinaryTradeServices(sl);
+        sl.registerLazySingleton<BinaryTradingWorkspaces>(
+            [&sl]() -> std::shared_ptr<BinaryTradingWorkspaces> { return std::make_shared<RegistryWorkspaces>(sl); });
     }
 
     void subscribeSession(SessionHub& hub) override {

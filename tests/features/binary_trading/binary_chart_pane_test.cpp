@@ -24,7 +24,8 @@ public:
 
 class FakeCharts final : public TradingChartServices {
 public:
-    std::unique_ptr<TradingChartCubit> createCubit(const QString& symbol, qint64 timeframeMs, QObject* parent) override {
+    std::unique_ptr<TradingChartCubit> createCubit(const QString& symbol, qint64 timeframeMs,
+                                                   QObject* parent) override {
         ++created;
         TradingChartCubit::Dependencies deps;
         deps.source = &candles;

@@ -105,7 +105,8 @@ void BinaryChartPane::render() {
     const std::optional<BinarySymbol> selected = s.selectedSymbol();
     const QString symbol = selected ? selected->symbol.trimmed() : QString();
     if (symbol.isEmpty() || !m_charts) {
-        m_message->setText(s.catalogLoading ? QStringLiteral("Loading…") : QStringLiteral("No binary symbols available."));
+        m_message->setText(s.catalogLoading ? QStringLiteral("Loading…")
+                                            : QStringLiteral("No binary symbols available."));
         m_stack->setCurrentWidget(m_message);
         return;
     }
