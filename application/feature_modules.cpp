@@ -20,11 +20,10 @@ namespace brakenvale {
 
 const QList<FeatureModuleFactory>& featureModules() {
     static const QList<FeatureModuleFactory> modules{
-        makeShellModule,         makeAppVersionModule,   makeAuthModule,       makeHomeModule,
-        makeAccountStreamModule, makeMarketWatchModule,  makeOrderEntryModule, makeOrdersModule,
-        makePositionsModule,     makeOrderBooksModule,   makeHierarchyModule,  makeDashboardModule,
-        makeTradingChartModule,  makeChartWindowsModule,
-        makeBinaryTradingModule,
+        makeShellModule,         makeAppVersionModule,   makeAuthModule,          makeHomeModule,
+        makeAccountStreamModule, makeMarketWatchModule,  makeOrderEntryModule,    makeOrdersModule,
+        makePositionsModule,     makeOrderBooksModule,   makeHierarchyModule,     makeDashboardModule,
+        makeTradingChartModule,  makeChartWindowsModule, makeBinaryTradingModule,
     };
     return modules;
 }
