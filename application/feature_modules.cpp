@@ -4,6 +4,7 @@
 #include "features/account_stream/account_stream_module.h"
 #include "features/app_version/app_version_module.h"
 #include "features/auth/auth_module.h"
+#include "features/binary_trading/binary_trading_module.h"
 #include "features/chart_windows/chart_windows_module.h"
 #include "features/dashboard/dashboard_module.h"
 #include "features/hierarchy/hierarchy_module.h"
@@ -37,6 +38,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeTradingChartModule,
         makeChartWindowsModule,
         makeTradesModule,
+        makeBinaryTradingModule,
     };
     return modules;
 }

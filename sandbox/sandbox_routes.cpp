@@ -5,6 +5,7 @@
 #include "sandbox/app_version_routes.h"
 #include "sandbox/auth_refresh_routes.h"
 #include "sandbox/auth_routes.h"
+#include "sandbox/binary_routes.h"
 #include "sandbox/books_routes.h"
 #include "sandbox/chart_routes.h"
 #include "sandbox/dashboard_routes.h"
@@ -38,6 +39,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerBooksRoutes(server);
     registerTradesRoutes(server);
     registerChartRoutes(server);
+    registerBinaryRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -201,10 +201,9 @@ std::optional<BrokerageStreamMessage> WsBrokeragePayloadMapper::fromEventMap(con
 std::optional<BinaryTradeStreamMessage> WsBinaryTradePayloadMapper::fromEventMap(const QJsonObject& event,
                                                                                  const QString& name,
                                                                                  std::optional<qint64> sequenceId) {
-    QJsonObject payload = ordersStreamEventPayload(event);
-    if (payload.isEmpty())
-        payload = event;
-    return BinaryTradeStreamMessage{name, payload, sequenceId};
+    // The whole event: the binary-trading screens find the payload themselves, since its
+    // envelope keys ("data", "payload", "result", "body", nested trade objects) are theirs to read.
+    return BinaryTradeStreamMessage{name, event, sequenceId};
 }
 
 } // namespace brakenvale

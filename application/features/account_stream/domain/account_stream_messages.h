@@ -194,8 +194,8 @@ struct MarketStatusStreamMessage {
     QList<MarketStatusExchangeInfo> closed;
 };
 
-// A binary trade event as the binary-trading screens take it: the event name and its payload
-// (those screens read the payload themselves).
+// A binary trade event as the binary-trading screens take it: the event name and the whole
+// decoded event (those screens find and read the payload themselves).
 struct BinaryTradeStreamMessage {
     QString name;
     QJsonObject payload;

@@ -1,0 +1,372 @@
+#include "features/binary_trading/data/binary_remote_data_source.h"
+#include "features/binary_trading/domain/binary_json.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "core/utils/api_json_helpers.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+
+#include <cmath>
+
+namespace brakenvale::binary {
+
+namespace {
+
+using json::firstOf;
+using json::present;
+using json::textOf;
+
+const QString kTimeframesFailed = QStringLiteral("Failed to fetch binary timeframes.");
+const QString kTradesFailed = QStringLiteral("Failed to fetch binary trades.");
+const QString kPlaceFailed = QStringLiteral("Failed to place binary trade.");
+const QString kMissingData = QStringLiteral("Binary response is missing data.");
+
+qint64 intLoose(const QJsonValue& value) {
+    return parseBinaryInt(value, 0);
+}
+
+bool boolLoose(const QJsonValue& value, bool fallback) {
+    if (!present(value))
+        return fallback;
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() != 0;
+    const QString text = textOf(value).toLower();
+    if (text == u"true" || text == u"1" || text == u"yes")
+        return true;
+    if (text == u"false" || text == u"0" || text == u"no")
+        return false;
+    return fallback;
+}
+
+bool successOf(const QJsonObject& root) {
+    return root.value(QLatin1String("success")) == QJsonValue(true);
+}
+
+Failure cacheFailure(const QString& message) {
+    return CacheFailure(message);
+}
+
+QString messageOr(const QJsonObject& root, const QString& fallback) {
+    return ApiJsonHelpers::apiMessage(root).value_or(fallback);
+}
+
+// A reply whose "success" is true, or its failure: a body that is no object is an unexpected
+// error, another reply fails with the server's message or `fallback`.
+Result<QJsonObject> successfulRoot(const QJsonValue& body, const QString& fallback) {
+    if (!body.isObject())
+        return cacheFailure(
+            QStringLiteral("Unexpected error: ") +
+            QStringLiteral("API must return a JSON object (got %1).").arg(ApiJsonHelpers::typeName(body)));
+    const QJsonObject root = body.toObject();
+    if (!successOf(root))
+        return cacheFailure(messageOr(root, fallback));
+    return root;
+}
+
+template <class T, class Reader>
+Result<BinaryPage<T>> pageFromRoot(const QJsonObject& root, Reader readItem) {
+    const QJsonValue data = root.value(QLatin1String("data"));
+    if (data.isArray()) {
+        BinaryPage<T> page;
+        for (const QJsonValue& item : data.toArray()) {
+            if (item.isObject())
+                page.items.append(readItem(item.toObject()));
+        }
+        page.pageNumber = 1;
+        page.pageSize = page.items.size();
+        page.totalRecords = page.items.size();
+        page.hasNextPage = false;
+        return page;
+    }
+    if (data.isObject())
+        return BinaryPagedPayload::fromDataMap(data.toObject()).toPage<T>(readItem);
+    return cacheFailure(kMissingData);
+}
+
+bool isMissingResource(int status, const QJsonValue& body) {
+    if (status == 404)
+        return true;
+    if (!body.isObject())
+        return false;
+    const QJsonObject root = body.toObject();
+    const QJsonValue error = root.value(QLatin1String("error"));
+    if (error.isObject() && error.toObject().value(QLatin1String("code")) == QJsonValue(404))
+        return true;
+    return root.value(QLatin1String("message")).toString().trimmed().toLower() == u"not found";
+}
+
+BinaryTimeframe readTimeframe(const QJsonObject& map) {
+    return BinaryTimeframeModel::fromJson(map).toEntity();
+}
+BinaryTrade readTrade(const QJsonObject& map) {
+    return BinaryTradeModel::fromJson(map).toEntity();
+}
+
+BinarySymbolSetting readSetting(const QJsonObject& m) {
+    BinarySymbolSetting s;
+    s.symbolId = parseBinaryInt(firstOf(m, {"symbol_id", "symbolId", "id"}));
+    s.symbol = textOf(m.value(QLatin1String("symbol")));
+    s.title = textOf(firstOf(m, {"symbol_title", "title", "symbolTitle"}));
+    const qint64 exchange = parseBinaryInt(firstOf(m, {"exchange_id", "exchangeId"}));
+    if (exchange > 0)
+        s.exchangeId = exchange;
+    s.exchangeName = textOf(firstOf(m, {"exchange_name", "exchangeName", "exchange"}));
+    s.allowTrade = boolLoose(firstOf(m, {"allow_trade", "allowTrade"}), true);
+    s.status = textOf(m.value(QLatin1String("status")));
+    s.showInWatchlist = boolLoose(firstOf(m, {"show_in_watchlist", "showInWatchlist"}), false);
+    s.imageUrl = textOf(firstOf(m, {"image_url", "imageUrl"}));
+    return s;
+}
+
+QCoro::Task<ApiResponse> getReply(ApiType* api, QString url) {
+    auto request = api->getApi(url);
+    ApiResponse reply = co_await request;
+    co_return reply;
+}
+
+} // namespace
+
+bool isOpenSymbolStatus(const QString& status) {
+    const QString key = status.trimmed().toUpper();
+    return key.isEmpty() || key == u"OPEN" || key == u"1" || key == u"TRUE" || key == u"YES";
+}
+
+BinarySymbol symbolSettingToBinarySymbol(const BinarySymbolSetting& setting) {
+    BinarySymbol out;
+    out.id = setting.symbolId;
+    out.symbol = setting.symbol.trimmed();
+    out.title = setting.title.trimmed().isEmpty() ? out.symbol : setting.title.trimmed();
+    out.exchangeId = setting.exchangeId.value_or(0);
+    out.exchangeName = setting.exchangeName.trimmed();
+    out.allowTrade = setting.allowTrade;
+    out.showInWatchlist = setting.showInWatchlist;
+    out.imageUrl = setting.imageUrl;
+    out.status = isOpenSymbolStatus(setting.status) ? QStringLiteral("OPEN") : QStringLiteral("CLOSED");
+    return out;
+}
+
+BinarySymbolCatalogue::BinarySymbolCatalogue(ApiType& api, const Api& endpoints, std::function<QDateTime()> now)
+    : m_api(api), m_endpoints(endpoints), m_now(std::move(now)) {}
+
+QCoro::Task<Result<QList<BinarySymbolSetting>>> BinarySymbolCatalogue::symbolsForExchange(qint64 exchangeId,
+                                                                                          bool forceRefresh) {
+    const QDateTime now = m_now();
+    const auto cached = m_cache.constFind(exchangeId);
+    if (!forceRefresh && cached != m_cache.constEnd() && cached->fetchedAt.secsTo(now) < 3600)
+        co_return QList<BinarySymbolSetting>(cached->symbols);
+    ApiType* api = &m_api;
+    QList<BinarySymbolSetting> symbols;
+    std::optional<QString> failure;
+    for (int page = 1; page <= kMaxPages; ++page) {
+        AdminSymbolsOptions options;
+        options.pageSize = 100;
+        const QString url = m_endpoints.adminSymbols(QString::number(exchangeId), page, options);
+        auto request = getReply(api, url);
+        ApiResponse reply = co_await request;
+        const QJsonObject root = reply.data.toObject();
+        if (!reply.data.isObject() || !successOf(root)) {
+            failure = messageOr(root, QStringLiteral("Failed to fetch symbols."));
+            break;
+        }
+        const QJsonValue data = root.value(QLatin1String("data"));
+        const BinaryPagedPayload payload =
+            data.isObject() ? BinaryPagedPayload::fromDataMap(data.toObject()) : BinaryPagedPayload{};
+        const qsizetype before = symbols.size();
+        for (const QJsonObject& record : payload.records)
+            symbols.append(readSetting(record));
+        if (!payload.hasNextPage || symbols.size() == before)
+            break;
+    }
+    if (failure) {
+        const auto stale = m_cache.constFind(exchangeId);
+        if (stale != m_cache.constEnd())
+            co_return QList<BinarySymbolSetting>(stale->symbols);
+        co_return Failure(ServerFailure(*failure));
+    }
+    m_cache.insert(exchangeId, Entry{symbols, now});
+    co_return symbols;
+}
+
+BinaryRemoteDataSourceImpl::BinaryRemoteDataSourceImpl(ApiType& api, const Api& endpoints,
+                                                       BinarySymbolCatalogue& catalogue)
+    : m_api(api), m_endpoints(endpoints), m_catalogue(catalogue) {}
+
+QCoro::Task<Result<qint64>> BinaryRemoteDataSourceImpl::resolveBinaryExchangeId() {
+    if (m_exchangeId && *m_exchangeId > 0)
+        co_return qint64(*m_exchangeId);
+    ApiType* api = &m_api;
+    std::optional<qint64> named;
+    std::optional<qint64> flagged;
+    for (int page = 1; page <= kMaxExchangePages; ++page) {
+        ExchangeSettingsListOptions options;
+        options.pageNumber = page;
+        options.pageSize = kExchangePageSize;
+        auto request = getReply(api, m_endpoints.exchangeSettingsList(options));
+        ApiResponse reply = co_await request;
+        if (reply.status() != 200)
+            co_return Failure(
+                CacheFailure(QStringLiteral("Failed to resolve BINARY exchange (%1).").arg(reply.status())));
+        const QJsonObject root = reply.data.toObject();
+        if (!successOf(root))
+            co_return Failure(CacheFailure(messageOr(root, QStringLiteral("Failed to resolve BINARY exchange."))));
+        const QJsonValue data = root.value(QLatin1String("data"));
+        const QJsonValue records = data.isObject() ? data.toObject().value(QLatin1String("records")) : QJsonValue();
+        int count = 0;
+        for (const QJsonValue& item : records.toArray()) {
+            if (!item.isObject())
+                continue;
+            ++count;
+            const QJsonObject e = item.toObject();
+            const qint64 id = intLoose(e.value(QLatin1String("id")));
+            if (id < 1)
+                continue;
+            const bool deleted = boolLoose(firstOf(e, {"is_deleted", "isDeleted"}), false);
+            const bool active = boolLoose(firstOf(e, {"is_active", "isActive"}), true);
+            if (deleted || !active)
+                continue;
+            const QString name = textOf(e.value(QLatin1String("name")));
+            const bool nameMatch = !name.isEmpty() && binary_readers::isBinaryExchangeName(name);
+            const bool flag = boolLoose(firstOf(e, {"is_binary_trade", "isBinaryTrade"}), false);
+            if (!nameMatch && !flag)
+                continue;
+            if (!flagged)
+                flagged = id;
+            if (nameMatch && !named)
+                named = id;
+        }
+        if (count < kExchangePageSize)
+            break;
+    }
+    const std::optional<qint64> found = named ? named : flagged;
+    if (!found)
+        co_return Failure(
+            CacheFailure(QStringLiteral("Binary exchange is not available. Reload exchanges and try again.")));
+    m_exchangeId = found;
+    co_return qint64(*found);
+}
+
+QCoro::Task<Result<BinaryPage<BinarySymbol>>> BinaryRemoteDataSourceImpl::getSymbols(bool refresh, int page,
+                                                                                     int pageSize) {
+    if (page > 1)
+        co_return BinaryPage<BinarySymbol>{{}, page, pageSize, 0, false};
+    auto resolving = resolveBinaryExchangeId();
+    Result<qint64> exchange = co_await resolving;
+    if (exchange.isFailure())
+        co_return Failure(exchange.failure());
+    const qint64 exchangeId = exchange.value();
+    auto loading = m_catalogue.symbolsForExchange(exchangeId, refresh);
+    Result<QList<BinarySymbolSetting>> settings = co_await loading;
+    if (settings.isFailure()) {
+        m_exchangeId.reset();
+        const QString message = settings.failure().message();
+        co_return Failure(
+            CacheFailure(message.isEmpty() ? QStringLiteral("Failed to fetch binary symbols.") : message));
+    }
+    BinaryPage<BinarySymbol> out;
+    for (BinarySymbolSetting setting : settings.value()) {
+        if (!setting.exchangeId)
+            setting.exchangeId = exchangeId;
+        if (setting.exchangeName.trimmed().isEmpty())
+            setting.exchangeName = QStringLiteral("BINARY");
+        BinarySymbol symbol = symbolSettingToBinarySymbol(setting);
+        if (!symbol.symbol.isEmpty())
+            out.items.append(symbol);
+    }
+    out.pageNumber = 1;
+    out.pageSize = pageSize;
+    out.totalRecords = out.items.size();
+    out.hasNextPage = false;
+    co_return out;
+}
+
+QCoro::Task<Result<BinaryPage<BinaryTimeframe>>> BinaryRemoteDataSourceImpl::getTimeframes(int page) {
+    auto request = getReply(&m_api, m_endpoints.binaryTimeframes(page));
+    ApiResponse reply = co_await request;
+    co_return binary_readers::timeframesPage(reply.data);
+}
+
+QCoro::Task<Result<BinaryPage<BinaryTrade>>> BinaryRemoteDataSourceImpl::getTrades(GetBinaryTradesParams params) {
+    const QString url = m_endpoints.binaryTradesList(params.normalizedFrom().value_or(QString()), params.page,
+                                                     params.normalizedStatus().value_or(QString()),
+                                                     params.normalizedTo().value_or(QString()));
+    auto request = getReply(&m_api, url);
+    ApiResponse reply = co_await request;
+    co_return binary_readers::tradesPage(reply.data, reply.statusCode, params.page);
+}
+
+QCoro::Task<Result<BinaryTrade>> BinaryRemoteDataSourceImpl::placeTrade(PlaceBinaryTradeParams params) {
+    if (params.symbolId < 1)
+        co_return Failure(CacheFailure(QStringLiteral("Select a binary symbol.")));
+    if (params.timeframeId < 1)
+        co_return Failure(CacheFailure(QStringLiteral("Select a binary timeframe.")));
+    if (!(params.amount > 0))
+        co_return Failure(CacheFailure(QStringLiteral("Investment must be greater than zero.")));
+    const QString direction = params.direction.trimmed().toUpper();
+    if (direction != u"UP" && direction != u"DOWN")
+        co_return Failure(CacheFailure(QStringLiteral("Direction must be UP or DOWN.")));
+    params.direction = direction;
+    auto request = m_api.postApi(m_endpoints.binaryTrades(), QJsonValue(binary_readers::placeBody(params)));
+    ApiResponse reply = co_await request;
+    co_return binary_readers::placedTrade(reply.data);
+}
+
+namespace binary_readers {
+
+bool isBinaryExchangeName(const QString& name) {
+    QString key;
+    for (QChar c : name.trimmed().toUpper()) {
+        if (c.isSpace() || c == u'-' || c == u'_' || c == u'/')
+            continue;
+        key.append(c);
+    }
+    return key == u"BINARY";
+}
+
+Result<BinaryPage<BinaryTimeframe>> timeframesPage(const QJsonValue& body) {
+    Result<QJsonObject> read = successfulRoot(body, kTimeframesFailed);
+    if (read.isFailure())
+        return read.failure();
+    const QJsonObject root = read.value();
+    return pageFromRoot<BinaryTimeframe>(root, readTimeframe);
+}
+
+Result<BinaryPage<BinaryTrade>> tradesPage(const QJsonValue& body, std::optional<int> status, int page) {
+    if (isMissingResource(status.value_or(0), body))
+        return BinaryPage<BinaryTrade>{{}, page, 20, 0, false};
+    Result<QJsonObject> read = successfulRoot(body, kTradesFailed);
+    if (read.isFailure())
+        return read.failure();
+    const QJsonObject root = read.value();
+    return pageFromRoot<BinaryTrade>(root, readTrade);
+}
+
+Result<BinaryTrade> placedTrade(const QJsonValue& body) {
+    Result<QJsonObject> read = successfulRoot(body, kPlaceFailed);
+    if (read.isFailure())
+        return read.failure();
+    const QJsonObject root = read.value();
+    const QJsonValue data = root.value(QLatin1String("data"));
+    if (!data.isObject())
+        return cacheFailure(QStringLiteral("Binary trade response is missing payload."));
+    return readTrade(data.toObject());
+}
+
+QJsonObject placeBody(const PlaceBinaryTradeParams& params) {
+    QJsonObject body{{QStringLiteral("symbol_id"), params.symbolId},
+                     {QStringLiteral("timeframe_id"), params.timeframeId},
+                     {QStringLiteral("direction"), params.direction}};
+    if (params.amount == std::trunc(params.amount) && std::fabs(params.amount) < 9.0e15)
+        body.insert(QStringLiteral("amount"), qint64(params.amount));
+    else
+        body.insert(QStringLiteral("amount"), params.amount);
+    return body;
+}
+
+} // namespace binary_readers
+
+} // namespace brakenvale::binary

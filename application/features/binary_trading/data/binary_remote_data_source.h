@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "features/binary_trading/domain/binary_repository.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonValue>
+
+#include <functional>
+#include <optional>
+
+namespace brakenvale {
+class Api;
+class ApiType;
+} // namespace brakenvale
+
+namespace brakenvale::binary {
+
+// The administrator's record of one binary symbol, as far as binary trading reads it.
+struct BinarySymbolSetting {
+    qint64 symbolId = 0;
+    QString symbol;
+    QString title;
+    std::optional<qint64> exchangeId;
+    QString exchangeName;
+    bool allowTrade = true;
+    QString status;
+    bool showInWatchlist = false;
+    QString imageUrl;
+    bool operator==(const BinarySymbolSetting&) const = default;
+};
+
+// Empty, "OPEN", "1", "TRUE" or "YES" after trimming, in any case.
+bool isOpenSymbolStatus(const QString& status);
+BinarySymbol symbolSettingToBinarySymbol(const BinarySymbolSetting& setting);
+
+// Every symbol of one exchange from the administrators' symbol list, kept for an hour per
+// exchange; a failed fetch answers from a catalogue of any age. The cache is per session.
+class BinarySymbolCatalogue {
+public:
+    static constexpr int kMaxPages = 50;
+    BinarySymbolCatalogue(ApiType& api, const Api& endpoints, std::function<QDateTime()> now);
+    QCoro::Task<Result<QList<BinarySymbolSetting>>> symbolsForExchange(qint64 exchangeId, bool forceRefresh);
+    void clear() { m_cache.clear(); }
+
+private:
+    struct Entry {
+        QList<BinarySymbolSetting> symbols;
+        QDateTime fetchedAt;
+    };
+    ApiType& m_api;
+    const Api& m_endpoints;
+    std::function<QDateTime()> m_now;
+    QHash<qint64, Entry> m_cache;
+};
+
+// The binary requests; every failure is a CacheFailure with a message ready for display.
+class BinaryRemoteDataSourceImpl : public BinaryRepository {
+public:
+    static constexpr int kExchangePageSize = 100;
+    static constexpr int kMaxExchangePages = 20;
+
+    BinaryRemoteDataSourceImpl(ApiType& api, const Api& endpoints, BinarySymbolCatalogue& catalogue);
+
+    QCoro::Task<Result<BinaryPage<BinarySymbol>>> getSymbols(bool refresh, int page, int pageSize) override;
+    QCoro::Task<Result<BinaryPage<BinaryTimeframe>>> getTimeframes(int page) override;
+    QCoro::Task<Result<BinaryPage<BinaryTrade>>> getTrades(GetBinaryTradesParams params) override;
+    QCoro::Task<Result<BinaryTrade>> placeTrade(PlaceBinaryTradeParams params) override;
+
+    // The BINARY exchange's id of this session; forgotten at sign-out.
+    std::optional<qint64> cachedExchangeId() const { return m_exchangeId; }
+    void clearSessionCache() { m_exchangeId.reset(); }
+
+    QCoro::Task<Result<qint64>> resolveBinaryExchangeId();
+
+private:
+    ApiType& m_api;
+    const Api& m_endpoints;
+    BinarySymbolCatalogue& m_catalogue;
+    std::optional<qint64> m_exchangeId;
+};
+
+namespace binary_readers {
+// Readers of the replies, exposed for the tests of their edge cases.
+Result<BinaryPage<BinaryTimeframe>> timeframesPage(const QJsonValue& body);
+Result<BinaryPage<BinaryTrade>> tradesPage(const QJsonValue& body, std::optional<int> status, int page);
+Result<BinaryTrade> placedTrade(const QJsonValue& body);
+QJsonObject placeBody(const PlaceBinaryTradeParams& params);
+// True for the text "Binary" written any way: blanks, "-", "_" and "/" dropped, any case.
+bool isBinaryExchangeName(const QString& name);
+} // namespace binary_readers
+
+} // namespace brakenvale::binary

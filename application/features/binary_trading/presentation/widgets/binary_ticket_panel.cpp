@@ -1,0 +1,312 @@
+#include "features/binary_trading/presentation/widgets/binary_ticket_panel.h"
+
+#include "core/widgets/common/plain_label.h"
+#include "features/binary_trading/presentation/widgets/binary_colors.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace brakenvale::binary {
+
+namespace {
+
+bool ticketFieldsDiffer(const BinaryTradingState& a, const BinaryTradingState& b) {
+    return a.catalogLoading != b.catalogLoading || a.placing != b.placing || a.symbols != b.symbols ||
+           a.timeframes != b.timeframes || a.selectedSymbolId != b.selectedSymbolId ||
+           a.selectedTimeframeId != b.selectedTimeframeId || a.ticketDurationSeconds != b.ticketDurationSeconds ||
+           a.stake != b.stake;
+}
+
+QPushButton* directionButton(const QString& text, const char* key, const QColor& colour, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(key));
+    button->setMinimumHeight(52);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, colour);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    button->setPalette(palette);
+    QFont font = button->font();
+    font.setPixelSize(18);
+    font.setWeight(QFont::ExtraBold);
+    button->setFont(font);
+    return button;
+}
+
+} // namespace
+
+BinaryTicketStepper::BinaryTicketStepper(const QString& caption, const QString& switchLabel, const QString& allowed,
+                                         int maxLength, Actions actions, bool dark, QWidget* parent)
+    : QWidget(parent), m_caption(caption), m_actions(std::move(actions)) {
+    const BinaryColors c = BinaryColors::forTheme(dark);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    PlainLabelOptions captionStyle;
+    captionStyle.pixelSize = 11;
+    captionStyle.weight = QFont::DemiBold;
+    QLabel* title = makePlainLabel(caption, captionStyle, this);
+    QPalette tp = title->palette();
+    tp.setColor(QPalette::WindowText, c.neutral);
+    title->setPalette(tp);
+    column->addWidget(title);
+    auto* row = new QHBoxLayout;
+    auto* minus = new QToolButton(this);
+    minus->setText(QStringLiteral("\u2212"));
+    minus->setObjectName(QStringLiteral("binary-ticket-minus-") + caption);
+    auto* plus = new QToolButton(this);
+    plus->setText(QStringLiteral("+"));
+    plus->setObjectName(QStringLiteral("binary-ticket-plus-") + caption);
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(QStringLiteral("binary-ticket-input-") + caption);
+    m_edit->setAlignment(Qt::AlignCenter);
+    m_edit->setMaxLength(maxLength);
+    m_edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[%1]*").arg(allowed)), m_edit));
+    m_edit->installEventFilter(this);
+    row->addWidget(minus);
+    row->addWidget(m_edit, 1);
+    row->addWidget(plus);
+    column->addLayout(row);
+    m_switch = new QToolButton(this);
+    m_switch->setText(switchLabel);
+    m_switch->setObjectName(QStringLiteral("binary-ticket-switch-") + caption);
+    m_switch->setAutoRaise(true);
+    QPalette lp = m_switch->palette();
+    lp.setColor(QPalette::ButtonText, c.link);
+    m_switch->setPalette(lp);
+    QFont linkFont = m_switch->font();
+    linkFont.setPixelSize(11);
+    linkFont.setWeight(QFont::ExtraBold);
+    m_switch->setFont(linkFont);
+    QPalette ep = m_edit->palette();
+    ep.setColor(QPalette::Base, c.card);
+    ep.setColor(QPalette::Text, c.text);
+    m_edit->setPalette(ep);
+    QFont editFont = m_edit->font();
+    editFont.setPixelSize(16);
+    editFont.setBold(true);
+    m_edit->setFont(editFont);
+    column->addWidget(m_switch, 0, Qt::AlignHCenter);
+    connect(minus, &QToolButton::clicked, this, [this] { step(false); });
+    connect(plus, &QToolButton::clicked, this, [this] { step(true); });
+    connect(m_edit, &QLineEdit::returnPressed, this, [this] { m_edit->clearFocus(); });
+    connect(m_switch, &QToolButton::clicked, this, [this] {
+        m_edit->clearFocus();
+        openChoices();
+    });
+}
+
+bool BinaryTicketStepper::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_edit) {
+        if (event->type() == QEvent::FocusIn) {
+            QMetaObject::invokeMethod(m_edit, &QLineEdit::selectAll, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::FocusOut) {
+            commit();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                step(key == Qt::Key_Up);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BinaryTicketStepper::commit() {
+    const QString text = m_edit->text();
+    if (text == m_valueText)
+        return;
+    const bool accepted = m_actions.commit && m_actions.commit(text);
+    if (!accepted && !m_edit->hasFocus())
+        m_edit->setText(m_valueText);
+}
+
+void BinaryTicketStepper::step(bool up) {
+    if (m_edit->hasFocus())
+        m_edit->clearFocus();
+    if (up && m_actions.increment)
+        m_actions.increment();
+    else if (!up && m_actions.decrement)
+        m_actions.decrement();
+}
+
+void BinaryTicketStepper::setValueText(const QString& text) {
+    m_valueText = text;
+    if (!m_edit->hasFocus())
+        m_edit->setText(text);
+}
+
+void BinaryTicketStepper::setChoices(QList<Choice> choices) {
+    m_choices = std::move(choices);
+}
+
+void BinaryTicketStepper::openChoices() {
+    if (m_choices.isEmpty())
+        return;
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (qsizetype i = 0; i < m_choices.size(); ++i) {
+        const Choice& choice = m_choices.at(i);
+        QAction* action = menu->addAction(choice.label);
+        action->setCheckable(true);
+        action->setChecked(choice.selected);
+        action->setObjectName(i == 0 ? QStringLiteral("binary-ticket-choice-overlay-") + m_caption
+                                     : QStringLiteral("binary-ticket-choice-%1-%2").arg(m_caption, choice.label));
+        const QVariant value = choice.value;
+        connect(action, &QAction::triggered, this, [this, value] {
+            if (m_actions.choose)
+                m_actions.choose(value);
+        });
+    }
+    menu->popup(mapToGlobal(QPoint(0, height() + 6)));
+}
+
+BinaryTicketPanel::BinaryTicketPanel(BinaryTradingBloc& bloc, Context context, QWidget* parent)
+    : QWidget(parent), m_bloc(&bloc), m_context(std::move(context)) {
+    const BinaryColors c = BinaryColors::forTheme(m_context.dark);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 12);
+    column->setSpacing(0);
+    m_symbolMenu = new QToolButton(this);
+    m_symbolMenu->setObjectName(QStringLiteral("binary-symbol-menu"));
+    m_symbolMenu->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(m_symbolMenu);
+    m_symbolMenu->setMenu(menu);
+    QPointer<BinaryTradingBloc> guard = m_bloc;
+    connect(menu, &QMenu::aboutToShow, this, [guard] {
+        if (guard)
+            guard->add(BinarySymbolsRefreshRequested{});
+    });
+    column->addWidget(m_symbolMenu);
+    column->addSpacing(10);
+    column->addWidget(new BinaryLivePriceCard(bloc, m_context.priceOf, m_context.nowUtc, m_context.dark, this));
+    column->addSpacing(10);
+    BinaryTicketStepper::Actions time;
+    time.commit = [guard](const QString& text) {
+        const std::optional<qint64> seconds = parseBinaryDurationInput(text);
+        if (!seconds || !guard)
+            return false;
+        guard->add(BinaryTicketDurationSet{*seconds});
+        return true;
+    };
+    time.decrement = [guard] {
+        if (guard)
+            guard->add(BinaryTimeframeStepped{-1});
+    };
+    time.increment = [guard] {
+        if (guard)
+            guard->add(BinaryTimeframeStepped{1});
+    };
+    time.choose = [guard](const QVariant& id) {
+        if (guard)
+            guard->add(BinaryTimeframeSelected{id.toLongLong()});
+    };
+    m_time = new BinaryTicketStepper(QStringLiteral("Time"), QStringLiteral("SWITCH TIME"),
+                                     QStringLiteral("0-9:smhSMH."), 12, time, m_context.dark, this);
+    column->addWidget(m_time);
+    column->addSpacing(12);
+    BinaryTicketStepper::Actions stake;
+    stake.commit = [guard](const QString& text) {
+        const std::optional<double> amount = parseBinaryMoneyInput(text);
+        if (!amount || !guard)
+            return false;
+        guard->add(BinaryStakeSet{*amount});
+        return true;
+    };
+    stake.decrement = [guard] {
+        if (guard)
+            guard->add(BinaryStakeStepped{-1});
+    };
+    stake.increment = [guard] {
+        if (guard)
+            guard->add(BinaryStakeStepped{1});
+    };
+    stake.choose = [guard](const QVariant& amount) {
+        if (guard)
+            guard->add(BinaryStakeSet{amount.toDouble()});
+    };
+    m_investment = new BinaryTicketStepper(QStringLiteral("Investment"), QStringLiteral("SWITCH"),
+                                           QStringLiteral("0-9.,\u20B9 "), 16, stake, m_context.dark, this);
+    column->addWidget(m_investment);
+    column->addSpacing(16);
+    m_payout = new BinaryWinPayoutDetails(m_context.dark, this);
+    column->addWidget(m_payout);
+    if (m_context.mayPlace()) {
+        column->addSpacing(14);
+        m_up = directionButton(QStringLiteral("UP"), "binary-ticket-up", c.win, this);
+        column->addWidget(m_up);
+        column->addSpacing(8);
+        m_down = directionButton(QStringLiteral("DOWN"), "binary-ticket-down", c.loss, this);
+        column->addWidget(m_down);
+        connect(m_up, &QPushButton::clicked, this, [guard] {
+            if (guard)
+                guard->add(BinaryTradePlaced{QStringLiteral("UP")});
+        });
+        connect(m_down, &QPushButton::clicked, this, [guard] {
+            if (guard)
+                guard->add(BinaryTradePlaced{QStringLiteral("DOWN")});
+        });
+    }
+    column->addStretch(1);
+    connect(&bloc, &StateHolder::stateChanged, this, [this] { render(); });
+    render(true);
+}
+
+void BinaryTicketPanel::render(bool force) {
+    if (!m_bloc)
+        return;
+    const BinaryTradingState& s = m_bloc->state();
+    if (!force && m_shown && !ticketFieldsDiffer(*m_shown, s))
+        return;
+    m_shown = s;
+    const std::optional<BinarySymbol> symbol = s.selectedSymbol();
+    m_symbolMenu->setText((symbol ? symbol->displayTitle() : QStringLiteral("Select asset")) +
+                          QStringLiteral("  \u25BE"));
+    QMenu* menu = m_symbolMenu->menu();
+    menu->clear();
+    QPointer<BinaryTradingBloc> guard = m_bloc;
+    for (const BinarySymbol& item : s.symbols) {
+        QAction* action = menu->addAction(item.displayTitle());
+        action->setObjectName(QStringLiteral("binary-symbol-choice-%1").arg(item.id));
+        action->setCheckable(true);
+        action->setChecked(symbol && symbol->id == item.id);
+        const qint64 id = item.id;
+        connect(action, &QAction::triggered, this, [guard, id] {
+            if (guard)
+                guard->add(BinarySymbolSelected{id});
+        });
+    }
+    m_time->setValueText(formatBinaryDuration(s.displayDurationSeconds()));
+    QList<BinaryTicketStepper::Choice> durations;
+    for (const BinaryTimeframe& t : s.timeframes) {
+        if (t.enabled)
+            durations.append({QVariant(t.id), formatBinaryDuration(t.durationSeconds),
+                              t.durationSeconds == s.displayDurationSeconds()});
+    }
+    m_time->setChoices(durations);
+    m_investment->setValueText(formatBinaryMoney(s.stake));
+    QList<BinaryTicketStepper::Choice> presets;
+    if (const std::optional<BinaryTimeframe> timeframe = s.selectedTimeframe()) {
+        for (double preset : binaryStakePresets(*timeframe))
+            presets.append({QVariant(preset), formatBinaryMoney(preset), std::fabs(preset - s.stake) < 1e-8});
+    }
+    m_investment->setChoices(presets);
+    m_payout->setFigures(s.stake, s.payoutPercent(), s.payoutPercent() * s.stake / 100, s.payoutAmount());
+    const bool canPlace = s.canPlace();
+    if (m_up)
+        m_up->setEnabled(canPlace);
+    if (m_down)
+        m_down->setEnabled(canPlace);
+}
+
+} // namespace brakenvale::binary

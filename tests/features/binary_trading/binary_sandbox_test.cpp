@@ -1,0 +1,105 @@
+// The binary requests against the sandbox: the BINARY exchange lookup over paged exchange
+// lists, symbols, timeframes and placement (refused for non-clients).
+#include "features/binary_trading/data/binary_remote_data_source.h"
+#include "tests/core/request/request_test_support.h"
+#include "tests/support/run_task.h"
+
+#include "sandbox/binary_routes.h"
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
+#include "sandbox/sandbox_server.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using namespace brakenvale::binary;
+using test::runTask;
+
+namespace {
+
+class BinarySandboxTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        catalogue = std::make_unique<BinarySymbolCatalogue>(api(), layer().api(),
+                                                            [] { return QDateTime::currentDateTimeUtc(); });
+        source = std::make_unique<BinaryRemoteDataSourceImpl>(api(), layer().api(), *catalogue);
+        sandbox::BinaryDesk::of(server())->setClockDriven(false);
+        sandbox::BinaryDesk::of(server())->setPriceSource([](const QString&) { return 100.0; });
+    }
+    std::unique_ptr<BinarySymbolCatalogue> catalogue;
+    std::unique_ptr<BinaryRemoteDataSourceImpl> source;
+};
+
+QJsonObject envelope(const QJsonArray& records) {
+    return QJsonObject{{"success", true}, {"data", QJsonObject{{"records", records}}}};
+}
+
+} // namespace
+
+TEST_F(BinarySandboxTest, ExchangeLookupNameBeatsFlagAndPagesAreBounded) {
+    signIn();
+    struct Case {
+        int perPage;
+        int expectedRequests;
+    };
+    for (const Case c : {Case{100, 20}, Case{99, 1}}) {
+        SCOPED_TRACE(c.perPage);
+        server().clearCaptured();
+        QJsonArray records;
+        for (int i = 0; i < c.perPage; ++i)
+            records.append(QJsonObject{{"id", 100 + i}, {"name", QStringLiteral("EX%1").arg(i)}});
+        records[1] = QJsonObject{{"id", 7}, {"name", "Other"}, {"is_binary_trade", true}};
+        records[5] = QJsonObject{{"id", 8}, {"name", "Bi-Nary"}, {"is_active", "no"}};
+        records[6] = QJsonObject{{"id", 9}, {"name", "bi_nary"}};
+        server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/exchanges"),
+                        sandbox::SandboxReply::json(envelope(records)));
+        BinaryRemoteDataSourceImpl fresh(api(), layer().api(), *catalogue);
+        const auto id = runTask(fresh.resolveBinaryExchangeId());
+        ASSERT_TRUE(id && id->isOk());
+        EXPECT_EQ(id->value(), 9);
+        EXPECT_EQ(server().captured(QStringLiteral("/api/v1/admin/exchanges")).size(), c.expectedRequests);
+        server().clearScripts();
+    }
+}
+
+TEST_F(BinarySandboxTest, SymbolsTimeframesAndPlacement) {
+    signIn(sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName(QStringLiteral("client"))));
+    const auto symbols = runTask(source->getSymbols(true, 1, 50));
+    ASSERT_TRUE(symbols && symbols->isOk())
+        << (symbols && symbols->isFailure() ? symbols->failure().message().toStdString() : "");
+    EXPECT_EQ(symbols->value().items.size(), 12);
+    EXPECT_EQ(source->cachedExchangeId(), 4);
+    EXPECT_TRUE(runTask(source->getSymbols(false, 2, 50))->value().items.isEmpty());
+    const auto frames = runTask(source->getTimeframes(1));
+    ASSERT_TRUE(frames && frames->isOk());
+    EXPECT_EQ(frames->value().items.size(), 3);
+
+    const qint64 symbolId = symbols->value().items.first().id;
+    const auto refused =
+        runTask(source->placeTrade(PlaceBinaryTradeParams{symbolId, 1, QStringLiteral("sideways"), 10}));
+    EXPECT_EQ(refused->failure().message(), QStringLiteral("Direction must be UP or DOWN."));
+    const auto placed = runTask(source->placeTrade(PlaceBinaryTradeParams{symbolId, 1, QStringLiteral("up"), 250}));
+    ASSERT_TRUE(placed && placed->isOk()) << placed->failure().message().toStdString();
+    EXPECT_EQ(placed->value().direction, QStringLiteral("UP"));
+    EXPECT_TRUE(placed->value().isOpen());
+    const QJsonObject body = server().captured(QStringLiteral("/api/v1/binary/trades")).last().json();
+    EXPECT_TRUE(body.value("amount").isDouble());
+    EXPECT_EQ(QString::fromUtf8(server().captured(QStringLiteral("/api/v1/binary/trades")).last().body),
+              QStringLiteral(R"({"amount":250,"direction":"UP","symbol_id":%1,"timeframe_id":1})").arg(symbolId));
+
+    ASSERT_TRUE(sandbox::BinaryDesk::of(server())->settleNow(placed->value().id));
+    const auto trades = runTask(source->getTrades(GetBinaryTradesParams{}));
+    ASSERT_TRUE(trades && trades->isOk());
+    ASSERT_EQ(trades->value().items.size(), 1);
+    EXPECT_TRUE(trades->value().items.first().isDraw());
+}
+
+TEST_F(BinarySandboxTest, AdministratorsMayNotPlace) {
+    signIn();
+    const auto placed = runTask(source->placeTrade(PlaceBinaryTradeParams{4001, 1, QStringLiteral("UP"), 10}));
+    ASSERT_TRUE(placed && placed->isFailure());
+    EXPECT_EQ(placed->failure().message(), QStringLiteral("Only clients may place binary trades."));
+}
