@@ -15,8 +15,8 @@
 #include "features/order_entry/order_entry_module.h"
 #include "features/orders/orders_module.h"
 #include "features/positions/positions_module.h"
-#include "features/trading_chart/trading_chart_module.h"
 #include "features/trades/trades_module.h"
+#include "features/trading_chart/trading_chart_module.h"
 
 namespace brakenvale {
 

@@ -3,7 +3,6 @@
 # of the quote table.
 brakenvale_add_library(feature_market_watch_screens
     SOURCES
-        domain/market_watch_openers.h
         presentation/desktop/page/market_watch_type_ahead.h
         presentation/desktop/page/market_watch_type_ahead.cpp
         presentation/desktop/page/market_watch_rebuild_guards.h

@@ -182,8 +182,8 @@ public:
             }
             auto launcher = std::make_shared<OrderEntryLauncher>(services);
             return std::shared_ptr<OrderTicketLauncher>(launcher.get(),
-                                                        [launcher, dialog, placement, orders, wallet, market,
-                                                         depth, chart](OrderTicketLauncher*) mutable { launcher.reset(); });
+                                                        [launcher, dialog, placement, orders, wallet, market, depth,
+                                                         chart](OrderTicketLauncher*) mutable { launcher.reset(); });
         });
     }
 
