@@ -5,6 +5,8 @@
 #include "features/app_version/app_version_module.h"
 #include "features/auth/auth_module.h"
 #include "features/dashboard/dashboard_module.h"
+#include "features/deals/deals_module.h"
+#include "features/deleted_trades/deleted_trades_module.h"
 #include "features/hierarchy/hierarchy_module.h"
 #include "features/home/home_module.h"
 #include "features/market_watch/market_watch_module.h"
@@ -20,6 +22,8 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeShellModule,         makeAppVersionModule,  makeAuthModule,       makeHomeModule,
         makeAccountStreamModule, makeMarketWatchModule, makeOrderEntryModule, makeOrdersModule,
         makePositionsModule,     makeOrderBooksModule,  makeHierarchyModule,  makeDashboardModule,
+        makeDeletedTradesModule,
+        makeDealsModule,
     };
     return modules;
 }
