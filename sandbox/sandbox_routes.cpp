@@ -7,6 +7,7 @@
 #include "sandbox/auth_routes.h"
 #include "sandbox/books_routes.h"
 #include "sandbox/dashboard_routes.h"
+#include "sandbox/deals_routes.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/market_watch_routes.h"
 #include "sandbox/order_entry_routes.h"
@@ -34,6 +35,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerOrderEntryRoutes(server);
     registerBooksRoutes(server);
     registerTradesRoutes(server);
+    registerDealsRoutes(server);
 }
 
 } // namespace brakenvale::sandbox
