@@ -107,7 +107,12 @@ SandboxDeal makeSandboxDeal(qint64 id, int profileId, const QString& symbol, con
 // The deals of one sandbox server and the engine's open legs they are made from.
 class SandboxDealBook : public QObject {
 public:
-    explicit SandboxDealBook(SandboxServer& server) : QObject(&server), m_server(server) { seed(); }
+    explicit SandboxDealBook(SandboxServer& server) : QObject(&server), m_server(server) {
+        setObjectName(QString::fromLatin1(kName));
+        seed();
+    }
+
+    static constexpr char kName[] = "sandbox-deal-book";
 
     void watch(TradingEngine* engine) {
         QPointer<TradingEngine> watched(engine);
@@ -182,7 +187,9 @@ private:
 };
 
 SandboxDealBook* dealBookOf(SandboxServer& server) {
-    return server.findChild<SandboxDealBook*>(QString(), Qt::FindDirectChildrenOnly);
+    // Found by name: the book has no meta-object of its own to be cast by.
+    return static_cast<SandboxDealBook*>(
+        server.findChild<QObject*>(QString::fromLatin1(SandboxDealBook::kName), Qt::FindDirectChildrenOnly));
 }
 
 bool dealsQueryMatches(const SandboxRequest& request, const SandboxDeal& deal) {

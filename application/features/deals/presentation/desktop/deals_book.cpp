@@ -80,7 +80,9 @@ DealsBook::DealsBook(DealsBookContext context, QWidget* parent) : QWidget(parent
         o.choices.today = m_context.today;
     o.pageSize = DealsBookRules::kPageSize;
     DealsRepository* deals = m_context.deals;
-    std::function<QDate()> today = m_context.today ? m_context.today : [] { return QDate::currentDate(); };
+    // The book's day is the filter bar's, so that live rows are judged by the range it shows.
+    std::function<QDate()> today = o.choices.today;
+    m_context.today = today;
     o.source = [deals, today, client](ScreenFilters filters, int page) {
         return fetchDealsBookPage(deals, std::move(filters), page, today(), client);
     };
@@ -209,7 +211,7 @@ QCoro::Task<> DealsBook::runResync(QPointer<DealsBook> self) {
     if (!self || self->m_screen->isClosed())
         co_return;
     const ScreenFilters filters = self->m_screen->appliedFilters();
-    const QDate today = self->m_context.today ? self->m_context.today() : QDate::currentDate();
+    const QDate today = self->m_context.today();
     ++self->m_resyncs;
     auto reading = fetchDealsBookPage(self->m_context.deals, filters, 1, today, self->m_context.isClient());
     Result<ListPage<Deal>> got = co_await reading;

@@ -75,7 +75,9 @@ DeletedTradesBook::DeletedTradesBook(DeletedTradesBookContext context, QWidget* 
         o.choices.today = m_context.today;
     o.pageSize = DeletedTradeRules::kPageSize;
     OrdersRepository* orders = m_context.orders;
-    std::function<QDate()> today = m_context.today ? m_context.today : [] { return QDate::currentDate(); };
+    // The book's day is the filter bar's, so that live rows are judged by the range it shows.
+    std::function<QDate()> today = o.choices.today;
+    m_context.today = today;
     o.source = [orders, today](ScreenFilters filters, int page) {
         return fetchDeletedTradesPage(orders, std::move(filters), page, today());
     };
