@@ -95,14 +95,18 @@ TEST_F(DealsBlocTest, UpsertsReplaceInPlaceAndADeletionDeliveredTwiceLowersTheTo
     ASSERT_TRUE(runTask(bloc->load(false)));
     ASSERT_EQ(bloc->state().totalRecords, 250);
     bloc->handleDealMessage(message("2", 7, DealStreamEventKind::updated));
+    EXPECT_EQ(bloc->state().totalRecords, 250); // applied with its frame
+    bloc->flushLive();
     EXPECT_EQ(bloc->state().totalRecords, 250);
     EXPECT_EQ(bloc->state().filteredDeals[1].id, QStringLiteral("2"));
     const DealStreamMessage removal = message("55", 8, DealStreamEventKind::deleted);
     bloc->handleDealMessage(removal);
     bloc->handleDealMessage(removal); // the same message again
+    bloc->flushLive();
     EXPECT_EQ(bloc->state().totalRecords, 249);
     EXPECT_EQ(bloc->state().filteredDeals.size(), 99);
     bloc->handleDealMessage(message("900", 9));
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().totalRecords == 250; })); // the frame timer
     EXPECT_EQ(bloc->state().totalRecords, 250);
     EXPECT_EQ(bloc->state().filteredDeals.front().id, QStringLiteral("900"));
 }
@@ -123,6 +127,7 @@ TEST_F(DealsBlocTest, AStalePageIsDroppedAndALiveDealOutsideTheRangeOnlyRestarts
     const int starts = clock.starts;
     DealStreamMessage late = message("77", 3);
     bloc->handleDealMessage(late);
+    bloc->flushLive();
     EXPECT_EQ(bloc->state().filteredDeals.size(), 1);
     EXPECT_EQ(clock.starts, starts + 1);
 }

@@ -97,6 +97,10 @@ bool DealsBookRules::passes(const Deal& d, const DealsFilters& f, bool profileSc
 }
 
 QList<Deal> DealsBookRules::filtered(const QList<Deal>& deals, const DealsFilters& filters, bool profileScoped) {
+    // Most lists are shown whole: then the list is shared, not copied deal by deal.
+    const bool whole = !filters.client && !filters.exchange && !filters.symbol && !filters.orderType;
+    if (whole || std::all_of(deals.begin(), deals.end(), [&](const Deal& d) { return passes(d, filters, profileScoped); }))
+        return deals;
     QList<Deal> out;
     out.reserve(deals.size());
     for (const Deal& d : deals) {

@@ -1,5 +1,6 @@
 #include "features/deals/presentation/deals_bloc.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <utility>
@@ -51,6 +52,10 @@ DealsFilters dealsResolvedRange(DealsFilters f, QDate today) {
 DealsBloc::DealsBloc(Deps deps, QObject* parent)
     : Cubit<DealsState>(DealsState{}, parent), m_deps(std::move(deps)), m_replacing(this),
       m_resync([this] { runResync(); }, std::move(m_deps.resyncTimer)) {
+    // Live deals are applied once per frame.
+    m_frame.setSingleShot(true);
+    m_frame.setInterval(16);
+    connect(&m_frame, &QTimer::timeout, this, &DealsBloc::flushLive);
     m_resync.setBusyProbe([this] {
         return state().phase == DealsState::Phase::loaded && (state().isLoading || state().isLoadingMore);
     });
@@ -179,6 +184,7 @@ QCoro::Task<> DealsBloc::fetchPage(PageMode mode, int page) {
                                            reply.pageSize, reply.totalRecords, page);
             s.deals = result;
             s.filteredDeals = result;
+            ++s.revision;
             s.totalRecords = totals.totalRecords;
             s.hasNextPage = totals.hasNextPage;
             s.pageNumber = page;
@@ -329,44 +335,85 @@ QCoro::Task<> DealsBloc::exportDeals(TableExportService::Format format) {
 void DealsBloc::handleDealMessage(const DealStreamMessage& message) {
     if (isClosed() || state().phase != DealsState::Phase::loaded)
         return;
-    const QString id = message.deal.id.trimmed();
-    if (id.isEmpty())
+    if (message.deal.id.trimmed().isEmpty())
         return;
     if (!m_seen.admit(message))
         return; // the same message again: applied once
-    const Deal deal = DealReader::fromStream(message.deal);
+    m_live.append(message);
+    if (!m_frame.isActive())
+        m_frame.start();
+    m_resync.restart();
+}
+
+void DealsBloc::flushLive() {
+    m_frame.stop();
+    if (m_live.isEmpty() || isClosed() || state().phase != DealsState::Phase::loaded) {
+        m_live.clear();
+        return;
+    }
+    const QList<DealStreamMessage> batch = std::exchange(m_live, {});
     const bool scoped = profileScoped();
     const QDate today = m_deps.today();
     updateState([&](DealsState s) {
         QList<Deal> next = s.deals;
+        QHash<QString, qsizetype> at;
+        at.reserve(next.size());
+        for (qsizetype i = 0; i < next.size(); ++i)
+            at.insert(next[i].id, i);
+        const DealsFilters range = dealsResolvedRange(s.filters, today);
         int believed = s.totalRecords;
-        if (message.kind == DealStreamEventKind::deleted) {
-            next.removeIf([&](const Deal& d) { return d.id == id; });
-            believed = std::max(0, believed - 1);
-        } else {
-            const DealsFilters range = dealsResolvedRange(s.filters, today);
+        bool changed = false;
+        QList<Deal> inserted; // newest first, ahead of the list
+        for (const DealStreamMessage& message : batch) {
+            const QString id = message.deal.id.trimmed();
+            if (message.kind == DealStreamEventKind::deleted) {
+                believed = std::max(0, believed - 1);
+                changed = true;
+                inserted.removeIf([&](const Deal& d) { return d.id == id; });
+                if (at.contains(id)) {
+                    next.removeIf([&](const Deal& d) { return d.id == id; });
+                    at.clear();
+                    for (qsizetype i = 0; i < next.size(); ++i)
+                        at.insert(next[i].id, i);
+                }
+                continue;
+            }
+            const Deal deal = DealReader::fromStream(message.deal);
             if (!DealsBookRules::inRange(deal, range.startDate, range.endDate, today))
-                return s;
-            auto it = std::find_if(next.begin(), next.end(), [&](const Deal& d) { return d.id == id; });
-            if (it != next.end()) {
-                *it = deal;
+                continue;
+            changed = true;
+            const auto known = at.constFind(id);
+            if (known != at.constEnd()) {
+                next[*known] = deal;
+                continue;
+            }
+            auto fresh = std::find_if(inserted.begin(), inserted.end(), [&](const Deal& d) { return d.id == id; });
+            if (fresh != inserted.end()) {
+                *fresh = deal;
             } else {
-                next.prepend(deal);
+                inserted.prepend(deal);
                 ++believed;
             }
         }
+        if (!changed)
+            return s;
+        if (!inserted.isEmpty()) {
+            inserted.append(next);
+            next = std::move(inserted);
+        }
         const QList<Deal> shown = DealsBookRules::filtered(next, s.filters, scoped);
         s.totalRecords = DealsBookRules::liveTotal(int(shown.size()), int(next.size()), believed);
+        ++s.revision;
         s.deals = std::move(next);
         s.filteredDeals = shown;
         return s;
     });
-    m_resync.restart();
 }
 
 QCoro::Task<> DealsBloc::syncFromStream() {
     if (isClosed() || state().phase != DealsState::Phase::loaded)
         co_return;
+    flushLive(); // what arrived before the reload is merged under it
     auto page = fetchPage(PageMode::silent, 1);
     co_await page;
 }

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -19,6 +20,9 @@ namespace brakenvale {
 
 struct DealsState {
     enum class Phase { initial, loaded };
+    // Moves with every change of the lists. First, so that comparing two states after a live
+    // change stops here instead of walking thousands of deals (and their local times).
+    quint64 revision = 0;
     Phase phase = Phase::initial;
     QList<Deal> deals;         // the loaded pages through the local filters, live changes applied
     QList<Deal> filteredDeals; // what the table shows (possibly sorted)
@@ -82,7 +86,11 @@ public:
     void selectDeal(const QString& dealId);
     void sortByColumn(const QString& column, bool ascending);
     QCoro::Task<> exportDeals(TableExportService::Format format);
+    // A live deal: applied with the others of its frame (at most one copy of the list per
+    // frame, however many arrive), each sequence number once; the resync timer restarts.
     void handleDealMessage(const DealStreamMessage& message);
+    // Applies the live deals waiting for the frame now (the frame timer calls it).
+    void flushLive();
     // The resync's silent reload of page 1 (the timer runs it).
     QCoro::Task<> syncFromStream();
 
@@ -97,6 +105,8 @@ private:
 
     Deps m_deps;
     RequestGeneration m_replacing;
+    QList<DealStreamMessage> m_live;
+    QTimer m_frame;
     DealStreamDeduper m_seen;
     DealsResyncTimer m_resync;
 };
