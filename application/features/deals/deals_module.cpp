@@ -8,6 +8,9 @@
 #include "core/router/page_registry.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/deals/data/deals_remote_data_source.h"
+#include "features/deals/presentation/deal_detail_bloc.h"
+#include "features/deals/presentation/deals_bloc.h"
+#include "features/deals/presentation/deals_list_bloc.h"
 #include "features/deals/presentation/desktop/deals_book.h"
 #include "features/deals/presentation/desktop/order_duration_dialog.h"
 
@@ -28,6 +31,19 @@ public:
                 layer.reset();
             });
         });
+        // The state holders: a new one on each request.
+        sl.registerFactory<DealsBloc>([&sl] {
+            DealsBloc::Deps deps;
+            deps.deals = sl.get<DealsRepository>().get();
+            return std::make_shared<DealsBloc>(std::move(deps));
+        });
+        sl.registerFactory<DealsListBloc>([&sl] {
+            DealsListBloc::Deps deps;
+            deps.deals = sl.get<DealsRepository>().get();
+            return std::make_shared<DealsListBloc>(std::move(deps));
+        });
+        sl.registerFactory<DealDetailBloc>(
+            [&sl] { return std::make_shared<DealDetailBloc>(sl.get<DealsRepository>().get()); });
     }
 
     void registerPages(PageRegistry& pages) override {

@@ -51,7 +51,7 @@ QCoro::Task<Result<QList<Deal>>> FakeDealsRepository::getRelatedDeals(GetRelated
 }
 
 QCoro::Task<Result<QStringList>> FakeDealsRepository::getExchanges() {
-    co_return QStringList{QStringLiteral("NSE"), QStringLiteral("MCX")};
+    co_return QStringList{QStringLiteral("NSE"), QStringLiteral(" "), QStringLiteral("MCX")};
 }
 
 QCoro::Task<Result<QList<SymbolFilterOption>>> FakeDealsRepository::getSymbols(QString exchange) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/desktop/table/view_table_column.h"
 #include "features/deals/domain/deals_repository.h"
 
 #include <QPointer>
