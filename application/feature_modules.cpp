@@ -22,8 +22,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeShellModule,         makeAppVersionModule,  makeAuthModule,       makeHomeModule,
         makeAccountStreamModule, makeMarketWatchModule, makeOrderEntryModule, makeOrdersModule,
         makePositionsModule,     makeOrderBooksModule,  makeHierarchyModule,  makeDashboardModule,
-        makeDeletedTradesModule,
-        makeDealsModule,
+        makeDeletedTradesModule, makeDealsModule,
     };
     return modules;
 }

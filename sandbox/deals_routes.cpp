@@ -62,8 +62,8 @@ QJsonObject dealsLeg(qint64 orderId, const QString& leg, const QString& side, co
 
 SandboxDeal makeSandboxDeal(qint64 id, int profileId, const QString& symbol, const QString& exchange,
                             const QString& side, const QString& openType, const QString& closeType, qint64 quantity,
-                            double lots, double entry, double exit, double pnl, qint64 openOrderId,
-                            qint64 closeOrderId, const QDateTime& openedAt, const QDateTime& closedAt) {
+                            double lots, double entry, double exit, double pnl, qint64 openOrderId, qint64 closeOrderId,
+                            const QDateTime& openedAt, const QDateTime& closedAt) {
     SandboxDeal d;
     d.profileId = profileId;
     d.closedAt = closedAt;
@@ -148,12 +148,11 @@ private:
             const QString side = i % 2 == 0 ? QStringLiteral("BUY") : QStringLiteral("SELL");
             const qint64 quantity = 10 + (i % 5) * 5;
             const double pnl = (side == u"BUY" ? exit - entry : entry - exit) * double(quantity);
-            deals.append(makeSandboxDeal(1001 + i, clients.at(i % clients.size()), symbols.at(i % symbols.size()),
-                                         i % 2 ? QStringLiteral("MCX") : QStringLiteral("NSE"), side,
-                                         QStringLiteral("MARKET"), i % 4 == 0 ? QStringLiteral("LIMIT")
-                                                                              : QStringLiteral("MARKET"),
-                                         quantity, double(quantity) / 5.0, entry, exit, pnl, 70001 + i * 2,
-                                         70002 + i * 2, opened, closed));
+            deals.append(makeSandboxDeal(
+                1001 + i, clients.at(i % clients.size()), symbols.at(i % symbols.size()),
+                i % 2 ? QStringLiteral("MCX") : QStringLiteral("NSE"), side, QStringLiteral("MARKET"),
+                i % 4 == 0 ? QStringLiteral("LIMIT") : QStringLiteral("MARKET"), quantity, double(quantity) / 5.0,
+                entry, exit, pnl, 70001 + i * 2, 70002 + i * 2, opened, closed));
         }
     }
 
@@ -270,8 +269,7 @@ void registerDealsRoutes(SandboxServer& server) {
         } else {
             bool ok = false;
             const int asked = request.query.queryItemValue(QStringLiteral("profile_id")).toInt(&ok);
-            const QString user =
-                request.query.queryItemValue(QStringLiteral("username"), QUrl::FullyDecoded).trimmed();
+            const QString user = request.query.queryItemValue(QStringLiteral("username"), QUrl::FullyDecoded).trimmed();
             if (ok && asked > 0)
                 profile = asked;
             else if (!user.isEmpty())
@@ -322,17 +320,17 @@ void registerDealsRoutes(SandboxServer& server) {
         }
         return SandboxReply::error(404, QStringLiteral("Deal not found."));
     });
-    server.addRoute(
-        QStringLiteral("POST"), QStringLiteral("/api/v1/test/deals/burst"), [srv](const SandboxRequest& request) {
-            const int count = std::clamp(dealsQueryInt(request, "count", 10), 1, 100000);
-            const QList<SandboxDeal>& deals = dealBookOf(*srv)->deals;
-            if (deals.isEmpty())
-                return SandboxReply::error(409, QStringLiteral("No deals to update."));
-            for (int i = 0; i < count; ++i)
-                TradingEngine::publish(*srv, QStringLiteral("deals"), QStringLiteral("deal.updated"),
-                                       deals.at(i % deals.size()).record);
-            return SandboxReply::ok(QJsonObject{{QStringLiteral("sent"), count}});
-        });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/test/deals/burst"),
+                    [srv](const SandboxRequest& request) {
+                        const int count = std::clamp(dealsQueryInt(request, "count", 10), 1, 100000);
+                        const QList<SandboxDeal>& deals = dealBookOf(*srv)->deals;
+                        if (deals.isEmpty())
+                            return SandboxReply::error(409, QStringLiteral("No deals to update."));
+                        for (int i = 0; i < count; ++i)
+                            TradingEngine::publish(*srv, QStringLiteral("deals"), QStringLiteral("deal.updated"),
+                                                   deals.at(i % deals.size()).record);
+                        return SandboxReply::ok(QJsonObject{{QStringLiteral("sent"), count}});
+                    });
 }
 
 } // namespace brakenvale::sandbox

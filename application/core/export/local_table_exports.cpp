@@ -8,7 +8,8 @@ namespace brakenvale {
 
 LocalTableExports::LocalTableExports(QWidget* window)
     : m_dialog(window), m_saver(m_dialog, m_opener),
-      m_service(m_saver, [] { return QDateTime::currentMSecsSinceEpoch(); }, privateTempRoot()) {}
+      m_service(
+          m_saver, [] { return QDateTime::currentMSecsSinceEpoch(); }, privateTempRoot()) {}
 
 QString LocalTableExports::privateTempRoot() {
     return QDir::temp().filePath(QStringLiteral("brakenvale-exports-%1").arg(QCoreApplication::applicationPid()));

@@ -50,7 +50,8 @@ public:
         ServiceRegistry* sl = &m_sl;
         TableExportService* exporter = &m_exports.service();
         pages.registerBody(QStringLiteral("/deals"), [sl, exporter](const PageRequest& request) -> QWidget* {
-            std::shared_ptr<ShellServices> shell = sl->isRegistered<ShellServices>() ? sl->get<ShellServices>() : nullptr;
+            std::shared_ptr<ShellServices> shell =
+                sl->isRegistered<ShellServices>() ? sl->get<ShellServices>() : nullptr;
             ShellSession* session = shell ? shell->session : nullptr;
             const auto role = [session]() -> QString {
                 if (!session)

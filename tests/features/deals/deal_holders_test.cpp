@@ -35,8 +35,12 @@ public:
             co_return Result<QList<Deal>>(ServerFailure(QStringLiteral("down")));
         co_return QList<Deal>{test::testDeal("r1", kListAt)};
     }
-    QCoro::Task<Result<QStringList>> getExchanges() override { co_return QStringList{QStringLiteral(" "), QStringLiteral("NSE")}; }
-    QCoro::Task<Result<QList<SymbolFilterOption>>> getSymbols(QString) override { co_return QList<SymbolFilterOption>(); }
+    QCoro::Task<Result<QStringList>> getExchanges() override {
+        co_return QStringList{QStringLiteral(" "), QStringLiteral("NSE")};
+    }
+    QCoro::Task<Result<QList<SymbolFilterOption>>> getSymbols(QString) override {
+        co_return QList<SymbolFilterOption>();
+    }
 };
 
 } // namespace

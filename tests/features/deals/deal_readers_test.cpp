@@ -33,7 +33,8 @@ TEST(DealReader, ChoosesTheShapeByKeyPresenceEvenWhenNull) {
     EXPECT_EQ(api.orderDateTime, kNow); // no closing time: now
     EXPECT_EQ(api.orderDuration, QStringLiteral("-"));
 
-    const Deal legacy = DealReader::fromJson(dealJson(R"({"id":"L1","userName":"u","qty":3,"orderType":"limit"})"), kNow);
+    const Deal legacy =
+        DealReader::fromJson(dealJson(R"({"id":"L1","userName":"u","qty":3,"orderType":"limit"})"), kNow);
     EXPECT_EQ(legacy.status, QStringLiteral("Market"));
     EXPECT_EQ(legacy.orderDuration, QStringLiteral("0 hours 0 minutes"));
     EXPECT_EQ(legacy.orderType, QStringLiteral("LIMIT"));
@@ -63,9 +64,15 @@ TEST(DealReader, DurationLabels) {
     struct Case {
         qint64 seconds;
         const char* label;
-    } cases[] = {{0, "0 seconds"},           {1, "1 second"},          {45, "45 seconds"},
-                 {59, "59 seconds"},         {61, "1 minute 1 second"}, {120, "2 minutes 0 seconds"},
-                 {3600, "1 hour 0 minutes"}, {3690, "1 hour 1 minute"},  {2 * 3600 + 5 * 60 + 7, "2 hours 5 minutes"},
+    } cases[] = {{0, "0 seconds"},
+                 {1, "1 second"},
+                 {45, "45 seconds"},
+                 {59, "59 seconds"},
+                 {61, "1 minute 1 second"},
+                 {120, "2 minutes 0 seconds"},
+                 {3600, "1 hour 0 minutes"},
+                 {3690, "1 hour 1 minute"},
+                 {2 * 3600 + 5 * 60 + 7, "2 hours 5 minutes"},
                  {-1, "-"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -153,7 +160,8 @@ TEST(DealsBookRules, OrderTypesTotalsAndKeptStreamDeals) {
     struct TypeCase {
         const char* in;
         const char* out;
-    } types[] = {{"Stop Loss", "SL"}, {"sl_l", "SL-L"}, {"All", ""}, {"market", "MARKET"}, {"SLM", "SL"}, {"gtt x", "GTT-X"}};
+    } types[] = {{"Stop Loss", "SL"},  {"sl_l", "SL-L"}, {"All", ""},
+                 {"market", "MARKET"}, {"SLM", "SL"},    {"gtt x", "GTT-X"}};
     for (const TypeCase& c : types) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(DealsBookRules::apiOrderType(QString::fromLatin1(c.in)), QString::fromLatin1(c.out));

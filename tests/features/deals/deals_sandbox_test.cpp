@@ -35,8 +35,12 @@ const test::GalleryShots& dealsShots() {
 }
 
 QJsonObject dealsRecord(int id) {
-    return QJsonObject{{"id", id}, {"username", "c1"}, {"symbol", "GOLD"}, {"net_realized_pnl", "10"},
-                       {"opened_at", "2025-03-03T09:00:00Z"}, {"closed_at", "2025-03-03T10:00:00Z"}};
+    return QJsonObject{{"id", id},
+                       {"username", "c1"},
+                       {"symbol", "GOLD"},
+                       {"net_realized_pnl", "10"},
+                       {"opened_at", "2025-03-03T09:00:00Z"},
+                       {"closed_at", "2025-03-03T10:00:00Z"}};
 }
 
 sandbox::SandboxReply dealsReply(int from, int count, int page) {
@@ -65,8 +69,7 @@ protected:
         const QList<sandbox::SandboxRequest> got = server().captured(path);
         return got.isEmpty() ? QString() : got.last().query.toString(QUrl::FullyDecoded);
     }
-    std::string lastQueryText(const QString& path) { return lastQuery(path).toStdString();
-    }
+    std::string lastQueryText(const QString& path) { return lastQuery(path).toStdString(); }
     DealsBookContext bookContext(bool client, bool adminLike) {
         DealsBookContext c;
         c.deals = deals.get();
@@ -117,7 +120,8 @@ TEST_F(DealsSandboxTest, ListUrlsByRoleAndChoice) {
 }
 
 TEST_F(DealsSandboxTest, ListTextsAreUriComponents) {
-    EXPECT_EQ(layer().api().dealsList({.ownDeals = true, .symbol = QStringLiteral("GOLD M"), .username = QStringLiteral("a b")}),
+    EXPECT_EQ(layer().api().dealsList(
+                  {.ownDeals = true, .symbol = QStringLiteral("GOLD M"), .username = QStringLiteral("a b")}),
               layer().api().root() + QStringLiteral("/deals?pageNumber=1&pageSize=100&username=a%20b&symbol=GOLD%20M"));
 }
 
@@ -192,8 +196,11 @@ TEST_F(DealsSandboxTest, BookColumnsLiveRowsOnceAndTheDurationLinkOnlyForInteger
     const int listed = book->screen()->rows()->size();
     DealStreamMessage m;
     m.kind = DealStreamEventKind::closed;
-    m.deal = DealModel::fromJson(QJsonObject{{"id", "777"}, {"username", "client"}, {"exchange_name", "NSE"},
-                                             {"symbol", "GOLD"}, {"net_realized_pnl", "5"},
+    m.deal = DealModel::fromJson(QJsonObject{{"id", "777"},
+                                             {"username", "client"},
+                                             {"exchange_name", "NSE"},
+                                             {"symbol", "GOLD"},
+                                             {"net_realized_pnl", "5"},
                                              {"opened_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}});
     m.sequenceId = 41;
     pages.dispatchDeal(m);
@@ -229,8 +236,14 @@ TEST_F(DealsSandboxTest, OrderDurationViews) {
         d.userName = QStringLiteral("client");
         d.symbol = QStringLiteral("GOLD");
         if (id == 3) {
-            DealOrder open{.executionId = 30, .leg = "OPEN", .side = "BUY", .quantity = "150000", .executionPrice = "71010"};
-            DealOrder close{.executionId = 31, .leg = "CLOSE", .side = "SELL", .quantity = "150000", .executionPrice = "71250.5", .netPnl = "250"};
+            DealOrder open{
+                .executionId = 30, .leg = "OPEN", .side = "BUY", .quantity = "150000", .executionPrice = "71010"};
+            DealOrder close{.executionId = 31,
+                            .leg = "CLOSE",
+                            .side = "SELL",
+                            .quantity = "150000",
+                            .executionPrice = "71250.5",
+                            .netPnl = "250"};
             open.executedAt = QDateTime(QDate(2025, 3, 3), QTime(9, 0));
             close.executedAt = QDateTime(QDate(2025, 3, 3), QTime(10, 1, 30));
             d.orders = {open, close};

@@ -53,13 +53,15 @@ OrderStreamMessage deletedMessage(OrderStreamEventKind kind, const QJsonObject& 
 } // namespace
 
 TEST(DeletedTradeRules, RowTotalsAndFilters) {
-    const DeletedTrade row = DeletedTradeRules::fromOrderRecord(OrderRecordModel::fromJson(deletedOrderJson(7, "DELETED")));
+    const DeletedTrade row =
+        DeletedTradeRules::fromOrderRecord(OrderRecordModel::fromJson(deletedOrderJson(7, "DELETED")));
     EXPECT_EQ(row.type, QStringLiteral("Deleted"));
     EXPECT_EQ(row.reason, QStringLiteral("wrong client"));
     EXPECT_EQ(row.actedBy, QStringLiteral("admin"));
     ASSERT_TRUE(row.actedAt);
     EXPECT_EQ(row.qty, -5);
-    const DeletedTrade bare = DeletedTradeRules::fromOrderRecord(OrderRecordModel::fromJson(deletedOrderJson(8, "DELETED", "")));
+    const DeletedTrade bare =
+        DeletedTradeRules::fromOrderRecord(OrderRecordModel::fromJson(deletedOrderJson(8, "DELETED", "")));
     EXPECT_FALSE(bare.actedAt);
     EXPECT_EQ(DeletedTradeRules::exportCell(bare, {.id = "deletedBy"}), QStringLiteral("-"));
     EXPECT_EQ(DeletedTradeRules::exportCell(bare, {.id = "deleteReason"}), QStringLiteral("-"));
@@ -71,8 +73,11 @@ TEST(DeletedTradeRules, RowTotalsAndFilters) {
         int rows, pageRows, total;
         bool hasNext;
         DeletedTradeTotals expected;
-    } cases[] = {{100, 100, 250, true, {250, true}}, {40, 40, 250, true, {40, false}}, {0, 0, 250, true, {0, false}},
-                 {100, 100, 250, false, {100, false}}, {250, 100, 250, true, {250, false}}};
+    } cases[] = {{100, 100, 250, true, {250, true}},
+                 {40, 40, 250, true, {40, false}},
+                 {0, 0, 250, true, {0, false}},
+                 {100, 100, 250, false, {100, false}},
+                 {250, 100, 250, true, {250, false}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows);
         EXPECT_EQ(DeletedTradeRules::pageTotals(c.rows, c.pageRows, c.total, c.hasNext), c.expected);
@@ -91,11 +96,16 @@ TEST(DeletedTradeRules, RowTotalsAndFilters) {
 }
 
 TEST(DeletedTradeRules, LiveRowsAndColumns) {
-    EXPECT_TRUE(DeletedTradeRules::liveRow(deletedMessage(OrderStreamEventKind::updated, deletedOrderJson(1, "REVERSED"), 1)));
-    EXPECT_TRUE(DeletedTradeRules::liveRow(deletedMessage(OrderStreamEventKind::deleted, deletedOrderJson(1, "FILLED"), 1)));
-    EXPECT_FALSE(DeletedTradeRules::liveRow(deletedMessage(OrderStreamEventKind::rejected, deletedOrderJson(1, "DELETED"), 1)));
-    EXPECT_FALSE(DeletedTradeRules::liveRow(deletedMessage(OrderStreamEventKind::deleted, deletedOrderJson(1, " rejected "), 1)));
-    EXPECT_FALSE(DeletedTradeRules::liveRow(deletedMessage(OrderStreamEventKind::filled, deletedOrderJson(1, "FILLED"), 1)));
+    EXPECT_TRUE(
+        DeletedTradeRules::liveRow(deletedMessage(OrderStreamEventKind::updated, deletedOrderJson(1, "REVERSED"), 1)));
+    EXPECT_TRUE(
+        DeletedTradeRules::liveRow(deletedMessage(OrderStreamEventKind::deleted, deletedOrderJson(1, "FILLED"), 1)));
+    EXPECT_FALSE(
+        DeletedTradeRules::liveRow(deletedMessage(OrderStreamEventKind::rejected, deletedOrderJson(1, "DELETED"), 1)));
+    EXPECT_FALSE(DeletedTradeRules::liveRow(
+        deletedMessage(OrderStreamEventKind::deleted, deletedOrderJson(1, " rejected "), 1)));
+    EXPECT_FALSE(
+        DeletedTradeRules::liveRow(deletedMessage(OrderStreamEventKind::filled, deletedOrderJson(1, "FILLED"), 1)));
     EXPECT_EQ(DeletedTradeRules::tableColumns(true).size(), 21);
     EXPECT_EQ(DeletedTradeRules::tableColumns(false).size(), 20);
     EXPECT_EQ(DeletedTradeRules::tableColumns(false)[5].width, 220); // "B/S"
@@ -146,7 +156,8 @@ TEST_F(DeletedTradesBookTest, AsksForDeletedOrdersOfTodayAndMergesLiveRowsOnce) 
     EXPECT_EQ(book->screen()->table()->model().columnCount(), 21);
 
     const int before = book->screen()->rows()->size();
-    const OrderStreamMessage reversed = deletedMessage(OrderStreamEventKind::updated, deletedOrderJson(901, "REVERSED"), 5);
+    const OrderStreamMessage reversed =
+        deletedMessage(OrderStreamEventKind::updated, deletedOrderJson(901, "REVERSED"), 5);
     pages.dispatch(reversed);
     pages.dispatch(reversed);
     pages.dispatch(deletedMessage(OrderStreamEventKind::deleted, deletedOrderJson(901, "DELETED"), 6));

@@ -50,8 +50,12 @@ QStringList DealsRepository::orderTypes() {
 }
 
 QStringList DealsRepository::statuses() {
-    return {QStringLiteral("All"),       QStringLiteral("Market"),  QStringLiteral("Intraday"),
-            QStringLiteral("Settled"),   QStringLiteral("Pending to Success"), QStringLiteral("Super Admin")};
+    return {QStringLiteral("All"),
+            QStringLiteral("Market"),
+            QStringLiteral("Intraday"),
+            QStringLiteral("Settled"),
+            QStringLiteral("Pending to Success"),
+            QStringLiteral("Super Admin")};
 }
 
 DealsRemoteDataSourceImpl::DealsRemoteDataSourceImpl(ApiType& api, const Api& endpoints, DealsClientScope scope)

@@ -91,9 +91,9 @@ Deal dealFromApiShape(const QJsonObject& map, const QDateTime& now) {
     d.symbolTitle = textOf(map.value(QLatin1String("symbol_title")));
     d.orderDateTime = dealTime(map.value(QLatin1String("close_order_placed_at"))).value_or(closedAt);
     const QJsonValue type = firstPresent(map, {"type", "order_kind", "close_order_type", "open_order_type"});
-    d.buySell = DealReader::buySellLabel(textOf(map.value(QLatin1String("bs_label"))), textOf(type),
-                                         textOf(map.value(QLatin1String("side"))),
-                                         textOf(map.value(QLatin1String("comment"))));
+    d.buySell =
+        DealReader::buySellLabel(textOf(map.value(QLatin1String("bs_label"))), textOf(type),
+                                 textOf(map.value(QLatin1String("side"))), textOf(map.value(QLatin1String("comment"))));
     d.side = textOf(map.value(QLatin1String("side"))).trimmed().toUpper();
     d.qty = std::fabs(dealLenientNumber(map.value(QLatin1String("quantity"))));
     d.lot = std::fabs(dealLenientNumber(firstPresent(map, {"lots", "lot"})));

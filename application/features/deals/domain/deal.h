@@ -12,7 +12,6 @@
 
 namespace brakenvale {
 
-
 // One closed round trip on a position: the opening and the closing execution of one client on
 // one symbol, with the realised result, both legs' prices and how long it was held.
 struct Deal {

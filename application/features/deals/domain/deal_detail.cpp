@@ -108,12 +108,10 @@ QList<DealOrder> detailOrdersOf(const QJsonObject& map, const QDateTime& now) {
         if (!orders.isEmpty())
             return orders;
     }
-    const std::optional<QDateTime> opened =
-        detailTime(firstPresent(map, {"open_executed_at", "opened_at"}));
+    const std::optional<QDateTime> opened = detailTime(firstPresent(map, {"open_executed_at", "opened_at"}));
     if (opened)
         orders.append(DealDetailReader::orderFromDealLeg(map, *opened, false));
-    const std::optional<QDateTime> closed =
-        detailTime(firstPresent(map, {"close_executed_at", "closed_at"}));
+    const std::optional<QDateTime> closed = detailTime(firstPresent(map, {"close_executed_at", "closed_at"}));
     if (closed)
         orders.append(DealDetailReader::orderFromDealLeg(map, *closed, true));
     return orders;
@@ -210,13 +208,12 @@ DealOrder DealDetailReader::orderFromPosition(const QJsonObject& position, const
     o.quantity = textOf(position.value(QLatin1String("quantity")));
     o.filledQuantity = o.quantity;
     o.executionQuantity = o.quantity;
-    const QString entry = detailFirstOf({position.value(QLatin1String("entry_price")),
-                                         position.value(QLatin1String("raw_entry_price")),
-                                         deal.value(QLatin1String("entry_price")),
-                                         deal.value(QLatin1String("raw_entry_price"))});
-    const QString exit = detailFirstOf(
-        {position.value(QLatin1String("exit_price")), position.value(QLatin1String("raw_exit_price")),
-         deal.value(QLatin1String("exit_price")), deal.value(QLatin1String("raw_exit_price"))});
+    const QString entry =
+        detailFirstOf({position.value(QLatin1String("entry_price")), position.value(QLatin1String("raw_entry_price")),
+                       deal.value(QLatin1String("entry_price")), deal.value(QLatin1String("raw_entry_price"))});
+    const QString exit =
+        detailFirstOf({position.value(QLatin1String("exit_price")), position.value(QLatin1String("raw_exit_price")),
+                       deal.value(QLatin1String("exit_price")), deal.value(QLatin1String("raw_exit_price"))});
     o.averagePrice = detailSlicePrice(entry, exit, isClose);
     o.executionPrice = o.averagePrice;
     const QJsonValue fee = position.value(QLatin1String("brokerage_realized"));
@@ -226,7 +223,9 @@ DealOrder DealDetailReader::orderFromPosition(const QJsonObject& position, const
                  : isClose        ? textOf(deal.value(QLatin1String("gross_realized_pnl")))
                                   : QString();
     const QJsonValue net = position.value(QLatin1String("net_realized_pnl"));
-    o.netPnl = isPresent(net) ? textOf(net) : isClose ? textOf(deal.value(QLatin1String("net_realized_pnl"))) : QString();
+    o.netPnl = isPresent(net) ? textOf(net)
+               : isClose      ? textOf(deal.value(QLatin1String("net_realized_pnl")))
+                              : QString();
     o.status = QStringLiteral("FILLED");
     o.executedAt = detailTime(position.value(QLatin1String("at"))).value_or(now);
     o.placedAt = detailTime(deal.value(QLatin1String(isClose ? "close_order_placed_at" : "open_order_placed_at")))

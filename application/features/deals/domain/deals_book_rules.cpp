@@ -99,7 +99,8 @@ bool DealsBookRules::passes(const Deal& d, const DealsFilters& f, bool profileSc
 QList<Deal> DealsBookRules::filtered(const QList<Deal>& deals, const DealsFilters& filters, bool profileScoped) {
     // Most lists are shown whole: then the list is shared, not copied deal by deal.
     const bool whole = !filters.client && !filters.exchange && !filters.symbol && !filters.orderType;
-    if (whole || std::all_of(deals.begin(), deals.end(), [&](const Deal& d) { return passes(d, filters, profileScoped); }))
+    if (whole ||
+        std::all_of(deals.begin(), deals.end(), [&](const Deal& d) { return passes(d, filters, profileScoped); }))
         return deals;
     QList<Deal> out;
     out.reserve(deals.size());
@@ -183,23 +184,24 @@ QList<ViewTableColumn> DealsBookRules::tableColumns(bool isClient, bool showLoca
                 {.id = "executionDateTime", .label = "Execution D/T", .width = 200, .alignment = right},
                 {.id = "rPrice", .label = "R. PRICE", .width = 110, .numeric = true},
                 {.id = "orderDuration", .label = "ORDER DURATION", .width = 220}};
-    QList<ViewTableColumn> columns{{.id = "userName", .label = "U. NAME", .width = 120},
-                                   {.id = "pUser", .label = "P USER", .width = 120},
-                                   {.id = "exchange", .label = "EXCH", .width = 100},
-                                   {.id = "symbol", .label = "SYMBOL", .width = 130},
-                                   {.id = "orderDateTime", .label = "ORDER D/T", .width = 200, .alignment = right},
-                                   {.id = "buySell", .label = "B/S", .width = 200},
-                                   {.id = "qty", .label = "QTY", .width = 110, .numeric = true},
-                                   {.id = "lot", .label = "LOT", .width = 70, .numeric = true},
-                                   {.id = "orderType", .label = "TYPE", .width = 100},
-                                   {.id = "pl", .label = "P/L", .width = 90, .numeric = true},
-                                   {.id = "triggerPrice", .label = "T. PRICE", .width = 110, .numeric = true},
-                                   {.id = "brokerage", .label = "BRK", .width = 90, .numeric = true},
-                                   {.id = "executionDateTime", .label = "EXECUTION D/T", .width = 200, .alignment = right},
-                                   {.id = "rPrice", .label = "R. PRICE", .width = 110, .numeric = true},
-                                   {.id = "orderDuration", .label = "ORDER DURATION", .width = 220},
-                                   {.id = "deviceId", .label = "DEVICE ID", .width = 220},
-                                   {.id = "device", .label = "DEVICE", .width = 100}};
+    QList<ViewTableColumn> columns{
+        {.id = "userName", .label = "U. NAME", .width = 120},
+        {.id = "pUser", .label = "P USER", .width = 120},
+        {.id = "exchange", .label = "EXCH", .width = 100},
+        {.id = "symbol", .label = "SYMBOL", .width = 130},
+        {.id = "orderDateTime", .label = "ORDER D/T", .width = 200, .alignment = right},
+        {.id = "buySell", .label = "B/S", .width = 200},
+        {.id = "qty", .label = "QTY", .width = 110, .numeric = true},
+        {.id = "lot", .label = "LOT", .width = 70, .numeric = true},
+        {.id = "orderType", .label = "TYPE", .width = 100},
+        {.id = "pl", .label = "P/L", .width = 90, .numeric = true},
+        {.id = "triggerPrice", .label = "T. PRICE", .width = 110, .numeric = true},
+        {.id = "brokerage", .label = "BRK", .width = 90, .numeric = true},
+        {.id = "executionDateTime", .label = "EXECUTION D/T", .width = 200, .alignment = right},
+        {.id = "rPrice", .label = "R. PRICE", .width = 110, .numeric = true},
+        {.id = "orderDuration", .label = "ORDER DURATION", .width = 220},
+        {.id = "deviceId", .label = "DEVICE ID", .width = 220},
+        {.id = "device", .label = "DEVICE", .width = 100}};
     if (showLocation)
         columns << ViewTableColumn{.id = "city", .label = "LOCATION", .width = 220};
     columns << ViewTableColumn{.id = "ipAddress", .label = "IP ADDRESS", .width = 130, .numeric = true};

@@ -56,9 +56,8 @@ DealsBloc::DealsBloc(Deps deps, QObject* parent)
     m_frame.setSingleShot(true);
     m_frame.setInterval(16);
     connect(&m_frame, &QTimer::timeout, this, &DealsBloc::flushLive);
-    m_resync.setBusyProbe([this] {
-        return state().phase == DealsState::Phase::loaded && (state().isLoading || state().isLoadingMore);
-    });
+    m_resync.setBusyProbe(
+        [this] { return state().phase == DealsState::Phase::loaded && (state().isLoading || state().isLoadingMore); });
 }
 
 DealsBloc::~DealsBloc() {

@@ -36,16 +36,16 @@ int dealsListTotal(int length, int expected, int boundedTotal) {
 
 DealsListBloc::DealsListBloc(Deps deps, QObject* parent)
     : Cubit<DealsListState>(DealsListState{}, parent), m_deps(std::move(deps)), m_replacing(this),
-      m_resync([this] {
-          if (!isClosed()) {
-              auto syncing = syncFromStream();
-              (void)syncing;
-          }
-      },
-               std::move(m_deps.resyncTimer)) {
-    m_resync.setBusyProbe([this] {
-        return state().status == DealsListState::Status::loading || state().isLoadingMore;
-    });
+      m_resync(
+          [this] {
+              if (!isClosed()) {
+                  auto syncing = syncFromStream();
+                  (void)syncing;
+              }
+          },
+          std::move(m_deps.resyncTimer)) {
+    m_resync.setBusyProbe(
+        [this] { return state().status == DealsListState::Status::loading || state().isLoadingMore; });
     const QDate today = m_deps.today();
     updateState([&](DealsListState s) {
         s.startDate = today;
@@ -134,8 +134,9 @@ QCoro::Task<> DealsListBloc::fetchPage(bool append, int page) {
                 }
             }
             const int n = int(reply.deals.size());
-            const bool hasNext = reply.totalRecords > 0 ? (page - 1) * DealsBookRules::kPageSize + n < reply.totalRecords
-                                                        : n >= DealsBookRules::kPageSize;
+            const bool hasNext = reply.totalRecords > 0
+                                     ? (page - 1) * DealsBookRules::kPageSize + n < reply.totalRecords
+                                     : n >= DealsBookRules::kPageSize;
             const int reference = reply.totalRecords > 0 ? reply.totalRecords : append ? s.totalRecords : 0;
             const int length = int(result.size());
             const int expected = append ? int(s.deals.size()) + n : n;
@@ -343,10 +344,10 @@ QCoro::Task<> DealsListBloc::syncFromStream() {
         s.deals = result;
         s.pageNumber = 1;
         s.hasNextPage = hasNext;
-        s.totalRecords = length == 0   ? 0
-                         : length != n ? length
+        s.totalRecords = length == 0                                       ? 0
+                         : length != n                                     ? length
                          : (hasNext && !partial && reply.totalRecords > n) ? reply.totalRecords
-                                                                          : n;
+                                                                           : n;
         return s;
     });
 }

@@ -54,8 +54,7 @@ public:
     // Ignored while a refresh runs.
     QCoro::Task<> refresh();
     QCoro::Task<> loadMore();
-    QCoro::Task<> applyFilters(std::optional<QDate> start, std::optional<QDate> end,
-                               std::optional<QString> exchange);
+    QCoro::Task<> applyFilters(std::optional<QDate> start, std::optional<QDate> end, std::optional<QString> exchange);
     QCoro::Task<> resetFilters();
     // A new session: today, no exchange, the resync cancelled, page 1 again.
     QCoro::Task<> clearSession(bool isClient);

@@ -31,8 +31,8 @@ QCoro::Task<Result<ListPage<Deal>>> fetchDealsBookPage(DealsRepository* deals, S
             out.rows.push_back(deal);
     }
     const int held = (page - 1) * DealsBookRules::kPageSize + int(out.rows.size());
-    const DealsTotals totals = DealsBookRules::pageTotals(held, int(got.deals.size()), got.pageNumber, got.pageSize,
-                                                          got.totalRecords, page);
+    const DealsTotals totals =
+        DealsBookRules::pageTotals(held, int(got.deals.size()), got.pageNumber, got.pageSize, got.totalRecords, page);
     out.hasNextPage = totals.hasNextPage;
     out.totalCount = totals.totalRecords;
     co_return out;
