@@ -37,6 +37,19 @@ DealsState dealsWithNotice(DealsState s, QString message, bool isError) {
     return s;
 }
 
+// A state about to show page 1 afresh: loading, nothing listed.
+DealsState dealsEmptiedForPageOne(DealsState s) {
+    s.isLoading = true;
+    s.isLoadingMore = false;
+    s.deals.clear();
+    s.filteredDeals.clear();
+    s.totalRecords = 0;
+    s.pageNumber = 1;
+    s.hasNextPage = false;
+    ++s.revision;
+    return s;
+}
+
 DealsFilters dealsResolvedRange(DealsFilters f, QDate today) {
     if (!f.startDate.isValid() && !f.endDate.isValid())
         f.startDate = f.endDate = today;
@@ -81,16 +94,9 @@ QCoro::Task<> DealsBloc::load(bool isClient) {
     const QDate today = m_deps.today();
     updateState([&](DealsState s) {
         const bool wasLoaded = s.phase == DealsState::Phase::loaded;
-        DealsState next = wasLoaded ? s : DealsState{};
+        DealsState next = dealsEmptiedForPageOne(wasLoaded ? s : DealsState{});
         next.phase = DealsState::Phase::loaded;
-        next.isLoading = true;
-        next.isLoadingMore = false;
         next.isClient = isClient;
-        next.deals.clear();
-        next.filteredDeals.clear();
-        next.totalRecords = 0;
-        next.pageNumber = 1;
-        next.hasNextPage = false;
         next.filters = dealsTodayFilters(today);
         next.symbolOptions.clear();
         return next;
@@ -206,13 +212,7 @@ QCoro::Task<> DealsBloc::applyFilters(DealsFilters filters) {
         co_return;
     filters = dealsResolvedRange(std::move(filters), m_deps.today());
     updateState([&](DealsState s) {
-        s.isLoading = true;
-        s.isLoadingMore = false;
-        s.deals.clear();
-        s.filteredDeals.clear();
-        s.totalRecords = 0;
-        s.pageNumber = 1;
-        s.hasNextPage = false;
+        s = dealsEmptiedForPageOne(std::move(s));
         s.filters.startDate = filters.startDate;
         s.filters.endDate = filters.endDate;
         s.filters.client = filters.client;
@@ -263,13 +263,7 @@ QCoro::Task<> DealsBloc::resetFilters() {
         co_return;
     const QDate today = m_deps.today();
     updateState([&](DealsState s) {
-        s.isLoading = true;
-        s.isLoadingMore = false;
-        s.deals.clear();
-        s.filteredDeals.clear();
-        s.totalRecords = 0;
-        s.pageNumber = 1;
-        s.hasNextPage = false;
+        s = dealsEmptiedForPageOne(std::move(s));
         s.filters = dealsTodayFilters(today);
         s.symbolOptions.clear();
         return s;

@@ -32,7 +32,29 @@ int dealsListTotal(int length, int expected, int boundedTotal) {
     return std::max(expected, boundedTotal);
 }
 
+// A list about to read page 1 afresh: loading, nothing listed.
+DealsListState dealsListEmptied(DealsListState s) {
+    s.status = DealsListState::Status::loading;
+    s.deals.clear();
+    s.errorMessage.reset();
+    s.isLoadingMore = false;
+    s.totalRecords = 0;
+    return s;
+}
+
 } // namespace
+
+QCoro::Task<> DealsListBloc::readFirstPage(bool withExchanges) {
+    QPointer<DealsListBloc> self(this);
+    if (withExchanges) {
+        auto exchanges = ensureExchanges();
+        co_await exchanges;
+        if (!self || isClosed())
+            co_return;
+    }
+    auto page = fetchPage(false, 1);
+    co_await page;
+}
 
 DealsListBloc::DealsListBloc(Deps deps, QObject* parent)
     : Cubit<DealsListState>(DealsListState{}, parent), m_deps(std::move(deps)), m_replacing(this),
@@ -166,13 +188,8 @@ QCoro::Task<> DealsListBloc::load(bool isClient) {
         s.isClient = isClient;
         return s;
     });
-    QPointer<DealsListBloc> self(this);
-    auto exchanges = ensureExchanges();
-    co_await exchanges;
-    if (!self || isClosed())
-        co_return;
-    auto page = fetchPage(false, 1);
-    co_await page;
+    auto reading = readFirstPage(true);
+    co_await reading;
 }
 
 QCoro::Task<> DealsListBloc::refresh() {
@@ -184,12 +201,8 @@ QCoro::Task<> DealsListBloc::refresh() {
         return s;
     });
     QPointer<DealsListBloc> self(this);
-    auto exchanges = ensureExchanges();
-    co_await exchanges;
-    if (self && !isClosed()) {
-        auto page = fetchPage(false, 1);
-        co_await page;
-    }
+    auto reading = readFirstPage(true);
+    co_await reading;
     if (self && !isClosed() && state().isRefreshing)
         updateState([](DealsListState s) {
             s.isRefreshing = false;
@@ -218,23 +231,14 @@ QCoro::Task<> DealsListBloc::applyFilters(std::optional<QDate> start, std::optio
     const QDate from = start && start->isValid() ? *start : end && end->isValid() ? *end : today;
     const QDate to = end && end->isValid() ? *end : from;
     updateState([&](DealsListState s) {
-        s.status = DealsListState::Status::loading;
-        s.deals.clear();
-        s.errorMessage.reset();
-        s.isLoadingMore = false;
-        s.totalRecords = 0;
+        s = dealsListEmptied(std::move(s));
         s.startDate = start || end ? from : today;
         s.endDate = start || end ? to : today;
         s.selectedExchange = dealsListStored(exchange ? exchange : s.selectedExchange);
         return s;
     });
-    QPointer<DealsListBloc> self(this);
-    auto exchanges = ensureExchanges();
-    co_await exchanges;
-    if (!self || isClosed())
-        co_return;
-    auto page = fetchPage(false, 1);
-    co_await page;
+    auto reading = readFirstPage(true);
+    co_await reading;
 }
 
 QCoro::Task<> DealsListBloc::resetFilters() {
@@ -242,11 +246,7 @@ QCoro::Task<> DealsListBloc::resetFilters() {
         co_return;
     const QDate today = m_deps.today();
     updateState([&](DealsListState s) {
-        s.status = DealsListState::Status::loading;
-        s.deals.clear();
-        s.errorMessage.reset();
-        s.isLoadingMore = false;
-        s.totalRecords = 0;
+        s = dealsListEmptied(std::move(s));
         s.startDate = today;
         s.endDate = today;
         s.selectedExchange.reset();
@@ -263,12 +263,8 @@ QCoro::Task<> DealsListBloc::clearSession(bool isClient) {
     m_seen.clear();
     const QDate today = m_deps.today();
     updateState([&](DealsListState s) {
-        s.status = DealsListState::Status::loading;
-        s.deals.clear();
-        s.errorMessage.reset();
-        s.isLoadingMore = false;
+        s = dealsListEmptied(std::move(s));
         s.isRefreshing = false;
-        s.totalRecords = 0;
         s.pageNumber = 1;
         s.hasNextPage = false;
         s.startDate = today;
@@ -277,13 +273,8 @@ QCoro::Task<> DealsListBloc::clearSession(bool isClient) {
         s.isClient = isClient;
         return s;
     });
-    QPointer<DealsListBloc> self(this);
-    auto exchanges = ensureExchanges();
-    co_await exchanges;
-    if (!self || isClosed())
-        co_return;
-    auto page = fetchPage(false, 1);
-    co_await page;
+    auto reading = readFirstPage(true);
+    co_await reading;
 }
 
 void DealsListBloc::handleDealMessage(const DealStreamMessage& message) {

@@ -65,6 +65,7 @@ public:
 
 private:
     QCoro::Task<> ensureExchanges();
+    QCoro::Task<> readFirstPage(bool withExchanges);
     QCoro::Task<> fetchPage(bool append, int page);
     GetDealsPageParams params(int page) const;
     QList<Deal> byExchange(const QList<Deal>& deals) const;
