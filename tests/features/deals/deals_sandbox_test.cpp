@@ -272,3 +272,19 @@ TEST_F(DealsSandboxTest, OrderDurationViews) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(dealsShots().save(window.get(), QStringLiteral("order_duration_light")));
 }
+
+TEST_F(DealsSandboxTest, AClientReadsOnlyItsOwnDealsAndNotAnothersDetail) {
+    signIn(QStringLiteral("sandbox-token-client"));
+    const auto own = runTask(deals->getDealsPage({.pageSize = 100, .isClient = true}));
+    ASSERT_TRUE(own && own->isOk());
+    ASSERT_FALSE(own->value().deals.isEmpty());
+    for (const Deal& d : own->value().deals)
+        EXPECT_EQ(d.userName, QStringLiteral("client"));
+    // The seeded deals alternate between the client accounts: one of another client.
+    const QList<QJsonObject> all = sandbox::sandboxDeals(server());
+    const auto other = std::find_if(all.begin(), all.end(),
+                                    [](const QJsonObject& d) { return d.value("username").toString() != u"client"; });
+    ASSERT_NE(other, all.end());
+    const auto refused = runTask(deals->getDealDetail(other->value("id").toInteger()));
+    ASSERT_TRUE(refused && refused->isFailure());
+}
