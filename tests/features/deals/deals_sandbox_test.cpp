@@ -189,7 +189,7 @@ TEST_F(DealsSandboxTest, BookColumnsLiveRowsOnceAndTheDurationLinkOnlyForInteger
     auto window = makeWindow({1400, 700});
     auto* book = new DealsBook(bookContext(false, true), window.get());
     book->setGeometry(window->rect());
-    window->show();
+    book->show();
     QAbstractItemModelTester tester(&book->screen()->table()->model(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_TRUE(waitUntil([&] { return !book->screen()->loadStatus().loading && book->screen()->rows(); }));
@@ -222,8 +222,11 @@ TEST_F(DealsSandboxTest, BookColumnsLiveRowsOnceAndTheDurationLinkOnlyForInteger
     clock.advance(1200);
     ASSERT_TRUE(waitUntil([&] { return book->resyncs() == 1; }));
     EXPECT_NE(book->screen()->rows()->find(QStringLiteral("777")), nullptr);
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->recordCount(), book->screen()->rows()->size());
     QCoreApplication::processEvents();
-    EXPECT_TRUE(dealsShots().save(window.get(), QStringLiteral("deals_book_light")));
+    EXPECT_TRUE(
+        dealsShots().save(window.get(), QStringLiteral("deals_book_light"), test::visibleChildAreas(window.get())));
 }
 
 TEST_F(DealsSandboxTest, OrderDurationViews) {
@@ -268,9 +271,10 @@ TEST_F(DealsSandboxTest, OrderDurationViews) {
     error->hide();
     empty->hide();
     loading->setGeometry(window->rect());
-    window->show();
+    loading->show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(dealsShots().save(window.get(), QStringLiteral("order_duration_light")));
+    EXPECT_TRUE(
+        dealsShots().save(window.get(), QStringLiteral("order_duration_light"), test::visibleChildAreas(window.get())));
 }
 
 TEST_F(DealsSandboxTest, AClientReadsOnlyItsOwnDealsAndNotAnothersDetail) {

@@ -140,7 +140,7 @@ TEST_F(DeletedTradesBookTest, AsksForDeletedOrdersOfTodayAndMergesLiveRowsOnce) 
     auto window = makeWindow({1400, 600});
     auto* book = new DeletedTradesBook(context(true), window.get());
     book->setGeometry(window->rect());
-    window->show();
+    book->show();
     QAbstractItemModelTester tester(&book->screen()->table()->model(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_TRUE(waitUntil([&] { return book->screen()->rows() && !book->screen()->loadStatus().loading; }));
@@ -174,9 +174,13 @@ TEST_F(DeletedTradesBookTest, AsksForDeletedOrdersOfTodayAndMergesLiveRowsOnce) 
     pages.dispatch(gap); // the same recovery again
     EXPECT_EQ(book->gapReloads(), 1);
     ASSERT_TRUE(waitUntil([&] { return !server().captured("/api/v1/orders").isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !book->screen()->loadStatus().loading; }));
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->recordCount(), book->screen()->rows()->size());
     QCoreApplication::processEvents();
     static const test::GalleryShots shots;
-    EXPECT_TRUE(shots.save(window.get(), QStringLiteral("deleted_trades_light")));
+    EXPECT_TRUE(
+        shots.save(window.get(), QStringLiteral("deleted_trades_light"), test::visibleChildAreas(window.get())));
 }
 
 TEST_F(DeletedTradesBookTest, ATradeDeletedInTheEngineListsWithItsReasonAndActor) {

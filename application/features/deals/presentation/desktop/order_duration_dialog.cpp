@@ -39,7 +39,7 @@ OrderDurationContent::OrderDurationContent(DealsRepository* deals, qint64 dealId
     m_table = new ViewDataTable(std::move(options), this);
     m_stack->addWidget(m_table);
     layout->addWidget(m_stack);
-    show(View::loading, QStringLiteral("Loading..."));
+    showView(View::loading, QStringLiteral("Loading..."));
     load(QPointer<OrderDurationContent>(this), deals, dealId);
 }
 
@@ -47,7 +47,7 @@ QString OrderDurationContent::message() const {
     return m_text->text();
 }
 
-void OrderDurationContent::show(View view, const QString& text) {
+void OrderDurationContent::showView(View view, const QString& text) {
     m_view = view;
     if (view == View::table) {
         m_stack->setCurrentWidget(m_table);
@@ -63,7 +63,7 @@ QCoro::Task<> OrderDurationContent::load(QPointer<OrderDurationContent> self, De
     if (!self)
         co_return; // the dialog was closed meanwhile
     if (got.isFailure())
-        self->show(View::error, got.failure().message());
+        self->showView(View::error, got.failure().message());
     else
         self->showDetail(got.value());
     Q_EMIT self->settled();
@@ -141,7 +141,7 @@ void OrderDurationContent::showDetail(const DealDetail& detail) {
         return {};
     };
     m_table->setRows(std::make_shared<TableRows<OrderDurationRow>>(std::move(rows), std::move(fn)), 1);
-    show(View::table);
+    showView(View::table);
 }
 
 QList<ViewTableColumn> OrderDurationContent::columns(bool isClient) {

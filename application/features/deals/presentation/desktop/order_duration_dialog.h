@@ -36,7 +36,7 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<> load(QPointer<OrderDurationContent> self, DealsRepository* deals, qint64 dealId);
-    void show(View view, const QString& text = {});
+    void showView(View view, const QString& text = {});
     void showDetail(const DealDetail& detail);
 
     bool m_isClient;
