@@ -320,6 +320,24 @@ void registerDealsRoutes(SandboxServer& server) {
         }
         return SandboxReply::error(404, QStringLiteral("Deal not found."));
     });
+    // A trade taken back by reversal: deleted in the engine, then told as "order.reversed".
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/test/orders/{id}/reverse"),
+                    [srv](const SandboxRequest& request) {
+                        TradingEngine* engine = TradingEngine::of(*srv);
+                        if (!engine)
+                            return SandboxReply::error(503, QStringLiteral("No trading engine."));
+                        const qint64 id = request.params.value(QStringLiteral("id")).toLongLong();
+                        const QString reason = request.json().value(QLatin1String("reason")).toString();
+                        const EngineResult result = engine->deleteFilled(
+                            id, reason.isEmpty() ? QStringLiteral("Reversed") : reason, QStringLiteral("admin"));
+                        if (!result.ok() || !result.order)
+                            return SandboxReply::error(result.status, result.message);
+                        QJsonObject record = TradingEngine::orderRecord(*result.order);
+                        record.insert(QStringLiteral("status"), QStringLiteral("REVERSED"));
+                        TradingEngine::publish(*srv, QStringLiteral("orders"), QStringLiteral("order.reversed"),
+                                               record);
+                        return SandboxReply::ok(record, QStringLiteral("Trade reversed"));
+                    });
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/test/deals/burst"),
                     [srv](const SandboxRequest& request) {
                         const int count = std::clamp(dealsQueryInt(request, "count", 10), 1, 100000);

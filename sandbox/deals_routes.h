@@ -16,7 +16,9 @@ class SandboxServer;
 //                                the caller must be allowed to trade for;
 //   GET  /api/v1/deals/{id}      one deal with its "orders" legs (deal 1001 answers with
 //                                "positions" slices, deal 1002 with neither, to be rebuilt);
-//   POST /api/v1/test/deals/burst?count=N   publishes N "deal.updated" events of listed deals.
+//   POST /api/v1/test/deals/burst?count=N   publishes N "deal.updated" events of listed deals;
+//   POST /api/v1/test/orders/{id}/reverse   takes an executed trade back ({"reason"}) and tells
+//                                           it as "order.reversed" with the status "REVERSED".
 // Both lists take "pageNumber", "pageSize", "date_from", "date_to" (yyyy-MM-dd), "symbol" and
 // "order_type"; the administrators' list also carries one record of the legacy shape.
 void registerDealsRoutes(SandboxServer& server);

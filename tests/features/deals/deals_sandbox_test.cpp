@@ -292,3 +292,10 @@ TEST_F(DealsSandboxTest, AClientReadsOnlyItsOwnDealsAndNotAnothersDetail) {
     const auto refused = runTask(deals->getDealDetail(other->value("id").toInteger()));
     ASSERT_TRUE(refused && refused->isFailure());
 }
+
+TEST_F(DealsSandboxTest, TheBurstControlSendsTheDealEventsAskedFor) {
+    const auto sent = runTask(api().postApi(url(QStringLiteral("/api/v1/test/deals/burst?count=3"))));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->status(), 200);
+    EXPECT_EQ(sent->data.toObject().value("data").toObject().value("sent").toInt(), 3);
+}

@@ -16,6 +16,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -194,7 +195,15 @@ TEST_F(DeletedTradesBookTest, ATradeDeletedInTheEngineListsWithItsReasonAndActor
     const sandbox::EngineResult placed = engine->place(r);
     ASSERT_TRUE(placed.ok() && placed.order);
     ASSERT_TRUE(engine->deleteFilled(placed.order->id, QStringLiteral("wrong client"), QStringLiteral("admin")).ok());
+    // The sandbox's reversal of another trade: deleted too, told as reversed.
+    const sandbox::EngineResult second = engine->place(r);
+    ASSERT_TRUE(second.ok() && second.order);
     engine->setPriceSource({});
+    const auto reversed =
+        test::runTask(api().postApi(url(QStringLiteral("/api/v1/test/orders/%1/reverse").arg(second.order->id)),
+                                    QJsonValue(QJsonObject{{"reason", "duplicate"}})));
+    ASSERT_TRUE(reversed);
+    EXPECT_EQ(reversed->status(), 200) << QJsonDocument(reversed->data.toObject()).toJson().toStdString();
     auto window = makeWindow({1400, 600});
     auto* book = new DeletedTradesBook(context(false), window.get());
     ASSERT_TRUE(waitUntil([&] { return book->screen()->rows() && !book->screen()->loadStatus().loading; }));
@@ -202,5 +211,8 @@ TEST_F(DeletedTradesBookTest, ATradeDeletedInTheEngineListsWithItsReasonAndActor
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->reason, QStringLiteral("wrong client"));
     EXPECT_EQ(row->actedBy, QStringLiteral("admin"));
+    const DeletedTrade* undone = book->screen()->rows()->find(QString::number(second.order->id));
+    ASSERT_NE(undone, nullptr);
+    EXPECT_EQ(undone->reason, QStringLiteral("duplicate"));
     EXPECT_EQ(book->screen()->table()->model().columnCount(), 20);
 }
