@@ -234,7 +234,7 @@ TEST_F(TradingEngineTest, EveryChangeIsPublishedOnTheAccountStream) {
     QSignalSpy positions(engine, &TradingEngine::positionChanged);
     QSignalSpy wallets(engine, &TradingEngine::walletChanged);
     const qint64 before = server().property("bv_account_sequence").toLongLong();
-    engine->place(order(EngineOrderSide::buy, EngineOrderType::market, 1));                 // 3 events (no deal: it opens)
+    engine->place(order(EngineOrderSide::buy, EngineOrderType::market, 1)); // 3 events (no deal: it opens)
     auto limit = engine->place(order(EngineOrderSide::buy, EngineOrderType::limit, 1, 10)); // 1
     engine->cancel(limit.order->id);                                                        // 1
     engine->place(order(EngineOrderSide::buy, EngineOrderType::market, 0));                 // 2
