@@ -9,5 +9,5 @@ brakenvale_add_test(feature_deals_test
         features/deals/deals_bloc_test.cpp
         features/deals/deal_holders_test.cpp
         features/deals/deals_sandbox_test.cpp
-    DEPENDS feature_deals core_storage sandbox
+    DEPENDS feature_deals feature_account_stream_module core_storage sandbox
 )

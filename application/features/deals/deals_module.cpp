@@ -6,6 +6,7 @@
 #include "core/export/local_table_exports.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
+#include "features/account_stream/book_filter_scope.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/deals/data/deals_remote_data_source.h"
 #include "features/deals/presentation/deal_detail_bloc.h"
@@ -24,7 +25,15 @@ public:
     void registerServices(ServiceRegistry& sl) override {
         sl.registerLazySingleton<DealsRepository>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-            auto client = std::make_shared<DealsRemoteDataSourceImpl>(layer->apiType(), layer->api());
+            // The shared user filter's profile narrows the lists; exchanges go by their ids.
+            const BookFilterScope filters = bookFilterScopeOf(sl);
+            DealsClientScope scope;
+            if (filters.chosenProfileId)
+                scope.selectedProfileId = filters.chosenProfileId;
+            scope.resolveExchangeId = filters.exchangeId;
+            scope.exchanges = filters.exchanges;
+            scope.symbols = filters.symbols;
+            auto client = std::make_shared<DealsRemoteDataSourceImpl>(layer->apiType(), layer->api(), std::move(scope));
             // The client holds the layer's references: the layer lives as long as the client.
             return std::shared_ptr<DealsRepository>(client.get(), [client, layer](DealsRepository*) mutable {
                 client.reset();

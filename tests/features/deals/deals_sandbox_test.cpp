@@ -2,8 +2,11 @@
 // walk, the failure texts, a deal made by closing a position with its two legs, and offscreen
 // the book's columns, its live rows through the registry slot, the order duration link and
 // the order duration dialog's views, with pictures.
+#include "core/di/service_registry.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "features/account_stream/book_filter_scope.h"
+#include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/deals/data/deals_remote_data_source.h"
 #include "features/deals/presentation/desktop/deals_book.h"
 #include "features/deals/presentation/desktop/order_duration_dialog.h"
@@ -298,4 +301,16 @@ TEST_F(DealsSandboxTest, TheBurstControlSendsTheDealEventsAskedFor) {
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->status(), 200);
     EXPECT_EQ(sent->data.toObject().value("data").toObject().value("sent").toInt(), 3);
+}
+
+TEST(BookFilterScope, TheChosenUsersProfileNarrowsTheDealsList) {
+    ServiceRegistry registry;
+    auto chosen = std::make_shared<ViewUserFilterSession>();
+    registry.registerInstance<ViewUserFilterSession>(chosen);
+    const BookFilterScope scope = bookFilterScopeOf(registry);
+    ASSERT_TRUE(scope.chosenProfileId);
+    EXPECT_FALSE(scope.chosenProfileId());
+    chosen->select(12, QStringLiteral("c1"));
+    EXPECT_EQ(scope.chosenProfileId(), 12);
+    EXPECT_FALSE(scope.exchanges); // no filter service registered
 }
