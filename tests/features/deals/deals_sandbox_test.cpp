@@ -211,6 +211,7 @@ TEST_F(DealsSandboxTest, BookColumnsLiveRowsOnceAndTheDurationLinkOnlyForInteger
     ASSERT_EQ(book->screen()->rows()->size(), listed + 1);
     const Deal* live = book->screen()->rows()->find(QStringLiteral("777"));
     ASSERT_NE(live, nullptr);
+    EXPECT_EQ(book->screen()->shownRows()[0].id, QStringLiteral("777")); // newest first
     const ViewTableColumn duration{.id = "orderDuration"};
     CellContent link = book->screen()->rows()->cell(book->screen()->rows()->slotOfKey(QStringLiteral("777")), duration);
     ASSERT_TRUE(link.isLink());

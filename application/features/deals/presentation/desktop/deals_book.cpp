@@ -73,6 +73,9 @@ DealsBook::DealsBook(DealsBookContext context, QWidget* parent) : QWidget(parent
     o.frame.title = QStringLiteral("Deals");
     o.frame.table.columns = DealsBookRules::tableColumns(client, !client && m_context.isAdminLike());
     o.frame.table.emptyMessage = QStringLiteral("No deals found");
+    // Newest first: a deal that just closed lands on top, pages keep the server's order.
+    o.frame.table.initialSortColumn = QStringLiteral("orderDateTime");
+    o.frame.table.sortAscending = false;
     o.frame.exporting.local = m_context.exporter;
     o.choices = m_context.choices;
     o.choices.userFilter = !client;
@@ -144,7 +147,7 @@ DealsBook::DealsBook(DealsBookContext context, QWidget* parent) : QWidget(parent
         if (id == u"rPrice")
             return SortValue(d.rPrice);
         if (id == u"orderDateTime")
-            return SortValue(d.orderDateTime);
+            return SortValue(double(d.orderDateTime.toMSecsSinceEpoch()));
         if (id == u"executionDateTime" || id == u"deviceId" || id == u"ipAddress")
             return SortValue(); // these compare equal
         if (id == u"symbol")

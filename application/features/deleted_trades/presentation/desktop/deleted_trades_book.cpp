@@ -67,6 +67,9 @@ DeletedTradesBook::DeletedTradesBook(DeletedTradesBookContext context, QWidget* 
     o.frame.title = QStringLiteral("Deleted Trades");
     o.frame.table.columns = DeletedTradeRules::tableColumns(m_context.isAdministrator());
     o.frame.table.emptyMessage = QStringLiteral("No deleted trades found");
+    // Latest deletion first: a trade deleted now lands on top.
+    o.frame.table.initialSortColumn = QStringLiteral("deletedAt");
+    o.frame.table.sortAscending = false;
     o.frame.exporting.local = m_context.exporter;
     o.frame.exporting.columns = DeletedTradeRules::exportColumns();
     o.choices = m_context.choices;
