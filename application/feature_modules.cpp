@@ -7,6 +7,8 @@
 #include "features/binary_trading/binary_trading_module.h"
 #include "features/chart_windows/chart_windows_module.h"
 #include "features/dashboard/dashboard_module.h"
+#include "features/deals/deals_module.h"
+#include "features/deleted_trades/deleted_trades_module.h"
 #include "features/hierarchy/hierarchy_module.h"
 #include "features/home/home_module.h"
 #include "features/market_watch/market_watch_module.h"
@@ -38,6 +40,8 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeTradingChartModule,
         makeChartWindowsModule,
         makeTradesModule,
+        makeDeletedTradesModule,
+        makeDealsModule,
         makeBinaryTradingModule,
     };
     return modules;

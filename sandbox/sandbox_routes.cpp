@@ -9,6 +9,7 @@
 #include "sandbox/books_routes.h"
 #include "sandbox/chart_routes.h"
 #include "sandbox/dashboard_routes.h"
+#include "sandbox/deals_routes.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/market_watch_panel_routes.h"
 #include "sandbox/market_watch_routes.h"
@@ -40,6 +41,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerTradesRoutes(server);
     registerChartRoutes(server);
     registerBinaryRoutes(server);
+    registerDealsRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -516,18 +516,6 @@ void TradingEngine::fill(EngineOrder& o, double price) {
     const EnginePosition moved = p;
     publish(m_server, QStringLiteral("orders"), QStringLiteral("order.filled"), orderRecord(filled));
     publish(m_server, QStringLiteral("positions"), QStringLiteral("position.updated"), positionRecord(moved));
-    publish(m_server, QStringLiteral("deals"), QStringLiteral("deal.created"),
-            QJsonObject{{QStringLiteral("id"), ++m_nextDealId},
-                        {QStringLiteral("order_id"), filled.id},
-                        {QStringLiteral("profile_id"), filled.profileId},
-                        {QStringLiteral("symbol"), filled.symbol},
-                        {QStringLiteral("exchange_name"), filled.exchange},
-                        {QStringLiteral("side"), sideText(filled.side)},
-                        {QStringLiteral("lots"), engineAmountText(filled.lots)},
-                        {QStringLiteral("quantity"), QString::number(filled.quantity)},
-                        {QStringLiteral("price"), engineAmountText(price)},
-                        {QStringLiteral("realized_pnl"), engineAmountText(realised)},
-                        {QStringLiteral("opened_at"), engineTimeText(now)}});
     Q_EMIT orderChanged(filled);
     Q_EMIT positionChanged(moved);
     publishWallet(filled.profileId);

@@ -125,8 +125,8 @@ struct EngineQuote {
 // crosses its trigger and fills at the price then. An order the price has already reached when
 // it is placed is created and filled at once. Every change is published on the account stream: orders
 // ("order.created", "order.updated", "order.filled", "order.cancelled", "order.rejected"), the
-// rejection log ("rejection.created"), positions ("position.updated"), deals ("deal.created")
-// and the wallet ("wallet.updated"). Symbols come from the sandbox catalogue.
+// rejection log ("rejection.created"), positions ("position.updated") (the deals of closed positions are
+// sandbox/deals_routes's) and the wallet ("wallet.updated"). Symbols come from the sandbox catalogue.
 class TradingEngine : public QObject {
     Q_OBJECT
 public:

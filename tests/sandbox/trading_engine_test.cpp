@@ -234,14 +234,14 @@ TEST_F(TradingEngineTest, EveryChangeIsPublishedOnTheAccountStream) {
     QSignalSpy positions(engine, &TradingEngine::positionChanged);
     QSignalSpy wallets(engine, &TradingEngine::walletChanged);
     const qint64 before = server().property("bv_account_sequence").toLongLong();
-    engine->place(order(EngineOrderSide::buy, EngineOrderType::market, 1));                 // 4 events
+    engine->place(order(EngineOrderSide::buy, EngineOrderType::market, 1)); // 3 events (no deal: it opens)
     auto limit = engine->place(order(EngineOrderSide::buy, EngineOrderType::limit, 1, 10)); // 1
     engine->cancel(limit.order->id);                                                        // 1
     engine->place(order(EngineOrderSide::buy, EngineOrderType::market, 0));                 // 2
     EXPECT_EQ(events, (QStringList{"FILLED", "PENDING", "CANCELLED", "REJECTED"}));
     EXPECT_EQ(positions.count(), 1);
     EXPECT_EQ(wallets.count(), 1);
-    EXPECT_EQ(server().property("bv_account_sequence").toLongLong() - before, 8);
+    EXPECT_EQ(server().property("bv_account_sequence").toLongLong() - before, 7);
 }
 
 TEST_F(TradingEngineTest, OrderRouteChecksWhoMayTradeForWhom) {

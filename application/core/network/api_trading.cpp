@@ -88,16 +88,21 @@ QString Api::orderRejectionsList(const QString& dateFrom, const QString& dateTo,
 }
 
 QString Api::dealsList(const DealsListQuery& q) const {
+    // The deals list takes its texts as URI components (a space is "%20", not "+").
+    const auto component = [](QueryBuilder& query, const char* key, const QString& value) {
+        const QString trimmed = value.trimmed();
+        if (!trimmed.isEmpty())
+            query.raw(key, UrlEncoding::pathEncode(trimmed));
+    };
     QueryBuilder query;
-    query.number("pageNumber", q.page)
-        .number("pageSize", 100)
-        .ifPositive("profile_id", q.profileId)
-        .ifNotBlank("username", q.username)
-        .ifNotBlank("symbol", q.symbol)
-        .ifPositive("exchange_id", q.exchangeId);
+    query.number("pageNumber", q.page).number("pageSize", 100).ifPositive("profile_id", q.profileId);
+    component(query, "username", q.username);
+    component(query, "symbol", q.symbol);
+    query.ifPositive("exchange_id", q.exchangeId);
     if (isRealOrderType(q.orderType))
-        query.ifNotBlank("order_type", q.orderType);
-    appendDateRange(query, q.dateFrom, q.dateTo);
+        component(query, "order_type", q.orderType);
+    component(query, "date_from", q.dateFrom);
+    component(query, "date_to", q.dateTo);
     return query.appendTo(at(q.ownDeals ? QStringLiteral("/deals") : QStringLiteral("/admin/deals")));
 }
 

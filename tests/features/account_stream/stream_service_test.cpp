@@ -112,7 +112,12 @@ TEST_F(OrdersStreamServiceTest, PlacedOrderArrivesTypedOnTheRightSignalsRegistry
     EXPECT_TRUE(order[0].startsWith(u"registry:"));
     EXPECT_TRUE(order[1].startsWith(u"signal:"));
     EXPECT_EQ(positions.count(), 1);
-    EXPECT_EQ(deals.count(), 1);
+    // A deal is a closed round trip: the opening fill makes none, the closing one makes it.
+    EXPECT_EQ(deals.count(), 0);
+    QNetworkReply* closing =
+        http.post(request, QByteArray(R"({"symbol":"GOLD","side":"SELL","order_type":"MARKET","lots":1})"));
+    ASSERT_TRUE(waitUntil([&] { return deals.count() == 1; }));
+    closing->deleteLater();
 }
 
 TEST_F(OrdersStreamServiceTest, SandboxActionsArriveOnTheirSignals) {

@@ -43,8 +43,12 @@ ViewDataTable::ViewDataTable(ViewDataTableOptions options, QWidget* parent)
     m_columns.activeColumns = m_options.columns;
     table_columns::initializeColumnWidths(m_columns, m_options.columns, false);
     m_selectedKey = m_options.selectedRowKey;
-    if (internalSorting() || !m_options.onSort)
+    if (internalSorting() || !m_options.onSort) {
         m_sortColumn = m_options.initialSortColumn;
+        // An initial sort runs in the direction given (newest first, for instance).
+        if (m_sortColumn)
+            m_sortAscending = m_options.sortAscending;
+    }
 
     m_header = new ViewTableHeader(m_columns,
                                    {[this](const QString& id) { headerClicked(id); },

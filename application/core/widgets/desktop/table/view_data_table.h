@@ -58,7 +58,7 @@ struct ViewDataTableOptions {
     bool autoFitColumns = false;
     QHash<QString, QString> fitExtraTexts;
     std::optional<QString> selectedRowKey;
-    std::optional<QString> initialSortColumn;
+    std::optional<QString> initialSortColumn; // in the direction of `sortAscending`
     // External sorting: the screen sorts; overrides internal sorting.
     std::function<void(const QString& columnId, bool ascending)> onSort;
     std::optional<QString> sortColumn;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "features/account_stream/domain/exchange_symbol_filter.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace brakenvale {
+
+class ServiceRegistry;
+
+// What another feature's lists read of the shared filters of the engine, without their types:
+// the profile of the user chosen in the shared user filter, the id of an exchange by name, and
+// the exchanges and symbols the signed-in user may filter by. Each is empty when the service
+// behind it is not registered.
+struct BookFilterScope {
+    std::function<std::optional<qint64>()> chosenProfileId{};
+    std::function<QCoro::Task<std::optional<qint64>>(QString)> exchangeId{};
+    std::function<QCoro::Task<Result<QStringList>>()> exchanges{};
+    std::function<QCoro::Task<Result<QList<SymbolFilterOption>>>(QString)> symbols{};
+};
+
+// The scope over the registry's filter services (held weakly: a call after they went finds none).
+BookFilterScope bookFilterScopeOf(ServiceRegistry& registry);
+
+} // namespace brakenvale

@@ -1,0 +1,151 @@
+#include "features/deals/data/deals_remote_data_source.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "core/utils/api_json_helpers.h"
+
+namespace brakenvale {
+namespace {
+
+QString dealsJsonTypeName(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::Array:
+        return QStringLiteral("List");
+    case QJsonValue::String:
+        return QStringLiteral("String");
+    case QJsonValue::Double:
+        return QStringLiteral("double");
+    case QJsonValue::Bool:
+        return QStringLiteral("bool");
+    default:
+        return QStringLiteral("Null");
+    }
+}
+
+// The cause of a refused reply, worded as the error it stands for: a reply that is not an
+// object, one whose "success" is not true (its message, else `fallback`).
+std::optional<QString> dealsRefusal(const QJsonValue& body, const QString& fallback) {
+    if (!body.isObject())
+        return QStringLiteral("FormatException: API must return a JSON object (got %1).").arg(dealsJsonTypeName(body));
+    const QJsonObject root = body.toObject();
+    if (root.value(QLatin1String("success")) == QJsonValue(true))
+        return std::nullopt;
+    return QStringLiteral("Exception: ") + ApiJsonHelpers::apiMessage(root).value_or(fallback);
+}
+
+Failure dealsFailure(const QString& operation, const QString& cause) {
+    return ServerFailure(QStringLiteral("Exception: ") + operation + cause);
+}
+
+} // namespace
+
+QStringList DealsRepository::clients() {
+    return {QStringLiteral("client01"), QStringLiteral("client02"), QStringLiteral("client03"),
+            QStringLiteral("client04"), QStringLiteral("client05")};
+}
+
+QStringList DealsRepository::orderTypes() {
+    return {QStringLiteral("All"), QStringLiteral("MARKET"), QStringLiteral("LIMIT"), QStringLiteral("SL"),
+            QStringLiteral("SL-L")};
+}
+
+QStringList DealsRepository::statuses() {
+    return {QStringLiteral("All"),
+            QStringLiteral("Market"),
+            QStringLiteral("Intraday"),
+            QStringLiteral("Settled"),
+            QStringLiteral("Pending to Success"),
+            QStringLiteral("Super Admin")};
+}
+
+DealsRemoteDataSourceImpl::DealsRemoteDataSourceImpl(ApiType& api, const Api& endpoints, DealsClientScope scope)
+    : m_api(api), m_endpoints(endpoints), m_scope(std::move(scope)) {}
+
+QCoro::Task<Result<DealsPage>> DealsRemoteDataSourceImpl::getDealsPage(GetDealsPageParams params) {
+    const QString operation = QStringLiteral("Failed to fetch deals: ");
+    DealsListQuery query;
+    const QString exchange = params.exchange.trimmed();
+    if (!exchange.isEmpty() && exchange.toLower() != u"all" && m_scope.resolveExchangeId) {
+        auto resolving = m_scope.resolveExchangeId(exchange);
+        const std::optional<qint64> id = co_await resolving;
+        if (id && *id > 0)
+            query.exchangeId = *id;
+    }
+    std::optional<qint64> profile;
+    if (!params.isClient && m_scope.selectedProfileId) {
+        const std::optional<qint64> chosen = m_scope.selectedProfileId();
+        if (chosen && *chosen > 0)
+            profile = chosen;
+    }
+    query.profileId = profile;
+    query.username = profile ? QString() : params.username.trimmed();
+    query.ownDeals = params.isClient;
+    query.orderType = params.orderType.trimmed();
+    query.page = params.pageNumber;
+    query.symbol = params.symbol.trimmed();
+    query.dateFrom = params.dateFrom.trimmed();
+    query.dateTo = params.dateTo.trimmed();
+    auto request = m_api.getApi(m_endpoints.dealsList(query));
+    const ApiResponse reply = co_await request;
+    if (const std::optional<QString> refusal = dealsRefusal(reply.data, QStringLiteral("Failed to fetch deals.")))
+        co_return dealsFailure(operation, *refusal);
+    Result<DealsPage> page = DealsPageReader::fromApiRoot(reply.data.toObject());
+    if (page.isFailure())
+        co_return dealsFailure(operation, page.failure().message());
+    co_return page;
+}
+
+QCoro::Task<Result<DealDetail>> DealsRemoteDataSourceImpl::getDealDetail(qint64 dealId) {
+    const QString operation = QStringLiteral("Failed to fetch deal details: ");
+    auto request = m_api.getApi(m_endpoints.dealDetail(dealId));
+    const ApiResponse reply = co_await request;
+    if (const std::optional<QString> refusal =
+            dealsRefusal(reply.data, QStringLiteral("Failed to fetch deal details.")))
+        co_return dealsFailure(operation, *refusal);
+    Result<DealDetail> detail = DealDetailReader::fromApiRoot(reply.data.toObject());
+    if (detail.isFailure())
+        co_return dealsFailure(operation, detail.failure().message());
+    co_return detail;
+}
+
+QCoro::Task<Result<QList<Deal>>> DealsRemoteDataSourceImpl::getRelatedDeals(GetRelatedDealsParams params) {
+    const QString symbol = params.symbol.trimmed();
+    const QString username = params.username.trimmed();
+    QList<Deal> related;
+    // Bounded like every walk over all pages: a server that always answers full pages stops
+    // after the cap.
+    for (int page = 1; page <= kRelatedPageCap; ++page) {
+        GetDealsPageParams query;
+        query.pageNumber = page;
+        query.isClient = params.isClient;
+        auto reading = getDealsPage(query);
+        Result<DealsPage> got = co_await reading;
+        if (got.isFailure())
+            co_return Failure(got.failure());
+        for (const Deal& deal : got.value().deals) {
+            if (deal.symbol.trimmed() == symbol && deal.userName.trimmed() == username)
+                related.append(deal);
+        }
+        if (got.value().deals.size() < 100)
+            break;
+    }
+    co_return related;
+}
+
+QCoro::Task<Result<QStringList>> DealsRemoteDataSourceImpl::getExchanges() {
+    if (!m_scope.exchanges)
+        co_return QStringList();
+    auto reading = m_scope.exchanges();
+    Result<QStringList> out = co_await reading;
+    co_return out;
+}
+
+QCoro::Task<Result<QList<SymbolFilterOption>>> DealsRemoteDataSourceImpl::getSymbols(QString exchange) {
+    if (!m_scope.symbols)
+        co_return QList<SymbolFilterOption>();
+    auto reading = m_scope.symbols(std::move(exchange));
+    Result<QList<SymbolFilterOption>> out = co_await reading;
+    co_return out;
+}
+
+} // namespace brakenvale

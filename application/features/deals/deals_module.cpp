@@ -1,0 +1,100 @@
+#include "features/deals/deals_module.h"
+
+#include "config/shell/app_bar_section.h"
+#include "config/shell/shell_session.h"
+#include "core/di/service_registry.h"
+#include "core/export/local_table_exports.h"
+#include "core/network/request_layer.h"
+#include "core/router/page_registry.h"
+#include "features/account_stream/book_filter_scope.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/deals/data/deals_remote_data_source.h"
+#include "features/deals/presentation/deal_detail_bloc.h"
+#include "features/deals/presentation/deals_bloc.h"
+#include "features/deals/presentation/deals_list_bloc.h"
+#include "features/deals/presentation/desktop/deals_book.h"
+#include "features/deals/presentation/desktop/order_duration_dialog.h"
+
+namespace brakenvale {
+namespace {
+
+class DealsModule final : public FeatureModule {
+public:
+    explicit DealsModule(const ModuleMount& mount) : m_sl(mount.services), m_exports(mount.root) {}
+
+    void registerServices(ServiceRegistry& sl) override {
+        sl.registerLazySingleton<DealsRepository>([&sl] {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            // The shared user filter's profile narrows the lists; exchanges go by their ids.
+            const BookFilterScope filters = bookFilterScopeOf(sl);
+            DealsClientScope scope;
+            if (filters.chosenProfileId)
+                scope.selectedProfileId = filters.chosenProfileId;
+            scope.resolveExchangeId = filters.exchangeId;
+            scope.exchanges = filters.exchanges;
+            scope.symbols = filters.symbols;
+            auto client = std::make_shared<DealsRemoteDataSourceImpl>(layer->apiType(), layer->api(), std::move(scope));
+            // The client holds the layer's references: the layer lives as long as the client.
+            return std::shared_ptr<DealsRepository>(client.get(), [client, layer](DealsRepository*) mutable {
+                client.reset();
+                layer.reset();
+            });
+        });
+        // The state holders: a new one on each request.
+        sl.registerFactory<DealsBloc>([&sl] {
+            DealsBloc::Deps deps;
+            deps.deals = sl.get<DealsRepository>().get();
+            return std::make_shared<DealsBloc>(std::move(deps));
+        });
+        sl.registerFactory<DealsListBloc>([&sl] {
+            DealsListBloc::Deps deps;
+            deps.deals = sl.get<DealsRepository>().get();
+            return std::make_shared<DealsListBloc>(std::move(deps));
+        });
+        sl.registerFactory<DealDetailBloc>(
+            [&sl] { return std::make_shared<DealDetailBloc>(sl.get<DealsRepository>().get()); });
+    }
+
+    void registerPages(PageRegistry& pages) override {
+        ServiceRegistry* sl = &m_sl;
+        TableExportService* exporter = &m_exports.service();
+        pages.registerBody(QStringLiteral("/deals"), [sl, exporter](const PageRequest& request) -> QWidget* {
+            std::shared_ptr<ShellServices> shell =
+                sl->isRegistered<ShellServices>() ? sl->get<ShellServices>() : nullptr;
+            ShellSession* session = shell ? shell->session : nullptr;
+            const auto role = [session]() -> QString {
+                if (!session)
+                    return {};
+                const ShellSessionView view = session->view();
+                return view.signedIn && view.role ? view.role->trimmed().toLower() : QString();
+            };
+            DealsRepository* deals = sl->get<DealsRepository>().get();
+            DealsBookContext context;
+            context.deals = deals;
+            context.pages =
+                sl->isRegistered<OrdersStreamPageRegistry>() ? sl->get<OrdersStreamPageRegistry>().get() : nullptr;
+            context.isClient = [role] { return role() == u"client"; };
+            context.isAdminLike = [role] {
+                const QString r = role();
+                return r == u"admin" || r == u"superadmin" || r == u"super_admin" || r == u"master";
+            };
+            context.exporter = exporter;
+            context.openOrderDuration = [deals, role](QWidget* from, qint64 dealId) {
+                OrderDurationDialog::show(from, deals, dealId, role() == u"client");
+            };
+            return new DealsBook(std::move(context), request.parent);
+        });
+    }
+
+private:
+    ServiceRegistry& m_sl;
+    LocalTableExports m_exports;
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeDealsModule(const ModuleMount& mount) {
+    return std::make_unique<DealsModule>(mount);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,323 @@
+#include "features/deals/domain/deals_book_rules.h"
+
+#include "core/utils/date_formatter.h"
+#include "features/account_stream/domain/view_filter_matcher.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace brakenvale {
+namespace {
+
+std::optional<QString> dealsNormalized(const std::optional<QString>& value) {
+    if (!value || value->isEmpty() || value->trimmed().compare(u"all", Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    return value;
+}
+
+QString dealsTwoDecimals(double v) {
+    return QString::number(v, 'f', 2);
+}
+
+QString dealsOrDash(const std::optional<QString>& text) {
+    return text ? *text : QStringLiteral("-");
+}
+
+template <class T>
+int dealsCompare(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int dealsCompareBy(const Deal& a, const Deal& b, const QString& c) {
+    if (c == u"userName")
+        return QString::compare(a.userName, b.userName);
+    if (c == u"pUser")
+        return QString::compare(a.pUser, b.pUser);
+    if (c == u"exchange")
+        return QString::compare(a.exchange, b.exchange);
+    if (c == u"symbol")
+        return QString::compare(a.symbol, b.symbol);
+    if (c == u"orderDateTime")
+        return dealsCompare(a.orderDateTime, b.orderDateTime);
+    if (c == u"buySell")
+        return QString::compare(a.buySell, b.buySell);
+    if (c == u"qty")
+        return dealsCompare(a.qty, b.qty);
+    if (c == u"lot")
+        return dealsCompare(a.lot, b.lot);
+    if (c == u"orderType")
+        return QString::compare(a.orderType, b.orderType);
+    if (c == u"pl")
+        return dealsCompare(a.pl, b.pl);
+    if (c == u"triggerPrice")
+        return dealsCompare(a.triggerPrice, b.triggerPrice);
+    if (c == u"brokerage")
+        return dealsCompare(a.brokerage, b.brokerage);
+    if (c == u"rPrice")
+        return dealsCompare(a.rPrice, b.rPrice);
+    if (c == u"orderDuration")
+        return QString::compare(a.orderDuration, b.orderDuration);
+    if (c == u"status")
+        return QString::compare(a.status, b.status);
+    if (c == u"device")
+        return QString::compare(a.device.value_or(QString()), b.device.value_or(QString()));
+    if (c == u"city")
+        return QString::compare(a.city.value_or(QString()), b.city.value_or(QString()));
+    return 0;
+}
+
+} // namespace
+
+QString DealsBookRules::apiOrderType(const std::optional<QString>& selection) {
+    const std::optional<QString> chosen = dealsNormalized(selection);
+    if (!chosen)
+        return {};
+    QString dashed = chosen->toUpper();
+    for (QChar& ch : dashed) {
+        if (ch.isSpace() || ch == u'_')
+            ch = u'-';
+    }
+    QString compact = dashed;
+    compact.remove(u'-');
+    if (compact == u"MARKET" || compact == u"LIMIT")
+        return compact;
+    if (compact == u"SLL" || dashed == u"SL-L")
+        return QStringLiteral("SL-L");
+    if (compact == u"SL" || compact == u"STOPLOSS" || compact == u"STOP" || compact == u"SLM")
+        return QStringLiteral("SL");
+    return dashed;
+}
+
+bool DealsBookRules::passes(const Deal& d, const DealsFilters& f, bool profileScoped) {
+    return ViewFilterMatcher::matchesClient(d.userName, dealsNormalized(f.client), profileScoped) &&
+           ViewFilterMatcher::matchesExchange(d.exchange, dealsNormalized(f.exchange)) &&
+           ViewFilterMatcher::matchesSymbol(d.symbol, dealsNormalized(f.symbol), d.symbolTitle) &&
+           ViewFilterMatcher::matchesOrderType(d.orderType, dealsNormalized(f.orderType));
+}
+
+QList<Deal> DealsBookRules::filtered(const QList<Deal>& deals, const DealsFilters& filters, bool profileScoped) {
+    // Most lists are shown whole: then the list is shared, not copied deal by deal.
+    const bool whole = !filters.client && !filters.exchange && !filters.symbol && !filters.orderType;
+    if (whole ||
+        std::all_of(deals.begin(), deals.end(), [&](const Deal& d) { return passes(d, filters, profileScoped); }))
+        return deals;
+    QList<Deal> out;
+    out.reserve(deals.size());
+    for (const Deal& d : deals) {
+        if (passes(d, filters, profileScoped))
+            out.append(d);
+    }
+    return out;
+}
+
+DealsTotals DealsBookRules::pageTotals(int resultLength, int returned, int serverPage, int serverPageSize,
+                                       int serverTotal, int requestedPage) {
+    DealsTotals t;
+    const bool partial = returned > 0 && returned < kPageSize;
+    if (resultLength == 0)
+        t.totalRecords = 0;
+    else if ((serverPage - 1) * serverPageSize + returned < serverTotal && !partial && resultLength < serverTotal)
+        t.totalRecords = serverTotal;
+    else
+        t.totalRecords = resultLength;
+    t.hasNextPage = serverTotal > 0 ? (requestedPage - 1) * kPageSize + returned < serverTotal : returned >= kPageSize;
+    return t;
+}
+
+int DealsBookRules::liveTotal(int shown, int held, int believed) {
+    if (shown == 0)
+        return 0;
+    if (shown != held)
+        return shown;
+    return std::max(held, believed);
+}
+
+QList<Deal> DealsBookRules::keepUnseenStreamDeals(const QList<Deal>& reloaded, const QList<Deal>& current) {
+    if (current.isEmpty())
+        return reloaded;
+    QSet<QString> ids;
+    ids.reserve(reloaded.size());
+    for (const Deal& d : reloaded) {
+        if (!d.id.isEmpty())
+            ids.insert(d.id);
+    }
+    QList<Deal> kept;
+    for (const Deal& d : current) {
+        if (!d.id.isEmpty() && !ids.contains(d.id))
+            kept.append(d);
+    }
+    if (kept.isEmpty())
+        return reloaded;
+    kept.append(reloaded);
+    return kept;
+}
+
+bool DealsBookRules::inRange(const Deal& deal, QDate start, QDate end, QDate today) {
+    const QDate day = deal.orderDateTime.toLocalTime().date();
+    const auto within = [&](QDate d) { return d.isValid() && !(d < start) && !(end < d); };
+    return within(day) || within(today);
+}
+
+QList<Deal> DealsBookRules::sortByColumn(const QList<Deal>& deals, const QString& column, bool ascending) {
+    QList<Deal> out = deals;
+    std::stable_sort(out.begin(), out.end(), [&](const Deal& a, const Deal& b) {
+        const int c = dealsCompareBy(a, b, column);
+        return ascending ? c < 0 : c > 0;
+    });
+    return out;
+}
+
+QList<ViewTableColumn> DealsBookRules::tableColumns(bool isClient, bool showLocation) {
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    if (isClient)
+        return {{.id = "exchange", .label = "EXCH", .width = 90},
+                {.id = "symbol", .label = "SYMBOL", .width = 130},
+                {.id = "orderDateTime", .label = "Order D/T", .width = 200, .alignment = right},
+                {.id = "buySell", .label = "B/S", .width = 200},
+                {.id = "qty", .label = "QTY", .width = 110, .numeric = true},
+                {.id = "lot", .label = "Lot", .width = 70, .numeric = true},
+                {.id = "orderType", .label = "Type", .width = 100},
+                {.id = "pl", .label = "P/L", .width = 90, .numeric = true},
+                {.id = "triggerPrice", .label = "T. PRICE", .width = 110, .numeric = true},
+                {.id = "brokerage", .label = "Brk", .width = 90, .numeric = true},
+                {.id = "executionDateTime", .label = "Execution D/T", .width = 200, .alignment = right},
+                {.id = "rPrice", .label = "R. PRICE", .width = 110, .numeric = true},
+                {.id = "orderDuration", .label = "ORDER DURATION", .width = 220}};
+    QList<ViewTableColumn> columns{
+        {.id = "userName", .label = "U. NAME", .width = 120},
+        {.id = "pUser", .label = "P USER", .width = 120},
+        {.id = "exchange", .label = "EXCH", .width = 100},
+        {.id = "symbol", .label = "SYMBOL", .width = 130},
+        {.id = "orderDateTime", .label = "ORDER D/T", .width = 200, .alignment = right},
+        {.id = "buySell", .label = "B/S", .width = 200},
+        {.id = "qty", .label = "QTY", .width = 110, .numeric = true},
+        {.id = "lot", .label = "LOT", .width = 70, .numeric = true},
+        {.id = "orderType", .label = "TYPE", .width = 100},
+        {.id = "pl", .label = "P/L", .width = 90, .numeric = true},
+        {.id = "triggerPrice", .label = "T. PRICE", .width = 110, .numeric = true},
+        {.id = "brokerage", .label = "BRK", .width = 90, .numeric = true},
+        {.id = "executionDateTime", .label = "EXECUTION D/T", .width = 200, .alignment = right},
+        {.id = "rPrice", .label = "R. PRICE", .width = 110, .numeric = true},
+        {.id = "orderDuration", .label = "ORDER DURATION", .width = 220},
+        {.id = "deviceId", .label = "DEVICE ID", .width = 220},
+        {.id = "device", .label = "DEVICE", .width = 100}};
+    if (showLocation)
+        columns << ViewTableColumn{.id = "city", .label = "LOCATION", .width = 220};
+    columns << ViewTableColumn{.id = "ipAddress", .label = "IP ADDRESS", .width = 130, .numeric = true};
+    return columns;
+}
+
+QString DealsBookRules::dateTimeText(const QDateTime& at) {
+    return DateFormatter::formatToPipeDateTime(at);
+}
+
+QString DealsBookRules::tableExportCell(const Deal& d, const ViewTableColumn& column) {
+    const QString& c = column.id;
+    if (c == u"userName")
+        return d.userName;
+    if (c == u"pUser")
+        return d.pUser;
+    if (c == u"exchange")
+        return d.exchange;
+    if (c == u"symbol")
+        return d.displaySymbol();
+    if (c == u"orderDateTime")
+        return dateTimeText(d.orderDateTime);
+    if (c == u"buySell")
+        return d.buySell.toUpper();
+    if (c == u"qty")
+        return dealsTwoDecimals(d.qty);
+    if (c == u"lot")
+        return dealsTwoDecimals(d.lot);
+    if (c == u"pl")
+        return dealsTwoDecimals(d.pl);
+    if (c == u"triggerPrice")
+        return dealsTwoDecimals(d.triggerPrice);
+    if (c == u"brokerage")
+        return dealsTwoDecimals(d.brokerage);
+    if (c == u"rPrice")
+        return dealsTwoDecimals(d.rPrice);
+    if (c == u"orderType")
+        return d.orderType;
+    if (c == u"orderDuration")
+        return d.orderDuration;
+    if (c == u"executionDateTime")
+        return d.executionDateTime ? dateTimeText(*d.executionDateTime) : QStringLiteral("-");
+    if (c == u"deviceId")
+        return dealsOrDash(d.deviceId);
+    if (c == u"device")
+        return dealsOrDash(d.device);
+    if (c == u"city")
+        return dealsOrDash(d.city);
+    if (c == u"ipAddress")
+        return dealsOrDash(d.ipAddress);
+    return QStringLiteral("-");
+}
+
+bool DealStreamDeduper::admit(const DealStreamMessage& message) {
+    if (!message.sequenceId)
+        return true;
+    const qint64 seq = *message.sequenceId;
+    if (m_seen.contains(seq))
+        return false;
+    m_seen.insert(seq);
+    m_order.push_back(seq);
+    if (m_order.size() > kRemembered) {
+        m_seen.remove(m_order.front());
+        m_order.pop_front();
+    }
+    return true;
+}
+
+void DealStreamDeduper::clear() {
+    m_seen.clear();
+    m_order.clear();
+}
+
+DealsResyncTimer::DealsResyncTimer(std::function<void()> run, std::unique_ptr<DebounceTimer> timer,
+                                   std::chrono::milliseconds delay)
+    : m_run(std::move(run)), m_timer(std::move(timer)), m_delay(delay), m_alive(std::make_shared<bool>(true)) {}
+
+DealsResyncTimer::~DealsResyncTimer() {
+    *m_alive = false;
+    if (m_timer)
+        m_timer->stop();
+}
+
+void DealsResyncTimer::restart() {
+    if (!m_timer)
+        return;
+    m_timer->stop();
+    std::weak_ptr<bool> alive = m_alive;
+    m_timer->start(m_delay, [this, alive] {
+        const std::shared_ptr<bool> still = alive.lock();
+        if (still && *still)
+            fired();
+    });
+}
+
+void DealsResyncTimer::fired() {
+    if (m_busy && m_busy()) {
+        m_pending = true;
+        return;
+    }
+    m_pending = false;
+    if (m_run)
+        m_run();
+}
+
+void DealsResyncTimer::loadSettled() {
+    if (!m_pending || (m_busy && m_busy()))
+        return;
+    m_pending = false;
+    restart();
+}
+
+void DealsResyncTimer::cancel() {
+    m_pending = false;
+    if (m_timer)
+        m_timer->stop();
+}
+
+} // namespace brakenvale

@@ -1,0 +1,229 @@
+#include "features/deals/presentation/desktop/deals_book.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace brakenvale {
+namespace {
+
+DealsFilters dealsFiltersOf(const ScreenFilters& f, QDate today) {
+    DealsFilters out;
+    out.startDate = f.from.value_or(f.to.value_or(today));
+    out.endDate = f.to.value_or(f.from.value_or(today));
+    out.client = f.chosen(QString::fromLatin1(book_filter::kUser));
+    out.exchange = f.chosen(QString::fromLatin1(book_filter::kExchange));
+    out.symbol = f.chosen(QString::fromLatin1(book_filter::kSymbol));
+    out.orderType = f.chosen(QString::fromLatin1(book_filter::kOrderType));
+    return out;
+}
+
+QCoro::Task<Result<ListPage<Deal>>> fetchDealsBookPage(DealsRepository* deals, ScreenFilters filters, int page,
+                                                       QDate today, bool isClient) {
+    auto request = deals->getDealsPage(dealsQuery(filters, page, today, isClient));
+    Result<DealsPage> reply = co_await request;
+    if (!reply)
+        co_return Failure(reply.failure());
+    const DealsPage& got = reply.value();
+    const DealsFilters local = dealsFiltersOf(filters, today);
+    ListPage<Deal> out;
+    for (const Deal& deal : got.deals) {
+        if (DealsBookRules::passes(deal, local, false))
+            out.rows.push_back(deal);
+    }
+    const int held = (page - 1) * DealsBookRules::kPageSize + int(out.rows.size());
+    const DealsTotals totals =
+        DealsBookRules::pageTotals(held, int(got.deals.size()), got.pageNumber, got.pageSize, got.totalRecords, page);
+    out.hasNextPage = totals.hasNextPage;
+    out.totalCount = totals.totalRecords;
+    co_return out;
+}
+
+CellContent dealsNumberCell(double value, std::optional<int> decimals) {
+    CellContent c = CellContent::numberCell(value);
+    c.decimals = decimals;
+    return c;
+}
+
+std::optional<qint64> dealsIntegerId(const QString& id) {
+    bool ok = false;
+    const qint64 n = id.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+} // namespace
+
+GetDealsPageParams dealsQuery(const ScreenFilters& filters, int page, QDate today, bool isClient) {
+    const DealsFilters f = dealsFiltersOf(filters, today);
+    GetDealsPageParams params;
+    params.pageNumber = page;
+    params.pageSize = DealsBookRules::kPageSize;
+    params.dateFrom = f.startDate.toString(QStringLiteral("yyyy-MM-dd"));
+    params.dateTo = f.endDate.toString(QStringLiteral("yyyy-MM-dd"));
+    params.username = f.client.value_or(QString());
+    params.symbol = f.symbol.value_or(QString());
+    params.exchange = f.exchange.value_or(QString());
+    params.orderType = DealsBookRules::apiOrderType(f.orderType);
+    params.isClient = isClient;
+    return params;
+}
+
+DealsBook::DealsBook(DealsBookContext context, QWidget* parent) : QWidget(parent), m_context(std::move(context)) {
+    const bool client = m_context.isClient();
+    BookScreen<Deal>::Options o;
+    o.frame.title = QStringLiteral("Deals");
+    o.frame.table.columns = DealsBookRules::tableColumns(client, !client && m_context.isAdminLike());
+    o.frame.table.emptyMessage = QStringLiteral("No deals found");
+    // Newest first: a deal that just closed lands on top, pages keep the server's order.
+    o.frame.table.initialSortColumn = QStringLiteral("orderDateTime");
+    o.frame.table.sortAscending = false;
+    o.frame.exporting.local = m_context.exporter;
+    o.choices = m_context.choices;
+    o.choices.userFilter = !client;
+    if (m_context.today)
+        o.choices.today = m_context.today;
+    o.pageSize = DealsBookRules::kPageSize;
+    DealsRepository* deals = m_context.deals;
+    // The book's day is the filter bar's, so that live rows are judged by the range it shows.
+    std::function<QDate()> today = o.choices.today;
+    m_context.today = today;
+    o.source = [deals, today, client](ScreenFilters filters, int page) {
+        return fetchDealsBookPage(deals, std::move(filters), page, today(), client);
+    };
+    o.rows.rowKey = [](const Deal& d) { return d.id; };
+    QPointer<DealsBook> self(this);
+    std::function<void(QWidget*, qint64)> open = m_context.openOrderDuration;
+    o.rows.cellBuilder = [self, open](const Deal& d, const ViewTableColumn& c) -> CellContent {
+        const QString& id = c.id;
+        if (id == u"qty")
+            return dealsNumberCell(d.qty, std::nullopt);
+        if (id == u"pl") {
+            CellContent cell = dealsNumberCell(d.pl, std::nullopt);
+            cell.colorBySign = true;
+            return cell;
+        }
+        if (id == u"lot")
+            return dealsNumberCell(d.lot, 2);
+        if (id == u"triggerPrice")
+            return dealsNumberCell(d.triggerPrice, std::nullopt);
+        if (id == u"brokerage")
+            return dealsNumberCell(d.brokerage, std::nullopt);
+        if (id == u"rPrice")
+            return dealsNumberCell(d.rPrice, std::nullopt);
+        if (id == u"buySell") {
+            CellContent cell = CellContent::buySellCell(d.buySell);
+            cell.startAligned = true;
+            return cell;
+        }
+        if (id == u"orderDuration") {
+            const std::optional<qint64> dealId = dealsIntegerId(d.id);
+            // Only a deal with an integer id has its orders to show.
+            return CellContent::linkCell(d.orderDuration, [self, open, dealId] {
+                if (self && open && dealId)
+                    open(self, *dealId);
+            });
+        }
+        if (id == u"orderDateTime" || id == u"executionDateTime") {
+            const QString text = DealsBookRules::tableExportCell(d, c);
+            CellContent cell = CellContent::textCell(text);
+            cell.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            return cell;
+        }
+        CellContent cell = CellContent::textCell(DealsBookRules::tableExportCell(d, c));
+        if (id == u"ipAddress")
+            cell.centered = true;
+        return cell;
+    };
+    o.rows.sortValue = [](const Deal& d, const QString& id) -> SortValue {
+        if (id == u"qty")
+            return SortValue(d.qty);
+        if (id == u"lot")
+            return SortValue(d.lot);
+        if (id == u"pl")
+            return SortValue(d.pl);
+        if (id == u"triggerPrice")
+            return SortValue(d.triggerPrice);
+        if (id == u"brokerage")
+            return SortValue(d.brokerage);
+        if (id == u"rPrice")
+            return SortValue(d.rPrice);
+        if (id == u"orderDateTime")
+            return SortValue(double(d.orderDateTime.toMSecsSinceEpoch()));
+        if (id == u"executionDateTime" || id == u"deviceId" || id == u"ipAddress")
+            return SortValue(); // these compare equal
+        if (id == u"symbol")
+            return SortValue(d.symbol);
+        return SortValue(DealsBookRules::tableExportCell(d, ViewTableColumn{.id = id}));
+    };
+    o.exportText = [](const Deal& d, const ViewTableColumn& c) { return DealsBookRules::tableExportCell(d, c); };
+    o.matches = [today](const Deal& d, const ScreenFilters& filters) {
+        const DealsFilters f = dealsFiltersOf(filters, today());
+        return DealsBookRules::passes(d, f, false) && DealsBookRules::inRange(d, f.startDate, f.endDate, today());
+    };
+    if (OrdersStreamPageRegistry* pages = m_context.pages) {
+        o.subscribe = [self, pages](std::function<void(LiveChange<Deal>)> deliver) {
+            if (self)
+                self->m_deliver = deliver;
+            // The registry slot is the book's only feed: every message reaches it once.
+            const quint64 token = pages->dealsHandler.fill([self](const DealStreamMessage& message) {
+                if (self)
+                    self->handleDealMessage(message);
+            });
+            return LiveSubscription([pages, token] { pages->dealsHandler.release(token); });
+        };
+    }
+    m_screen = new BookScreen<Deal>(std::move(o), this);
+    std::unique_ptr<DebounceTimer> timer =
+        m_context.resyncTimer ? std::move(m_context.resyncTimer) : makeQtDebounceTimer();
+    m_resync = std::make_unique<DealsResyncTimer>(
+        [self] {
+            if (self)
+                runResync(self);
+        },
+        std::move(timer));
+    BookScreen<Deal>* screen = m_screen;
+    m_resync->setBusyProbe([screen] { return screen->loadStatus().loading; });
+    connect(m_screen, &ListScreenCore::loadSettled, this, [this] { m_resync->loadSettled(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_screen);
+}
+
+DealsBook::~DealsBook() {
+    m_resync->cancel();
+}
+
+void DealsBook::handleDealMessage(const DealStreamMessage& message) {
+    if (m_screen->isClosed() || message.deal.id.trimmed().isEmpty() || !m_seen.admit(message))
+        return;
+    LiveChange<Deal> change = message.kind == DealStreamEventKind::deleted
+                                  ? LiveChange<Deal>(LiveRemoval{message.deal.id.trimmed()})
+                                  : LiveChange<Deal>(DealReader::fromStream(message.deal));
+    if (m_deliver)
+        m_deliver(std::move(change));
+    else
+        m_screen->deliver(std::move(change));
+    m_resync->restart();
+}
+
+QCoro::Task<> DealsBook::resyncNow() {
+    auto running = runResync(QPointer<DealsBook>(this));
+    co_await running;
+}
+
+QCoro::Task<> DealsBook::runResync(QPointer<DealsBook> self) {
+    if (!self || self->m_screen->isClosed())
+        co_return;
+    const ScreenFilters filters = self->m_screen->appliedFilters();
+    const QDate today = self->m_context.today();
+    ++self->m_resyncs;
+    auto reading = fetchDealsBookPage(self->m_context.deals, filters, 1, today, self->m_context.isClient());
+    Result<ListPage<Deal>> got = co_await reading;
+    // Dropped when the screen went, or another query was applied meanwhile.
+    if (!self || self->m_screen->isClosed() || got.isFailure() || !(self->m_screen->appliedFilters() == filters))
+        co_return;
+    // Merged by key: the server's rows take their places, streamed rows it lacks stay.
+    for (Deal& deal : got.value().rows)
+        self->m_screen->deliver(std::move(deal));
+}
+
+} // namespace brakenvale

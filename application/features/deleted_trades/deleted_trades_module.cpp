@@ -1,0 +1,58 @@
+#include "features/deleted_trades/deleted_trades_module.h"
+
+#include "config/shell/app_bar_section.h"
+#include "config/shell/shell_session.h"
+#include "core/di/service_registry.h"
+#include "core/export/local_table_exports.h"
+#include "core/router/page_registry.h"
+#include "core/utils/user_roles.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/deleted_trades/presentation/desktop/deleted_trades_book.h"
+#include "features/orders/domain/orders_repository.h"
+
+namespace brakenvale {
+namespace {
+
+class DeletedTradesModule final : public FeatureModule {
+public:
+    explicit DeletedTradesModule(const ModuleMount& mount) : m_sl(mount.services), m_exports(mount.root) {}
+
+    void registerPages(PageRegistry& pages) override {
+        ServiceRegistry* sl = &m_sl;
+        TableExportService* exporter = &m_exports.service();
+        pages.registerBody(QStringLiteral("/deleted-trade"), [sl, exporter](const PageRequest& request) -> QWidget* {
+            std::shared_ptr<ShellServices> shell =
+                sl->isRegistered<ShellServices>() ? sl->get<ShellServices>() : nullptr;
+            ShellSession* session = shell ? shell->session : nullptr;
+            const auto role = [session]() -> QString {
+                if (!session)
+                    return {};
+                const ShellSessionView view = session->view();
+                return view.signedIn && view.role ? view.role->trimmed().toLower() : QString();
+            };
+            DeletedTradesBookContext context;
+            context.orders = sl->get<OrdersRepository>().get();
+            context.pages =
+                sl->isRegistered<OrdersStreamPageRegistry>() ? sl->get<OrdersStreamPageRegistry>().get() : nullptr;
+            context.isClient = [role] { return role() == u"client"; };
+            context.isAdministrator = [role] {
+                const QString r = role();
+                return r == u"admin" || r == u"superadmin" || r == u"super_admin";
+            };
+            context.exporter = exporter;
+            return new DeletedTradesBook(std::move(context), request.parent);
+        });
+    }
+
+private:
+    ServiceRegistry& m_sl;
+    LocalTableExports m_exports;
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeDeletedTradesModule(const ModuleMount& mount) {
+    return std::make_unique<DeletedTradesModule>(mount);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,166 @@
+// The deals state holder with a fake resync timer: live upserts and removals applied once per
+// sequence number, the silent reload 1,200 ms after the last message, deferred while a load
+// runs, streamed deals kept over it, and stale pages dropped.
+#include "features/deals/presentation/deals_bloc.h"
+#include "tests/features/deals/deals_fakes.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using test::runTask;
+using test::waitUntil;
+
+namespace {
+
+const QDate kToday(2025, 3, 3);
+const QDateTime kAt(kToday, QTime(11, 0));
+
+class DealsBlocTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        repo.page = [this](const GetDealsPageParams&) { return Result<DealsPage>(serverPage); };
+        DealsBloc::Deps deps;
+        deps.deals = &repo;
+        deps.today = [] { return kToday; };
+        deps.resyncTimer = std::make_unique<test::FakeDebounceTimer>(clock);
+        bloc = std::make_unique<DealsBloc>(std::move(deps));
+    }
+    DealStreamMessage message(const QString& id, qint64 seq, DealStreamEventKind kind = DealStreamEventKind::created) {
+        DealStreamMessage m;
+        m.kind = kind;
+        m.deal.id = id;
+        m.deal.username = QStringLiteral("c1");
+        m.deal.exchangeName = QStringLiteral("NSE");
+        m.deal.closedAt = kAt.toString(Qt::ISODate);
+        m.deal.openedAt = kAt.addSecs(-60).toString(Qt::ISODate);
+        m.sequenceId = seq;
+        return m;
+    }
+    int reloads() const { return int(repo.asked.size()); }
+
+    test::FakeTimerClock clock;
+    test::FakeDealsRepository repo;
+    DealsPage serverPage = test::testDealsPage({test::testDeal("1", kAt), test::testDeal("2", kAt)}, 2);
+    std::unique_ptr<DealsBloc> bloc;
+};
+
+} // namespace
+
+TEST_F(DealsBlocTest, MessagesHalfASecondApartMakeOneSilentReloadAfterTheLast) {
+    ASSERT_TRUE(runTask(bloc->load(false)));
+    ASSERT_EQ(reloads(), 1);
+    bloc->handleDealMessage(message("10", 1));
+    clock.advance(500);
+    bloc->handleDealMessage(message("11", 2));
+    clock.advance(1199);
+    EXPECT_EQ(reloads(), 1);
+    clock.advance(1);
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().resyncs == 1; }));
+    EXPECT_EQ(reloads(), 2);
+    EXPECT_FALSE(bloc->state().isLoading); // silent
+    clock.advance(5000);
+    EXPECT_EQ(reloads(), 2);
+    // Streamed deals the server does not list yet stay on top.
+    const QList<Deal>& shown = bloc->state().filteredDeals;
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0].id, QStringLiteral("11"));
+    EXPECT_EQ(shown[1].id, QStringLiteral("10"));
+}
+
+TEST_F(DealsBlocTest, AResyncDueWhileLoadingRunsAfterTheLoadSettles) {
+    ASSERT_TRUE(runTask(bloc->load(false)));
+    bloc->handleDealMessage(message("10", 1));
+    repo.hold = true;
+    auto applying = bloc->applyFilters(DealsFilters{kToday, kToday, {}, {}, {}, {}});
+    ASSERT_TRUE(bloc->state().isLoading);
+    clock.advance(1200);
+    EXPECT_TRUE(bloc->resync().isPending());
+    EXPECT_EQ(reloads(), 2); // the first load and the filter's, nothing more
+    repo.hold = false;
+    repo.gate.open();
+    ASSERT_TRUE(waitUntil([&] { return !bloc->state().isLoading; }));
+    clock.advance(1199);
+    EXPECT_EQ(reloads(), 2);
+    clock.advance(1);
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().resyncs == 1; }));
+    EXPECT_EQ(reloads(), 3);
+}
+
+TEST_F(DealsBlocTest, UpsertsReplaceInPlaceAndADeletionDeliveredTwiceLowersTheTotalOnce) {
+    serverPage = test::testDealsPage({test::testDeal("1", kAt), test::testDeal("2", kAt)}, 250);
+    serverPage.deals.reserve(100);
+    for (int i = 3; i <= 100; ++i)
+        serverPage.deals.append(test::testDeal(QString::number(i), kAt));
+    ASSERT_TRUE(runTask(bloc->load(false)));
+    ASSERT_EQ(bloc->state().totalRecords, 250);
+    bloc->handleDealMessage(message("2", 7, DealStreamEventKind::updated));
+    EXPECT_EQ(bloc->state().totalRecords, 250); // applied with its frame
+    bloc->flushLive();
+    EXPECT_EQ(bloc->state().totalRecords, 250);
+    EXPECT_EQ(bloc->state().filteredDeals[1].id, QStringLiteral("2"));
+    const DealStreamMessage removal = message("55", 8, DealStreamEventKind::deleted);
+    bloc->handleDealMessage(removal);
+    bloc->handleDealMessage(removal); // the same message again
+    bloc->flushLive();
+    EXPECT_EQ(bloc->state().totalRecords, 249);
+    EXPECT_EQ(bloc->state().filteredDeals.size(), 99);
+    bloc->handleDealMessage(message("900", 9));
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().totalRecords == 250; })); // the frame timer
+    EXPECT_EQ(bloc->state().totalRecords, 250);
+    EXPECT_EQ(bloc->state().filteredDeals.front().id, QStringLiteral("900"));
+}
+
+TEST_F(DealsBlocTest, AStalePageIsDroppedAndALiveDealOutsideTheRangeOnlyRestartsTheTimer) {
+    ASSERT_TRUE(runTask(bloc->load(false)));
+    repo.hold = true;
+    serverPage = test::testDealsPage({test::testDeal("old", kAt)}, 1);
+    auto first = bloc->applyFilters(DealsFilters{kToday.addDays(-3), kToday.addDays(-3), {}, {}, {}, {}});
+    serverPage = test::testDealsPage({test::testDeal("new", kAt)}, 1);
+    auto second = bloc->applyFilters(DealsFilters{kToday.addDays(-2), kToday.addDays(-2), {}, {}, {}, {}});
+    repo.hold = false;
+    repo.gate.open();
+    ASSERT_TRUE(waitUntil([&] { return !bloc->state().isLoading; }));
+    ASSERT_EQ(bloc->state().filteredDeals.size(), 1);
+    EXPECT_EQ(bloc->state().filteredDeals[0].id, QStringLiteral("new"));
+    // Range two days back, deal of today, today outside: nothing changes, the timer restarts.
+    const int starts = clock.starts;
+    DealStreamMessage late = message("77", 3);
+    bloc->handleDealMessage(late);
+    bloc->flushLive();
+    EXPECT_EQ(bloc->state().filteredDeals.size(), 1);
+    EXPECT_EQ(clock.starts, starts + 1);
+}
+
+TEST_F(DealsBlocTest, AFailedExportKeepsTheListAndACancelledOneSaysNothing) {
+    Result<bool> outcome = ServerFailure(QStringLiteral("Disk full"));
+    DealsBloc::Deps deps;
+    deps.deals = &repo;
+    deps.today = [] { return kToday; };
+    deps.resyncTimer = std::make_unique<test::FakeDebounceTimer>(clock);
+    deps.exporter = [&outcome](QList<Deal>, TableExportService::Format) -> QCoro::Task<Result<bool>> {
+        co_return Result<bool>(outcome);
+    };
+    bloc = std::make_unique<DealsBloc>(std::move(deps));
+    ASSERT_TRUE(runTask(bloc->load(false)));
+    ASSERT_TRUE(runTask(bloc->exportDeals(TableExportService::Format::xlsx)));
+    EXPECT_EQ(bloc->state().phase, DealsState::Phase::loaded);
+    EXPECT_EQ(bloc->state().filteredDeals.size(), 2);
+    EXPECT_TRUE(bloc->state().noticeIsError);
+    EXPECT_EQ(bloc->state().notice, QStringLiteral("Disk full"));
+    const quint64 notices = bloc->state().noticeNumber;
+    outcome = false;
+    ASSERT_TRUE(runTask(bloc->exportDeals(TableExportService::Format::pdf)));
+    EXPECT_EQ(bloc->state().noticeNumber, notices);
+    outcome = true;
+    ASSERT_TRUE(runTask(bloc->exportDeals(TableExportService::Format::pdf)));
+    EXPECT_EQ(bloc->state().notice, QStringLiteral("PDF exported successfully"));
+}
+
+TEST_F(DealsBlocTest, ClosingStopsTheTimerAndDropsWhatArrivesLater) {
+    ASSERT_TRUE(runTask(bloc->load(false)));
+    bloc->handleDealMessage(message("10", 1));
+    bloc->close();
+    clock.advance(2000);
+    EXPECT_EQ(reloads(), 1);
+}

@@ -1,0 +1,218 @@
+// The deleted trades book: its row over the order record, the page total rule, the local and
+// live filters, the "deleted" query against the sandbox, live rows through the registry slot
+// (a message delivered twice applied once), one reload per gap recovery, the columns by role,
+// the export texts, and a picture.
+#include "core/widgets/desktop/common/app_fonts.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "features/deleted_trades/presentation/desktop/deleted_trades_book.h"
+#include "features/orders/data/orders_remote_data_source.h"
+#include "tests/core/request/request_test_support.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/gallery_shots.h"
+#include "tests/support/run_task.h"
+
+#include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
+
+#include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using test::makeWindow;
+using test::waitUntil;
+
+namespace {
+
+QJsonObject deletedOrderJson(int id, const QString& status, const QString& user = QStringLiteral("ravi")) {
+    return QJsonObject{{"id", id},
+                       {"status", status},
+                       {"username", user},
+                       {"exchange_name", "MCX"},
+                       {"symbol", "GOLD"},
+                       {"side", "SELL"},
+                       {"order_type", "MARKET"},
+                       {"quantity", "5"},
+                       {"lots", "1"},
+                       {"execution_price", "71250.5"},
+                       {"created_at", QDateTime::currentDateTime().toString(Qt::ISODate)},
+                       {"delete_reason", id % 2 ? " wrong client " : ""},
+                       {"deleted_by", id % 2 ? "admin" : ""},
+                       {"deleted_at", id % 2 ? "2025-04-16T05:00:00Z" : ""}};
+}
+
+OrderStreamMessage deletedMessage(OrderStreamEventKind kind, const QJsonObject& order, qint64 seq) {
+    OrderStreamMessage m;
+    m.kind = kind;
+    m.order = OrderRecordModel::fromJson(order);
+    m.sequenceId = seq;
+    return m;
+}
+
+} // namespace
+
+TEST(DeletedTradeRules, RowTotalsAndFilters) {
+    const DeletedTrade row =
+        DeletedTradeRules::fromOrderRecord(OrderRecordModel::fromJson(deletedOrderJson(7, "DELETED")));
+    EXPECT_EQ(row.type, QStringLiteral("Deleted"));
+    EXPECT_EQ(row.reason, QStringLiteral("wrong client"));
+    EXPECT_EQ(row.actedBy, QStringLiteral("admin"));
+    ASSERT_TRUE(row.actedAt);
+    EXPECT_EQ(row.qty, -5);
+    const DeletedTrade bare =
+        DeletedTradeRules::fromOrderRecord(OrderRecordModel::fromJson(deletedOrderJson(8, "DELETED", "")));
+    EXPECT_FALSE(bare.actedAt);
+    EXPECT_EQ(DeletedTradeRules::exportCell(bare, {.id = "deletedBy"}), QStringLiteral("-"));
+    EXPECT_EQ(DeletedTradeRules::exportCell(bare, {.id = "deleteReason"}), QStringLiteral("-"));
+    EXPECT_EQ(DeletedTradeRules::exportCell(bare, {.id = "deletedAt"}), QStringLiteral("-"));
+    EXPECT_EQ(DeletedTradeRules::exportCell(bare, {.id = "userName"}), QString());
+    EXPECT_EQ(DeletedTradeRules::exportCell(bare, {.id = "qty"}), QStringLiteral("-5.00"));
+
+    struct Case {
+        int rows, pageRows, total;
+        bool hasNext;
+        DeletedTradeTotals expected;
+    } cases[] = {{100, 100, 250, true, {250, true}},
+                 {40, 40, 250, true, {40, false}},
+                 {0, 0, 250, true, {0, false}},
+                 {100, 100, 250, false, {100, false}},
+                 {250, 100, 250, true, {250, false}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        EXPECT_EQ(DeletedTradeRules::pageTotals(c.rows, c.pageRows, c.total, c.hasNext), c.expected);
+    }
+
+    DeletedTradeFilters f;
+    f.startDate = f.endDate = row.orderDateTime.date();
+    f.user = QStringLiteral("Ravi");
+    EXPECT_FALSE(DeletedTradeRules::passesLocal(row, f)); // the user with its letter case
+    EXPECT_TRUE(DeletedTradeRules::passesLive(row, f));   // live rows ignore it
+    f.user.reset();
+    f.exchange = QStringLiteral("mcx");
+    EXPECT_TRUE(DeletedTradeRules::passesLocal(row, f));
+    f.startDate = f.startDate.addDays(1);
+    EXPECT_FALSE(DeletedTradeRules::passesLocal(row, f));
+}
+
+TEST(DeletedTradeRules, LiveRowsAndColumns) {
+    EXPECT_TRUE(
+        DeletedTradeRules::liveRow(deletedMessage(OrderStreamEventKind::updated, deletedOrderJson(1, "REVERSED"), 1)));
+    EXPECT_TRUE(
+        DeletedTradeRules::liveRow(deletedMessage(OrderStreamEventKind::deleted, deletedOrderJson(1, "FILLED"), 1)));
+    EXPECT_FALSE(
+        DeletedTradeRules::liveRow(deletedMessage(OrderStreamEventKind::rejected, deletedOrderJson(1, "DELETED"), 1)));
+    EXPECT_FALSE(DeletedTradeRules::liveRow(
+        deletedMessage(OrderStreamEventKind::deleted, deletedOrderJson(1, " rejected "), 1)));
+    EXPECT_FALSE(
+        DeletedTradeRules::liveRow(deletedMessage(OrderStreamEventKind::filled, deletedOrderJson(1, "FILLED"), 1)));
+    EXPECT_EQ(DeletedTradeRules::tableColumns(true).size(), 21);
+    EXPECT_EQ(DeletedTradeRules::tableColumns(false).size(), 20);
+    EXPECT_EQ(DeletedTradeRules::tableColumns(false)[5].width, 220); // "B/S"
+    EXPECT_EQ(DeletedTradeRules::exportColumns().size(), 17);
+}
+
+class DeletedTradesBookTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn();
+        AppFonts::registerAll();
+        orders = std::make_unique<OrdersRemoteDataSourceImpl>(layer().apiType(), layer().api());
+    }
+    void TearDown() override {
+        orders.reset();
+        RequestLayerFixture::TearDown();
+    }
+    DeletedTradesBookContext context(bool administrator) {
+        DeletedTradesBookContext c;
+        c.orders = orders.get();
+        c.pages = &pages;
+        c.isAdministrator = [administrator] { return administrator; };
+        c.today = [] { return QDate::currentDate(); }; // the day of the orders' local times
+        return c;
+    }
+    std::unique_ptr<OrdersRemoteDataSourceImpl> orders;
+    OrdersStreamPageRegistry pages;
+};
+
+TEST_F(DeletedTradesBookTest, AsksForDeletedOrdersOfTodayAndMergesLiveRowsOnce) {
+    auto window = makeWindow({1400, 600});
+    auto* book = new DeletedTradesBook(context(true), window.get());
+    book->setGeometry(window->rect());
+    book->show();
+    QAbstractItemModelTester tester(&book->screen()->table()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->rows() && !book->screen()->loadStatus().loading; }));
+    const QList<sandbox::SandboxRequest> asked = server().captured("/api/v1/orders");
+    ASSERT_FALSE(asked.isEmpty());
+    const QUrlQuery& q = asked.last().query;
+    EXPECT_EQ(q.queryItemValue("status"), QStringLiteral("deleted"));
+    EXPECT_EQ(q.queryItemValue("pageSize"), QStringLiteral("100"));
+    EXPECT_TRUE(q.hasQueryItem("symbol"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(q.queryItemValue("date_from"), today);
+    EXPECT_EQ(q.queryItemValue("date_to"), today);
+    EXPECT_EQ(book->screen()->table()->model().columnCount(), 21);
+
+    const int before = book->screen()->rows()->size();
+    const OrderStreamMessage reversed =
+        deletedMessage(OrderStreamEventKind::updated, deletedOrderJson(901, "REVERSED"), 5);
+    pages.dispatch(reversed);
+    pages.dispatch(reversed);
+    pages.dispatch(deletedMessage(OrderStreamEventKind::deleted, deletedOrderJson(901, "DELETED"), 6));
+    EXPECT_EQ(book->screen()->rows()->size(), before + 1);
+    pages.dispatch(deletedMessage(OrderStreamEventKind::rejected, deletedOrderJson(902, "REJECTED"), 7));
+    EXPECT_EQ(book->screen()->rows()->size(), before + 1);
+
+    OrderStreamMessage gap;
+    gap.kind = OrderStreamEventKind::gapRecovery;
+    gap.refreshRequired = true;
+    gap.sequenceId = 8;
+    server().clearCaptured();
+    pages.dispatch(gap);
+    pages.dispatch(gap); // the same recovery again
+    EXPECT_EQ(book->gapReloads(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !server().captured("/api/v1/orders").isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !book->screen()->loadStatus().loading; }));
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->recordCount(), book->screen()->rows()->size());
+    QCoreApplication::processEvents();
+    static const test::GalleryShots shots;
+    EXPECT_TRUE(
+        shots.save(window.get(), QStringLiteral("deleted_trades_light"), test::visibleChildAreas(window.get())));
+}
+
+TEST_F(DeletedTradesBookTest, ATradeDeletedInTheEngineListsWithItsReasonAndActor) {
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return std::optional<sandbox::EngineQuote>({71000, 71010}); });
+    sandbox::EngineOrderRequest r;
+    r.profileId = 5;
+    r.symbol = QStringLiteral("GOLD");
+    r.lots = 1;
+    const sandbox::EngineResult placed = engine->place(r);
+    ASSERT_TRUE(placed.ok() && placed.order);
+    ASSERT_TRUE(engine->deleteFilled(placed.order->id, QStringLiteral("wrong client"), QStringLiteral("admin")).ok());
+    // The sandbox's reversal of another trade: deleted too, told as reversed.
+    const sandbox::EngineResult second = engine->place(r);
+    ASSERT_TRUE(second.ok() && second.order);
+    engine->setPriceSource({});
+    const auto reversed =
+        test::runTask(api().postApi(url(QStringLiteral("/api/v1/test/orders/%1/reverse").arg(second.order->id)),
+                                    QJsonValue(QJsonObject{{"reason", "duplicate"}})));
+    ASSERT_TRUE(reversed);
+    EXPECT_EQ(reversed->status(), 200) << QJsonDocument(reversed->data.toObject()).toJson().toStdString();
+    auto window = makeWindow({1400, 600});
+    auto* book = new DeletedTradesBook(context(false), window.get());
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->rows() && !book->screen()->loadStatus().loading; }));
+    const DeletedTrade* row = book->screen()->rows()->find(QString::number(placed.order->id));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->reason, QStringLiteral("wrong client"));
+    EXPECT_EQ(row->actedBy, QStringLiteral("admin"));
+    const DeletedTrade* undone = book->screen()->rows()->find(QString::number(second.order->id));
+    ASSERT_NE(undone, nullptr);
+    EXPECT_EQ(undone->reason, QStringLiteral("duplicate"));
+    EXPECT_EQ(book->screen()->table()->model().columnCount(), 20);
+}
