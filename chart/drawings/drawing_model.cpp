@@ -16,7 +16,7 @@ ChartError drawingTypeError(const char* key, const char* type) {
                       QStringLiteral("\"%1\" must be %2.").arg(QLatin1String(key), QLatin1String(type))};
 }
 
-bool absent(const QJsonValue& value) {
+bool drawingValueAbsent(const QJsonValue& value) {
     return value.isUndefined() || value.isNull();
 }
 
@@ -25,7 +25,7 @@ bool absent(const QJsonValue& value) {
 ChartResult<EdgePoint> EdgePoint::fromJson(const QJsonObject& json) {
     EdgePoint point;
     const QJsonValue epoch = json.value(QStringLiteral("epoch"));
-    if (!absent(epoch)) {
+    if (!drawingValueAbsent(epoch)) {
         // A whole number only (the JSON reader keeps no difference between 5 and 5.0).
         const std::optional<std::int64_t> whole = chartJsonInteger(epoch);
         if (!whole)
@@ -33,7 +33,7 @@ ChartResult<EdgePoint> EdgePoint::fromJson(const QJsonObject& json) {
         point.epoch = *whole;
     }
     const QJsonValue quote = json.value(QStringLiteral("quote"));
-    if (!absent(quote)) {
+    if (!drawingValueAbsent(quote)) {
         if (!quote.isDouble())
             return drawingTypeError("quote", "a number");
         point.quote = quote.toDouble();
@@ -138,7 +138,7 @@ ChartResult<std::shared_ptr<DrawingData>> DrawingData::fromJson(const QJsonObjec
         data->drawingParts.push_back(drawing.value());
     }
     const QJsonValue finished = json.value(QStringLiteral("isDrawingFinished"));
-    if (!absent(finished)) {
+    if (!drawingValueAbsent(finished)) {
         if (!finished.isBool())
             return drawingTypeError("isDrawingFinished", "a boolean");
         data->isDrawingFinished = finished.toBool();

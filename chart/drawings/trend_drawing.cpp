@@ -11,7 +11,7 @@ namespace brakenvale::chart {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kTrendNaN = std::numeric_limits<double>::quiet_NaN();
 
 double quoteOf(const Tick& tick) {
     return tick.quote;
@@ -24,7 +24,7 @@ double quoteOf(const Candle& candle) {
 // including) the one nearest the other; nothing when both are the same entry.
 template <class T>
 std::pair<double, double> spanRange(Epoch a, Epoch b, const EntryList<T>* entries) {
-    double lo = kNaN, hi = kNaN;
+    double lo = kTrendNaN, hi = kTrendNaN;
     if (!entries || entries->empty())
         return {lo, hi};
     const std::size_t i = findClosestIndexBinarySearch(a, entries);
@@ -74,7 +74,7 @@ void TrendDrawing::onPaint(const DrawingPaintArgs& args) {
     mirrored = endXCoord < startXCoord && endEdgePoint.epoch != 0;
     if (mirrored)
         std::swap(startXCoord, endXCoord);
-    const double yHigh = range ? y(range->second) : kNaN;
+    const double yHigh = range ? y(range->second) : kTrendNaN;
     narrow = (range && std::isnan(yHigh)) || std::abs(startXCoord - endXCoord) <= 10;
     if (range && !std::isnan(yHigh) && points.size() != 1)
         topY = yHigh;

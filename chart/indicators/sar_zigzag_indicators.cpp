@@ -14,7 +14,7 @@ namespace {
 
 using namespace indicator_json;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSarNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kSarStep = 0.02;
 
 double closeOf(const ta::IndicatorEntries& entries, std::size_t i) {
@@ -136,7 +136,7 @@ void CustomParabolicSarIndicator::computeRange(std::int64_t from, std::int64_t t
     const bool enough = size() >= 3;
     for (std::int64_t i = from; i <= to; ++i) {
         if (i == 0 || !enough) {
-            store(i, kNaN);
+            store(i, kSarNaN);
             continue;
         }
         State next;
@@ -260,7 +260,7 @@ ChartResult<std::shared_ptr<Series>> ZigZagIndicatorConfig::getSeries(const Indi
 
 std::vector<double> zigzagValues(const ta::IndicatorEntries& entries, double distance) {
     const std::size_t count = ta::entryCount(entries);
-    std::vector<double> out(count, kNaN);
+    std::vector<double> out(count, kSarNaN);
     if (count == 0 || !(distance > 0))
         return out;
     const double move = distance / 100;

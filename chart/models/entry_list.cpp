@@ -63,10 +63,11 @@ EntryList<T> EntryList<T>::withTailFrom(std::size_t keep, const std::vector<T>& 
     store->chunks.assign(m_store->chunks.begin(), m_store->chunks.begin() + static_cast<std::ptrdiff_t>(sharedChunks));
     std::shared_ptr<Chunk> open;
     if (keep % kChunkSize != 0) {
+        // Room for a whole chunk first: the kept entries are copied once, never moved again.
         const Chunk& partial = *m_store->chunks[sharedChunks];
-        open =
-            std::make_shared<Chunk>(partial.begin(), partial.begin() + static_cast<std::ptrdiff_t>(keep % kChunkSize));
+        open = std::make_shared<Chunk>();
         open->reserve(kChunkSize);
+        open->insert(open->end(), partial.begin(), partial.begin() + static_cast<std::ptrdiff_t>(keep % kChunkSize));
     }
     for (const T& entry : tail) {
         if (!open) {

@@ -24,7 +24,7 @@ ChartError configTypeError(const char* key, const char* type) {
                       QStringLiteral("\"%1\" must be %2.").arg(QLatin1String(key), QLatin1String(type))};
 }
 
-bool absent(const QJsonValue& value) {
+bool configValueAbsent(const QJsonValue& value) {
     return value.isUndefined() || value.isNull();
 }
 
@@ -61,7 +61,7 @@ bool hasKey(const DrawingToolConfig& config, Key key) {
 
 std::optional<ChartError> readLine(const QJsonObject& json, const char* key, LineStyle& into) {
     const QJsonValue v = json.value(QLatin1String(key));
-    if (absent(v))
+    if (configValueAbsent(v))
         return std::nullopt;
     if (!v.isObject())
         return configTypeError(key, "an object");
@@ -75,13 +75,13 @@ std::optional<ChartError> readLine(const QJsonObject& json, const char* key, Lin
 // Reads the keys of `config`'s kind into it.
 std::optional<ChartError> readKeys(const QJsonObject& json, DrawingToolConfig& config) {
     const QJsonValue id = json.value(QStringLiteral("configId"));
-    if (!absent(id)) {
+    if (!configValueAbsent(id)) {
         if (!id.isString())
             return configTypeError("configId", "a text");
         config.configId = id.toString();
     }
     const QJsonValue data = json.value(QStringLiteral("drawingData"));
-    if (!absent(data)) {
+    if (!configValueAbsent(data)) {
         if (!data.isObject())
             return configTypeError("drawingData", "an object");
         auto read = DrawingData::fromJson(data.toObject());
@@ -90,7 +90,7 @@ std::optional<ChartError> readKeys(const QJsonObject& json, DrawingToolConfig& c
         config.drawingData = read.value();
     }
     const QJsonValue points = json.value(QStringLiteral("edgePoints"));
-    if (!absent(points)) {
+    if (!configValueAbsent(points)) {
         if (!points.isArray())
             return configTypeError("edgePoints", "a list");
         for (const QJsonValue point : points.toArray()) {
@@ -103,7 +103,7 @@ std::optional<ChartError> readKeys(const QJsonObject& json, DrawingToolConfig& c
         }
     }
     const QJsonValue number = json.value(QStringLiteral("number"));
-    if (!absent(number)) {
+    if (!configValueAbsent(number)) {
         if (!number.isDouble())
             return configTypeError("number", "a number");
         config.number = static_cast<int>(std::trunc(number.toDouble()));
@@ -116,7 +116,7 @@ std::optional<ChartError> readKeys(const QJsonObject& json, DrawingToolConfig& c
             return e;
     if (hasKey(config, Key::labelStyle)) {
         const QJsonValue label = json.value(QStringLiteral("labelStyle"));
-        if (!absent(label)) {
+        if (!configValueAbsent(label)) {
             if (!label.isObject())
                 return configTypeError("labelStyle", "an object");
             auto read = TextStyleJsonConverter::fromJson(label.toObject());
@@ -127,7 +127,7 @@ std::optional<ChartError> readKeys(const QJsonObject& json, DrawingToolConfig& c
     }
     if (hasKey(config, Key::pattern)) {
         const QJsonValue pattern = json.value(QStringLiteral("pattern"));
-        if (!absent(pattern)) {
+        if (!configValueAbsent(pattern)) {
             const int index =
                 pattern.isString() ? static_cast<int>(drawingPatternsNames().indexOf(pattern.toString())) : -1;
             if (!pattern.isString())
@@ -140,7 +140,7 @@ std::optional<ChartError> readKeys(const QJsonObject& json, DrawingToolConfig& c
     }
     if (hasKey(config, Key::enableLabel)) {
         const QJsonValue enable = json.value(QStringLiteral("enableLabel"));
-        if (!absent(enable)) {
+        if (!configValueAbsent(enable)) {
             if (!enable.isBool())
                 return configTypeError("enableLabel", "a boolean");
             config.enableLabel = enable.toBool();
@@ -148,7 +148,7 @@ std::optional<ChartError> readKeys(const QJsonObject& json, DrawingToolConfig& c
     }
     if (hasKey(config, Key::overlayStyle)) {
         const QJsonValue overlay = json.value(QStringLiteral("overlayStyle"));
-        if (!absent(overlay)) {
+        if (!configValueAbsent(overlay)) {
             const std::optional<std::int64_t> color =
                 overlay.isObject() ? chartJsonInteger(overlay.toObject().value(QStringLiteral("color"))) : std::nullopt;
             if (!color)

@@ -10,7 +10,7 @@ namespace brakenvale::chart::ta {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kFractalNaN = std::numeric_limits<double>::quiet_NaN();
 
 // One number for a shape's four parameters (what FormulaIndicator compares).
 std::int64_t gatorParameter(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
@@ -35,7 +35,7 @@ std::shared_ptr<CachedIndicator> gatorBar(std::shared_ptr<Indicator> median, std
         median->size(), std::vector<std::shared_ptr<Indicator>>{lead, teeth}, std::max<std::int64_t>(leading, gap), tag,
         gatorParameter(leadOffset, leadPeriod, teethOffset, teethPeriod), [l, t, gap, leadBack, sign](std::int64_t a) {
             if (a < gap)
-                return kNaN;
+                return kFractalNaN;
             const double back = leadBack ? l->value(a - gap) : t->value(a - gap);
             const double now = leadBack ? t->value(a) : l->value(a);
             return sign * std::abs(back - now);
@@ -64,7 +64,7 @@ void FractalIndicator::computeRange(std::int64_t from, std::int64_t to) {
     const auto count = static_cast<std::int64_t>(size());
     for (std::int64_t a = from; a <= to; ++a) {
         if (a < 2 || a + 2 >= count) {
-            store(a, kNaN);
+            store(a, kFractalNaN);
             continue;
         }
         const double centre = m_price->fieldValue(a);
@@ -73,7 +73,7 @@ void FractalIndicator::computeRange(std::int64_t from, std::int64_t to) {
             const double side = m_price->fieldValue(k);
             extreme = extreme && !std::isnan(side) && (m_bearish ? centre > side : centre < side);
         }
-        store(a, extreme ? centre : kNaN);
+        store(a, extreme ? centre : kFractalNaN);
     }
 }
 
@@ -95,7 +95,7 @@ bool FractalChaosBandIndicator::sameShape(const Indicator& other) const {
 void FractalChaosBandIndicator::computeRange(std::int64_t from, std::int64_t to) {
     for (std::int64_t a = from; a <= to; ++a) {
         if (a < 4) {
-            store(a, kNaN);
+            store(a, kFractalNaN);
             continue;
         }
         const double centre = m_price->fieldValue(a - 2);
