@@ -69,27 +69,56 @@ bool spreadGiven(bool active, double percent) {
 
 } // namespace
 
-struct MarketWatchSpreadLookup::FlushContext::Impl {
-    const MarketWatchLoaded& state;
+// The indexes a flush looks ticks up in. They depend only on the state's row lists, its exchange
+// symbols and trade exchanges, and the lookup's own settings, so consecutive flushes of a steady
+// state share one: the lists are Qt's shared containers, kept here so that the row pointers of the
+// indexes stay valid and compared by identity.
+struct MarketWatchSpreadLookup::SpreadIndex {
+    QList<MarketItem> items;
+    QList<MarketItem> filteredItems;
+    QMap<int, QList<MarketItem>> watchlistData;
+    QList<SymbolSetting> exchangeSymbols;
+    QList<TradeSetting> tradeExchanges;
+    quint64 revision = 0;
+
     QList<SpreadRowListIndex> lists; // items, filteredItems, then each tab in map order
     QList<SpreadSettingCandidate> candidates;
     QHash<QString, QString> exchangeTitles; // exchange key to the name tradeExchanges gives it
+
+    bool serves(const MarketWatchLoaded& state, quint64 lookupRevision) const {
+        return revision == lookupRevision && items.isSharedWith(state.items) &&
+               filteredItems.isSharedWith(state.filteredItems) && watchlistData.isSharedWith(state.watchlistData) &&
+               exchangeSymbols.isSharedWith(state.exchangeSymbols) && tradeExchanges.isSharedWith(state.tradeExchanges);
+    }
+};
+
+struct MarketWatchSpreadLookup::FlushContext::Impl {
+    const MarketWatchLoaded& state;
+    std::shared_ptr<const SpreadIndex> index;
 
     QString exchangeTitle(const QString& name) const {
         const QString key = market_keys::exchangeKey(name);
         if (key.isEmpty())
             return {};
-        return exchangeTitles.value(key, name.trimmed());
+        return index->exchangeTitles.value(key, name.trimmed());
     }
 };
 
-MarketWatchSpreadLookup::FlushContext::FlushContext(const MarketWatchLoaded& state,
-                                                    const MarketWatchSpreadLookup& lookup)
-    : d(new Impl{state, {}, {}, {}}) {
-    d->lists.append(spreadIndexRows(state.items));
-    d->lists.append(spreadIndexRows(state.filteredItems));
-    for (auto it = state.watchlistData.cbegin(); it != state.watchlistData.cend(); ++it)
-        d->lists.append(spreadIndexRows(it.value()));
+std::shared_ptr<const MarketWatchSpreadLookup::SpreadIndex>
+MarketWatchSpreadLookup::indexFor(const MarketWatchLoaded& state) const {
+    if (m_index && m_index->serves(state, m_revision))
+        return m_index;
+    auto index = std::make_shared<SpreadIndex>();
+    index->items = state.items;
+    index->filteredItems = state.filteredItems;
+    index->watchlistData = state.watchlistData;
+    index->exchangeSymbols = state.exchangeSymbols;
+    index->tradeExchanges = state.tradeExchanges;
+    index->revision = m_revision;
+    index->lists.append(spreadIndexRows(index->items));
+    index->lists.append(spreadIndexRows(index->filteredItems));
+    for (auto it = index->watchlistData.cbegin(); it != index->watchlistData.cend(); ++it)
+        index->lists.append(spreadIndexRows(it.value()));
     QSet<qint64> seen;
     auto take = [&](const SymbolSetting& setting) {
         if (setting.symbolId > 0) {
@@ -97,22 +126,28 @@ MarketWatchSpreadLookup::FlushContext::FlushContext(const MarketWatchLoaded& sta
                 return;
             seen.insert(setting.symbolId);
         }
-        d->candidates.append(
+        index->candidates.append(
             SpreadSettingCandidate{setting, market_keys::norm(setting.symbol), market_keys::norm(setting.title)});
     };
-    for (const SymbolSetting& setting : state.exchangeSymbols)
+    for (const SymbolSetting& setting : index->exchangeSymbols)
         take(setting);
-    for (const QList<SymbolSetting>& list : lookup.m_exchangeSymbolCache)
+    for (const QList<SymbolSetting>& list : m_exchangeSymbolCache)
         for (const SymbolSetting& setting : list)
             take(setting);
-    for (const SymbolSetting& setting : lookup.m_settings)
+    for (const SymbolSetting& setting : m_settings)
         take(setting);
-    for (const TradeSetting& exchange : state.tradeExchanges) {
+    for (const TradeSetting& exchange : index->tradeExchanges) {
         const QString key = market_keys::exchangeKey(exchange.exchangeName);
-        if (!d->exchangeTitles.contains(key))
-            d->exchangeTitles.insert(key, exchange.exchangeName);
+        if (!index->exchangeTitles.contains(key))
+            index->exchangeTitles.insert(key, exchange.exchangeName);
     }
+    m_index = index;
+    return index;
 }
+
+MarketWatchSpreadLookup::FlushContext::FlushContext(const MarketWatchLoaded& state,
+                                                    const MarketWatchSpreadLookup& lookup)
+    : d(new Impl{state, lookup.indexFor(state)}) {}
 
 MarketWatchSpreadLookup::FlushContext::~FlushContext() = default;
 
@@ -136,6 +171,7 @@ MarketWatchSpreadLookup::~MarketWatchSpreadLookup() {
 
 void MarketWatchSpreadLookup::clear() {
     ++m_epoch;
+    ++m_revision;
     m_settings.clear();
     m_inFlight.clear();
     m_withoutSetting.clear();
@@ -187,7 +223,7 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const MarketWatchLoaded& sta
 SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context, const WsTickModel& tick) {
     const MarketWatchLoaded& state = context.d->state;
     const MarketItem* row = nullptr;
-    for (const SpreadRowListIndex& index : context.d->lists) {
+    for (const SpreadRowListIndex& index : context.d->index->lists) {
         const int found = spreadRowForTick(*context.d, index, tick);
         if (found >= 0) {
             row = &(*index.rows)[found];
@@ -214,7 +250,7 @@ std::optional<SymbolSetting> MarketWatchSpreadLookup::findSetting(const FlushCon
         if (cached != m_settings.cend())
             return *cached;
     }
-    const QList<SpreadSettingCandidate>& candidates = context.d->candidates;
+    const QList<SpreadSettingCandidate>& candidates = context.d->index->candidates;
     if (!candidates.isEmpty()) {
         if (id > 0) {
             for (const SpreadSettingCandidate& candidate : candidates) {
@@ -319,6 +355,7 @@ QCoro::Task<> MarketWatchSpreadLookup::runFetch(std::shared_ptr<bool> alive, Mar
     }
     self->m_withoutSetting.remove(id);
     self->m_settings.insert(id, *answer.value());
+    ++self->m_revision; // a new candidate setting
 }
 
 } // namespace brakenvale

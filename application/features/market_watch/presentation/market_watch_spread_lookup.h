@@ -53,6 +53,7 @@ public:
     void addCatalogueSymbolIds(const QSet<qint64>& ids) { m_catalogueSymbolIds.unite(ids); }
     void setExchangeSymbols(const QString& exchange, QList<SymbolSetting> settings) {
         m_exchangeSymbolCache.insert(exchange, std::move(settings));
+        ++m_revision;
     }
 
     bool hasCachedSetting(qint64 symbolId) const { return m_settings.contains(symbolId); }
@@ -63,6 +64,9 @@ public:
                                   const WsTickModel& tick);
 
 private:
+    struct SpreadIndex;
+    // The flush indexes for `state`: the last ones while nothing they are made of changed.
+    std::shared_ptr<const SpreadIndex> indexFor(const MarketWatchLoaded& state) const;
     std::optional<SymbolSetting> findSetting(const FlushContext& context, const MarketItem* row,
                                              const QString& tickSymbol);
     void scheduleFetch(const MarketWatchLoaded& state, const MarketItem& row, const QString& tickSymbol);
@@ -80,6 +84,8 @@ private:
     QHash<qint64, qint64> m_retryAtMs;
     QSet<qint64> m_catalogueSymbolIds;
     QHash<QString, QList<SymbolSetting>> m_exchangeSymbolCache;
+    quint64 m_revision = 0; // moves on whenever a candidate setting comes or goes
+    mutable std::shared_ptr<const SpreadIndex> m_index;
 };
 
 // The exchange as tradeExchanges names it, else the given name trimmed; empty for an empty key.
