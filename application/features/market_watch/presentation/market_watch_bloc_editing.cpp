@@ -194,7 +194,7 @@ QCoro::Task<> MarketWatchBloc::onPasteItem(Emitter<MarketWatchState> emit) {
 
 QCoro::Task<> MarketWatchBloc::onDeleteItem(QString id, Emitter<MarketWatchState> emit) {
     const MarketWatchLoaded* marked = loadedStateOf(state());
-    if (!marked || m_deletingIds.contains(id))
+    if (!marked || !m_rows || m_deletingIds.contains(id))
         co_return;
     m_deletingIds.insert(id);
     const quint64 epoch = m_sessionEpoch;
@@ -305,7 +305,7 @@ QCoro::Task<> MarketWatchBloc::onDeleteItem(QString id, Emitter<MarketWatchState
 
 QCoro::Task<> MarketWatchBloc::onUndoRedo(bool undo, Emitter<MarketWatchState> emit) {
     const MarketWatchLoaded* loaded = loadedStateOf(state());
-    if (!loaded)
+    if (!loaded || !m_rows)
         co_return;
     const market_row_editing::EditTab tab = mwEditTabOf(*loaded);
     const QList<MarketItem> rows = mwEditTabRows(*loaded);
