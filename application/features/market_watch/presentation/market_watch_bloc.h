@@ -147,8 +147,9 @@ private:
                                        Emitter<MarketWatchState> emit);
     QCoro::Task<> reloadDefaultRows(int generation, Emitter<MarketWatchState> emit);
     void onFilterBySymbols(const FilterBySymbolsEvent& event, Emitter<MarketWatchState> emit);
-    // Every open symbol of an exchange, read page by page from the market rows source.
-    QCoro::Task<Result<QList<SymbolSetting>>> fetchExchangeSymbols(qint64 exchangeId);
+    // Every open symbol of an exchange, read page by page from the market rows source; a newer
+    // exchange choice than `generation` stops the read.
+    QCoro::Task<Result<QList<SymbolSetting>>> fetchExchangeSymbols(qint64 exchangeId, int generation);
     QList<SymbolSetting> rememberExchangeSymbols(const QString& exchange, const QList<SymbolSetting>& symbols,
                                                  bool keepClosed);
     QList<SymbolSetting> cachedExchangeSymbols(const QString& exchange) const;

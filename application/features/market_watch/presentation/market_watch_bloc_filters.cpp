@@ -129,7 +129,7 @@ QList<SymbolSetting> MarketWatchBloc::cachedExchangeSymbols(const QString& excha
     return m_exchangeSymbolCache.value(mwFilterCacheKey(exchange));
 }
 
-QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::fetchExchangeSymbols(qint64 exchangeId) {
+QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::fetchExchangeSymbols(qint64 exchangeId, int generation) {
     QPointer<MarketWatchBloc> self(this);
     const MarketRowsPageSource pages = m_rows->pages;
     QList<SymbolSetting> out;
@@ -139,8 +139,8 @@ QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::fetchExchangeSymbols(
     for (int page = 1; page <= kExchangePageCeiling; ++page) {
         auto reading = pages(page, std::nullopt, QString::number(exchangeId));
         const Result<QList<MarketItem>> got = co_await reading;
-        if (!self || self->isClosed())
-            co_return Result<QList<SymbolSetting>>(Failure(FailureKind::unknown, QStringLiteral("Closed.")));
+        if (!self || self->isClosed() || generation != self->m_exchangeFilterGeneration)
+            co_return Result<QList<SymbolSetting>>(Failure(FailureKind::unknown, QStringLiteral("Superseded.")));
         if (got.isFailure()) {
             if (page == 1)
                 co_return Result<QList<SymbolSetting>>(got.failure());
@@ -239,7 +239,7 @@ QCoro::Task<> MarketWatchBloc::onFilterByExchange(FilterByExchangeEvent event, E
     if (!exchangeId)
         co_return; // not a trade exchange: no symbols to offer
 
-    auto reading = fetchExchangeSymbols(*exchangeId);
+    auto reading = fetchExchangeSymbols(*exchangeId, generation);
     const Result<QList<SymbolSetting>> got = co_await reading;
     if (exchangeFilterStale(generation, emit))
         co_return;
@@ -291,7 +291,7 @@ QCoro::Task<> MarketWatchBloc::filterBinaryExchange(QString name, std::optional<
     emit(std::move(next));
     if (!exchangeId)
         co_return;
-    auto reading = fetchExchangeSymbols(*exchangeId);
+    auto reading = fetchExchangeSymbols(*exchangeId, generation);
     const Result<QList<SymbolSetting>> got = co_await reading;
     if (exchangeFilterStale(generation, emit))
         co_return;
