@@ -210,10 +210,10 @@ TEST_F(MarketWatchFilterHandlersTest, AnEmptyListPrunesTheExchangeAndClearingBri
 }
 
 TEST_F(MarketWatchFilterHandlersTest, SymbolsOnTheAllTabAddAndRemoveTheExchangesRowsAndTellTheServer) {
-    bloc->add(FilterByExchangeEvent{
-        QStringLiteral("NSE"),
-        QList<SymbolSetting>{SymbolSetting{.symbolId = 1, .symbol = "ACC"}, SymbolSetting{.symbolId = 2, .symbol = "OLD"},
-                             SymbolSetting{.symbolId = 3, .symbol = "INFY"}}});
+    bloc->add(FilterByExchangeEvent{QStringLiteral("NSE"),
+                                    QList<SymbolSetting>{SymbolSetting{.symbolId = 1, .symbol = "ACC"},
+                                                         SymbolSetting{.symbolId = 2, .symbol = "OLD"},
+                                                         SymbolSetting{.symbolId = 3, .symbol = "INFY"}}});
     // OLD goes, INFY comes after the last row, a symbol the exchange does not list is ignored.
     bloc->add(FilterBySymbolsEvent{{QStringLiteral(" ACC "), QStringLiteral("INFY"), QStringLiteral("NOPE")}});
     ASSERT_TRUE(loaded());
@@ -297,8 +297,12 @@ TEST(MarketWatchWithoutRowSources, EditingLayoutAndSymbolEventsLeaveTheStateAlon
     const MarketWatchState before = bloc.state();
     bloc.add(UpdateSpacerEvent{QStringLiteral("NSE_ACC"), 2});
     bloc.add(MoveSpacerEvent{QStringLiteral("NSE_ACC"), QStringLiteral("NSE_INFY")});
-    bloc.add(ReorderMarketItemsEvent{QStringLiteral("NSE_INFY"), QStringLiteral("__top__"), false, std::nullopt,
-                                     {QStringLiteral("NSE_ACC"), QStringLiteral("NSE_INFY")}, std::nullopt});
+    bloc.add(ReorderMarketItemsEvent{QStringLiteral("NSE_INFY"),
+                                     QStringLiteral("__top__"),
+                                     false,
+                                     std::nullopt,
+                                     {QStringLiteral("NSE_ACC"), QStringLiteral("NSE_INFY")},
+                                     std::nullopt});
     bloc.add(UpdateSortEvent{QStringLiteral("ltp"), false});
     bloc.add(DeleteMarketItemEvent{QStringLiteral("NSE_ACC")});
     bloc.add(UndoActionEvent{});

@@ -60,7 +60,7 @@ public:
         std::function<qint64()> nowMs;                   // UTC milliseconds since 1970; the system clock when empty
         std::function<bool()> hasActiveAuthSession;      // the signed-in test; false when empty
         std::function<std::optional<QString>()> sessionRole; // the stored role; none when empty
-        bool appleReviewSession = false;                      // the configured store-review account
+        bool appleReviewSession = false;                     // the configured store-review account
     };
 
     MarketWatchBloc(MarketPriceConnection& connection, MarketDataRepository& marketData,

@@ -324,8 +324,8 @@ QCoro::Task<> MarketWatchBloc::reloadDefaultRows(int generation, Emitter<MarketW
         emit(std::move(next));
         co_return;
     }
-    const QList<MarketItem> rows = excludeBinaryExchangeItems(market_rows_merge::dedupeByExchangeAndSymbol(
-        market_rows_merge::withoutDeleted(got.value(), m_deletedRowKeys)));
+    const QList<MarketItem> rows = excludeBinaryExchangeItems(
+        market_rows_merge::dedupeByExchangeAndSymbol(market_rows_merge::withoutDeleted(got.value(), m_deletedRowKeys)));
     next.items = rows;
     next.filteredItems = filteredForState(rows, next);
     next.currentPage = 1;
@@ -342,8 +342,8 @@ void MarketWatchBloc::onFilterBySymbols(const FilterBySymbolsEvent& event, Emitt
         return;
     const bool allTab = loaded->selectedWatchlistIndex < 0;
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
-    const market_watch_filters::SymbolSelectionOutcome outcome = market_watch_filters::applySymbolSelection(
-        *loaded, event.symbols, loaded->exchangeSymbols, now, nowMs());
+    const market_watch_filters::SymbolSelectionOutcome outcome =
+        market_watch_filters::applySymbolSelection(*loaded, event.symbols, loaded->exchangeSymbols, now, nowMs());
     MarketWatchLoaded next = *loaded;
     next.selectedSymbols = outcome.selectedSymbols;
     if (!outcome.changed) {
@@ -357,8 +357,8 @@ void MarketWatchBloc::onFilterBySymbols(const FilterBySymbolsEvent& event, Emitt
     MarketWatchPersistence* store = m_rows->persistence;
     PersonalWatchlistSync* sync = m_rows->sync;
     const QString layoutKey = MarketWatchPersistence::layoutKeyFor(*loaded);
-    const QMap<QString, int> spacers = MarketWatchPersistence::pruneSpacersForItems(loaded->expandedRowCounts,
-                                                                                  outcome.rows);
+    const QMap<QString, int> spacers =
+        MarketWatchPersistence::pruneSpacersForItems(loaded->expandedRowCounts, outcome.rows);
     if (!MarketWatchPersistence::spacerMapsEqual(spacers, loaded->expandedRowCounts))
         store->persistSpacers(layoutKey, spacers, outcome.rows);
     next.expandedRowCounts = spacers;

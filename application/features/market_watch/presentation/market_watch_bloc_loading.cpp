@@ -101,7 +101,7 @@ void mwLoadFinish(MarketWatchLoaded& state) {
 } // namespace
 
 QList<MarketItem> MarketWatchBloc::filteredForState(const QList<MarketItem>& rows,
-                                                   const MarketWatchLoaded& state) const {
+                                                    const MarketWatchLoaded& state) const {
     return market_watch_filters::applyFilters(rows, state.selectedWatchlistIndex, m_options.appleReviewSession);
 }
 

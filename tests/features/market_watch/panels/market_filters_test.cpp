@@ -161,14 +161,14 @@ protected:
         repo.listAnswer =
             Result<QList<Watchlist>>(QList<Watchlist>{Watchlist{QStringLiteral("55"), QStringLiteral("All")}});
         repo.symbolsAnswer = Result<QList<MarketItem>>(QList<MarketItem>{});
-        stores = std::make_unique<test::MarketWatchLocalRows>(
-            repo, [this] { return loadedStateOf(market.bloc.state()); });
+        stores =
+            std::make_unique<test::MarketWatchLocalRows>(repo, [this] { return loadedStateOf(market.bloc.state()); });
         MarketWatchBloc::RowSources sources = stores->rowSources();
         QHash<QString, QList<MarketItem>> byExchange;
         byExchange.insert(QStringLiteral("2"), {option("MCX", "GOLD", 21, {}), option("MCX", "SILVER", 22, {})});
-        byExchange.insert(QStringLiteral("5"), {option("NSECEPE", "N100CE", 51, "2026-01-29"),
-                                                option("NSECEPE", "N100PE", 52, "2026-01-29"),
-                                                option("NSECEPE", "N200PE", 53, "2026-02-26")});
+        byExchange.insert(QStringLiteral("5"),
+                          {option("NSECEPE", "N100CE", 51, "2026-01-29"), option("NSECEPE", "N100PE", 52, "2026-01-29"),
+                           option("NSECEPE", "N200PE", 53, "2026-02-26")});
         sources.pages = [byExchange](int page, std::optional<bool>,
                                      QString exchangeId) -> QCoro::Task<Result<QList<MarketItem>>> {
             co_return Result<QList<MarketItem>>(page == 1 ? byExchange.value(exchangeId) : QList<MarketItem>{});
@@ -198,7 +198,8 @@ protected:
     }
 
     static MarketItem option(const char* exchange, const char* symbol, qint64 id, const char* expiry) {
-        MarketItem row = panelRow(QString::fromLatin1(symbol), QString::fromLatin1(exchange), QString::fromLatin1(symbol));
+        MarketItem row =
+            panelRow(QString::fromLatin1(symbol), QString::fromLatin1(exchange), QString::fromLatin1(symbol));
         row.symbolId = id;
         if (expiry)
             row.expiry = QDateTime(QDate::fromString(QString::fromLatin1(expiry), Qt::ISODate), QTime(0, 0), Qt::UTC);

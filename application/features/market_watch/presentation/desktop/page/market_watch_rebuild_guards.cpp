@@ -7,7 +7,6 @@
 
 #include <QSet>
 
-
 namespace brakenvale {
 
 namespace {
