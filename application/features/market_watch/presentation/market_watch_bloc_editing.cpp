@@ -84,14 +84,6 @@ void MarketWatchBloc::registerEditingHandlers() {
     on<PasteMarketItemEvent>([this](PasteMarketItemEvent, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
         return onPasteItem(std::move(emit));
     });
-    on<FilterByUserEvent>([this](FilterByUserEvent e, Emitter<MarketWatchState> emit) {
-        const MarketWatchLoaded* loaded = loadedStateOf(state());
-        if (!loaded)
-            return;
-        MarketWatchLoaded next = *loaded;
-        next.selectedUser = e.user;
-        emit(std::move(next));
-    });
     on<DeleteMarketItemEvent>([this](DeleteMarketItemEvent e, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
         return onDeleteItem(std::move(e.id), std::move(emit));
     });

@@ -74,6 +74,17 @@ QStringList mwFilterSymbolsOf(const QList<MarketItem>& rows) {
     return out;
 }
 
+// The loaded state with one change, emitted; nothing without a loaded state.
+template <class Change>
+void mwFilterSet(const MarketWatchState& current, const Emitter<MarketWatchState>& emit, Change change) {
+    const MarketWatchLoaded* loaded = loadedStateOf(current);
+    if (!loaded)
+        return;
+    MarketWatchLoaded next = *loaded;
+    change(next);
+    emit(std::move(next));
+}
+
 int mwFilterPositionOf(const QList<MarketItem>& rows, const MarketItem& row) {
     for (int i = 0; i < rows.size(); ++i)
         if (rows[i].id == row.id)
@@ -89,21 +100,15 @@ void MarketWatchBloc::registerFilterHandlers() {
     });
     on<FilterBySymbolsEvent>(
         [this](FilterBySymbolsEvent e, Emitter<MarketWatchState> emit) { onFilterBySymbols(e, std::move(emit)); });
+    // The option type, the expiry and the user only change what the bar shows and offers.
     on<FilterByTypeEvent>([this](FilterByTypeEvent e, Emitter<MarketWatchState> emit) {
-        const MarketWatchLoaded* loaded = loadedStateOf(state());
-        if (!loaded)
-            return;
-        MarketWatchLoaded next = *loaded;
-        next.selectedType = e.type;
-        emit(std::move(next));
+        mwFilterSet(state(), emit, [&e](MarketWatchLoaded& next) { next.selectedType = e.type; });
     });
     on<FilterByExpiryEvent>([this](FilterByExpiryEvent e, Emitter<MarketWatchState> emit) {
-        const MarketWatchLoaded* loaded = loadedStateOf(state());
-        if (!loaded)
-            return;
-        MarketWatchLoaded next = *loaded;
-        next.selectedExpiry = e.expiry;
-        emit(std::move(next));
+        mwFilterSet(state(), emit, [&e](MarketWatchLoaded& next) { next.selectedExpiry = e.expiry; });
+    });
+    on<FilterByUserEvent>([this](FilterByUserEvent e, Emitter<MarketWatchState> emit) {
+        mwFilterSet(state(), emit, [&e](MarketWatchLoaded& next) { next.selectedUser = e.user; });
     });
 }
 
