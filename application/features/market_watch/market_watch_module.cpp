@@ -122,6 +122,10 @@ void registerServices(ServiceRegistry& registry, bool isChartWindowEngine) {
             const std::shared_ptr<HiveStorage> hive = weakStorage.lock();
             return hive && hive->read<bool>(QStringLiteral("brakenvale_is_logged_in")).value_or(false);
         };
+        options.sessionRole = [weakStorage]() -> std::optional<QString> {
+            const std::shared_ptr<HiveStorage> hive = weakStorage.lock();
+            return hive ? readExchangeRuleSession(hive.get()).role : std::nullopt;
+        };
         auto* bloc = new MarketWatchBloc(*connection, *marketData, settings.get(), std::move(options));
         // The rows and tabs come from the server and the local store when both are there (an
         // engine without them streams quotes only).
@@ -219,6 +223,11 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
             board.ltp = s.marketDepthData->ltp;
         return board;
     };
+    QPointer<Navigator> navigator(request.navigator ? request.navigator : shell->navigator);
+    context.replaceRoute = [navigator](const QString& route) {
+        if (navigator)
+            navigator->pushReplacementNamed(route);
+    };
     MarketDepthDialogServices depthServices;
     depthServices.depth = depth.data();
     depthServices.marketWatch = context.bloc;
@@ -226,6 +235,13 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
     depthServices.symbolSettings = symbolSettings;
     depthServices.canOpenMarketTrade = context.canOpenMarketTrade;
     depthServices.navigate = context.replaceRoute;
+    {
+        QPointer<MarketWatchBloc> marketWatch(context.bloc);
+        depthServices.filterByExchange = [marketWatch](const QString& exchange) {
+            if (marketWatch)
+                marketWatch->add(FilterByExchangeEvent{exchange, std::nullopt});
+        };
+    }
     context.openMarketDepth = [depthServices](QWidget* at, const QString& exchange, const QString& symbol) {
         MarketDepthDialog::show(at, depthServices, exchange, symbol);
     };
@@ -240,14 +256,10 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
     context.filtersPanel = [marketWatch, sessionRole](QWidget* parent) -> QWidget* {
         MarketFiltersContext filters;
         filters.sessionRole = sessionRole;
+        filters.actions = marketWatchFilterActions(*marketWatch);
         return new MarketFilters(*marketWatch, std::move(filters), parent);
     };
     context.announcementLine = [](QWidget* parent) -> QWidget* { return new AnnouncementInfo(parent); };
-    QPointer<Navigator> navigator(request.navigator ? request.navigator : shell->navigator);
-    context.replaceRoute = [navigator](const QString& route) {
-        if (navigator)
-            navigator->pushReplacementNamed(route);
-    };
     QPointer<MarketWatchBloc> bloc(context.bloc);
     std::shared_ptr<WatchlistBloc> tabs;
     if (sl.isRegistered<WatchlistBloc>())

@@ -1,13 +1,16 @@
 // The market watch's readers against the sandbox: the default rows page by page, the census,
-// the trade exchanges' defaults and the spot-index choice.
+// the trade exchanges' defaults, the spot-index choice and an exchange's symbols for the filters.
 #include "core/network/request_layer.h"
 #include "features/market_watch/data/market_rows_remote_source.h"
 #include "features/market_watch/data/market_watch_side_sources.h"
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/domain/market_rows_census.h"
 #include "features/market_watch/domain/market_rows_pages.h"
+#include "features/market_watch/presentation/market_watch_bloc.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/features/market_watch/market_watch_fakes.h"
+#include "tests/features/market_watch/watchlist_fakes.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +65,48 @@ TEST_F(MarketWatchSandboxTest, DefaultRowsCensusAndSpotIndex) {
     ASSERT_TRUE(spot && !spot->isFailure());
     ASSERT_EQ(spot->value().size(), 2);
     EXPECT_EQ(spot->value().first().symbol, QStringLiteral("NIFTY"));
+}
+
+// The exchange choice reads the exchange's whole symbol list from the sandbox, page by page.
+TEST_F(MarketWatchSandboxTest, ChoosingAnExchangeReadsAllItsSymbolsAndPrunesItsUnknownRows) {
+    test::GatedWatchlistRepository repo;
+    repo.listAnswer = Result<QList<Watchlist>>(QList<Watchlist>{});
+    repo.symbolsAnswer = Result<QList<MarketItem>>(QList<MarketItem>{});
+    market_watch_test::FakePriceConnection connection;
+    market_watch_test::FakeMarketData marketData;
+    MarketWatchBloc bloc(connection, marketData, nullptr, MarketWatchBloc::Options{});
+    test::MarketWatchLocalRows stores(repo, [&bloc] { return loadedStateOf(bloc.state()); });
+    MarketWatchBloc::RowSources sources = stores.rowSources();
+    sources.pages = pageSource();
+    bloc.attachRowSources(sources);
+    MarketWatchLoaded state;
+    for (const sandbox::CatalogueExchange& e : sandbox::catalogueExchanges())
+        state.tradeExchanges.append(TradeSetting{e.id, e.name});
+    MarketItem tcs;
+    tcs.id = QStringLiteral("t");
+    tcs.exchange = QStringLiteral("NSE");
+    tcs.symbol = QStringLiteral("TCS");
+    MarketItem ghost = tcs;
+    ghost.id = QStringLiteral("g");
+    ghost.symbol = QStringLiteral("GHOST");
+    MarketItem gold = tcs;
+    gold.id = QStringLiteral("m");
+    gold.exchange = QStringLiteral("MCX");
+    gold.symbol = QStringLiteral("GOLD");
+    state.items = {tcs, ghost, gold};
+    state.filteredItems = state.items;
+    bloc.add(RestoreMarketWatchStateEvent{state});
+    bloc.add(FilterByExchangeEvent{QStringLiteral("NSE"), std::nullopt});
+    ASSERT_TRUE(test::waitUntil([&] { return !loadedStateOf(bloc.state())->exchangeSymbolsLoading; }));
+    const MarketWatchLoaded& shown = *loadedStateOf(bloc.state());
+    int nse = 0;
+    for (const sandbox::CatalogueSymbol& s : sandbox::catalogueSymbols())
+        nse += s.exchange == u"NSE" ? 1 : 0;
+    EXPECT_EQ(shown.exchangeSymbols.size(), nse); // more than two pages of 100
+    QStringList symbols;
+    for (const MarketItem& row : shown.filteredItems)
+        symbols.append(row.symbol);
+    EXPECT_EQ(symbols, (QStringList{"TCS", "GOLD"}));
 }
 
 } // namespace

@@ -62,6 +62,10 @@ MarketWatchBloc::MarketWatchBloc(MarketPriceConnection& connection, MarketDataRe
         [this](ResetMarketWatchSessionEvent, Emitter<MarketWatchState> emit) { onReset(std::move(emit)); });
     on<RestoreMarketWatchStateEvent>(
         [](RestoreMarketWatchStateEvent e, Emitter<MarketWatchState> emit) { emit(std::move(e.state)); });
+    // Editing, layout and filters answer in every engine; what needs the row sources checks them.
+    registerEditingHandlers();
+    registerLayoutHandlers();
+    registerFilterHandlers();
     QObject::connect(this, &StateHolder::closed, this, [this] { teardown(); });
 }
 

@@ -45,7 +45,8 @@ using MarketWatchBlocBase =
          SelectWatchlistFilterEvent, LoadMarketItemsEvent, EnsureMarketWatchLoadedEvent,
          ReloadMarketWatchForAccountSwitchEvent, SelectMarketItemEvent, CutMarketItemEvent, PasteMarketItemEvent,
          DeleteMarketItemEvent, UndoActionEvent, RedoActionEvent, UpdateSpacerEvent, MoveSpacerEvent,
-         ReorderMarketItemsEvent, UpdateSortEvent, ToggleGridEvent, FilterByUserEvent>;
+         ReorderMarketItemsEvent, UpdateSortEvent, ToggleGridEvent, FilterByUserEvent, FilterByExchangeEvent,
+         FilterBySymbolsEvent, FilterByTypeEvent, FilterByExpiryEvent>;
 
 class MarketWatchBloc final : public MarketWatchBlocBase {
 public:
@@ -58,6 +59,8 @@ public:
         std::chrono::milliseconds transientSuccess{100}; // a confirmation before the plain state again
         std::function<qint64()> nowMs;                   // UTC milliseconds since 1970; the system clock when empty
         std::function<bool()> hasActiveAuthSession;      // the signed-in test; false when empty
+        std::function<std::optional<QString>()> sessionRole; // the stored role; none when empty
+        bool appleReviewSession = false;                     // the configured store-review account
     };
 
     MarketWatchBloc(MarketPriceConnection& connection, MarketDataRepository& marketData,
@@ -82,7 +85,8 @@ public:
 
     // Where the rows come from. Handles LoadMarketItemsEvent, EnsureMarketWatchLoadedEvent and
     // ReloadMarketWatchForAccountSwitchEvent from now on (market_watch_bloc_loading.cpp); the
-    // persistence and the sync outlive the holder.
+    // persistence and the sync outlive the holder. Without them the editing, layout and filter
+    // events that store or send rows leave the state as it is.
     struct RowSources {
         MarketRowsPageSource pages;
         ExchangePageSource exchanges;
@@ -124,7 +128,7 @@ private:
     QCoro::Task<QList<MarketItem>> resolveAllTabItems(std::optional<QList<MarketItem>> seededPage1,
                                                       bool exchangesEmptyConfirmed);
     void clearLocalAllTabStore();
-    static QList<MarketItem> filteredForState(const QList<MarketItem>& rows, const MarketWatchLoaded& state);
+    QList<MarketItem> filteredForState(const QList<MarketItem>& rows, const MarketWatchLoaded& state) const;
 
     void registerEditingHandlers();
     void onSelectItem(const SelectMarketItemEvent& event, Emitter<MarketWatchState> emit);
@@ -137,6 +141,19 @@ private:
     void onMoveSpacer(const MoveSpacerEvent& event, Emitter<MarketWatchState> emit);
     void onReorder(const ReorderMarketItemsEvent& event, Emitter<MarketWatchState> emit);
     void onUpdateSort(const UpdateSortEvent& event, Emitter<MarketWatchState> emit);
+    void registerFilterHandlers();
+    QCoro::Task<> onFilterByExchange(FilterByExchangeEvent event, Emitter<MarketWatchState> emit);
+    QCoro::Task<> filterBinaryExchange(QString name, std::optional<QList<SymbolSetting>> symbols, int generation,
+                                       Emitter<MarketWatchState> emit);
+    QCoro::Task<> reloadDefaultRows(int generation, Emitter<MarketWatchState> emit);
+    void onFilterBySymbols(const FilterBySymbolsEvent& event, Emitter<MarketWatchState> emit);
+    // Every open symbol of an exchange, read page by page from the market rows source; a newer
+    // exchange choice than `generation` stops the read.
+    QCoro::Task<Result<QList<SymbolSetting>>> fetchExchangeSymbols(qint64 exchangeId, int generation);
+    QList<SymbolSetting> rememberExchangeSymbols(const QString& exchange, const QList<SymbolSetting>& symbols,
+                                                 bool keepClosed);
+    QList<SymbolSetting> cachedExchangeSymbols(const QString& exchange) const;
+    bool exchangeFilterStale(int generation, const Emitter<MarketWatchState>& emit) const;
     QCoro::Task<> emitTransientSuccess(Emitter<MarketWatchState> emit, QString message, MarketWatchLoaded state);
     void resetLoadInternals();
     void subscribeRows(const QList<MarketItem>& rows);
@@ -178,6 +195,9 @@ private:
     bool m_localAllTabRowsPresent = false;
     QSet<QString> m_deletedRowKeys;
     QSet<QString> m_deletingIds; // deletes under way
+    int m_exchangeFilterGeneration = 0; // raised by every exchange choice and session reset
+    // The last symbol list seen per exchange ("BINARY", else the trimmed name), sorted.
+    QHash<QString, QList<SymbolSetting>> m_exchangeSymbolCache;
 };
 
 } // namespace brakenvale

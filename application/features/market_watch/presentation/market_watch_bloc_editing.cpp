@@ -84,14 +84,6 @@ void MarketWatchBloc::registerEditingHandlers() {
     on<PasteMarketItemEvent>([this](PasteMarketItemEvent, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
         return onPasteItem(std::move(emit));
     });
-    on<FilterByUserEvent>([this](FilterByUserEvent e, Emitter<MarketWatchState> emit) {
-        const MarketWatchLoaded* loaded = loadedStateOf(state());
-        if (!loaded)
-            return;
-        MarketWatchLoaded next = *loaded;
-        next.selectedUser = e.user;
-        emit(std::move(next));
-    });
     on<DeleteMarketItemEvent>([this](DeleteMarketItemEvent e, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
         return onDeleteItem(std::move(e.id), std::move(emit));
     });
@@ -194,7 +186,7 @@ QCoro::Task<> MarketWatchBloc::onPasteItem(Emitter<MarketWatchState> emit) {
 
 QCoro::Task<> MarketWatchBloc::onDeleteItem(QString id, Emitter<MarketWatchState> emit) {
     const MarketWatchLoaded* marked = loadedStateOf(state());
-    if (!marked || m_deletingIds.contains(id))
+    if (!marked || !m_rows || m_deletingIds.contains(id))
         co_return;
     m_deletingIds.insert(id);
     const quint64 epoch = m_sessionEpoch;
@@ -305,7 +297,7 @@ QCoro::Task<> MarketWatchBloc::onDeleteItem(QString id, Emitter<MarketWatchState
 
 QCoro::Task<> MarketWatchBloc::onUndoRedo(bool undo, Emitter<MarketWatchState> emit) {
     const MarketWatchLoaded* loaded = loadedStateOf(state());
-    if (!loaded)
+    if (!loaded || !m_rows)
         co_return;
     const market_row_editing::EditTab tab = mwEditTabOf(*loaded);
     const QList<MarketItem> rows = mwEditTabRows(*loaded);

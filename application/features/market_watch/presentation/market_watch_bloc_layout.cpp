@@ -30,7 +30,7 @@ void MarketWatchBloc::registerLayoutHandlers() {
 
 void MarketWatchBloc::onUpdateSpacer(const UpdateSpacerEvent& event, Emitter<MarketWatchState> emit) {
     const MarketWatchLoaded* loaded = loadedStateOf(state());
-    if (!loaded)
+    if (!loaded || !m_rows)
         return;
     MarketWatchLoaded next = *loaded;
     market_row_order::setSpacerCount(next.expandedRowCounts, event.id, event.count);
@@ -41,7 +41,7 @@ void MarketWatchBloc::onUpdateSpacer(const UpdateSpacerEvent& event, Emitter<Mar
 
 void MarketWatchBloc::onMoveSpacer(const MoveSpacerEvent& event, Emitter<MarketWatchState> emit) {
     const MarketWatchLoaded* loaded = loadedStateOf(state());
-    if (!loaded)
+    if (!loaded || !m_rows)
         return;
     const std::optional<market_row_order::SpacerMap> moved =
         market_row_order::moveSpacer(loaded->expandedRowCounts, event.sourceId, event.destinationId);
@@ -56,7 +56,7 @@ void MarketWatchBloc::onMoveSpacer(const MoveSpacerEvent& event, Emitter<MarketW
 
 void MarketWatchBloc::onReorder(const ReorderMarketItemsEvent& event, Emitter<MarketWatchState> emit) {
     const MarketWatchLoaded* loaded = loadedStateOf(state());
-    if (!loaded)
+    if (!loaded || !m_rows)
         return;
     const bool allTab = loaded->selectedWatchlistIndex < 0;
     const QList<MarketItem> base =
@@ -119,7 +119,7 @@ void MarketWatchBloc::onReorder(const ReorderMarketItemsEvent& event, Emitter<Ma
 
 void MarketWatchBloc::onUpdateSort(const UpdateSortEvent& event, Emitter<MarketWatchState> emit) {
     const MarketWatchLoaded* loaded = loadedStateOf(state());
-    if (!loaded)
+    if (!loaded || !m_rows)
         return;
     const QString layoutKey = MarketWatchPersistence::layoutKeyFor(*loaded);
     m_rows->persistence->persistSort(layoutKey, event.columnId, event.ascending);

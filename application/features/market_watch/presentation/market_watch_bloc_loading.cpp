@@ -11,6 +11,7 @@
 #include "features/market_watch/domain/market_rows_enrich.h"
 #include "features/market_watch/domain/market_rows_merge.h"
 #include "features/market_watch/domain/market_rows_pages.h"
+#include "features/market_watch/domain/market_watch_filters.h"
 #include "features/market_watch/domain/trade_exchanges.h"
 #include "features/market_watch/presentation/market_price_connection.h"
 #include "features/market_watch/presentation/market_watch_persistence.h"
@@ -41,27 +42,6 @@ QList<MarketItem> mwLoadWithoutBinary(const QList<MarketItem>& rows) {
 
 QList<MarketItem> mwLoadCleaned(const QList<MarketItem>& rows, const QSet<QString>& deleted) {
     return market_rows_merge::dedupeByExchangeAndSymbol(market_rows_merge::withoutDeleted(rows, deleted));
-}
-
-// The rows the current exchange or symbol filters let through.
-QList<MarketItem> mwLoadFiltered(const QList<MarketItem>& rows, const MarketWatchLoaded& state) {
-    const QString exchange = state.selectedExchange.value_or(QString()).trimmed();
-    const bool bySymbols = state.selectedSymbols && !state.selectedSymbols->isEmpty();
-    if (exchange.isEmpty() && !bySymbols)
-        return rows;
-    QSet<QString> symbols;
-    if (bySymbols)
-        for (const QString& symbol : *state.selectedSymbols)
-            symbols.insert(market_keys::norm(symbol));
-    QList<MarketItem> out;
-    for (const MarketItem& row : rows) {
-        if (!exchange.isEmpty() && row.exchange.trimmed().compare(exchange, Qt::CaseInsensitive))
-            continue;
-        if (bySymbols && !symbols.contains(market_keys::norm(row.symbol)))
-            continue;
-        out.append(row);
-    }
-    return out;
 }
 
 bool mwLoadSameKeys(const QList<MarketItem>& a, const QList<MarketItem>& b, bool ordered) {
@@ -120,8 +100,9 @@ void mwLoadFinish(MarketWatchLoaded& state) {
 
 } // namespace
 
-QList<MarketItem> MarketWatchBloc::filteredForState(const QList<MarketItem>& rows, const MarketWatchLoaded& state) {
-    return mwLoadFiltered(rows, state);
+QList<MarketItem> MarketWatchBloc::filteredForState(const QList<MarketItem>& rows,
+                                                    const MarketWatchLoaded& state) const {
+    return market_watch_filters::applyFilters(rows, state.selectedWatchlistIndex, m_options.appleReviewSession);
 }
 
 void MarketWatchBloc::attachRowSources(RowSources sources) {
@@ -140,8 +121,6 @@ void MarketWatchBloc::attachRowSources(RowSources sources) {
         [this](ReloadMarketWatchForAccountSwitchEvent, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
             return onAccountSwitch(std::move(emit));
         });
-    registerEditingHandlers();
-    registerLayoutHandlers();
 }
 
 void MarketWatchBloc::subscribeRows(const QList<MarketItem>& rows) {
@@ -162,6 +141,8 @@ void MarketWatchBloc::clearLocalAllTabStore() {
 
 void MarketWatchBloc::resetLoadInternals() {
     ++m_loadGeneration;
+    ++m_exchangeFilterGeneration;
+    m_exchangeSymbolCache.clear();
     m_deletedRowKeys.clear();
     m_deletingIds.clear();
     m_localAllTabRowsPresent = false;
@@ -378,7 +359,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
         emit(std::move(next));
         co_return;
     }
-    next.filteredItems = mwLoadFiltered(resolved, next);
+    next.filteredItems = filteredForState(resolved, next);
     mwLoadFinish(next);
     store->persistAllTabWatchlist(next.items);
     emit(next);

@@ -3,7 +3,11 @@
 #include "features/market_watch/domain/ws_tick_model.h"
 #include "features/market_watch/presentation/market_watch_state.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QStringList>
+
+#include <optional>
 
 namespace brakenvale {
 
@@ -63,6 +67,28 @@ struct PasteMarketItemEvent {
 struct FilterByUserEvent {
     std::optional<QString> user;
     bool operator==(const FilterByUserEvent&) const = default;
+};
+// The filter bar's exchange (none when cleared). Also sent by screens that only need an
+// exchange's symbols (the depth dialog); `symbols` when the sender has them at hand.
+struct FilterByExchangeEvent {
+    std::optional<QString> exchange;
+    std::optional<QList<SymbolSetting>> symbols;
+    bool operator==(const FilterByExchangeEvent&) const = default;
+};
+// The symbol picker's ticked symbols: rows of the chosen exchange are added and removed to match.
+struct FilterBySymbolsEvent {
+    QStringList symbols;
+    bool operator==(const FilterBySymbolsEvent&) const = default;
+};
+// "CALL" or "PUT"; none clears it. Narrows the picker of an option exchange, not the rows.
+struct FilterByTypeEvent {
+    std::optional<QString> type;
+    bool operator==(const FilterByTypeEvent&) const = default;
+};
+// An option expiry (day precision); none clears it. Narrows the picker, not the rows.
+struct FilterByExpiryEvent {
+    std::optional<QDateTime> expiry;
+    bool operator==(const FilterByExpiryEvent&) const = default;
 };
 struct DeleteMarketItemEvent {
     QString id;

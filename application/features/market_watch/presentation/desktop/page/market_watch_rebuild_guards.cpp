@@ -1,12 +1,11 @@
 #include "features/market_watch/presentation/desktop/page/market_watch_rebuild_guards.h"
 
 #include "features/market_watch/domain/market_keys.h"
+#include "features/market_watch/domain/market_quote_overlay.h"
 #include "features/market_watch/presentation/live_quotes_subscription_sync.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 
 #include <QSet>
-
-#include <cmath>
 
 namespace brakenvale {
 
@@ -48,10 +47,6 @@ std::optional<bool> kindTest(const MarketWatchState& previous, const MarketWatch
     if (!a || !b)
         return true;
     return std::nullopt;
-}
-
-bool positive(double v) {
-    return std::isfinite(v) && v > 0;
 }
 
 } // namespace
@@ -161,28 +156,7 @@ std::optional<MarketQuoteTick> MarketWatchRebuildGuards::quoteFor(const MarketWa
 }
 
 MarketWatchPriceSlice MarketWatchRebuildGuards::priceSlice(const MarketWatchState& state, const MarketItem& row) {
-    MarketWatchPriceSlice s = MarketWatchPriceSlice::fromItem(row);
-    const std::optional<MarketQuoteTick> quote = quoteFor(unwrap(state), row.symbol);
-    if (!quote)
-        return s;
-    auto pick = [](double quoteValue, double own) { return positive(quoteValue) ? quoteValue : own; };
-    auto pickQty = [](qint64 quoteValue, qint64 own) { return quoteValue >= 1 ? quoteValue : own; };
-    s.buyPrice = pick(quote->bid, row.buyPrice);
-    s.sellPrice = pick(quote->ask, row.sellPrice);
-    s.ltp = pick(quote->last, row.ltp);
-    s.high = pick(quote->high, row.high);
-    s.low = pick(quote->low, row.low);
-    s.open = pick(quote->open, row.open);
-    s.close = pick(quote->close, row.close);
-    s.netChange = quote->change;
-    s.netChangePercent = quote->changePercent;
-    s.buyQty = pickQty(quote->buyQty, row.buyQty);
-    s.sellQty = pickQty(quote->sellQty, row.sellQty);
-    s.tbq = pickQty(quote->totalBuyQty, row.tbq);
-    s.tsq = pickQty(quote->totalSellQty, row.tsq);
-    if (quote->timestamp)
-        s.lut = quote->timestamp;
-    return s;
+    return MarketWatchPriceSlice::fromItem(overlayQuote(row, quoteFor(unwrap(state), row.symbol)));
 }
 
 MarketItem MarketWatchRebuildGuards::applySlice(const MarketItem& row, const MarketWatchPriceSlice& slice) {

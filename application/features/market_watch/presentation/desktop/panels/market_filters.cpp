@@ -8,6 +8,7 @@
 #include "features/market_watch/presentation/market_watch_bloc.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSet>
 
@@ -27,6 +28,28 @@ std::optional<QDate> recordExpiryDay(const SymbolSetting& record) {
 }
 
 } // namespace
+
+MarketWatchFilterActions marketWatchFilterActions(MarketWatchBloc& marketWatch) {
+    QPointer<MarketWatchBloc> bloc(&marketWatch);
+    MarketWatchFilterActions actions;
+    actions.filterByExchange = [bloc](std::optional<QString> exchange) {
+        if (bloc)
+            bloc->add(FilterByExchangeEvent{std::move(exchange), std::nullopt});
+    };
+    actions.filterByExpiry = [bloc](std::optional<QDateTime> expiry) {
+        if (bloc)
+            bloc->add(FilterByExpiryEvent{std::move(expiry)});
+    };
+    actions.filterByType = [bloc](std::optional<QString> type) {
+        if (bloc)
+            bloc->add(FilterByTypeEvent{std::move(type)});
+    };
+    actions.filterBySymbols = [bloc](QStringList symbols) {
+        if (bloc)
+            bloc->add(FilterBySymbolsEvent{std::move(symbols)});
+    };
+    return actions;
+}
 
 bool MarketFiltersModel::canTickAll() const {
     int unticked = 0;
@@ -224,7 +247,9 @@ MarketFilters::MarketFilters(MarketWatchBloc& marketWatch, MarketFiltersContext 
     d->bloc = &marketWatch;
     d->context = std::move(context);
     setObjectName(QStringLiteral("MarketFilters"));
-    setFixedHeight(50);
+    // At least the bar's 50 units, and as tall as its labelled fields (label above the field) need.
+    setMinimumHeight(50);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(8, 4, 8, 4);
     auto* left = new QWidget(this);

@@ -48,6 +48,9 @@ struct MarketWatchFilterActions {
     std::function<void(QStringList symbols)> filterBySymbols;
 };
 
+// The actions that send the market watch holder's filter events (the page's filter bar).
+MarketWatchFilterActions marketWatchFilterActions(MarketWatchBloc& marketWatch);
+
 struct MarketFiltersContext {
     QString sessionRole;
     bool appleReviewSession = false; // the configured store-review account

@@ -8,6 +8,7 @@
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_table_header.h"
 #include "features/market_watch/domain/market_keys.h"
+#include "features/market_watch/domain/market_quote_overlay.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_row_flashes.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_drag.h"
@@ -184,7 +185,7 @@ QuoteRow MarketDataTable::Impl::instrumentRow(const MarketItem& item, int displa
     r.quoteKey = market_keys::liveQuoteKey(item.symbol);
     if (const auto q = state.liveQuotesBySymbol.constFind(r.quoteKey); q != state.liveQuotesBySymbol.constEnd())
         r.quote = *q;
-    r.live = applyQuoteToItem(item, r.quote);
+    r.live = overlayQuote(item, r.quote);
     r.displaySymbol = order.displaySymbol(item);
     r.goldOrSilver = NumberFormatter::isGoldOrSilverMarketWatchSymbol(item.symbol, item.title);
     r.displayIndex = displayIndex;
@@ -287,7 +288,7 @@ void MarketDataTable::Impl::refreshQuotes() {
         else
             row.quote.reset();
         const QuoteFlashValues before = QuoteFlashValues::of(row.live);
-        applyQuoteInPlace(row.live, row.item, row.quote);
+        overlayQuoteInPlace(row.live, row.item, row.quote);
         const bool selected = state.selectedItemId == row.owner && selectedSubIndex == 0;
         flashes.compare(before, row, t, flashColumns, up, selected);
         QuoteRowFlashes::dropEnded(row, t);

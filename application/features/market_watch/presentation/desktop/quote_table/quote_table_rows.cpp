@@ -117,48 +117,6 @@ struct QuoteCellPaint {
 
 } // namespace
 
-MarketItem applyQuoteToItem(const MarketItem& row, const std::optional<MarketQuoteTick>& quote) {
-    MarketItem out = row;
-    applyQuoteInPlace(out, row, quote);
-    return out;
-}
-
-void applyQuoteInPlace(MarketItem& out, const MarketItem& row, const std::optional<MarketQuoteTick>& quote) {
-    if (!quote) {
-        out.buyPrice = row.buyPrice;
-        out.sellPrice = row.sellPrice;
-        out.ltp = row.ltp;
-        out.high = row.high;
-        out.low = row.low;
-        out.open = row.open;
-        out.close = row.close;
-        out.netChange = row.netChange;
-        out.netChangePercent = row.netChangePercent;
-        out.buyQty = row.buyQty;
-        out.sellQty = row.sellQty;
-        out.tbq = row.tbq;
-        out.tsq = row.tsq;
-        out.lut = row.lut;
-        return;
-    }
-    const auto positive = [](double v, double fallback) { return v > 0 ? v : fallback; };
-    const auto count = [](qint64 v, qint64 fallback) { return v >= 1 ? v : fallback; };
-    out.buyPrice = positive(quote->bid, row.buyPrice);
-    out.sellPrice = positive(quote->ask, row.sellPrice);
-    out.ltp = positive(quote->last, row.ltp);
-    out.high = positive(quote->high, row.high);
-    out.low = positive(quote->low, row.low);
-    out.open = positive(quote->open, row.open);
-    out.close = positive(quote->close, row.close);
-    out.netChange = quote->change;
-    out.netChangePercent = quote->changePercent;
-    out.buyQty = count(quote->buyQty, row.buyQty);
-    out.sellQty = count(quote->sellQty, row.sellQty);
-    out.tbq = count(quote->totalBuyQty, row.tbq);
-    out.tsq = count(quote->totalSellQty, row.tsq);
-    out.lut = quote->timestamp && quote->timestamp->isValid() ? *quote->timestamp : row.lut;
-}
-
 QString quotePriceText(double value, bool goldOrSilver) {
     if (goldOrSilver || std::abs(value) >= 1)
         return NumberFormatter::formatPrice(value);

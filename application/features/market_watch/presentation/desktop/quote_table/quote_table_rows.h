@@ -74,14 +74,6 @@ struct QuoteRow {
     }
 };
 
-// The row's own price fields overlaid by its quote: bid, ask, last, high, low, open and close
-// only when above 0, change and change percent as they are, quantities when at least 1, the
-// update time from the quote's exchange time.
-MarketItem applyQuoteToItem(const MarketItem& row, const std::optional<MarketQuoteTick>& quote);
-// The same written into `live`, a copy of `row` with an older quote: only the quote fields are
-// set, so a tick copies no text.
-void applyQuoteInPlace(MarketItem& live, const MarketItem& row, const std::optional<MarketQuoteTick>& quote);
-
 // The live values a flash compares.
 struct QuoteFlashValues {
     double buyPrice = 0, sellPrice = 0, ltp = 0, netChange = 0, netChangePercent = 0, high = 0, low = 0;

@@ -1,0 +1,404 @@
+// The filters of the tab shown: the exchange (which also loads that exchange's symbols for the
+// filter bar's pickers), the symbols of that exchange on the tab, the option type and expiry, and
+// the user. Only the exchange choice waits; a newer choice or a session reset (the exchange filter
+// generation) makes a pending one end without emitting, and a reply never lands on another
+// exchange chosen meanwhile.
+#include "features/market_watch/presentation/market_watch_bloc.h"
+
+#include "features/market_watch/domain/exchange_rules.h"
+#include "features/market_watch/domain/market_row_order.h"
+#include "features/market_watch/domain/market_rows_enrich.h"
+#include "features/market_watch/domain/market_rows_merge.h"
+#include "features/market_watch/domain/market_rows_pages.h"
+#include "features/market_watch/domain/market_watch_filters.h"
+#include "features/market_watch/domain/trade_exchanges.h"
+#include "features/market_watch/presentation/market_watch_persistence.h"
+#include "features/market_watch/presentation/personal_watchlist_sync.h"
+
+#include <QJsonValue>
+#include <QPointer>
+#include <QSet>
+
+namespace brakenvale {
+
+namespace {
+
+const QString kBinaryCacheKey = QStringLiteral("BINARY");
+
+QString mwFilterCacheKey(const QString& exchange) {
+    return isBinaryExchange(std::optional<QString>(exchange)) ? kBinaryCacheKey : exchange.trimmed();
+}
+
+void mwFilterEnrich(MarketWatchLoaded& state) {
+    if (std::optional<market_rows_enrich::EnrichedLists> enriched = market_rows_enrich::enrichLists(
+            state.items, state.filteredItems, state.watchlistData, state.exchangeSymbols)) {
+        state.items = std::move(enriched->items);
+        state.filteredItems = std::move(enriched->filteredItems);
+        state.watchlistData = std::move(enriched->watchlistData);
+    }
+}
+
+// The trade exchange's id for a name (ignoring case); none when unknown or 0.
+std::optional<qint64> mwFilterExchangeId(const MarketWatchLoaded& state, const QString& exchange) {
+    for (const TradeSetting& t : state.tradeExchanges) {
+        if (t.exchangeName.trimmed().compare(exchange, Qt::CaseInsensitive) == 0)
+            return t.exchangeId != 0 ? std::optional<qint64>(t.exchangeId) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// An exchange's open symbol as a symbol record: the market rows source reads the same list.
+SymbolSetting mwFilterSettingOf(const MarketItem& row) {
+    SymbolSetting s;
+    s.symbolId = row.symbolId.value_or(0);
+    s.exchangeName = row.exchange;
+    s.symbol = row.symbol;
+    s.title = row.title;
+    s.imageUrl = row.imageUrl.value_or(QString());
+    s.spreadPct = row.spreadPct;
+    s.spreadIsActive = row.spreadIsActive;
+    s.useFloorCeiling = row.useFloorCeiling;
+    s.lotSize = double(row.lotSize);
+    if (row.expiry && row.expiry->isValid())
+        s.expiryDate = row.expiry->toUTC().toString(Qt::ISODate);
+    s.banned = row.banned;
+    s.banBy = row.banBy;
+    return s;
+}
+
+QStringList mwFilterSymbolsOf(const QList<MarketItem>& rows) {
+    QStringList out;
+    for (const MarketItem& row : rows)
+        if (!row.symbol.trimmed().isEmpty())
+            out.append(row.symbol.trimmed());
+    return out;
+}
+
+// The loaded state with one change, emitted; nothing without a loaded state.
+template <class Change>
+void mwFilterSet(const MarketWatchState& current, const Emitter<MarketWatchState>& emit, Change change) {
+    const MarketWatchLoaded* loaded = loadedStateOf(current);
+    if (!loaded)
+        return;
+    MarketWatchLoaded next = *loaded;
+    change(next);
+    emit(std::move(next));
+}
+
+int mwFilterPositionOf(const QList<MarketItem>& rows, const MarketItem& row) {
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].id == row.id)
+            return i + 1;
+    return int(rows.size());
+}
+
+} // namespace
+
+void MarketWatchBloc::registerFilterHandlers() {
+    on<FilterByExchangeEvent>([this](FilterByExchangeEvent e, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
+        return onFilterByExchange(std::move(e), std::move(emit));
+    });
+    on<FilterBySymbolsEvent>(
+        [this](FilterBySymbolsEvent e, Emitter<MarketWatchState> emit) { onFilterBySymbols(e, std::move(emit)); });
+    // The option type, the expiry and the user only change what the bar shows and offers.
+    on<FilterByTypeEvent>([this](FilterByTypeEvent e, Emitter<MarketWatchState> emit) {
+        mwFilterSet(state(), emit, [&e](MarketWatchLoaded& next) { next.selectedType = e.type; });
+    });
+    on<FilterByExpiryEvent>([this](FilterByExpiryEvent e, Emitter<MarketWatchState> emit) {
+        mwFilterSet(state(), emit, [&e](MarketWatchLoaded& next) { next.selectedExpiry = e.expiry; });
+    });
+    on<FilterByUserEvent>([this](FilterByUserEvent e, Emitter<MarketWatchState> emit) {
+        mwFilterSet(state(), emit, [&e](MarketWatchLoaded& next) { next.selectedUser = e.user; });
+    });
+}
+
+bool MarketWatchBloc::exchangeFilterStale(int generation, const Emitter<MarketWatchState>& emit) const {
+    return !emit.isActive() || generation != m_exchangeFilterGeneration;
+}
+
+QList<SymbolSetting> MarketWatchBloc::rememberExchangeSymbols(const QString& exchange,
+                                                              const QList<SymbolSetting>& symbols, bool keepClosed) {
+    QList<SymbolSetting> kept;
+    kept.reserve(symbols.size());
+    for (const SymbolSetting& s : symbols)
+        if (keepClosed || isOpenSymbolStatus(QJsonValue(s.status)))
+            kept.append(s);
+    const QString key = mwFilterCacheKey(exchange);
+    QList<SymbolSetting> sorted = market_row_order::sortMarketWatchExchangeSymbols(kept, key);
+    m_exchangeSymbolCache.insert(key, sorted);
+    m_spread.setExchangeSymbols(key, sorted);
+    return sorted;
+}
+
+QList<SymbolSetting> MarketWatchBloc::cachedExchangeSymbols(const QString& exchange) const {
+    return m_exchangeSymbolCache.value(mwFilterCacheKey(exchange));
+}
+
+QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::fetchExchangeSymbols(qint64 exchangeId, int generation) {
+    QPointer<MarketWatchBloc> self(this);
+    const MarketRowsPageSource pages = m_rows->pages;
+    QList<SymbolSetting> out;
+    QSet<QString> seen;
+    // Bounded; a page that brings nothing new ends the read (pages hold open symbols only, so a
+    // short page is not yet the last).
+    for (int page = 1; page <= kExchangePageCeiling; ++page) {
+        auto reading = pages(page, std::nullopt, QString::number(exchangeId));
+        const Result<QList<MarketItem>> got = co_await reading;
+        if (!self || self->isClosed() || generation != self->m_exchangeFilterGeneration)
+            co_return Result<QList<SymbolSetting>>(Failure(FailureKind::unknown, QStringLiteral("Superseded.")));
+        if (got.isFailure()) {
+            if (page == 1)
+                co_return Result<QList<SymbolSetting>>(got.failure());
+            break;
+        }
+        int added = 0;
+        for (const MarketItem& row : got.value()) {
+            const QString key =
+                row.symbolId ? QString::number(*row.symbolId) : QStringLiteral("s:") + row.symbol.trimmed().toLower();
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            out.append(mwFilterSettingOf(row));
+            ++added;
+        }
+        if (added == 0)
+            break;
+    }
+    co_return Result<QList<SymbolSetting>>(out);
+}
+
+QCoro::Task<> MarketWatchBloc::onFilterByExchange(FilterByExchangeEvent event, Emitter<MarketWatchState> emit) {
+    const int generation = ++m_exchangeFilterGeneration;
+    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    if (!loaded)
+        co_return;
+    const QString name = event.exchange.value_or(QString()).trimmed();
+    if (!name.isEmpty() && isBinaryExchange(std::optional<QString>(name))) {
+        auto binary = filterBinaryExchange(name, std::move(event.symbols), generation, emit);
+        co_await binary;
+        co_return;
+    }
+    const bool allTab = loaded->selectedWatchlistIndex < 0;
+    MarketWatchLoaded next = *loaded;
+    if (name.isEmpty()) {
+        next.selectedExchange.reset();
+        next.exchangeSymbols.clear();
+        next.exchangeSymbolsLoading = false;
+        if (!allTab) {
+            emit(std::move(next));
+            co_return;
+        }
+        // Kept as designed: clearing the exchange on the All tab brings page 1 of the default rows.
+        next.selectedSymbols.reset();
+        next.selectedExpiry.reset();
+        next.selectedType.reset();
+        next.filteredItems = filteredForState(next.items, next);
+        next.isLoadingMore = m_rows.has_value();
+        emit(std::move(next));
+        if (!m_rows)
+            co_return;
+        auto reloading = reloadDefaultRows(generation, emit);
+        co_await reloading;
+        co_return;
+    }
+
+    const bool optionChain = isCePeExchange(std::optional<QString>(name));
+    next.selectedExchange = name;
+    if (allTab) {
+        next.selectedSymbols.reset();
+        if (!optionChain) {
+            next.selectedExpiry.reset();
+            next.selectedType.reset();
+        }
+    }
+    if (event.symbols) {
+        next.exchangeSymbols = rememberExchangeSymbols(name, *event.symbols, false);
+        next.exchangeSymbolsLoading = false;
+        if (allTab) {
+            next.items = market_watch_filters::pruneItemsForExchangeSymbols(next.items, name, next.exchangeSymbols);
+            next.filteredItems = filteredForState(next.items, next);
+        }
+        mwFilterEnrich(next);
+        if (allTab && m_rows)
+            m_rows->persistence->persistAllTabWatchlistIfAllTab(next);
+        emit(std::move(next));
+        co_return;
+    }
+
+    const std::optional<qint64> exchangeId = m_rows ? mwFilterExchangeId(*loaded, name) : std::nullopt;
+    QList<SymbolSetting> interim = exchangeId ? cachedExchangeSymbols(name) : QList<SymbolSetting>{};
+    if (optionChain) {
+        bool dated = false;
+        for (const SymbolSetting& s : std::as_const(interim))
+            dated = dated || !s.expiryDate.trimmed().isEmpty();
+        if (!dated)
+            interim.clear();
+    }
+    next.exchangeSymbols = interim;
+    next.exchangeSymbolsLoading = exchangeId.has_value();
+    if (allTab)
+        next.filteredItems = filteredForState(next.items, next);
+    else
+        mwFilterEnrich(next);
+    emit(std::move(next));
+    if (!exchangeId)
+        co_return; // not a trade exchange: no symbols to offer
+
+    auto reading = fetchExchangeSymbols(*exchangeId, generation);
+    const Result<QList<SymbolSetting>> got = co_await reading;
+    if (exchangeFilterStale(generation, emit))
+        co_return;
+    const MarketWatchLoaded* current = loadedStateOf(state());
+    if (!current || current->selectedExchange != std::optional<QString>(name))
+        co_return;
+    MarketWatchLoaded after = *current;
+    after.exchangeSymbolsLoading = false;
+    const bool allTabNow = after.selectedWatchlistIndex < 0;
+    if (got.isFailure()) {
+        after.exchangeSymbols = cachedExchangeSymbols(name);
+        if (allTabNow)
+            after.filteredItems = filteredForState(after.items, after);
+        emit(std::move(after));
+        co_return;
+    }
+    after.exchangeSymbols = rememberExchangeSymbols(name, got.value(), false);
+    if (allTabNow) {
+        // Kept as designed: an exchange whose list comes back empty loses all its rows here.
+        after.items = market_watch_filters::pruneItemsForExchangeSymbols(after.items, name, after.exchangeSymbols);
+        after.filteredItems = filteredForState(after.items, after);
+    }
+    mwFilterEnrich(after);
+    if (allTabNow)
+        m_rows->persistence->persistAllTabWatchlistIfAllTab(after);
+    emit(std::move(after));
+}
+
+QCoro::Task<> MarketWatchBloc::filterBinaryExchange(QString name, std::optional<QList<SymbolSetting>> symbols,
+                                                    int generation, Emitter<MarketWatchState> emit) {
+    const std::optional<QString> role = m_options.sessionRole ? m_options.sessionRole() : std::nullopt;
+    if (!sessionAllowsBinaryTrading(role))
+        co_return;
+    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    if (!loaded)
+        co_return;
+    MarketWatchLoaded next = *loaded;
+    next.selectedExchange = name;
+    if (symbols) {
+        next.exchangeSymbols = rememberExchangeSymbols(name, *symbols, true);
+        next.exchangeSymbolsLoading = false;
+        mwFilterEnrich(next);
+        emit(std::move(next));
+        co_return;
+    }
+    const std::optional<qint64> exchangeId = m_rows ? mwFilterExchangeId(*loaded, name) : std::nullopt;
+    next.exchangeSymbols = cachedExchangeSymbols(name);
+    next.exchangeSymbolsLoading = exchangeId && next.exchangeSymbols.isEmpty();
+    emit(std::move(next));
+    if (!exchangeId)
+        co_return;
+    auto reading = fetchExchangeSymbols(*exchangeId, generation);
+    const Result<QList<SymbolSetting>> got = co_await reading;
+    if (exchangeFilterStale(generation, emit))
+        co_return;
+    const bool fresh = got.isOk() && !got.value().isEmpty();
+    if (fresh)
+        rememberExchangeSymbols(name, got.value(), true);
+    const MarketWatchLoaded* current = loadedStateOf(state());
+    if (!current || !isBinaryExchange(current->selectedExchange))
+        co_return;
+    MarketWatchLoaded after = *current;
+    if (fresh)
+        after.exchangeSymbols = cachedExchangeSymbols(name);
+    after.exchangeSymbolsLoading = false;
+    mwFilterEnrich(after);
+    emit(std::move(after));
+}
+
+QCoro::Task<> MarketWatchBloc::reloadDefaultRows(int generation, Emitter<MarketWatchState> emit) {
+    const MarketRowsPageSource pages = m_rows->pages;
+    auto reading = pages(1, true, QString());
+    const Result<QList<MarketItem>> got = co_await reading;
+    if (exchangeFilterStale(generation, emit))
+        co_return;
+    const MarketWatchLoaded* current = loadedStateOf(state());
+    if (!current)
+        co_return;
+    MarketWatchLoaded next = *current;
+    next.isLoadingMore = false;
+    if (got.isFailure()) {
+        emit(std::move(next));
+        co_return;
+    }
+    const QList<MarketItem> rows = excludeBinaryExchangeItems(
+        market_rows_merge::dedupeByExchangeAndSymbol(market_rows_merge::withoutDeleted(got.value(), m_deletedRowKeys)));
+    next.items = rows;
+    next.filteredItems = filteredForState(rows, next);
+    next.currentPage = 1;
+    next.hasMoreItems = got.value().size() >= kMarketRowsPageSize;
+    m_rows->persistence->persistAllTabWatchlistIfAllTab(next);
+    emit(std::move(next));
+    if (!exchangeFilterStale(generation, emit))
+        subscribeRows(rows);
+}
+
+void MarketWatchBloc::onFilterBySymbols(const FilterBySymbolsEvent& event, Emitter<MarketWatchState> emit) {
+    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    if (!loaded || !m_rows)
+        return;
+    const bool allTab = loaded->selectedWatchlistIndex < 0;
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
+    const market_watch_filters::SymbolSelectionOutcome outcome =
+        market_watch_filters::applySymbolSelection(*loaded, event.symbols, loaded->exchangeSymbols, now, nowMs());
+    MarketWatchLoaded next = *loaded;
+    next.selectedSymbols = outcome.selectedSymbols;
+    if (!outcome.changed) {
+        emit(std::move(next));
+        return;
+    }
+    if (outcome.limitExceeded) {
+        emit(MarketWatchError{QStringLiteral("You can add up to 100 symbols per watchlist tab."), *loaded});
+        return;
+    }
+    MarketWatchPersistence* store = m_rows->persistence;
+    PersonalWatchlistSync* sync = m_rows->sync;
+    const QString layoutKey = MarketWatchPersistence::layoutKeyFor(*loaded);
+    const QMap<QString, int> spacers =
+        MarketWatchPersistence::pruneSpacersForItems(loaded->expandedRowCounts, outcome.rows);
+    if (!MarketWatchPersistence::spacerMapsEqual(spacers, loaded->expandedRowCounts))
+        store->persistSpacers(layoutKey, spacers, outcome.rows);
+    next.expandedRowCounts = spacers;
+    next.filteredItems = outcome.rows;
+    if (allTab) {
+        next.items = outcome.rows;
+        store->persistAllTabWatchlistIfAllTab(next);
+        for (const MarketItem& row : outcome.removed) {
+            store->clearPendingPersonalWatchlistAdd(row);
+            if (sync && row.symbolId)
+                sync->apiRemoveAllTabSymbol(row);
+        }
+        if (sync) {
+            for (const MarketItem& row : outcome.added)
+                sync->apiAddAllTabSymbol(row, mwFilterPositionOf(outcome.rows, row));
+            if (!outcome.removed.isEmpty())
+                sync->apiResequenceAllTab(outcome.rows);
+        }
+        emit(std::move(next));
+        pushTickerSubscription(outcome.selectedSymbols.value_or(QStringList()));
+        return;
+    }
+    next.watchlistData.insert(next.selectedWatchlistIndex, outcome.rows);
+    if (next.selectedWatchlistId) {
+        store->persistWatchlistItems(*next.selectedWatchlistId, outcome.rows);
+        if (sync) {
+            for (const MarketItem& row : outcome.removed)
+                sync->apiRemoveWatchlistSymbol(row.symbolId, next.selectedWatchlistId);
+            for (const MarketItem& row : outcome.added)
+                sync->apiAddWatchlistSymbol(mwFilterPositionOf(outcome.rows, row), row.symbolId,
+                                            next.selectedWatchlistId);
+        }
+    }
+    emit(std::move(next));
+    pushTickerSubscription(mwFilterSymbolsOf(outcome.rows));
+}
+
+} // namespace brakenvale

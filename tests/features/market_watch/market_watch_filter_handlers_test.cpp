@@ -1,0 +1,323 @@
+// The market watch holder's filters: the exchange choice that loads the exchange's symbols and
+// prunes its rows (latest choice wins), the symbol selection that adds and removes the chosen
+// exchange's rows and tells the server, the option type and expiry, the binary exchange's role
+// rule; and the editing and layout events of a holder without row sources.
+#include "features/market_watch/domain/market_keys.h"
+#include "features/market_watch/presentation/market_watch_bloc.h"
+#include "features/market_watch/presentation/market_watch_persistence.h"
+#include "features/market_watch/presentation/personal_watchlist_sync.h"
+#include "features/market_watch/presentation/shared_pending.h"
+#include "tests/features/market_watch/market_watch_fakes.h"
+#include "tests/features/market_watch/watchlist_fakes.h"
+#include "tests/support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace brakenvale {
+namespace {
+
+using namespace market_watch_test;
+using test::GatedWatchlistRepository;
+using test::waitUntil;
+
+MarketItem filterRow(const char* exchange, const char* symbol, qint64 symbolId) {
+    MarketItem row;
+    row.exchange = QString::fromLatin1(exchange);
+    row.symbol = QString::fromLatin1(symbol);
+    row.title = row.symbol;
+    row.id = row.exchange + u'_' + row.symbol;
+    row.symbolId = symbolId;
+    row.lotSize = 1;
+    return row;
+}
+
+QStringList filterSymbols(const QList<MarketItem>& rows) {
+    QStringList out;
+    for (const MarketItem& row : rows)
+        out.append(row.symbol);
+    return out;
+}
+
+QStringList settingSymbols(const QList<SymbolSetting>& settings) {
+    QStringList out;
+    for (const SymbolSetting& s : settings)
+        out.append(s.symbol);
+    return out;
+}
+
+// One page read of the market rows source, answered by the test.
+struct PageCall {
+    int page = 0;
+    std::optional<bool> flag;
+    QString exchangeId;
+    std::shared_ptr<SharedPending<std::optional<Result<QList<MarketItem>>>>> gate =
+        std::make_shared<SharedPending<std::optional<Result<QList<MarketItem>>>>>();
+    void answer(QList<MarketItem> rows) const { gate->settle(Result<QList<MarketItem>>(std::move(rows))); }
+    void fail() const { gate->settle(Result<QList<MarketItem>>(Failure(FailureKind::server, QStringLiteral("down")))); }
+};
+
+class MarketWatchFilterHandlersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        repo.listAnswer =
+            Result<QList<Watchlist>>(QList<Watchlist>{Watchlist{QStringLiteral("55"), QStringLiteral("All")}});
+        repo.symbolsAnswer = Result<QList<MarketItem>>(QList<MarketItem>{});
+        stores = std::make_unique<test::MarketWatchLocalRows>(
+            repo, [this] { return bloc ? loadedStateOf(bloc->state()) : nullptr; });
+        MarketWatchBloc::Options options;
+        options.sessionRole = [this] { return role; };
+        bloc = std::make_unique<MarketWatchBloc>(connection, marketData, nullptr, options);
+        MarketWatchBloc::RowSources sources = stores->rowSources();
+        auto calls = this->calls;
+        sources.pages = [calls](int page, std::optional<bool> flag,
+                                QString exchangeId) -> QCoro::Task<Result<QList<MarketItem>>> {
+            PageCall call{page, flag, exchangeId};
+            calls->append(call);
+            auto waiting = SharedPending<std::optional<Result<QList<MarketItem>>>>::wait(call.gate);
+            const std::optional<Result<QList<MarketItem>>> answer = co_await waiting;
+            co_return Result<QList<MarketItem>>(*answer);
+        };
+        bloc->attachRowSources(sources);
+        MarketWatchLoaded state;
+        state.tradeExchanges = {{1, QStringLiteral("NSE")}, {2, QStringLiteral("MCX")}, {7, QStringLiteral("BINARY")}};
+        state.items = {filterRow("NSE", "ACC", 1), filterRow("NSE", "OLD", 2), filterRow("MCX", "GOLD", 21)};
+        state.filteredItems = state.items;
+        state.selectedType = QStringLiteral("CALL");
+        show(state);
+    }
+    void TearDown() override {
+        bloc.reset();
+        stores.reset();
+    }
+    void show(const MarketWatchLoaded& state) { bloc->add(RestoreMarketWatchStateEvent{state}); }
+    const MarketWatchLoaded* loaded() const { return std::get_if<MarketWatchLoaded>(&bloc->state()); }
+    // The next unanswered call, once it has been made.
+    std::optional<PageCall> nextCall(int index) {
+        if (!waitUntil([&] { return calls->size() > index; }, std::chrono::seconds(2)))
+            return std::nullopt;
+        return calls->at(index);
+    }
+
+    GatedWatchlistRepository repo;
+    std::unique_ptr<test::MarketWatchLocalRows> stores;
+    FakePriceConnection connection;
+    FakeMarketData marketData;
+    std::unique_ptr<MarketWatchBloc> bloc;
+    std::shared_ptr<QList<PageCall>> calls = std::make_shared<QList<PageCall>>();
+    std::optional<QString> role = QStringLiteral("client");
+};
+
+TEST_F(MarketWatchFilterHandlersTest, AnExchangeOnTheAllTabLoadsItsOpenSymbolsAndPrunesOnlyItsRows) {
+    bloc->add(FilterByExchangeEvent{QStringLiteral(" nse "), std::nullopt});
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(loaded()->selectedExchange, QStringLiteral("nse"));
+    EXPECT_TRUE(loaded()->exchangeSymbolsLoading);
+    EXPECT_FALSE(loaded()->selectedType.has_value()); // not an option exchange
+    const std::optional<PageCall> first = nextCall(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->exchangeId, QStringLiteral("1"));
+    EXPECT_FALSE(first->flag.has_value());
+    first->answer({filterRow("NSE", "ACC", 1), filterRow("NSE", "INFY", 3)});
+    const std::optional<PageCall> second = nextCall(1);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->page, 2);
+    second->answer({}); // nothing new: the list is complete
+    ASSERT_TRUE(waitUntil([&] { return loaded() && !loaded()->exchangeSymbolsLoading; }));
+    EXPECT_EQ(settingSymbols(loaded()->exchangeSymbols), (QStringList{"ACC", "INFY"}));
+    // A row of the exchange that is no longer open leaves; other exchanges' rows stay shown.
+    EXPECT_EQ(filterSymbols(loaded()->items), (QStringList{"ACC", "GOLD"}));
+    EXPECT_EQ(filterSymbols(loaded()->filteredItems), (QStringList{"ACC", "GOLD"}));
+    EXPECT_EQ(filterSymbols(*stores->persistence->readAllTabWatchlistCache()), (QStringList{"ACC", "GOLD"}));
+}
+
+TEST_F(MarketWatchFilterHandlersTest, AnOlderExchangesReplyEmitsNothingInEitherOrderInALoop) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const int base = int(calls->size());
+        bloc->add(FilterByExchangeEvent{QStringLiteral("NSE"), std::nullopt});
+        bloc->add(FilterByExchangeEvent{QStringLiteral("MCX"), std::nullopt});
+        const std::optional<PageCall> nse = nextCall(base);
+        const std::optional<PageCall> mcx = nextCall(base + 1);
+        ASSERT_TRUE(nse && mcx);
+        if (round % 2)
+            nse->answer({filterRow("NSE", "ACC", 1)});
+        mcx->answer({filterRow("MCX", "GOLD", 21), filterRow("MCX", "SILVER", 22)});
+        const std::optional<PageCall> more = nextCall(base + 2);
+        ASSERT_TRUE(more);
+        EXPECT_EQ(more->exchangeId, QStringLiteral("2")); // the stale read stopped after its wait
+        more->answer({});
+        if (!(round % 2))
+            nse->answer({filterRow("NSE", "ACC", 1)});
+        ASSERT_TRUE(waitUntil([&] { return loaded() && !loaded()->exchangeSymbolsLoading; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(int(calls->size()), base + 3);
+        EXPECT_EQ(loaded()->selectedExchange, QStringLiteral("MCX"));
+        EXPECT_EQ(settingSymbols(loaded()->exchangeSymbols), (QStringList{"GOLD", "SILVER"}));
+        EXPECT_TRUE(filterSymbols(loaded()->items).contains(QStringLiteral("OLD"))); // NSE was never pruned
+    }
+}
+
+TEST_F(MarketWatchFilterHandlersTest, ExchangeChoicesWithoutARequestOrWithAFailure) {
+    // Not a trade exchange: nothing to ask for, an empty list that is not loading.
+    bloc->add(FilterByExchangeEvent{QStringLiteral("BSE"), std::nullopt});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(calls->isEmpty());
+    EXPECT_TRUE(loaded()->exchangeSymbols.isEmpty());
+    EXPECT_FALSE(loaded()->exchangeSymbolsLoading);
+
+    // Symbols at hand (the depth dialog's): no request, pruned at once.
+    bloc->add(FilterByExchangeEvent{QStringLiteral("NSE"), QList<SymbolSetting>{SymbolSetting{.symbol = "OLD"}}});
+    EXPECT_TRUE(calls->isEmpty());
+    EXPECT_EQ(filterSymbols(loaded()->items), (QStringList{"OLD", "GOLD"}));
+
+    // A failed read shows the list seen last and keeps the rows.
+    bloc->add(FilterByExchangeEvent{QStringLiteral("NSE"), std::nullopt});
+    const std::optional<PageCall> failing = nextCall(0);
+    ASSERT_TRUE(failing);
+    failing->fail();
+    ASSERT_TRUE(waitUntil([&] { return !loaded()->exchangeSymbolsLoading; }));
+    EXPECT_EQ(settingSymbols(loaded()->exchangeSymbols), (QStringList{"OLD"}));
+    EXPECT_EQ(filterSymbols(loaded()->items), (QStringList{"OLD", "GOLD"}));
+}
+
+// Two behaviours kept as designed (they may be intended): an empty symbol list removes every row
+// of the exchange, and clearing the exchange on the All tab replaces its rows with page 1 of the
+// default rows.
+TEST_F(MarketWatchFilterHandlersTest, AnEmptyListPrunesTheExchangeAndClearingBringsTheDefaultRows) {
+    bloc->add(FilterByExchangeEvent{QStringLiteral("NSE"), std::nullopt});
+    std::optional<PageCall> read = nextCall(0);
+    ASSERT_TRUE(read);
+    read->answer({});
+    ASSERT_TRUE(waitUntil([&] { return !loaded()->exchangeSymbolsLoading; }));
+    EXPECT_EQ(filterSymbols(loaded()->items), (QStringList{"GOLD"}));
+
+    bloc->add(FilterByExchangeEvent{std::nullopt, std::nullopt});
+    EXPECT_TRUE(loaded()->isLoadingMore);
+    EXPECT_FALSE(loaded()->selectedExchange.has_value());
+    read = nextCall(1);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->page, 1);
+    EXPECT_EQ(read->flag, std::optional<bool>(true));
+    EXPECT_TRUE(read->exchangeId.isEmpty());
+    read->answer({filterRow("NSE", "TCS", 4), filterRow("BINARY", "UPDOWN", 9), filterRow("NSE", "TCS", 4)});
+    ASSERT_TRUE(waitUntil([&] { return !loaded()->isLoadingMore; }));
+    EXPECT_EQ(filterSymbols(loaded()->items), (QStringList{"TCS"}));
+    EXPECT_EQ(loaded()->currentPage, 1);
+    EXPECT_FALSE(loaded()->hasMoreItems);
+    EXPECT_TRUE(!marketData.subscribes.isEmpty() && marketData.subscribes.last().contains(QStringLiteral("TCS")));
+}
+
+TEST_F(MarketWatchFilterHandlersTest, SymbolsOnTheAllTabAddAndRemoveTheExchangesRowsAndTellTheServer) {
+    bloc->add(FilterByExchangeEvent{QStringLiteral("NSE"),
+                                    QList<SymbolSetting>{SymbolSetting{.symbolId = 1, .symbol = "ACC"},
+                                                         SymbolSetting{.symbolId = 2, .symbol = "OLD"},
+                                                         SymbolSetting{.symbolId = 3, .symbol = "INFY"}}});
+    // OLD goes, INFY comes after the last row, a symbol the exchange does not list is ignored.
+    bloc->add(FilterBySymbolsEvent{{QStringLiteral(" ACC "), QStringLiteral("INFY"), QStringLiteral("NOPE")}});
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(filterSymbols(loaded()->items), (QStringList{"ACC", "GOLD", "INFY"}));
+    EXPECT_EQ(loaded()->filteredItems, loaded()->items);
+    EXPECT_EQ(loaded()->selectedSymbols, (QStringList{"ACC", "INFY", "NOPE"}));
+    EXPECT_EQ(loaded()->items.last().symbolId, std::optional<qint64>(3));
+    EXPECT_EQ(filterSymbols(*stores->persistence->readAllTabWatchlistCache()), (QStringList{"ACC", "GOLD", "INFY"}));
+    EXPECT_TRUE(waitUntil([&] {
+        return repo.symbolRemovals.size() == 1 && repo.symbolRemovals.first().symbolId == 2 &&
+               repo.symbolAdds.size() == 1 && repo.symbolAdds.first().symbolId == 3;
+    }));
+    EXPECT_TRUE(!marketData.subscribes.isEmpty() && marketData.subscribes.last().contains(QStringLiteral("INFY")));
+
+    // Unticking every symbol of the exchange removes all its rows.
+    bloc->add(FilterBySymbolsEvent{{}});
+    EXPECT_EQ(filterSymbols(loaded()->items), (QStringList{"GOLD"}));
+    EXPECT_FALSE(loaded()->selectedSymbols.has_value());
+}
+
+TEST_F(MarketWatchFilterHandlersTest, ASelectionBeyondAHundredRowsIsRefusedAndChangesNothing) {
+    MarketWatchLoaded state = *loaded();
+    state.items.clear();
+    for (int i = 0; i < 100; ++i)
+        state.items.append(filterRow("MCX", "S", 100 + i));
+    for (int i = 0; i < 100; ++i)
+        state.items[i].symbol = QStringLiteral("S%1").arg(i);
+    state.filteredItems = state.items;
+    state.selectedExchange = QStringLiteral("NSE");
+    state.exchangeSymbols = {SymbolSetting{.symbolId = 1, .symbol = "ACC"}};
+    show(state);
+    bloc->add(FilterBySymbolsEvent{{QStringLiteral("ACC")}});
+    const auto* error = std::get_if<MarketWatchError>(&bloc->state());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, QStringLiteral("You can add up to 100 symbols per watchlist tab."));
+    ASSERT_TRUE(error->loaded);
+    EXPECT_EQ(error->loaded->items.size(), 100);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(repo.symbolAdds.isEmpty());
+    EXPECT_EQ(stores->persistence->readAllTabWatchlistCache().value_or(QList<MarketItem>{}).size(), 0);
+}
+
+TEST_F(MarketWatchFilterHandlersTest, TypeAndExpiryNarrowNoRowsAndTheBinaryExchangeFollowsTheRole) {
+    const QList<MarketItem> rows = loaded()->filteredItems;
+    bloc->add(FilterByTypeEvent{QStringLiteral("PUT")});
+    bloc->add(FilterByExpiryEvent{QDateTime(QDate(2026, 2, 26), QTime(0, 0))});
+    EXPECT_EQ(loaded()->selectedType, QStringLiteral("PUT"));
+    EXPECT_EQ(loaded()->selectedExpiry->date(), QDate(2026, 2, 26));
+    EXPECT_EQ(loaded()->filteredItems, rows);
+    bloc->add(FilterByTypeEvent{std::nullopt});
+    bloc->add(FilterByExpiryEvent{std::nullopt});
+    EXPECT_FALSE(loaded()->selectedType || loaded()->selectedExpiry);
+
+    const QList<SymbolSetting> binary{SymbolSetting{.symbol = "UP1", .status = "CLOSED"}};
+    role = QStringLiteral("broker");
+    const MarketWatchLoaded before = *loaded();
+    bloc->add(FilterByExchangeEvent{QStringLiteral("BINARY"), binary});
+    EXPECT_EQ(*loaded(), before);
+    role = QStringLiteral("client");
+    bloc->add(FilterByExchangeEvent{QStringLiteral("BINARY"), binary});
+    EXPECT_EQ(loaded()->selectedExchange, QStringLiteral("BINARY"));
+    EXPECT_EQ(settingSymbols(loaded()->exchangeSymbols), QStringList{"UP1"}); // closed ones kept
+    EXPECT_EQ(loaded()->items, before.items);
+}
+
+// A holder whose engine has no row sources (a chart window's) answers the editing and layout
+// events by leaving its state alone.
+TEST(MarketWatchWithoutRowSources, EditingLayoutAndSymbolEventsLeaveTheStateAlone) {
+    FakePriceConnection connection;
+    FakeMarketData marketData;
+    MarketWatchBloc::Options options;
+    options.deleteMark = std::chrono::milliseconds(1);
+    MarketWatchBloc bloc(connection, marketData, nullptr, options);
+    ASSERT_FALSE(bloc.hasRowSources());
+    MarketWatchLoaded state;
+    state.items = {filterRow("NSE", "ACC", 1), filterRow("NSE", "INFY", 2)};
+    state.filteredItems = state.items;
+    state.selectedExchange = QStringLiteral("NSE");
+    state.undoStack = {MarketWatchAction{MarketWatchActionType::deleteRow, filterRow("NSE", "TCS", 3), 0}};
+    bloc.add(RestoreMarketWatchStateEvent{state});
+    const MarketWatchState before = bloc.state();
+    bloc.add(UpdateSpacerEvent{QStringLiteral("NSE_ACC"), 2});
+    bloc.add(MoveSpacerEvent{QStringLiteral("NSE_ACC"), QStringLiteral("NSE_INFY")});
+    bloc.add(ReorderMarketItemsEvent{QStringLiteral("NSE_INFY"),
+                                     QStringLiteral("__top__"),
+                                     false,
+                                     std::nullopt,
+                                     {QStringLiteral("NSE_ACC"), QStringLiteral("NSE_INFY")},
+                                     std::nullopt});
+    bloc.add(UpdateSortEvent{QStringLiteral("ltp"), false});
+    bloc.add(DeleteMarketItemEvent{QStringLiteral("NSE_ACC")});
+    bloc.add(UndoActionEvent{});
+    bloc.add(RedoActionEvent{});
+    bloc.add(FilterBySymbolsEvent{{QStringLiteral("TCS")}});
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(bloc.state(), before);
+    // What needs no row source still works.
+    bloc.add(ToggleGridEvent{});
+    bloc.add(FilterByTypeEvent{QStringLiteral("CALL")});
+    ASSERT_TRUE(loadedStateOf(bloc.state()));
+    EXPECT_TRUE(loadedStateOf(bloc.state())->showGrid);
+    EXPECT_EQ(loadedStateOf(bloc.state())->selectedType, QStringLiteral("CALL"));
+}
+
+} // namespace
+} // namespace brakenvale
