@@ -8,6 +8,8 @@
 #include "core/storage/hive_storage.h"
 #include "core/utils/user_roles.h"
 #include "features/account_stream/presentation/orders_stream_service.h"
+#include "features/binary_trading/binary_market_prices.h"
+#include "features/binary_trading/binary_trade_opener.h"
 #include "features/binary_trading/data/admin_binary_trades_data.h"
 #include "features/binary_trading/data/binary_remote_data_source.h"
 #include "features/binary_trading/domain/binary_trading_workspaces.h"
@@ -15,7 +17,9 @@
 #include "features/binary_trading/presentation/binary_trading_bloc.h"
 #include "features/binary_trading/presentation/widgets/binary_chart_pane.h"
 #include "features/binary_trading/presentation/widgets/binary_trading_workspace.h"
+#include "features/chart_windows/domain/chart_window_opener.h"
 #include "features/order_entry/domain/order_entry_repositories.h"
+#include "features/order_entry/domain/order_market_feed.h"
 #include "features/trading_chart/domain/trading_chart_services.h"
 
 #include <QDateTime>
@@ -123,6 +127,8 @@ public:
         context.chartPane = [charts](BinaryTradingBloc& bloc, QWidget* host) -> QWidget* {
             return new BinaryChartPane(bloc, charts.get(), true, host);
         };
+        context.ticket.prices =
+            m_sl.isRegistered<BinaryLivePrices>() ? m_sl.get<BinaryLivePrices>().get() : nullptr;
         context.onTitle = std::move(onTitle);
         return new BinaryTradingWorkspace(m_sl.get<BinaryTradingBloc>(), startSymbol, std::move(context), parent);
     }
@@ -197,9 +203,20 @@ public:
             return std::shared_ptr<BinaryTradingBloc>(
                 bloc.get(), [bloc, channel, sounds](BinaryTradingBloc*) mutable { bloc.reset(); });
         });
+        // The price card follows the engine's market watch.
+        sl.registerLazySingleton<BinaryLivePrices>([&sl]() -> std::shared_ptr<BinaryLivePrices> {
+            return std::make_shared<MarketFeedBinaryPrices>(
+                sl.isRegistered<OrderMarketFeed>() ? sl.get<OrderMarketFeed>() : nullptr);
+        });
         registerAdminBinaryTradeServices(sl);
         sl.registerLazySingleton<BinaryTradingWorkspaces>(
             [&sl]() -> std::shared_ptr<BinaryTradingWorkspaces> { return std::make_shared<RegistryWorkspaces>(sl); });
+        // "Binary Trade" of the market watch opens the binary-trading window, where the engine
+        // opens windows (the main engine; the chart windows' module registers the launcher first).
+        if (sl.isRegistered<BinaryTradeWindowOpener>())
+            sl.registerLazySingleton<MarketWatchBinaryTradeOpener>([&sl] {
+                return std::make_shared<BinaryTradeOpener>(sl.get<BinaryTradeWindowOpener>());
+            });
     }
 
     void subscribeSession(SessionHub& hub) override {

@@ -12,6 +12,7 @@
 #include "core/session/session_hub.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/storage/hive_storage.h"
+#include "features/binary_trading/domain/binary_trading_workspaces.h"
 #include "features/chart_windows/domain/chart_window_args.h"
 #include "features/chart_windows/presentation/calyxo_chart_panel.h"
 #include "features/chart_windows/presentation/chart_window_app.h"
@@ -21,6 +22,7 @@
 #include "features/chart_windows/presentation/chart_window_surfaces.h"
 #include "features/chart_windows/presentation/view_chart_opener.h"
 #include "features/order_entry/domain/order_ticket_chart.h"
+#include "features/trading_chart/domain/chart_live_feed.h"
 #include "features/trading_chart/domain/trading_chart_services.h"
 
 #include <QPointer>
@@ -59,6 +61,21 @@ private:
     ServiceRegistry& m_services;
 };
 
+// The binary-trading window's content: the binary workspace of the start symbol, the window's
+// title following the selected symbol.
+ChartWindowSurfaceFactory makeBinaryWorkspaceFactory(ServiceRegistry& sl, std::weak_ptr<ChartWindowHost> host) {
+    std::shared_ptr<binary::BinaryTradingWorkspaces> workspaces = optionalService<binary::BinaryTradingWorkspaces>(sl);
+    return [workspaces, host](const ChartWindowArgs& args, std::function<void()>, QWidget* parent) -> QWidget* {
+        if (!workspaces)
+            return new QWidget(parent);
+        auto onTitle = [host, args](const QString& title) {
+            if (std::shared_ptr<ChartWindowHost> locked = host.lock())
+                auto titling = locked->setTitle(args.windowTitleForSymbol(title));
+        };
+        return workspaces->create(args.symbol, onTitle, parent);
+    };
+}
+
 // Restored, raised and given the focus.
 QCoro::Task<> showOwnWindow(std::shared_ptr<MultiWindow> windows) {
     Result<qint64> own = co_await windows->ownWindowId();
@@ -85,7 +102,8 @@ public:
                 });
             });
             sl.registerLazySingleton<ChartWindowOpener>([&sl] { return sl.get<ChartWindowLauncher>(); });
-            // "View Chart" of the market watch.
+            sl.registerLazySingleton<BinaryTradeWindowOpener>([&sl] { return sl.get<ChartWindowLauncher>(); });
+            // "View Chart" of the market watch ("Binary Trade" is the binary trading module's).
             sl.registerLazySingleton<MarketWatchChartOpener>(
                 [&sl] { return std::make_shared<ViewChartOpener>(sl.get<ChartWindowOpener>(), sl); });
             return;
@@ -117,14 +135,17 @@ public:
         pages.registerPage(kChartWindowRoute, [sl, session](const PageRequest& request) -> QWidget* {
             std::shared_ptr<ChartWindowArgs> args = optionalService<ChartWindowArgs>(*sl);
             std::weak_ptr<HiveStorage> hive = optionalService<HiveStorage>(*sl);
+            const bool binary = args && args->isBinaryTrade();
+            std::shared_ptr<ChartWindowHost> host = sl->get<ChartWindowHost>();
             ChartWindowApp::Dependencies deps{
                 .args = args ? *args : ChartWindowArgs(),
-                .host = sl->get<ChartWindowHost>(),
+                .host = host,
                 .bridge = sl->get<ChartWindowEngineBridge>(),
                 .windows = optionalService<MultiWindow>(*sl),
                 .session = session.data(),
                 .hasAccessToken = [hive] { return ChartWindowArgs::hiveHasAccessToken(hive.lock().get()); },
-                .makeChart = makeChartWindowSurfaceFactory(*sl),
+                .makeChart = binary ? makeBinaryWorkspaceFactory(*sl, host) : makeChartWindowSurfaceFactory(*sl),
+                .quotes = binary ? optionalService<LiveQuoteHolds>(*sl) : nullptr,
             };
             return new ChartWindowApp(std::move(deps), request.parent);
         });

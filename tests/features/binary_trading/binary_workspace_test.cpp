@@ -25,6 +25,14 @@ using namespace brakenvale::binary::fakes;
 
 namespace {
 
+class FixedPrices final : public BinaryLivePrices {
+public:
+    std::optional<double> priceOf(const QString& symbol) const override {
+        return symbol == u"GOLD.FX" ? price : std::nullopt;
+    }
+    std::optional<double> price = 0.5;
+};
+
 class BinaryWorkspaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,9 +52,7 @@ protected:
         deps.scheduler = scheduler;
         BinaryTradingWorkspace::Context context;
         context.ticket.mayPlace = [mayPlace] { return mayPlace; };
-        context.ticket.priceOf = [](const QString& symbol) -> std::optional<double> {
-            return symbol == u"GOLD.FX" ? std::optional<double>(0.5) : std::nullopt;
-        };
+        context.ticket.prices = &prices;
         context.ticket.nowUtc = [] { return QDateTime(QDate(2026, 1, 1), QTime(10, 0, 15), Qt::UTC); };
         context.onTitle = [this](const QString& title) { titles << title; };
         auto workspace = std::make_unique<BinaryTradingWorkspace>(std::make_shared<BinaryTradingBloc>(std::move(deps)),
@@ -68,6 +74,7 @@ protected:
     std::shared_ptr<ManualScheduler> scheduler;
     FakeChannel channel;
     RecordingSounds sounds;
+    FixedPrices prices;
     QStringList titles;
 };
 
@@ -86,6 +93,10 @@ TEST_F(BinaryWorkspaceTest, PlaceButtonsOnlyForSessionsThatMayPlace) {
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->priceText(), QStringLiteral("0.5000"));
     EXPECT_EQ(card->remainingText(), QStringLiteral("45s"));
+    // A change of the prices shows at once, not at the next second.
+    prices.price = 101;
+    Q_EMIT prices.changed();
+    EXPECT_EQ(card->priceText(), QStringLiteral("101.00"));
 }
 
 TEST_F(BinaryWorkspaceTest, FailedPlacementToastsOnceAndPlaysTheFailSound) {

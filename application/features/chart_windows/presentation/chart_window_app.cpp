@@ -7,6 +7,7 @@
 #include "features/chart_windows/presentation/chart_window_engine_bridge.h"
 #include "features/chart_windows/presentation/chart_window_host.h"
 #include "features/chart_windows/presentation/chart_window_launcher.h"
+#include "features/trading_chart/domain/chart_live_feed.h"
 
 #include <QCoroTimer>
 #include <QHBoxLayout>
@@ -35,33 +36,64 @@ SessionSnapshot::Status initialStatus(SessionHub* session) {
 
 ChartWindowApp::ChartWindowApp(Dependencies dependencies, QWidget* parent)
     : QWidget(parent), m_deps(std::move(dependencies)), m_status(initialStatus(m_deps.session)) {
+    const bool binary = isBinaryTrade();
     setObjectName(QStringLiteral("chart_window_app"));
     setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, binary ? Qt::black : Qt::white);
+    if (binary)
+        background.setColor(QPalette::WindowText, QColor(0x78, 0x7B, 0x86));
+    setPalette(background);
     m_stack = new QStackedLayout(this);
-    m_loading = buildLoading(QStringLiteral("Loading chart…"), false);
+    m_loading = buildLoading(binary ? QStringLiteral("Loading binary trade…") : QStringLiteral("Loading chart…"), false);
     m_loading->setObjectName(QStringLiteral("chart_window_loading"));
-    m_noSession = buildLoading(QStringLiteral("Unable to load chart session"), true);
+    // The binary window has no way back from its failure screen.
+    m_noSession = binary ? buildLoading(QStringLiteral("Unable to load binary session"), false)
+                         : buildLoading(QStringLiteral("Unable to load chart session"), true);
     m_noSession->setObjectName(QStringLiteral("chart_window_no_session"));
     m_stack->addWidget(m_loading);
     m_stack->addWidget(m_noSession);
 
     if (m_deps.session) {
         QPointer<ChartWindowApp> self(this);
-        m_deps.session->onTransition(this, [self](const SessionSnapshot&, const SessionSnapshot& next) {
+        m_deps.session->onTransition(this, [self](const SessionSnapshot& previous, const SessionSnapshot& next) {
             if (!self)
                 return;
             self->m_status = next.status;
             self->selectScreen();
+            const bool signedIn = next.status == SessionSnapshot::Status::loggedIn &&
+                                  (previous.status != SessionSnapshot::Status::loggedIn ||
+                                   previous.userId != next.userId);
+            if (signedIn)
+                self->startLiveQuotes();
         });
     }
     selectScreen();
     QTimer::singleShot(0, this, &ChartWindowApp::start);
 }
 
-ChartWindowApp::~ChartWindowApp() = default;
+ChartWindowApp::~ChartWindowApp() {
+    if (m_deps.quotes && !m_heldQuotes.isEmpty())
+        m_deps.quotes->release(m_heldQuotes);
+}
+
+QSize ChartWindowApp::normalSize() const {
+    return isBinaryTrade() ? kBinaryNormalSize : kNormalSize;
+}
+
+// The binary window's start symbol: held once, however often a session (re)starts; the
+// binary-trades channel of the account stream is the workspace's state holder's.
+void ChartWindowApp::startLiveQuotes() {
+    if (!isBinaryTrade() || !m_deps.quotes)
+        return;
+    const QString symbol = m_deps.args.symbol.trimmed();
+    if (symbol.isEmpty() || m_heldQuotes == QStringList{symbol})
+        return;
+    if (!m_heldQuotes.isEmpty())
+        m_deps.quotes->release(m_heldQuotes);
+    m_heldQuotes = QStringList{symbol};
+    m_deps.quotes->hold(m_heldQuotes);
+}
 
 QWidget* ChartWindowApp::buildLoading(const QString& text, bool withBack) {
     auto* page = new QWidget(this);
@@ -124,6 +156,8 @@ void ChartWindowApp::selectScreen() {
 void ChartWindowApp::start() {
     auto showing = showWindowWhenReady();
     auto configuring = configureWindowChrome();
+    if (m_deps.hasAccessToken && m_deps.hasAccessToken())
+        startLiveQuotes();
     QPointer<ChartWindowApp> self(this);
     QTimer::singleShot(m_deps.showAgainAfter, this, [self] {
         if (self)
@@ -136,7 +170,7 @@ QCoro::Task<> ChartWindowApp::showWindowWhenReady() {
         co_return;
     QPointer<ChartWindowApp> self(this);
     std::shared_ptr<ChartWindowHost> host = m_deps.host;
-    const bool shown = co_await host->presentAsNormalWindow(QSizeF(kNormalSize));
+    const bool shown = co_await host->presentAsNormalWindow(QSizeF(normalSize()));
     if (self && shown)
         m_shown = true;
 }
@@ -154,8 +188,9 @@ QCoro::Task<> ChartWindowApp::configureWindowChrome() {
         if (!self)
             co_return;
         if (!own.finished() || !own.value || own.value->isFailure()) {
-            chartWindowWarn(
-                QStringLiteral("Chart window chrome setup failed: this window's controller is not available"));
+            chartWindowWarn((isBinaryTrade() ? QStringLiteral("Binary trade window chrome setup failed: ")
+                                             : QStringLiteral("Chart window chrome setup failed: ")) +
+                            QStringLiteral("this window's controller is not available"));
             co_return;
         }
         std::weak_ptr<ChartWindowEngineBridge> weak = bridge;
@@ -169,7 +204,7 @@ QCoro::Task<> ChartWindowApp::configureWindowChrome() {
     co_await host->setTitle(m_deps.args.windowTitle());
     if (!self)
         co_return;
-    co_await host->setMinimumSize(QSizeF(kMinimumSize));
+    co_await host->setMinimumSize(QSizeF(isBinaryTrade() ? kBinaryMinimumSize : kMinimumSize));
     if (!self)
         co_return;
     const bool shown = co_await host->show();
@@ -180,7 +215,7 @@ QCoro::Task<> ChartWindowApp::configureWindowChrome() {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!self)
         co_return;
-    co_await host->setSize(QSizeF(kNormalSize));
+    co_await host->setSize(QSizeF(normalSize()));
     if (!self)
         co_return;
     co_await host->center();

@@ -189,7 +189,7 @@ BinaryTicketPanel::BinaryTicketPanel(BinaryTradingBloc& bloc, Context context, Q
     });
     column->addWidget(m_symbolMenu);
     column->addSpacing(10);
-    column->addWidget(new BinaryLivePriceCard(bloc, m_context.priceOf, m_context.nowUtc, m_context.dark, this));
+    column->addWidget(new BinaryLivePriceCard(bloc, m_context.prices, m_context.nowUtc, m_context.dark, this));
     column->addSpacing(10);
     BinaryTicketStepper::Actions time;
     time.commit = [guard](const QString& text) {

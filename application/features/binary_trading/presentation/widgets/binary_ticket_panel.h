@@ -64,7 +64,8 @@ public:
     struct Context {
         // Whether this session may place binary trades (the place-trade gate).
         std::function<bool()> mayPlace = [] { return false; };
-        BinaryLivePriceCard::PriceOf priceOf;
+        // The engine's live prices for the price card (none: the card shows "—").
+        BinaryLivePrices* prices = nullptr;
         std::function<QDateTime()> nowUtc = [] { return QDateTime::currentDateTimeUtc(); };
         bool dark = true;
     };
