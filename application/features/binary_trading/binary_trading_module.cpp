@@ -108,16 +108,25 @@ BinarySessionFacts sessionFacts(ServiceRegistry& sl) {
 // The workspace over the registry's state holders, the trading chart and the stored session.
 class RegistryWorkspaces final : public BinaryTradingWorkspaces {
 public:
-    explicit RegistryWorkspaces(ServiceRegistry& sl) : m_sl(sl) {}
+    RegistryWorkspaces(ServiceRegistry& sl, SessionHub* session) : m_sl(sl), m_session(session) {}
     QWidget* create(const QString& startSymbol, std::function<void(const QString&)> onTitle, QWidget* parent) override {
         BinaryTradingWorkspace::Context context;
         const BinarySessionFacts facts = sessionFacts(m_sl);
-        // The buttons are offered to client sessions only; the holder's own gate lets a session
-        // without a stored role through and the server decides.
-        context.ticket.mayPlace = [facts] {
+        // The buttons are offered to client sessions only: the engine's signed-in session says
+        // (a window engine stores no role of its own), else the stored role. The holder's own
+        // gate lets a session without a stored role through and the server decides.
+        QPointer<SessionHub> session = m_session;
+        context.ticket.mayPlace = [facts, session] {
+            if (session)
+                return session->current() && session->current()->clientSession;
             const std::optional<QString> role = facts.storedRole();
             return role && UserRoles::allowsBinaryPlaceTradeSession(*role);
         };
+        if (session)
+            context.ticket.watchMayPlace = [session](QObject* owner, std::function<void()> changed) {
+                if (session)
+                    session->onChanged(owner, std::move(changed));
+            };
         context.isAdminSession = [facts] {
             const std::optional<QString> role = facts.storedRole();
             return role && UserRoles::isAdminOrSuperAdminSessionRole(*role);
@@ -135,11 +144,12 @@ public:
 
 private:
     ServiceRegistry& m_sl;
+    QPointer<SessionHub> m_session;
 };
 
 class BinaryTradingModule final : public FeatureModule {
 public:
-    explicit BinaryTradingModule(const ModuleMount& mount) : m_sl(mount.services) {}
+    explicit BinaryTradingModule(const ModuleMount& mount) : m_sl(mount.services), m_session(&mount.session) {}
 
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<BinaryRepository>())
@@ -210,7 +220,9 @@ public:
         });
         registerAdminBinaryTradeServices(sl);
         sl.registerLazySingleton<BinaryTradingWorkspaces>(
-            [&sl]() -> std::shared_ptr<BinaryTradingWorkspaces> { return std::make_shared<RegistryWorkspaces>(sl); });
+            [&sl, session = m_session]() -> std::shared_ptr<BinaryTradingWorkspaces> {
+                return std::make_shared<RegistryWorkspaces>(sl, session.data());
+            });
         // "Binary Trade" of the market watch opens the binary-trading window, where the engine
         // opens windows (the main engine; the chart windows' module registers the launcher first).
         if (sl.isRegistered<BinaryTradeWindowOpener>())
@@ -232,6 +244,7 @@ public:
 
 private:
     ServiceRegistry& m_sl;
+    QPointer<SessionHub> m_session;
     QObject m_owner;
 };
 

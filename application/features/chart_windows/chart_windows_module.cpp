@@ -61,18 +61,13 @@ private:
     ServiceRegistry& m_services;
 };
 
-// The binary-trading window's content: the binary workspace of the start symbol, the window's
-// title following the selected symbol.
-ChartWindowSurfaceFactory makeBinaryWorkspaceFactory(ServiceRegistry& sl, std::weak_ptr<ChartWindowHost> host) {
+// The binary-trading window's content: the binary workspace of the start symbol.
+std::function<QWidget*(const QString&, std::function<void(const QString&)>, QWidget*)>
+makeBinaryWorkspaceFactory(ServiceRegistry& sl) {
     std::shared_ptr<binary::BinaryTradingWorkspaces> workspaces = optionalService<binary::BinaryTradingWorkspaces>(sl);
-    return [workspaces, host](const ChartWindowArgs& args, std::function<void()>, QWidget* parent) -> QWidget* {
-        if (!workspaces)
-            return new QWidget(parent);
-        auto onTitle = [host, args](const QString& title) {
-            if (std::shared_ptr<ChartWindowHost> locked = host.lock())
-                auto titling = locked->setTitle(args.windowTitleForSymbol(title));
-        };
-        return workspaces->create(args.symbol, onTitle, parent);
+    return [workspaces](const QString& symbol, std::function<void(const QString&)> onTitle,
+                        QWidget* parent) -> QWidget* {
+        return workspaces ? workspaces->create(symbol, std::move(onTitle), parent) : new QWidget(parent);
     };
 }
 
@@ -144,7 +139,8 @@ public:
                 .windows = optionalService<MultiWindow>(*sl),
                 .session = session.data(),
                 .hasAccessToken = [hive] { return ChartWindowArgs::hiveHasAccessToken(hive.lock().get()); },
-                .makeChart = binary ? makeBinaryWorkspaceFactory(*sl, host) : makeChartWindowSurfaceFactory(*sl),
+                .makeChart = binary ? nullptr : makeChartWindowSurfaceFactory(*sl),
+                .makeBinaryWorkspace = binary ? makeBinaryWorkspaceFactory(*sl) : nullptr,
                 .quotes = binary ? optionalService<LiveQuoteHolds>(*sl) : nullptr,
             };
             return new ChartWindowApp(std::move(deps), request.parent);

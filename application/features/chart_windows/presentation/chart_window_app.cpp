@@ -35,7 +35,8 @@ SessionSnapshot::Status initialStatus(SessionHub* session) {
 } // namespace
 
 ChartWindowApp::ChartWindowApp(Dependencies dependencies, QWidget* parent)
-    : QWidget(parent), m_deps(std::move(dependencies)), m_status(initialStatus(m_deps.session)) {
+    : QWidget(parent), m_deps(std::move(dependencies)), m_status(initialStatus(m_deps.session)),
+      m_title(m_deps.args.windowTitle()) {
     const bool binary = isBinaryTrade();
     setObjectName(QStringLiteral("chart_window_app"));
     setAutoFillBackground(true);
@@ -139,18 +140,36 @@ void ChartWindowApp::selectScreen() {
         next = Screen::chart;
     m_screen = next;
     if (next == Screen::chart && !m_chart) {
-        QPointer<ChartWindowApp> self(this);
-        auto back = [self] {
-            if (self)
-                auto going = self->goBackToMainApp();
-        };
-        m_chart = m_deps.makeChart ? m_deps.makeChart(m_deps.args, back, this) : new QWidget(this);
+        m_chart = buildContent();
         m_chart->setObjectName(QStringLiteral("chart_window_chart"));
         m_stack->addWidget(m_chart);
     }
     m_stack->setCurrentWidget(next == Screen::chart ? m_chart : next == Screen::noSession ? m_noSession : m_loading);
     if (next != Screen::loading)
         auto showing = showWindowWhenReady();
+}
+
+QWidget* ChartWindowApp::buildContent() {
+    QPointer<ChartWindowApp> self(this);
+    if (isBinaryTrade()) {
+        if (!m_deps.makeBinaryWorkspace)
+            return new QWidget(this);
+        // The title follows the selected symbol; the chrome's set-up, when it comes later,
+        // keeps the latest one.
+        auto onTitle = [self](const QString& title) {
+            if (!self)
+                return;
+            self->m_title = self->m_deps.args.windowTitleForSymbol(title);
+            if (std::shared_ptr<ChartWindowHost> host = self->m_deps.host)
+                auto titling = host->setTitle(self->m_title);
+        };
+        return m_deps.makeBinaryWorkspace(m_deps.args.symbol, onTitle, this);
+    }
+    auto back = [self] {
+        if (self)
+            auto going = self->goBackToMainApp();
+    };
+    return m_deps.makeChart ? m_deps.makeChart(m_deps.args, back, this) : new QWidget(this);
 }
 
 void ChartWindowApp::start() {
@@ -201,7 +220,7 @@ QCoro::Task<> ChartWindowApp::configureWindowChrome() {
                 reply.success();
         });
     }
-    co_await host->setTitle(m_deps.args.windowTitle());
+    co_await host->setTitle(QString(m_title));
     if (!self)
         co_return;
     co_await host->setMinimumSize(QSizeF(isBinaryTrade() ? kBinaryMinimumSize : kMinimumSize));

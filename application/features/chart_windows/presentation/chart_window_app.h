@@ -43,9 +43,13 @@ public:
         std::shared_ptr<MultiWindow> windows;
         SessionHub* session = nullptr;
         std::function<bool()> hasAccessToken;
-        // The chart of the symbol, or the binary workspace for the binary kind (built when first
-        // shown).
+        // The chart of the symbol (built when first shown).
         std::function<QWidget*(const ChartWindowArgs& args, std::function<void()> onBack, QWidget* parent)> makeChart;
+        // For the binary kind in place of the chart: the binary workspace of the start symbol,
+        // which names its selected symbol's title.
+        std::function<QWidget*(const QString& startSymbol, std::function<void(const QString& title)> onTitle,
+                               QWidget* parent)>
+            makeBinaryWorkspace;
         // The binary window holds its start symbol's quotes here (none: nothing is held).
         std::shared_ptr<LiveQuoteHolds> quotes;
         std::chrono::milliseconds chromeDelay{50};
@@ -76,6 +80,7 @@ private:
     QCoro::Task<> showWindowWhenReady();
     QCoro::Task<> configureWindowChrome();
     QWidget* buildLoading(const QString& text, bool withBack);
+    QWidget* buildContent();
 
     Dependencies m_deps;
     SessionSnapshot::Status m_status = SessionSnapshot::Status::other;
@@ -86,6 +91,8 @@ private:
     QWidget* m_noSession = nullptr;
     QWidget* m_chart = nullptr;
     QStringList m_heldQuotes;
+    // What the window is titled: the arguments' title until the content names another.
+    QString m_title;
 };
 
 } // namespace brakenvale
