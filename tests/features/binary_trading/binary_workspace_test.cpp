@@ -41,7 +41,7 @@ protected:
         repository->timeframes = {timeframeOf(1, 60, 10, 1000, 1), timeframeOf(2, 300, 25, 2500, 2)};
         scheduler = std::make_shared<ManualScheduler>();
     }
-    std::unique_ptr<BinaryTradingWorkspace> open(bool mayPlace) {
+    std::unique_ptr<BinaryTradingWorkspace> open(bool mayPlace, std::function<bool()> gate = {}) {
         BinaryTradingBloc::Dependencies deps;
         deps.getSymbols = std::make_shared<GetBinarySymbols>(repository);
         deps.getTimeframes = std::make_shared<GetBinaryTimeframes>(repository);
@@ -51,7 +51,10 @@ protected:
         deps.sounds = &sounds;
         deps.scheduler = scheduler;
         BinaryTradingWorkspace::Context context;
-        context.ticket.mayPlace = [mayPlace] { return mayPlace; };
+        context.ticket.mayPlace = gate ? gate : [mayPlace] { return mayPlace; };
+        context.ticket.watchMayPlace = [this](QObject*, std::function<void()> changed) {
+            gateChanged = std::move(changed);
+        };
         context.ticket.prices = &prices;
         context.ticket.nowUtc = [] { return QDateTime(QDate(2026, 1, 1), QTime(10, 0, 15), Qt::UTC); };
         context.onTitle = [this](const QString& title) { titles << title; };
@@ -75,6 +78,7 @@ protected:
     FakeChannel channel;
     RecordingSounds sounds;
     FixedPrices prices;
+    std::function<void()> gateChanged;
     QStringList titles;
 };
 
@@ -97,6 +101,27 @@ TEST_F(BinaryWorkspaceTest, PlaceButtonsOnlyForSessionsThatMayPlace) {
     prices.price = 101;
     Q_EMIT prices.changed();
     EXPECT_EQ(card->priceText(), QStringLiteral("101.00"));
+}
+
+// A window's session is restored after its workspace shows: the buttons come and go with the gate.
+TEST_F(BinaryWorkspaceTest, PlaceButtonsFollowTheGate) {
+    bool client = false;
+    auto workspace = open(false, [&client] { return client; });
+    ASSERT_TRUE(gateChanged);
+    EXPECT_EQ(child<QPushButton>(workspace.get(), QStringLiteral("binary-ticket-up")), nullptr);
+    client = true;
+    gateChanged();
+    auto* up = child<QPushButton>(workspace.get(), QStringLiteral("binary-ticket-up"));
+    ASSERT_NE(up, nullptr);
+    EXPECT_TRUE(up->isEnabled());
+    gateChanged(); // unchanged: the same buttons
+    EXPECT_EQ(child<QPushButton>(workspace.get(), QStringLiteral("binary-ticket-up")), up);
+    QTest::mouseClick(up, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return repository->placed.size() == 1; }));
+    client = false;
+    gateChanged();
+    EXPECT_EQ(child<QPushButton>(workspace.get(), QStringLiteral("binary-ticket-up")), nullptr);
+    EXPECT_EQ(child<QPushButton>(workspace.get(), QStringLiteral("binary-ticket-down")), nullptr);
 }
 
 TEST_F(BinaryWorkspaceTest, FailedPlacementToastsOnceAndPlaysTheFailSound) {
