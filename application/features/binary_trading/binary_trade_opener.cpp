@@ -26,9 +26,9 @@ void BinaryTradeOpener::open(QWidget* context, const MarketWatchSymbolRef& ref) 
         failed();
         return;
     }
-    auto opening = m_windows->openBinaryTrade(exchange.isEmpty() ? std::nullopt : std::optional<QString>(exchange),
-                                              symbol, title.isEmpty() ? std::nullopt : std::optional<QString>(title),
-                                              failed);
+    auto opening =
+        m_windows->openBinaryTrade(exchange.isEmpty() ? std::nullopt : std::optional<QString>(exchange), symbol,
+                                   title.isEmpty() ? std::nullopt : std::optional<QString>(title), failed);
 }
 
 } // namespace brakenvale

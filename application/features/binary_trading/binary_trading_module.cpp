@@ -136,8 +136,7 @@ public:
         context.chartPane = [charts](BinaryTradingBloc& bloc, QWidget* host) -> QWidget* {
             return new BinaryChartPane(bloc, charts.get(), true, host);
         };
-        context.ticket.prices =
-            m_sl.isRegistered<BinaryLivePrices>() ? m_sl.get<BinaryLivePrices>().get() : nullptr;
+        context.ticket.prices = m_sl.isRegistered<BinaryLivePrices>() ? m_sl.get<BinaryLivePrices>().get() : nullptr;
         context.onTitle = std::move(onTitle);
         return new BinaryTradingWorkspace(m_sl.get<BinaryTradingBloc>(), startSymbol, std::move(context), parent);
     }
@@ -226,9 +225,8 @@ public:
         // "Binary Trade" of the market watch opens the binary-trading window, where the engine
         // opens windows (the main engine; the chart windows' module registers the launcher first).
         if (sl.isRegistered<BinaryTradeWindowOpener>())
-            sl.registerLazySingleton<MarketWatchBinaryTradeOpener>([&sl] {
-                return std::make_shared<BinaryTradeOpener>(sl.get<BinaryTradeWindowOpener>());
-            });
+            sl.registerLazySingleton<MarketWatchBinaryTradeOpener>(
+                [&sl] { return std::make_shared<BinaryTradeOpener>(sl.get<BinaryTradeWindowOpener>()); });
     }
 
     void subscribeSession(SessionHub& hub) override {

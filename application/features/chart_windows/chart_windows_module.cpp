@@ -65,10 +65,10 @@ private:
 std::function<QWidget*(const QString&, std::function<void(const QString&)>, QWidget*)>
 makeBinaryWorkspaceFactory(ServiceRegistry& sl) {
     std::shared_ptr<binary::BinaryTradingWorkspaces> workspaces = optionalService<binary::BinaryTradingWorkspaces>(sl);
-    return [workspaces](const QString& symbol, std::function<void(const QString&)> onTitle,
-                        QWidget* parent) -> QWidget* {
-        return workspaces ? workspaces->create(symbol, std::move(onTitle), parent) : new QWidget(parent);
-    };
+    return
+        [workspaces](const QString& symbol, std::function<void(const QString&)> onTitle, QWidget* parent) -> QWidget* {
+            return workspaces ? workspaces->create(symbol, std::move(onTitle), parent) : new QWidget(parent);
+        };
 }
 
 // Restored, raised and given the focus.

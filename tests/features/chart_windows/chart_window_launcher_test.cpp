@@ -54,8 +54,7 @@ protected:
         return limits;
     }
 
-    QString windowArgs(const QString& symbol, const QString& sessionStamp,
-                       const char* kind = ChartWindowArgs::kChart) {
+    QString windowArgs(const QString& symbol, const QString& sessionStamp, const char* kind = ChartWindowArgs::kChart) {
         ChartWindowArgs args = ChartWindowArgs::forChart(symbol);
         args.kind = QString::fromLatin1(kind);
         args.authToken = QStringLiteral("tok-1");

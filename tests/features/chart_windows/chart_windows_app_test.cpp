@@ -180,8 +180,8 @@ protected:
             [&] {
                 const QList<host::WindowController*> all = chartWindows();
                 window = all.isEmpty() ? nullptr : all.last();
-                workspace = window && window->view() ? window->view()->findChild<binary::BinaryTradingWorkspace*>()
-                                                     : nullptr;
+                workspace =
+                    window && window->view() ? window->view()->findChild<binary::BinaryTradingWorkspace*>() : nullptr;
                 return workspace && !workspace->bloc().state().catalogLoading &&
                        !workspace->bloc().state().historyLoading && workspace->bloc().state().selectedSymbol();
             },

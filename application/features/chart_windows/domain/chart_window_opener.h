@@ -25,8 +25,8 @@ public:
 class BinaryTradeWindowOpener {
 public:
     virtual ~BinaryTradeWindowOpener() = default;
-    virtual QCoro::Task<> openBinaryTrade(std::optional<QString> exchange, QString symbol,
-                                          std::optional<QString> title, std::function<void()> onFailure) = 0;
+    virtual QCoro::Task<> openBinaryTrade(std::optional<QString> exchange, QString symbol, std::optional<QString> title,
+                                          std::function<void()> onFailure) = 0;
 };
 
 } // namespace brakenvale

@@ -46,7 +46,8 @@ ChartWindowApp::ChartWindowApp(Dependencies dependencies, QWidget* parent)
         background.setColor(QPalette::WindowText, QColor(0x78, 0x7B, 0x86));
     setPalette(background);
     m_stack = new QStackedLayout(this);
-    m_loading = buildLoading(binary ? QStringLiteral("Loading binary trade…") : QStringLiteral("Loading chart…"), false);
+    m_loading =
+        buildLoading(binary ? QStringLiteral("Loading binary trade…") : QStringLiteral("Loading chart…"), false);
     m_loading->setObjectName(QStringLiteral("chart_window_loading"));
     // The binary window has no way back from its failure screen.
     m_noSession = binary ? buildLoading(QStringLiteral("Unable to load binary session"), false)
@@ -62,9 +63,9 @@ ChartWindowApp::ChartWindowApp(Dependencies dependencies, QWidget* parent)
                 return;
             self->m_status = next.status;
             self->selectScreen();
-            const bool signedIn = next.status == SessionSnapshot::Status::loggedIn &&
-                                  (previous.status != SessionSnapshot::Status::loggedIn ||
-                                   previous.userId != next.userId);
+            const bool signedIn =
+                next.status == SessionSnapshot::Status::loggedIn &&
+                (previous.status != SessionSnapshot::Status::loggedIn || previous.userId != next.userId);
             if (signedIn)
                 self->startLiveQuotes();
         });

@@ -18,9 +18,9 @@ class HiveStorage;
 
 // Opens, focuses and closes the chart and binary-trading windows of the main engine through the
 // multi-window facility. One window per kind, symbol and login: opens of one symbol and kind are
-// serialised by a lock per kind and normalised symbol, a window is reused only while its session stamp (and token) match the
-// current login, and windows of an earlier login are closed with session end. Closing hides;
-// the window's engine keeps running until its session ends.
+// serialised by a lock per kind and normalised symbol, a window is reused only while its session stamp (and token)
+// match the current login, and windows of an earlier login are closed with session end. Closing hides; the window's
+// engine keeps running until its session ends.
 //
 // The launch arguments carry the session's tokens: no log line of this class holds them
 // (every failure text passes `withoutSecrets`). One per main engine; lives on the UI thread.
@@ -70,8 +70,8 @@ public:
 private:
     class Completion;
 
-    QCoro::Task<> openKind(QString kind, std::optional<QString> exchange, QString symbol,
-                           std::optional<QString> title, std::function<void()> onFailure);
+    QCoro::Task<> openKind(QString kind, std::optional<QString> exchange, QString symbol, std::optional<QString> title,
+                           std::function<void()> onFailure);
     QCoro::Task<> openExclusive(QString kind, std::optional<QString> exchange, QString symbol,
                                 std::optional<QString> title, std::function<void()> onFailure);
     QCoro::Task<bool> focusExistingForSymbol(QString kind, QString symbol);

@@ -88,8 +88,8 @@ class BinaryLivePriceCard : public QWidget {
 public:
     // Renewed by the state holder, by every change of the prices and once a second; without
     // prices the card shows "—".
-    BinaryLivePriceCard(BinaryTradingBloc& bloc, BinaryLivePrices* prices, std::function<QDateTime()> nowUtc,
-                        bool dark, QWidget* parent = nullptr);
+    BinaryLivePriceCard(BinaryTradingBloc& bloc, BinaryLivePrices* prices, std::function<QDateTime()> nowUtc, bool dark,
+                        QWidget* parent = nullptr);
     void refresh();
     QString priceText() const;
     QString remainingText() const;
