@@ -1,6 +1,7 @@
 #include "features/chart_windows/presentation/chart_window_app.h"
 
 #include "core/platform/multi_window.h"
+#include "core/themes/theme_palette.h"
 #include "core/utils/with_timeout.h"
 #include "core/widgets/common/plain_label.h"
 #include "features/chart_windows/domain/chart_windows_logging.h"
@@ -42,8 +43,9 @@ ChartWindowApp::ChartWindowApp(Dependencies dependencies, QWidget* parent)
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, binary ? Qt::black : Qt::white);
+    // The binary window is dark whatever the theme around it.
     if (binary)
-        background.setColor(QPalette::WindowText, QColor(0x78, 0x7B, 0x86));
+        background.setColor(QPalette::WindowText, ThemePalette(true).role(VisualRole::muted));
     setPalette(background);
     m_stack = new QStackedLayout(this);
     m_loading =

@@ -173,7 +173,6 @@ void BinaryTicketStepper::openChoices() {
 
 BinaryTicketPanel::BinaryTicketPanel(BinaryTradingBloc& bloc, Context context, QWidget* parent)
     : QWidget(parent), m_bloc(&bloc), m_context(std::move(context)) {
-    const BinaryColors c = BinaryColors::forTheme(m_context.dark);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 12);
     column->setSpacing(0);
