@@ -10,5 +10,6 @@ brakenvale_add_test(feature_binary_trading_test
         features/binary_trading/binary_trading_fakes.h
         features/binary_trading/binary_workspace_test.cpp
         features/binary_trading/binary_chart_pane_test.cpp
-    DEPENDS feature_binary_trading core_storage sandbox
+        features/binary_trading/binary_market_prices_test.cpp
+    DEPENDS feature_binary_trading feature_binary_trading_module core_storage sandbox
 )

@@ -8,6 +8,8 @@
 #include "core/storage/hive_storage.h"
 #include "core/utils/user_roles.h"
 #include "features/account_stream/presentation/orders_stream_service.h"
+#include "features/binary_trading/binary_market_prices.h"
+#include "features/binary_trading/binary_trade_opener.h"
 #include "features/binary_trading/data/admin_binary_trades_data.h"
 #include "features/binary_trading/data/binary_remote_data_source.h"
 #include "features/binary_trading/domain/binary_trading_workspaces.h"
@@ -15,7 +17,9 @@
 #include "features/binary_trading/presentation/binary_trading_bloc.h"
 #include "features/binary_trading/presentation/widgets/binary_chart_pane.h"
 #include "features/binary_trading/presentation/widgets/binary_trading_workspace.h"
+#include "features/chart_windows/domain/chart_window_opener.h"
 #include "features/order_entry/domain/order_entry_repositories.h"
+#include "features/order_entry/domain/order_market_feed.h"
 #include "features/trading_chart/domain/trading_chart_services.h"
 
 #include <QDateTime>
@@ -104,16 +108,25 @@ BinarySessionFacts sessionFacts(ServiceRegistry& sl) {
 // The workspace over the registry's state holders, the trading chart and the stored session.
 class RegistryWorkspaces final : public BinaryTradingWorkspaces {
 public:
-    explicit RegistryWorkspaces(ServiceRegistry& sl) : m_sl(sl) {}
+    RegistryWorkspaces(ServiceRegistry& sl, SessionHub* session) : m_sl(sl), m_session(session) {}
     QWidget* create(const QString& startSymbol, std::function<void(const QString&)> onTitle, QWidget* parent) override {
         BinaryTradingWorkspace::Context context;
         const BinarySessionFacts facts = sessionFacts(m_sl);
-        // The buttons are offered to client sessions only; the holder's own gate lets a session
-        // without a stored role through and the server decides.
-        context.ticket.mayPlace = [facts] {
+        // The buttons are offered to client sessions only: the engine's signed-in session says
+        // (a window engine stores no role of its own), else the stored role. The holder's own
+        // gate lets a session without a stored role through and the server decides.
+        QPointer<SessionHub> session = m_session;
+        context.ticket.mayPlace = [facts, session] {
+            if (session)
+                return session->current() && session->current()->clientSession;
             const std::optional<QString> role = facts.storedRole();
             return role && UserRoles::allowsBinaryPlaceTradeSession(*role);
         };
+        if (session)
+            context.ticket.watchMayPlace = [session](QObject* owner, std::function<void()> changed) {
+                if (session)
+                    session->onChanged(owner, std::move(changed));
+            };
         context.isAdminSession = [facts] {
             const std::optional<QString> role = facts.storedRole();
             return role && UserRoles::isAdminOrSuperAdminSessionRole(*role);
@@ -123,17 +136,19 @@ public:
         context.chartPane = [charts](BinaryTradingBloc& bloc, QWidget* host) -> QWidget* {
             return new BinaryChartPane(bloc, charts.get(), true, host);
         };
+        context.ticket.prices = m_sl.isRegistered<BinaryLivePrices>() ? m_sl.get<BinaryLivePrices>().get() : nullptr;
         context.onTitle = std::move(onTitle);
         return new BinaryTradingWorkspace(m_sl.get<BinaryTradingBloc>(), startSymbol, std::move(context), parent);
     }
 
 private:
     ServiceRegistry& m_sl;
+    QPointer<SessionHub> m_session;
 };
 
 class BinaryTradingModule final : public FeatureModule {
 public:
-    explicit BinaryTradingModule(const ModuleMount& mount) : m_sl(mount.services) {}
+    explicit BinaryTradingModule(const ModuleMount& mount) : m_sl(mount.services), m_session(&mount.session) {}
 
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<BinaryRepository>())
@@ -197,9 +212,21 @@ public:
             return std::shared_ptr<BinaryTradingBloc>(
                 bloc.get(), [bloc, channel, sounds](BinaryTradingBloc*) mutable { bloc.reset(); });
         });
+        // The price card follows the engine's market watch.
+        sl.registerLazySingleton<BinaryLivePrices>([&sl]() -> std::shared_ptr<BinaryLivePrices> {
+            return std::make_shared<MarketFeedBinaryPrices>(
+                sl.isRegistered<OrderMarketFeed>() ? sl.get<OrderMarketFeed>() : nullptr);
+        });
         registerAdminBinaryTradeServices(sl);
         sl.registerLazySingleton<BinaryTradingWorkspaces>(
-            [&sl]() -> std::shared_ptr<BinaryTradingWorkspaces> { return std::make_shared<RegistryWorkspaces>(sl); });
+            [&sl, session = m_session]() -> std::shared_ptr<BinaryTradingWorkspaces> {
+                return std::make_shared<RegistryWorkspaces>(sl, session.data());
+            });
+        // "Binary Trade" of the market watch opens the binary-trading window, where the engine
+        // opens windows (the main engine; the chart windows' module registers the launcher first).
+        if (sl.isRegistered<BinaryTradeWindowOpener>())
+            sl.registerLazySingleton<MarketWatchBinaryTradeOpener>(
+                [&sl] { return std::make_shared<BinaryTradeOpener>(sl.get<BinaryTradeWindowOpener>()); });
     }
 
     void subscribeSession(SessionHub& hub) override {
@@ -215,6 +242,7 @@ public:
 
 private:
     ServiceRegistry& m_sl;
+    QPointer<SessionHub> m_session;
     QObject m_owner;
 };
 

@@ -12,6 +12,7 @@
 #include "core/session/session_hub.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/storage/hive_storage.h"
+#include "features/binary_trading/domain/binary_trading_workspaces.h"
 #include "features/chart_windows/domain/chart_window_args.h"
 #include "features/chart_windows/presentation/calyxo_chart_panel.h"
 #include "features/chart_windows/presentation/chart_window_app.h"
@@ -21,6 +22,7 @@
 #include "features/chart_windows/presentation/chart_window_surfaces.h"
 #include "features/chart_windows/presentation/view_chart_opener.h"
 #include "features/order_entry/domain/order_ticket_chart.h"
+#include "features/trading_chart/domain/chart_live_feed.h"
 #include "features/trading_chart/domain/trading_chart_services.h"
 
 #include <QPointer>
@@ -59,6 +61,16 @@ private:
     ServiceRegistry& m_services;
 };
 
+// The binary-trading window's content: the binary workspace of the start symbol.
+std::function<QWidget*(const QString&, std::function<void(const QString&)>, QWidget*)>
+makeBinaryWorkspaceFactory(ServiceRegistry& sl) {
+    std::shared_ptr<binary::BinaryTradingWorkspaces> workspaces = optionalService<binary::BinaryTradingWorkspaces>(sl);
+    return
+        [workspaces](const QString& symbol, std::function<void(const QString&)> onTitle, QWidget* parent) -> QWidget* {
+            return workspaces ? workspaces->create(symbol, std::move(onTitle), parent) : new QWidget(parent);
+        };
+}
+
 // Restored, raised and given the focus.
 QCoro::Task<> showOwnWindow(std::shared_ptr<MultiWindow> windows) {
     Result<qint64> own = co_await windows->ownWindowId();
@@ -85,7 +97,8 @@ public:
                 });
             });
             sl.registerLazySingleton<ChartWindowOpener>([&sl] { return sl.get<ChartWindowLauncher>(); });
-            // "View Chart" of the market watch.
+            sl.registerLazySingleton<BinaryTradeWindowOpener>([&sl] { return sl.get<ChartWindowLauncher>(); });
+            // "View Chart" of the market watch ("Binary Trade" is the binary trading module's).
             sl.registerLazySingleton<MarketWatchChartOpener>(
                 [&sl] { return std::make_shared<ViewChartOpener>(sl.get<ChartWindowOpener>(), sl); });
             return;
@@ -117,14 +130,18 @@ public:
         pages.registerPage(kChartWindowRoute, [sl, session](const PageRequest& request) -> QWidget* {
             std::shared_ptr<ChartWindowArgs> args = optionalService<ChartWindowArgs>(*sl);
             std::weak_ptr<HiveStorage> hive = optionalService<HiveStorage>(*sl);
+            const bool binary = args && args->isBinaryTrade();
+            std::shared_ptr<ChartWindowHost> host = sl->get<ChartWindowHost>();
             ChartWindowApp::Dependencies deps{
                 .args = args ? *args : ChartWindowArgs(),
-                .host = sl->get<ChartWindowHost>(),
+                .host = host,
                 .bridge = sl->get<ChartWindowEngineBridge>(),
                 .windows = optionalService<MultiWindow>(*sl),
                 .session = session.data(),
                 .hasAccessToken = [hive] { return ChartWindowArgs::hiveHasAccessToken(hive.lock().get()); },
-                .makeChart = makeChartWindowSurfaceFactory(*sl),
+                .makeChart = binary ? nullptr : makeChartWindowSurfaceFactory(*sl),
+                .makeBinaryWorkspace = binary ? makeBinaryWorkspaceFactory(*sl) : nullptr,
+                .quotes = binary ? optionalService<LiveQuoteHolds>(*sl) : nullptr,
             };
             return new ChartWindowApp(std::move(deps), request.parent);
         });

@@ -25,6 +25,14 @@ using namespace brakenvale::binary::fakes;
 
 namespace {
 
+class FixedPrices final : public BinaryLivePrices {
+public:
+    std::optional<double> priceOf(const QString& symbol) const override {
+        return symbol == u"GOLD.FX" ? price : std::nullopt;
+    }
+    std::optional<double> price = 0.5;
+};
+
 class BinaryWorkspaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -33,7 +41,7 @@ protected:
         repository->timeframes = {timeframeOf(1, 60, 10, 1000, 1), timeframeOf(2, 300, 25, 2500, 2)};
         scheduler = std::make_shared<ManualScheduler>();
     }
-    std::unique_ptr<BinaryTradingWorkspace> open(bool mayPlace) {
+    std::unique_ptr<BinaryTradingWorkspace> open(bool mayPlace, std::function<bool()> gate = {}) {
         BinaryTradingBloc::Dependencies deps;
         deps.getSymbols = std::make_shared<GetBinarySymbols>(repository);
         deps.getTimeframes = std::make_shared<GetBinaryTimeframes>(repository);
@@ -43,10 +51,11 @@ protected:
         deps.sounds = &sounds;
         deps.scheduler = scheduler;
         BinaryTradingWorkspace::Context context;
-        context.ticket.mayPlace = [mayPlace] { return mayPlace; };
-        context.ticket.priceOf = [](const QString& symbol) -> std::optional<double> {
-            return symbol == u"GOLD.FX" ? std::optional<double>(0.5) : std::nullopt;
+        context.ticket.mayPlace = gate ? gate : [mayPlace] { return mayPlace; };
+        context.ticket.watchMayPlace = [this](QObject*, std::function<void()> changed) {
+            gateChanged = std::move(changed);
         };
+        context.ticket.prices = &prices;
         context.ticket.nowUtc = [] { return QDateTime(QDate(2026, 1, 1), QTime(10, 0, 15), Qt::UTC); };
         context.onTitle = [this](const QString& title) { titles << title; };
         auto workspace = std::make_unique<BinaryTradingWorkspace>(std::make_shared<BinaryTradingBloc>(std::move(deps)),
@@ -68,6 +77,8 @@ protected:
     std::shared_ptr<ManualScheduler> scheduler;
     FakeChannel channel;
     RecordingSounds sounds;
+    FixedPrices prices;
+    std::function<void()> gateChanged;
     QStringList titles;
 };
 
@@ -86,6 +97,31 @@ TEST_F(BinaryWorkspaceTest, PlaceButtonsOnlyForSessionsThatMayPlace) {
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->priceText(), QStringLiteral("0.5000"));
     EXPECT_EQ(card->remainingText(), QStringLiteral("45s"));
+    // A change of the prices shows at once, not at the next second.
+    prices.price = 101;
+    Q_EMIT prices.changed();
+    EXPECT_EQ(card->priceText(), QStringLiteral("101.00"));
+}
+
+// A window's session is restored after its workspace shows: the buttons come and go with the gate.
+TEST_F(BinaryWorkspaceTest, PlaceButtonsFollowTheGate) {
+    bool client = false;
+    auto workspace = open(false, [&client] { return client; });
+    ASSERT_TRUE(gateChanged);
+    EXPECT_EQ(child<QPushButton>(workspace.get(), QStringLiteral("binary-ticket-up")), nullptr);
+    client = true;
+    gateChanged();
+    auto* up = child<QPushButton>(workspace.get(), QStringLiteral("binary-ticket-up"));
+    ASSERT_NE(up, nullptr);
+    EXPECT_TRUE(up->isEnabled());
+    gateChanged(); // unchanged: the same buttons
+    EXPECT_EQ(child<QPushButton>(workspace.get(), QStringLiteral("binary-ticket-up")), up);
+    QTest::mouseClick(up, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return repository->placed.size() == 1; }));
+    client = false;
+    gateChanged();
+    EXPECT_EQ(child<QPushButton>(workspace.get(), QStringLiteral("binary-ticket-up")), nullptr);
+    EXPECT_EQ(child<QPushButton>(workspace.get(), QStringLiteral("binary-ticket-down")), nullptr);
 }
 
 TEST_F(BinaryWorkspaceTest, FailedPlacementToastsOnceAndPlaysTheFailSound) {

@@ -54,8 +54,9 @@ protected:
         return limits;
     }
 
-    QString windowArgs(const QString& symbol, const QString& sessionStamp) {
+    QString windowArgs(const QString& symbol, const QString& sessionStamp, const char* kind = ChartWindowArgs::kChart) {
         ChartWindowArgs args = ChartWindowArgs::forChart(symbol);
+        args.kind = QString::fromLatin1(kind);
         args.authToken = QStringLiteral("tok-1");
         args.isLoggedIn = true;
         args.userId = QStringLiteral("7");
@@ -240,4 +241,78 @@ TEST_F(ChartWindowLauncherTest, AWindowCreatedAfterItsOpenWasGivenUpNeverStays) 
     ASSERT_TRUE(test::waitUntil([&] { return windows->list.last().arguments.contains(QStringLiteral("XYZ")); }));
     const qint64 slow = windows->list.last().id;
     EXPECT_TRUE(test::waitUntil([&] { return !windows->find(slow)->visible; }));
+}
+
+// The binary kind keeps its own window per symbol and login, beside the symbol's chart window:
+// each kind focuses, reuses, ends and replaces only windows of its own kind.
+TEST_F(ChartWindowLauncherTest, BinaryWindowsAreOnePerSymbolAndLoginBesideTheCharts) {
+    constexpr auto chart = ChartWindowArgs::kChart;
+    constexpr auto binary = ChartWindowArgs::kBinaryTrade;
+    struct Existing {
+        const char* kind;
+        const char* symbol;
+        const char* stamp;
+    };
+    struct Case {
+        const char* name;
+        QList<Existing> existing;
+        const char* opened;
+        bool creates;
+        // Indices into `existing`.
+        std::optional<int> focused;
+        std::optional<int> ended;
+    };
+    const Case cases[] = {
+        {"no window yet", {}, binary, true, {}, {}},
+        {"the symbol's chart window stays as it is", {{chart, "ABC", "stamp-1"}}, binary, true, {}, {}},
+        {"the binary window of the login comes forward", {{binary, "a b c", "stamp-1"}}, binary, false, 0, {}},
+        {"a chart open leaves the binary window alone", {{binary, "ABC", "stamp-1"}}, chart, true, {}, {}},
+        {"an earlier login's binary window is ended and replaced", {{binary, "ABC", "stamp-0"}}, binary, true, {}, 0},
+        {"of a chart and a binary window the binary one comes forward",
+         {{chart, "ABC", "stamp-1"}, {binary, "ABC", "stamp-1"}},
+         binary,
+         false,
+         1,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows->list.erase(windows->list.begin() + 1, windows->list.end());
+        windows->calls.clear();
+        windows->created.clear();
+        windows->shown.clear();
+        windows->hidden.clear();
+        QList<qint64> ids;
+        for (const Existing& e : c.existing)
+            ids.append(windows->add(windowArgs(QString::fromLatin1(e.symbol), QString::fromLatin1(e.stamp), e.kind)));
+        auto launcher = makeLauncher();
+        bool fellBack = false;
+        auto fallback = [&fellBack] { fellBack = true; };
+        if (c.opened == binary)
+            test::runTask(launcher->openBinaryTrade(QStringLiteral("BINARY"), QStringLiteral("ABC"),
+                                                    QStringLiteral("Abc"), fallback));
+        else
+            test::runTask(launcher->open(std::nullopt, QStringLiteral("ABC"), std::nullopt, fallback));
+        EXPECT_FALSE(fellBack);
+        EXPECT_EQ(launcher->locksHeld(), 0);
+        ASSERT_EQ(windows->created.size(), c.creates ? 1 : 0);
+        if (c.creates) {
+            const auto args = ChartWindowArgs::tryParse(windows->created.first());
+            ASSERT_TRUE(args);
+            EXPECT_EQ(args->kind, QString::fromLatin1(c.opened));
+            EXPECT_EQ(args->symbol, QStringLiteral("ABC"));
+            EXPECT_EQ(args->authToken, QStringLiteral("tok-1"));
+            EXPECT_EQ(args->sessionStamp, QStringLiteral("stamp-1"));
+        }
+        for (int i = 0; i < ids.size(); ++i) {
+            const QString id = QString::number(ids.at(i));
+            EXPECT_EQ(windows->shown.contains(ids.at(i)), c.focused == i) << "window " << i;
+            EXPECT_EQ(windows->calls.contains(id + QStringLiteral(":window_session_end")), c.ended == i)
+                << "window " << i;
+            if (c.focused != i && c.ended != i)
+                EXPECT_FALSE(windows->hidden.contains(ids.at(i))) << "window " << i << " of the other kind is closed";
+        }
+    }
+    EXPECT_EQ(ChartWindowLauncher::lockKey(QStringLiteral(" a b c "), QString::fromLatin1(binary)),
+              QStringLiteral("binary_trade:ABC"));
 }

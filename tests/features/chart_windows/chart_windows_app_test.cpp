@@ -11,6 +11,7 @@
 #include "core/session/session_hub.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/socket/socket_manager.h"
+#include "core/socket/trade_sound_player.h"
 #include "core/storage/database_helper.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
@@ -18,6 +19,9 @@
 #include "core/utils/env_file.h"
 #include "desktop_session.h"
 #include "features/auth/presentation/auth_bloc.h"
+#include "features/binary_trading/presentation/widgets/binary_ticket_panel.h"
+#include "features/binary_trading/presentation/widgets/binary_trade_views.h"
+#include "features/binary_trading/presentation/widgets/binary_trading_workspace.h"
 #include "features/chart_windows/domain/chart_window_args.h"
 #include "features/chart_windows/presentation/calyxo_chart_panel.h"
 #include "features/chart_windows/presentation/chart_window_app.h"
@@ -28,6 +32,7 @@
 #include "host/main_window.h"
 #include "injection_container.h"
 #include "root/root_view.h"
+#include "sandbox/binary_routes.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
 #include "tests/host/host_fakes.h"
@@ -36,7 +41,9 @@
 #include "tests/support/sandbox_fixture.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -83,6 +90,13 @@ protected:
         const QString folder = dir.path();
         auto secure = std::make_shared<MemorySecureStorage>();
         hub.setEngineEntry([folder, secure](host::WindowController& controller) {
+            // Window engines play their trade sounds in-process: into a recording sink here
+            // (test machines have no audio output).
+            controller.engine().registry().registerLazySingleton<TradeSoundPlayer>([] {
+                TradeSoundPlayerOptions options;
+                options.fallbackSink = [] { return std::make_unique<host::test::RecordingSoundSink>(); };
+                return std::make_shared<TradeSoundPlayer>(nullptr, std::move(options));
+            });
             QWidget* view = controller.view();
             startApplication(ApplicationWindow{
                 .engine = controller.engine(),
@@ -149,6 +163,32 @@ protected:
 
     static ChartWindowApp* appOf(host::WindowController* controller) {
         return controller && controller->view() ? controller->view()->findChild<ChartWindowApp*>() : nullptr;
+    }
+
+    // "Binary Trade" of a binary row of the market watch; the window it opened, once its
+    // workspace shows with the symbol's catalogue loaded.
+    binary::BinaryTradingWorkspace* openBinaryWindow(const QString& symbol, host::WindowController** opened) {
+        ServiceRegistry& main = hostFixture.host->mainEngine().registry();
+        EXPECT_TRUE(main.isRegistered<MarketWatchBinaryTradeOpener>());
+        if (!main.isRegistered<MarketWatchBinaryTradeOpener>())
+            return nullptr;
+        main.get<MarketWatchBinaryTradeOpener>()->open(
+            root, MarketWatchSymbolRef{QStringLiteral("BINARY"), symbol, QStringLiteral("Binary ") + symbol});
+        host::WindowController* window = nullptr;
+        binary::BinaryTradingWorkspace* workspace = nullptr;
+        const bool found = waitUntil(
+            [&] {
+                const QList<host::WindowController*> all = chartWindows();
+                window = all.isEmpty() ? nullptr : all.last();
+                workspace =
+                    window && window->view() ? window->view()->findChild<binary::BinaryTradingWorkspace*>() : nullptr;
+                return workspace && !workspace->bloc().state().catalogLoading &&
+                       !workspace->bloc().state().historyLoading && workspace->bloc().state().selectedSymbol();
+            },
+            15s);
+        EXPECT_TRUE(found);
+        *opened = window;
+        return found ? workspace : nullptr;
     }
 
     QTemporaryDir dir;
@@ -253,6 +293,96 @@ TEST_F(ChartWindowsAppTest, AWindowSignedFromItsArgumentsComesForwardAndSignOutC
         },
         10s));
     EXPECT_FALSE(runTask(windowHost->show()).value_or(true));
+}
+
+// "Binary Trade" opens the symbol's binary-trading window: its engine signs in from the launch
+// arguments, shows the binary workspace with the live price, and a client's UP places a trade
+// that appears in the list and settles there; signing out closes the window for good.
+TEST_F(ChartWindowsAppTest, BinaryTradeOpensTheBinaryWindowWhereAClientPlacesAndSignOutClosesIt) {
+    ASSERT_TRUE(signIn("client"));
+    sandbox::BinaryDesk* desk = sandbox::BinaryDesk::of(server());
+    ASSERT_NE(desk, nullptr);
+    desk->setClockDriven(false);
+    const QString symbol = QStringLiteral("SYM4_001");
+    host::WindowController* window = nullptr;
+    binary::BinaryTradingWorkspace* workspace = openBinaryWindow(symbol, &window);
+    ASSERT_NE(workspace, nullptr);
+    EXPECT_TRUE(window->engine().isChartWindowEngine());
+    const auto args = ChartWindowArgs::tryParse(window->arguments());
+    ASSERT_TRUE(args);
+    EXPECT_TRUE(args->isBinaryTrade());
+    EXPECT_EQ(args->symbol, symbol);
+    ChartWindowApp* app = appOf(window);
+    ASSERT_NE(app, nullptr);
+    EXPECT_TRUE(app->isBinaryTrade());
+    EXPECT_EQ(app->screen(), ChartWindowApp::Screen::chart);
+    EXPECT_EQ(app->heldQuotes(), QStringList{symbol});
+    EXPECT_EQ(window->view()->findChild<CalyxoChartPanel*>(), nullptr) << "the binary window shows no chart window";
+    EXPECT_EQ(workspace->bloc().state().selectedSymbol()->symbol, symbol);
+    ASSERT_TRUE(waitUntil([&] { return window->view()->window()->isVisible() && app->shown(); }, 10s));
+    // The title follows the selected symbol.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return window->view()->window()->windowTitle() ==
+                   args->windowTitleForSymbol(workspace->bloc().state().selectedSymbol()->displayTitle());
+        },
+        5s));
+    // The live price card shows the market stream's price of the symbol.
+    auto* card = workspace->findChild<binary::BinaryLivePriceCard*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return card->priceText() != QStringLiteral("—"); }, 10s)) << "no live price";
+
+    // UP places a trade; it shows in the list as the stream and the reply bring it.
+    auto* up = workspace->findChild<QPushButton*>(QStringLiteral("binary-ticket-up"));
+    ASSERT_NE(up, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return up->isEnabled(); }, 10s));
+    const int before = workspace->trades()->model().rowCount();
+    QTest::mouseClick(up, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return desk->trades().size() == 1; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return workspace->bloc().state().trades.size() == 1; }, 10s));
+    // The row and its day's header.
+    EXPECT_GT(workspace->trades()->model().rowCount(), before);
+    const int shownRows = workspace->trades()->model().rowCount();
+    const qint64 placed = desk->trades().first().id;
+    EXPECT_EQ(workspace->bloc().state().trades.first().id, placed);
+    EXPECT_EQ(workspace->bloc().state().trades.first().direction, QStringLiteral("UP"));
+    EXPECT_TRUE(waitUntil([&] { return workspace->bloc().state().sessionPendingForSelectedSymbol() == 1; }, 5s));
+    GalleryShots shots;
+    EXPECT_TRUE(shots.save(window->view()->window(), QStringLiteral("binary_trade_window")));
+    // At expiry the trade settles in the list and counts as executed.
+    ASSERT_TRUE(desk->settleNow(placed));
+    EXPECT_TRUE(waitUntil([&] { return workspace->bloc().state().sessionExecutedForSelectedSymbol() == 1; }, 10s));
+    EXPECT_EQ(workspace->trades()->model().rowCount(), shownRows);
+    EXPECT_EQ(workspace->bloc().state().trades.size(), 1);
+    EXPECT_NE(workspace->bloc().state().trades.first().status, QStringLiteral("OPEN"));
+
+    // Asked again for the symbol, the same window comes forward; its chart window is another.
+    window->view()->window()->close();
+    EXPECT_FALSE(window->view()->window()->isVisible());
+    auto opener = hostFixture.host->mainEngine().registry().get<MarketWatchBinaryTradeOpener>();
+    opener->open(root, MarketWatchSymbolRef{QStringLiteral("BINARY"), QStringLiteral(" sym4_001 "), symbol});
+    EXPECT_TRUE(waitUntil([&] { return window->view()->window()->isVisible(); }, 5s));
+    EXPECT_EQ(chartWindows().size(), 1);
+
+    // Signing out ends the window's session and hides it for good.
+    bloc->add(AuthLogout{});
+    ASSERT_TRUE(waitUntil([&] { return bloc->state().status == AuthStatus::unauthenticated; }, 10s));
+    std::shared_ptr<ChartWindowHost> windowHost = window->engine().registry().get<ChartWindowHost>();
+    EXPECT_TRUE(waitUntil([&] { return windowHost->ended() && !window->view()->window()->isVisible(); }, 10s));
+    EXPECT_FALSE(runTask(windowHost->show()).value_or(true));
+}
+
+// An administrator's binary window shows the ticket without UP and DOWN.
+TEST_F(ChartWindowsAppTest, AnAdministratorsBinaryWindowHasNoPlaceButtons) {
+    ASSERT_TRUE(signIn("admin"));
+    host::WindowController* window = nullptr;
+    binary::BinaryTradingWorkspace* workspace = openBinaryWindow(QStringLiteral("SYM4_002"), &window);
+    ASSERT_NE(workspace, nullptr);
+    EXPECT_NE(workspace->ticket(), nullptr);
+    EXPECT_EQ(workspace->findChild<QPushButton*>(QStringLiteral("binary-ticket-up")), nullptr);
+    EXPECT_EQ(workspace->findChild<QPushButton*>(QStringLiteral("binary-ticket-down")), nullptr);
+    // Window engines open no windows of their own.
+    EXPECT_FALSE(window->engine().registry().isRegistered<MarketWatchBinaryTradeOpener>());
 }
 
 // "/calyxo-chart" shows the demo symbol without route arguments; "View Chart" opens the window.

@@ -56,6 +56,19 @@ public:
 // QTimer-backed, with the system clock.
 std::unique_ptr<BinaryScheduler> makeQtBinaryScheduler();
 
+// The engine's live prices as the binary price card shows them (the market watch's quotes, then
+// its rows), and a signal whenever they may have moved.
+class BinaryLivePrices : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // The price of a symbol (trimmed, upper case) when one above 0 is known.
+    virtual std::optional<double> priceOf(const QString& symbol) const = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
 // The wallet's equity and binary profit and loss.
 struct BinaryWalletFigures {
     double equity = 0;

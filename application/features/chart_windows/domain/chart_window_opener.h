@@ -19,4 +19,14 @@ public:
                                std::function<void()> onFailure) = 0;
 };
 
+// Opens a symbol's binary-trading window, one per symbol and login like the chart windows, with
+// the same session stamps and the same closing at every session end. `onFailure` runs when no
+// window could be opened. Registered beside `ChartWindowOpener` in the main engine only.
+class BinaryTradeWindowOpener {
+public:
+    virtual ~BinaryTradeWindowOpener() = default;
+    virtual QCoro::Task<> openBinaryTrade(std::optional<QString> exchange, QString symbol, std::optional<QString> title,
+                                          std::function<void()> onFailure) = 0;
+};
+
 } // namespace brakenvale

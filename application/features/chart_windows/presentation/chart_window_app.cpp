@@ -1,12 +1,14 @@
 #include "features/chart_windows/presentation/chart_window_app.h"
 
 #include "core/platform/multi_window.h"
+#include "core/themes/theme_palette.h"
 #include "core/utils/with_timeout.h"
 #include "core/widgets/common/plain_label.h"
 #include "features/chart_windows/domain/chart_windows_logging.h"
 #include "features/chart_windows/presentation/chart_window_engine_bridge.h"
 #include "features/chart_windows/presentation/chart_window_host.h"
 #include "features/chart_windows/presentation/chart_window_launcher.h"
+#include "features/trading_chart/domain/chart_live_feed.h"
 
 #include <QCoroTimer>
 #include <QHBoxLayout>
@@ -34,34 +36,68 @@ SessionSnapshot::Status initialStatus(SessionHub* session) {
 } // namespace
 
 ChartWindowApp::ChartWindowApp(Dependencies dependencies, QWidget* parent)
-    : QWidget(parent), m_deps(std::move(dependencies)), m_status(initialStatus(m_deps.session)) {
+    : QWidget(parent), m_deps(std::move(dependencies)), m_status(initialStatus(m_deps.session)),
+      m_title(m_deps.args.windowTitle()) {
+    const bool binary = isBinaryTrade();
     setObjectName(QStringLiteral("chart_window_app"));
     setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, binary ? Qt::black : Qt::white);
+    // The binary window is dark whatever the theme around it.
+    if (binary)
+        background.setColor(QPalette::WindowText, ThemePalette(true).role(VisualRole::muted));
+    setPalette(background);
     m_stack = new QStackedLayout(this);
-    m_loading = buildLoading(QStringLiteral("Loading chart…"), false);
+    m_loading =
+        buildLoading(binary ? QStringLiteral("Loading binary trade…") : QStringLiteral("Loading chart…"), false);
     m_loading->setObjectName(QStringLiteral("chart_window_loading"));
-    m_noSession = buildLoading(QStringLiteral("Unable to load chart session"), true);
+    // The binary window has no way back from its failure screen.
+    m_noSession = binary ? buildLoading(QStringLiteral("Unable to load binary session"), false)
+                         : buildLoading(QStringLiteral("Unable to load chart session"), true);
     m_noSession->setObjectName(QStringLiteral("chart_window_no_session"));
     m_stack->addWidget(m_loading);
     m_stack->addWidget(m_noSession);
 
     if (m_deps.session) {
         QPointer<ChartWindowApp> self(this);
-        m_deps.session->onTransition(this, [self](const SessionSnapshot&, const SessionSnapshot& next) {
+        m_deps.session->onTransition(this, [self](const SessionSnapshot& previous, const SessionSnapshot& next) {
             if (!self)
                 return;
             self->m_status = next.status;
             self->selectScreen();
+            const bool signedIn =
+                next.status == SessionSnapshot::Status::loggedIn &&
+                (previous.status != SessionSnapshot::Status::loggedIn || previous.userId != next.userId);
+            if (signedIn)
+                self->startLiveQuotes();
         });
     }
     selectScreen();
     QTimer::singleShot(0, this, &ChartWindowApp::start);
 }
 
-ChartWindowApp::~ChartWindowApp() = default;
+ChartWindowApp::~ChartWindowApp() {
+    if (m_deps.quotes && !m_heldQuotes.isEmpty())
+        m_deps.quotes->release(m_heldQuotes);
+}
+
+QSize ChartWindowApp::normalSize() const {
+    return isBinaryTrade() ? kBinaryNormalSize : kNormalSize;
+}
+
+// The binary window's start symbol: held once, however often a session (re)starts; the
+// binary-trades channel of the account stream is the workspace's state holder's.
+void ChartWindowApp::startLiveQuotes() {
+    if (!isBinaryTrade() || !m_deps.quotes)
+        return;
+    const QString symbol = m_deps.args.symbol.trimmed();
+    if (symbol.isEmpty() || m_heldQuotes == QStringList{symbol})
+        return;
+    if (!m_heldQuotes.isEmpty())
+        m_deps.quotes->release(m_heldQuotes);
+    m_heldQuotes = QStringList{symbol};
+    m_deps.quotes->hold(m_heldQuotes);
+}
 
 QWidget* ChartWindowApp::buildLoading(const QString& text, bool withBack) {
     auto* page = new QWidget(this);
@@ -107,12 +143,7 @@ void ChartWindowApp::selectScreen() {
         next = Screen::chart;
     m_screen = next;
     if (next == Screen::chart && !m_chart) {
-        QPointer<ChartWindowApp> self(this);
-        auto back = [self] {
-            if (self)
-                auto going = self->goBackToMainApp();
-        };
-        m_chart = m_deps.makeChart ? m_deps.makeChart(m_deps.args, back, this) : new QWidget(this);
+        m_chart = buildContent();
         m_chart->setObjectName(QStringLiteral("chart_window_chart"));
         m_stack->addWidget(m_chart);
     }
@@ -121,9 +152,34 @@ void ChartWindowApp::selectScreen() {
         auto showing = showWindowWhenReady();
 }
 
+QWidget* ChartWindowApp::buildContent() {
+    QPointer<ChartWindowApp> self(this);
+    if (isBinaryTrade()) {
+        if (!m_deps.makeBinaryWorkspace)
+            return new QWidget(this);
+        // The title follows the selected symbol; the chrome's set-up, when it comes later,
+        // keeps the latest one.
+        auto onTitle = [self](const QString& title) {
+            if (!self)
+                return;
+            self->m_title = self->m_deps.args.windowTitleForSymbol(title);
+            if (std::shared_ptr<ChartWindowHost> host = self->m_deps.host)
+                auto titling = host->setTitle(self->m_title);
+        };
+        return m_deps.makeBinaryWorkspace(m_deps.args.symbol, onTitle, this);
+    }
+    auto back = [self] {
+        if (self)
+            auto going = self->goBackToMainApp();
+    };
+    return m_deps.makeChart ? m_deps.makeChart(m_deps.args, back, this) : new QWidget(this);
+}
+
 void ChartWindowApp::start() {
     auto showing = showWindowWhenReady();
     auto configuring = configureWindowChrome();
+    if (m_deps.hasAccessToken && m_deps.hasAccessToken())
+        startLiveQuotes();
     QPointer<ChartWindowApp> self(this);
     QTimer::singleShot(m_deps.showAgainAfter, this, [self] {
         if (self)
@@ -136,7 +192,7 @@ QCoro::Task<> ChartWindowApp::showWindowWhenReady() {
         co_return;
     QPointer<ChartWindowApp> self(this);
     std::shared_ptr<ChartWindowHost> host = m_deps.host;
-    const bool shown = co_await host->presentAsNormalWindow(QSizeF(kNormalSize));
+    const bool shown = co_await host->presentAsNormalWindow(QSizeF(normalSize()));
     if (self && shown)
         m_shown = true;
 }
@@ -154,8 +210,9 @@ QCoro::Task<> ChartWindowApp::configureWindowChrome() {
         if (!self)
             co_return;
         if (!own.finished() || !own.value || own.value->isFailure()) {
-            chartWindowWarn(
-                QStringLiteral("Chart window chrome setup failed: this window's controller is not available"));
+            chartWindowWarn((isBinaryTrade() ? QStringLiteral("Binary trade window chrome setup failed: ")
+                                             : QStringLiteral("Chart window chrome setup failed: ")) +
+                            QStringLiteral("this window's controller is not available"));
             co_return;
         }
         std::weak_ptr<ChartWindowEngineBridge> weak = bridge;
@@ -166,10 +223,10 @@ QCoro::Task<> ChartWindowApp::configureWindowChrome() {
                 reply.success();
         });
     }
-    co_await host->setTitle(m_deps.args.windowTitle());
+    co_await host->setTitle(QString(m_title));
     if (!self)
         co_return;
-    co_await host->setMinimumSize(QSizeF(kMinimumSize));
+    co_await host->setMinimumSize(QSizeF(isBinaryTrade() ? kBinaryMinimumSize : kMinimumSize));
     if (!self)
         co_return;
     const bool shown = co_await host->show();
@@ -180,7 +237,7 @@ QCoro::Task<> ChartWindowApp::configureWindowChrome() {
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!self)
         co_return;
-    co_await host->setSize(QSizeF(kNormalSize));
+    co_await host->setSize(QSizeF(normalSize()));
     if (!self)
         co_return;
     co_await host->center();

@@ -84,8 +84,8 @@ ChartWindowLauncher::~ChartWindowLauncher() {
         completion->finish();
 }
 
-QString ChartWindowLauncher::lockKey(const QString& symbol) {
-    return QString::fromLatin1(ChartWindowArgs::kChart) + QLatin1Char(':') + normalizedChartSymbol(symbol);
+QString ChartWindowLauncher::lockKey(const QString& symbol, const QString& kind) {
+    return kind + QLatin1Char(':') + normalizedChartSymbol(symbol);
 }
 
 QStringList ChartWindowLauncher::secrets() const {
@@ -101,11 +101,23 @@ QStringList ChartWindowLauncher::secrets() const {
 
 QCoro::Task<> ChartWindowLauncher::open(std::optional<QString> exchange, QString symbol, std::optional<QString> title,
                                         std::function<void()> onFailure) {
+    return openKind(QString::fromLatin1(ChartWindowArgs::kChart), std::move(exchange), std::move(symbol),
+                    std::move(title), std::move(onFailure));
+}
+
+QCoro::Task<> ChartWindowLauncher::openBinaryTrade(std::optional<QString> exchange, QString symbol,
+                                                   std::optional<QString> title, std::function<void()> onFailure) {
+    return openKind(QString::fromLatin1(ChartWindowArgs::kBinaryTrade), std::move(exchange), std::move(symbol),
+                    std::move(title), std::move(onFailure));
+}
+
+QCoro::Task<> ChartWindowLauncher::openKind(QString kind, std::optional<QString> exchange, QString symbol,
+                                            std::optional<QString> title, std::function<void()> onFailure) {
     const QString trimmed = symbol.trimmed();
     if (trimmed.isEmpty())
         co_return;
     QPointer<ChartWindowLauncher> self(this);
-    const QString key = lockKey(trimmed);
+    const QString key = lockKey(trimmed, kind);
     std::shared_ptr<Completion> previous = m_locks.value(key);
     auto mine = std::make_shared<Completion>();
     m_locks.insert(key, mine);
@@ -124,13 +136,13 @@ QCoro::Task<> ChartWindowLauncher::open(std::optional<QString> exchange, QString
             release();
             co_return;
         }
-        const bool focused = co_await focusExistingForSymbol(trimmed);
+        const bool focused = co_await focusExistingForSymbol(kind, trimmed);
         if (!self || focused) {
             release();
             co_return;
         }
     }
-    co_await openExclusive(exchange, trimmed, title, onFailure);
+    co_await openExclusive(kind, exchange, trimmed, title, onFailure);
     release();
 }
 
@@ -160,7 +172,7 @@ QCoro::Task<std::optional<QString>> ChartWindowLauncher::createWithin(QString en
     co_return std::nullopt;
 }
 
-QCoro::Task<> ChartWindowLauncher::openExclusive(std::optional<QString> exchange, QString symbol,
+QCoro::Task<> ChartWindowLauncher::openExclusive(QString kind, std::optional<QString> exchange, QString symbol,
                                                  std::optional<QString> title, std::function<void()> onFailure) {
     QPointer<ChartWindowLauncher> self(this);
     std::optional<QString> failure;
@@ -169,11 +181,11 @@ QCoro::Task<> ChartWindowLauncher::openExclusive(std::optional<QString> exchange
     } else {
         // The session this open belongs to; a session end from here on gives the open up.
         const quint64 epoch = m_sessionEpoch;
-        const bool focused = co_await focusExistingForSymbol(symbol);
+        const bool focused = co_await focusExistingForSymbol(kind, symbol);
         if (!self || focused || m_sessionEpoch != epoch)
             co_return;
-        const QString encoded = buildArgs(exchange, symbol, title).encode();
-        auto closing = co_await withTimeout(closeAllForSymbol(symbol), m_deps.limits.closeSymbol);
+        const QString encoded = buildArgs(kind, exchange, symbol, title).encode();
+        auto closing = co_await withTimeout(closeAllForSymbol(kind, symbol), m_deps.limits.closeSymbol);
         Q_UNUSED(closing);
         if (!self)
             co_return;
@@ -190,9 +202,10 @@ QCoro::Task<> ChartWindowLauncher::openExclusive(std::optional<QString> exchange
         onFailure();
 }
 
-ChartWindowArgs ChartWindowLauncher::buildArgs(const std::optional<QString>& exchange, const QString& symbol,
-                                               const std::optional<QString>& title) {
+ChartWindowArgs ChartWindowLauncher::buildArgs(const QString& kind, const std::optional<QString>& exchange,
+                                               const QString& symbol, const std::optional<QString>& title) {
     ChartWindowArgs args = ChartWindowArgs::forChart(symbol);
+    args.kind = kind;
     args.exchange = nonBlank(exchange);
     args.title = nonBlank(title);
     std::optional<QString> stamp = m_deps.stamp ? m_deps.stamp->current() : std::nullopt;
@@ -247,7 +260,7 @@ QCoro::Task<QList<WindowListing>> ChartWindowLauncher::listWindows(std::chrono::
     co_return QList<WindowListing>(listed.value->value());
 }
 
-QCoro::Task<bool> ChartWindowLauncher::focusExistingForSymbol(QString symbol) {
+QCoro::Task<bool> ChartWindowLauncher::focusExistingForSymbol(QString kind, QString symbol) {
     const QString wanted = normalizedChartSymbol(symbol);
     if (wanted.isEmpty())
         co_return false;
@@ -258,7 +271,7 @@ QCoro::Task<bool> ChartWindowLauncher::focusExistingForSymbol(QString symbol) {
     QList<qint64> candidates;
     for (const WindowListing& window : listed) {
         const std::optional<ChartWindowArgs> args = ChartWindowArgs::tryParse(window.arguments);
-        if (!args || args->isBinaryTrade() || normalizedChartSymbol(args->symbol) != wanted)
+        if (!args || args->kind != kind || normalizedChartSymbol(args->symbol) != wanted)
             continue;
         if (belongsToCurrentSession(*args)) {
             candidates.append(window.id);
@@ -325,7 +338,7 @@ QCoro::Task<> ChartWindowLauncher::closeWindow(qint64 id, bool endSession) {
     Q_UNUSED(hidden);
 }
 
-QCoro::Task<> ChartWindowLauncher::closeAllForSymbol(QString symbol) {
+QCoro::Task<> ChartWindowLauncher::closeAllForSymbol(QString kind, QString symbol) {
     const QString wanted = normalizedChartSymbol(symbol);
     if (wanted.isEmpty())
         co_return;
@@ -335,7 +348,7 @@ QCoro::Task<> ChartWindowLauncher::closeAllForSymbol(QString symbol) {
         if (!self)
             co_return;
         const std::optional<ChartWindowArgs> args = ChartWindowArgs::tryParse(window.arguments);
-        if (args && !args->isBinaryTrade() && normalizedChartSymbol(args->symbol) == wanted)
+        if (args && args->kind == kind && normalizedChartSymbol(args->symbol) == wanted)
             co_await closeWindow(window.id, false);
     }
 }

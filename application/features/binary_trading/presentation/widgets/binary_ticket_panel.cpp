@@ -173,7 +173,6 @@ void BinaryTicketStepper::openChoices() {
 
 BinaryTicketPanel::BinaryTicketPanel(BinaryTradingBloc& bloc, Context context, QWidget* parent)
     : QWidget(parent), m_bloc(&bloc), m_context(std::move(context)) {
-    const BinaryColors c = BinaryColors::forTheme(m_context.dark);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 12);
     column->setSpacing(0);
@@ -189,7 +188,7 @@ BinaryTicketPanel::BinaryTicketPanel(BinaryTradingBloc& bloc, Context context, Q
     });
     column->addWidget(m_symbolMenu);
     column->addSpacing(10);
-    column->addWidget(new BinaryLivePriceCard(bloc, m_context.priceOf, m_context.nowUtc, m_context.dark, this));
+    column->addWidget(new BinaryLivePriceCard(bloc, m_context.prices, m_context.nowUtc, m_context.dark, this));
     column->addSpacing(10);
     BinaryTicketStepper::Actions time;
     time.commit = [guard](const QString& text) {
@@ -241,25 +240,52 @@ BinaryTicketPanel::BinaryTicketPanel(BinaryTradingBloc& bloc, Context context, Q
     column->addSpacing(16);
     m_payout = new BinaryWinPayoutDetails(m_context.dark, this);
     column->addWidget(m_payout);
-    if (m_context.mayPlace()) {
-        column->addSpacing(14);
-        m_up = directionButton(QStringLiteral("UP"), "binary-ticket-up", c.win, this);
-        column->addWidget(m_up);
-        column->addSpacing(8);
-        m_down = directionButton(QStringLiteral("DOWN"), "binary-ticket-down", c.loss, this);
-        column->addWidget(m_down);
-        connect(m_up, &QPushButton::clicked, this, [guard] {
-            if (guard)
-                guard->add(BinaryTradePlaced{QStringLiteral("UP")});
-        });
-        connect(m_down, &QPushButton::clicked, this, [guard] {
-            if (guard)
-                guard->add(BinaryTradePlaced{QStringLiteral("DOWN")});
+    m_placeArea = new QWidget(this);
+    auto* placeColumn = new QVBoxLayout(m_placeArea);
+    placeColumn->setContentsMargins(0, 14, 0, 0);
+    placeColumn->setSpacing(8);
+    column->addWidget(m_placeArea);
+    applyPlaceGate();
+    if (m_context.watchMayPlace) {
+        QPointer<BinaryTicketPanel> self(this);
+        m_context.watchMayPlace(this, [self] {
+            if (self)
+                self->applyPlaceGate();
         });
     }
     column->addStretch(1);
     connect(&bloc, &StateHolder::stateChanged, this, [this] { render(); });
     render(true);
+}
+
+void BinaryTicketPanel::applyPlaceGate() {
+    const bool allowed = m_context.mayPlace && m_context.mayPlace();
+    if (allowed == (m_up != nullptr))
+        return;
+    if (!allowed) {
+        delete m_up;
+        delete m_down;
+        m_up = m_down = nullptr;
+        m_placeArea->hide();
+        return;
+    }
+    const BinaryColors c = BinaryColors::forTheme(m_context.dark);
+    QPointer<BinaryTradingBloc> guard = m_bloc;
+    m_up = directionButton(QStringLiteral("UP"), "binary-ticket-up", c.win, m_placeArea);
+    m_down = directionButton(QStringLiteral("DOWN"), "binary-ticket-down", c.loss, m_placeArea);
+    m_placeArea->layout()->addWidget(m_up);
+    m_placeArea->layout()->addWidget(m_down);
+    connect(m_up, &QPushButton::clicked, this, [guard] {
+        if (guard)
+            guard->add(BinaryTradePlaced{QStringLiteral("UP")});
+    });
+    connect(m_down, &QPushButton::clicked, this, [guard] {
+        if (guard)
+            guard->add(BinaryTradePlaced{QStringLiteral("DOWN")});
+    });
+    m_placeArea->show();
+    if (m_shown)
+        render(true);
 }
 
 void BinaryTicketPanel::render(bool force) {

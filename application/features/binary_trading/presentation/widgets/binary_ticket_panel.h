@@ -62,9 +62,13 @@ class BinaryTicketPanel : public QWidget {
     Q_OBJECT
 public:
     struct Context {
-        // Whether this session may place binary trades (the place-trade gate).
+        // Whether this session may place binary trades (the place-trade gate), and a way to hear
+        // when that may have changed (`changed` runs while `owner` lives); without one the gate
+        // is read once.
         std::function<bool()> mayPlace = [] { return false; };
-        BinaryLivePriceCard::PriceOf priceOf;
+        std::function<void(QObject* owner, std::function<void()> changed)> watchMayPlace;
+        // The engine's live prices for the price card (none: the card shows "—").
+        BinaryLivePrices* prices = nullptr;
         std::function<QDateTime()> nowUtc = [] { return QDateTime::currentDateTimeUtc(); };
         bool dark = true;
     };
@@ -76,6 +80,8 @@ public:
 
 private:
     void render(bool force = false);
+    // UP and DOWN where the gate lets this session place, none otherwise.
+    void applyPlaceGate();
 
     QPointer<BinaryTradingBloc> m_bloc;
     Context m_context;
@@ -84,6 +90,7 @@ private:
     BinaryTicketStepper* m_time = nullptr;
     BinaryTicketStepper* m_investment = nullptr;
     BinaryWinPayoutDetails* m_payout = nullptr;
+    QWidget* m_placeArea = nullptr;
     QPushButton* m_up = nullptr;
     QPushButton* m_down = nullptr;
 };

@@ -312,9 +312,9 @@ QString formatBinaryCandleRemaining(std::chrono::milliseconds remaining) {
     return s % 60 == 0 ? QStringLiteral("%1m").arg(s / 60) : QStringLiteral("%1m %2s").arg(s / 60).arg(s % 60);
 }
 
-BinaryLivePriceCard::BinaryLivePriceCard(BinaryTradingBloc& bloc, PriceOf priceOf, std::function<QDateTime()> nowUtc,
-                                         bool dark, QWidget* parent)
-    : QWidget(parent), m_bloc(&bloc), m_priceOf(std::move(priceOf)), m_nowUtc(std::move(nowUtc)) {
+BinaryLivePriceCard::BinaryLivePriceCard(BinaryTradingBloc& bloc, BinaryLivePrices* prices,
+                                         std::function<QDateTime()> nowUtc, bool dark, QWidget* parent)
+    : QWidget(parent), m_bloc(&bloc), m_prices(prices), m_nowUtc(std::move(nowUtc)) {
     setObjectName(QStringLiteral("binary-live-price-card"));
     const BinaryColors c = BinaryColors::forTheme(dark);
     auto* grid = new QGridLayout(this);
@@ -331,6 +331,8 @@ BinaryLivePriceCard::BinaryLivePriceCard(BinaryTradingBloc& bloc, PriceOf priceO
     connect(timer, &QTimer::timeout, this, &BinaryLivePriceCard::refresh);
     timer->start();
     connect(&bloc, &StateHolder::stateChanged, this, &BinaryLivePriceCard::refresh);
+    if (prices)
+        connect(prices, &BinaryLivePrices::changed, this, &BinaryLivePriceCard::refresh);
     refresh();
 }
 
@@ -340,7 +342,7 @@ void BinaryLivePriceCard::refresh() {
     const BinaryTradingState& s = m_bloc->state();
     const std::optional<BinarySymbol> symbol = s.selectedSymbol();
     const QString key = symbol ? symbol->symbol.trimmed().toUpper() : QString();
-    const std::optional<double> price = key.isEmpty() || !m_priceOf ? std::nullopt : m_priceOf(key);
+    const std::optional<double> price = key.isEmpty() || !m_prices ? std::nullopt : m_prices->priceOf(key);
     m_price->setText(price && *price > 0 ? formatBinaryTradePrice(*price) : QStringLiteral("—"));
     m_remaining->setText(formatBinaryCandleRemaining(binaryCandleRemaining(s.chartTimeframe, m_nowUtc())));
 }

@@ -86,9 +86,9 @@ private:
 class BinaryLivePriceCard : public QWidget {
     Q_OBJECT
 public:
-    // The live price of a symbol text (upper case, trimmed), none when unknown.
-    using PriceOf = std::function<std::optional<double>(const QString& symbol)>;
-    BinaryLivePriceCard(BinaryTradingBloc& bloc, PriceOf priceOf, std::function<QDateTime()> nowUtc, bool dark,
+    // Renewed by the state holder, by every change of the prices and once a second; without
+    // prices the card shows "—".
+    BinaryLivePriceCard(BinaryTradingBloc& bloc, BinaryLivePrices* prices, std::function<QDateTime()> nowUtc, bool dark,
                         QWidget* parent = nullptr);
     void refresh();
     QString priceText() const;
@@ -96,7 +96,7 @@ public:
 
 private:
     QPointer<BinaryTradingBloc> m_bloc;
-    PriceOf m_priceOf;
+    QPointer<BinaryLivePrices> m_prices;
     std::function<QDateTime()> m_nowUtc;
     QLabel* m_price = nullptr;
     QLabel* m_remaining = nullptr;
