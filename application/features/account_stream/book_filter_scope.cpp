@@ -50,6 +50,10 @@ BookFilterScope bookFilterScopeOf(ServiceRegistry& sl) {
             std::shared_ptr<ViewUserFilterSession> session = chosen.lock();
             return session ? session->profileId() : std::nullopt;
         };
+        scope.chosenUserName = [chosen]() -> std::optional<QString> {
+            std::shared_ptr<ViewUserFilterSession> session = chosen.lock();
+            return session ? session->username() : std::nullopt;
+        };
     }
     if (sl.isRegistered<ExchangeSymbolFilterRemoteDataSource>()) {
         std::weak_ptr<ExchangeSymbolFilterRemoteDataSource> source = sl.get<ExchangeSymbolFilterRemoteDataSource>();

@@ -21,6 +21,7 @@ class ServiceRegistry;
 // behind it is not registered.
 struct BookFilterScope {
     std::function<std::optional<qint64>()> chosenProfileId{};
+    std::function<std::optional<QString>()> chosenUserName{};
     std::function<QCoro::Task<std::optional<qint64>>(QString)> exchangeId{};
     std::function<QCoro::Task<Result<QStringList>>()> exchanges{};
     std::function<QCoro::Task<Result<QList<SymbolFilterOption>>>(QString)> symbols{};

@@ -5,9 +5,8 @@
 #include "core/di/service_registry.h"
 #include "core/router/page_registry.h"
 #include "core/utils/user_roles.h"
+#include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
-#include "features/account_stream/presentation/exchange_symbol_filter_session.h"
-#include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/orders/domain/orders_repository.h"
 #include "features/positions/domain/position_quote_source.h"
@@ -34,10 +33,8 @@ OrderBooksContext orderBooksContextOf(ServiceRegistry& sl) {
         std::shared_ptr<PositionQuoteSource> quotes = sl.get<PositionQuoteSource>();
         context.quotes = [quotes] { return quotes->quotes(); };
     }
-    context.filterOptions = bookFilterOptionSources(
-        sl.isRegistered<ViewUserFilterCubit>() ? sl.get<ViewUserFilterCubit>().get() : nullptr,
-        sl.isRegistered<ScopedExchangeSymbolFilterService>() ? sl.get<ScopedExchangeSymbolFilterService>() : nullptr,
-        sl.isRegistered<ExchangeSymbolFilterSession>() ? sl.get<ExchangeSymbolFilterSession>() : nullptr);
+    if (sl.isRegistered<BookFilterOptions>())
+        context.filterOptions = sl.get<BookFilterOptions>().get();
     return context;
 }
 

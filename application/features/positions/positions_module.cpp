@@ -6,9 +6,9 @@
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/utils/user_roles.h"
+#include "features/account_stream/book_filter_scope.h"
+#include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
-#include "features/account_stream/presentation/exchange_symbol_filter_session.h"
-#include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/domain/position_quote_source.h"
 #include "features/positions/presentation/net_position_book.h"
@@ -24,14 +24,9 @@ public:
         sl.registerLazySingleton<PositionsRemoteDataSourceImpl>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             PositionsClientScope scope;
-            if (sl.isRegistered<ViewUserFilterSession>()) {
-                // The user chosen in the shared user filter is the profile the reads are for.
-                std::weak_ptr<ViewUserFilterSession> chosen = sl.get<ViewUserFilterSession>();
-                scope.selectedProfileId = [chosen]() -> std::optional<qint64> {
-                    std::shared_ptr<ViewUserFilterSession> session = chosen.lock();
-                    return session ? session->profileId() : std::nullopt;
-                };
-            }
+            // The user chosen in the shared user filter is the profile the reads are for.
+            if (BookFilterScope filters = bookFilterScopeOf(sl); filters.chosenProfileId)
+                scope.selectedProfileId = std::move(filters.chosenProfileId);
             auto client =
                 std::make_shared<PositionsRemoteDataSourceImpl>(layer->apiType(), layer->api(), std::move(scope));
             return std::shared_ptr<PositionsRemoteDataSourceImpl>(
@@ -72,11 +67,8 @@ public:
                 sl->isRegistered<PositionQuoteSource>() ? sl->get<PositionQuoteSource>() : nullptr;
             if (quotes)
                 context.quotes = [quotes] { return quotes->quotes(); };
-            context.filterOptions = bookFilterOptionSources(
-                sl->isRegistered<ViewUserFilterCubit>() ? sl->get<ViewUserFilterCubit>().get() : nullptr,
-                sl->isRegistered<ScopedExchangeSymbolFilterService>() ? sl->get<ScopedExchangeSymbolFilterService>()
-                                                                      : nullptr,
-                sl->isRegistered<ExchangeSymbolFilterSession>() ? sl->get<ExchangeSymbolFilterSession>() : nullptr);
+            if (sl->isRegistered<BookFilterOptions>())
+                context.filterOptions = sl->get<BookFilterOptions>().get();
             auto* book = new NetPositionBook(std::move(context), request.parent);
             if (quotes)
                 QObject::connect(quotes.get(), &PositionQuoteSource::quotesChanged, book,

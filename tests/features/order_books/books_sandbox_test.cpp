@@ -6,6 +6,7 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/account_stream/presentation/book_filter_options_feed.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/order_books/presentation/order_book_screens.h"
@@ -260,7 +261,8 @@ TEST_F(BooksSandboxTest, FilterListsComeFromTheFilterServicesAndTheChosenUserIsS
 
     OrderBooksContext c = context();
     c.orders = &scoped;
-    c.filterOptions = bookFilterOptionSources(&users, service, nullptr);
+    SourcedBookFilterOptions options(bookFilterOptionSources(&users, service, nullptr));
+    c.filterOptions = &options;
     auto window = makeWindow({1200, 600});
     auto* book = new PendingOrdersBook(c, window.get());
     ScreenFilterBar* bar = book->screen()->filterBar();
@@ -392,7 +394,8 @@ TEST_F(BooksSandboxTest, UsedMarginListsTheFillsByExchangeAndSymbolWithTotals) {
     NetPositionBookContext c;
     c.positions = positions.get();
     c.isClient = [] { return false; };
-    c.filterOptions = bookFilterOptionSources(nullptr, service, nullptr);
+    SourcedBookFilterOptions options(bookFilterOptionSources(nullptr, service, nullptr));
+    c.filterOptions = &options;
     auto* book = new NetPositionBook(c, window.get());
     book->usedMarginButton()->click();
     // Found by name: a cast to the typed screen cannot tell it from the book's own screen.

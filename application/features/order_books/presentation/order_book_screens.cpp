@@ -324,8 +324,8 @@ PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
         };
     }
     m_screen = new BookScreen<PendingOrder>(std::move(o), this);
-    if (ScreenFilterBar* bar = m_screen->filterBar())
-        (new BookFilterOptionsFeed(bar, m_context.filterOptions))->start();
+    if (ScreenFilterBar* bar = m_screen->filterBar(); bar && m_context.filterOptions)
+        m_context.filterOptions->attach(bar);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_screen);
@@ -433,7 +433,8 @@ BookScreen<CancelledOrder>* makeCancelledOrdersBook(const OrderBooksContext& con
     }
     auto* book = new BookScreen<CancelledOrder>(std::move(o), parent);
     if (ScreenFilterBar* bar = book->filterBar())
-        (new BookFilterOptionsFeed(bar, context.filterOptions))->start();
+        if (context.filterOptions)
+            context.filterOptions->attach(bar);
     *screen = book;
     return book;
 }
@@ -475,9 +476,8 @@ RejectedTradesBook::RejectedTradesBook(OrderBooksContext context, QWidget* paren
     if (ScreenFilterBar* bar = m_screen->filterBar()) {
         // The rejected book offers the user names of its own rows (`userOptions`), not the
         // shared user list.
-        BookFilterOptionSources sources = m_context.filterOptions;
-        sources.users = nullptr;
-        (new BookFilterOptionsFeed(bar, std::move(sources)))->start();
+        if (m_context.filterOptions)
+            m_context.filterOptions->attach(bar, BookFilterUsers::own);
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

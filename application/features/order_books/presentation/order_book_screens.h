@@ -4,7 +4,7 @@
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/order_books/domain/order_book_rows.h"
 #include "features/positions/domain/position_live_pnl.h"
-#include "features/positions/presentation/book_filter_options.h"
+#include "features/account_stream/domain/book_filter_options.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -34,8 +34,8 @@ struct OrderBooksContext {
     std::function<qint64()> nowMs{};
     std::function<QDate()> today{};
     BookFilterChoices choices{};
-    // The filter services that fill the bars' lists (none of them: the lists in `choices`).
-    BookFilterOptionSources filterOptions{};
+    // What fills the bars' lists (none: the lists in `choices`).
+    BookFilterOptions* filterOptions = nullptr;
 };
 
 // A live change of the pending book from one order message: an upsert of a pending order, a

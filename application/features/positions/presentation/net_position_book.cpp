@@ -221,8 +221,8 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
         };
     }
     m_screen = new BookScreen<NetPosition>(std::move(o), this);
-    if (ScreenFilterBar* bar = m_screen->filterBar())
-        (new BookFilterOptionsFeed(bar, m_context.filterOptions))->start();
+    if (ScreenFilterBar* bar = m_screen->filterBar(); bar && m_context.filterOptions)
+        m_context.filterOptions->attach(bar);
 
     auto* footer = new QWidget(this);
     m_footer = footer;

@@ -3,7 +3,7 @@
 #include "core/widgets/desktop/screens/book_screen.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/positions/domain/position_live_pnl.h"
-#include "features/positions/presentation/book_filter_options.h"
+#include "features/account_stream/domain/book_filter_options.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
@@ -32,8 +32,8 @@ struct NetPositionBookContext {
     TableExportService* exporter = nullptr;
     std::function<QDate()> today{};
     BookFilterChoices choices{};
-    // The filter services that fill the bar's lists (none of them: the lists in `choices`).
-    BookFilterOptionSources filterOptions{};
+    // What fills the bar's lists (none: the lists in `choices`).
+    BookFilterOptions* filterOptions = nullptr;
 };
 
 // The net positions book: rows priced live from the market watch, merged live from the

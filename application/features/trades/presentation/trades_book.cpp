@@ -413,8 +413,8 @@ TradesBook::TradesBook(TradesBookContext context, QWidget* parent)
     }
     m_screen = new BookScreen<Trade>(std::move(o), this);
     if (ScreenFilterBar* bar = m_screen->filterBar()) {
-        m_feed = new BookFilterOptionsFeed(bar, m_context.filterOptions);
-        m_feed->start();
+        if (m_context.filterOptions)
+            m_feed = m_context.filterOptions->attach(bar);
     }
     connect(m_screen, &ListScreenCore::exportSettled, this, [this](ScreenExportOutcome outcome) {
         // A saved file is told with its place; a cancelled save says nothing, a failed one was
