@@ -42,6 +42,15 @@ QCoro::Task<Result<QList<SymbolFilterOption>>> scopeSymbols(std::weak_ptr<Scoped
 
 } // namespace
 
+QCoro::Task<int> bookExchangeIdOrZero(std::function<QCoro::Task<std::optional<qint64>>(QString)> exchangeId,
+                                      QString name) {
+    if (!exchangeId)
+        co_return 0;
+    auto resolving = exchangeId(std::move(name));
+    const std::optional<qint64> id = co_await resolving;
+    co_return id&&* id > 0 ? int(*id) : 0;
+}
+
 BookFilterScope bookFilterScopeOf(ServiceRegistry& sl) {
     BookFilterScope scope;
     if (sl.isRegistered<ViewUserFilterSession>()) {

@@ -27,6 +27,11 @@ struct BookFilterScope {
     std::function<QCoro::Task<Result<QList<SymbolFilterOption>>>(QString)> symbols{};
 };
 
+// The id of an exchange by name through `exchangeId` as the exports read it: 0 when unknown or
+// when there is no resolver.
+QCoro::Task<int> bookExchangeIdOrZero(std::function<QCoro::Task<std::optional<qint64>>(QString)> exchangeId,
+                                      QString name);
+
 // The scope over the registry's filter services (held weakly: a call after they went finds none).
 BookFilterScope bookFilterScopeOf(ServiceRegistry& registry);
 

@@ -3,6 +3,9 @@
 #include "config/shell/app_bar_section.h"
 #include "config/shell/shell_session.h"
 #include "core/di/service_registry.h"
+#include "core/export/admin_trading_export_filter_mapper.h"
+#include "core/export/admin_trading_export_launcher.h"
+#include "core/export/table_export_service.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/utils/user_roles.h"
@@ -15,6 +18,47 @@
 
 namespace brakenvale {
 namespace {
+
+QCoro::Task<AdminTradingExportParams> netPositionServerParams(std::shared_ptr<AdminTradingExportFilterMapper> mapper,
+                                                              ScreenFilters filters, QString format,
+                                                              QList<SymbolFilterOption> symbols,
+                                                              std::optional<qint64> profileId) {
+    QList<ExportSymbolOption> options;
+    for (const SymbolFilterOption& o : symbols)
+        options << ExportSymbolOption{o.symbol, int(o.id.value_or(0))};
+    const std::optional<QString> symbol = filters.chosen(QString::fromLatin1(book_filter::kSymbol));
+    std::optional<int> symbolId;
+    for (const ExportSymbolOption& o : options)
+        if (symbol && o.symbol == symbol->trimmed() && o.symbolId > 0) {
+            symbolId = o.symbolId;
+            break;
+        }
+    auto mapping = mapper->forNetPosition(
+        filters.chosen(QString::fromLatin1(book_filter::kExchange)), std::nullopt, format,
+        profileId && *profileId > 0 ? std::optional<int>(int(*profileId)) : std::nullopt, symbol, symbolId, options);
+    AdminTradingExportParams params = co_await mapping;
+    co_return params;
+}
+
+// The net positions book's exports: local for everyone, the server's for the sessions the
+// launcher lets through.
+void netPositionExportsOf(ServiceRegistry& sl, NetPositionBookContext& context) {
+    if (sl.isRegistered<TableExportService>())
+        context.exporter = sl.get<TableExportService>().get();
+    if (!sl.isRegistered<AdminTradingExportLauncher>())
+        return;
+    context.server = sl.get<AdminTradingExportLauncher>().get();
+    const BookFilterScope filters = bookFilterScopeOf(sl);
+    auto resolve = filters.exchangeId;
+    auto mapper = std::make_shared<AdminTradingExportFilterMapper>(
+        [resolve](QString name) { return bookExchangeIdOrZero(resolve, std::move(name)); },
+        [] { return QDate::currentDate(); });
+    std::function<std::optional<qint64>()> profile = filters.chosenProfileId;
+    context.serverParams = [mapper, profile](ScreenFilters f, QString format, QList<SymbolFilterOption> symbols) {
+        return netPositionServerParams(mapper, std::move(f), std::move(format), std::move(symbols),
+                                       profile ? profile() : std::nullopt);
+    };
+}
 
 class PositionsModule final : public FeatureModule {
 public:
@@ -69,6 +113,7 @@ public:
                 context.quotes = [quotes] { return quotes->quotes(); };
             if (sl->isRegistered<BookFilterOptions>())
                 context.filterOptions = sl->get<BookFilterOptions>().get();
+            netPositionExportsOf(*sl, context);
             auto* book = new NetPositionBook(std::move(context), request.parent);
             if (quotes)
                 QObject::connect(quotes.get(), &PositionQuoteSource::quotesChanged, book,

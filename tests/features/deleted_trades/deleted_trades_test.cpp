@@ -2,8 +2,14 @@
 // live filters, the "deleted" query against the sandbox, live rows through the registry slot
 // (a message delivered twice applied once), one reload per gap recovery, the columns by role,
 // the export texts, and a picture.
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_fonts.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/account_stream/presentation/book_filter_options_feed.h"
+#include "features/account_stream/presentation/exchange_symbol_filter_session.h"
+#include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/deleted_trades/presentation/desktop/deleted_trades_book.h"
 #include "features/orders/data/orders_remote_data_source.h"
 #include "tests/core/request/request_test_support.h"
@@ -215,4 +221,39 @@ TEST_F(DeletedTradesBookTest, ATradeDeletedInTheEngineListsWithItsReasonAndActor
     ASSERT_NE(undone, nullptr);
     EXPECT_EQ(undone->reason, QStringLiteral("duplicate"));
     EXPECT_EQ(book->screen()->table()->model().columnCount(), 20);
+}
+
+TEST_F(DeletedTradesBookTest, FilterListsComeFromTheSharedFilterServices) {
+    ViewUserFilterSession chosen;
+    ViewUserFilterCubit users(ViewUserFilterCubit::Sources{}, chosen);
+    ViewUserFilterState known;
+    known.usernames = {QStringLiteral("admin"), QStringLiteral("client")};
+    known.profileIdsByUsername = {{QStringLiteral("admin"), 2}, {QStringLiteral("client"), 5}};
+    users.emitState(known);
+    ExchangeSymbolFilterRemoteDataSourceImpl catalogue(layer().apiType(), layer().api());
+    auto service = std::make_shared<ScopedExchangeSymbolFilterService>(catalogue);
+    SourcedBookFilterOptions options(bookFilterOptionSources(&users, service, nullptr));
+    DeletedTradesBookContext c = context(true);
+    c.filterOptions = &options;
+    auto window = makeWindow({1400, 700});
+    auto* book = new DeletedTradesBook(std::move(c), window.get());
+    ScreenFilterBar* bar = book->screen()->filterBar();
+    ASSERT_NE(bar, nullptr);
+    AppDropdown* exchanges = bar->field(QString::fromLatin1(book_filter::kExchange));
+    AppDropdown* symbols = bar->field(QString::fromLatin1(book_filter::kSymbol));
+    AppDropdown* names = bar->field(QString::fromLatin1(book_filter::kUser));
+    ASSERT_TRUE(exchanges && symbols && names);
+    EXPECT_EQ(names->options().items, known.usernames);
+    ASSERT_TRUE(waitUntil([&] { return exchanges->options().items.contains(QStringLiteral("MCX")); }))
+        << "the sandbox's exchanges fill the list";
+    Q_EMIT exchanges->changed(QStringLiteral("MCX"));
+    ASSERT_TRUE(waitUntil([&] { return symbols->options().items.contains(QStringLiteral("GOLD")); }))
+        << "the chosen exchange's symbols fill the list";
+
+    // A chosen user becomes the shared filter's selection, which the reads send as the profile.
+    ScreenFilters filters = bar->filters();
+    filters.set(QString::fromLatin1(book_filter::kUser), QStringLiteral("client"));
+    bar->setFilters(filters);
+    Q_EMIT bar->edited();
+    EXPECT_EQ(chosen.profileId(), std::optional<qint64>(5));
 }

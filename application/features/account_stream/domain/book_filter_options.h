@@ -28,6 +28,13 @@ public:
 // and a chosen name becoming its selection), or is left to the book.
 enum class BookFilterUsers { shared, own };
 
+// A user of the shared user filter's list: the name and its profile.
+struct BookFilterUser {
+    QString name;
+    qint64 profileId = 0;
+    bool operator==(const BookFilterUser&) const = default;
+};
+
 // The option lists of the books' filter bars, one per engine (the account stream's module
 // registers it): the user names of the shared user filter, the exchanges the signed-in user
 // may filter by and the symbols of the chosen exchange.
@@ -39,6 +46,8 @@ public:
     // exchanges are read once, the symbols whenever the chosen exchange changes (a reply for an
     // exchange no longer chosen is dropped); a failed read keeps the list shown.
     virtual BookFilterFeed* attach(ScreenFilterBar* bar, BookFilterUsers users = BookFilterUsers::shared) = 0;
+    // The users the shared user filter lists now that have a profile above 0, in its order.
+    virtual QList<BookFilterUser> users() const = 0;
 };
 
 } // namespace brakenvale

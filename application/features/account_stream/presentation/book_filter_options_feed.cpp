@@ -60,6 +60,19 @@ BookFilterFeed* SourcedBookFilterOptions::attach(ScreenFilterBar* bar, BookFilte
     return feed;
 }
 
+QList<BookFilterUser> SourcedBookFilterOptions::users() const {
+    QList<BookFilterUser> out;
+    if (!m_sources.users)
+        return out;
+    const ViewUserFilterState& state = m_sources.users->state();
+    for (const QString& name : state.usernames) {
+        const qint64 profile = state.profileIdsByUsername.value(name, 0);
+        if (profile > 0)
+            out.append({name, profile});
+    }
+    return out;
+}
+
 BookFilterOptionsFeed::BookFilterOptionsFeed(ScreenFilterBar* bar, BookFilterOptionSources sources)
     : BookFilterFeed(bar), m_bar(bar), m_sources(std::move(sources)) {
     if (!bar)

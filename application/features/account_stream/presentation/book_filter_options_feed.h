@@ -71,6 +71,7 @@ public:
     explicit SourcedBookFilterOptions(BookFilterOptionSources sources) : m_sources(std::move(sources)) {}
 
     BookFilterFeed* attach(ScreenFilterBar* bar, BookFilterUsers users = BookFilterUsers::shared) override;
+    QList<BookFilterUser> users() const override;
 
 private:
     BookFilterOptionSources m_sources;

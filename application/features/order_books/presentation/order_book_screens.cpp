@@ -256,6 +256,12 @@ PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
     o.frame.title = QStringLiteral("Pending Orders");
     o.frame.table.columns = pendingColumns(!client);
     o.frame.exporting.local = m_context.exporter;
+    o.frame.exporting.announceSaved = true;
+    if (m_context.server && m_context.pendingServerParams) {
+        o.frame.exporting.server = m_context.server;
+        o.frame.exporting.serverFileTitle = QStringLiteral("Pending_Orders");
+        o.frame.exporting.serverParams = m_context.pendingServerParams;
+    }
     o.choices = m_context.choices;
     o.choices.userFilter = !client;
     if (m_context.today)
@@ -446,6 +452,7 @@ RejectedTradesBook::RejectedTradesBook(OrderBooksContext context, QWidget* paren
     o.frame.table.columns =
         adminColumns(QStringLiteral("REJECT REASON"), QStringLiteral("REJECTED BY"), QStringLiteral("REJECTED AT"));
     o.frame.exporting.local = m_context.exporter;
+    o.frame.exporting.announceSaved = true;
     o.choices = m_context.choices;
     o.choices.userFilter = !m_context.isClient();
     if (m_context.today)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/widgets/desktop/screens/report_screen.h"
-#include "features/positions/domain/margin_history.h"
 #include "features/account_stream/domain/book_filter_options.h"
+#include "features/positions/domain/margin_history.h"
 
 #include <QWidget>
 

@@ -2,8 +2,8 @@
 
 #include "core/export/admin_trading_export_params.h"
 #include "core/widgets/desktop/screens/book_screen.h"
-#include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/account_stream/domain/book_filter_options.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/trades/domain/trade.h"
 
 #include <QCoroTask>
