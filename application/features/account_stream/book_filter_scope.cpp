@@ -1,6 +1,7 @@
 #include "features/account_stream/book_filter_scope.h"
 
 #include "core/di/service_registry.h"
+#include "core/export/admin_trading_export_filter_mapper.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
@@ -40,15 +41,23 @@ QCoro::Task<Result<QList<SymbolFilterOption>>> scopeSymbols(std::weak_ptr<Scoped
     co_return out;
 }
 
-} // namespace
-
 QCoro::Task<int> bookExchangeIdOrZero(std::function<QCoro::Task<std::optional<qint64>>(QString)> exchangeId,
                                       QString name) {
     if (!exchangeId)
         co_return 0;
     auto resolving = exchangeId(std::move(name));
     const std::optional<qint64> id = co_await resolving;
-    co_return id&&* id > 0 ? int(*id) : 0;
+    const qint64 value = id.value_or(0);
+    co_return value > 0 ? int(value) : 0;
+}
+
+} // namespace
+
+std::shared_ptr<AdminTradingExportFilterMapper> bookExportMapperOf(const BookFilterScope& scope) {
+    auto resolve = scope.exchangeId;
+    return std::make_shared<AdminTradingExportFilterMapper>(
+        [resolve](QString name) { return bookExchangeIdOrZero(resolve, std::move(name)); },
+        [] { return QDate::currentDate(); });
 }
 
 BookFilterScope bookFilterScopeOf(ServiceRegistry& sl) {

@@ -9,10 +9,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace brakenvale {
 
+class AdminTradingExportFilterMapper;
 class ServiceRegistry;
 
 // What another feature's lists read of the shared filters of the engine, without their types:
@@ -27,10 +29,9 @@ struct BookFilterScope {
     std::function<QCoro::Task<Result<QList<SymbolFilterOption>>>(QString)> symbols{};
 };
 
-// The id of an exchange by name through `exchangeId` as the exports read it: 0 when unknown or
-// when there is no resolver.
-QCoro::Task<int> bookExchangeIdOrZero(std::function<QCoro::Task<std::optional<qint64>>(QString)> exchangeId,
-                                      QString name);
+// The server exports' filter mapper over the scope's exchange ids (an unknown exchange is 0),
+// dated by the machine's local day.
+std::shared_ptr<AdminTradingExportFilterMapper> bookExportMapperOf(const BookFilterScope& scope);
 
 // The scope over the registry's filter services (held weakly: a call after they went finds none).
 BookFilterScope bookFilterScopeOf(ServiceRegistry& registry);

@@ -56,10 +56,7 @@ OrderBooksContext orderBooksContextOf(ServiceRegistry& sl) {
     if (sl.isRegistered<AdminTradingExportLauncher>()) {
         context.server = sl.get<AdminTradingExportLauncher>().get();
         const BookFilterScope filters = bookFilterScopeOf(sl);
-        auto resolve = filters.exchangeId;
-        auto mapper = std::make_shared<AdminTradingExportFilterMapper>(
-            [resolve](QString name) { return bookExchangeIdOrZero(resolve, std::move(name)); },
-            [] { return QDate::currentDate(); });
+        std::shared_ptr<AdminTradingExportFilterMapper> mapper = bookExportMapperOf(filters);
         std::function<std::optional<qint64>()> profile = filters.chosenProfileId;
         context.pendingServerParams = [mapper, profile](ScreenFilters f, QString format) {
             return pendingOrdersServerParams(mapper, std::move(f), std::move(format),

@@ -49,10 +49,7 @@ void netPositionExportsOf(ServiceRegistry& sl, NetPositionBookContext& context) 
         return;
     context.server = sl.get<AdminTradingExportLauncher>().get();
     const BookFilterScope filters = bookFilterScopeOf(sl);
-    auto resolve = filters.exchangeId;
-    auto mapper = std::make_shared<AdminTradingExportFilterMapper>(
-        [resolve](QString name) { return bookExchangeIdOrZero(resolve, std::move(name)); },
-        [] { return QDate::currentDate(); });
+    std::shared_ptr<AdminTradingExportFilterMapper> mapper = bookExportMapperOf(filters);
     std::function<std::optional<qint64>()> profile = filters.chosenProfileId;
     context.serverParams = [mapper, profile](ScreenFilters f, QString format, QList<SymbolFilterOption> symbols) {
         return netPositionServerParams(mapper, std::move(f), std::move(format), std::move(symbols),

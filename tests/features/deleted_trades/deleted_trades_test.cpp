@@ -14,6 +14,7 @@
 #include "features/orders/data/orders_remote_data_source.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/account_stream/book_filter_test_support.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
@@ -226,10 +227,7 @@ TEST_F(DeletedTradesBookTest, ATradeDeletedInTheEngineListsWithItsReasonAndActor
 TEST_F(DeletedTradesBookTest, FilterListsComeFromTheSharedFilterServices) {
     ViewUserFilterSession chosen;
     ViewUserFilterCubit users(ViewUserFilterCubit::Sources{}, chosen);
-    ViewUserFilterState known;
-    known.usernames = {QStringLiteral("admin"), QStringLiteral("client")};
-    known.profileIdsByUsername = {{QStringLiteral("admin"), 2}, {QStringLiteral("client"), 5}};
-    users.emitState(known);
+    test::listSandboxUsers(users);
     ExchangeSymbolFilterRemoteDataSourceImpl catalogue(layer().apiType(), layer().api());
     auto service = std::make_shared<ScopedExchangeSymbolFilterService>(catalogue);
     SourcedBookFilterOptions options(bookFilterOptionSources(&users, service, nullptr));
@@ -238,17 +236,7 @@ TEST_F(DeletedTradesBookTest, FilterListsComeFromTheSharedFilterServices) {
     auto window = makeWindow({1400, 700});
     auto* book = new DeletedTradesBook(std::move(c), window.get());
     ScreenFilterBar* bar = book->screen()->filterBar();
-    ASSERT_NE(bar, nullptr);
-    AppDropdown* exchanges = bar->field(QString::fromLatin1(book_filter::kExchange));
-    AppDropdown* symbols = bar->field(QString::fromLatin1(book_filter::kSymbol));
-    AppDropdown* names = bar->field(QString::fromLatin1(book_filter::kUser));
-    ASSERT_TRUE(exchanges && symbols && names);
-    EXPECT_EQ(names->options().items, known.usernames);
-    ASSERT_TRUE(waitUntil([&] { return exchanges->options().items.contains(QStringLiteral("MCX")); }))
-        << "the sandbox's exchanges fill the list";
-    Q_EMIT exchanges->changed(QStringLiteral("MCX"));
-    ASSERT_TRUE(waitUntil([&] { return symbols->options().items.contains(QStringLiteral("GOLD")); }))
-        << "the chosen exchange's symbols fill the list";
+    test::expectSandboxFilterLists(bar);
 
     // A chosen user becomes the shared filter's selection, which the reads send as the profile.
     ScreenFilters filters = bar->filters();

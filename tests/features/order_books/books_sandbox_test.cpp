@@ -28,6 +28,7 @@
 #include "tests/core/export/export_test_support.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/account_stream/book_filter_test_support.h"
 #include "tests/support/run_task.h"
 
 #include "sandbox/sandbox_accounts.h"
@@ -268,10 +269,7 @@ TEST_F(BooksSandboxTest, FilterListsComeFromTheFilterServicesAndTheChosenUserIsS
     place(5, EngineOrderSide::buy, EngineOrderType::limit, 60000);
     ViewUserFilterSession chosen;
     ViewUserFilterCubit users(ViewUserFilterCubit::Sources{}, chosen);
-    ViewUserFilterState known;
-    known.usernames = {QStringLiteral("admin"), QStringLiteral("client")};
-    known.profileIdsByUsername = {{QStringLiteral("admin"), 2}, {QStringLiteral("client"), 5}};
-    users.emitState(known);
+    test::listSandboxUsers(users);
     OrdersClientScope scope;
     scope.selectedProfileId = [&chosen] { return chosen.profileId(); };
     OrdersRemoteDataSourceImpl scoped(layer().apiType(), layer().api(), scope);
@@ -292,7 +290,7 @@ TEST_F(BooksSandboxTest, FilterListsComeFromTheFilterServicesAndTheChosenUserIsS
     EXPECT_EQ(exchanges->options().items,
               (QStringList{QStringLiteral("NSE"), QStringLiteral("MCX"), QStringLiteral("COMEX")}))
         << "the binary exchange is no book filter";
-    EXPECT_EQ(bar->field(QString::fromLatin1(book_filter::kUser))->options().items, known.usernames);
+    EXPECT_EQ(bar->field(QString::fromLatin1(book_filter::kUser))->options().items, (QStringList{"admin", "client"}));
 
     Q_EMIT exchanges->changed(QStringLiteral("MCX"));
     ASSERT_TRUE(waitUntil([&] { return symbols->options().items.contains(QStringLiteral("GOLD")); }));
@@ -629,10 +627,7 @@ TEST_F(BooksSandboxTest, StaffChooseAUserBeforeSquareOffAndActOnThatUsersPositio
     place(2, EngineOrderSide::buy, EngineOrderType::market);
     ViewUserFilterSession chosen;
     ViewUserFilterCubit users(ViewUserFilterCubit::Sources{}, chosen);
-    ViewUserFilterState known;
-    known.usernames = {QStringLiteral("admin"), QStringLiteral("client")};
-    known.profileIdsByUsername = {{QStringLiteral("admin"), 2}, {QStringLiteral("client"), 5}};
-    users.emitState(known);
+    test::listSandboxUsers(users);
     SourcedBookFilterOptions options(bookFilterOptionSources(&users, nullptr, nullptr));
     NetPositionBookContext c;
     c.positions = positions.get();

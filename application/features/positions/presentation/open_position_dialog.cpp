@@ -85,8 +85,8 @@ QCoro::Task<Result<QList<NetPosition>>> openPositionChildren(PositionsRemoteData
     auto reading = positions->fetchNetSummary(true, std::nullopt, profile, row.symbolId);
     Result<PositionsNetSummary> summary = co_await reading;
     if (!summary)
-        co_return Failure(ServerFailure(QStringLiteral("Failed to fetch net position children: ") +
-                                        summary.failure().message()));
+        co_return Failure(
+            ServerFailure(QStringLiteral("Failed to fetch net position children: ") + summary.failure().message()));
     co_return QList<NetPosition>(summary.value().records);
 }
 
@@ -143,8 +143,8 @@ CommonDialog* OpenPositionDialog::show(NetPositionBook* book, const NetPosition&
             const PositionQuoteBook book = quotes();
             const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, r);
             if (id == u"cmp")
-                return openPositionNumber(
-                    NetPositionLivePnl::markPrice(r, quote, book, spreadAware()).value_or(r.cmp), 2, false);
+                return openPositionNumber(NetPositionLivePnl::markPrice(r, quote, book, spreadAware()).value_or(r.cmp),
+                                          2, false);
             return openPositionNumber(NetPositionLivePnl::liveM2m(r, quote, book, spreadAware()), 2, true);
         }
         if (id == u"ourPercent")
@@ -170,9 +170,8 @@ CommonDialog* OpenPositionDialog::show(NetPositionBook* book, const NetPosition&
         if (id == u"cmp" || id == u"mToMAmt") {
             const PositionQuoteBook book = quotes();
             const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, r);
-            return SortValue(id == u"cmp"
-                                 ? NetPositionLivePnl::markPrice(r, quote, book, spreadAware()).value_or(r.cmp)
-                                 : NetPositionLivePnl::liveM2m(r, quote, book, spreadAware()));
+            return SortValue(id == u"cmp" ? NetPositionLivePnl::markPrice(r, quote, book, spreadAware()).value_or(r.cmp)
+                                          : NetPositionLivePnl::liveM2m(r, quote, book, spreadAware()));
         }
         if (id == u"ourPercent")
             return SortValue(r.ourPercentage);
