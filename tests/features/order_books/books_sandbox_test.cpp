@@ -479,12 +479,11 @@ TEST_F(BooksSandboxTest, NetPositionExportsWriteTheRolesColumnsAndACancelWritesN
     using sandbox::EngineOrderSide;
     using sandbox::EngineOrderType;
     place(5, EngineOrderSide::buy, EngineOrderType::market);
-    QTemporaryDir dir;
-    test::FakeSaveDialog saveDialog;
-    test::FakeOpener opener;
-    ExportFileSaver saver(saveDialog, opener);
-    TableExportService exporter(
-        saver, [] { return qint64(1700000000000); }, dir.path());
+    test::ScriptedTableExports exports;
+    QTemporaryDir& dir = exports.dir;
+    test::FakeSaveDialog& saveDialog = exports.saveDialog;
+    test::FakeOpener& opener = exports.opener;
+    TableExportService& exporter = exports.exporter;
     for (const bool client : {false, true}) {
         SCOPED_TRACE(client ? "client" : "staff");
         NetPositionBookContext c;
@@ -554,17 +553,16 @@ TEST_F(BooksSandboxTest, PendingOrdersExportThroughTheServerForStaffAndRejectedL
     using sandbox::EngineOrderSide;
     using sandbox::EngineOrderType;
     place(5, EngineOrderSide::buy, EngineOrderType::limit, 60000);
-    QTemporaryDir dir;
-    test::FakeSaveDialog saveDialog;
-    test::FakeOpener opener;
-    ExportFileSaver saver(saveDialog, opener);
-    TableExportService exporter(
-        saver, [] { return qint64(1700000000000); }, dir.path());
+    test::ScriptedTableExports exports;
+    QTemporaryDir& dir = exports.dir;
+    test::FakeSaveDialog& saveDialog = exports.saveDialog;
+    test::FakeOpener& opener = exports.opener;
+    TableExportService& exporter = exports.exporter;
     QNetworkAccessManager network;
     const QString token = sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName("admin"));
     NetworkByteDownloader downloader(network, [token] { return token; });
     const QString base = layer().api().root();
-    AdminTradingExportService service(downloader, saver, [base] { return base; });
+    AdminTradingExportService service(downloader, exports.saver, [base] { return base; });
     QStringList told;
     bool staff = true;
     AdminTradingExportLauncher launcher(
