@@ -5,5 +5,6 @@ brakenvale_add_test(feature_account_stream_test
         features/account_stream/stream_mappers_test.cpp
         features/account_stream/stream_service_test.cpp
         features/account_stream/filters_test.cpp
+        features/account_stream/book_filter_options_test.cpp
     DEPENDS feature_account_stream core_storage sandbox
 )

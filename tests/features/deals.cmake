@@ -2,6 +2,7 @@ brakenvale_add_test(feature_deals_test
     SOURCES
         core/request/request_test_support.h
         core/request/request_test_support.cpp
+        features/account_stream/book_filter_test_support.h
         core/widgets/desktop/common/widget_test_window.h
         features/deals/deals_fakes.h
         features/deals/deals_fakes.cpp

@@ -2,6 +2,7 @@ brakenvale_add_test(feature_deleted_trades_test
     SOURCES
         core/request/request_test_support.h
         core/request/request_test_support.cpp
+        features/account_stream/book_filter_test_support.h
         core/widgets/desktop/common/widget_test_window.h
         features/deleted_trades/deleted_trades_test.cpp
     DEPENDS feature_deleted_trades core_storage sandbox

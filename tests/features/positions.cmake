@@ -3,7 +3,6 @@ brakenvale_add_test(feature_positions_test
         core/request/request_test_support.h
         core/request/request_test_support.cpp
         features/positions/position_pnl_test.cpp
-        features/positions/book_filter_options_test.cpp
         features/positions/margin_history_test.cpp
     DEPENDS feature_positions core_storage sandbox
 )

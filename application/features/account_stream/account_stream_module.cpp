@@ -16,6 +16,7 @@
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/account_stream/domain/support_chat_realtime_bus.h"
 #include "features/account_stream/presentation/account_stream_coordinator.h"
+#include "features/account_stream/presentation/book_filter_options_feed.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 #include "features/account_stream/presentation/orders_stream_service.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
@@ -167,6 +168,14 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
         auto cubit = std::make_shared<ViewUserFilterCubit>(std::move(sources), *session);
         return std::shared_ptr<ViewUserFilterCubit>(
             cubit.get(), [cubit, session, environment](ViewUserFilterCubit*) mutable { cubit.reset(); });
+    });
+    sl.registerLazySingleton<BookFilterOptions>([&sl] {
+        std::shared_ptr<ViewUserFilterCubit> users = sl.get<ViewUserFilterCubit>();
+        auto options = std::make_shared<SourcedBookFilterOptions>(bookFilterOptionSources(
+            users.get(), sl.get<ScopedExchangeSymbolFilterService>(), sl.get<ExchangeSymbolFilterSession>()));
+        // The shared user filter lives as long as the options that point at it.
+        return std::shared_ptr<BookFilterOptions>(options.get(),
+                                                  [options, users](BookFilterOptions*) mutable { options.reset(); });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "features/account_stream/book_filter_scope.h"
 
 #include "core/di/service_registry.h"
+#include "core/export/admin_trading_export_filter_mapper.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
@@ -40,7 +41,24 @@ QCoro::Task<Result<QList<SymbolFilterOption>>> scopeSymbols(std::weak_ptr<Scoped
     co_return out;
 }
 
+QCoro::Task<int> bookExchangeIdOrZero(std::function<QCoro::Task<std::optional<qint64>>(QString)> exchangeId,
+                                      QString name) {
+    if (!exchangeId)
+        co_return 0;
+    auto resolving = exchangeId(std::move(name));
+    const std::optional<qint64> id = co_await resolving;
+    const qint64 value = id.value_or(0);
+    co_return value > 0 ? int(value) : 0;
+}
+
 } // namespace
+
+std::shared_ptr<AdminTradingExportFilterMapper> bookExportMapperOf(const BookFilterScope& scope) {
+    auto resolve = scope.exchangeId;
+    return std::make_shared<AdminTradingExportFilterMapper>(
+        [resolve](QString name) { return bookExchangeIdOrZero(resolve, std::move(name)); },
+        [] { return QDate::currentDate(); });
+}
 
 BookFilterScope bookFilterScopeOf(ServiceRegistry& sl) {
     BookFilterScope scope;
@@ -49,6 +67,10 @@ BookFilterScope bookFilterScopeOf(ServiceRegistry& sl) {
         scope.chosenProfileId = [chosen]() -> std::optional<qint64> {
             std::shared_ptr<ViewUserFilterSession> session = chosen.lock();
             return session ? session->profileId() : std::nullopt;
+        };
+        scope.chosenUserName = [chosen]() -> std::optional<QString> {
+            std::shared_ptr<ViewUserFilterSession> session = chosen.lock();
+            return session ? session->username() : std::nullopt;
         };
     }
     if (sl.isRegistered<ExchangeSymbolFilterRemoteDataSource>()) {

@@ -9,10 +9,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace brakenvale {
 
+class AdminTradingExportFilterMapper;
 class ServiceRegistry;
 
 // What another feature's lists read of the shared filters of the engine, without their types:
@@ -21,10 +23,15 @@ class ServiceRegistry;
 // behind it is not registered.
 struct BookFilterScope {
     std::function<std::optional<qint64>()> chosenProfileId{};
+    std::function<std::optional<QString>()> chosenUserName{};
     std::function<QCoro::Task<std::optional<qint64>>(QString)> exchangeId{};
     std::function<QCoro::Task<Result<QStringList>>()> exchanges{};
     std::function<QCoro::Task<Result<QList<SymbolFilterOption>>>(QString)> symbols{};
 };
+
+// The server exports' filter mapper over the scope's exchange ids (an unknown exchange is 0),
+// dated by the machine's local day.
+std::shared_ptr<AdminTradingExportFilterMapper> bookExportMapperOf(const BookFilterScope& scope);
 
 // The scope over the registry's filter services (held weakly: a call after they went finds none).
 BookFilterScope bookFilterScopeOf(ServiceRegistry& registry);

@@ -7,6 +7,7 @@
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "features/account_stream/book_filter_scope.h"
+#include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/deals/data/deals_remote_data_source.h"
 #include "features/deals/presentation/deal_detail_bloc.h"
@@ -79,6 +80,8 @@ public:
                 return r == u"admin" || r == u"superadmin" || r == u"super_admin" || r == u"master";
             };
             context.exporter = exporter;
+            if (sl->isRegistered<BookFilterOptions>())
+                context.filterOptions = sl->get<BookFilterOptions>().get();
             context.openOrderDuration = [deals, role](QWidget* from, qint64 dealId) {
                 OrderDurationDialog::show(from, deals, dealId, role() == u"client");
             };

@@ -6,6 +6,7 @@
 #include "core/export/local_table_exports.h"
 #include "core/router/page_registry.h"
 #include "core/utils/user_roles.h"
+#include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/deleted_trades/presentation/desktop/deleted_trades_book.h"
 #include "features/orders/domain/orders_repository.h"
@@ -40,6 +41,8 @@ public:
                 return r == u"admin" || r == u"superadmin" || r == u"super_admin";
             };
             context.exporter = exporter;
+            if (sl->isRegistered<BookFilterOptions>())
+                context.filterOptions = sl->get<BookFilterOptions>().get();
             return new DeletedTradesBook(std::move(context), request.parent);
         });
     }

@@ -3,17 +3,32 @@
 #include "config/shell/app_bar_section.h"
 #include "config/shell/shell_session.h"
 #include "core/di/service_registry.h"
+#include "core/export/admin_trading_export_filter_mapper.h"
+#include "core/export/admin_trading_export_launcher.h"
+#include "core/export/table_export_service.h"
 #include "core/router/page_registry.h"
 #include "core/utils/user_roles.h"
+#include "features/account_stream/book_filter_scope.h"
+#include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
-#include "features/account_stream/presentation/exchange_symbol_filter_session.h"
-#include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/orders/domain/orders_repository.h"
 #include "features/positions/domain/position_quote_source.h"
 
 namespace brakenvale {
 namespace {
+
+QCoro::Task<AdminTradingExportParams> pendingOrdersServerParams(std::shared_ptr<AdminTradingExportFilterMapper> mapper,
+                                                                ScreenFilters filters, QString format,
+                                                                std::optional<qint64> profileId) {
+    auto mapping =
+        mapper->forPendingOrders(filters.chosen(QString::fromLatin1(book_filter::kExchange)), format,
+                                 filters.chosen(QString::fromLatin1(book_filter::kOrderType)),
+                                 profileId && *profileId > 0 ? std::optional<int>(int(*profileId)) : std::nullopt,
+                                 filters.chosen(QString::fromLatin1(book_filter::kSymbol)));
+    AdminTradingExportParams params = co_await mapping;
+    co_return params;
+}
 
 OrderBooksContext orderBooksContextOf(ServiceRegistry& sl) {
     std::shared_ptr<ShellServices> shell = sl.get<ShellServices>();
@@ -34,10 +49,20 @@ OrderBooksContext orderBooksContextOf(ServiceRegistry& sl) {
         std::shared_ptr<PositionQuoteSource> quotes = sl.get<PositionQuoteSource>();
         context.quotes = [quotes] { return quotes->quotes(); };
     }
-    context.filterOptions = bookFilterOptionSources(
-        sl.isRegistered<ViewUserFilterCubit>() ? sl.get<ViewUserFilterCubit>().get() : nullptr,
-        sl.isRegistered<ScopedExchangeSymbolFilterService>() ? sl.get<ScopedExchangeSymbolFilterService>() : nullptr,
-        sl.isRegistered<ExchangeSymbolFilterSession>() ? sl.get<ExchangeSymbolFilterSession>() : nullptr);
+    if (sl.isRegistered<BookFilterOptions>())
+        context.filterOptions = sl.get<BookFilterOptions>().get();
+    if (sl.isRegistered<TableExportService>())
+        context.exporter = sl.get<TableExportService>().get();
+    if (sl.isRegistered<AdminTradingExportLauncher>()) {
+        context.server = sl.get<AdminTradingExportLauncher>().get();
+        const BookFilterScope filters = bookFilterScopeOf(sl);
+        std::shared_ptr<AdminTradingExportFilterMapper> mapper = bookExportMapperOf(filters);
+        std::function<std::optional<qint64>()> profile = filters.chosenProfileId;
+        context.pendingServerParams = [mapper, profile](ScreenFilters f, QString format) {
+            return pendingOrdersServerParams(mapper, std::move(f), std::move(format),
+                                             profile ? profile() : std::nullopt);
+        };
+    }
     return context;
 }
 

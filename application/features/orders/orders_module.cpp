@@ -2,7 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/network/request_layer.h"
-#include "features/account_stream/presentation/view_user_filter_cubit.h"
+#include "features/account_stream/book_filter_scope.h"
 #include "features/orders/data/orders_remote_data_source.h"
 
 namespace brakenvale {
@@ -18,14 +18,9 @@ public:
             RequestLayer* raw = layer.get();
             OrdersClientScope scope;
             scope.deviceDetails = [raw] { return raw->deviceIdentity().resolveLoginDeviceInfo(); };
-            if (sl.isRegistered<ViewUserFilterSession>()) {
-                // The user chosen in the shared user filter is the profile the lists are for.
-                std::weak_ptr<ViewUserFilterSession> chosen = sl.get<ViewUserFilterSession>();
-                scope.selectedProfileId = [chosen]() -> std::optional<qint64> {
-                    std::shared_ptr<ViewUserFilterSession> session = chosen.lock();
-                    return session ? session->profileId() : std::nullopt;
-                };
-            }
+            // The user chosen in the shared user filter is the profile the lists are for.
+            if (BookFilterScope filters = bookFilterScopeOf(sl); filters.chosenProfileId)
+                scope.selectedProfileId = std::move(filters.chosenProfileId);
             auto client =
                 std::make_shared<OrdersRemoteDataSourceImpl>(layer->apiType(), layer->api(), std::move(scope));
             // The client holds the layer's references: the layer lives as long as the client.

@@ -3,18 +3,59 @@
 #include "config/shell/app_bar_section.h"
 #include "config/shell/shell_session.h"
 #include "core/di/service_registry.h"
+#include "core/export/admin_trading_export_filter_mapper.h"
+#include "core/export/admin_trading_export_launcher.h"
+#include "core/export/table_export_service.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/utils/user_roles.h"
+#include "features/account_stream/book_filter_scope.h"
+#include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
-#include "features/account_stream/presentation/exchange_symbol_filter_session.h"
-#include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/domain/position_quote_source.h"
 #include "features/positions/presentation/net_position_book.h"
 
 namespace brakenvale {
 namespace {
+
+QCoro::Task<AdminTradingExportParams> netPositionServerParams(std::shared_ptr<AdminTradingExportFilterMapper> mapper,
+                                                              ScreenFilters filters, QString format,
+                                                              QList<SymbolFilterOption> symbols,
+                                                              std::optional<qint64> profileId) {
+    QList<ExportSymbolOption> options;
+    for (const SymbolFilterOption& o : symbols)
+        options << ExportSymbolOption{o.symbol, int(o.id.value_or(0))};
+    const std::optional<QString> symbol = filters.chosen(QString::fromLatin1(book_filter::kSymbol));
+    std::optional<int> symbolId;
+    for (const ExportSymbolOption& o : options)
+        if (symbol && o.symbol == symbol->trimmed() && o.symbolId > 0) {
+            symbolId = o.symbolId;
+            break;
+        }
+    auto mapping = mapper->forNetPosition(
+        filters.chosen(QString::fromLatin1(book_filter::kExchange)), std::nullopt, format,
+        profileId && *profileId > 0 ? std::optional<int>(int(*profileId)) : std::nullopt, symbol, symbolId, options);
+    AdminTradingExportParams params = co_await mapping;
+    co_return params;
+}
+
+// The net positions book's exports: local for everyone, the server's for the sessions the
+// launcher lets through.
+void netPositionExportsOf(ServiceRegistry& sl, NetPositionBookContext& context) {
+    if (sl.isRegistered<TableExportService>())
+        context.exporter = sl.get<TableExportService>().get();
+    if (!sl.isRegistered<AdminTradingExportLauncher>())
+        return;
+    context.server = sl.get<AdminTradingExportLauncher>().get();
+    const BookFilterScope filters = bookFilterScopeOf(sl);
+    std::shared_ptr<AdminTradingExportFilterMapper> mapper = bookExportMapperOf(filters);
+    std::function<std::optional<qint64>()> profile = filters.chosenProfileId;
+    context.serverParams = [mapper, profile](ScreenFilters f, QString format, QList<SymbolFilterOption> symbols) {
+        return netPositionServerParams(mapper, std::move(f), std::move(format), std::move(symbols),
+                                       profile ? profile() : std::nullopt);
+    };
+}
 
 class PositionsModule final : public FeatureModule {
 public:
@@ -24,14 +65,9 @@ public:
         sl.registerLazySingleton<PositionsRemoteDataSourceImpl>([&sl] {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             PositionsClientScope scope;
-            if (sl.isRegistered<ViewUserFilterSession>()) {
-                // The user chosen in the shared user filter is the profile the reads are for.
-                std::weak_ptr<ViewUserFilterSession> chosen = sl.get<ViewUserFilterSession>();
-                scope.selectedProfileId = [chosen]() -> std::optional<qint64> {
-                    std::shared_ptr<ViewUserFilterSession> session = chosen.lock();
-                    return session ? session->profileId() : std::nullopt;
-                };
-            }
+            // The user chosen in the shared user filter is the profile the reads are for.
+            if (BookFilterScope filters = bookFilterScopeOf(sl); filters.chosenProfileId)
+                scope.selectedProfileId = std::move(filters.chosenProfileId);
             auto client =
                 std::make_shared<PositionsRemoteDataSourceImpl>(layer->apiType(), layer->api(), std::move(scope));
             return std::shared_ptr<PositionsRemoteDataSourceImpl>(
@@ -72,11 +108,9 @@ public:
                 sl->isRegistered<PositionQuoteSource>() ? sl->get<PositionQuoteSource>() : nullptr;
             if (quotes)
                 context.quotes = [quotes] { return quotes->quotes(); };
-            context.filterOptions = bookFilterOptionSources(
-                sl->isRegistered<ViewUserFilterCubit>() ? sl->get<ViewUserFilterCubit>().get() : nullptr,
-                sl->isRegistered<ScopedExchangeSymbolFilterService>() ? sl->get<ScopedExchangeSymbolFilterService>()
-                                                                      : nullptr,
-                sl->isRegistered<ExchangeSymbolFilterSession>() ? sl->get<ExchangeSymbolFilterSession>() : nullptr);
+            if (sl->isRegistered<BookFilterOptions>())
+                context.filterOptions = sl->get<BookFilterOptions>().get();
+            netPositionExportsOf(*sl, context);
             auto* book = new NetPositionBook(std::move(context), request.parent);
             if (quotes)
                 QObject::connect(quotes.get(), &PositionQuoteSource::quotesChanged, book,

@@ -13,10 +13,10 @@
 #include "core/session/session_trigger_settings.h"
 #include "core/session/session_trigger_settings_store.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "features/account_stream/book_filter_scope.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
-#include "features/account_stream/presentation/exchange_symbol_filter_session.h"
-#include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/market_watch/domain/symbol_settings_datasource.h"
@@ -67,14 +67,14 @@ TradesBookContext tradesContextOf(ServiceRegistry& sl) {
         context.deleteAllowed = [triggers](const QString& role) { return triggers->showDeleteTradeActions(role); };
         context.rejectAllowed = [triggers](const QString& role) { return triggers->showRejectTradeActions(role); };
     }
-    std::shared_ptr<ViewUserFilterSession> chosen =
-        sl.isRegistered<ViewUserFilterSession>() ? sl.get<ViewUserFilterSession>() : nullptr;
-    context.selectedProfileId = [chosen]() -> std::optional<qint64> {
-        if (!chosen || !chosen->profileId() || *chosen->profileId() < 1)
-            return std::nullopt;
-        return chosen->profileId();
+    const BookFilterScope filters = bookFilterScopeOf(sl);
+    std::function<std::optional<qint64>()> chosenProfile = filters.chosenProfileId;
+    std::function<std::optional<QString>()> chosenName = filters.chosenUserName;
+    context.selectedProfileId = [chosenProfile]() -> std::optional<qint64> {
+        const std::optional<qint64> id = chosenProfile ? chosenProfile() : std::nullopt;
+        return id && *id >= 1 ? id : std::nullopt;
     };
-    context.selectedUserName = [chosen] { return chosen ? chosen->username().value_or(QString()) : QString(); };
+    context.selectedUserName = [chosenName] { return chosenName ? chosenName().value_or(QString()) : QString(); };
     if (sl.isRegistered<TableExportService>())
         context.exporter = sl.get<TableExportService>().get();
     if (sl.isRegistered<AdminTradingExportLauncher>() && sl.isRegistered<ExchangeSymbolFilterRemoteDataSource>()) {
@@ -91,10 +91,8 @@ TradesBookContext tradesContextOf(ServiceRegistry& sl) {
                                       id ? std::optional<int>(int(*id)) : std::nullopt);
         };
     }
-    context.filterOptions = bookFilterOptionSources(
-        sl.isRegistered<ViewUserFilterCubit>() ? sl.get<ViewUserFilterCubit>().get() : nullptr,
-        sl.isRegistered<ScopedExchangeSymbolFilterService>() ? sl.get<ScopedExchangeSymbolFilterService>() : nullptr,
-        sl.isRegistered<ExchangeSymbolFilterSession>() ? sl.get<ExchangeSymbolFilterSession>() : nullptr);
+    if (sl.isRegistered<BookFilterOptions>())
+        context.filterOptions = sl.get<BookFilterOptions>().get();
     return context;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/export/export_file_saver.h"
+#include "core/export/table_export_service.h"
 
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace brakenvale::test {
 
@@ -33,6 +35,16 @@ public:
         opened << path;
         return Unit{};
     }
+};
+
+// A local table export over a scripted save dialog and opener, writing into a fresh folder, its
+// file names stamped with a fixed time.
+struct ScriptedTableExports {
+    QTemporaryDir dir;
+    FakeSaveDialog saveDialog;
+    FakeOpener opener;
+    ExportFileSaver saver{saveDialog, opener};
+    TableExportService exporter{saver, [] { return qint64(1700000000000); }, dir.path()};
 };
 
 // Output of a tool run to completion (tests only).

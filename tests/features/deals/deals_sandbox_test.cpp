@@ -3,15 +3,21 @@
 // the book's columns, its live rows through the registry slot, the order duration link and
 // the order duration dialog's views, with pictures.
 #include "core/di/service_registry.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_fonts.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "features/account_stream/book_filter_scope.h"
+#include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/account_stream/presentation/book_filter_options_feed.h"
+#include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/deals/data/deals_remote_data_source.h"
 #include "features/deals/presentation/desktop/deals_book.h"
 #include "features/deals/presentation/desktop/order_duration_dialog.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/account_stream/book_filter_test_support.h"
 #include "tests/features/deals/deals_fakes.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
@@ -314,4 +320,19 @@ TEST(BookFilterScope, TheChosenUsersProfileNarrowsTheDealsList) {
     chosen->select(12, QStringLiteral("c1"));
     EXPECT_EQ(scope.chosenProfileId(), 12);
     EXPECT_FALSE(scope.exchanges); // no filter service registered
+}
+
+TEST_F(DealsSandboxTest, FilterListsComeFromTheSharedFilterServices) {
+    ViewUserFilterSession chosen;
+    ViewUserFilterCubit users(ViewUserFilterCubit::Sources{}, chosen);
+    test::listSandboxUsers(users);
+    ExchangeSymbolFilterRemoteDataSourceImpl catalogue(layer().apiType(), layer().api());
+    auto service = std::make_shared<ScopedExchangeSymbolFilterService>(catalogue);
+    SourcedBookFilterOptions options(bookFilterOptionSources(&users, service, nullptr));
+    DealsBookContext c = bookContext(false, true);
+    c.filterOptions = &options;
+    auto window = makeWindow({1400, 700});
+    auto* book = new DealsBook(std::move(c), window.get());
+    ScreenFilterBar* bar = book->screen()->filterBar();
+    test::expectSandboxFilterLists(bar);
 }

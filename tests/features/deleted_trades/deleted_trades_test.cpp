@@ -2,12 +2,19 @@
 // live filters, the "deleted" query against the sandbox, live rows through the registry slot
 // (a message delivered twice applied once), one reload per gap recovery, the columns by role,
 // the export texts, and a picture.
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_fonts.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/account_stream/presentation/book_filter_options_feed.h"
+#include "features/account_stream/presentation/exchange_symbol_filter_session.h"
+#include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/deleted_trades/presentation/desktop/deleted_trades_book.h"
 #include "features/orders/data/orders_remote_data_source.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/account_stream/book_filter_test_support.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
@@ -215,4 +222,26 @@ TEST_F(DeletedTradesBookTest, ATradeDeletedInTheEngineListsWithItsReasonAndActor
     ASSERT_NE(undone, nullptr);
     EXPECT_EQ(undone->reason, QStringLiteral("duplicate"));
     EXPECT_EQ(book->screen()->table()->model().columnCount(), 20);
+}
+
+TEST_F(DeletedTradesBookTest, FilterListsComeFromTheSharedFilterServices) {
+    ViewUserFilterSession chosen;
+    ViewUserFilterCubit users(ViewUserFilterCubit::Sources{}, chosen);
+    test::listSandboxUsers(users);
+    ExchangeSymbolFilterRemoteDataSourceImpl catalogue(layer().apiType(), layer().api());
+    auto service = std::make_shared<ScopedExchangeSymbolFilterService>(catalogue);
+    SourcedBookFilterOptions options(bookFilterOptionSources(&users, service, nullptr));
+    DeletedTradesBookContext c = context(true);
+    c.filterOptions = &options;
+    auto window = makeWindow({1400, 700});
+    auto* book = new DeletedTradesBook(std::move(c), window.get());
+    ScreenFilterBar* bar = book->screen()->filterBar();
+    test::expectSandboxFilterLists(bar);
+
+    // A chosen user becomes the shared filter's selection, which the reads send as the profile.
+    ScreenFilters filters = bar->filters();
+    filters.set(QString::fromLatin1(book_filter::kUser), QStringLiteral("client"));
+    bar->setFilters(filters);
+    Q_EMIT bar->edited();
+    EXPECT_EQ(chosen.profileId(), std::optional<qint64>(5));
 }

@@ -1,11 +1,20 @@
 // The books against the sandbox's trading engine: the engine's order and position changes
 // reach the books through the page registry (as the account stream hands them over), and the
 // books' actions change the engine. Refusals for profiles the caller may not touch.
+#include "core/export/admin_trading_export_filter_mapper.h"
+#include "core/export/admin_trading_export_launcher.h"
+#include "core/export/admin_trading_export_service.h"
+#include "core/export/export_file_saver.h"
+#include "core/export/network_byte_downloader.h"
+#include "core/export/table_export_service.h"
 #include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_dropdown_card.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/account_stream/presentation/book_filter_options_feed.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/order_books/presentation/order_book_screens.h"
@@ -14,18 +23,30 @@
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/presentation/margin_history_screen.h"
 #include "features/positions/presentation/net_position_book.h"
+#include "features/positions/presentation/open_position_dialog.h"
 #include "features/positions/presentation/position_action_dialogs.h"
+#include "tests/core/export/export_test_support.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/account_stream/book_filter_test_support.h"
 #include "tests/support/run_task.h"
 
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -248,10 +269,7 @@ TEST_F(BooksSandboxTest, FilterListsComeFromTheFilterServicesAndTheChosenUserIsS
     place(5, EngineOrderSide::buy, EngineOrderType::limit, 60000);
     ViewUserFilterSession chosen;
     ViewUserFilterCubit users(ViewUserFilterCubit::Sources{}, chosen);
-    ViewUserFilterState known;
-    known.usernames = {QStringLiteral("admin"), QStringLiteral("client")};
-    known.profileIdsByUsername = {{QStringLiteral("admin"), 2}, {QStringLiteral("client"), 5}};
-    users.emitState(known);
+    test::listSandboxUsers(users);
     OrdersClientScope scope;
     scope.selectedProfileId = [&chosen] { return chosen.profileId(); };
     OrdersRemoteDataSourceImpl scoped(layer().apiType(), layer().api(), scope);
@@ -260,7 +278,8 @@ TEST_F(BooksSandboxTest, FilterListsComeFromTheFilterServicesAndTheChosenUserIsS
 
     OrderBooksContext c = context();
     c.orders = &scoped;
-    c.filterOptions = bookFilterOptionSources(&users, service, nullptr);
+    SourcedBookFilterOptions options(bookFilterOptionSources(&users, service, nullptr));
+    c.filterOptions = &options;
     auto window = makeWindow({1200, 600});
     auto* book = new PendingOrdersBook(c, window.get());
     ScreenFilterBar* bar = book->screen()->filterBar();
@@ -271,7 +290,7 @@ TEST_F(BooksSandboxTest, FilterListsComeFromTheFilterServicesAndTheChosenUserIsS
     EXPECT_EQ(exchanges->options().items,
               (QStringList{QStringLiteral("NSE"), QStringLiteral("MCX"), QStringLiteral("COMEX")}))
         << "the binary exchange is no book filter";
-    EXPECT_EQ(bar->field(QString::fromLatin1(book_filter::kUser))->options().items, known.usernames);
+    EXPECT_EQ(bar->field(QString::fromLatin1(book_filter::kUser))->options().items, (QStringList{"admin", "client"}));
 
     Q_EMIT exchanges->changed(QStringLiteral("MCX"));
     ASSERT_TRUE(waitUntil([&] { return symbols->options().items.contains(QStringLiteral("GOLD")); }));
@@ -392,7 +411,8 @@ TEST_F(BooksSandboxTest, UsedMarginListsTheFillsByExchangeAndSymbolWithTotals) {
     NetPositionBookContext c;
     c.positions = positions.get();
     c.isClient = [] { return false; };
-    c.filterOptions = bookFilterOptionSources(nullptr, service, nullptr);
+    SourcedBookFilterOptions options(bookFilterOptionSources(nullptr, service, nullptr));
+    c.filterOptions = &options;
     auto* book = new NetPositionBook(c, window.get());
     book->usedMarginButton()->click();
     // Found by name: a cast to the typed screen cannot tell it from the book's own screen.
@@ -426,4 +446,315 @@ TEST_F(BooksSandboxTest, UsedMarginListsTheFillsByExchangeAndSymbolWithTotals) {
     ASSERT_TRUE(waitUntil([&] { return screen->recordCount() == 2 && !screen->loadStatus().loading; }));
     EXPECT_EQ(server().captured(QStringLiteral("/api/v1/wallet/margin-history")).last().query.queryItemValue("symbol"),
               "");
+}
+
+namespace {
+
+QString booksToastText(QWidget* window) {
+    auto* card = qobject_cast<ModernToastCard*>(AppToast::current(window));
+    return card ? card->options().message : QString();
+}
+
+CommonDialog* booksDialogTitled(QWidget* context, const QString& title) {
+    for (CommonDialog* dialog : CommonDialog::openDialogs(context))
+        if (dialog->title() == title)
+            return dialog;
+    return nullptr;
+}
+
+int booksDialogsTitled(QWidget* context, const QString& title) {
+    int n = 0;
+    for (CommonDialog* dialog : CommonDialog::openDialogs(context))
+        n += dialog->title() == title ? 1 : 0;
+    return n;
+}
+
+QString sharedStringsOf(const QString& xlsx) {
+    return test::runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/sharedStrings.xml")});
+}
+
+} // namespace
+
+TEST_F(BooksSandboxTest, NetPositionExportsWriteTheRolesColumnsAndACancelWritesNothing) {
+    using sandbox::EngineOrderSide;
+    using sandbox::EngineOrderType;
+    place(5, EngineOrderSide::buy, EngineOrderType::market);
+    test::ScriptedTableExports exports;
+    QTemporaryDir& dir = exports.dir;
+    test::FakeSaveDialog& saveDialog = exports.saveDialog;
+    test::FakeOpener& opener = exports.opener;
+    TableExportService& exporter = exports.exporter;
+    for (const bool client : {false, true}) {
+        SCOPED_TRACE(client ? "client" : "staff");
+        NetPositionBookContext c;
+        c.positions = positions.get();
+        c.isClient = [client] { return client; };
+        c.exporter = &exporter;
+        auto window = makeWindow({1200, 600});
+        auto* book = new NetPositionBook(c, window.get());
+        ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 1; }));
+
+        saveDialog.answer.reset();
+        EXPECT_EQ(runTask(book->screen()->exportAs(TableExportService::Format::xlsx)), ScreenExportOutcome::cancelled);
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+        EXPECT_EQ(booksToastText(window.get()), QString()) << "a cancel says nothing";
+
+        const QString file = dir.filePath(client ? "client.xlsx" : "staff.xlsx");
+        saveDialog.answer = file;
+        EXPECT_EQ(runTask(book->screen()->exportAs(TableExportService::Format::xlsx)), ScreenExportOutcome::saved);
+        EXPECT_TRUE(saveDialog.title.endsWith("Net Position"));
+        ASSERT_TRUE(QFileInfo::exists(file));
+        const QString strings = sharedStringsOf(file);
+        EXPECT_TRUE(strings.contains(client ? "NET AVG.PRICE" : "NET AVG PRICE"));
+        EXPECT_EQ(strings.contains(">USER<"), !client);
+        EXPECT_EQ(strings.contains(">DAY<"), client);
+        EXPECT_TRUE(waitUntil([&] { return booksToastText(window.get()) == "Excel exported successfully: " + file; }));
+
+        opener.fail = true;
+        saveDialog.answer = dir.filePath("failed.pdf");
+        EXPECT_EQ(runTask(book->screen()->exportAs(TableExportService::Format::pdf)), ScreenExportOutcome::failed);
+        EXPECT_TRUE(waitUntil([&] { return booksToastText(window.get()) == "Failed to export PDF: no program"; }));
+        EXPECT_EQ(book->screen()->recordCount(), 1) << "a failed export keeps the book";
+        opener.fail = false;
+        QFile::remove(file);
+        QFile::remove(dir.filePath("failed.pdf"));
+    }
+}
+
+TEST(NetPositionExportCells, QuantitiesPricesAndColumns) {
+    NetPosition row;
+    row.exchange = "MCX";
+    row.symbol = "GOLD";
+    row.buyQty = 10;
+    row.sellQty = 2.5;
+    row.netQty = 7.5;
+    row.lots = 1;
+    row.netAvgPrice = 100;
+    row.cmp = 0;
+    row.userCount = 3;
+    row.days = 2;
+    const struct {
+        const char* id;
+        const char* text;
+    } cases[] = {{"buyQty", "10.0"},        {"sellQty", "2.5"}, {"netQty", "7.5"},  {"lots", "1.0"},
+                 {"netAvgPrice", "100.00"}, {"cmp", "0.00"},    {"userCount", "3"}, {"days", "2"},
+                 {"exchange", "MCX"},       {"unknown", "-"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(netPositionExportCell(row, ViewTableColumn{.id = c.id}, PositionQuoteBook()), c.text);
+    }
+    EXPECT_EQ(netPositionExportColumns(true).size(), 10);
+    EXPECT_EQ(netPositionExportColumns(true).last().label, "DAY");
+    EXPECT_EQ(netPositionExportColumns(false).size(), 11);
+    EXPECT_EQ(netPositionExportColumns(false).last().label, "USER");
+}
+
+TEST_F(BooksSandboxTest, PendingOrdersExportThroughTheServerForStaffAndRejectedLocally) {
+    using sandbox::EngineOrderSide;
+    using sandbox::EngineOrderType;
+    place(5, EngineOrderSide::buy, EngineOrderType::limit, 60000);
+    test::ScriptedTableExports exports;
+    QTemporaryDir& dir = exports.dir;
+    test::FakeSaveDialog& saveDialog = exports.saveDialog;
+    test::FakeOpener& opener = exports.opener;
+    TableExportService& exporter = exports.exporter;
+    QNetworkAccessManager network;
+    const QString token = sandbox::SandboxAccounts::tokenFor(*sandbox::SandboxAccounts::byUserName("admin"));
+    NetworkByteDownloader downloader(network, [token] { return token; });
+    const QString base = layer().api().root();
+    AdminTradingExportService service(downloader, exports.saver, [base] { return base; });
+    QStringList told;
+    bool staff = true;
+    AdminTradingExportLauncher launcher(
+        service,
+        [&staff] {
+            return ExportSessionRoles{staff, false};
+        },
+        [&told](bool, const QString& message) { told << message; });
+    AdminTradingExportFilterMapper mapper([](QString) -> QCoro::Task<int> { co_return 0; },
+                                          [] { return QDate(2026, 12, 15); });
+
+    OrderBooksContext c = context();
+    c.exporter = &exporter;
+    c.server = &launcher;
+    c.pendingServerParams = [&mapper](ScreenFilters filters, QString format) {
+        return mapper.forPendingOrders(filters.chosen(QString::fromLatin1(book_filter::kExchange)), format,
+                                       std::nullopt, std::nullopt, std::nullopt);
+    };
+    auto window = makeWindow({1200, 600});
+    auto* book = new PendingOrdersBook(c, window.get());
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 1; }));
+
+    saveDialog.answer.reset();
+    EXPECT_EQ(runTask(book->screen()->exportAs(TableExportService::Format::pdf)), ScreenExportOutcome::server);
+    EXPECT_TRUE(told.isEmpty()) << "a cancelled save of the server's file says nothing";
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    saveDialog.answer = dir.filePath("pending");
+    EXPECT_EQ(runTask(book->screen()->exportAs(TableExportService::Format::pdf)), ScreenExportOutcome::server);
+    EXPECT_EQ(told, QStringList{"Export downloaded."});
+    const QList<sandbox::SandboxRequest> asked = server().captured(QStringLiteral("/api/v1/admin/trading/export"));
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.last().query.queryItemValue("type"), "pending_orders");
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("pending.pdf")));
+
+    // Everyone else exports the rows shown.
+    staff = false;
+    saveDialog.answer = dir.filePath("pending-local.xlsx");
+    EXPECT_EQ(runTask(book->screen()->exportAs(TableExportService::Format::xlsx)), ScreenExportOutcome::saved);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("pending-local.xlsx")));
+
+    EXPECT_TRUE(engine
+                    ->rejectFilled(place(5, EngineOrderSide::buy, EngineOrderType::market).id, QStringLiteral("limit"),
+                                   QStringLiteral("admin"))
+                    .ok());
+    auto* rejected = new RejectedTradesBook(c, window.get());
+    ASSERT_TRUE(waitUntil([&] { return !rejected->screen()->loadStatus().loading; }));
+    saveDialog.answer.reset();
+    EXPECT_EQ(runTask(rejected->screen()->exportAs(TableExportService::Format::xlsx)), ScreenExportOutcome::cancelled);
+    saveDialog.answer = dir.filePath("rejected.xlsx");
+    EXPECT_EQ(runTask(rejected->screen()->exportAs(TableExportService::Format::xlsx)), ScreenExportOutcome::saved);
+    EXPECT_TRUE(saveDialog.title.endsWith("Rejected Trades"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("rejected.xlsx")));
+}
+
+TEST_F(BooksSandboxTest, StaffChooseAUserBeforeSquareOffAndActOnThatUsersPositions) {
+    using sandbox::EngineOrderSide;
+    using sandbox::EngineOrderType;
+    place(5, EngineOrderSide::buy, EngineOrderType::market);
+    place(5, EngineOrderSide::buy, EngineOrderType::market, 0, QStringLiteral("SILVER"));
+    place(2, EngineOrderSide::buy, EngineOrderType::market);
+    ViewUserFilterSession chosen;
+    ViewUserFilterCubit users(ViewUserFilterCubit::Sources{}, chosen);
+    test::listSandboxUsers(users);
+    SourcedBookFilterOptions options(bookFilterOptionSources(&users, nullptr, nullptr));
+    NetPositionBookContext c;
+    c.positions = positions.get();
+    c.pages = &pages;
+    c.isClient = [] { return false; };
+    c.filterOptions = &options;
+    auto window = makeWindow({1200, 700});
+    auto* book = new NetPositionBook(c, window.get());
+    book->setGeometry(window->rect());
+    book->show();
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 3; }));
+
+    auto* squareOff = book->footer()->findChild<QPushButton*>(QStringLiteral("Square Off"));
+    ASSERT_NE(squareOff, nullptr);
+    QTest::mouseClick(squareOff, Qt::LeftButton);
+    QTest::mouseClick(squareOff, Qt::LeftButton);
+    EXPECT_EQ(booksDialogsTitled(book, "Select User"), 1) << "a second press brings the picker forward";
+    EXPECT_EQ(booksDialogTitled(book, "Square Off"), nullptr) << "nothing is offered before a user is chosen";
+    CommonDialog* picker = booksDialogTitled(book, "Select User");
+    ASSERT_NE(picker, nullptr);
+    auto* dropdown = picker->findChild<AppDropdown*>(QStringLiteral("selectUserDropdown"));
+    ASSERT_NE(dropdown, nullptr);
+    EXPECT_EQ(dropdown->options().items, (QStringList{"admin", "client"}));
+    QTest::mouseClick(dropdown, Qt::LeftButton);
+    ASSERT_TRUE(dropdown->isOpen());
+    AppDropdownList* list = dropdown->card()->list();
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(1).center());
+    ASSERT_TRUE(waitUntil([&] { return booksDialogsTitled(book, "Select User") == 0; }));
+
+    QPointer<CommonDialog> dialog = booksDialogTitled(book, "Square Off");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(waitUntil([&] { return dialog->findChildren<QCheckBox*>().size() == 2; }))
+        << "the client's two open positions, read for that profile";
+    const QList<sandbox::SandboxRequest> reads = server().captured(QStringLiteral("/api/v1/positions"));
+    ASSERT_FALSE(reads.isEmpty());
+    EXPECT_EQ(reads.last().query.queryItemValue("profile_id"), "5");
+    dialog->findChildren<QCheckBox*>()[1]->setChecked(false);
+    QAbstractButton* run = nullptr;
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+        if (button->text() == "Square Off")
+            run = button;
+    ASSERT_NE(run, nullptr);
+    QTest::mouseClick(run, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !dialog; }));
+    int clientOpen = 0;
+    for (const sandbox::EnginePosition& p : engine->positions(5))
+        clientOpen += p.isOpen() ? 1 : 0;
+    EXPECT_EQ(clientOpen, 1);
+    ASSERT_EQ(engine->positions(2).size(), 1);
+    EXPECT_TRUE(engine->positions(2)[0].isOpen()) << "the other user's position is untouched";
+
+    // A failed read of the chosen user's positions is said in the dialog.
+    server().script("GET", "/api/v1/positions", sandbox::SandboxReply::error(500, "down"));
+    QPointer<CommonDialog> failing = PositionActionDialogs::openRollOver(book, 5);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* note = failing ? failing->findChild<QLabel*>(QStringLiteral("positionActionNote")) : nullptr;
+        return note && note->text() == "Failed to load positions.";
+    }));
+    EXPECT_TRUE(failing->findChildren<QCheckBox*>().isEmpty());
+}
+
+TEST_F(BooksSandboxTest, NetQuantityOpensTheSymbolsRowsAndNestedLeavesNeedNoRequest) {
+    using sandbox::EngineOrderSide;
+    using sandbox::EngineOrderType;
+    place(5, EngineOrderSide::buy, EngineOrderType::market);
+    place(2, EngineOrderSide::sell, EngineOrderType::market);
+    place(5, EngineOrderSide::buy, EngineOrderType::market, 0, QStringLiteral("SILVER"));
+    NetPositionBookContext c;
+    c.positions = positions.get();
+    c.isClient = [] { return false; };
+    auto window = makeWindow({1400, 800});
+    auto* book = new NetPositionBook(c, window.get());
+    book->setGeometry(window->rect());
+    book->show();
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 3; }));
+    const LiveTableRows<NetPosition>* rows = book->screen()->rows();
+    int gold = -1;
+    for (int i = 0; i < rows->size(); ++i)
+        if (rows->row(i).symbol == "GOLD" && rows->row(i).profileId == 5)
+            gold = i;
+    ASSERT_GE(gold, 0);
+    const ViewTableColumn netQty{.id = "netQty"};
+    CellContent link = rows->cell(gold, netQty);
+    ASSERT_TRUE(link.isLink()) << "a staff row with a symbol id and a user opens further";
+    const int before = server().captured(QStringLiteral("/api/v1/positions/net-summary")).size();
+    link.onTap();
+    CommonDialog* dialog = booksDialogTitled(book, "Open Position - GOLD");
+    ASSERT_NE(dialog, nullptr);
+    auto* screen = dialog->findChild<ListScreen<NetPosition>*>(QStringLiteral("openPositionScreen"));
+    ASSERT_NE(screen, nullptr);
+    QAbstractItemModelTester tester(&screen->table()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(waitUntil([&] { return !screen->loadStatus().loading && screen->recordCount() == 2; }))
+        << "both users' GOLD rows";
+    const QList<sandbox::SandboxRequest> asked = server().captured(QStringLiteral("/api/v1/positions/net-summary"));
+    ASSERT_EQ(asked.size(), before + 1);
+    EXPECT_EQ(asked.last().query.queryItemValue("symbol_id"), QString::number(*rows->row(gold).symbolId));
+    QStringList labels;
+    for (const ViewTableColumn& column : screen->table()->columnState().activeColumns)
+        labels << column.label;
+    EXPECT_EQ(labels.mid(0, 4), (QStringList{"U.NAME", "P.USER", "EXCH", "SYMBOL"}));
+    EXPECT_EQ(openPositionColumns(true).size(), 13) << "a client has no P.USER";
+
+    // Two openings stack; a nested leaf with a user name is its own row.
+    NetPosition leaf = rows->row(gold);
+    auto nestedLeaf = runTask(openPositionChildren(positions.get(), leaf, true, std::nullopt));
+    ASSERT_TRUE(nestedLeaf && nestedLeaf->isOk());
+    EXPECT_EQ(nestedLeaf->value(), QList<NetPosition>{leaf});
+    NetPosition group = leaf;
+    group.nodeType = "Group";
+    group.profileId = 7;
+    group.canDrill = true;
+    auto grouped = runTask(openPositionChildren(positions.get(), group, true, std::nullopt));
+    ASSERT_TRUE(grouped && grouped->isOk());
+    EXPECT_EQ(
+        server().captured(QStringLiteral("/api/v1/positions/net-summary")).last().query.queryItemValue("profile_id"),
+        "7");
+    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/positions/net-summary")).size(), before + 2);
+
+    NetPosition missing = leaf;
+    missing.symbolId.reset();
+    OpenPositionDialog::show(book, missing);
+    CommonDialog* failed = nullptr;
+    for (CommonDialog* d : CommonDialog::openDialogs(book))
+        if (d->title() == "Open Position - GOLD" && d != dialog)
+            failed = d;
+    ASSERT_NE(failed, nullptr) << "drill-downs stack";
+    auto* failedScreen = failed->findChild<ListScreenCore*>(QStringLiteral("openPositionScreen"));
+    ASSERT_TRUE(waitUntil([&] { return failedScreen->errorStateShown(); }));
+    EXPECT_TRUE(failedScreen->errorText().contains("Missing symbol id for drill-down."));
+    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/positions/net-summary")).size(), before + 2)
+        << "no request without a symbol id";
 }

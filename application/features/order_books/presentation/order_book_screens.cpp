@@ -256,6 +256,12 @@ PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
     o.frame.title = QStringLiteral("Pending Orders");
     o.frame.table.columns = pendingColumns(!client);
     o.frame.exporting.local = m_context.exporter;
+    o.frame.exporting.announceSaved = true;
+    if (m_context.server && m_context.pendingServerParams) {
+        o.frame.exporting.server = m_context.server;
+        o.frame.exporting.serverFileTitle = QStringLiteral("Pending_Orders");
+        o.frame.exporting.serverParams = m_context.pendingServerParams;
+    }
     o.choices = m_context.choices;
     o.choices.userFilter = !client;
     if (m_context.today)
@@ -324,8 +330,8 @@ PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
         };
     }
     m_screen = new BookScreen<PendingOrder>(std::move(o), this);
-    if (ScreenFilterBar* bar = m_screen->filterBar())
-        (new BookFilterOptionsFeed(bar, m_context.filterOptions))->start();
+    if (ScreenFilterBar* bar = m_screen->filterBar(); bar && m_context.filterOptions)
+        m_context.filterOptions->attach(bar);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_screen);
@@ -433,7 +439,8 @@ BookScreen<CancelledOrder>* makeCancelledOrdersBook(const OrderBooksContext& con
     }
     auto* book = new BookScreen<CancelledOrder>(std::move(o), parent);
     if (ScreenFilterBar* bar = book->filterBar())
-        (new BookFilterOptionsFeed(bar, context.filterOptions))->start();
+        if (context.filterOptions)
+            context.filterOptions->attach(bar);
     *screen = book;
     return book;
 }
@@ -445,6 +452,7 @@ RejectedTradesBook::RejectedTradesBook(OrderBooksContext context, QWidget* paren
     o.frame.table.columns =
         adminColumns(QStringLiteral("REJECT REASON"), QStringLiteral("REJECTED BY"), QStringLiteral("REJECTED AT"));
     o.frame.exporting.local = m_context.exporter;
+    o.frame.exporting.announceSaved = true;
     o.choices = m_context.choices;
     o.choices.userFilter = !m_context.isClient();
     if (m_context.today)
@@ -475,9 +483,8 @@ RejectedTradesBook::RejectedTradesBook(OrderBooksContext context, QWidget* paren
     if (ScreenFilterBar* bar = m_screen->filterBar()) {
         // The rejected book offers the user names of its own rows (`userOptions`), not the
         // shared user list.
-        BookFilterOptionSources sources = m_context.filterOptions;
-        sources.users = nullptr;
-        (new BookFilterOptionsFeed(bar, std::move(sources)))->start();
+        if (m_context.filterOptions)
+            m_context.filterOptions->attach(bar, BookFilterUsers::own);
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

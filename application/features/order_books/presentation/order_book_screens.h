@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/export/admin_trading_export_params.h"
 #include "core/widgets/desktop/screens/book_screen.h"
+#include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/order_books/domain/order_book_rows.h"
 #include "features/positions/domain/position_live_pnl.h"
-#include "features/positions/presentation/book_filter_options.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -16,6 +17,7 @@
 
 namespace brakenvale {
 
+class AdminTradingExportLauncher;
 class OrdersRepository;
 class TableExportService;
 
@@ -30,12 +32,16 @@ struct OrderBooksContext {
     // The live quotes of the market watch now.
     std::function<PositionQuoteBook()> quotes = [] { return PositionQuoteBook(); };
     TableExportService* exporter = nullptr;
+    // The server's export of the pending orders ("Pending_Orders") for the sessions that may use
+    // it, over the applied filters and the format ("xlsx" or "pdf"); none: local only.
+    AdminTradingExportLauncher* server = nullptr;
+    std::function<QCoro::Task<AdminTradingExportParams>(ScreenFilters filters, QString format)> pendingServerParams{};
     // Milliseconds of a steady clock (gap recovery reloads at most once per interval).
     std::function<qint64()> nowMs{};
     std::function<QDate()> today{};
     BookFilterChoices choices{};
-    // The filter services that fill the bars' lists (none of them: the lists in `choices`).
-    BookFilterOptionSources filterOptions{};
+    // What fills the bars' lists (none: the lists in `choices`).
+    BookFilterOptions* filterOptions = nullptr;
 };
 
 // A live change of the pending book from one order message: an upsert of a pending order, a

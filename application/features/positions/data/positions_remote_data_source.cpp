@@ -167,6 +167,28 @@ QCoro::Task<Result<NetPositionsResult>> PositionsRemoteDataSourceImpl::allOpenPo
     co_return result;
 }
 
+QCoro::Task<Result<QList<NetPosition>>> PositionsRemoteDataSourceImpl::fetchClientPositions(qint64 profileId) {
+    QList<NetPosition> rows;
+    for (int page = 1; page <= kOpenPositionsPageCap; ++page) {
+        GetPositionsParams params;
+        params.page = page;
+        params.pageSize = kOpenPositionsPageSize;
+        params.profileId = profileId;
+        auto pageRequest = fetchPositions(params);
+        Result<PositionsPage> reply = co_await pageRequest;
+        if (!reply)
+            co_return Failure(reply.failure());
+        const PositionsPage& got = reply.value();
+        for (const PositionRecord& record : got.records) {
+            if (record.status.toUpper() == u"OPEN")
+                rows.append(PositionToNetPositionMapper::fromPositionRecord(record));
+        }
+        if (got.records.size() < kOpenPositionsPageSize)
+            break;
+    }
+    co_return rows;
+}
+
 QCoro::Task<Result<NetPositionsResult>> PositionsRemoteDataSourceImpl::netSummary() {
     auto summaryRequest = fetchNetSummary(true);
     GetPositionsParams headerParams;

@@ -50,6 +50,9 @@ public:
                                                              QString username = {});
     // A client's own open positions, or the net summary for everyone else, with the header totals.
     QCoro::Task<Result<NetPositionsResult>> getNetPositions(bool isClient);
+    // Every open position of one profile as net-position rows, in pages of 100 until a short
+    // page (at most the page cap); any failed page fails the whole read.
+    QCoro::Task<Result<QList<NetPosition>>> fetchClientPositions(qint64 profileId);
     QCoro::Task<Result<BulkClosePositionsResult>> closePositions(QList<qint64> positionIds,
                                                                  std::optional<QString> squareOffFilter);
     QCoro::Task<Result<BulkRolloverPositionsResult>> rolloverPositions(QList<qint64> positionIds);

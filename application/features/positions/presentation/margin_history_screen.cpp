@@ -106,9 +106,8 @@ ReportScreen<MarginHistory>* makeMarginHistoryScreen(MarginHistoryContext contex
     auto* screen = new ReportScreen<MarginHistory>(std::move(o), parent);
     screen->setObjectName(QStringLiteral("usedMarginScreen"));
     if (ScreenFilterBar* bar = screen->filterBar()) {
-        BookFilterOptionSources sources = context.filterOptions;
-        sources.users = nullptr;
-        (new BookFilterOptionsFeed(bar, std::move(sources)))->start();
+        if (context.filterOptions)
+            context.filterOptions->attach(bar, BookFilterUsers::own);
         // Every choice reads page 1 again; a new exchange first clears the symbol.
         auto lastExchange = std::make_shared<QString>();
         QPointer<ReportScreen<MarginHistory>> guard(screen);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/widgets/desktop/screens/report_screen.h"
+#include "features/account_stream/domain/book_filter_options.h"
 #include "features/positions/domain/margin_history.h"
-#include "features/positions/presentation/book_filter_options.h"
 
 #include <QWidget>
 
@@ -14,7 +14,7 @@ class PositionsRemoteDataSourceImpl;
 struct MarginHistoryContext {
     PositionsRemoteDataSourceImpl* positions = nullptr;
     // The exchange and symbol lists (the user list is not used).
-    BookFilterOptionSources filterOptions{};
+    BookFilterOptions* filterOptions = nullptr;
 };
 
 // Whether a movement is shown under the chosen filters: it used margin, and its symbol and

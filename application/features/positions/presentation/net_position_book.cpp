@@ -9,9 +9,11 @@
 #include "features/orders/domain/book_json.h"
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/presentation/margin_history_screen.h"
+#include "features/positions/presentation/open_position_dialog.h"
 #include "features/positions/presentation/position_action_dialogs.h"
 
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -97,7 +99,68 @@ QPushButton* netPositionFooterButton(QWidget* parent, const QString& text, int w
     return button;
 }
 
+QString netPositionQuantityText(double value) {
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') && !text.contains(u'i'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
 } // namespace
+
+QList<ViewTableColumn> netPositionExportColumns(bool isClient) {
+    QList<ViewTableColumn> columns{
+        ViewTableColumn{.id = "exchange", .label = "EXCH", .width = 70},
+        ViewTableColumn{.id = "symbol", .label = "SYMBOL", .width = 120},
+        ViewTableColumn{.id = "buyQty", .label = "BUY QTY", .width = 90, .numeric = true},
+        ViewTableColumn{.id = "sellQty", .label = "SELL QTY", .width = 90, .numeric = true},
+        ViewTableColumn{.id = "netQty", .label = "NET QTY", .width = 90, .numeric = true},
+        ViewTableColumn{.id = "lots", .label = "NET LOT", .width = 80, .numeric = true},
+        ViewTableColumn{
+            .id = "netAvgPrice", .label = isClient ? "NET AVG.PRICE" : "NET AVG PRICE", .width = 100, .numeric = true},
+        ViewTableColumn{.id = "cmp", .label = "CMP", .width = 130, .numeric = true},
+        ViewTableColumn{.id = "m2mAmount", .label = isClient ? "M2M" : "M2M AMT", .width = 100, .numeric = true}};
+    if (isClient) {
+        columns << ViewTableColumn{.id = "days", .label = "DAY", .width = 50, .numeric = true};
+    } else {
+        columns << ViewTableColumn{.id = "ourPercentage", .label = "OUR %", .width = 80, .numeric = true}
+                << ViewTableColumn{.id = "userCount", .label = "USER", .width = 70, .numeric = true};
+    }
+    return columns;
+}
+
+QString netPositionExportCell(const NetPosition& row, const ViewTableColumn& column, const PositionQuoteBook& quotes) {
+    const QString& id = column.id;
+    if (id == u"userName")
+        return row.userName;
+    if (id == u"exchange")
+        return row.exchange;
+    if (id == u"symbol")
+        return row.displaySymbol();
+    if (id == u"buyQty")
+        return netPositionQuantityText(row.buyQty);
+    if (id == u"sellQty")
+        return netPositionQuantityText(row.sellQty);
+    if (id == u"netQty")
+        return netPositionQuantityText(row.netQty);
+    if (id == u"lots")
+        return netPositionQuantityText(row.lots);
+    if (id == u"netAvgPrice")
+        return QString::number(row.netAvgPrice, 'f', 2);
+    if (id == u"cmp" || id == u"m2mAmount") {
+        const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(quotes, row);
+        const double value = id == u"cmp" ? NetPositionLivePnl::markPrice(row, quote, quotes, false).value_or(row.cmp)
+                                          : NetPositionLivePnl::liveM2m(row, quote, quotes, false);
+        return QString::number(value, 'f', 2);
+    }
+    if (id == u"ourPercentage")
+        return QString::number(row.ourPercentage, 'f', 2);
+    if (id == u"userCount")
+        return QString::number(row.userCount);
+    if (id == u"days")
+        return QString::number(row.days);
+    return QStringLiteral("-");
+}
 
 bool netPositionMatches(const NetPosition& row, const ScreenFilters& filters) {
     return ViewFilterMatcher::matchesClient(row.userName, filters.chosen(QString::fromLatin1(book_filter::kUser))) &&
@@ -143,6 +206,20 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
     o.frame.title = QStringLiteral("Net Position");
     o.frame.table.columns = netPositionColumns(!client);
     o.frame.exporting.local = m_context.exporter;
+    o.frame.exporting.columns = netPositionExportColumns(client);
+    o.frame.exporting.announceSaved = true;
+    o.frame.exporting.server = m_context.server;
+    o.frame.exporting.serverFileTitle = QStringLiteral("Net_Position");
+    if (m_context.server && m_context.serverParams) {
+        auto params = m_context.serverParams;
+        o.frame.exporting.serverParams = [self = QPointer<NetPositionBook>(this), params](ScreenFilters filters,
+                                                                                          QString format) {
+            QList<SymbolFilterOption> symbols;
+            if (self && self->m_feed)
+                symbols = self->m_feed->symbolOptions();
+            return params(std::move(filters), std::move(format), std::move(symbols));
+        };
+    }
     o.choices = m_context.choices;
     o.choices.userFilter = !client;
     if (m_context.today)
@@ -157,14 +234,23 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
     std::function<PositionQuoteBook()> quotes = m_context.quotes;
     std::function<bool()> spreadAware = m_context.spreadAware;
     o.rows.rowKey = [](const NetPosition& r) { return r.id; };
-    o.rows.cellBuilder = [quotes, spreadAware](const NetPosition& r, const ViewTableColumn& c) -> CellContent {
+    o.rows.cellBuilder = [quotes, spreadAware, client, self](const NetPosition& r,
+                                                             const ViewTableColumn& c) -> CellContent {
         const QString& id = c.id;
         if (id == u"buyQty")
             return netPositionNumber(r.buyQty, 0);
         if (id == u"sellQty")
             return netPositionNumber(r.sellQty, 0);
-        if (id == u"netQty")
+        if (id == u"netQty") {
+            if (!client && netPositionDrillable(r)) {
+                const NetPosition row = r;
+                return CellContent::linkCell(numberCellText(r.netQty, std::nullopt), [self, row] {
+                    if (self)
+                        OpenPositionDialog::show(self, row);
+                });
+            }
             return netPositionNumber(r.netQty, 0, true);
+        }
         if (id == u"lots")
             return netPositionNumber(r.lots, 2);
         if (id == u"netAvgPrice")
@@ -201,6 +287,9 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
                                        {QStringLiteral("m2m"), QString::number(m2m, 'f', 2)}};
     };
     o.matches = [](const NetPosition& row, const ScreenFilters& filters) { return netPositionMatches(row, filters); };
+    o.exportText = [quotes](const NetPosition& row, const ViewTableColumn& column) {
+        return netPositionExportCell(row, column, quotes());
+    };
     if (OrdersStreamPageRegistry* pages = m_context.pages) {
         o.subscribe = [self, pages](std::function<void(LiveChange<NetPosition>)> deliver) {
             if (self)
@@ -221,8 +310,8 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
         };
     }
     m_screen = new BookScreen<NetPosition>(std::move(o), this);
-    if (ScreenFilterBar* bar = m_screen->filterBar())
-        (new BookFilterOptionsFeed(bar, m_context.filterOptions))->start();
+    if (ScreenFilterBar* bar = m_screen->filterBar(); bar && m_context.filterOptions)
+        m_feed = m_context.filterOptions->attach(bar);
 
     auto* footer = new QWidget(this);
     m_footer = footer;
@@ -232,8 +321,19 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
     row->setSpacing(8);
     QPushButton* squareOffButton = netPositionFooterButton(footer, QStringLiteral("Square Off"), 110);
     QPushButton* rollOverButton = netPositionFooterButton(footer, QStringLiteral("Roll Over"), 110);
-    connect(squareOffButton, &QPushButton::clicked, this, [this] { PositionActionDialogs::openSquareOff(this); });
-    connect(rollOverButton, &QPushButton::clicked, this, [this] { PositionActionDialogs::openRollOver(this); });
+    // A client acts on the positions shown; the staff first choose whose positions.
+    connect(squareOffButton, &QPushButton::clicked, this, [this] {
+        if (m_context.isClient())
+            PositionActionDialogs::openSquareOff(this);
+        else
+            PositionActionDialogs::openSelectUser(this, false);
+    });
+    connect(rollOverButton, &QPushButton::clicked, this, [this] {
+        if (m_context.isClient())
+            PositionActionDialogs::openRollOver(this);
+        else
+            PositionActionDialogs::openSelectUser(this, true);
+    });
     row->addWidget(squareOffButton);
     row->addWidget(rollOverButton);
     if (client) {
@@ -329,6 +429,7 @@ void NetPositionBook::quotesChanged() {
     if (m_screen->table())
         m_screen->table()->update();
     updateFooter();
+    Q_EMIT livePricesChanged();
 }
 
 void NetPositionBook::updateFooter() {

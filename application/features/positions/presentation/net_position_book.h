@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/export/admin_trading_export_params.h"
 #include "core/widgets/desktop/screens/book_screen.h"
+#include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/positions/domain/position_live_pnl.h"
-#include "features/positions/presentation/book_filter_options.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
@@ -16,6 +17,7 @@
 
 namespace brakenvale {
 
+class AdminTradingExportLauncher;
 class PositionsRemoteDataSourceImpl;
 class TableExportService;
 
@@ -30,10 +32,16 @@ struct NetPositionBookContext {
     // The signed-in profile (wallet snapshots of other profiles are not this session's).
     std::function<std::optional<qint64>()> sessionProfileId = [] { return std::optional<qint64>(); };
     TableExportService* exporter = nullptr;
+    // The server's export for the sessions that may use it ("Net_Position"), over the applied
+    // filters, the format ("xlsx" or "pdf") and the bar's symbol options; none: local only.
+    AdminTradingExportLauncher* server = nullptr;
+    std::function<QCoro::Task<AdminTradingExportParams>(ScreenFilters filters, QString format,
+                                                        QList<SymbolFilterOption> symbols)>
+        serverParams{};
     std::function<QDate()> today{};
     BookFilterChoices choices{};
-    // The filter services that fill the bar's lists (none of them: the lists in `choices`).
-    BookFilterOptionSources filterOptions{};
+    // What fills the bar's lists (none: the lists in `choices`).
+    BookFilterOptions* filterOptions = nullptr;
 };
 
 // The net positions book: rows priced live from the market watch, merged live from the
@@ -46,6 +54,7 @@ public:
     ~NetPositionBook() override;
 
     BookScreen<NetPosition>* screen() const { return m_screen; }
+    const NetPositionBookContext& context() const { return m_context; }
     const std::optional<NetPositionsResult>& lastResult() const { return m_result; }
     const std::optional<PositionSummary>& summary() const { return m_summary; }
     QList<NetPosition> shownPositions() const;
@@ -79,6 +88,10 @@ public:
     // Called by the page source with each result read.
     void takeResult(const NetPositionsResult& result, std::optional<PositionSummary> summary);
 
+Q_SIGNALS:
+    // The market's quotes moved: what shows live prices of the book's rows repaints.
+    void livePricesChanged();
+
 private:
     void updateFooter();
     static QCoro::Task<Result<BulkClosePositionsResult>>
@@ -99,9 +112,17 @@ private:
     QLabel* m_totalPnl = nullptr;
     QWidget* m_footer = nullptr;
     QAbstractButton* m_usedMargin = nullptr;
+    BookFilterFeed* m_feed = nullptr;
 };
 
 bool netPositionMatches(const NetPosition& row, const ScreenFilters& filters);
+
+// The local export of the rows shown ("Net Position"): a client's ten columns ending with
+// "DAY", everyone else's eleven ending with "USER".
+QList<ViewTableColumn> netPositionExportColumns(bool isClient);
+// One export cell: quantities in their shortest form with a decimal point (10.0), prices and
+// amounts with 2 decimals, priced live from `quotes`.
+QString netPositionExportCell(const NetPosition& row, const ViewTableColumn& column, const PositionQuoteBook& quotes);
 // A position message as a change of the book: a removal when it closes the row, else the row
 // merged over the one already shown (`known`, when there is one). In the net-summary view
 // (`summaryKeys`) rows are keyed by profile and symbol, as the net summary keys them.

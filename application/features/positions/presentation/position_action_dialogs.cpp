@@ -1,7 +1,9 @@
 #include "features/positions/presentation/position_action_dialogs.h"
 
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/presentation/net_position_book.h"
 
 #include <QCheckBox>
@@ -44,11 +46,9 @@ QCoro::Task<> runPositionAction(QPointer<NetPositionBook> book, QPointer<CommonD
         CommonDialog::closeDialogs({dialog});
 }
 
-CommonDialog* openPositionAction(NetPositionBook* book, bool rollOver) {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    auto choices = std::make_shared<QList<PositionChoice>>();
-    for (const NetPosition& row : book->shownPositions()) {
+void fillPositionChoices(QWidget* content, const QList<NetPosition>& rows, QList<PositionChoice>& choices) {
+    auto* column = qobject_cast<QVBoxLayout*>(content->layout());
+    for (const NetPosition& row : rows) {
         const QList<qint64> ids = positionIdsOf(row);
         if (ids.isEmpty())
             continue;
@@ -59,10 +59,52 @@ CommonDialog* openPositionAction(NetPositionBook* book, bool rollOver) {
             content);
         box->setChecked(true);
         column->addWidget(box);
-        choices->append({box, ids});
+        choices.append({box, ids});
     }
-    if (choices->isEmpty())
+    if (choices.isEmpty())
         column->addWidget(new QLabel(QStringLiteral("There are no open positions."), content));
+}
+
+QLabel* positionActionNote(QWidget* content, const QString& text) {
+    auto* label = new QLabel(text, content);
+    label->setObjectName(QStringLiteral("positionActionNote"));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    qobject_cast<QVBoxLayout*>(content->layout())->addWidget(label);
+    return label;
+}
+
+// A user's open positions into the dialog once read; nothing when the dialog went meanwhile.
+QCoro::Task<> loadPositionChoices(PositionsRemoteDataSourceImpl* positions, qint64 profileId, QPointer<QWidget> content,
+                                  QPointer<QLabel> note, std::shared_ptr<QList<PositionChoice>> choices,
+                                  std::shared_ptr<bool> loading) {
+    auto reading = positions->fetchClientPositions(profileId);
+    Result<QList<NetPosition>> rows = co_await reading;
+    if (!content)
+        co_return;
+    *loading = false;
+    if (!rows) {
+        if (note)
+            note->setText(QStringLiteral("Failed to load positions."));
+        co_return;
+    }
+    delete note.data();
+    fillPositionChoices(content, rows.value(), *choices);
+}
+
+CommonDialog* openPositionAction(NetPositionBook* book, bool rollOver, std::optional<qint64> profileId) {
+    auto* content = new QWidget;
+    new QVBoxLayout(content);
+    auto choices = std::make_shared<QList<PositionChoice>>();
+    auto loading = std::make_shared<bool>(false);
+    QLabel* note = nullptr;
+    PositionsRemoteDataSourceImpl* positions = book->context().positions;
+    if (profileId && positions) {
+        *loading = true;
+        note = positionActionNote(content, QStringLiteral("Loading..."));
+    } else {
+        fillPositionChoices(content, book->shownPositions(), *choices);
+    }
     auto busy = std::make_shared<bool>(false);
     auto self = std::make_shared<QPointer<CommonDialog>>();
     QPointer<NetPositionBook> owner(book);
@@ -70,11 +112,12 @@ CommonDialog* openPositionAction(NetPositionBook* book, bool rollOver) {
     options.title = rollOver ? QStringLiteral("Roll Over") : QStringLiteral("Square Off");
     options.content = content;
     options.saveText = rollOver ? QStringLiteral("Roll Over") : QStringLiteral("Square Off");
-    options.duplicateKey = rollOver ? QStringLiteral("roll-over-positions") : QStringLiteral("square-off-positions");
+    options.duplicateKey =
+        rollOver ? QStringLiteral("position_action_rollover") : QStringLiteral("position_action_squareOff");
     options.preventDuplicate = true;
     options.autoPop = false;
-    options.onSave = [owner, self, busy, choices, rollOver] {
-        if (!owner || *busy)
+    options.onSave = [owner, self, busy, choices, rollOver, loading] {
+        if (!owner || *busy || *loading)
             return;
         QList<qint64> ids;
         for (const PositionChoice& choice : *choices) {
@@ -86,7 +129,12 @@ CommonDialog* openPositionAction(NetPositionBook* book, bool rollOver) {
         else
             runPositionAction<BulkClosePositionsResult>(owner, *self, busy, owner->squareOff(ids));
     };
+    const QList<CommonDialog*> before = CommonDialog::openDialogs(book);
     *self = CommonDialog::show(book, std::move(options));
+    // A second opening brings the open dialog forward and keeps its content: no second read.
+    if (note && *self && !before.contains(self->data())) [[maybe_unused]]
+        auto reading = loadPositionChoices(positions, *profileId, QPointer<QWidget>(content), QPointer<QLabel>(note),
+                                           choices, loading);
     return *self;
 }
 
@@ -107,11 +155,57 @@ QList<qint64> positionIdsOf(const NetPosition& row) {
     return ids;
 }
 
-CommonDialog* PositionActionDialogs::openSquareOff(NetPositionBook* book) {
-    return openPositionAction(book, false);
+CommonDialog* PositionActionDialogs::openSquareOff(NetPositionBook* book, std::optional<qint64> profileId) {
+    return openPositionAction(book, false, profileId);
 }
-CommonDialog* PositionActionDialogs::openRollOver(NetPositionBook* book) {
-    return openPositionAction(book, true);
+CommonDialog* PositionActionDialogs::openRollOver(NetPositionBook* book, std::optional<qint64> profileId) {
+    return openPositionAction(book, true, profileId);
+}
+
+CommonDialog* PositionActionDialogs::openSelectUser(NetPositionBook* book, bool rollOver) {
+    QList<BookFilterUser> users;
+    if (BookFilterOptions* options = book->context().filterOptions)
+        users = options->users();
+    QStringList names;
+    for (const BookFilterUser& user : users)
+        names << user.name;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    AppDropdownOptions pick;
+    pick.type = AppDropdownType::search;
+    pick.hint = QStringLiteral("Select User");
+    pick.items = names;
+    auto* dropdown = new AppDropdown(pick, content);
+    dropdown->setObjectName(QStringLiteral("selectUserDropdown"));
+    column->addWidget(dropdown);
+    auto self = std::make_shared<QPointer<CommonDialog>>();
+    QPointer<NetPositionBook> owner(book);
+    QObject::connect(dropdown, &AppDropdown::changed, content, [owner, self, users, rollOver](const QString& name) {
+        std::optional<qint64> profile;
+        for (const BookFilterUser& user : users)
+            if (user.name == name)
+                profile = user.profileId;
+        if (!profile)
+            return;
+        if (*self)
+            CommonDialog::closeDialogs({*self});
+        if (!owner)
+            return;
+        if (rollOver)
+            PositionActionDialogs::openRollOver(owner, profile);
+        else
+            PositionActionDialogs::openSquareOff(owner, profile);
+    });
+    CommonDialogOptions options;
+    options.title = QStringLiteral("Select User");
+    options.content = content;
+    options.width = 400;
+    options.showButtons = false;
+    options.duplicateKey =
+        QStringLiteral("select_user_") + (rollOver ? QStringLiteral("RollOver") : QStringLiteral("SquareOff"));
+    options.preventDuplicate = true;
+    *self = CommonDialog::show(book, std::move(options));
+    return *self;
 }
 
 } // namespace brakenvale

@@ -337,6 +337,7 @@ TradesBook::TradesBook(TradesBookContext context, QWidget* parent)
     o.frame.exporting.server = m_context.server;
     o.frame.exporting.serverFileTitle = QStringLiteral("Trades");
     o.frame.exporting.allowMaster = true;
+    o.frame.exporting.announceSaved = true;
     if (m_context.serverParams) {
         auto params = m_context.serverParams;
         o.frame.exporting.serverParams = [self, params](ScreenFilters filters, QString format) {
@@ -413,21 +414,9 @@ TradesBook::TradesBook(TradesBookContext context, QWidget* parent)
     }
     m_screen = new BookScreen<Trade>(std::move(o), this);
     if (ScreenFilterBar* bar = m_screen->filterBar()) {
-        m_feed = new BookFilterOptionsFeed(bar, m_context.filterOptions);
-        m_feed->start();
+        if (m_context.filterOptions)
+            m_feed = m_context.filterOptions->attach(bar);
     }
-    connect(m_screen, &ListScreenCore::exportSettled, this, [this](ScreenExportOutcome outcome) {
-        // A saved file is told with its place; a cancelled save says nothing, a failed one was
-        // told by the screen and kept the book.
-        if (outcome != ScreenExportOutcome::saved)
-            return;
-        const QString path = m_screen->lastExportPath();
-        const bool pdf = path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
-        AppToast::show(this, {.message = (pdf ? QStringLiteral("PDF exported successfully")
-                                              : QStringLiteral("Excel exported successfully")) +
-                                         QStringLiteral(": ") + path,
-                              .tone = SnackBarTone::success});
-    });
     connect(m_screen, &ListScreenCore::loadSettled, this, [this](bool) {
         // A new first page is a new list: what was ticked belongs to the old one.
         m_selected.clear();

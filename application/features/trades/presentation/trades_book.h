@@ -2,8 +2,8 @@
 
 #include "core/export/admin_trading_export_params.h"
 #include "core/widgets/desktop/screens/book_screen.h"
+#include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
-#include "features/positions/presentation/book_filter_options.h"
 #include "features/trades/domain/trade.h"
 
 #include <QCoroTask>
@@ -49,7 +49,7 @@ struct TradesBookContext {
     std::function<qint64()> nowMs{}; // a steady clock: gap refreshes at most once per interval
     std::function<QDate()> today{};
     BookFilterChoices choices{};
-    BookFilterOptionSources filterOptions{};
+    BookFilterOptions* filterOptions = nullptr; // none: the lists in `choices`
 };
 
 // Who the session is, as the trades table reads it. The role text is lower-cased, not trimmed.
@@ -132,7 +132,7 @@ private:
     TradesBookContext m_context;
     TradesBookRoles m_roles;
     BookScreen<Trade>* m_screen = nullptr;
-    BookFilterOptionsFeed* m_feed = nullptr;
+    BookFilterFeed* m_feed = nullptr;
     AppTabBar* m_tabs = nullptr;
     QLabel* m_selectedLabel = nullptr;
     CustomOutlinedActionButton* m_bulkDelete = nullptr;

@@ -348,8 +348,15 @@ QCoro::Task<ScreenExportOutcome> ListScreenCore::exportLocal(TableExportService:
     }
     if (!result.value())
         co_return ScreenExportOutcome::cancelled;
-    if (self)
+    if (self) {
         self->m_lastExportPath = *result.value();
+        if (self->m_config.exporting.announceSaved)
+            AppToast::show(self, {.message = (format == TableExportService::Format::pdf
+                                                  ? QStringLiteral("PDF exported successfully: ")
+                                                  : QStringLiteral("Excel exported successfully: ")) +
+                                             *result.value(),
+                                  .tone = SnackBarTone::success});
+    }
     co_return ScreenExportOutcome::saved;
 }
 

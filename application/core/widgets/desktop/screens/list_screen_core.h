@@ -47,6 +47,9 @@ struct ScreenExport {
     // The columns at the moment of the export, where they follow the screen's state (a tab);
     // takes the place of `columns` when given.
     std::function<QList<ViewTableColumn>()> columnsNow{};
+    // A saved local export is told in a success toast with the file's place ("Excel exported
+    // successfully: <path>"); a cancelled one says nothing either way.
+    bool announceSaved = false;
 };
 
 // What a list screen is made of, apart from its rows.

@@ -1,5 +1,7 @@
 #include "features/deals/presentation/desktop/deals_book.h"
 
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
+
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -172,6 +174,8 @@ DealsBook::DealsBook(DealsBookContext context, QWidget* parent) : QWidget(parent
         };
     }
     m_screen = new BookScreen<Deal>(std::move(o), this);
+    if (ScreenFilterBar* bar = m_screen->filterBar(); bar && m_context.filterOptions)
+        m_context.filterOptions->attach(bar);
     std::unique_ptr<DebounceTimer> timer =
         m_context.resyncTimer ? std::move(m_context.resyncTimer) : makeQtDebounceTimer();
     m_resync = std::make_unique<DealsResyncTimer>(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/desktop/screens/book_screen.h"
+#include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/deals/domain/deals_book_rules.h"
 #include "features/deals/domain/deals_repository.h"
@@ -24,6 +25,7 @@ struct DealsBookContext {
     TableExportService* exporter = nullptr;
     std::function<QDate()> today{};
     BookFilterChoices choices{};
+    BookFilterOptions* filterOptions = nullptr; // none: the lists in `choices`
     // Opens the order duration dialog of a deal.
     std::function<void(QWidget* from, qint64 dealId)> openOrderDuration{};
     // The resync's timer (none: a single-shot QTimer).

@@ -2,6 +2,8 @@
 
 #include "features/orders/domain/orders_repository.h"
 
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
+
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -146,6 +148,8 @@ DeletedTradesBook::DeletedTradesBook(DeletedTradesBookContext context, QWidget* 
         };
     }
     m_screen = new BookScreen<DeletedTrade>(std::move(o), this);
+    if (ScreenFilterBar* bar = m_screen->filterBar(); bar && m_context.filterOptions)
+        m_context.filterOptions->attach(bar);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_screen);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/desktop/screens/book_screen.h"
+#include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/deleted_trades/domain/deleted_trade.h"
 #include "features/orders/domain/order_record_model.h"
@@ -23,6 +24,7 @@ struct DeletedTradesBookContext {
     TableExportService* exporter = nullptr;
     std::function<QDate()> today{};
     BookFilterChoices choices{};
+    BookFilterOptions* filterOptions = nullptr; // none: the lists in `choices`
 };
 
 // The deleted trades book: orders deleted or reversed on the server, pages of 100 in a date

@@ -1,4 +1,4 @@
-#include "features/positions/presentation/book_filter_options.h"
+#include "features/account_stream/presentation/book_filter_options_feed.h"
 
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/screens/screen_filters.h"
@@ -49,8 +49,32 @@ BookFilterOptionSources bookFilterOptionSources(ViewUserFilterCubit* users,
     return sources;
 }
 
+BookFilterFeed* SourcedBookFilterOptions::attach(ScreenFilterBar* bar, BookFilterUsers users) {
+    if (!bar)
+        return nullptr;
+    BookFilterOptionSources sources = m_sources;
+    if (users == BookFilterUsers::own)
+        sources.users = nullptr;
+    auto* feed = new BookFilterOptionsFeed(bar, std::move(sources));
+    feed->start();
+    return feed;
+}
+
+QList<BookFilterUser> SourcedBookFilterOptions::users() const {
+    QList<BookFilterUser> out;
+    if (!m_sources.users)
+        return out;
+    const ViewUserFilterState& state = m_sources.users->state();
+    for (const QString& name : state.usernames) {
+        const qint64 profile = state.profileIdsByUsername.value(name, 0);
+        if (profile > 0)
+            out.append({name, profile});
+    }
+    return out;
+}
+
 BookFilterOptionsFeed::BookFilterOptionsFeed(ScreenFilterBar* bar, BookFilterOptionSources sources)
-    : QObject(bar), m_bar(bar), m_sources(std::move(sources)) {
+    : BookFilterFeed(bar), m_bar(bar), m_sources(std::move(sources)) {
     if (!bar)
         return;
     m_exchange = bookOptionsFieldValue(bar, book_filter::kExchange);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/exchange_symbol_filter.h"
 
 #include <QCoroTask>
@@ -37,11 +38,8 @@ BookFilterOptionSources bookFilterOptionSources(ViewUserFilterCubit* users,
                                                 std::shared_ptr<ScopedExchangeSymbolFilterService> service,
                                                 std::shared_ptr<ExchangeSymbolFilterSession> scope);
 
-// Keeps a book filter bar's "Username", "Exchange" and "Symbol" lists filled from the filter
-// services: the user names follow the shared user filter, the exchanges are read once, and the
-// symbols are read again whenever the chosen exchange changes (a reply for an exchange no longer
-// chosen is dropped). A failed read keeps the list shown. Lives as a child of the bar.
-class BookFilterOptionsFeed : public QObject {
+// A bar's feed over the sources (the contract is BookFilterOptions::attach's).
+class BookFilterOptionsFeed : public BookFilterFeed {
     Q_OBJECT
 public:
     BookFilterOptionsFeed(ScreenFilterBar* bar, BookFilterOptionSources sources);
@@ -49,9 +47,8 @@ public:
     // Reads the exchanges and the symbols of the chosen exchange (or of all exchanges).
     void start();
 
-    const QList<SymbolFilterOption>& symbolOptions() const { return m_symbols; }
-    // The id of the first option whose symbol is `symbol` (trimmed) with an id above 0.
-    std::optional<qint64> symbolIdFor(const QString& symbol) const;
+    const QList<SymbolFilterOption>& symbolOptions() const override { return m_symbols; }
+    std::optional<qint64> symbolIdFor(const QString& symbol) const override;
 
 private:
     void showUsers();
@@ -66,6 +63,18 @@ private:
     QString m_user;
     quint64 m_symbolGeneration = 0;
     QList<SymbolFilterOption> m_symbols;
+};
+
+// The engine's book filter options over one set of sources.
+class SourcedBookFilterOptions final : public BookFilterOptions {
+public:
+    explicit SourcedBookFilterOptions(BookFilterOptionSources sources) : m_sources(std::move(sources)) {}
+
+    BookFilterFeed* attach(ScreenFilterBar* bar, BookFilterUsers users = BookFilterUsers::shared) override;
+    QList<BookFilterUser> users() const override;
+
+private:
+    BookFilterOptionSources m_sources;
 };
 
 } // namespace brakenvale

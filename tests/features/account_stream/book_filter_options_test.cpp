@@ -4,8 +4,8 @@
 #include "core/errors/failure.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "features/account_stream/presentation/book_filter_options_feed.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
-#include "features/positions/presentation/book_filter_options.h"
 #include "tests/support/run_task.h"
 
 #include <QCoreApplication>

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "features/account_stream/domain/exchange_symbol_filter.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale {
+
+class ScreenFilterBar;
+
+// Keeps one book filter bar's "Username", "Exchange" and "Symbol" lists filled from the
+// engine's filter services; a child of the bar, gone with it.
+class BookFilterFeed : public QObject {
+public:
+    using QObject::QObject;
+
+    // The symbols of the chosen exchange (or of all exchanges) as last read.
+    virtual const QList<SymbolFilterOption>& symbolOptions() const = 0;
+    // The id of the first option whose symbol is `symbol` (trimmed) with an id above 0.
+    virtual std::optional<qint64> symbolIdFor(const QString& symbol) const = 0;
+};
+
+// Whether a bar's "Username" list follows the shared user filter (the user names it lists,
+// and a chosen name becoming its selection), or is left to the book.
+enum class BookFilterUsers { shared, own };
+
+// A user of the shared user filter's list: the name and its profile.
+struct BookFilterUser {
+    QString name;
+    qint64 profileId = 0;
+    bool operator==(const BookFilterUser&) const = default;
+};
+
+// The option lists of the books' filter bars, one per engine (the account stream's module
+// registers it): the user names of the shared user filter, the exchanges the signed-in user
+// may filter by and the symbols of the chosen exchange.
+class BookFilterOptions {
+public:
+    virtual ~BookFilterOptions();
+
+    // Starts a feed of `bar`'s lists: the user names follow the shared user filter, the
+    // exchanges are read once, the symbols whenever the chosen exchange changes (a reply for an
+    // exchange no longer chosen is dropped); a failed read keeps the list shown.
+    virtual BookFilterFeed* attach(ScreenFilterBar* bar, BookFilterUsers users = BookFilterUsers::shared) = 0;
+    // The users the shared user filter lists now that have a profile above 0, in its order.
+    virtual QList<BookFilterUser> users() const = 0;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "features/positions/domain/position_records.h"
+
+#include <QCoroTask>
+#include <QList>
+
+#include <optional>
+
+namespace brakenvale {
+
+class CommonDialog;
+class NetPositionBook;
+class PositionsRemoteDataSourceImpl;
+
+// Whether a net-position row opens into the rows beneath it from the book's NET QTY: it has a
+// symbol id above 0 and children (a drill flag, a group node, a user name or a user count).
+bool netPositionDrillable(const NetPosition& row);
+
+// The drill-down's columns: "P.USER" only outside a client's session.
+QList<ViewTableColumn> openPositionColumns(bool isClient);
+
+// The rows beneath `row`: in a nested drill, a leaf with a user name is its own only row (no
+// request); a row without a symbol id above 0 fails with "Missing symbol id for drill-down."
+// (no request); otherwise the net summary of the symbol, for the row's profile in a nested
+// drill of a drillable row, else for `scopeProfileId` when above 0 (the shared filter's choice
+// when neither applies).
+QCoro::Task<Result<QList<NetPosition>>> openPositionChildren(PositionsRemoteDataSourceImpl* positions, NetPosition row,
+                                                             bool nested, std::optional<qint64> scopeProfileId);
+
+// "Open Position - <symbol>": one net-position row opened into its rows, priced live like the
+// book; a row that opens further opens another dialog on top (they stack; no duplicate key).
+class OpenPositionDialog {
+public:
+    static CommonDialog* show(NetPositionBook* book, const NetPosition& row, bool nested = false,
+                              std::optional<qint64> scopeProfileId = std::nullopt);
+};
+
+} // namespace brakenvale
