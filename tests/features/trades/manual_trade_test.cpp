@@ -204,6 +204,11 @@ TEST_F(ManualTradeTest, SubmitChecksInOrderAndConfirmPlacesWithTheDeviceHeaders)
     bloc.updateField("qty", "75");
     bloc.updateField("price", "71250.5");
     bloc.updateField("useSameOrderAndExecutionTime", false);
+    bloc.updateField("selectedExecutionTime", "half past nine");
+    bloc.submitTrade(false);
+    EXPECT_EQ(bloc.state().error, "Please enter a valid time") << "an unreadable typed time is refused";
+    EXPECT_FALSE(bloc.state().pendingIsBuy);
+    bloc.clearError();
     bloc.updateField("selectedExecutionTime", "9:05:07 PM");
     bloc.updateField("tradeDisplayFor", "master");
     bloc.updateField("tradeDisplayFor", "nobody");
@@ -230,6 +235,22 @@ TEST_F(ManualTradeTest, SubmitChecksInOrderAndConfirmPlacesWithTheDeviceHeaders)
     EXPECT_EQ(sent.header("X-Device-Id"), "desk-7");
     EXPECT_EQ(sent.header("X-Device-Type"), "web") << "an emptied device type sends web";
     EXPECT_EQ(sent.header("X-Forwarded-For"), "10.0.0.9") << "an emptied address: the local one";
+
+    // Typed device values go out as headers only when safe: no control characters, at most 128
+    // characters, and the address only when it is one.
+    bloc.updateField("ipAddress", "10.0.0.9\r\nX-Admin: yes");
+    bloc.updateField("device", QString(129, QChar(u'x')));
+    runTask(bloc.confirmTrade(false));
+    const sandbox::SandboxRequest unsafe = server().captured("/api/v1/admin/manual-trades").last();
+    EXPECT_TRUE(unsafe.header("X-Forwarded-For").isEmpty());
+    EXPECT_TRUE(unsafe.header("X-Admin").isEmpty());
+    EXPECT_TRUE(unsafe.header("X-Device-Type").isEmpty());
+    bloc.updateField("ipAddress", "not-an-address");
+    runTask(bloc.confirmTrade(false));
+    EXPECT_TRUE(server().captured("/api/v1/admin/manual-trades").last().header("X-Forwarded-For").isEmpty());
+    bloc.updateField("ipAddress", "2001:db8::7");
+    runTask(bloc.confirmTrade(false));
+    EXPECT_EQ(server().captured("/api/v1/admin/manual-trades").last().header("X-Forwarded-For"), "2001:db8::7");
 
     bloc.updateField("selectedExchange", "NSE");
     ASSERT_TRUE(waitUntil([&] { return bloc.state().error.has_value(); }));
@@ -273,16 +294,25 @@ TEST(ManualTradeTimeTest, TextsAndThePicker) {
         std::optional<QTime> time;
     };
     const Case cases[] = {
-        {"9:05:07 PM", QTime(21, 5, 7)}, {"21:05:07", QTime(21, 5, 7)}, {"09:05:07 am", QTime(9, 5, 7)},
-        {"12:00:00 AM", QTime(0, 0, 0)}, {"21:05", std::nullopt},       {"  ", std::nullopt},
+        {"9:05:07 PM", QTime(21, 5, 7)},
+        {"21:05:07", QTime(21, 5, 7)},
+        {"09:05:07 am", QTime(9, 5, 7)},
+        {"12:00:00 AM", QTime(0, 0, 0)},
+        {"21:05", QTime(21, 5, 0)},
+        {"9:05", QTime(9, 5, 0)},
+        {"  ", std::nullopt},
         {"abc", std::nullopt},
+        {"21:5", std::nullopt},
+        {"25:00", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ManualTradeTimeText::parse(c.text), c.time);
     }
     EXPECT_EQ(ManualTradeTimePickerDialog::parseTime("9:05:07 PM")->date(), QDate(1970, 1, 1));
-    EXPECT_EQ(ManualTradeTimeText::toApi("21:05", QTime(8, 0, 1)), "08:00:01") << "unreadable: the current time";
+    EXPECT_EQ(ManualTradeTimeText::toApi("21:05", QTime(8, 0, 1)), "21:05:00") << "whole minutes";
+    EXPECT_EQ(ManualTradeTimeText::toApi("", QTime(8, 0, 1)), "08:00:01") << "no time chosen: now";
+    EXPECT_EQ(ManualTradeTimeText::toApi("half past nine", QTime(8, 0, 1)), std::nullopt) << "never another time";
 
     auto window = makeWindow({600, 500});
     const QDate day(2025, 4, 16);

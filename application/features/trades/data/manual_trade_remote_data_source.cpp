@@ -4,6 +4,10 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 
+#include <QHostAddress>
+
+#include <algorithm>
+
 namespace brakenvale {
 namespace {
 
@@ -15,17 +19,25 @@ QString manualTradeMessage(const QJsonValue& body, const QString& fallback) {
     return fallback;
 }
 
+// A typed value that may go out as a header: not blank, at most 128 characters, no control
+// characters (a line break would start a header of its own).
+bool manualTradeHeaderValueSafe(const QString& value) {
+    if (value.isEmpty() || value.size() > 128)
+        return false;
+    return std::none_of(value.cbegin(), value.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
 } // namespace
 
 QCoro::Task<Result<QString>> ManualTradeRemoteDataSourceImpl::placeManualTrade(PlaceManualTradeParams params) {
     ApiHeaders headers;
     const QString deviceId = params.deviceId.trimmed(), deviceType = params.deviceType.trimmed(),
                   ip = params.ipAddress.trimmed();
-    if (!deviceId.isEmpty())
+    if (manualTradeHeaderValueSafe(deviceId))
         headers.set(QStringLiteral("X-Device-Id"), deviceId);
-    if (!deviceType.isEmpty())
+    if (manualTradeHeaderValueSafe(deviceType))
         headers.set(QStringLiteral("X-Device-Type"), deviceType);
-    if (!ip.isEmpty())
+    if (manualTradeHeaderValueSafe(ip) && !QHostAddress(ip).isNull())
         headers.set(QStringLiteral("X-Forwarded-For"), ip);
     auto request = m_api.postApi(m_endpoints.adminManualTrades(), QJsonValue(params.toJson()), headers);
     const ApiResponse reply = co_await request;

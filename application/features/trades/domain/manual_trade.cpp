@@ -64,6 +64,13 @@ std::optional<QTime> ManualTradeTimeText::parse(const QString& text) {
         if (time.isValid())
             return time;
     }
+    static const QRegularExpression minutes(QStringLiteral("^(\\d{1,2}):(\\d{2})$"));
+    const QRegularExpressionMatch whole = minutes.match(trimmed);
+    if (whole.hasMatch()) {
+        const QTime time(whole.captured(1).toInt(), whole.captured(2).toInt(), 0);
+        if (time.isValid())
+            return time;
+    }
     return std::nullopt;
 }
 
@@ -76,9 +83,13 @@ QString ManualTradeTimeText::format(const QTime& time) {
         .arg(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
-QString ManualTradeTimeText::toApi(const QString& text, const QTime& fallback) {
+std::optional<QString> ManualTradeTimeText::toApi(const QString& text, const QTime& fallback) {
+    if (text.trimmed().isEmpty())
+        return fallback.toString(QStringLiteral("HH:mm:ss"));
     const std::optional<QTime> parsed = parse(text);
-    return (parsed ? *parsed : fallback).toString(QStringLiteral("HH:mm:ss"));
+    if (!parsed)
+        return std::nullopt;
+    return parsed->toString(QStringLiteral("HH:mm:ss"));
 }
 
 } // namespace brakenvale

@@ -42,7 +42,9 @@ struct PlaceManualTradeParams {
 };
 
 // Places manual trades: POST "/admin/manual-trades" with "X-Device-Id", "X-Device-Type" and
-// "X-Forwarded-For" over the standard headers (each only when not blank). The server's message,
+// "X-Forwarded-For" over the standard headers (each only when not blank; a typed value with a
+// control character or over 128 characters is not sent, and "X-Forwarded-For" only for an IPv4 or
+// IPv6 address). The server's message,
 // or a failure whose message is ready for display.
 class ManualTradeRemoteDataSource {
 public:
@@ -58,12 +60,14 @@ namespace brakenvale {
 class ManualTradeTimeText {
 public:
     // The time read from "h:mm:ss a", "hh:mm:ss a", "H:mm:ss" or "HH:mm:ss" (in that order, text
-    // after the last field ignored); none for a blank text or any other form ("21:05" too).
+    // after the last field ignored), or "H:mm"/"HH:mm" as whole minutes; none for a blank text or
+    // any other form.
     static std::optional<QTime> parse(const QString& text);
     // "9:05:07 PM": the hour without a leading zero.
     static QString format(const QTime& time);
-    // "21:05:07"; a text that does not parse gives `fallback`.
-    static QString toApi(const QString& text, const QTime& fallback);
+    // "21:05:07"; a blank text gives `fallback` (no time chosen: now); a typed text that does not
+    // parse gives none — it is refused, never replaced by another time.
+    static std::optional<QString> toApi(const QString& text, const QTime& fallback);
 };
 
 } // namespace brakenvale

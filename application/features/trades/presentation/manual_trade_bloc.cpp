@@ -343,6 +343,18 @@ void ManualTradeBloc::updateField(const QString& field, const QVariant& value) {
     emitState(s);
 }
 
+namespace {
+
+// Whether the form's typed times read (a blank one stands for now). A time that does not read is
+// refused: the confirmation shows it as typed, so no other time may go in its place.
+bool manualTradeTimesRead(const ManualTradeState& s) {
+    return ManualTradeTimeText::toApi(s.selectedTime, QTime(0, 0)).has_value() &&
+           (s.useSameOrderAndExecutionTime ||
+            ManualTradeTimeText::toApi(s.selectedExecutionTime, QTime(0, 0)).has_value());
+}
+
+} // namespace
+
 void ManualTradeBloc::submitTrade(bool buy) {
     if (isClosed())
         return;
@@ -361,6 +373,8 @@ void ManualTradeBloc::submitTrade(bool buy) {
         error = QStringLiteral("Please enter a valid price");
     else if (value <= 0)
         error = QStringLiteral("Price must be a positive number");
+    else if (!manualTradeTimesRead(s))
+        error = QStringLiteral("Please enter a valid time");
     if (error) {
         s.error = error;
         s.pendingIsBuy.reset();
@@ -391,6 +405,14 @@ QCoro::Task<> ManualTradeBloc::confirmTrade(bool buy) {
         updateState([](ManualTradeState s) {
             s.isLoading = false;
             s.error = QStringLiteral("Price must be a positive number");
+            return s;
+        });
+        co_return;
+    }
+    if (!manualTradeTimesRead(start)) {
+        updateState([](ManualTradeState s) {
+            s.isLoading = false;
+            s.error = QStringLiteral("Please enter a valid time");
             return s;
         });
         co_return;
@@ -432,9 +454,13 @@ QCoro::Task<> ManualTradeBloc::confirmTrade(bool buy) {
     const QDateTime orderDate = s.selectedDate.value_or(now);
     const QDateTime executionDate =
         s.useSameOrderAndExecutionTime ? orderDate : s.selectedExecutionDate.value_or(orderDate);
-    const QString orderTime = ManualTradeTimeText::toApi(s.selectedTime, now.time());
-    const QString executionTime =
+    const std::optional<QString> orderTime = ManualTradeTimeText::toApi(s.selectedTime, now.time());
+    const std::optional<QString> executionTime =
         s.useSameOrderAndExecutionTime ? orderTime : ManualTradeTimeText::toApi(s.selectedExecutionTime, now.time());
+    if (!orderTime || !executionTime) {
+        fail(QStringLiteral("Please enter a valid time"));
+        co_return;
+    }
     PlaceManualTradeParams params;
     params.profileId = s.selectedProfileId.value_or(profileId);
     params.exchangeId = *exchangeId;
@@ -444,9 +470,9 @@ QCoro::Task<> ManualTradeBloc::confirmTrade(bool buy) {
     params.price = s.price.trimmed();
     params.isBrokerageCalculated = s.isBrkCalculated;
     params.tradeDate = orderDate.date().toString(QStringLiteral("yyyy-MM-dd"));
-    params.tradeTime = orderTime;
+    params.tradeTime = *orderTime;
     params.executionDate = executionDate.date().toString(QStringLiteral("yyyy-MM-dd"));
-    params.executionTime = executionTime;
+    params.executionTime = *executionTime;
     params.remark = s.selectedTradeDisplayFor;
     params.deviceId = s.deviceId.trimmed();
     if (params.deviceId.isEmpty() && m_deps.deviceId) {
