@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/request_generation.h"
 #include "features/market_watch/domain/market_rows_census.h"
 #include "features/market_watch/domain/symbol_settings_datasource.h"
 #include "features/market_watch/domain/trade_exchanges.h"
@@ -45,7 +46,10 @@ using MarketWatchBlocBase =
          SelectWatchlistFilterEvent, LoadMarketItemsEvent, EnsureMarketWatchLoadedEvent,
          ReloadMarketWatchForAccountSwitchEvent, SelectMarketItemEvent, CutMarketItemEvent, PasteMarketItemEvent,
          DeleteMarketItemEvent, UndoActionEvent, RedoActionEvent, UpdateSpacerEvent, MoveSpacerEvent,
-         ReorderMarketItemsEvent, UpdateSortEvent, ToggleGridEvent, FilterByUserEvent>;
+         ReorderMarketItemsEvent, UpdateSortEvent, ToggleGridEvent, FilterByUserEvent,
+         LoadMoreMarketItemsEvent, RefreshTradeExchangesEvent, SeedTradeExchangesEvent, LoadMobileWatchlistEvent,
+         MobileSetExchangeSymbolsEvent, MobileDeleteItemEvent, MobileCopyItemToWatchlistEvent,
+         MobileReorderItemsEvent, HydrateNamedWatchlistCachesEvent>;
 
 class MarketWatchBloc final : public MarketWatchBlocBase {
 public:
@@ -58,6 +62,7 @@ public:
         std::chrono::milliseconds transientSuccess{100}; // a confirmation before the plain state again
         std::function<qint64()> nowMs;                   // UTC milliseconds since 1970; the system clock when empty
         std::function<bool()> hasActiveAuthSession;      // the signed-in test; false when empty
+        std::function<bool()> appleReviewSession;        // the store-review session test; false when empty
     };
 
     MarketWatchBloc(MarketPriceConnection& connection, MarketDataRepository& marketData,
@@ -90,6 +95,8 @@ public:
         PersonalWatchlistSync* sync = nullptr;
         // Deletes a row on the market rows source; an empty one deletes locally only.
         std::function<QCoro::Task<Result<bool>>(QString rowId)> deleteRow;
+        // Told of every trade exchange list loaded (the symbol catalogue keeps it); not awaited.
+        std::function<void(const QList<TradeSetting>&)> exchangesLoaded;
     };
     void attachRowSources(RowSources sources);
     bool hasRowSources() const { return m_rows.has_value(); }
@@ -126,6 +133,21 @@ private:
     void clearLocalAllTabStore();
     static QList<MarketItem> filteredForState(const QList<MarketItem>& rows, const MarketWatchLoaded& state);
 
+    void registerExchangeHandlers();
+    QCoro::Task<> onLoadMore(Emitter<MarketWatchState> emit);
+    void onSeedTradeExchanges(const QList<TradeSetting>& exchanges, Emitter<MarketWatchState> emit);
+    QCoro::Task<> onRefreshTradeExchanges(Emitter<MarketWatchState> emit);
+    QCoro::Task<TradeExchangeLoad> loadTradeExchanges();
+    QCoro::Task<QList<MarketItem>> syncAllTabItemsWithWatchlistDefaults(QList<MarketItem> rows,
+                                                                        QList<TradeSetting> exchanges,
+                                                                        bool exchangesEmptyConfirmed);
+    void clearExchangeSymbolsCache();
+    void registerMobileHandlers();
+    QCoro::Task<> onLoadMobileWatchlist(Emitter<MarketWatchState> emit);
+    void onMobileSetExchangeSymbols(const MobileSetExchangeSymbolsEvent& event, Emitter<MarketWatchState> emit);
+    void onMobileDeleteItem(const QString& id, Emitter<MarketWatchState> emit);
+    QCoro::Task<> onMobileCopyItem(MobileCopyItemToWatchlistEvent event, Emitter<MarketWatchState> emit);
+    void onMobileReorder(const MobileReorderItemsEvent& event, Emitter<MarketWatchState> emit);
     void registerEditingHandlers();
     void onSelectItem(const SelectMarketItemEvent& event, Emitter<MarketWatchState> emit);
     QCoro::Task<> onCutItem(MarketItem item, Emitter<MarketWatchState> emit);
@@ -149,6 +171,7 @@ private:
     void cancelHealthMonitor();
     void listenToFrames();
     void teardown();
+    bool appleReviewSession() const { return m_options.appleReviewSession && m_options.appleReviewSession(); }
     bool signedIn() const { return m_options.hasActiveAuthSession && m_options.hasActiveAuthSession(); }
     qint64 nowMs() const;
 
@@ -178,6 +201,7 @@ private:
     bool m_localAllTabRowsPresent = false;
     QSet<QString> m_deletedRowKeys;
     QSet<QString> m_deletingIds; // deletes under way
+    RequestGeneration m_loadMoreRequests{this}; // a reload, a reset or a newer load-more voids a page read
 };
 
 } // namespace brakenvale

@@ -142,6 +142,8 @@ void MarketWatchBloc::attachRowSources(RowSources sources) {
         });
     registerEditingHandlers();
     registerLayoutHandlers();
+    registerExchangeHandlers();
+    registerMobileHandlers();
 }
 
 void MarketWatchBloc::subscribeRows(const QList<MarketItem>& rows) {
@@ -162,6 +164,7 @@ void MarketWatchBloc::clearLocalAllTabStore() {
 
 void MarketWatchBloc::resetLoadInternals() {
     ++m_loadGeneration;
+    m_loadMoreRequests.voidAll();
     m_deletedRowKeys.clear();
     m_deletingIds.clear();
     m_localAllTabRowsPresent = false;
@@ -297,7 +300,7 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     QList<TradeSetting> knownExchanges = previous ? previous->tradeExchanges : QList<TradeSetting>{};
 
     // First pass.
-    auto exchangesRead = loadAllTradeExchangesUnique(m_rows->exchanges, this);
+    auto exchangesRead = loadTradeExchanges();
     store->loadAllTabOrderKeysIntoMemory();
     store->loadPendingPersonalWatchlistAdds();
     auto initialRead = resolveAllTabItemsInitial();
