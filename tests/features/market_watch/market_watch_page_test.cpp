@@ -6,6 +6,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "features/market_watch/presentation/desktop/page/market_watch_page.h"
+#include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
 #include "features/market_watch/presentation/desktop/panels/announcement_popup.h"
 #include "features/market_watch/presentation/desktop/panels/market_filters.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
@@ -434,6 +435,19 @@ TEST_F(MarketWatchPageTest, ContextMenuActsClosesAndStaysInTheWindow) {
     ASSERT_EQ(binaryScreens.opened.size(), 1);
     EXPECT_EQ(binaryScreens.opened[0].symbol, "BTCUSD");
     EXPECT_EQ(binaryScreens.opened[0].title, "Bitcoin");
+}
+
+TEST_F(MarketWatchPageTest, TheTablesLoadMoreRequestReachesTheHolder) {
+    open();
+    MarketWatchLoaded more = loaded();
+    more.hasMoreItems = true;
+    bloc->add(RestoreMarketWatchStateEvent{more});
+    auto* table = page->findChild<MarketDataTable*>();
+    ASSERT_NE(table, nullptr);
+    Q_EMIT table->loadMoreRequested();
+    // The rows source has no second page: the paging ends and the rows stay.
+    ASSERT_TRUE(waitUntil([&] { return !loaded().hasMoreItems && !loaded().isLoadingMore; }));
+    EXPECT_EQ(loaded().items, rows);
 }
 
 TEST_F(MarketWatchPageTest, StateTogglesViewsAndToasts) {
