@@ -15,20 +15,20 @@
 #include "core/socket/market_data_repository.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/socket/socket_manager.h"
+#include "core/storage/box_file.h"
 #include "core/storage/database_helper.h"
+#include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
 #include "core/widgets/common/connectivity_state_source.h"
 #include "core/ws_service/ws_service.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
-#include "core/storage/box_file.h"
-#include "core/storage/hive_path.h"
 #include "features/market_watch/data/add_symbol_catalog_cache.h"
 #include "features/market_watch/data/connectivity_repository.h"
-#include "features/market_watch/data/market_watch_local_data_source.h"
-#include "features/market_watch/data/watchlist_logging.h"
 #include "features/market_watch/data/market_rows_remote_source.h"
+#include "features/market_watch/data/market_watch_local_data_source.h"
 #include "features/market_watch/data/market_watch_side_sources.h"
+#include "features/market_watch/data/watchlist_logging.h"
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/domain/market_watch_openers.h"
 #include "features/market_watch/domain/watchlist_repository.h"
@@ -91,7 +91,8 @@ QCoro::Task<std::shared_ptr<BoxFile>> openSymbolCatalogBox(std::weak_ptr<HiveSto
         watchlistLog(QStringLiteral("AddSymbolCatalogCache open failed: ") + folder.failure().message());
         co_return std::shared_ptr<BoxFile>();
     }
-    Result<std::shared_ptr<BoxFile>> box = BoxFile::open(folder.value(), QLatin1String(AddSymbolCatalogCache::kBoxName));
+    Result<std::shared_ptr<BoxFile>> box =
+        BoxFile::open(folder.value(), QLatin1String(AddSymbolCatalogCache::kBoxName));
     if (box.isFailure()) {
         watchlistLog(QStringLiteral("AddSymbolCatalogCache open failed: ") + box.failure().message());
         co_return std::shared_ptr<BoxFile>();
@@ -128,8 +129,8 @@ void registerRowServices(ServiceRegistry& registry, bool isChartWindowEngine) {
     registry.registerLazySingleton<MarketWatchRepository>([sl] {
         std::shared_ptr<RequestLayer> layer = sl->get<RequestLayer>();
         auto source = std::make_shared<MarketWatchLocalDataSourceImpl>(layer->apiType(), layer->api());
-        return std::shared_ptr<MarketWatchRepository>(source.get(),
-                                                      [source, layer](MarketWatchRepository*) mutable { source.reset(); });
+        return std::shared_ptr<MarketWatchRepository>(
+            source.get(), [source, layer](MarketWatchRepository*) mutable { source.reset(); });
     });
     registry.registerLazySingleton<GetMarketItems>(
         [sl] { return std::make_shared<GetMarketItems>(*sl->get<MarketWatchRepository>()); });
@@ -219,7 +220,9 @@ void registerServices(ServiceRegistry& registry, bool isChartWindowEngine) {
                         params.exchangeId = exchangeId;
                     return (*getItems)(params);
                 };
-                sources.deleteRow = [deleteItem](QString rowId) { return (*deleteItem)(DeleteMarketItemParams{rowId}); };
+                sources.deleteRow = [deleteItem](QString rowId) {
+                    return (*deleteItem)(DeleteMarketItemParams{rowId});
+                };
             } else {
                 sources.pages = [requests](int page, std::optional<bool> flag, QString exchangeId) {
                     return fetchMarketRowsPage(requests->apiType(), requests->api(), page, flag, std::move(exchangeId));

@@ -305,7 +305,8 @@ TEST_F(MarketWatchExchangesTest, SeedingTakesAListOnlyWhileNoneIsKnown) {
 
 TEST_F(MarketWatchExchangesTest, RefreshInTheInitialStateLoadsTheRowsWithTheSandboxExchanges) {
     bloc->add(RefreshTradeExchangesEvent{});
-    ASSERT_TRUE(waitUntil([&] { return loaded() && !loaded()->tradeExchanges.isEmpty() && !loaded()->items.isEmpty(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return loaded() && !loaded()->tradeExchanges.isEmpty() && !loaded()->items.isEmpty(); }));
     QStringList names;
     for (const TradeSetting& exchange : loaded()->tradeExchanges)
         names.append(exchange.exchangeName);
@@ -413,7 +414,8 @@ TEST_F(MarketWatchExchangesTest, CopyingIntoAWatchlistAddsOnceAndStopsAtAHundred
     showRows({tcs});
     bloc->add(MobileCopyItemToWatchlistEvent{tcs.id, QStringLiteral("12"), 0});
     ASSERT_TRUE(waitUntil([&] { return loaded()->watchlistData.value(0).size() == 1; }));
-    EXPECT_EQ(exSymbols(*persistence->loadWatchlistItemsForKey(QStringLiteral("12"))), QStringList{QStringLiteral("TCS")});
+    EXPECT_EQ(exSymbols(*persistence->loadWatchlistItemsForKey(QStringLiteral("12"))),
+              QStringList{QStringLiteral("TCS")});
     bloc->add(MobileCopyItemToWatchlistEvent{tcs.id, QStringLiteral("12"), 0});
     QCoreApplication::processEvents();
     EXPECT_EQ(loaded()->watchlistData.value(0).size(), 1) << "a row of the same key is not copied twice";
@@ -443,7 +445,11 @@ TEST_F(MarketWatchExchangesTest, TheRowsSourceReadsPagesFromTheSandboxAndAddsAnd
     ASSERT_TRUE(page.has_value());
     ASSERT_TRUE(page->isOk());
     EXPECT_TRUE(exSymbols(page->value()).contains(QStringLiteral("NIFTY")));
-    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/admin/symbol")).last().query.queryItemValue(QStringLiteral("pageSize")), QStringLiteral("100"));
+    EXPECT_EQ(server()
+                  .captured(QStringLiteral("/api/v1/admin/symbol"))
+                  .last()
+                  .query.queryItemValue(QStringLiteral("pageSize")),
+              QStringLiteral("100"));
 
     const MarketItem row = exRow(QStringLiteral("NSE"), QStringLiteral("TCS"));
     const auto shownNotAdded = runTask(deleteItem(DeleteMarketItemParams{row.id}));

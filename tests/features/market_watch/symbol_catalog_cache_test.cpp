@@ -1,10 +1,10 @@
 // The symbol catalogue in a real box file: lists and their freshness across a restart, the logo
 // index and its rebuild, the trade exchanges, and the clear with the session's caches.
+#include "core/di/service_registry.h"
 #include "core/session/session_hub.h"
 #include "core/storage/box_file.h"
 #include "features/market_watch/data/add_symbol_catalog_cache.h"
 #include "features/market_watch/market_watch_module.h"
-#include "core/di/service_registry.h"
 #include "tests/support/run_task.h"
 
 #include <QCborValue>
@@ -42,7 +42,8 @@ protected:
     std::unique_ptr<AddSymbolCatalogCache> makeCache() {
         const QString folder = dir.path();
         AddSymbolCatalogCache::BoxOpener opener = [folder]() -> QCoro::Task<std::shared_ptr<BoxFile>> {
-            Result<std::shared_ptr<BoxFile>> box = BoxFile::open(folder, QLatin1String(AddSymbolCatalogCache::kBoxName));
+            Result<std::shared_ptr<BoxFile>> box =
+                BoxFile::open(folder, QLatin1String(AddSymbolCatalogCache::kBoxName));
             co_return box.isOk() ? box.value() : std::shared_ptr<BoxFile>();
         };
         return std::make_unique<AddSymbolCatalogCache>(opener, [this] { return now; });
@@ -56,8 +57,9 @@ protected:
 };
 
 TEST_F(SymbolCatalogCacheTest, ListsAndTheirFreshnessComeBackAfterARestart) {
-    const QList<SymbolSetting> list{catalogSetting(11, QStringLiteral("NSE"), QStringLiteral("TCS"), QStringLiteral(" https://img/tcs.png ")),
-                                    catalogSetting(12, QStringLiteral("NSE"), QStringLiteral("INFY"), QString())};
+    const QList<SymbolSetting> list{
+        catalogSetting(11, QStringLiteral("NSE"), QStringLiteral("TCS"), QStringLiteral(" https://img/tcs.png ")),
+        catalogSetting(12, QStringLiteral("NSE"), QStringLiteral("INFY"), QString())};
     {
         auto cache = makeCache();
         runTask(cache->saveSymbols(1, list));
@@ -99,10 +101,11 @@ TEST_F(SymbolCatalogCacheTest, AStoredListSkipsElementsThatAreNotObjects) {
 TEST_F(SymbolCatalogCacheTest, TheLogoIndexIsRebuiltFromTheStoredListsAndSaved) {
     {
         auto cache = makeCache();
-        SymbolSetting nameless = catalogSetting(9, QStringLiteral("MCX"), QString(), QStringLiteral("https://img/9.png"));
-        runTask(cache->saveSymbols(
-            2, {catalogSetting(3, QStringLiteral("M C_X"), QStringLiteral(" Gold "), QStringLiteral("https://img/gold.png")),
-                nameless}));
+        SymbolSetting nameless =
+            catalogSetting(9, QStringLiteral("MCX"), QString(), QStringLiteral("https://img/9.png"));
+        runTask(cache->saveSymbols(2, {catalogSetting(3, QStringLiteral("M C_X"), QStringLiteral(" Gold "),
+                                                      QStringLiteral("https://img/gold.png")),
+                                       nameless}));
     }
     // The index is taken out, so that the stored lists rebuild it.
     {
@@ -133,12 +136,16 @@ TEST_F(SymbolCatalogCacheTest, RememberedUrlsAndExchangesAreKeptOncePerKey) {
                                       {QStringLiteral("sym:blank"), QStringLiteral("  ")}}));
     EXPECT_EQ(*runTask(cache->loadImageUrlIndex()),
               (QHash<QString, QString>{{QStringLiteral("sym:tcs"), QStringLiteral("https://img/t.png")}}));
-    runTask(cache->saveExchanges({{1, QStringLiteral("NSE")}, {0, QStringLiteral("NONE")}, {2, QStringLiteral(" ")},
-                                  {1, QStringLiteral("NSE2")}, {3, QStringLiteral("MCX")}}));
+    runTask(cache->saveExchanges({{1, QStringLiteral("NSE")},
+                                  {0, QStringLiteral("NONE")},
+                                  {2, QStringLiteral(" ")},
+                                  {1, QStringLiteral("NSE2")},
+                                  {3, QStringLiteral("MCX")}}));
     EXPECT_EQ(cache->exchanges(), (QList<TradeSetting>{{1, QStringLiteral("NSE2")}, {3, QStringLiteral("MCX")}}));
     cache.reset();
     std::shared_ptr<BoxFile> box = openBox();
-    const std::optional<QCborValue> stored = box->value(QCborValue(QLatin1String(AddSymbolCatalogCache::kExchangesKey)));
+    const std::optional<QCborValue> stored =
+        box->value(QCborValue(QLatin1String(AddSymbolCatalogCache::kExchangesKey)));
     ASSERT_TRUE(stored.has_value());
     EXPECT_TRUE(stored->toString().contains(QStringLiteral("\"exchange\":\"NSE2\"")));
     EXPECT_FALSE(stored->toString().contains(QStringLiteral("NONE")));

@@ -21,8 +21,7 @@ public:
                                    std::chrono::milliseconds storeDelay = std::chrono::milliseconds(200));
 
     QCoro::Task<Result<QList<MarketItem>>> getMarketItems(std::optional<QString> exchangeId, int page, int pageSize,
-                                                          QString search,
-                                                          std::optional<bool> showInWatchlist) override;
+                                                          QString search, std::optional<bool> showInWatchlist) override;
     QCoro::Task<Result<MarketItem>> addMarketItem(MarketItem item) override;
     QCoro::Task<Result<bool>> deleteMarketItem(QString id) override;
 

@@ -46,10 +46,10 @@ using MarketWatchBlocBase =
          SelectWatchlistFilterEvent, LoadMarketItemsEvent, EnsureMarketWatchLoadedEvent,
          ReloadMarketWatchForAccountSwitchEvent, SelectMarketItemEvent, CutMarketItemEvent, PasteMarketItemEvent,
          DeleteMarketItemEvent, UndoActionEvent, RedoActionEvent, UpdateSpacerEvent, MoveSpacerEvent,
-         ReorderMarketItemsEvent, UpdateSortEvent, ToggleGridEvent, FilterByUserEvent,
-         LoadMoreMarketItemsEvent, RefreshTradeExchangesEvent, SeedTradeExchangesEvent, LoadMobileWatchlistEvent,
-         MobileSetExchangeSymbolsEvent, MobileDeleteItemEvent, MobileCopyItemToWatchlistEvent,
-         MobileReorderItemsEvent, HydrateNamedWatchlistCachesEvent>;
+         ReorderMarketItemsEvent, UpdateSortEvent, ToggleGridEvent, FilterByUserEvent, LoadMoreMarketItemsEvent,
+         RefreshTradeExchangesEvent, SeedTradeExchangesEvent, LoadMobileWatchlistEvent, MobileSetExchangeSymbolsEvent,
+         MobileDeleteItemEvent, MobileCopyItemToWatchlistEvent, MobileReorderItemsEvent,
+         HydrateNamedWatchlistCachesEvent>;
 
 class MarketWatchBloc final : public MarketWatchBlocBase {
 public:
@@ -200,7 +200,7 @@ private:
     int m_loadGeneration = 0;                   // raised by every second pass and session reset
     bool m_localAllTabRowsPresent = false;
     QSet<QString> m_deletedRowKeys;
-    QSet<QString> m_deletingIds; // deletes under way
+    QSet<QString> m_deletingIds;                // deletes under way
     RequestGeneration m_loadMoreRequests{this}; // a reload, a reset or a newer load-more voids a page read
 };
 

@@ -87,10 +87,9 @@ void MarketWatchBloc::registerExchangeHandlers() {
     on<SeedTradeExchangesEvent>([this](SeedTradeExchangesEvent e, Emitter<MarketWatchState> emit) {
         onSeedTradeExchanges(e.exchanges, std::move(emit));
     });
-    on<RefreshTradeExchangesEvent>(
-        [this](RefreshTradeExchangesEvent, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
-            return onRefreshTradeExchanges(std::move(emit));
-        });
+    on<RefreshTradeExchangesEvent>([this](RefreshTradeExchangesEvent, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
+        return onRefreshTradeExchanges(std::move(emit));
+    });
 }
 
 QCoro::Task<TradeExchangeLoad> MarketWatchBloc::loadTradeExchanges() {
@@ -223,9 +222,9 @@ QCoro::Task<QList<MarketItem>> MarketWatchBloc::syncAllTabItemsWithWatchlistDefa
             co_return QList<MarketItem>{};
         }
     }
-    QList<MarketItem> merged = keepRows
-                                   ? market_rows_merge::mergeWatchlistWithDefaults(rows, defaults)
-                                   : market_rows_merge::mergeAllTabWithWatchlistDefaults(rows, defaults, m_deletedRowKeys);
+    QList<MarketItem> merged =
+        keepRows ? market_rows_merge::mergeWatchlistWithDefaults(rows, defaults)
+                 : market_rows_merge::mergeAllTabWithWatchlistDefaults(rows, defaults, m_deletedRowKeys);
     auto censusRead = fetchAllKnownSymbolKeys(m_rows->pages, nullptr);
     const SymbolCensus census = co_await censusRead;
     if (!self || self->isClosed())

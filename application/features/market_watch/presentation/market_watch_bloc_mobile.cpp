@@ -55,9 +55,8 @@ void MarketWatchBloc::registerMobileHandlers() {
         [this](MobileCopyItemToWatchlistEvent e, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
             return onMobileCopyItem(std::move(e), std::move(emit));
         });
-    on<MobileReorderItemsEvent>([this](MobileReorderItemsEvent e, Emitter<MarketWatchState> emit) {
-        onMobileReorder(e, std::move(emit));
-    });
+    on<MobileReorderItemsEvent>(
+        [this](MobileReorderItemsEvent e, Emitter<MarketWatchState> emit) { onMobileReorder(e, std::move(emit)); });
     // The named watchlists' rows are read when their tab is shown; nothing to refresh ahead.
     on<HydrateNamedWatchlistCachesEvent>([](HydrateNamedWatchlistCachesEvent, Emitter<MarketWatchState>) {});
 }
@@ -73,7 +72,8 @@ QCoro::Task<> MarketWatchBloc::onLoadMobileWatchlist(Emitter<MarketWatchState> e
     const QList<MarketItem> local = store->readAllTabWatchlistCache().value_or(QList<MarketItem>{});
     const auto mergedWithLocal = [this, store, &local](const QList<MarketItem>& items) {
         QList<MarketItem> merged = MarketWatchPersistence::mergeAllTabMemoryAndHive(items, local);
-        merged = market_rows_merge::dedupeByExchangeAndSymbol(market_rows_merge::withoutDeleted(merged, m_deletedRowKeys));
+        merged =
+            market_rows_merge::dedupeByExchangeAndSymbol(market_rows_merge::withoutDeleted(merged, m_deletedRowKeys));
         return store->applyAllTabOrderKeys(merged);
     };
     if (!local.isEmpty()) {
@@ -100,7 +100,8 @@ QCoro::Task<> MarketWatchBloc::onLoadMobileWatchlist(Emitter<MarketWatchState> e
         co_return;
     if (!server || server->isEmpty()) {
         if (server && !local.isEmpty() && sync && !sync->personalWatchlistHydrationStarted())
-            sync->hydratePersonalWatchlistFromLocal(MarketWatchPersistence::mergeAllTabMemoryAndHive(current->items, local));
+            sync->hydratePersonalWatchlistFromLocal(
+                MarketWatchPersistence::mergeAllTabMemoryAndHive(current->items, local));
         const QList<MarketItem> rows = mergedWithLocal(current->items);
         if (rows.isEmpty()) {
             if (!current->items.isEmpty()) {
@@ -117,8 +118,8 @@ QCoro::Task<> MarketWatchBloc::onLoadMobileWatchlist(Emitter<MarketWatchState> e
                 co_return;
             MarketWatchLoaded next = *after;
             next.items = resolved;
-            next.filteredItems = market_watch_filters::applyFilters(resolved, next.selectedWatchlistIndex,
-                                                                    appleReviewSession());
+            next.filteredItems =
+                market_watch_filters::applyFilters(resolved, next.selectedWatchlistIndex, appleReviewSession());
             emit(std::move(next));
             subscribeRows(resolved);
             co_return;
@@ -224,8 +225,7 @@ void MarketWatchBloc::onMobileDeleteItem(const QString& id, Emitter<MarketWatchS
     subscribeRows(rows);
 }
 
-QCoro::Task<> MarketWatchBloc::onMobileCopyItem(MobileCopyItemToWatchlistEvent event,
-                                                Emitter<MarketWatchState> emit) {
+QCoro::Task<> MarketWatchBloc::onMobileCopyItem(MobileCopyItemToWatchlistEvent event, Emitter<MarketWatchState> emit) {
     const MarketWatchLoaded* loaded = loadedStateOf(state());
     if (!loaded || event.watchlistIndex < 0 || event.watchlistId.trimmed().isEmpty())
         co_return;
@@ -252,8 +252,7 @@ QCoro::Task<> MarketWatchBloc::onMobileCopyItem(MobileCopyItemToWatchlistEvent e
         co_return;
     if (!current->watchlistData.value(event.watchlistIndex).isEmpty())
         target = current->watchlistData.value(event.watchlistIndex);
-    const market_watch_mobile::CopyOutcome outcome =
-        market_watch_mobile::copyItemToWatchlist(*row, target, nowMs());
+    const market_watch_mobile::CopyOutcome outcome = market_watch_mobile::copyItemToWatchlist(*row, target, nowMs());
     if (!outcome.added && !outcome.limitExceeded) {
         if (!current->watchlistData.contains(event.watchlistIndex) && !target.isEmpty()) {
             MarketWatchLoaded next = *current;
