@@ -80,24 +80,30 @@ ConnectivityRepositoryImpl::Options connectivityOptions(const ApiEnvironmentStat
 }
 
 QCoro::Task<std::shared_ptr<BoxFile>> openSymbolCatalogBox(std::weak_ptr<HiveStorage> weak) {
-    std::shared_ptr<HivePath> path;
+    std::shared_ptr<HivePath> path; // the store itself is not held across the wait
     if (std::shared_ptr<HiveStorage> hive = weak.lock())
         path = hive->hivePath();
-    if (!path)
-        co_return std::shared_ptr<BoxFile>();
-    auto ready = path->ensureInitialized();
-    const Result<QString> folder = co_await ready;
-    if (folder.isFailure()) {
-        watchlistLog(QStringLiteral("AddSymbolCatalogCache open failed: ") + folder.failure().message());
-        co_return std::shared_ptr<BoxFile>();
-    }
-    Result<std::shared_ptr<BoxFile>> box =
-        BoxFile::open(folder.value(), QLatin1String(AddSymbolCatalogCache::kBoxName));
+    auto opening = openBoxInHiveFolder(path, QLatin1String(AddSymbolCatalogCache::kBoxName));
+    Result<std::shared_ptr<BoxFile>> box = co_await opening;
     if (box.isFailure()) {
         watchlistLog(QStringLiteral("AddSymbolCatalogCache open failed: ") + box.failure().message());
         co_return std::shared_ptr<BoxFile>();
     }
     co_return std::shared_ptr<BoxFile>(box.value());
+}
+
+// A use case of the market rows; it keeps the repository it calls alive.
+template <class UseCase>
+void registerMarketRowsUseCase(ServiceRegistry& registry) {
+    ServiceRegistry* sl = &registry;
+    registry.registerLazySingleton<UseCase>([sl] {
+        std::shared_ptr<MarketWatchRepository> repository = sl->get<MarketWatchRepository>();
+        auto useCase = std::make_shared<UseCase>(*repository);
+        return std::shared_ptr<UseCase>(useCase.get(), [useCase, repository](UseCase*) mutable {
+            useCase.reset();
+            repository.reset();
+        });
+    });
 }
 
 QCoro::Task<> clearSymbolCatalog(std::weak_ptr<AddSymbolCatalogCache> weak) {
@@ -132,12 +138,9 @@ void registerRowServices(ServiceRegistry& registry, bool isChartWindowEngine) {
         return std::shared_ptr<MarketWatchRepository>(
             source.get(), [source, layer](MarketWatchRepository*) mutable { source.reset(); });
     });
-    registry.registerLazySingleton<GetMarketItems>(
-        [sl] { return std::make_shared<GetMarketItems>(*sl->get<MarketWatchRepository>()); });
-    registry.registerLazySingleton<AddMarketItem>(
-        [sl] { return std::make_shared<AddMarketItem>(*sl->get<MarketWatchRepository>()); });
-    registry.registerLazySingleton<DeleteMarketItem>(
-        [sl] { return std::make_shared<DeleteMarketItem>(*sl->get<MarketWatchRepository>()); });
+    registerMarketRowsUseCase<GetMarketItems>(registry);
+    registerMarketRowsUseCase<AddMarketItem>(registry);
+    registerMarketRowsUseCase<DeleteMarketItem>(registry);
 }
 
 void subscribeRowServicesSession(ServiceRegistry& registry, SessionHub& hub, QObject* owner) {

@@ -27,15 +27,6 @@ QString mwExRowKey(const MarketItem& row) {
     return market_keys::rowKey(row.exchange, row.symbol);
 }
 
-QList<MarketItem> mwExWithoutBinary(const QList<MarketItem>& rows) {
-    QList<MarketItem> out;
-    out.reserve(rows.size());
-    for (const MarketItem& row : rows)
-        if (!isBinaryExchange(row.exchange))
-            out.append(row);
-    return out;
-}
-
 // The exchange id of the exchange filter: the first trade exchange of that name, as decimal text.
 std::optional<QString> mwExSelectedExchangeId(const MarketWatchLoaded& state) {
     const QString wanted = state.selectedExchange.value_or(QString()).trimmed();
@@ -232,7 +223,7 @@ QCoro::Task<QList<MarketItem>> MarketWatchBloc::syncAllTabItemsWithWatchlistDefa
     // A census that failed or stopped at its ceiling prunes nothing.
     merged = pruneRowsByCensus(merged, census);
     merged = market_rows_merge::dedupeByExchangeAndSymbol(market_rows_merge::withoutDeleted(merged, m_deletedRowKeys));
-    co_return mwExWithoutBinary(merged);
+    co_return excludeBinaryExchangeItems(merged);
 }
 
 QCoro::Task<> MarketWatchBloc::onRefreshTradeExchanges(Emitter<MarketWatchState> emit) {
