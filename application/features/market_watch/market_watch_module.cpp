@@ -106,6 +106,14 @@ void registerMarketRowsUseCase(ServiceRegistry& registry) {
     });
 }
 
+QCoro::Task<QHash<QString, QString>> readSymbolCatalogImages(std::weak_ptr<AddSymbolCatalogCache> weak) {
+    std::shared_ptr<AddSymbolCatalogCache> catalog = weak.lock();
+    if (!catalog)
+        co_return QHash<QString, QString>{};
+    auto reading = catalog->loadImageUrlIndex();
+    co_return co_await reading;
+}
+
 QCoro::Task<> clearSymbolCatalog(std::weak_ptr<AddSymbolCatalogCache> weak) {
     std::shared_ptr<AddSymbolCatalogCache> catalog = weak.lock();
     if (!catalog)
@@ -233,6 +241,15 @@ void registerServices(ServiceRegistry& registry, bool isChartWindowEngine) {
             }
             if (registry.isRegistered<AddSymbolCatalogCache>()) {
                 std::weak_ptr<AddSymbolCatalogCache> catalog = registry.get<AddSymbolCatalogCache>();
+                sources.loadImageIndex = [catalog]() -> QCoro::Task<QHash<QString, QString>> {
+                    return readSymbolCatalogImages(catalog);
+                };
+                sources.rememberImages = [catalog](QHash<QString, QString> urls) {
+                    if (std::shared_ptr<AddSymbolCatalogCache> held = catalog.lock()) {
+                        auto remembering = held->rememberImageUrls(std::move(urls)); // runs on by itself
+                        Q_UNUSED(remembering);
+                    }
+                };
                 sources.exchangesLoaded = [catalog](const QList<TradeSetting>& exchanges) {
                     if (std::shared_ptr<AddSymbolCatalogCache> held = catalog.lock()) {
                         auto saving = held->saveExchanges(exchanges); // runs on by itself

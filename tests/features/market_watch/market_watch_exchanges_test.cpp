@@ -101,6 +101,10 @@ protected:
         sources.persistence = stores.persistence.get();
         sources.sync = stores.sync.get();
         sources.exchangesLoaded = [this](const QList<TradeSetting>& list) { toldExchanges.append(list); };
+        sources.loadImageIndex = [this]() -> QCoro::Task<QHash<QString, QString>> {
+            co_return QHash<QString, QString>(catalogImages);
+        };
+        sources.rememberImages = [this](QHash<QString, QString> urls) { rememberedImages.append(urls); };
         bloc->attachRowSources(sources);
     }
     void TearDown() override {
@@ -130,6 +134,8 @@ protected:
     std::shared_ptr<SharedPending<bool>> pageGate;
     QList<PageCall> pageCalls;
     QList<QList<TradeSetting>> toldExchanges;
+    QHash<QString, QString> catalogImages;
+    QList<QHash<QString, QString>> rememberedImages;
 };
 
 // ---- load more ----
@@ -320,6 +326,22 @@ TEST_F(MarketWatchExchangesTest, RefreshClearsAFilterOnAnExchangeNoLongerListedA
         if (!c.kept)
             EXPECT_EQ(loaded()->filteredItems, loaded()->items) << "the rows are shown without the dropped filter";
     }
+}
+
+TEST_F(MarketWatchExchangesTest, ALoadShowsTheCataloguesLogosAndTheResetForgetsThem) {
+    catalogImages.insert(QStringLiteral("sym:nifty"), QStringLiteral("https://img/nifty.png"));
+    bloc->add(LoadMarketItemsEvent{});
+    ASSERT_TRUE(waitUntil([&] { return loaded() && !loaded()->items.isEmpty(); }));
+    const auto nifty = std::find_if(loaded()->items.cbegin(), loaded()->items.cend(),
+                                    [](const MarketItem& row) { return row.symbol == QStringLiteral("NIFTY"); });
+    ASSERT_NE(nifty, loaded()->items.cend());
+    EXPECT_EQ(nifty->imageUrl, std::optional<QString>(QStringLiteral("https://img/nifty.png")));
+    ASSERT_FALSE(rememberedImages.isEmpty()) << "the catalogue is told of the images of the rows";
+    EXPECT_EQ(rememberedImages.first().value(QStringLiteral("sym:nifty")), QStringLiteral("https://img/nifty.png"));
+
+    bloc->add(ResetMarketWatchSessionEvent{});
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<MarketWatchInitial>(bloc->state()); }));
+    EXPECT_EQ(bloc->imageCache().size(), 0);
 }
 
 // ---- the phone layout's handlers ----

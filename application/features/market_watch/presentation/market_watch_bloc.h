@@ -3,6 +3,7 @@
 #include "core/state/bloc.h"
 #include "core/state/request_generation.h"
 #include "features/market_watch/domain/market_rows_census.h"
+#include "features/market_watch/domain/market_symbol_images.h"
 #include "features/market_watch/domain/symbol_settings_datasource.h"
 #include "features/market_watch/domain/trade_exchanges.h"
 #include "features/market_watch/presentation/market_watch_events.h"
@@ -97,12 +98,17 @@ public:
         std::function<QCoro::Task<Result<bool>>(QString rowId)> deleteRow;
         // Told of every trade exchange list loaded (the symbol catalogue keeps it); not awaited.
         std::function<void(const QList<TradeSetting>&)> exchangesLoaded;
+        // The symbol catalogue's logo index (image cache key to image address), read at every
+        // load, and told of the images the loaded rows brought (not awaited); none when empty.
+        std::function<QCoro::Task<QHash<QString, QString>>()> loadImageIndex;
+        std::function<void(QHash<QString, QString>)> rememberImages;
     };
     void attachRowSources(RowSources sources);
     bool hasRowSources() const { return m_rows.has_value(); }
     int loadGeneration() const { return m_loadGeneration; }
     // Row keys of rows deleted in this session; a load never brings them back.
     const QSet<QString>& deletedRowKeys() const { return m_deletedRowKeys; }
+    const MarketSymbolImageCache& imageCache() const { return m_images; }
 
     // One firing of the health monitor (the timer calls it; tests call it with their clock).
     void runHealthCheck();
@@ -201,6 +207,7 @@ private:
     bool m_localAllTabRowsPresent = false;
     QSet<QString> m_deletedRowKeys;
     QSet<QString> m_deletingIds;                // deletes under way
+    MarketSymbolImageCache m_images;            // image addresses by image cache key; emptied at the session reset
     RequestGeneration m_loadMoreRequests{this}; // a reload, a reset or a newer load-more voids a page read
 };
 

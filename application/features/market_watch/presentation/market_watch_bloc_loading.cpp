@@ -165,6 +165,7 @@ void MarketWatchBloc::clearLocalAllTabStore() {
 void MarketWatchBloc::resetLoadInternals() {
     ++m_loadGeneration;
     m_loadMoreRequests.voidAll();
+    m_images.clear();
     m_deletedRowKeys.clear();
     m_deletingIds.clear();
     m_localAllTabRowsPresent = false;
@@ -303,10 +304,19 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     auto exchangesRead = loadTradeExchanges();
     store->loadAllTabOrderKeysIntoMemory();
     store->loadPendingPersonalWatchlistAdds();
+    std::optional<QCoro::Task<QHash<QString, QString>>> imagesRead;
+    if (m_rows->loadImageIndex)
+        imagesRead.emplace(m_rows->loadImageIndex());
     auto initialRead = resolveAllTabItemsInitial();
     const InitialRows initial = co_await initialRead;
     if (!emit.isActive() || epoch != m_sessionEpoch)
         co_return;
+    if (imagesRead) {
+        const QHash<QString, QString> images = co_await *imagesRead;
+        if (!emit.isActive() || epoch != m_sessionEpoch)
+            co_return;
+        m_images.rememberAll(images);
+    }
 
     const MarketWatchLoaded* shown = loadedStateOf(state());
     QList<MarketItem> rows = initial.items;
@@ -315,6 +325,8 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     rows = store->applyAllTabOrderKeys(rows);
     if (previous)
         rows = market_rows_merge::overlayLivePrices(rows, previous->items);
+    m_images.rememberRows(initial.page1Defaults);
+    rows = m_images.withRemembered(rows);
 
     MarketWatchLoaded first;
     first.items = rows;
@@ -334,6 +346,8 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     if (!first.items.isEmpty()) {
         subscribeRows(first.items);
         store->persistAllTabWatchlist(first.items);
+        if (m_rows->rememberImages && m_images.size() > 0)
+            m_rows->rememberImages(m_images.snapshot());
     }
     emit(first);
 
