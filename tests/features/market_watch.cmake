@@ -33,6 +33,10 @@ brakenvale_add_test(feature_market_watch_test
         features/market_watch/market_watch_filter_handlers_test.cpp
         features/market_watch/market_watch_wiring_test.cpp
         features/market_watch/market_watch_order_feed_test.cpp
+        features/market_watch/market_watch_stores.h
+        features/market_watch/market_watch_stores.cpp
+        features/market_watch/market_watch_exchanges_test.cpp
+        features/market_watch/symbol_catalog_cache_test.cpp
     DEPENDS feature_market_watch feature_market_watch_module sandbox Qt6::Test
 )
 

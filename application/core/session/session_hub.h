@@ -72,6 +72,7 @@ enum class SignOutStep {
     exchangeSymbolFilterCache,
     userDetailsCache,
     viewUserFilterSession,
+    symbolCatalogCache, // the market watch's symbol catalogue box
     triggerSettings,
     chartCandleCache, // the candle cache of the charts and their resolved symbols
 };

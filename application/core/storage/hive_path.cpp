@@ -1,5 +1,7 @@
 #include "core/storage/hive_path.h"
 
+#include "core/storage/box_file.h"
+
 #include "core/storage/storage_logging.h"
 
 #include <QDir>
@@ -7,7 +9,8 @@
 
 namespace brakenvale {
 
-HivePath::HivePath(QString applicationSupportFolder) : m_applicationSupportFolder(std::move(applicationSupportFolder)) {}
+HivePath::HivePath(QString applicationSupportFolder)
+    : m_applicationSupportFolder(std::move(applicationSupportFolder)) {}
 
 QString HivePath::applicationFolder() const {
     const QString base = m_applicationSupportFolder.isEmpty()
@@ -34,6 +37,16 @@ QCoro::Task<Result<QString>> HivePath::ensureInitialized() {
     m_path = folder;
     qCInfo(lcStorage).noquote() << "HivePath:" << folder;
     co_return QString(folder);
+}
+
+QCoro::Task<Result<std::shared_ptr<BoxFile>>> openBoxInHiveFolder(std::shared_ptr<HivePath> path, QString name) {
+    if (!path)
+        co_return Result<std::shared_ptr<BoxFile>>(CacheFailure(QStringLiteral("no box folder")));
+    auto ready = path->ensureInitialized();
+    const Result<QString> folder = co_await ready;
+    if (folder.isFailure())
+        co_return Result<std::shared_ptr<BoxFile>>(folder.failure());
+    co_return BoxFile::open(folder.value(), name);
 }
 
 } // namespace brakenvale

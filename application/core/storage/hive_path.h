@@ -5,9 +5,12 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace brakenvale {
+
+class BoxFile;
 
 // The folder of the engine's boxes: the application-support folder, then "brakenvale", then
 // "hive". The SQLite file lies in its parent. One per engine, shared by every box it opens.
@@ -28,5 +31,9 @@ private:
     QString m_applicationSupportFolder;
     std::optional<QString> m_path;
 };
+
+// A cache box of its own in the folder of `path` (created first when needed): the box, or why
+// it could not be had ("no box folder" without a path).
+QCoro::Task<Result<std::shared_ptr<BoxFile>>> openBoxInHiveFolder(std::shared_ptr<HivePath> path, QString name);
 
 } // namespace brakenvale

@@ -15,15 +15,20 @@
 #include "core/socket/market_data_repository.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/socket/socket_manager.h"
+#include "core/storage/box_file.h"
 #include "core/storage/database_helper.h"
+#include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
 #include "core/widgets/common/connectivity_state_source.h"
 #include "core/ws_service/ws_service.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
+#include "features/market_watch/data/add_symbol_catalog_cache.h"
 #include "features/market_watch/data/connectivity_repository.h"
 #include "features/market_watch/data/market_rows_remote_source.h"
+#include "features/market_watch/data/market_watch_local_data_source.h"
 #include "features/market_watch/data/market_watch_side_sources.h"
+#include "features/market_watch/data/watchlist_logging.h"
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/domain/market_watch_openers.h"
 #include "features/market_watch/domain/watchlist_repository.h"
@@ -74,7 +79,89 @@ ConnectivityRepositoryImpl::Options connectivityOptions(const ApiEnvironmentStat
     return options;
 }
 
+QCoro::Task<std::shared_ptr<BoxFile>> openSymbolCatalogBox(std::weak_ptr<HiveStorage> weak) {
+    std::shared_ptr<HivePath> path; // the store itself is not held across the wait
+    if (std::shared_ptr<HiveStorage> hive = weak.lock())
+        path = hive->hivePath();
+    auto opening = openBoxInHiveFolder(path, QLatin1String(AddSymbolCatalogCache::kBoxName));
+    Result<std::shared_ptr<BoxFile>> box = co_await opening;
+    if (box.isFailure()) {
+        watchlistLog(QStringLiteral("AddSymbolCatalogCache open failed: ") + box.failure().message());
+        co_return std::shared_ptr<BoxFile>();
+    }
+    co_return std::shared_ptr<BoxFile>(box.value());
+}
+
+// A use case of the market rows; it keeps the repository it calls alive.
+template <class UseCase>
+void registerMarketRowsUseCase(ServiceRegistry& registry) {
+    ServiceRegistry* sl = &registry;
+    registry.registerLazySingleton<UseCase>([sl] {
+        std::shared_ptr<MarketWatchRepository> repository = sl->get<MarketWatchRepository>();
+        auto useCase = std::make_shared<UseCase>(*repository);
+        return std::shared_ptr<UseCase>(useCase.get(), [useCase, repository](UseCase*) mutable {
+            useCase.reset();
+            repository.reset();
+        });
+    });
+}
+
+QCoro::Task<QHash<QString, QString>> readSymbolCatalogImages(std::weak_ptr<AddSymbolCatalogCache> weak) {
+    std::shared_ptr<AddSymbolCatalogCache> catalog = weak.lock();
+    if (!catalog)
+        co_return QHash<QString, QString>{};
+    auto reading = catalog->loadImageUrlIndex();
+    co_return co_await reading;
+}
+
+QCoro::Task<> clearSymbolCatalog(std::weak_ptr<AddSymbolCatalogCache> weak) {
+    std::shared_ptr<AddSymbolCatalogCache> catalog = weak.lock();
+    if (!catalog)
+        co_return;
+    auto clearing = catalog->clear();
+    co_await clearing;
+}
+
 } // namespace
+
+void registerRowServices(ServiceRegistry& registry, bool isChartWindowEngine) {
+    // The symbol catalogue: a box of the main engine; a window engine keeps it in memory only.
+    if (!registry.isRegistered<AddSymbolCatalogCache>()) {
+        ServiceRegistry* sl = &registry;
+        registry.registerLazySingleton<AddSymbolCatalogCache>([sl, isChartWindowEngine] {
+            AddSymbolCatalogCache::BoxOpener opener;
+            if (!isChartWindowEngine && sl->isRegistered<HiveStorage>()) {
+                std::weak_ptr<HiveStorage> weak = sl->get<HiveStorage>();
+                opener = [weak] { return openSymbolCatalogBox(weak); };
+            }
+            return std::make_shared<AddSymbolCatalogCache>(opener);
+        });
+    }
+    if (!registry.isRegistered<RequestLayer>() || registry.isRegistered<MarketWatchRepository>())
+        return;
+    ServiceRegistry* sl = &registry;
+    registry.registerLazySingleton<MarketWatchRepository>([sl] {
+        std::shared_ptr<RequestLayer> layer = sl->get<RequestLayer>();
+        auto source = std::make_shared<MarketWatchLocalDataSourceImpl>(layer->apiType(), layer->api());
+        return std::shared_ptr<MarketWatchRepository>(
+            source.get(), [source, layer](MarketWatchRepository*) mutable { source.reset(); });
+    });
+    registerMarketRowsUseCase<GetMarketItems>(registry);
+    registerMarketRowsUseCase<AddMarketItem>(registry);
+    registerMarketRowsUseCase<DeleteMarketItem>(registry);
+}
+
+void subscribeRowServicesSession(ServiceRegistry& registry, SessionHub& hub, QObject* owner) {
+    if (!registry.isRegistered<AddSymbolCatalogCache>())
+        return;
+    ServiceRegistry* sl = &registry;
+    // Made here when it was not yet: its box may still hold an earlier run's catalogue.
+    SessionHub::Step clear = [sl] {
+        std::weak_ptr<AddSymbolCatalogCache> catalog = sl->get<AddSymbolCatalogCache>();
+        return clearSymbolCatalog(catalog);
+    };
+    hub.onSigningOut(owner, SignOutStep::symbolCatalogCache, std::move(clear));
+}
 
 void registerSideServices(ServiceRegistry& registry) {
     if (!registry.isRegistered<NetworkKindsSource>())
@@ -137,9 +224,43 @@ void registerServices(ServiceRegistry& registry, bool isChartWindowEngine) {
             watchlists = attachWatchlists(registry, *bloc, bloc);
             RequestLayer* requests = layer.get();
             MarketWatchBloc::RowSources sources;
-            sources.pages = [requests](int page, std::optional<bool> flag, QString exchangeId) {
-                return fetchMarketRowsPage(requests->apiType(), requests->api(), page, flag, std::move(exchangeId));
-            };
+            if (registry.isRegistered<GetMarketItems>()) {
+                std::shared_ptr<GetMarketItems> getItems = registry.get<GetMarketItems>();
+                std::shared_ptr<DeleteMarketItem> deleteItem = registry.get<DeleteMarketItem>();
+                sources.pages = [getItems](int page, std::optional<bool> flag, QString exchangeId) {
+                    GetMarketItemsParams params;
+                    params.pageNumber = page;
+                    params.showInWatchlist = flag;
+                    if (!exchangeId.isEmpty())
+                        params.exchangeId = exchangeId;
+                    return (*getItems)(params);
+                };
+                sources.deleteRow = [deleteItem](QString rowId) {
+                    return (*deleteItem)(DeleteMarketItemParams{rowId});
+                };
+            } else {
+                sources.pages = [requests](int page, std::optional<bool> flag, QString exchangeId) {
+                    return fetchMarketRowsPage(requests->apiType(), requests->api(), page, flag, std::move(exchangeId));
+                };
+            }
+            if (registry.isRegistered<AddSymbolCatalogCache>()) {
+                std::weak_ptr<AddSymbolCatalogCache> catalog = registry.get<AddSymbolCatalogCache>();
+                sources.loadImageIndex = [catalog]() -> QCoro::Task<QHash<QString, QString>> {
+                    return readSymbolCatalogImages(catalog);
+                };
+                sources.rememberImages = [catalog](QHash<QString, QString> urls) {
+                    if (std::shared_ptr<AddSymbolCatalogCache> held = catalog.lock()) {
+                        auto remembering = held->rememberImageUrls(std::move(urls)); // runs on by itself
+                        Q_UNUSED(remembering);
+                    }
+                };
+                sources.exchangesLoaded = [catalog](const QList<TradeSetting>& exchanges) {
+                    if (std::shared_ptr<AddSymbolCatalogCache> held = catalog.lock()) {
+                        auto saving = held->saveExchanges(exchanges); // runs on by itself
+                        Q_UNUSED(saving);
+                    }
+                };
+            }
             sources.exchanges = [requests](int page) {
                 return fetchTradeExchangePage(requests->apiType(), requests->api(), page);
             };
@@ -368,6 +489,7 @@ public:
         if (!sl.isRegistered<WatchlistRepository>() && sl.isRegistered<RequestLayer>() &&
             sl.isRegistered<DatabaseHelper>())
             market_watch_module::registerWatchlistServices(sl);
+        market_watch_module::registerRowServices(sl, m_isChartWindowEngine);
         market_watch_module::registerServices(sl, m_isChartWindowEngine);
         market_watch_module::registerSideServices(sl);
         // The one market depth session of the engine.
@@ -413,6 +535,7 @@ public:
     }
 
     void subscribeSession(SessionHub& hub) override {
+        market_watch_module::subscribeRowServicesSession(m_sl, hub, &m_owner);
         ServiceRegistry* sl = &m_sl;
         auto made = m_made;
         // The holder is made when a session first needs it, so a window that never signs in

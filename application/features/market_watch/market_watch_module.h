@@ -2,10 +2,13 @@
 
 #include "core/modules/feature_module.h"
 
+#include <QObject>
+
 namespace brakenvale {
 
 class MarketWatchBloc;
 class ServiceRegistry;
+class SessionHub;
 
 namespace market_watch_module {
 
@@ -15,6 +18,12 @@ namespace market_watch_module {
 // MarketDataRepository, the HiveStorage (the signed-in flag) and, when registered, a
 // SymbolSettingsDatasource.
 void registerServices(ServiceRegistry& registry, bool isChartWindowEngine);
+
+// The market rows source with its use cases (with a request layer) and the engine's symbol
+// catalogue (a box of the main engine, memory only in a window engine).
+void registerRowServices(ServiceRegistry& registry, bool isChartWindowEngine);
+// The symbol catalogue is emptied with the session's caches.
+void subscribeRowServicesSession(ServiceRegistry& registry, SessionHub& hub, QObject* owner);
 
 // The services beside the market watch: the connectivity repository (its two host names from
 // the environment file's "connectivity_check_host" and "connectivity_check_host_fallback") and

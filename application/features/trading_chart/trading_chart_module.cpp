@@ -24,18 +24,11 @@ namespace brakenvale {
 namespace {
 
 QCoro::Task<std::shared_ptr<BoxFile>> openChartCacheBox(std::weak_ptr<HiveStorage> weak) {
-    std::shared_ptr<HivePath> path;
+    std::shared_ptr<HivePath> path; // the store itself is not held across the wait
     if (std::shared_ptr<HiveStorage> hive = weak.lock())
         path = hive->hivePath();
-    if (!path)
-        co_return std::shared_ptr<BoxFile>();
-    auto ready = path->ensureInitialized();
-    const Result<QString> folder = co_await ready;
-    if (folder.isFailure()) {
-        tradingChartLog(QStringLiteral("ChartCandleCache open failed: ") + folder.failure().message());
-        co_return std::shared_ptr<BoxFile>();
-    }
-    Result<std::shared_ptr<BoxFile>> box = BoxFile::open(folder.value(), QLatin1String(ChartCandleCache::kBoxName));
+    auto opening = openBoxInHiveFolder(path, QLatin1String(ChartCandleCache::kBoxName));
+    Result<std::shared_ptr<BoxFile>> box = co_await opening;
     if (box.isFailure()) {
         tradingChartLog(QStringLiteral("ChartCandleCache open failed: ") + box.failure().message());
         co_return std::shared_ptr<BoxFile>();

@@ -18,6 +18,7 @@
 #include "sandbox/sandbox_catalogue.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/features/market_watch/market_watch_fakes.h"
+#include "tests/features/market_watch/market_watch_stores.h"
 #include "tests/support/run_task.h"
 
 #include <QSignalSpy>
@@ -41,24 +42,10 @@ protected:
     void SetUp() override {
         RequestLayerFixture::SetUp();
         signIn();
-        auto path = std::make_shared<HivePath>(dir.path());
-        auto secure = std::make_shared<MemorySecureStorage>();
-        box = std::make_unique<HiveStorage>(path, secure);
-        ASSERT_TRUE(runTask(box->init(true, false))->isOk());
-        database = std::make_unique<DatabaseHelper>(path, secure, false);
-        ASSERT_TRUE(runTask(database->open())->isOk());
-        runTask(database->ensureMwKvLoaded());
-        remote = std::make_unique<WatchlistRemoteDataSourceImpl>(layer().apiType(), layer().api());
-        local = std::make_unique<WatchlistItemsLocalDataSourceImpl>(*database, box.get());
-        repository = std::make_unique<WatchlistRepositoryImpl>(*remote, *local);
-        MarketWatchPersistence::Session session;
-        session.userId = [this] { return userId; };
-        session.loggedIn = [] { return true; };
-        session.loadedState = [this] { return bloc ? loadedStateOf(bloc->state()) : nullptr; };
-        persistence = std::make_unique<MarketWatchPersistence>(*database, box.get(), *repository, session);
-        PersonalWatchlistSync::Hooks hooks;
-        hooks.loadedState = session.loadedState;
-        sync = std::make_unique<PersonalWatchlistSync>(*repository, *persistence, hooks);
+        ASSERT_TRUE(stores.open(
+            layer(), [this] { return userId; }, [this] { return bloc ? loadedStateOf(bloc->state()) : nullptr; }));
+        persistence = stores.persistence.get();
+        sync = stores.sync.get();
         MarketWatchBloc::Options options;
         options.hasActiveAuthSession = [] { return true; };
         bloc = std::make_unique<MarketWatchBloc>(connection, marketData, nullptr, options);
@@ -80,19 +67,13 @@ protected:
         sources.exchanges = [requests](int page) {
             return fetchTradeExchangePage(requests->apiType(), requests->api(), page);
         };
-        sources.persistence = persistence.get();
-        sources.sync = sync.get();
+        sources.persistence = persistence;
+        sources.sync = sync;
         bloc->attachRowSources(sources);
     }
     void TearDown() override {
         bloc.reset();
-        sync.reset();
-        persistence.reset();
-        repository.reset();
-        local.reset();
-        remote.reset();
-        database.reset();
-        box.reset();
+        stores.close();
         RequestLayerFixture::TearDown();
     }
 
@@ -120,15 +101,10 @@ protected:
         return row;
     }
 
-    QTemporaryDir dir;
     QString userId = QStringLiteral("7");
-    std::unique_ptr<HiveStorage> box;
-    std::unique_ptr<DatabaseHelper> database;
-    std::unique_ptr<WatchlistRemoteDataSourceImpl> remote;
-    std::unique_ptr<WatchlistItemsLocalDataSourceImpl> local;
-    std::unique_ptr<WatchlistRepositoryImpl> repository;
-    std::unique_ptr<MarketWatchPersistence> persistence;
-    std::unique_ptr<PersonalWatchlistSync> sync;
+    MarketWatchStores stores;
+    MarketWatchPersistence* persistence = nullptr;
+    PersonalWatchlistSync* sync = nullptr;
     FakePriceConnection connection;
     FakeMarketData marketData;
     std::unique_ptr<MarketWatchBloc> bloc;

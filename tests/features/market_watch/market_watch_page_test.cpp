@@ -9,6 +9,7 @@
 #include "features/market_watch/presentation/desktop/panels/announcement_popup.h"
 #include "features/market_watch/presentation/desktop/panels/market_filters.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
+#include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
 #include "features/market_watch/presentation/desktop/quote_table/symbol_font_bloc.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/order_entry/domain/order_ticket_launcher.h"
@@ -434,6 +435,19 @@ TEST_F(MarketWatchPageTest, ContextMenuActsClosesAndStaysInTheWindow) {
     ASSERT_EQ(binaryScreens.opened.size(), 1);
     EXPECT_EQ(binaryScreens.opened[0].symbol, "BTCUSD");
     EXPECT_EQ(binaryScreens.opened[0].title, "Bitcoin");
+}
+
+TEST_F(MarketWatchPageTest, TheTablesLoadMoreRequestReachesTheHolder) {
+    open();
+    MarketWatchLoaded more = loaded();
+    more.hasMoreItems = true;
+    bloc->add(RestoreMarketWatchStateEvent{more});
+    auto* table = page->findChild<MarketDataTable*>();
+    ASSERT_NE(table, nullptr);
+    Q_EMIT table->loadMoreRequested();
+    // The rows source has no second page: the paging ends and the rows stay.
+    ASSERT_TRUE(waitUntil([&] { return !loaded().hasMoreItems && !loaded().isLoadingMore; }));
+    EXPECT_EQ(loaded().items, rows);
 }
 
 TEST_F(MarketWatchPageTest, StateTogglesViewsAndToasts) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/state/bloc.h"
+#include "core/state/request_generation.h"
 #include "features/market_watch/domain/market_rows_census.h"
+#include "features/market_watch/domain/market_symbol_images.h"
 #include "features/market_watch/domain/symbol_settings_datasource.h"
 #include "features/market_watch/domain/trade_exchanges.h"
 #include "features/market_watch/presentation/market_watch_events.h"
@@ -46,7 +48,10 @@ using MarketWatchBlocBase =
          ReloadMarketWatchForAccountSwitchEvent, SelectMarketItemEvent, CutMarketItemEvent, PasteMarketItemEvent,
          DeleteMarketItemEvent, UndoActionEvent, RedoActionEvent, UpdateSpacerEvent, MoveSpacerEvent,
          ReorderMarketItemsEvent, UpdateSortEvent, ToggleGridEvent, FilterByUserEvent, FilterByExchangeEvent,
-         FilterBySymbolsEvent, FilterByTypeEvent, FilterByExpiryEvent>;
+         FilterBySymbolsEvent, FilterByTypeEvent, FilterByExpiryEvent, LoadMoreMarketItemsEvent,
+         RefreshTradeExchangesEvent, SeedTradeExchangesEvent, LoadMobileWatchlistEvent, MobileSetExchangeSymbolsEvent,
+         MobileDeleteItemEvent, MobileCopyItemToWatchlistEvent, MobileReorderItemsEvent,
+         HydrateNamedWatchlistCachesEvent>;
 
 class MarketWatchBloc final : public MarketWatchBlocBase {
 public:
@@ -60,7 +65,7 @@ public:
         std::function<qint64()> nowMs;                   // UTC milliseconds since 1970; the system clock when empty
         std::function<bool()> hasActiveAuthSession;      // the signed-in test; false when empty
         std::function<std::optional<QString>()> sessionRole; // the stored role; none when empty
-        bool appleReviewSession = false;                     // the configured store-review account
+        std::function<bool()> appleReviewSession;            // the store-review session test; false when empty
     };
 
     MarketWatchBloc(MarketPriceConnection& connection, MarketDataRepository& marketData,
@@ -94,12 +99,19 @@ public:
         PersonalWatchlistSync* sync = nullptr;
         // Deletes a row on the market rows source; an empty one deletes locally only.
         std::function<QCoro::Task<Result<bool>>(QString rowId)> deleteRow;
+        // Told of every trade exchange list loaded (the symbol catalogue keeps it); not awaited.
+        std::function<void(const QList<TradeSetting>&)> exchangesLoaded;
+        // The symbol catalogue's logo index (image cache key to image address), read at every
+        // load, and told of the images the loaded rows brought (not awaited); none when empty.
+        std::function<QCoro::Task<QHash<QString, QString>>()> loadImageIndex;
+        std::function<void(QHash<QString, QString>)> rememberImages;
     };
     void attachRowSources(RowSources sources);
     bool hasRowSources() const { return m_rows.has_value(); }
     int loadGeneration() const { return m_loadGeneration; }
     // Row keys of rows deleted in this session; a load never brings them back.
     const QSet<QString>& deletedRowKeys() const { return m_deletedRowKeys; }
+    const MarketSymbolImageCache& imageCache() const { return m_images; }
 
     // One firing of the health monitor (the timer calls it; tests call it with their clock).
     void runHealthCheck();
@@ -130,6 +142,21 @@ private:
     void clearLocalAllTabStore();
     QList<MarketItem> filteredForState(const QList<MarketItem>& rows, const MarketWatchLoaded& state) const;
 
+    void registerExchangeHandlers();
+    QCoro::Task<> onLoadMore(Emitter<MarketWatchState> emit);
+    void onSeedTradeExchanges(const QList<TradeSetting>& exchanges, Emitter<MarketWatchState> emit);
+    QCoro::Task<> onRefreshTradeExchanges(Emitter<MarketWatchState> emit);
+    QCoro::Task<TradeExchangeLoad> loadTradeExchanges();
+    QCoro::Task<QList<MarketItem>> syncAllTabItemsWithWatchlistDefaults(QList<MarketItem> rows,
+                                                                        QList<TradeSetting> exchanges,
+                                                                        bool exchangesEmptyConfirmed);
+    void clearExchangeSymbolsCache();
+    void registerMobileHandlers();
+    QCoro::Task<> onLoadMobileWatchlist(Emitter<MarketWatchState> emit);
+    void onMobileSetExchangeSymbols(const MobileSetExchangeSymbolsEvent& event, Emitter<MarketWatchState> emit);
+    void onMobileDeleteItem(const QString& id, Emitter<MarketWatchState> emit);
+    QCoro::Task<> onMobileCopyItem(MobileCopyItemToWatchlistEvent event, Emitter<MarketWatchState> emit);
+    void onMobileReorder(const MobileReorderItemsEvent& event, Emitter<MarketWatchState> emit);
     void registerEditingHandlers();
     void onSelectItem(const SelectMarketItemEvent& event, Emitter<MarketWatchState> emit);
     QCoro::Task<> onCutItem(MarketItem item, Emitter<MarketWatchState> emit);
@@ -166,6 +193,7 @@ private:
     void cancelHealthMonitor();
     void listenToFrames();
     void teardown();
+    bool appleReviewSession() const { return m_options.appleReviewSession && m_options.appleReviewSession(); }
     bool signedIn() const { return m_options.hasActiveAuthSession && m_options.hasActiveAuthSession(); }
     qint64 nowMs() const;
 
@@ -198,6 +226,9 @@ private:
     int m_exchangeFilterGeneration = 0; // raised by every exchange choice and session reset
     // The last symbol list seen per exchange ("BINARY", else the trimmed name), sorted.
     QHash<QString, QList<SymbolSetting>> m_exchangeSymbolCache;
+    QSet<QString> m_deletingIds;                // deletes under way
+    MarketSymbolImageCache m_images;            // image addresses by image cache key; emptied at the session reset
+    RequestGeneration m_loadMoreRequests{this}; // a reload, a reset or a newer load-more voids a page read
 };
 
 } // namespace brakenvale

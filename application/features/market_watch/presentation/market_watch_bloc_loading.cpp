@@ -102,7 +102,7 @@ void mwLoadFinish(MarketWatchLoaded& state) {
 
 QList<MarketItem> MarketWatchBloc::filteredForState(const QList<MarketItem>& rows,
                                                     const MarketWatchLoaded& state) const {
-    return market_watch_filters::applyFilters(rows, state.selectedWatchlistIndex, m_options.appleReviewSession);
+    return market_watch_filters::applyFilters(rows, state.selectedWatchlistIndex, appleReviewSession());
 }
 
 void MarketWatchBloc::attachRowSources(RowSources sources) {
@@ -121,6 +121,9 @@ void MarketWatchBloc::attachRowSources(RowSources sources) {
         [this](ReloadMarketWatchForAccountSwitchEvent, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
             return onAccountSwitch(std::move(emit));
         });
+    // The trade exchanges and the mobile handlers read the row sources: they come with them.
+    registerExchangeHandlers();
+    registerMobileHandlers();
 }
 
 void MarketWatchBloc::subscribeRows(const QList<MarketItem>& rows) {
@@ -143,6 +146,8 @@ void MarketWatchBloc::resetLoadInternals() {
     ++m_loadGeneration;
     ++m_exchangeFilterGeneration;
     m_exchangeSymbolCache.clear();
+    m_loadMoreRequests.voidAll();
+    m_images.clear();
     m_deletedRowKeys.clear();
     m_deletingIds.clear();
     m_localAllTabRowsPresent = false;
@@ -278,13 +283,22 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     QList<TradeSetting> knownExchanges = previous ? previous->tradeExchanges : QList<TradeSetting>{};
 
     // First pass.
-    auto exchangesRead = loadAllTradeExchangesUnique(m_rows->exchanges, this);
+    auto exchangesRead = loadTradeExchanges();
     store->loadAllTabOrderKeysIntoMemory();
     store->loadPendingPersonalWatchlistAdds();
+    std::optional<QCoro::Task<QHash<QString, QString>>> imagesRead;
+    if (m_rows->loadImageIndex)
+        imagesRead.emplace(m_rows->loadImageIndex());
     auto initialRead = resolveAllTabItemsInitial();
     const InitialRows initial = co_await initialRead;
     if (!emit.isActive() || epoch != m_sessionEpoch)
         co_return;
+    if (imagesRead) {
+        const QHash<QString, QString> images = co_await *imagesRead;
+        if (!emit.isActive() || epoch != m_sessionEpoch)
+            co_return;
+        m_images.rememberAll(images);
+    }
 
     const MarketWatchLoaded* shown = loadedStateOf(state());
     QList<MarketItem> rows = initial.items;
@@ -293,6 +307,8 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     rows = store->applyAllTabOrderKeys(rows);
     if (previous)
         rows = market_rows_merge::overlayLivePrices(rows, previous->items);
+    m_images.rememberRows(initial.page1Defaults);
+    rows = m_images.withRemembered(rows);
 
     MarketWatchLoaded first;
     first.items = rows;
@@ -312,6 +328,8 @@ QCoro::Task<> MarketWatchBloc::onLoadMarketItems(Emitter<MarketWatchState> emit)
     if (!first.items.isEmpty()) {
         subscribeRows(first.items);
         store->persistAllTabWatchlist(first.items);
+        if (m_rows->rememberImages && m_images.size() > 0)
+            m_rows->rememberImages(m_images.snapshot());
     }
     emit(first);
 

@@ -134,4 +134,45 @@ struct RestoreMarketWatchStateEvent {
     bool operator==(const RestoreMarketWatchStateEvent&) const = default;
 };
 
+// The quote table scrolled near its end: the next page of default rows on the All tab.
+struct LoadMoreMarketItemsEvent {
+    bool operator==(const LoadMoreMarketItemsEvent&) const = default;
+};
+// Reads the session's trade exchanges again and reconciles the All tab's rows with them.
+struct RefreshTradeExchangesEvent {
+    bool operator==(const RefreshTradeExchangesEvent&) const = default;
+};
+// Trade exchanges known elsewhere; taken only while the holder knows none.
+struct SeedTradeExchangesEvent {
+    QList<TradeSetting> exchanges;
+    bool operator==(const SeedTradeExchangesEvent&) const = default;
+};
+// The phone layout's watchlist operations (no desktop screen sends them).
+struct LoadMobileWatchlistEvent {
+    bool operator==(const LoadMobileWatchlistEvent&) const = default;
+};
+struct MobileSetExchangeSymbolsEvent {
+    QString exchange;
+    QStringList symbols;
+    bool operator==(const MobileSetExchangeSymbolsEvent&) const = default;
+};
+struct MobileDeleteItemEvent {
+    QString itemId;
+    bool operator==(const MobileDeleteItemEvent&) const = default;
+};
+struct MobileCopyItemToWatchlistEvent {
+    QString itemId;
+    QString watchlistId;
+    int watchlistIndex = -1;
+    bool operator==(const MobileCopyItemToWatchlistEvent&) const = default;
+};
+struct MobileReorderItemsEvent {
+    QString movedId;
+    QString targetId;
+    bool operator==(const MobileReorderItemsEvent&) const = default;
+};
+struct HydrateNamedWatchlistCachesEvent {
+    bool operator==(const HydrateNamedWatchlistCachesEvent&) const = default;
+};
+
 } // namespace brakenvale

@@ -150,6 +150,8 @@ MarketWatchPage::MarketWatchPage(MarketWatchPageContext context, QWidget* parent
     m_table->setTypeAhead(&m_typeAhead);
     connect(m_table, &MarketDataTable::contextMenuRequested, this, &MarketWatchPage::openContextMenu);
     connect(m_table, &MarketDataTable::pasteRequested, this, [this] { m_context.bloc->add(PasteMarketItemEvent{}); });
+    connect(m_table, &MarketDataTable::loadMoreRequested, this,
+            [this] { m_context.bloc->add(LoadMoreMarketItemsEvent{}); });
     m_stack->addWidget(m_table);
     column->addWidget(m_stack, 1);
 

@@ -1,0 +1,368 @@
+#include "features/market_watch/data/add_symbol_catalog_cache.h"
+
+#include "core/storage/box_file.h"
+#include "features/market_watch/data/watchlist_logging.h"
+#include "features/market_watch/domain/market_symbol_images.h"
+
+#include <QCborValue>
+#include <QCoroSignal>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QPointer>
+#include <QTimeZone>
+
+namespace brakenvale {
+
+namespace {
+
+QString catalogSymbolsKey(qint64 exchangeId) {
+    return QStringLiteral("symbols_") + QString::number(exchangeId);
+}
+
+QString catalogFetchedAtKey(qint64 exchangeId) {
+    return QStringLiteral("fetched_at_") + QString::number(exchangeId);
+}
+
+std::optional<QString> catalogText(const std::shared_ptr<BoxFile>& box, const QString& key) {
+    if (!box)
+        return std::nullopt;
+    const std::optional<QCborValue> value = box->value(QCborValue(key));
+    if (!value || !value->isString())
+        return std::nullopt;
+    return value->toString();
+}
+
+void catalogPut(const std::shared_ptr<BoxFile>& box, const QString& key, const QString& text, const QString& what) {
+    if (!box)
+        return;
+    const Result<Unit> written = box->put(QCborValue(key), QCborValue(text));
+    if (written.isFailure())
+        watchlistLog(what + written.failure().message());
+}
+
+QString catalogJsonText(const QJsonValue& value) {
+    const QJsonDocument doc = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+    return QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
+}
+
+double catalogNumber(const QJsonValue& value) {
+    if (value.isDouble())
+        return value.toDouble();
+    bool ok = false;
+    const double parsed = value.toVariant().toString().trimmed().toDouble(&ok);
+    return ok ? parsed : 0;
+}
+
+QString catalogTextOf(const QJsonValue& value) {
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return value.toVariant().toString();
+    return {};
+}
+
+} // namespace
+
+AddSymbolCatalogCache::AddSymbolCatalogCache(BoxOpener opener, Clock clock, QObject* parent)
+    : QObject(parent), m_opener(std::move(opener)), m_clock(std::move(clock)) {}
+
+AddSymbolCatalogCache::~AddSymbolCatalogCache() = default;
+
+qint64 AddSymbolCatalogCache::nowMs() const {
+    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+QJsonObject AddSymbolCatalogCache::symbolRecord(const SymbolSetting& s) {
+    QJsonObject o;
+    o.insert(QStringLiteral("symbol_id"), s.symbolId);
+    if (s.exchangeId)
+        o.insert(QStringLiteral("exchange_id"), *s.exchangeId);
+    o.insert(QStringLiteral("exchange_name"), s.exchangeName);
+    o.insert(QStringLiteral("symbol"), s.symbol);
+    o.insert(QStringLiteral("title"), s.title);
+    o.insert(QStringLiteral("symbol_title"), s.title);
+    o.insert(QStringLiteral("image_url"), s.imageUrl);
+    o.insert(QStringLiteral("expiry_date"), s.expiryDate);
+    o.insert(QStringLiteral("lot_size"), s.lotSize);
+    o.insert(QStringLiteral("trade_attribute"), s.tradeAttribute);
+    o.insert(QStringLiteral("is_banned"), s.banned);
+    o.insert(QStringLiteral("ban_by"), s.banBy);
+    o.insert(QStringLiteral("status"), s.status);
+    o.insert(QStringLiteral("margin_pct"), s.marginPercentage);
+    o.insert(QStringLiteral("margin_amt"), s.marginAmount);
+    o.insert(QStringLiteral("spread_pct"), s.spreadPct);
+    o.insert(QStringLiteral("spread_is_active"), s.spreadIsActive);
+    o.insert(QStringLiteral("use_floor_ceiling"), s.useFloorCeiling);
+    return o;
+}
+
+SymbolSetting AddSymbolCatalogCache::symbolFromRecord(const QJsonObject& o) {
+    SymbolSetting s;
+    s.symbolId = qint64(catalogNumber(o.value(QLatin1String("symbol_id"))));
+    if (o.contains(QLatin1String("exchange_id")))
+        s.exchangeId = qint64(catalogNumber(o.value(QLatin1String("exchange_id"))));
+    s.exchangeName = o.value(QLatin1String("exchange_name")).toString();
+    s.symbol = o.value(QLatin1String("symbol")).toString();
+    s.title = o.value(QLatin1String("title")).toString();
+    if (s.title.isEmpty())
+        s.title = o.value(QLatin1String("symbol_title")).toString();
+    s.imageUrl = o.value(QLatin1String("image_url")).toString();
+    s.expiryDate = o.value(QLatin1String("expiry_date")).toString();
+    s.lotSize = catalogNumber(o.value(QLatin1String("lot_size")));
+    s.tradeAttribute = catalogTextOf(o.value(QLatin1String("trade_attribute")));
+    s.banned = o.value(QLatin1String("is_banned")).toBool();
+    s.banBy = o.value(QLatin1String("ban_by")).toString();
+    s.status = o.value(QLatin1String("status")).toString();
+    s.marginPercentage = catalogTextOf(o.value(QLatin1String("margin_pct")));
+    s.marginAmount = catalogTextOf(o.value(QLatin1String("margin_amt")));
+    s.spreadPct = catalogNumber(o.value(QLatin1String("spread_pct")));
+    s.spreadIsActive = o.value(QLatin1String("spread_is_active")).toBool();
+    s.useFloorCeiling = o.value(QLatin1String("use_floor_ceiling")).toBool();
+    return s;
+}
+
+QCoro::Task<> AddSymbolCatalogCache::ensureReady() {
+    if (m_box || !m_opener)
+        co_return;
+    if (m_opening) {
+        const std::shared_ptr<bool> opening = m_opening;
+        while (!*opening) {
+            auto next = qCoro(this, &AddSymbolCatalogCache::opened);
+            co_await next;
+        }
+        co_return;
+    }
+    auto opening = std::make_shared<bool>(false);
+    m_opening = opening;
+    QPointer<AddSymbolCatalogCache> self(this);
+    auto open = m_opener();
+    std::shared_ptr<BoxFile> box = co_await open;
+    *opening = true;
+    if (!self)
+        co_return;
+    m_opening.reset();
+    m_box = std::move(box);
+    Q_EMIT opened();
+}
+
+void AddSymbolCatalogCache::mergeIntoLogoIndex(const QList<SymbolSetting>& symbols) {
+    if (!m_logoIndex)
+        m_logoIndex.emplace();
+    for (const SymbolSetting& s : symbols) {
+        const QString url = s.imageUrl.trimmed();
+        if (url.isEmpty())
+            continue;
+        if (s.symbolId > 0)
+            m_logoIndex->insert(marketImageIdKey(s.symbolId), url);
+        if (s.symbol.trimmed().isEmpty())
+            continue;
+        const QString exchangeSymbol = marketImageExchangeSymbolKey(s.exchangeName, s.symbol);
+        if (exchangeSymbol.contains(QLatin1String("::")))
+            m_logoIndex->insert(exchangeSymbol, url);
+        m_logoIndex->insert(marketImageSymbolKey(s.symbol), url);
+        const QString title = marketImageTitleKey(s.title);
+        if (!title.isEmpty())
+            m_logoIndex->insert(title, url);
+    }
+}
+
+void AddSymbolCatalogCache::persistLogoIndex() {
+    if (!m_box || !m_logoIndex || m_logoIndex->isEmpty())
+        return;
+    QJsonObject index;
+    for (auto it = m_logoIndex->cbegin(); it != m_logoIndex->cend(); ++it)
+        index.insert(it.key(), it.value());
+    catalogPut(m_box, QLatin1String(kLogoIndexKey), catalogJsonText(index),
+               QStringLiteral("AddSymbolCatalogCache.persistLogoIndex failed: "));
+}
+
+QCoro::Task<> AddSymbolCatalogCache::saveSymbols(qint64 exchangeId, QList<SymbolSetting> symbols) {
+    if (exchangeId == 0)
+        co_return;
+    const qint64 fetchedAt = nowMs();
+    m_symbols.insert(exchangeId, symbols);
+    m_fetchedAtMs.insert(exchangeId, fetchedAt);
+    mergeIntoLogoIndex(symbols);
+    QPointer<AddSymbolCatalogCache> self(this);
+    co_await ensureReady();
+    if (!self || !m_box)
+        co_return;
+    QJsonArray records;
+    for (const SymbolSetting& s : std::as_const(symbols))
+        records.append(symbolRecord(s));
+    const QString failed = QStringLiteral("AddSymbolCatalogCache.saveSymbols(%1) failed: ").arg(exchangeId);
+    catalogPut(m_box, catalogSymbolsKey(exchangeId), catalogJsonText(records), failed);
+    catalogPut(m_box, catalogFetchedAtKey(exchangeId),
+               QDateTime::fromMSecsSinceEpoch(fetchedAt, QTimeZone::utc()).toString(Qt::ISODateWithMs), failed);
+    persistLogoIndex();
+}
+
+std::optional<QList<SymbolSetting>> AddSymbolCatalogCache::readSymbolsFromBox(qint64 exchangeId) {
+    const std::optional<QString> text = catalogText(m_box, catalogSymbolsKey(exchangeId));
+    if (!text || text->trimmed().isEmpty())
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        watchlistLog(QStringLiteral("AddSymbolCatalogCache.loadSymbols(%1) failed: ").arg(exchangeId) +
+                     error.errorString());
+        return std::nullopt;
+    }
+    if (!doc.isArray())
+        return std::nullopt;
+    QList<SymbolSetting> out;
+    for (const QJsonValue& element : doc.array())
+        if (element.isObject())
+            out.append(symbolFromRecord(element.toObject()));
+    m_symbols.insert(exchangeId, out);
+    return out;
+}
+
+QCoro::Task<std::optional<QList<SymbolSetting>>> AddSymbolCatalogCache::loadSymbols(qint64 exchangeId) {
+    if (exchangeId == 0)
+        co_return std::nullopt;
+    const auto held = m_symbols.constFind(exchangeId);
+    if (held != m_symbols.cend())
+        co_return QList<SymbolSetting>(*held);
+    QPointer<AddSymbolCatalogCache> self(this);
+    co_await ensureReady();
+    if (!self)
+        co_return std::nullopt;
+    co_return readSymbolsFromBox(exchangeId);
+}
+
+QCoro::Task<bool> AddSymbolCatalogCache::isSymbolCacheFresh(qint64 exchangeId) {
+    if (exchangeId == 0)
+        co_return false;
+    if (!m_fetchedAtMs.contains(exchangeId)) {
+        QPointer<AddSymbolCatalogCache> self(this);
+        co_await ensureReady();
+        if (!self)
+            co_return false;
+        const std::optional<QString> text = catalogText(m_box, catalogFetchedAtKey(exchangeId));
+        const QDateTime at = text ? QDateTime::fromString(text->trimmed(), Qt::ISODateWithMs) : QDateTime();
+        if (!at.isValid())
+            co_return false;
+        m_fetchedAtMs.insert(exchangeId, at.toUTC().toMSecsSinceEpoch());
+    }
+    co_return nowMs() - m_fetchedAtMs.value(exchangeId) < kFreshMs;
+}
+
+QCoro::Task<> AddSymbolCatalogCache::saveExchanges(QList<TradeSetting> exchanges) {
+    QList<TradeSetting> kept;
+    QHash<qint64, qsizetype> at;
+    for (const TradeSetting& exchange : std::as_const(exchanges)) {
+        if (exchange.exchangeId == 0 || exchange.exchangeName.trimmed().isEmpty())
+            continue;
+        const auto found = at.constFind(exchange.exchangeId);
+        if (found != at.cend()) {
+            kept[*found] = exchange;
+            continue;
+        }
+        at.insert(exchange.exchangeId, kept.size());
+        kept.append(exchange);
+    }
+    m_exchanges = kept;
+    QPointer<AddSymbolCatalogCache> self(this);
+    co_await ensureReady();
+    if (!self || !m_box)
+        co_return;
+    QJsonArray records;
+    for (const TradeSetting& exchange : std::as_const(kept)) {
+        QJsonObject o;
+        o.insert(QStringLiteral("id"), QString::number(exchange.exchangeId));
+        o.insert(QStringLiteral("exchangeId"), exchange.exchangeId);
+        o.insert(QStringLiteral("exchange"), exchange.exchangeName);
+        records.append(o);
+    }
+    catalogPut(m_box, QLatin1String(kExchangesKey), catalogJsonText(records),
+               QStringLiteral("AddSymbolCatalogCache.saveExchanges failed: "));
+}
+
+QCoro::Task<> AddSymbolCatalogCache::rememberImageUrls(QHash<QString, QString> urls) {
+    if (urls.isEmpty())
+        co_return;
+    if (!m_logoIndex)
+        m_logoIndex.emplace();
+    bool changed = false;
+    for (auto it = urls.cbegin(); it != urls.cend(); ++it) {
+        const QString key = it.key().trimmed();
+        const QString url = it.value().trimmed();
+        if (key.isEmpty() || url.isEmpty() || m_logoIndex->value(key) == url)
+            continue;
+        m_logoIndex->insert(key, url);
+        changed = true;
+    }
+    if (!changed)
+        co_return;
+    QPointer<AddSymbolCatalogCache> self(this);
+    co_await ensureReady();
+    if (self)
+        persistLogoIndex();
+}
+
+QCoro::Task<QHash<QString, QString>> AddSymbolCatalogCache::loadImageUrlIndex() {
+    if (m_logoIndex && !m_logoIndex->isEmpty())
+        co_return QHash<QString, QString>(*m_logoIndex);
+    QPointer<AddSymbolCatalogCache> self(this);
+    co_await ensureReady();
+    if (!self)
+        co_return QHash<QString, QString>{};
+    if (const std::optional<QString> text = catalogText(m_box, QLatin1String(kLogoIndexKey));
+        text && !text->trimmed().isEmpty()) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError) {
+            watchlistLog(QStringLiteral("AddSymbolCatalogCache.loadImageUrlIndex failed: ") + error.errorString());
+        } else if (doc.isObject()) {
+            QHash<QString, QString> index;
+            const QJsonObject object = doc.object();
+            for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+                const QString url = catalogTextOf(it.value()).trimmed();
+                if (!url.isEmpty())
+                    index.insert(it.key(), url);
+            }
+            if (!index.isEmpty()) {
+                m_logoIndex = index;
+                co_return QHash<QString, QString>(index);
+            }
+        }
+    }
+    // Rebuilt from the symbol lists: those in memory, else every list in the box.
+    m_logoIndex.reset();
+    for (const QList<SymbolSetting>& list : std::as_const(m_symbols))
+        mergeIntoLogoIndex(list);
+    if ((!m_logoIndex || m_logoIndex->isEmpty()) && m_box) {
+        for (const QCborValue& key : m_box->keys()) {
+            const QString name = key.toString();
+            if (!name.startsWith(QLatin1String("symbols_")))
+                continue;
+            const qint64 exchangeId = name.mid(8).trimmed().toLongLong();
+            if (exchangeId == 0)
+                continue;
+            if (const std::optional<QList<SymbolSetting>> list = readSymbolsFromBox(exchangeId))
+                mergeIntoLogoIndex(*list);
+        }
+    }
+    if (!m_logoIndex || m_logoIndex->isEmpty())
+        co_return QHash<QString, QString>{};
+    persistLogoIndex();
+    co_return QHash<QString, QString>(*m_logoIndex);
+}
+
+QCoro::Task<> AddSymbolCatalogCache::clear() {
+    m_symbols.clear();
+    m_fetchedAtMs.clear();
+    m_exchanges.clear();
+    m_logoIndex.reset();
+    QPointer<AddSymbolCatalogCache> self(this);
+    co_await ensureReady();
+    if (!self || !m_box)
+        co_return;
+    const Result<Unit> removed = m_box->removeAll(m_box->keys());
+    Q_UNUSED(removed)
+}
+
+} // namespace brakenvale

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "features/market_watch/domain/market_watch_types.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace brakenvale {
+
+class BoxFile;
+
+// The symbol catalogue kept on this machine: each exchange's symbol list with the time it was
+// fetched (fresh for one hour), the logo index (image cache key to image URL) and the session's
+// trade exchanges, in the box "brakenvale_add_symbol_catalog_v1" of the main window's engine (a
+// window engine keeps it in memory only). It belongs to the signed-in session: the session
+// cache clear empties memory and box.
+//
+// No operation fails to its caller: a box that cannot be opened, read or written is logged and
+// the cache works from memory (then only lists saved in this run are fresh).
+class AddSymbolCatalogCache : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto kBoxName = "brakenvale_add_symbol_catalog_v1";
+    static constexpr auto kLogoIndexKey = "brakenvale_logo_index";
+    static constexpr auto kExchangesKey = "brakenvale_exchanges";
+    static constexpr qint64 kFreshMs = 60 * 60 * 1000;
+
+    using BoxOpener = std::function<QCoro::Task<std::shared_ptr<BoxFile>>()>;
+    using Clock = std::function<qint64()>; // UTC epoch milliseconds
+
+    explicit AddSymbolCatalogCache(BoxOpener opener = {}, Clock clock = {}, QObject* parent = nullptr);
+    ~AddSymbolCatalogCache() override;
+
+    // Completes when the box is open or its opening failed (a later call tries again).
+    QCoro::Task<> ensureReady();
+    QCoro::Task<> saveSymbols(qint64 exchangeId, QList<SymbolSetting> symbols);
+    QCoro::Task<std::optional<QList<SymbolSetting>>> loadSymbols(qint64 exchangeId);
+    // Fetched less than one hour ago (exactly one hour is stale).
+    QCoro::Task<bool> isSymbolCacheFresh(qint64 exchangeId);
+    QCoro::Task<> saveExchanges(QList<TradeSetting> exchanges);
+    QCoro::Task<> rememberImageUrls(QHash<QString, QString> urls);
+    QCoro::Task<QHash<QString, QString>> loadImageUrlIndex();
+    QCoro::Task<> clear();
+
+    // The trade exchanges saved in this run.
+    QList<TradeSetting> exchanges() const { return m_exchanges; }
+    bool hasBox() const { return m_box != nullptr; }
+
+    // The stored form of one symbol setting, and back (keys the administrator's list uses).
+    static QJsonObject symbolRecord(const SymbolSetting& setting);
+    static SymbolSetting symbolFromRecord(const QJsonObject& record);
+
+Q_SIGNALS:
+    void opened();
+
+private:
+    qint64 nowMs() const;
+    void mergeIntoLogoIndex(const QList<SymbolSetting>& symbols);
+    void persistLogoIndex();
+    std::optional<QList<SymbolSetting>> readSymbolsFromBox(qint64 exchangeId);
+
+    BoxOpener m_opener;
+    Clock m_clock;
+    std::shared_ptr<BoxFile> m_box;
+    std::shared_ptr<bool> m_opening; // set while an open runs; true once it ended
+    QHash<qint64, QList<SymbolSetting>> m_symbols;
+    QHash<qint64, qint64> m_fetchedAtMs;
+    QList<TradeSetting> m_exchanges;
+    std::optional<QHash<QString, QString>> m_logoIndex;
+};
+
+} // namespace brakenvale

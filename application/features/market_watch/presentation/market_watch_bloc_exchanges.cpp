@@ -1,0 +1,294 @@
+// The market watch's trade exchanges and its load-more: seeding and refreshing the session's
+// exchange list (the All tab's rows reconciled with the defaults of the new list), and the next
+// page of default rows when the quote table nears its end.
+#include "features/market_watch/presentation/market_watch_bloc.h"
+
+#include "core/state/paged_list_loader.h"
+#include "features/market_watch/domain/exchange_rules.h"
+#include "features/market_watch/domain/market_keys.h"
+#include "features/market_watch/domain/market_rows_census.h"
+#include "features/market_watch/domain/market_rows_enrich.h"
+#include "features/market_watch/domain/market_rows_merge.h"
+#include "features/market_watch/domain/market_rows_pages.h"
+#include "features/market_watch/presentation/market_watch_persistence.h"
+#include "features/market_watch/presentation/personal_watchlist_sync.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+#include <climits>
+
+namespace brakenvale {
+
+namespace {
+
+QString mwExRowKey(const MarketItem& row) {
+    return market_keys::rowKey(row.exchange, row.symbol);
+}
+
+// The exchange id of the exchange filter: the first trade exchange of that name, as decimal text.
+std::optional<QString> mwExSelectedExchangeId(const MarketWatchLoaded& state) {
+    const QString wanted = state.selectedExchange.value_or(QString()).trimmed();
+    if (wanted.isEmpty())
+        return std::nullopt;
+    for (const TradeSetting& exchange : state.tradeExchanges)
+        if (exchange.exchangeName.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return QString::number(exchange.exchangeId);
+    return std::nullopt;
+}
+
+bool mwExFilterStillListed(const MarketWatchLoaded& state, const QList<TradeSetting>& exchanges) {
+    const QString wanted = state.selectedExchange.value_or(QString()).trimmed();
+    if (wanted.isEmpty())
+        return true;
+    return std::any_of(exchanges.cbegin(), exchanges.cend(), [&wanted](const TradeSetting& exchange) {
+        return exchange.exchangeName.trimmed().compare(wanted, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// Rows in the order of `keys` (row keys); rows without a place keep their order after them.
+QList<MarketItem> mwExOrderedByKeys(const QList<MarketItem>& rows, const QStringList& keys) {
+    if (keys.isEmpty())
+        return rows;
+    QHash<QString, int> place;
+    for (int i = 0; i < keys.size(); ++i)
+        if (!place.contains(keys[i]))
+            place.insert(keys[i], i);
+    QList<MarketItem> out = rows;
+    std::stable_sort(out.begin(), out.end(), [&place](const MarketItem& a, const MarketItem& b) {
+        return place.value(mwExRowKey(a), INT_MAX) < place.value(mwExRowKey(b), INT_MAX);
+    });
+    return out;
+}
+
+// The empty loaded state holding only the given exchanges.
+MarketWatchLoaded mwExShellWith(const QList<TradeSetting>& exchanges) {
+    MarketWatchLoaded shell;
+    shell.tradeExchanges = exchanges;
+    return shell;
+}
+
+} // namespace
+
+void MarketWatchBloc::registerExchangeHandlers() {
+    on<LoadMoreMarketItemsEvent>([this](LoadMoreMarketItemsEvent, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
+        return onLoadMore(std::move(emit));
+    });
+    on<SeedTradeExchangesEvent>([this](SeedTradeExchangesEvent e, Emitter<MarketWatchState> emit) {
+        onSeedTradeExchanges(e.exchanges, std::move(emit));
+    });
+    on<RefreshTradeExchangesEvent>([this](RefreshTradeExchangesEvent, Emitter<MarketWatchState> emit) -> QCoro::Task<> {
+        return onRefreshTradeExchanges(std::move(emit));
+    });
+}
+
+QCoro::Task<TradeExchangeLoad> MarketWatchBloc::loadTradeExchanges() {
+    auto reading = loadAllTradeExchangesUnique(m_rows->exchanges, this);
+    TradeExchangeLoad loaded = co_await reading;
+    if (loaded.succeeded && m_rows && m_rows->exchangesLoaded)
+        m_rows->exchangesLoaded(loaded.exchanges);
+    co_return TradeExchangeLoad(loaded);
+}
+
+void MarketWatchBloc::clearExchangeSymbolsCache() {
+    m_spread.clear();
+    if (m_pageTable) {
+        m_pageTable->clear();
+        m_pageTable->clearCatalogueSymbolIds();
+    }
+}
+
+// ---- load more ----
+
+QCoro::Task<> MarketWatchBloc::onLoadMore(Emitter<MarketWatchState> emit) {
+    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    if (!loaded || loaded->isLoadingMore || !loaded->hasMoreItems || loaded->selectedWatchlistIndex != -1 ||
+        (loaded->selectedSymbols && !loaded->selectedSymbols->isEmpty()))
+        co_return;
+    const int page = loaded->currentPage + 1;
+    const std::optional<QString> exchangeId = mwExSelectedExchangeId(*loaded);
+    const std::optional<QString> exchange = loaded->selectedExchange;
+    {
+        MarketWatchLoaded next = *loaded;
+        next.isLoadingMore = true;
+        emit(std::move(next));
+    }
+    // Bounded like every paging of the rows: past the page cap there is nothing more to ask for.
+    if (page > PagedListCore::kDefaultPageCap) {
+        if (const MarketWatchLoaded* current = loadedStateOf(state())) {
+            MarketWatchLoaded next = *current;
+            next.isLoadingMore = false;
+            next.hasMoreItems = false;
+            emit(std::move(next));
+        }
+        co_return;
+    }
+    const RequestTicket ticket = m_loadMoreRequests.begin();
+    const quint64 epoch = m_sessionEpoch;
+    const int generation = m_loadGeneration;
+    auto reading = m_rows->pages(page, true, exchangeId.value_or(QString()));
+    const Result<QList<MarketItem>> read = co_await reading;
+    if (!emit.isActive() || !ticket.isCurrent() || epoch != m_sessionEpoch || generation != m_loadGeneration)
+        co_return;
+    const MarketWatchLoaded* current = loadedStateOf(state());
+    // A reload, a tab switch or another exchange filter since the request: the page is not theirs.
+    if (!current || !current->isLoadingMore)
+        co_return;
+    MarketWatchLoaded next = *current;
+    next.isLoadingMore = false;
+    if (current->currentPage != page - 1 || current->selectedWatchlistIndex != -1 ||
+        current->selectedExchange != exchange) {
+        emit(std::move(next)); // only the indicator ends
+        co_return;
+    }
+    if (read.isFailure()) {
+        emit(std::move(next));
+        co_return;
+    }
+    const QList<MarketItem>& pageRows = read.value();
+    QSet<QString> shownSymbols;
+    QSet<QString> shownKeys;
+    for (const MarketItem& row : std::as_const(current->items)) {
+        shownSymbols.insert(row.symbol.trimmed().toLower());
+        shownKeys.insert(mwExRowKey(row));
+    }
+    const QList<MarketItem> fresh = market_rows_merge::withoutDeleted(pageRows, m_deletedRowKeys);
+    QStringList newSymbols;
+    bool addsRow = false;
+    for (const MarketItem& row : fresh) {
+        addsRow = addsRow || !shownKeys.contains(mwExRowKey(row));
+        if (!shownSymbols.contains(row.symbol.trimmed().toLower()) && !row.symbol.trimmed().isEmpty())
+            newSymbols.append(row.symbol);
+    }
+    next.items = market_rows_merge::dedupeByExchangeAndSymbol(current->items + fresh);
+    next.filteredItems = filteredForState(next.items, next);
+    next.currentPage = page;
+    // A full page may be followed by another, unless it brought nothing new (a server that
+    // repeats its last page must not keep the table asking).
+    next.hasMoreItems = pageRows.size() >= kMarketRowsPageSize && addsRow;
+    emit(std::move(next));
+    if (!newSymbols.isEmpty())
+        pushTickerSubscription(newSymbols);
+}
+
+// ---- seeding and refreshing the trade exchanges ----
+
+void MarketWatchBloc::onSeedTradeExchanges(const QList<TradeSetting>& exchanges, Emitter<MarketWatchState> emit) {
+    if (exchanges.isEmpty())
+        return;
+    if (const MarketWatchLoaded* loaded = loadedStateOf(state())) {
+        if (!loaded->tradeExchanges.isEmpty())
+            return;
+        MarketWatchLoaded next = *loaded;
+        next.tradeExchanges = exchanges;
+        if (const auto* success = std::get_if<MarketWatchSuccess>(&state()))
+            emit(MarketWatchSuccess{success->message, std::move(next)});
+        else
+            emit(std::move(next));
+        return;
+    }
+    if (!std::holds_alternative<MarketWatchLoading>(state()))
+        emit(mwExShellWith(exchanges));
+}
+
+QCoro::Task<QList<MarketItem>> MarketWatchBloc::syncAllTabItemsWithWatchlistDefaults(QList<MarketItem> rows,
+                                                                                     QList<TradeSetting> exchanges,
+                                                                                     bool exchangesEmptyConfirmed) {
+    QPointer<MarketWatchBloc> self(this);
+    const bool keepRows = (m_rows->sync && m_rows->sync->personalWatchlistActive()) || m_localAllTabRowsPresent;
+    auto defaultsRead = m_pageTable->fetchAllWatchlistDefaults(exchanges, m_deletedRowKeys);
+    const QList<MarketItem> defaults = co_await defaultsRead;
+    if (!self || self->isClosed())
+        co_return QList<MarketItem>{};
+    if (exchangesEmptyConfirmed) {
+        auto censusRead = fetchAllKnownSymbolKeys(m_rows->pages, nullptr);
+        const SymbolCensus census = co_await censusRead;
+        if (!self || self->isClosed())
+            co_return QList<MarketItem>{};
+        if (census.succeeded && !market_rows_enrich::hasServerSymbols(defaults, census)) {
+            if (keepRows)
+                co_return QList<MarketItem>(rows);
+            clearLocalAllTabStore();
+            co_return QList<MarketItem>{};
+        }
+    }
+    QList<MarketItem> merged =
+        keepRows ? market_rows_merge::mergeWatchlistWithDefaults(rows, defaults)
+                 : market_rows_merge::mergeAllTabWithWatchlistDefaults(rows, defaults, m_deletedRowKeys);
+    auto censusRead = fetchAllKnownSymbolKeys(m_rows->pages, nullptr);
+    const SymbolCensus census = co_await censusRead;
+    if (!self || self->isClosed())
+        co_return QList<MarketItem>{};
+    // A census that failed or stopped at its ceiling prunes nothing.
+    merged = pruneRowsByCensus(merged, census);
+    merged = market_rows_merge::dedupeByExchangeAndSymbol(market_rows_merge::withoutDeleted(merged, m_deletedRowKeys));
+    co_return excludeBinaryExchangeItems(merged);
+}
+
+QCoro::Task<> MarketWatchBloc::onRefreshTradeExchanges(Emitter<MarketWatchState> emit) {
+    const quint64 epoch = m_sessionEpoch;
+    auto reading = loadTradeExchanges();
+    const TradeExchangeLoad exchanges = co_await reading;
+    if (!emit.isActive() || epoch != m_sessionEpoch)
+        co_return;
+    const bool exchangesEmptyConfirmed = exchanges.succeeded && exchanges.exchanges.isEmpty();
+    clearExchangeSymbolsCache();
+
+    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    if (!loaded) {
+        if (std::holds_alternative<MarketWatchLoading>(state()))
+            co_return;
+        if (std::holds_alternative<MarketWatchInitial>(state())) {
+            add(LoadMarketItemsEvent{});
+            co_return;
+        }
+        if (!exchanges.exchanges.isEmpty()) {
+            emit(mwExShellWith(exchanges.exchanges));
+            add(LoadMarketItemsEvent{});
+        } else {
+            add(EnsureMarketWatchLoadedEvent{});
+        }
+        co_return;
+    }
+
+    MarketWatchPersistence* store = m_rows->persistence;
+    QList<MarketItem> rows = loaded->items;
+    if (rows.isEmpty())
+        rows = store->readAllTabWatchlistCache().value_or(QList<MarketItem>{});
+    QStringList keys;
+    for (const MarketItem& row : std::as_const(rows)) {
+        const QString key = mwExRowKey(row);
+        if (!key.isEmpty())
+            keys.append(key);
+    }
+    auto syncing = syncAllTabItemsWithWatchlistDefaults(rows, exchanges.exchanges, exchangesEmptyConfirmed);
+    QList<MarketItem> result = co_await syncing;
+    if (!emit.isActive() || epoch != m_sessionEpoch)
+        co_return;
+    const MarketWatchLoaded* current = loadedStateOf(state());
+    if (!current)
+        co_return;
+    result = keys.isEmpty() ? store->applyAllTabOrderKeys(result) : mwExOrderedByKeys(result, keys);
+
+    MarketWatchLoaded next = *current;
+    next.items = result;
+    next.tradeExchanges = exchanges.exchanges;
+    next.exchangeSymbolsLoading = false;
+    if (!mwExFilterStillListed(*current, exchanges.exchanges)) {
+        next.selectedExchange.reset();
+        next.selectedSymbols.reset();
+        next.exchangeSymbols.clear();
+    }
+    if (next.selectedWatchlistIndex < 0) {
+        next.filteredItems = filteredForState(result, next);
+        store->persistAllTabWatchlist(result);
+        emit(std::move(next));
+        if (!result.isEmpty())
+            subscribeRows(result);
+        co_return;
+    }
+    emit(std::move(next));
+}
+
+} // namespace brakenvale

@@ -1,0 +1,172 @@
+// The symbol catalogue in a real box file: lists and their freshness across a restart, the logo
+// index and its rebuild, the trade exchanges, and the clear with the session's caches.
+#include "core/di/service_registry.h"
+#include "core/session/session_hub.h"
+#include "core/storage/box_file.h"
+#include "features/market_watch/data/add_symbol_catalog_cache.h"
+#include "features/market_watch/market_watch_module.h"
+#include "tests/support/run_task.h"
+
+#include <QCborValue>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace brakenvale {
+namespace {
+
+using test::runTask;
+
+constexpr qint64 kCatalogT0 = 1'800'000'000'000;
+constexpr qint64 kCatalogMinute = 60'000;
+
+SymbolSetting catalogSetting(qint64 id, const QString& exchange, const QString& symbol, const QString& image) {
+    SymbolSetting s;
+    s.symbolId = id;
+    s.exchangeId = 1;
+    s.exchangeName = exchange;
+    s.symbol = symbol;
+    s.title = symbol + QStringLiteral(" Ltd");
+    s.imageUrl = image;
+    s.lotSize = 25;
+    s.spreadPct = 0.5;
+    s.spreadIsActive = true;
+    s.status = QStringLiteral("OPEN");
+    return s;
+}
+
+class SymbolCatalogCacheTest : public ::testing::Test {
+protected:
+    std::unique_ptr<AddSymbolCatalogCache> makeCache() {
+        const QString folder = dir.path();
+        AddSymbolCatalogCache::BoxOpener opener = [folder]() -> QCoro::Task<std::shared_ptr<BoxFile>> {
+            Result<std::shared_ptr<BoxFile>> box =
+                BoxFile::open(folder, QLatin1String(AddSymbolCatalogCache::kBoxName));
+            co_return box.isOk() ? box.value() : std::shared_ptr<BoxFile>();
+        };
+        return std::make_unique<AddSymbolCatalogCache>(opener, [this] { return now; });
+    }
+    std::shared_ptr<BoxFile> openBox() {
+        return BoxFile::open(dir.path(), QLatin1String(AddSymbolCatalogCache::kBoxName)).value();
+    }
+
+    QTemporaryDir dir;
+    qint64 now = kCatalogT0;
+};
+
+TEST_F(SymbolCatalogCacheTest, ListsAndTheirFreshnessComeBackAfterARestart) {
+    const QList<SymbolSetting> list{
+        catalogSetting(11, QStringLiteral("NSE"), QStringLiteral("TCS"), QStringLiteral(" https://img/tcs.png ")),
+        catalogSetting(12, QStringLiteral("NSE"), QStringLiteral("INFY"), QString())};
+    {
+        auto cache = makeCache();
+        runTask(cache->saveSymbols(1, list));
+        runTask(cache->saveSymbols(0, list)); // exchange 0 is never kept
+    }
+    auto cache = makeCache();
+    const auto loaded = runTask(cache->loadSymbols(1));
+    ASSERT_TRUE(loaded && loaded->has_value());
+    EXPECT_EQ(**loaded, list);
+    EXPECT_FALSE(runTask(cache->loadSymbols(0))->has_value());
+
+    struct Case {
+        qint64 age;
+        bool fresh;
+    };
+    for (const Case c : {Case{59 * kCatalogMinute, true}, Case{60 * kCatalogMinute, false}}) {
+        SCOPED_TRACE(c.age);
+        now = kCatalogT0 + c.age;
+        EXPECT_EQ(*runTask(cache->isSymbolCacheFresh(1)), c.fresh);
+    }
+    EXPECT_FALSE(*runTask(cache->isSymbolCacheFresh(2)));
+}
+
+TEST_F(SymbolCatalogCacheTest, AStoredListSkipsElementsThatAreNotObjects) {
+    {
+        std::shared_ptr<BoxFile> box = openBox();
+        ASSERT_TRUE(box->put(QCborValue(QStringLiteral("symbols_5")),
+                             QCborValue(QStringLiteral("[{\"symbol\":\"GOLD\",\"symbol_id\":3}, 7, \"x\"]")))
+                        .isOk());
+    }
+    auto cache = makeCache();
+    const auto loaded = runTask(cache->loadSymbols(5));
+    ASSERT_TRUE(loaded && loaded->has_value());
+    ASSERT_EQ((*loaded)->size(), 1);
+    EXPECT_EQ((*loaded)->first().symbol, QStringLiteral("GOLD"));
+    EXPECT_EQ((*loaded)->first().symbolId, 3);
+}
+
+TEST_F(SymbolCatalogCacheTest, TheLogoIndexIsRebuiltFromTheStoredListsAndSaved) {
+    {
+        auto cache = makeCache();
+        SymbolSetting nameless =
+            catalogSetting(9, QStringLiteral("MCX"), QString(), QStringLiteral("https://img/9.png"));
+        runTask(cache->saveSymbols(2, {catalogSetting(3, QStringLiteral("M C_X"), QStringLiteral(" Gold "),
+                                                      QStringLiteral("https://img/gold.png")),
+                                       nameless}));
+    }
+    // The index is taken out, so that the stored lists rebuild it.
+    {
+        std::shared_ptr<BoxFile> box = openBox();
+        ASSERT_TRUE(box->remove(QCborValue(QLatin1String(AddSymbolCatalogCache::kLogoIndexKey))).isOk());
+    }
+    auto cache = makeCache();
+    const QHash<QString, QString> index = *runTask(cache->loadImageUrlIndex());
+    const QHash<QString, QString> expected{{QStringLiteral("id:3"), QStringLiteral("https://img/gold.png")},
+                                           {QStringLiteral("mcx::gold"), QStringLiteral("https://img/gold.png")},
+                                           {QStringLiteral("sym:gold"), QStringLiteral("https://img/gold.png")},
+                                           {QStringLiteral("title:gold  ltd"), QStringLiteral("https://img/gold.png")},
+                                           {QStringLiteral("id:9"), QStringLiteral("https://img/9.png")}};
+    EXPECT_EQ(index.value(QStringLiteral("id:3")), expected.value(QStringLiteral("id:3")));
+    EXPECT_EQ(index.value(QStringLiteral("mcx::gold")), expected.value(QStringLiteral("mcx::gold")));
+    EXPECT_EQ(index.value(QStringLiteral("sym:gold")), expected.value(QStringLiteral("sym:gold")));
+    EXPECT_EQ(index.value(QStringLiteral("id:9")), expected.value(QStringLiteral("id:9")));
+    EXPECT_EQ(index.size(), 5) << "a setting without a symbol name adds only its id key";
+    std::shared_ptr<BoxFile> reopened;
+    cache.reset();
+    reopened = openBox();
+    EXPECT_TRUE(reopened->contains(QCborValue(QLatin1String(AddSymbolCatalogCache::kLogoIndexKey))));
+}
+
+TEST_F(SymbolCatalogCacheTest, RememberedUrlsAndExchangesAreKeptOncePerKey) {
+    auto cache = makeCache();
+    runTask(cache->rememberImageUrls({{QStringLiteral(" sym:tcs "), QStringLiteral(" https://img/t.png ")},
+                                      {QStringLiteral("sym:blank"), QStringLiteral("  ")}}));
+    EXPECT_EQ(*runTask(cache->loadImageUrlIndex()),
+              (QHash<QString, QString>{{QStringLiteral("sym:tcs"), QStringLiteral("https://img/t.png")}}));
+    runTask(cache->saveExchanges({{1, QStringLiteral("NSE")},
+                                  {0, QStringLiteral("NONE")},
+                                  {2, QStringLiteral(" ")},
+                                  {1, QStringLiteral("NSE2")},
+                                  {3, QStringLiteral("MCX")}}));
+    EXPECT_EQ(cache->exchanges(), (QList<TradeSetting>{{1, QStringLiteral("NSE2")}, {3, QStringLiteral("MCX")}}));
+    cache.reset();
+    std::shared_ptr<BoxFile> box = openBox();
+    const std::optional<QCborValue> stored =
+        box->value(QCborValue(QLatin1String(AddSymbolCatalogCache::kExchangesKey)));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->toString().contains(QStringLiteral("\"exchange\":\"NSE2\"")));
+    EXPECT_FALSE(stored->toString().contains(QStringLiteral("NONE")));
+}
+
+TEST_F(SymbolCatalogCacheTest, TheSessionCacheStepEmptiesMemoryAndBox) {
+    {
+        ServiceRegistry registry;
+        std::shared_ptr<AddSymbolCatalogCache> cache = makeCache();
+        registry.registerInstance<AddSymbolCatalogCache>(cache);
+        runTask(cache->saveSymbols(1, {catalogSetting(11, QStringLiteral("NSE"), QStringLiteral("TCS"),
+                                                      QStringLiteral("https://img/tcs.png"))}));
+        SessionHub hub;
+        QObject owner;
+        market_watch_module::subscribeRowServicesSession(registry, hub, &owner);
+        runTask(hub.runSigningOut(kFirstSessionCache));
+        EXPECT_FALSE(runTask(cache->loadSymbols(1))->has_value());
+        EXPECT_TRUE(runTask(cache->loadImageUrlIndex())->isEmpty());
+    }
+    EXPECT_EQ(openBox()->size(), 0) << "nothing of the session stays on disk";
+}
+
+} // namespace
+} // namespace brakenvale
