@@ -224,7 +224,6 @@ private:
     int m_exchangeFilterGeneration = 0; // raised by every exchange choice and session reset
     // The last symbol list seen per exchange ("BINARY", else the trimmed name), sorted.
     QHash<QString, QList<SymbolSetting>> m_exchangeSymbolCache;
-    QSet<QString> m_deletingIds;                // deletes under way
     MarketSymbolImageCache m_images;            // image addresses by image cache key; emptied at the session reset
     RequestGeneration m_loadMoreRequests{this}; // a reload, a reset or a newer load-more voids a page read
 };
