@@ -2,3 +2,8 @@ brakenvale_add_benchmark(bench_table
     SOURCES table_bench.cpp
     DEPENDS core_table
 )
+# The trades book over 100,000 trades: a tab filtered and sorted, a live upsert with its flush.
+brakenvale_add_benchmark(bench_trades
+    SOURCES trades_bench.cpp
+    DEPENDS feature_trades core_table
+)
