@@ -12,6 +12,8 @@ namespace brakenvale {
 // charts only). Controls take a `TodayFn` so tests fix the date.
 using TodayFn = std::function<QDate()>;
 
-inline QDate localToday() { return QDate::currentDate(); }
+inline QDate localToday() {
+    return QDate::currentDate();
+}
 
 } // namespace brakenvale
