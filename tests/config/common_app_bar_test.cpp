@@ -212,6 +212,26 @@ TEST_F(RailFixture, LogoutSignsOutAtOnce) {
     EXPECT_EQ(actions.signOuts, 1);
 }
 
+TEST_F(RailFixture, TheOpenedExportShowsBothFormatsWholeInTheNarrowRail) {
+    CommonAppBar* rail = makeRail();
+    CommonAppBarInputs in = rail->inputs();
+    in.showExportButtons = true;
+    rail->setInputs(in);
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("nav_export_button")), Qt::LeftButton);
+    ASSERT_TRUE(rail->exportButtonsShown());
+    QCoreApplication::processEvents();
+    for (const char* name : {"nav_export_pdf", "nav_export_xls"}) {
+        SCOPED_TRACE(name);
+        auto* button = find<QAbstractButton>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "not squeezed";
+        const QRect inRail(button->mapTo(rail, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(rail->rect().contains(inRail)) << "inside the rail";
+        const QRect inPill(button->mapTo(button->parentWidget(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(button->parentWidget()->rect().contains(inPill)) << "inside its pill";
+    }
+}
+
 TEST_F(RailFixture, ExportRunsOnceAndCollapsesWhenDone) {
     CommonAppBar* rail = makeRail();
     test::FakeSessionActions gate; // its signal releases the export
