@@ -5,8 +5,8 @@
 #include "config/top_bar/header_clock.h"
 #include "config/top_bar/rail_buttons.h"
 #include "core/widgets/desktop/common/app_toast.h"
-#include "core/widgets/desktop/common/export_format_icon.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/export_format_icon.h"
 #include "tests/config/fake_shell_session.h"
 #include "tests/support/run_task.h"
 
