@@ -24,7 +24,14 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/no_internet_desktop_dialog.h"
 #include "core/widgets/desktop/common/window_context.h"
+#include "core/widgets/desktop/table/view_data_table.h"
 #include "features/auth/presentation/auth_bloc.h"
+#include "features/market_watch/presentation/desktop/page/market_watch_context_menu.h"
+#include "features/market_watch/presentation/desktop/page/market_watch_page.h"
+#include "features/market_watch/presentation/desktop/panels/market_depth_dialog.h"
+#include "features/market_watch/presentation/desktop/panels/symbol_info_dialog.h"
+#include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
+#include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/trades/presentation/manual_trade_dialog.h"
 #include "features/trades/presentation/trades_book.h"
 #include "injection_container.h"
@@ -41,6 +48,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -343,6 +351,56 @@ TEST_F(DesktopSessionTest, AToolsNoteExpiresAfterItsPageIsGoneAndIsNotLeftForThe
     ASSERT_TRUE(signIn("client"));
     settle();
     EXPECT_FALSE(AppToast::current(&window));
+}
+
+// The market watch's own dialogs as a client reaches them: F5 on a clicked row opens the depth
+// dialog, whose F3 goes to the pending orders; the row menu's "Symbol Info" shows the group
+// limits of the symbol's trade context.
+TEST_F(DesktopSessionTest, TheDepthDialogsPageKeysLeadAwayAndSymbolInfoShowsTheTradeContext) {
+    ASSERT_TRUE(signIn("client"));
+    std::shared_ptr<MarketWatchBloc> market = engine.registry().get<MarketWatchBloc>();
+    auto loaded = [&] { return loadedStateOf(market->state()); };
+    MarketWatchPage* page = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            page = navigator->topPage()->findChild<MarketWatchPage*>();
+            return page && loaded() && !loaded()->items.isEmpty();
+        },
+        10s));
+    settle();
+    QTableView& view = page->table()->table().view();
+    const QRect first = view.visualRect(view.model()->index(0, 1));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, first.center());
+    ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->selectedItemId.has_value(); }));
+
+    QTest::keyClick(page, Qt::Key_F5);
+    MarketDepthDialog* depth = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (depth = window.findChild<MarketDepthDialog*>()) != nullptr; }));
+    settle();
+    QTest::keyClick(depth, Qt::Key_F3);
+    EXPECT_TRUE(waitUntil([&] { return top() == "/pending_order-orders"; })) << top().toStdString();
+    EXPECT_FALSE(dialogTitles().contains("Market Depth"));
+
+    navigator->pushReplacementNamed(QStringLiteral("/market-watch"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            page = navigator->topPage()->findChild<MarketWatchPage*>();
+            return page && loaded() && loaded()->selectedItemId.has_value();
+        },
+        10s));
+    settle();
+    page->openContextMenu(page->mapToGlobal(QPoint(200, 200)));
+    ASSERT_TRUE(waitUntil([&] { return page->contextMenu() != nullptr; }));
+    MarketWatchMenuItem* info = page->contextMenu()->item(QStringLiteral("symbol_info"));
+    ASSERT_NE(info, nullptr);
+    QTest::mouseClick(info, Qt::LeftButton, {}, info->rect().center());
+    SymbolInfoDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = window.findChild<SymbolInfoDialog*>()) && !dialog->isLoading(); }));
+    QStringList limits;
+    for (const auto& [label, value] : dialog->rows())
+        if (label == "Max Lot" || label == "Breakup Lot")
+            limits << value;
+    EXPECT_EQ(limits, (QStringList{"50", "10"})) << "the sandbox's group symbol";
 }
 
 } // namespace

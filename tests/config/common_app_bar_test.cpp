@@ -6,6 +6,7 @@
 #include "config/top_bar/rail_buttons.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/export_format_icon.h"
 #include "tests/config/fake_shell_session.h"
 #include "tests/support/run_task.h"
 
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace brakenvale {
 namespace {
@@ -210,6 +213,35 @@ TEST_F(RailFixture, LogoutSignsOutAtOnce) {
     makeRail(QStringLiteral("Admin"));
     QTest::mouseClick(find<QAbstractButton>(QStringLiteral("logout_button")), Qt::LeftButton);
     EXPECT_EQ(actions.signOuts, 1);
+}
+
+TEST_F(RailFixture, TheOpenedExportShowsBothFormatsWholeInTheNarrowRail) {
+    CommonAppBar* rail = makeRail();
+    CommonAppBarInputs in = rail->inputs();
+    in.showExportButtons = true;
+    rail->setInputs(in);
+    QTest::mouseClick(find<QAbstractButton>(QStringLiteral("nav_export_button")), Qt::LeftButton);
+    ASSERT_TRUE(rail->exportButtonsShown());
+    QCoreApplication::processEvents();
+    for (const char* name : {"nav_export_pdf", "nav_export_xls"}) {
+        SCOPED_TRACE(name);
+        auto* button = find<QAbstractButton>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "not squeezed";
+        auto* badge = button->findChild<ExportFormatIcon*>();
+        ASSERT_NE(badge, nullptr);
+        const QPointF off = QRectF(badge->geometry()).center() - QRectF(button->rect()).center();
+        EXPECT_LE(std::abs(off.x()) + std::abs(off.y()), 1.0) << "the badge is drawn in the button's middle";
+        const QRect inRail(button->mapTo(rail, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(rail->rect().contains(inRail)) << "inside the rail";
+        // Every box from the button up to the rail holds it whole: none clips it.
+        for (QWidget* inner = button; inner != rail; inner = inner->parentWidget()) {
+            QWidget* outer = inner->parentWidget();
+            const QRect shown(button->mapTo(outer, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(outer->rect().contains(shown))
+                << "clipped by " << outer->objectName().toStdString() << " " << outer->width() << " wide";
+        }
+    }
 }
 
 TEST_F(RailFixture, ExportRunsOnceAndCollapsesWhenDone) {

@@ -481,9 +481,17 @@ QWidget* CommonAppBar::buildRightSection() {
                 QStringLiteral("QFrame#nav_export_pill { background: %1; border: 1px solid %2; "
                                "border-radius: 12px; }")
                     .arg(palette.role(VisualRole::surfaceRaised).name(), palette.role(VisualRole::border).name()));
-            pill->setFixedHeight(38);
-            auto* row = new QHBoxLayout(pill);
-            row->setContentsMargins(6, 4, 6, 4);
+            // Side by side in the wide rail; the collapsed one is too narrow for two, so there
+            // they stand one above the other.
+            QBoxLayout* row = nullptr;
+            if (m_showLabels) {
+                pill->setFixedHeight(38);
+                row = new QHBoxLayout(pill);
+                row->setContentsMargins(6, 4, 6, 4);
+            } else {
+                row = new QVBoxLayout(pill);
+                row->setContentsMargins(4, 6, 4, 6);
+            }
             row->setSpacing(6);
             const auto addFormat = [&](const QString& label, ExportFormat format) {
                 auto* button = new ExportFormatButton(label, pill);
@@ -496,9 +504,12 @@ QWidget* CommonAppBar::buildRightSection() {
             };
             addFormat(QStringLiteral("PDF"), ExportFormat::pdf);
             auto* line = new QFrame(pill);
-            line->setFixedSize(1, 20);
+            if (m_showLabels)
+                line->setFixedSize(1, 20);
+            else
+                line->setFixedSize(20, 1);
             line->setStyleSheet(QStringLiteral("background: %1;").arg(palette.role(VisualRole::border).name()));
-            row->addWidget(line);
+            row->addWidget(line, 0, Qt::AlignCenter);
             addFormat(QStringLiteral("XLS"), ExportFormat::excel);
             items << pill;
             auto* close = new HeaderIconButton(QStringLiteral("close"), QStringLiteral("Close"), false, box);

@@ -202,7 +202,9 @@ ExportFormatButton::ExportFormatButton(QString label, QWidget* parent)
     setToolTip(m_label);
     setAccessibleName(m_label);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_icon->setGeometry(0, 0, 28, 28);
+    // The badge's widget has room for its shadow and hover growth around the 28 square it
+    // draws in its centre; that centre is the button's, or the badge is cut at its right.
+    m_icon->move((28 - m_icon->width()) / 2, (28 - m_icon->height()) / 2);
     m_fade->setOpacity(1.0);
     m_icon->setGraphicsEffect(m_fade);
 }
@@ -225,6 +227,11 @@ void ExportFormatButton::paintEvent(QPaintEvent*) {
         paintSpinner(painter, QRectF(rect()), palette.role(VisualRole::accent));
     if (widget_tokens::showsFocusRing(this))
         wt::paintFocusRing(painter, QRectF(rect()), 8, palette.isDark());
+}
+
+void ExportFormatButton::resizeEvent(QResizeEvent* event) {
+    RailButton::resizeEvent(event);
+    m_icon->move((width() - m_icon->width()) / 2, (height() - m_icon->height()) / 2);
 }
 
 void ExportFormatButton::paintButton(QPainter&, const QRectF&, const ThemePalette&) {}

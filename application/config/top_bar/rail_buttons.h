@@ -116,6 +116,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintButton(QPainter& painter, const QRectF& box, const ThemePalette& palette) override;
     bool acceptsClick() const override { return m_usable; }
 

@@ -1,25 +1,35 @@
 #include "core/export/qt_save_file_dialog.h"
 
 #include <QCoroSignal>
+#include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 
 namespace brakenvale {
 
 QCoro::Task<std::optional<QString>> QtSaveFileDialog::chooseSavePath(QString dialogTitle,
                                                                      QString suggestedName,
                                                                      QString extension) {
+    // Not deleted on close: its deletion would be posted ahead of the queued answer below,
+    // which then never arrives. It goes once the answer is read.
     QPointer<QFileDialog> dialog = new QFileDialog(m_window, dialogTitle);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(extension.toUpper() + QStringLiteral(" (*.") + extension + QLatin1Char(')'));
+    // The person's documents folder, as the platform dialogs open; never the program's folder,
+    // which is where the process runs.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    dialog->setDirectory(folder);
     dialog->selectFile(suggestedName);
     dialog->setWindowModality(Qt::WindowModal); // the main window is locked while it is open
     dialog->open();
     const auto result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog || result != QDialog::Accepted)
+    if (!dialog)
         co_return std::nullopt;
-    const auto files = dialog->selectedFiles();
+    const QStringList files = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    dialog->deleteLater();
     if (files.isEmpty())
         co_return std::nullopt;
     co_return files.first();

@@ -53,6 +53,7 @@
 #include "features/market_watch/presentation/spot_index_ticker_bloc.h"
 #include "features/market_watch/presentation/watchlist_bloc.h"
 #include "features/market_watch/watchlists_module.h"
+#include "features/order_entry/domain/order_entry_repositories.h"
 #include "features/order_entry/domain/order_ticket_launcher.h"
 
 #include <QObject>
@@ -294,6 +295,16 @@ T* optionalService(ServiceRegistry& sl) {
     return sl.isRegistered<T>() ? sl.get<T>().get() : nullptr;
 }
 
+// The symbol's trade context for the symbol information dialog; the repository is kept by the
+// call, which may outlive the page.
+QCoro::Task<Result<SymbolTradeContext>> loadSymbolTradeContext(std::shared_ptr<TradeWalletRepository> wallet,
+                                                               qint64 symbolId) {
+    const GetSymbolTradeContext load(*wallet);
+    auto loading = load(symbolId);
+    Result<SymbolTradeContext> context = co_await loading;
+    co_return context;
+}
+
 // The page of "/market-watch" in the window's frame, with the frame's reload, export and
 // market watch tab wired to it. The engine's services it uses stay registered for the
 // engine's life, so the raw pointers it is given outlive it.
@@ -344,6 +355,7 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
             board.ltp = s.marketDepthData->ltp;
         return board;
     };
+    // Before the dialogs' services below, which take a copy of it.
     QPointer<Navigator> navigator(request.navigator ? request.navigator : shell->navigator);
     context.replaceRoute = [navigator](const QString& route) {
         if (navigator)
@@ -369,6 +381,10 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
     SymbolInfoServices infoServices;
     infoServices.marketWatch = context.bloc;
     infoServices.symbolSettings = symbolSettings;
+    if (sl.isRegistered<TradeWalletRepository>()) {
+        std::shared_ptr<TradeWalletRepository> wallet = sl.get<TradeWalletRepository>();
+        infoServices.tradeContext = [wallet](qint64 symbolId) { return loadSymbolTradeContext(wallet, symbolId); };
+    }
     context.openSymbolInfo = [infoServices](QWidget* at, const MarketItem& row) {
         SymbolInfoDialog::show(at, infoServices, row);
     };

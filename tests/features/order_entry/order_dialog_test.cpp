@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace brakenvale {
 namespace {
 
@@ -86,7 +88,7 @@ public:
         c.symbol = QStringLiteral("GOLD");
         c.lotSize = 100;
         c.tickSize = tickSize;
-        c.marginSummary.freeMargin = 1234567.8;
+        c.marginSummary.freeMargin = freeMargin;
         c.marginSettings = {.marginPct = 5, .marginPctEnabled = true};
         c.groupSymbol = {.type = QStringLiteral("LOT"), .breakUpLot = 10, .lotMax = 50};
         co_return c;
@@ -95,6 +97,7 @@ public:
     QCoro::Task<Result<WalletBalance>> getWalletBalance() override { co_return WalletBalance{}; }
     int contextCalls = 0;
     double tickSize = 0;
+    double freeMargin = 1234567.8;
 };
 
 QCoro::Task<Result<QList<TradeClientNode>>> dialogClients() {
@@ -317,6 +320,32 @@ TEST_F(OrderDialogTest, ClientSessionsHaveNoPickerAndOpenShowsTheFigures) {
     ASSERT_EQ(orders.sent.size(), 1);
     EXPECT_FALSE(orders.sent[0].profileId); // a client trades for himself
     EXPECT_TRUE(orders.sent[0].isSell);
+}
+
+TEST_F(OrderDialogTest, TheFourFiguresShareTheRowEquallyAndALongOneIsCut) {
+    // A crore of free margin in the program's first window size.
+    window->resize(1344, 756);
+    wallet.freeMargin = 10000000;
+    CommonOrderDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialog->tradeContext().has_value(); }));
+    auto* margin = find<TradeMarginStatsRow>("trade_margin_stats_row");
+    ASSERT_NE(margin, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(margin->valueText(0), "1,00,00,000.00") << "the whole text is kept";
+    EXPECT_LE(margin->minimumSizeHint().width(), margin->width()) << "the row fits the ticket";
+    QList<int> widths;
+    for (int i = 0; i < 4; ++i) {
+        auto* value = margin->findChild<QLabel*>(QStringLiteral("margin_value_%1").arg(i));
+        ASSERT_NE(value, nullptr);
+        QWidget* tile = value->parentWidget();
+        widths << tile->width();
+        EXPECT_GE(tile->geometry().left(), 0);
+        EXPECT_LE(tile->geometry().right(), margin->width() - 1) << "tile " << i << " inside the row";
+        EXPECT_LE(value->width(), tile->width()) << "value " << i << " inside its tile";
+    }
+    EXPECT_LE(*std::max_element(widths.begin(), widths.end()) - *std::min_element(widths.begin(), widths.end()), 1)
+        << "tiles of one width";
 }
 
 TEST_F(OrderDialogTest, TheDepthBoardOpensClosesAndDraws) {

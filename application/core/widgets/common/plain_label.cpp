@@ -1,12 +1,40 @@
 #include "core/widgets/common/plain_label.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace brakenvale {
 
+namespace {
+
+// A one-line label that draws its text cut with an ellipsis when it is wider than the label.
+class ElidingPlainLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override {
+        const QSize full = QLabel::minimumSizeHint();
+        return {std::min(full.width(), fontMetrics().horizontalAdvance(QStringLiteral("…")) + 2), full.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        style()->drawItemText(&painter, area, int(alignment()), palette(), isEnabled(), shown, foregroundRole());
+    }
+};
+
+} // namespace
+
 QLabel* makePlainLabel(const QString& text, const PlainLabelOptions& options, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = options.elide ? new ElidingPlainLabel(text, parent) : new QLabel(text, parent);
     if (!options.objectName.isEmpty())
         label->setObjectName(options.objectName);
     label->setTextFormat(Qt::PlainText);

@@ -23,6 +23,9 @@ struct PlainLabelOptions {
     std::optional<QFont::Weight> weight{};
     Qt::Alignment alignment{};
     bool wordWrap = false;
+    // One line cut with an ellipsis where it is too long for its width; such a label may be
+    // laid out narrower than its text. `text()` stays the whole text.
+    bool elide = false;
     QString objectName{};
 };
 

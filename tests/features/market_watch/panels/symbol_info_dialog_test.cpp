@@ -4,7 +4,12 @@
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace brakenvale {
 namespace {
@@ -16,6 +21,12 @@ QString rowValue(const QList<QPair<QString, QString>>& rows, const QString& labe
         if (l == label)
             return v;
     return QStringLiteral("<missing>");
+}
+
+// The relative luminance of a colour (sRGB, as the contrast ratio of WCAG defines it).
+double relativeLuminance(const QColor& colour) {
+    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
 }
 
 TEST(SymbolInfoRows, TradeMarginByItsSources) {
@@ -170,6 +181,12 @@ TEST(SymbolInfoGallery, BothThemes) {
         test::waitUntil([content] { return !content->isLoading(); });
         dialog->finishEntrance();
         settle();
+        // The title is drawn in white: its header must be dark enough to read it on.
+        const QImage drawn = dialog->grab().toImage();
+        double lightest = 0;
+        for (int x = 48; x < drawn.width() - 60; x += 4)
+            lightest = std::max(lightest, relativeLuminance(drawn.pixelColor(x, 6)));
+        EXPECT_GE(1.05 / (lightest + 0.05), 3.0) << "white title on a header of luminance " << lightest;
         EXPECT_TRUE(shots.save(window.get(),
                                dark ? QStringLiteral("symbol_info_dark") : QStringLiteral("symbol_info_light"),
                                {dialog->geometry()}));

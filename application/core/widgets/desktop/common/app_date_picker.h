@@ -21,7 +21,7 @@ struct AppDatePickerOptions {
     std::optional<QDate> firstDate{};
     std::optional<QDate> lastDate{};
     bool startAtCurrentMonth = false;
-    TodayFn today = indiaToday;
+    TodayFn today = localToday;
 };
 
 // A compact date field; a click opens a month calendar below it in the window's overlay. A

@@ -57,7 +57,8 @@ protected:
 } // namespace
 
 CustomDateRangePickerDialog* CustomDateRangePickerDialog::open(QWidget* context, Options options) {
-    auto* dialog = new CustomDateRangePickerDialog(options.today.isValid() ? options.today : indiaToday(), options.closeDelay);
+    auto* dialog =
+        new CustomDateRangePickerDialog(options.today.isValid() ? options.today : localToday(), options.closeDelay);
     WindowContext::of(context)->overlay()->insert(dialog, true);
     dialog->resizeEvent(nullptr);
     dialog->setFocus();

@@ -19,7 +19,7 @@ struct DateRangePickerButtonOptions {
     std::optional<DateRange> defaultRange{};
     bool currentAndLastWeekOnly = false;
     std::optional<QDate> lastDate{};
-    TodayFn today = indiaToday;
+    TodayFn today = localToday;
 };
 
 // The date-range field of the filter bars. It shows the range in effect (the owner's, else the

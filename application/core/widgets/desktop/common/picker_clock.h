@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/utils/india_time.h"
-
 #include <QDate>
 #include <QDateTime>
 
@@ -9,10 +7,13 @@
 
 namespace brakenvale {
 
-// "Today" of the pickers: the calendar date in India time (UTC + 5 h 30 min), whatever the
-// machine's zone. Controls take a `TodayFn` so tests fix the date.
+// "Today" of the pickers and of the lists' date filters: the machine's own calendar date, the
+// day in which the lists show server times (India time is for the exchange clocks and the
+// charts only). Controls take a `TodayFn` so tests fix the date.
 using TodayFn = std::function<QDate()>;
 
-inline QDate indiaToday() { return ExchangeTimezoneTime::toIndiaTime(QDateTime::currentDateTimeUtc()).date(); }
+inline QDate localToday() {
+    return QDate::currentDate();
+}
 
 } // namespace brakenvale

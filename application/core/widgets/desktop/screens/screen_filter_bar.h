@@ -16,7 +16,7 @@ struct ScreenFilterBarOptions {
     // A date range field ("DATE"); no day after today can be chosen and an open range reads
     // as today's.
     bool dateRange = true;
-    TodayFn today = indiaToday;
+    TodayFn today = localToday;
     QList<ScreenFilterField> fields{};
     // What "Reset" goes back to (open dates: today's range).
     ScreenFilters defaults{};
@@ -74,7 +74,7 @@ struct BookFilterChoices {
     QStringList orderTypes{QStringLiteral("MARKET"), QStringLiteral("LIMIT"), QStringLiteral("SL"),
                            QStringLiteral("SL-L")};
     bool userFilter = true; // a client's book has none
-    TodayFn today = indiaToday;
+    TodayFn today = localToday;
 };
 
 // The filter bar of a book: date range, user, exchange, symbol, order type, "Reset", "View".
@@ -85,7 +85,7 @@ struct ReportFilterChoices {
     bool dateRange = true;
     QList<ScreenFilterField> fields{};
     QString viewLabel = QStringLiteral("View");
-    TodayFn today = indiaToday;
+    TodayFn today = localToday;
 };
 
 ScreenFilterBarOptions reportFilterBarOptions(const ReportFilterChoices& choices);

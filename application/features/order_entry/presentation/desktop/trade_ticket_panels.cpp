@@ -60,13 +60,16 @@ TradeMarginStatsRow::TradeMarginStatsRow(QWidget* parent) : QWidget(parent) {
     row->setSpacing(10);
     for (int i = 0; i < 4; ++i) {
         auto* tile = new QWidget(this);
+        // Four tiles of one width whatever their texts; a value too long for its tile is cut.
+        tile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto* column = new QVBoxLayout(tile);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
         QLabel* caption =
             makePlainLabel(QString(), {.pixelSize = 13, .alignment = Qt::AlignHCenter, .wordWrap = true}, tile);
         QLabel* value = makePlainLabel(
-            QString(), {.pixelSize = 18, .weight = QFont::DemiBold, .alignment = Qt::AlignHCenter}, tile);
+            QString(), {.pixelSize = 18, .weight = QFont::DemiBold, .alignment = Qt::AlignHCenter, .elide = true},
+            tile);
         caption->setObjectName(QStringLiteral("margin_caption_%1").arg(i));
         value->setObjectName(QStringLiteral("margin_value_%1").arg(i));
         column->addWidget(caption);

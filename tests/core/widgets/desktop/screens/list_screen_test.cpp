@@ -3,6 +3,7 @@
 // nothing when cancelled; a closed or destroyed screen applies nothing that arrives later.
 #include "core/export/admin_trading_export_launcher.h"
 #include "core/export/admin_trading_export_service.h"
+#include "core/utils/india_time.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "screen_test_rows.h"
@@ -17,6 +18,8 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -413,4 +416,52 @@ TEST(BookScreenTest, TheBarsEditsApplyOnViewAndResetGoesBack) {
     client.choices.userFilter = false;
     TradeBook clientBook(std::move(client));
     EXPECT_EQ(clientBook.filterBar()->field(book_filter::kUser), nullptr) << "a client's book has no user filter";
+}
+
+namespace {
+
+// Sets the machine's zone for the life of the object (POSIX TZ; the sign is west of UTC).
+struct ZoneForTest {
+    explicit ZoneForTest(const QByteArray& zone) : before(qgetenv("TZ")), hadZone(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneForTest() {
+        if (hadZone)
+            qputenv("TZ", before);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    QByteArray before;
+    bool hadZone;
+};
+
+} // namespace
+
+TEST(BookScreenTest, AnOpenDateRangeIsTheMachinesDayNotIndias) {
+    // Of these two zones one always has another date than India at this moment, so the two days
+    // cannot agree by chance.
+    for (const QByteArray zone : {QByteArray("WEST+12"), QByteArray("EAST-14")}) {
+        ZoneForTest machine(zone);
+        const QDate india = ExchangeTimezoneTime::toIndiaTime(QDateTime::currentDateTimeUtc()).date();
+        const QDate local = QDate::currentDate();
+        if (local == india)
+            continue;
+        SCOPED_TRACE(zone.toStdString());
+        auto pages = std::make_shared<ScreenFakePages>();
+        BookScreen<TradeRow>::Options o = tradeBookOptions(pages);
+        o.choices.today = BookFilterChoices{}.today; // the book's own default
+        std::unique_ptr<QWidget> window = makeWindow();
+        auto* book = new TradeBook(std::move(o), window.get());
+        pages->script.push_back(tradePage(1, 1));
+        book->filterBar()->buttons()->viewButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !pages->calls.empty(); }));
+        EXPECT_EQ(pages->calls[0]->filters.from.value_or(QDate()), local);
+        EXPECT_EQ(pages->calls[0]->filters.to.value_or(QDate()), local);
+        window.reset();
+        pages->drain();
+        return;
+    }
+    FAIL() << "no zone had a date other than India's";
 }

@@ -281,7 +281,9 @@ CommonDialog* SymbolInfoDialog::show(QWidget* context, const SymbolInfoServices&
     options.contentPadding = QMargins(0, 0, 0, 0);
     options.isDarkMode = AppColors::isDarkMode(context);
     const ThemePalette palette = ThemePalette::of(context);
-    options.headerColor = palette.role(VisualRole::surfaceRaised);
+    // The frame writes the title in white, so the header is the deep end of the accent in
+    // either theme (the raised surface is near white in the light one).
+    options.headerColor = palette.role(VisualRole::accentDeep);
     options.backgroundColor = palette.role(VisualRole::surface);
     return CommonDialog::show(context, std::move(options));
 }

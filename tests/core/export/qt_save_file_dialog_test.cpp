@@ -1,0 +1,87 @@
+// The real save dialog, driven with clicks and keys from inside the running event loop (as a
+// person's input arrives): Save gives the typed path, Escape is a cancel, and either way the
+// chooser answers.
+#include "core/export/qt_save_file_dialog.h"
+
+#include "tests/support/run_task.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace brakenvale;
+using namespace brakenvale::test;
+
+namespace {
+
+// The file dialog that the chooser opened over `window`, once it is on screen.
+QFileDialog* openDialogOf(QWidget& window) {
+    QFileDialog* found = nullptr;
+    waitUntil([&] {
+        found = window.findChild<QFileDialog*>();
+        return found && found->isVisible();
+    });
+    return found && QTest::qWaitForWindowExposed(found) ? found : nullptr;
+}
+
+struct Choice {
+    const char* name;
+    bool save;
+};
+
+TEST(QtSaveFileDialog, SaveGivesTheTypedPathAndEscapeIsACancel) {
+    const Choice cases[] = {{"saved", true}, {"cancelled", false}};
+    // The program runs in its own folder; the dialog must not start there.
+    QTemporaryDir programFolder;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(programFolder.path());
+    for (const Choice& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        QWidget window;
+        window.resize(900, 700);
+        window.show();
+        QtSaveFileDialog chooser(&window);
+        std::optional<std::optional<QString>> answer;
+        auto asking = [&]() -> QCoro::Task<> {
+            answer = co_await chooser.chooseSavePath(QStringLiteral("Save PDF"), QStringLiteral("Quotes.pdf"),
+                                                     QStringLiteral("pdf"));
+        };
+        auto running = asking();
+        QPointer<QFileDialog> dialog = openDialogOf(window);
+        ASSERT_NE(dialog, nullptr);
+        const QString target = folder.filePath(QStringLiteral("quotes.pdf"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_TRUE(name && buttons);
+        EXPECT_NE(QDir(dialog->directory()).absolutePath(), QDir::currentPath())
+            << "it opens where the person keeps files, not in the program's folder";
+        name->selectAll();
+        QTest::keyClicks(name, target);
+        // The answer comes from within the loop, where the dialog's own clean-up runs too.
+        QTimer::singleShot(0, dialog, [&, dialog] {
+            if (!dialog)
+                return;
+            if (c.save)
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+            else
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); })) << "the chooser never answered";
+        if (c.save)
+            EXPECT_EQ(answer->value_or(QString()), target);
+        else
+            EXPECT_FALSE(answer->has_value());
+        EXPECT_TRUE(waitUntil([&] { return !dialog; })) << "the dialog is gone once answered";
+    }
+    QDir::setCurrent(before);
+}
+
+} // namespace
