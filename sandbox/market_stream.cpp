@@ -70,6 +70,10 @@ void MarketStream::addBook(QJsonObject& tick, const QString& symbol, double bid,
     tick.insert(QStringLiteral("high_24h"), day.high);
     tick.insert(QStringLiteral("low_24h"), day.low);
     tick.insert(QStringLiteral("prev_close"), day.previousClose);
+    // The day's change against the previous close, in the key of the tick's format.
+    const double dayChange = day.previousClose > 0 ? (bid - day.previousClose) / day.previousClose * 100.0 : 0;
+    tick.insert(tick.contains(QStringLiteral("cp")) ? QStringLiteral("cp") : QStringLiteral("change_percent"),
+                dayChange);
     tick.insert(QStringLiteral("lower_circuit_limit"), roundedPrice(day.previousClose * 0.9));
     tick.insert(QStringLiteral("upper_circuit_limit"), roundedPrice(day.previousClose * 1.1));
 }
@@ -128,18 +132,17 @@ void MarketStream::step() {
         it.value() = previous + move;
         const double bid = it.value();
         const double ask = bid * kAskFactor;
-        const double changePercent = move / previous * 100.0;
         // The two formats the client reads: flat, and prices nested under "data"; both carry
         // the day's figures and a five-level book around the quote.
         QJsonObject tick = m_nested ? QJsonObject{{QStringLiteral("bp"), bid},
                                                   {QStringLiteral("ap"), ask},
                                                   {QStringLiteral("c"), bid},
-                                                  {QStringLiteral("cp"), changePercent}}
+                                                  {QStringLiteral("cp"), 0.0}}
                                     : QJsonObject{{QStringLiteral("symbol"), it.key()},
                                                   {QStringLiteral("bid"), bid},
                                                   {QStringLiteral("ask"), ask},
                                                   {QStringLiteral("ltp"), bid},
-                                                  {QStringLiteral("change_percent"), changePercent}};
+                                                  {QStringLiteral("change_percent"), 0.0}};
         addBook(tick, it.key(), bid, ask);
         if (m_nested)
             tick = QJsonObject{{QStringLiteral("s"), it.key()}, {QStringLiteral("data"), tick}};

@@ -61,6 +61,18 @@ TEST(MarketSpread, QuoteFromTick) {
     const MarketQuoteTick inactive = marketQuoteTickFromWs(tick, SpreadParams{}, now);
     EXPECT_DOUBLE_EQ(inactive.ask, 1000);
     EXPECT_FALSE(inactive.askIncludesSpread);
+
+    // A feed that sends prices only: the change is the last price against the previous close.
+    WsTickData pricesOnly;
+    pricesOnly.last = 1010;
+    pricesOnly.prevClose = 1000;
+    pricesOnly.close = 990;
+    EXPECT_DOUBLE_EQ(marketQuoteTickFromWs(pricesOnly, SpreadParams{}, now).change, 10);
+    EXPECT_DOUBLE_EQ(marketQuoteTickFromWs(pricesOnly, SpreadParams{}, now).changePercent, 1);
+    pricesOnly.prevClose = 0;
+    EXPECT_DOUBLE_EQ(marketQuoteTickFromWs(pricesOnly, SpreadParams{}, now).change, 20) << "the close without one";
+    pricesOnly.last = 0;
+    EXPECT_DOUBLE_EQ(marketQuoteTickFromWs(pricesOnly, SpreadParams{}, now).change, 0) << "no last price: no change";
 }
 
 TEST(MarketQuote, UsableAndDisplayPrice) {

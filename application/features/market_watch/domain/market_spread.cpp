@@ -37,7 +37,7 @@ MarketQuoteTick marketQuoteTickFromWs(const WsTickData& tick, const SpreadParams
     quote.ask = applyMarketWatchSellSpread(active, rounding, tick.ask, spread.percent);
     quote.last = maybeRoundMarketPrice(active, rounding, tick.last);
     quote.changePercent = tick.resolveNetChangePercent();
-    quote.change = tick.change24h;
+    quote.change = tick.resolveNetChange();
     quote.high = maybeRoundMarketPrice(active, rounding, tick.high24h);
     quote.low = maybeRoundMarketPrice(active, rounding, tick.low24h);
     quote.open = maybeRoundMarketPrice(active, rounding, tick.open);

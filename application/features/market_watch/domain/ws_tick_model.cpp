@@ -172,6 +172,15 @@ std::optional<WsTickData> WsTickData::fromJson(const QJsonObject& data) {
     return tick;
 }
 
+double WsTickData::resolveNetChange() const {
+    if (change24h != 0)
+        return change24h;
+    const double base = prevClose != 0 ? prevClose : close;
+    if (base <= 0 || last <= 0)
+        return 0;
+    return last - base;
+}
+
 double WsTickData::resolveNetChangePercent() const {
     if (changePct24h)
         return *changePct24h;

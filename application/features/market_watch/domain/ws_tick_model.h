@@ -53,6 +53,9 @@ struct WsTickData {
     // changePct24h when present; else the change of last against the previous close (or the
     // close when that is 0), 0 when the base is 0.
     double resolveNetChangePercent() const;
+    // The feed's change when it sent one, else the last price against the previous close (the
+    // close when there is none): a feed that gives only prices still shows the day's change.
+    double resolveNetChange() const;
 
     bool operator==(const WsTickData&) const = default;
 };
