@@ -70,7 +70,7 @@ CommonDialog* ManualTradeDialog::show(QWidget* context, ManualTradeDialogService
     options.title = QStringLiteral("Manual Trade");
     options.showButtons = false;
     options.resizable = false;
-    options.scrollable = false;
+    options.scrollable = true; // the form is taller than a small window
     const double windowWidth = context && context->window() ? context->window()->width() : 400;
     options.width = std::min(400.0, windowWidth * 0.92);
     QPointer<QWidget> launcher(context);
