@@ -2,7 +2,11 @@
 
 #include "core/di/service_registry.h"
 #include "core/network/request_layer.h"
+#ifdef Q_OS_WIN
 #include "core/platform/qt_sound_sink.h"
+#else
+#include "core/platform/deferred_sound_sink.h"
+#endif
 #include "core/session/session_hub.h"
 #include "core/socket/trade_sound_player.h"
 #include "core/storage/hive_storage.h"
@@ -101,6 +105,17 @@ BinarySessionFacts sessionFacts(ServiceRegistry& sl) {
     return facts;
 }
 
+// The in-process player behind the host's sound channel. On Linux it is the module over Qt
+// Multimedia beside the executable, loaded with the first sound it plays, so that the program
+// starts without the audio libraries.
+std::unique_ptr<SoundSink> makeFallbackSoundSink() {
+#ifdef Q_OS_WIN
+    return std::make_unique<QtSoundSink>();
+#else
+    return std::make_unique<DeferredSoundSink>(DeferredSoundSink::defaultModulePath());
+#endif
+}
+
 // The workspace over the registry's state holders, the trading chart and the stored session.
 class RegistryWorkspaces final : public BinaryTradingWorkspaces {
 public:
@@ -168,7 +183,7 @@ public:
         if (!sl.isRegistered<TradeSoundPlayer>()) {
             sl.registerLazySingleton<TradeSoundPlayer>([] {
                 TradeSoundPlayerOptions options;
-                options.fallbackSink = [] { return std::make_unique<QtSoundSink>(); };
+                options.fallbackSink = [] { return makeFallbackSoundSink(); };
                 return std::make_shared<TradeSoundPlayer>(nullptr, std::move(options));
             });
         }
@@ -202,18 +217,31 @@ public:
             [&sl]() -> std::shared_ptr<BinaryTradingWorkspaces> { return std::make_shared<RegistryWorkspaces>(sl); });
     }
 
+    // The symbol catalogue and the data source are made at the first sign-in, not with the
+    // sign-in page: until somebody signed in their caches hold nothing to clear.
     void subscribeSession(SessionHub& hub) override {
-        std::weak_ptr<BinarySymbolCatalogue> catalogue = m_sl.get<BinarySymbolCatalogue>();
-        std::weak_ptr<BinaryRemoteDataSourceImpl> source = m_sl.get<BinaryRemoteDataSourceImpl>();
-        hub.onSigningOut(&m_owner, SignOutStep::tradesCache, [catalogue, source] {
-            if (auto held = catalogue.lock())
+        ServiceRegistry* sl = &m_sl;
+        auto caches = std::make_shared<SessionCaches>();
+        hub.onSignedIn(&m_owner, [sl, caches](const SignedInSession&) {
+            if (!caches->catalogue.expired() && !caches->source.expired())
+                return;
+            caches->catalogue = sl->get<BinarySymbolCatalogue>();
+            caches->source = sl->get<BinaryRemoteDataSourceImpl>();
+        });
+        hub.onSigningOut(&m_owner, SignOutStep::tradesCache, [caches] {
+            if (auto held = caches->catalogue.lock())
                 held->clear();
-            if (auto held = source.lock())
+            if (auto held = caches->source.lock())
                 held->clearSessionCache();
         });
     }
 
 private:
+    struct SessionCaches {
+        std::weak_ptr<BinarySymbolCatalogue> catalogue;
+        std::weak_ptr<BinaryRemoteDataSourceImpl> source;
+    };
+
     ServiceRegistry& m_sl;
     QObject m_owner;
 };

@@ -7,15 +7,15 @@
 
 #include <memory>
 
-namespace brakenvale::host {
+namespace brakenvale {
 
 // The sound module's entry: makes the sound sink over Qt Multimedia (owned by the caller).
 inline constexpr char kSoundModuleEntry[] = "brakenvale_create_sound_sink";
 using SoundModuleEntry = SoundSink* (*)();
 
-// The program's sound sink on Linux. Qt Multimedia and the audio and codec libraries below it
-// live in a module of their own beside the executable, loaded on the first sound: the program
-// starts without them. Without the module every sound completes with false, as on a machine
+// The program's sound sink on Linux (the host's, and the in-process fallback of the trade sounds).
+// Qt Multimedia and the audio and codec libraries below it live in a module of their own beside
+// the executable, loaded on the first sound: the program starts without them. Without the module every sound completes with false, as on a machine
 // without an audio output; the reason is logged once.
 class DeferredSoundSink final : public SoundSink {
 public:
@@ -40,4 +40,4 @@ private:
     std::unique_ptr<SoundSink> m_sink;
 };
 
-} // namespace brakenvale::host
+} // namespace brakenvale
