@@ -68,7 +68,6 @@ double probeKernelElapsedMs() {
 // first paint go there, one "<kB> <path>" line per file (anonymous mappings under "[anon]"),
 // largest first: where the resident memory of the sign-in page sits.
 void writeProbeMappings() {
-    if (qEnvironmentVariableIsSet("BV_RAW_SMAPS")) { QFile a(QStringLiteral("/proc/self/smaps")); a.open(QIODevice::ReadOnly); QFile b(qEnvironmentVariable("BV_RAW_SMAPS")); b.open(QIODevice::WriteOnly); b.write(a.readAll()); }
     const QByteArray target = qgetenv("BRAKENVALE_STARTUP_PROBE_MAPS");
     if (target.isEmpty())
         return;

@@ -10,8 +10,8 @@
 
 namespace {
 
-using brakenvale::SoundRequest;
 using brakenvale::DeferredSoundSink;
+using brakenvale::SoundRequest;
 using brakenvale::test::runTask;
 
 // The module is loaded on the first sound, and the sink over it answers as it does; without the

@@ -43,4 +43,10 @@ void DeferredSoundSink::stop(quint64 playerId) {
         m_sink->stop(playerId);
 }
 
+#ifndef Q_OS_WIN
+std::unique_ptr<SoundSink> makeInProcessSoundSink() {
+    return std::make_unique<DeferredSoundSink>(DeferredSoundSink::defaultModulePath());
+}
+#endif
+
 } // namespace brakenvale

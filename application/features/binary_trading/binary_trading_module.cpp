@@ -2,11 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/network/request_layer.h"
-#ifdef Q_OS_WIN
-#include "core/platform/qt_sound_sink.h"
-#else
 #include "core/platform/deferred_sound_sink.h"
-#endif
 #include "core/session/session_hub.h"
 #include "core/socket/trade_sound_player.h"
 #include "core/storage/hive_storage.h"
@@ -105,17 +101,6 @@ BinarySessionFacts sessionFacts(ServiceRegistry& sl) {
     return facts;
 }
 
-// The in-process player behind the host's sound channel. On Linux it is the module over Qt
-// Multimedia beside the executable, loaded with the first sound it plays, so that the program
-// starts without the audio libraries.
-std::unique_ptr<SoundSink> makeFallbackSoundSink() {
-#ifdef Q_OS_WIN
-    return std::make_unique<QtSoundSink>();
-#else
-    return std::make_unique<DeferredSoundSink>(DeferredSoundSink::defaultModulePath());
-#endif
-}
-
 // The workspace over the registry's state holders, the trading chart and the stored session.
 class RegistryWorkspaces final : public BinaryTradingWorkspaces {
 public:
@@ -183,7 +168,9 @@ public:
         if (!sl.isRegistered<TradeSoundPlayer>()) {
             sl.registerLazySingleton<TradeSoundPlayer>([] {
                 TradeSoundPlayerOptions options;
-                options.fallbackSink = [] { return makeFallbackSoundSink(); };
+                // In process behind the host's channel; on Linux the sound module, loaded with the
+                // first sound it plays, so that the program starts without the audio libraries.
+                options.fallbackSink = [] { return makeInProcessSoundSink(); };
                 return std::make_shared<TradeSoundPlayer>(nullptr, std::move(options));
             });
         }

@@ -1,6 +1,6 @@
 // The sound module: Qt Multimedia's sound sink, loaded by the program on its first sound.
-#include "core/platform/qt_sound_sink.h"
 #include "core/platform/deferred_sound_sink.h"
+#include "core/platform/qt_sound_sink.h"
 
 #include <QtGlobal>
 
