@@ -15,6 +15,8 @@
 # first, discarded run creates them, as a first start on a machine would), and runs under a
 # virtual display and a private D-Bus session with an unlocked keyring when none are there.
 # Extra settings for every run may come in through BRAKENVALE_PROBE_ENV ("NAME=value ...").
+# BRAKENVALE_PROBE_ENV="BRAKENVALE_STARTUP_PROBE_MAPS=/tmp/maps.txt" leaves the last run's
+# resident memory per mapped file there (the executable, each library, the heap, the window image).
 set -euo pipefail
 
 runs="${1:-15}"

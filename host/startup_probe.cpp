@@ -3,8 +3,13 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QTimer>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -59,6 +64,39 @@ double probeKernelElapsedMs() {
     return double(probeClockNs(CLOCK_BOOTTIME)) / 1e6 - ticks * 1000.0 / double(hz);
 }
 
+// With BRAKENVALE_STARTUP_PROBE_MAPS naming a file, the resident kB of every mapped file at the
+// first paint go there, one "<kB> <path>" line per file (anonymous mappings under "[anon]"),
+// largest first: where the resident memory of the sign-in page sits.
+void writeProbeMappings() {
+    const QByteArray target = qgetenv("BRAKENVALE_STARTUP_PROBE_MAPS");
+    if (target.isEmpty())
+        return;
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return;
+    QHash<QByteArray, qint64> residentKb;
+    QByteArray current;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (!std::isupper(static_cast<unsigned char>(line.at(0)))) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            current = fields.size() >= 6 ? fields.mid(5).join(' ') : QByteArrayLiteral("[anon]");
+        } else if (line.startsWith("Rss:")) {
+            residentKb[current] += probeStatusKb(line, "Rss");
+        }
+    }
+    QList<QPair<qint64, QByteArray>> rows;
+    for (auto it = residentKb.cbegin(); it != residentKb.cend(); ++it)
+        rows.append({it.value(), it.key()});
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QFile out(QString::fromLocal8Bit(target));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    for (const auto& [kb, path] : rows)
+        out.write(QByteArray::number(kb) + ' ' + path + '\n');
+}
+
 } // namespace
 
 void StartupProbe::installIfRequested(QCoreApplication& app) {
@@ -106,6 +144,7 @@ void StartupProbe::report() {
                 static_cast<long long>(probeStatusKb(status, "RssFile")),
                 static_cast<long long>(probeStatusKb(status, "RssShmem")), m_launchEpochNs > 0 ? "launch" : "kernel");
     std::fflush(stdout);
+    writeProbeMappings();
     QCoreApplication::exit(0);
 }
 

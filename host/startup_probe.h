@@ -21,6 +21,8 @@ namespace brakenvale::host {
 // machine and do not depend on its load;
 // anon, file and shmem split the resident memory: heap, mapped libraries and files, shared
 // memory such as the window's image on an X display).
+// With BRAKENVALE_STARTUP_PROBE_MAPS naming a file as well, the resident memory of every mapped
+// file at that moment goes there, largest first ("<kB> <path>" lines).
 class StartupProbe : public QObject {
 public:
     // Installs the probe on the application when the variable is set; otherwise does nothing.

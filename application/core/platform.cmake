@@ -14,6 +14,8 @@ brakenvale_add_library(core_platform
         platform/sound_sink.h
         platform/trading_alert_sound.h
         platform/trading_alert_sound.cpp
+        platform/deferred_sound_sink.h
+        platform/deferred_sound_sink.cpp
     DEPENDS core_base
 )
 

@@ -1,4 +1,4 @@
-#include "host/platform/linux/deferred_sound_sink.h"
+#include "core/platform/deferred_sound_sink.h"
 
 #include "tests/support/run_task.h"
 
@@ -10,8 +10,8 @@
 
 namespace {
 
+using brakenvale::DeferredSoundSink;
 using brakenvale::SoundRequest;
-using brakenvale::host::DeferredSoundSink;
 using brakenvale::test::runTask;
 
 // The module is loaded on the first sound, and the sink over it answers as it does; without the

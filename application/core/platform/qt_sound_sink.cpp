@@ -1,5 +1,6 @@
 #include "core/platform/qt_sound_sink.h"
 
+#include "core/platform/deferred_sound_sink.h"
 #include "core/platform/platform_logging.h"
 
 #include <QAudioOutput>
@@ -118,5 +119,12 @@ void QtSoundSink::stop(quint64 playerId) {
     player->stop();
     player->deleteLater();
 }
+
+#ifdef Q_OS_WIN
+// Windows plays in process (see deferred_sound_sink.h).
+std::unique_ptr<SoundSink> makeInProcessSoundSink() {
+    return std::make_unique<QtSoundSink>();
+}
+#endif
 
 } // namespace brakenvale

@@ -179,6 +179,31 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
     });
 }
 
+// What the module's session steps act on, taken from the registry at the first sign-in.
+struct SessionServices {
+    std::shared_ptr<ExchangeSymbolFilterSession> filterScope;
+    std::shared_ptr<ViewUserFilterCubit> userFilter;
+    std::weak_ptr<AccountStreamCoordinator> coordinator;
+    std::weak_ptr<OrdersStreamService> service;
+    std::weak_ptr<OrdersStreamPageRegistry> pages;
+    std::weak_ptr<AccountStreamRegistry> feeds;
+    std::weak_ptr<ExchangeSymbolFilterRemoteDataSource> source;
+    std::weak_ptr<ViewUserFilterSession> chosenUser;
+
+    void resolve(ServiceRegistry& sl) {
+        if (filterScope)
+            return;
+        filterScope = sl.get<ExchangeSymbolFilterSession>();
+        userFilter = sl.get<ViewUserFilterCubit>();
+        coordinator = sl.get<AccountStreamCoordinator>();
+        service = sl.get<OrdersStreamService>();
+        pages = sl.get<OrdersStreamPageRegistry>();
+        feeds = sl.get<AccountStreamRegistry>();
+        source = sl.get<ExchangeSymbolFilterRemoteDataSource>();
+        chosenUser = sl.get<ViewUserFilterSession>();
+    }
+};
+
 class AccountStreamModule final : public FeatureModule {
 public:
     explicit AccountStreamModule(const ModuleMount& mount) : m_sl(mount.services) {}
@@ -193,40 +218,42 @@ public:
         registerAccountStreamServices(sl, std::move(options));
     }
 
+    // The stream, the filters and their caches are made at the first sign-in, not with the
+    // sign-in page: until somebody signed in they hold nothing a sign-out would clear.
     void subscribeSession(SessionHub& hub) override {
         ServiceRegistry* sl = &m_sl;
         QObject* owner = &m_owner;
-        std::shared_ptr<ExchangeSymbolFilterSession> filterScope = sl->get<ExchangeSymbolFilterSession>();
-        std::shared_ptr<ViewUserFilterCubit> userFilter = sl->get<ViewUserFilterCubit>();
-        hub.onSignedIn(owner, [sl, filterScope, userFilter](const SignedInSession& session) {
-            filterScope->updateFromSession(session);
-            userFilter->reset();
+        auto held = std::make_shared<SessionServices>();
+        hub.onSignedIn(owner, [sl, held](const SignedInSession& session) {
+            held->resolve(*sl);
+            held->filterScope->updateFromSession(session);
+            held->userFilter->reset();
             ViewUserFilterCubit::LoadRequest request;
             request.force = true;
-            [[maybe_unused]] auto loading = userFilter->loadUsers(request);
+            [[maybe_unused]] auto loading = held->userFilter->loadUsers(request);
             [[maybe_unused]] auto connecting =
                 connectAccountStream(sl->get<OrdersStreamService>(), sl->get<AccountStreamCoordinator>());
         });
-        hub.onSigningOut(owner, SignOutStep::exchangeFilter, [filterScope] { filterScope->clear(); });
-        hub.onSigningOut(owner, SignOutStep::userFilter, [userFilter] { userFilter->reset(); });
-        std::weak_ptr<AccountStreamCoordinator> coordinator = sl->get<AccountStreamCoordinator>();
-        std::weak_ptr<OrdersStreamService> service = sl->get<OrdersStreamService>();
-        SessionHub::Step stopStream = [coordinator, service] { return stopAccountStream(coordinator, service); };
+        hub.onSigningOut(owner, SignOutStep::exchangeFilter, [held] {
+            if (held->filterScope)
+                held->filterScope->clear();
+        });
+        hub.onSigningOut(owner, SignOutStep::userFilter, [held] {
+            if (held->userFilter)
+                held->userFilter->reset();
+        });
+        SessionHub::Step stopStream = [held] { return stopAccountStream(held->coordinator, held->service); };
         hub.onSigningOut(owner, SignOutStep::streams, std::move(stopStream));
-        std::weak_ptr<OrdersStreamPageRegistry> pages = sl->get<OrdersStreamPageRegistry>();
-        std::weak_ptr<AccountStreamRegistry> feeds = sl->get<AccountStreamRegistry>();
-        std::weak_ptr<ExchangeSymbolFilterRemoteDataSource> source = sl->get<ExchangeSymbolFilterRemoteDataSource>();
-        hub.onSigningOut(owner, SignOutStep::exchangeSymbolFilterCache, [pages, feeds, source] {
-            if (auto registry = pages.lock())
+        hub.onSigningOut(owner, SignOutStep::exchangeSymbolFilterCache, [held] {
+            if (auto registry = held->pages.lock())
                 registry->clear();
-            if (auto registry = feeds.lock())
+            if (auto registry = held->feeds.lock())
                 registry->clear();
-            if (auto cache = source.lock())
+            if (auto cache = held->source.lock())
                 cache->clearSessionCache();
         });
-        std::weak_ptr<ViewUserFilterSession> chosenUser = sl->get<ViewUserFilterSession>();
-        hub.onSigningOut(owner, SignOutStep::viewUserFilterSession, [chosenUser] {
-            if (auto session = chosenUser.lock())
+        hub.onSigningOut(owner, SignOutStep::viewUserFilterSession, [held] {
+            if (auto session = held->chosenUser.lock())
                 session->clear();
         });
     }

@@ -2,7 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/network/request_layer.h"
-#include "core/platform/qt_sound_sink.h"
+#include "core/platform/deferred_sound_sink.h"
 #include "core/session/session_hub.h"
 #include "core/socket/trade_sound_player.h"
 #include "core/storage/hive_storage.h"
@@ -183,7 +183,9 @@ public:
         if (!sl.isRegistered<TradeSoundPlayer>()) {
             sl.registerLazySingleton<TradeSoundPlayer>([] {
                 TradeSoundPlayerOptions options;
-                options.fallbackSink = [] { return std::make_unique<QtSoundSink>(); };
+                // In process behind the host's channel; on Linux the sound module, loaded with the
+                // first sound it plays, so that the program starts without the audio libraries.
+                options.fallbackSink = [] { return makeInProcessSoundSink(); };
                 return std::make_shared<TradeSoundPlayer>(nullptr, std::move(options));
             });
         }
@@ -229,18 +231,31 @@ public:
                 [&sl] { return std::make_shared<BinaryTradeOpener>(sl.get<BinaryTradeWindowOpener>()); });
     }
 
+    // The symbol catalogue and the data source are made at the first sign-in, not with the
+    // sign-in page: until somebody signed in their caches hold nothing to clear.
     void subscribeSession(SessionHub& hub) override {
-        std::weak_ptr<BinarySymbolCatalogue> catalogue = m_sl.get<BinarySymbolCatalogue>();
-        std::weak_ptr<BinaryRemoteDataSourceImpl> source = m_sl.get<BinaryRemoteDataSourceImpl>();
-        hub.onSigningOut(&m_owner, SignOutStep::tradesCache, [catalogue, source] {
-            if (auto held = catalogue.lock())
+        ServiceRegistry* sl = &m_sl;
+        auto caches = std::make_shared<SessionCaches>();
+        hub.onSignedIn(&m_owner, [sl, caches](const SignedInSession&) {
+            if (!caches->catalogue.expired() && !caches->source.expired())
+                return;
+            caches->catalogue = sl->get<BinarySymbolCatalogue>();
+            caches->source = sl->get<BinaryRemoteDataSourceImpl>();
+        });
+        hub.onSigningOut(&m_owner, SignOutStep::tradesCache, [caches] {
+            if (auto held = caches->catalogue.lock())
                 held->clear();
-            if (auto held = source.lock())
+            if (auto held = caches->source.lock())
                 held->clearSessionCache();
         });
     }
 
 private:
+    struct SessionCaches {
+        std::weak_ptr<BinarySymbolCatalogue> catalogue;
+        std::weak_ptr<BinaryRemoteDataSourceImpl> source;
+    };
+
     ServiceRegistry& m_sl;
     QPointer<SessionHub> m_session;
     QObject m_owner;

@@ -3,7 +3,7 @@
 #include "host/host_logging.h"
 #include "host/platform/host_platform.h"
 
-#include "host/platform/linux/deferred_sound_sink.h"
+#include "core/platform/deferred_sound_sink.h"
 
 #include <QGuiApplication>
 #include <QWidget>

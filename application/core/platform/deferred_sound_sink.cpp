@@ -1,11 +1,11 @@
-#include "host/platform/linux/deferred_sound_sink.h"
+#include "core/platform/deferred_sound_sink.h"
 
-#include "host/host_logging.h"
+#include "core/platform/platform_logging.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
-namespace brakenvale::host {
+namespace brakenvale {
 
 DeferredSoundSink::DeferredSoundSink(QString modulePath) : m_modulePath(std::move(modulePath)) {}
 
@@ -22,7 +22,7 @@ SoundSink* DeferredSoundSink::loaded() {
     QLibrary module(m_modulePath);
     auto entry = reinterpret_cast<SoundModuleEntry>(module.resolve(kSoundModuleEntry));
     if (!entry) {
-        qCWarning(lcHost).noquote() << "Sounds are off: the sound module could not be loaded:" << module.errorString();
+        qCWarning(lcSound).noquote() << "Sounds are off: the sound module could not be loaded:" << module.errorString();
         return nullptr;
     }
     m_sink.reset(entry());
@@ -43,4 +43,10 @@ void DeferredSoundSink::stop(quint64 playerId) {
         m_sink->stop(playerId);
 }
 
-} // namespace brakenvale::host
+#ifndef Q_OS_WIN
+std::unique_ptr<SoundSink> makeInProcessSoundSink() {
+    return std::make_unique<DeferredSoundSink>(DeferredSoundSink::defaultModulePath());
+}
+#endif
+
+} // namespace brakenvale
