@@ -127,14 +127,9 @@ QList<std::pair<QString, QString>> optionalSessionValues(const ChartWindowArgs& 
     return values;
 }
 
-} // namespace
-
-QString normalizedChartSymbol(const QString& symbol) {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return symbol.trimmed().toUpper().remove(blanks);
-}
-
-QString formatBinarySymbolTitle(const QString& text) {
+// A binary symbol's title for the window: a trailing dot with one or two letters goes (the binary
+// workspace shows its symbols the same way).
+QString chartWindowBinaryTitle(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return trimmed;
@@ -149,6 +144,13 @@ QString formatBinarySymbolTitle(const QString& text) {
             return trimmed;
     }
     return trimmed.left(dot);
+}
+
+} // namespace
+
+QString normalizedChartSymbol(const QString& symbol) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return symbol.trimmed().toUpper().remove(blanks);
 }
 
 std::optional<ChartWindowArgs> ChartWindowArgs::tryParse(const QString& text) {
@@ -239,7 +241,7 @@ QString ChartWindowArgs::symbolLabel() const {
 
 QString ChartWindowArgs::binaryWindowTitle(const QString& symbol, const QString& userName) {
     const QString name = userName.trimmed();
-    const QString formatted = formatBinarySymbolTitle(symbol.trimmed());
+    const QString formatted = chartWindowBinaryTitle(symbol.trimmed());
     if (!name.isEmpty() && !formatted.isEmpty())
         return name + QStringLiteral(" - ") + formatted;
     if (!name.isEmpty())

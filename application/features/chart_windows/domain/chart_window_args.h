@@ -81,7 +81,4 @@ public:
 // The symbol as the chart windows compare it: trimmed, upper-cased, every blank removed.
 QString normalizedChartSymbol(const QString& symbol);
 
-// A binary symbol's display title: a trailing dot with one or two letters goes.
-QString formatBinarySymbolTitle(const QString& symbol);
-
 } // namespace brakenvale
