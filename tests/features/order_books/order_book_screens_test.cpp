@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/widgets/desktop/table/view_data_table_model.h"
+
 #include <gtest/gtest.h>
 
 using namespace brakenvale;
@@ -266,9 +268,20 @@ TEST_F(OrderBooksTest, NetPositionsDecideClientOrStaffAtEveryLoad) {
     EXPECT_EQ(server().captured("/api/v1/positions/net-summary").size(), 1);
     EXPECT_EQ(book->screen()->shownRows()[0].id, "MCX|GOLD");
 
-    // Live prices: a bid of 71300 marks the long 2 at +600.
+    // Live prices: a bid of 71300 marks the long 2 at +600, in the footer and in the row.
+    ViewDataTableModel& model = book->screen()->table()->model();
+    int cmpColumn = -1;
+    for (int i = 0; i < model.columns().size(); ++i)
+        if (model.columns()[i].id == u"cmp")
+            cmpColumn = i;
+    ASSERT_GE(cmpColumn, 0);
+    const QString cmpBefore = model.data(model.index(0, cmpColumn)).toString(); // shown before the quote
     quotes.quotes.insert("GOLD", PositionQuote{.bid = 71300, .ask = 71310, .last = 71305});
     book->quotesChanged();
+    model.flushPendingChanges();
+    QString cmpAfter = model.data(model.index(0, cmpColumn)).toString();
+    EXPECT_NE(cmpAfter, cmpBefore) << "the row's CMP follows the live price";
+    EXPECT_TRUE(cmpAfter.remove(QLatin1Char(',')).contains(QStringLiteral("71300"))) << cmpAfter.toStdString();
     EXPECT_EQ(book->m2mLabel()->text(), "M2M: 600.00");
     EXPECT_EQ(book->totalPnlLabel()->text(), "Total P&L: 1,050.00") << "500 realised + 600 - 50 brokerage";
     EXPECT_EQ(book->equityLabel()->text(), "Equity: 1,01,050.00");

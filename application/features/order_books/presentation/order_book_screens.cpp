@@ -400,7 +400,7 @@ QCoro::Task<Result<QString>> PendingOrdersBook::pendingToSuccess(qint64 orderId)
 
 void PendingOrdersBook::quotesChanged() {
     if (m_screen && m_screen->table())
-        m_screen->table()->update();
+        m_screen->table()->model().refreshAllRows();
 }
 
 BookScreen<CancelledOrder>* makeCancelledOrdersBook(const OrderBooksContext& context, QWidget* parent) {

@@ -427,7 +427,7 @@ void NetPositionBook::handleWalletMessage(const WalletUpdatedStreamMessage& mess
 
 void NetPositionBook::quotesChanged() {
     if (m_screen->table())
-        m_screen->table()->update();
+        m_screen->table()->model().refreshAllRows();
     updateFooter();
     Q_EMIT livePricesChanged();
 }

@@ -366,6 +366,18 @@ void ViewDataTableModel::markChangedCells(int slot) {
     }
 }
 
+void ViewDataTableModel::refreshAllRows() {
+    if (!m_rows)
+        return;
+    QList<int> all;
+    const int n = std::min(m_rows->rowCount(), int(m_slots.size()));
+    all.reserve(n);
+    for (int slot = 0; slot < n; ++slot)
+        if (m_slots[std::size_t(slot)].shown)
+            all.append(slot);
+    updateRows(all);
+}
+
 void ViewDataTableModel::updateRows(const QList<int>& sourceRows) {
     BV_SOFT_ASSERT(thread() == QThread::currentThread(), "table model changed off its thread");
     if (!m_rows)

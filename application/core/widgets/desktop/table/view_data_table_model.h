@@ -67,6 +67,10 @@ public:
     // moved is reported as a row move, any other change as one layout change; no reset.
     void rearrange();
 
+    // Every row's cells built again (their builders read live values, such as prices, that
+    // changed outside the rows): the cells that differ are reported with the next frame.
+    void refreshAllRows();
+
     // Reports the pending changed cells now (the frame timer calls this).
     void flushPendingChanges();
     void setFrameInterval(std::chrono::milliseconds interval) { m_frame.setInterval(interval); }

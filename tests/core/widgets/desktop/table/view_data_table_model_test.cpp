@@ -145,3 +145,31 @@ TEST_F(ModelFixture, OneColumnMovedIsAMoveOtherChangesReset) {
     EXPECT_EQ(reset.count(), 1);
     EXPECT_EQ(model.columnCount(), 3);
 }
+
+// Cells whose builders read live values held outside the rows (prices for positions and orders)
+// are built again on request; only the cells that differ are reported, with the frame.
+TEST(ViewDataTableModelLive, RefreshAllRowsRebuildsCellsThatReadOutsideValues) {
+    double livePrice = 10;
+    TableRows<Quote>::Functions fn;
+    fn.rowKey = [](const Quote& q) { return q.symbol; };
+    fn.cellBuilder = [&livePrice](const Quote& q, const ViewTableColumn& c) {
+        return c.id == "ltp" ? CellContent::numberCell(livePrice * double(q.qty)) : CellContent::textCell(q.symbol);
+    };
+    auto rows = std::make_shared<TableRows<Quote>>(std::vector<Quote>{{"A", 0, 1}, {"B", 0, 2}}, fn);
+    ViewDataTableModel model;
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    model.setColumns(quoteColumns());
+    model.setRows(rows, 1);
+    for (int r = 0; r < model.rowCount(); ++r)
+        (void)model.cellAt(r, 1);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    livePrice = 12.5;
+    model.refreshAllRows();
+    model.flushPendingChanges();
+    ASSERT_EQ(changed.count(), 2) << "one changed price cell per row";
+    EXPECT_EQ(changed[0][0].toModelIndex(), model.index(0, 1));
+    EXPECT_EQ(model.data(model.index(1, 1)).toString(), "25");
+    model.refreshAllRows();
+    model.flushPendingChanges();
+    EXPECT_EQ(changed.count(), 2) << "nothing changed, nothing reported";
+}
