@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "core/widgets/desktop/common/window_context.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -542,6 +544,21 @@ TEST_F(MarketWatchPageTest, GalleryInBothThemesAndSizes) {
                                     QRect(page->mapTo(window.get(), QPoint(0, 0)), page->size())}));
             window.reset();
         }
+}
+
+// The window's filter toggle folds the page's filter bar and opens it again.
+TEST_F(MarketWatchPageTest, TheWindowsFilterToggleFoldsTheFilterBar) {
+    open();
+    auto* card = page->findChild<QWidget*>(QStringLiteral("filters_open"));
+    ASSERT_NE(card, nullptr);
+    WindowContext* context = WindowContext::of(page);
+    ASSERT_NE(context, nullptr);
+    context->setHeaderFiltersVisible(true);
+    EXPECT_TRUE(card->isVisible());
+    context->setHeaderFiltersVisible(false);
+    EXPECT_FALSE(card->isVisible()) << "folded";
+    context->setHeaderFiltersVisible(true);
+    EXPECT_TRUE(card->isVisible()) << "open again";
 }
 
 } // namespace

@@ -107,7 +107,8 @@ MarketWatchPage::MarketWatchPage(MarketWatchPageContext context, QWidget* parent
         barRow->addWidget(m_users);
     }
     barRow->addStretch();
-    m_filterBar = new HeaderFilterPanel(bar, this);
+    // In a scope of its own the panel folds and unfolds with the window's filter toggle.
+    m_filterBar = new HeaderFilterScope(new HeaderFilterPanel(bar), this);
     column->addWidget(m_filterBar);
 
     m_watchlistCard =
