@@ -303,24 +303,24 @@ void ChartZoomControls::rebuild() {
     m_buttons.clear();
     m_dividers = 0;
     const QColor iconColor = m_inputs.isDark ? QColor::fromRgb(0xE2E8F0) : QColor::fromRgb(0x1E293B);
-    struct Spec {
+    struct ZoomEntry {
         QString tip;
         int glyph;
         QColor color;
         std::function<void()> ChartZoomControls::Inputs::*action;
     };
-    QList<Spec> specs;
+    QList<ZoomEntry> entries;
     if (m_inputs.onToggleCrosshairTarget)
-        specs.append({m_inputs.crosshairTargetOn ? QStringLiteral("Hide crosshair target")
-                                                 : QStringLiteral("Show crosshair target"),
-                      0, m_inputs.crosshairTargetOn ? kCtlAccent : iconColor, &Inputs::onToggleCrosshairTarget});
+        entries.append({m_inputs.crosshairTargetOn ? QStringLiteral("Hide crosshair target")
+                                                   : QStringLiteral("Show crosshair target"),
+                        0, m_inputs.crosshairTargetOn ? kCtlAccent : iconColor, &Inputs::onToggleCrosshairTarget});
     if (m_inputs.onScrollToLatest)
-        specs.append({QStringLiteral("Scroll to latest"), 1, iconColor, &Inputs::onScrollToLatest});
-    specs.append({QStringLiteral("Zoom out"), 2, iconColor, &Inputs::onZoomOut});
-    specs.append({QStringLiteral("Zoom in"), 3, iconColor, &Inputs::onZoomIn});
+        entries.append({QStringLiteral("Scroll to latest"), 1, iconColor, &Inputs::onScrollToLatest});
+    entries.append({QStringLiteral("Zoom out"), 2, iconColor, &Inputs::onZoomOut});
+    entries.append({QStringLiteral("Zoom in"), 3, iconColor, &Inputs::onZoomIn});
     if (m_inputs.onFitChart)
-        specs.append({QStringLiteral("Fit chart"), 4, iconColor, &Inputs::onFitChart});
-    for (qsizetype i = 0; i < specs.size(); ++i) {
+        entries.append({QStringLiteral("Fit chart"), 4, iconColor, &Inputs::onFitChart});
+    for (qsizetype i = 0; i < entries.size(); ++i) {
         if (i > 0) {
             auto* divider = new QWidget(this);
             divider->setFixedSize(1, 16);
@@ -332,10 +332,10 @@ void ChartZoomControls::rebuild() {
         button->setAutoRaise(true);
         button->setFixedSize(28, 28);
         button->setIconSize(QSize(16, 16));
-        button->setIcon(chartGlyphIcon(specs[i].glyph, specs[i].color));
-        button->setToolTip(specs[i].tip);
-        button->setAccessibleName(specs[i].tip);
-        auto member = specs[i].action;
+        button->setIcon(chartGlyphIcon(entries[i].glyph, entries[i].color));
+        button->setToolTip(entries[i].tip);
+        button->setAccessibleName(entries[i].tip);
+        auto member = entries[i].action;
         connect(button, &QToolButton::clicked, this, [this, member] {
             const std::function<void()>& action = m_inputs.*member;
             if (action)
