@@ -13,6 +13,34 @@ namespace brakenvale::chart {
 
 using namespace indicator_json;
 
+namespace {
+
+// The three lines and the fill of a channel kind (Bollinger bands, the envelope), read and written
+// in this order.
+template <typename Config>
+std::optional<ChartError> readChannelLook(const QJsonObject& json, Config& config) {
+    if (auto e = readLineStyle(json, "upperLineStyle", config.upperLineStyle))
+        return e;
+    if (auto e = readLineStyle(json, "middleLineStyle", config.middleLineStyle))
+        return e;
+    if (auto e = readLineStyle(json, "lowerLineStyle", config.lowerLineStyle))
+        return e;
+    if (auto e = readColor(json, "fillColor", config.fillColor))
+        return e;
+    return readBool(json, "showChannelFill", config.showChannelFill);
+}
+
+template <typename Config>
+void writeChannelLook(QJsonObject& json, const Config& config) {
+    json.insert(QStringLiteral("upperLineStyle"), config.upperLineStyle.toJson());
+    json.insert(QStringLiteral("middleLineStyle"), config.middleLineStyle.toJson());
+    json.insert(QStringLiteral("lowerLineStyle"), config.lowerLineStyle.toJson());
+    json.insert(QStringLiteral("fillColor"), static_cast<qint64>(config.fillColor.rgba()));
+    json.insert(QStringLiteral("showChannelFill"), config.showChannelFill);
+}
+
+} // namespace
+
 DonchianChannelIndicatorConfig::DonchianChannelIndicatorConfig()
     : upperLineStyle(oscillatorLineStyle(0xFFF44336, 1.0)), middleLineStyle(oscillatorLineStyle(0xFFFFFFFF, 1.0)),
       lowerLineStyle(oscillatorLineStyle(0xFF4CAF50, 1.0)) {
@@ -150,15 +178,7 @@ ChartResult<BollingerBandsIndicatorConfig> BollingerBandsIndicatorConfig::fromJs
         return *e;
     if (auto e = readReal(json, "standardDeviation", config.standardDeviation))
         return *e;
-    if (auto e = readLineStyle(json, "upperLineStyle", config.upperLineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "middleLineStyle", config.middleLineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "lowerLineStyle", config.lowerLineStyle))
-        return *e;
-    if (auto e = readColor(json, "fillColor", config.fillColor))
-        return *e;
-    if (auto e = readBool(json, "showChannelFill", config.showChannelFill))
+    if (auto e = readChannelLook(json, config))
         return *e;
     return config;
 }
@@ -167,16 +187,9 @@ QJsonObject BollingerBandsIndicatorConfig::toJson() const {
     QJsonObject json;
     json.insert(QStringLiteral("number"), number);
     json.insert(QStringLiteral("showLastIndicator"), showLastIndicator);
-    json.insert(QStringLiteral("period"), static_cast<qint64>(period));
-    json.insert(QStringLiteral("movingAverageType"),
-                movingAverageTypeNames().value(static_cast<int>(movingAverageType)));
-    json.insert(QStringLiteral("fieldType"), fieldType);
+    writeAverageKeys(json, period, movingAverageType, fieldType);
     json.insert(QStringLiteral("standardDeviation"), standardDeviation);
-    json.insert(QStringLiteral("upperLineStyle"), upperLineStyle.toJson());
-    json.insert(QStringLiteral("middleLineStyle"), middleLineStyle.toJson());
-    json.insert(QStringLiteral("lowerLineStyle"), lowerLineStyle.toJson());
-    json.insert(QStringLiteral("fillColor"), static_cast<qint64>(fillColor.rgba()));
-    json.insert(QStringLiteral("showChannelFill"), showChannelFill);
+    writeChannelLook(json, *this);
     if (!json.contains(QStringLiteral("name")))
         json.insert(QStringLiteral("name"), QStringLiteral("bollinger_bands"));
     return json;
@@ -285,15 +298,7 @@ ChartResult<MAEnvIndicatorConfig> MAEnvIndicatorConfig::fromJson(const QJsonObje
     config.shiftType = static_cast<ShiftType>(shiftType);
     if (auto e = readReal(json, "shift", config.shift))
         return *e;
-    if (auto e = readLineStyle(json, "upperLineStyle", config.upperLineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "middleLineStyle", config.middleLineStyle))
-        return *e;
-    if (auto e = readLineStyle(json, "lowerLineStyle", config.lowerLineStyle))
-        return *e;
-    if (auto e = readColor(json, "fillColor", config.fillColor))
-        return *e;
-    if (auto e = readBool(json, "showChannelFill", config.showChannelFill))
+    if (auto e = readChannelLook(json, config))
         return *e;
     return config;
 }
@@ -302,18 +307,11 @@ QJsonObject MAEnvIndicatorConfig::toJson() const {
     QJsonObject json;
     json.insert(QStringLiteral("number"), number);
     json.insert(QStringLiteral("showLastIndicator"), showLastIndicator);
-    json.insert(QStringLiteral("period"), static_cast<qint64>(period));
-    json.insert(QStringLiteral("movingAverageType"),
-                movingAverageTypeNames().value(static_cast<int>(movingAverageType)));
-    json.insert(QStringLiteral("fieldType"), fieldType);
+    writeAverageKeys(json, period, movingAverageType, fieldType);
     json.insert(QStringLiteral("shiftType"),
                 shiftType == ShiftType::percent ? QStringLiteral("percent") : QStringLiteral("point"));
     json.insert(QStringLiteral("shift"), shift);
-    json.insert(QStringLiteral("upperLineStyle"), upperLineStyle.toJson());
-    json.insert(QStringLiteral("middleLineStyle"), middleLineStyle.toJson());
-    json.insert(QStringLiteral("lowerLineStyle"), lowerLineStyle.toJson());
-    json.insert(QStringLiteral("fillColor"), static_cast<qint64>(fillColor.rgba()));
-    json.insert(QStringLiteral("showChannelFill"), showChannelFill);
+    writeChannelLook(json, *this);
     if (!json.contains(QStringLiteral("name")))
         json.insert(QStringLiteral("name"), QStringLiteral("moving_envelope_average"));
     return json;

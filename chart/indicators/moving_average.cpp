@@ -70,6 +70,12 @@ std::optional<ChartError> readAverageKeys(const QJsonObject& json, std::int64_t&
     return readText(json, "fieldType", fieldType);
 }
 
+void writeAverageKeys(QJsonObject& json, std::int64_t period, MovingAverageType type, const QString& fieldType) {
+    json.insert(QStringLiteral("period"), static_cast<qint64>(period));
+    json.insert(QStringLiteral("movingAverageType"), movingAverageTypeNames().value(static_cast<int>(type)));
+    json.insert(QStringLiteral("fieldType"), fieldType);
+}
+
 ChartResult<MAIndicatorConfig> MAIndicatorConfig::fromJson(const QJsonObject& json) {
     using namespace indicator_json;
     MAIndicatorConfig config;
@@ -93,10 +99,7 @@ QJsonObject MAIndicatorConfig::toJson() const {
     json.insert(QStringLiteral("title"), displayTitle());
     json.insert(QStringLiteral("showLastIndicator"), showLastIndicator);
     json.insert(QStringLiteral("pipSize"), pipSize);
-    json.insert(QStringLiteral("period"), static_cast<qint64>(period));
-    json.insert(QStringLiteral("movingAverageType"),
-                movingAverageTypeNames().value(static_cast<int>(movingAverageType)));
-    json.insert(QStringLiteral("fieldType"), fieldType);
+    writeAverageKeys(json, period, movingAverageType, fieldType);
     json.insert(QStringLiteral("lineStyle"), lineStyle.toJson());
     json.insert(QStringLiteral("offset"), static_cast<qint64>(offset));
     if (!json.contains(QStringLiteral("name")))

@@ -20,6 +20,7 @@ QString movingAverageTypeText(MovingAverageType type);
 // names above) and "fieldType".
 std::optional<ChartError> readAverageKeys(const QJsonObject& json, std::int64_t& period, MovingAverageType& type,
                                           QString& fieldType);
+void writeAverageKeys(QJsonObject& json, std::int64_t period, MovingAverageType type, const QString& fieldType);
 
 class MAOptions : public IndicatorOptions {
 public:

@@ -890,10 +890,7 @@ ChartResult<DPOIndicatorConfig> DPOIndicatorConfig::fromJson(const QJsonObject& 
 QJsonObject DPOIndicatorConfig::toJson() const {
     QJsonObject json;
     oscWriteBase(json, *this);
-    json.insert(QStringLiteral("period"), static_cast<qint64>(period));
-    json.insert(QStringLiteral("movingAverageType"),
-                movingAverageTypeNames().value(static_cast<int>(movingAverageType)));
-    json.insert(QStringLiteral("fieldType"), fieldType);
+    writeAverageKeys(json, period, movingAverageType, fieldType);
     json.insert(QStringLiteral("lineStyle"), lineStyle.toJson());
     json.insert(QStringLiteral("isCentered"), isCentered);
     oscWriteName(json, "dpo");

@@ -59,10 +59,7 @@ ChartResult<RainbowIndicatorConfig> RainbowIndicatorConfig::fromJson(const QJson
 QJsonObject RainbowIndicatorConfig::toJson() const {
     QJsonObject json;
     json.insert(QStringLiteral("showLastIndicator"), showLastIndicator);
-    json.insert(QStringLiteral("period"), static_cast<qint64>(period));
-    json.insert(QStringLiteral("movingAverageType"),
-                movingAverageTypeNames().value(static_cast<int>(movingAverageType)));
-    json.insert(QStringLiteral("fieldType"), fieldType);
+    writeAverageKeys(json, period, movingAverageType, fieldType);
     json.insert(QStringLiteral("bandsCount"), static_cast<qint64>(bandsCount));
     if (rainbowLineStyles) {
         QJsonArray list;
