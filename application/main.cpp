@@ -84,6 +84,10 @@ void installToolTipLook() {
     QToolTip::setPalette(palette);
     const QString rule = QStringLiteral("QToolTip { background-color: #1F2937; color: #F9FAFB; "
                                         "border: 1px solid #374151; padding: 4px 8px; font-size: 12px; }");
+    // A style sheet on the application stops palettes from reaching child widgets (a themed
+    // table's viewport kept the light base in the dark theme): keep them propagating as they do
+    // without one.
+    QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles, true);
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()); app && !app->styleSheet().contains(rule))
         app->setStyleSheet(app->styleSheet() + rule);
 }
