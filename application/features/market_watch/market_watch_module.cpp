@@ -55,6 +55,7 @@
 #include "features/market_watch/watchlists_module.h"
 #include "features/order_entry/domain/order_entry_repositories.h"
 #include "features/order_entry/domain/order_ticket_launcher.h"
+#include "features/positions/domain/net_position_source.h"
 
 #include <QObject>
 #include <QPointer>
@@ -343,6 +344,7 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
     context.chart = optionalService<MarketWatchChartOpener>(sl);
     context.binaryTrade = optionalService<MarketWatchBinaryTradeOpener>(sl);
     context.exporter = optionalService<TableExportService>(sl);
+    context.positions = optionalService<NetPositionSource>(sl);
     SymbolSettingsDatasource* symbolSettings = optionalService<SymbolSettingsDatasource>(sl);
     // The one depth session: the order launch reads its board, the depth dialog shows it.
     QPointer<MarketDepthBloc> depth(sl.get<MarketDepthBloc>().get());

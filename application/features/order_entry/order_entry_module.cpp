@@ -18,6 +18,7 @@
 #include "features/order_entry/presentation/order_dialog_bloc.h"
 #include "features/order_entry/presentation/order_ticket_activity_feed.h"
 #include "features/order_entry/presentation/place_order_bloc.h"
+#include "features/positions/domain/net_position_source.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -168,6 +169,11 @@ public:
             if (sl.isRegistered<OrderTicketChart>())
                 chart = sl.get<OrderTicketChart>();
             services.chart = chart.get();
+            // The session's net positions for the ticket's summary, when the engine has them.
+            std::shared_ptr<NetPositionSource> netPositions;
+            if (sl.isRegistered<NetPositionSource>())
+                netPositions = sl.get<NetPositionSource>();
+            services.netPositions = netPositions.get();
             // The client picker reads the user hierarchy; without it the picker stays empty.
             if (sl.isRegistered<GetUserHierarchy>()) {
                 std::weak_ptr<GetUserHierarchy> hierarchy = sl.get<GetUserHierarchy>();
@@ -182,8 +188,10 @@ public:
             }
             auto launcher = std::make_shared<OrderEntryLauncher>(services);
             return std::shared_ptr<OrderTicketLauncher>(launcher.get(),
-                                                        [launcher, dialog, placement, orders, wallet, market, depth,
-                                                         chart](OrderTicketLauncher*) mutable { launcher.reset(); });
+                                                        [launcher, dialog, placement, orders, wallet, market, depth, chart,
+                                                         netPositions](OrderTicketLauncher*) mutable {
+                                                            launcher.reset();
+                                                        });
         });
     }
 

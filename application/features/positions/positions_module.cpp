@@ -8,13 +8,16 @@
 #include "core/export/table_export_service.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
+#include "core/session/session_hub.h"
 #include "core/utils/user_roles.h"
 #include "features/account_stream/book_filter_scope.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/positions/data/positions_remote_data_source.h"
+#include "features/positions/domain/net_position_source.h"
 #include "features/positions/domain/position_quote_source.h"
 #include "features/positions/presentation/net_position_book.h"
+#include "features/positions/presentation/session_net_position_source.h"
 
 namespace brakenvale {
 namespace {
@@ -59,7 +62,8 @@ void netPositionExportsOf(ServiceRegistry& sl, NetPositionBookContext& context) 
 
 class PositionsModule final : public FeatureModule {
 public:
-    explicit PositionsModule(const ModuleMount& mount) : m_sl(mount.services) {}
+    explicit PositionsModule(const ModuleMount& mount)
+        : m_sl(mount.services), m_source(std::make_shared<std::weak_ptr<SessionNetPositionSource>>()) {}
 
     void registerServices(ServiceRegistry& sl) override {
         sl.registerLazySingleton<PositionsRemoteDataSourceImpl>([&sl] {
@@ -75,6 +79,32 @@ public:
                     client.reset();
                     layer.reset();
                 });
+        });
+        // The session's net positions beside the book, merged live from the page registry's slot.
+        std::shared_ptr<std::weak_ptr<SessionNetPositionSource>> made = m_source;
+        sl.registerLazySingleton<NetPositionSource>([&sl, made] {
+            std::shared_ptr<PositionsRemoteDataSourceImpl> positions = sl.get<PositionsRemoteDataSourceImpl>();
+            std::shared_ptr<OrdersStreamPageRegistry> pages =
+                sl.isRegistered<OrdersStreamPageRegistry>() ? sl.get<OrdersStreamPageRegistry>() : nullptr;
+            auto source = std::make_shared<SessionNetPositionSource>(*positions, pages.get());
+            *made = source;
+            return std::shared_ptr<NetPositionSource>(source.get(),
+                                                      [source, positions, pages](NetPositionSource*) mutable {
+                                                          source.reset();
+                                                      });
+        });
+    }
+
+    // Only a source already made has anything to start or clear.
+    void subscribeSession(SessionHub& hub) override {
+        std::shared_ptr<std::weak_ptr<SessionNetPositionSource>> made = m_source;
+        hub.onSignedIn(&m_owner, [made](const SignedInSession&) {
+            if (std::shared_ptr<SessionNetPositionSource> source = made->lock())
+                source->sessionStarted();
+        });
+        hub.onSigningOut(&m_owner, SignOutStep::netPositionCache, [made] {
+            if (std::shared_ptr<SessionNetPositionSource> source = made->lock())
+                source->clear();
         });
     }
 
@@ -122,6 +152,8 @@ public:
 
 private:
     ServiceRegistry& m_sl;
+    std::shared_ptr<std::weak_ptr<SessionNetPositionSource>> m_source;
+    QObject m_owner;
 };
 
 } // namespace

@@ -25,6 +25,7 @@ void OrdersStreamPageRegistry::dispatchPosition(const PositionStreamMessage& mes
     netPositionsHandler.call(message);
     mobilePositionsHandler.call(message);
     userDetailsPositionsHandler.call(message);
+    netPositionSourceHandler.call(message);
 }
 
 void OrdersStreamPageRegistry::dispatchDeal(const DealStreamMessage& message) const {
@@ -62,6 +63,7 @@ void OrdersStreamPageRegistry::clear() {
     netPositionsHandler.clear();
     mobilePositionsHandler.clear();
     userDetailsPositionsHandler.clear();
+    netPositionSourceHandler.clear();
     dealsHandler.clear();
     mobileDealsHandler.clear();
     creditHistoryHandler.clear();

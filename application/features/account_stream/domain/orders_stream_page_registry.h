@@ -73,6 +73,8 @@ public:
     PositionSlot netPositionsHandler;
     PositionSlot mobilePositionsHandler;
     PositionSlot userDetailsPositionsHandler;
+    // The session's net positions beside the book (the order ticket, the market watch markers).
+    PositionSlot netPositionSourceHandler;
     // Deal messages.
     DealSlot dealsHandler;
     DealSlot mobileDealsHandler;

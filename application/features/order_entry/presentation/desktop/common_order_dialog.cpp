@@ -576,7 +576,7 @@ void CommonOrderDialog::build() {
     auto* priceLayout = new QVBoxLayout(m_priceHolder);
     priceLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_priceHolder);
-    m_netPosition = new TradeNetPositionSummary(m_services.positions, fields);
+    m_netPosition = new TradeNetPositionSummary(m_services.netPositions, fields);
     column->addWidget(m_netPosition);
     column->addStretch(1);
     scroll->setWidget(fields);

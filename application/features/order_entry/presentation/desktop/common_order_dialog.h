@@ -43,7 +43,7 @@ struct OrderEntryServices {
     std::function<QString()> sessionUserName{};
     OrderDialogClientDropdown::Loader clients{};
     std::function<bool(const TradeClientNode&)> isSignedInUser{};
-    TradeNetPositionSummary::Loader positions{};
+    NetPositionSource* netPositions = nullptr; // may be null: the summary shows no position
     OrderTicketChart* chart = nullptr; // may be null: the symbol's caption takes its place
 };
 

@@ -112,8 +112,8 @@ void TradeMarginStatsRow::paintEvent(QPaintEvent*) {
         setLabelColour(v, palette.role(VisualRole::title));
 }
 
-TradeNetPositionSummary::TradeNetPositionSummary(Loader loader, QWidget* parent)
-    : QWidget(parent), m_loader(std::move(loader)) {
+TradeNetPositionSummary::TradeNetPositionSummary(NetPositionSource* source, QWidget* parent)
+    : QWidget(parent), m_source(source) {
     setObjectName(QStringLiteral("trade_net_position_summary"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
@@ -138,6 +138,8 @@ TradeNetPositionSummary::TradeNetPositionSummary(Loader loader, QWidget* parent)
     row->addLayout(left, 1);
     row->addLayout(right, 1);
     setVisible(false);
+    if (source)
+        connect(source, &NetPositionSource::positionsChanged, this, &TradeNetPositionSummary::positionsChanged);
 }
 
 QStringList TradeNetPositionSummary::effectiveLookupSymbols(const QStringList& lookup, const QString& symbol,
@@ -151,8 +153,8 @@ QStringList TradeNetPositionSummary::effectiveLookupSymbols(const QStringList& l
     return out;
 }
 
-bool TradeNetPositionSummary::matches(const TradeNetPosition& position, const QString& exchange,
-                                      const QStringList& lookup, bool exchangeRequired) {
+bool TradeNetPositionSummary::matches(const NetPosition& position, const QString& exchange, const QStringList& lookup,
+                                      bool exchangeRequired) {
     if (exchangeRequired && !exchange.trimmed().isEmpty() &&
         position.exchange.trimmed().compare(exchange.trimmed(), Qt::CaseInsensitive) != 0)
         return false;
@@ -168,6 +170,26 @@ bool TradeNetPositionSummary::matches(const TradeNetPosition& position, const QS
     return false;
 }
 
+std::optional<NetPosition> TradeNetPositionSummary::bestMatch(const QList<NetPosition>& rows, const QString& exchange,
+                                                              const QStringList& lookup) {
+    for (bool exchangeRequired : {true, false})
+        for (const NetPosition& p : rows)
+            if (matches(p, exchange, lookup, exchangeRequired))
+                return p;
+    return std::nullopt;
+}
+
+bool TradeNetPositionSummary::hasSymbol() const {
+    return !m_symbol.trimmed().isEmpty() || !m_title.trimmed().isEmpty() || (m_symbolId && *m_symbolId >= 1) ||
+           !m_lookup.isEmpty();
+}
+
+QString TradeNetPositionSummary::lookupKey(const QStringList& lookup) const {
+    QStringList sorted = lookup;
+    sorted.sort();
+    return m_exchange.trimmed() + u'|' + sorted.join(u',');
+}
+
 void TradeNetPositionSummary::setTarget(const QString& exchange, const QString& symbol, const QString& title,
                                         std::optional<qint64> symbolId, const QStringList& lookupSymbols) {
     const bool targetChanged = exchange != m_exchange || symbol != m_symbol;
@@ -177,10 +199,8 @@ void TradeNetPositionSummary::setTarget(const QString& exchange, const QString& 
     m_title = title;
     m_symbolId = symbolId;
     m_lookup = lookupSymbols;
-    const bool hasSymbol = !symbol.trimmed().isEmpty() || !title.trimmed().isEmpty() || (symbolId && *symbolId >= 1) ||
-                           !lookupSymbols.isEmpty();
-    setVisible(hasSymbol);
-    if (!hasSymbol)
+    setVisible(hasSymbol());
+    if (!hasSymbol())
         return;
     if (targetChanged) {
         // Never show the previous symbol's position, not even for a moment.
@@ -188,10 +208,13 @@ void TradeNetPositionSummary::setTarget(const QString& exchange, const QString& 
         m_lastKey.clear();
         refreshLabels();
         search(true);
-        return;
-    }
-    if (lookupChanged)
+    } else if (lookupChanged) {
         search(false);
+    }
+    // The live merges run while the ticket shows a symbol (after the first search, which has
+    // started the read when there was none).
+    if (m_source && !m_follow.isActive())
+        m_follow = m_source->follow();
 }
 
 void TradeNetPositionSummary::search(bool forced) {
@@ -201,9 +224,7 @@ void TradeNetPositionSummary::search(bool forced) {
         refreshLabels();
         return;
     }
-    QStringList sorted = lookup;
-    sorted.sort();
-    const QString key = m_exchange.trimmed() + u'|' + sorted.join(u',');
+    const QString key = lookupKey(lookup);
     if (!forced && key == m_lastKey && m_position)
         return;
     if (!forced && m_position && matches(*m_position, m_exchange, lookup, false)) {
@@ -215,23 +236,20 @@ void TradeNetPositionSummary::search(bool forced) {
         m_loading = true;
         refreshLabels();
     }
-    runSearch(QPointer<TradeNetPositionSummary>(this), m_loader, number, key, m_exchange, lookup);
+    runSearch(QPointer<TradeNetPositionSummary>(this), m_source, number, key, m_exchange, lookup);
 }
 
-QCoro::Task<> TradeNetPositionSummary::runSearch(QPointer<TradeNetPositionSummary> self, Loader loader, int number,
-                                                 QString key, QString exchange, QStringList lookup) {
-    std::optional<TradeNetPosition> answer;
-    if (loader) {
-        auto loading = loader();
-        const Result<QList<TradeNetPosition>> result = co_await loading;
-        if (result.isOk()) {
-            for (const TradeNetPosition& p : result.value())
-                if (!answer && matches(p, exchange, lookup, true))
-                    answer = p;
-            for (const TradeNetPosition& p : result.value())
-                if (!answer && matches(p, exchange, lookup, false))
-                    answer = p;
-        }
+QCoro::Task<> TradeNetPositionSummary::runSearch(QPointer<TradeNetPositionSummary> self,
+                                                 QPointer<NetPositionSource> source, int number, QString key,
+                                                 QString exchange, QStringList lookup) {
+    std::optional<NetPosition> answer;
+    if (source && source->isLoaded()) {
+        answer = bestMatch(source->positions(), exchange, lookup);
+    } else if (source) {
+        auto reading = source->refresh();
+        const Result<QList<NetPosition>> result = co_await reading;
+        if (result.isOk())
+            answer = bestMatch(result.value(), exchange, lookup);
     }
     if (!self || self->m_loadNumber != number)
         co_return;
@@ -241,6 +259,30 @@ QCoro::Task<> TradeNetPositionSummary::runSearch(QPointer<TradeNetPositionSummar
         self->m_lastKey = key;
     }
     self->refreshLabels();
+}
+
+// The rows moved (a fill, a close, a read, a sign-out): the shown position follows them, and a
+// position that closed shows "0".
+void TradeNetPositionSummary::positionsChanged() {
+    if (!m_source || !hasSymbol())
+        return;
+    const QStringList lookup = effectiveLookupSymbols(m_lookup, m_symbol, m_title);
+    if (lookup.isEmpty())
+        return;
+    if (!m_source->isLoaded()) {
+        // Emptied: nothing of the ended session stays on screen.
+        if (m_position) {
+            m_position.reset();
+            m_lastKey.clear();
+            refreshLabels();
+        }
+        return;
+    }
+    ++m_loadNumber; // a search still out reads what is held now anyway
+    m_loading = false;
+    m_position = bestMatch(m_source->positions(), m_exchange, lookup);
+    m_lastKey = m_position ? lookupKey(lookup) : QString();
+    refreshLabels();
 }
 
 QString TradeNetPositionSummary::openText() const {

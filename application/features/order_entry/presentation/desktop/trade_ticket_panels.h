@@ -2,9 +2,11 @@
 
 #include "core/errors/result.h"
 #include "features/order_entry/domain/order_entry_types.h"
+#include "features/positions/domain/net_position_source.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -41,25 +43,15 @@ private:
     QList<QLabel*> m_values;
 };
 
-// A net position as the summary reads it.
-struct TradeNetPosition {
-    QString exchange;
-    QString symbol;
-    QString symbolTitle;
-    double netQty = 0;
-    double netAvgPrice = 0;
-    bool operator==(const TradeNetPosition&) const = default;
-};
-
-// The trader's open quantity and average price in the ticket's symbol, found among the open
-// positions the loader gives (of the ticket's exchange first, then any exchange) by the lookup
-// names. Only the newest search stores its result; a failed search keeps what is shown.
+// The trader's open quantity and average price in the ticket's symbol, found among the
+// session's net positions (of the ticket's exchange first, then any exchange) by the lookup
+// names, and kept in step with them while the ticket is open. Only the newest search stores its
+// result; a failed read keeps what is shown.
 class TradeNetPositionSummary : public QWidget {
     Q_OBJECT
 public:
-    using Loader = std::function<QCoro::Task<Result<QList<TradeNetPosition>>>()>;
-
-    explicit TradeNetPositionSummary(Loader loader, QWidget* parent = nullptr);
+    // Without a source the summary shows "0" and "0".
+    explicit TradeNetPositionSummary(NetPositionSource* source, QWidget* parent = nullptr);
 
     void setTarget(const QString& exchange, const QString& symbol, const QString& title, std::optional<qint64> symbolId,
                    const QStringList& lookupSymbols);
@@ -69,25 +61,32 @@ public:
 
     // The lookup names: the given ones, then the symbol and the title, trimmed, without repeats.
     static QStringList effectiveLookupSymbols(const QStringList& lookup, const QString& symbol, const QString& title);
-    static bool matches(const TradeNetPosition& position, const QString& exchange, const QStringList& lookup,
+    static bool matches(const NetPosition& position, const QString& exchange, const QStringList& lookup,
                         bool exchangeRequired);
+    // The first row that matches with the exchange required, else the first without it.
+    static std::optional<NetPosition> bestMatch(const QList<NetPosition>& rows, const QString& exchange,
+                                                const QStringList& lookup);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool hasSymbol() const;
+    QString lookupKey(const QStringList& lookup) const;
     void search(bool forced);
-    static QCoro::Task<> runSearch(QPointer<TradeNetPositionSummary> self, Loader loader, int number, QString key,
-                                   QString exchange, QStringList lookup);
+    void positionsChanged();
+    static QCoro::Task<> runSearch(QPointer<TradeNetPositionSummary> self, QPointer<NetPositionSource> source,
+                                   int number, QString key, QString exchange, QStringList lookup);
     void refreshLabels();
 
-    Loader m_loader;
+    QPointer<NetPositionSource> m_source;
+    LiveSubscription m_follow;
     QString m_exchange;
     QString m_symbol;
     QString m_title;
     std::optional<qint64> m_symbolId;
     QStringList m_lookup;
-    std::optional<TradeNetPosition> m_position;
+    std::optional<NetPosition> m_position;
     bool m_loading = false;
     int m_loadNumber = 0;
     QString m_lastKey;

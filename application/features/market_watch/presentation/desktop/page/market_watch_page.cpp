@@ -6,6 +6,7 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/header_filter_panel.h"
 #include "features/market_watch/domain/exchange_rules.h"
+#include "features/market_watch/presentation/desktop/page/market_watch_position_markers.h"
 #include "features/market_watch/presentation/desktop/page/market_watch_quote_export.h"
 #include "features/market_watch/presentation/desktop/page/market_watch_rebuild_guards.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
@@ -155,6 +156,8 @@ MarketWatchPage::MarketWatchPage(MarketWatchPageContext context, QWidget* parent
             [this] { m_context.bloc->add(LoadMoreMarketItemsEvent{}); });
     m_stack->addWidget(m_table);
     column->addWidget(m_stack, 1);
+    if (client && m_context.positions)
+        new MarketWatchPositionMarkers(*m_context.positions, *m_table, this);
 
     m_announcementCard =
         new MarketWatchBottomCard(m_context.announcementLine ? m_context.announcementLine(nullptr) : nullptr, this);

@@ -26,6 +26,7 @@ namespace brakenvale {
 class ArrangeSymbolBloc;
 class MarketDataTable;
 class MarketWatchBloc;
+class NetPositionSource;
 class OrderTicketLauncher;
 class SymbolFontBloc;
 
@@ -47,6 +48,8 @@ struct MarketWatchPageContext {
     MarketWatchChartOpener* chart = nullptr;
     MarketWatchBinaryTradeOpener* binaryTrade = nullptr;
     TableExportService* exporter = nullptr;
+    // The session's net positions: in a client session the table marks the rows it holds.
+    NetPositionSource* positions = nullptr;
 
     // The market depth board of the application, when there is one.
     std::function<std::optional<MarketWatchDepthBoard>()> depthBoard{};
