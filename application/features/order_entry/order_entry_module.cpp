@@ -187,11 +187,9 @@ public:
                 };
             }
             auto launcher = std::make_shared<OrderEntryLauncher>(services);
-            return std::shared_ptr<OrderTicketLauncher>(launcher.get(),
-                                                        [launcher, dialog, placement, orders, wallet, market, depth, chart,
-                                                         netPositions](OrderTicketLauncher*) mutable {
-                                                            launcher.reset();
-                                                        });
+            return std::shared_ptr<OrderTicketLauncher>(
+                launcher.get(), [launcher, dialog, placement, orders, wallet, market, depth, chart,
+                                 netPositions](OrderTicketLauncher*) mutable { launcher.reset(); });
         });
     }
 

@@ -88,10 +88,8 @@ public:
                 sl.isRegistered<OrdersStreamPageRegistry>() ? sl.get<OrdersStreamPageRegistry>() : nullptr;
             auto source = std::make_shared<SessionNetPositionSource>(*positions, pages.get());
             *made = source;
-            return std::shared_ptr<NetPositionSource>(source.get(),
-                                                      [source, positions, pages](NetPositionSource*) mutable {
-                                                          source.reset();
-                                                      });
+            return std::shared_ptr<NetPositionSource>(
+                source.get(), [source, positions, pages](NetPositionSource*) mutable { source.reset(); });
         });
     }
 

@@ -41,8 +41,8 @@ QCoro::Task<Result<QList<NetPosition>>> SessionNetPositionSource::refresh() {
 }
 
 QCoro::Task<Result<QList<NetPosition>>> SessionNetPositionSource::runRead(QPointer<SessionNetPositionSource> self,
-                                                                         PositionsRemoteDataSourceImpl* positions,
-                                                                         quint64 generation) {
+                                                                          PositionsRemoteDataSourceImpl* positions,
+                                                                          quint64 generation) {
     // Every open position, as the book reads a client's own (one row each).
     auto reading = positions->getNetPositions(true);
     Result<NetPositionsResult> result = co_await reading;

@@ -36,9 +36,8 @@ public:
     int followers() const { return m_followers; }
 
 private:
-    static QCoro::Task<Result<QList<NetPosition>>> runRead(QPointer<SessionNetPositionSource> self,
-                                                           PositionsRemoteDataSourceImpl* positions,
-                                                           quint64 generation);
+    static QCoro::Task<Result<QList<NetPosition>>>
+    runRead(QPointer<SessionNetPositionSource> self, PositionsRemoteDataSourceImpl* positions, quint64 generation);
     bool apply(const PositionStreamMessage& message);
     void takeRows(QList<NetPosition> rows);
     void fillSlot();
