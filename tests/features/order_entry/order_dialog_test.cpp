@@ -5,6 +5,7 @@
 #include "features/order_entry/presentation/desktop/order_fields.h"
 #include "features/order_entry/presentation/desktop/order_result_dialogs.h"
 #include "features/order_entry/presentation/desktop/trade_ticket_panels.h"
+#include "tests/features/positions/net_position_source_fake.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
@@ -106,8 +107,9 @@ QCoro::Task<Result<QList<TradeClientNode>>> dialogClients() {
     co_return QList<TradeClientNode>{master, broker};
 }
 
-QCoro::Task<Result<QList<TradeNetPosition>>> dialogPositions() {
-    co_return QList<TradeNetPosition>{{"NSE", "GOLD", "", 5, 10}, {"MCX", "GOLD", "Gold", -1500, 71000.5}};
+QList<NetPosition> dialogPositions() {
+    return {test::netPositionRow("1", "NSE", "GOLD", "", 5, 10),
+            test::netPositionRow("2", "MCX", "GOLD", "Gold", -1500, 71000.5)};
 }
 
 class OrderDialogTest : public ::testing::Test {
@@ -143,7 +145,8 @@ protected:
         services.isClientSession = [this] { return clientSession; };
         services.sessionUserName = [] { return QStringLiteral("admin"); };
         services.clients = [] { return dialogClients(); };
-        services.positions = [] { return dialogPositions(); };
+        positions.rows = dialogPositions();
+        services.netPositions = &positions;
     }
     void TearDown() override {
         CommonDialog::closeAll(window.get());
@@ -171,6 +174,7 @@ protected:
     bool dark = false;
     bool clientSession = false;
     std::unique_ptr<QWidget> window;
+    test::FakeNetPositionSource positions;
     FakeMarketFeed market;
     FakeDepthSession depth;
     FakeOrders orders;
@@ -320,6 +324,71 @@ TEST_F(OrderDialogTest, ClientSessionsHaveNoPickerAndOpenShowsTheFigures) {
     ASSERT_EQ(orders.sent.size(), 1);
     EXPECT_FALSE(orders.sent[0].profileId); // a client trades for himself
     EXPECT_TRUE(orders.sent[0].isSell);
+}
+
+TEST_F(OrderDialogTest, TheNetPositionSummaryFollowsTheSessionsPositions) {
+    CommonOrderDialog* dialog = open(true);
+    ASSERT_NE(dialog, nullptr);
+    auto* summary = find<TradeNetPositionSummary>("trade_net_position_summary");
+    ASSERT_NE(summary, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return summary->openText() == QStringLiteral("1,500 SELL"); }));
+    EXPECT_EQ(positions.reads, 1) << "nothing was read in the session yet";
+    EXPECT_EQ(positions.held, 1) << "the ticket follows the positions while open";
+
+    // Fills, a close and a sign-out reach the open ticket; a position of another exchange
+    // stands in only when the ticket's exchange has none.
+    struct Case {
+        const char* what;
+        QList<NetPosition> rows;
+        bool loaded;
+        const char* open;
+        const char* average;
+    };
+    const NetPosition nse = test::netPositionRow("1", "NSE", "GOLD", "", 5, 10);
+    const Case cases[] = {
+        {"a fill turns it long", {nse, test::netPositionRow("2", "MCX", "GOLD", "Gold", 2.5, 71250)}, true, "2.50 BUY",
+         "71,250.00"},
+        {"Indian grouping", {test::netPositionRow("2", "MCX", "GOLD", "Gold", 1234567, 71250)}, true, "12,34,567 BUY",
+         "71,250.00"},
+        {"flat", {test::netPositionRow("2", "MCX", "GOLD", "Gold", 0, 0)}, true, "0", "0"},
+        {"closed on MCX, open on NSE", {nse}, true, "5 BUY", "10.00"},
+        {"every position closed", {}, true, "0", "0"},
+        {"signed out", {}, false, "0", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.loaded)
+            positions.set(c.rows);
+        else
+            positions.empty();
+        EXPECT_EQ(summary->openText(), c.open);
+        EXPECT_EQ(summary->averageText(), c.average);
+    }
+    EXPECT_EQ(positions.reads, 1) << "live changes need no read";
+
+    CommonDialog::closeAll(window.get());
+    ASSERT_TRUE(waitUntil([&] { return positions.held == 0; })) << "closing the ticket ends its follow";
+}
+
+TEST_F(OrderDialogTest, ALoadedSourceIsReadWithoutAFetchAndAFailedReadShowsNoPosition) {
+    positions.loaded = true;
+    CommonOrderDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    auto* summary = find<TradeNetPositionSummary>("trade_net_position_summary");
+    EXPECT_EQ(summary->openText(), "1,500 SELL");
+    EXPECT_EQ(positions.reads, 0);
+    CommonDialog::closeAll(window.get());
+    ASSERT_TRUE(waitUntil([&] { return positions.held == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return CommonOrderDialog::current(window.get()) == nullptr; }));
+
+    positions.loaded = false;
+    positions.failWith = QStringLiteral("Failed to fetch net positions: offline");
+    dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    summary = find<TradeNetPositionSummary>("trade_net_position_summary");
+    ASSERT_TRUE(waitUntil([&] { return !summary->isLoading(); }));
+    EXPECT_EQ(summary->openText(), "0") << "a failed read shows no error and no position";
+    EXPECT_EQ(summary->averageText(), "0");
 }
 
 TEST_F(OrderDialogTest, TheFourFiguresShareTheRowEquallyAndALongOneIsCut) {
