@@ -54,7 +54,9 @@ QCoro::Task<Result<QList<NetPosition>>> SessionNetPositionSource::runRead(QPoint
         co_return Failure(result.failure());
     }
     self->takeRows(result.value().positions);
-    co_return self->m_rows;
+    // A copy: the coroutine's return would move from a member handed to it.
+    Result<QList<NetPosition>> held(self->m_rows);
+    co_return held;
 }
 
 void SessionNetPositionSource::takeRows(QList<NetPosition> rows) {
