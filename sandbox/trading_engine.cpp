@@ -179,6 +179,9 @@ QJsonObject TradingEngine::positionRecord(const EnginePosition& p) const {
                        {QStringLiteral("net_qty"), p.netLots},
                        {QStringLiteral("lots"), p.netLots},
                        {QStringLiteral("net_units"), double(p.netQuantity)},
+                       // The signed open units, as the positions read sends them: the live
+                       // messages and the read agree on a position's quantity.
+                       {QStringLiteral("net_quantity"), QString::number(p.netQuantity)},
                        {QStringLiteral("total_buy_qty"), engineLotsOf(p.boughtQuantity, p.lotSize)},
                        {QStringLiteral("total_sell_qty"), engineLotsOf(p.soldQuantity, p.lotSize)},
                        {QStringLiteral("entry_price"), engineAmountText(p.averagePrice)},

@@ -12,8 +12,13 @@
 #include "features/order_entry/data/trade_order_remote_data_source.h"
 #include "features/order_entry/data/trade_wallet_remote_data_source.h"
 #include "features/order_entry/order_entry_clients.h"
+#include "features/account_stream/data/ws_order_payload_mapper.h"
 #include "features/order_entry/presentation/desktop/common_order_dialog.h"
+#include "features/order_entry/presentation/desktop/trade_ticket_panels.h"
+#include "features/positions/data/positions_remote_data_source.h"
+#include "features/positions/presentation/session_net_position_source.h"
 #include "sandbox/market_stream.h"
+#include "sandbox/trading_engine.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/features/market_watch/market_watch_fakes.h"
 #include "tests/support/gallery_shots.h"
@@ -119,6 +124,64 @@ TEST_F(OrderDialogSandboxTest, TicketFedByTheSandboxInBothThemes) {
         QApplication::processEvents();
     }
     EXPECT_EQ(marketData.subscribes.size(), 1);
+}
+
+// The summary over the session's net position source: the engine's fills reach it through the
+// page registry as the account stream hands them over, and a sign-out empties it.
+TEST_F(OrderDialogSandboxTest, AFillChangesTheNetPositionSummary) {
+    signIn(QStringLiteral("sandbox-token-client"));
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return std::optional<sandbox::EngineQuote>({71000, 71010}); });
+    OrdersStreamPageRegistry pages;
+    QObject relay;
+    QObject::connect(engine, &sandbox::TradingEngine::positionChanged, &relay,
+                     [engine, &pages](const sandbox::EnginePosition& p) {
+                         const QJsonObject payload = engine->positionRecord(p);
+                         const QString name = QStringLiteral("position.updated");
+                         PositionStreamMessage m;
+                         m.kind = p.isOpen() ? PositionStreamEventKind::updated : PositionStreamEventKind::closed;
+                         m.position = WsPositionPayloadMapper::toPositionRecord(payload, name);
+                         m.netPosition = WsPositionPayloadMapper::toNetPosition(payload, name);
+                         pages.dispatchPosition(m);
+                     });
+    PositionsRemoteDataSourceImpl positions(layer().apiType(), layer().api());
+    SessionNetPositionSource source(positions, &pages);
+    auto fill = [engine](sandbox::EngineOrderSide side) {
+        sandbox::EngineOrderRequest request;
+        request.profileId = 5;
+        request.symbol = QStringLiteral("GOLD");
+        request.side = side;
+        request.lots = 1;
+        return engine->place(request).ok();
+    };
+
+    auto window = std::make_unique<QWidget>();
+    window->resize(480, 120);
+    (new ThemeController(false))->attachTo(window.get());
+    auto* summary = new TradeNetPositionSummary(&source, window.get());
+    window->show();
+    summary->setTarget(QStringLiteral("MCX"), QStringLiteral("GOLD"), QStringLiteral("Gold"), 1, {});
+    ASSERT_TRUE(test::waitUntil([&] { return source.isLoaded() && !summary->isLoading(); }));
+    EXPECT_EQ(summary->openText(), "0");
+    EXPECT_EQ(summary->averageText(), "0");
+
+    ASSERT_TRUE(fill(sandbox::EngineOrderSide::buy));
+    EXPECT_EQ(summary->openText(), "100 BUY") << "one lot of 100";
+    EXPECT_EQ(summary->averageText(), "71,010.00") << "a market buy fills at the ask";
+    ASSERT_TRUE(test::runTask(source.refresh()));
+    EXPECT_EQ(summary->openText(), "100 BUY") << "a read agrees with the live merge";
+    ASSERT_TRUE(fill(sandbox::EngineOrderSide::sell));
+    EXPECT_EQ(summary->openText(), "0") << "the closed position leaves the summary";
+    ASSERT_TRUE(fill(sandbox::EngineOrderSide::sell));
+    EXPECT_EQ(summary->openText(), "100 SELL");
+
+    source.clear(); // the sign-out's step
+    EXPECT_EQ(summary->openText(), "0");
+    EXPECT_EQ(summary->averageText(), "0");
+    window.reset();
+    EXPECT_EQ(source.followers(), 0) << "the summary's follow ends with it";
+    engine->setPriceSource({});
 }
 
 } // namespace
