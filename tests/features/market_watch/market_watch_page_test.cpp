@@ -1,23 +1,29 @@
 // The market watch page driven by real keys and clicks: the key map, the row menu per role,
-// type-ahead, the order ticket and chart openers, the state toasts and the quote export.
+// type-ahead, the order ticket and chart openers, the state toasts, the quote export and the
+// client's position markers.
 #include "core/export/export_file_saver.h"
 #include "core/export/table_export_service.h"
 #include "core/themes/theme_controller.h"
 #include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "features/market_watch/presentation/desktop/page/market_watch_page.h"
 #include "features/market_watch/presentation/desktop/panels/announcement_popup.h"
 #include "features/market_watch/presentation/desktop/panels/market_filters.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
 #include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_table_rows.h"
 #include "features/market_watch/presentation/desktop/quote_table/symbol_font_bloc.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/order_entry/domain/order_ticket_launcher.h"
 #include "tests/features/market_watch/market_watch_fakes.h"
 #include "tests/features/market_watch/watchlist_fakes.h"
+#include "tests/features/positions/net_position_source_fake.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -142,6 +148,7 @@ protected:
         c.chart = withChart ? &charts : nullptr;
         c.binaryTrade = withBinary ? &binaryScreens : nullptr;
         c.exporter = &exporter;
+        c.positions = &positions;
         c.replaceRoute = [this](const QString& route) { routes.append(route); };
         c.openMarketDepth = [this](QWidget*, const QString& exchange, const QString& symbol) {
             depths.append(exchange + QLatin1Char(' ') + symbol);
@@ -213,6 +220,7 @@ protected:
     }
     void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
 
+    test::FakeNetPositionSource positions;
     test::GatedWatchlistRepository repo;
     std::unique_ptr<test::MarketWatchLocalRows> stores;
     FakePriceConnection connection;
@@ -562,4 +570,107 @@ TEST_F(MarketWatchPageTest, TheWindowsFilterToggleFoldsTheFilterBar) {
 }
 
 } // namespace
+} // namespace brakenvale
+
+namespace brakenvale {
+namespace {
+
+// The side its symbol cell marks and the text of its "netQty" cell, for the row `id`.
+struct MarkedRow {
+    QuotePositionSide side = QuotePositionSide::none;
+    QString netQty;
+    bool operator==(const MarkedRow&) const = default;
+};
+
+MarkedRow markedRow(MarketDataTable& table, const QString& id) {
+    ViewDataTableModel& model = table.table().model();
+    const int row = model.displayRowOfKey(QuoteRow::instrumentKey(id));
+    if (row < 0)
+        return {};
+    MarkedRow out;
+    for (int c = 0; c < model.columns().size(); ++c) {
+        if (model.columns()[c].id == u"symbol")
+            out.side = QuotePositionSide((model.cellAt(row, c).look >> 3) & 3);
+        if (model.columns()[c].id == u"netQty")
+            out.netQty = model.data(model.index(row, c)).toString();
+    }
+    return out;
+}
+
+bool hasColumn(MarketDataTable& table, const char* id) {
+    for (const ViewTableColumn& c : table.table().model().columns())
+        if (c.id == QLatin1String(id))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(MarketWatchPageTest, AClientsRowsCarryTheMarkersOfItsOpenPositionsLive) {
+    positions.rows = {test::netPositionRow("1", "NSE", "TCS", "Tata Consultancy", 5),
+                      test::netPositionRow("2", "NSE", "INFY", "", -2.5),
+                      test::netPositionRow("3", "MCX", "INFY", "", 9)};
+    positions.loaded = true;
+    open();
+    QAbstractItemModelTester tester(&page->table()->table().model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(positions.held, 1) << "the page follows the positions";
+    MarketDataTable& table = *page->table();
+    EXPECT_TRUE(hasColumn(table, "netQty"));
+    EXPECT_EQ(markedRow(table, "TCS_1"), (MarkedRow{QuotePositionSide::buy, "5"}));
+    EXPECT_EQ(markedRow(table, "INFY_1"), (MarkedRow{QuotePositionSide::sell, "-2.50"}))
+        << "a position of another exchange does not mark the row";
+    EXPECT_EQ(markedRow(table, "BTCUSD_1"), (MarkedRow{QuotePositionSide::none, "0"}));
+
+    // A fill, a close and a sign-out reach the open page.
+    struct Case {
+        const char* what;
+        QList<NetPosition> rows;
+        bool loaded;
+        MarkedRow tcs;
+        MarkedRow infy;
+    };
+    const Case cases[] = {
+        {"a fill reverses TCS",
+         {test::netPositionRow("1", "NSE", "TCS", "", -1), test::netPositionRow("2", "NSE", "INFY", "", -2.5)},
+         true,
+         {QuotePositionSide::sell, "-1"},
+         {QuotePositionSide::sell, "-2.50"}},
+        {"INFY closes",
+         {test::netPositionRow("1", "NSE", "TCS", "", -1)},
+         true,
+         {QuotePositionSide::sell, "-1"},
+         {QuotePositionSide::none, "0"}},
+        {"a flat row marks nothing",
+         {test::netPositionRow("1", "NSE", "TCS", "", 0)},
+         true,
+         {QuotePositionSide::none, "0"},
+         {QuotePositionSide::none, "0"}},
+        {"signed out", {}, false, {QuotePositionSide::none, "0"}, {QuotePositionSide::none, "0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.loaded)
+            positions.set(c.rows);
+        else
+            positions.empty();
+        EXPECT_EQ(markedRow(table, "TCS_1"), c.tcs);
+        EXPECT_EQ(markedRow(table, "INFY_1"), c.infy);
+    }
+    EXPECT_TRUE(hasColumn(table, "netQty")) << "a client's table keeps its position column";
+
+    window.reset();
+    EXPECT_EQ(positions.held, 0) << "closing the page ends its follow";
+}
+
+TEST_F(MarketWatchPageTest, OtherRolesGetNoMarkersAndDoNotFollow) {
+    positions.rows = {test::netPositionRow("1", "NSE", "TCS", "", 5)};
+    positions.loaded = true;
+    role = QStringLiteral("Master");
+    open();
+    EXPECT_EQ(positions.held, 0);
+    EXPECT_FALSE(hasColumn(*page->table(), "netQty"));
+    EXPECT_EQ(markedRow(*page->table(), "TCS_1").side, QuotePositionSide::none);
+}
+
 } // namespace brakenvale
