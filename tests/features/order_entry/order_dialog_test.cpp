@@ -346,9 +346,15 @@ TEST_F(OrderDialogTest, TheNetPositionSummaryFollowsTheSessionsPositions) {
     };
     const NetPosition nse = test::netPositionRow("1", "NSE", "GOLD", "", 5, 10);
     const Case cases[] = {
-        {"a fill turns it long", {nse, test::netPositionRow("2", "MCX", "GOLD", "Gold", 2.5, 71250)}, true, "2.50 BUY",
+        {"a fill turns it long",
+         {nse, test::netPositionRow("2", "MCX", "GOLD", "Gold", 2.5, 71250)},
+         true,
+         "2.50 BUY",
          "71,250.00"},
-        {"Indian grouping", {test::netPositionRow("2", "MCX", "GOLD", "Gold", 1234567, 71250)}, true, "12,34,567 BUY",
+        {"Indian grouping",
+         {test::netPositionRow("2", "MCX", "GOLD", "Gold", 1234567, 71250)},
+         true,
+         "12,34,567 BUY",
          "71,250.00"},
         {"flat", {test::netPositionRow("2", "MCX", "GOLD", "Gold", 0, 0)}, true, "0", "0"},
         {"closed on MCX, open on NSE", {nse}, true, "5 BUY", "10.00"},

@@ -200,4 +200,11 @@ TEST_F(NetPositionSourceTest, ASignOutDropsTheRowsTheSlotAndAReadInFlight) {
     ASSERT_TRUE(waitUntil([&] { return source->isLoaded(); }));
     EXPECT_NE(row("GOLD"), nullptr);
     EXPECT_TRUE(pages.netPositionSourceHandler.isFilled());
+
+    // A switch of account (a sign-in without a sign-out) drops the rows of the one before.
+    follow.release();
+    ASSERT_TRUE(source->isLoaded());
+    source->sessionStarted();
+    EXPECT_FALSE(source->isLoaded());
+    EXPECT_TRUE(source->positions().isEmpty());
 }

@@ -114,6 +114,8 @@ bool SessionNetPositionSource::apply(const PositionStreamMessage& message) {
 }
 
 void SessionNetPositionSource::sessionStarted() {
+    // A switch of account signs in without a sign-out: nothing of the previous one stays.
+    clear();
     if (m_followers == 0)
         return;
     fillSlot();

@@ -26,7 +26,8 @@ public:
     bool isLoaded() const override { return m_loaded; }
     QCoro::Task<Result<QList<NetPosition>>> refresh() override;
 
-    // A session began: the followers still held get a fresh read and the live merges.
+    // A session began: what an earlier one left is dropped, and the followers still held get a
+    // fresh read and the live merges.
     void sessionStarted();
     // The session ended: rows, reads in flight and the stream slot are dropped.
     void clear();
