@@ -1,8 +1,12 @@
 // The session's net position source against the sandbox's trading engine: its reads, the
 // engine's position changes merged through the page registry's slot (as the account stream
 // hands them over), the newest read winning and a sign-out dropping everything.
+#include "core/di/engine.h"
+#include "core/di/service_registry.h"
+#include "core/session/session_hub.h"
 #include "features/account_stream/data/ws_order_payload_mapper.h"
 #include "features/positions/data/positions_remote_data_source.h"
+#include "features/positions/positions_module.h"
 #include "features/positions/presentation/session_net_position_source.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/run_task.h"
@@ -207,4 +211,42 @@ TEST_F(NetPositionSourceTest, ASignOutDropsTheRowsTheSlotAndAReadInFlight) {
     source->sessionStarted();
     EXPECT_FALSE(source->isLoaded());
     EXPECT_TRUE(source->positions().isEmpty());
+}
+
+// The module's registration: one source per engine over the engine's request layer and page
+// registry, emptied by the sign-out's net position step and read again at the next sign-in.
+TEST_F(NetPositionSourceTest, TheModuleRegistersTheSourceAndASignOutEmptiesIt) {
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    RequestLayer* requests = &layer();
+    OrdersStreamPageRegistry* slots = &pages;
+    sl.registerLazySingleton<RequestLayer>(
+        [requests] { return std::shared_ptr<RequestLayer>(requests, [](RequestLayer*) {}); });
+    sl.registerLazySingleton<OrdersStreamPageRegistry>(
+        [slots] { return std::shared_ptr<OrdersStreamPageRegistry>(slots, [](OrdersStreamPageRegistry*) {}); });
+    std::unique_ptr<FeatureModule> module =
+        makePositionsModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub});
+    module->registerServices(sl);
+    module->subscribeSession(hub);
+    runTask(hub.runSigningOut(kFirstSessionCache)); // nothing made yet: nothing to clear
+
+    ASSERT_TRUE(sl.isRegistered<NetPositionSource>());
+    std::shared_ptr<NetPositionSource> registered = sl.get<NetPositionSource>();
+    EXPECT_EQ(sl.get<NetPositionSource>(), registered) << "one per engine";
+    fill(sandbox::EngineOrderSide::buy);
+    LiveSubscription follow = registered->follow();
+    ASSERT_TRUE(waitUntil([&] { return registered->isLoaded() && registered->positions().size() == 1; }));
+
+    runTask(hub.runSigningOut(kFirstSessionCache));
+    EXPECT_FALSE(registered->isLoaded());
+    EXPECT_TRUE(registered->positions().isEmpty());
+    EXPECT_FALSE(pages.netPositionSourceHandler.isFilled());
+
+    hub.publish(SignedInSession{});
+    ASSERT_TRUE(waitUntil([&] { return registered->isLoaded() && registered->positions().size() == 1; }));
+    EXPECT_TRUE(pages.netPositionSourceHandler.isFilled()) << "the follower still held merges again";
+    follow.release();
+    registered.reset();
+    module.reset();
 }
