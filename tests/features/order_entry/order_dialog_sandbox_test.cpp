@@ -3,7 +3,6 @@
 #include "core/network/request_layer.h"
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/common_dialog.h"
-#include "features/account_stream/data/ws_order_payload_mapper.h"
 #include "features/hierarchy/data/user_hierarchy_repository_impl.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/market_watch/data/market_rows_remote_source.h"
@@ -21,6 +20,7 @@
 #include "sandbox/trading_engine.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/features/market_watch/market_watch_fakes.h"
+#include "tests/features/positions/engine_position_message.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
@@ -137,13 +137,7 @@ TEST_F(OrderDialogSandboxTest, AFillChangesTheNetPositionSummary) {
     QObject relay;
     QObject::connect(engine, &sandbox::TradingEngine::positionChanged, &relay,
                      [engine, &pages](const sandbox::EnginePosition& p) {
-                         const QJsonObject payload = engine->positionRecord(p);
-                         const QString name = QStringLiteral("position.updated");
-                         PositionStreamMessage m;
-                         m.kind = p.isOpen() ? PositionStreamEventKind::updated : PositionStreamEventKind::closed;
-                         m.position = WsPositionPayloadMapper::toPositionRecord(payload, name);
-                         m.netPosition = WsPositionPayloadMapper::toNetPosition(payload, name);
-                         pages.dispatchPosition(m);
+                         pages.dispatchPosition(test::enginePositionMessage(*engine, p));
                      });
     PositionsRemoteDataSourceImpl positions(layer().apiType(), layer().api());
     SessionNetPositionSource source(positions, &pages);

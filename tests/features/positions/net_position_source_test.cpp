@@ -4,11 +4,11 @@
 #include "core/di/engine.h"
 #include "core/di/service_registry.h"
 #include "core/session/session_hub.h"
-#include "features/account_stream/data/ws_order_payload_mapper.h"
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/positions_module.h"
 #include "features/positions/presentation/session_net_position_source.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/features/positions/engine_position_message.h"
 #include "tests/support/run_task.h"
 
 #include "sandbox/trading_engine.h"
@@ -52,13 +52,7 @@ protected:
         RequestLayerFixture::TearDown();
     }
     PositionStreamMessage messageOf(const sandbox::EnginePosition& p) const {
-        const QJsonObject payload = engine->positionRecord(p);
-        const QString name = QStringLiteral("position.updated");
-        PositionStreamMessage m;
-        m.kind = p.isOpen() ? PositionStreamEventKind::updated : PositionStreamEventKind::closed;
-        m.position = WsPositionPayloadMapper::toPositionRecord(payload, name);
-        m.netPosition = WsPositionPayloadMapper::toNetPosition(payload, name);
-        return m;
+        return test::enginePositionMessage(*engine, p);
     }
     void fill(sandbox::EngineOrderSide side, const QString& symbol = QStringLiteral("GOLD"), double lots = 1) {
         sandbox::EngineOrderRequest request;
