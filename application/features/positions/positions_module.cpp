@@ -86,7 +86,7 @@ public:
             std::shared_ptr<PositionsRemoteDataSourceImpl> positions = sl.get<PositionsRemoteDataSourceImpl>();
             std::shared_ptr<OrdersStreamPageRegistry> pages =
                 sl.isRegistered<OrdersStreamPageRegistry>() ? sl.get<OrdersStreamPageRegistry>() : nullptr;
-            auto source = std::make_shared<SessionNetPositionSource>(*positions, pages.get());
+            auto source = std::make_shared<SessionNetPositionSource>(positions, pages.get());
             *made = source;
             return std::shared_ptr<NetPositionSource>(
                 source.get(), [source, positions, pages](NetPositionSource*) mutable { source.reset(); });

@@ -139,7 +139,7 @@ TEST_F(OrderDialogSandboxTest, AFillChangesTheNetPositionSummary) {
                      [engine, &pages](const sandbox::EnginePosition& p) {
                          pages.dispatchPosition(test::enginePositionMessage(*engine, p));
                      });
-    PositionsRemoteDataSourceImpl positions(layer().apiType(), layer().api());
+    auto positions = std::make_shared<PositionsRemoteDataSourceImpl>(layer().apiType(), layer().api());
     SessionNetPositionSource source(positions, &pages);
     auto fill = [engine](sandbox::EngineOrderSide side) {
         sandbox::EngineOrderRequest request;

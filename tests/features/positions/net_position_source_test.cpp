@@ -42,8 +42,8 @@ protected:
         // What the account stream does with the engine's position events.
         QObject::connect(engine, &sandbox::TradingEngine::positionChanged, &relay,
                          [this](const sandbox::EnginePosition& p) { pages.dispatchPosition(messageOf(p)); });
-        positions = std::make_unique<PositionsRemoteDataSourceImpl>(layer().apiType(), layer().api());
-        source = std::make_unique<SessionNetPositionSource>(*positions, &pages);
+        positions = std::make_shared<PositionsRemoteDataSourceImpl>(layer().apiType(), layer().api());
+        source = std::make_unique<SessionNetPositionSource>(positions, &pages);
     }
     void TearDown() override {
         source.reset();
@@ -76,7 +76,7 @@ protected:
     QHash<QString, double> bids{{"GOLD", 71000}, {"SILVER", 88000}};
     QObject relay;
     OrdersStreamPageRegistry pages;
-    std::unique_ptr<PositionsRemoteDataSourceImpl> positions;
+    std::shared_ptr<PositionsRemoteDataSourceImpl> positions;
     std::unique_ptr<SessionNetPositionSource> source;
 };
 

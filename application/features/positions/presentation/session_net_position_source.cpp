@@ -7,9 +7,9 @@
 
 namespace brakenvale {
 
-SessionNetPositionSource::SessionNetPositionSource(PositionsRemoteDataSourceImpl& positions,
+SessionNetPositionSource::SessionNetPositionSource(std::shared_ptr<PositionsRemoteDataSourceImpl> positions,
                                                    OrdersStreamPageRegistry* pages, QObject* parent)
-    : NetPositionSource(parent), m_positions(positions), m_pages(pages) {}
+    : NetPositionSource(parent), m_positions(std::move(positions)), m_pages(pages) {}
 
 SessionNetPositionSource::~SessionNetPositionSource() {
     releaseSlot();
@@ -37,12 +37,12 @@ QCoro::Task<Result<QList<NetPosition>>> SessionNetPositionSource::refresh() {
     const quint64 generation = ++m_generation;
     m_reading = true;
     m_sinceRead.clear();
-    return runRead(QPointer<SessionNetPositionSource>(this), &m_positions, generation);
+    return runRead(QPointer<SessionNetPositionSource>(this), m_positions, generation);
 }
 
-QCoro::Task<Result<QList<NetPosition>>> SessionNetPositionSource::runRead(QPointer<SessionNetPositionSource> self,
-                                                                          PositionsRemoteDataSourceImpl* positions,
-                                                                          quint64 generation) {
+QCoro::Task<Result<QList<NetPosition>>>
+SessionNetPositionSource::runRead(QPointer<SessionNetPositionSource> self,
+                                  std::shared_ptr<PositionsRemoteDataSourceImpl> positions, quint64 generation) {
     // Every open position, as the book reads a client's own (one row each).
     auto reading = positions->getNetPositions(true);
     Result<NetPositionsResult> result = co_await reading;

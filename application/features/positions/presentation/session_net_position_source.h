@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QPointer>
 
+#include <memory>
+
 namespace brakenvale {
 
 class PositionsRemoteDataSourceImpl;
@@ -16,8 +18,9 @@ class PositionsRemoteDataSourceImpl;
 class SessionNetPositionSource final : public NetPositionSource {
     Q_OBJECT
 public:
-    // `pages` may be null: the rows then follow the reads only.
-    SessionNetPositionSource(PositionsRemoteDataSourceImpl& positions, OrdersStreamPageRegistry* pages,
+    // `pages` may be null: the rows then follow the reads only. A read in flight keeps the
+    // positions client alive until its reply, even when the engine that made it is gone.
+    SessionNetPositionSource(std::shared_ptr<PositionsRemoteDataSourceImpl> positions, OrdersStreamPageRegistry* pages,
                              QObject* parent = nullptr);
     ~SessionNetPositionSource() override;
 
@@ -37,14 +40,15 @@ public:
     int followers() const { return m_followers; }
 
 private:
-    static QCoro::Task<Result<QList<NetPosition>>>
-    runRead(QPointer<SessionNetPositionSource> self, PositionsRemoteDataSourceImpl* positions, quint64 generation);
+    static QCoro::Task<Result<QList<NetPosition>>> runRead(QPointer<SessionNetPositionSource> self,
+                                                           std::shared_ptr<PositionsRemoteDataSourceImpl> positions,
+                                                           quint64 generation);
     bool apply(const PositionStreamMessage& message);
     void takeRows(QList<NetPosition> rows);
     void fillSlot();
     void releaseSlot();
 
-    PositionsRemoteDataSourceImpl& m_positions;
+    std::shared_ptr<PositionsRemoteDataSourceImpl> m_positions;
     OrdersStreamPageRegistry* m_pages;
     QList<NetPosition> m_rows;
     QHash<QString, qsizetype> m_index;
