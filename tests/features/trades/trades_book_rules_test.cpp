@@ -80,8 +80,8 @@ TEST(TradesBookRules, MergeClientsAndSort) {
 
 TEST(TradesBookRules, MarketTabs) {
     const std::pair<const char*, bool> kinds[] = {
-        {"EQUITY", true},   {" equity ", true},  {"Equity", true},  {"FUTURE", false},
-        {"", false},        {"EQUITIES", false}, {"EQUIT", false},  {"equ\u0131ty", true}, // dotless i upper-cases to I
+        {"EQUITY", true},       {" equity ", true}, {"Equity", true},      {"FUTURE", false}, {"", false},
+        {"EQUITIES", false},    {"EQUIT", false},   {"equ\u0131ty", true}, // dotless i upper-cases to I
         {"\u00e9quity", false},
     };
     QList<Trade> rows;

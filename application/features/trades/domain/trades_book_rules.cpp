@@ -38,7 +38,9 @@ TradesColumnKey tradesKeyFor(const QString& column) {
     auto text = [](QString Trade::*field) {
         return TradesColumnKey{{}, [field](const Trade& t) { return SortValue(t.*field); }};
     };
-    auto number = [](double Trade::*field) { return TradesColumnKey{[field](const Trade& t) { return t.*field; }, {}}; };
+    auto number = [](double Trade::*field) {
+        return TradesColumnKey{[field](const Trade& t) { return t.*field; }, {}};
+    };
     auto numericText = [](QString Trade::*field) {
         return TradesColumnKey{[field](const Trade& t) { return tradesSortNumber(t.*field); }, {}};
     };

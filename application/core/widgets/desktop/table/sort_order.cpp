@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace brakenvale {
 namespace {
@@ -108,19 +109,21 @@ struct DateTimeBefore {
 
 void appendNumbers(const SortItem* items, std::size_t n, std::size_t kind, std::size_t count, bool ascending,
                    std::vector<int>& out) {
-    std::vector<KeyedItem> keyed(count);
-    std::vector<KeyedItem> buffer(count);
-    KeyedItem* k = keyed.data();
+    // Written before they are read: no value is filled in first.
+    const auto keyed = std::make_unique_for_overwrite<KeyedItem[]>(count);
+    const auto buffer = std::make_unique_for_overwrite<KeyedItem[]>(count);
+    KeyedItem* k = keyed.get();
     std::size_t at = 0;
     const quint64 flip = ascending ? 0 : ~quint64(0);
     for (std::size_t i = 0; i < n; ++i) {
         const SortValue& v = *items[i].value;
         if (v.index() != kind)
             continue;
-        const quint64 key = kind == kInteger ? orderedSortKey(*std::get_if<qint64>(&v)) : orderedSortKey(*std::get_if<double>(&v));
+        const quint64 key =
+            kind == kInteger ? orderedSortKey(*std::get_if<qint64>(&v)) : orderedSortKey(*std::get_if<double>(&v));
         k[at++] = KeyedItem{key ^ flip, items[i].id};
     }
-    radixSortByKey(k, count, buffer.data());
+    radixSortByKey(k, count, buffer.get());
     for (std::size_t i = 0; i < count; ++i)
         out.push_back(k[i].id);
 }
@@ -160,14 +163,15 @@ void putInTieOrder(std::vector<Item>& items) {
         inTieOrder = items.data()[i - 1].tie <= items.data()[i].tie;
     if (inTieOrder)
         return;
-    std::vector<KeyedItem> keyed(n);
-    std::vector<KeyedItem> buffer(n);
+    // Written before they are read: no value is filled in first.
+    const auto keyed = std::make_unique_for_overwrite<KeyedItem[]>(n);
+    const auto buffer = std::make_unique_for_overwrite<KeyedItem[]>(n);
     for (std::size_t i = 0; i < n; ++i)
-        keyed.data()[i] = KeyedItem{orderedSortKey(items.data()[i].tie), int(i)};
-    radixSortByKey(keyed.data(), n, buffer.data());
+        keyed.get()[i] = KeyedItem{orderedSortKey(items.data()[i].tie), int(i)};
+    radixSortByKey(keyed.get(), n, buffer.get());
     std::vector<Item> byTie(n);
     for (std::size_t i = 0; i < n; ++i)
-        byTie.data()[i] = items.data()[std::size_t(keyed.data()[i].id)];
+        byTie.data()[i] = items.data()[std::size_t(keyed.get()[i].id)];
     items.swap(byTie);
 }
 
@@ -209,15 +213,16 @@ quint64 orderedSortKey(double value) {
 std::vector<int> sortedKeyedIds(std::vector<KeyedSortItem> items, bool ascending) {
     putInTieOrder(items);
     const std::size_t n = items.size();
-    std::vector<KeyedItem> keyed(n);
-    std::vector<KeyedItem> buffer(n);
+    // Written before they are read: no value is filled in first.
+    const auto keyed = std::make_unique_for_overwrite<KeyedItem[]>(n);
+    const auto buffer = std::make_unique_for_overwrite<KeyedItem[]>(n);
     const quint64 flip = ascending ? 0 : ~quint64(0);
     for (std::size_t i = 0; i < n; ++i)
-        keyed.data()[i] = KeyedItem{items.data()[i].key ^ flip, items.data()[i].id};
-    radixSortByKey(keyed.data(), n, buffer.data());
+        keyed.get()[i] = KeyedItem{items.data()[i].key ^ flip, items.data()[i].id};
+    radixSortByKey(keyed.get(), n, buffer.get());
     std::vector<int> out(n);
     for (std::size_t i = 0; i < n; ++i)
-        out.data()[i] = keyed.data()[i].id;
+        out.data()[i] = keyed.get()[i].id;
     return out;
 }
 

@@ -19,12 +19,29 @@ namespace {
 
 // A pool small enough that values repeat: ties in every kind.
 SortValue randomValue(std::mt19937& rng, const std::vector<int>& kinds) {
-    static const QStringList texts{QString(),  QStringLiteral(""),     QStringLiteral("A"),     QStringLiteral("a"),
-                                   QStringLiteral("AB"), QStringLiteral("ABC"), QStringLiteral("ABCD"),
-                                   QStringLiteral("ABCDE"), QStringLiteral("ABCDF"), QStringLiteral("ABCD\u00e9"),
-                                   QString(QChar(0)) + QStringLiteral("Z"), QStringLiteral("SYM10"),
-                                   QStringLiteral("SYM9"), QStringLiteral("\u00e9t\u00e9"), QStringLiteral("Zed")};
-    static const std::vector<double> numbers{-1e300, -2.5, -0.0, 0.0, 0.5, 2.5, 3, 1e300,
+    static const QStringList texts{QString(),
+                                   QStringLiteral(""),
+                                   QStringLiteral("A"),
+                                   QStringLiteral("a"),
+                                   QStringLiteral("AB"),
+                                   QStringLiteral("ABC"),
+                                   QStringLiteral("ABCD"),
+                                   QStringLiteral("ABCDE"),
+                                   QStringLiteral("ABCDF"),
+                                   QStringLiteral("ABCD\u00e9"),
+                                   QString(QChar(0)) + QStringLiteral("Z"),
+                                   QStringLiteral("SYM10"),
+                                   QStringLiteral("SYM9"),
+                                   QStringLiteral("\u00e9t\u00e9"),
+                                   QStringLiteral("Zed")};
+    static const std::vector<double> numbers{-1e300,
+                                             -2.5,
+                                             -0.0,
+                                             0.0,
+                                             0.5,
+                                             2.5,
+                                             3,
+                                             1e300,
                                              std::numeric_limits<double>::infinity(),
                                              -std::numeric_limits<double>::infinity(),
                                              std::numeric_limits<double>::quiet_NaN()};
@@ -47,8 +64,7 @@ SortValue randomValue(std::mt19937& rng, const std::vector<int>& kinds) {
 
 // The order as it is defined: by value (reversed when descending), equal values by tie, then
 // by place.
-std::vector<int> referenceOrder(const std::vector<SortValue>& values, const std::vector<qint64>& ties,
-                                bool ascending) {
+std::vector<int> referenceOrder(const std::vector<SortValue>& values, const std::vector<qint64>& ties, bool ascending) {
     std::vector<int> order(values.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
