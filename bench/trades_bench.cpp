@@ -1,6 +1,7 @@
-// The trades book over 100,000 trades: a tab's trades filtered out and sorted by a column (the
-// trades holder's path), and one live trade upserted into the keyed rows under a shown table
-// sorted by price, with the frame's flush (the page's path).
+// The trades book over 100,000 trades: a tab's trades picked out and put in the order of a
+// column (the trades holder's rules: places in the held list, no row copied), and one live
+// trade upserted into the keyed rows under a shown table sorted by price, with the frame's
+// flush (the page's path).
 #include "core/widgets/desktop/table/live_table_rows.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
@@ -40,12 +41,8 @@ void BM_TradesFilterAndSort100k(benchmark::State& state) {
     const QList<Trade> all = benchTrades(100'000);
     bool ascending = true;
     for (auto _ : state) {
-        QList<Trade> equity;
-        equity.reserve(all.size() / 2 + 1);
-        for (const Trade& t : all)
-            if (t.isEquity())
-                equity.append(t);
-        const QList<Trade> sorted = sortTradesByColumn(equity, QStringLiteral("qty"), ascending);
+        const QList<int> equity = tradesOfMarket(all, true);
+        const QList<int> sorted = tradesOrderByColumn(all, equity, QStringLiteral("qty"), ascending);
         benchmark::DoNotOptimize(sorted.size());
         ascending = !ascending;
     }

@@ -9,6 +9,7 @@
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
+#include "core/widgets/desktop/table/view_table_header.h"
 #include "features/orders/data/orders_remote_data_source.h"
 #include "features/trades/domain/trades_table_export.h"
 #include "features/trades/presentation/trade_action_confirm_dialog.h"
@@ -224,6 +225,26 @@ TEST_F(TradesBookTest, TabsSplitTheRowsWithoutARequestAndClearTheSelection) {
     EXPECT_TRUE(columnIds(book->screen()->table()->columnState().activeColumns).contains("intradayAmount"));
     EXPECT_EQ(int(server().captured("/api/v1/orders").size()), requests) << "a tab is never a request";
     EXPECT_EQ(server().captured("/api/v1/orders").last().query.queryItemValue("status"), "FILLED");
+}
+
+TEST_F(TradesBookTest, HeaderBoxTicksTheShownRowsOfTheTab) {
+    server().script("GET", "/api/v1/orders", tradesPage({tradeJson(1), tradeJson(2), tradeJson(3, "EQUITY")}));
+    TradesBook* book = open(context(), 2);
+    ViewDataTable* table = book->screen()->table();
+    const auto clickBox = [&] {
+        const int col = int(columnIds(table->columnState().activeColumns).indexOf("checkbox"));
+        const QRect cell = table->view().visualRect(table->model().index(0, col));
+        QTest::mouseClick(&table->header(), Qt::LeftButton, {},
+                          QPoint(cell.center().x(), table->header().height() / 2));
+    };
+    clickBox();
+    EXPECT_EQ(book->selectedIds(), (QSet<QString>{"1", "2"})) << "the equity trade is not shown";
+    clickCell(book, "1", "userName");
+    EXPECT_EQ(book->selectedIds(), QSet<QString>{"2"});
+    clickBox();
+    EXPECT_EQ(book->selectedIds(), (QSet<QString>{"1", "2"})) << "a box not full ticks every shown row";
+    clickBox();
+    EXPECT_TRUE(book->selectedIds().isEmpty());
 }
 
 TEST_F(TradesBookTest, RowDeleteAsksForAReasonAndTakesTheTradeOut) {

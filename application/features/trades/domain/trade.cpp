@@ -48,6 +48,19 @@ QString tradeLocalIso(const QDateTime& at) {
 
 } // namespace
 
+bool Trade::isEquity() const {
+    // A tab's filter asks this of every row: an ASCII kind (every kind the server sends) is
+    // compared in place, anything else upper-cased first.
+    const QStringView kind = QStringView(marketKind).trimmed();
+    const QChar* c = kind.data();
+    bool ascii = true;
+    for (qsizetype i = 0; i < kind.size() && ascii; ++i)
+        ascii = c[i].unicode() < 0x80;
+    if (ascii)
+        return kind.size() == 6 && kind.compare(u"EQUITY", Qt::CaseInsensitive) == 0;
+    return kind.toString().toUpper() == u"EQUITY";
+}
+
 TradeModel TradeModel::fromEntity(const Trade& trade) {
     TradeModel model;
     static_cast<Trade&>(model) = trade;

@@ -41,7 +41,8 @@ struct Trade {
     QString interestPctPerAnnum;
     QString interestStartDay;
 
-    bool isEquity() const { return marketKind.trimmed().toUpper() == u"EQUITY"; }
+    // Whether the market kind reads "EQUITY" in any case, blanks around it ignored.
+    bool isEquity() const;
     bool operator==(const Trade&) const = default;
 };
 

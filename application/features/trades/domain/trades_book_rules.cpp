@@ -1,10 +1,11 @@
 #include "features/trades/domain/trades_book_rules.h"
 
+#include "core/widgets/desktop/table/sort_order.h"
+
 #include <QSet>
 
 #include <algorithm>
 #include <functional>
-#include <variant>
 
 namespace brakenvale {
 namespace {
@@ -25,34 +26,43 @@ double tradesSortNumber(const QString& text) {
     return ok ? value : 0;
 }
 
-using TradesSortKey = std::variant<QString, double, qint64>;
-using TradesKeyOf = std::function<TradesSortKey(const Trade&)>;
+// How a column's key is read from a trade: a number (the common case, sorted without a
+// SortValue per row) or any other value.
+struct TradesColumnKey {
+    std::function<double(const Trade&)> number;
+    std::function<SortValue(const Trade&)> value;
+    explicit operator bool() const { return number || value; }
+};
 
-TradesKeyOf tradesKeyFor(const QString& column) {
-    auto text = [](QString Trade::*field) { return TradesKeyOf([field](const Trade& t) { return t.*field; }); };
-    auto number = [](double Trade::*field) { return TradesKeyOf([field](const Trade& t) { return t.*field; }); };
+TradesColumnKey tradesKeyFor(const QString& column) {
+    auto text = [](QString Trade::*field) {
+        return TradesColumnKey{{}, [field](const Trade& t) { return SortValue(t.*field); }};
+    };
+    auto number = [](double Trade::*field) {
+        return TradesColumnKey{[field](const Trade& t) { return t.*field; }, {}};
+    };
     auto numericText = [](QString Trade::*field) {
-        return TradesKeyOf([field](const Trade& t) { return tradesSortNumber(t.*field); });
+        return TradesColumnKey{[field](const Trade& t) { return tradesSortNumber(t.*field); }, {}};
     };
     auto optionalText = [](std::optional<QString> Trade::*field) {
-        return TradesKeyOf([field](const Trade& t) { return (t.*field).value_or(QString()); });
+        return TradesColumnKey{{}, [field](const Trade& t) { return SortValue((t.*field).value_or(QString())); }};
     };
     if (column == u"userName")
         return text(&Trade::userName);
     if (column == u"pUser")
         return text(&Trade::pUser);
     if (column == u"orderId")
-        return [](const Trade& t) {
-            bool ok = false;
-            const qint64 id = t.id.trimmed().toLongLong(&ok);
-            return TradesSortKey(ok ? id : 0);
-        };
+        return TradesColumnKey{{}, [](const Trade& t) {
+                                   bool ok = false;
+                                   const qint64 id = t.id.trimmed().toLongLong(&ok);
+                                   return SortValue(ok ? id : qint64(0));
+                               }};
     if (column == u"exchange")
         return text(&Trade::exchange);
     if (column == u"symbol")
         return text(&Trade::symbol);
     if (column == u"orderDateTime")
-        return [](const Trade& t) { return TradesSortKey(t.orderDateTime.toMSecsSinceEpoch()); };
+        return TradesColumnKey{{}, [](const Trade& t) { return SortValue(t.orderDateTime.toMSecsSinceEpoch()); }};
     if (column == u"buySell")
         return text(&Trade::buySell);
     if (column == u"comment")
@@ -168,22 +178,57 @@ QStringList clientsFromTrades(const QList<Trade>& rows) {
     return out;
 }
 
-QList<Trade> sortTradesByColumn(const QList<Trade>& rows, const QString& column, bool ascending) {
-    QList<Trade> out = rows;
-    const TradesKeyOf keyOf = tradesKeyFor(column);
-    if (!keyOf)
-        return out;
-    std::vector<std::pair<TradesSortKey, qsizetype>> keyed;
-    keyed.reserve(size_t(out.size()));
-    for (qsizetype i = 0; i < out.size(); ++i)
-        keyed.emplace_back(keyOf(out.at(i)), i);
-    std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
-        return ascending ? a.first < b.first : b.first < a.first;
-    });
+QList<int> tradesOfMarket(const QList<Trade>& rows, bool equity) {
+    QList<int> out;
+    out.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).isEquity() == equity)
+            out.append(int(i));
+    }
+    return out;
+}
+
+QList<int> tradesOrderByColumn(const QList<Trade>& rows, const QList<int>& places, const QString& column,
+                               bool ascending) {
+    const TradesColumnKey key = tradesKeyFor(column);
+    if (!key)
+        return places;
+    // Each row's key once, then an order of plain keys: no row is copied.
+    std::vector<int> order;
+    if (key.number) {
+        std::vector<KeyedSortItem> items;
+        items.reserve(size_t(places.size()));
+        for (qsizetype i = 0; i < places.size(); ++i) {
+            const int place = places.at(i);
+            items.push_back(KeyedSortItem{orderedSortKey(key.number(rows.at(place))), i, place});
+        }
+        order = sortedKeyedIds(std::move(items), ascending);
+    } else {
+        std::vector<SortValue> keys;
+        keys.reserve(size_t(places.size()));
+        for (const int place : places)
+            keys.push_back(key.value(rows.at(place)));
+        std::vector<SortItem> items;
+        items.reserve(keys.size());
+        for (qsizetype i = 0; i < places.size(); ++i)
+            items.push_back(SortItem{&keys[size_t(i)], i, places.at(i)});
+        order = sortedItemIds(std::move(items), ascending);
+    }
+    return QList<int>(order.begin(), order.end());
+}
+
+QList<Trade> sortTradesByColumn(QList<Trade> rows, const QString& column, bool ascending) {
+    QList<int> all;
+    all.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        all.append(int(i));
+    const QList<int> order = tradesOrderByColumn(rows, all, column, ascending);
+    if (order == all)
+        return rows;
     QList<Trade> sorted;
-    sorted.reserve(out.size());
-    for (const auto& k : keyed)
-        sorted.append(out.at(k.second));
+    sorted.reserve(rows.size());
+    for (const int place : order)
+        sorted.append(std::move(rows[place])); // copies only when the caller still shares the rows
     return sorted;
 }
 

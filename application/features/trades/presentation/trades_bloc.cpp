@@ -39,12 +39,11 @@ TradesState tradesWithNotice(TradesState s, QString message, bool isError) {
 } // namespace
 
 QList<Trade> TradesState::visibleTrades() const {
+    const QList<int> places = tradesOfMarket(filteredTrades, marketTab == TradesMarketTab::equity);
     QList<Trade> out;
-    const bool equity = marketTab == TradesMarketTab::equity;
-    for (const Trade& t : filteredTrades) {
-        if (t.isEquity() == equity)
-            out.append(t);
-    }
+    out.reserve(places.size());
+    for (const int place : places)
+        out.append(filteredTrades.at(place));
     return out;
 }
 

@@ -452,9 +452,16 @@ QList<ViewTableColumn> TradesBook::tableColumns() {
 }
 
 bool TradesBook::allVisibleSelected() const {
-    const QList<Trade> rows = visibleTrades();
-    return !rows.isEmpty() &&
-           std::all_of(rows.begin(), rows.end(), [this](const Trade& t) { return m_selected.contains(t.id); });
+    // Asked by every paint of the header's box: read the shown rows in place, stop at the first
+    // row left out.
+    const ShownRows<Trade> rows = m_screen->shownRows();
+    if (rows.size() == 0 || m_selected.size() < rows.size())
+        return false;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!m_selected.contains(rows[i].id))
+            return false;
+    }
+    return true;
 }
 
 CellContent TradesBook::cellFor(const Trade& t, const ViewTableColumn& c) const {
@@ -582,11 +589,12 @@ CellContent TradesBook::cellFor(const Trade& t, const ViewTableColumn& c) const 
     return CellContent::textCell(QString());
 }
 
-QList<Trade> TradesBook::visibleTrades() const {
-    QList<Trade> out;
+QStringList TradesBook::visibleTradeIds() const {
+    QStringList out;
     const ShownRows<Trade> rows = m_screen->shownRows();
+    out.reserve(rows.size());
     for (int i = 0; i < rows.size(); ++i)
-        out << rows[i];
+        out << rows[i].id;
     return out;
 }
 
@@ -612,8 +620,8 @@ void TradesBook::selectAllVisible(bool select) {
     QSet<QString> changed = m_selected;
     m_selected.clear();
     if (select) {
-        for (const Trade& t : visibleTrades())
-            m_selected.insert(t.id);
+        for (const QString& id : visibleTradeIds())
+            m_selected.insert(id);
     }
     changed.unite(m_selected);
     repaintRows(changed);
@@ -815,9 +823,9 @@ void TradesBook::confirmBulkAction(bool removing) {
 
 QStringList TradesBook::selectedInRowOrder() const {
     QStringList out;
-    for (const Trade& t : visibleTrades()) {
-        if (m_selected.contains(t.id))
-            out << t.id;
+    for (const QString& id : visibleTradeIds()) {
+        if (m_selected.contains(id))
+            out << id;
     }
     for (const QString& id : m_selected) {
         if (!out.contains(id))

@@ -119,7 +119,8 @@ Q_SIGNALS:
 private:
     static QCoro::Task<> runActions(QPointer<TradesBook> self, bool removing, QStringList ids, QString reason,
                                     bool bulk);
-    QList<Trade> visibleTrades() const;
+    // The ids of the rows shown, in the table's order (the rows themselves are not copied).
+    QStringList visibleTradeIds() const;
     QList<ViewTableColumn> tableColumns();
     bool allVisibleSelected() const;
     QStringList selectedInRowOrder() const;

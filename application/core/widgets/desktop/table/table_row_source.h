@@ -17,8 +17,9 @@ namespace brakenvale {
 
 class ViewDataTableModel;
 
-// A value the table sorts by: numbers numerically, texts by character codes, date-times
-// chronologically. Values of different kinds order by kind (none first).
+// A value the table sorts by: numbers numerically (-0 equals 0, NaN after every number),
+// texts by character codes, date-times chronologically. Values of different kinds order by
+// kind (none first). Orders of many rows are made by sortedItemIds (sort_order.h).
 using SortValue = std::variant<std::monostate, qint64, double, QString, QDateTime>;
 bool sortValueLess(const SortValue& a, const SortValue& b);
 

@@ -1,6 +1,7 @@
 #include "core/widgets/desktop/table/view_data_table_model.h"
 
 #include "core/utils/soft_assert.h"
+#include "core/widgets/desktop/table/sort_order.h"
 
 #include <QThread>
 
@@ -8,20 +9,6 @@
 #include <climits>
 
 namespace brakenvale {
-
-bool sortValueLess(const SortValue& a, const SortValue& b) {
-    if (a.index() != b.index())
-        return a.index() < b.index();
-    return std::visit(
-        [&](const auto& x) -> bool {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, std::monostate>)
-                return false;
-            else
-                return x < std::get<T>(b);
-        },
-        a);
-}
 
 namespace {
 
@@ -127,15 +114,18 @@ void ViewDataTableModel::rebuildOrder() {
     if (!m_rows)
         return;
     const bool bySort = m_bySort;
+    // Each shown row's key is read once; the order is made from plain keys (sort_order.h).
+    std::vector<SortItem> items;
+    items.reserve(m_slots.size());
     for (int s = 0; s < int(m_slots.size()); ++s) {
         SlotState& state = m_slots[std::size_t(s)];
         if (!state.shown)
             continue;
         state.sortKey = bySort ? sortKeyOf(s) : SortValue{};
-        m_order.push_back(s);
+        items.push_back(SortItem{&state.sortKey, state.seq, s});
     }
-    if (!std::is_sorted(m_order.begin(), m_order.end(), [this](int a, int b) { return before(a, b); }))
-        std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return before(a, b); });
+    const std::vector<int> order = sortedItemIds(std::move(items), !bySort || m_sortAscending);
+    m_order.insert(m_order.end(), order.begin(), order.end());
 }
 
 bool ViewDataTableModel::setRows(std::shared_ptr<const TableRowSource> rows, quint64 generation) {
