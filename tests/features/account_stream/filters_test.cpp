@@ -38,8 +38,9 @@ TEST_F(ExchangeFilterTest, UsersByTypeComeFromTheListOfTheirRole) {
         const char* type;
         const char* role;
     };
-    for (const RoleCase c : {RoleCase{"Client", "CLIENT"}, RoleCase{"Sub Master", "MASTER"}, RoleCase{"super_admin", "ADMIN"},
-                             RoleCase{"SuperAdmin", "ADMIN"}, RoleCase{" broker ", "BROKER"}})
+    for (const RoleCase c :
+         {RoleCase{"Client", "CLIENT"}, RoleCase{"Sub Master", "MASTER"}, RoleCase{"super_admin", "ADMIN"},
+          RoleCase{"SuperAdmin", "ADMIN"}, RoleCase{" broker ", "BROKER"}})
         EXPECT_EQ(filterUserApiRole(QString::fromLatin1(c.type)), QString::fromLatin1(c.role)) << c.type;
 
     const auto names = [](const Result<QList<FilterUser>>& users) {

@@ -26,9 +26,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
-#include <QTest>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -262,7 +262,8 @@ void chooseRow(AppDropdown* dropdown, const QString& text) {
     AppDropdownList* list = dropdown->card()->list();
     const int index = dropdown->options().items.indexOf(text);
     ASSERT_GE(index, 0) << text.toStdString();
-    QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(index + (dropdown->options().showAllOption ? 1 : 0)).center());
+    QTest::mouseClick(list, Qt::LeftButton, {},
+                      list->rowRect(index + (dropdown->options().showAllOption ? 1 : 0)).center());
     ASSERT_FALSE(dropdown->isOpen());
     ASSERT_TRUE(waitUntil([&] { return dropdown->displayText() == text; })); // told on the next turn
 }

@@ -317,7 +317,8 @@ TEST_F(MarketWatchFilterHandlersTest, TheBinaryExchangeReadsTheBinarySymbolsPage
     const QList<Case> cases{
         {"two pages, blank symbols dropped, closed ones kept",
          true,
-         {BinaryPage{{binarySetting("UP1"), binarySetting(" ")}, true}, BinaryPage{{binarySetting("DN1", "CLOSED")}, false}},
+         {BinaryPage{{binarySetting("UP1"), binarySetting(" ")}, true},
+          BinaryPage{{binarySetting("DN1", "CLOSED")}, false}},
          {"DN1", "UP1"},
          2},
         {"a failure on page two keeps page one", true, {BinaryPage{{binarySetting("UP1")}, true}, down}, {"UP1"}, 2},

@@ -62,7 +62,7 @@ QCoro::Task<Result<QList<FilterUser>>> fetchAllFilterUsers(ApiType* api, FilterU
 
 QString filterUsersStatus(const QString& status) {
     return status.trimmed().compare(QLatin1String("active"), Qt::CaseInsensitive) == 0 ? QStringLiteral("active")
-                                                                                         : QStringLiteral("inactive");
+                                                                                       : QStringLiteral("inactive");
 }
 
 } // namespace
@@ -97,12 +97,11 @@ QCoro::Task<Result<QList<FilterUser>>> fetchFilterUsers(ApiType& api, const Api&
         options.status = status;
         options.role = role;
         options.pageSize = 100;
-        FilterUsersUrl url = adminList ? FilterUsersUrl([at, role, status](int page) {
-            return at->adminUsers(page, 100, std::nullopt, role, status);
-        })
-                                       : FilterUsersUrl([at, options](int page) {
-                                             return at->usersList(page, std::nullopt, options);
-                                         });
+        FilterUsersUrl url =
+            adminList ? FilterUsersUrl([at, role, status](int page) {
+                return at->adminUsers(page, 100, std::nullopt, role, status);
+            })
+                      : FilterUsersUrl([at, options](int page) { return at->usersList(page, std::nullopt, options); });
         return fetchAllFilterUsers(&api, std::move(url), 100);
     };
     if (params.userType && !params.userType->trimmed().isEmpty()) {

@@ -200,7 +200,7 @@ QCoro::Task<> AddSymbolCatalogCache::saveSymbols(qint64 exchangeId, QList<Symbol
 }
 
 QCoro::Task<Result<QList<SymbolSetting>>> AddSymbolCatalogCache::symbolsFor(qint64 exchangeId, bool forceRefresh,
-                                                                          SymbolFetch fetch) {
+                                                                            SymbolFetch fetch) {
     QPointer<AddSymbolCatalogCache> self(this);
     if (!forceRefresh) {
         auto checking = isSymbolCacheFresh(exchangeId);

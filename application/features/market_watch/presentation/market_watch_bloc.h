@@ -40,16 +40,18 @@ class MarketPriceConnection;
 // Handlers run concurrently (no transformer); each one that waits checks after the wait that
 // the holder is open and re-reads the current state. Ticks change only liveQuotesBySymbol, in at
 // most one emitted state per flush window (50 ms); the latest tick per symbol in a window wins.
-using MarketWatchBlocBase = Bloc<
-    MarketWatchState, StartWebSocketConnectionEvent, UpdateMarketItemFromWebSocketEvent,
-    FlushPendingWebSocketTicksEvent, SubscribeSymbolsForLiveQuotesEvent, ReleaseLiveQuotesSymbolsEvent,
-    PrepareLiveQuotesShellEvent, ResetMarketWatchSessionEvent, RestoreMarketWatchStateEvent, SelectWatchlistFilterEvent,
-    LoadMarketItemsEvent, EnsureMarketWatchLoadedEvent, ReloadMarketWatchForAccountSwitchEvent, SelectMarketItemEvent,
-    CutMarketItemEvent, PasteMarketItemEvent, DeleteMarketItemEvent, UndoActionEvent, RedoActionEvent,
-    UpdateSpacerEvent, MoveSpacerEvent, ReorderMarketItemsEvent, UpdateSortEvent, ToggleGridEvent, FilterByUserEvent,
-    FilterByExchangeEvent, FilterBySymbolsEvent, FilterByTypeEvent, FilterByExpiryEvent, ClearFiltersEvent, LoadMoreMarketItemsEvent,
-    RefreshTradeExchangesEvent, SeedTradeExchangesEvent, LoadMobileWatchlistEvent, MobileSetExchangeSymbolsEvent,
-    MobileDeleteItemEvent, MobileCopyItemToWatchlistEvent, MobileReorderItemsEvent, HydrateNamedWatchlistCachesEvent>;
+using MarketWatchBlocBase =
+    Bloc<MarketWatchState, StartWebSocketConnectionEvent, UpdateMarketItemFromWebSocketEvent,
+         FlushPendingWebSocketTicksEvent, SubscribeSymbolsForLiveQuotesEvent, ReleaseLiveQuotesSymbolsEvent,
+         PrepareLiveQuotesShellEvent, ResetMarketWatchSessionEvent, RestoreMarketWatchStateEvent,
+         SelectWatchlistFilterEvent, LoadMarketItemsEvent, EnsureMarketWatchLoadedEvent,
+         ReloadMarketWatchForAccountSwitchEvent, SelectMarketItemEvent, CutMarketItemEvent, PasteMarketItemEvent,
+         DeleteMarketItemEvent, UndoActionEvent, RedoActionEvent, UpdateSpacerEvent, MoveSpacerEvent,
+         ReorderMarketItemsEvent, UpdateSortEvent, ToggleGridEvent, FilterByUserEvent, FilterByExchangeEvent,
+         FilterBySymbolsEvent, FilterByTypeEvent, FilterByExpiryEvent, ClearFiltersEvent, LoadMoreMarketItemsEvent,
+         RefreshTradeExchangesEvent, SeedTradeExchangesEvent, LoadMobileWatchlistEvent, MobileSetExchangeSymbolsEvent,
+         MobileDeleteItemEvent, MobileCopyItemToWatchlistEvent, MobileReorderItemsEvent,
+         HydrateNamedWatchlistCachesEvent>;
 
 class MarketWatchBloc final : public MarketWatchBlocBase {
 public:

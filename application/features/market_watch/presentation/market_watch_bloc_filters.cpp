@@ -114,7 +114,8 @@ void MarketWatchBloc::registerFilterHandlers() {
     on<FilterByUserEvent>([this](FilterByUserEvent e, Emitter<MarketWatchState> emit) {
         mwFilterSet(state(), emit, [&e](MarketWatchLoaded& next) { next.selectedUser = e.user; });
     });
-    on<ClearFiltersEvent>([this](ClearFiltersEvent, Emitter<MarketWatchState> emit) { onClearFilters(std::move(emit)); });
+    on<ClearFiltersEvent>(
+        [this](ClearFiltersEvent, Emitter<MarketWatchState> emit) { onClearFilters(std::move(emit)); });
 }
 
 void MarketWatchBloc::onClearFilters(Emitter<MarketWatchState> emit) {
