@@ -157,6 +157,44 @@ void registerDashboardRoutes(SandboxServer& server) {
         book = new DashboardBook(QDate::currentDate(), &server);
     QPointer<DashboardBook> guard(book);
 
+    // The user lists of the filter bars: the caller's scope (the caller left out), by role and
+    // status, in pages.
+    const SandboxHandler users = [](const SandboxRequest& request) {
+        const auto caller = SandboxAccounts::fromRequest(request);
+        if (!caller)
+            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+        const QString role = request.query.queryItemValue(QStringLiteral("role")).trimmed().toUpper();
+        const QString status = request.query.queryItemValue(QStringLiteral("status")).trimmed().toLower();
+        const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
+        const int size = std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 500);
+        const QSet<int> scope = dashboardScopeOf(caller->id);
+        QJsonArray all;
+        for (const SandboxAccount& account : SandboxAccounts::all()) {
+            if (account.id == caller->id || !scope.contains(account.id))
+                continue;
+            if (!role.isEmpty() && account.role != role)
+                continue;
+            const QString state = account.locked ? QStringLiteral("inactive") : QStringLiteral("active");
+            if (!status.isEmpty() && status != state)
+                continue;
+            all.append(QJsonObject{{"id", account.id},
+                                   {"profile_id", account.id},
+                                   {"user_name", account.userName},
+                                   {"role", account.role},
+                                   {"status", state}});
+        }
+        QJsonArray records;
+        for (int i = (page - 1) * size; i < all.size() && i < page * size; ++i)
+            records.append(all[i]);
+        return SandboxReply::ok(QJsonObject{{"records", records},
+                                            {"pageNumber", page},
+                                            {"pageSize", size},
+                                            {"totalRecords", all.size()},
+                                            {"hasNextPage", page * size < all.size()}});
+    };
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/users"), users);
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users"), users);
+
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/hierarchy/tree"),
                     [](const SandboxRequest& request) {
                         const auto caller = SandboxAccounts::fromRequest(request);

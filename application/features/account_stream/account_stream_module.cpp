@@ -13,6 +13,7 @@
 #include "core/ws_service/ws_service.h"
 #include "features/account_stream/data/account_stream_logging.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/account_stream/data/filter_users_remote_source.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/account_stream/domain/support_chat_realtime_bus.h"
 #include "features/account_stream/presentation/account_stream_coordinator.h"
@@ -161,10 +162,18 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
         std::shared_ptr<ViewUserFilterSession> session = sl.get<ViewUserFilterSession>();
         std::shared_ptr<ApiEnvironmentState> environment = registeredOrNull<ApiEnvironmentState>(sl);
         ViewUserFilterCubit::Sources sources;
-        // The user list and hierarchy readers belong to the users area; until it registers
-        // them the list stays empty.
+        // The hierarchy reader belongs to the users area; until it registers it the unnarrowed
+        // list stays empty. The lists by user type or filter type are read here.
         sources.hierarchy = [] { return usersNotAvailable(); };
-        sources.filteredUsers = [](UserFilterParams params) { return filteredUsersNotAvailable(std::move(params)); };
+        std::shared_ptr<RequestLayer> layer = registeredOrNull<RequestLayer>(sl);
+        if (layer)
+            sources.filteredUsers = [layer](UserFilterParams params) {
+                return fetchFilterUsers(layer->apiType(), layer->api(), std::move(params));
+            };
+        else
+            sources.filteredUsers = [](UserFilterParams params) {
+                return filteredUsersNotAvailable(std::move(params));
+            };
         auto cubit = std::make_shared<ViewUserFilterCubit>(std::move(sources), *session);
         return std::shared_ptr<ViewUserFilterCubit>(
             cubit.get(), [cubit, session, environment](ViewUserFilterCubit*) mutable { cubit.reset(); });

@@ -1,4 +1,5 @@
 #include "features/market_watch/market_watch_module.h"
+#include "features/market_watch/market_watch_symbol_sources.h"
 
 #include "config/shell/app_bar_section.h"
 #include "config/shell/shell_session.h"
@@ -256,6 +257,7 @@ void registerServices(ServiceRegistry& registry, bool isChartWindowEngine) {
                         Q_UNUSED(remembering);
                     }
                 };
+                sources.catalogSymbols = catalogSymbolsSource(catalog);
                 sources.exchangesLoaded = [catalog](const QList<TradeSetting>& exchanges) {
                     if (std::shared_ptr<AddSymbolCatalogCache> held = catalog.lock()) {
                         auto saving = held->saveExchanges(exchanges); // runs on by itself
@@ -266,6 +268,7 @@ void registerServices(ServiceRegistry& registry, bool isChartWindowEngine) {
             sources.exchanges = [requests](int page) {
                 return fetchTradeExchangePage(requests->apiType(), requests->api(), page);
             };
+            sources.binarySymbols = binarySymbolsSource(registry);
             sources.persistence = watchlists->persistence.get();
             sources.sync = watchlists->sync.get();
             bloc->attachRowSources(std::move(sources));

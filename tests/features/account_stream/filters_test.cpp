@@ -1,4 +1,5 @@
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/account_stream/data/filter_users_remote_source.h"
 #include "features/account_stream/presentation/desktop/view_page_wrapper.h"
 #include "features/account_stream/presentation/desktop/view_username_filter_dropdown.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
@@ -29,6 +30,46 @@ protected:
     int requestsTo(const char* path) { return int(server().captured(QString::fromLatin1(path)).size()); }
     std::unique_ptr<ExchangeSymbolFilterRemoteDataSourceImpl> source;
 };
+
+// The user filter's lists from the sandbox: a type's role from the administrators' list or the
+// plain one, both roles (masters first) without a type, and the role names of the types.
+TEST_F(ExchangeFilterTest, UsersByTypeComeFromTheListOfTheirRole) {
+    struct RoleCase {
+        const char* type;
+        const char* role;
+    };
+    for (const RoleCase c :
+         {RoleCase{"Client", "CLIENT"}, RoleCase{"Sub Master", "MASTER"}, RoleCase{"super_admin", "ADMIN"},
+          RoleCase{"SuperAdmin", "ADMIN"}, RoleCase{" broker ", "BROKER"}})
+        EXPECT_EQ(filterUserApiRole(QString::fromLatin1(c.type)), QString::fromLatin1(c.role)) << c.type;
+
+    const auto names = [](const Result<QList<FilterUser>>& users) {
+        QStringList out;
+        for (const FilterUser& user : users.value())
+            out.append(user.userName + u'#' + user.id);
+        return out;
+    };
+    UserFilterParams clients;
+    clients.userType = QStringLiteral("Client");
+    clients.status = QStringLiteral("Active");
+    clients.useAdminUserList = true;
+    const auto adminList = runTask(fetchFilterUsers(layer().apiType(), layer().api(), clients));
+    ASSERT_TRUE(adminList && adminList->isOk());
+    EXPECT_TRUE(names(*adminList).contains(QStringLiteral("client#5")));
+    EXPECT_FALSE(names(*adminList).contains(QStringLiteral("locked#7"))) << "active users only";
+    EXPECT_EQ(requestsTo("/api/v1/admin/users"), 1);
+
+    UserFilterParams both;
+    both.status = QStringLiteral("In-Active");
+    const auto plainList = runTask(fetchFilterUsers(layer().apiType(), layer().api(), both));
+    ASSERT_TRUE(plainList && plainList->isOk());
+    EXPECT_EQ(names(*plainList), QStringList{"locked#7"});
+    const QList<sandbox::SandboxRequest> asked = server().captured(QStringLiteral("/api/v1/users"));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].query.queryItemValue("role"), QStringLiteral("MASTER"));
+    EXPECT_EQ(asked[1].query.queryItemValue("role"), QStringLiteral("CLIENT"));
+    EXPECT_EQ(asked[1].query.queryItemValue("status"), QStringLiteral("inactive"));
+}
 
 TEST_F(ExchangeFilterTest, ExchangesSymbolsPagingAndCaches) {
     const auto names = runTask(source->getExchanges());

@@ -3,10 +3,13 @@
 // (a message delivered twice applied once), one reload per gap recovery, the columns by role,
 // the export texts, and a picture.
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_dropdown_card.h"
+#include "core/widgets/desktop/common/app_dropdown_list.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/account_stream/data/filter_users_remote_source.h"
 #include "features/account_stream/presentation/book_filter_options_feed.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
@@ -21,9 +24,11 @@
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -244,4 +249,92 @@ TEST_F(DeletedTradesBookTest, FilterListsComeFromTheSharedFilterServices) {
     bar->setFilters(filters);
     Q_EMIT bar->edited();
     EXPECT_EQ(chosen.profileId(), std::optional<qint64>(5));
+}
+
+namespace {
+
+// Opens a dropdown by a click and clicks the row of `text`.
+void chooseRow(AppDropdown* dropdown, const QString& text) {
+    ASSERT_NE(dropdown, nullptr);
+    if (!dropdown->isOpen())
+        QTest::mouseClick(dropdown, Qt::LeftButton);
+    ASSERT_TRUE(dropdown->isOpen());
+    AppDropdownList* list = dropdown->card()->list();
+    const int index = dropdown->options().items.indexOf(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    QTest::mouseClick(list, Qt::LeftButton, {},
+                      list->rowRect(index + (dropdown->options().showAllOption ? 1 : 0)).center());
+    ASSERT_FALSE(dropdown->isOpen());
+    ASSERT_TRUE(waitUntil([&] { return dropdown->displayText() == text; })); // told on the next turn
+}
+
+} // namespace
+
+// "User Type" lists that type's users in "Username" (read from the server by role, the latest
+// choice winning), keeps the chosen user only while the new list holds it, and "Reset" empties
+// the list again; "Username" waits for a type.
+TEST_F(DeletedTradesBookTest, AUserTypeReloadsItsUsersAndKeepsAChosenUserOnlyWhileListed) {
+    ViewUserFilterSession chosen;
+    ViewUserFilterCubit::Sources sources;
+    ApiType* api = &layer().apiType();
+    const Api* endpoints = &layer().api();
+    sources.filteredUsers = [api, endpoints](UserFilterParams params) {
+        return fetchFilterUsers(*api, *endpoints, std::move(params));
+    };
+    ViewUserFilterCubit users(sources, chosen);
+    SourcedBookFilterOptions options(bookFilterOptionSources(&users, nullptr, nullptr));
+    DeletedTradesBookContext c = context(true);
+    c.filterOptions = &options;
+    auto window = makeWindow({1600, 700});
+    auto* book = new DeletedTradesBook(std::move(c), window.get());
+    book->setGeometry(window->rect());
+    book->show();
+    ScreenFilterBar* bar = book->screen()->filterBar();
+    ASSERT_NE(bar, nullptr);
+    AppDropdown* types = bar->field(QString::fromLatin1(book_filter::kUserType));
+    AppDropdown* names = bar->field(QString::fromLatin1(book_filter::kUser));
+    ASSERT_TRUE(types && names);
+    EXPECT_EQ(types->options().items, (QStringList{"Master", "Client"}));
+    EXPECT_FALSE(names->isEnabled()) << "no users before a type";
+    const auto settled = [&] { return !users.state().isLoading && names->isEnabled(); };
+
+    // A user chosen before the type stays: the clients' list holds it.
+    bar->setValue(QString::fromLatin1(book_filter::kUser), QStringLiteral("client"));
+    Q_EMIT bar->edited();
+    server().clearCaptured();
+    chooseRow(types, QStringLiteral("Client"));
+    ASSERT_TRUE(waitUntil(settled));
+    EXPECT_TRUE(names->options().items.contains(QStringLiteral("client")));
+    EXPECT_FALSE(names->options().items.contains(QStringLiteral("master")));
+    EXPECT_FALSE(names->options().items.contains(QStringLiteral("locked"))) << "active users only";
+    const QList<sandbox::SandboxRequest> asked = server().captured(QStringLiteral("/api/v1/admin/users"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].query.queryItemValue("role"), QStringLiteral("CLIENT"));
+    EXPECT_EQ(asked[0].query.queryItemValue("status"), QStringLiteral("active"));
+    EXPECT_EQ(bar->filters().value(QString::fromLatin1(book_filter::kUser)), QStringLiteral("client"));
+    EXPECT_EQ(chosen.profileId(), std::optional<qint64>(5));
+
+    // Quick changes of type: the last one's users are listed, whichever answer comes last.
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        chooseRow(types, QStringLiteral("Master"));
+        chooseRow(types, QStringLiteral("Client"));
+        chooseRow(types, QStringLiteral("Master"));
+        ASSERT_TRUE(waitUntil(settled));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(names->options().items, QStringList{"master"});
+    }
+    EXPECT_TRUE(bar->filters().value(QString::fromLatin1(book_filter::kUser)).isEmpty())
+        << "the client is not a master: the choice goes";
+    EXPECT_FALSE(chosen.profileId().has_value());
+
+    chooseRow(names, QStringLiteral("master"));
+    EXPECT_EQ(chosen.profileId(), std::optional<qint64>(3));
+    auto* reset = bar->findChild<QAbstractButton*>(QStringLiteral("resetButton"));
+    ASSERT_NE(reset, nullptr);
+    QTest::mouseClick(reset, Qt::LeftButton);
+    EXPECT_TRUE(bar->filters().value(QString::fromLatin1(book_filter::kUserType)).isEmpty());
+    EXPECT_TRUE(users.state().usernames.isEmpty());
+    EXPECT_FALSE(names->isEnabled());
+    EXPECT_FALSE(chosen.profileId().has_value());
 }

@@ -79,6 +79,7 @@ protected:
             const std::optional<Result<QList<MarketItem>>> answer = co_await waiting;
             co_return Result<QList<MarketItem>>(*answer);
         };
+        sources.binarySymbols = [this](int page, int pageSize) { return binaryPage(page, pageSize); };
         bloc->attachRowSources(sources);
         MarketWatchLoaded state;
         state.tradeExchanges = {{1, QStringLiteral("NSE")}, {2, QStringLiteral("MCX")}, {7, QStringLiteral("BINARY")}};
@@ -100,6 +101,17 @@ protected:
         return calls->at(index);
     }
 
+    // The binary symbols use case: the scripted pages in order, none while it is not registered.
+    using BinaryPage = MarketWatchBloc::RowSources::BinarySymbolsPage;
+    QCoro::Task<std::optional<Result<BinaryPage>>> binaryPage(int page, int pageSize) {
+        binaryCalls.append({page, pageSize});
+        if (!binaryRegistered)
+            co_return std::nullopt;
+        if (binaryPages.isEmpty())
+            co_return Result<BinaryPage>(BinaryPage{});
+        co_return binaryPages.takeFirst();
+    }
+
     GatedWatchlistRepository repo;
     std::unique_ptr<test::MarketWatchLocalRows> stores;
     FakePriceConnection connection;
@@ -107,6 +119,9 @@ protected:
     std::unique_ptr<MarketWatchBloc> bloc;
     std::shared_ptr<QList<PageCall>> calls = std::make_shared<QList<PageCall>>();
     std::optional<QString> role = QStringLiteral("client");
+    bool binaryRegistered = true;
+    QList<Result<BinaryPage>> binaryPages;
+    QList<std::pair<int, int>> binaryCalls;
 };
 
 TEST_F(MarketWatchFilterHandlersTest, AnExchangeOnTheAllTabLoadsItsOpenSymbolsAndPrunesOnlyItsRows) {
@@ -277,6 +292,113 @@ TEST_F(MarketWatchFilterHandlersTest, TypeAndExpiryNarrowNoRowsAndTheBinaryExcha
     EXPECT_EQ(loaded()->selectedExchange, QStringLiteral("BINARY"));
     EXPECT_EQ(settingSymbols(loaded()->exchangeSymbols), QStringList{"UP1"}); // closed ones kept
     EXPECT_EQ(loaded()->items, before.items);
+}
+
+SymbolSetting binarySetting(const char* symbol, const char* status = "Open", const char* image = "") {
+    SymbolSetting s;
+    s.exchangeName = QStringLiteral("BINARY");
+    s.symbol = QString::fromLatin1(symbol);
+    s.status = QString::fromLatin1(status);
+    s.imageUrl = QString::fromLatin1(image);
+    return s;
+}
+
+// The binary exchange's symbols come from the binary symbols use case page by page while a page
+// says more follow; a failure keeps what came before; without the use case nothing is asked.
+TEST_F(MarketWatchFilterHandlersTest, TheBinaryExchangeReadsTheBinarySymbolsPageByPage) {
+    struct Case {
+        const char* name;
+        bool registered;
+        QList<Result<BinaryPage>> pages;
+        QStringList symbols;
+        int calls;
+    };
+    const Failure down(FailureKind::cache, QStringLiteral("Binary exchange is not available."));
+    const QList<Case> cases{
+        {"two pages, blank symbols dropped, closed ones kept",
+         true,
+         {BinaryPage{{binarySetting("UP1"), binarySetting(" ")}, true},
+          BinaryPage{{binarySetting("DN1", "CLOSED")}, false}},
+         {"DN1", "UP1"},
+         2},
+        {"a failure on page two keeps page one", true, {BinaryPage{{binarySetting("UP1")}, true}, down}, {"UP1"}, 2},
+        {"not registered", false, {}, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bloc->add(ResetMarketWatchSessionEvent{});
+        MarketWatchLoaded state;
+        state.items = {filterRow("NSE", "ACC", 1)};
+        state.filteredItems = state.items;
+        show(state);
+        binaryRegistered = c.registered;
+        binaryPages = c.pages;
+        binaryCalls.clear();
+        bloc->add(FilterByExchangeEvent{QStringLiteral("BINARY"), std::nullopt});
+        ASSERT_TRUE(waitUntil([&] { return loaded() && !loaded()->exchangeSymbolsLoading; }));
+        QStringList shown = settingSymbols(loaded()->exchangeSymbols);
+        shown.sort();
+        EXPECT_EQ(shown, c.symbols);
+        EXPECT_EQ(loaded()->selectedExchange, QStringLiteral("BINARY"));
+        EXPECT_EQ(filterSymbols(loaded()->items), QStringList{"ACC"}) << "binary choices leave the rows";
+        ASSERT_EQ(binaryCalls.size(), c.calls);
+        for (int i = 0; i < binaryCalls.size(); ++i)
+            EXPECT_EQ(binaryCalls[i], std::make_pair(i + 1, 50));
+    }
+}
+
+// "Clear" shows the tab's rows again: the All tab through its filters (binary rows stay off it)
+// keeping the option type and expiry, a named tab with every filter gone and its symbols kept live.
+TEST_F(MarketWatchFilterHandlersTest, ClearingTheFiltersShowsTheTabsRowsAgain) {
+    MarketWatchLoaded all = *loaded();
+    all.items.append(filterRow("BINARY", "UP1", 90));
+    all.filteredItems = {all.items.first()};
+    all.selectedExchange = QStringLiteral("NSE");
+    all.selectedSymbols = QStringList{"ACC"};
+    all.exchangeSymbols = {binarySetting("ACC")};
+    all.selectedExpiry = QDateTime(QDate(2026, 2, 26), QTime(0, 0));
+    show(all);
+    bloc->add(ClearFiltersEvent{});
+    EXPECT_EQ(filterSymbols(loaded()->filteredItems), (QStringList{"ACC", "OLD", "GOLD"}));
+    EXPECT_FALSE(loaded()->selectedExchange || loaded()->selectedSymbols);
+    EXPECT_TRUE(loaded()->exchangeSymbols.isEmpty());
+    EXPECT_EQ(loaded()->selectedType, QStringLiteral("CALL"));
+    EXPECT_TRUE(loaded()->selectedExpiry.has_value());
+
+    MarketWatchLoaded named = all;
+    named.selectedWatchlistIndex = 0;
+    named.selectedWatchlistId = QStringLiteral("17");
+    named.watchlistData.insert(0, {filterRow("NSE", "TCS", 5), filterRow("BINARY", "UP1", 90)});
+    named.filteredItems = {filterRow("NSE", "TCS", 5)};
+    show(named);
+    const qsizetype subscribes = marketData.subscribes.size();
+    bloc->add(ClearFiltersEvent{});
+    EXPECT_EQ(filterSymbols(loaded()->filteredItems), (QStringList{"TCS", "UP1"}));
+    EXPECT_FALSE(loaded()->selectedExchange || loaded()->selectedSymbols || loaded()->selectedType ||
+                 loaded()->selectedExpiry);
+    EXPECT_TRUE(loaded()->exchangeSymbols.isEmpty());
+    ASSERT_GT(marketData.subscribes.size(), subscribes);
+    EXPECT_TRUE(marketData.subscribes.last().contains(QStringLiteral("TCS")));
+}
+
+// The logos of the cached symbol lists outlive a refresh of the trade exchanges (the lists do
+// not); a session reset forgets them.
+TEST_F(MarketWatchFilterHandlersTest, ARefreshOfTheExchangesKeepsTheSymbolLogosAndAResetDropsThem) {
+    SymbolSetting acc = binarySetting("ACC", "OPEN", "https://img/acc.png");
+    acc.exchangeName = QStringLiteral("NSE");
+    acc.symbolId = 1;
+    bloc->add(FilterByExchangeEvent{QStringLiteral("NSE"), QList<SymbolSetting>{acc}});
+    const QStringList keys = marketImageCacheKeys(QStringLiteral("NSE"), QStringLiteral("ACC"), 1, QString());
+    EXPECT_EQ(bloc->imageCache().lookup(keys), QStringLiteral("https://img/acc.png"));
+    bloc->add(RefreshTradeExchangesEvent{});
+    ASSERT_TRUE(waitUntil([&] { return !calls->isEmpty(); })); // the exchanges were read; the defaults wait
+    EXPECT_EQ(bloc->imageCache().lookup(keys), QStringLiteral("https://img/acc.png"));
+    bloc->add(FilterByExchangeEvent{QStringLiteral("NSE"), std::nullopt});
+    EXPECT_TRUE(loaded()->exchangeSymbols.isEmpty()) << "the symbol lists went with the refresh";
+    bloc->add(ResetMarketWatchSessionEvent{});
+    EXPECT_FALSE(bloc->imageCache().lookup(keys).has_value());
+    for (int i = 0; i < calls->size(); ++i) // the reads that waited end without effect
+        calls->at(i).answer({});
 }
 
 // A holder whose engine has no row sources (a chart window's) answers the editing and layout

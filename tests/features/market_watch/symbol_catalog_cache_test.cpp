@@ -151,6 +151,51 @@ TEST_F(SymbolCatalogCacheTest, RememberedUrlsAndExchangesAreKeptOncePerKey) {
     EXPECT_FALSE(stored->toString().contains(QStringLiteral("NONE")));
 }
 
+// A list read through the catalogue: stored lists answer while fresh, a fetch refreshes a stale
+// one (and its age), a failed fetch falls back to a list of any age, even after a restart.
+TEST_F(SymbolCatalogCacheTest, ReadingThroughTheCatalogueFetchesOnlyWhatIsNotFresh) {
+    const QList<SymbolSetting> first{catalogSetting(11, QStringLiteral("NSE"), QStringLiteral("TCS"), QString())};
+    const QList<SymbolSetting> second{catalogSetting(12, QStringLiteral("NSE"), QStringLiteral("INFY"), QString())};
+    int fetches = 0;
+    std::optional<QList<SymbolSetting>> serverList; // none: the fetch fails
+    AddSymbolCatalogCache::SymbolFetch fetch = [&]() -> QCoro::Task<Result<QList<SymbolSetting>>> {
+        ++fetches;
+        if (!serverList)
+            co_return Result<QList<SymbolSetting>>(Failure(FailureKind::server, QStringLiteral("Symbols are down.")));
+        co_return Result<QList<SymbolSetting>>(*serverList);
+    };
+    const auto read = [&](AddSymbolCatalogCache& cache, bool force = false) {
+        return *runTask(cache.symbolsFor(1, force, fetch));
+    };
+    {
+        auto cache = makeCache();
+        const Result<QList<SymbolSetting>> none = read(*cache);
+        ASSERT_TRUE(none.isFailure()) << "no list anywhere: the fetch's failure";
+        EXPECT_EQ(none.failure().message(), QStringLiteral("Symbols are down."));
+        serverList = first;
+        EXPECT_EQ(read(*cache).value(), first);
+        EXPECT_EQ(fetches, 2);
+        serverList = second;
+        now = kCatalogT0 + 59 * kCatalogMinute;
+        EXPECT_EQ(read(*cache).value(), first) << "fresh: no request";
+        EXPECT_EQ(fetches, 2);
+        EXPECT_EQ(read(*cache, true).value(), second) << "a forced read always fetches";
+        EXPECT_EQ(fetches, 3);
+    }
+    auto cache = makeCache();
+    now += 59 * kCatalogMinute;
+    EXPECT_EQ(read(*cache).value(), second) << "the forced read restarted the hour";
+    EXPECT_EQ(fetches, 3);
+    now += kCatalogMinute;
+    serverList.reset();
+    EXPECT_EQ(read(*cache).value(), second) << "stale and the fetch fails: the stored list";
+    EXPECT_EQ(fetches, 4);
+    serverList = first;
+    EXPECT_EQ(read(*cache).value(), first);
+    EXPECT_EQ(fetches, 5);
+    EXPECT_EQ(*runTask(cache->loadSymbols(1)), std::optional<QList<SymbolSetting>>(first));
+}
+
 TEST_F(SymbolCatalogCacheTest, TheSessionCacheStepEmptiesMemoryAndBox) {
     {
         ServiceRegistry registry;

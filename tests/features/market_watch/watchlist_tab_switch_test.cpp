@@ -107,6 +107,27 @@ TEST_F(WatchlistTabSwitchTest, TheTabShownAlreadyEmitsNothingAndAnotherIdReloads
     repo.symbolLists[0].answer(QList<MarketItem>{});
 }
 
+// The switch is built without the holder's rules; attached to the holder it shows the All tab
+// through them at once: no binary row, and a selected row that has a price.
+TEST_F(WatchlistTabSwitchTest, TheAllTabSwitchedToIsFilteredAtOnce) {
+    MarketWatchLoaded state;
+    MarketItem binary = tsRow("UP1", "b", 5);
+    binary.exchange = QStringLiteral("BINARY");
+    state.items = {binary, tsRow("TCS", "t", 10), tsRow("ACC", "a", 20)};
+    state.selectedWatchlistIndex = 0;
+    state.selectedWatchlistId = QStringLiteral("temp_1_0");
+    state.watchlistData.insert(0, {tsRow("ACC", "a", 20)});
+    state.filteredItems = state.watchlistData.value(0);
+    state.selectedItemId = QStringLiteral("gone");
+    show(state);
+    select(-1, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return emissions > 0; }));
+    EXPECT_EQ(loaded().selectedWatchlistIndex, -1);
+    EXPECT_EQ(tsSymbols(loaded().filteredItems), (QStringList{"TCS", "ACC"}));
+    EXPECT_EQ(tsSymbols(loaded().items), (QStringList{"TCS", "ACC"}));
+    EXPECT_EQ(loaded().selectedItemId, QStringLiteral("t"));
+}
+
 TEST_F(WatchlistTabSwitchTest, ANamedTabKeepsItsOrderAndLivePricesAndAddsTheServersNewRows) {
     MarketWatchLoaded state;
     state.items = {tsRow("TCS", "t")};

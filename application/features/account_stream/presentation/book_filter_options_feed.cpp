@@ -79,6 +79,7 @@ BookFilterOptionsFeed::BookFilterOptionsFeed(ScreenFilterBar* bar, BookFilterOpt
         return;
     m_exchange = bookOptionsFieldValue(bar, book_filter::kExchange);
     m_user = bookOptionsFieldValue(bar, book_filter::kUser);
+    m_userType = bookOptionsFieldValue(bar, book_filter::kUserType);
     connect(bar, &ScreenFilterBar::edited, this, &BookFilterOptionsFeed::edited);
     connect(bar, &ScreenFilterBar::resetRequested, this, &BookFilterOptionsFeed::edited);
     if (m_sources.users) {
@@ -107,11 +108,70 @@ void BookFilterOptionsFeed::showUsers() {
     if (!m_bar || !m_sources.users || !m_bar->field(QString::fromLatin1(book_filter::kUser)))
         return;
     m_bar->setItems(QString::fromLatin1(book_filter::kUser), m_sources.users->state().usernames);
+    enableUserField();
+}
+
+bool BookFilterOptionsFeed::hasUserTypeField() const {
+    return m_bar && m_bar->field(QString::fromLatin1(book_filter::kUserType)) &&
+           m_bar->field(QString::fromLatin1(book_filter::kUser));
+}
+
+void BookFilterOptionsFeed::enableUserField() {
+    if (!hasUserTypeField() || !m_sources.users)
+        return;
+    // Users are listed per type: none to choose from before a type, nor while they load.
+    m_bar->field(QString::fromLatin1(book_filter::kUser))
+        ->setEnabled(!m_userType.isEmpty() && !m_sources.users->state().isLoading);
+}
+
+void BookFilterOptionsFeed::userTypeChosen() {
+    const quint64 generation = ++m_userTypeGeneration;
+    ViewUserFilterCubit* users = m_sources.users;
+    if (!users)
+        return;
+    users->selectUser(std::nullopt);
+    if (m_userType.isEmpty()) {
+        users->reset();
+        keepUserIfListed();
+        enableUserField();
+        return;
+    }
+    enableUserField();
+    [[maybe_unused]] auto reading = reloadUsers(QPointer<BookFilterOptionsFeed>(this), m_userType, generation);
+}
+
+QCoro::Task<> BookFilterOptionsFeed::reloadUsers(QPointer<BookFilterOptionsFeed> self, QString userType,
+                                                 quint64 generation) {
+    ViewUserFilterCubit::LoadRequest request;
+    request.userType = userType;
+    request.force = true;
+    auto loading = self->m_sources.users->loadUsers(request);
+    co_await loading;
+    if (!self || generation != self->m_userTypeGeneration)
+        co_return; // a newer type was chosen meanwhile
+    self->keepUserIfListed();
+    self->enableUserField();
+}
+
+void BookFilterOptionsFeed::keepUserIfListed() {
+    ViewUserFilterCubit* users = m_sources.users;
+    if (!m_bar || !users || m_user.isEmpty())
+        return;
+    if (users->state().usernames.contains(m_user)) {
+        users->selectUser(m_user);
+        return;
+    }
+    m_user.clear();
+    m_bar->setValue(QString::fromLatin1(book_filter::kUser), QString());
+    users->selectUser(std::nullopt, std::nullopt, true);
 }
 
 void BookFilterOptionsFeed::edited() {
     if (!m_bar)
         return;
+    const QString userType = bookOptionsFieldValue(m_bar, book_filter::kUserType);
+    const bool typeChanged = hasUserTypeField() && userType != m_userType;
+    m_userType = userType;
     const QString user = bookOptionsFieldValue(m_bar, book_filter::kUser);
     if (user != m_user) {
         m_user = user;
@@ -123,6 +183,8 @@ void BookFilterOptionsFeed::edited() {
                 m_sources.users->selectUser(user);
         }
     }
+    if (typeChanged)
+        userTypeChosen();
     const QString exchange = bookOptionsFieldValue(m_bar, book_filter::kExchange);
     if (exchange != m_exchange) {
         m_exchange = exchange;

@@ -53,6 +53,13 @@ public:
 private:
     void showUsers();
     void edited();
+    // A new "User Type": the shared user filter lists that type's users (the latest choice
+    // wins); the chosen user stays only while that list still holds it.
+    void userTypeChosen();
+    void keepUserIfListed();
+    void enableUserField();
+    bool hasUserTypeField() const;
+    static QCoro::Task<> reloadUsers(QPointer<BookFilterOptionsFeed> self, QString userType, quint64 generation);
     void loadSymbols(QString exchange);
     static QCoro::Task<> readExchanges(QPointer<BookFilterOptionsFeed> self);
     static QCoro::Task<> readSymbols(QPointer<BookFilterOptionsFeed> self, QString exchange, quint64 generation);
@@ -61,6 +68,8 @@ private:
     BookFilterOptionSources m_sources;
     QString m_exchange;
     QString m_user;
+    QString m_userType;
+    quint64 m_userTypeGeneration = 0;
     quint64 m_symbolGeneration = 0;
     QList<SymbolFilterOption> m_symbols;
 };

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -34,6 +35,8 @@ struct DeletedTradeTotals {
 class DeletedTradeRules {
 public:
     static constexpr int kPageSize = 100;
+    // The user types of the filter bar, in this order.
+    static QStringList userTypes() { return {QStringLiteral("Master"), QStringLiteral("Client")}; }
 
     static DeletedTrade fromOrderRecord(const OrderRecord& record, const QDateTime& now = QDateTime::currentDateTime());
     // The count after a page: `rows` held, `pageRows` brought by the page, the page's total and

@@ -199,6 +199,39 @@ QCoro::Task<> AddSymbolCatalogCache::saveSymbols(qint64 exchangeId, QList<Symbol
     persistLogoIndex();
 }
 
+QCoro::Task<Result<QList<SymbolSetting>>> AddSymbolCatalogCache::symbolsFor(qint64 exchangeId, bool forceRefresh,
+                                                                            SymbolFetch fetch) {
+    QPointer<AddSymbolCatalogCache> self(this);
+    if (!forceRefresh) {
+        auto checking = isSymbolCacheFresh(exchangeId);
+        const bool fresh = co_await checking;
+        if (!self)
+            co_return Result<QList<SymbolSetting>>(Failure(FailureKind::unknown, QStringLiteral("Closed.")));
+        if (fresh) {
+            auto loading = loadSymbols(exchangeId);
+            std::optional<QList<SymbolSetting>> stored = co_await loading;
+            if (!self)
+                co_return Result<QList<SymbolSetting>>(Failure(FailureKind::unknown, QStringLiteral("Closed.")));
+            if (stored)
+                co_return Result<QList<SymbolSetting>>(std::move(*stored));
+        }
+    }
+    auto fetching = fetch();
+    Result<QList<SymbolSetting>> fetched = co_await fetching;
+    if (!self)
+        co_return fetched;
+    if (fetched.isOk()) {
+        auto saving = saveSymbols(exchangeId, fetched.value());
+        co_await saving;
+        co_return fetched;
+    }
+    auto loading = loadSymbols(exchangeId);
+    std::optional<QList<SymbolSetting>> stored = co_await loading;
+    if (self && stored)
+        co_return Result<QList<SymbolSetting>>(std::move(*stored));
+    co_return fetched;
+}
+
 std::optional<QList<SymbolSetting>> AddSymbolCatalogCache::readSymbolsFromBox(qint64 exchangeId) {
     const std::optional<QString> text = catalogText(m_box, catalogSymbolsKey(exchangeId));
     if (!text || text->trimmed().isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/result.h"
 #include "features/market_watch/domain/market_watch_types.h"
 
 #include <QCoroTask>
@@ -49,6 +50,12 @@ public:
     QCoro::Task<> rememberImageUrls(QHash<QString, QString> urls);
     QCoro::Task<QHash<QString, QString>> loadImageUrlIndex();
     QCoro::Task<> clear();
+
+    using SymbolFetch = std::function<QCoro::Task<Result<QList<SymbolSetting>>>()>;
+    // An exchange's symbols through the catalogue: the stored list while it is fresh (unless
+    // `forceRefresh`), else what `fetch` brings, which is stored; when the fetch fails, the
+    // stored list of any age, and only without one the fetch's failure.
+    QCoro::Task<Result<QList<SymbolSetting>>> symbolsFor(qint64 exchangeId, bool forceRefresh, SymbolFetch fetch);
 
     // The trade exchanges saved in this run.
     QList<TradeSetting> exchanges() const { return m_exchanges; }

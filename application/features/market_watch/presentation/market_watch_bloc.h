@@ -40,16 +40,18 @@ class MarketPriceConnection;
 // Handlers run concurrently (no transformer); each one that waits checks after the wait that
 // the holder is open and re-reads the current state. Ticks change only liveQuotesBySymbol, in at
 // most one emitted state per flush window (50 ms); the latest tick per symbol in a window wins.
-using MarketWatchBlocBase = Bloc<
-    MarketWatchState, StartWebSocketConnectionEvent, UpdateMarketItemFromWebSocketEvent,
-    FlushPendingWebSocketTicksEvent, SubscribeSymbolsForLiveQuotesEvent, ReleaseLiveQuotesSymbolsEvent,
-    PrepareLiveQuotesShellEvent, ResetMarketWatchSessionEvent, RestoreMarketWatchStateEvent, SelectWatchlistFilterEvent,
-    LoadMarketItemsEvent, EnsureMarketWatchLoadedEvent, ReloadMarketWatchForAccountSwitchEvent, SelectMarketItemEvent,
-    CutMarketItemEvent, PasteMarketItemEvent, DeleteMarketItemEvent, UndoActionEvent, RedoActionEvent,
-    UpdateSpacerEvent, MoveSpacerEvent, ReorderMarketItemsEvent, UpdateSortEvent, ToggleGridEvent, FilterByUserEvent,
-    FilterByExchangeEvent, FilterBySymbolsEvent, FilterByTypeEvent, FilterByExpiryEvent, LoadMoreMarketItemsEvent,
-    RefreshTradeExchangesEvent, SeedTradeExchangesEvent, LoadMobileWatchlistEvent, MobileSetExchangeSymbolsEvent,
-    MobileDeleteItemEvent, MobileCopyItemToWatchlistEvent, MobileReorderItemsEvent, HydrateNamedWatchlistCachesEvent>;
+using MarketWatchBlocBase =
+    Bloc<MarketWatchState, StartWebSocketConnectionEvent, UpdateMarketItemFromWebSocketEvent,
+         FlushPendingWebSocketTicksEvent, SubscribeSymbolsForLiveQuotesEvent, ReleaseLiveQuotesSymbolsEvent,
+         PrepareLiveQuotesShellEvent, ResetMarketWatchSessionEvent, RestoreMarketWatchStateEvent,
+         SelectWatchlistFilterEvent, LoadMarketItemsEvent, EnsureMarketWatchLoadedEvent,
+         ReloadMarketWatchForAccountSwitchEvent, SelectMarketItemEvent, CutMarketItemEvent, PasteMarketItemEvent,
+         DeleteMarketItemEvent, UndoActionEvent, RedoActionEvent, UpdateSpacerEvent, MoveSpacerEvent,
+         ReorderMarketItemsEvent, UpdateSortEvent, ToggleGridEvent, FilterByUserEvent, FilterByExchangeEvent,
+         FilterBySymbolsEvent, FilterByTypeEvent, FilterByExpiryEvent, ClearFiltersEvent, LoadMoreMarketItemsEvent,
+         RefreshTradeExchangesEvent, SeedTradeExchangesEvent, LoadMobileWatchlistEvent, MobileSetExchangeSymbolsEvent,
+         MobileDeleteItemEvent, MobileCopyItemToWatchlistEvent, MobileReorderItemsEvent,
+         HydrateNamedWatchlistCachesEvent>;
 
 class MarketWatchBloc final : public MarketWatchBlocBase {
 public:
@@ -103,6 +105,17 @@ public:
         // load, and told of the images the loaded rows brought (not awaited); none when empty.
         std::function<QCoro::Task<QHash<QString, QString>>()> loadImageIndex;
         std::function<void(QHash<QString, QString>)> rememberImages;
+        // An exchange's symbols through the symbol catalogue (a fresh stored list instead of
+        // `fetch`, a fetched list stored, the stored list when the fetch fails); empty: `fetch`.
+        using SymbolFetch = std::function<QCoro::Task<Result<QList<SymbolSetting>>>()>;
+        std::function<QCoro::Task<Result<QList<SymbolSetting>>>(qint64 exchangeId, SymbolFetch fetch)> catalogSymbols;
+        // One page of the binary exchange's symbols as symbol settings; none when the binary
+        // symbols use case is not registered.
+        struct BinarySymbolsPage {
+            QList<SymbolSetting> settings;
+            bool hasNextPage = false;
+        };
+        std::function<QCoro::Task<std::optional<Result<BinarySymbolsPage>>>(int page, int pageSize)> binarySymbols;
     };
     void attachRowSources(RowSources sources);
     bool hasRowSources() const { return m_rows.has_value(); }
@@ -148,7 +161,10 @@ private:
     QCoro::Task<QList<MarketItem>> syncAllTabItemsWithWatchlistDefaults(QList<MarketItem> rows,
                                                                         QList<TradeSetting> exchanges,
                                                                         bool exchangesEmptyConfirmed);
-    void clearExchangeSymbolsCache();
+    // Empties the symbol caches; with `keepSymbolLogos` their image addresses are remembered first.
+    void clearExchangeSymbolsCache(bool keepSymbolLogos = false);
+    // The exchange symbol lists, then the spread settings; a positive symbol id once.
+    QList<SymbolSetting> allCachedSymbolSettings() const;
     void registerMobileHandlers();
     QCoro::Task<> onLoadMobileWatchlist(Emitter<MarketWatchState> emit);
     void onMobileSetExchangeSymbols(const MobileSetExchangeSymbolsEvent& event, Emitter<MarketWatchState> emit);
@@ -172,9 +188,15 @@ private:
                                        Emitter<MarketWatchState> emit);
     QCoro::Task<> reloadDefaultRows(int generation, Emitter<MarketWatchState> emit);
     void onFilterBySymbols(const FilterBySymbolsEvent& event, Emitter<MarketWatchState> emit);
+    void onClearFilters(Emitter<MarketWatchState> emit);
     // Every open symbol of an exchange, read page by page from the market rows source; a newer
     // exchange choice than `generation` stops the read.
     QCoro::Task<Result<QList<SymbolSetting>>> fetchExchangeSymbols(qint64 exchangeId, int generation);
+    // The same through the symbol catalogue when there is one.
+    QCoro::Task<Result<QList<SymbolSetting>>> readExchangeSymbols(qint64 exchangeId, int generation);
+    // Every binary symbol as a symbol setting, page by page (at most 50 of 50); what was read
+    // before a failure is kept.
+    QCoro::Task<QList<SymbolSetting>> loadBinarySymbolSettings();
     QList<SymbolSetting> rememberExchangeSymbols(const QString& exchange, const QList<SymbolSetting>& symbols,
                                                  bool keepClosed);
     QList<SymbolSetting> cachedExchangeSymbols(const QString& exchange) const;

@@ -4,6 +4,7 @@
 #include "features/market_watch/presentation/market_watch_bloc.h"
 
 #include "core/state/paged_list_loader.h"
+#include "features/market_watch/data/watchlist_logging.h"
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/domain/market_keys.h"
 #include "features/market_watch/domain/market_rows_census.h"
@@ -22,6 +23,9 @@
 namespace brakenvale {
 
 namespace {
+
+constexpr int kBinarySymbolPageCeiling = 50;
+constexpr int kBinarySymbolPageSize = 50;
 
 QString mwExRowKey(const MarketItem& row) {
     return market_keys::rowKey(row.exchange, row.symbol);
@@ -91,12 +95,65 @@ QCoro::Task<TradeExchangeLoad> MarketWatchBloc::loadTradeExchanges() {
     co_return TradeExchangeLoad(loaded);
 }
 
-void MarketWatchBloc::clearExchangeSymbolsCache() {
+QList<SymbolSetting> MarketWatchBloc::allCachedSymbolSettings() const {
+    QList<SymbolSetting> out;
+    QSet<qint64> seen;
+    const auto take = [&out, &seen](const SymbolSetting& s) {
+        if (s.symbolId > 0) {
+            if (seen.contains(s.symbolId))
+                return;
+            seen.insert(s.symbolId);
+        }
+        out.append(s);
+    };
+    for (const QList<SymbolSetting>& list : m_exchangeSymbolCache)
+        for (const SymbolSetting& s : list)
+            take(s);
+    for (const SymbolSetting& s : m_spread.cachedSettings())
+        take(s);
+    return out;
+}
+
+void MarketWatchBloc::clearExchangeSymbolsCache(bool keepSymbolLogos) {
+    // A refresh of the exchanges keeps the logos the lists brought; a session reset does not.
+    if (keepSymbolLogos)
+        m_images.rememberSettings(allCachedSymbolSettings());
+    m_exchangeSymbolCache.clear();
     m_spread.clear();
     if (m_pageTable) {
         m_pageTable->clear();
         m_pageTable->clearCatalogueSymbolIds();
     }
+}
+
+QCoro::Task<QList<SymbolSetting>> MarketWatchBloc::loadBinarySymbolSettings() {
+    QList<SymbolSetting> out;
+    if (!m_rows || !m_rows->binarySymbols) {
+        watchlistLog(QStringLiteral("GetBinarySymbols is not registered"));
+        co_return out;
+    }
+    QPointer<MarketWatchBloc> self(this);
+    const auto source = m_rows->binarySymbols;
+    for (int page = 1; page <= kBinarySymbolPageCeiling; ++page) {
+        auto reading = source(page, kBinarySymbolPageSize);
+        const std::optional<Result<RowSources::BinarySymbolsPage>> got = co_await reading;
+        if (!self || self->isClosed())
+            co_return out;
+        if (!got) {
+            watchlistLog(QStringLiteral("GetBinarySymbols is not registered"));
+            break;
+        }
+        if (got->isFailure()) {
+            watchlistLog(QStringLiteral("Binary symbols load failed: ") + got->failure().message());
+            break;
+        }
+        for (const SymbolSetting& setting : got->value().settings)
+            if (!setting.symbol.trimmed().isEmpty())
+                out.append(setting);
+        if (!got->value().hasNextPage)
+            break;
+    }
+    co_return out;
 }
 
 // ---- load more ----
@@ -233,7 +290,7 @@ QCoro::Task<> MarketWatchBloc::onRefreshTradeExchanges(Emitter<MarketWatchState>
     if (!emit.isActive() || epoch != m_sessionEpoch)
         co_return;
     const bool exchangesEmptyConfirmed = exchanges.succeeded && exchanges.exchanges.isEmpty();
-    clearExchangeSymbolsCache();
+    clearExchangeSymbolsCache(true);
 
     const MarketWatchLoaded* loaded = loadedStateOf(state());
     if (!loaded) {

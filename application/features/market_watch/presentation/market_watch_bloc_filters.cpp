@@ -85,6 +85,10 @@ void mwFilterSet(const MarketWatchState& current, const Emitter<MarketWatchState
     emit(std::move(next));
 }
 
+QCoro::Task<Result<QList<SymbolSetting>>> mwFilterGone() {
+    co_return Result<QList<SymbolSetting>>(Failure(FailureKind::unknown, QStringLiteral("Closed.")));
+}
+
 int mwFilterPositionOf(const QList<MarketItem>& rows, const MarketItem& row) {
     for (int i = 0; i < rows.size(); ++i)
         if (rows[i].id == row.id)
@@ -110,6 +114,30 @@ void MarketWatchBloc::registerFilterHandlers() {
     on<FilterByUserEvent>([this](FilterByUserEvent e, Emitter<MarketWatchState> emit) {
         mwFilterSet(state(), emit, [&e](MarketWatchLoaded& next) { next.selectedUser = e.user; });
     });
+    on<ClearFiltersEvent>(
+        [this](ClearFiltersEvent, Emitter<MarketWatchState> emit) { onClearFilters(std::move(emit)); });
+}
+
+void MarketWatchBloc::onClearFilters(Emitter<MarketWatchState> emit) {
+    const MarketWatchLoaded* loaded = loadedStateOf(state());
+    if (!loaded)
+        return;
+    MarketWatchLoaded next = *loaded;
+    next.selectedExchange.reset();
+    next.selectedSymbols.reset();
+    next.exchangeSymbols.clear();
+    if (next.selectedWatchlistIndex < 0) {
+        // The option type and expiry stay: they narrow the pickers, not the rows.
+        next.filteredItems = filteredForState(next.items, next);
+        emit(std::move(next));
+        return;
+    }
+    next.selectedExpiry.reset();
+    next.selectedType.reset();
+    next.filteredItems = next.watchlistData.value(next.selectedWatchlistIndex);
+    const QStringList symbols = mwFilterSymbolsOf(next.filteredItems);
+    emit(std::move(next));
+    pushTickerSubscription(symbols);
 }
 
 bool MarketWatchBloc::exchangeFilterStale(int generation, const Emitter<MarketWatchState>& emit) const {
@@ -127,6 +155,7 @@ QList<SymbolSetting> MarketWatchBloc::rememberExchangeSymbols(const QString& exc
     QList<SymbolSetting> sorted = market_row_order::sortMarketWatchExchangeSymbols(kept, key);
     m_exchangeSymbolCache.insert(key, sorted);
     m_spread.setExchangeSymbols(key, sorted);
+    m_images.rememberSettings(sorted);
     return sorted;
 }
 
@@ -165,6 +194,19 @@ QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::fetchExchangeSymbols(
             break;
     }
     co_return Result<QList<SymbolSetting>>(out);
+}
+
+QCoro::Task<Result<QList<SymbolSetting>>> MarketWatchBloc::readExchangeSymbols(qint64 exchangeId, int generation) {
+    if (!m_rows->catalogSymbols) {
+        auto reading = fetchExchangeSymbols(exchangeId, generation);
+        co_return co_await reading;
+    }
+    QPointer<MarketWatchBloc> self(this);
+    RowSources::SymbolFetch fetch = [self, exchangeId, generation]() {
+        return self ? self->fetchExchangeSymbols(exchangeId, generation) : mwFilterGone();
+    };
+    auto reading = m_rows->catalogSymbols(exchangeId, std::move(fetch));
+    co_return co_await reading;
 }
 
 QCoro::Task<> MarketWatchBloc::onFilterByExchange(FilterByExchangeEvent event, Emitter<MarketWatchState> emit) {
@@ -244,7 +286,7 @@ QCoro::Task<> MarketWatchBloc::onFilterByExchange(FilterByExchangeEvent event, E
     if (!exchangeId)
         co_return; // not a trade exchange: no symbols to offer
 
-    auto reading = fetchExchangeSymbols(*exchangeId, generation);
+    auto reading = readExchangeSymbols(*exchangeId, generation);
     const Result<QList<SymbolSetting>> got = co_await reading;
     if (exchangeFilterStale(generation, emit))
         co_return;
@@ -281,6 +323,7 @@ QCoro::Task<> MarketWatchBloc::filterBinaryExchange(QString name, std::optional<
     const MarketWatchLoaded* loaded = loadedStateOf(state());
     if (!loaded)
         co_return;
+    // Binary choices never touch the rows, the symbol selection, the option type or the expiry.
     MarketWatchLoaded next = *loaded;
     next.selectedExchange = name;
     if (symbols) {
@@ -290,19 +333,20 @@ QCoro::Task<> MarketWatchBloc::filterBinaryExchange(QString name, std::optional<
         emit(std::move(next));
         co_return;
     }
-    const std::optional<qint64> exchangeId = m_rows ? mwFilterExchangeId(*loaded, name) : std::nullopt;
     next.exchangeSymbols = cachedExchangeSymbols(name);
-    next.exchangeSymbolsLoading = exchangeId && next.exchangeSymbols.isEmpty();
+    next.exchangeSymbolsLoading = next.exchangeSymbols.isEmpty();
     emit(std::move(next));
-    if (!exchangeId)
-        co_return;
-    auto reading = fetchExchangeSymbols(*exchangeId, generation);
-    const Result<QList<SymbolSetting>> got = co_await reading;
+    QPointer<MarketWatchBloc> self(this);
+    const quint64 epoch = m_sessionEpoch;
+    auto reading = loadBinarySymbolSettings();
+    const QList<SymbolSetting> got = co_await reading;
+    if (!self || self->isClosed() || epoch != m_sessionEpoch)
+        co_return; // a list of an ended session is not kept
+    const bool fresh = !got.isEmpty();
+    if (fresh)
+        rememberExchangeSymbols(name, got, true);
     if (exchangeFilterStale(generation, emit))
         co_return;
-    const bool fresh = got.isOk() && !got.value().isEmpty();
-    if (fresh)
-        rememberExchangeSymbols(name, got.value(), true);
     const MarketWatchLoaded* current = loadedStateOf(state());
     if (!current || !isBinaryExchange(current->selectedExchange))
         co_return;

@@ -145,16 +145,12 @@ void MarketWatchBloc::clearLocalAllTabStore() {
 void MarketWatchBloc::resetLoadInternals() {
     ++m_loadGeneration;
     ++m_exchangeFilterGeneration;
-    m_exchangeSymbolCache.clear();
+    clearExchangeSymbolsCache(false);
     m_loadMoreRequests.voidAll();
     m_images.clear();
     m_deletedRowKeys.clear();
     m_deletingIds.clear();
     m_localAllTabRowsPresent = false;
-    if (m_pageTable) {
-        m_pageTable->clear();
-        m_pageTable->clearCatalogueSymbolIds();
-    }
 }
 
 QCoro::Task<MarketWatchBloc::InitialRows> MarketWatchBloc::resolveAllTabItemsInitial() {

@@ -90,6 +90,11 @@ struct FilterByExpiryEvent {
     std::optional<QDateTime> expiry;
     bool operator==(const FilterByExpiryEvent&) const = default;
 };
+// Clears the exchange and symbol filters of the tab shown (a named tab also loses its option
+// type and expiry) and shows the tab's rows again.
+struct ClearFiltersEvent {
+    bool operator==(const ClearFiltersEvent&) const = default;
+};
 struct DeleteMarketItemEvent {
     QString id;
     bool operator==(const DeleteMarketItemEvent&) const = default;

@@ -57,6 +57,8 @@ public:
     }
 
     bool hasCachedSetting(qint64 symbolId) const { return m_settings.contains(symbolId); }
+    // The symbol settings fetched so far.
+    QList<SymbolSetting> cachedSettings() const { return m_settings.values(); }
     bool isFetching(qint64 symbolId) const { return m_inFlight.contains(symbolId); }
 
     // Finding the row of a tick within one list; -1 when none. Used by tests.

@@ -119,6 +119,21 @@ WatchlistTabSwitch::WatchlistTabSwitch(MarketWatchPersistence& persistence, Watc
                                        Hooks hooks)
     : m_persistence(persistence), m_watchlists(watchlists), m_hooks(std::move(hooks)) {}
 
+void WatchlistTabSwitch::supplyMissingHooks(Hooks defaults) {
+    if (!m_hooks.applyFilters)
+        m_hooks.applyFilters = std::move(defaults.applyFilters);
+    if (!m_hooks.stateWithEnrichedExpiry)
+        m_hooks.stateWithEnrichedExpiry = std::move(defaults.stateWithEnrichedExpiry);
+    if (!m_hooks.ensureDefaultSelectedRow)
+        m_hooks.ensureDefaultSelectedRow = std::move(defaults.ensureDefaultSelectedRow);
+    if (!m_hooks.excludeBinaryExchangeItems)
+        m_hooks.excludeBinaryExchangeItems = std::move(defaults.excludeBinaryExchangeItems);
+    if (!m_hooks.syncAllTabItemsWithWatchlistDefaults)
+        m_hooks.syncAllTabItemsWithWatchlistDefaults = std::move(defaults.syncAllTabItemsWithWatchlistDefaults);
+    if (!m_hooks.pushTickerSubscription)
+        m_hooks.pushTickerSubscription = std::move(defaults.pushTickerSubscription);
+}
+
 void WatchlistTabSwitch::clearFilters(MarketWatchLoaded& state) {
     state.selectedExchange.reset();
     state.selectedSymbols.reset();

@@ -48,6 +48,10 @@ public:
 
     WatchlistTabSwitch(MarketWatchPersistence& persistence, WatchlistRepository& watchlists, Hooks hooks);
 
+    // Takes each hook of `defaults` that the switch was built without (the holder gives its own
+    // filters, enrichment and reconciliation when the switch is attached to it).
+    void supplyMissingHooks(Hooks defaults);
+
     QCoro::Task<> onSelectWatchlistFilter(SelectWatchlistFilterEvent event, Emitter<MarketWatchState> emit);
 
     // The market watch reset: every pending refresh stops.

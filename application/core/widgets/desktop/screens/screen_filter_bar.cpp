@@ -138,6 +138,13 @@ void ScreenFilterBar::setItems(const QString& fieldId, QStringList items) {
         dropdown->setItems(std::move(items));
 }
 
+void ScreenFilterBar::setValue(const QString& fieldId, const QString& value) {
+    m_edited.set(fieldId, value);
+    for (const auto& field : m_options.fields)
+        if (field.id == fieldId)
+            showValue(field);
+}
+
 void ScreenFilterBar::setLoading(bool loading) {
     m_buttons->setLoading(loading);
 }
@@ -148,6 +155,9 @@ ScreenFilterBarOptions bookFilterBarOptions(const BookFilterChoices& choices) {
     o.fields = bookFilterFields(choices.users, choices.exchanges, choices.symbols, choices.orderTypes);
     if (!choices.userFilter)
         o.fields.removeFirst();
+    if (choices.userTypes)
+        o.fields.prepend(
+            {.id = book_filter::kUserType, .hint = QStringLiteral("User Type"), .items = *choices.userTypes});
     return o;
 }
 

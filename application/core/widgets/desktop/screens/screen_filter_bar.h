@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QWidget>
 
+#include <optional>
+
 namespace brakenvale {
 
 class AppDropdown;
@@ -43,6 +45,8 @@ public:
     // Back to the defaults, without a report.
     void resetToDefaults();
     void setItems(const QString& fieldId, QStringList items);
+    // Shows `value` in one field (and edits from there), without a report.
+    void setValue(const QString& fieldId, const QString& value);
     // A load runs: both buttons are disabled and "View" shows a spinner.
     void setLoading(bool loading);
 
@@ -74,10 +78,14 @@ struct BookFilterChoices {
     QStringList orderTypes{QStringLiteral("MARKET"), QStringLiteral("LIMIT"), QStringLiteral("SL"),
                            QStringLiteral("SL-L")};
     bool userFilter = true; // a client's book has none
+    // A "User Type" dropdown before "Username" over these types; none: no such field. The bar's
+    // feed reloads the user names for the chosen type.
+    std::optional<QStringList> userTypes{};
     TodayFn today = localToday;
 };
 
-// The filter bar of a book: date range, user, exchange, symbol, order type, "Reset", "View".
+// The filter bar of a book: date range, user type (when offered), user, exchange, symbol, order
+// type, "Reset", "View".
 ScreenFilterBarOptions bookFilterBarOptions(const BookFilterChoices& choices);
 
 // What a report's filter bar offers: its date range and its own dropdowns.

@@ -33,6 +33,7 @@ struct ScreenFilters {
 
 // The ids of the book filter bar's fields.
 namespace book_filter {
+inline constexpr char kUserType[] = "userType";
 inline constexpr char kUser[] = "user";
 inline constexpr char kExchange[] = "exchange";
 inline constexpr char kSymbol[] = "symbol";

@@ -76,6 +76,8 @@ DeletedTradesBook::DeletedTradesBook(DeletedTradesBookContext context, QWidget* 
     o.frame.exporting.columns = DeletedTradeRules::exportColumns();
     o.choices = m_context.choices;
     o.choices.userFilter = !m_context.isClient();
+    // Users are listed per type: "User Type" reloads the "Username" list.
+    o.choices.userTypes = DeletedTradeRules::userTypes();
     if (m_context.today)
         o.choices.today = m_context.today;
     o.pageSize = DeletedTradeRules::kPageSize;
