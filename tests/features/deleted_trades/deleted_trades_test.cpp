@@ -273,7 +273,7 @@ void chooseRow(AppDropdown* dropdown, const QString& text) {
 // "User Type" lists that type's users in "Username" (read from the server by role, the latest
 // choice winning), keeps the chosen user only while the new list holds it, and "Reset" empties
 // the list again; "Username" waits for a type.
-TEST_F(DeletedTradesBookTest, AUserTypeReloadsItsUsersAndKeepsAChosenUserOnlyWhileListed) {
+TEST_F(DeletedTradesBookTest, AUserTypeClearsTheChosenUserAndReloadsTheUsersOfThatType) {
     ViewUserFilterSession chosen;
     ViewUserFilterCubit::Sources sources;
     ApiType* api = &layer().apiType();
@@ -298,7 +298,7 @@ TEST_F(DeletedTradesBookTest, AUserTypeReloadsItsUsersAndKeepsAChosenUserOnlyWhi
     EXPECT_FALSE(names->isEnabled()) << "no users before a type";
     const auto settled = [&] { return !users.state().isLoading && names->isEnabled(); };
 
-    // A user chosen before the type stays: the clients' list holds it.
+    // A user chosen before the type is cleared, though the clients' list holds it.
     bar->setValue(QString::fromLatin1(book_filter::kUser), QStringLiteral("client"));
     Q_EMIT bar->edited();
     server().clearCaptured();
@@ -311,7 +311,9 @@ TEST_F(DeletedTradesBookTest, AUserTypeReloadsItsUsersAndKeepsAChosenUserOnlyWhi
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].query.queryItemValue("role"), QStringLiteral("CLIENT"));
     EXPECT_EQ(asked[0].query.queryItemValue("status"), QStringLiteral("active"));
-    EXPECT_EQ(bar->filters().value(QString::fromLatin1(book_filter::kUser)), QStringLiteral("client"));
+    EXPECT_TRUE(bar->filters().value(QString::fromLatin1(book_filter::kUser)).isEmpty());
+    EXPECT_FALSE(chosen.profileId().has_value());
+    chooseRow(names, QStringLiteral("client"));
     EXPECT_EQ(chosen.profileId(), std::optional<qint64>(5));
 
     // Quick changes of type: the last one's users are listed, whichever answer comes last.
@@ -325,7 +327,7 @@ TEST_F(DeletedTradesBookTest, AUserTypeReloadsItsUsersAndKeepsAChosenUserOnlyWhi
         EXPECT_EQ(names->options().items, QStringList{"master"});
     }
     EXPECT_TRUE(bar->filters().value(QString::fromLatin1(book_filter::kUser)).isEmpty())
-        << "the client is not a master: the choice goes";
+        << "a new type clears the chosen user";
     EXPECT_FALSE(chosen.profileId().has_value());
 
     chooseRow(names, QStringLiteral("master"));

@@ -129,10 +129,10 @@ void BookFilterOptionsFeed::userTypeChosen() {
     ViewUserFilterCubit* users = m_sources.users;
     if (!users)
         return;
-    users->selectUser(std::nullopt);
+    // A new type starts without a user: the earlier choice belonged to another list.
+    clearChosenUser();
     if (m_userType.isEmpty()) {
         users->reset();
-        keepUserIfListed();
         enableUserField();
         return;
     }
@@ -149,18 +149,13 @@ QCoro::Task<> BookFilterOptionsFeed::reloadUsers(QPointer<BookFilterOptionsFeed>
     co_await loading;
     if (!self || generation != self->m_userTypeGeneration)
         co_return; // a newer type was chosen meanwhile
-    self->keepUserIfListed();
     self->enableUserField();
 }
 
-void BookFilterOptionsFeed::keepUserIfListed() {
+void BookFilterOptionsFeed::clearChosenUser() {
     ViewUserFilterCubit* users = m_sources.users;
-    if (!m_bar || !users || m_user.isEmpty())
+    if (!m_bar || !users)
         return;
-    if (users->state().usernames.contains(m_user)) {
-        users->selectUser(m_user);
-        return;
-    }
     m_user.clear();
     m_bar->setValue(QString::fromLatin1(book_filter::kUser), QString());
     users->selectUser(std::nullopt, std::nullopt, true);

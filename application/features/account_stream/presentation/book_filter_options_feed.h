@@ -56,7 +56,7 @@ private:
     // A new "User Type": the shared user filter lists that type's users (the latest choice
     // wins); the chosen user stays only while that list still holds it.
     void userTypeChosen();
-    void keepUserIfListed();
+    void clearChosenUser();
     void enableUserField();
     bool hasUserTypeField() const;
     static QCoro::Task<> reloadUsers(QPointer<BookFilterOptionsFeed> self, QString userType, quint64 generation);
