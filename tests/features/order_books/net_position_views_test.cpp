@@ -1,0 +1,294 @@
+// The net positions book's table, footer and the "M2M" pop-up against the sandbox's engine.
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "features/positions/data/positions_remote_data_source.h"
+#include "features/positions/presentation/net_position_book.h"
+#include "features/positions/presentation/net_position_dialog.h"
+#include "tests/core/request/request_test_support.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/run_task.h"
+
+#include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace brakenvale;
+using test::makeWindow;
+using test::waitUntil;
+
+namespace {
+
+class NetPositionViewsTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn();
+        engine = sandbox::TradingEngine::of(server());
+        ASSERT_NE(engine, nullptr);
+        engine->setPriceSource([this](const QString& symbol) -> std::optional<sandbox::EngineQuote> {
+            if (!bids.contains(symbol))
+                return std::nullopt;
+            return sandbox::EngineQuote{bids.value(symbol), bids.value(symbol) + 10};
+        });
+        positions = std::make_unique<PositionsRemoteDataSourceImpl>(layer().apiType(), layer().api());
+    }
+    void TearDown() override {
+        engine->setPriceSource({});
+        positions.reset();
+        RequestLayerFixture::TearDown();
+    }
+    void place(sandbox::EngineOrderSide side, const QString& symbol, int lots = 1) {
+        sandbox::EngineOrderRequest request;
+        request.profileId = 5;
+        request.symbol = symbol;
+        request.side = side;
+        request.type = sandbox::EngineOrderType::market;
+        request.lots = lots;
+        const sandbox::EngineResult result = engine->place(request);
+        EXPECT_TRUE(result.ok()) << result.message.toStdString();
+    }
+    NetPositionBookContext context(bool client) {
+        NetPositionBookContext c;
+        c.positions = positions.get();
+        c.isClient = [client] { return client; };
+        c.holdQuotes = [this](const QStringList& s) { holds << s; };
+        c.releaseQuotes = [this](const QStringList& s) { releases << s; };
+        return c;
+    }
+    static QStringList headers(NetPositionBook* book) {
+        QStringList out;
+        for (const ViewTableColumn& c : book->screen()->table()->model().columns())
+            out << c.id + u'=' + c.label;
+        return out;
+    }
+    static int column(NetPositionBook* book, const QString& id) {
+        const QList<ViewTableColumn>& columns = book->screen()->table()->model().columns();
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].id == id)
+                return i;
+        return -1;
+    }
+
+    sandbox::TradingEngine* engine = nullptr;
+    QHash<QString, double> bids{{"GOLD", 71000}, {"SILVER", 88000}, {"NIFTY", 22000}};
+    std::unique_ptr<PositionsRemoteDataSourceImpl> positions;
+    QList<QStringList> holds;
+    QList<QStringList> releases;
+};
+
+} // namespace
+
+TEST_F(NetPositionViewsTest, EachRoleSeesItsColumnsAndTheCellsTakeTheirColours) {
+    using sandbox::EngineOrderSide;
+    place(EngineOrderSide::buy, QStringLiteral("GOLD"));
+    place(EngineOrderSide::sell, QStringLiteral("SILVER"));
+    for (const bool client : {true, false}) {
+        SCOPED_TRACE(client ? "client" : "staff");
+        if (client)
+            signIn(QStringLiteral("sandbox-token-client"));
+        PositionsRemoteDataSourceImpl reads(layer().apiType(), layer().api());
+        NetPositionBookContext c = context(client);
+        c.positions = &reads;
+        QList<std::pair<QString, bool>> orders;
+        c.openOrder = [&orders](QWidget*, const NetPosition& row, bool isSell) { orders.append({row.symbol, isSell}); };
+        auto window = makeWindow({1400, 700});
+        auto* book = new NetPositionBook(c, window.get());
+        book->setGeometry(window->rect());
+        book->show();
+        ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
+        ViewDataTableModel& model = book->screen()->table()->model();
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        if (client) {
+            EXPECT_EQ(headers(book),
+                      (QStringList{"orderAction=", "exchange=EXCH", "symbol=SYMBOL", "buyQty=BUY QTY",
+                                   "sellQty=SELL QTY", "netQty=NET QTY", "lots=NET LOT", "netAvgPrice=NET AVG.PRICE",
+                                   "cmp=CMP", "m2mAmount=M2M", "days=DAY"}));
+            EXPECT_EQ(book->screen()->totalsFooter(), nullptr) << "a client has no totals row";
+        } else {
+            EXPECT_EQ(headers(book),
+                      (QStringList{"exchange=EXCH", "symbol=SYMBOL", "buyQty=BUY QTY", "sellQty=SELL QTY",
+                                   "netQty=NET QTY", "lots=NET LOT", "netAvgPrice=NET AVG PRICE", "cmp=CMP",
+                                   "m2mAmount=M2M AMT", "ourPercentage=OUR %", "userCount=USER"}));
+            book->screen()->flushFigures();
+            EXPECT_EQ(book->screen()->totals().value("exchange"), "TOTAL");
+            EXPECT_TRUE(book->screen()->totals().contains("ourPercentage"));
+        }
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const NetPosition& shown =
+                book->screen()->rows()->row(book->screen()->rows()->slotOfKey(model.rowKey(row)));
+            const bool isLong = shown.netQty > 0;
+            SCOPED_TRACE(shown.symbol.toStdString());
+            // A short row's sell quantity reads in the negative colour, its buy quantity of 0 neutral.
+            const CellContent& sell = model.cellAt(row, column(book, "sellQty"));
+            const CellContent& buy = model.cellAt(row, column(book, "buyQty"));
+            EXPECT_EQ(sell.colorBySign && sell.number<0, shown.sellQty> 0);
+            EXPECT_EQ(buy.colorBySign && buy.number > 0, shown.buyQty > 0);
+            if (const CellContent& net = model.cellAt(row, column(book, "netQty")); !net.isLink())
+                EXPECT_EQ(net.number > 0, isLong);
+            if (!client)
+                continue;
+            const CellContent& action = model.cellAt(row, column(book, "orderAction"));
+            EXPECT_EQ(action.text, isLong ? "Sell" : "Buy");
+            ASSERT_TRUE(action.onTapAt);
+            action.onTapAt({}, {});
+            ASSERT_FALSE(orders.isEmpty());
+            EXPECT_EQ(orders.last(), std::make_pair(shown.symbol, isLong)) << "a long row opens the sell ticket";
+        }
+    }
+}
+
+TEST(NetPositionOrderTargets, QuantityLotSizeAndPrice) {
+    struct Case {
+        const char* name;
+        double netQty, lots, cmp;
+        std::optional<PositionQuote> quote;
+        bool isSell;
+        std::optional<qint64> quantity, lotSize;
+        std::optional<double> price;
+    };
+    const Case cases[] = {
+        {"long 25 in 5 lots, sold at the bid", 25, 5, 100, PositionQuote{99, 101}, true, 25, 5, 99},
+        {"short 25, bought at the ask", -25, -5, 100, PositionQuote{99, 101}, false, 25, 5, 101},
+        {"0.4 rounds to 0 and is held to 1", 0.4, 0, 100, std::nullopt, true, 1, std::nullopt, 100},
+        {"two billion is held to the top", 2e9, 0, 100, std::nullopt, true, 999999999, std::nullopt, 100},
+        {"flat: no quantity, no lot size, no price", 0, 3, 0, std::nullopt, false, std::nullopt, std::nullopt,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetPosition row;
+        row.exchange = QStringLiteral(" MCX ");
+        row.symbol = QStringLiteral("GOLD");
+        row.netQty = c.netQty;
+        row.lots = c.lots;
+        row.cmp = c.cmp;
+        row.symbolId = 0;
+        PositionQuoteBook book;
+        if (c.quote)
+            book.quotes.insert(PositionQuoteBook::normalizeSymbol(QStringLiteral("GOLD")), *c.quote);
+        const std::optional<NetPositionOrderTarget> t = netPositionOrderTarget(row, book, c.isSell);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->exchange, "MCX");
+        EXPECT_EQ(t->quantity, c.quantity);
+        EXPECT_EQ(t->lotSize, c.lotSize);
+        EXPECT_EQ(t->price, c.price);
+        EXPECT_EQ(t->symbolId, std::nullopt) << "an id below 1 is none";
+    }
+    NetPosition blank;
+    blank.symbol = QStringLiteral("  ");
+    EXPECT_FALSE(netPositionOrderTarget(blank, {}, true)) << "no symbol at all opens no ticket";
+}
+
+TEST_F(NetPositionViewsTest, FooterButtonsAreWhollyVisibleFromTheNarrowestWindow) {
+    place(sandbox::EngineOrderSide::buy, QStringLiteral("GOLD"));
+    for (const int width : {1280, 1312, 1344, 1600}) {
+        for (const bool client : {true, false}) {
+            SCOPED_TRACE(std::to_string(width) + (client ? " client" : " staff"));
+            auto window = makeWindow({width, 720});
+            auto* book = new NetPositionBook(context(client), window.get());
+            book->setGeometry(window->rect());
+            book->show();
+            ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 1; }));
+            // Long figures, as a large account shows them.
+            PositionSummary summary;
+            summary.totalEquity = QStringLiteral("12345678901.25");
+            summary.totalMarginUsed = QStringLiteral("9876543210.50");
+            summary.freeMargin = QStringLiteral("1234567890.75");
+            book->takeResult(*book->lastResult(), summary);
+            book->quotesChanged();
+            // The new figures settle the footer's layout over a few rounds of the event loop.
+            const QList<QWidget*> stats{book->equityLabel(), book->freeMarginLabel(), book->usedMarginButton(),
+                                        book->m2mLabel(), book->totalPnlLabel()};
+            const auto whole = [](QWidget* w) { return w->width() >= w->sizeHint().width(); };
+            waitUntil([&] { return std::all_of(stats.begin(), stats.end(), whole); }, std::chrono::seconds(2));
+            QStringList seen;
+            for (QAbstractButton* button : book->footer()->findChildren<QAbstractButton*>()) {
+                if (button == book->usedMarginButton())
+                    continue;
+                seen << button->text();
+                const QRect inBook(button->mapTo(book, QPoint(0, 0)), button->size());
+                EXPECT_TRUE(book->rect().contains(inBook)) << button->text().toStdString();
+                EXPECT_GE(button->width(), button->sizeHint().width() - 1) << button->text().toStdString();
+                EXPECT_EQ(button->width(), button->text().size() > 12 ? 170 : 110) << button->text().toStdString();
+                for (QWidget* other : book->footer()->findChildren<QWidget*>())
+                    if (other != button && other->isVisible() && other->parentWidget() != button &&
+                        !other->isAncestorOf(button) && other->findChildren<QAbstractButton*>().isEmpty())
+                        EXPECT_FALSE(QRect(other->mapTo(book, QPoint(0, 0)), other->size()).intersects(inBook))
+                            << other->objectName().toStdString() << " over " << button->text().toStdString();
+            }
+            EXPECT_EQ(seen.size(), client ? 4 : 2);
+            for (QWidget* stat : stats) {
+                const QRect inBook(stat->mapTo(book, QPoint(0, 0)), stat->size());
+                EXPECT_TRUE(book->rect().contains(inBook)) << stat->objectName().toStdString();
+                EXPECT_GE(stat->width(), stat->sizeHint().width())
+                    << "figures are not cut: " << stat->objectName().toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(NetPositionViewsTest, M2mDialogShowsThePresetExchangeAndReleasesItsQuotesWhenClosed) {
+    using sandbox::EngineOrderSide;
+    place(EngineOrderSide::buy, QStringLiteral("GOLD"));
+    place(EngineOrderSide::buy, QStringLiteral("NIFTY"));
+    auto window = makeWindow({1500, 900});
+    QPointer<CommonDialog> dialog = NetPositionDialog::show(window.get(), context(false), QStringLiteral("MCX"), 0);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->title(), "M2M");
+    auto* book = dialog->findChild<NetPositionBook*>();
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->footer(), nullptr) << "the pop-up has no footer";
+    ASSERT_TRUE(waitUntil([&] { return !book->screen()->loadStatus().loading && book->screen()->recordCount() > 0; }));
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->recordCount(), 1) << "only the preset exchange's rows";
+    EXPECT_EQ(book->screen()->appliedFilters().value(QString::fromLatin1(book_filter::kExchange)), "MCX");
+    EXPECT_EQ(book->shownPositions().value(0).symbol, "GOLD");
+    ASSERT_EQ(holds.size(), 1);
+    EXPECT_TRUE(holds[0].contains("GOLD"));
+
+    // The same rows again hold nothing more.
+    const auto again = test::runTask(book->screen()->view());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(holds.size(), 1);
+    EXPECT_TRUE(releases.isEmpty());
+
+    dialog->closeFromFrame();
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+    ASSERT_EQ(releases.size(), 1) << "closing the pop-up lets its quotes go";
+    EXPECT_EQ(releases[0], holds[0]);
+}
+
+TEST_F(NetPositionViewsTest, M2mDialogWithASymbolAndAFailedLoadShowsItInItsTable) {
+    place(sandbox::EngineOrderSide::buy, QStringLiteral("GOLD"));
+    place(sandbox::EngineOrderSide::buy, QStringLiteral("SILVER"));
+    auto window = makeWindow({1500, 900});
+    QPointer<CommonDialog> dialog =
+        NetPositionDialog::show(window.get(), context(false), QStringLiteral("MCX"), 2, QStringLiteral("SILVER"), 2);
+    auto* book = dialog->findChild<NetPositionBook*>();
+    ASSERT_TRUE(waitUntil([&] { return !book->screen()->loadStatus().loading && book->screen()->recordCount() > 0; }));
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->recordCount(), 1);
+    EXPECT_EQ(book->shownPositions().value(0).symbol, "SILVER");
+    dialog->closeFromFrame();
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+
+    server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/positions/net-summary"),
+                    sandbox::SandboxReply::error(500, QStringLiteral("Net summary is down.")));
+    dialog = NetPositionDialog::show(window.get(), context(false), QStringLiteral("MCX"));
+    book = dialog->findChild<NetPositionBook*>();
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->errorStateShown(); }));
+    EXPECT_TRUE(book->screen()->errorText().contains("Net summary is down."))
+        << book->screen()->errorText().toStdString();
+    EXPECT_TRUE(dialog->findChild<QAbstractButton*>(QStringLiteral("list_retry")));
+    EXPECT_TRUE(holds.size() == 1) << "a failed load holds nothing";
+    dialog->closeFromFrame();
+}
