@@ -4,5 +4,6 @@ brakenvale_add_test(feature_positions_test
         core/request/request_test_support.cpp
         features/positions/position_pnl_test.cpp
         features/positions/margin_history_test.cpp
+        features/positions/positions_list_bloc_test.cpp
     DEPENDS feature_positions core_storage sandbox
 )

@@ -19,6 +19,8 @@
 #include "features/positions/domain/position_quote_source.h"
 #include "features/positions/presentation/net_position_book.h"
 #include "features/positions/presentation/net_position_dialog.h"
+#include "features/positions/presentation/position_summary_bloc.h"
+#include "features/positions/presentation/positions_list_bloc.h"
 #include "features/trading_chart/domain/chart_live_feed.h"
 
 namespace brakenvale {
@@ -177,6 +179,18 @@ public:
         ServiceRegistry* registry = &sl;
         sl.registerLazySingleton<NetPositionDialogOpener>(
             [registry] { return std::make_shared<PositionsM2mDialogOpener>(*registry); });
+        // The phone layout's positions list and totals: a new holder each time one is asked for.
+        sl.registerFactory<PositionsListBloc>([registry] {
+            std::shared_ptr<PositionsRemoteDataSourceImpl> positions = registry->get<PositionsRemoteDataSourceImpl>();
+            PositionsListBloc::Deps deps;
+            deps.getPositions = [positions](GetPositionsParams params) { return positions->fetchPositions(params); };
+            deps.getNetPositions = [positions](bool isClient) { return positions->getNetPositions(isClient); };
+            return std::make_shared<PositionsListBloc>(std::move(deps));
+        });
+        sl.registerFactory<PositionSummaryBloc>([registry] {
+            std::shared_ptr<PositionsRemoteDataSourceImpl> positions = registry->get<PositionsRemoteDataSourceImpl>();
+            return std::make_shared<PositionSummaryBloc>([positions] { return positions->fetchPositionSummary(); });
+        });
     }
 
     void registerPages(PageRegistry& pages) override {

@@ -11,6 +11,7 @@
 #include "features/positions/presentation/margin_history_screen.h"
 #include "features/positions/presentation/open_position_dialog.h"
 #include "features/positions/presentation/position_action_dialogs.h"
+#include "features/positions/presentation/position_summary_bloc.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -656,14 +657,8 @@ void NetPositionBook::handleWalletMessage(const WalletUpdatedStreamMessage& mess
     const std::optional<qint64> own = m_context.sessionProfileId();
     if (!own || *own != message.profileId)
         return;
-    PositionSummary summary = m_summary.value_or(PositionSummary());
-    summary.totalEquity = message.equity;
-    summary.totalRealisedPnl =
-        message.releasedPnl.trimmed().isEmpty() ? message.realizedPnlPeriod : message.releasedPnl;
-    summary.totalMarginUsed = message.usedMargin;
-    summary.freeMargin = message.freeMargin;
-    summary.creditBalance = message.creditBalance;
-    m_summary = summary; // the same snapshot twice gives the same summary
+    // The same snapshot twice gives the same summary.
+    m_summary = positionSummaryWithWallet(m_summary.value_or(PositionSummary()), message);
     if (m_result) {
         m_result->totalRealisedPnl = message.headerRealisedPnlAmount();
         m_result->totalBrokerage = message.headerBrokerageAmount();
