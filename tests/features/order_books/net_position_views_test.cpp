@@ -5,6 +5,7 @@
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/presentation/net_position_book.h"
 #include "features/positions/presentation/net_position_dialog.h"
+#include "features/positions/presentation/position_action_dialogs.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/run_task.h"
@@ -291,4 +292,71 @@ TEST_F(NetPositionViewsTest, M2mDialogWithASymbolAndAFailedLoadShowsItInItsTable
     EXPECT_TRUE(dialog->findChild<QAbstractButton*>(QStringLiteral("list_retry")));
     EXPECT_TRUE(holds.size() == 1) << "a failed load holds nothing";
     dialog->closeFromFrame();
+}
+
+TEST(PositionActionsBlocTest, SelectionSubmitAndOutcomes) {
+    QList<QList<qint64>> sent;
+    BulkClosePositionsResult reply;
+    std::optional<QString> failure;
+    PositionActionsBloc::Deps deps;
+    deps.closePositions = [&](QList<qint64> ids) -> QCoro::Task<Result<BulkClosePositionsResult>> {
+        sent << ids;
+        if (failure)
+            co_return Failure(ServerFailure(*failure));
+        co_return reply;
+    };
+    PositionActionsBloc bloc(std::move(deps));
+    QList<PositionActionsState::Phase> phases;
+    QObject::connect(&bloc, &StateHolder::stateChanged, &bloc, [&] { phases << bloc.state().phase; });
+    QList<NetPosition> rows;
+    for (const char* id : {"11", "abc", "12"}) {
+        NetPosition row;
+        row.id = QString::fromLatin1(id);
+        rows << row;
+    }
+    bloc.add(InitPositionActionsEvent{rows, PositionActionType::squareOff});
+    EXPECT_TRUE(bloc.state().selectAll()) << "every row starts chosen";
+    bloc.add(ToggleSelectAllPositionsEvent{});
+    EXPECT_TRUE(bloc.state().selectedIds.isEmpty());
+    // Only an id that is no whole number is chosen: nothing is sent and the selection stays.
+    bloc.add(TogglePositionSelectionEvent{QStringLiteral("abc")});
+    phases.clear();
+    bloc.add(SubmitPositionActionEvent{});
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(phases, (QList<PositionActionsState::Phase>{PositionActionsState::Phase::error,
+                                                          PositionActionsState::Phase::ready}));
+    EXPECT_EQ(bloc.state().selectedIds, QSet<QString>{"abc"});
+
+    bloc.add(ToggleSelectAllPositionsEvent{});
+    struct Case {
+        const char* name;
+        int closed, failed;
+        std::optional<QString> failure;
+        PositionActionsState::Phase ends;
+    };
+    const Case cases[] = {
+        {"the request fails", 0, 0, QStringLiteral("Network down."), PositionActionsState::Phase::ready},
+        {"none closed", 0, 2, std::nullopt, PositionActionsState::Phase::ready},
+        {"two closed, one failed: a success", 2, 1, std::nullopt, PositionActionsState::Phase::success},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reply.summary.closed = c.closed;
+        reply.summary.failed = c.failed;
+        reply.failureMessages = c.closed ? QStringList{} : QStringList{QStringLiteral("Position is not open.")};
+        reply.message = QStringLiteral("Done.");
+        failure = c.failure;
+        sent.clear();
+        bloc.add(SubmitPositionActionEvent{});
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0], (QList<qint64>{11, 12})) << "ids in list order, the one that is no number left out";
+        EXPECT_EQ(bloc.state().phase, c.ends);
+        if (c.ends == PositionActionsState::Phase::ready) {
+            EXPECT_TRUE(bloc.state().selectAll()) << "the selection before the submit";
+            EXPECT_FALSE(bloc.state().isSubmitting);
+        } else {
+            EXPECT_EQ(bloc.state().successCount, 2);
+            EXPECT_EQ(bloc.state().processed.size(), 3);
+        }
+    }
 }

@@ -74,15 +74,6 @@ QList<ViewTableColumn> netPositionColumns(bool isClient) {
             ViewTableColumn{.id = "userCount", .label = "USER", .width = 90, .numeric = true}};
 }
 
-// A number in the colour of `tone`: above 0 the positive colour, below 0 the negative one, 0
-// the neutral text (the shown value keeps its own sign).
-CellContent netPositionToned(double value, double tone, std::optional<int> decimals = std::nullopt) {
-    CellContent c = CellContent::numberCell(tone);
-    c.text = numberCellText(value, decimals);
-    c.colorBySign = tone != 0;
-    return c;
-}
-
 QLabel* netPositionFooterLabel(QWidget* parent, const QString& name) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
@@ -224,9 +215,9 @@ CellContent netPositionCell(const NetPosition& r, const QString& id, const Posit
     if (id == u"symbol")
         return CellContent::textCell(r.displaySymbol());
     if (id == u"buyQty")
-        return netPositionToned(r.buyQty, r.buyQty > 0 ? 1 : 0);
+        return netPositionTonedCell(r.buyQty, r.buyQty > 0 ? 1 : 0);
     if (id == u"sellQty")
-        return netPositionToned(r.sellQty, r.sellQty > 0 ? -1 : 0);
+        return netPositionTonedCell(r.sellQty, r.sellQty > 0 ? -1 : 0);
     if (id == u"netQty") {
         if (!isClient && netPositionDrillable(r)) {
             const NetPosition row = r;
@@ -236,17 +227,17 @@ CellContent netPositionCell(const NetPosition& r, const QString& id, const Posit
                     open(row);
             });
         }
-        return netPositionToned(r.netQty, r.netQty > 0 ? 1 : -1);
+        return netPositionTonedCell(r.netQty, r.netQty > 0 ? 1 : -1);
     }
     if (id == u"lots")
-        return netPositionToned(r.lots, r.netQty > 0 ? 1 : r.netQty < 0 ? -1 : 0);
+        return netPositionTonedCell(r.lots, r.netQty > 0 ? 1 : r.netQty < 0 ? -1 : 0);
     if (id == u"netAvgPrice")
-        return netPositionToned(r.netAvgPrice, r.netAvgPrice < 0 ? -1 : 0);
+        return netPositionTonedCell(r.netAvgPrice, r.netAvgPrice < 0 ? -1 : 0);
     if (id == u"cmp" || id == u"m2mAmount") {
         const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, r);
         if (id == u"m2mAmount") {
             const double m2m = NetPositionLivePnl::liveM2m(r, quote, book, false);
-            return netPositionToned(m2m, m2m >= 0 ? 1 : -1, 2);
+            return netPositionTonedCell(m2m, m2m >= 0 ? 1 : -1, 2);
         }
         const double price = NetPositionLivePnl::markPrice(r, quote, book, false).value_or(r.cmp);
         if (!(price > 0) && !(r.cmp > 0))
@@ -257,12 +248,12 @@ CellContent netPositionCell(const NetPosition& r, const QString& id, const Posit
     }
     if (id == u"ourPercentage") {
         const double share = NetPositionLivePnl::displayOurShare(r, book, false);
-        return netPositionToned(share, share >= 0 ? 1 : -1, 2);
+        return netPositionTonedCell(share, share >= 0 ? 1 : -1, 2);
     }
     if (id == u"userCount")
-        return netPositionToned(double(r.userCount), 0, 0);
+        return netPositionTonedCell(double(r.userCount), 0, 0);
     if (id == u"days")
-        return netPositionToned(double(r.days), 0, 0);
+        return netPositionTonedCell(double(r.days), 0, 0);
     return CellContent::textCell(QString());
 }
 
@@ -294,6 +285,13 @@ SortValue netPositionSortValue(const NetPosition& r, const QString& id, const Po
 }
 
 } // namespace
+
+CellContent netPositionTonedCell(double value, double tone, std::optional<int> decimals) {
+    CellContent c = CellContent::numberCell(tone);
+    c.text = numberCellText(value, decimals);
+    c.colorBySign = tone != 0;
+    return c;
+}
 
 std::optional<NetPositionOrderTarget> netPositionOrderTarget(const NetPosition& row, const PositionQuoteBook& quotes,
                                                              bool isSell) {

@@ -75,6 +75,10 @@ struct NetPositionOrderTarget {
 std::optional<NetPositionOrderTarget> netPositionOrderTarget(const NetPosition& row, const PositionQuoteBook& quotes,
                                                              bool isSell);
 
+// A number in the colour of `tone`: above 0 the positive colour, below 0 the negative one, 0
+// the neutral text (the value shown keeps its own sign).
+CellContent netPositionTonedCell(double value, double tone, std::optional<int> decimals = std::nullopt);
+
 // The symbols a book holds live quotes for: each row's symbol, title and display symbol,
 // trimmed, blank ones left out, in first-seen order without repeats.
 QStringList netPositionQuoteSymbols(const QList<NetPosition>& rows);
