@@ -67,14 +67,7 @@ OrdersListBloc::OrdersListBloc(QString statusTab, Deps deps, QObject* parent)
             n.isLoadingMore = false;
             return n;
         });
-        return [](OrdersListBloc* self, Emitter<OrdersListState> emit) -> QCoro::Task<> {
-            auto exchanges = self->loadExchanges(emit);
-            co_await exchanges;
-            if (!emit.isActive())
-                co_return;
-            auto page = self->fetchPage(1, false, emit);
-            co_await page;
-        }(this, std::move(emit));
+        return exchangesThenFirstPage(std::move(emit));
     });
     on<RefreshOrdersListEvent>(
         [this](RefreshOrdersListEvent, Emitter<OrdersListState> emit) { return refresh(std::move(emit)); },
@@ -105,14 +98,7 @@ OrdersListBloc::OrdersListBloc(QString statusTab, Deps deps, QObject* parent)
             n.selectedExchange = exchange;
             return n;
         });
-        return [](OrdersListBloc* self, Emitter<OrdersListState> emit) -> QCoro::Task<> {
-            auto exchanges = self->loadExchanges(emit);
-            co_await exchanges;
-            if (!emit.isActive())
-                co_return;
-            auto page = self->fetchPage(1, false, emit);
-            co_await page;
-        }(this, std::move(emit));
+        return exchangesThenFirstPage(std::move(emit));
     });
     on<ResetOrdersListFiltersEvent>([this](ResetOrdersListFiltersEvent, Emitter<OrdersListState> emit) {
         const QDate now = today();
@@ -142,14 +128,7 @@ OrdersListBloc::OrdersListBloc(QString statusTab, Deps deps, QObject* parent)
             cleared.exchanges = n.exchanges; // the exchange list stays
             return cleared;
         });
-        return [](OrdersListBloc* self, Emitter<OrdersListState> emit) -> QCoro::Task<> {
-            auto exchanges = self->loadExchanges(emit);
-            co_await exchanges;
-            if (!emit.isActive())
-                co_return;
-            auto page = self->fetchPage(1, false, emit);
-            co_await page;
-        }(this, std::move(emit));
+        return exchangesThenFirstPage(std::move(emit));
     });
     on<RemoveOrdersListItemEvent>([this](RemoveOrdersListItemEvent e, Emitter<OrdersListState> emit) {
         if (e.orderId <= 0)
@@ -212,6 +191,15 @@ QCoro::Task<> OrdersListBloc::loadExchanges(Emitter<OrdersListState> emit) {
     });
 }
 
+QCoro::Task<> OrdersListBloc::exchangesThenFirstPage(Emitter<OrdersListState> emit) {
+    auto exchanges = loadExchanges(emit);
+    co_await exchanges;
+    if (!emit.isActive())
+        co_return;
+    auto page = fetchPage(1, false, emit);
+    co_await page;
+}
+
 QCoro::Task<> OrdersListBloc::refresh(Emitter<OrdersListState> emit) {
     if (emit.state().isRefreshing)
         co_return;
@@ -220,12 +208,8 @@ QCoro::Task<> OrdersListBloc::refresh(Emitter<OrdersListState> emit) {
         s.errorMessage.reset();
         return s;
     });
-    auto exchanges = loadExchanges(emit);
-    co_await exchanges;
-    if (emit.isActive()) {
-        auto page = fetchPage(1, false, emit);
-        co_await page;
-    }
+    auto reading = exchangesThenFirstPage(emit);
+    co_await reading;
     if (emit.isActive() && emit.state().isRefreshing)
         emit.update([](OrdersListState s) {
             s.isRefreshing = false;

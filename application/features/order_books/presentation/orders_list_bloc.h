@@ -86,6 +86,7 @@ public:
 private:
     QCoro::Task<> loadExchanges(Emitter<OrdersListState> emit);
     QCoro::Task<> fetchPage(int page, bool loadMore, Emitter<OrdersListState> emit);
+    QCoro::Task<> exchangesThenFirstPage(Emitter<OrdersListState> emit);
     QCoro::Task<> refresh(Emitter<OrdersListState> emit);
     void onStream(const OrderStreamMessage& message, Emitter<OrdersListState>& emit);
     void applyPendingRecord(const OrderRecord& record, OrderStreamEventKind kind, Emitter<OrdersListState>& emit);

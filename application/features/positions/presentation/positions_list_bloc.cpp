@@ -16,6 +16,32 @@ void publishPositionsListFailure(Emitter<PositionsListState>& emit, const QStrin
     });
 }
 
+struct PositionsListTotals {
+    double brokerage = 0;
+    double realisedPnl = 0;
+    double equityBrokerage = 0;
+    double equityRealizedPnl = 0;
+};
+
+// A finished read over the state current now: the search text stays, everything else is the read's.
+PositionsListState positionsListLoaded(PositionsListState s, bool clientView, QList<PositionRecord> positions,
+                                       QList<NetPosition> net, int page, PositionsListTotals totals) {
+    s.status = PositionsListStatus::loaded;
+    s.isClientView = clientView;
+    s.positions = std::move(positions);
+    s.netSummaryPositions = std::move(net);
+    s.currentPage = page;
+    s.hasMore = false;
+    s.isLoadingMore = false;
+    s.isRefreshing = false;
+    s.errorMessage.reset();
+    s.totalBrokerage = totals.brokerage;
+    s.totalRealisedPnl = totals.realisedPnl;
+    s.equityBrokerage = totals.equityBrokerage;
+    s.equityRealizedPnl = totals.equityRealizedPnl;
+    return s;
+}
+
 } // namespace
 
 PositionsListBloc::PositionsListBloc(Deps deps, QObject* parent)
@@ -142,20 +168,9 @@ QCoro::Task<> PositionsListBloc::readOpenPositions(RequestTicket ticket, Emitter
             break;
     }
     emit.update([&](PositionsListState s) {
-        s.status = PositionsListStatus::loaded;
-        s.isClientView = true;
-        s.positions = list;
-        s.netSummaryPositions.clear();
-        s.currentPage = lastRead;
-        s.hasMore = false;
-        s.isLoadingMore = false;
-        s.isRefreshing = false;
-        s.errorMessage.reset();
-        s.totalBrokerage = first.totalBrokerage;
-        s.totalRealisedPnl = first.totalRealisedPnl;
-        s.equityBrokerage = first.equityBrokerage;
-        s.equityRealizedPnl = first.equityRealizedPnl;
-        return s;
+        return positionsListLoaded(
+            std::move(s), true, list, {}, lastRead,
+            {first.totalBrokerage, first.totalRealisedPnl, first.equityBrokerage, first.equityRealizedPnl});
     });
 }
 
@@ -171,20 +186,9 @@ QCoro::Task<> PositionsListBloc::readNetSummary(RequestTicket ticket, Emitter<Po
     }
     const NetPositionsResult& got = reply.value();
     emit.update([&](PositionsListState s) {
-        s.status = PositionsListStatus::loaded;
-        s.isClientView = false;
-        s.positions.clear();
-        s.netSummaryPositions = got.positions;
-        s.currentPage = 1;
-        s.hasMore = false;
-        s.isLoadingMore = false;
-        s.isRefreshing = false;
-        s.errorMessage.reset();
-        s.totalBrokerage = got.totalBrokerage;
-        s.totalRealisedPnl = got.totalRealisedPnl;
-        s.equityBrokerage = got.equityBrokerage;
-        s.equityRealizedPnl = got.equityRealizedPnl;
-        return s;
+        return positionsListLoaded(
+            std::move(s), false, {}, got.positions, 1,
+            {got.totalBrokerage, got.totalRealisedPnl, got.equityBrokerage, got.equityRealizedPnl});
     });
 }
 
