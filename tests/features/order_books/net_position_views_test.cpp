@@ -8,6 +8,7 @@
 #include "features/positions/presentation/position_action_dialogs.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
 #include "sandbox/sandbox_server.h"
@@ -358,5 +359,47 @@ TEST(PositionActionsBlocTest, SelectionSubmitAndOutcomes) {
             EXPECT_EQ(bloc.state().successCount, 2);
             EXPECT_EQ(bloc.state().processed.size(), 3);
         }
+    }
+}
+
+TEST_F(NetPositionViewsTest, GalleryOfTheBookItsPopUpAndTheSquareOffTable) {
+    using sandbox::EngineOrderSide;
+    place(EngineOrderSide::buy, QStringLiteral("GOLD"));
+    place(EngineOrderSide::sell, QStringLiteral("SILVER"));
+    place(EngineOrderSide::buy, QStringLiteral("NIFTY"));
+    test::GalleryShots shots;
+    ASSERT_TRUE(shots.isValid());
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const QString look = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+        signIn(QStringLiteral("sandbox-token-client"));
+        PositionsRemoteDataSourceImpl reads(layer().apiType(), layer().api());
+        NetPositionBookContext c = context(true);
+        c.positions = &reads;
+        auto window = makeWindow({1280, 720}, dark);
+        auto* book = new NetPositionBook(c, window.get());
+        book->setGeometry(window->rect());
+        book->show();
+        ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 3; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shots.save(window.get(), QStringLiteral("net_position_client_1280") + look,
+                               {book->footer()->geometry().translated(book->pos())}));
+
+        QPointer<CommonDialog> squareOff = PositionActionDialogs::openSquareOff(book);
+        ASSERT_TRUE(squareOff);
+        squareOff->finishEntrance();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shots.save(window.get(), QStringLiteral("net_position_square_off") + look));
+        CommonDialog::closeAll(window.get());
+
+        signIn();
+        QPointer<CommonDialog> m2m = NetPositionDialog::show(window.get(), context(false), QStringLiteral("MCX"));
+        ASSERT_TRUE(m2m);
+        m2m->finishEntrance();
+        auto* inDialog = m2m->findChild<NetPositionBook*>();
+        ASSERT_TRUE(waitUntil([&] { return inDialog->screen()->recordCount() == 2; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shots.save(window.get(), QStringLiteral("net_position_m2m_dialog") + look));
+        CommonDialog::closeAll(window.get());
     }
 }
