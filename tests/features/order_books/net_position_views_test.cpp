@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QJsonArray>
 #include <QPointer>
 #include <QTest>
 
@@ -290,9 +291,37 @@ TEST_F(NetPositionViewsTest, M2mDialogWithASymbolAndAFailedLoadShowsItInItsTable
     ASSERT_TRUE(waitUntil([&] { return book->screen()->errorStateShown(); }));
     EXPECT_TRUE(book->screen()->errorText().contains("Net summary is down."))
         << book->screen()->errorText().toStdString();
-    EXPECT_TRUE(dialog->findChild<QAbstractButton*>(QStringLiteral("list_retry")));
     EXPECT_TRUE(holds.size() == 1) << "a failed load holds nothing";
+    auto* retry = dialog->findChild<QAbstractButton*>(QStringLiteral("list_retry"));
+    ASSERT_NE(retry, nullptr);
+    server().clearScripts();
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !book->screen()->errorStateShown() && book->screen()->recordCount() == 2; }));
     dialog->closeFromFrame();
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+    EXPECT_EQ(releases.size(), holds.size()) << "every hold released";
+
+    // Closed while its first read is in flight: nothing arrives afterwards and nothing is held.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const qsizetype held = holds.size();
+        sandbox::SandboxReply slow = sandbox::SandboxReply::ok(QJsonArray{});
+        slow.delayMs = 50;
+        server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/positions/net-summary"), slow, 1);
+        // The check's own read answers after the dialog's.
+        sandbox::SandboxReply later = slow;
+        later.delayMs = 150;
+        server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/positions/net-summary"), later, 1);
+        dialog = NetPositionDialog::show(window.get(), context(false), QStringLiteral("MCX"));
+        ASSERT_TRUE(dialog);
+        QCoreApplication::processEvents();
+        dialog->closeFromFrame();
+        ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+        const auto after = test::runTask(positions->fetchNetSummary(true));
+        ASSERT_TRUE(after);
+        EXPECT_EQ(holds.size(), held);
+        EXPECT_EQ(releases.size(), holds.size());
+    }
 }
 
 TEST(PositionActionsBlocTest, SelectionSubmitAndOutcomes) {
