@@ -432,3 +432,15 @@ TEST_F(NetPositionViewsTest, GalleryOfTheBookItsPopUpAndTheSquareOffTable) {
         CommonDialog::closeAll(window.get());
     }
 }
+
+TEST(NetPositionQuoteSymbols, SymbolsAndTitlesOnceInFirstSeenOrder) {
+    NetPosition gold;
+    gold.symbol = QStringLiteral(" GOLD ");
+    gold.symbolTitle = QStringLiteral("Gold ");
+    NetPosition untitled;
+    untitled.symbol = QStringLiteral("SILVER");
+    NetPosition again = gold;
+    NetPosition blank;
+    blank.symbol = QStringLiteral("  ");
+    EXPECT_EQ(netPositionQuoteSymbols({gold, untitled, again, blank}), (QStringList{"GOLD", "Gold", "SILVER"}));
+}

@@ -608,11 +608,14 @@ void NetPositionBook::releaseQuoteHolds() {
 
 QStringList netPositionQuoteSymbols(const QList<NetPosition>& rows) {
     QStringList out;
+    QSet<QString> seen;
     for (const NetPosition& row : rows) {
         const QString title = row.symbolTitle.trimmed();
         for (const QString& candidate : {row.symbol.trimmed(), title, title.isEmpty() ? row.symbol.trimmed() : title})
-            if (!candidate.isEmpty() && !out.contains(candidate))
+            if (!candidate.isEmpty() && !seen.contains(candidate)) {
+                seen.insert(candidate);
                 out << candidate;
+            }
     }
     return out;
 }
