@@ -13,6 +13,7 @@
 #include "features/account_stream/book_filter_scope.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/order_entry/domain/order_ticket_activity.h"
 #include "features/order_entry/domain/order_ticket_launcher.h"
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/domain/net_position_dialog_opener.h"
@@ -127,8 +128,13 @@ NetPositionBookContext netPositionBookContextOf(ServiceRegistry& services) {
     return context;
 }
 
-// The book reprices its rows whenever the market watch merged a batch of ticks.
+// The book reprices its rows whenever the market watch merged a batch of ticks, and reads them
+// again when the order ticket placed an order.
 void followPositionQuotes(ServiceRegistry& sl, NetPositionBook* book) {
+    if (sl.isRegistered<OrderTicketActivity>()) {
+        std::shared_ptr<OrderTicketActivity> ticket = sl.get<OrderTicketActivity>();
+        QObject::connect(ticket.get(), &OrderTicketActivity::orderPlaced, book, &NetPositionBook::orderPlaced);
+    }
     if (!sl.isRegistered<PositionQuoteSource>())
         return;
     std::shared_ptr<PositionQuoteSource> quotes = sl.get<PositionQuoteSource>();

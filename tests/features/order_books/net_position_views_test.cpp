@@ -444,3 +444,18 @@ TEST(NetPositionQuoteSymbols, SymbolsAndTitlesOnceInFirstSeenOrder) {
     blank.symbol = QStringLiteral("  ");
     EXPECT_EQ(netPositionQuoteSymbols({gold, untitled, again, blank}), (QStringList{"GOLD", "Gold", "SILVER"}));
 }
+
+TEST_F(NetPositionViewsTest, APlacedOrderReadsTheRowsAgainWithTheFiltersKept) {
+    using sandbox::EngineOrderSide;
+    place(EngineOrderSide::buy, QStringLiteral("GOLD"));
+    place(EngineOrderSide::buy, QStringLiteral("NIFTY"));
+    auto window = makeWindow({1400, 700});
+    NetPositionBookContext c = context(false);
+    c.preset.set(QString::fromLatin1(book_filter::kExchange), QStringLiteral("MCX"));
+    auto* book = new NetPositionBook(c, window.get());
+    ASSERT_TRUE(waitUntil([&] { return !book->screen()->loadStatus().loading && book->screen()->recordCount() == 1; }));
+    place(EngineOrderSide::sell, QStringLiteral("SILVER"));
+    book->orderPlaced();
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
+    EXPECT_EQ(book->screen()->appliedFilters().value(QString::fromLatin1(book_filter::kExchange)), "MCX");
+}

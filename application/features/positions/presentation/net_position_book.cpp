@@ -674,6 +674,11 @@ void NetPositionBook::quotesChanged() {
     Q_EMIT livePricesChanged();
 }
 
+void NetPositionBook::orderPlaced() {
+    if (!m_screen->isClosed()) [[maybe_unused]]
+        auto reading = m_screen->view();
+}
+
 void NetPositionBook::updateFooter() {
     if (!m_footer)
         return;

@@ -102,6 +102,9 @@ public:
     void handleWalletMessage(const WalletUpdatedStreamMessage& message);
     // Recomputes the live figures (the owner calls it on every market watch change).
     void quotesChanged();
+    // An order placed from anywhere: the rows and the summary are read again with the filters
+    // shown kept.
+    void orderPlaced();
 
     // Closes or rolls the positions by id and then reads the book again (client or staff view
     // decided by the session at that moment).
