@@ -49,6 +49,19 @@ OrdersListState ordersListInitialState(QDate today) {
     return s;
 }
 
+// New filters: no rows until their first page, the range and exchange given.
+OrdersListState ordersListStartedOver(OrdersListState s, const DateRange& range, std::optional<QString> exchange) {
+    s.status = OrdersListStatus::loading;
+    s.orders.clear();
+    s.errorMessage.reset();
+    s.isLoadingMore = false;
+    s.totalRecords = 0;
+    s.startDate = range.start;
+    s.endDate = range.end;
+    s.selectedExchange = std::move(exchange);
+    return s;
+}
+
 } // namespace
 
 OrdersListBloc::OrdersListBloc(QString statusTab, Deps deps, QObject* parent)
@@ -87,32 +100,14 @@ OrdersListBloc::OrdersListBloc(QString statusTab, Deps deps, QObject* parent)
         const std::optional<QString> exchange =
             storeFilterSelection(e.exchange ? e.exchange : emit.state().selectedExchange);
         m_suppressed.clear();
-        emit.update([&](OrdersListState n) {
-            n.status = OrdersListStatus::loading;
-            n.orders.clear();
-            n.errorMessage.reset();
-            n.isLoadingMore = false;
-            n.totalRecords = 0;
-            n.startDate = range.start;
-            n.endDate = range.end;
-            n.selectedExchange = exchange;
-            return n;
-        });
+        emit.update([&](OrdersListState n) { return ordersListStartedOver(std::move(n), range, exchange); });
         return exchangesThenFirstPage(std::move(emit));
     });
     on<ResetOrdersListFiltersEvent>([this](ResetOrdersListFiltersEvent, Emitter<OrdersListState> emit) {
         const QDate now = today();
         m_suppressed.clear();
         emit.update([&](OrdersListState n) {
-            n.status = OrdersListStatus::loading;
-            n.orders.clear();
-            n.errorMessage.reset();
-            n.isLoadingMore = false;
-            n.totalRecords = 0;
-            n.startDate = now;
-            n.endDate = now;
-            n.selectedExchange.reset();
-            return n;
+            return ordersListStartedOver(std::move(n), DateRange{now, now}, std::nullopt);
         });
         return fetchPage(1, false, std::move(emit));
     });
