@@ -2,10 +2,12 @@
 
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trades_routes.h"
 #include "sandbox/trading_engine.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
@@ -187,6 +189,16 @@ void registerBooksOrderRoutes(SandboxServer& server) {
             return SandboxReply::error(403, *scope.refusal);
         const QString status = request.query.queryItemValue(QStringLiteral("status"));
         const QString symbol = request.query.queryItemValue(QStringLiteral("symbol")).trimmed();
+        // An exchange by its catalogue id and a range of creation days (this machine's calendar).
+        const qint64 exchangeId = booksQueryInt(request, "exchange_id", 0);
+        QString exchange;
+        for (const CatalogueExchange& e : catalogueExchanges())
+            if (e.id == exchangeId)
+                exchange = e.name;
+        const QDate from =
+            QDate::fromString(request.query.queryItemValue(QStringLiteral("date_from")), QStringLiteral("yyyy-MM-dd"));
+        const QDate to =
+            QDate::fromString(request.query.queryItemValue(QStringLiteral("date_to")), QStringLiteral("yyyy-MM-dd"));
         QJsonArray all;
         QList<EngineOrder> orders = engine->orders(scope.profile);
         std::reverse(orders.begin(), orders.end()); // newest first
@@ -194,6 +206,11 @@ void registerBooksOrderRoutes(SandboxServer& server) {
             if (!booksStatusMatches(status, order.status))
                 continue;
             if (!symbol.isEmpty() && order.symbol.compare(symbol, Qt::CaseInsensitive) != 0)
+                continue;
+            if (exchangeId > 0 && order.exchange.compare(exchange, Qt::CaseInsensitive) != 0)
+                continue;
+            const QDate day = order.createdAt.toLocalTime().date();
+            if ((from.isValid() && day < from) || (to.isValid() && day > to))
                 continue;
             all.append(booksOrderRecord(order));
         }

@@ -12,6 +12,7 @@
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/order_books/presentation/order_book_screens.h"
+#include "features/order_books/presentation/orders_list_bloc.h"
 #include "features/orders/domain/orders_repository.h"
 #include "features/positions/domain/position_quote_source.h"
 
@@ -69,6 +70,19 @@ OrderBooksContext orderBooksContextOf(ServiceRegistry& sl) {
 class OrderBooksModule final : public FeatureModule {
 public:
     explicit OrderBooksModule(const ModuleMount& mount) : m_sl(mount.services) {}
+
+    void registerServices(ServiceRegistry& sl) override {
+        // The phone layout's orders list, one holder per request and tab ("PENDING", "FILLED").
+        ServiceRegistry* registry = &sl;
+        sl.registerFactoryParam<OrdersListBloc>([registry](const QString& statusTab) {
+            OrdersListBloc::Deps deps;
+            std::shared_ptr<OrdersRepository> orders = registry->get<OrdersRepository>();
+            deps.orders = orders.get();
+            deps.exchanges = bookFilterScopeOf(*registry).exchanges;
+            auto* bloc = new OrdersListBloc(statusTab, std::move(deps));
+            return std::shared_ptr<OrdersListBloc>(bloc, [orders](OrdersListBloc* b) { delete b; });
+        });
+    }
 
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;

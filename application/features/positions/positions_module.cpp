@@ -10,14 +10,22 @@
 #include "core/router/page_registry.h"
 #include "core/session/session_hub.h"
 #include "core/utils/user_roles.h"
+#include "core/widgets/desktop/common/common_dialog.h"
 #include "features/account_stream/book_filter_scope.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
+#include "features/order_entry/domain/order_ticket_activity.h"
+#include "features/order_entry/domain/order_ticket_launcher.h"
 #include "features/positions/data/positions_remote_data_source.h"
+#include "features/positions/domain/net_position_dialog_opener.h"
 #include "features/positions/domain/net_position_source.h"
 #include "features/positions/domain/position_quote_source.h"
 #include "features/positions/presentation/net_position_book.h"
+#include "features/positions/presentation/net_position_dialog.h"
+#include "features/positions/presentation/position_summary_bloc.h"
+#include "features/positions/presentation/positions_list_bloc.h"
 #include "features/positions/presentation/session_net_position_source.h"
+#include "features/trading_chart/domain/chart_live_feed.h"
 
 namespace brakenvale {
 namespace {
@@ -60,6 +68,104 @@ void netPositionExportsOf(ServiceRegistry& sl, NetPositionBookContext& context) 
     };
 }
 
+// What a net positions book reads, from the engine's services: the page and the "M2M" pop-up
+// build theirs alike.
+NetPositionBookContext netPositionBookContextOf(ServiceRegistry& services) {
+    ServiceRegistry* sl = &services;
+    std::shared_ptr<ShellServices> shell = sl->get<ShellServices>();
+    std::shared_ptr<PositionsRemoteDataSourceImpl> positions = sl->get<PositionsRemoteDataSourceImpl>();
+    std::shared_ptr<OrdersStreamPageRegistry> slots =
+        sl->isRegistered<OrdersStreamPageRegistry>() ? sl->get<OrdersStreamPageRegistry>() : nullptr;
+    ShellSession* session = shell ? shell->session : nullptr;
+    NetPositionBookContext context;
+    context.positions = positions.get();
+    context.pages = slots.get();
+    context.isClient = [session] {
+        if (!session)
+            return true;
+        const ShellSessionView view = session->view();
+        return view.signedIn && view.role && view.role->trimmed().toLower() == u"client";
+    };
+    context.spreadAware = [session] {
+        return session && session->view().role && UserRoles::isAdminOrSuperAdminSessionRole(*session->view().role);
+    };
+    context.sessionProfileId = [session]() -> std::optional<qint64> {
+        if (!session || !session->view().userId)
+            return std::nullopt;
+        return parseSessionProfileId(session->view().userId);
+    };
+    std::shared_ptr<PositionQuoteSource> quotes =
+        sl->isRegistered<PositionQuoteSource>() ? sl->get<PositionQuoteSource>() : nullptr;
+    if (quotes)
+        context.quotes = [quotes] { return quotes->quotes(); };
+    if (sl->isRegistered<BookFilterOptions>())
+        context.filterOptions = sl->get<BookFilterOptions>().get();
+    netPositionExportsOf(*sl, context);
+    // The rows' symbols are held through the market watch's count while a book shows them.
+    if (sl->isRegistered<LiveQuoteHolds>()) {
+        std::shared_ptr<LiveQuoteHolds> holds = sl->get<LiveQuoteHolds>();
+        context.holdQuotes = [holds](const QStringList& symbols) { holds->hold(symbols); };
+        context.releaseQuotes = [holds](const QStringList& symbols) { holds->release(symbols); };
+    }
+    if (sl->isRegistered<OrderTicketLauncher>()) {
+        std::shared_ptr<OrderTicketLauncher> tickets = sl->get<OrderTicketLauncher>();
+        std::function<PositionQuoteBook()> book = context.quotes;
+        context.openOrder = [tickets, book](QWidget* at, const NetPosition& row, bool isSell) {
+            const std::optional<NetPositionOrderTarget> target = netPositionOrderTarget(row, book(), isSell);
+            if (!target)
+                return;
+            OrderTicketTarget ticket;
+            ticket.exchange = target->exchange;
+            ticket.price = target->price;
+            ticket.symbol = target->symbol;
+            ticket.lotSize = target->lotSize;
+            ticket.quantity = target->quantity;
+            ticket.symbolId = target->symbolId;
+            ticket.symbolTitle = target->symbolTitle;
+            if (isSell)
+                tickets->showSellOrder(at, ticket);
+            else
+                tickets->showBuyOrder(at, ticket);
+        };
+    }
+    return context;
+}
+
+// The book reprices its rows whenever the market watch merged a batch of ticks, and reads them
+// again when the order ticket placed an order.
+void followPositionQuotes(ServiceRegistry& sl, NetPositionBook* book) {
+    if (sl.isRegistered<OrderTicketActivity>()) {
+        std::shared_ptr<OrderTicketActivity> ticket = sl.get<OrderTicketActivity>();
+        QObject::connect(ticket.get(), &OrderTicketActivity::orderPlaced, book, &NetPositionBook::orderPlaced);
+    }
+    if (!sl.isRegistered<PositionQuoteSource>())
+        return;
+    std::shared_ptr<PositionQuoteSource> quotes = sl.get<PositionQuoteSource>();
+    QObject::connect(quotes.get(), &PositionQuoteSource::quotesChanged, book, &NetPositionBook::quotesChanged);
+}
+
+// The "M2M" pop-up of the profit-and-loss reports.
+class PositionsM2mDialogOpener final : public NetPositionDialogOpener {
+public:
+    explicit PositionsM2mDialogOpener(ServiceRegistry& sl) : m_sl(sl) {}
+
+    void open(QWidget* context, const QString& exchange, std::optional<qint64> exchangeId,
+              const std::optional<QString>& symbol, std::optional<qint64> symbolId) override {
+        if (!context)
+            return;
+        const auto known = [](std::optional<qint64> id) { return id && *id >= 1 ? id : std::nullopt; };
+        CommonDialog* dialog = NetPositionDialog::show(context, netPositionBookContextOf(m_sl), exchange,
+                                                       known(exchangeId), symbol, known(symbolId));
+        if (!dialog)
+            return;
+        if (auto* book = dialog->findChild<NetPositionBook*>())
+            followPositionQuotes(m_sl, book);
+    }
+
+private:
+    ServiceRegistry& m_sl;
+};
+
 class PositionsModule final : public FeatureModule {
 public:
     explicit PositionsModule(const ModuleMount& mount)
@@ -91,6 +197,21 @@ public:
             return std::shared_ptr<NetPositionSource>(
                 source.get(), [source, positions, pages](NetPositionSource*) mutable { source.reset(); });
         });
+        ServiceRegistry* registry = &sl;
+        sl.registerLazySingleton<NetPositionDialogOpener>(
+            [registry] { return std::make_shared<PositionsM2mDialogOpener>(*registry); });
+        // The phone layout's positions list and totals: a new holder each time one is asked for.
+        sl.registerFactory<PositionsListBloc>([registry] {
+            std::shared_ptr<PositionsRemoteDataSourceImpl> positions = registry->get<PositionsRemoteDataSourceImpl>();
+            PositionsListBloc::Deps deps;
+            deps.getPositions = [positions](GetPositionsParams params) { return positions->fetchPositions(params); };
+            deps.getNetPositions = [positions](bool isClient) { return positions->getNetPositions(isClient); };
+            return std::make_shared<PositionsListBloc>(std::move(deps));
+        });
+        sl.registerFactory<PositionSummaryBloc>([registry] {
+            std::shared_ptr<PositionsRemoteDataSourceImpl> positions = registry->get<PositionsRemoteDataSourceImpl>();
+            return std::make_shared<PositionSummaryBloc>([positions] { return positions->fetchPositionSummary(); });
+        });
     }
 
     // Only a source already made has anything to start or clear.
@@ -109,40 +230,9 @@ public:
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
         pages.registerBody(QStringLiteral("/net-position"), [sl](const PageRequest& request) -> QWidget* {
-            std::shared_ptr<ShellServices> shell = sl->get<ShellServices>();
-            std::shared_ptr<PositionsRemoteDataSourceImpl> positions = sl->get<PositionsRemoteDataSourceImpl>();
-            std::shared_ptr<OrdersStreamPageRegistry> slots =
-                sl->isRegistered<OrdersStreamPageRegistry>() ? sl->get<OrdersStreamPageRegistry>() : nullptr;
-            ShellSession* session = shell ? shell->session : nullptr;
-            NetPositionBookContext context;
-            context.positions = positions.get();
-            context.pages = slots.get();
-            context.isClient = [session] {
-                if (!session)
-                    return true;
-                const ShellSessionView view = session->view();
-                return view.signedIn && view.role && view.role->trimmed().toLower() == u"client";
-            };
-            context.spreadAware = [session] {
-                return session && session->view().role &&
-                       UserRoles::isAdminOrSuperAdminSessionRole(*session->view().role);
-            };
-            context.sessionProfileId = [session]() -> std::optional<qint64> {
-                if (!session || !session->view().userId)
-                    return std::nullopt;
-                return parseSessionProfileId(session->view().userId);
-            };
-            std::shared_ptr<PositionQuoteSource> quotes =
-                sl->isRegistered<PositionQuoteSource>() ? sl->get<PositionQuoteSource>() : nullptr;
-            if (quotes)
-                context.quotes = [quotes] { return quotes->quotes(); };
-            if (sl->isRegistered<BookFilterOptions>())
-                context.filterOptions = sl->get<BookFilterOptions>().get();
-            netPositionExportsOf(*sl, context);
+            NetPositionBookContext context = netPositionBookContextOf(*sl);
             auto* book = new NetPositionBook(std::move(context), request.parent);
-            if (quotes)
-                QObject::connect(quotes.get(), &PositionQuoteSource::quotesChanged, book,
-                                 &NetPositionBook::quotesChanged);
+            followPositionQuotes(*sl, book);
             // The clients and the slot registry live at least as long as the page.
             return book;
         });

@@ -38,13 +38,13 @@
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,6 +117,36 @@ protected:
     std::unique_ptr<OrdersRemoteDataSourceImpl> orders;
     std::unique_ptr<PositionsRemoteDataSourceImpl> positions;
 };
+
+// Ticks or unticks the row shown at `displayRow` of a square-off or roll-over dialog's table.
+void booksToggleActionRow(CommonDialog* dialog, int displayRow) {
+    auto* table = dialog->findChild<ViewDataTable*>(QStringLiteral("positionActionTable"));
+    ASSERT_NE(table, nullptr);
+    const QRect cell = table->view().visualRect(table->model().index(displayRow, 0));
+    QTest::mouseClick(table->view().viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+int booksActionRows(CommonDialog* dialog) {
+    auto* table = dialog ? dialog->findChild<ViewDataTable*>(QStringLiteral("positionActionTable")) : nullptr;
+    return table && table->isVisible() ? table->model().rowCount() : -1;
+}
+
+// Presses the action's button and answers "Yes".
+void booksRunAction(CommonDialog* dialog) {
+    auto* run = dialog->findChild<QAbstractButton*>(QStringLiteral("positionActionSubmit"));
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(run->isEnabled());
+    QTest::mouseClick(run, Qt::LeftButton);
+    QAbstractButton* yes = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->text() == u"Yes")
+                    yes = b;
+        return yes != nullptr;
+    }));
+    QTest::mouseClick(yes, Qt::LeftButton);
+}
 
 } // namespace
 
@@ -244,21 +274,25 @@ TEST_F(BooksSandboxTest, SquareOffDialogClosesTheChosenPositions) {
     book->show();
     ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
     QPointer<CommonDialog> dialog = PositionActionDialogs::openSquareOff(book);
-    const QList<QCheckBox*> boxes = dialog->findChildren<QCheckBox*>();
-    ASSERT_EQ(boxes.size(), 2);
-    boxes[1]->setChecked(false);
-    QAbstractButton* run = nullptr;
-    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
-        if (button->text() == "Square Off")
-            run = button;
-    }
-    ASSERT_NE(run, nullptr);
-    run->click();
+    ASSERT_EQ(booksActionRows(dialog), 2) << "every row offered, all ticked";
+    auto* table = dialog->findChild<ViewDataTable*>(QStringLiteral("positionActionTable"));
+    QAbstractItemModelTester tester(&table->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QStringList headers;
+    for (const ViewTableColumn& c : table->model().columns())
+        headers << c.label;
+    EXPECT_EQ(headers, (QStringList{"", "EXCH", "SYMBOL", "BUY QTY", "SELL QTY", "NET QTY", "NET LOT", "NET A. P.",
+                                    "CMP", "M2M AMT"}));
+    const QString kept = table->model().cellAt(1, 2).text;
+    booksToggleActionRow(dialog, 1);
+    EXPECT_EQ(table->model().cellAt(1, 0).text, QStringLiteral("\u2610")) << "the row's box is cleared";
+    booksRunAction(dialog);
     ASSERT_TRUE(waitUntil([&] { return !dialog; }));
     ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 1; }));
     int open = 0;
-    for (const sandbox::EnginePosition& p : engine->positions(5))
+    for (const sandbox::EnginePosition& p : engine->positions(5)) {
         open += p.isOpen() ? 1 : 0;
+        EXPECT_EQ(p.isOpen(), p.symbol.compare(kept, Qt::CaseInsensitive) == 0) << p.symbol.toStdString();
+    }
     EXPECT_EQ(open, 1);
 }
 
@@ -657,18 +691,13 @@ TEST_F(BooksSandboxTest, StaffChooseAUserBeforeSquareOffAndActOnThatUsersPositio
 
     QPointer<CommonDialog> dialog = booksDialogTitled(book, "Square Off");
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(waitUntil([&] { return dialog->findChildren<QCheckBox*>().size() == 2; }))
+    ASSERT_TRUE(waitUntil([&] { return booksActionRows(dialog) == 2; }))
         << "the client's two open positions, read for that profile";
     const QList<sandbox::SandboxRequest> reads = server().captured(QStringLiteral("/api/v1/positions"));
     ASSERT_FALSE(reads.isEmpty());
     EXPECT_EQ(reads.last().query.queryItemValue("profile_id"), "5");
-    dialog->findChildren<QCheckBox*>()[1]->setChecked(false);
-    QAbstractButton* run = nullptr;
-    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
-        if (button->text() == "Square Off")
-            run = button;
-    ASSERT_NE(run, nullptr);
-    QTest::mouseClick(run, Qt::LeftButton);
+    booksToggleActionRow(dialog, 1);
+    booksRunAction(dialog);
     ASSERT_TRUE(waitUntil([&] { return !dialog; }));
     int clientOpen = 0;
     for (const sandbox::EnginePosition& p : engine->positions(5))
@@ -682,9 +711,9 @@ TEST_F(BooksSandboxTest, StaffChooseAUserBeforeSquareOffAndActOnThatUsersPositio
     QPointer<CommonDialog> failing = PositionActionDialogs::openRollOver(book, 5);
     ASSERT_TRUE(waitUntil([&] {
         auto* note = failing ? failing->findChild<QLabel*>(QStringLiteral("positionActionNote")) : nullptr;
-        return note && note->text() == "Failed to load positions.";
+        return note && note->isVisible() && note->text() == "Failed to load positions.";
     }));
-    EXPECT_TRUE(failing->findChildren<QCheckBox*>().isEmpty());
+    EXPECT_EQ(booksActionRows(failing), -1) << "nothing to choose";
 }
 
 TEST_F(BooksSandboxTest, NetQuantityOpensTheSymbolsRowsAndNestedLeavesNeedNoRequest) {

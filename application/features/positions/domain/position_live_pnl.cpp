@@ -247,6 +247,59 @@ double NetPositionLivePnl::sumLiveM2m(const QList<NetPosition>& rows, const Posi
     return sum;
 }
 
+namespace {
+
+// An open leg as a position record, for the live P&L without the leg's own spread.
+PositionRecord openLegAsRecord(const ProfitAndLossOpenPosition& leg) {
+    PositionRecord r;
+    r.id = leg.positionId;
+    r.symbol = leg.symbol;
+    r.side = leg.side;
+    r.quantity = livePnlDecimalText(livePnlAbs(leg.quantity));
+    r.entryPrice = livePnlDecimalText(leg.entryPrice);
+    r.currentPrice = leg.currentPrice > 0 ? livePnlDecimalText(leg.currentPrice) : QString();
+    r.unrealizedPnl = livePnlDecimalText(leg.unrealizedPnl);
+    return r;
+}
+
+} // namespace
+
+double NetPositionLivePnl::displayOurShare(const NetPosition& row, const PositionQuoteBook& book,
+                                           std::optional<bool> spreadFlag) {
+    if (row.openPositions.isEmpty())
+        return row.ourPercentage;
+    double sharing = 0;
+    for (const ProfitAndLossOpenPosition& leg : row.openPositions)
+        if (leg.pnlSharingPct != 0) {
+            sharing = leg.pnlSharingPct;
+            break;
+        }
+    const double pnlPart = sharing != 0 ? -row.realizedPnl * sharing / 100 : row.ourPnl;
+    const bool spread = spreadFlag.value_or(false);
+    double m2mPart = 0;
+    for (const ProfitAndLossOpenPosition& leg : row.openPositions) {
+        double live = 0;
+        if (spread) {
+            live = OpenPositionSpreadPnl::m2m(leg, book);
+        } else {
+            std::optional<PositionQuote> quote = book.quoteForSymbol(leg.symbol);
+            if (quote && !quote->isUsable())
+                quote.reset();
+            live = PositionLivePnl::liveUnrealizedPnl(openLegAsRecord(leg), quote, book).value_or(leg.unrealizedPnl);
+        }
+        const double pct = leg.pnlSharingPct > 0 ? leg.pnlSharingPct : sharing;
+        m2mPart -= live * pct / 100;
+    }
+    return pnlPart + m2mPart + livePnlAbs(row.ourBrk);
+}
+
+double NetPositionLivePnl::sumOurShare(const QList<NetPosition>& rows, const PositionQuoteBook& book) {
+    double sum = 0;
+    for (const NetPosition& row : rows)
+        sum += displayOurShare(row, book, false);
+    return sum;
+}
+
 double NetPositionLivePnl::liveRealisedHeader(const QList<NetPosition>& rows, std::optional<double> realised) {
     if (realised)
         return *realised;

@@ -97,6 +97,13 @@ public:
                                                 const PositionQuoteBook& book, const QList<NetPosition>& rows,
                                                 const std::optional<PositionSummary>& summary,
                                                 double apiEquityInterest = 0);
+    // The house's share of a row: its stored share without open legs; else minus the realised
+    // P&L times the sharing percent (the first leg's non-zero one) over 100 (the own P&L when that
+    // percent is 0), minus each leg's live M2M times its own percent (else the sharing one) over
+    // 100, plus the absolute own brokerage.
+    static double displayOurShare(const NetPosition& row, const PositionQuoteBook& book,
+                                  std::optional<bool> spreadFlag);
+    static double sumOurShare(const QList<NetPosition>& rows, const PositionQuoteBook& book);
     static QList<NetPosition> positionsForHeaderPnl(const QList<NetPosition>& all, const QList<NetPosition>& shown,
                                                     bool fallbackToAllWhenEmpty = true);
 };

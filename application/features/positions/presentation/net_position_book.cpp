@@ -11,11 +11,17 @@
 #include "features/positions/presentation/margin_history_screen.h"
 #include "features/positions/presentation/open_position_dialog.h"
 #include "features/positions/presentation/position_action_dialogs.h"
+#include "features/positions/presentation/position_summary_bloc.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace brakenvale {
 namespace {
@@ -42,27 +48,30 @@ QCoro::Task<Result<ListPage<NetPosition>>> fetchNetPositionsList(QPointer<NetPos
     co_return out;
 }
 
-QList<ViewTableColumn> netPositionColumns(bool withUsers) {
-    QList<ViewTableColumn> columns;
-    if (withUsers)
-        columns << ViewTableColumn{.id = "userName", .label = "U.NAME", .width = 110};
-    columns << ViewTableColumn{.id = "exchange", .label = "EXCH", .width = 70}
-            << ViewTableColumn{.id = "symbol", .label = "SYMBOL", .width = 130}
-            << ViewTableColumn{.id = "buyQty", .label = "BUY QTY", .width = 90, .numeric = true}
-            << ViewTableColumn{.id = "sellQty", .label = "SELL QTY", .width = 90, .numeric = true}
-            << ViewTableColumn{.id = "netQty", .label = "NET QTY", .width = 90, .numeric = true}
-            << ViewTableColumn{.id = "lots", .label = "LOTS", .width = 70, .numeric = true}
-            << ViewTableColumn{.id = "netAvgPrice", .label = "AVG PRICE", .width = 110, .numeric = true}
-            << ViewTableColumn{.id = "cmp", .label = "CMP", .width = 110, .numeric = true}
-            << ViewTableColumn{.id = "m2m", .label = "M2M", .width = 120, .numeric = true};
-    return columns;
-}
-
-CellContent netPositionNumber(double value, int decimals, bool bySign = false) {
-    CellContent c = CellContent::numberCell(value);
-    c.decimals = decimals;
-    c.colorBySign = bySign;
-    return c;
+QList<ViewTableColumn> netPositionColumns(bool isClient) {
+    if (isClient)
+        return {ViewTableColumn{.id = "orderAction", .label = "", .width = 62},
+                ViewTableColumn{.id = "exchange", .label = "EXCH", .width = 70},
+                ViewTableColumn{.id = "symbol", .label = "SYMBOL", .width = 140},
+                ViewTableColumn{.id = "buyQty", .label = "BUY QTY", .width = 110, .numeric = true},
+                ViewTableColumn{.id = "sellQty", .label = "SELL QTY", .width = 110, .numeric = true},
+                ViewTableColumn{.id = "netQty", .label = "NET QTY", .width = 110, .numeric = true},
+                ViewTableColumn{.id = "lots", .label = "NET LOT", .width = 90, .numeric = true},
+                ViewTableColumn{.id = "netAvgPrice", .label = "NET AVG.PRICE", .width = 130, .numeric = true},
+                ViewTableColumn{.id = "cmp", .label = "CMP", .width = 130, .numeric = true},
+                ViewTableColumn{.id = "m2mAmount", .label = "M2M", .width = 110, .numeric = true},
+                ViewTableColumn{.id = "days", .label = "DAY", .width = 50, .numeric = true}};
+    return {ViewTableColumn{.id = "exchange", .label = "EXCH", .width = 110},
+            ViewTableColumn{.id = "symbol", .label = "SYMBOL", .width = 160},
+            ViewTableColumn{.id = "buyQty", .label = "BUY QTY", .width = 130, .numeric = true},
+            ViewTableColumn{.id = "sellQty", .label = "SELL QTY", .width = 130, .numeric = true},
+            ViewTableColumn{.id = "netQty", .label = "NET QTY", .width = 130, .numeric = true},
+            ViewTableColumn{.id = "lots", .label = "NET LOT", .width = 110, .numeric = true},
+            ViewTableColumn{.id = "netAvgPrice", .label = "NET AVG PRICE", .width = 220, .numeric = true},
+            ViewTableColumn{.id = "cmp", .label = "CMP", .width = 130, .numeric = true},
+            ViewTableColumn{.id = "m2mAmount", .label = "M2M AMT", .width = 150, .numeric = true},
+            ViewTableColumn{.id = "ourPercentage", .label = "OUR %", .width = 150, .numeric = true},
+            ViewTableColumn{.id = "userCount", .label = "USER", .width = 90, .numeric = true}};
 }
 
 QLabel* netPositionFooterLabel(QWidget* parent, const QString& name) {
@@ -99,6 +108,83 @@ QPushButton* netPositionFooterButton(QWidget* parent, const QString& text, int w
     return button;
 }
 
+// The page's footer: the bulk action buttons at their full size on the left and, right-aligned,
+// the margin figures in one line when they fit beside the buttons, else in two lines, so that
+// no button is ever squeezed or cut at the narrowest window the shell allows.
+class NetPositionFooterBar final : public QWidget {
+public:
+    explicit NetPositionFooterBar(QWidget* parent) : QWidget(parent) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 6, 12, 6);
+        row->setSpacing(kGap);
+        m_buttons = new QWidget(this);
+        m_buttons->setObjectName(QStringLiteral("netPositionFooterButtons"));
+        m_buttons->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        m_buttonRow = new QHBoxLayout(m_buttons);
+        m_buttonRow->setContentsMargins(0, 0, 0, 0);
+        m_buttonRow->setSpacing(8);
+        row->addWidget(m_buttons, 0, Qt::AlignVCenter);
+        row->addStretch(1);
+        m_stats = new QWidget(this);
+        m_stats->setObjectName(QStringLiteral("netPositionFooterStats"));
+        m_grid = new QGridLayout(m_stats);
+        m_grid->setContentsMargins(0, 0, 0, 0);
+        m_grid->setHorizontalSpacing(kGap);
+        m_grid->setVerticalSpacing(2);
+        row->addWidget(m_stats, 0, Qt::AlignVCenter);
+    }
+
+    void addButton(QWidget* button) { m_buttonRow->addWidget(button); }
+    void addStat(QWidget* stat) {
+        stat->setParent(m_stats);
+        m_items << stat;
+        arrange();
+    }
+    bool twoLines() const { return m_twoLines; }
+
+    // One line when the figures fit beside the buttons, else two (the first half on top).
+    void arrange() {
+        int oneLine = 0;
+        for (QWidget* item : m_items)
+            oneLine += item->sizeHint().width();
+        oneLine += kGap * std::max<int>(0, int(m_items.size()) - 1);
+        const QMargins margins = layout()->contentsMargins();
+        const int room = width() - margins.left() - margins.right() - m_buttons->sizeHint().width() - kGap;
+        const bool two = oneLine > room;
+        if (two != m_twoLines || m_grid->count() != m_items.size()) {
+            m_twoLines = two;
+            for (QWidget* item : m_items)
+                m_grid->removeWidget(item);
+            const int perLine = two ? int(m_items.size() + 1) / 2 : int(m_items.size());
+            for (int i = 0; i < m_items.size(); ++i)
+                m_grid->addWidget(m_items[i], perLine > 0 ? i / perLine : 0, perLine > 0 ? i % perLine : i,
+                                  Qt::AlignRight | Qt::AlignVCenter);
+        }
+        // New figures or a new arrangement may need more room: the row learns the new size.
+        if (const QSize hint = m_stats->sizeHint(); hint != m_statsHint) {
+            m_statsHint = hint;
+            m_stats->updateGeometry();
+            layout()->invalidate();
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        arrange();
+    }
+
+private:
+    static constexpr int kGap = 16;
+    QWidget* m_buttons = nullptr;
+    QHBoxLayout* m_buttonRow = nullptr;
+    QWidget* m_stats = nullptr;
+    QGridLayout* m_grid = nullptr;
+    QList<QWidget*> m_items;
+    QSize m_statsHint;
+    bool m_twoLines = false;
+};
+
 QString netPositionQuantityText(double value) {
     QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
     if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') && !text.contains(u'i'))
@@ -107,6 +193,139 @@ QString netPositionQuantityText(double value) {
 }
 
 } // namespace
+
+namespace {
+
+CellContent netPositionCell(const NetPosition& r, const QString& id, const PositionQuoteBook& book, bool isClient,
+                            const std::function<void(const NetPosition&, bool isSell)>& order,
+                            const std::function<void(const NetPosition&)>& drill) {
+    if (id == u"orderAction") {
+        const bool isLong = r.netQty > 0;
+        CellContent c = CellContent::buySellCell(isLong ? QStringLiteral("Sell") : QStringLiteral("Buy"));
+        const NetPosition row = r;
+        std::function<void(const NetPosition&, bool)> open = order;
+        c.onTapAt = [open, row, isLong](QPointF, QSizeF) {
+            if (open)
+                open(row, isLong);
+        };
+        return c;
+    }
+    if (id == u"exchange")
+        return CellContent::textCell(r.exchange);
+    if (id == u"symbol")
+        return CellContent::textCell(r.displaySymbol());
+    if (id == u"buyQty")
+        return netPositionTonedCell(r.buyQty, r.buyQty > 0 ? 1 : 0);
+    if (id == u"sellQty")
+        return netPositionTonedCell(r.sellQty, r.sellQty > 0 ? -1 : 0);
+    if (id == u"netQty") {
+        if (!isClient && netPositionDrillable(r)) {
+            const NetPosition row = r;
+            std::function<void(const NetPosition&)> open = drill;
+            return CellContent::linkCell(numberCellText(r.netQty, std::nullopt), [open, row] {
+                if (open)
+                    open(row);
+            });
+        }
+        return netPositionTonedCell(r.netQty, r.netQty > 0 ? 1 : -1);
+    }
+    if (id == u"lots")
+        return netPositionTonedCell(r.lots, r.netQty > 0 ? 1 : r.netQty < 0 ? -1 : 0);
+    if (id == u"netAvgPrice")
+        return netPositionTonedCell(r.netAvgPrice, r.netAvgPrice < 0 ? -1 : 0);
+    if (id == u"cmp" || id == u"m2mAmount") {
+        const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, r);
+        if (id == u"m2mAmount") {
+            const double m2m = NetPositionLivePnl::liveM2m(r, quote, book, false);
+            return netPositionTonedCell(m2m, m2m >= 0 ? 1 : -1, 2);
+        }
+        const double price = NetPositionLivePnl::markPrice(r, quote, book, false).value_or(r.cmp);
+        if (!(price > 0) && !(r.cmp > 0))
+            return CellContent::textCell(QStringLiteral("-"));
+        CellContent c = CellContent::numberCell(price);
+        c.text = formatIndianAmount(price);
+        return c;
+    }
+    if (id == u"ourPercentage") {
+        const double share = NetPositionLivePnl::displayOurShare(r, book, false);
+        return netPositionTonedCell(share, share >= 0 ? 1 : -1, 2);
+    }
+    if (id == u"userCount")
+        return netPositionTonedCell(double(r.userCount), 0, 0);
+    if (id == u"days")
+        return netPositionTonedCell(double(r.days), 0, 0);
+    return CellContent::textCell(QString());
+}
+
+SortValue netPositionSortValue(const NetPosition& r, const QString& id, const PositionQuoteBook& book) {
+    if (id == u"exchange")
+        return SortValue(r.exchange);
+    if (id == u"buyQty")
+        return SortValue(r.buyQty);
+    if (id == u"sellQty")
+        return SortValue(r.sellQty);
+    if (id == u"netQty" || id == u"orderAction")
+        return SortValue(r.netQty);
+    if (id == u"lots")
+        return SortValue(r.lots);
+    if (id == u"netAvgPrice")
+        return SortValue(r.netAvgPrice);
+    if (id == u"cmp" || id == u"m2mAmount") {
+        const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, r);
+        return SortValue(id == u"cmp" ? NetPositionLivePnl::markPrice(r, quote, book, false).value_or(r.cmp)
+                                      : NetPositionLivePnl::liveM2m(r, quote, book, false));
+    }
+    if (id == u"ourPercentage")
+        return SortValue(NetPositionLivePnl::displayOurShare(r, book, false));
+    if (id == u"userCount")
+        return SortValue(double(r.userCount));
+    if (id == u"days")
+        return SortValue(double(r.days));
+    return SortValue(r.displaySymbol());
+}
+
+} // namespace
+
+CellContent netPositionTonedCell(double value, double tone, std::optional<int> decimals) {
+    CellContent c = CellContent::numberCell(tone);
+    c.text = numberCellText(value, decimals);
+    c.colorBySign = tone != 0;
+    return c;
+}
+
+std::optional<NetPositionOrderTarget> netPositionOrderTarget(const NetPosition& row, const PositionQuoteBook& quotes,
+                                                             bool isSell) {
+    NetPositionOrderTarget t;
+    for (const QString& candidate : {row.symbol, row.symbolTitle, row.displaySymbol()})
+        if (!candidate.trimmed().isEmpty()) {
+            t.symbol = candidate.trimmed();
+            break;
+        }
+    if (t.symbol.isEmpty())
+        return std::nullopt;
+    t.exchange = row.exchange.trimmed();
+    t.symbolTitle = row.displaySymbol().trimmed();
+    if (const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(quotes, row)) {
+        const double side = isSell ? quote->bid : quote->ask;
+        const double price = side > 0 ? side : quote->last;
+        if (price > 0)
+            t.price = price;
+    }
+    if (!t.price && row.cmp > 0)
+        t.price = row.cmp;
+    const double quantity = std::abs(row.netQty);
+    if (quantity > 0)
+        t.quantity = std::clamp<qint64>(qRound64(quantity), 1, 999999999);
+    const double lots = std::abs(row.lots);
+    if (quantity > 0 && lots > 0) {
+        const qint64 lotSize = qRound64(quantity / lots);
+        if (lotSize >= 1)
+            t.lotSize = lotSize;
+    }
+    if (row.symbolId && *row.symbolId >= 1)
+        t.symbolId = row.symbolId;
+    return t;
+}
 
 QList<ViewTableColumn> netPositionExportColumns(bool isClient) {
     QList<ViewTableColumn> columns{
@@ -204,7 +423,7 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
     const bool client = m_context.isClient();
     BookScreen<NetPosition>::Options o;
     o.frame.title = QStringLiteral("Net Position");
-    o.frame.table.columns = netPositionColumns(!client);
+    o.frame.table.columns = netPositionColumns(client);
     o.frame.exporting.local = m_context.exporter;
     o.frame.exporting.columns = netPositionExportColumns(client);
     o.frame.exporting.announceSaved = true;
@@ -234,58 +453,37 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
     std::function<PositionQuoteBook()> quotes = m_context.quotes;
     std::function<bool()> spreadAware = m_context.spreadAware;
     o.rows.rowKey = [](const NetPosition& r) { return r.id; };
-    o.rows.cellBuilder = [quotes, spreadAware, client, self](const NetPosition& r,
-                                                             const ViewTableColumn& c) -> CellContent {
-        const QString& id = c.id;
-        if (id == u"buyQty")
-            return netPositionNumber(r.buyQty, 0);
-        if (id == u"sellQty")
-            return netPositionNumber(r.sellQty, 0);
-        if (id == u"netQty") {
-            if (!client && netPositionDrillable(r)) {
-                const NetPosition row = r;
-                return CellContent::linkCell(numberCellText(r.netQty, std::nullopt), [self, row] {
-                    if (self)
-                        OpenPositionDialog::show(self, row);
-                });
-            }
-            return netPositionNumber(r.netQty, 0, true);
-        }
-        if (id == u"lots")
-            return netPositionNumber(r.lots, 2);
-        if (id == u"netAvgPrice")
-            return netPositionNumber(r.netAvgPrice, 2);
-        if (id == u"cmp" || id == u"m2m") {
+    std::function<void(QWidget*, const NetPosition&, bool)> openOrder = m_context.openOrder;
+    o.rows.cellBuilder = [quotes, client, self, openOrder](const NetPosition& r,
+                                                           const ViewTableColumn& c) -> CellContent {
+        return netPositionCell(
+            r, c.id, quotes(), client,
+            [self, openOrder](const NetPosition& row, bool isSell) {
+                if (self && openOrder)
+                    openOrder(self, row, isSell);
+            },
+            [self](const NetPosition& row) {
+                if (self)
+                    OpenPositionDialog::show(self, row);
+            });
+    };
+    o.rows.sortValue = [quotes](const NetPosition& r, const QString& id) -> SortValue {
+        return netPositionSortValue(r, id, quotes());
+    };
+    if (!client) {
+        o.totals = [quotes](const ShownRows<NetPosition>& rows) {
+            QList<NetPosition> shown;
+            for (int i = 0; i < rows.size(); ++i)
+                shown << rows[i];
             const PositionQuoteBook book = quotes();
-            const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, r);
-            if (id == u"cmp")
-                return netPositionNumber(NetPositionLivePnl::markPrice(r, quote, book, spreadAware()).value_or(r.cmp),
-                                         2);
-            return netPositionNumber(NetPositionLivePnl::liveM2m(r, quote, book, spreadAware()), 2, true);
-        }
-        if (id == u"userName")
-            return CellContent::textCell(r.userName);
-        if (id == u"exchange")
-            return CellContent::textCell(r.exchange);
-        return CellContent::textCell(r.displaySymbol());
-    };
-    o.rows.sortValue = [](const NetPosition& r, const QString& id) -> SortValue {
-        if (id == u"netQty")
-            return SortValue(r.netQty);
-        if (id == u"netAvgPrice")
-            return SortValue(r.netAvgPrice);
-        if (id == u"m2m")
-            return SortValue(r.m2mAmount);
-        return SortValue(r.displaySymbol());
-    };
-    o.totals = [quotes, spreadAware](const ShownRows<NetPosition>& rows) {
-        QList<NetPosition> shown;
-        for (int i = 0; i < rows.size(); ++i)
-            shown << rows[i];
-        const double m2m = NetPositionLivePnl::sumLiveM2m(shown, quotes(), spreadAware());
-        return QHash<QString, QString>{{QStringLiteral("symbol"), QStringLiteral("TOTAL")},
-                                       {QStringLiteral("m2m"), QString::number(m2m, 'f', 2)}};
-    };
+            return QHash<QString, QString>{
+                {QStringLiteral("exchange"), QStringLiteral("TOTAL")},
+                {QStringLiteral("m2mAmount"),
+                 QString::number(NetPositionLivePnl::sumLiveM2m(shown, book, false), 'f', 2)},
+                {QStringLiteral("ourPercentage"),
+                 QString::number(NetPositionLivePnl::sumOurShare(shown, book), 'f', 2)}};
+        };
+    }
     o.matches = [](const NetPosition& row, const ScreenFilters& filters) { return netPositionMatches(row, filters); };
     o.exportText = [quotes](const NetPosition& row, const ViewTableColumn& column) {
         return netPositionExportCell(row, column, quotes());
@@ -313,12 +511,29 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
     if (ScreenFilterBar* bar = m_screen->filterBar(); bar && m_context.filterOptions)
         m_feed = m_context.filterOptions->attach(bar);
 
-    auto* footer = new QWidget(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_screen, 1);
+    if (m_context.withFooter)
+        layout->addWidget(buildFooter(client));
+    if (ScreenFilterBar* bar = m_screen->filterBar(); bar && !m_context.preset.values.isEmpty()) {
+        ScreenFilters shown = bar->filters();
+        for (auto it = m_context.preset.values.cbegin(); it != m_context.preset.values.cend(); ++it)
+            shown.set(it.key(), it.value());
+        bar->setFilters(shown);
+    }
+    connect(m_screen, &ListScreenCore::loadSettled, this, [this](bool) {
+        updateFooter();
+        syncQuoteHolds();
+    });
+    updateFooter();
+}
+
+QWidget* NetPositionBook::buildFooter(bool client) {
+    auto* footer = new NetPositionFooterBar(this);
     m_footer = footer;
     footer->setObjectName(QStringLiteral("netPositionMarginFooter"));
-    auto* row = new QHBoxLayout(footer);
-    row->setContentsMargins(12, 6, 12, 6);
-    row->setSpacing(8);
     QPushButton* squareOffButton = netPositionFooterButton(footer, QStringLiteral("Square Off"), 110);
     QPushButton* rollOverButton = netPositionFooterButton(footer, QStringLiteral("Roll Over"), 110);
     // A client acts on the positions shown; the staff first choose whose positions.
@@ -334,23 +549,18 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
         else
             PositionActionDialogs::openSelectUser(this, true);
     });
-    row->addWidget(squareOffButton);
-    row->addWidget(rollOverButton);
+    footer->addButton(squareOffButton);
+    footer->addButton(rollOverButton);
     if (client) {
         QPushButton* profit = netPositionFooterButton(footer, QStringLiteral("Profit Position Square Off"), 170);
         QPushButton* loss = netPositionFooterButton(footer, QStringLiteral("Loss Position Square Off"), 170);
         connect(profit, &QPushButton::clicked, this, [this] { confirmSquareOffAll(QStringLiteral("profit")); });
         connect(loss, &QPushButton::clicked, this, [this] { confirmSquareOffAll(QStringLiteral("loss")); });
-        row->addWidget(profit);
-        row->addWidget(loss);
+        footer->addButton(profit);
+        footer->addButton(loss);
     }
-    row->addSpacing(16);
     m_equity = netPositionFooterLabel(footer, QStringLiteral("equity"));
     m_freeMargin = netPositionFooterLabel(footer, QStringLiteral("freeMargin"));
-    m_m2m = netPositionFooterLabel(footer, QStringLiteral("m2m"));
-    m_totalPnl = netPositionFooterLabel(footer, QStringLiteral("totalPnl"));
-    for (QLabel* label : {m_equity, m_freeMargin, m_m2m, m_totalPnl})
-        row->addWidget(label);
     auto* usedMargin = new QPushButton(footer);
     usedMargin->setObjectName(QStringLiteral("usedMargin"));
     usedMargin->setFlat(true);
@@ -359,19 +569,56 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
     connect(usedMargin, &QPushButton::clicked, this, [this] {
         openUsedMarginDialog(this, MarginHistoryContext{m_context.positions, m_context.filterOptions});
     });
-    row->addWidget(usedMargin);
-    row->addStretch(1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_screen, 1);
-    layout->addWidget(footer);
-    connect(m_screen, &ListScreenCore::loadSettled, this, [this](bool) { updateFooter(); });
-    updateFooter();
+    m_m2m = netPositionFooterLabel(footer, QStringLiteral("m2m"));
+    m_totalPnl = netPositionFooterLabel(footer, QStringLiteral("totalPnl"));
+    for (QWidget* stat : std::initializer_list<QWidget*>{m_equity, m_freeMargin, usedMargin, m_m2m, m_totalPnl})
+        footer->addStat(stat);
+    return footer;
 }
 
-NetPositionBook::~NetPositionBook() = default;
+NetPositionBook::~NetPositionBook() {
+    releaseQuoteHolds();
+}
+
+void NetPositionBook::syncQuoteHolds() {
+    if (!m_context.holdQuotes || m_screen->isClosed())
+        return;
+    const QList<NetPosition> rows = shownPositions();
+    if (rows.isEmpty())
+        return;
+    const QStringList symbols = netPositionQuoteSymbols(rows);
+    QSet<QString> keys;
+    for (const QString& symbol : symbols)
+        keys.insert(PositionQuoteBook::normalizeSymbol(symbol));
+    if (keys == m_heldKeys)
+        return;
+    releaseQuoteHolds();
+    m_heldKeys = keys;
+    m_heldSymbols = symbols;
+    if (!m_heldSymbols.isEmpty())
+        m_context.holdQuotes(m_heldSymbols);
+}
+
+void NetPositionBook::releaseQuoteHolds() {
+    if (!m_heldSymbols.isEmpty() && m_context.releaseQuotes)
+        m_context.releaseQuotes(m_heldSymbols);
+    m_heldSymbols.clear();
+    m_heldKeys.clear();
+}
+
+QStringList netPositionQuoteSymbols(const QList<NetPosition>& rows) {
+    QStringList out;
+    QSet<QString> seen;
+    for (const NetPosition& row : rows) {
+        const QString title = row.symbolTitle.trimmed();
+        for (const QString& candidate : {row.symbol.trimmed(), title, title.isEmpty() ? row.symbol.trimmed() : title})
+            if (!candidate.isEmpty() && !seen.contains(candidate)) {
+                seen.insert(candidate);
+                out << candidate;
+            }
+    }
+    return out;
+}
 
 QList<NetPosition> NetPositionBook::shownPositions() const {
     QList<NetPosition> out;
@@ -404,20 +651,15 @@ void NetPositionBook::handlePositionMessage(const PositionStreamMessage& message
     else
         m_screen->deliver(std::move(change));
     updateFooter();
+    syncQuoteHolds();
 }
 
 void NetPositionBook::handleWalletMessage(const WalletUpdatedStreamMessage& message) {
     const std::optional<qint64> own = m_context.sessionProfileId();
     if (!own || *own != message.profileId)
         return;
-    PositionSummary summary = m_summary.value_or(PositionSummary());
-    summary.totalEquity = message.equity;
-    summary.totalRealisedPnl =
-        message.releasedPnl.trimmed().isEmpty() ? message.realizedPnlPeriod : message.releasedPnl;
-    summary.totalMarginUsed = message.usedMargin;
-    summary.freeMargin = message.freeMargin;
-    summary.creditBalance = message.creditBalance;
-    m_summary = summary; // the same snapshot twice gives the same summary
+    // The same snapshot twice gives the same summary.
+    m_summary = positionSummaryWithWallet(m_summary.value_or(PositionSummary()), message);
     if (m_result) {
         m_result->totalRealisedPnl = message.headerRealisedPnlAmount();
         m_result->totalBrokerage = message.headerBrokerageAmount();
@@ -432,7 +674,14 @@ void NetPositionBook::quotesChanged() {
     Q_EMIT livePricesChanged();
 }
 
+void NetPositionBook::orderPlaced() {
+    if (!m_screen->isClosed()) [[maybe_unused]]
+        auto reading = m_screen->view();
+}
+
 void NetPositionBook::updateFooter() {
+    if (!m_footer)
+        return;
     const QList<NetPosition> rows = shownPositions();
     const PositionQuoteBook book = m_context.quotes();
     const std::optional<double> brokerage = m_result ? std::optional<double>(m_result->totalBrokerage) : std::nullopt;
@@ -452,6 +701,7 @@ void NetPositionBook::updateFooter() {
     m_usedMargin->setText(
         QStringLiteral("Used Margin: ") +
         formatIndianAmount(m_summary ? bookjson::amountOrNone(m_summary->totalMarginUsed) : std::nullopt));
+    static_cast<NetPositionFooterBar*>(m_footer)->arrange();
 }
 
 QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBook::runSquareOff(QPointer<NetPositionBook> self,

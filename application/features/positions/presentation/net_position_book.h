@@ -10,6 +10,8 @@
 #include <QCoroTask>
 #include <QLabel>
 #include <QPointer>
+#include <QSet>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -42,7 +44,44 @@ struct NetPositionBookContext {
     BookFilterChoices choices{};
     // What fills the bar's lists (none: the lists in `choices`).
     BookFilterOptions* filterOptions = nullptr;
+    // Opens the order ticket from a client's row: the sell ticket for a long row, else the buy
+    // ticket (none: the row's action does nothing).
+    std::function<void(QWidget* context, const NetPosition& row, bool isSell)> openOrder{};
+    // The live quotes of the rows' symbols, held while the book shows them and released when
+    // the rows' symbols change and when the book goes (each hold balanced by one release).
+    std::function<void(const QStringList& symbols)> holdQuotes{};
+    std::function<void(const QStringList& symbols)> releaseQuotes{};
+    // What the filter bar shows before the first load (an exchange and a symbol chosen ahead).
+    ScreenFilters preset{};
+    // The bulk actions and margin figures under the table (none in the M2M pop-up).
+    bool withFooter = true;
 };
+
+// What the order ticket opens with for a net-position row: the first non-blank of its symbol,
+// title and display symbol (none when all are blank: no ticket); the quote's side for the
+// ticket (bid to sell, ask to buy, else the last), else the stored price; the absolute net
+// quantity rounded and held to 1..999,999,999 (none at 0); the lot size as quantity over lots
+// rounded when at least 1.
+struct NetPositionOrderTarget {
+    QString exchange;
+    QString symbol;
+    QString symbolTitle;
+    std::optional<double> price;
+    std::optional<qint64> quantity;
+    std::optional<qint64> lotSize;
+    std::optional<qint64> symbolId;
+    bool operator==(const NetPositionOrderTarget&) const = default;
+};
+std::optional<NetPositionOrderTarget> netPositionOrderTarget(const NetPosition& row, const PositionQuoteBook& quotes,
+                                                             bool isSell);
+
+// A number in the colour of `tone`: above 0 the positive colour, below 0 the negative one, 0
+// the neutral text (the value shown keeps its own sign).
+CellContent netPositionTonedCell(double value, double tone, std::optional<int> decimals = std::nullopt);
+
+// The symbols a book holds live quotes for: each row's symbol, title and display symbol,
+// trimmed, blank ones left out, in first-seen order without repeats.
+QStringList netPositionQuoteSymbols(const QList<NetPosition>& rows);
 
 // The net positions book: rows priced live from the market watch, merged live from the
 // account stream, a margin footer (equity, free margin, M2M, total P&L) and the square-off and
@@ -63,6 +102,9 @@ public:
     void handleWalletMessage(const WalletUpdatedStreamMessage& message);
     // Recomputes the live figures (the owner calls it on every market watch change).
     void quotesChanged();
+    // An order placed from anywhere: the rows and the summary are read again with the filters
+    // shown kept.
+    void orderPlaced();
 
     // Closes or rolls the positions by id and then reads the book again (client or staff view
     // decided by the session at that moment).
@@ -81,9 +123,11 @@ public:
     QLabel* totalPnlLabel() const { return m_totalPnl; }
     // Shows the used margin; a click opens the "Used Margin" dialog (the margin movements).
     QAbstractButton* usedMarginButton() const { return m_usedMargin; }
+    // The symbols whose quotes the book holds now.
+    const QStringList& heldQuoteSymbols() const { return m_heldSymbols; }
     // The footer buttons, found by their texts ("Square Off", "Roll Over", and for a client
     // "Profit Position Square Off" and "Loss Position Square Off").
-    QWidget* footer() const { return m_footer; }
+    QWidget* footer() const { return m_footer; } // none without a footer
 
     // Called by the page source with each result read.
     void takeResult(const NetPositionsResult& result, std::optional<PositionSummary> summary);
@@ -94,6 +138,11 @@ Q_SIGNALS:
 
 private:
     void updateFooter();
+    QWidget* buildFooter(bool client);
+    // Holds the quotes of the shown rows' symbols when their set changed (an empty list keeps
+    // what is held).
+    void syncQuoteHolds();
+    void releaseQuoteHolds();
     static QCoro::Task<Result<BulkClosePositionsResult>>
     runSquareOff(QPointer<NetPositionBook> self, PositionsRemoteDataSourceImpl* positions, QList<qint64> ids);
     static QCoro::Task<Result<BulkClosePositionsResult>>
@@ -113,6 +162,8 @@ private:
     QWidget* m_footer = nullptr;
     QAbstractButton* m_usedMargin = nullptr;
     BookFilterFeed* m_feed = nullptr;
+    QStringList m_heldSymbols;
+    QSet<QString> m_heldKeys;
 };
 
 bool netPositionMatches(const NetPosition& row, const ScreenFilters& filters);

@@ -1,24 +1,29 @@
 #include "features/positions/presentation/position_action_dialogs.h"
 
+#include "core/widgets/common/success_dialog.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/table/table_row_source.h"
+#include "core/widgets/desktop/table/table_selection_checkbox.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "core/widgets/desktop/table/view_record_count.h"
 #include "features/positions/data/positions_remote_data_source.h"
+#include "features/positions/domain/position_live_pnl.h"
 #include "features/positions/presentation/net_position_book.h"
 
-#include <QCheckBox>
 #include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <memory>
 
 namespace brakenvale {
 namespace {
-
-struct PositionChoice {
-    QPointer<QCheckBox> box;
-    QList<qint64> ids;
-};
 
 void positionActionToast(QWidget* context, const QString& message, bool ok) {
     ToastOptions options;
@@ -27,118 +32,461 @@ void positionActionToast(QWidget* context, const QString& message, bool ok) {
     AppToast::show(context, options);
 }
 
-template <class R>
-QCoro::Task<> runPositionAction(QPointer<NetPositionBook> book, QPointer<CommonDialog> dialog,
-                                std::shared_ptr<bool> busy, QCoro::Task<Result<R>> call) {
-    *busy = true;
-    Result<R> result = co_await call;
-    *busy = false;
-    if (!book)
-        co_return;
-    if (!result) {
-        positionActionToast(book, result.failure().message(), false);
-        co_return;
+CellContent positionActionCell(const NetPosition& r, const QString& id, PositionActionType action,
+                               const PositionQuoteBook& book, bool spreadAware) {
+    if (id == u"exchange")
+        return CellContent::textCell(r.exchange);
+    if (id == u"symbol")
+        return CellContent::textCell(r.displaySymbol());
+    const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, r);
+    const double mark = NetPositionLivePnl::markPrice(r, quote, book, spreadAware).value_or(r.cmp);
+    if (action == PositionActionType::rollover) {
+        if (id == u"qty")
+            return netPositionTonedCell(r.netQty, r.netQty >= 0 ? 1 : -1, 2);
+        if (id == u"cmp" || id == u"rollOverPrice")
+            return netPositionTonedCell(mark, mark >= 0 ? 1 : -1, 2);
+        return CellContent::textCell(QString());
     }
-    const R& done = result.value();
-    const bool failed = done.summary.failed > 0 || !done.failureMessages.isEmpty();
-    positionActionToast(book, failed ? done.displayErrorMessage() : done.message, !failed);
-    if (dialog)
-        CommonDialog::closeDialogs({dialog});
+    if (id == u"buyQty")
+        return netPositionTonedCell(r.buyQty, r.buyQty > 0 ? 1 : 0);
+    if (id == u"sellQty")
+        return netPositionTonedCell(r.sellQty, r.sellQty > 0 ? -1 : 0);
+    if (id == u"netQty")
+        return netPositionTonedCell(r.netQty, r.netQty > 0 ? 1 : r.netQty < 0 ? -1 : 0);
+    if (id == u"lots")
+        return netPositionTonedCell(r.lots, r.netQty > 0 ? 1 : r.netQty < 0 ? -1 : 0);
+    if (id == u"netAp")
+        return netPositionTonedCell(r.netAvgPrice, 0);
+    if (id == u"cmp")
+        return netPositionTonedCell(mark, mark >= 0 ? 1 : -1);
+    if (id == u"m2m") {
+        const double m2m = NetPositionLivePnl::liveM2m(r, quote, book, spreadAware);
+        return netPositionTonedCell(m2m, m2m > 0 ? 1 : m2m < 0 ? -1 : 0);
+    }
+    return CellContent::textCell(QString());
 }
 
-void fillPositionChoices(QWidget* content, const QList<NetPosition>& rows, QList<PositionChoice>& choices) {
-    auto* column = qobject_cast<QVBoxLayout*>(content->layout());
-    for (const NetPosition& row : rows) {
-        const QList<qint64> ids = positionIdsOf(row);
-        if (ids.isEmpty())
-            continue;
-        const QString side = row.netQty >= 0 ? QStringLiteral("Buy") : QStringLiteral("Sell");
-        auto* box = new QCheckBox(
-            QStringLiteral("%1  %2  %3 %4")
-                .arg(row.exchange, row.displaySymbol(), side, QString::number(std::abs(row.netQty), 'g', 12)),
-            content);
-        box->setChecked(true);
-        column->addWidget(box);
-        choices.append({box, ids});
-    }
-    if (choices.isEmpty())
-        column->addWidget(new QLabel(QStringLiteral("There are no open positions."), content));
+SortValue positionActionSortValue(const NetPosition& r, const QString& id, const PositionQuoteBook& book,
+                                  bool spreadAware) {
+    if (id == u"exchange")
+        return SortValue(r.exchange);
+    if (id == u"symbol")
+        return SortValue(r.displaySymbol());
+    if (id == u"buyQty")
+        return SortValue(r.buyQty);
+    if (id == u"sellQty")
+        return SortValue(r.sellQty);
+    if (id == u"netQty" || id == u"qty")
+        return SortValue(r.netQty);
+    if (id == u"lots")
+        return SortValue(r.lots);
+    if (id == u"netAp")
+        return SortValue(r.netAvgPrice);
+    const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, r);
+    if (id == u"cmp" || id == u"rollOverPrice")
+        return SortValue(NetPositionLivePnl::markPrice(r, quote, book, spreadAware).value_or(r.cmp));
+    if (id == u"m2m")
+        return SortValue(NetPositionLivePnl::liveM2m(r, quote, book, spreadAware));
+    return SortValue(QString());
 }
 
-QLabel* positionActionNote(QWidget* content, const QString& text) {
-    auto* label = new QLabel(text, content);
-    label->setObjectName(QStringLiteral("positionActionNote"));
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    qobject_cast<QVBoxLayout*>(content->layout())->addWidget(label);
-    return label;
-}
+// The body of one dialog: "Loading...", "Failed to load positions." or the record count, the
+// selectable table and the action's button over its own state holder. The rows' quotes are
+// held while it shows them.
+class PositionActionContent final : public QWidget {
+public:
+    PositionActionContent(NetPositionBook* book, PositionActionType action, std::function<void()> close)
+        : m_book(book), m_action(action), m_close(std::move(close)) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(16, 8, 16, 12);
+        column->setSpacing(8);
+        m_note = new QLabel(this);
+        m_note->setObjectName(QStringLiteral("positionActionNote"));
+        m_note->setTextFormat(Qt::PlainText);
+        m_note->setAlignment(Qt::AlignCenter);
+        column->addWidget(m_note, 1);
+        m_count = new ViewRecordCount(0, QStringLiteral("RECORD"), this);
+        m_count->setObjectName(QStringLiteral("positionActionCount"));
+        column->addWidget(m_count, 0, Qt::AlignRight);
+        ViewDataTableOptions table;
+        table.columns = columns();
+        table.emptyMessage = QStringLiteral("No data found");
+        table.onRowTap = [](int) {};
+        m_table = new ViewDataTable(std::move(table), this);
+        m_table->setObjectName(QStringLiteral("positionActionTable"));
+        m_table->setMinimumHeight(320);
+        column->addWidget(m_table, 1);
+        const bool rollOver = action == PositionActionType::rollover;
+        m_submit = new QPushButton(rollOver ? QStringLiteral("Roll Over") : QStringLiteral("Square Off"), this);
+        m_submit->setObjectName(QStringLiteral("positionActionSubmit"));
+        m_submit->setFixedHeight(40);
+        column->addWidget(m_submit);
+        connect(m_submit, &QPushButton::clicked, this, [this] { confirm(); });
+
+        PositionActionsBloc::Deps deps;
+        QPointer<NetPositionBook> owner(book);
+        deps.closePositions = [owner](QList<qint64> ids) -> QCoro::Task<Result<BulkClosePositionsResult>> {
+            if (!owner)
+                return positionActionGone<BulkClosePositionsResult>();
+            return owner->squareOff(std::move(ids));
+        };
+        deps.rolloverPositions = [owner](QList<qint64> ids) -> QCoro::Task<Result<BulkRolloverPositionsResult>> {
+            if (!owner)
+                return positionActionGone<BulkRolloverPositionsResult>();
+            return owner->rollOver(std::move(ids));
+        };
+        m_bloc = new PositionActionsBloc(std::move(deps), this);
+        connect(m_bloc, &StateHolder::stateChanged, this, [this] { render(); });
+        connect(book, &NetPositionBook::livePricesChanged, this, [this] {
+            if (m_table->model().rows())
+                m_table->model().refreshAllRows();
+        });
+        showNote(QString());
+    }
+    ~PositionActionContent() override { releaseQuotes(); }
+
+    PositionActionsBloc* bloc() const { return m_bloc; }
+    ViewDataTable* table() const { return m_table; }
+
+    void showNote(const QString& text) {
+        const bool note = !text.isEmpty();
+        m_note->setText(text);
+        m_note->setVisible(note);
+        m_count->setVisible(!note);
+        m_table->setVisible(!note);
+        m_submit->setVisible(!note && !m_positions.isEmpty());
+    }
+
+    void takePositions(QList<NetPosition> rows) {
+        m_positions = rows;
+        showNote(QString());
+        holdQuotes(rows);
+        TableRows<NetPosition>::Functions fn;
+        fn.rowKey = [](const NetPosition& r) { return r.id; };
+        QPointer<PositionActionContent> self(this);
+        const NetPositionBookContext& context = m_book->context();
+        std::function<PositionQuoteBook()> quotes = context.quotes;
+        const bool spread = context.spreadAware();
+        const PositionActionType action = m_action;
+        fn.cellBuilder = [self, quotes, spread, action](const NetPosition& r, const ViewTableColumn& c) -> CellContent {
+            if (c.id == u"select") {
+                const bool checked = self && self->m_bloc->state().selectedIds.contains(r.id);
+                CellContent box = CellContent::customCell(
+                    [checked](QPainter& p, const QRectF& area, bool dark) {
+                        TableSelectionCheckbox::paint(p, area, checked ? 1.0 : 0.0, dark);
+                    },
+                    checked ? QStringLiteral("\u2611") : QStringLiteral("\u2610"));
+                const QString id = r.id;
+                box.onTapAt = [self, id](QPointF, QSizeF) {
+                    if (self)
+                        self->m_bloc->add(TogglePositionSelectionEvent{id});
+                };
+                return box;
+            }
+            return positionActionCell(r, c.id, action, quotes(), spread);
+        };
+        fn.sortValue = [quotes, spread](const NetPosition& r, const QString& id) {
+            return positionActionSortValue(r, id, quotes(), spread);
+        };
+        std::vector<NetPosition> list(rows.begin(), rows.end());
+        m_table->setRows(std::make_shared<TableRows<NetPosition>>(std::move(list), std::move(fn)), ++m_generation);
+        m_bloc->add(InitPositionActionsEvent{rows, m_action});
+    }
+
+private:
+    template <class R>
+    static QCoro::Task<Result<R>> positionActionGone() {
+        co_return Failure(ServerFailure(QStringLiteral("The positions screen was closed.")));
+    }
+
+    QList<ViewTableColumn> columns() {
+        ViewTableColumn select{.id = "select", .label = "", .width = 56, .sortable = false};
+        select.alignment = Qt::AlignCenter;
+        HeaderContent all;
+        QPointer<PositionActionContent> self(this);
+        all.paint = [self](QPainter& p, const QRectF& cell, bool dark) {
+            const bool ticked = self && self->m_bloc && self->m_bloc->state().selectAll();
+            TableSelectionCheckbox::paint(p, cell, ticked ? 1.0 : 0.0, dark);
+        };
+        all.onTap = [self] {
+            if (self)
+                self->m_bloc->add(ToggleSelectAllPositionsEvent{});
+        };
+        select.headerContent = all;
+        QList<ViewTableColumn> out{select};
+        out << (m_action == PositionActionType::rollover ? rolloverPositionColumns() : squareOffPositionColumns());
+        return out;
+    }
+
+    void render() {
+        const PositionActionsState& s = m_bloc->state();
+        switch (s.phase) {
+        case PositionActionsState::Phase::ready:
+            m_count->setCount(int(s.positions.size()));
+            m_submit->setEnabled(!s.isSubmitting && !s.selectedIds.isEmpty());
+            if (m_table->model().rows())
+                m_table->model().refreshAllRows();
+            m_table->update();
+            for (QWidget* child : m_table->findChildren<QWidget*>())
+                child->update();
+            break;
+        case PositionActionsState::Phase::error:
+            positionActionToast(this, s.message, false);
+            break;
+        case PositionActionsState::Phase::success: {
+            if (s.successCount <= 0)
+                break;
+            QPointer<NetPositionBook> book(m_book);
+            const int count = s.successCount;
+            std::function<void()> close = m_close;
+            // Closing destroys this content: nothing of it is used afterwards.
+            if (close)
+                close();
+            if (book)
+                SuccessDialog::show(book,
+                                    QString::number(count) + QStringLiteral(" position(s) processed successfully."));
+            return;
+        }
+        case PositionActionsState::Phase::initial:
+            break;
+        }
+    }
+
+    void confirm() {
+        const bool rollOver = m_action == PositionActionType::rollover;
+        QPointer<PositionActionsBloc> bloc(m_bloc);
+        ConfirmActionDialog::show(
+            this,
+            rollOver ? QStringLiteral("Are you sure you want to roll over selected positions?")
+                     : QStringLiteral("Are you sure you want to square off selected positions?"),
+            [bloc] {
+                if (bloc)
+                    bloc->add(SubmitPositionActionEvent{});
+            },
+            rollOver ? QStringLiteral("Roll over Selected Positions")
+                     : QStringLiteral("Square off Selected Positions"));
+    }
+
+    void holdQuotes(const QList<NetPosition>& rows) {
+        releaseQuotes();
+        if (!m_book || !m_book->context().holdQuotes)
+            return;
+        m_held = netPositionQuoteSymbols(rows);
+        if (!m_held.isEmpty())
+            m_book->context().holdQuotes(m_held);
+        m_release = m_book->context().releaseQuotes;
+    }
+    void releaseQuotes() {
+        if (!m_held.isEmpty() && m_release)
+            m_release(m_held);
+        m_held.clear();
+    }
+
+    QPointer<NetPositionBook> m_book;
+    PositionActionType m_action;
+    std::function<void()> m_close;
+    PositionActionsBloc* m_bloc = nullptr;
+    QLabel* m_note = nullptr;
+    ViewRecordCount* m_count = nullptr;
+    ViewDataTable* m_table = nullptr;
+    QPushButton* m_submit = nullptr;
+    QList<NetPosition> m_positions;
+    QStringList m_held;
+    std::function<void(const QStringList&)> m_release;
+    quint64 m_generation = 0;
+};
 
 // A user's open positions into the dialog once read; nothing when the dialog went meanwhile.
-QCoro::Task<> loadPositionChoices(PositionsRemoteDataSourceImpl* positions, qint64 profileId, QPointer<QWidget> content,
-                                  QPointer<QLabel> note, std::shared_ptr<QList<PositionChoice>> choices,
-                                  std::shared_ptr<bool> loading) {
+QCoro::Task<> loadPositionActionRows(PositionsRemoteDataSourceImpl* positions, qint64 profileId,
+                                     QPointer<PositionActionContent> content) {
     auto reading = positions->fetchClientPositions(profileId);
     Result<QList<NetPosition>> rows = co_await reading;
     if (!content)
         co_return;
-    *loading = false;
     if (!rows) {
-        if (note)
-            note->setText(QStringLiteral("Failed to load positions."));
+        content->showNote(QStringLiteral("Failed to load positions."));
         co_return;
     }
-    delete note.data();
-    fillPositionChoices(content, rows.value(), *choices);
+    content->takePositions(rows.value());
 }
 
 CommonDialog* openPositionAction(NetPositionBook* book, bool rollOver, std::optional<qint64> profileId) {
-    auto* content = new QWidget;
-    new QVBoxLayout(content);
-    auto choices = std::make_shared<QList<PositionChoice>>();
-    auto loading = std::make_shared<bool>(false);
-    QLabel* note = nullptr;
-    PositionsRemoteDataSourceImpl* positions = book->context().positions;
-    if (profileId && positions) {
-        *loading = true;
-        note = positionActionNote(content, QStringLiteral("Loading..."));
-    } else {
-        fillPositionChoices(content, book->shownPositions(), *choices);
-    }
-    auto busy = std::make_shared<bool>(false);
+    const PositionActionType action = rollOver ? PositionActionType::rollover : PositionActionType::squareOff;
     auto self = std::make_shared<QPointer<CommonDialog>>();
-    QPointer<NetPositionBook> owner(book);
+    auto* content = new PositionActionContent(book, action, [self] {
+        if (*self)
+            CommonDialog::closeDialogs({*self});
+    });
+    PositionsRemoteDataSourceImpl* positions = book->context().positions;
+    const bool read = profileId && positions;
     CommonDialogOptions options;
     options.title = rollOver ? QStringLiteral("Roll Over") : QStringLiteral("Square Off");
     options.content = content;
-    options.saveText = rollOver ? QStringLiteral("Roll Over") : QStringLiteral("Square Off");
+    options.width = rollOver ? 650 : 980;
+    options.height = 600;
+    options.showButtons = false;
+    options.scrollable = false;
     options.duplicateKey =
         rollOver ? QStringLiteral("position_action_rollover") : QStringLiteral("position_action_squareOff");
     options.preventDuplicate = true;
-    options.autoPop = false;
-    options.onSave = [owner, self, busy, choices, rollOver, loading] {
-        if (!owner || *busy || *loading)
-            return;
-        QList<qint64> ids;
-        for (const PositionChoice& choice : *choices) {
-            if (choice.box && choice.box->isChecked())
-                ids << choice.ids;
-        }
-        if (rollOver)
-            runPositionAction<BulkRolloverPositionsResult>(owner, *self, busy, owner->rollOver(ids));
-        else
-            runPositionAction<BulkClosePositionsResult>(owner, *self, busy, owner->squareOff(ids));
-    };
     const QList<CommonDialog*> before = CommonDialog::openDialogs(book);
     *self = CommonDialog::show(book, std::move(options));
     // A second opening brings the open dialog forward and keeps its content: no second read.
-    if (note && *self && !before.contains(self->data())) [[maybe_unused]]
-        auto reading = loadPositionChoices(positions, *profileId, QPointer<QWidget>(content), QPointer<QLabel>(note),
-                                           choices, loading);
+    if (!*self || before.contains(self->data()))
+        return *self;
+    if (read) {
+        content->showNote(QStringLiteral("Loading..."));
+        [[maybe_unused]] auto reading =
+            loadPositionActionRows(positions, *profileId, QPointer<PositionActionContent>(content));
+    } else {
+        content->takePositions(book->shownPositions());
+    }
     return *self;
 }
 
 } // namespace
+
+QList<NetPosition> PositionActionsState::selectedPositions() const {
+    QList<NetPosition> out;
+    for (const NetPosition& row : positions)
+        if (selectedIds.contains(row.id))
+            out << row;
+    return out;
+}
+
+QList<qint64> PositionActionsState::selectedPositionIds() const {
+    QList<qint64> out;
+    for (const NetPosition& row : selectedPositions())
+        for (const qint64 id : positionIdsOf(row))
+            if (!out.contains(id))
+                out << id;
+    return out;
+}
+
+bool PositionActionsState::selectAll() const {
+    return !positions.isEmpty() && selectedIds.size() == positions.size();
+}
+
+QList<ViewTableColumn> squareOffPositionColumns() {
+    return {ViewTableColumn{.id = "exchange", .label = "EXCH", .width = 80},
+            ViewTableColumn{.id = "symbol", .label = "SYMBOL", .width = 120},
+            ViewTableColumn{.id = "buyQty", .label = "BUY QTY", .width = 90, .numeric = true},
+            ViewTableColumn{.id = "sellQty", .label = "SELL QTY", .width = 100, .numeric = true},
+            ViewTableColumn{.id = "netQty", .label = "NET QTY", .width = 100, .numeric = true},
+            ViewTableColumn{.id = "lots", .label = "NET LOT", .width = 90, .numeric = true},
+            ViewTableColumn{.id = "netAp", .label = "NET A. P.", .width = 110, .numeric = true},
+            ViewTableColumn{.id = "cmp", .label = "CMP", .width = 100, .numeric = true},
+            ViewTableColumn{.id = "m2m", .label = "M2M AMT", .width = 120, .numeric = true}};
+}
+
+QList<ViewTableColumn> rolloverPositionColumns() {
+    return {ViewTableColumn{.id = "exchange", .label = "EXCH", .width = 80},
+            ViewTableColumn{.id = "symbol", .label = "SYMBOL", .width = 100},
+            ViewTableColumn{.id = "qty", .label = "QTY", .width = 90, .numeric = true},
+            ViewTableColumn{.id = "cmp", .label = "CMP", .width = 150, .numeric = true},
+            ViewTableColumn{.id = "rollOverPrice", .label = "ROLL OVER PRICE", .width = 150, .numeric = true}};
+}
+
+PositionActionsBloc::PositionActionsBloc(Deps deps, QObject* parent)
+    : Bloc(PositionActionsState{}, parent), m_deps(std::move(deps)) {
+    on<InitPositionActionsEvent>([](InitPositionActionsEvent e, Emitter<PositionActionsState> emit) {
+        PositionActionsState ready;
+        ready.phase = PositionActionsState::Phase::ready;
+        ready.positions = e.positions;
+        ready.action = e.action;
+        for (const NetPosition& row : e.positions)
+            ready.selectedIds.insert(row.id);
+        emit(ready);
+    });
+    on<TogglePositionSelectionEvent>([](TogglePositionSelectionEvent e, Emitter<PositionActionsState> emit) {
+        const PositionActionsState s = emit.state();
+        if (s.phase != PositionActionsState::Phase::ready || s.isSubmitting)
+            return;
+        emit.update([&](PositionActionsState n) {
+            if (!n.selectedIds.remove(e.positionId))
+                n.selectedIds.insert(e.positionId);
+            return n;
+        });
+    });
+    on<ToggleSelectAllPositionsEvent>([](ToggleSelectAllPositionsEvent, Emitter<PositionActionsState> emit) {
+        const PositionActionsState s = emit.state();
+        if (s.phase != PositionActionsState::Phase::ready || s.isSubmitting)
+            return;
+        emit.update([&](PositionActionsState n) {
+            n.selectedIds.clear();
+            if (!s.selectAll())
+                for (const NetPosition& row : n.positions)
+                    n.selectedIds.insert(row.id);
+            return n;
+        });
+    });
+    on<SubmitPositionActionEvent>(
+        [this](SubmitPositionActionEvent, Emitter<PositionActionsState> emit) { return submit(std::move(emit)); });
+}
+
+QCoro::Task<> PositionActionsBloc::submit(Emitter<PositionActionsState> emit) {
+    const PositionActionsState before = emit.state();
+    if (before.phase != PositionActionsState::Phase::ready || before.isSubmitting)
+        co_return;
+    PositionActionsState error;
+    error.phase = PositionActionsState::Phase::error;
+    const QList<qint64> ids = before.selectedPositionIds();
+    if (ids.isEmpty()) {
+        error.message = QStringLiteral("Please select at least one position.");
+        emit(error);
+        emit(before);
+        co_return;
+    }
+    PositionActionsState busy = before;
+    busy.isSubmitting = true;
+    emit(busy);
+    const bool rollOver = before.action == PositionActionType::rollover;
+    int processed = 0, failed = 0;
+    QString message, failure;
+    if (rollOver) {
+        auto request = m_deps.rolloverPositions(ids);
+        Result<BulkRolloverPositionsResult> result = co_await request;
+        if (!emit.isActive())
+            co_return;
+        if (!result) {
+            failure = result.failure().message();
+        } else {
+            processed = result.value().summary.rolled;
+            failed = result.value().summary.failed;
+            message = result.value().message;
+            if (processed <= 0)
+                failure = result.value().displayErrorMessage();
+        }
+    } else {
+        auto request = m_deps.closePositions(ids);
+        Result<BulkClosePositionsResult> result = co_await request;
+        if (!emit.isActive())
+            co_return;
+        if (!result) {
+            failure = result.failure().message();
+        } else {
+            processed = result.value().summary.closed;
+            failed = result.value().summary.failed;
+            message = result.value().message;
+            if (processed <= 0)
+                failure = result.value().displayErrorMessage();
+        }
+    }
+    if (processed <= 0) {
+        error.message = failure;
+        emit(error);
+        emit(before);
+        co_return;
+    }
+    PositionActionsState done;
+    done.phase = PositionActionsState::Phase::success;
+    done.action = before.action;
+    done.message = message;
+    done.successCount = processed;
+    done.failedCount = failed;
+    done.processed = before.selectedPositions();
+    emit(done);
+}
 
 QList<qint64> positionIdsOf(const NetPosition& row) {
     QList<qint64> ids;

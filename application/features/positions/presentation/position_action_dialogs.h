@@ -1,9 +1,15 @@
 #pragma once
 
+#include "core/state/bloc.h"
+#include "core/widgets/desktop/table/view_table_column.h"
 #include "features/positions/domain/position_records.h"
 
+#include <QCoroTask>
 #include <QList>
+#include <QSet>
+#include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace brakenvale {
@@ -15,9 +21,69 @@ class NetPositionBook;
 // is one (a client's row is one open position).
 QList<qint64> positionIdsOf(const NetPosition& row);
 
-// The "Square Off" and "Roll Over" dialogs: one check box per position, all chosen at first;
-// the action closes or rolls the chosen positions by id, tells the outcome and the book reads
-// its positions again. Without a profile they offer the positions the book shows; with one,
+enum class PositionActionType { squareOff, rollover };
+
+// The selection and the request of one square-off or roll-over dialog.
+struct PositionActionsState {
+    enum class Phase { initial, ready, success, error };
+    Phase phase = Phase::initial;
+    QList<NetPosition> positions;
+    QSet<QString> selectedIds; // the rows' ids
+    PositionActionType action = PositionActionType::squareOff;
+    bool isSubmitting = false;
+    QString message;      // success: the server's; error: what failed
+    int successCount = 0; // closed or rolled
+    int failedCount = 0;
+    QList<NetPosition> processed; // the rows that were chosen (success)
+
+    // The chosen rows in list order.
+    QList<NetPosition> selectedPositions() const;
+    // The positions behind them (a net-summary row's open legs, else the row's own id), each
+    // once, above 0 (an id that is no whole number is never sent).
+    QList<qint64> selectedPositionIds() const;
+    bool selectAll() const;
+    bool operator==(const PositionActionsState&) const = default;
+};
+
+struct InitPositionActionsEvent {
+    QList<NetPosition> positions;
+    PositionActionType action = PositionActionType::squareOff;
+};
+struct TogglePositionSelectionEvent {
+    QString positionId;
+};
+struct ToggleSelectAllPositionsEvent {};
+struct SubmitPositionActionEvent {};
+
+// Every row starts chosen; toggles are ignored while a request runs. A submit without an id to
+// send, a failed request or a reply that processed none says why (the error phase) and returns
+// to the selection as it was; a reply that processed any is a success, failures besides.
+class PositionActionsBloc final
+    : public Bloc<PositionActionsState, InitPositionActionsEvent, TogglePositionSelectionEvent,
+                  ToggleSelectAllPositionsEvent, SubmitPositionActionEvent> {
+    Q_OBJECT
+public:
+    struct Deps {
+        std::function<QCoro::Task<Result<BulkClosePositionsResult>>(QList<qint64>)> closePositions{};
+        std::function<QCoro::Task<Result<BulkRolloverPositionsResult>>(QList<qint64>)> rolloverPositions{};
+    };
+    explicit PositionActionsBloc(Deps deps, QObject* parent = nullptr);
+
+private:
+    QCoro::Task<> submit(Emitter<PositionActionsState> emit);
+    Deps m_deps;
+};
+
+// The columns of the dialogs' tables (after the selection column "select").
+QList<ViewTableColumn> squareOffPositionColumns();
+QList<ViewTableColumn> rolloverPositionColumns();
+
+// The "Square Off" (980 wide) and "Roll Over" (650 wide) dialogs: the record count, a table of
+// the positions with a check box per row and one for all in the header, all chosen at first,
+// and the action's button, which asks first ("Square off Selected Positions" or "Roll over
+// Selected Positions"); the request closes or rolls the chosen positions by id, a success
+// closes the dialog, shows "Successful !" with the count and the book reads its positions
+// again. Without a profile they offer the positions the book shows; with one,
 // that user's open positions, read when the dialog opens ("Failed to load positions." when a
 // page fails). One dialog per action (a second opening brings it to the front).
 class PositionActionDialogs {

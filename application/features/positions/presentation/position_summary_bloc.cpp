@@ -1,0 +1,95 @@
+#include "features/positions/presentation/position_summary_bloc.h"
+
+#include "core/utils/number_format.h"
+
+#include <cmath>
+
+namespace brakenvale {
+
+PositionSummary positionSummaryWithWallet(const PositionSummary& summary, const WalletUpdatedStreamMessage& message) {
+    PositionSummary out = summary;
+    out.totalEquity = message.equity;
+    out.totalRealisedPnl = message.releasedPnl.trimmed().isEmpty() ? message.realizedPnlPeriod : message.releasedPnl;
+    out.totalMarginUsed = message.usedMargin;
+    out.freeMargin = message.freeMargin;
+    out.creditBalance = message.creditBalance;
+    return out;
+}
+
+PositionSummaryBloc::PositionSummaryBloc(GetPositionSummary getSummary, QObject* parent)
+    : Bloc(PositionSummaryState{}, parent), m_getSummary(std::move(getSummary)), m_reads(this) {
+    on<LoadPositionSummaryEvent>([this](LoadPositionSummaryEvent, Emitter<PositionSummaryState> emit) {
+        emit.update([](PositionSummaryState s) {
+            s.status = PositionSummaryStatus::loading;
+            s.errorMessage.reset();
+            return s;
+        });
+        return fetch(std::move(emit));
+    });
+    on<RefreshPositionSummaryEvent>(
+        [this](RefreshPositionSummaryEvent, Emitter<PositionSummaryState> emit) { return fetch(std::move(emit)); });
+    on<ApplyWalletUpdatedEvent>([](ApplyWalletUpdatedEvent e, Emitter<PositionSummaryState> emit) {
+        emit.update([&](PositionSummaryState s) {
+            if (!s.summary) {
+                PositionSummary empty;
+                empty.openPositionsCount = QStringLiteral("0");
+                empty.accountLeverage = 1;
+                return PositionSummaryState{PositionSummaryStatus::loaded, positionSummaryWithWallet(empty, e.message),
+                                            std::nullopt};
+            }
+            s.status = PositionSummaryStatus::loaded;
+            s.summary = positionSummaryWithWallet(*s.summary, e.message);
+            return s;
+        });
+    });
+}
+
+QCoro::Task<> PositionSummaryBloc::fetch(Emitter<PositionSummaryState> emit) {
+    const RequestTicket ticket = m_reads.begin();
+    auto request = m_getSummary();
+    Result<PositionSummary> reply = co_await request;
+    if (!ticket.isCurrent() || !emit.isActive())
+        co_return;
+    if (!reply) {
+        const QString message = reply.failure().message();
+        emit.update([&](PositionSummaryState s) {
+            s.status = PositionSummaryStatus::failure;
+            s.errorMessage = message;
+            return s;
+        });
+        co_return;
+    }
+    emit(PositionSummaryState{PositionSummaryStatus::loaded, reply.value(), std::nullopt});
+}
+
+std::optional<double> PositionSummaryUiMapper::parseNumeric(const QString& text) {
+    QString clean = text.trimmed();
+    clean.remove(u',');
+    clean.remove(u'+');
+    bool ok = false;
+    const double value = clean.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString PositionSummaryUiMapper::formatAmount(const QString& text) {
+    QString clean = text.trimmed();
+    clean.remove(u',');
+    bool ok = false;
+    const double value = clean.toDouble(&ok);
+    if (clean.isEmpty() || !ok || !std::isfinite(value))
+        return QStringLiteral("—");
+    return NumberFormatter::formatPrice(std::round(value * 100) / 100);
+}
+
+QString PositionSummaryUiMapper::headerEquity(const std::optional<PositionSummary>& summary) {
+    return summary ? formatAmount(summary->totalEquity) : QStringLiteral("—");
+}
+
+bool PositionSummaryUiMapper::isNegativeAmount(const QString& text) {
+    const std::optional<double> value = parseNumeric(text);
+    return value && *value < 0;
+}
+
+} // namespace brakenvale

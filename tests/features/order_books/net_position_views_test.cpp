@@ -1,0 +1,461 @@
+// The net positions book's table, footer and the "M2M" pop-up against the sandbox's engine.
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "features/positions/data/positions_remote_data_source.h"
+#include "features/positions/presentation/net_position_book.h"
+#include "features/positions/presentation/net_position_dialog.h"
+#include "features/positions/presentation/position_action_dialogs.h"
+#include "tests/core/request/request_test_support.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/gallery_shots.h"
+#include "tests/support/run_task.h"
+
+#include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace brakenvale;
+using test::makeWindow;
+using test::waitUntil;
+
+namespace {
+
+class NetPositionViewsTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn();
+        engine = sandbox::TradingEngine::of(server());
+        ASSERT_NE(engine, nullptr);
+        engine->setPriceSource([this](const QString& symbol) -> std::optional<sandbox::EngineQuote> {
+            if (!bids.contains(symbol))
+                return std::nullopt;
+            return sandbox::EngineQuote{bids.value(symbol), bids.value(symbol) + 10};
+        });
+        positions = std::make_unique<PositionsRemoteDataSourceImpl>(layer().apiType(), layer().api());
+    }
+    void TearDown() override {
+        engine->setPriceSource({});
+        positions.reset();
+        RequestLayerFixture::TearDown();
+    }
+    void place(sandbox::EngineOrderSide side, const QString& symbol, int lots = 1) {
+        sandbox::EngineOrderRequest request;
+        request.profileId = 5;
+        request.symbol = symbol;
+        request.side = side;
+        request.type = sandbox::EngineOrderType::market;
+        request.lots = lots;
+        const sandbox::EngineResult result = engine->place(request);
+        EXPECT_TRUE(result.ok()) << result.message.toStdString();
+    }
+    NetPositionBookContext context(bool client) {
+        NetPositionBookContext c;
+        c.positions = positions.get();
+        c.isClient = [client] { return client; };
+        c.holdQuotes = [this](const QStringList& s) { holds << s; };
+        c.releaseQuotes = [this](const QStringList& s) { releases << s; };
+        return c;
+    }
+    static QStringList headers(NetPositionBook* book) {
+        QStringList out;
+        for (const ViewTableColumn& c : book->screen()->table()->model().columns())
+            out << c.id + u'=' + c.label;
+        return out;
+    }
+    static int column(NetPositionBook* book, const QString& id) {
+        const QList<ViewTableColumn>& columns = book->screen()->table()->model().columns();
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].id == id)
+                return i;
+        return -1;
+    }
+
+    sandbox::TradingEngine* engine = nullptr;
+    QHash<QString, double> bids{{"GOLD", 71000}, {"SILVER", 88000}, {"NIFTY", 22000}};
+    std::unique_ptr<PositionsRemoteDataSourceImpl> positions;
+    QList<QStringList> holds;
+    QList<QStringList> releases;
+};
+
+} // namespace
+
+TEST_F(NetPositionViewsTest, EachRoleSeesItsColumnsAndTheCellsTakeTheirColours) {
+    using sandbox::EngineOrderSide;
+    place(EngineOrderSide::buy, QStringLiteral("GOLD"));
+    place(EngineOrderSide::sell, QStringLiteral("SILVER"));
+    for (const bool client : {true, false}) {
+        SCOPED_TRACE(client ? "client" : "staff");
+        if (client)
+            signIn(QStringLiteral("sandbox-token-client"));
+        PositionsRemoteDataSourceImpl reads(layer().apiType(), layer().api());
+        NetPositionBookContext c = context(client);
+        c.positions = &reads;
+        QList<std::pair<QString, bool>> orders;
+        c.openOrder = [&orders](QWidget*, const NetPosition& row, bool isSell) { orders.append({row.symbol, isSell}); };
+        auto window = makeWindow({1400, 700});
+        auto* book = new NetPositionBook(c, window.get());
+        book->setGeometry(window->rect());
+        book->show();
+        ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
+        ViewDataTableModel& model = book->screen()->table()->model();
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        if (client) {
+            EXPECT_EQ(headers(book),
+                      (QStringList{"orderAction=", "exchange=EXCH", "symbol=SYMBOL", "buyQty=BUY QTY",
+                                   "sellQty=SELL QTY", "netQty=NET QTY", "lots=NET LOT", "netAvgPrice=NET AVG.PRICE",
+                                   "cmp=CMP", "m2mAmount=M2M", "days=DAY"}));
+            EXPECT_EQ(book->screen()->totalsFooter(), nullptr) << "a client has no totals row";
+        } else {
+            EXPECT_EQ(headers(book),
+                      (QStringList{"exchange=EXCH", "symbol=SYMBOL", "buyQty=BUY QTY", "sellQty=SELL QTY",
+                                   "netQty=NET QTY", "lots=NET LOT", "netAvgPrice=NET AVG PRICE", "cmp=CMP",
+                                   "m2mAmount=M2M AMT", "ourPercentage=OUR %", "userCount=USER"}));
+            book->screen()->flushFigures();
+            EXPECT_EQ(book->screen()->totals().value("exchange"), "TOTAL");
+            EXPECT_TRUE(book->screen()->totals().contains("ourPercentage"));
+        }
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const NetPosition& shown =
+                book->screen()->rows()->row(book->screen()->rows()->slotOfKey(model.rowKey(row)));
+            const bool isLong = shown.netQty > 0;
+            SCOPED_TRACE(shown.symbol.toStdString());
+            // A short row's sell quantity reads in the negative colour, its buy quantity of 0 neutral.
+            const CellContent& sell = model.cellAt(row, column(book, "sellQty"));
+            const CellContent& buy = model.cellAt(row, column(book, "buyQty"));
+            EXPECT_EQ(sell.colorBySign && sell.number<0, shown.sellQty> 0);
+            EXPECT_EQ(buy.colorBySign && buy.number > 0, shown.buyQty > 0);
+            if (const CellContent& net = model.cellAt(row, column(book, "netQty")); !net.isLink())
+                EXPECT_EQ(net.number > 0, isLong);
+            if (!client)
+                continue;
+            const CellContent& action = model.cellAt(row, column(book, "orderAction"));
+            EXPECT_EQ(action.text, isLong ? "Sell" : "Buy");
+            ASSERT_TRUE(action.onTapAt);
+            action.onTapAt({}, {});
+            ASSERT_FALSE(orders.isEmpty());
+            EXPECT_EQ(orders.last(), std::make_pair(shown.symbol, isLong)) << "a long row opens the sell ticket";
+        }
+    }
+}
+
+TEST(NetPositionOrderTargets, QuantityLotSizeAndPrice) {
+    struct Case {
+        const char* name;
+        double netQty, lots, cmp;
+        std::optional<PositionQuote> quote;
+        bool isSell;
+        std::optional<qint64> quantity, lotSize;
+        std::optional<double> price;
+    };
+    const Case cases[] = {
+        {"long 25 in 5 lots, sold at the bid", 25, 5, 100, PositionQuote{99, 101}, true, 25, 5, 99},
+        {"short 25, bought at the ask", -25, -5, 100, PositionQuote{99, 101}, false, 25, 5, 101},
+        {"0.4 rounds to 0 and is held to 1", 0.4, 0, 100, std::nullopt, true, 1, std::nullopt, 100},
+        {"two billion is held to the top", 2e9, 0, 100, std::nullopt, true, 999999999, std::nullopt, 100},
+        {"flat: no quantity, no lot size, no price", 0, 3, 0, std::nullopt, false, std::nullopt, std::nullopt,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetPosition row;
+        row.exchange = QStringLiteral(" MCX ");
+        row.symbol = QStringLiteral("GOLD");
+        row.netQty = c.netQty;
+        row.lots = c.lots;
+        row.cmp = c.cmp;
+        row.symbolId = 0;
+        PositionQuoteBook book;
+        if (c.quote)
+            book.quotes.insert(PositionQuoteBook::normalizeSymbol(QStringLiteral("GOLD")), *c.quote);
+        const std::optional<NetPositionOrderTarget> t = netPositionOrderTarget(row, book, c.isSell);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->exchange, "MCX");
+        EXPECT_EQ(t->quantity, c.quantity);
+        EXPECT_EQ(t->lotSize, c.lotSize);
+        EXPECT_EQ(t->price, c.price);
+        EXPECT_EQ(t->symbolId, std::nullopt) << "an id below 1 is none";
+    }
+    NetPosition blank;
+    blank.symbol = QStringLiteral("  ");
+    EXPECT_FALSE(netPositionOrderTarget(blank, {}, true)) << "no symbol at all opens no ticket";
+}
+
+TEST_F(NetPositionViewsTest, FooterButtonsAreWhollyVisibleFromTheNarrowestWindow) {
+    place(sandbox::EngineOrderSide::buy, QStringLiteral("GOLD"));
+    for (const int width : {1280, 1312, 1344, 1600}) {
+        for (const bool client : {true, false}) {
+            SCOPED_TRACE(std::to_string(width) + (client ? " client" : " staff"));
+            auto window = makeWindow({width, 720});
+            auto* book = new NetPositionBook(context(client), window.get());
+            book->setGeometry(window->rect());
+            book->show();
+            ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 1; }));
+            // Long figures, as a large account shows them.
+            PositionSummary summary;
+            summary.totalEquity = QStringLiteral("12345678901.25");
+            summary.totalMarginUsed = QStringLiteral("9876543210.50");
+            summary.freeMargin = QStringLiteral("1234567890.75");
+            book->takeResult(*book->lastResult(), summary);
+            book->quotesChanged();
+            // The new figures settle the footer's layout over a few rounds of the event loop.
+            const QList<QWidget*> stats{book->equityLabel(), book->freeMarginLabel(), book->usedMarginButton(),
+                                        book->m2mLabel(), book->totalPnlLabel()};
+            const auto whole = [](QWidget* w) { return w->width() >= w->sizeHint().width(); };
+            waitUntil([&] { return std::all_of(stats.begin(), stats.end(), whole); }, std::chrono::seconds(2));
+            QStringList seen;
+            for (QAbstractButton* button : book->footer()->findChildren<QAbstractButton*>()) {
+                if (button == book->usedMarginButton())
+                    continue;
+                seen << button->text();
+                const QRect inBook(button->mapTo(book, QPoint(0, 0)), button->size());
+                EXPECT_TRUE(book->rect().contains(inBook)) << button->text().toStdString();
+                EXPECT_GE(button->width(), button->sizeHint().width() - 1) << button->text().toStdString();
+                EXPECT_EQ(button->width(), button->text().size() > 12 ? 170 : 110) << button->text().toStdString();
+                for (QWidget* other : book->footer()->findChildren<QWidget*>())
+                    if (other != button && other->isVisible() && other->parentWidget() != button &&
+                        !other->isAncestorOf(button) && other->findChildren<QAbstractButton*>().isEmpty())
+                        EXPECT_FALSE(QRect(other->mapTo(book, QPoint(0, 0)), other->size()).intersects(inBook))
+                            << other->objectName().toStdString() << " over " << button->text().toStdString();
+            }
+            EXPECT_EQ(seen.size(), client ? 4 : 2);
+            for (QWidget* stat : stats) {
+                const QRect inBook(stat->mapTo(book, QPoint(0, 0)), stat->size());
+                EXPECT_TRUE(book->rect().contains(inBook)) << stat->objectName().toStdString();
+                EXPECT_GE(stat->width(), stat->sizeHint().width())
+                    << "figures are not cut: " << stat->objectName().toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(NetPositionViewsTest, M2mDialogShowsThePresetExchangeAndReleasesItsQuotesWhenClosed) {
+    using sandbox::EngineOrderSide;
+    place(EngineOrderSide::buy, QStringLiteral("GOLD"));
+    place(EngineOrderSide::buy, QStringLiteral("NIFTY"));
+    auto window = makeWindow({1500, 900});
+    QPointer<CommonDialog> dialog = NetPositionDialog::show(window.get(), context(false), QStringLiteral("MCX"), 0);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->title(), "M2M");
+    auto* book = dialog->findChild<NetPositionBook*>();
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->footer(), nullptr) << "the pop-up has no footer";
+    ASSERT_TRUE(waitUntil([&] { return !book->screen()->loadStatus().loading && book->screen()->recordCount() > 0; }));
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->recordCount(), 1) << "only the preset exchange's rows";
+    EXPECT_EQ(book->screen()->appliedFilters().value(QString::fromLatin1(book_filter::kExchange)), "MCX");
+    EXPECT_EQ(book->shownPositions().value(0).symbol, "GOLD");
+    ASSERT_EQ(holds.size(), 1);
+    EXPECT_TRUE(holds[0].contains("GOLD"));
+
+    // The same rows again hold nothing more.
+    const auto again = test::runTask(book->screen()->view());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(holds.size(), 1);
+    EXPECT_TRUE(releases.isEmpty());
+
+    dialog->closeFromFrame();
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+    ASSERT_EQ(releases.size(), 1) << "closing the pop-up lets its quotes go";
+    EXPECT_EQ(releases[0], holds[0]);
+}
+
+TEST_F(NetPositionViewsTest, M2mDialogWithASymbolAndAFailedLoadShowsItInItsTable) {
+    place(sandbox::EngineOrderSide::buy, QStringLiteral("GOLD"));
+    place(sandbox::EngineOrderSide::buy, QStringLiteral("SILVER"));
+    auto window = makeWindow({1500, 900});
+    QPointer<CommonDialog> dialog =
+        NetPositionDialog::show(window.get(), context(false), QStringLiteral("MCX"), 2, QStringLiteral("SILVER"), 2);
+    auto* book = dialog->findChild<NetPositionBook*>();
+    ASSERT_TRUE(waitUntil([&] { return !book->screen()->loadStatus().loading && book->screen()->recordCount() > 0; }));
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->recordCount(), 1);
+    EXPECT_EQ(book->shownPositions().value(0).symbol, "SILVER");
+    dialog->closeFromFrame();
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+
+    server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/positions/net-summary"),
+                    sandbox::SandboxReply::error(500, QStringLiteral("Net summary is down.")));
+    dialog = NetPositionDialog::show(window.get(), context(false), QStringLiteral("MCX"));
+    book = dialog->findChild<NetPositionBook*>();
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->errorStateShown(); }));
+    EXPECT_TRUE(book->screen()->errorText().contains("Net summary is down."))
+        << book->screen()->errorText().toStdString();
+    EXPECT_TRUE(holds.size() == 1) << "a failed load holds nothing";
+    auto* retry = dialog->findChild<QAbstractButton*>(QStringLiteral("list_retry"));
+    ASSERT_NE(retry, nullptr);
+    server().clearScripts();
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !book->screen()->errorStateShown() && book->screen()->recordCount() == 2; }));
+    dialog->closeFromFrame();
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+    EXPECT_EQ(releases.size(), holds.size()) << "every hold released";
+
+    // Closed while its first read is in flight: nothing arrives afterwards and nothing is held.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const qsizetype held = holds.size();
+        sandbox::SandboxReply slow = sandbox::SandboxReply::ok(QJsonArray{});
+        slow.delayMs = 50;
+        server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/positions/net-summary"), slow, 1);
+        // The check's own read answers after the dialog's.
+        sandbox::SandboxReply later = slow;
+        later.delayMs = 150;
+        server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/positions/net-summary"), later, 1);
+        dialog = NetPositionDialog::show(window.get(), context(false), QStringLiteral("MCX"));
+        ASSERT_TRUE(dialog);
+        QCoreApplication::processEvents();
+        dialog->closeFromFrame();
+        ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+        const auto after = test::runTask(positions->fetchNetSummary(true));
+        ASSERT_TRUE(after);
+        EXPECT_EQ(holds.size(), held);
+        EXPECT_EQ(releases.size(), holds.size());
+    }
+}
+
+TEST(PositionActionsBlocTest, SelectionSubmitAndOutcomes) {
+    QList<QList<qint64>> sent;
+    BulkClosePositionsResult reply;
+    std::optional<QString> failure;
+    PositionActionsBloc::Deps deps;
+    deps.closePositions = [&](QList<qint64> ids) -> QCoro::Task<Result<BulkClosePositionsResult>> {
+        sent << ids;
+        if (failure)
+            co_return Failure(ServerFailure(*failure));
+        co_return reply;
+    };
+    PositionActionsBloc bloc(std::move(deps));
+    QList<PositionActionsState::Phase> phases;
+    QObject::connect(&bloc, &StateHolder::stateChanged, &bloc, [&] { phases << bloc.state().phase; });
+    QList<NetPosition> rows;
+    for (const char* id : {"11", "abc", "12"}) {
+        NetPosition row;
+        row.id = QString::fromLatin1(id);
+        rows << row;
+    }
+    bloc.add(InitPositionActionsEvent{rows, PositionActionType::squareOff});
+    EXPECT_TRUE(bloc.state().selectAll()) << "every row starts chosen";
+    bloc.add(ToggleSelectAllPositionsEvent{});
+    EXPECT_TRUE(bloc.state().selectedIds.isEmpty());
+    // Only an id that is no whole number is chosen: nothing is sent and the selection stays.
+    bloc.add(TogglePositionSelectionEvent{QStringLiteral("abc")});
+    phases.clear();
+    bloc.add(SubmitPositionActionEvent{});
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(phases, (QList<PositionActionsState::Phase>{PositionActionsState::Phase::error,
+                                                          PositionActionsState::Phase::ready}));
+    EXPECT_EQ(bloc.state().selectedIds, QSet<QString>{"abc"});
+
+    bloc.add(ToggleSelectAllPositionsEvent{});
+    struct Case {
+        const char* name;
+        int closed, failed;
+        std::optional<QString> failure;
+        PositionActionsState::Phase ends;
+    };
+    const Case cases[] = {
+        {"the request fails", 0, 0, QStringLiteral("Network down."), PositionActionsState::Phase::ready},
+        {"none closed", 0, 2, std::nullopt, PositionActionsState::Phase::ready},
+        {"two closed, one failed: a success", 2, 1, std::nullopt, PositionActionsState::Phase::success},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reply.summary.closed = c.closed;
+        reply.summary.failed = c.failed;
+        reply.failureMessages = c.closed ? QStringList{} : QStringList{QStringLiteral("Position is not open.")};
+        reply.message = QStringLiteral("Done.");
+        failure = c.failure;
+        sent.clear();
+        bloc.add(SubmitPositionActionEvent{});
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0], (QList<qint64>{11, 12})) << "ids in list order, the one that is no number left out";
+        EXPECT_EQ(bloc.state().phase, c.ends);
+        if (c.ends == PositionActionsState::Phase::ready) {
+            EXPECT_TRUE(bloc.state().selectAll()) << "the selection before the submit";
+            EXPECT_FALSE(bloc.state().isSubmitting);
+        } else {
+            EXPECT_EQ(bloc.state().successCount, 2);
+            EXPECT_EQ(bloc.state().processed.size(), 3);
+        }
+    }
+}
+
+TEST_F(NetPositionViewsTest, GalleryOfTheBookItsPopUpAndTheSquareOffTable) {
+    using sandbox::EngineOrderSide;
+    place(EngineOrderSide::buy, QStringLiteral("GOLD"));
+    place(EngineOrderSide::sell, QStringLiteral("SILVER"));
+    place(EngineOrderSide::buy, QStringLiteral("NIFTY"));
+    test::GalleryShots shots;
+    ASSERT_TRUE(shots.isValid());
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const QString look = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
+        signIn(QStringLiteral("sandbox-token-client"));
+        PositionsRemoteDataSourceImpl reads(layer().apiType(), layer().api());
+        NetPositionBookContext c = context(true);
+        c.positions = &reads;
+        auto window = makeWindow({1280, 720}, dark);
+        auto* book = new NetPositionBook(c, window.get());
+        book->setGeometry(window->rect());
+        book->show();
+        ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 3; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shots.save(window.get(), QStringLiteral("net_position_client_1280") + look,
+                               {book->footer()->geometry().translated(book->pos())}));
+
+        QPointer<CommonDialog> squareOff = PositionActionDialogs::openSquareOff(book);
+        ASSERT_TRUE(squareOff);
+        squareOff->finishEntrance();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shots.save(window.get(), QStringLiteral("net_position_square_off") + look));
+        CommonDialog::closeAll(window.get());
+
+        signIn();
+        QPointer<CommonDialog> m2m = NetPositionDialog::show(window.get(), context(false), QStringLiteral("MCX"));
+        ASSERT_TRUE(m2m);
+        m2m->finishEntrance();
+        auto* inDialog = m2m->findChild<NetPositionBook*>();
+        ASSERT_TRUE(waitUntil([&] { return inDialog->screen()->recordCount() == 2; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shots.save(window.get(), QStringLiteral("net_position_m2m_dialog") + look));
+        CommonDialog::closeAll(window.get());
+    }
+}
+
+TEST(NetPositionQuoteSymbols, SymbolsAndTitlesOnceInFirstSeenOrder) {
+    NetPosition gold;
+    gold.symbol = QStringLiteral(" GOLD ");
+    gold.symbolTitle = QStringLiteral("Gold ");
+    NetPosition untitled;
+    untitled.symbol = QStringLiteral("SILVER");
+    NetPosition again = gold;
+    NetPosition blank;
+    blank.symbol = QStringLiteral("  ");
+    EXPECT_EQ(netPositionQuoteSymbols({gold, untitled, again, blank}), (QStringList{"GOLD", "Gold", "SILVER"}));
+}
+
+TEST_F(NetPositionViewsTest, APlacedOrderReadsTheRowsAgainWithTheFiltersKept) {
+    using sandbox::EngineOrderSide;
+    place(EngineOrderSide::buy, QStringLiteral("GOLD"));
+    place(EngineOrderSide::buy, QStringLiteral("NIFTY"));
+    auto window = makeWindow({1400, 700});
+    NetPositionBookContext c = context(false);
+    c.preset.set(QString::fromLatin1(book_filter::kExchange), QStringLiteral("MCX"));
+    auto* book = new NetPositionBook(c, window.get());
+    ASSERT_TRUE(waitUntil([&] { return !book->screen()->loadStatus().loading && book->screen()->recordCount() == 1; }));
+    place(EngineOrderSide::sell, QStringLiteral("SILVER"));
+    book->orderPlaced();
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
+    EXPECT_EQ(book->screen()->appliedFilters().value(QString::fromLatin1(book_filter::kExchange)), "MCX");
+}
