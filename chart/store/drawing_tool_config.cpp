@@ -285,20 +285,41 @@ ChartResult<std::shared_ptr<const DrawingToolConfig>> DrawingToolConfig::fromJso
 }
 
 namespace {
-const std::vector<Key> kChannelKeys{Key::number,    Key::drawingData, Key::edgePoints, Key::configId,
-                                    Key::lineStyle, Key::fillStyle,   Key::pattern};
-const std::vector<Key> kTrendKeys{Key::number,    Key::drawingData, Key::edgePoints, Key::configId,
-                                  Key::fillStyle, Key::lineStyle,   Key::pattern};
-const std::vector<Key> kLineKeys{Key::number,   Key::drawingData, Key::edgePoints,
-                                 Key::configId, Key::lineStyle,   Key::pattern};
-const std::vector<Key> kFanKeys{Key::number,   Key::drawingData, Key::edgePoints,
-                                Key::configId, Key::lineStyle,   Key::fillStyle};
-const std::vector<Key> kHorizontalKeys{Key::number,    Key::drawingData, Key::edgePoints, Key::configId,
+const std::vector<Key>& channelKeys() {
+    static const std::vector<Key> keys{Key::number,    Key::drawingData, Key::edgePoints, Key::configId,
+                                       Key::lineStyle, Key::fillStyle,   Key::pattern};
+    return keys;
+}
+const std::vector<Key>& trendKeys() {
+    static const std::vector<Key> keys{Key::number,    Key::drawingData, Key::edgePoints, Key::configId,
+                                       Key::fillStyle, Key::lineStyle,   Key::pattern};
+    return keys;
+}
+const std::vector<Key>& lineKeys() {
+    static const std::vector<Key> keys{Key::number,   Key::drawingData, Key::edgePoints,
+                                       Key::configId, Key::lineStyle,   Key::pattern};
+    return keys;
+}
+const std::vector<Key>& fanKeys() {
+    static const std::vector<Key> keys{Key::number,   Key::drawingData, Key::edgePoints,
+                                       Key::configId, Key::lineStyle,   Key::fillStyle};
+    return keys;
+}
+const std::vector<Key>& horizontalKeys() {
+    static const std::vector<Key> keys{Key::number,    Key::drawingData, Key::edgePoints, Key::configId,
                                        Key::lineStyle, Key::labelStyle,  Key::pattern,    Key::enableLabel};
-const std::vector<Key> kMobileKeys{Key::number,    Key::drawingData,  Key::edgePoints, Key::configId,
-                                   Key::lineStyle, Key::overlayStyle, Key::pattern};
-const std::vector<Key> kVerticalKeys{Key::configId,  Key::number,     Key::drawingData, Key::edgePoints,
-                                     Key::lineStyle, Key::labelStyle, Key::pattern,     Key::enableLabel};
+    return keys;
+}
+const std::vector<Key>& mobileKeys() {
+    static const std::vector<Key> keys{Key::number,    Key::drawingData,  Key::edgePoints, Key::configId,
+                                       Key::lineStyle, Key::overlayStyle, Key::pattern};
+    return keys;
+}
+const std::vector<Key>& verticalKeys() {
+    static const std::vector<Key> keys{Key::configId,  Key::number,     Key::drawingData, Key::edgePoints,
+                                       Key::lineStyle, Key::labelStyle, Key::pattern,     Key::enableLabel};
+    return keys;
+}
 } // namespace
 
 #define BRAKENVALE_DRAWING_TOOL_KIND(Class, Name, KeyList)                                                             \
@@ -306,18 +327,18 @@ const std::vector<Key> kVerticalKeys{Key::configId,  Key::number,     Key::drawi
         return QStringLiteral(Name);                                                                                   \
     }                                                                                                                  \
     const std::vector<DrawingToolConfig::Key>& Class::keys() const {                                                   \
-        return KeyList;                                                                                                \
+        return KeyList();                                                                                              \
     }
-BRAKENVALE_DRAWING_TOOL_KIND(ChannelDrawingToolConfig, "dt_channel", kChannelKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(ContinuousDrawingToolConfig, "dt_continuous", kLineKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(FibfanDrawingToolConfig, "dt_fibfan", kFanKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(HorizontalDrawingToolConfig, "dt_horizontal", kHorizontalKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(LineDrawingToolConfig, "dt_line", kLineKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(LineDrawingToolConfigMobile, "dt_line_mobile", kMobileKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(RayDrawingToolConfig, "dt_ray", kLineKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(RectangleDrawingToolConfig, "dt_rectangle", kChannelKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(TrendDrawingToolConfig, "dt_trend", kTrendKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(VerticalDrawingToolConfig, "dt_vertical", kVerticalKeys)
+BRAKENVALE_DRAWING_TOOL_KIND(ChannelDrawingToolConfig, "dt_channel", channelKeys)
+BRAKENVALE_DRAWING_TOOL_KIND(ContinuousDrawingToolConfig, "dt_continuous", lineKeys)
+BRAKENVALE_DRAWING_TOOL_KIND(FibfanDrawingToolConfig, "dt_fibfan", fanKeys)
+BRAKENVALE_DRAWING_TOOL_KIND(HorizontalDrawingToolConfig, "dt_horizontal", horizontalKeys)
+BRAKENVALE_DRAWING_TOOL_KIND(LineDrawingToolConfig, "dt_line", lineKeys)
+BRAKENVALE_DRAWING_TOOL_KIND(LineDrawingToolConfigMobile, "dt_line_mobile", mobileKeys)
+BRAKENVALE_DRAWING_TOOL_KIND(RayDrawingToolConfig, "dt_ray", lineKeys)
+BRAKENVALE_DRAWING_TOOL_KIND(RectangleDrawingToolConfig, "dt_rectangle", channelKeys)
+BRAKENVALE_DRAWING_TOOL_KIND(TrendDrawingToolConfig, "dt_trend", trendKeys)
+BRAKENVALE_DRAWING_TOOL_KIND(VerticalDrawingToolConfig, "dt_vertical", verticalKeys)
 #undef BRAKENVALE_DRAWING_TOOL_KIND
 
 ChannelDrawingToolConfig::ChannelDrawingToolConfig() = default;
