@@ -285,39 +285,24 @@ ChartResult<std::shared_ptr<const DrawingToolConfig>> DrawingToolConfig::fromJso
 }
 
 namespace {
-const std::vector<Key>& channelKeys() {
-    static const std::vector<Key> keys{Key::number,    Key::drawingData, Key::edgePoints, Key::configId,
-                                       Key::lineStyle, Key::fillStyle,   Key::pattern};
-    return keys;
-}
-const std::vector<Key>& trendKeys() {
-    static const std::vector<Key> keys{Key::number,    Key::drawingData, Key::edgePoints, Key::configId,
-                                       Key::fillStyle, Key::lineStyle,   Key::pattern};
-    return keys;
-}
-const std::vector<Key>& lineKeys() {
-    static const std::vector<Key> keys{Key::number,   Key::drawingData, Key::edgePoints,
-                                       Key::configId, Key::lineStyle,   Key::pattern};
-    return keys;
-}
-const std::vector<Key>& fanKeys() {
-    static const std::vector<Key> keys{Key::number,   Key::drawingData, Key::edgePoints,
-                                       Key::configId, Key::lineStyle,   Key::fillStyle};
-    return keys;
-}
-const std::vector<Key>& horizontalKeys() {
-    static const std::vector<Key> keys{Key::number,    Key::drawingData, Key::edgePoints, Key::configId,
-                                       Key::lineStyle, Key::labelStyle,  Key::pattern,    Key::enableLabel};
-    return keys;
-}
-const std::vector<Key>& mobileKeys() {
-    static const std::vector<Key> keys{Key::number,    Key::drawingData,  Key::edgePoints, Key::configId,
-                                       Key::lineStyle, Key::overlayStyle, Key::pattern};
-    return keys;
-}
-const std::vector<Key>& verticalKeys() {
-    static const std::vector<Key> keys{Key::configId,  Key::number,     Key::drawingData, Key::edgePoints,
-                                       Key::lineStyle, Key::labelStyle, Key::pattern,     Key::enableLabel};
+// The key lists of the kinds, made on first use (no initialiser at start).
+struct DrawingKindKeys {
+    std::vector<Key> channel{Key::number,    Key::drawingData, Key::edgePoints, Key::configId,
+                             Key::lineStyle, Key::fillStyle,   Key::pattern};
+    std::vector<Key> trend{Key::number,    Key::drawingData, Key::edgePoints, Key::configId,
+                           Key::fillStyle, Key::lineStyle,   Key::pattern};
+    std::vector<Key> line{Key::number, Key::drawingData, Key::edgePoints, Key::configId, Key::lineStyle, Key::pattern};
+    std::vector<Key> fan{Key::number, Key::drawingData, Key::edgePoints, Key::configId, Key::lineStyle, Key::fillStyle};
+    std::vector<Key> horizontal{Key::number,    Key::drawingData, Key::edgePoints, Key::configId,
+                                Key::lineStyle, Key::labelStyle,  Key::pattern,    Key::enableLabel};
+    std::vector<Key> mobile{Key::number,    Key::drawingData,  Key::edgePoints, Key::configId,
+                            Key::lineStyle, Key::overlayStyle, Key::pattern};
+    std::vector<Key> vertical{Key::configId,  Key::number,     Key::drawingData, Key::edgePoints,
+                              Key::lineStyle, Key::labelStyle, Key::pattern,     Key::enableLabel};
+};
+
+const DrawingKindKeys& drawingKindKeys() {
+    static const DrawingKindKeys keys;
     return keys;
 }
 } // namespace
@@ -327,18 +312,18 @@ const std::vector<Key>& verticalKeys() {
         return QStringLiteral(Name);                                                                                   \
     }                                                                                                                  \
     const std::vector<DrawingToolConfig::Key>& Class::keys() const {                                                   \
-        return KeyList();                                                                                              \
+        return drawingKindKeys().KeyList;                                                                              \
     }
-BRAKENVALE_DRAWING_TOOL_KIND(ChannelDrawingToolConfig, "dt_channel", channelKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(ContinuousDrawingToolConfig, "dt_continuous", lineKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(FibfanDrawingToolConfig, "dt_fibfan", fanKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(HorizontalDrawingToolConfig, "dt_horizontal", horizontalKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(LineDrawingToolConfig, "dt_line", lineKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(LineDrawingToolConfigMobile, "dt_line_mobile", mobileKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(RayDrawingToolConfig, "dt_ray", lineKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(RectangleDrawingToolConfig, "dt_rectangle", channelKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(TrendDrawingToolConfig, "dt_trend", trendKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(VerticalDrawingToolConfig, "dt_vertical", verticalKeys)
+BRAKENVALE_DRAWING_TOOL_KIND(ChannelDrawingToolConfig, "dt_channel", channel)
+BRAKENVALE_DRAWING_TOOL_KIND(ContinuousDrawingToolConfig, "dt_continuous", line)
+BRAKENVALE_DRAWING_TOOL_KIND(FibfanDrawingToolConfig, "dt_fibfan", fan)
+BRAKENVALE_DRAWING_TOOL_KIND(HorizontalDrawingToolConfig, "dt_horizontal", horizontal)
+BRAKENVALE_DRAWING_TOOL_KIND(LineDrawingToolConfig, "dt_line", line)
+BRAKENVALE_DRAWING_TOOL_KIND(LineDrawingToolConfigMobile, "dt_line_mobile", mobile)
+BRAKENVALE_DRAWING_TOOL_KIND(RayDrawingToolConfig, "dt_ray", line)
+BRAKENVALE_DRAWING_TOOL_KIND(RectangleDrawingToolConfig, "dt_rectangle", channel)
+BRAKENVALE_DRAWING_TOOL_KIND(TrendDrawingToolConfig, "dt_trend", trend)
+BRAKENVALE_DRAWING_TOOL_KIND(VerticalDrawingToolConfig, "dt_vertical", vertical)
 #undef BRAKENVALE_DRAWING_TOOL_KIND
 
 ChannelDrawingToolConfig::ChannelDrawingToolConfig() = default;
