@@ -31,8 +31,8 @@ namespace brakenvale {
 
 namespace {
 
-const QString kSessionSignInRoute = QStringLiteral("/");
-const QString kSessionDashboardRoute = QStringLiteral("/market-watch");
+constexpr QLatin1StringView kSessionSignInRoute{"/"};
+constexpr QLatin1StringView kSessionDashboardRoute{"/market-watch"};
 
 // The mounted modules and the tools they registered, released with the root view after its
 // pages (it is made after the navigator).

@@ -119,7 +119,7 @@ QString describe(const std::exception_ptr& error) {
 }
 
 // The route a chart or binary-trading window's engine starts at (the chart windows register it).
-const QString kChartWindowRoute = QStringLiteral("/chart-window");
+constexpr QLatin1StringView kChartWindowRoute{"/chart-window"};
 
 std::unique_ptr<RootView> buildRootView(Engine& engine, QWidget* window) {
     ServiceRegistry& sl = engine.registry();

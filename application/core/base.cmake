@@ -30,6 +30,8 @@ brakenvale_add_library(core_base
         utils/env_file.h
         utils/env_file.cpp
         utils/with_timeout.h
+        utils/deferred_module.h
+        utils/deferred_module.cpp
         session/session_hub.h
         session/session_hub.cpp
         usecases/use_case.h

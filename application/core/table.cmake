@@ -74,5 +74,15 @@ brakenvale_add_library(core_table
         export/admin_trading_export_launcher.cpp
         widgets/desktop/table/sort_order.h
         widgets/desktop/table/sort_order.cpp
-    DEPENDS core_mobile_widgets core_themes core_base PkgConfig::xlsxwriter Qt6::PrintSupport
+    DEPENDS core_mobile_widgets core_themes core_base Qt6::PrintSupport
 )
+
+# The spreadsheet writer and the zip and crypto libraries below it load with the first
+# spreadsheet export, not at start: a module beside the executable (workbook_module.h).
+add_library(brakenvale_xlsx MODULE
+    export/workbook_module.h
+    export/workbook_module.cpp)
+target_link_libraries(brakenvale_xlsx PRIVATE brakenvale_options PkgConfig::xlsxwriter)
+set_target_properties(brakenvale_xlsx PROPERTIES
+    OUTPUT_NAME brakenvale_xlsx
+    LIBRARY_OUTPUT_DIRECTORY ${BRAKENVALE_MODULE_FOLDER})

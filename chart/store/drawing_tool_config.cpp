@@ -285,20 +285,26 @@ ChartResult<std::shared_ptr<const DrawingToolConfig>> DrawingToolConfig::fromJso
 }
 
 namespace {
-const std::vector<Key> kChannelKeys{Key::number,    Key::drawingData, Key::edgePoints, Key::configId,
-                                    Key::lineStyle, Key::fillStyle,   Key::pattern};
-const std::vector<Key> kTrendKeys{Key::number,    Key::drawingData, Key::edgePoints, Key::configId,
-                                  Key::fillStyle, Key::lineStyle,   Key::pattern};
-const std::vector<Key> kLineKeys{Key::number,   Key::drawingData, Key::edgePoints,
-                                 Key::configId, Key::lineStyle,   Key::pattern};
-const std::vector<Key> kFanKeys{Key::number,   Key::drawingData, Key::edgePoints,
-                                Key::configId, Key::lineStyle,   Key::fillStyle};
-const std::vector<Key> kHorizontalKeys{Key::number,    Key::drawingData, Key::edgePoints, Key::configId,
-                                       Key::lineStyle, Key::labelStyle,  Key::pattern,    Key::enableLabel};
-const std::vector<Key> kMobileKeys{Key::number,    Key::drawingData,  Key::edgePoints, Key::configId,
-                                   Key::lineStyle, Key::overlayStyle, Key::pattern};
-const std::vector<Key> kVerticalKeys{Key::configId,  Key::number,     Key::drawingData, Key::edgePoints,
-                                     Key::lineStyle, Key::labelStyle, Key::pattern,     Key::enableLabel};
+// The key lists of the kinds, made on first use (no initialiser at start).
+struct DrawingKindKeys {
+    std::vector<Key> channel{Key::number,    Key::drawingData, Key::edgePoints, Key::configId,
+                             Key::lineStyle, Key::fillStyle,   Key::pattern};
+    std::vector<Key> trend{Key::number,    Key::drawingData, Key::edgePoints, Key::configId,
+                           Key::fillStyle, Key::lineStyle,   Key::pattern};
+    std::vector<Key> line{Key::number, Key::drawingData, Key::edgePoints, Key::configId, Key::lineStyle, Key::pattern};
+    std::vector<Key> fan{Key::number, Key::drawingData, Key::edgePoints, Key::configId, Key::lineStyle, Key::fillStyle};
+    std::vector<Key> horizontal{Key::number,    Key::drawingData, Key::edgePoints, Key::configId,
+                                Key::lineStyle, Key::labelStyle,  Key::pattern,    Key::enableLabel};
+    std::vector<Key> mobile{Key::number,    Key::drawingData,  Key::edgePoints, Key::configId,
+                            Key::lineStyle, Key::overlayStyle, Key::pattern};
+    std::vector<Key> vertical{Key::configId,  Key::number,     Key::drawingData, Key::edgePoints,
+                              Key::lineStyle, Key::labelStyle, Key::pattern,     Key::enableLabel};
+};
+
+const DrawingKindKeys& drawingKindKeys() {
+    static const DrawingKindKeys keys;
+    return keys;
+}
 } // namespace
 
 #define BRAKENVALE_DRAWING_TOOL_KIND(Class, Name, KeyList)                                                             \
@@ -306,18 +312,18 @@ const std::vector<Key> kVerticalKeys{Key::configId,  Key::number,     Key::drawi
         return QStringLiteral(Name);                                                                                   \
     }                                                                                                                  \
     const std::vector<DrawingToolConfig::Key>& Class::keys() const {                                                   \
-        return KeyList;                                                                                                \
+        return drawingKindKeys().KeyList;                                                                              \
     }
-BRAKENVALE_DRAWING_TOOL_KIND(ChannelDrawingToolConfig, "dt_channel", kChannelKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(ContinuousDrawingToolConfig, "dt_continuous", kLineKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(FibfanDrawingToolConfig, "dt_fibfan", kFanKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(HorizontalDrawingToolConfig, "dt_horizontal", kHorizontalKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(LineDrawingToolConfig, "dt_line", kLineKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(LineDrawingToolConfigMobile, "dt_line_mobile", kMobileKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(RayDrawingToolConfig, "dt_ray", kLineKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(RectangleDrawingToolConfig, "dt_rectangle", kChannelKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(TrendDrawingToolConfig, "dt_trend", kTrendKeys)
-BRAKENVALE_DRAWING_TOOL_KIND(VerticalDrawingToolConfig, "dt_vertical", kVerticalKeys)
+BRAKENVALE_DRAWING_TOOL_KIND(ChannelDrawingToolConfig, "dt_channel", channel)
+BRAKENVALE_DRAWING_TOOL_KIND(ContinuousDrawingToolConfig, "dt_continuous", line)
+BRAKENVALE_DRAWING_TOOL_KIND(FibfanDrawingToolConfig, "dt_fibfan", fan)
+BRAKENVALE_DRAWING_TOOL_KIND(HorizontalDrawingToolConfig, "dt_horizontal", horizontal)
+BRAKENVALE_DRAWING_TOOL_KIND(LineDrawingToolConfig, "dt_line", line)
+BRAKENVALE_DRAWING_TOOL_KIND(LineDrawingToolConfigMobile, "dt_line_mobile", mobile)
+BRAKENVALE_DRAWING_TOOL_KIND(RayDrawingToolConfig, "dt_ray", line)
+BRAKENVALE_DRAWING_TOOL_KIND(RectangleDrawingToolConfig, "dt_rectangle", channel)
+BRAKENVALE_DRAWING_TOOL_KIND(TrendDrawingToolConfig, "dt_trend", trend)
+BRAKENVALE_DRAWING_TOOL_KIND(VerticalDrawingToolConfig, "dt_vertical", vertical)
 #undef BRAKENVALE_DRAWING_TOOL_KIND
 
 ChannelDrawingToolConfig::ChannelDrawingToolConfig() = default;

@@ -8,7 +8,7 @@
 namespace brakenvale::host {
 namespace {
 
-const QString soundFolder = QStringLiteral("data/assets/sound");
+constexpr QLatin1StringView soundFolder{"data/assets/sound"};
 
 QString asciiLower(QString text) {
     for (QChar& c : text) {

@@ -1,4 +1,5 @@
 // Shared main of every test binary: a QApplication on the offscreen platform.
+#include "core/utils/deferred_module.h"
 #include "core/utils/logging.h"
 #include "core/utils/soft_assert.h"
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     brakenvale::installLogFormat();
     brakenvale::setSoftAssertFatal(true);
     QApplication app(argc, argv);
+    // The program's modules (the spreadsheet writer) as the build made them beside the program.
+    brakenvale::DeferredModule::setModuleFolder(QStringLiteral(BRAKENVALE_MODULE_FOLDER));
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -21,8 +21,8 @@ namespace brakenvale {
 
 namespace {
 
-const QString kShellMarketWatchRoute = QStringLiteral("/market-watch");
-const QString kShellHomeRoute = QStringLiteral("/home");
+constexpr QLatin1StringView kShellMarketWatchRoute{"/market-watch"};
+constexpr QLatin1StringView kShellHomeRoute{"/home"};
 
 // The top bar's gates over the session's trigger settings.
 class TriggerSettingGates final : public ShellGates {

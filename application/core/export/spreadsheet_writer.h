@@ -2,6 +2,7 @@
 
 #include "core/errors/result.h"
 #include "core/export/export_table.h"
+#include "core/utils/deferred_module.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,8 +23,16 @@ std::optional<double> numericValue(const QString& text);
 QList<double> fittedWidths(const ExportTable& table);
 
 // The .xlsx bytes of a table. The writer only writes files, so the workbook goes through a
-// temporary file in a private folder under `tempRoot`, which is removed before returning.
+// temporary file in a private folder under `tempRoot`, which is removed before returning. The
+// writer is the spreadsheet module (workbook_module.h), loaded on the first call; without it
+// the export fails with the reason.
 Result<QByteArray> buildWorkbook(const ExportTable& table, const QString& tempRoot,
                                  const ExportProgressSink& progress = {});
+// The same through a given module.
+Result<QByteArray> buildWorkbook(const ExportTable& table, const QString& tempRoot, const ExportProgressSink& progress,
+                                 DeferredModule& module);
+
+// The spreadsheet module beside the executable, one per process.
+DeferredModule& workbookModule();
 
 } // namespace brakenvale::spreadsheet

@@ -14,8 +14,10 @@
 
 namespace brakenvale {
 
-TableExportService::TableExportService(ExportFileSaver& saver, std::function<qint64()> nowMs, QString tempRoot)
-    : m_saver(saver), m_nowMs(std::move(nowMs)), m_tempRoot(std::move(tempRoot)) {}
+TableExportService::TableExportService(ExportFileSaver& saver, std::function<qint64()> nowMs, QString tempRoot,
+                                       DeferredModule* spreadsheetModule)
+    : m_saver(saver), m_nowMs(std::move(nowMs)), m_tempRoot(std::move(tempRoot)),
+      m_spreadsheetModule(spreadsheetModule ? spreadsheetModule : &spreadsheet::workbookModule()) {}
 
 QString TableExportService::sanitizeTitle(const QString& title) {
     QString kept;
@@ -60,8 +62,9 @@ QCoro::Task<Result<std::optional<QString>>> TableExportService::exportTableTo(Ex
     // The worker owns its copy of the texts; named objects only around the co_await (the
     // compiler mishandles temporaries that live across a suspension).
     auto shared = std::make_shared<const ExportTable>(std::move(table));
-    auto work = [shared, format, tempRoot, sink]() -> Result<QByteArray> {
-        return format == Format::xlsx ? spreadsheet::buildWorkbook(*shared, tempRoot, sink)
+    DeferredModule* module = m_spreadsheetModule;
+    auto work = [shared, format, tempRoot, sink, module]() -> Result<QByteArray> {
+        return format == Format::xlsx ? spreadsheet::buildWorkbook(*shared, tempRoot, sink, *module)
                                       : pdf_table::buildPdf(*shared, sink);
     };
     QFuture<Result<QByteArray>> future = QtConcurrent::run(std::move(work));

@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 #include "core/export/export_file_saver.h"
 #include "core/export/export_table.h"
+#include "core/utils/deferred_module.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -21,8 +22,10 @@ public:
     // Progress on the UI thread: rows written of all rows.
     using Progress = std::function<void(int done, int total)>;
 
-    // `nowMs` gives the file names' time stamp; `tempRoot` is the process's private folder.
-    TableExportService(ExportFileSaver& saver, std::function<qint64()> nowMs, QString tempRoot);
+    // `nowMs` gives the file names' time stamp; `tempRoot` is the process's private folder;
+    // `spreadsheetModule` writes the spreadsheets (none: the one beside the executable).
+    TableExportService(ExportFileSaver& saver, std::function<qint64()> nowMs, QString tempRoot,
+                       DeferredModule* spreadsheetModule = nullptr);
 
     // True when saved and opened, false when the save dialog was cancelled; a failure with
     // the writer's or the file's error otherwise. Nothing on screen changes either way.
@@ -56,6 +59,7 @@ private:
     ExportFileSaver& m_saver;
     std::function<qint64()> m_nowMs;
     QString m_tempRoot;
+    DeferredModule* m_spreadsheetModule;
 };
 
 } // namespace brakenvale

@@ -13,7 +13,7 @@ namespace brakenvale {
 
 namespace {
 
-const QString kRedacted = QStringLiteral("[REDACTED]");
+constexpr QLatin1StringView kRedacted{"[REDACTED]"};
 
 const QLoggingCategory& categoryFor(const QString& channel) {
     if (channel == QLatin1String("API.response"))

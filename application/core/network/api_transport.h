@@ -58,8 +58,8 @@ public:
         BodyMode mode = BodyMode::text;
     };
 
-    static inline const QString kOverallTimeoutMessage = QStringLiteral("Request timeout. Please check your connection.");
-    static inline const QString kUnknownClientError = QStringLiteral("The HTTP client failed with an unknown error.");
+    static constexpr QLatin1StringView kOverallTimeoutMessage{"Request timeout. Please check your connection."};
+    static constexpr QLatin1StringView kUnknownClientError{"The HTTP client failed with an unknown error."};
 
     ApiTransport(QNetworkAccessManager& network, NetworkConfig config)
         : m_network(&network), m_config(std::move(config)) {}

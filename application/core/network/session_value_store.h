@@ -24,17 +24,17 @@ public:
 
 // The keys, as the store names them.
 namespace SessionKeys {
-inline const QString authToken = QStringLiteral("brakenvale_auth_token");
-inline const QString refreshToken = QStringLiteral("brakenvale_refresh_token");
-inline const QString tokenExpiresAt = QStringLiteral("brakenvale_token_expires_at");
-inline const QString refreshTokenExpiresAt = QStringLiteral("brakenvale_refresh_token_expires_at");
-inline const QString userId = QStringLiteral("brakenvale_user_id");
-inline const QString profileId = QStringLiteral("brakenvale_profile_id");
-inline const QString userName = QStringLiteral("brakenvale_user_name");
-inline const QString roleName = QStringLiteral("brakenvale_role_name");
-inline const QString userRole = QStringLiteral("brakenvale_user_role");
-inline const QString isLoggedIn = QStringLiteral("brakenvale_is_logged_in");
-inline const QString deviceId = QStringLiteral("brakenvale_device_id");
+inline constexpr QLatin1StringView authToken{"brakenvale_auth_token"};
+inline constexpr QLatin1StringView refreshToken{"brakenvale_refresh_token"};
+inline constexpr QLatin1StringView tokenExpiresAt{"brakenvale_token_expires_at"};
+inline constexpr QLatin1StringView refreshTokenExpiresAt{"brakenvale_refresh_token_expires_at"};
+inline constexpr QLatin1StringView userId{"brakenvale_user_id"};
+inline constexpr QLatin1StringView profileId{"brakenvale_profile_id"};
+inline constexpr QLatin1StringView userName{"brakenvale_user_name"};
+inline constexpr QLatin1StringView roleName{"brakenvale_role_name"};
+inline constexpr QLatin1StringView userRole{"brakenvale_user_role"};
+inline constexpr QLatin1StringView isLoggedIn{"brakenvale_is_logged_in"};
+inline constexpr QLatin1StringView deviceId{"brakenvale_device_id"};
 } // namespace SessionKeys
 
 // Whether a stored flag reads as true ("true" in any case, or "1").

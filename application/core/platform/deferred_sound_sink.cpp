@@ -7,7 +7,7 @@
 
 namespace brakenvale {
 
-DeferredSoundSink::DeferredSoundSink(QString modulePath) : m_modulePath(std::move(modulePath)) {}
+DeferredSoundSink::DeferredSoundSink(QString modulePath) : m_module(std::move(modulePath)) {}
 
 DeferredSoundSink::~DeferredSoundSink() = default;
 
@@ -19,10 +19,9 @@ SoundSink* DeferredSoundSink::loaded() {
     if (m_tried)
         return m_sink.get();
     m_tried = true;
-    QLibrary module(m_modulePath);
-    auto entry = reinterpret_cast<SoundModuleEntry>(module.resolve(kSoundModuleEntry));
+    auto entry = reinterpret_cast<SoundModuleEntry>(m_module.entry(kSoundModuleEntry));
     if (!entry) {
-        qCWarning(lcSound).noquote() << "Sounds are off: the sound module could not be loaded:" << module.errorString();
+        qCWarning(lcSound).noquote() << "Sounds are off: the sound module could not be loaded:" << m_module.failure();
         return nullptr;
     }
     m_sink.reset(entry());

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/platform/sound_sink.h"
+#include "core/utils/deferred_module.h"
 
-#include <QLibrary>
 #include <QString>
 
 #include <memory>
@@ -34,7 +34,7 @@ public:
 private:
     SoundSink* loaded();
 
-    QString m_modulePath;
+    DeferredModule m_module;
     bool m_tried = false;
     // The module stays loaded for the rest of the process: sounds in flight run its code.
     std::unique_ptr<SoundSink> m_sink;

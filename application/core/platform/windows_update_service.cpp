@@ -13,7 +13,7 @@ namespace brakenvale {
 
 namespace {
 
-const QString kChannel = QStringLiteral("com.brakenvale/windows_update");
+constexpr QLatin1StringView kChannel{"com.brakenvale/windows_update"};
 
 } // namespace
 

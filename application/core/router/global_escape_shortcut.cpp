@@ -17,8 +17,8 @@ namespace brakenvale {
 
 namespace {
 
-const QString kEscapeMarketWatchRoute = QStringLiteral("/market-watch");
-const QString kEscapeSignInRoute = QStringLiteral("/");
+constexpr QLatin1StringView kEscapeMarketWatchRoute{"/market-watch"};
+constexpr QLatin1StringView kEscapeSignInRoute{"/"};
 
 } // namespace
 

@@ -9,9 +9,9 @@ namespace brakenvale {
 
 // The live connection keys and how long each may stay without a frame.
 namespace SocketKeys {
-inline const QString priceFeed = QStringLiteral("price_feed");
-inline const QString orders = QStringLiteral("orders");
-inline const QString surveillance = QStringLiteral("surveillance");
+inline constexpr QLatin1StringView priceFeed{"price_feed"};
+inline constexpr QLatin1StringView orders{"orders"};
+inline constexpr QLatin1StringView surveillance{"surveillance"};
 
 // "price_feed", "orders", "surveillance", in that order.
 inline QStringList all() { return {priceFeed, orders, surveillance}; }

@@ -32,38 +32,47 @@ const QStringList& accountColumns() {
     return columns;
 }
 
-const QStringList kCreateStatements = {
-    QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY AUTOINCREMENT, user_id TEXT NOT NULL UNIQUE, "
-                   "username TEXT NOT NULL, email TEXT, created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL)"),
-    QStringLiteral("CREATE TABLE manage_acc (id INTEGER PRIMARY KEY AUTOINCREMENT, userName TEXT NOT NULL, "
-                   "userPass TEXT NOT NULL, serverId TEXT NOT NULL, displayName TEXT, role TEXT, accessToken TEXT, "
-                   "serverLogo TEXT, created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL, "
-                   "UNIQUE(userName, serverId))"),
-    QStringLiteral("CREATE TABLE cache (id INTEGER PRIMARY KEY AUTOINCREMENT, key TEXT NOT NULL UNIQUE, "
-                   "value TEXT NOT NULL, expires_at INTEGER NOT NULL, created_at INTEGER NOT NULL)"),
-    QStringLiteral("CREATE TABLE IF NOT EXISTS brakenvale_mw_kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL, "
-                   "updated_at INTEGER NOT NULL)"),
-};
+const QStringList& createStatements() {
+    static const QStringList statements = {
+        QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY AUTOINCREMENT, user_id TEXT NOT NULL UNIQUE, "
+                       "username TEXT NOT NULL, email TEXT, created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL)"),
+        QStringLiteral("CREATE TABLE manage_acc (id INTEGER PRIMARY KEY AUTOINCREMENT, userName TEXT NOT NULL, "
+                       "userPass TEXT NOT NULL, serverId TEXT NOT NULL, displayName TEXT, role TEXT, accessToken TEXT, "
+                       "serverLogo TEXT, created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL, "
+                       "UNIQUE(userName, serverId))"),
+        QStringLiteral("CREATE TABLE cache (id INTEGER PRIMARY KEY AUTOINCREMENT, key TEXT NOT NULL UNIQUE, "
+                       "value TEXT NOT NULL, expires_at INTEGER NOT NULL, created_at INTEGER NOT NULL)"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS brakenvale_mw_kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL, "
+            "updated_at INTEGER NOT NULL)"),
+    };
+    return statements;
+}
 
 struct UpgradeStep {
     int below;
     QStringList statements;
 };
 
-const QList<UpgradeStep> kUpgradeSteps = {
-    {2,
-     {QStringLiteral("CREATE TABLE IF NOT EXISTS manage_acc (id INTEGER PRIMARY KEY AUTOINCREMENT, userName TEXT NOT "
-                     "NULL, userPass TEXT NOT NULL, serverId INTEGER NOT NULL, created_at INTEGER NOT NULL, "
-                     "updated_at INTEGER NOT NULL, UNIQUE(userName, serverId))")}},
-    {3,
-     {QStringLiteral("ALTER TABLE manage_acc ADD COLUMN displayName TEXT"),
-      QStringLiteral("ALTER TABLE manage_acc ADD COLUMN role TEXT")}},
-    {4,
-     {QStringLiteral("CREATE TABLE IF NOT EXISTS brakenvale_mw_kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL, "
-                     "updated_at INTEGER NOT NULL)")}},
-    {5, {QStringLiteral("ALTER TABLE manage_acc ADD COLUMN accessToken TEXT")}},
-    {6, {QStringLiteral("ALTER TABLE manage_acc ADD COLUMN serverLogo TEXT")}},
-};
+const QList<UpgradeStep>& upgradeSteps() {
+    static const QList<UpgradeStep> steps = {
+        {2,
+         {QStringLiteral(
+             "CREATE TABLE IF NOT EXISTS manage_acc (id INTEGER PRIMARY KEY AUTOINCREMENT, userName TEXT NOT "
+             "NULL, userPass TEXT NOT NULL, serverId INTEGER NOT NULL, created_at INTEGER NOT NULL, "
+             "updated_at INTEGER NOT NULL, UNIQUE(userName, serverId))")}},
+        {3,
+         {QStringLiteral("ALTER TABLE manage_acc ADD COLUMN displayName TEXT"),
+          QStringLiteral("ALTER TABLE manage_acc ADD COLUMN role TEXT")}},
+        {4,
+         {QStringLiteral(
+             "CREATE TABLE IF NOT EXISTS brakenvale_mw_kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL, "
+             "updated_at INTEGER NOT NULL)")}},
+        {5, {QStringLiteral("ALTER TABLE manage_acc ADD COLUMN accessToken TEXT")}},
+        {6, {QStringLiteral("ALTER TABLE manage_acc ADD COLUMN serverLogo TEXT")}},
+    };
+    return steps;
+}
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
@@ -187,9 +196,9 @@ Result<Unit> DatabaseHelper::migrate(int from) {
         return sqlFailure(QStringLiteral("Cannot start the schema upgrade"), db.lastError());
     QStringList statements;
     if (from == 0) {
-        statements = kCreateStatements;
+        statements = createStatements();
     } else {
-        for (const UpgradeStep& step : kUpgradeSteps) {
+        for (const UpgradeStep& step : upgradeSteps()) {
             if (from < step.below)
                 statements += step.statements;
         }

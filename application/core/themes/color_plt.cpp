@@ -6,8 +6,8 @@ namespace brakenvale {
 
 namespace {
 
-const QColor kPltWhite = QColor::fromRgba(0xFFFFFFFF);
-const QColor kPltBlack = QColor::fromRgba(0xFF000000);
+constexpr QColor kPltWhite(0xFF, 0xFF, 0xFF, 0xFF);
+constexpr QColor kPltBlack(0x00, 0x00, 0x00, 0xFF);
 
 } // namespace
 

@@ -22,7 +22,7 @@ namespace brakenvale {
 
 namespace {
 
-const QString kVersionMarketWatchRoute = QStringLiteral("/market-watch");
+constexpr QLatin1StringView kVersionMarketWatchRoute{"/market-watch"};
 
 // The acknowledged-release and patch keys of the version prompts, kept in the box store.
 class HivePromptValueStore final : public PromptValueStore {

@@ -42,9 +42,9 @@ namespace brakenvale {
 
 namespace {
 
-const QString kAuthSignInRoute = QStringLiteral("/");
-const QString kAuthDashboardRoute = QStringLiteral("/market-watch");
-const QString kAuthChangePasswordRoute = QStringLiteral("/tools/change-password");
+constexpr QLatin1StringView kAuthSignInRoute{"/"};
+constexpr QLatin1StringView kAuthDashboardRoute{"/market-watch"};
+constexpr QLatin1StringView kAuthChangePasswordRoute{"/tools/change-password"};
 
 // What the rail asks of the session: the server's lock, then a sign-out through the hub.
 class AuthSessionActions final : public SessionActions {

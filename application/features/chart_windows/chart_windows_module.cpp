@@ -30,7 +30,7 @@
 namespace brakenvale {
 namespace {
 
-const QString kChartWindowRoute = QStringLiteral("/chart-window");
+constexpr QLatin1StringView kChartWindowRoute{"/chart-window"};
 
 template <class T>
 std::shared_ptr<T> optionalService(ServiceRegistry& sl) {

@@ -1,5 +1,6 @@
 #include "core/export/spreadsheet_writer.h"
 #include "core/export/table_export_service.h"
+#include "core/export/workbook_module.h"
 #include "tests/core/export/export_test_support.h"
 #include "tests/support/run_task.h"
 
@@ -175,6 +176,41 @@ TEST_F(ExportFixture, LargeTablesReportProgressOnTheUiThread) {
     waitUntil([&] { return !seen.isEmpty() && seen.last() == 5000; });
     EXPECT_FALSE(offThread);
     EXPECT_GE(seen.size(), 5);
+}
+
+// The spreadsheet writer is a module loaded on the first spreadsheet export. Without it the
+// export fails with the reason before anything is asked or written, every time, and PDF
+// exports go on as before.
+TEST_F(ExportFixture, SpreadsheetWriterModuleIsLoadedOnFirstUseAndItsAbsenceIsAPlainFailure) {
+    const std::vector<Order> rows{{"INFY", "1", "2"}};
+    DeferredModule writer(DeferredModule::besideExecutable(QString::fromLatin1(spreadsheet::kWorkbookModuleName)));
+    TableExportService loading{saver, [] { return qint64(1); }, temp.filePath("private"), &writer};
+    dialog.answer = out.filePath("loaded");
+    const auto loaded = runTask(loading.exportAsExcel<Order>(cellText, orderColumns(), rows, "Loaded"));
+    ASSERT_TRUE(loaded && loaded->isOk()) << (loaded ? loaded->failure().message().toStdString() : "timeout");
+    EXPECT_TRUE(entry(out.filePath("loaded.xlsx"), "xl/sharedStrings.xml").contains("<t>INFY</t>"));
+    EXPECT_TRUE(writer.failure().isEmpty());
+
+    DeferredModule absent(out.filePath("libabsent_xlsx.so"));
+    TableExportService missing{saver, [] { return qint64(2); }, temp.filePath("private"), &absent};
+    dialog.title.clear();
+    opener.opened.clear();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        dialog.answer = out.filePath("never");
+        const auto failed = runTask(missing.exportAsExcel<Order>(cellText, orderColumns(), rows, "Missing"));
+        ASSERT_TRUE(failed && failed->isFailure());
+        EXPECT_TRUE(failed->failure().message().startsWith("Could not load the spreadsheet writer: "))
+            << failed->failure().message().toStdString();
+        EXPECT_TRUE(failed->failure().message().contains("libabsent_xlsx.so")) << "the reason names the module";
+        EXPECT_TRUE(dialog.title.isEmpty()) << "no save dialog for a workbook that cannot be written";
+        EXPECT_TRUE(opener.opened.isEmpty());
+        EXPECT_FALSE(QFile::exists(out.filePath("never.xlsx")));
+    }
+    dialog.answer = out.filePath("still");
+    const auto pdf = runTask(missing.exportAsPdf<Order>(cellText, orderColumns(), rows, "Still"));
+    ASSERT_TRUE(pdf && pdf->isOk());
+    EXPECT_TRUE(QFile::exists(out.filePath("still.pdf")));
 }
 
 TEST(TableExportNamesTest, TitlesAndPathsAreSanitised) {

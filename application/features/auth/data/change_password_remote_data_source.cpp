@@ -13,7 +13,7 @@
 namespace brakenvale {
 namespace {
 
-const QString kSendFailurePrefix = QStringLiteral("Failed to change password: ");
+constexpr QLatin1StringView kSendFailurePrefix{"Failed to change password: "};
 
 } // namespace
 

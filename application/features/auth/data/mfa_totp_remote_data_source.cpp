@@ -12,10 +12,10 @@
 namespace brakenvale {
 namespace {
 
-const QString kStatusPrefix = QStringLiteral("Failed to load MFA status: ");
-const QString kEnrollPrefix = QStringLiteral("Failed to start MFA enrollment: ");
-const QString kConfirmPrefix = QStringLiteral("Failed to confirm authenticator: ");
-const QString kDisablePrefix = QStringLiteral("Failed to disable authenticator: ");
+constexpr QLatin1StringView kStatusPrefix{"Failed to load MFA status: "};
+constexpr QLatin1StringView kEnrollPrefix{"Failed to start MFA enrollment: "};
+constexpr QLatin1StringView kConfirmPrefix{"Failed to confirm authenticator: "};
+constexpr QLatin1StringView kDisablePrefix{"Failed to disable authenticator: "};
 
 int statusOf(const ApiResponse& response) {
     return response.statusCode.value_or(0);

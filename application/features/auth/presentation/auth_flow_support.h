@@ -24,27 +24,27 @@ class HiveStorage;
 namespace auth_flow {
 
 namespace Keys {
-inline const QString userName = QStringLiteral("brakenvale_user_name");
-inline const QString userRole = QStringLiteral("brakenvale_user_role");
-inline const QString roleName = QStringLiteral("brakenvale_role_name");
-inline const QString serverId = QStringLiteral("brakenvale_server_id");
-inline const QString isLoggedIn = QStringLiteral("brakenvale_is_logged_in");
-inline const QString mustChangePassword = QStringLiteral("brakenvale_must_change_password");
-inline const QString isDemoSession = QStringLiteral("brakenvale_is_demo_session");
-inline const QString isInvestorSession = QStringLiteral("brakenvale_is_investor_session");
-inline const QString chartSessionStamp = QStringLiteral("brakenvale_chart_session_stamp");
-inline const QString userData = QStringLiteral("brakenvale_user_data");
-inline const QString profileId = QStringLiteral("brakenvale_profile_id");
-inline const QString userId = QStringLiteral("brakenvale_user_id");
-inline const QString serverName = QStringLiteral("brakenvale_server_name");
-inline const QString serverLogo = QStringLiteral("brakenvale_server_logo");
-inline const QString authToken = QStringLiteral("brakenvale_auth_token");
-inline const QString refreshToken = QStringLiteral("brakenvale_refresh_token");
+inline constexpr QLatin1StringView userName{"brakenvale_user_name"};
+inline constexpr QLatin1StringView userRole{"brakenvale_user_role"};
+inline constexpr QLatin1StringView roleName{"brakenvale_role_name"};
+inline constexpr QLatin1StringView serverId{"brakenvale_server_id"};
+inline constexpr QLatin1StringView isLoggedIn{"brakenvale_is_logged_in"};
+inline constexpr QLatin1StringView mustChangePassword{"brakenvale_must_change_password"};
+inline constexpr QLatin1StringView isDemoSession{"brakenvale_is_demo_session"};
+inline constexpr QLatin1StringView isInvestorSession{"brakenvale_is_investor_session"};
+inline constexpr QLatin1StringView chartSessionStamp{"brakenvale_chart_session_stamp"};
+inline constexpr QLatin1StringView userData{"brakenvale_user_data"};
+inline constexpr QLatin1StringView profileId{"brakenvale_profile_id"};
+inline constexpr QLatin1StringView userId{"brakenvale_user_id"};
+inline constexpr QLatin1StringView serverName{"brakenvale_server_name"};
+inline constexpr QLatin1StringView serverLogo{"brakenvale_server_logo"};
+inline constexpr QLatin1StringView authToken{"brakenvale_auth_token"};
+inline constexpr QLatin1StringView refreshToken{"brakenvale_refresh_token"};
 } // namespace Keys
 
-inline const QString kSomethingWentWrong = QStringLiteral("Something Went Wrong.");
-inline const QString kMfaRequiredForSwitch =
-    QStringLiteral("MFA verification required. Please sign in from the login screen.");
+inline constexpr QLatin1StringView kSomethingWentWrong{"Something Went Wrong."};
+inline constexpr QLatin1StringView kMfaRequiredForSwitch{
+    "MFA verification required. Please sign in from the login screen."};
 
 using Emit = Emitter<AuthState>;
 

@@ -19,10 +19,10 @@ using json::firstOf;
 using json::present;
 using json::textOf;
 
-const QString kTimeframesFailed = QStringLiteral("Failed to fetch binary timeframes.");
-const QString kTradesFailed = QStringLiteral("Failed to fetch binary trades.");
-const QString kPlaceFailed = QStringLiteral("Failed to place binary trade.");
-const QString kMissingData = QStringLiteral("Binary response is missing data.");
+constexpr QLatin1StringView kTimeframesFailed{"Failed to fetch binary timeframes."};
+constexpr QLatin1StringView kTradesFailed{"Failed to fetch binary trades."};
+constexpr QLatin1StringView kPlaceFailed{"Failed to place binary trade."};
+constexpr QLatin1StringView kMissingData{"Binary response is missing data."};
 
 qint64 intLoose(const QJsonValue& value) {
     return parseBinaryInt(value, 0);

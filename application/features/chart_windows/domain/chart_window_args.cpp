@@ -106,8 +106,8 @@ QString encodeOrdered(const QList<std::pair<QString, QJsonValue>>& entries) {
     return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-const QString kClearedBeforeSeeding[] = {Keys::authToken, Keys::refreshToken, Keys::tokenExpiresAt,
-                                         Keys::refreshTokenExpiresAt, Keys::isLoggedIn};
+constexpr QLatin1StringView kClearedBeforeSeeding[] = {Keys::authToken, Keys::refreshToken, Keys::tokenExpiresAt,
+                                                       Keys::refreshTokenExpiresAt, Keys::isLoggedIn};
 
 // The optional session values of the arguments under their keys, in the order they are written.
 QList<std::pair<QString, QString>> optionalSessionValues(const ChartWindowArgs& args) {
@@ -297,7 +297,7 @@ QCoro::Task<> ChartWindowArgs::seedSessionInto(HiveStorage& storage, ApiEnvironm
         if (!store)
             co_return;
     }
-    for (const QString& key : kClearedBeforeSeeding) {
+    for (const QString key : kClearedBeforeSeeding) {
         Result<Unit> removed = co_await store->remove(key);
         Q_UNUSED(removed);
         if (!store)

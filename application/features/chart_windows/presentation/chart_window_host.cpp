@@ -12,8 +12,8 @@
 namespace brakenvale {
 namespace {
 
-const QString kNoWindow = QStringLiteral("NO_WINDOW");
-const QString kSessionEnded = QStringLiteral("SESSION_ENDED");
+constexpr QLatin1StringView kNoWindow{"NO_WINDOW"};
+constexpr QLatin1StringView kSessionEnded{"SESSION_ENDED"};
 
 QString describe(const MethodResult& result) {
     if (result.isNotImplemented())

@@ -18,9 +18,9 @@ namespace {
 
 namespace Keys = chart_window_keys;
 
-const QString kFocus = QStringLiteral("window_focus");
-const QString kClose = QStringLiteral("window_close");
-const QString kSessionEnd = QStringLiteral("window_session_end");
+constexpr QLatin1StringView kFocus{"window_focus"};
+constexpr QLatin1StringView kClose{"window_close"};
+constexpr QLatin1StringView kSessionEnd{"window_session_end"};
 
 std::optional<QString> nonBlank(std::optional<QString> text) {
     if (!text || text->trimmed().isEmpty())

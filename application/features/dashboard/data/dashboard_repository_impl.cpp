@@ -18,10 +18,10 @@ namespace brakenvale {
 
 namespace {
 
-const QString kTradeReportsFailed = QStringLiteral("Failed to fetch trade reports.");
-const QString kWeeklyProgressFailed = QStringLiteral("Failed to fetch weekly progress.");
-const QString kSymbolReportFailed = QStringLiteral("Failed to fetch symbol wise report.");
-const QString kExchangesFailed = QStringLiteral("Failed to fetch exchanges.");
+constexpr QLatin1StringView kTradeReportsFailed{"Failed to fetch trade reports."};
+constexpr QLatin1StringView kWeeklyProgressFailed{"Failed to fetch weekly progress."};
+constexpr QLatin1StringView kSymbolReportFailed{"Failed to fetch symbol wise report."};
+constexpr QLatin1StringView kExchangesFailed{"Failed to fetch exchanges."};
 
 QString dashText(const QJsonValue& value) {
     switch (value.type()) {

@@ -23,7 +23,7 @@ namespace brakenvale {
 
 namespace {
 
-const QString kBinaryCacheKey = QStringLiteral("BINARY");
+constexpr QLatin1StringView kBinaryCacheKey{"BINARY"};
 
 QString mwFilterCacheKey(const QString& exchange) {
     return isBinaryExchange(std::optional<QString>(exchange)) ? kBinaryCacheKey : exchange.trimmed();

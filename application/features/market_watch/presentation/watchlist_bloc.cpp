@@ -35,7 +35,7 @@ WatchlistLoaded watchlistsFromServer(const QList<Watchlist>& lists) {
     return next;
 }
 
-const QString kInvalidWatchlistSelection = QStringLiteral("Invalid watchlist selection.");
+constexpr QLatin1StringView kInvalidWatchlistSelection{"Invalid watchlist selection."};
 
 } // namespace
 

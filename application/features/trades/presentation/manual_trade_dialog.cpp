@@ -23,7 +23,10 @@
 namespace brakenvale {
 namespace {
 
-const QRegularExpression kManualTradeDecimal(QStringLiteral("^\\d*\\.?\\d{0,6}$"));
+const QRegularExpression& manualTradeDecimal() {
+    static const QRegularExpression decimal(QStringLiteral("^\\d*\\.?\\d{0,6}$"));
+    return decimal;
+}
 
 QWidget* manualTradeCaptioned(const ThemePalette& palette, const QString& caption, QWidget* control, QWidget* parent,
                               QLabel** label = nullptr) {
@@ -159,7 +162,7 @@ ManualTradeDialog::ManualTradeDialog(QWidget* launcher, ManualTradeDialogService
     m_lot->setObjectName(QStringLiteral("manualTradeLot"));
     m_lot->setAlignment(Qt::AlignCenter);
     m_lot->setFrame(false);
-    m_lot->setValidator(new QRegularExpressionValidator(kManualTradeDecimal, m_lot));
+    m_lot->setValidator(new QRegularExpressionValidator(manualTradeDecimal(), m_lot));
     lotRow->addWidget(minus);
     lotRow->addWidget(m_lot, 1);
     lotRow->addWidget(plus);
@@ -169,7 +172,7 @@ ManualTradeDialog::ManualTradeDialog(QWidget* launcher, ManualTradeDialogService
     m_price = new CustomInputField({.hint = QStringLiteral("0"), .fillWidth = true});
     m_price->lineEdit()->setObjectName(QStringLiteral("manualTradePrice"));
     m_price->lineEdit()->setText(QStringLiteral("0"));
-    m_price->lineEdit()->setValidator(new QRegularExpressionValidator(kManualTradeDecimal, m_price));
+    m_price->lineEdit()->setValidator(new QRegularExpressionValidator(manualTradeDecimal(), m_price));
     connect(m_price, &CustomInputField::changed, this,
             [this](const QString& t) { update(QStringLiteral("price"), t); });
     numbers->addWidget(manualTradeCaptioned(palette, QStringLiteral("Qty"), m_qty, m_form), 1);

@@ -26,9 +26,9 @@
 namespace brakenvale {
 namespace {
 
-const QString kTradesDeleteReason = QStringLiteral("Admin delete for QA / reversal scenario");
-const QString kTradesRejectReason = QStringLiteral("Admin reject for QA");
-const QString kTradesSeparator = QStringLiteral(" \u00B7 ");
+constexpr QLatin1StringView kTradesDeleteReason{"Admin delete for QA / reversal scenario"};
+constexpr QLatin1StringView kTradesRejectReason{"Admin reject for QA"};
+constexpr QLatin1StringView kTradesSeparator{" \xB7 "}; // a middle dot (Latin-1) between spaces
 
 ViewTableColumn tradesColumn(const char* id, const char* label, double width, bool numeric = false) {
     return ViewTableColumn{

@@ -11,9 +11,9 @@ namespace brakenvale {
 
 namespace {
 
-const QColor kLayerRise = QColor::fromRgb(0x4A86B8);
-const QColor kLayerFall = QColor::fromRgb(0xD66052);
-const QColor kLayerInk = QColor::fromRgb(0x131722);
+constexpr QColor kLayerRise(0x4A, 0x86, 0xB8);
+constexpr QColor kLayerFall(0xD6, 0x60, 0x52);
+constexpr QColor kLayerInk(0x13, 0x17, 0x22);
 
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(alpha));

@@ -27,8 +27,8 @@ namespace wt = widget_tokens;
 
 namespace {
 
-const QString kHiddenIcon = QStringLiteral("visibility_off");
-const QString kShownIcon = QStringLiteral("visibility");
+constexpr QLatin1StringView kHiddenIcon{"visibility_off"};
+constexpr QLatin1StringView kShownIcon{"visibility"};
 // The opacity of an inactive submit button, as the dialogs' action button draws it.
 constexpr double kInactiveOpacity = 0.45;
 

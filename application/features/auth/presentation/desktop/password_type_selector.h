@@ -15,8 +15,8 @@ namespace brakenvale {
 class PasswordTypeSelector : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString kMain = QStringLiteral("main");
-    static inline const QString kInvestor = QStringLiteral("investor");
+    static constexpr QLatin1StringView kMain{"main"};
+    static constexpr QLatin1StringView kInvestor{"investor"};
 
     PasswordTypeSelector(QString selectedType, std::function<void(const QString&)> onChanged,
                          QWidget* parent = nullptr);

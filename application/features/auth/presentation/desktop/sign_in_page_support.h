@@ -77,8 +77,8 @@ void configureServerPicker(BvTextFieldDropdownOptions& picker, const SignInPageD
                            std::function<bool()> searchFailed = {});
 
 // What the server list says when a search of at least three characters got no usable answer.
-inline const QString kServerSearchFailedText =
-    QStringLiteral("Servers could not be loaded. Check the connection and try again.");
+inline constexpr QLatin1StringView kServerSearchFailedText{
+    "Servers could not be loaded. Check the connection and try again."};
 
 // A scroll area that only scrolls: no frame, no horizontal bar, transparent, and a press in it
 // keeps the focus where it is.

@@ -18,10 +18,10 @@ namespace {
 
 // The chart's own colours: they carry meaning (rise, fall, the accent of the chart controls) and
 // are the same in both window themes, so they are not roles of the application's palette.
-const QColor kCtlRise = QColor::fromRgb(0x4A86B8);
-const QColor kCtlFall = QColor::fromRgb(0xD66052);
-const QColor kCtlAccent = QColor::fromRgb(0x1F4A66);
-const QColor kCtlBadge = QColor::fromRgb(0x1F4A66);
+constexpr QColor kCtlRise(0x4A, 0x86, 0xB8);
+constexpr QColor kCtlFall(0xD6, 0x60, 0x52);
+constexpr QColor kCtlAccent(0x1F, 0x4A, 0x66);
+constexpr QColor kCtlBadge(0x1F, 0x4A, 0x66);
 
 QFont chartControlFont(double pixelSize, int weight) {
     QFont font(QStringLiteral("Open Sans"));

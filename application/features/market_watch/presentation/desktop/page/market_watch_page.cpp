@@ -33,7 +33,7 @@ namespace brakenvale {
 
 namespace {
 
-const QString kTopSlot = QStringLiteral("__top__");
+constexpr QLatin1StringView kTopSlot{"__top__"};
 
 // A rounded card that stacks its child under a thin accent line.
 class MarketWatchBottomCard final : public QWidget {

@@ -28,10 +28,10 @@ namespace brakenvale {
 
 namespace {
 
-const QString kPendingRoute = QStringLiteral("/pending_order-orders");
-const QString kPositionsRoute = QStringLiteral("/net-position");
-const QString kTradesRoute = QStringLiteral("/trades");
-const QString kDealsRoute = QStringLiteral("/deals");
+constexpr QLatin1StringView kPendingRoute{"/pending_order-orders"};
+constexpr QLatin1StringView kPositionsRoute{"/net-position"};
+constexpr QLatin1StringView kTradesRoute{"/trades"};
+constexpr QLatin1StringView kDealsRoute{"/deals"};
 
 // The book and the day's quote, painted from the session's data.
 class DepthBookView final : public QWidget {

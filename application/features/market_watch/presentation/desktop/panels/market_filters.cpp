@@ -18,7 +18,7 @@ namespace brakenvale {
 
 namespace {
 
-const QString kExpiryForm = QStringLiteral("yy/MM/dd");
+constexpr QLatin1StringView kExpiryForm{"yy/MM/dd"};
 
 std::optional<QDate> recordExpiryDay(const SymbolSetting& record) {
     const std::optional<QDateTime> expiry = DateFormatter::parseApiDate(record.expiryDate);

@@ -21,7 +21,7 @@ namespace brakenvale {
 
 namespace {
 
-const QString kLoadingText = QStringLiteral("...");
+constexpr QLatin1StringView kLoadingText{"..."};
 
 QString firstText(std::initializer_list<QString> texts, const QString& fallback) {
     for (const QString& text : texts)

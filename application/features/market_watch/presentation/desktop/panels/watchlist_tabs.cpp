@@ -16,7 +16,7 @@ namespace brakenvale {
 
 namespace {
 
-const QString kFavoritesName = QStringLiteral("Favorites");
+constexpr QLatin1StringView kFavoritesName{"Favorites"};
 
 std::optional<QString> watchlistIdAt(const WatchlistLoaded& state, int index) {
     if (index >= 0 && index < state.watchlistIds.size())

@@ -6,9 +6,6 @@
 
 namespace brakenvale {
 
-const QString TableColumnHelper::kNetQtyId = QStringLiteral("netQty");
-const QString TableColumnHelper::kNetQtyName = QStringLiteral("OPEN POSITION");
-
 namespace {
 
 struct QuoteColumnRow {

@@ -36,8 +36,8 @@ struct TableColumnConfig {
 // table's least width. Pure functions of their arguments.
 class TableColumnHelper {
 public:
-    static const QString kNetQtyId;   // "netQty"
-    static const QString kNetQtyName; // "OPEN POSITION"
+    static constexpr QLatin1StringView kNetQtyId{"netQty"};
+    static constexpr QLatin1StringView kNetQtyName{"OPEN POSITION"};
 
     // The 21 columns in their default order, all visible.
     static const QList<ColumnItem>& defaultColumns();

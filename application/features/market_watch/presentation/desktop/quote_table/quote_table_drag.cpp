@@ -6,7 +6,7 @@ namespace brakenvale {
 
 namespace {
 
-const QString kDragTopOwner = QStringLiteral("__top__");
+constexpr QLatin1StringView kDragTopOwner{"__top__"};
 
 } // namespace
 

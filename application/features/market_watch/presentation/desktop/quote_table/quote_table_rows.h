@@ -15,8 +15,8 @@
 
 namespace brakenvale {
 
-inline const QString kQuoteTopOwner = QStringLiteral("__top__");
-inline const QString kQuoteGapKey = QStringLiteral("drag_insert_gap");
+inline constexpr QLatin1StringView kQuoteTopOwner{"__top__"};
+inline constexpr QLatin1StringView kQuoteGapKey{"drag_insert_gap"};
 
 enum class QuoteRowKind { topSpacer, instrument, spacer, gap };
 enum class QuotePositionSide { none, buy, sell };
