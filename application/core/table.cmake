@@ -72,5 +72,7 @@ brakenvale_add_library(core_table
         export/admin_trading_export_service.cpp
         export/admin_trading_export_launcher.h
         export/admin_trading_export_launcher.cpp
+        widgets/desktop/table/live_cell_text.h
+        widgets/desktop/table/live_cell_text.cpp
     DEPENDS core_mobile_widgets core_themes core_base PkgConfig::xlsxwriter Qt6::PrintSupport
 )

@@ -85,6 +85,19 @@ struct MarketWatchSpreadLookup::SpreadIndex {
     QList<SpreadSettingCandidate> candidates;
     QHash<QString, QString> exchangeTitles; // exchange key to the name tradeExchanges gives it
 
+    // The row each tick form found, so that a symbol quoted in every window is searched for
+    // once: the answer depends only on the lists above, the tick's symbol, exchange and segment,
+    // and the selected exchange (the memo starts over when that changes).
+    struct TickForm {
+        QString symbol, exchange, segment;
+        bool operator==(const TickForm&) const = default;
+    };
+    friend size_t qHash(const TickForm& form, size_t seed) {
+        return qHashMulti(seed, form.symbol, form.exchange, form.segment);
+    }
+    mutable QHash<TickForm, const MarketItem*> rowOfTick;
+    mutable QString memoSelectedExchange;
+
     bool serves(const MarketWatchLoaded& state, quint64 lookupRevision) const {
         return revision == lookupRevision && items.isSharedWith(state.items) &&
                filteredItems.isSharedWith(state.filteredItems) && watchlistData.isSharedWith(state.watchlistData) &&
@@ -222,14 +235,26 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const MarketWatchLoaded& sta
 
 SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context, const WsTickModel& tick) {
     const MarketWatchLoaded& state = context.d->state;
-    const MarketItem* row = nullptr;
-    for (const SpreadRowListIndex& index : context.d->index->lists) {
-        const int found = spreadRowForTick(*context.d, index, tick);
-        if (found >= 0) {
-            row = &(*index.rows)[found];
-            break;
-        }
+    const SpreadIndex& spreadIndex = *context.d->index;
+    const QString selected = state.selectedExchange.value_or(QString());
+    if (selected != spreadIndex.memoSelectedExchange) {
+        spreadIndex.rowOfTick.clear();
+        spreadIndex.memoSelectedExchange = selected;
     }
+    const SpreadIndex::TickForm form{tick.symbol, tick.data.exchange, tick.data.segment};
+    auto memo = spreadIndex.rowOfTick.constFind(form);
+    if (memo == spreadIndex.rowOfTick.cend()) {
+        const MarketItem* found = nullptr;
+        for (const SpreadRowListIndex& index : spreadIndex.lists) {
+            const int at = spreadRowForTick(*context.d, index, tick);
+            if (at >= 0) {
+                found = &(*index.rows)[at];
+                break;
+            }
+        }
+        memo = spreadIndex.rowOfTick.insert(form, found);
+    }
+    const MarketItem* row = *memo;
     if (const std::optional<SymbolSetting> setting = findSetting(context, row, tick.symbol))
         return SpreadParams{setting->spreadIsActive, setting->spreadPct, setting->useFloorCeiling};
     if (row && spreadGiven(row->spreadIsActive, row->spreadPct))
