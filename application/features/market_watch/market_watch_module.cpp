@@ -551,8 +551,8 @@ public:
         // new section (with its own selection holder) for each frame.
         m_sl.get<ShellServices>()->tickerBuilder = [sl](QWidget* parent,
                                                         std::function<void(bool)> onVisibilityChanged) -> QWidget* {
-            auto* section = new SpotIndexTickerSection(sl->get<SpotIndexTickerBloc>(), *sl->get<MarketWatchBloc>(),
-                                                       parent);
+            auto* section =
+                new SpotIndexTickerSection(sl->get<SpotIndexTickerBloc>(), *sl->get<MarketWatchBloc>(), parent);
             if (onVisibilityChanged)
                 QObject::connect(section, &SpotIndexTickerSection::takesSpaceChanged, section,
                                  [onVisibilityChanged](bool takesSpace) { onVisibilityChanged(takesSpace); });

@@ -290,8 +290,8 @@ TEST(OrderTicketChartTheme, FollowsTheWindowThatHoldsIt) {
     window.resize(900, 560);
     auto* theme = new ThemeController(true);
     theme->attachTo(&window);
-    std::unique_ptr<CalyxoChartPanel> chart(createOrderTicketChart(registry, QStringLiteral("DEMO"),
-                                                                   QStringLiteral("Demo"), {}, nullptr));
+    std::unique_ptr<CalyxoChartPanel> chart(
+        createOrderTicketChart(registry, QStringLiteral("DEMO"), QStringLiteral("Demo"), {}, nullptr));
     EXPECT_FALSE(chart->appDark()) << "no window yet";
     chart->setParent(&window);
     chart->resize(window.size());

@@ -87,15 +87,13 @@ struct MarketWatchSpreadLookup::SpreadIndex {
 
     // The row each tick form found, so that a symbol quoted in every window is searched for
     // once: the answer depends only on the lists above, the tick's symbol, exchange and segment,
-    // and the selected exchange (the memo starts over when that changes).
-    struct TickForm {
-        QString symbol, exchange, segment;
-        bool operator==(const TickForm&) const = default;
+    // and the selected exchange (the memo starts over when that changes). Kept by the tick's
+    // symbol; a tick of the same symbol from another exchange or segment is searched again.
+    struct TickRow {
+        QString exchange, segment;
+        const MarketItem* row = nullptr;
     };
-    friend size_t qHash(const TickForm& form, size_t seed) {
-        return qHashMulti(seed, form.symbol, form.exchange, form.segment);
-    }
-    mutable QHash<TickForm, const MarketItem*> rowOfTick;
+    mutable QHash<QString, TickRow> rowOfTick;
     mutable QString memoSelectedExchange;
 
     bool serves(const MarketWatchLoaded& state, quint64 lookupRevision) const {
@@ -129,7 +127,13 @@ MarketWatchSpreadLookup::indexFor(const MarketWatchLoaded& state) const {
     index->tradeExchanges = state.tradeExchanges;
     index->revision = m_revision;
     index->lists.append(spreadIndexRows(index->items));
-    index->lists.append(spreadIndexRows(index->filteredItems));
+    // The filtered rows are often all the rows: their index is the same then.
+    if (index->filteredItems.isSharedWith(index->items)) {
+        index->lists.append(index->lists.constFirst());
+        index->lists.last().rows = &index->filteredItems;
+    } else {
+        index->lists.append(spreadIndexRows(index->filteredItems));
+    }
     for (auto it = index->watchlistData.cbegin(); it != index->watchlistData.cend(); ++it)
         index->lists.append(spreadIndexRows(it.value()));
     QSet<qint64> seen;
@@ -241,9 +245,9 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context,
         spreadIndex.rowOfTick.clear();
         spreadIndex.memoSelectedExchange = selected;
     }
-    const SpreadIndex::TickForm form{tick.symbol, tick.data.exchange, tick.data.segment};
-    auto memo = spreadIndex.rowOfTick.constFind(form);
-    if (memo == spreadIndex.rowOfTick.cend()) {
+    auto memo = spreadIndex.rowOfTick.find(tick.symbol);
+    if (memo == spreadIndex.rowOfTick.end() || memo->exchange != tick.data.exchange ||
+        memo->segment != tick.data.segment) {
         const MarketItem* found = nullptr;
         for (const SpreadRowListIndex& index : spreadIndex.lists) {
             const int at = spreadRowForTick(*context.d, index, tick);
@@ -252,9 +256,9 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context,
                 break;
             }
         }
-        memo = spreadIndex.rowOfTick.insert(form, found);
+        memo = spreadIndex.rowOfTick.insert(tick.symbol, {tick.data.exchange, tick.data.segment, found});
     }
-    const MarketItem* row = *memo;
+    const MarketItem* row = memo->row;
     if (const std::optional<SymbolSetting> setting = findSetting(context, row, tick.symbol))
         return SpreadParams{setting->spreadIsActive, setting->spreadPct, setting->useFloorCeiling};
     if (row && spreadGiven(row->spreadIsActive, row->spreadPct))

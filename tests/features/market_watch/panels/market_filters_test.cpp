@@ -151,9 +151,8 @@ TEST(MarketFiltersGallery, BothThemes) {
             const QRect inBar(field->mapTo(bar, QPoint(0, 0)), field->size());
             EXPECT_TRUE(bar->rect().contains(inBar)) << field->options().label.value_or(QString()).toStdString();
             // The label over the field reads against the surface: some of its ink is far from it.
-            const QImage picture = window->grab(QRect(field->mapTo(window.get(), QPoint(0, 0)),
-                                                      QSize(field->width(), 16)))
-                                       .toImage();
+            const QImage picture =
+                window->grab(QRect(field->mapTo(window.get(), QPoint(0, 0)), QSize(field->width(), 16))).toImage();
             const int ground = qGray(themeColor(ColorRole::cardSurface, dark).rgb());
             int contrast = 0;
             for (int y = 0; y < picture.height(); ++y)

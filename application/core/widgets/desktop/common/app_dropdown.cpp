@@ -650,8 +650,8 @@ void AppDropdown::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (m_options.label) {
-        const QColor ink = m_options.labelRole ? themeColor(*m_options.labelRole, isDark)
-                                               : m_options.labelColor.value_or(wt::white());
+        const QColor ink =
+            m_options.labelRole ? themeColor(*m_options.labelRole, isDark) : m_options.labelColor.value_or(wt::white());
         const auto style = wt::openSans({.color = ink, .fontSize = 12, .fontWeight = 400});
         p.setFont(style.font);
         p.setPen(style.color);
