@@ -39,8 +39,8 @@ TEST(LiveCellText, MatchesTheLayoutAndFallsBackWhereItMust) {
         {QStringLiteral("1,234.50"), 200, true},
         {QStringLiteral("-0.25%"), 200, true},
         {QStringLiteral("15/12/26 09:15:00 AM"), 200, true},
-        {QStringLiteral("NIFTY \u25B2"), 200, false},          // not in the table
-        {QStringLiteral("12,345,678.90"), 30, true},           // in the table, but elided
+        {QStringLiteral("NIFTY \u25B2"), 200, false}, // not in the table
+        {QStringLiteral("12,345,678.90"), 30, true},  // in the table, but elided
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
