@@ -74,6 +74,8 @@ brakenvale_add_library(core_table
         export/admin_trading_export_launcher.cpp
         widgets/desktop/table/sort_order.h
         widgets/desktop/table/sort_order.cpp
+        widgets/desktop/table/live_cell_text.h
+        widgets/desktop/table/live_cell_text.cpp
     DEPENDS core_mobile_widgets core_themes core_base Qt6::PrintSupport
 )
 

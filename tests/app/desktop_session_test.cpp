@@ -30,6 +30,7 @@
 #include "features/market_watch/presentation/desktop/page/market_watch_page.h"
 #include "features/market_watch/presentation/desktop/panels/market_depth_dialog.h"
 #include "features/market_watch/presentation/desktop/panels/symbol_info_dialog.h"
+#include "features/market_watch/presentation/desktop/panels/ticker_strip.h"
 #include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/trades/presentation/manual_trade_dialog.h"
@@ -38,6 +39,7 @@
 #include "root/root_view.h"
 #include "sandbox/sandbox_accounts.h"
 #include "tests/support/focus_chain.h"
+#include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
@@ -333,6 +335,29 @@ TEST_F(DesktopSessionTest, PastTheStripsChipsThePageShowsInEitherTheme) {
         const QPoint pastTheChips = strip->mapTo(&window, QPoint(strip->width() - 60, strip->height() / 2));
         EXPECT_EQ(QColor(shell.pixel(pastTheChips)).name().toStdString(),
                   ThemePalette(dark).role(VisualRole::pageBackground).name().toStdString());
+    }
+}
+
+// The Market Watch frame carries the spot index strip above its strip row: the sandbox's selection
+// loads, its symbols' live tiles scroll there, in either theme.
+TEST_F(DesktopSessionTest, TheMarketWatchFrameHostsTheSpotIndexTicker) {
+    ASSERT_TRUE(signIn("master"));
+    auto* section = qobject_cast<AppBarSection*>(navigator->topPage());
+    ASSERT_TRUE(section);
+    auto* ticker = qobject_cast<SpotIndexTickerSection*>(section->ticker());
+    ASSERT_TRUE(ticker);
+    ASSERT_TRUE(waitUntil([&] { return ticker->takesSpace() == true && !ticker->strip()->quotes().isEmpty(); }));
+    EXPECT_TRUE(ticker->isVisible());
+    EXPECT_FALSE(ticker->strip()->isPlaceholder());
+    QWidget* strip = section->findChild<QWidget*>(QStringLiteral("app_bar_strip_row"));
+    ASSERT_TRUE(strip);
+    EXPECT_LT(ticker->mapTo(section, QPoint(0, 0)).y(), strip->mapTo(section, QPoint(0, 0)).y());
+    GalleryShots shots;
+    for (const bool dark : {false, true}) {
+        ThemeController::of(&window)->setDark(dark);
+        settle();
+        EXPECT_TRUE(shots.save(&window, dark ? QStringLiteral("market_watch_frame_dark")
+                                             : QStringLiteral("market_watch_frame_light")));
     }
 }
 

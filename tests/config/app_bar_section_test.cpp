@@ -150,5 +150,44 @@ TEST_F(SectionFixture, HomePageShowsTheLauncherThenReplacesItselfWithTheMarketWa
     EXPECT_FALSE(WindowContext::of(&window)->headerFiltersVisible());
 }
 
+TEST_F(SectionFixture, MarketWatchTabHostsTheTickerWhileItTakesSpace) {
+    std::function<void(bool)> report;
+    int built = 0;
+    QList<bool> heard;
+    ShellServices withTicker = services();
+    withTicker.tickerBuilder = [&](QWidget* parent, std::function<void(bool)> onVisibility) -> QWidget* {
+        ++built;
+        report = std::move(onVisibility);
+        return new QWidget(parent);
+    };
+    AppBarSection* section = nullptr;
+    pageFor = [&](QWidget* parent) {
+        AppBarSectionInputs in;
+        in.selectedIndex = 0;
+        in.onTickerVisibilityChanged = [&](bool v) { heard << v; };
+        section = new AppBarSection(withTicker, in, nullptr, parent);
+        return section;
+    };
+    navigator.pushNamedAndRemoveAll(QStringLiteral("/market-watch"));
+    pageFor = nullptr;
+    QCoreApplication::processEvents();
+    ASSERT_NE(section, nullptr);
+    ASSERT_NE(section->ticker(), nullptr);
+    EXPECT_EQ(built, 1);
+    EXPECT_TRUE(section->ticker()->isVisible());
+    ASSERT_TRUE(report);
+    report(false); // an empty selection or a failed load
+    EXPECT_FALSE(section->ticker()->isVisible());
+    report(true);
+    EXPECT_TRUE(section->ticker()->isVisible());
+    EXPECT_EQ(heard, (QList<bool>{false, true}));
+    // The owner can hide it as well.
+    AppBarSectionInputs hidden;
+    hidden.selectedIndex = 0;
+    hidden.tickerVisible = false;
+    section->setInputs(hidden);
+    EXPECT_FALSE(section->ticker()->isVisible());
+}
+
 } // namespace
 } // namespace brakenvale

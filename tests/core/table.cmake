@@ -3,6 +3,7 @@ brakenvale_add_test(core_table_test
         widgets/desktop/table/column_state_test.cpp
         widgets/desktop/table/paging_triggers_test.cpp
         widgets/desktop/table/cell_content_test.cpp
+        widgets/desktop/table/live_cell_text_test.cpp
         widgets/desktop/table/view_data_table_model_test.cpp
         widgets/desktop/table/live_table_rows_test.cpp
         widgets/desktop/table/view_data_table_test.cpp

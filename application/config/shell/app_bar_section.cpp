@@ -66,9 +66,19 @@ AppBarSection::AppBarSection(ShellServices services, AppBarSectionInputs inputs,
     m_column->setContentsMargins(0, 0, 10, 0);
     m_column->setSpacing(0);
     if (m_in.selectedIndex == 0 && m_services.tickerBuilder) {
-        m_ticker = m_services.tickerBuilder(this, m_in.onTickerVisibilityChanged);
+        // The ticker takes its row only while it says it takes space and the owner shows it.
+        QPointer<AppBarSection> self(this);
+        m_ticker = m_services.tickerBuilder(this, [self](bool takesSpace) {
+            if (!self)
+                return;
+            self->m_tickerTakesSpace = takesSpace;
+            self->applyTickerVisibility();
+            if (self->m_in.onTickerVisibilityChanged)
+                self->m_in.onTickerVisibilityChanged(takesSpace);
+        });
         if (m_ticker)
             m_column->addWidget(m_ticker);
+        applyTickerVisibility();
     }
     auto* strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("app_bar_strip_row"));
@@ -130,7 +140,13 @@ void AppBarSection::setInputs(AppBarSectionInputs inputs) {
         initializeTabs();
         m_gateKey = AppBarTabs::gateKey(m_roleInForce, m_demo, gatesOf(m_services));
     }
+    applyTickerVisibility();
     refresh();
+}
+
+void AppBarSection::applyTickerVisibility() {
+    if (m_ticker)
+        m_ticker->setVisible(m_in.tickerVisible && m_tickerTakesSpace);
 }
 
 bool AppBarSection::hasDropdown(int index) const {

@@ -106,6 +106,7 @@ private:
     void applyPageFilterDefault();
     void rebuildBody();
     void applyBackground();
+    void applyTickerVisibility();
     // Tab goes down the rail, then along the open-pages strip and its filter button, then into
     // the page; the rail and the strip make their controls anew, so this runs after each time.
     void orderTabStops();
@@ -125,6 +126,7 @@ private:
     CommonAppBar* m_rail = nullptr;
     QPointer<QWidget> m_strip;
     QPointer<QWidget> m_ticker;
+    bool m_tickerTakesSpace = true; // until the ticker says otherwise
     QPointer<QWidget> m_body;
     QPointer<QWidget> m_child;
     QVBoxLayout* m_column;

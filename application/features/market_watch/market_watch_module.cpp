@@ -42,6 +42,7 @@
 #include "features/market_watch/presentation/desktop/panels/market_watch_notification_bloc.h"
 #include "features/market_watch/presentation/desktop/panels/market_watch_notification_dialog.h"
 #include "features/market_watch/presentation/desktop/panels/symbol_info_dialog.h"
+#include "features/market_watch/presentation/desktop/panels/ticker_strip.h"
 #include "features/market_watch/presentation/desktop/panels/watchlist_tabs.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
 #include "features/market_watch/presentation/desktop/quote_table/quote_table_dialogs.h"
@@ -551,6 +552,17 @@ public:
         if (m_isChartWindowEngine || !m_sl.isRegistered<ShellServices>())
             return;
         ServiceRegistry* sl = &m_sl;
+        // The frame of the Market Watch tab shows the spot-index ticker over its strip row; a
+        // new section (with its own selection holder) for each frame.
+        m_sl.get<ShellServices>()->tickerBuilder = [sl](QWidget* parent,
+                                                        std::function<void(bool)> onVisibilityChanged) -> QWidget* {
+            auto* section =
+                new SpotIndexTickerSection(sl->get<SpotIndexTickerBloc>(), *sl->get<MarketWatchBloc>(), parent);
+            if (onVisibilityChanged)
+                QObject::connect(section, &SpotIndexTickerSection::takesSpaceChanged, section,
+                                 [onVisibilityChanged](bool takesSpace) { onVisibilityChanged(takesSpace); });
+            return section;
+        };
         pages.registerPage(QStringLiteral("/market-watch"),
                            [sl](const PageRequest& request) -> QWidget* { return buildMarketWatchPage(*sl, request); });
     }

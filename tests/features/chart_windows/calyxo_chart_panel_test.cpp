@@ -1,4 +1,5 @@
 #include "core/di/service_registry.h"
+#include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/chart_windows/domain/chart_window_opener.h"
 #include "features/chart_windows/presentation/calyxo_chart_panel.h"
@@ -278,6 +279,33 @@ TEST_F(CalyxoChartPanelTest, PlainLayoutGallery) {
     EXPECT_NE(panel->findChild<QWidget*>(QStringLiteral("chart_panel_header")), nullptr);
     test::GalleryShots shots;
     EXPECT_TRUE(shots.save(panel.get(), QStringLiteral("calyxo_chart_page_demo")));
+}
+
+// The ticket builds its chart before the ticket reaches the window: the chart takes the theme of
+// the window that holds it, and follows a switch while it is open.
+TEST(OrderTicketChartTheme, FollowsTheWindowThatHoldsIt) {
+    ServiceRegistry registry;
+    registry.registerInstance<TradingChartServices>(std::make_shared<FakeCharts>());
+    QWidget window;
+    window.resize(900, 560);
+    auto* theme = new ThemeController(true);
+    theme->attachTo(&window);
+    std::unique_ptr<CalyxoChartPanel> chart(
+        createOrderTicketChart(registry, QStringLiteral("DEMO"), QStringLiteral("Demo"), {}, nullptr));
+    EXPECT_FALSE(chart->appDark()) << "no window yet";
+    chart->setParent(&window);
+    chart->resize(window.size());
+    window.show();
+    chart->show();
+    EXPECT_TRUE(chart->appDark());
+    ASSERT_TRUE(test::waitUntil([&] { return !chart->cubit()->state().candles.isEmpty(); }));
+    settle();
+    test::GalleryShots shots;
+    EXPECT_TRUE(shots.save(chart.get(), QStringLiteral("order_ticket_chart_dark")));
+    theme->setDark(false);
+    EXPECT_FALSE(chart->appDark());
+    settle();
+    EXPECT_TRUE(shots.save(chart.get(), QStringLiteral("order_ticket_chart_light")));
 }
 
 TEST(ViewChartOpener, WithoutAWindowTheChartOpensInADialogOfTheWindow) {

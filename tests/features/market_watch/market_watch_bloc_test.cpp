@@ -342,5 +342,48 @@ TEST_F(MarketWatchBlocTest, SessionResetClearsThePriceSide) {
     EXPECT_EQ(bloc->pendingTickCount(), 0); // no listener any more
 }
 
+// The row a tick's spread comes from is remembered between flushes per symbol, but a tick of the
+// same symbol from another exchange, or a change of the selected exchange, finds its row anew.
+TEST_F(MarketWatchBlocTest, SpreadRowFollowsTheTicksExchangeAcrossFlushes) {
+    make();
+    MarketWatchLoaded state;
+    MarketItem mcx = blocRow("MCX", "GOLD");
+    mcx.id = QStringLiteral("mcx");
+    mcx.spreadIsActive = true;
+    mcx.spreadPct = 2;
+    MarketItem nse = blocRow("NSE", "GOLD");
+    nse.id = QStringLiteral("nse");
+    nse.spreadIsActive = true;
+    nse.spreadPct = 5;
+    state.items = {mcx, nse};
+    state.filteredItems = state.items;
+    load(state);
+    connection.connected = true;
+    bloc->add(StartWebSocketConnectionEvent{false});
+    auto askFrom = [&](const char* exchange) {
+        connection.deliver(blocObject(
+            QStringLiteral(R"({"event":"tick","symbol":"GOLD","data":{"bid":100,"ask":100,"last":100%1}})")
+                .arg(exchange ? QStringLiteral(R"(,"exchange":"%1")").arg(QLatin1String(exchange)) : QString())
+                .toUtf8()
+                .constData()));
+        EXPECT_TRUE(waitUntil([&] { return flushed(); }));
+        return loaded()->liveQuotesBySymbol.value(QStringLiteral("GOLD")).ask;
+    };
+    const double wide = askFrom("NSE");
+    const double narrow = askFrom("MCX");
+    EXPECT_GT(wide, narrow);
+    EXPECT_GT(narrow, 100);
+    EXPECT_DOUBLE_EQ(askFrom("NSE"), wide);
+    // Without an exchange on the tick the selected exchange decides.
+    MarketWatchLoaded onMcx = *loaded();
+    onMcx.selectedExchange = QStringLiteral("MCX");
+    load(onMcx);
+    EXPECT_DOUBLE_EQ(askFrom(nullptr), narrow);
+    MarketWatchLoaded onNse = *loaded();
+    onNse.selectedExchange = QStringLiteral("NSE");
+    load(onNse);
+    EXPECT_DOUBLE_EQ(askFrom(nullptr), wide);
+}
+
 } // namespace
 } // namespace brakenvale

@@ -71,8 +71,18 @@ TEST_F(QuoteTableLiveTest, TicksRepaintOnlyTheirOwnChangedCellsOncePerFrame) {
     EXPECT_EQ(model().cellAt(row10, columnOf("ltp")).text, QStringLiteral("151.00"));
     EXPECT_EQ(model().cellAt(row10, columnOf("ltp")).color, QuoteTableColors::rise());
     EXPECT_EQ(model().cellAt(row5, columnOf("ltp")).color, QuoteTableColors::fall());
+    // A row out of view takes its quote within the next frames, not in the flush's own.
     const int row40 = model().displayRowOfKey(QStringLiteral("parent_SYM040_1"));
-    EXPECT_EQ(model().cellAt(row40, columnOf("ltp")).text, QStringLiteral("300.00"));
+    EXPECT_TRUE(test::waitUntil([&] { return model().cellAt(row40, columnOf("ltp")).text == u"300.00"; }));
+}
+
+TEST_F(QuoteTableLiveTest, RowsScrolledIntoViewShowTheLatestQuoteAtOnce) {
+    show(quoteRows(200));
+    model().flushPendingChanges();
+    tick(QStringLiteral("SYM180"), 777, 1000);
+    const int row180 = model().displayRowOfKey(QStringLiteral("parent_SYM180_1"));
+    table->table().view().scrollTo(model().index(row180, 0));
+    EXPECT_EQ(model().cellAt(row180, columnOf("ltp")).text, QStringLiteral("777.00"));
 }
 
 TEST_F(QuoteTableLiveTest, ASortedTableKeepsItsOrderOnTicksAndMovesRowsByKeyOnChanges) {

@@ -262,6 +262,20 @@ void CalyxoChartPanel::setOrderGuide(std::optional<double> price, std::optional<
         m_chart->setInputs(chartInputs());
 }
 
+void CalyxoChartPanel::setAppDark(bool dark) {
+    if (dark == m_options.appDark)
+        return;
+    m_options.appDark = dark;
+    if (m_options.proTradingChrome)
+        return;
+    if (m_chart)
+        m_chart->setInputs(chartInputs());
+    if (m_timeframes)
+        m_timeframes->setDark(dark);
+    renderChrome();
+    update();
+}
+
 void CalyxoChartPanel::setPendingOrderGuides(QList<ChartPendingOrderGuide> guides) {
     if (guides == m_options.pendingOrderGuides)
         return;

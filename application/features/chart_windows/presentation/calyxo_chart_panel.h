@@ -81,6 +81,9 @@ public:
     const QList<ChartPendingOrderGuide>& pendingOrderGuides() const { return m_options.pendingOrderGuides; }
     void setTradeActions(std::function<void(double)> onBuy, std::function<void(double)> onSell);
     bool proDarkMode() const { return m_proDark; }
+    // The application's theme for the plain layout (the pro chrome keeps its own switch).
+    void setAppDark(bool dark);
+    bool appDark() const { return m_options.appDark; }
     // The SELL and BUY prices as shown (bid, ask).
     std::pair<double, double> displayBidAsk() const;
     std::optional<OhlcCandle> legendCandle() const;

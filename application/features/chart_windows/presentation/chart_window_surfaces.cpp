@@ -5,6 +5,7 @@
 #include "core/router/page_registry.h"
 #include "core/session/session_hub.h"
 #include "core/themes/theme_controller.h"
+#include "core/widgets/desktop/table/theme_follower.h"
 #include "features/chart_windows/domain/chart_windows_logging.h"
 #include "features/chart_windows/presentation/calyxo_chart_panel.h"
 #include "features/chart_windows/presentation/chart_pending_guides.h"
@@ -103,6 +104,13 @@ CalyxoChartPanel* createOrderTicketChart(ServiceRegistry& services, const QStrin
     panel.appDark = parent && ThemeController::isDark(parent);
     auto* chart = new CalyxoChartPanel(std::move(panel), panelServices(services), parent);
     chart->setObjectName(QStringLiteral("order_ticket_chart"));
+    // The ticket is often built before it reaches the window, and the theme can flip while it
+    // is open: the chart follows the theme of the window that holds it.
+    auto follower = std::make_shared<QPointer<ThemeFollower>>();
+    *follower = new ThemeFollower(chart, [chart, follower] {
+        if (*follower)
+            chart->setAppDark((*follower)->isDark());
+    });
     return chart;
 }
 

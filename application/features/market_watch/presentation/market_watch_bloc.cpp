@@ -177,13 +177,11 @@ void MarketWatchBloc::intakeTick(WsTickModel tick) {
     const QString key = market_keys::liveQuoteKey(tick.symbol);
     if (key.isEmpty())
         return;
-    auto it = m_pendingTicks.find(key);
-    if (it == m_pendingTicks.end()) {
+    // One look-up a tick: a known key keeps its place in the order, its tick is replaced.
+    const qsizetype before = m_pendingTicks.size();
+    m_pendingTicks.insert(key, std::move(tick));
+    if (m_pendingTicks.size() != before)
         m_pendingOrder.append(key);
-        m_pendingTicks.insert(key, std::move(tick));
-    } else {
-        *it = std::move(tick);
-    }
     scheduleFlush();
 }
 
@@ -220,21 +218,24 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
     }
     const QHash<QString, WsTickModel> batch = std::exchange(m_pendingTicks, {});
     const QStringList order = std::exchange(m_pendingOrder, {});
+    m_pendingTicks.reserve(batch.size()); // the next window quotes much the same symbols
+    m_pendingOrder.reserve(order.size());
 
     MarketWatchLoaded next = *loaded; // shares every list; only the quotes change
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
+    // A plain copy shares the stored hashes; room is made only for a batch larger than what is
+    // stored (the first quotes of a list), as making room hashes every key again.
     QHash<QString, MarketQuoteTick> quotes = next.liveQuotesBySymbol;
-    quotes.reserve(quotes.size() + order.size());
+    if (quotes.size() < order.size())
+        quotes.reserve(quotes.size() + order.size());
     const MarketWatchSpreadLookup::FlushContext context(*loaded, m_spread);
     for (const QString& pendingKey : order) {
+        // Pending ticks are kept under their live-quote key already.
         const auto tick = batch.constFind(pendingKey);
         if (tick == batch.cend())
             continue;
-        const QString key = market_keys::liveQuoteKey(tick->symbol);
-        if (key.isEmpty())
-            continue;
         const SpreadParams spread = m_spread.paramsForTick(context, *tick);
-        quotes.insert(key, marketQuoteTickFromWs(tick->data, spread, now));
+        quotes.insert(pendingKey, marketQuoteTickFromWs(tick->data, spread, now));
     }
     next.liveQuotesBySymbol = std::move(quotes);
     if (const auto* success = std::get_if<MarketWatchSuccess>(&state()))

@@ -85,6 +85,17 @@ struct MarketWatchSpreadLookup::SpreadIndex {
     QList<SpreadSettingCandidate> candidates;
     QHash<QString, QString> exchangeTitles; // exchange key to the name tradeExchanges gives it
 
+    // The row each tick form found, so that a symbol quoted in every window is searched for
+    // once: the answer depends only on the lists above, the tick's symbol, exchange and segment,
+    // and the selected exchange (the memo starts over when that changes). Kept by the tick's
+    // symbol; a tick of the same symbol from another exchange or segment is searched again.
+    struct TickRow {
+        QString exchange, segment;
+        const MarketItem* row = nullptr;
+    };
+    mutable QHash<QString, TickRow> rowOfTick;
+    mutable QString memoSelectedExchange;
+
     bool serves(const MarketWatchLoaded& state, quint64 lookupRevision) const {
         return revision == lookupRevision && items.isSharedWith(state.items) &&
                filteredItems.isSharedWith(state.filteredItems) && watchlistData.isSharedWith(state.watchlistData) &&
@@ -116,7 +127,13 @@ MarketWatchSpreadLookup::indexFor(const MarketWatchLoaded& state) const {
     index->tradeExchanges = state.tradeExchanges;
     index->revision = m_revision;
     index->lists.append(spreadIndexRows(index->items));
-    index->lists.append(spreadIndexRows(index->filteredItems));
+    // The filtered rows are often all the rows: their index is the same then.
+    if (index->filteredItems.isSharedWith(index->items)) {
+        index->lists.append(index->lists.constFirst());
+        index->lists.last().rows = &index->filteredItems;
+    } else {
+        index->lists.append(spreadIndexRows(index->filteredItems));
+    }
     for (auto it = index->watchlistData.cbegin(); it != index->watchlistData.cend(); ++it)
         index->lists.append(spreadIndexRows(it.value()));
     QSet<qint64> seen;
@@ -222,14 +239,26 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const MarketWatchLoaded& sta
 
 SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context, const WsTickModel& tick) {
     const MarketWatchLoaded& state = context.d->state;
-    const MarketItem* row = nullptr;
-    for (const SpreadRowListIndex& index : context.d->index->lists) {
-        const int found = spreadRowForTick(*context.d, index, tick);
-        if (found >= 0) {
-            row = &(*index.rows)[found];
-            break;
-        }
+    const SpreadIndex& spreadIndex = *context.d->index;
+    const QString selected = state.selectedExchange.value_or(QString());
+    if (selected != spreadIndex.memoSelectedExchange) {
+        spreadIndex.rowOfTick.clear();
+        spreadIndex.memoSelectedExchange = selected;
     }
+    auto memo = spreadIndex.rowOfTick.find(tick.symbol);
+    if (memo == spreadIndex.rowOfTick.end() || memo->exchange != tick.data.exchange ||
+        memo->segment != tick.data.segment) {
+        const MarketItem* found = nullptr;
+        for (const SpreadRowListIndex& index : spreadIndex.lists) {
+            const int at = spreadRowForTick(*context.d, index, tick);
+            if (at >= 0) {
+                found = &(*index.rows)[at];
+                break;
+            }
+        }
+        memo = spreadIndex.rowOfTick.insert(tick.symbol, {tick.data.exchange, tick.data.segment, found});
+    }
+    const MarketItem* row = memo->row;
     if (const std::optional<SymbolSetting> setting = findSetting(context, row, tick.symbol))
         return SpreadParams{setting->spreadIsActive, setting->spreadPct, setting->useFloorCeiling};
     if (row && spreadGiven(row->spreadIsActive, row->spreadPct))

@@ -128,6 +128,10 @@ TEST(MarketFiltersGallery, BothThemes) {
     test::GalleryShots shots;
     for (const bool dark : {false, true}) {
         auto window = panelWindow(dark, {1280, 720});
+        QPalette surface = window->palette(); // the page's surface, as the bar sits on it
+        surface.setColor(QPalette::Window, themeColor(ColorRole::cardSurface, dark));
+        window->setPalette(surface);
+        window->setAutoFillBackground(true);
         auto* column = new QVBoxLayout(window.get());
         column->setContentsMargins(8, 0, 8, 8);
         PanelMarketWatch market;
@@ -146,6 +150,15 @@ TEST(MarketFiltersGallery, BothThemes) {
                 continue;
             const QRect inBar(field->mapTo(bar, QPoint(0, 0)), field->size());
             EXPECT_TRUE(bar->rect().contains(inBar)) << field->options().label.value_or(QString()).toStdString();
+            // The label over the field reads against the surface: some of its ink is far from it.
+            const QImage picture =
+                window->grab(QRect(field->mapTo(window.get(), QPoint(0, 0)), QSize(field->width(), 16))).toImage();
+            const int ground = qGray(themeColor(ColorRole::cardSurface, dark).rgb());
+            int contrast = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    contrast = std::max(contrast, std::abs(qGray(picture.pixel(x, y)) - ground));
+            EXPECT_GT(contrast, 120) << field->options().label.value_or(QString()).toStdString();
         }
         EXPECT_GE(bar->height(), 50);
         EXPECT_TRUE(shots.save(window.get(),

@@ -650,7 +650,9 @@ void AppDropdown::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (m_options.label) {
-        const auto style = wt::openSans({.color = m_options.labelColor.value_or(wt::white()), .fontSize = 12, .fontWeight = 400});
+        const QColor ink =
+            m_options.labelRole ? themeColor(*m_options.labelRole, isDark) : m_options.labelColor.value_or(wt::white());
+        const auto style = wt::openSans({.color = ink, .fontSize = 12, .fontWeight = 400});
         p.setFont(style.font);
         p.setPen(style.color);
         p.drawText(QRectF(0, 0, width(), labelHeight() - 5), Qt::AlignLeft | Qt::AlignVCenter,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/common/app_dropdown_card.h"
 #include "core/widgets/desktop/common/dropdown_multi_select.h"
 
@@ -39,6 +40,9 @@ struct AppDropdownOptions {
     bool forceDark = false;
     std::optional<QString> label{};
     std::optional<QColor> labelColor{};
+    // The label in this role's colour of the theme in force (over `labelColor`), for labels
+    // that sit on the page's own surface rather than on a coloured header.
+    std::optional<ColorRole> labelRole{};
     bool stackedLabel = true;
     std::optional<bool> showFilterIcon{};
     bool showSelectAll = true;

@@ -109,6 +109,7 @@ void MarketWatchUserDropdown::rebuildDropdown() {
     options.type = AppDropdownType::search;
     options.hint = QStringLiteral("Username");
     options.label = QStringLiteral("Username");
+    options.labelRole = ColorRole::primaryText; // like the filter bar's other labels
     options.searchHint = QStringLiteral("Search User");
     options.showAllOption = true;
     options.items = m_names;

@@ -19,6 +19,8 @@ namespace brakenvale {
 namespace {
 
 constexpr QLatin1StringView kExpiryForm{"yy/MM/dd"};
+// The labels over the fields sit on the page's surface: its text colour in either theme.
+constexpr ColorRole kFilterLabelRole = ColorRole::primaryText;
 
 std::optional<QDate> recordExpiryDay(const SymbolSetting& record) {
     const std::optional<QDateTime> expiry = DateFormatter::parseApiDate(record.expiryDate);
@@ -177,6 +179,7 @@ public:
         AppDropdownOptions o;
         o.type = AppDropdownType::simple;
         o.label = label;
+        o.labelRole = kFilterLabelRole;
         o.hint = label;
         o.width = 200;
         o.listHeight = listHeight;
@@ -189,6 +192,7 @@ public:
         AppDropdownOptions o;
         o.type = AppDropdownType::multiSelect;
         o.label = model.symbolPickerLabel;
+        o.labelRole = kFilterLabelRole;
         o.hint = model.symbolPickerLabel;
         o.searchHint = QStringLiteral("Search & Add");
         o.width = 200;

@@ -108,6 +108,11 @@ struct MarketDataTable::Impl {
     std::optional<QPoint> pressAt;
     std::optional<QString> pressedKey;
     QTimer scrollAfterFrame;
+    // The rows out of view take a state's quotes a share at a time over the next frames, so a
+    // flush of every row's quotes costs its frame only the rows on screen.
+    QTimer quotesLater;
+    std::size_t laterCursor = 0; // place in shownSlots where the next share starts
+    std::size_t laterLeft = 0;   // slots still to visit for the current state
 
     qint64 now() const { return options.nowMs ? options.nowMs() : steady.elapsed(); }
     bool dark() const { return forcedDark.value_or(table->isDark()); }
@@ -120,6 +125,9 @@ struct MarketDataTable::Impl {
     void applyColumns(bool force);
     void rebuildRows();
     void refreshQuotes();
+    void refreshShownQuotes();
+    bool refreshQuote(int slot, qint64 t, bool up);
+    void refreshLater();
     QuoteRow instrumentRow(const MarketItem& item, int displayIndex) const;
     void prepareRow(QuoteRow& row, const QuoteRow* before);
     void applyRowHeights();
@@ -214,6 +222,8 @@ void MarketDataTable::Impl::prepareRow(QuoteRow& row, const QuoteRow* before) {
 }
 
 void MarketDataTable::Impl::rebuildRows() {
+    quotesLater.stop(); // every row is built from the state's quotes
+    laterLeft = 0;
     const QList<MarketItem>& sorted = order.sortedItems(state);
     shown = sorted;
     std::vector<QuoteRow> built;
@@ -269,33 +279,85 @@ void MarketDataTable::Impl::rebuildRows() {
     table->view().viewport()->update();
 }
 
+// A row takes the state's quote of its symbol in place; false when the quote did not change.
+bool MarketDataTable::Impl::refreshQuote(int slot, qint64 t, bool up) {
+    if (slot < 0)
+        return false;
+    QuoteRow& row = rows->edit(slot);
+    if (row.kind != QuoteRowKind::instrument)
+        return false;
+    const auto q = state.liveQuotesBySymbol.constFind(row.quoteKey);
+    const bool has = q != state.liveQuotesBySymbol.constEnd();
+    if (has == row.quote.has_value() && (!has || *q == *row.quote))
+        return false;
+    if (has)
+        row.quote = *q;
+    else
+        row.quote.reset();
+    const QuoteFlashValues before = QuoteFlashValues::of(row.live);
+    overlayQuoteInPlace(row.live, row.item, row.quote);
+    const bool selected = state.selectedItemId == row.owner && selectedSubIndex == 0;
+    flashes.compare(before, row, t, flashColumns, up, selected);
+    QuoteRowFlashes::dropEnded(row, t);
+    return true;
+}
+
 // A state whose only news are quotes: the rows change in place, no copy of a row and no key
-// look-up per tick, and the model hears of the whole batch at once.
+// look-up per tick, and the model hears of the whole batch at once. The rows on screen (and a
+// few around them) change now; the others follow in shares (refreshLater).
 void MarketDataTable::Impl::refreshQuotes() {
+    refreshShownQuotes();
+    laterLeft = shownSlots.size();
+    if (laterLeft > 0 && !quotesLater.isActive())
+        quotesLater.start();
+}
+
+void MarketDataTable::Impl::refreshShownQuotes() {
     std::vector<int> changed;
     const qint64 t = now();
     const bool up = connected();
-    for (const int slot : shownSlots) {
-        if (slot < 0)
-            continue;
-        QuoteRow& row = rows->edit(slot);
-        const auto q = state.liveQuotesBySymbol.constFind(row.quoteKey);
-        const bool has = q != state.liveQuotesBySymbol.constEnd();
-        if (has == row.quote.has_value() && (!has || *q == *row.quote))
-            continue;
-        if (has)
-            row.quote = *q;
-        else
-            row.quote.reset();
-        const QuoteFlashValues before = QuoteFlashValues::of(row.live);
-        overlayQuoteInPlace(row.live, row.item, row.quote);
-        const bool selected = state.selectedItemId == row.owner && selectedSubIndex == 0;
-        flashes.compare(before, row, t, flashColumns, up, selected);
-        QuoteRowFlashes::dropEnded(row, t);
-        changed.push_back(slot);
+    const QTableView& view = table->view();
+    const int count = table->model().rowCount();
+    int first = view.rowAt(0);
+    int last = view.rowAt(std::max(0, view.viewport()->height() - 1));
+    if (first < 0 || !view.isVisible())
+        first = 0; // nothing paints a hidden table: every row takes its quote now
+    if (last < 0 || !view.isVisible())
+        last = count - 1;
+    constexpr int kAround = 4;
+    first = std::max(0, first - kAround);
+    last = std::min(count - 1, last + kAround);
+    for (int r = first; r <= last; ++r) {
+        const int slot = table->model().sourceRow(r);
+        if (refreshQuote(slot, t, up))
+            changed.push_back(slot);
     }
     if (!changed.empty())
         rows->changed(changed);
+}
+
+void MarketDataTable::Impl::refreshLater() {
+    const std::size_t n = shownSlots.size();
+    if (n == 0 || laterLeft == 0) {
+        laterLeft = 0;
+        return;
+    }
+    // Four shares reach every row well within one flush window of the state holder.
+    const std::size_t share = std::min(laterLeft, std::max<std::size_t>(64, n / 4 + 1));
+    std::vector<int> changed;
+    const qint64 t = now();
+    const bool up = connected();
+    for (std::size_t i = 0; i < share; ++i) {
+        laterCursor = laterCursor % n;
+        const int slot = shownSlots[laterCursor++];
+        if (refreshQuote(slot, t, up))
+            changed.push_back(slot);
+    }
+    laterLeft -= share;
+    if (!changed.empty())
+        rows->changed(changed);
+    if (laterLeft > 0)
+        quotesLater.start();
 }
 
 std::optional<QColor> MarketDataTable::Impl::background(const QuoteRow& row) const {
@@ -586,6 +648,8 @@ void MarketDataTable::Impl::scrollHorizontal(int dx) {
 }
 
 void MarketDataTable::Impl::onVerticalScroll() {
+    if (laterLeft > 0)
+        refreshShownQuotes(); // rows scrolled into view show the latest quotes at once
     if (!hasState || state.isLoadingMore || !state.hasMoreItems)
         return;
     const auto* bar = table->view().verticalScrollBar();
@@ -1002,6 +1066,9 @@ MarketDataTable::MarketDataTable(MarketWatchBloc& marketWatch, ArrangeSymbolBloc
     d->table->view().verticalHeader()->setMinimumSectionSize(1); // the dragged row folds to 1 px
     d->table->view().viewport()->installEventFilter(this);
     d->table->view().setMouseTracking(true);
+    d->quotesLater.setSingleShot(true);
+    d->quotesLater.setInterval(ViewDataTableModel::kFrameInterval / 2);
+    connect(&d->quotesLater, &QTimer::timeout, this, [this] { d->refreshLater(); });
     d->scrollAfterFrame.setSingleShot(true);
     d->scrollAfterFrame.setInterval(0);
     connect(&d->scrollAfterFrame, &QTimer::timeout, this, [this] { scrollToSelectedItem(); });

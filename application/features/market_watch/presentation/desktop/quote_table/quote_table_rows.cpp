@@ -72,8 +72,6 @@ struct QuoteCellPaint {
             if (column < l.lastColumn)
                 p.fillRect(QRectF(cell.right() - 1, cell.top(), 1, cell.height()), grid);
         }
-        p.setFont(l.cellFont);
-        const QFontMetricsF fm(l.cellFont);
         QRectF area = cell.adjusted(1, 0.5, -1, -0.5);
         if (kind == exchangeCell) {
             area.setLeft(area.left() + 8);
@@ -104,10 +102,10 @@ struct QuoteCellPaint {
             markerWidth = QFontMetricsF(l.markerFont).horizontalAdvance(marker) + 2;
         }
         p.setPen(ink);
-        const QString shown = fm.elidedText(text, Qt::ElideRight, std::max(0.0, area.width() - markerWidth));
-        p.drawText(area, (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, shown);
+        const QRectF textBox(area.left(), area.top(), std::max(0.0, area.width() - markerWidth), area.height());
+        const double drawn = l.text.draw(p, l.cellFont, textBox, align, text);
         if (!marker.isEmpty()) {
-            const double x = area.left() + fm.horizontalAdvance(shown) + 2;
+            const double x = area.left() + drawn + 2;
             p.setFont(l.markerFont);
             p.setPen(side == QuotePositionSide::buy ? QuoteTableColors::buyMarker() : QuoteTableColors::sellMarker());
             p.drawText(QRectF(x, area.top(), markerWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, marker);

@@ -2,6 +2,7 @@
 
 #include "core/socket/price_tick.h"
 #include "core/widgets/desktop/table/cell_content.h"
+#include "core/widgets/desktop/table/live_cell_text.h"
 #include "core/widgets/desktop/table/view_table_column.h"
 #include "features/market_watch/domain/market_watch_types.h"
 
@@ -29,6 +30,8 @@ struct QuoteTableLook {
     double fontSize = 16;
     bool showGrid = false;
     int lastColumn = 0;
+    // The cells' text painter; cells paint on the UI thread, one at a time.
+    mutable LiveCellText text;
 };
 
 // One grid row of the quote table: an instrument row (its live values: the row with the
