@@ -30,6 +30,17 @@ std::int64_t Indicator::lookahead() const {
     return most;
 }
 
+bool Indicator::sameComputation(const Indicator& other) const {
+    if (&other == this)
+        return true;
+    if (!sameShape(other) || other.m_dependencies.size() != m_dependencies.size())
+        return false;
+    for (std::size_t i = 0; i < m_dependencies.size(); ++i)
+        if (!m_dependencies[i]->sameComputation(*other.m_dependencies[i]))
+            return false;
+    return true;
+}
+
 void Indicator::invalidate(std::int64_t index) {
     for (const auto& dependency : m_dependencies)
         dependency->invalidate(index);
@@ -95,6 +106,10 @@ PriceFieldIndicator::PriceFieldIndicator(IndicatorEntries entries, PriceField fi
 
 QString PriceFieldIndicator::kind() const {
     return QStringLiteral("PriceField%1").arg(static_cast<int>(m_field));
+}
+
+bool PriceFieldIndicator::sameShape(const Indicator& other) const {
+    return typeid(other) == typeid(*this) && static_cast<const PriceFieldIndicator&>(other).m_field == m_field;
 }
 
 FormulaIndicator::FormulaIndicator(std::size_t size, std::vector<std::shared_ptr<Indicator>> inputs,

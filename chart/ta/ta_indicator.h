@@ -40,6 +40,9 @@ public:
     // Whether `other` is the same computation as this one (its own parameters, not the chain's):
     // cheap, as every live tick asks it for each cached indicator of a chain.
     virtual bool sameShape(const Indicator& other) const { return typeid(*this) == typeid(other); }
+    // Whether `other` is the same computation over the same chain: sameShape here and along every
+    // dependency. What kind() equality tells, without forming a text.
+    bool sameComputation(const Indicator& other) const;
     // How many later entries a value depends on (0 for every causal indicator; a fractal needs the
     // two entries after its centre): a new or changed last entry can change that many values before
     // it. The largest of the chain.
@@ -143,6 +146,7 @@ public:
     }
     std::int64_t leading() const override { return 0; }
     QString kind() const override;
+    bool sameShape(const Indicator& other) const override;
     PriceField field() const { return m_field; }
     const IndicatorEntries& entries() const { return m_entries; }
 
