@@ -435,11 +435,11 @@ MACDSeries::MACDSeries(IndicatorInput input, const MACDIndicatorConfig& config,
     : Series(QString(), nullptr) {
     std::shared_ptr<ta::Indicator> close =
         std::make_shared<ta::PriceFieldIndicator>(input.entries, ta::PriceField::close);
-    const std::int64_t fast = options->fastMAPeriod;
-    const std::int64_t slow = options->slowMAPeriod;
-    const std::int64_t signal = options->signalPeriod;
+    // One chain for the three lines: each average is computed once per tick.
+    const ta::MacdChain chain =
+        ta::makeMacdChain(close, options->fastMAPeriod, options->slowMAPeriod, options->signalPeriod);
     m_macd = std::make_shared<SingleIndicatorSeries>(
-        [close, fast, slow] { return ta::makeMacd(close, fast, slow); }, close, input,
+        [macd = chain.macd] { return macd; }, close, input,
         [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
             OscillatorLinePainter::Options zero;
             zero.secondaryHorizontalLines = {0.0};
@@ -448,14 +448,14 @@ MACDSeries::MACDSeries(IndicatorInput input, const MACDIndicatorConfig& config,
         std::make_shared<LineStyle>(config.lineStyle), options, 0,
         getLastIndicatorStyle(config.lineStyle.color, config.showLastIndicator));
     m_signal = std::make_shared<SingleIndicatorSeries>(
-        [close, fast, slow, signal] { return ta::makeMacdSignal(close, fast, slow, signal); }, close, input,
+        [signal = chain.signal] { return signal; }, close, input,
         [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
             return std::make_unique<LinePainter>(series);
         },
         std::make_shared<LineStyle>(config.signalLineStyle), options, 0,
         getLastIndicatorStyle(config.signalLineStyle.color, config.showLastIndicator));
     m_histogram = std::make_shared<SingleIndicatorSeries>(
-        [close, fast, slow, signal] { return ta::makeMacdHistogram(close, fast, slow, signal); }, close, input,
+        [histogram = chain.histogram] { return histogram; }, close, input,
         [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
             return std::make_unique<BarPainter>(series, histogramBarIsPositive);
         },

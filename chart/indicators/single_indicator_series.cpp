@@ -145,8 +145,7 @@ void AbstractSingleIndicatorSeries::fillEntriesFromInput(const DataSeries<Tick>&
         from = std::max<std::int64_t>(0, m - 1);
     }
     from = std::max<std::int64_t>(0, from - ahead);
-    for (std::int64_t i = from; i < n; ++i)
-        m_result->invalidate(i);
+    m_result->invalidateFrom(from);
     for (std::int64_t i = from; i < n; ++i)
         m_result->value(i);
     const auto& oldEntries = old.entries();

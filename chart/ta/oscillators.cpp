@@ -312,18 +312,24 @@ std::shared_ptr<CachedIndicator> makeMacd(std::shared_ptr<Indicator> source, std
 
 std::shared_ptr<CachedIndicator> makeMacdSignal(std::shared_ptr<Indicator> source, std::int64_t fast, std::int64_t slow,
                                                 std::int64_t signal) {
-    return makeExponentialAverage(makeMacd(std::move(source), fast, slow), signal);
+    return makeMacdChain(std::move(source), fast, slow, signal).signal;
 }
 
 std::shared_ptr<CachedIndicator> makeMacdHistogram(std::shared_ptr<Indicator> source, std::int64_t fast,
                                                    std::int64_t slow, std::int64_t signal) {
-    auto macd = makeMacd(source, fast, slow);
+    return makeMacdChain(std::move(source), fast, slow, signal).histogram;
+}
+
+MacdChain makeMacdChain(std::shared_ptr<Indicator> source, std::int64_t fast, std::int64_t slow, std::int64_t signal) {
+    const std::size_t size = source->size();
+    auto macd = makeMacd(std::move(source), fast, slow);
     auto line = makeExponentialAverage(macd, signal);
     Indicator* m = macd.get();
     Indicator* l = line.get();
-    return std::make_shared<FormulaIndicator>(source->size(), std::vector<std::shared_ptr<Indicator>>{macd, line},
-                                              line->leading(), "MACDHistogram", signal,
-                                              [m, l](std::int64_t i) { return m->value(i) - l->value(i); });
+    auto histogram = std::make_shared<FormulaIndicator>(size, std::vector<std::shared_ptr<Indicator>>{macd, line},
+                                                        line->leading(), "MACDHistogram", signal,
+                                                        [m, l](std::int64_t i) { return m->value(i) - l->value(i); });
+    return MacdChain{std::move(macd), std::move(line), std::move(histogram)};
 }
 
 std::shared_ptr<CachedIndicator> makeFastStochastic(const IndicatorEntries& entries, std::shared_ptr<Indicator> source,

@@ -44,6 +44,14 @@ std::shared_ptr<CachedIndicator> makeMacdSignal(std::shared_ptr<Indicator> sourc
                                                 std::int64_t signal);
 std::shared_ptr<CachedIndicator> makeMacdHistogram(std::shared_ptr<Indicator> source, std::int64_t fast,
                                                    std::int64_t slow, std::int64_t signal);
+// The three over one chain: the signal and the histogram read the same MACD node, so a live tick
+// computes each average once.
+struct MacdChain {
+    std::shared_ptr<CachedIndicator> macd;
+    std::shared_ptr<CachedIndicator> signal;
+    std::shared_ptr<CachedIndicator> histogram;
+};
+MacdChain makeMacdChain(std::shared_ptr<Indicator> source, std::int64_t fast, std::int64_t slow, std::int64_t signal);
 
 // Fast stochastic %K: 100 · (x − LL) / (HH − LL), HH and LL the highest high and lowest low of the
 // entries' last `period`, current included; 50 on a flat window. Slow %D: simple(3) of %K.

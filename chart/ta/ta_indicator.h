@@ -49,18 +49,35 @@ public:
     virtual std::int64_t lookahead() const;
     // Marks the value at `index` (and the dependencies' values there) as not computed.
     virtual void invalidate(std::int64_t index);
+    // Marks every value from `from` on as not computed along the chain, each node once after it
+    // took over a predecessor's values: when lines share a node, the second line's walk leaves
+    // what the first line has computed since.
+    void invalidateFrom(std::int64_t from);
     // Takes over the cached values of an indicator of the same structure, dependencies included,
     // cut to this indicator's input length.
     virtual void copyFrom(const Indicator& other);
     const std::vector<std::shared_ptr<Indicator>>& dependencies() const { return m_dependencies; }
 
 protected:
-    explicit Indicator(std::size_t size) : m_size(size) {}
+    explicit Indicator(std::size_t size);
     void addDependency(std::shared_ptr<Indicator> dependency) { m_dependencies.push_back(std::move(dependency)); }
+    // Whether this indicator has taken over `other`'s values already. The lines of one series share
+    // nodes of their chains, and each line's copy walks them: the first takes over, and a later one
+    // must not put the predecessor's values back over what the first line has computed since.
+    bool tookOver(const Indicator& other) const { return m_tookOverFrom == other.m_serial; }
+    // Marks `other` as taken over; false when it already was.
+    bool takeOver(const Indicator& other);
+    void copyDependenciesFrom(const Indicator& other);
+    // Marks this indicator's own value at `index` (not the dependencies') as not computed.
+    virtual void invalidateOwn(std::int64_t) {}
 
 private:
     std::size_t m_size;
     std::vector<std::shared_ptr<Indicator>> m_dependencies;
+    // Unique per indicator made, never reused (unlike an address).
+    std::uint64_t m_serial;
+    std::uint64_t m_tookOverFrom = 0;
+    std::int64_t m_invalidFrom = std::numeric_limits<std::int64_t>::max();
 };
 
 // An indicator that caches its values. value(i) returns the cached value or computes it, together
@@ -91,6 +108,7 @@ public:
 
 protected:
     using Indicator::Indicator;
+    void invalidateOwn(std::int64_t index) override;
     // Computes and stores [from, to] in increasing order; every index before `from` is computed.
     virtual void computeRange(std::int64_t from, std::int64_t to) = 0;
     void store(std::int64_t index, double value) {
