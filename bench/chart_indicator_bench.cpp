@@ -189,7 +189,6 @@ void BM_LiveTickFiveIndicators(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveTickFiveIndicators)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
-
 // The part of a live tick that builds the five series from their configurations (and drops them),
 // without taking over any results: the floor under BM_LiveTickFiveIndicators.
 // Arg: the one indicator (0 to 4), or 5 for all five.

@@ -454,12 +454,12 @@ MACDSeries::MACDSeries(IndicatorInput input, const MACDIndicatorConfig& config,
         },
         std::make_shared<LineStyle>(config.signalLineStyle), options, 0,
         getLastIndicatorStyle(config.signalLineStyle.color, config.showLastIndicator));
-    m_histogram = std::make_shared<SingleIndicatorSeries>(
-        [histogram = chain.histogram] { return histogram; }, close, input,
-        [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
-            return std::make_unique<BarPainter>(series, histogramBarIsPositive);
-        },
-        std::make_shared<BarStyle>(config.barStyle), options, 0, nullptr);
+    m_histogram =
+        std::make_shared<SingleIndicatorSeries>([histogram = chain.histogram] { return histogram; }, close, input,
+                                                [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
+                                                    return std::make_unique<BarPainter>(series, histogramBarIsPositive);
+                                                },
+                                                std::make_shared<BarStyle>(config.barStyle), options, 0, nullptr);
 }
 
 bool MACDSeries::didUpdate(const ChartData* oldData) {
