@@ -795,8 +795,9 @@ ADXSeries::ADXSeries(IndicatorInput input, const ADXIndicatorConfig& config, std
     const ta::IndicatorEntries entries = input.entries;
     const std::int64_t period = options->period;
     const std::int64_t smoothing = options->smoothingPeriod;
-    auto negative = ta::makeDirectionalIndicator(entries, period, false);
-    auto positive = ta::makeDirectionalIndicator(entries, period, true);
+    const ta::DirectionalChain directional = ta::makeDirectionalChain(entries, period);
+    const auto& negative = directional.negative;
+    const auto& positive = directional.positive;
     auto histogram = ta::makeDirectionalHistogram(positive, negative);
     auto adx = ta::makeAverageDirectionalIndex(positive, negative, smoothing);
     auto plain = [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {

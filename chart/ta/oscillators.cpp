@@ -366,15 +366,16 @@ std::shared_ptr<CachedIndicator> makeAroon(std::shared_ptr<Indicator> source, st
     return std::make_shared<TaAroon>(std::move(source), period, up);
 }
 
-std::shared_ptr<CachedIndicator> makeDirectionalIndicator(const IndicatorEntries& entries, std::int64_t period,
-                                                          bool positive) {
-    auto high = oscFieldOf(entries, PriceField::high);
-    auto low = oscFieldOf(entries, PriceField::low);
-    auto close = oscFieldOf(entries, PriceField::close);
+namespace {
+
+// One directional indicator over shared fields and the shared smoothed true range.
+std::shared_ptr<CachedIndicator> taDirectionalLine(const std::shared_ptr<Indicator>& high,
+                                                   const std::shared_ptr<Indicator>& low,
+                                                   const std::shared_ptr<CachedIndicator>& smoothedRange,
+                                                   std::int64_t period, bool positive) {
     Indicator* h = high.get();
     Indicator* l = low.get();
-    Indicator* c = close.get();
-    const std::size_t size = entryCount(entries);
+    const std::size_t size = high->size();
     auto movement =
         std::make_shared<FormulaIndicator>(size, std::vector<std::shared_ptr<Indicator>>{high, low}, 1,
                                            positive ? "PlusDM" : "MinusDM", 0, [h, l, positive](std::int64_t i) {
@@ -384,15 +385,7 @@ std::shared_ptr<CachedIndicator> makeDirectionalIndicator(const IndicatorEntries
                                                    return rise > fall && rise > 0 ? rise : 0.0;
                                                return fall > rise && fall > 0 ? fall : 0.0;
                                            });
-    auto range = std::make_shared<FormulaIndicator>(
-        size, std::vector<std::shared_ptr<Indicator>>{high, low, close}, 1, "TrueRange", 0, [h, l, c](std::int64_t i) {
-            const double previous = c->value(i - 1);
-            const double hi = h->value(i);
-            const double lo = l->value(i);
-            return std::max(hi - lo, std::max(std::fabs(hi - previous), std::fabs(lo - previous)));
-        });
     auto smoothedMovement = makeWilderAverage(movement, period);
-    auto smoothedRange = makeWilderAverage(range, period);
     Indicator* m = smoothedMovement.get();
     Indicator* r = smoothedRange.get();
     return std::make_shared<FormulaIndicator>(size,
@@ -402,6 +395,34 @@ std::shared_ptr<CachedIndicator> makeDirectionalIndicator(const IndicatorEntries
                                                   const double tr = r->value(i);
                                                   return tr == 0 ? 0.0 : 100.0 * m->value(i) / tr;
                                               });
+}
+
+} // namespace
+
+DirectionalChain makeDirectionalChain(const IndicatorEntries& entries, std::int64_t period) {
+    auto high = oscFieldOf(entries, PriceField::high);
+    auto low = oscFieldOf(entries, PriceField::low);
+    auto close = oscFieldOf(entries, PriceField::close);
+    Indicator* h = high.get();
+    Indicator* l = low.get();
+    Indicator* c = close.get();
+    auto range = std::make_shared<FormulaIndicator>(
+        entryCount(entries), std::vector<std::shared_ptr<Indicator>>{high, low, close}, 1, "TrueRange", 0,
+        [h, l, c](std::int64_t i) {
+            const double previous = c->value(i - 1);
+            const double hi = h->value(i);
+            const double lo = l->value(i);
+            return std::max(hi - lo, std::max(std::fabs(hi - previous), std::fabs(lo - previous)));
+        });
+    auto smoothedRange = makeWilderAverage(range, period);
+    return DirectionalChain{taDirectionalLine(high, low, smoothedRange, period, true),
+                            taDirectionalLine(high, low, smoothedRange, period, false)};
+}
+
+std::shared_ptr<CachedIndicator> makeDirectionalIndicator(const IndicatorEntries& entries, std::int64_t period,
+                                                          bool positive) {
+    DirectionalChain chain = makeDirectionalChain(entries, period);
+    return positive ? chain.positive : chain.negative;
 }
 
 std::shared_ptr<CachedIndicator> makeDirectionalHistogram(std::shared_ptr<Indicator> positive,
@@ -502,12 +523,18 @@ std::shared_ptr<CachedIndicator> makeStandardDeviation(std::shared_ptr<Indicator
 }
 
 std::shared_ptr<CachedIndicator> makeIchimokuLine(const IndicatorEntries& entries, std::int64_t period) {
-    auto highest = makeHighest(std::make_shared<PriceFieldIndicator>(entries, PriceField::high), period);
-    auto lowest = makeLowest(std::make_shared<PriceFieldIndicator>(entries, PriceField::low), period);
+    return makeIchimokuLine(std::make_shared<PriceFieldIndicator>(entries, PriceField::high),
+                            std::make_shared<PriceFieldIndicator>(entries, PriceField::low), period);
+}
+
+std::shared_ptr<CachedIndicator> makeIchimokuLine(std::shared_ptr<Indicator> high, std::shared_ptr<Indicator> low,
+                                                  std::int64_t period) {
+    const std::size_t size = high->size();
+    auto highest = makeHighest(std::move(high), period);
+    auto lowest = makeLowest(std::move(low), period);
     Indicator* h = highest.get();
     Indicator* l = lowest.get();
-    return std::make_shared<FormulaIndicator>(entryCount(entries),
-                                              std::vector<std::shared_ptr<Indicator>>{highest, lowest},
+    return std::make_shared<FormulaIndicator>(size, std::vector<std::shared_ptr<Indicator>>{highest, lowest},
                                               std::max(highest->leading(), lowest->leading()), "IchimokuLine", period,
                                               [h, l](std::int64_t i) { return (h->value(i) + l->value(i)) / 2; });
 }

@@ -17,6 +17,9 @@ std::shared_ptr<CachedIndicator> makeLowest(std::shared_ptr<Indicator> source, s
 // The Ichimoku line of the entries: (highest high + lowest low) / 2 of the last `period` entries,
 // the current one included.
 std::shared_ptr<CachedIndicator> makeIchimokuLine(const IndicatorEntries& entries, std::int64_t period);
+// The same over given high and low fields (the lines of one cloud share theirs).
+std::shared_ptr<CachedIndicator> makeIchimokuLine(std::shared_ptr<Indicator> high, std::shared_ptr<Indicator> low,
+                                                  std::int64_t period);
 
 // Wilder's relative strength index: Wilder averages of the gains and of the losses of the last
 // `period` changes; 100 when there was no loss, 50 when there was no change at all.
@@ -71,6 +74,13 @@ std::shared_ptr<CachedIndicator> makeAroon(std::shared_ptr<Indicator> source, st
 // (+DI + −DI), 0 when both are 0.
 std::shared_ptr<CachedIndicator> makeDirectionalIndicator(const IndicatorEntries& entries, std::int64_t period,
                                                           bool positive);
+// Both directional indicators over one chain: the price fields and the smoothed true range are
+// computed once for the two.
+struct DirectionalChain {
+    std::shared_ptr<CachedIndicator> positive;
+    std::shared_ptr<CachedIndicator> negative;
+};
+DirectionalChain makeDirectionalChain(const IndicatorEntries& entries, std::int64_t period);
 std::shared_ptr<CachedIndicator> makeDirectionalHistogram(std::shared_ptr<Indicator> positive,
                                                           std::shared_ptr<Indicator> negative);
 std::shared_ptr<CachedIndicator> makeAverageDirectionalIndex(std::shared_ptr<Indicator> positive,
