@@ -3,6 +3,7 @@
 #include "chart/models/chart_models.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace brakenvale::chart {
 
@@ -10,11 +11,17 @@ namespace {
 
 constexpr std::size_t kFirstSpineCapacity = 16;
 
+template <class T>
+void copyValues(T* to, const T* from, std::size_t count) {
+    if (count > 0)
+        std::memcpy(static_cast<void*>(to), static_cast<const void*>(from), count * sizeof(T));
+}
+
 } // namespace
 
 template <class T, std::size_t Leaf, std::size_t Slack>
 PersistentArray<T, Leaf, Slack>::Spine::Spine(std::size_t room)
-    : capacity(room), owners(new std::shared_ptr<LeafBlock>[room]), leaves(new const LeafBlock*[room]) {}
+    : capacity(room), owners(new std::shared_ptr<LeafBlock>[room]), leaves(new const T*[room]) {}
 
 template <class T, std::size_t Leaf, std::size_t Slack>
 PersistentArray<T, Leaf, Slack>::PersistentArray(const std::vector<T>& values) {
@@ -26,17 +33,17 @@ PersistentArray<T, Leaf, Slack>::PersistentArray(const std::vector<T>& values) {
     if (leafCount > 0) {
         m_spine = std::make_shared<Spine>(std::max(kFirstSpineCapacity, leafCount * 2));
         for (std::size_t k = 0; k < leafCount; ++k) {
-            auto leaf = std::make_shared<LeafBlock>();
-            std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(k * Leaf), Leaf, leaf->items);
-            m_spine->leaves[k] = leaf.get();
+            auto leaf = std::make_shared_for_overwrite<LeafBlock>();
+            copyValues(leaf->items(), values.data() + k * Leaf, Leaf);
+            m_spine->leaves[k] = leaf->items();
             m_spine->owners[k] = std::move(leaf);
         }
         m_spine->claimed.store(leafCount, std::memory_order_relaxed);
         m_leaves = m_spine->leaves.get();
         m_sealedLeaves = leafCount;
     }
-    auto tail = std::make_shared<Tail>();
-    std::copy(values.begin() + static_cast<std::ptrdiff_t>(leafCount * Leaf), values.end(), tail->items);
+    auto tail = std::make_shared_for_overwrite<Tail>();
+    copyValues(tail->items(), values.data() + leafCount * Leaf, count - leafCount * Leaf);
     setTail(std::move(tail));
     m_size = count;
 }
@@ -44,16 +51,16 @@ PersistentArray<T, Leaf, Slack>::PersistentArray(const std::vector<T>& values) {
 template <class T, std::size_t Leaf, std::size_t Slack>
 void PersistentArray<T, Leaf, Slack>::setTail(std::shared_ptr<Tail> tail) {
     m_tail = std::move(tail);
-    m_tailItems = m_tail ? m_tail->items : nullptr;
+    m_tailItems = m_tail ? m_tail->items() : nullptr;
 }
 
 template <class T, std::size_t Leaf, std::size_t Slack>
 typename PersistentArray<T, Leaf, Slack>::Tail& PersistentArray<T, Leaf, Slack>::ownTail() {
     if (!m_tail) {
-        setTail(std::make_shared<Tail>());
+        setTail(std::make_shared_for_overwrite<Tail>());
     } else if (m_tail.use_count() > 1) {
-        auto copy = std::make_shared<Tail>();
-        std::copy_n(m_tail->items, m_size - m_sealedLeaves * Leaf, copy->items);
+        auto copy = std::make_shared_for_overwrite<Tail>();
+        copyValues(copy->items(), m_tailItems, m_size - m_sealedLeaves * Leaf);
         setTail(std::move(copy));
     }
     return *m_tail;
@@ -63,20 +70,19 @@ template <class T, std::size_t Leaf, std::size_t Slack>
 void PersistentArray<T, Leaf, Slack>::pushBackSlow(const T& value) {
     if (m_size - m_sealedLeaves * Leaf == kTailCapacity)
         sealFront();
-    Tail& tail = ownTail();
-    tail.items[m_size - m_sealedLeaves * Leaf] = value;
+    ownTail().items()[m_size - m_sealedLeaves * Leaf] = value;
     ++m_size;
 }
 
 template <class T, std::size_t Leaf, std::size_t Slack>
 void PersistentArray<T, Leaf, Slack>::sealFront() {
-    auto leaf = std::make_shared<LeafBlock>();
-    std::copy_n(m_tail->items, Leaf, leaf->items);
+    auto leaf = std::make_shared_for_overwrite<LeafBlock>();
+    copyValues(leaf->items(), m_tailItems, Leaf);
     if (m_tail.use_count() == 1) {
-        std::copy(m_tail->items + Leaf, m_tail->items + kTailCapacity, m_tail->items);
+        std::memmove(static_cast<void*>(m_tailItems), static_cast<const void*>(m_tailItems + Leaf), Slack * sizeof(T));
     } else {
-        auto rest = std::make_shared<Tail>();
-        std::copy(m_tail->items + Leaf, m_tail->items + kTailCapacity, rest->items);
+        auto rest = std::make_shared_for_overwrite<Tail>();
+        copyValues(rest->items(), m_tailItems + Leaf, Slack);
         setTail(std::move(rest));
     }
     appendLeaf(std::move(leaf));
@@ -118,7 +124,7 @@ void PersistentArray<T, Leaf, Slack>::appendLeaf(std::shared_ptr<LeafBlock> leaf
         ownSpine(m_spine ? std::max(m_spine->capacity, 2 * (slot + 1)) : kFirstSpineCapacity);
         m_spine->claimed.store(slot + 1, std::memory_order_relaxed);
     }
-    m_spine->leaves[slot] = leaf.get();
+    m_spine->leaves[slot] = leaf->items();
     m_spine->owners[slot] = std::move(leaf);
     ++m_sealedLeaves;
 }
@@ -127,7 +133,7 @@ template <class T, std::size_t Leaf, std::size_t Slack>
 void PersistentArray<T, Leaf, Slack>::set(std::size_t index, const T& value) {
     const std::size_t sealed = m_sealedLeaves * Leaf;
     if (index >= sealed) {
-        ownTail().items[index - sealed] = value;
+        ownTail().items()[index - sealed] = value;
         return;
     }
     if (m_spine.use_count() > 1)
@@ -136,10 +142,12 @@ void PersistentArray<T, Leaf, Slack>::set(std::size_t index, const T& value) {
         dropUnseenSlots();
     std::shared_ptr<LeafBlock>& owner = m_spine->owners[index / Leaf];
     if (owner.use_count() > 1) {
-        owner = std::make_shared<LeafBlock>(*owner);
-        m_spine->leaves[index / Leaf] = owner.get();
+        auto copy = std::make_shared_for_overwrite<LeafBlock>();
+        copyValues(copy->items(), owner->items(), Leaf);
+        owner = std::move(copy);
+        m_spine->leaves[index / Leaf] = owner->items();
     }
-    owner->items[index % Leaf] = value;
+    owner->items()[index % Leaf] = value;
 }
 
 template <class T, std::size_t Leaf, std::size_t Slack>
@@ -154,9 +162,9 @@ void PersistentArray<T, Leaf, Slack>::truncate(std::size_t count) {
     }
     // Into the sealed leaves: reopen so the tail holds Slack values again where there are that many.
     const std::size_t keptLeaves = count >= kTailCapacity ? (count - Slack) / Leaf : 0;
-    auto tail = std::make_shared<Tail>();
+    auto tail = std::make_shared_for_overwrite<Tail>();
     for (std::size_t i = keptLeaves * Leaf; i < count; ++i)
-        tail->items[i - keptLeaves * Leaf] = (*this)[i];
+        tail->items()[i - keptLeaves * Leaf] = (*this)[i];
     setTail(std::move(tail));
     m_sealedLeaves = keptLeaves;
     m_size = count;
@@ -172,7 +180,7 @@ template <class T, std::size_t Leaf, std::size_t Slack>
 void PersistentArray<T, Leaf, Slack>::appendTo(std::vector<T>& out) const {
     out.reserve(out.size() + m_size);
     for (std::size_t k = 0; k < m_sealedLeaves; ++k)
-        out.insert(out.end(), m_leaves[k]->items, m_leaves[k]->items + Leaf);
+        out.insert(out.end(), m_leaves[k], m_leaves[k] + Leaf);
     out.insert(out.end(), m_tailItems, m_tailItems + (m_size - m_sealedLeaves * Leaf));
 }
 

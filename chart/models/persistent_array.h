@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace brakenvale::chart {
@@ -28,6 +30,9 @@ inline constexpr std::size_t kValueSlack = 8;
 // written while another list can see them, and the right to fill a spine slot is taken atomically.
 template <class T, std::size_t Leaf, std::size_t Slack>
 class PersistentArray {
+    // Values are moved as bytes: a clone is one memcpy, and a fresh block is never filled first.
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
 public:
     static constexpr std::size_t kLeafSize = Leaf;
     static constexpr std::size_t kTailCapacity = Leaf + Slack;
@@ -41,14 +46,14 @@ public:
     const T& operator[](std::size_t index) const {
         const std::size_t sealed = m_sealedLeaves * Leaf;
         if (index < sealed)
-            return m_leaves[index / Leaf]->items[index % Leaf];
+            return m_leaves[index / Leaf][index % Leaf];
         return m_tailItems[index - sealed];
     }
 
     void pushBack(const T& value) {
         const std::size_t inTail = m_size - m_sealedLeaves * Leaf;
         if (inTail < kTailCapacity && m_tail && m_tail.use_count() == 1) {
-            m_tail->items[inTail] = value;
+            m_tailItems[inTail] = value;
             ++m_size;
             return;
         }
@@ -67,19 +72,22 @@ public:
     }
 
 private:
-    struct LeafBlock {
-        T items[Leaf];
+    // Storage for `Count` values, left unfilled when made.
+    template <std::size_t Count>
+    struct Block {
+        alignas(T) unsigned char bytes[sizeof(T) * Count];
+        T* items() { return std::launder(reinterpret_cast<T*>(bytes)); }
     };
-    struct Tail {
-        T items[kTailCapacity];
-    };
+    using LeafBlock = Block<Leaf>;
+    using Tail = Block<kTailCapacity>;
     struct Spine {
         explicit Spine(std::size_t capacity);
         const std::size_t capacity;
         // Slots [0, claimed) are taken; a list sees only slots below its own leaf count.
         std::atomic<std::size_t> claimed{0};
         std::unique_ptr<std::shared_ptr<LeafBlock>[]> owners;
-        std::unique_ptr<const LeafBlock*[]> leaves;
+        // The leaves' first values, for reading without going through the owners.
+        std::unique_ptr<const T*[]> leaves;
     };
 
     void pushBackSlow(const T& value);
@@ -94,7 +102,7 @@ private:
     void dropUnseenSlots();
 
     std::shared_ptr<Spine> m_spine;
-    const LeafBlock* const* m_leaves = nullptr;
+    const T* const* m_leaves = nullptr;
     std::size_t m_sealedLeaves = 0;
     std::shared_ptr<Tail> m_tail;
     T* m_tailItems = nullptr;

@@ -30,9 +30,10 @@ void expectSameTicks(const std::vector<Tick>& actual, const std::vector<Tick>& e
     for (std::size_t i = 0; i < expected.size(); ++i) {
         ASSERT_EQ(actual[i].epoch, expected[i].epoch) << what << " index " << i;
         ASSERT_EQ(std::isnan(actual[i].quote), std::isnan(expected[i].quote)) << what << " index " << i;
-        if (!std::isnan(expected[i].quote))
+        if (!std::isnan(expected[i].quote)) {
             ASSERT_NEAR(actual[i].quote, expected[i].quote, 1e-9 * std::max(1.0, std::abs(expected[i].quote)))
                 << what << " index " << i;
+        }
     }
 }
 
