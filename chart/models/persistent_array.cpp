@@ -21,7 +21,7 @@ void copyValues(T* to, const T* from, std::size_t count) {
 
 template <class T, std::size_t Leaf, std::size_t Slack>
 PersistentArray<T, Leaf, Slack>::Spine::Spine(std::size_t room)
-    : capacity(room), owners(new std::shared_ptr<LeafBlock>[room]), leaves(new const T*[room]) {}
+    : capacity(room), owners(new SharedBlockRef<LeafBlock>[room]), leaves(new const T*[room]) {}
 
 template <class T, std::size_t Leaf, std::size_t Slack>
 PersistentArray<T, Leaf, Slack>::PersistentArray(const std::vector<T>& values) {
@@ -31,9 +31,9 @@ PersistentArray<T, Leaf, Slack>::PersistentArray(const std::vector<T>& values) {
     // Sealed as pushing them one by one would: the tail keeps Slack values or more.
     const std::size_t leafCount = count >= kTailCapacity ? (count - Slack) / Leaf : 0;
     if (leafCount > 0) {
-        m_spine = std::make_shared<Spine>(std::max(kFirstSpineCapacity, leafCount * 2));
+        m_spine = SharedBlockRef<Spine>::adopt(new Spine(std::max(kFirstSpineCapacity, leafCount * 2)));
         for (std::size_t k = 0; k < leafCount; ++k) {
-            auto leaf = std::make_shared_for_overwrite<LeafBlock>();
+            auto leaf = SharedBlockRef<LeafBlock>::adopt(new LeafBlock);
             copyValues(leaf->items(), values.data() + k * Leaf, Leaf);
             m_spine->leaves[k] = leaf->items();
             m_spine->owners[k] = std::move(leaf);
@@ -42,14 +42,14 @@ PersistentArray<T, Leaf, Slack>::PersistentArray(const std::vector<T>& values) {
         m_leaves = m_spine->leaves.get();
         m_sealedLeaves = leafCount;
     }
-    auto tail = std::make_shared_for_overwrite<Tail>();
+    auto tail = SharedBlockRef<Tail>::adopt(new Tail);
     copyValues(tail->items(), values.data() + leafCount * Leaf, count - leafCount * Leaf);
     setTail(std::move(tail));
     m_size = count;
 }
 
 template <class T, std::size_t Leaf, std::size_t Slack>
-void PersistentArray<T, Leaf, Slack>::setTail(std::shared_ptr<Tail> tail) {
+void PersistentArray<T, Leaf, Slack>::setTail(SharedBlockRef<Tail> tail) {
     m_tail = std::move(tail);
     m_tailItems = m_tail ? m_tail->items() : nullptr;
 }
@@ -57,13 +57,13 @@ void PersistentArray<T, Leaf, Slack>::setTail(std::shared_ptr<Tail> tail) {
 template <class T, std::size_t Leaf, std::size_t Slack>
 typename PersistentArray<T, Leaf, Slack>::Tail& PersistentArray<T, Leaf, Slack>::ownTail() {
     if (!m_tail) {
-        setTail(std::make_shared_for_overwrite<Tail>());
-    } else if (m_tail.use_count() > 1) {
-        auto copy = std::make_shared_for_overwrite<Tail>();
+        setTail(SharedBlockRef<Tail>::adopt(new Tail));
+    } else if (!m_tail.unique()) {
+        auto copy = SharedBlockRef<Tail>::adopt(new Tail);
         copyValues(copy->items(), m_tailItems, m_size - m_sealedLeaves * Leaf);
         setTail(std::move(copy));
     }
-    return *m_tail;
+    return *m_tail.get();
 }
 
 template <class T, std::size_t Leaf, std::size_t Slack>
@@ -76,12 +76,12 @@ void PersistentArray<T, Leaf, Slack>::pushBackSlow(const T& value) {
 
 template <class T, std::size_t Leaf, std::size_t Slack>
 void PersistentArray<T, Leaf, Slack>::sealFront() {
-    auto leaf = std::make_shared_for_overwrite<LeafBlock>();
+    auto leaf = SharedBlockRef<LeafBlock>::adopt(new LeafBlock);
     copyValues(leaf->items(), m_tailItems, Leaf);
-    if (m_tail.use_count() == 1) {
+    if (m_tail.unique()) {
         std::memmove(static_cast<void*>(m_tailItems), static_cast<const void*>(m_tailItems + Leaf), Slack * sizeof(T));
     } else {
-        auto rest = std::make_shared_for_overwrite<Tail>();
+        auto rest = SharedBlockRef<Tail>::adopt(new Tail);
         copyValues(rest->items(), m_tailItems + Leaf, Slack);
         setTail(std::move(rest));
     }
@@ -99,7 +99,7 @@ void PersistentArray<T, Leaf, Slack>::dropUnseenSlots() {
 
 template <class T, std::size_t Leaf, std::size_t Slack>
 void PersistentArray<T, Leaf, Slack>::ownSpine(std::size_t capacity) {
-    auto spine = std::make_shared<Spine>(std::max(capacity, kFirstSpineCapacity));
+    auto spine = SharedBlockRef<Spine>::adopt(new Spine(std::max(capacity, kFirstSpineCapacity)));
     for (std::size_t k = 0; k < m_sealedLeaves; ++k) {
         spine->owners[k] = m_spine->owners[k];
         spine->leaves[k] = m_spine->leaves[k];
@@ -110,11 +110,11 @@ void PersistentArray<T, Leaf, Slack>::ownSpine(std::size_t capacity) {
 }
 
 template <class T, std::size_t Leaf, std::size_t Slack>
-void PersistentArray<T, Leaf, Slack>::appendLeaf(std::shared_ptr<LeafBlock> leaf) {
+void PersistentArray<T, Leaf, Slack>::appendLeaf(SharedBlockRef<LeafBlock> leaf) {
     const std::size_t slot = m_sealedLeaves;
     bool claimed = false;
     if (m_spine) {
-        if (m_spine.use_count() == 1)
+        if (m_spine.unique())
             dropUnseenSlots();
         std::size_t expected = slot;
         claimed = slot < m_spine->capacity && m_spine->claimed.compare_exchange_strong(expected, slot + 1);
@@ -136,13 +136,13 @@ void PersistentArray<T, Leaf, Slack>::set(std::size_t index, const T& value) {
         ownTail().items()[index - sealed] = value;
         return;
     }
-    if (m_spine.use_count() > 1)
+    if (!m_spine.unique())
         ownSpine(m_spine->capacity);
     else
         dropUnseenSlots();
-    std::shared_ptr<LeafBlock>& owner = m_spine->owners[index / Leaf];
-    if (owner.use_count() > 1) {
-        auto copy = std::make_shared_for_overwrite<LeafBlock>();
+    SharedBlockRef<LeafBlock>& owner = m_spine->owners[index / Leaf];
+    if (!owner.unique()) {
+        auto copy = SharedBlockRef<LeafBlock>::adopt(new LeafBlock);
         copyValues(copy->items(), owner->items(), Leaf);
         owner = std::move(copy);
         m_spine->leaves[index / Leaf] = owner->items();
@@ -162,7 +162,7 @@ void PersistentArray<T, Leaf, Slack>::truncate(std::size_t count) {
     }
     // Into the sealed leaves: reopen so the tail holds Slack values again where there are that many.
     const std::size_t keptLeaves = count >= kTailCapacity ? (count - Slack) / Leaf : 0;
-    auto tail = std::make_shared_for_overwrite<Tail>();
+    auto tail = SharedBlockRef<Tail>::adopt(new Tail);
     for (std::size_t i = keptLeaves * Leaf; i < count; ++i)
         tail->items()[i - keptLeaves * Leaf] = (*this)[i];
     setTail(std::move(tail));
@@ -171,7 +171,7 @@ void PersistentArray<T, Leaf, Slack>::truncate(std::size_t count) {
     if (keptLeaves == 0) {
         m_spine.reset();
         m_leaves = nullptr;
-    } else if (m_spine.use_count() == 1) {
+    } else if (m_spine.unique()) {
         dropUnseenSlots();
     }
 }

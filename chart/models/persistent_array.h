@@ -15,6 +15,56 @@ inline constexpr std::size_t kEntrySlack = 8;
 inline constexpr std::size_t kValueLeafSize = 64;
 inline constexpr std::size_t kValueSlack = 8;
 
+// The reference count of a block that lists share.
+struct SharedBlockCount {
+    std::atomic<std::size_t> references{1};
+};
+
+// An owning reference to a block with a SharedBlockCount: what std::shared_ptr does, with the count
+// inside the block, so copying a list is one increment however the library is built.
+template <class B>
+class SharedBlockRef {
+public:
+    SharedBlockRef() = default;
+    // Takes over a block made with new (its count at 1).
+    static SharedBlockRef adopt(B* block) {
+        SharedBlockRef ref;
+        ref.m_block = block;
+        return ref;
+    }
+    SharedBlockRef(const SharedBlockRef& other) : m_block(other.m_block) {
+        if (m_block)
+            m_block->references.fetch_add(1, std::memory_order_relaxed);
+    }
+    SharedBlockRef(SharedBlockRef&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
+    SharedBlockRef& operator=(SharedBlockRef other) noexcept {
+        B* mine = m_block;
+        m_block = other.m_block;
+        other.m_block = mine;
+        return *this;
+    }
+    ~SharedBlockRef() { release(); }
+
+    void reset() {
+        release();
+        m_block = nullptr;
+    }
+    B* get() const { return m_block; }
+    B* operator->() const { return m_block; }
+    explicit operator bool() const { return m_block != nullptr; }
+    // Whether this is the only reference (so the block may be written in place).
+    bool unique() const { return m_block && m_block->references.load(std::memory_order_acquire) == 1; }
+    bool operator==(const SharedBlockRef& other) const { return m_block == other.m_block; }
+
+private:
+    void release() {
+        if (m_block && m_block->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete m_block;
+    }
+
+    B* m_block = nullptr;
+};
+
 // A list of values with value semantics whose copies share nearly all storage, for histories that
 // grow at the end and change only near it (a live candle, an indicator's newest values).
 //
@@ -52,7 +102,7 @@ public:
 
     void pushBack(const T& value) {
         const std::size_t inTail = m_size - m_sealedLeaves * Leaf;
-        if (inTail < kTailCapacity && m_tail && m_tail.use_count() == 1) {
+        if (inTail < kTailCapacity && m_tail.unique()) {
             m_tailItems[inTail] = value;
             ++m_size;
             return;
@@ -74,18 +124,18 @@ public:
 private:
     // Storage for `Count` values, left unfilled when made.
     template <std::size_t Count>
-    struct Block {
+    struct Block : SharedBlockCount {
         alignas(T) unsigned char bytes[sizeof(T) * Count];
         T* items() { return std::launder(reinterpret_cast<T*>(bytes)); }
     };
     using LeafBlock = Block<Leaf>;
     using Tail = Block<kTailCapacity>;
-    struct Spine {
+    struct Spine : SharedBlockCount {
         explicit Spine(std::size_t capacity);
         const std::size_t capacity;
         // Slots [0, claimed) are taken; a list sees only slots below its own leaf count.
         std::atomic<std::size_t> claimed{0};
-        std::unique_ptr<std::shared_ptr<LeafBlock>[]> owners;
+        std::unique_ptr<SharedBlockRef<LeafBlock>[]> owners;
         // The leaves' first values, for reading without going through the owners.
         std::unique_ptr<const T*[]> leaves;
     };
@@ -93,18 +143,18 @@ private:
     void pushBackSlow(const T& value);
     // The tail, unshared, holding this list's tail values.
     Tail& ownTail();
-    void setTail(std::shared_ptr<Tail> tail);
+    void setTail(SharedBlockRef<Tail> tail);
     // The tail is full: its first Leaf values become a sealed leaf.
     void sealFront();
-    void appendLeaf(std::shared_ptr<LeafBlock> leaf);
+    void appendLeaf(SharedBlockRef<LeafBlock> leaf);
     // A spine of this list's own, holding its leaves, with room for `capacity` of them.
     void ownSpine(std::size_t capacity);
     void dropUnseenSlots();
 
-    std::shared_ptr<Spine> m_spine;
+    SharedBlockRef<Spine> m_spine;
     const T* const* m_leaves = nullptr;
     std::size_t m_sealedLeaves = 0;
-    std::shared_ptr<Tail> m_tail;
+    SharedBlockRef<Tail> m_tail;
     T* m_tailItems = nullptr;
     std::size_t m_size = 0;
 };

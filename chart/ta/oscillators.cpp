@@ -397,32 +397,40 @@ std::shared_ptr<CachedIndicator> taDirectionalLine(const std::shared_ptr<Indicat
                                               });
 }
 
-} // namespace
-
-DirectionalChain makeDirectionalChain(const IndicatorEntries& entries, std::int64_t period) {
-    auto high = oscFieldOf(entries, PriceField::high);
-    auto low = oscFieldOf(entries, PriceField::low);
-    auto close = oscFieldOf(entries, PriceField::close);
+// Wilder's smoothed true range over shared fields.
+std::shared_ptr<CachedIndicator> taSmoothedTrueRange(const std::shared_ptr<Indicator>& high,
+                                                     const std::shared_ptr<Indicator>& low,
+                                                     const std::shared_ptr<Indicator>& close, std::int64_t period) {
     Indicator* h = high.get();
     Indicator* l = low.get();
     Indicator* c = close.get();
     auto range = std::make_shared<FormulaIndicator>(
-        entryCount(entries), std::vector<std::shared_ptr<Indicator>>{high, low, close}, 1, "TrueRange", 0,
+        high->size(), std::vector<std::shared_ptr<Indicator>>{high, low, close}, 1, "TrueRange", 0,
         [h, l, c](std::int64_t i) {
             const double previous = c->value(i - 1);
             const double hi = h->value(i);
             const double lo = l->value(i);
             return std::max(hi - lo, std::max(std::fabs(hi - previous), std::fabs(lo - previous)));
         });
-    auto smoothedRange = makeWilderAverage(range, period);
+    return makeWilderAverage(range, period);
+}
+
+} // namespace
+
+DirectionalChain makeDirectionalChain(const IndicatorEntries& entries, std::int64_t period) {
+    auto high = oscFieldOf(entries, PriceField::high);
+    auto low = oscFieldOf(entries, PriceField::low);
+    auto smoothedRange = taSmoothedTrueRange(high, low, oscFieldOf(entries, PriceField::close), period);
     return DirectionalChain{taDirectionalLine(high, low, smoothedRange, period, true),
                             taDirectionalLine(high, low, smoothedRange, period, false)};
 }
 
 std::shared_ptr<CachedIndicator> makeDirectionalIndicator(const IndicatorEntries& entries, std::int64_t period,
                                                           bool positive) {
-    DirectionalChain chain = makeDirectionalChain(entries, period);
-    return positive ? chain.positive : chain.negative;
+    auto high = oscFieldOf(entries, PriceField::high);
+    auto low = oscFieldOf(entries, PriceField::low);
+    auto smoothedRange = taSmoothedTrueRange(high, low, oscFieldOf(entries, PriceField::close), period);
+    return taDirectionalLine(high, low, smoothedRange, period, positive);
 }
 
 std::shared_ptr<CachedIndicator> makeDirectionalHistogram(std::shared_ptr<Indicator> positive,
