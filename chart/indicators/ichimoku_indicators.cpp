@@ -114,7 +114,8 @@ IchimokuCloudSeries::IchimokuCloudSeries(IndicatorInput input, const IchimokuClo
     std::shared_ptr<ta::Indicator> close =
         std::make_shared<ta::PriceFieldIndicator>(input.entries, ta::PriceField::close);
     // The three lines read one high and one low field.
-    std::shared_ptr<ta::Indicator> high = std::make_shared<ta::PriceFieldIndicator>(input.entries, ta::PriceField::high);
+    std::shared_ptr<ta::Indicator> high =
+        std::make_shared<ta::PriceFieldIndicator>(input.entries, ta::PriceField::high);
     std::shared_ptr<ta::Indicator> low = std::make_shared<ta::PriceFieldIndicator>(input.entries, ta::PriceField::low);
     auto base = ta::makeIchimokuLine(high, low, options->baseLinePeriod);
     auto conversion = ta::makeIchimokuLine(high, low, options->conversionLinePeriod);
