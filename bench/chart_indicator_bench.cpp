@@ -189,6 +189,23 @@ void BM_LiveTickFiveIndicators(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveTickFiveIndicators)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
+// The part of a live tick that builds the five series from their configurations (and drops them),
+// without taking over any results: the floor under BM_LiveTickFiveIndicators.
+// Arg: the one indicator (0 to 4), or 5 for all five.
+void BM_BuildFiveIndicators(benchmark::State& state) {
+    auto configs = fiveIndicators();
+    if (state.range(0) < 5)
+        configs = {configs[static_cast<std::size_t>(state.range(0))]};
+    const CandleList base = indicatorBenchList();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < configs.size(); ++i) {
+            auto next = configs[i]->getSeries(IndicatorInput{base, kIndicatorBenchMinute}).value();
+            benchmark::DoNotOptimize(next);
+        }
+    }
+}
+BENCHMARK(BM_BuildFiveIndicators)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
 // A zoomed-out frame of 10,000 candles with the five: the overlays on the main chart and three
 // bottom charts, 1280 x 720, every candle in view.
 void BM_ZoomedOutFrameFiveIndicators(benchmark::State& state) {

@@ -113,9 +113,13 @@ IchimokuCloudSeries::IchimokuCloudSeries(IndicatorInput input, const IchimokuClo
     : CompositeIndicatorSeries(QStringLiteral("Ichimoku") + options->toString(), nullptr), m_config(config) {
     std::shared_ptr<ta::Indicator> close =
         std::make_shared<ta::PriceFieldIndicator>(input.entries, ta::PriceField::close);
-    auto base = ta::makeIchimokuLine(input.entries, options->baseLinePeriod);
-    auto conversion = ta::makeIchimokuLine(input.entries, options->conversionLinePeriod);
-    auto spanB = ta::makeIchimokuLine(input.entries, options->spanBPeriod);
+    // The three lines read one high and one low field.
+    std::shared_ptr<ta::Indicator> high =
+        std::make_shared<ta::PriceFieldIndicator>(input.entries, ta::PriceField::high);
+    std::shared_ptr<ta::Indicator> low = std::make_shared<ta::PriceFieldIndicator>(input.entries, ta::PriceField::low);
+    auto base = ta::makeIchimokuLine(high, low, options->baseLinePeriod);
+    auto conversion = ta::makeIchimokuLine(high, low, options->conversionLinePeriod);
+    auto spanB = ta::makeIchimokuLine(high, low, options->spanBPeriod);
     ta::Indicator* b = base.get();
     ta::Indicator* v = conversion.get();
     auto spanA = std::make_shared<ta::FormulaIndicator>(

@@ -435,11 +435,11 @@ MACDSeries::MACDSeries(IndicatorInput input, const MACDIndicatorConfig& config,
     : Series(QString(), nullptr) {
     std::shared_ptr<ta::Indicator> close =
         std::make_shared<ta::PriceFieldIndicator>(input.entries, ta::PriceField::close);
-    const std::int64_t fast = options->fastMAPeriod;
-    const std::int64_t slow = options->slowMAPeriod;
-    const std::int64_t signal = options->signalPeriod;
+    // One chain for the three lines: each average is computed once per tick.
+    const ta::MacdChain chain =
+        ta::makeMacdChain(close, options->fastMAPeriod, options->slowMAPeriod, options->signalPeriod);
     m_macd = std::make_shared<SingleIndicatorSeries>(
-        [close, fast, slow] { return ta::makeMacd(close, fast, slow); }, close, input,
+        [macd = chain.macd] { return macd; }, close, input,
         [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
             OscillatorLinePainter::Options zero;
             zero.secondaryHorizontalLines = {0.0};
@@ -448,18 +448,18 @@ MACDSeries::MACDSeries(IndicatorInput input, const MACDIndicatorConfig& config,
         std::make_shared<LineStyle>(config.lineStyle), options, 0,
         getLastIndicatorStyle(config.lineStyle.color, config.showLastIndicator));
     m_signal = std::make_shared<SingleIndicatorSeries>(
-        [close, fast, slow, signal] { return ta::makeMacdSignal(close, fast, slow, signal); }, close, input,
+        [signal = chain.signal] { return signal; }, close, input,
         [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
             return std::make_unique<LinePainter>(series);
         },
         std::make_shared<LineStyle>(config.signalLineStyle), options, 0,
         getLastIndicatorStyle(config.signalLineStyle.color, config.showLastIndicator));
-    m_histogram = std::make_shared<SingleIndicatorSeries>(
-        [close, fast, slow, signal] { return ta::makeMacdHistogram(close, fast, slow, signal); }, close, input,
-        [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
-            return std::make_unique<BarPainter>(series, histogramBarIsPositive);
-        },
-        std::make_shared<BarStyle>(config.barStyle), options, 0, nullptr);
+    m_histogram =
+        std::make_shared<SingleIndicatorSeries>([histogram = chain.histogram] { return histogram; }, close, input,
+                                                [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {
+                                                    return std::make_unique<BarPainter>(series, histogramBarIsPositive);
+                                                },
+                                                std::make_shared<BarStyle>(config.barStyle), options, 0, nullptr);
 }
 
 bool MACDSeries::didUpdate(const ChartData* oldData) {
@@ -795,8 +795,9 @@ ADXSeries::ADXSeries(IndicatorInput input, const ADXIndicatorConfig& config, std
     const ta::IndicatorEntries entries = input.entries;
     const std::int64_t period = options->period;
     const std::int64_t smoothing = options->smoothingPeriod;
-    auto negative = ta::makeDirectionalIndicator(entries, period, false);
-    auto positive = ta::makeDirectionalIndicator(entries, period, true);
+    const ta::DirectionalChain directional = ta::makeDirectionalChain(entries, period);
+    const auto& negative = directional.negative;
+    const auto& positive = directional.positive;
     auto histogram = ta::makeDirectionalHistogram(positive, negative);
     auto adx = ta::makeAverageDirectionalIndex(positive, negative, smoothing);
     auto plain = [](SingleIndicatorSeries* series) -> std::unique_ptr<SeriesPainter> {

@@ -91,7 +91,7 @@ bool CustomParabolicSarIndicator::sameShape(const Indicator& other) const {
 }
 
 void CustomParabolicSarIndicator::copyFrom(const Indicator& other) {
-    if (&other == this || !sameShape(other))
+    if (&other == this || !sameShape(other) || tookOver(other))
         return;
     CachedIndicator::copyFrom(other);
     const auto& theirs = static_cast<const CustomParabolicSarIndicator&>(other);

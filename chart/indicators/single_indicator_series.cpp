@@ -111,7 +111,7 @@ bool AbstractSingleIndicatorSeries::isOldDataAvailable(const DataSeries<Tick>& o
     const auto* old = dynamic_cast<const AbstractSingleIndicatorSeries*>(&oldSeries);
     if (!old || !old->m_result || !m_inputIndicator || !old->m_inputIndicator)
         return false;
-    if (m_inputIndicator->kind() != old->m_inputIndicator->kind())
+    if (!m_inputIndicator->sameComputation(*old->m_inputIndicator))
         return false;
     if (old->m_input.size() == 0 || !sameFirstEntry(m_firstInputEntry, old->m_firstInputEntry))
         return false;
@@ -145,8 +145,7 @@ void AbstractSingleIndicatorSeries::fillEntriesFromInput(const DataSeries<Tick>&
         from = std::max<std::int64_t>(0, m - 1);
     }
     from = std::max<std::int64_t>(0, from - ahead);
-    for (std::int64_t i = from; i < n; ++i)
-        m_result->invalidate(i);
+    m_result->invalidateFrom(from);
     for (std::int64_t i = from; i < n; ++i)
         m_result->value(i);
     const auto& oldEntries = old.entries();

@@ -14,10 +14,11 @@ constexpr double kFractalNaN = std::numeric_limits<double>::quiet_NaN();
 
 // One number for a shape's four parameters (what FormulaIndicator compares).
 std::int64_t gatorParameter(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
-    std::int64_t h = 1469598103934665603LL;
+    // Unsigned, where the multiplication wraps by definition.
+    std::uint64_t h = 1469598103934665603ULL;
     for (const std::int64_t v : {a, b, c, d})
-        h = (h ^ v) * 1099511628211LL;
-    return h;
+        h = (h ^ static_cast<std::uint64_t>(v)) * 1099511628211ULL;
+    return static_cast<std::int64_t>(h);
 }
 
 std::shared_ptr<CachedIndicator> gatorBar(std::shared_ptr<Indicator> median, std::int64_t leadOffset,

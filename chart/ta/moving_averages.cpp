@@ -286,7 +286,9 @@ std::shared_ptr<CachedIndicator> makeZeroLag(std::shared_ptr<Indicator> source, 
 
 std::shared_ptr<CachedIndicator> makeTriangular(std::shared_ptr<Indicator> source, std::int64_t period) {
     auto inner = makeSimpleAverage(std::move(source), period / 2 + 1);
-    return makeSimpleAverage(inner, (period + 1) / 2);
+    // (period + 1) / 2 without overflowing at the largest period.
+    const std::int64_t outer = period == std::numeric_limits<std::int64_t>::max() ? period / 2 + 1 : (period + 1) / 2;
+    return makeSimpleAverage(inner, outer);
 }
 
 std::shared_ptr<CachedIndicator> makeDoubleExponential(std::shared_ptr<Indicator> source, std::int64_t period) {

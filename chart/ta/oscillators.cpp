@@ -312,18 +312,24 @@ std::shared_ptr<CachedIndicator> makeMacd(std::shared_ptr<Indicator> source, std
 
 std::shared_ptr<CachedIndicator> makeMacdSignal(std::shared_ptr<Indicator> source, std::int64_t fast, std::int64_t slow,
                                                 std::int64_t signal) {
-    return makeExponentialAverage(makeMacd(std::move(source), fast, slow), signal);
+    return makeMacdChain(std::move(source), fast, slow, signal).signal;
 }
 
 std::shared_ptr<CachedIndicator> makeMacdHistogram(std::shared_ptr<Indicator> source, std::int64_t fast,
                                                    std::int64_t slow, std::int64_t signal) {
-    auto macd = makeMacd(source, fast, slow);
+    return makeMacdChain(std::move(source), fast, slow, signal).histogram;
+}
+
+MacdChain makeMacdChain(std::shared_ptr<Indicator> source, std::int64_t fast, std::int64_t slow, std::int64_t signal) {
+    const std::size_t size = source->size();
+    auto macd = makeMacd(std::move(source), fast, slow);
     auto line = makeExponentialAverage(macd, signal);
     Indicator* m = macd.get();
     Indicator* l = line.get();
-    return std::make_shared<FormulaIndicator>(source->size(), std::vector<std::shared_ptr<Indicator>>{macd, line},
-                                              line->leading(), "MACDHistogram", signal,
-                                              [m, l](std::int64_t i) { return m->value(i) - l->value(i); });
+    auto histogram = std::make_shared<FormulaIndicator>(size, std::vector<std::shared_ptr<Indicator>>{macd, line},
+                                                        line->leading(), "MACDHistogram", signal,
+                                                        [m, l](std::int64_t i) { return m->value(i) - l->value(i); });
+    return MacdChain{std::move(macd), std::move(line), std::move(histogram)};
 }
 
 std::shared_ptr<CachedIndicator> makeFastStochastic(const IndicatorEntries& entries, std::shared_ptr<Indicator> source,
@@ -360,15 +366,16 @@ std::shared_ptr<CachedIndicator> makeAroon(std::shared_ptr<Indicator> source, st
     return std::make_shared<TaAroon>(std::move(source), period, up);
 }
 
-std::shared_ptr<CachedIndicator> makeDirectionalIndicator(const IndicatorEntries& entries, std::int64_t period,
-                                                          bool positive) {
-    auto high = oscFieldOf(entries, PriceField::high);
-    auto low = oscFieldOf(entries, PriceField::low);
-    auto close = oscFieldOf(entries, PriceField::close);
+namespace {
+
+// One directional indicator over shared fields and the shared smoothed true range.
+std::shared_ptr<CachedIndicator> taDirectionalLine(const std::shared_ptr<Indicator>& high,
+                                                   const std::shared_ptr<Indicator>& low,
+                                                   const std::shared_ptr<CachedIndicator>& smoothedRange,
+                                                   std::int64_t period, bool positive) {
     Indicator* h = high.get();
     Indicator* l = low.get();
-    Indicator* c = close.get();
-    const std::size_t size = entryCount(entries);
+    const std::size_t size = high->size();
     auto movement =
         std::make_shared<FormulaIndicator>(size, std::vector<std::shared_ptr<Indicator>>{high, low}, 1,
                                            positive ? "PlusDM" : "MinusDM", 0, [h, l, positive](std::int64_t i) {
@@ -378,15 +385,7 @@ std::shared_ptr<CachedIndicator> makeDirectionalIndicator(const IndicatorEntries
                                                    return rise > fall && rise > 0 ? rise : 0.0;
                                                return fall > rise && fall > 0 ? fall : 0.0;
                                            });
-    auto range = std::make_shared<FormulaIndicator>(
-        size, std::vector<std::shared_ptr<Indicator>>{high, low, close}, 1, "TrueRange", 0, [h, l, c](std::int64_t i) {
-            const double previous = c->value(i - 1);
-            const double hi = h->value(i);
-            const double lo = l->value(i);
-            return std::max(hi - lo, std::max(std::fabs(hi - previous), std::fabs(lo - previous)));
-        });
     auto smoothedMovement = makeWilderAverage(movement, period);
-    auto smoothedRange = makeWilderAverage(range, period);
     Indicator* m = smoothedMovement.get();
     Indicator* r = smoothedRange.get();
     return std::make_shared<FormulaIndicator>(size,
@@ -396,6 +395,42 @@ std::shared_ptr<CachedIndicator> makeDirectionalIndicator(const IndicatorEntries
                                                   const double tr = r->value(i);
                                                   return tr == 0 ? 0.0 : 100.0 * m->value(i) / tr;
                                               });
+}
+
+// Wilder's smoothed true range over shared fields.
+std::shared_ptr<CachedIndicator> taSmoothedTrueRange(const std::shared_ptr<Indicator>& high,
+                                                     const std::shared_ptr<Indicator>& low,
+                                                     const std::shared_ptr<Indicator>& close, std::int64_t period) {
+    Indicator* h = high.get();
+    Indicator* l = low.get();
+    Indicator* c = close.get();
+    auto range = std::make_shared<FormulaIndicator>(
+        high->size(), std::vector<std::shared_ptr<Indicator>>{high, low, close}, 1, "TrueRange", 0,
+        [h, l, c](std::int64_t i) {
+            const double previous = c->value(i - 1);
+            const double hi = h->value(i);
+            const double lo = l->value(i);
+            return std::max(hi - lo, std::max(std::fabs(hi - previous), std::fabs(lo - previous)));
+        });
+    return makeWilderAverage(range, period);
+}
+
+} // namespace
+
+DirectionalChain makeDirectionalChain(const IndicatorEntries& entries, std::int64_t period) {
+    auto high = oscFieldOf(entries, PriceField::high);
+    auto low = oscFieldOf(entries, PriceField::low);
+    auto smoothedRange = taSmoothedTrueRange(high, low, oscFieldOf(entries, PriceField::close), period);
+    return DirectionalChain{taDirectionalLine(high, low, smoothedRange, period, true),
+                            taDirectionalLine(high, low, smoothedRange, period, false)};
+}
+
+std::shared_ptr<CachedIndicator> makeDirectionalIndicator(const IndicatorEntries& entries, std::int64_t period,
+                                                          bool positive) {
+    auto high = oscFieldOf(entries, PriceField::high);
+    auto low = oscFieldOf(entries, PriceField::low);
+    auto smoothedRange = taSmoothedTrueRange(high, low, oscFieldOf(entries, PriceField::close), period);
+    return taDirectionalLine(high, low, smoothedRange, period, positive);
 }
 
 std::shared_ptr<CachedIndicator> makeDirectionalHistogram(std::shared_ptr<Indicator> positive,
@@ -496,12 +531,18 @@ std::shared_ptr<CachedIndicator> makeStandardDeviation(std::shared_ptr<Indicator
 }
 
 std::shared_ptr<CachedIndicator> makeIchimokuLine(const IndicatorEntries& entries, std::int64_t period) {
-    auto highest = makeHighest(std::make_shared<PriceFieldIndicator>(entries, PriceField::high), period);
-    auto lowest = makeLowest(std::make_shared<PriceFieldIndicator>(entries, PriceField::low), period);
+    return makeIchimokuLine(std::make_shared<PriceFieldIndicator>(entries, PriceField::high),
+                            std::make_shared<PriceFieldIndicator>(entries, PriceField::low), period);
+}
+
+std::shared_ptr<CachedIndicator> makeIchimokuLine(std::shared_ptr<Indicator> high, std::shared_ptr<Indicator> low,
+                                                  std::int64_t period) {
+    const std::size_t size = high->size();
+    auto highest = makeHighest(std::move(high), period);
+    auto lowest = makeLowest(std::move(low), period);
     Indicator* h = highest.get();
     Indicator* l = lowest.get();
-    return std::make_shared<FormulaIndicator>(entryCount(entries),
-                                              std::vector<std::shared_ptr<Indicator>>{highest, lowest},
+    return std::make_shared<FormulaIndicator>(size, std::vector<std::shared_ptr<Indicator>>{highest, lowest},
                                               std::max(highest->leading(), lowest->leading()), "IchimokuLine", period,
                                               [h, l](std::int64_t i) { return (h->value(i) + l->value(i)) / 2; });
 }

@@ -17,6 +17,9 @@ std::shared_ptr<CachedIndicator> makeLowest(std::shared_ptr<Indicator> source, s
 // The Ichimoku line of the entries: (highest high + lowest low) / 2 of the last `period` entries,
 // the current one included.
 std::shared_ptr<CachedIndicator> makeIchimokuLine(const IndicatorEntries& entries, std::int64_t period);
+// The same over given high and low fields (the lines of one cloud share theirs).
+std::shared_ptr<CachedIndicator> makeIchimokuLine(std::shared_ptr<Indicator> high, std::shared_ptr<Indicator> low,
+                                                  std::int64_t period);
 
 // Wilder's relative strength index: Wilder averages of the gains and of the losses of the last
 // `period` changes; 100 when there was no loss, 50 when there was no change at all.
@@ -44,6 +47,14 @@ std::shared_ptr<CachedIndicator> makeMacdSignal(std::shared_ptr<Indicator> sourc
                                                 std::int64_t signal);
 std::shared_ptr<CachedIndicator> makeMacdHistogram(std::shared_ptr<Indicator> source, std::int64_t fast,
                                                    std::int64_t slow, std::int64_t signal);
+// The three over one chain: the signal and the histogram read the same MACD node, so a live tick
+// computes each average once.
+struct MacdChain {
+    std::shared_ptr<CachedIndicator> macd;
+    std::shared_ptr<CachedIndicator> signal;
+    std::shared_ptr<CachedIndicator> histogram;
+};
+MacdChain makeMacdChain(std::shared_ptr<Indicator> source, std::int64_t fast, std::int64_t slow, std::int64_t signal);
 
 // Fast stochastic %K: 100 · (x − LL) / (HH − LL), HH and LL the highest high and lowest low of the
 // entries' last `period`, current included; 50 on a flat window. Slow %D: simple(3) of %K.
@@ -63,6 +74,13 @@ std::shared_ptr<CachedIndicator> makeAroon(std::shared_ptr<Indicator> source, st
 // (+DI + −DI), 0 when both are 0.
 std::shared_ptr<CachedIndicator> makeDirectionalIndicator(const IndicatorEntries& entries, std::int64_t period,
                                                           bool positive);
+// Both directional indicators over one chain: the price fields and the smoothed true range are
+// computed once for the two.
+struct DirectionalChain {
+    std::shared_ptr<CachedIndicator> positive;
+    std::shared_ptr<CachedIndicator> negative;
+};
+DirectionalChain makeDirectionalChain(const IndicatorEntries& entries, std::int64_t period);
 std::shared_ptr<CachedIndicator> makeDirectionalHistogram(std::shared_ptr<Indicator> positive,
                                                           std::shared_ptr<Indicator> negative);
 std::shared_ptr<CachedIndicator> makeAverageDirectionalIndex(std::shared_ptr<Indicator> positive,

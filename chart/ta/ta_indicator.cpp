@@ -1,6 +1,7 @@
 #include "chart/ta/ta_indicator.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <cmath>
 #include <cstring>
@@ -30,12 +31,60 @@ std::int64_t Indicator::lookahead() const {
     return most;
 }
 
+bool Indicator::sameComputation(const Indicator& other) const {
+    if (&other == this)
+        return true;
+    if (!sameShape(other) || other.m_dependencies.size() != m_dependencies.size())
+        return false;
+    for (std::size_t i = 0; i < m_dependencies.size(); ++i)
+        if (!m_dependencies[i]->sameComputation(*other.m_dependencies[i]))
+            return false;
+    return true;
+}
+
 void Indicator::invalidate(std::int64_t index) {
     for (const auto& dependency : m_dependencies)
         dependency->invalidate(index);
 }
 
+namespace {
+
+std::atomic<std::uint64_t> g_nextIndicatorSerial{1};
+
+} // namespace
+
+Indicator::Indicator(std::size_t size)
+    : m_size(size), m_serial(g_nextIndicatorSerial.fetch_add(1, std::memory_order_relaxed)) {}
+
+bool Indicator::takeOver(const Indicator& other) {
+    if (tookOver(other))
+        return false;
+    m_tookOverFrom = other.m_serial;
+    m_invalidFrom = std::numeric_limits<std::int64_t>::max();
+    return true;
+}
+
+void Indicator::invalidateFrom(std::int64_t from) {
+    from = std::max<std::int64_t>(0, from);
+    if (from >= m_invalidFrom)
+        return;
+    // Everything from `from` on: what was computed past an earlier start leaned on the values now
+    // found stale.
+    const auto end = static_cast<std::int64_t>(m_size);
+    for (std::int64_t i = from; i < end; ++i)
+        invalidateOwn(i);
+    m_invalidFrom = from;
+    for (const auto& dependency : m_dependencies)
+        dependency->invalidateFrom(from);
+}
+
 void Indicator::copyFrom(const Indicator& other) {
+    if (&other == this || !takeOver(other))
+        return;
+    copyDependenciesFrom(other);
+}
+
+void Indicator::copyDependenciesFrom(const Indicator& other) {
     const auto& theirs = other.m_dependencies;
     if (theirs.size() != m_dependencies.size())
         return;
@@ -61,16 +110,20 @@ double CachedIndicator::computeUpTo(std::int64_t index) {
 }
 
 void CachedIndicator::invalidate(std::int64_t index) {
+    invalidateOwn(index);
+    Indicator::invalidate(index);
+}
+
+void CachedIndicator::invalidateOwn(std::int64_t index) {
     if (index >= 0)
         m_values.markNotComputed(static_cast<std::size_t>(index));
-    Indicator::invalidate(index);
 }
 
 void CachedIndicator::copyFrom(const Indicator& other) {
     // sameShape holds only for indicators of this one's own type.
-    if (&other == this || !sameShape(other))
+    if (&other == this || !sameShape(other) || !takeOver(other))
         return;
-    Indicator::copyFrom(other);
+    copyDependenciesFrom(other);
     const auto* cachedOther = static_cast<const CachedIndicator*>(&other);
     m_values = cachedOther->m_values;
     m_values.truncate(size());
@@ -95,6 +148,10 @@ PriceFieldIndicator::PriceFieldIndicator(IndicatorEntries entries, PriceField fi
 
 QString PriceFieldIndicator::kind() const {
     return QStringLiteral("PriceField%1").arg(static_cast<int>(m_field));
+}
+
+bool PriceFieldIndicator::sameShape(const Indicator& other) const {
+    return typeid(other) == typeid(*this) && static_cast<const PriceFieldIndicator&>(other).m_field == m_field;
 }
 
 FormulaIndicator::FormulaIndicator(std::size_t size, std::vector<std::shared_ptr<Indicator>> inputs,

@@ -40,24 +40,44 @@ public:
     // Whether `other` is the same computation as this one (its own parameters, not the chain's):
     // cheap, as every live tick asks it for each cached indicator of a chain.
     virtual bool sameShape(const Indicator& other) const { return typeid(*this) == typeid(other); }
+    // Whether `other` is the same computation over the same chain: sameShape here and along every
+    // dependency. What kind() equality tells, without forming a text.
+    bool sameComputation(const Indicator& other) const;
     // How many later entries a value depends on (0 for every causal indicator; a fractal needs the
     // two entries after its centre): a new or changed last entry can change that many values before
     // it. The largest of the chain.
     virtual std::int64_t lookahead() const;
     // Marks the value at `index` (and the dependencies' values there) as not computed.
     virtual void invalidate(std::int64_t index);
+    // Marks every value from `from` on as not computed along the chain, each node once after it
+    // took over a predecessor's values: when lines share a node, the second line's walk leaves
+    // what the first line has computed since.
+    void invalidateFrom(std::int64_t from);
     // Takes over the cached values of an indicator of the same structure, dependencies included,
     // cut to this indicator's input length.
     virtual void copyFrom(const Indicator& other);
     const std::vector<std::shared_ptr<Indicator>>& dependencies() const { return m_dependencies; }
 
 protected:
-    explicit Indicator(std::size_t size) : m_size(size) {}
+    explicit Indicator(std::size_t size);
     void addDependency(std::shared_ptr<Indicator> dependency) { m_dependencies.push_back(std::move(dependency)); }
+    // Whether this indicator has taken over `other`'s values already. The lines of one series share
+    // nodes of their chains, and each line's copy walks them: the first takes over, and a later one
+    // must not put the predecessor's values back over what the first line has computed since.
+    bool tookOver(const Indicator& other) const { return m_tookOverFrom == other.m_serial; }
+    // Marks `other` as taken over; false when it already was.
+    bool takeOver(const Indicator& other);
+    void copyDependenciesFrom(const Indicator& other);
+    // Marks this indicator's own value at `index` (not the dependencies') as not computed.
+    virtual void invalidateOwn(std::int64_t) {}
 
 private:
     std::size_t m_size;
     std::vector<std::shared_ptr<Indicator>> m_dependencies;
+    // Unique per indicator made, never reused (unlike an address).
+    std::uint64_t m_serial;
+    std::uint64_t m_tookOverFrom = 0;
+    std::int64_t m_invalidFrom = std::numeric_limits<std::int64_t>::max();
 };
 
 // An indicator that caches its values. value(i) returns the cached value or computes it, together
@@ -88,6 +108,7 @@ public:
 
 protected:
     using Indicator::Indicator;
+    void invalidateOwn(std::int64_t index) override;
     // Computes and stores [from, to] in increasing order; every index before `from` is computed.
     virtual void computeRange(std::int64_t from, std::int64_t to) = 0;
     void store(std::int64_t index, double value) {
@@ -143,6 +164,7 @@ public:
     }
     std::int64_t leading() const override { return 0; }
     QString kind() const override;
+    bool sameShape(const Indicator& other) const override;
     PriceField field() const { return m_field; }
     const IndicatorEntries& entries() const { return m_entries; }
 

@@ -29,6 +29,7 @@ set(BRAKENVALE_CHART_TEST_SOURCES
     chart/calyxo_chart_test.cpp
     chart/chart_entry_gallery_test.cpp
     chart/indicator_gallery_test.cpp
+    chart/live_tick_test.cpp
 )
 brakenvale_add_test(chart_test
     SOURCES ${BRAKENVALE_CHART_TEST_SOURCES}
