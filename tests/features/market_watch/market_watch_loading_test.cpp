@@ -207,6 +207,19 @@ TEST_F(MarketWatchLoadingTest, AHolderThatGoesDuringTheCensusIsNotTouchedByItsAn
     SUCCEED();
 }
 
+// The account switch starts the prices once its reload is done; a holder gone by then is left alone.
+TEST_F(MarketWatchLoadingTest, AHolderThatGoesDuringAnAccountSwitchIsNotTouchedWhenItsReloadEnds) {
+    auto gate = std::make_shared<CensusGate>();
+    censusGates = {gate};
+    bloc->add(ReloadMarketWatchForAccountSwitchEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() == 1; }));
+    bloc.reset();
+    gate->settle(true);
+    for (int spin = 0; spin < 50; ++spin)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(connection.connects, 0);
+}
+
 TEST_F(MarketWatchLoadingTest, AUserSwitchStartsOnTheAllTabWithoutThePreviousTabs) {
     bloc->add(LoadMarketItemsEvent{});
     ASSERT_TRUE(waitUntil([&] { return bloc->loadGeneration() >= 1; }));

@@ -409,7 +409,8 @@ QCoro::Task<> MarketWatchBloc::onAccountSwitch(Emitter<MarketWatchState> emit) {
         m_tabSwitch->bumpGenerations();
     auto loading = onLoadMarketItems(emit);
     co_await loading;
-    if (!isClosed())
+    // The holder may have gone while the rows loaded: only a live emitter vouches for it.
+    if (emit.isActive() && !isClosed())
         add(StartWebSocketConnectionEvent{false});
 }
 
