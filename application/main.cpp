@@ -51,6 +51,7 @@ StorageStartup platformStorage(std::shared_ptr<SecureStorage> secure) {
         return std::make_shared<DatabaseHelper>(path, secure, memoryOnly);
     };
     startup.deferDatabase = true;
+    startup.deferCredentials = true;
     return startup;
 }
 
@@ -139,11 +140,14 @@ std::unique_ptr<RootView> buildRootView(Engine& engine, QWidget* window) {
 // A start whose page never draws (its window minimised) opens the database after this.
 constexpr std::chrono::milliseconds kFirstPageFrameWait{500};
 
-// The main engine's database opens once the first page's frame is on the screen.
-void openDatabaseAfterFirstPage(QPointer<Engine> engine, QWidget* window, StorageStartup storage) {
+// The main engine's database and credential store are reached once the first page's frame is
+// on the screen.
+void openStorageAfterFirstPage(QPointer<Engine> engine, QWidget* window, StorageStartup storage) {
     runAfterNextFrame(window, kFirstPageFrameWait, [engine, storage] {
-        if (engine)
-            auto opening = openHeldDatabase(*engine, storage);
+        if (!engine)
+            return;
+        auto credentials = readHeldCredentials(*engine, storage);
+        auto database = openHeldDatabase(*engine, storage);
     });
 }
 
@@ -170,7 +174,7 @@ QCoro::Task<> runMainStartup(QPointer<BootstrapView> view, QPointer<Engine> engi
     try {
         std::unique_ptr<RootView> root = buildRootView(*engine, inputs.window);
         view->showReady(root.release());
-        openDatabaseAfterFirstPage(engine, inputs.window ? inputs.window.data() : view.data(), inputs.storage);
+        openStorageAfterFirstPage(engine, inputs.window ? inputs.window.data() : view.data(), inputs.storage);
     } catch (...) {
         const QString error = describe(std::current_exception());
         logStartupWarning(QStringLiteral("Startup failed: ") + error);

@@ -116,6 +116,26 @@ QCoro::Task<> openHeldDatabase(Engine& engine, StorageStartup startup) {
     }
 }
 
+// The start's probe of the credential store, whose failure is only logged.
+QCoro::Task<> probeCredentialStore(std::shared_ptr<SecureStorage> secure) {
+    Result<Unit> secureInit = co_await secure->init();
+    if (secureInit.isFailure())
+        logStartupWarning(QStringLiteral("SecureStorage init failed: ") + secureInit.failure().message());
+}
+
+QCoro::Task<> readHeldCredentials(Engine& engine, StorageStartup startup) {
+    QPointer<Engine> guard(&engine);
+    ServiceRegistry& registry = engine.registry();
+    if (engine.isChartWindowEngine() || !startup.deferCredentials || !registry.isRegistered<HiveStorage>())
+        co_return;
+    std::shared_ptr<HiveStorage> hive = registry.get<HiveStorage>();
+    if (startup.secureStorage)
+        co_await probeCredentialStore(startup.secureStorage);
+    if (!guard)
+        co_return;
+    co_await hive->releaseSecrets();
+}
+
 QCoro::Task<> initializeStorage(Engine& engine, StorageStartup startup, bool allowDestructiveHiveRecovery) {
     QPointer<Engine> guard(&engine);
     const bool isChartEngine = engine.isChartWindowEngine();
@@ -127,6 +147,9 @@ QCoro::Task<> initializeStorage(Engine& engine, StorageStartup startup, bool all
         database.emplace(openMainDatabase(startup));
 
     std::shared_ptr<HiveStorage> hive = startup.hiveStorage();
+    const bool credentialsLater = !isChartEngine && startup.deferCredentials;
+    if (credentialsLater)
+        hive->holdSecrets();
     std::optional<QString> hiveError = co_await openHive(hive, startup, allowDestructiveHiveRecovery, isChartEngine);
     if (!guard)
         co_return;
@@ -165,13 +188,10 @@ QCoro::Task<> initializeStorage(Engine& engine, StorageStartup startup, bool all
             co_return;
     }
 
-    if (startup.secureStorage) {
-        std::shared_ptr<SecureStorage> secure = startup.secureStorage;
-        Result<Unit> secureInit = co_await secure->init();
+    if (startup.secureStorage && !credentialsLater) {
+        co_await probeCredentialStore(startup.secureStorage);
         if (!guard)
             co_return;
-        if (secureInit.isFailure())
-            logStartupWarning(QStringLiteral("SecureStorage init failed: ") + secureInit.failure().message());
     }
 
     if (isChartEngine) {
