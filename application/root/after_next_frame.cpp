@@ -1,28 +1,34 @@
 #include "root/after_next_frame.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
 namespace brakenvale {
 namespace {
 
-// Watches the platform window for the paint pass it does next (an expose or an update request)
-// and runs the step once that pass is over.
+// Watches the window for the paint pass it does next (an update request to the top-level widget,
+// or an expose of its platform window) and runs the step once that pass is over.
 class NextFrameWatch final : public QObject {
 public:
     NextFrameWatch(QWidget* owner, std::chrono::milliseconds limit, std::function<void()> step)
         : QObject(owner), m_step(std::move(step)) {
-        if (QWindow* window = owner->windowHandle())
-            window->installEventFilter(this);
+        owner->installEventFilter(this);
+        m_platformWindow = owner->windowHandle();
+        if (m_platformWindow)
+            m_platformWindow->installEventFilter(this);
         QTimer::singleShot(limit, this, [this] { fire(); });
     }
 
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject*, QEvent* event) override {
         if (!m_seen && (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)) {
             m_seen = true;
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] { fire(); });
+            parent()->removeEventFilter(this);
+            if (m_platformWindow)
+                m_platformWindow->removeEventFilter(this);
+            // After the paint pass, then after what it queued (the page's own first-frame start).
+            QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [this] { fire(); }); });
         }
         return false;
     }
@@ -38,6 +44,7 @@ private:
     }
 
     std::function<void()> m_step;
+    QPointer<QWindow> m_platformWindow;
     bool m_seen = false;
     bool m_done = false;
 };

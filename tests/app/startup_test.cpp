@@ -6,17 +6,20 @@
 #include "core/storage/hive_storage.h"
 #include "core/utils/with_timeout.h"
 #include "injection_container.h"
+#include "root/after_next_frame.h"
 #include "root/bootstrap_view.h"
 #include "root/desktop_window.h"
 #include "root/global_dependencies.h"
 #include "root/storage_startup.h"
 
+#include "tests/support/counting_secure_storage.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>
 #include <QFile>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -52,28 +55,6 @@ public:
 
 private:
     std::chrono::milliseconds m_delay;
-};
-
-// A credential store in memory that counts what reaches it.
-class CountingSecureStorage final : public MemorySecureStorage {
-public:
-    QCoro::Task<Result<Unit>> init() override {
-        ++calls;
-        return MemorySecureStorage::init();
-    }
-    QCoro::Task<Result<std::optional<QString>>> read(QString name) override {
-        ++calls;
-        return MemorySecureStorage::read(std::move(name));
-    }
-    QCoro::Task<Result<Unit>> write(QString name, QString value) override {
-        ++calls;
-        return MemorySecureStorage::write(std::move(name), std::move(value));
-    }
-    QCoro::Task<Result<Unit>> remove(QString name) override {
-        ++calls;
-        return MemorySecureStorage::remove(std::move(name));
-    }
-    int calls = 0;
 };
 
 QCoro::Task<int> valueAfter(std::chrono::milliseconds delay, int value, bool* done) {
@@ -330,7 +311,7 @@ TEST_F(StorageStartupTest, AHeldDatabaseThatDoesNotOpenInTimeOpensAtItsNextUse) 
 // discards the last run's tokens (the release does not bring them back), and a token saved
 // meanwhile, by a sign-in, wins over the stored one.
 TEST_F(StorageStartupTest, HeldCredentialsAreReadAfterTheReleaseAndWhatWasSavedMeanwhileWins) {
-    auto secure = std::make_shared<CountingSecureStorage>();
+    auto secure = std::make_shared<brakenvale::test::CountingSecureStorage>();
     ASSERT_TRUE(brakenvale::test::runTask(
         secure->write(QStringLiteral("brakenvale_app_storage/brakenvale_auth_token"), QStringLiteral("old access"))));
     ASSERT_TRUE(brakenvale::test::runTask(
@@ -407,6 +388,31 @@ TEST_F(StorageStartupTest, RegistryFailureEndsTheStartAndIsShown) {
     EXPECT_EQ(view.failureText(), QStringLiteral("App failed to start.\n\n") + error);
     view.showReady(new QWidget);
     EXPECT_EQ(view.phase(), BootstrapView::Phase::failed);
+}
+
+// The step after the first page's frame: on the window's next frame, and at the limit when the
+// window draws none.
+TEST(AfterNextFrame, RunsOnceTheWindowHasDrawnOrAtTheLimitWhenItDrawsNone) {
+    QWidget shown;
+    shown.resize(200, 100);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    int shownRuns = 0;
+    runAfterNextFrame(&shown, 60s, [&shownRuns] { ++shownRuns; });
+    EXPECT_EQ(shownRuns, 0) << "not before the frame";
+    shown.update();
+    EXPECT_TRUE(brakenvale::test::waitUntil([&] { return shownRuns == 1; }, 5s)) << "on the frame, long before the limit";
+
+    QWidget hidden;
+    hidden.winId();
+    int hiddenRuns = 0;
+    runAfterNextFrame(&hidden, 30ms, [&hiddenRuns] { ++hiddenRuns; });
+    EXPECT_TRUE(brakenvale::test::waitUntil([&] { return hiddenRuns == 1; }, 5s));
+    shown.update();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(shownRuns, 1) << "once";
+    EXPECT_EQ(hiddenRuns, 1);
 }
 
 TEST(BootstrapLogo, SideRule) {
