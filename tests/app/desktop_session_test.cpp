@@ -464,8 +464,8 @@ protected:
 // is asked anything; when they answer, the launch's clearing ends (the last run's tokens gone
 // from the credential store, the session holder signed out) and what was typed stays.
 TEST_F(HeldStorageStartTest, TheSignInPageComesFirstAndKeepsWhatWasTypedWhenTheStoresAnswer) {
-    ASSERT_TRUE(runTask(secure->write(QStringLiteral("brakenvale_app_storage/brakenvale_auth_token"),
-                                      QStringLiteral("last run"))));
+    ASSERT_TRUE(runTask(
+        secure->write(QStringLiteral("brakenvale_app_storage/brakenvale_auth_token"), QStringLiteral("last run"))));
     secure->calls = 0;
     start();
     QLineEdit* user = nullptr;

@@ -284,7 +284,8 @@ TEST_F(StorageStartupTest, AHeldDatabaseThatDoesNotOpenInTimeOpensAtItsNextUse) 
              co_await QCoro::sleepFor(400ms);
              co_return Unit{};
          }},
-        {"failing", [](std::shared_ptr<DatabaseHelper>) -> QCoro::Task<Result<Unit>> {
+        {"failing",
+         [](std::shared_ptr<DatabaseHelper>) -> QCoro::Task<Result<Unit>> {
              co_return CacheFailure(QStringLiteral("disk gone"));
          }},
     };
@@ -314,8 +315,8 @@ TEST_F(StorageStartupTest, HeldCredentialsAreReadAfterTheReleaseAndWhatWasSavedM
     auto secure = std::make_shared<brakenvale::test::CountingSecureStorage>();
     ASSERT_TRUE(brakenvale::test::runTask(
         secure->write(QStringLiteral("brakenvale_app_storage/brakenvale_auth_token"), QStringLiteral("old access"))));
-    ASSERT_TRUE(brakenvale::test::runTask(
-        secure->write(QStringLiteral("brakenvale_app_storage/brakenvale_refresh_token"), QStringLiteral("old refresh"))));
+    ASSERT_TRUE(brakenvale::test::runTask(secure->write(
+        QStringLiteral("brakenvale_app_storage/brakenvale_refresh_token"), QStringLiteral("old refresh"))));
     secure->calls = 0;
     auto s = startup(secure);
     s.deferCredentials = true;
@@ -325,7 +326,8 @@ TEST_F(StorageStartupTest, HeldCredentialsAreReadAfterTheReleaseAndWhatWasSavedM
     EXPECT_EQ(secure->calls, 0) << "nothing reached the credential store before the release";
     EXPECT_FALSE(hive->read<QString>(QStringLiteral("brakenvale_auth_token")));
 
-    brakenvale::test::runTask(hive->save(QStringLiteral("brakenvale_refresh_token"), QCborValue(QStringLiteral("new"))));
+    brakenvale::test::runTask(
+        hive->save(QStringLiteral("brakenvale_refresh_token"), QCborValue(QStringLiteral("new"))));
     EXPECT_EQ(secure->calls, 0);
 
     brakenvale::test::runTask(readHeldCredentials(engine, s));
@@ -401,7 +403,8 @@ TEST(AfterNextFrame, RunsOnceTheWindowHasDrawnOrAtTheLimitWhenItDrawsNone) {
     runAfterNextFrame(&shown, 60s, [&shownRuns] { ++shownRuns; });
     EXPECT_EQ(shownRuns, 0) << "not before the frame";
     shown.update();
-    EXPECT_TRUE(brakenvale::test::waitUntil([&] { return shownRuns == 1; }, 5s)) << "on the frame, long before the limit";
+    EXPECT_TRUE(brakenvale::test::waitUntil([&] { return shownRuns == 1; }, 5s))
+        << "on the frame, long before the limit";
 
     QWidget hidden;
     hidden.winId();
