@@ -62,6 +62,28 @@ using namespace std::chrono_literals;
 namespace brakenvale::test {
 namespace {
 
+// The window's root view with the session mounted in it, as the entry point does, shown.
+RootView* mountWindowSession(Engine& engine, QWidget& window) {
+    ServiceRegistry& sl = engine.registry();
+    window.resize(1280, 800);
+    (new ThemeController(false))->attachTo(&window);
+    auto* root = new RootView(
+        RootView::Dependencies{.socketBootstrap = sl.get<SocketBootstrap>(), .socketManager = sl.get<SocketManager>()},
+        &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(root);
+    mountDesktopSession(engine, *root);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    return root;
+}
+
+// The session holder by its name: it has no meta-object of its own to find it by type.
+AuthBloc* sessionHolderOf(RootView& root) {
+    return root.findChild<AuthBloc*>(QStringLiteral("session_holder"));
+}
+
 // The main window's shell as the program mounts it, against the sandbox.
 class DesktopSessionTest : public SandboxFixture {
 protected:
@@ -81,19 +103,8 @@ protected:
         sl.registerInstance<HiveStorage>(hive);
         sl.registerInstance<DatabaseHelper>(std::make_shared<DatabaseHelper>(path, secure, true));
         ASSERT_TRUE(runTask(InjectionContainer::init(engine, &window)));
-        window.resize(1280, 800);
-        (new ThemeController(false))->attachTo(&window);
-        root = new RootView(RootView::Dependencies{.socketBootstrap = sl.get<SocketBootstrap>(),
-                                                   .socketManager = sl.get<SocketManager>()},
-                            &window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root);
-        mountDesktopSession(engine, *root);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        // The session holder by its name: it has no meta-object of its own to find it by type.
-        bloc = root->findChild<AuthBloc*>(QStringLiteral("session_holder"));
+        root = mountWindowSession(engine, window);
+        bloc = sessionHolderOf(*root);
         navigator = root->findChild<Navigator*>();
         pages = root->findChild<DesktopOpenPages*>();
         ASSERT_TRUE(bloc && navigator && pages);
@@ -435,19 +446,8 @@ protected:
     void start() {
         ASSERT_TRUE(runTask(initializeStorage(engine, storage, true)));
         ASSERT_TRUE(runTask(InjectionContainer::init(engine, &window)));
-        ServiceRegistry& sl = engine.registry();
-        window.resize(1280, 800);
-        (new ThemeController(false))->attachTo(&window);
-        root = new RootView(RootView::Dependencies{.socketBootstrap = sl.get<SocketBootstrap>(),
-                                                   .socketManager = sl.get<SocketManager>()},
-                            &window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root);
-        mountDesktopSession(engine, *root);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        bloc = root->findChild<AuthBloc*>(QStringLiteral("session_holder"));
+        root = mountWindowSession(engine, window);
+        bloc = sessionHolderOf(*root);
         ASSERT_NE(bloc, nullptr);
     }
 
