@@ -18,6 +18,7 @@
 #include "desktop_session.h"
 #include "features/chart_windows/domain/chart_window_args.h"
 #include "injection_container.h"
+#include "root/after_next_frame.h"
 #include "root/bootstrap_view.h"
 #include "root/crash_reporter.h"
 #include "root/desktop_window.h"
@@ -49,6 +50,8 @@ StorageStartup platformStorage(std::shared_ptr<SecureStorage> secure) {
     startup.database = [path, secure](bool memoryOnly) {
         return std::make_shared<DatabaseHelper>(path, secure, memoryOnly);
     };
+    startup.deferDatabase = true;
+    startup.deferCredentials = true;
     return startup;
 }
 
@@ -134,6 +137,20 @@ std::unique_ptr<RootView> buildRootView(Engine& engine, QWidget* window) {
     return root;
 }
 
+// A start whose page never draws (its window minimised) opens the database after this.
+constexpr std::chrono::milliseconds kFirstPageFrameWait{500};
+
+// The main engine's database and credential store are reached once the first page's frame is
+// on the screen.
+void openStorageAfterFirstPage(QPointer<Engine> engine, QWidget* window, StorageStartup storage) {
+    runAfterNextFrame(window, kFirstPageFrameWait, [engine, storage] {
+        if (!engine)
+            return;
+        auto credentials = readHeldCredentials(*engine, storage);
+        auto database = openHeldDatabase(*engine, storage);
+    });
+}
+
 QCoro::Task<> runMainStartup(QPointer<BootstrapView> view, QPointer<Engine> engine, GlobalDependencyInputs inputs,
                              std::shared_ptr<CrashReporter> crashReporter, std::function<void()> closeSubWindows) {
     std::exception_ptr failure;
@@ -157,6 +174,7 @@ QCoro::Task<> runMainStartup(QPointer<BootstrapView> view, QPointer<Engine> engi
     try {
         std::unique_ptr<RootView> root = buildRootView(*engine, inputs.window);
         view->showReady(root.release());
+        openStorageAfterFirstPage(engine, inputs.window ? inputs.window.data() : view.data(), inputs.storage);
     } catch (...) {
         const QString error = describe(std::current_exception());
         logStartupWarning(QStringLiteral("Startup failed: ") + error);

@@ -61,10 +61,8 @@ QCoro::Task<std::optional<QString>> openHive(std::shared_ptr<HiveStorage> hive, 
     co_return std::nullopt;
 }
 
-} // namespace
-
-QCoro::Task<std::shared_ptr<DatabaseHelper>> openMainDatabase(StorageStartup startup) {
-    std::shared_ptr<DatabaseHelper> helper = startup.database(false);
+// Opens the helper's database within the limit; the reason (logged) when it did not.
+QCoro::Task<QString> openWithinLimit(std::shared_ptr<DatabaseHelper> helper, StorageStartup startup) {
     auto opener = startup.openDatabase ? startup.openDatabase : std::function(openHelper);
     auto opened = co_await withTimeout(opener(helper), startup.databaseTimeout);
     QString error;
@@ -76,12 +74,66 @@ QCoro::Task<std::shared_ptr<DatabaseHelper>> openMainDatabase(StorageStartup sta
     } else if (opened.value && opened.value->isFailure()) {
         error = opened.value->failure().message();
     }
-    if (!error.isEmpty()) {
+    if (!error.isEmpty())
         logStartupWarning(QStringLiteral("SQLite open failed: ") + error);
+    co_return error;
+}
+
+// The outcome of the start's opening of the main database, in the log.
+void logDatabaseOpened(bool opened) {
+    if (opened)
+        logStartup(QStringLiteral("SQLite database initialized successfully"));
+    else
+        logStartupWarning(QStringLiteral("SQLite database failed: SQLite init returned no database"));
+}
+
+} // namespace
+
+QCoro::Task<std::shared_ptr<DatabaseHelper>> openMainDatabase(StorageStartup startup) {
+    std::shared_ptr<DatabaseHelper> helper = startup.database(false);
+    const QString error = co_await openWithinLimit(helper, startup);
+    if (!error.isEmpty()) {
         std::shared_ptr<DatabaseHelper> none;
         co_return none;
     }
     co_return helper;
+}
+
+QCoro::Task<> openHeldDatabase(Engine& engine, StorageStartup startup) {
+    ServiceRegistry& registry = engine.registry();
+    if (engine.isChartWindowEngine() || !registry.isRegistered<DatabaseHelper>())
+        co_return;
+    std::shared_ptr<DatabaseHelper> helper = registry.get<DatabaseHelper>();
+    if (!helper->isOpeningHeld())
+        co_return;
+    // The uses that waited meanwhile (the launch's clearing of the reply cache) open it with this.
+    helper->releaseOpening();
+    const QString error = co_await openWithinLimit(helper, startup);
+    logDatabaseOpened(error.isEmpty());
+    if (error.isEmpty()) {
+        // Preloads the market-watch table; not awaited.
+        auto preload = helper->ensureMwKvLoaded();
+    }
+}
+
+// The start's probe of the credential store, whose failure is only logged.
+QCoro::Task<> probeCredentialStore(std::shared_ptr<SecureStorage> secure) {
+    Result<Unit> secureInit = co_await secure->init();
+    if (secureInit.isFailure())
+        logStartupWarning(QStringLiteral("SecureStorage init failed: ") + secureInit.failure().message());
+}
+
+QCoro::Task<> readHeldCredentials(Engine& engine, StorageStartup startup) {
+    QPointer<Engine> guard(&engine);
+    ServiceRegistry& registry = engine.registry();
+    if (engine.isChartWindowEngine() || !startup.deferCredentials || !registry.isRegistered<HiveStorage>())
+        co_return;
+    std::shared_ptr<HiveStorage> hive = registry.get<HiveStorage>();
+    if (startup.secureStorage)
+        co_await probeCredentialStore(startup.secureStorage);
+    if (!guard)
+        co_return;
+    co_await hive->releaseSecrets();
 }
 
 QCoro::Task<> initializeStorage(Engine& engine, StorageStartup startup, bool allowDestructiveHiveRecovery) {
@@ -89,12 +141,15 @@ QCoro::Task<> initializeStorage(Engine& engine, StorageStartup startup, bool all
     const bool isChartEngine = engine.isChartWindowEngine();
     ServiceRegistry& registry = engine.registry();
 
-    // The database opens while the box store opens.
+    // The database opens while the box store opens, unless it waits for the sign-in page.
     std::optional<QCoro::Task<std::shared_ptr<DatabaseHelper>>> database;
-    if (!isChartEngine)
+    if (!isChartEngine && !startup.deferDatabase)
         database.emplace(openMainDatabase(startup));
 
     std::shared_ptr<HiveStorage> hive = startup.hiveStorage();
+    const bool credentialsLater = !isChartEngine && startup.deferCredentials;
+    if (credentialsLater)
+        hive->holdSecrets();
     std::optional<QString> hiveError = co_await openHive(hive, startup, allowDestructiveHiveRecovery, isChartEngine);
     if (!guard)
         co_return;
@@ -113,9 +168,11 @@ QCoro::Task<> initializeStorage(Engine& engine, StorageStartup startup, bool all
         logStartupWarning(QStringLiteral("Hive init failed: %1 - the start ends here").arg(*hiveError));
         // The database opening started above ends first (within its own limit): nothing of
         // this start runs on after it has failed.
-        std::shared_ptr<DatabaseHelper> unused = co_await *database;
-        if (!guard)
-            co_return;
+        if (database) {
+            std::shared_ptr<DatabaseHelper> unused = co_await *database;
+            if (!guard)
+                co_return;
+        }
         throw CacheException(QStringLiteral("The local storage could not be opened: %1.").arg(*hiveError));
     } else {
         logStartupWarning(QStringLiteral("Hive init failed: %1 - an empty store is registered").arg(*hiveError));
@@ -131,13 +188,10 @@ QCoro::Task<> initializeStorage(Engine& engine, StorageStartup startup, bool all
             co_return;
     }
 
-    if (startup.secureStorage) {
-        std::shared_ptr<SecureStorage> secure = startup.secureStorage;
-        Result<Unit> secureInit = co_await secure->init();
+    if (startup.secureStorage && !credentialsLater) {
+        co_await probeCredentialStore(startup.secureStorage);
         if (!guard)
             co_return;
-        if (secureInit.isFailure())
-            logStartupWarning(QStringLiteral("SecureStorage init failed: ") + secureInit.failure().message());
     }
 
     if (isChartEngine) {
@@ -146,16 +200,21 @@ QCoro::Task<> initializeStorage(Engine& engine, StorageStartup startup, bool all
         co_return;
     }
 
+    if (!database) {
+        std::shared_ptr<DatabaseHelper> held = startup.database(false);
+        held->holdOpening();
+        registry.registerInstance<DatabaseHelper>(held);
+        co_return;
+    }
     std::shared_ptr<DatabaseHelper> opened = co_await *database;
     if (!guard)
         co_return;
+    logDatabaseOpened(opened != nullptr);
     if (opened) {
         registry.registerInstance<DatabaseHelper>(opened);
         // Preloads the market-watch table; not awaited.
         auto preload = opened->ensureMwKvLoaded();
-        logStartup(QStringLiteral("SQLite database initialized successfully"));
     } else {
-        logStartupWarning(QStringLiteral("SQLite database failed: SQLite init returned no database"));
         if (!registry.isRegistered<DatabaseHelper>())
             registry.registerInstance<DatabaseHelper>(startup.database(false));
     }

@@ -28,6 +28,14 @@ struct StorageStartup {
     std::shared_ptr<SecureStorage> secureStorage;
     std::chrono::milliseconds hiveTimeout{5000};
     std::chrono::milliseconds databaseTimeout{5000};
+    // The main engine's database stays closed through the start: its helper is registered at
+    // once, holding every use, and `openHeldDatabase` opens it later (the entry point, once the
+    // sign-in page's first frame is on the screen).
+    bool deferDatabase = false;
+    // The main engine leaves the credential store alone through the start: the box store opens
+    // holding its secrets (`HiveStorage::holdSecrets`) and `readHeldCredentials` probes the
+    // store and reads them later (the entry point, with the database).
+    bool deferCredentials = false;
 };
 
 // Opens the engine's local storage and registers `HiveStorage` and `DatabaseHelper` as
@@ -41,5 +49,16 @@ QCoro::Task<> initializeStorage(Engine& engine, StorageStartup startup, bool all
 
 // A helper whose database opened within the limit, or none (logged).
 QCoro::Task<std::shared_ptr<DatabaseHelper>> openMainDatabase(StorageStartup startup);
+
+// Opens the database the main engine's start held (`StorageStartup::deferDatabase`) within the
+// same limit, logged as the start logs it, then preloads the market-watch table. The helper
+// stays registered whatever the outcome: one that did not open in time, or at all, opens the
+// file at its next use. Does nothing in a chart-window engine or when nothing is held.
+QCoro::Task<> openHeldDatabase(Engine& engine, StorageStartup startup);
+
+// Probes the credential store the main engine's start left alone (`deferCredentials`), logged
+// as the start logs it, and lets the box store read its secrets and write through what was
+// saved or removed meanwhile. Does nothing in a chart-window engine or when nothing is held.
+QCoro::Task<> readHeldCredentials(Engine& engine, StorageStartup startup);
 
 } // namespace brakenvale

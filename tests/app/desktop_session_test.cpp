@@ -37,7 +37,9 @@
 #include "features/trades/presentation/trades_book.h"
 #include "injection_container.h"
 #include "root/root_view.h"
+#include "root/storage_startup.h"
 #include "sandbox/sandbox_accounts.h"
+#include "tests/support/counting_secure_storage.h"
 #include "tests/support/focus_chain.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
@@ -62,6 +64,28 @@ using namespace std::chrono_literals;
 namespace brakenvale::test {
 namespace {
 
+// The window's root view with the session mounted in it, as the entry point does, shown.
+RootView* mountWindowSession(Engine& engine, QWidget& window) {
+    ServiceRegistry& sl = engine.registry();
+    window.resize(1280, 800);
+    (new ThemeController(false))->attachTo(&window);
+    auto* root = new RootView(
+        RootView::Dependencies{.socketBootstrap = sl.get<SocketBootstrap>(), .socketManager = sl.get<SocketManager>()},
+        &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(root);
+    mountDesktopSession(engine, *root);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    return root;
+}
+
+// The session holder by its name: it has no meta-object of its own to find it by type.
+AuthBloc* sessionHolderOf(RootView& root) {
+    return root.findChild<AuthBloc*>(QStringLiteral("session_holder"));
+}
+
 // The main window's shell as the program mounts it, against the sandbox.
 class DesktopSessionTest : public SandboxFixture {
 protected:
@@ -81,19 +105,8 @@ protected:
         sl.registerInstance<HiveStorage>(hive);
         sl.registerInstance<DatabaseHelper>(std::make_shared<DatabaseHelper>(path, secure, true));
         ASSERT_TRUE(runTask(InjectionContainer::init(engine, &window)));
-        window.resize(1280, 800);
-        (new ThemeController(false))->attachTo(&window);
-        root = new RootView(RootView::Dependencies{.socketBootstrap = sl.get<SocketBootstrap>(),
-                                                   .socketManager = sl.get<SocketManager>()},
-                            &window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(root);
-        mountDesktopSession(engine, *root);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        // The session holder by its name: it has no meta-object of its own to find it by type.
-        bloc = root->findChild<AuthBloc*>(QStringLiteral("session_holder"));
+        root = mountWindowSession(engine, window);
+        bloc = sessionHolderOf(*root);
         navigator = root->findChild<Navigator*>();
         pages = root->findChild<DesktopOpenPages*>();
         ASSERT_TRUE(bloc && navigator && pages);
@@ -426,6 +439,84 @@ TEST_F(DesktopSessionTest, TheDepthDialogsPageKeysLeadAwayAndSymbolInfoShowsTheT
         if (label == "Max Lot" || label == "Breakup Lot")
             limits << value;
     EXPECT_EQ(limits, (QStringList{"50", "10"})) << "the sandbox's group symbol";
+}
+
+// The main window's start as the entry point runs it, with its database and credential store
+// held until the sign-in page is on the screen.
+class HeldStorageStartTest : public SandboxFixture {
+protected:
+    void SetUp() override {
+        SandboxFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        auto path = std::make_shared<HivePath>(dir.path());
+        storage.secureStorage = secure;
+        storage.hiveStorage = [path, secure = secure] { return std::make_shared<HiveStorage>(path, secure); };
+        storage.database = [path, secure = secure](bool memoryOnly) {
+            return std::make_shared<DatabaseHelper>(path, secure, memoryOnly);
+        };
+        storage.deferDatabase = true;
+        storage.deferCredentials = true;
+        auto environment = std::make_shared<ApiEnvironmentState>();
+        environment->setEnvFile(EnvFile::parse(QStringLiteral("Live_URL=%1\nLive_Socket_URL=%2\nisProdTrue=false\n")
+                                                   .arg(baseUrl().toString(), server().socketUrl().toString())));
+        engine.registry().registerInstance<ApiEnvironmentState>(environment);
+    }
+
+    void TearDown() override {
+        delete root;
+        SandboxFixture::TearDown();
+    }
+
+    // The stores as the start leaves them, then the window's session on the sign-in page.
+    void start() {
+        ASSERT_TRUE(runTask(initializeStorage(engine, storage, true)));
+        ASSERT_TRUE(runTask(InjectionContainer::init(engine, &window)));
+        root = mountWindowSession(engine, window);
+        bloc = sessionHolderOf(*root);
+        ASSERT_NE(bloc, nullptr);
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<CountingSecureStorage> secure = std::make_shared<CountingSecureStorage>();
+    StorageStartup storage;
+    Engine engine;
+    QWidget window;
+    RootView* root = nullptr;
+    AuthBloc* bloc = nullptr;
+};
+
+// The sign-in page is up, and takes typing, before the database opens or the credential store
+// is asked anything; when they answer, the launch's clearing ends (the last run's tokens gone
+// from the credential store, the session holder signed out) and what was typed stays.
+TEST_F(HeldStorageStartTest, TheSignInPageComesFirstAndKeepsWhatWasTypedWhenTheStoresAnswer) {
+    ASSERT_TRUE(runTask(
+        secure->write(QStringLiteral("brakenvale_app_storage/brakenvale_auth_token"), QStringLiteral("last run"))));
+    secure->calls = 0;
+    start();
+    QLineEdit* user = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (user = window.findChild<QLineEdit*>(QStringLiteral("username_input"))); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    auto database = engine.registry().get<DatabaseHelper>();
+    EXPECT_TRUE(database->isOpeningHeld());
+    EXPECT_FALSE(database->isOpen());
+    EXPECT_EQ(secure->calls, 0);
+    EXPECT_NE(bloc->state().status, AuthStatus::unauthenticated) << "the launch's clearing waits for the database";
+
+    user->setFocus();
+    QTest::keyClicks(user, QStringLiteral("DEMO1"));
+    const QString typed = user->text();
+    ASSERT_FALSE(typed.isEmpty());
+
+    runTask(readHeldCredentials(engine, storage));
+    runTask(openHeldDatabase(engine, storage));
+    EXPECT_TRUE(waitUntil([&] { return bloc->state().status == AuthStatus::unauthenticated; }, 10s));
+    EXPECT_TRUE(database->isOpen());
+    EXPECT_GT(secure->calls, 0);
+    EXPECT_FALSE(secure->entries().contains(QStringLiteral("brakenvale_app_storage/brakenvale_auth_token")));
+    EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("username_input")), user) << "the same page";
+    EXPECT_EQ(user->text(), typed);
 }
 
 } // namespace

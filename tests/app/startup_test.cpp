@@ -6,17 +6,20 @@
 #include "core/storage/hive_storage.h"
 #include "core/utils/with_timeout.h"
 #include "injection_container.h"
+#include "root/after_next_frame.h"
 #include "root/bootstrap_view.h"
 #include "root/desktop_window.h"
 #include "root/global_dependencies.h"
 #include "root/storage_startup.h"
 
+#include "tests/support/counting_secure_storage.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>
 #include <QFile>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +246,99 @@ TEST_F(StorageStartupTest, DatabaseTimeOutRegistersAHelperThatOpensOnFirstUse) {
     EXPECT_FALSE(registered->memoryOnly());
 }
 
+// The main window's start registers its database closed; what is asked of it meanwhile waits for
+// the opening, which keeps the start's limit and leaves the same helper in place either way.
+TEST_F(StorageStartupTest, AHeldDatabaseOpensWhenReleasedAndServesWhatWaitedForIt) {
+    auto s = startup(std::make_shared<MemorySecureStorage>());
+    s.deferDatabase = true;
+    ASSERT_TRUE(brakenvale::test::runTask(initializeStorage(engine, s, true)));
+    auto registered = engine.registry().get<DatabaseHelper>();
+    ASSERT_EQ(madeDatabases.size(), 1u);
+    EXPECT_FALSE(registered->isOpen());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("brakenvale/brakenvale.db"))));
+
+    std::optional<Result<int>> cleared;
+    auto clearing = [](std::shared_ptr<DatabaseHelper> db, std::optional<Result<int>>* out) -> QCoro::Task<> {
+        *out = co_await db->clearCache();
+    }(registered, &cleared);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(cleared.has_value()) << "the clear waits for the opening";
+    EXPECT_FALSE(registered->isOpen());
+
+    ASSERT_TRUE(brakenvale::test::runTask(openHeldDatabase(engine, s)));
+    EXPECT_TRUE(registered->isOpen());
+    EXPECT_EQ(engine.registry().get<DatabaseHelper>(), registered);
+    ASSERT_TRUE(brakenvale::test::waitUntil([&] { return cleared.has_value(); }, 3s));
+    EXPECT_TRUE(cleared->isOk());
+}
+
+TEST_F(StorageStartupTest, AHeldDatabaseThatDoesNotOpenInTimeOpensAtItsNextUse) {
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<Result<Unit>>(std::shared_ptr<DatabaseHelper>)> opener;
+    };
+    const std::vector<Case> cases = {
+        {"slower than the limit",
+         [](std::shared_ptr<DatabaseHelper>) -> QCoro::Task<Result<Unit>> {
+             co_await QCoro::sleepFor(400ms);
+             co_return Unit{};
+         }},
+        {"failing",
+         [](std::shared_ptr<DatabaseHelper>) -> QCoro::Task<Result<Unit>> {
+             co_return CacheFailure(QStringLiteral("disk gone"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine target;
+        auto s = startup(std::make_shared<MemorySecureStorage>());
+        s.deferDatabase = true;
+        s.openDatabase = c.opener;
+        ASSERT_TRUE(brakenvale::test::runTask(initializeStorage(target, s, true)));
+        auto registered = target.registry().get<DatabaseHelper>();
+        ASSERT_TRUE(brakenvale::test::runTask(openHeldDatabase(target, s)));
+        EXPECT_EQ(target.registry().get<DatabaseHelper>(), registered);
+        EXPECT_FALSE(registered->isOpeningHeld());
+        auto opened = brakenvale::test::runTask(registered->open());
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(opened->isOk());
+        madeDatabases.clear();
+        lastHive.reset();
+    }
+}
+
+// The main window's start reaches the credential store only once released. The launch still
+// discards the last run's tokens (the release does not bring them back), and a token saved
+// meanwhile, by a sign-in, wins over the stored one.
+TEST_F(StorageStartupTest, HeldCredentialsAreReadAfterTheReleaseAndWhatWasSavedMeanwhileWins) {
+    auto secure = std::make_shared<brakenvale::test::CountingSecureStorage>();
+    ASSERT_TRUE(brakenvale::test::runTask(
+        secure->write(QStringLiteral("brakenvale_app_storage/brakenvale_auth_token"), QStringLiteral("old access"))));
+    ASSERT_TRUE(brakenvale::test::runTask(secure->write(
+        QStringLiteral("brakenvale_app_storage/brakenvale_refresh_token"), QStringLiteral("old refresh"))));
+    secure->calls = 0;
+    auto s = startup(secure);
+    s.deferCredentials = true;
+    ASSERT_TRUE(brakenvale::test::runTask(initializeStorage(engine, s, true)));
+    auto hive = engine.registry().get<HiveStorage>();
+    EXPECT_TRUE(hive->hasBox());
+    EXPECT_EQ(secure->calls, 0) << "nothing reached the credential store before the release";
+    EXPECT_FALSE(hive->read<QString>(QStringLiteral("brakenvale_auth_token")));
+
+    brakenvale::test::runTask(
+        hive->save(QStringLiteral("brakenvale_refresh_token"), QCborValue(QStringLiteral("new"))));
+    EXPECT_EQ(secure->calls, 0);
+
+    brakenvale::test::runTask(readHeldCredentials(engine, s));
+    EXPECT_GT(secure->calls, 0);
+    EXPECT_FALSE(hive->read<QString>(QStringLiteral("brakenvale_auth_token")));
+    EXPECT_EQ(hive->read<QString>(QStringLiteral("brakenvale_refresh_token")), QStringLiteral("new"));
+    EXPECT_FALSE(secure->entries().contains(QStringLiteral("brakenvale_app_storage/brakenvale_auth_token")));
+    EXPECT_EQ(secure->entries().value(QStringLiteral("brakenvale_app_storage/brakenvale_refresh_token")),
+              QStringLiteral("new"));
+}
+
 TEST_F(StorageStartupTest, ChartEngineUsesMemoryAndLeavesTheSavedEnvironment) {
     engine.setChartWindowEngine(true);
     auto environment = std::make_shared<ApiEnvironmentState>();
@@ -294,6 +390,32 @@ TEST_F(StorageStartupTest, RegistryFailureEndsTheStartAndIsShown) {
     EXPECT_EQ(view.failureText(), QStringLiteral("App failed to start.\n\n") + error);
     view.showReady(new QWidget);
     EXPECT_EQ(view.phase(), BootstrapView::Phase::failed);
+}
+
+// The step after the first page's frame: on the window's next frame, and at the limit when the
+// window draws none.
+TEST(AfterNextFrame, RunsOnceTheWindowHasDrawnOrAtTheLimitWhenItDrawsNone) {
+    QWidget shown;
+    shown.resize(200, 100);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    int shownRuns = 0;
+    runAfterNextFrame(&shown, 60s, [&shownRuns] { ++shownRuns; });
+    EXPECT_EQ(shownRuns, 0) << "not before the frame";
+    shown.update();
+    EXPECT_TRUE(brakenvale::test::waitUntil([&] { return shownRuns == 1; }, 5s))
+        << "on the frame, long before the limit";
+
+    QWidget hidden;
+    hidden.winId();
+    int hiddenRuns = 0;
+    runAfterNextFrame(&hidden, 30ms, [&hiddenRuns] { ++hiddenRuns; });
+    EXPECT_TRUE(brakenvale::test::waitUntil([&] { return hiddenRuns == 1; }, 5s));
+    shown.update();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(shownRuns, 1) << "once";
+    EXPECT_EQ(hiddenRuns, 1);
 }
 
 TEST(BootstrapLogo, SideRule) {

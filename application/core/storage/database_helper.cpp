@@ -5,6 +5,7 @@
 #include "core/storage/market_watch_local_storage_keys.h"
 #include "core/storage/storage_logging.h"
 
+#include <QCoroSignal>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -151,10 +152,25 @@ QCoro::Task<Result<QString>> DatabaseHelper::resolvePath() {
     co_return QDir(QDir::temp().filePath(QStringLiteral("brakenvale"))).filePath(QLatin1String(kFileName));
 }
 
+void DatabaseHelper::releaseOpening() {
+    if (!m_openingHeld)
+        return;
+    m_openingHeld = false;
+    Q_EMIT openingReleased();
+}
+
 QCoro::Task<Result<Unit>> DatabaseHelper::open() {
     if (m_open)
         co_return Unit{};
     QPointer<DatabaseHelper> self(this);
+    if (m_openingHeld) {
+        auto released = qCoro(this, &DatabaseHelper::openingReleased);
+        co_await std::move(released);
+        if (!self)
+            co_return CacheFailure(QStringLiteral("Database closed"));
+        if (m_open)
+            co_return Unit{};
+    }
     QString name = QStringLiteral(":memory:");
     if (!m_memoryOnly) {
         const auto path = co_await resolvePath();

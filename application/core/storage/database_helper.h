@@ -54,6 +54,11 @@ public:
     // Opens the database on first use (creating or upgrading its schema); later calls answer
     // at once. Every other operation opens it first.
     QCoro::Task<Result<Unit>> open();
+    // Keeps the file closed until `releaseOpening`: every opening, and so every operation, waits
+    // until then (the main window's start keeps it closed until the sign-in page is on screen).
+    void holdOpening() { m_openingHeld = true; }
+    void releaseOpening();
+    bool isOpeningHeld() const { return m_openingHeld; }
 
     // Saved accounts. `values` maps column names (userName, userPass, serverId, displayName,
     // role, accessToken, serverLogo) to values; a second insert of the same userName and
@@ -78,6 +83,9 @@ public:
 
     static QString secretEntryName(const QString& serverId, const QString& userName, const QString& column);
 
+Q_SIGNALS:
+    void openingReleased();
+
 private:
     QCoro::Task<Result<QString>> resolvePath();
     Result<Unit> migrate(int from);
@@ -88,6 +96,7 @@ private:
     std::shared_ptr<SecureStorage> m_secure;
     bool m_memoryOnly;
     bool m_open = false;
+    bool m_openingHeld = false;
     QString m_connectionName;
     QString m_filePath;
     QHash<QString, QString> m_mwKv;

@@ -214,8 +214,26 @@ QCoro::Task<> HiveStorage::takeBox(std::shared_ptr<BoxFile> box, bool cleanUp) {
     Q_EMIT settled();
     if (!self)
         co_return;
+    if (m_secretsHeld) {
+        m_loadPending = true;
+        m_cleanUpPending = cleanUp;
+        co_return;
+    }
     co_await loadSecrets();
     if (self && cleanUp && m_box)
+        cleanUpOversizedAndCorrupted();
+}
+
+QCoro::Task<> HiveStorage::releaseSecrets() {
+    if (!m_secretsHeld)
+        co_return;
+    QPointer<HiveStorage> self(this);
+    m_secretsHeld = false;
+    if (!m_loadPending || !m_box)
+        co_return;
+    m_loadPending = false;
+    co_await loadSecrets();
+    if (self && m_cleanUpPending && m_box)
         cleanUpOversizedAndCorrupted();
 }
 
@@ -325,8 +343,9 @@ QCoro::Task<> HiveStorage::writeSecret(QString key, QString value) {
 }
 
 QCoro::Task<Result<Unit>> HiveStorage::writeThrough(QString key) {
-    // Without a box the entry's name is not known yet: the box's opening writes it through.
-    if (!m_box || !m_secure) {
+    // Without a box the entry's name is not known yet: the box's opening writes it through
+    // (the release does while secrets are held).
+    if (!m_box || !m_secure || m_secretsHeld) {
         qCDebug(lcStorage).noquote() << "Secret" << key << "is kept in memory until the store opens";
         co_return Unit{};
     }
@@ -416,6 +435,14 @@ QCoro::Task<Result<Unit>> HiveStorage::deleteAllExcept(QSet<QString> keep) {
     for (auto it = m_secrets.constBegin(); it != m_secrets.constEnd(); ++it) {
         if (!kept(it.key()))
             doomedSecrets.append(it.key());
+    }
+    // Secrets not read yet go all the same: the release must not bring them back.
+    if (m_secretsHeld) {
+        for (const QLatin1String& secretKey : kSecretKeys) {
+            const QString key(secretKey);
+            if (!kept(key) && !doomedSecrets.contains(key))
+                doomedSecrets.append(key);
+        }
     }
     if (!m_box) {
         for (const QString& key : std::as_const(doomedSecrets)) {

@@ -74,6 +74,12 @@ public:
     // take a box in memory. No-op once done.
     QCoro::Task<Result<Unit>> init(bool allowDestructiveHiveRecovery, bool isChartEngine);
 
+    // Keeps the credential store untouched until `releaseSecrets` (call before `init`): the box
+    // opens without its secrets, and secrets saved or removed meanwhile (a clearing included)
+    // are kept in memory; the release reads the others and writes those through, theirs
+    // winning over the store's copies. Until then a secret reads as nothing unless saved here.
+    void holdSecrets() { m_secretsHeld = true; }
+    QCoro::Task<> releaseSecrets();
     bool isInitialized() const { return m_initialized; }
     bool hasBox() const { return m_box != nullptr; }
     // Why the last `init` took no box; empty while opening and once a box is taken.
@@ -125,6 +131,10 @@ private:
     QHash<QString, QString> m_secrets;
     // Secret keys saved or removed by this engine: a later load does not overwrite them.
     QSet<QString> m_touchedSecrets;
+    bool m_secretsHeld = false;
+    // The box was taken while secrets were held: the release loads them (and cleans up).
+    bool m_loadPending = false;
+    bool m_cleanUpPending = false;
     QString m_failure;
 };
 
