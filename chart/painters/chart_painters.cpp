@@ -10,6 +10,12 @@
 
 namespace brakenvale::chart {
 
+void clipToLayer(QPainter& canvas, const QSize& size) {
+    // A layer never draws outside its area, and the raster engine strokes thin lines with a
+    // translucent pen many times faster within a clip than on an unclipped device.
+    canvas.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
+}
+
 void PainterLayer::render(QPainter& target, std::unique_ptr<ChartLayerPainter> next, const QSize& size,
                           qreal devicePixelRatio) {
     const bool resized = size != m_size || devicePixelRatio != m_ratio;
@@ -25,6 +31,7 @@ void PainterLayer::render(QPainter& target, std::unique_ptr<ChartLayerPainter> n
         // full-size picture every frame costs more than drawing it. Its picture is kept again
         // once it holds still (below).
         target.save();
+        clipToLayer(target, size);
         next->paint(target, QSizeF(size));
         target.restore();
         ++m_paintCount;
@@ -33,6 +40,15 @@ void PainterLayer::render(QPainter& target, std::unique_ptr<ChartLayerPainter> n
         return;
     }
     m_painter = std::move(next);
+    if (!m_painter->keepsPicture()) {
+        target.save();
+        clipToLayer(target, size);
+        m_painter->paint(target, QSizeF(size));
+        target.restore();
+        m_cacheValid = false;
+        m_pixmap = QPixmap();
+        return;
+    }
     if (!m_cacheValid) {
         const QRect bounds =
             m_painter->paintBounds(QSizeF(size)).toAlignedRect().intersected(QRect(QPoint(0, 0), size));
@@ -42,6 +58,7 @@ void PainterLayer::render(QPainter& target, std::unique_ptr<ChartLayerPainter> n
         m_pixmap.fill(Qt::transparent);
         QPainter canvas(&m_pixmap);
         canvas.translate(-m_cacheOrigin);
+        clipToLayer(canvas, size);
         m_painter->paint(canvas, QSizeF(size));
         canvas.end();
         m_cacheValid = true;
