@@ -72,8 +72,7 @@ double polylineYAt(const QPolygonF& line, qsizetype& at, double x) {
 // between its own line and the lower of the two (screen y grows downwards), the second between its
 // line and that same envelope, crossings included. The ends where only one line runs are small
 // (an indicator's warm-up) and cut with path operations.
-ChannelSplit splitChannel(const QPolygonF& first, const QPolygonF& second, const QPainterPath& channel,
-                          double bottom) {
+ChannelSplit splitChannel(const QPolygonF& first, const QPolygonF& second, const QPainterPath& channel, double bottom) {
     ChannelSplit split;
     const double lo = std::max(first.front().x(), second.front().x());
     const double hi = std::min(first.back().x(), second.back().x());
@@ -340,8 +339,7 @@ void OscillatorLinePainter::onPaintData(const ChartPaintArgs& args) {
         // Zones only where the line has both ends (its newest value is a number).
         const bool zoned = info.endPosition.x() > info.startPosition.x();
         if (zoned && m_options.topHorizontalLine)
-            canvas.fillPath(levelZone(info.points, args.quoteToY(*m_options.topHorizontalLine), true),
-                            m_topZoneColor);
+            canvas.fillPath(levelZone(info.points, args.quoteToY(*m_options.topHorizontalLine), true), m_topZoneColor);
         if (zoned && m_options.bottomHorizontalLine)
             canvas.fillPath(levelZone(info.points, args.quoteToY(*m_options.bottomHorizontalLine), false),
                             m_bottomZoneColor);

@@ -242,8 +242,7 @@ std::pair<TickList, TickList> wanderingLines(unsigned seed, int lead) {
 }
 
 // The channel as path operations cut it: the polygon of both lines, and the area under the first.
-QImage channelByPathOperations(const LineSeries& first, const LineSeries& second, QRgb firstColor,
-                               QRgb secondColor) {
+QImage channelByPathOperations(const LineSeries& first, const LineSeries& second, QRgb firstColor, QRgb secondColor) {
     ProbeCanvas probe;
     QPolygonF a;
     QPolygonF b;
