@@ -50,6 +50,7 @@ public:
 private:
     std::unique_ptr<ChartLayerPainter> m_painter;
     QPixmap m_pixmap;
+    QRect m_drawnPart; // of the picture, in its device pixels
     QPoint m_cacheOrigin;
     bool m_cacheValid = false;
     QSize m_size;
