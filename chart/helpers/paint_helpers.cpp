@@ -44,9 +44,24 @@ QPen chartDashPen(const QColor& color) {
 class ChartTextLayoutCache {
 public:
     const ChartTextLayout& get(const QString& text, const ChartTextStyle& style, const QColor& color) {
-        const QString key = text + QChar(0x1F) + style.toString() + QChar(0x1F) +
-                            QString::number(quint64(color.rgba64())) + QChar(0x1F) +
-                            QString::number(style.fontSize.value_or(14));
+        // Every field of the style that shapes the layout, without the style's readable form
+        // (formatting it for each label of each frame cost more than the drawing).
+        const QChar separator(0x1F);
+        QString key;
+        key.reserve(text.size() + 64);
+        key += text;
+        key += separator;
+        key += QString::number(quint64(color.rgba64()), 36);
+        key += separator;
+        key += style.fontFamily.value_or(QString());
+        key += separator;
+        key += QString::number(style.fontSize.value_or(-1));
+        key += separator;
+        key += QString::number(style.fontWeight.value_or(-1));
+        key += separator;
+        key += QString::number(style.height.value_or(-1));
+        key += separator;
+        key += style.fontFeatures.join(QLatin1Char(','));
         auto found = m_index.find(key);
         if (found != m_index.end()) {
             m_order.splice(m_order.begin(), m_order, found->second);
@@ -60,6 +75,7 @@ public:
         const double natural = metrics.height();
         layout.height = style.height ? style.fontSize.value_or(14) * *style.height : natural;
         layout.baselineOffset = (layout.height - natural) / 2 + metrics.ascent();
+        layout.ascent = metrics.ascent();
         layout.text = QStaticText(text);
         layout.text.setTextFormat(Qt::PlainText);
         layout.text.setPerformanceHint(QStaticText::AggressiveCaching);
@@ -171,12 +187,11 @@ void paintWithTextPainter(QPainter& canvas, const QPointF& anchor, const ChartTe
                           const QPointF& alignment) {
     const double left = anchor.x() - layout.width / 2 * (alignment.x() + 1);
     const double top = anchor.y() - layout.height / 2 * (alignment.y() + 1);
-    const QFontMetricsF metrics(layout.font);
     canvas.save();
     canvas.setFont(layout.font);
     canvas.setPen(layout.color);
     // QStaticText is drawn from the top of its natural line box.
-    canvas.drawStaticText(QPointF(left, top + layout.baselineOffset - metrics.ascent()), layout.text);
+    canvas.drawStaticText(QPointF(left, top + layout.baselineOffset - layout.ascent), layout.text);
     canvas.restore();
 }
 

@@ -53,6 +53,7 @@ struct ChartTextLayout {
     double width = 0;
     double height = 0;
     double baselineOffset = 0; // from the top of the box to the baseline
+    double ascent = 0;         // the font's, taken once with the layout
 };
 
 // Lays `text` out in `style` (colour falls back to `fallbackColor` when the style has none).

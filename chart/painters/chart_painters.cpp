@@ -3,12 +3,53 @@
 #include "chart/series/line_painters.h"
 #include "chart/series/ohlc_painters.h"
 
+#include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
 namespace brakenvale::chart {
+
+namespace {
+
+// The bounding box of the pixels of a premultiplied picture that are not fully transparent.
+QRect drawnPartOf(const QImage& picture) {
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+        return picture.rect();
+    int top = -1;
+    int bottom = -1;
+    int left = picture.width();
+    int right = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        int first = 0;
+        while (first < picture.width() && row[first] == 0)
+            ++first;
+        if (first == picture.width())
+            continue;
+        int last = picture.width() - 1;
+        while (row[last] == 0)
+            --last;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    if (top < 0)
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
+void clipToLayer(QPainter& canvas, const QSize& size) {
+    // A layer never draws outside its area, and the raster engine strokes thin lines with a
+    // translucent pen many times faster within a clip than on an unclipped device.
+    canvas.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
+}
 
 void PainterLayer::render(QPainter& target, std::unique_ptr<ChartLayerPainter> next, const QSize& size,
                           qreal devicePixelRatio) {
@@ -25,6 +66,7 @@ void PainterLayer::render(QPainter& target, std::unique_ptr<ChartLayerPainter> n
         // full-size picture every frame costs more than drawing it. Its picture is kept again
         // once it holds still (below).
         target.save();
+        clipToLayer(target, size);
         next->paint(target, QSizeF(size));
         target.restore();
         ++m_paintCount;
@@ -33,6 +75,15 @@ void PainterLayer::render(QPainter& target, std::unique_ptr<ChartLayerPainter> n
         return;
     }
     m_painter = std::move(next);
+    if (!m_painter->keepsPicture()) {
+        target.save();
+        clipToLayer(target, size);
+        m_painter->paint(target, QSizeF(size));
+        target.restore();
+        m_cacheValid = false;
+        m_pixmap = QPixmap();
+        return;
+    }
     if (!m_cacheValid) {
         const QRect bounds =
             m_painter->paintBounds(QSizeF(size)).toAlignedRect().intersected(QRect(QPoint(0, 0), size));
@@ -42,12 +93,20 @@ void PainterLayer::render(QPainter& target, std::unique_ptr<ChartLayerPainter> n
         m_pixmap.fill(Qt::transparent);
         QPainter canvas(&m_pixmap);
         canvas.translate(-m_cacheOrigin);
+        clipToLayer(canvas, size);
         m_painter->paint(canvas, QSizeF(size));
         canvas.end();
         m_cacheValid = true;
+        m_drawnPart = drawnPartOf(m_pixmap.toImage());
     }
-    if (!m_pixmap.isNull())
-        target.drawPixmap(m_cacheOrigin, m_pixmap);
+    // Only the part of the picture that holds anything is blended: an empty layer (no overlays)
+    // or a narrow one (the price labels) costs next to nothing per frame.
+    if (!m_pixmap.isNull() && !m_drawnPart.isEmpty()) {
+        const qreal ratio = m_pixmap.devicePixelRatio();
+        const QRectF source(m_drawnPart);
+        target.drawPixmap(QRectF(QPointF(m_cacheOrigin) + source.topLeft() / ratio, source.size() / ratio), m_pixmap,
+                          source);
+    }
 }
 
 ChartPaintArgs BaseChartDataPainter::argsFor(QPainter& canvas, const QSizeF& size) const {

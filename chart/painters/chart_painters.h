@@ -23,11 +23,18 @@ public:
     virtual bool shouldRebuildSemantics(const ChartLayerPainter&) const { return false; }
     // Where the painter draws (everything by default): the kept picture covers only this.
     virtual QRectF paintBounds(const QSizeF& size) const { return QRectF(QPointF(0, 0), size); }
+    // Whether a picture of the layer is worth keeping while it holds still: a painter of a few
+    // strokes over the whole area says no, as drawing them costs less than blending the picture.
+    virtual bool keepsPicture() const { return true; }
 };
+
+// Clips the canvas to a layer of the given size (from the origin): see PainterLayer.
+void clipToLayer(QPainter& canvas, const QSize& size);
 
 // One layer of a chart area. While the new painter's repaint rule fires (or the size changed) the
 // layer is drawn straight onto the canvas; once it holds still its picture is kept in a pixmap at
-// the device pixel ratio (covering the painter's bounds) and blitted until the rule fires again.
+// the device pixel ratio (covering the painter's bounds) and blitted until the rule fires again,
+// unless the painter keeps no picture (then it is drawn straight every time).
 class PainterLayer {
 public:
     void render(QPainter& target, std::unique_ptr<ChartLayerPainter> next, const QSize& size, qreal devicePixelRatio);
@@ -43,6 +50,7 @@ public:
 private:
     std::unique_ptr<ChartLayerPainter> m_painter;
     QPixmap m_pixmap;
+    QRect m_drawnPart; // of the picture, in its device pixels
     QPoint m_cacheOrigin;
     bool m_cacheValid = false;
     QSize m_size;

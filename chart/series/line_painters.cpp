@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace brakenvale::chart {
@@ -45,6 +46,179 @@ std::optional<QPointF> lastVisiblePoint(const DataSeries<Tick>& series, const Ep
         return QPointF(x, y);
     }
     return QPointF(epochToX(series.getEpochOf(lastVisible, visible.endIndex() - 1)), quoteToY(lastVisible.quote));
+}
+
+// The channel between two lines split into where the first is above and where the second is.
+struct ChannelSplit {
+    QPainterPath firstAbove;
+    QPainterPath secondAbove;
+};
+
+// The height of a polyline whose x never decreases at x, walking `at` forward through its points.
+double polylineYAt(const QPolygonF& line, qsizetype& at, double x) {
+    while (at + 1 < line.size() && line[at + 1].x() < x)
+        ++at;
+    if (at + 1 >= line.size())
+        return line.back().y();
+    const QPointF& a = line[at];
+    const QPointF& b = line[at + 1];
+    if (!(b.x() > a.x()) || x <= a.x())
+        return x < b.x() ? a.y() : b.y();
+    return a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x());
+}
+
+// The exact split, the way the channel polygon (first forward, second backward, closed) meets the
+// area under the first line (down to `bottom`): over the span both lines cover, the first is above
+// between its own line and the lower of the two (screen y grows downwards), the second between its
+// line and that same envelope, crossings included. The ends where only one line runs are small
+// (an indicator's warm-up) and cut with path operations.
+ChannelSplit splitChannel(const QPolygonF& first, const QPolygonF& second, const QPainterPath& channel, double bottom) {
+    ChannelSplit split;
+    const double lo = std::max(first.front().x(), second.front().x());
+    const double hi = std::min(first.back().x(), second.back().x());
+    auto cutWithPaths = [&](const QPainterPath& piece, const QPolygonF& firstPart) {
+        QPainterPath under;
+        under.addPolygon(firstPart);
+        LinePainter::addAreaPath(QSizeF(0, bottom), under, firstPart.front().x(), firstPart.back().x());
+        under.setFillRule(Qt::WindingFill);
+        split.firstAbove.addPath(piece.intersected(under));
+        split.secondAbove.addPath(piece.subtracted(under));
+    };
+    if (!(lo < hi)) {
+        cutWithPaths(channel, first);
+        return split;
+    }
+    // The breakpoints of both lines over [lo, hi], in order, with the crossings between them.
+    QPolygonF firstEdge;
+    QPolygonF secondEdge;
+    QPolygonF envelope;
+    const qsizetype capacity = 2 * (first.size() + second.size());
+    firstEdge.reserve(capacity);
+    secondEdge.reserve(capacity);
+    envelope.reserve(capacity);
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < first.size() && first[i].x() < lo)
+        ++i;
+    while (j < second.size() && second[j].x() < lo)
+        ++j;
+    qsizetype atFirst = 0;
+    qsizetype atSecond = 0;
+    double previousX = 0;
+    double previousFirstY = 0;
+    double previousDiff = 0;
+    bool started = false;
+    auto place = [&](double x) {
+        const double yFirst = polylineYAt(first, atFirst, x);
+        const double ySecond = polylineYAt(second, atSecond, x);
+        const double diff = yFirst - ySecond;
+        if (started && ((previousDiff < 0 && diff > 0) || (previousDiff > 0 && diff < 0))) {
+            const double t = previousDiff / (previousDiff - diff);
+            // Both lines are straight between two breakpoints.
+            const double crossX = previousX + (x - previousX) * t;
+            const double crossY = previousFirstY + (yFirst - previousFirstY) * t;
+            firstEdge.append(QPointF(crossX, crossY));
+            secondEdge.append(QPointF(crossX, crossY));
+            envelope.append(QPointF(crossX, crossY));
+        }
+        firstEdge.append(QPointF(x, yFirst));
+        secondEdge.append(QPointF(x, ySecond));
+        envelope.append(QPointF(x, std::max(yFirst, ySecond)));
+        previousX = x;
+        previousFirstY = yFirst;
+        previousDiff = diff;
+        started = true;
+    };
+    place(lo);
+    while (true) {
+        const double nextFirst = i < first.size() ? first[i].x() : hi;
+        const double nextSecond = j < second.size() ? second[j].x() : hi;
+        const double x = std::min({nextFirst, nextSecond, hi});
+        if (x >= hi)
+            break;
+        if (x > previousX)
+            place(x);
+        if (nextFirst <= x)
+            ++i;
+        if (nextSecond <= x)
+            ++j;
+    }
+    place(hi);
+    for (qsizetype k = envelope.size() - 1; k >= 0; --k) {
+        firstEdge.append(envelope[k]);
+        secondEdge.append(envelope[k]);
+    }
+    split.firstAbove.addPolygon(firstEdge);
+    split.firstAbove.closeSubpath();
+    split.secondAbove.addPolygon(secondEdge);
+    split.secondAbove.closeSubpath();
+
+    // Where one line starts before or ends after the other, the channel closes with a straight
+    // edge from the end of one to the end of the other.
+    auto endPiece = [&](bool atStart) {
+        const QPolygonF& longer = (atStart ? first.front().x() < lo : first.back().x() > hi) ? first : second;
+        const double edge = atStart ? lo : hi;
+        QPolygonF part;
+        qsizetype at = 0;
+        const double edgeY = polylineYAt(longer, at, edge);
+        for (const QPointF& p : longer)
+            if (atStart ? p.x() < edge : p.x() > edge)
+                part.append(p);
+        if (atStart)
+            part.append(QPointF(edge, edgeY));
+        else
+            part.prepend(QPointF(edge, edgeY));
+        const QPolygonF& other = &longer == &first ? second : first;
+        const QPointF otherEnd = atStart ? other.front() : other.back();
+        QPainterPath piece;
+        piece.addPolygon(part);
+        if (atStart) {
+            piece.lineTo(otherEnd);
+            piece.lineTo(part.front());
+        } else {
+            piece.lineTo(otherEnd);
+            piece.lineTo(QPointF(edge, edgeY));
+        }
+        piece.closeSubpath();
+        piece.setFillRule(Qt::WindingFill);
+        if (&longer == &first) {
+            cutWithPaths(piece, part);
+        } else {
+            // The area under the first line lies over the first line's span only.
+            split.secondAbove.addPath(piece);
+        }
+    };
+    if (std::max(first.front().x(), second.front().x()) > std::min(first.front().x(), second.front().x()))
+        endPiece(true);
+    if (std::max(first.back().x(), second.back().x()) > std::min(first.back().x(), second.back().x()))
+        endPiece(false);
+    return split;
+}
+
+// The zone between a line and a level where the line passes beyond it (above the level when
+// `above`; screen y grows downwards): the line held at the level, crossings included, and back
+// along the level.
+QPainterPath levelZone(const QPolygonF& line, double levelY, bool above) {
+    auto held = [&](double y) { return above ? std::min(y, levelY) : std::max(y, levelY); };
+    QPolygonF zone;
+    zone.reserve(2 * line.size() + 2);
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QPointF& p = line[i];
+        if (i > 0) {
+            const QPointF& q = line[i - 1];
+            if ((q.y() - levelY) * (p.y() - levelY) < 0) {
+                const double t = (levelY - q.y()) / (p.y() - q.y());
+                zone.append(QPointF(q.x() + (p.x() - q.x()) * t, levelY));
+            }
+        }
+        zone.append(QPointF(p.x(), held(p.y())));
+    }
+    zone.append(QPointF(line.back().x(), levelY));
+    zone.append(QPointF(line.front().x(), levelY));
+    QPainterPath path;
+    path.addPolygon(zone);
+    path.closeSubpath();
+    return path;
 }
 
 } // namespace
@@ -152,37 +326,23 @@ OscillatorLinePainter::OscillatorLinePainter(DataSeries<Tick>* series, Options o
 }
 
 void OscillatorLinePainter::onPaintData(const ChartPaintArgs& args) {
-    DataLinePathInfo info = createPath(args.epochToX, args.quoteToY, args.animationInfo);
+    DataLinePathInfo info = createPath(args.epochToX, args.quoteToY, args.animationInfo, false);
     QPainter& canvas = args.canvas;
     const double width = args.size.width();
-    const double height = args.size.height();
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, true);
     if (info.placedPoints >= 2) {
         const LineStyle style = styleOf(args);
         canvas.setBrush(Qt::NoBrush);
         canvas.setPen(chartLinePen(style.color, style.thickness));
-        canvas.drawPath(info.path);
-        const double startX = info.startPosition.x();
-        const double endX = info.endPosition.x();
-        if (m_options.topHorizontalLine) {
-            QPainterPath zone = info.path;
-            zone.lineTo(endX, height);
-            zone.lineTo(startX, height);
-            zone.setFillRule(Qt::WindingFill);
-            QPainterPath box;
-            box.addRect(QRectF(QPointF(startX, 0), QPointF(endX, args.quoteToY(*m_options.topHorizontalLine))));
-            canvas.fillPath(zone.intersected(box), m_topZoneColor);
-        }
-        if (m_options.bottomHorizontalLine) {
-            QPainterPath zone = info.path;
-            zone.lineTo(endX, 0);
-            zone.lineTo(startX, 0);
-            zone.setFillRule(Qt::WindingFill);
-            QPainterPath box;
-            box.addRect(QRectF(QPointF(startX, args.quoteToY(*m_options.bottomHorizontalLine)), QPointF(endX, height)));
-            canvas.fillPath(zone.intersected(box), m_bottomZoneColor);
-        }
+        canvas.drawPolyline(info.points);
+        // Zones only where the line has both ends (its newest value is a number).
+        const bool zoned = info.endPosition.x() > info.startPosition.x();
+        if (zoned && m_options.topHorizontalLine)
+            canvas.fillPath(levelZone(info.points, args.quoteToY(*m_options.topHorizontalLine), true), m_topZoneColor);
+        if (zoned && m_options.bottomHorizontalLine)
+            canvas.fillPath(levelZone(info.points, args.quoteToY(*m_options.bottomHorizontalLine), false),
+                            m_bottomZoneColor);
     }
     const LineStyle secondary = m_options.secondaryHorizontalLinesStyle.value_or(levelStyle());
     for (const double level : m_options.secondaryHorizontalLines) {
@@ -222,12 +382,14 @@ void ChannelFillPainter::onPaintData(const ChartPaintArgs& args) {
         return;
     const LineStyle firstStyle = lineStyleOfSeries(m_series, args.theme);
     const LineStyle secondStyle = lineStyleOfSeries(m_second, args.theme);
-    const DataLinePathInfo first = m_firstLine.createPath(args.epochToX, args.quoteToY, args.animationInfo);
-    const DataLinePathInfo second = m_secondLine.createPath(args.epochToX, args.quoteToY, args.animationInfo);
+    const DataLinePathInfo first = m_firstLine.createPath(args.epochToX, args.quoteToY, args.animationInfo, false);
+    const DataLinePathInfo second = m_secondLine.createPath(args.epochToX, args.quoteToY, args.animationInfo, false);
     if (first.placedPoints < 2 || second.placedPoints < 2)
         return;
 
-    QPainterPath channel = first.path;
+    QPainterPath channel;
+    channel.reserve(static_cast<int>(first.points.size() + second.points.size()) + 4);
+    channel.addPolygon(first.points);
     channel.lineTo(second.endPosition);
     const auto& visible = m_second->visibleEntries();
     if (const auto last = lastVisiblePoint(*m_second, args.epochToX, args.quoteToY, args.animationInfo.newTickProgress))
@@ -241,11 +403,7 @@ void ChannelFillPainter::onPaintData(const ChartPaintArgs& args) {
     channel.lineTo(first.startPosition);
     channel.setFillRule(Qt::WindingFill);
 
-    QPainterPath underFirst = first.path;
-    LinePainter::addAreaPath(args.size, underFirst, first.startPosition.x(), first.endPosition.x());
-    underFirst.setFillRule(Qt::WindingFill);
-    const QPainterPath firstAbove = channel.intersected(underFirst);
-    const QPainterPath secondAbove = channel.subtracted(underFirst);
+    const ChannelSplit split = splitChannel(first.points, second.points, channel, args.size.height());
 
     auto paintChannel = [&] {
         QPainter& canvas = args.canvas;
@@ -253,11 +411,11 @@ void ChannelFillPainter::onPaintData(const ChartPaintArgs& args) {
         canvas.setRenderHint(QPainter::Antialiasing, true);
         canvas.setBrush(Qt::NoBrush);
         canvas.setPen(chartLinePen(firstStyle.color, firstStyle.thickness));
-        canvas.drawPath(first.path);
+        canvas.drawPolyline(first.points);
         canvas.setPen(chartLinePen(secondStyle.color, secondStyle.thickness));
-        canvas.drawPath(second.path);
-        canvas.fillPath(firstAbove, m_firstAboveFillColor);
-        canvas.fillPath(secondAbove, m_secondAboveFillColor);
+        canvas.drawPolyline(second.points);
+        canvas.fillPath(split.firstAbove, m_firstAboveFillColor);
+        canvas.fillPath(split.secondAbove, m_secondAboveFillColor);
         canvas.restore();
     };
     if (args.yAxisConfig)

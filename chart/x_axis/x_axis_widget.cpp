@@ -95,7 +95,8 @@ void ChartUtcCornerClock::paintEvent(QPaintEvent*) {
 XAxisWidget::XAxisWidget(ChartFrameClock* frameClock, const ChartTheme* theme, YAxisConfig* yAxisConfig,
                          const Settings& settings, QWidget* parent)
     : QWidget(parent), m_frameClock(frameClock), m_theme(theme), m_yAxisConfig(yAxisConfig), m_settings(settings) {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // An opaque theme background covers the whole area: nothing under it need be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent, theme && theme->backgroundColor().alpha() == 255);
     XAxisModel::Clock clock = [frame = QPointer<ChartFrameClock>(frameClock)] { return frame ? frame->nowMs() : 0; };
     m_model = std::make_unique<XAxisModel>(
         clock, settings.entries, settings.chartConfig.granularity, settings.minEpoch, settings.maxEpoch,
@@ -151,6 +152,7 @@ void XAxisWidget::updateSettings(const Settings& settings) {
 
 void XAxisWidget::setTheme(const ChartTheme* theme) {
     m_theme = theme;
+    setAttribute(Qt::WA_OpaquePaintEvent, theme->backgroundColor().alpha() == 255);
     m_clock->setColors(theme->backgroundColor(), cornerClockTextColor(*theme));
     m_gridLayer.invalidate();
     update();

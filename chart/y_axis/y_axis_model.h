@@ -55,6 +55,8 @@ public:
                      double topBoundQuote, double bottomBoundQuote, double topPadding, double bottomPadding);
     void paint(QPainter& canvas, const QSizeF& size) override;
     bool shouldRepaint(const ChartLayerPainter& oldPainter) const override;
+    // A handful of one-pixel lines across the area.
+    bool keepsPicture() const override { return false; }
 
 private:
     std::vector<double> m_gridQuotes;

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,183 @@ TEST(BarAndScatterPainters, BarsStandOnZeroAndDotsUseTheDefaultStyle) {
         scatter.paint(dotProbe.args(canvas));
     }
     EXPECT_NE(dotProbe.image.pixel(100, 150), 0xFFFFFFFFu); // one visible dot is drawn
+}
+
+// Pixels of two images of one size that differ by more than `tolerance` in any channel.
+int pixelsApart(const QImage& a, const QImage& b, int tolerance) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            n += std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                         std::abs(qBlue(p) - qBlue(q)) > tolerance
+                     ? 1
+                     : 0;
+        }
+    return n;
+}
+
+// Two wandering lines of 60 ticks, x every 5 px, the second starting `lead` ticks later (as a
+// slower average does), some ticks missing in the first.
+std::pair<TickList, TickList> wanderingLines(unsigned seed, int lead) {
+    std::vector<Tick> first;
+    std::vector<Tick> second;
+    unsigned state = seed;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return double((state >> 8) % 1000) / 1000.0;
+    };
+    double a = 10;
+    double b = 10;
+    for (int i = 0; i < 60; ++i) {
+        a += (next() - 0.5) * 3;
+        b += (next() - 0.5) * 3;
+        const Epoch e = i * 30000;
+        first.emplace_back(e, i % 17 == 5 ? std::nan("") : a);
+        second.emplace_back(e, i < lead ? std::nan("") : b);
+    }
+    return {TickList(first), TickList(second)};
+}
+
+// The channel as path operations cut it: the polygon of both lines, and the area under the first.
+QImage channelByPathOperations(const LineSeries& first, const LineSeries& second, QRgb firstColor, QRgb secondColor) {
+    ProbeCanvas probe;
+    QPolygonF a;
+    QPolygonF b;
+    for (const auto* series : {&first, &second}) {
+        QPolygonF& out = series == &first ? a : b;
+        const auto& ticks = *series->entries();
+        for (std::size_t i = 0; i < ticks.size(); ++i)
+            if (!std::isnan(ticks[i].quote))
+                out.append(QPointF(double(ticks[i].epoch) / 6000.0, 200 - 10 * ticks[i].quote));
+    }
+    QPainterPath channel;
+    channel.addPolygon(a);
+    for (qsizetype i = b.size() - 1; i >= 0; --i)
+        channel.lineTo(b[i]);
+    channel.lineTo(a.front());
+    channel.setFillRule(Qt::WindingFill);
+    QPainterPath under;
+    under.addPolygon(a);
+    under.lineTo(a.back().x(), 200);
+    under.lineTo(a.front().x(), 200);
+    under.setFillRule(Qt::WindingFill);
+    QPainter canvas(&probe.image);
+    canvas.setRenderHint(QPainter::Antialiasing, true);
+    const LineStyle style = probe.theme.lineStyle();
+    QPen pen(style.color, style.thickness);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    canvas.setPen(pen);
+    canvas.drawPolyline(a);
+    canvas.drawPolyline(b);
+    canvas.fillPath(channel.intersected(under), QColor::fromRgba(firstColor));
+    canvas.fillPath(channel.subtracted(under), QColor::fromRgba(secondColor));
+    canvas.end();
+    return probe.image;
+}
+
+TEST(ChannelFillPainter, SplitsTheChannelAsPathOperationsWould) {
+    const QRgb red = qRgba(200, 0, 0, 120);
+    const QRgb blue = qRgba(0, 0, 200, 120);
+    for (const auto& [seed, lead] : {std::pair{1u, 0}, std::pair{7u, 9}, std::pair{23u, 26}, std::pair{99u, 3}}) {
+        const auto [firstTicks, secondTicks] = wanderingLines(seed, lead);
+        LineSeries first(firstTicks, QStringLiteral("a"));
+        LineSeries second(secondTicks, QStringLiteral("b"));
+        first.update(0, 60 * 30000);
+        second.update(0, 60 * 30000);
+        ChannelFillPainter painter(&first, &second, QColor::fromRgba(red), QColor::fromRgba(blue));
+        ProbeCanvas probe;
+        {
+            QPainter canvas(&probe.image);
+            painter.paint(probe.args(canvas));
+        }
+        const QImage reference = channelByPathOperations(first, second, red, blue);
+        // Antialiased edges where the two constructions round differently, nothing more.
+        EXPECT_LE(pixelsApart(probe.image, reference, 24), 40) << "seed " << seed;
+        EXPECT_GT(probe.countColor(0xFFFFFFFF, QRect(0, 0, 300, 200)), 300 * 200 / 4);
+    }
+}
+
+TEST(OscillatorLinePainter, ZonesMatchTheLineCutAtItsLevels) {
+    for (const unsigned seed : {3u, 11u, 42u}) {
+        const auto [ticks, unused] = wanderingLines(seed, 0);
+        (void)unused;
+        LineSeries series(ticks);
+        OscillatorLinePainter::Options options;
+        options.topHorizontalLine = 11;
+        options.bottomHorizontalLine = 9;
+        OscillatorLinePainter painter(&series, options);
+        series.update(0, 60 * 30000);
+        ProbeCanvas probe;
+        {
+            QPainter canvas(&probe.image);
+            painter.paint(probe.args(canvas));
+        }
+        // Column by column: the zone fills the span between the line and the level wherever the
+        // line passes beyond it, and nothing lies between the levels away from the line.
+        QPolygonF line;
+        const auto& entries = *series.entries();
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (!std::isnan(entries[i].quote))
+                line.append(QPointF(double(entries[i].epoch) / 6000.0, 200 - 10 * entries[i].quote));
+        auto white = [](QRgb px) { return px == 0xFFFFFFFFu; };
+        int apart = 0;
+        for (qsizetype i = 1; i < line.size(); ++i) {
+            const QPointF a = line[i - 1];
+            const QPointF b = line[i];
+            const int x = int(std::lround((a.x() + b.x()) / 2));
+            const double y = (a.y() + b.y()) / 2;
+            const double slope = std::abs(b.y() - a.y()) / (b.x() - a.x());
+            const double margin = 3 + 2 * slope;
+            if (x > 260) // the level labels at the right edge
+                continue;
+            if (y < 90 - 2 * margin)
+                apart += white(probe.image.pixel(x, int((y + 90) / 2))) ? 1 : 0;
+            else if (y > 110 + 2 * margin)
+                apart += white(probe.image.pixel(x, int((y + 110) / 2))) ? 1 : 0;
+            for (int row = 92; row <= 108; ++row)
+                if (std::abs(row - y) > margin)
+                    apart += white(probe.image.pixel(x, row)) ? 0 : 1;
+        }
+        EXPECT_EQ(apart, 0) << "seed " << seed;
+    }
+}
+
+// A grid painter that keeps no picture: each hold draws it again.
+class StrokesOnly : public ChartLayerPainter {
+public:
+    explicit StrokesOnly(bool keeps) : m_keeps(keeps) {}
+    void paint(QPainter& canvas, const QSizeF& size) override {
+        canvas.setPen(QPen(QColor(20, 40, 60, 90), 1));
+        for (int i = 0; i < 6; ++i)
+            canvas.drawLine(QPointF(0, 7.3 + 13 * i), QPointF(size.width() - 10, 7.3 + 13 * i));
+    }
+    bool shouldRepaint(const ChartLayerPainter&) const override { return false; }
+    bool keepsPicture() const override { return m_keeps; }
+
+private:
+    bool m_keeps;
+};
+
+TEST(PainterLayer, ALayerDrawnStraightLooksLikeItsKeptPicture) {
+    auto frames = [](bool keeps) {
+        PainterLayer layer;
+        QImage frame(120, 90, QImage::Format_ARGB32_Premultiplied);
+        for (int i = 0; i < 3; ++i) { // a first paint, then two holds
+            frame.fill(Qt::white);
+            QPainter canvas(&frame);
+            layer.render(canvas, std::make_unique<StrokesOnly>(keeps), frame.size(), 1);
+        }
+        EXPECT_EQ(layer.paintCount(), 1);
+        EXPECT_EQ(layer.holdsPicture(), keeps);
+        return frame;
+    };
+    const QImage kept = frames(true);
+    const QImage straight = frames(false);
+    EXPECT_EQ(pixelsApart(kept, straight, 0), 0);
+    EXPECT_NE(kept.pixel(50, 7), 0xFFFFFFFFu); // the strokes are there
 }
 
 // Data painters of one build, as the chart area makes them.

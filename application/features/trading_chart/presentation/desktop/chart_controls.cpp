@@ -565,7 +565,10 @@ OrderGuideDragHandle::OrderGuideDragHandle(QWidget* parent) : QWidget(parent) {
 void OrderGuideDragHandle::place(std::optional<double> guideY, QSize chart, QColor color) {
     m_guideY = guideY;
     m_chart = chart;
-    m_color = color;
+    if (color != m_color) {
+        m_color = color;
+        update();
+    }
     const std::optional<double> y = m_dragY ? m_dragY : m_guideY;
     if (!y || std::isnan(*y) || *y < 0 || *y > chart.height()) {
         hide();
@@ -577,8 +580,11 @@ void OrderGuideDragHandle::place(std::optional<double> guideY, QSize chart, QCol
 }
 
 void OrderGuideDragHandle::layoutAt(double y) {
-    setGeometry(0, int(std::lround(y - kBandHeight / 2.0)), std::max(0, m_chart.width() - 70), kBandHeight);
-    update();
+    // A move repaints what it uncovers and covers; a quote that leaves the guide where it is
+    // repaints nothing.
+    const QRect band(0, int(std::lround(y - kBandHeight / 2.0)), std::max(0, m_chart.width() - 70), kBandHeight);
+    if (band != geometry())
+        setGeometry(band);
 }
 
 void OrderGuideDragHandle::paintEvent(QPaintEvent*) {
