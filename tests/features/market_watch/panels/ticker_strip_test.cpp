@@ -98,6 +98,24 @@ TEST(MarketWatchTickerStrip, LivePricesKeepTheScrollRunning) {
     EXPECT_EQ(strip->progress(), 0);
 }
 
+// Prices that arrive after the first "--" widen the tiles: the segment is measured again, so
+// the copies side by side never overlap, and the scroll keeps its place.
+TEST(MarketWatchTickerStrip, WiderPricesWidenTheSegment) {
+    auto window = panelWindow();
+    auto* strip = new MarketWatchTickerStrip(window.get());
+    strip->setGeometry(0, 0, 800, 28);
+    strip->show();
+    strip->setQuotes({{QStringLiteral("Gold"), 0, 0, 0, 0}, {QStringLiteral("Nifty 50"), 0, 0, 0, 0}});
+    const double empty = strip->segmentWidth();
+    ASSERT_GT(empty, 0);
+    strip->advance(2500);
+    const double progress = strip->progress();
+    strip->setQuotes({{QStringLiteral("Gold"), 70977, 70977, 71168, 0.74},
+                      {QStringLiteral("Nifty 50"), 22220.47, 22220.47, 22224.91, 0.52}});
+    EXPECT_GT(strip->segmentWidth(), empty + 50);
+    EXPECT_NEAR(strip->progress(), progress, 1e-9);
+}
+
 QCoro::Task<Result<QList<SpotIndexEntry>>>
 waitForSelection(std::shared_ptr<SharedPending<std::optional<Result<QList<SpotIndexEntry>>>>> answer) {
     auto waiting = SharedPending<std::optional<Result<QList<SpotIndexEntry>>>>::wait(answer);

@@ -186,21 +186,23 @@ void MarketWatchTickerStrip::setQuotes(const QList<MarketTickerQuote>& quotes) {
     QStringList labels;
     for (const MarketTickerQuote& q : quotes)
         labels.append(q.label);
-    if (labels != d->labels || d->segmentWidth <= 0) {
-        // A new set of labels is measured again; the scroll's progress is kept.
-        d->labels = labels;
-        QFont bold = font();
-        bold.setBold(true);
-        const QFontMetrics fm(bold);
-        double width = 0;
-        for (const MarketTickerQuote& q : quotes)
-            width += tileWidth(fm, q);
-        if (width > 0 && std::fabs(width - d->segmentWidth) > 1)
-            d->segmentWidth = width;
-        if (quotes.isEmpty())
-            d->segmentWidth = 0;
-        const int period = tickerPeriodMs(d->segmentWidth, d->speed);
-        d->periodMs = d->segmentWidth > 0 ? period : 0;
+    // Every set of quotes is measured, not only a new set of labels: prices that arrive after
+    // the first "--" make the tiles wider, and segments drawn at the old width would overlap.
+    // The scroll's progress is kept.
+    d->labels = labels;
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    double width = 0;
+    for (const MarketTickerQuote& q : quotes)
+        width += tileWidth(fm, q);
+    if (width > 0 && std::fabs(width - d->segmentWidth) > 1) {
+        d->segmentWidth = width;
+        d->periodMs = tickerPeriodMs(d->segmentWidth, d->speed);
+    }
+    if (quotes.isEmpty()) {
+        d->segmentWidth = 0;
+        d->periodMs = 0;
     }
     if (d->quotes.isEmpty() || d->segmentWidth <= 0) {
         d->timer.stop();
