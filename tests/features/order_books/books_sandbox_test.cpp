@@ -672,7 +672,7 @@ TEST_F(BooksSandboxTest, StaffChooseAUserBeforeSquareOffAndActOnThatUsersPositio
     book->show();
     ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 3; }));
 
-    auto* squareOff = book->footer()->findChild<QPushButton*>(QStringLiteral("Square Off"));
+    auto* squareOff = book->footer()->findChild<QAbstractButton*>(QStringLiteral("Square Off"));
     ASSERT_NE(squareOff, nullptr);
     QTest::mouseClick(squareOff, Qt::LeftButton);
     QTest::mouseClick(squareOff, Qt::LeftButton);

@@ -4,6 +4,7 @@
 #include "core/themes/theme_controller.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
 #include "features/orders/domain/book_json.h"
@@ -101,8 +102,11 @@ void netPositionToast(QWidget* context, const QString& message, bool ok) {
     AppToast::show(context, options);
 }
 
-QPushButton* netPositionFooterButton(QWidget* parent, const QString& text, int width) {
-    auto* button = new QPushButton(text, parent);
+// A filled action button of the footer (corner radius 8), in the accent colour unless given one.
+QAbstractButton* netPositionFooterButton(QWidget* parent, const QString& text, int width,
+                                         std::optional<QColor> color = std::nullopt) {
+    auto* button = new CustomActionButton(
+        {.text = text, .width = double(width), .height = 36, .color = color, .borderRadius = 8}, parent);
     button->setObjectName(text);
     button->setFixedSize(width, 36);
     return button;
@@ -534,16 +538,16 @@ QWidget* NetPositionBook::buildFooter(bool client) {
     auto* footer = new NetPositionFooterBar(this);
     m_footer = footer;
     footer->setObjectName(QStringLiteral("netPositionMarginFooter"));
-    QPushButton* squareOffButton = netPositionFooterButton(footer, QStringLiteral("Square Off"), 110);
-    QPushButton* rollOverButton = netPositionFooterButton(footer, QStringLiteral("Roll Over"), 110);
+    QAbstractButton* squareOffButton = netPositionFooterButton(footer, QStringLiteral("Square Off"), 110);
+    QAbstractButton* rollOverButton = netPositionFooterButton(footer, QStringLiteral("Roll Over"), 110);
     // A client acts on the positions shown; the staff first choose whose positions.
-    connect(squareOffButton, &QPushButton::clicked, this, [this] {
+    connect(squareOffButton, &QAbstractButton::clicked, this, [this] {
         if (m_context.isClient())
             PositionActionDialogs::openSquareOff(this);
         else
             PositionActionDialogs::openSelectUser(this, false);
     });
-    connect(rollOverButton, &QPushButton::clicked, this, [this] {
+    connect(rollOverButton, &QAbstractButton::clicked, this, [this] {
         if (m_context.isClient())
             PositionActionDialogs::openRollOver(this);
         else
@@ -552,10 +556,13 @@ QWidget* NetPositionBook::buildFooter(bool client) {
     footer->addButton(squareOffButton);
     footer->addButton(rollOverButton);
     if (client) {
-        QPushButton* profit = netPositionFooterButton(footer, QStringLiteral("Profit Position Square Off"), 170);
-        QPushButton* loss = netPositionFooterButton(footer, QStringLiteral("Loss Position Square Off"), 170);
-        connect(profit, &QPushButton::clicked, this, [this] { confirmSquareOffAll(QStringLiteral("profit")); });
-        connect(loss, &QPushButton::clicked, this, [this] { confirmSquareOffAll(QStringLiteral("loss")); });
+        const bool dark = ThemeController::isDark(this);
+        QAbstractButton* profit = netPositionFooterButton(footer, QStringLiteral("Profit Position Square Off"), 170,
+                                                          visualStateColor(VisualState::positive, dark));
+        QAbstractButton* loss = netPositionFooterButton(footer, QStringLiteral("Loss Position Square Off"), 170,
+                                                        visualStateColor(VisualState::negative, dark));
+        connect(profit, &QAbstractButton::clicked, this, [this] { confirmSquareOffAll(QStringLiteral("profit")); });
+        connect(loss, &QAbstractButton::clicked, this, [this] { confirmSquareOffAll(QStringLiteral("loss")); });
         footer->addButton(profit);
         footer->addButton(loss);
     }
