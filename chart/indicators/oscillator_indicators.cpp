@@ -5,7 +5,6 @@
 #include "chart/series/ohlc_painters.h"
 #include "chart/ta/oscillators.h"
 
-#include <QJsonDocument>
 #include <QJsonValue>
 
 #include <cmath>
@@ -841,8 +840,7 @@ bool ADXSeries::shouldRepaint(const ChartData* oldData) const {
     const auto* old = dynamic_cast<const ADXSeries*>(oldData);
     if (!old)
         return true;
-    return QJsonDocument(m_config.toJson()).toJson(QJsonDocument::Compact) !=
-           QJsonDocument(old->m_config.toJson()).toJson(QJsonDocument::Compact);
+    return m_configJson.of(m_config) != old->m_configJson.of(old->m_config);
 }
 
 void ADXSeries::paint(const ChartPaintArgs& args) {
