@@ -222,7 +222,7 @@ ChartResult<std::shared_ptr<Series>> BollingerBandsIndicatorConfig::getSeries(co
 
 BollingerBandSeries::BollingerBandSeries(std::shared_ptr<ta::Indicator> field, IndicatorInput input,
                                          std::shared_ptr<const BollingerBandsOptions> options)
-    : CompositeIndicatorSeries(QStringLiteral("Bollinger") + options->toString(), nullptr), m_options(options) {
+    : CompositeIndicatorSeries(QStringLiteral("BollingerBollingerBandsOptions"), nullptr), m_options(options) {
     auto middle = MASeries::getMAIndicator(field, *options);
     auto deviation = ta::makeStandardDeviation(field, options->period);
     ta::Indicator* m = middle.get();

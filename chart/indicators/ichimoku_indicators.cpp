@@ -110,7 +110,7 @@ ChartResult<std::shared_ptr<Series>> IchimokuCloudIndicatorConfig::getSeries(con
 
 IchimokuCloudSeries::IchimokuCloudSeries(IndicatorInput input, const IchimokuCloudIndicatorConfig& config,
                                          std::shared_ptr<const IchimokuCloudOptions> options)
-    : CompositeIndicatorSeries(QStringLiteral("Ichimoku") + options->toString(), nullptr), m_config(config) {
+    : CompositeIndicatorSeries(QStringLiteral("IchimokuIchimokuCloudOptions"), nullptr), m_config(config) {
     std::shared_ptr<ta::Indicator> close =
         std::make_shared<ta::PriceFieldIndicator>(input.entries, ta::PriceField::close);
     // The three lines read one high and one low field.

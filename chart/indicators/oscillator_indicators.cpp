@@ -790,7 +790,7 @@ ChartResult<std::shared_ptr<Series>> ADXIndicatorConfig::getSeries(const Indicat
 }
 
 ADXSeries::ADXSeries(IndicatorInput input, const ADXIndicatorConfig& config, std::shared_ptr<const ADXOptions> options)
-    : CompositeIndicatorSeries(QStringLiteral("ADX") + options->toString(), nullptr), m_config(config) {
+    : CompositeIndicatorSeries(QStringLiteral("ADXADXOptions"), nullptr), m_config(config) {
     const ta::IndicatorEntries entries = input.entries;
     const std::int64_t period = options->period;
     const std::int64_t smoothing = options->smoothingPeriod;
