@@ -2,8 +2,11 @@
 
 #include "chart/helpers/paint_helpers.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <vector>
 
 namespace brakenvale::chart {
 
@@ -77,9 +80,18 @@ bool AbstractSingleIndicatorSeries::sameFirstEntry(const FirstEntry& a, const Fi
 
 TickList AbstractSingleIndicatorSeries::resultTicks(std::size_t from, const TickList* previous) const {
     const std::size_t count = m_input.size();
-    std::vector<Tick> tail;
-    tail.reserve(count > from ? count - from : 0);
+    // A live tick's tail (a value or two) is gathered on the stack; a longer one on the heap.
+    constexpr std::size_t kShortTail = 8;
+    const std::size_t length = count > from ? count - from : 0;
+    std::array<Tick, kShortTail> shortTail;
+    std::vector<Tick> longTail;
+    if (length > kShortTail)
+        longTail.resize(length);
+    const std::span<Tick> tail =
+        length > kShortTail ? std::span<Tick>(longTail) : std::span<Tick>(shortTail.data(), length);
+    bool allKept = previous && count == previous->size();
     for (std::size_t i = from; i < count; ++i) {
+        Tick& slot = tail[i - from];
         const double value = m_result->value(static_cast<std::int64_t>(i));
         // An unchanged value keeps its tick (and so its identity): nothing slides or repaints for it.
         // A recomputed window sum may differ from the slid one in its last bits; that is no change.
@@ -88,14 +100,18 @@ TickList AbstractSingleIndicatorSeries::resultTicks(std::size_t from, const Tick
             const bool same = before.quote == value || (std::isnan(before.quote) && std::isnan(value)) ||
                               std::abs(before.quote - value) <= 1e-12 * std::max(1.0, std::abs(value));
             if (same && before.epoch == ta::entryEpoch(m_input.entries, i)) {
-                tail.push_back(before);
+                slot = before;
                 continue;
             }
         }
-        tail.push_back(m_input.createResult(i, value));
+        slot = m_input.createResult(i, value);
+        allKept = false;
     }
     if (!previous)
-        return TickList(std::move(tail));
+        return TickList(std::vector<Tick>(tail.begin(), tail.end()));
+    // Every value as it was: the previous list is handed on as it is.
+    if (allKept)
+        return *previous;
     return previous->withTailFrom(from, tail);
 }
 
