@@ -80,18 +80,8 @@ bool AbstractSingleIndicatorSeries::sameFirstEntry(const FirstEntry& a, const Fi
 
 TickList AbstractSingleIndicatorSeries::resultTicks(std::size_t from, const TickList* previous) const {
     const std::size_t count = m_input.size();
-    // A live tick's tail (a value or two) is gathered on the stack; a longer one on the heap.
-    constexpr std::size_t kShortTail = 8;
-    const std::size_t length = count > from ? count - from : 0;
-    std::array<Tick, kShortTail> shortTail;
-    std::vector<Tick> longTail;
-    if (length > kShortTail)
-        longTail.resize(length);
-    const std::span<Tick> tail =
-        length > kShortTail ? std::span<Tick>(longTail) : std::span<Tick>(shortTail.data(), length);
     bool allKept = previous && count == previous->size();
-    for (std::size_t i = from; i < count; ++i) {
-        Tick& slot = tail[i - from];
+    auto tickAt = [&](std::size_t i) {
         const double value = m_result->value(static_cast<std::int64_t>(i));
         // An unchanged value keeps its tick (and so its identity): nothing slides or repaints for it.
         // A recomputed window sum may differ from the slid one in its last bits; that is no change.
@@ -99,20 +89,33 @@ TickList AbstractSingleIndicatorSeries::resultTicks(std::size_t from, const Tick
             const Tick& before = (*previous)[i];
             const bool same = before.quote == value || (std::isnan(before.quote) && std::isnan(value)) ||
                               std::abs(before.quote - value) <= 1e-12 * std::max(1.0, std::abs(value));
-            if (same && before.epoch == ta::entryEpoch(m_input.entries, i)) {
-                slot = before;
-                continue;
-            }
+            if (same && before.epoch == ta::entryEpoch(m_input.entries, i))
+                return before;
         }
-        slot = m_input.createResult(i, value);
         allKept = false;
+        return m_input.createResult(i, value);
+    };
+    auto made = [&](std::span<const Tick> tail) {
+        // Every value as it was: the previous list is handed on as it is.
+        if (allKept)
+            return *previous;
+        return previous->withTailFrom(from, tail);
+    };
+    // A live tick's tail (a value or two) is gathered on the stack.
+    constexpr std::size_t kShortTail = 8;
+    if (previous && count > from && count - from <= kShortTail) {
+        std::array<Tick, kShortTail> tail;
+        for (std::size_t i = from; i < count; ++i)
+            tail[i - from] = tickAt(i);
+        return made(std::span<const Tick>(tail.data(), count - from));
     }
+    std::vector<Tick> tail;
+    tail.reserve(count > from ? count - from : 0);
+    for (std::size_t i = from; i < count; ++i)
+        tail.push_back(tickAt(i));
     if (!previous)
-        return TickList(std::vector<Tick>(tail.begin(), tail.end()));
-    // Every value as it was: the previous list is handed on as it is.
-    if (allKept)
-        return *previous;
-    return previous->withTailFrom(from, tail);
+        return TickList(tail);
+    return made(tail);
 }
 
 void AbstractSingleIndicatorSeries::initialize() {
