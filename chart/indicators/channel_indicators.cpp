@@ -3,7 +3,6 @@
 #include "chart/series/line_painters.h"
 #include "chart/ta/oscillators.h"
 
-#include <QJsonDocument>
 #include <QJsonValue>
 
 #include <cmath>
@@ -128,8 +127,7 @@ bool DonchianChannelsSeries::shouldRepaint(const ChartData* oldData) const {
     const auto* old = dynamic_cast<const DonchianChannelsSeries*>(oldData);
     if (!old)
         return true;
-    return QJsonDocument(m_config.toJson()).toJson(QJsonDocument::Compact) !=
-           QJsonDocument(old->m_config.toJson()).toJson(QJsonDocument::Compact);
+    return m_configJson.of(m_config) != old->m_configJson.of(old->m_config);
 }
 
 void DonchianChannelsSeries::paint(const ChartPaintArgs& args) {
@@ -224,7 +222,7 @@ ChartResult<std::shared_ptr<Series>> BollingerBandsIndicatorConfig::getSeries(co
 
 BollingerBandSeries::BollingerBandSeries(std::shared_ptr<ta::Indicator> field, IndicatorInput input,
                                          std::shared_ptr<const BollingerBandsOptions> options)
-    : CompositeIndicatorSeries(QStringLiteral("Bollinger") + options->toString(), nullptr), m_options(options) {
+    : CompositeIndicatorSeries(QStringLiteral("BollingerBollingerBandsOptions"), nullptr), m_options(options) {
     auto middle = MASeries::getMAIndicator(field, *options);
     auto deviation = ta::makeStandardDeviation(field, options->period);
     ta::Indicator* m = middle.get();

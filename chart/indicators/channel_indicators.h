@@ -46,6 +46,7 @@ protected:
 
 private:
     DonchianChannelIndicatorConfig m_config;
+    HeldConfigJson m_configJson;
 };
 
 class BollingerBandsOptions final : public MAOptions {

@@ -110,7 +110,7 @@ ChartResult<std::shared_ptr<Series>> IchimokuCloudIndicatorConfig::getSeries(con
 
 IchimokuCloudSeries::IchimokuCloudSeries(IndicatorInput input, const IchimokuCloudIndicatorConfig& config,
                                          std::shared_ptr<const IchimokuCloudOptions> options)
-    : CompositeIndicatorSeries(QStringLiteral("Ichimoku") + options->toString(), nullptr), m_config(config) {
+    : CompositeIndicatorSeries(QStringLiteral("IchimokuIchimokuCloudOptions"), nullptr), m_config(config) {
     std::shared_ptr<ta::Indicator> close =
         std::make_shared<ta::PriceFieldIndicator>(input.entries, ta::PriceField::close);
     // The three lines read one high and one low field.
@@ -146,7 +146,7 @@ IchimokuCloudSeries::IchimokuCloudSeries(IndicatorInput input, const IchimokuClo
 
 bool IchimokuCloudSeries::shouldRepaint(const ChartData* oldData) const {
     const auto* old = dynamic_cast<const IchimokuCloudSeries*>(oldData);
-    return !old || !m_config.sameAs(old->m_config);
+    return !old || m_configJson.of(m_config) != old->m_configJson.of(old->m_config);
 }
 
 void IchimokuCloudSeries::paint(const ChartPaintArgs& args) {
@@ -217,7 +217,7 @@ FractalChaosBandSeries::FractalChaosBandSeries(IndicatorInput input, const Fract
 
 bool FractalChaosBandSeries::shouldRepaint(const ChartData* oldData) const {
     const auto* old = dynamic_cast<const FractalChaosBandSeries*>(oldData);
-    return !old || !m_config.sameAs(old->m_config);
+    return !old || m_configJson.of(m_config) != old->m_configJson.of(old->m_config);
 }
 
 void FractalChaosBandSeries::paint(const ChartPaintArgs& args) {

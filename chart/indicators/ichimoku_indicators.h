@@ -61,6 +61,7 @@ protected:
 
 private:
     IchimokuCloudIndicatorConfig m_config;
+    HeldConfigJson m_configJson;
 };
 
 // Fractal chaos bands: step lines at the latest confirmed fractal high and low, with an optional
@@ -95,6 +96,7 @@ protected:
 
 private:
     FractalChaosBandIndicatorConfig m_config;
+    HeldConfigJson m_configJson;
 };
 
 } // namespace brakenvale::chart

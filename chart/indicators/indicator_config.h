@@ -46,6 +46,21 @@ public:
     bool sameAs(const AddOnConfig& other) const { return toJson() == other.toJson(); }
 };
 
+// The JSON form of a configuration a series holds (and never changes), written on the first
+// comparison and kept: a frame that asks whether to repaint compares two held forms instead of
+// writing both configurations again.
+class HeldConfigJson {
+public:
+    const QJsonObject& of(const AddOnConfig& config) const {
+        if (!m_json)
+            m_json = config.toJson();
+        return *m_json;
+    }
+
+private:
+    mutable std::optional<QJsonObject> m_json;
+};
+
 // An indicator: its values, its JSON form, its series and the texts of its label.
 class IndicatorConfig : public AddOnConfig {
 public:

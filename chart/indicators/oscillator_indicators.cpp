@@ -5,7 +5,6 @@
 #include "chart/series/ohlc_painters.h"
 #include "chart/ta/oscillators.h"
 
-#include <QJsonDocument>
 #include <QJsonValue>
 
 #include <cmath>
@@ -791,7 +790,7 @@ ChartResult<std::shared_ptr<Series>> ADXIndicatorConfig::getSeries(const Indicat
 }
 
 ADXSeries::ADXSeries(IndicatorInput input, const ADXIndicatorConfig& config, std::shared_ptr<const ADXOptions> options)
-    : CompositeIndicatorSeries(QStringLiteral("ADX") + options->toString(), nullptr), m_config(config) {
+    : CompositeIndicatorSeries(QStringLiteral("ADXADXOptions"), nullptr), m_config(config) {
     const ta::IndicatorEntries entries = input.entries;
     const std::int64_t period = options->period;
     const std::int64_t smoothing = options->smoothingPeriod;
@@ -841,8 +840,7 @@ bool ADXSeries::shouldRepaint(const ChartData* oldData) const {
     const auto* old = dynamic_cast<const ADXSeries*>(oldData);
     if (!old)
         return true;
-    return QJsonDocument(m_config.toJson()).toJson(QJsonDocument::Compact) !=
-           QJsonDocument(old->m_config.toJson()).toJson(QJsonDocument::Compact);
+    return m_configJson.of(m_config) != old->m_configJson.of(old->m_config);
 }
 
 void ADXSeries::paint(const ChartPaintArgs& args) {

@@ -394,6 +394,7 @@ protected:
 
 private:
     ADXIndicatorConfig m_config;
+    HeldConfigJson m_configJson;
     std::shared_ptr<SingleIndicatorSeries> m_histogram;
 };
 

@@ -2,8 +2,11 @@
 
 #include "chart/helpers/paint_helpers.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <vector>
 
 namespace brakenvale::chart {
 
@@ -77,9 +80,8 @@ bool AbstractSingleIndicatorSeries::sameFirstEntry(const FirstEntry& a, const Fi
 
 TickList AbstractSingleIndicatorSeries::resultTicks(std::size_t from, const TickList* previous) const {
     const std::size_t count = m_input.size();
-    std::vector<Tick> tail;
-    tail.reserve(count > from ? count - from : 0);
-    for (std::size_t i = from; i < count; ++i) {
+    bool allKept = previous && count == previous->size();
+    auto tickAt = [&](std::size_t i) {
         const double value = m_result->value(static_cast<std::int64_t>(i));
         // An unchanged value keeps its tick (and so its identity): nothing slides or repaints for it.
         // A recomputed window sum may differ from the slid one in its last bits; that is no change.
@@ -87,16 +89,33 @@ TickList AbstractSingleIndicatorSeries::resultTicks(std::size_t from, const Tick
             const Tick& before = (*previous)[i];
             const bool same = before.quote == value || (std::isnan(before.quote) && std::isnan(value)) ||
                               std::abs(before.quote - value) <= 1e-12 * std::max(1.0, std::abs(value));
-            if (same && before.epoch == ta::entryEpoch(m_input.entries, i)) {
-                tail.push_back(before);
-                continue;
-            }
+            if (same && before.epoch == ta::entryEpoch(m_input.entries, i))
+                return before;
         }
-        tail.push_back(m_input.createResult(i, value));
+        allKept = false;
+        return m_input.createResult(i, value);
+    };
+    auto made = [&](std::span<const Tick> tail) {
+        // Every value as it was: the previous list is handed on as it is.
+        if (allKept)
+            return *previous;
+        return previous->withTailFrom(from, tail);
+    };
+    // A live tick's tail (a value or two) is gathered on the stack.
+    constexpr std::size_t kShortTail = 8;
+    if (previous && count > from && count - from <= kShortTail) {
+        std::array<Tick, kShortTail> tail;
+        for (std::size_t i = from; i < count; ++i)
+            tail[i - from] = tickAt(i);
+        return made(std::span<const Tick>(tail.data(), count - from));
     }
+    std::vector<Tick> tail;
+    tail.reserve(count > from ? count - from : 0);
+    for (std::size_t i = from; i < count; ++i)
+        tail.push_back(tickAt(i));
     if (!previous)
-        return TickList(std::move(tail));
-    return previous->withTailFrom(from, tail);
+        return TickList(tail);
+    return made(tail);
 }
 
 void AbstractSingleIndicatorSeries::initialize() {

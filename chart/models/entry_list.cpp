@@ -19,7 +19,7 @@ EntryList<T> EntryList<T>::withLastReplaced(const T& entry) const {
 }
 
 template <class T>
-EntryList<T> EntryList<T>::withTailFrom(std::size_t keep, const std::vector<T>& tail) const {
+EntryList<T> EntryList<T>::withTailFrom(std::size_t keep, std::span<const T> tail) const {
     EntryList out = *this;
     out.m_items.truncate(keep);
     for (const T& entry : tail)

@@ -4,6 +4,7 @@
 #include "chart/models/persistent_array.h"
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace brakenvale::chart {
@@ -27,7 +28,7 @@ public:
     EntryList appended(const T& entry) const;
     EntryList withLastReplaced(const T& entry) const;
     // The first `keep` entries (at most size()) followed by `tail`: what comes before `keep` is shared.
-    EntryList withTailFrom(std::size_t keep, const std::vector<T>& tail) const;
+    EntryList withTailFrom(std::size_t keep, std::span<const T> tail) const;
     std::vector<T> toVector() const;
 
     // Whether both lists share storage (the same list handed on): a cheap check for "unchanged".

@@ -46,6 +46,11 @@ protected:
                 store(i, kOscNaN);
             return;
         }
+        if (from == to) {
+            // One index (a live tick): a plain scan of its window, without the deque's upkeep.
+            store(from, extremeAt(from));
+            return;
+        }
         m_window.clear();
         std::int64_t lastUndefined = -1 - m_period;
         const std::int64_t start = from - m_period + 1 < 0 ? 0 : from - m_period + 1;
@@ -67,6 +72,21 @@ private:
         std::int64_t index;
         double value;
     };
+    // The extreme of the window ending at i (the latest of equal values, as the deque keeps):
+    // NaN before a full window or with a NaN in it.
+    double extremeAt(std::int64_t i) const {
+        if (i < m_period - 1)
+            return kOscNaN;
+        double best = kOscNaN;
+        for (std::int64_t k = i - m_period + 1; k <= i; ++k) {
+            const double v = m_source->value(k);
+            if (std::isnan(v))
+                return kOscNaN;
+            if (std::isnan(best) || (m_highest ? v >= best : v <= best))
+                best = v;
+        }
+        return best;
+    }
     void push(std::int64_t k, std::int64_t& lastUndefined) {
         const double v = m_source->value(k);
         if (std::isnan(v)) {

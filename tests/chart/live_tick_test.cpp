@@ -201,6 +201,7 @@ TEST(LiveTicks, EachIndicatorCarriedTickByTickEqualsAFullComputation) {
             ASSERT_EQ(firstValues.size(), kind.lines) << what;
             for (int step = 0; step < 120; ++step) {
                 const Candle& last = list.back();
+                bool unchanged = false;
                 switch (random() % 6) {
                 case 0:
                 case 1:
@@ -211,6 +212,7 @@ TEST(LiveTicks, EachIndicatorCarriedTickByTickEqualsAFullComputation) {
                 }
                 case 3: // the same candles again
                     list = list.withLastReplaced(last);
+                    unchanged = true;
                     break;
                 case 4:
                     list = list.appended(liveRandomCandle(random, last.epoch + minute, last.close));
@@ -230,6 +232,14 @@ TEST(LiveTicks, EachIndicatorCarriedTickByTickEqualsAFullComputation) {
                 for (std::size_t line = 0; line < expected.size(); ++line)
                     expectSameTicks(carried[line], expected[line],
                                     what + " step " + std::to_string(step) + " line " + std::to_string(line));
+                if (unchanged) {
+                    // Nothing to show anew: every line hands its previous list on.
+                    const auto nextLines = liveLinesOf(*next);
+                    const auto previousLines = liveLinesOf(*previous);
+                    for (std::size_t line = 0; line < nextLines.size(); ++line)
+                        EXPECT_TRUE(nextLines[line]->entries()->sharesStorageWith(*previousLines[line]->entries()))
+                            << what << " step " << step << " line " << line;
+                }
                 previous = std::move(next);
             }
             const auto firstAfter = liveValuesOf(*first);
