@@ -414,6 +414,10 @@ void ChannelFillPainter::onPaintData(const ChartPaintArgs& args) {
         canvas.drawPolyline(first.points);
         canvas.setPen(chartLinePen(secondStyle.color, secondStyle.thickness));
         canvas.drawPolyline(second.points);
+        // Hard fill edges: a smooth fill hands the raster engine's thread pool a task every few
+        // hundred spans, and waking those threads costs more than the fill. The smooth lines beneath
+        // draw the outline; a translucent edge pixel differs by at most the fill's opacity.
+        canvas.setRenderHint(QPainter::Antialiasing, false);
         canvas.fillPath(split.firstAbove, m_firstAboveFillColor);
         canvas.fillPath(split.secondAbove, m_secondAboveFillColor);
         canvas.restore();

@@ -241,8 +241,10 @@ std::pair<TickList, TickList> wanderingLines(unsigned seed, int lead) {
     return {TickList(first), TickList(second)};
 }
 
-// The channel as path operations cut it: the polygon of both lines, and the area under the first.
-QImage channelByPathOperations(const LineSeries& first, const LineSeries& second, QRgb firstColor, QRgb secondColor) {
+// The channel as path operations cut it: the polygon of both lines, and the area under the first,
+// filled with smooth or hard edges.
+QImage channelByPathOperations(const LineSeries& first, const LineSeries& second, QRgb firstColor, QRgb secondColor,
+                               bool smoothFill) {
     ProbeCanvas probe;
     QPolygonF a;
     QPolygonF b;
@@ -273,6 +275,7 @@ QImage channelByPathOperations(const LineSeries& first, const LineSeries& second
     canvas.setPen(pen);
     canvas.drawPolyline(a);
     canvas.drawPolyline(b);
+    canvas.setRenderHint(QPainter::Antialiasing, smoothFill);
     canvas.fillPath(channel.intersected(under), QColor::fromRgba(firstColor));
     canvas.fillPath(channel.subtracted(under), QColor::fromRgba(secondColor));
     canvas.end();
@@ -294,10 +297,39 @@ TEST(ChannelFillPainter, SplitsTheChannelAsPathOperationsWould) {
             QPainter canvas(&probe.image);
             painter.paint(probe.args(canvas));
         }
-        const QImage reference = channelByPathOperations(first, second, red, blue);
+        const QImage reference = channelByPathOperations(first, second, red, blue, false);
         // Antialiased edges where the two constructions round differently, nothing more.
         EXPECT_LE(pixelsApart(probe.image, reference, 24), 40) << "seed " << seed;
         EXPECT_GT(probe.countColor(0xFFFFFFFF, QRect(0, 0, 300, 200)), 300 * 200 / 4);
+    }
+}
+
+// The fill's edges are hard (a smooth edge costs the raster engine a thread hand-off per few hundred
+// spans): against smooth edges, a pixel differs only on the channel's outline and by no more than
+// the fill's own opacity of 0.2.
+TEST(ChannelFillPainter, HardFillEdgesStayWithinTheFillOpacityOfSmoothOnes) {
+    QColor redFill(200, 0, 0);
+    redFill.setAlphaF(0.2f);
+    QColor blueFill(0, 0, 200);
+    blueFill.setAlphaF(0.2f);
+    for (const auto& [seed, lead] : {std::pair{1u, 0}, std::pair{7u, 9}, std::pair{23u, 26}, std::pair{99u, 3}}) {
+        const auto [firstTicks, secondTicks] = wanderingLines(seed, lead);
+        LineSeries first(firstTicks, QStringLiteral("a"));
+        LineSeries second(secondTicks, QStringLiteral("b"));
+        first.update(0, 60 * 30000);
+        second.update(0, 60 * 30000);
+        ChannelFillPainter painter(&first, &second, redFill, blueFill);
+        ProbeCanvas probe;
+        {
+            QPainter canvas(&probe.image);
+            painter.paint(probe.args(canvas));
+        }
+        const QImage smooth = channelByPathOperations(first, second, redFill.rgba(), blueFill.rgba(), true);
+        EXPECT_EQ(pixelsApart(probe.image, smooth, 52), 0) << "seed " << seed;
+        // Over 300 columns: beyond 8 on the outline's pixels of two lines (two per column at most),
+        // beyond 24 on a handful (where a sliver is thinner than a pixel).
+        EXPECT_LE(pixelsApart(probe.image, smooth, 8), 2 * 300) << "seed " << seed;
+        EXPECT_LE(pixelsApart(probe.image, smooth, 24), 5) << "seed " << seed;
     }
 }
 
