@@ -244,7 +244,7 @@ std::pair<TickList, TickList> wanderingLines(unsigned seed, int lead) {
 // The channel as path operations cut it: the polygon of both lines, and the area under the first,
 // filled with smooth or hard edges.
 QImage channelByPathOperations(const LineSeries& first, const LineSeries& second, QRgb firstColor, QRgb secondColor,
-                               bool smoothFill) {
+                               bool smoothFill, QPointF offset = {}) {
     ProbeCanvas probe;
     QPolygonF a;
     QPolygonF b;
@@ -267,6 +267,7 @@ QImage channelByPathOperations(const LineSeries& first, const LineSeries& second
     under.lineTo(a.front().x(), 200);
     under.setFillRule(Qt::WindingFill);
     QPainter canvas(&probe.image);
+    canvas.translate(offset);
     canvas.setRenderHint(QPainter::Antialiasing, true);
     const LineStyle style = probe.theme.lineStyle();
     QPen pen(style.color, style.thickness);
@@ -292,15 +293,22 @@ TEST(ChannelFillPainter, SplitsTheChannelAsPathOperationsWould) {
         first.update(0, 60 * 30000);
         second.update(0, 60 * 30000);
         ChannelFillPainter painter(&first, &second, QColor::fromRgba(red), QColor::fromRgba(blue));
-        ProbeCanvas probe;
-        {
-            QPainter canvas(&probe.image);
-            painter.paint(probe.args(canvas));
+        // On whole pixels the middle is filled column by column; off them, as a path.
+        for (const QPointF offset : {QPointF(0, 0), QPointF(0.25, 0.5)}) {
+            ProbeCanvas probe;
+            {
+                QPainter canvas(&probe.image);
+                canvas.translate(offset);
+                painter.paint(probe.args(canvas));
+            }
+            const QImage reference = channelByPathOperations(first, second, red, blue, false, offset);
+            // Antialiased edges where the two constructions round differently, nothing more.
+            EXPECT_LE(pixelsApart(probe.image, reference, 24), 40) << "seed " << seed;
+            // The columns take the pixels a hard-edged fill takes, but for a tie or two.
+            if (offset.isNull())
+                EXPECT_LE(pixelsApart(probe.image, reference, 0), 4) << "seed " << seed;
+            EXPECT_GT(probe.countColor(0xFFFFFFFF, QRect(0, 0, 300, 200)), 300 * 200 / 4);
         }
-        const QImage reference = channelByPathOperations(first, second, red, blue, false);
-        // Antialiased edges where the two constructions round differently, nothing more.
-        EXPECT_LE(pixelsApart(probe.image, reference, 24), 40) << "seed " << seed;
-        EXPECT_GT(probe.countColor(0xFFFFFFFF, QRect(0, 0, 300, 200)), 300 * 200 / 4);
     }
 }
 
