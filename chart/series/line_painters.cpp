@@ -481,8 +481,7 @@ void ChannelFillPainter::onPaintData(const ChartPaintArgs& args) {
     const double lo = std::max(first.points.front().x(), second.points.front().x());
     const double hi = std::min(first.points.back().x(), second.points.back().x());
     const bool byColumns = lo < hi && mapsToWholePixels(args.canvas);
-    const ChannelSplit split =
-        splitChannel(first.points, second.points, channel, args.size.height(), !byColumns);
+    const ChannelSplit split = splitChannel(first.points, second.points, channel, args.size.height(), !byColumns);
 
     auto paintChannel = [&] {
         QPainter& canvas = args.canvas;
