@@ -241,6 +241,19 @@ std::pair<TickList, TickList> wanderingLines(unsigned seed, int lead) {
     return {TickList(first), TickList(second)};
 }
 
+// The two wandering lines of a seed as series updated over all 60 ticks.
+struct WanderingChannel {
+    WanderingChannel(unsigned seed, int lead)
+        : ticks(wanderingLines(seed, lead)), first(ticks.first, QStringLiteral("a")),
+          second(ticks.second, QStringLiteral("b")) {
+        first.update(0, 60 * 30000);
+        second.update(0, 60 * 30000);
+    }
+    std::pair<TickList, TickList> ticks;
+    LineSeries first;
+    LineSeries second;
+};
+
 // The channel as path operations cut it: the polygon of both lines, and the area under the first,
 // filled with smooth or hard edges.
 QImage channelByPathOperations(const LineSeries& first, const LineSeries& second, QRgb firstColor, QRgb secondColor,
@@ -287,12 +300,10 @@ TEST(ChannelFillPainter, SplitsTheChannelAsPathOperationsWould) {
     const QRgb red = qRgba(200, 0, 0, 120);
     const QRgb blue = qRgba(0, 0, 200, 120);
     for (const auto& [seed, lead] : {std::pair{1u, 0}, std::pair{7u, 9}, std::pair{23u, 26}, std::pair{99u, 3}}) {
-        const auto [firstTicks, secondTicks] = wanderingLines(seed, lead);
-        LineSeries first(firstTicks, QStringLiteral("a"));
-        LineSeries second(secondTicks, QStringLiteral("b"));
-        first.update(0, 60 * 30000);
-        second.update(0, 60 * 30000);
-        ChannelFillPainter painter(&first, &second, QColor::fromRgba(red), QColor::fromRgba(blue));
+        WanderingChannel lines(seed, lead);
+        const LineSeries& first = lines.first;
+        const LineSeries& second = lines.second;
+        ChannelFillPainter painter(&lines.first, &lines.second, QColor::fromRgba(red), QColor::fromRgba(blue));
         // On whole pixels the middle is filled column by column; off them, as a path.
         for (const QPointF offset : {QPointF(0, 0), QPointF(0.25, 0.5)}) {
             ProbeCanvas probe;
@@ -321,12 +332,10 @@ TEST(ChannelFillPainter, HardFillEdgesStayWithinTheFillOpacityOfSmoothOnes) {
     QColor blueFill(0, 0, 200);
     blueFill.setAlphaF(0.2f);
     for (const auto& [seed, lead] : {std::pair{1u, 0}, std::pair{7u, 9}, std::pair{23u, 26}, std::pair{99u, 3}}) {
-        const auto [firstTicks, secondTicks] = wanderingLines(seed, lead);
-        LineSeries first(firstTicks, QStringLiteral("a"));
-        LineSeries second(secondTicks, QStringLiteral("b"));
-        first.update(0, 60 * 30000);
-        second.update(0, 60 * 30000);
-        ChannelFillPainter painter(&first, &second, redFill, blueFill);
+        WanderingChannel lines(seed, lead);
+        const LineSeries& first = lines.first;
+        const LineSeries& second = lines.second;
+        ChannelFillPainter painter(&lines.first, &lines.second, redFill, blueFill);
         ProbeCanvas probe;
         {
             QPainter canvas(&probe.image);
