@@ -33,22 +33,37 @@ void ChartIconButton::setColor(QColor color) {
 }
 
 void ChartIconButton::paintEvent(QPaintEvent*) {
+    // The strokes are kept as a picture until the icon, its colour, the press or the pixel ratio
+    // changes: each label has three buttons and a chart frame repaints them all.
+    const PictureKey key{m_icon, m_color.rgba(), isDown(), devicePixelRatioF()};
+    if (!m_pictureKey || !(*m_pictureKey == key)) {
+        m_picture = QImage(QSize(kLabelButton, kLabelButton) * key.ratio, QImage::Format_ARGB32_Premultiplied);
+        m_picture.setDevicePixelRatio(key.ratio);
+        m_picture.fill(Qt::transparent);
+        QPainter picture(&m_picture);
+        paintIcon(picture, m_icon, m_color, key.down);
+        m_pictureKey = key;
+    }
     QPainter p(this);
+    p.drawImage(QPointF(0, 0), m_picture);
+}
+
+void ChartIconButton::paintIcon(QPainter& p, Icon iconKind, const QColor& color, bool down) {
     p.setRenderHint(QPainter::Antialiasing);
-    if (isDown()) {
+    if (down) {
         p.setPen(Qt::NoPen);
-        QColor ink = m_color;
+        QColor ink = color;
         ink.setAlphaF(0.2);
         p.setBrush(ink);
-        p.drawEllipse(rect());
+        p.drawEllipse(QRect(0, 0, kLabelButton, kLabelButton));
     }
     const QRectF icon(4, 4, 16, 16);
-    QPen pen(m_color, 1.5);
+    QPen pen(color, 1.5);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    switch (m_icon) {
+    switch (iconKind) {
     case Icon::visible:
     case Icon::hidden: {
         QPainterPath eye;
@@ -57,13 +72,13 @@ void ChartIconButton::paintEvent(QPaintEvent*) {
         eye.quadTo(icon.center().x(), icon.bottom() - 1, icon.left() + 1, icon.center().y());
         p.drawPath(eye);
         p.drawEllipse(icon.center(), 2.5, 2.5);
-        if (m_icon == Icon::hidden)
+        if (iconKind == Icon::hidden)
             p.drawLine(QPointF(icon.left() + 2, icon.bottom() - 2), QPointF(icon.right() - 2, icon.top() + 2));
         break;
     }
     case Icon::up:
     case Icon::down: {
-        const double dir = m_icon == Icon::up ? -1 : 1;
+        const double dir = iconKind == Icon::up ? -1 : 1;
         const QPointF c = icon.center();
         p.drawLine(QPointF(c.x(), c.y() - 5 * dir), QPointF(c.x(), c.y() + 5 * dir));
         p.drawLine(QPointF(c.x() - 4, c.y() + 1 * dir), QPointF(c.x(), c.y() + 5 * dir));

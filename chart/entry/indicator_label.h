@@ -3,7 +3,10 @@
 #include "chart/theme/chart_theme.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QWidget>
+
+#include <optional>
 
 namespace brakenvale::chart {
 
@@ -17,13 +20,24 @@ public:
     void setIcon(Icon icon);
     void setColor(QColor color);
     QSize sizeHint() const override { return QSize(24, 24); }
+    // The button's look (24 x 24 from the painter's origin), pressed or not.
+    static void paintIcon(QPainter& canvas, Icon icon, const QColor& color, bool down);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct PictureKey {
+        Icon icon;
+        QRgb color;
+        bool down;
+        qreal ratio;
+        bool operator==(const PictureKey&) const = default;
+    };
     Icon m_icon;
     QColor m_color;
+    std::optional<PictureKey> m_pictureKey;
+    QImage m_picture;
 };
 
 // The label of an indicator: a frosted box with the title, the visibility button and the move

@@ -1,11 +1,13 @@
 #include "chart/series/line_painters.h"
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace brakenvale::chart {
 
@@ -67,27 +69,10 @@ double polylineYAt(const QPolygonF& line, qsizetype& at, double x) {
     return a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x());
 }
 
-// The exact split, the way the channel polygon (first forward, second backward, closed) meets the
-// area under the first line (down to `bottom`): over the span both lines cover, the first is above
-// between its own line and the lower of the two (screen y grows downwards), the second between its
-// line and that same envelope, crossings included. The ends where only one line runs are small
-// (an indicator's warm-up) and cut with path operations.
-ChannelSplit splitChannel(const QPolygonF& first, const QPolygonF& second, const QPainterPath& channel, double bottom) {
-    ChannelSplit split;
-    const double lo = std::max(first.front().x(), second.front().x());
-    const double hi = std::min(first.back().x(), second.back().x());
-    auto cutWithPaths = [&](const QPainterPath& piece, const QPolygonF& firstPart) {
-        QPainterPath under;
-        under.addPolygon(firstPart);
-        LinePainter::addAreaPath(QSizeF(0, bottom), under, firstPart.front().x(), firstPart.back().x());
-        under.setFillRule(Qt::WindingFill);
-        split.firstAbove.addPath(piece.intersected(under));
-        split.secondAbove.addPath(piece.subtracted(under));
-    };
-    if (!(lo < hi)) {
-        cutWithPaths(channel, first);
-        return split;
-    }
+// Over [lo, hi], where both lines run: the first is above between its own line and the lower of the
+// two (screen y grows downwards), the second between its line and that same envelope, crossings
+// included.
+void splitMiddle(const QPolygonF& first, const QPolygonF& second, double lo, double hi, ChannelSplit& split) {
     // The breakpoints of both lines over [lo, hi], in order, with the crossings between them.
     QPolygonF firstEdge;
     QPolygonF secondEdge;
@@ -152,6 +137,96 @@ ChannelSplit splitChannel(const QPolygonF& first, const QPolygonF& second, const
     split.firstAbove.closeSubpath();
     split.secondAbove.addPolygon(secondEdge);
     split.secondAbove.closeSubpath();
+}
+
+// Whether the painter maps user pixels onto whole device pixels (a translation by whole pixels).
+bool mapsToWholePixels(const QPainter& canvas) {
+    const QTransform transform = canvas.deviceTransform();
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::round(transform.dx()) &&
+           transform.dy() == std::round(transform.dy());
+}
+
+// The middle of the channel as the raster engine fills it with hard edges: a pixel whose centre
+// lies between the lines takes the colour of whichever is above there. Built column by column into
+// an image over the channel's bounds and blended in one call, which the raster engine does on the
+// painting thread (a large path fill is split across its thread pool, and waking those threads
+// costs more than the fill). Only where the painter maps to whole device pixels.
+void fillMiddleByColumns(QPainter& canvas, const QPolygonF& first, const QPolygonF& second, double lo, double hi,
+                         const QSizeF& size, const QColor& firstAbove, const QColor& secondAbove) {
+    const int fromColumn = std::max(0, static_cast<int>(std::ceil(lo - 0.5)));
+    const int toColumn = std::min(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(hi - 0.5)));
+    if (fromColumn >= toColumn)
+        return;
+    const int rows = static_cast<int>(std::ceil(size.height()));
+    const int columns = toColumn - fromColumn;
+    // Each column's rows [from, to) and which line is above.
+    struct Run {
+        int from;
+        int to;
+        bool firstIsAbove;
+    };
+    std::vector<Run> runs(static_cast<std::size_t>(columns));
+    int top = rows;
+    int bottom = 0;
+    qsizetype atFirst = 0;
+    qsizetype atSecond = 0;
+    for (int c = 0; c < columns; ++c) {
+        const double x = fromColumn + c + 0.5;
+        const double yFirst = polylineYAt(first, atFirst, x);
+        const double ySecond = polylineYAt(second, atSecond, x);
+        const double upper = std::min(yFirst, ySecond);
+        const double lower = std::max(yFirst, ySecond);
+        Run& run = runs[static_cast<std::size_t>(c)];
+        run.from = std::clamp(static_cast<int>(std::ceil(upper - 0.5)), 0, rows);
+        run.to = std::clamp(static_cast<int>(std::ceil(lower - 0.5)), 0, rows);
+        run.firstIsAbove = yFirst < ySecond;
+        if (run.from < run.to) {
+            top = std::min(top, run.from);
+            bottom = std::max(bottom, run.to);
+        }
+    }
+    if (top >= bottom)
+        return;
+    QImage image(columns, bottom - top, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const QRgb firstPixel = qPremultiply(firstAbove.rgba());
+    const QRgb secondPixel = qPremultiply(secondAbove.rgba());
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    for (int c = 0; c < columns; ++c) {
+        const Run& run = runs[static_cast<std::size_t>(c)];
+        const QRgb pixel = run.firstIsAbove ? firstPixel : secondPixel;
+        for (int r = run.from; r < run.to; ++r)
+            bits[(r - top) * stride + c] = pixel;
+    }
+    canvas.drawImage(QPoint(fromColumn, top), image);
+    return;
+}
+
+// The exact split, the way the channel polygon (first forward, second backward, closed) meets the
+// area under the first line (down to `bottom`): over the span both lines cover, the first is above
+// between its own line and the lower of the two (screen y grows downwards), the second between its
+// line and that same envelope, crossings included. The ends where only one line runs are small
+// (an indicator's warm-up) and cut with path operations.
+ChannelSplit splitChannel(const QPolygonF& first, const QPolygonF& second, const QPainterPath& channel, double bottom,
+                          bool withMiddle) {
+    ChannelSplit split;
+    const double lo = std::max(first.front().x(), second.front().x());
+    const double hi = std::min(first.back().x(), second.back().x());
+    auto cutWithPaths = [&](const QPainterPath& piece, const QPolygonF& firstPart) {
+        QPainterPath under;
+        under.addPolygon(firstPart);
+        LinePainter::addAreaPath(QSizeF(0, bottom), under, firstPart.front().x(), firstPart.back().x());
+        under.setFillRule(Qt::WindingFill);
+        split.firstAbove.addPath(piece.intersected(under));
+        split.secondAbove.addPath(piece.subtracted(under));
+    };
+    if (!(lo < hi)) {
+        cutWithPaths(channel, first);
+        return split;
+    }
+    if (withMiddle)
+        splitMiddle(first, second, lo, hi, split);
 
     // Where one line starts before or ends after the other, the channel closes with a straight
     // edge from the end of one to the end of the other.
@@ -403,7 +478,10 @@ void ChannelFillPainter::onPaintData(const ChartPaintArgs& args) {
     channel.lineTo(first.startPosition);
     channel.setFillRule(Qt::WindingFill);
 
-    const ChannelSplit split = splitChannel(first.points, second.points, channel, args.size.height());
+    const double lo = std::max(first.points.front().x(), second.points.front().x());
+    const double hi = std::min(first.points.back().x(), second.points.back().x());
+    const bool byColumns = lo < hi && mapsToWholePixels(args.canvas);
+    const ChannelSplit split = splitChannel(first.points, second.points, channel, args.size.height(), !byColumns);
 
     auto paintChannel = [&] {
         QPainter& canvas = args.canvas;
@@ -414,8 +492,15 @@ void ChannelFillPainter::onPaintData(const ChartPaintArgs& args) {
         canvas.drawPolyline(first.points);
         canvas.setPen(chartLinePen(secondStyle.color, secondStyle.thickness));
         canvas.drawPolyline(second.points);
+        // Hard fill edges: a smooth fill hands the raster engine's thread pool a task every few
+        // hundred spans, and waking those threads costs more than the fill. The smooth lines beneath
+        // draw the outline; a translucent edge pixel differs by at most the fill's opacity.
+        canvas.setRenderHint(QPainter::Antialiasing, false);
         canvas.fillPath(split.firstAbove, m_firstAboveFillColor);
         canvas.fillPath(split.secondAbove, m_secondAboveFillColor);
+        if (byColumns)
+            fillMiddleByColumns(canvas, first.points, second.points, lo, hi, args.size, m_firstAboveFillColor,
+                                m_secondAboveFillColor);
         canvas.restore();
     };
     if (args.yAxisConfig)

@@ -1,13 +1,16 @@
 // The chart's entry element: coalesced rebuilds, the store-driven layout, the live edge, the
 // new-tick slide, resume, the controller and gestures, on a fake frame clock.
 #include "chart/entry/calyxo_chart.h"
+#include "chart/entry/indicator_label.h"
 #include "chart/indicators/moving_average.h"
 #include "chart/series/barriers.h"
 #include "chart/series/ohlc_painters.h"
 #include "chart/theme/chart_theme.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -364,6 +367,51 @@ TEST(CalyxoChart, DraggingPansAndAPinchZooms) {
     EXPECT_LT(f.chart->xAxis().rightBoundEpoch(), released);
     f.frames(400);
     EXPECT_GE(f.chart->xAxis().leftBoundEpoch(), f.candles.front().epoch - 200 * kEntryMinute);
+}
+
+// A label button keeps its strokes as a picture: rendered over a background it looks like the
+// strokes drawn there straight (within rounding), for every icon, pressed or not, and a new colour
+// or icon is drawn anew rather than from the old picture.
+TEST(ChartIconButton, ItsKeptPictureLooksLikeTheStrokesDrawnStraight) {
+    using Icon = ChartIconButton::Icon;
+    auto farthest = [](const QImage& a, const QImage& b) {
+        int most = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                 std::abs(qBlue(p) - qBlue(q))});
+            }
+        return most;
+    };
+    auto canvas = [] {
+        QImage image(30, 30, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(30, 32, 48));
+        return image;
+    };
+    ChartIconButton button(Icon::visible, QColor(200, 210, 220));
+    for (const QColor& color : {QColor(200, 210, 220), QColor(255, 90, 40)}) {
+        button.setColor(color);
+        for (const Icon icon : {Icon::visible, Icon::hidden, Icon::up, Icon::down})
+            for (const bool down : {false, true}) {
+                button.setIcon(icon);
+                button.setDown(down);
+                QImage kept = canvas();
+                {
+                    QPainter p(&kept);
+                    button.render(&p, QPoint(3, 5), QRegion(), QWidget::DrawChildren);
+                }
+                QImage straight = canvas();
+                {
+                    QPainter p(&straight);
+                    p.translate(3, 5);
+                    ChartIconButton::paintIcon(p, icon, color, down);
+                }
+                EXPECT_LE(farthest(kept, straight), 2) << int(icon) << " " << down;
+                EXPECT_NE(kept, canvas());
+            }
+    }
 }
 
 } // namespace

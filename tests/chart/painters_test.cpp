@@ -241,8 +241,23 @@ std::pair<TickList, TickList> wanderingLines(unsigned seed, int lead) {
     return {TickList(first), TickList(second)};
 }
 
-// The channel as path operations cut it: the polygon of both lines, and the area under the first.
-QImage channelByPathOperations(const LineSeries& first, const LineSeries& second, QRgb firstColor, QRgb secondColor) {
+// The two wandering lines of a seed as series updated over all 60 ticks.
+struct WanderingChannel {
+    WanderingChannel(unsigned seed, int lead)
+        : ticks(wanderingLines(seed, lead)), first(ticks.first, QStringLiteral("a")),
+          second(ticks.second, QStringLiteral("b")) {
+        first.update(0, 60 * 30000);
+        second.update(0, 60 * 30000);
+    }
+    std::pair<TickList, TickList> ticks;
+    LineSeries first;
+    LineSeries second;
+};
+
+// The channel as path operations cut it: the polygon of both lines, and the area under the first,
+// filled with smooth or hard edges.
+QImage channelByPathOperations(const LineSeries& first, const LineSeries& second, QRgb firstColor, QRgb secondColor,
+                               bool smoothFill, QPointF offset = {}) {
     ProbeCanvas probe;
     QPolygonF a;
     QPolygonF b;
@@ -265,6 +280,7 @@ QImage channelByPathOperations(const LineSeries& first, const LineSeries& second
     under.lineTo(a.front().x(), 200);
     under.setFillRule(Qt::WindingFill);
     QPainter canvas(&probe.image);
+    canvas.translate(offset);
     canvas.setRenderHint(QPainter::Antialiasing, true);
     const LineStyle style = probe.theme.lineStyle();
     QPen pen(style.color, style.thickness);
@@ -273,6 +289,7 @@ QImage channelByPathOperations(const LineSeries& first, const LineSeries& second
     canvas.setPen(pen);
     canvas.drawPolyline(a);
     canvas.drawPolyline(b);
+    canvas.setRenderHint(QPainter::Antialiasing, smoothFill);
     canvas.fillPath(channel.intersected(under), QColor::fromRgba(firstColor));
     canvas.fillPath(channel.subtracted(under), QColor::fromRgba(secondColor));
     canvas.end();
@@ -283,21 +300,53 @@ TEST(ChannelFillPainter, SplitsTheChannelAsPathOperationsWould) {
     const QRgb red = qRgba(200, 0, 0, 120);
     const QRgb blue = qRgba(0, 0, 200, 120);
     for (const auto& [seed, lead] : {std::pair{1u, 0}, std::pair{7u, 9}, std::pair{23u, 26}, std::pair{99u, 3}}) {
-        const auto [firstTicks, secondTicks] = wanderingLines(seed, lead);
-        LineSeries first(firstTicks, QStringLiteral("a"));
-        LineSeries second(secondTicks, QStringLiteral("b"));
-        first.update(0, 60 * 30000);
-        second.update(0, 60 * 30000);
-        ChannelFillPainter painter(&first, &second, QColor::fromRgba(red), QColor::fromRgba(blue));
+        WanderingChannel lines(seed, lead);
+        const LineSeries& first = lines.first;
+        const LineSeries& second = lines.second;
+        ChannelFillPainter painter(&lines.first, &lines.second, QColor::fromRgba(red), QColor::fromRgba(blue));
+        // On whole pixels the middle is filled column by column; off them, as a path.
+        for (const QPointF offset : {QPointF(0, 0), QPointF(0.25, 0.5)}) {
+            ProbeCanvas probe;
+            {
+                QPainter canvas(&probe.image);
+                canvas.translate(offset);
+                painter.paint(probe.args(canvas));
+            }
+            const QImage reference = channelByPathOperations(first, second, red, blue, false, offset);
+            // Antialiased edges where the two constructions round differently, nothing more.
+            EXPECT_LE(pixelsApart(probe.image, reference, 24), 40) << "seed " << seed;
+            // The columns take the pixels a hard-edged fill takes, but for a tie or two.
+            if (offset.isNull())
+                EXPECT_LE(pixelsApart(probe.image, reference, 0), 4) << "seed " << seed;
+            EXPECT_GT(probe.countColor(0xFFFFFFFF, QRect(0, 0, 300, 200)), 300 * 200 / 4);
+        }
+    }
+}
+
+// The fill's edges are hard (a smooth edge costs the raster engine a thread hand-off per few hundred
+// spans): against smooth edges, a pixel differs only on the channel's outline and by no more than
+// the fill's own opacity of 0.2.
+TEST(ChannelFillPainter, HardFillEdgesStayWithinTheFillOpacityOfSmoothOnes) {
+    QColor redFill(200, 0, 0);
+    redFill.setAlphaF(0.2f);
+    QColor blueFill(0, 0, 200);
+    blueFill.setAlphaF(0.2f);
+    for (const auto& [seed, lead] : {std::pair{1u, 0}, std::pair{7u, 9}, std::pair{23u, 26}, std::pair{99u, 3}}) {
+        WanderingChannel lines(seed, lead);
+        const LineSeries& first = lines.first;
+        const LineSeries& second = lines.second;
+        ChannelFillPainter painter(&lines.first, &lines.second, redFill, blueFill);
         ProbeCanvas probe;
         {
             QPainter canvas(&probe.image);
             painter.paint(probe.args(canvas));
         }
-        const QImage reference = channelByPathOperations(first, second, red, blue);
-        // Antialiased edges where the two constructions round differently, nothing more.
-        EXPECT_LE(pixelsApart(probe.image, reference, 24), 40) << "seed " << seed;
-        EXPECT_GT(probe.countColor(0xFFFFFFFF, QRect(0, 0, 300, 200)), 300 * 200 / 4);
+        const QImage smooth = channelByPathOperations(first, second, redFill.rgba(), blueFill.rgba(), true);
+        EXPECT_EQ(pixelsApart(probe.image, smooth, 52), 0) << "seed " << seed;
+        // Over 300 columns: beyond 8 on the outline's pixels of two lines (two per column at most),
+        // beyond 24 on a handful (where a sliver is thinner than a pixel).
+        EXPECT_LE(pixelsApart(probe.image, smooth, 8), 2 * 300) << "seed " << seed;
+        EXPECT_LE(pixelsApart(probe.image, smooth, 24), 5) << "seed " << seed;
     }
 }
 
