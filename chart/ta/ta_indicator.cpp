@@ -49,12 +49,25 @@ void Indicator::invalidate(std::int64_t index) {
 
 namespace {
 
-std::atomic<std::uint64_t> g_nextIndicatorSerial{1};
+std::atomic<std::uint64_t> g_nextIndicatorSerialBlock{1};
+
+// Serials are unique across threads: each thread takes a block of them from the shared counter
+// and hands them out without touching it again until the block is used up (a live tick makes a
+// few dozen indicators; a locked increment for each showed in its profile).
+std::uint64_t nextIndicatorSerial() {
+    constexpr std::uint64_t kBlock = 4096;
+    thread_local std::uint64_t next = 0;
+    thread_local std::uint64_t end = 0;
+    if (next == end) {
+        next = g_nextIndicatorSerialBlock.fetch_add(kBlock, std::memory_order_relaxed);
+        end = next + kBlock;
+    }
+    return next++;
+}
 
 } // namespace
 
-Indicator::Indicator(std::size_t size)
-    : m_size(size), m_serial(g_nextIndicatorSerial.fetch_add(1, std::memory_order_relaxed)) {}
+Indicator::Indicator(std::size_t size) : m_size(size), m_serial(nextIndicatorSerial()) {}
 
 bool Indicator::takeOver(const Indicator& other) {
     if (tookOver(other))
