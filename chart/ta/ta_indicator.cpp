@@ -25,20 +25,25 @@ std::int64_t taAddLeading(std::int64_t a, std::int64_t b) {
 }
 
 std::int64_t Indicator::lookahead() const {
-    std::int64_t most = 0;
-    for (const auto& dependency : m_dependencies)
-        most = std::max(most, dependency->lookahead());
-    return most;
+    if (m_lookahead < 0) {
+        std::int64_t most = ownLookahead();
+        for (const auto& dependency : m_dependencies)
+            most = std::max(most, dependency->lookahead());
+        m_lookahead = most;
+    }
+    return m_lookahead;
 }
 
 bool Indicator::sameComputation(const Indicator& other) const {
-    if (&other == this)
+    if (&other == this || m_sameComputationAs == other.m_serial)
         return true;
     if (!sameShape(other) || other.m_dependencies.size() != m_dependencies.size())
         return false;
     for (std::size_t i = 0; i < m_dependencies.size(); ++i)
         if (!m_dependencies[i]->sameComputation(*other.m_dependencies[i]))
             return false;
+    // Both chains are fixed once made, and serials are never reused: the answer holds for good.
+    m_sameComputationAs = other.m_serial;
     return true;
 }
 
