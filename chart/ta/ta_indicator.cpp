@@ -96,6 +96,15 @@ void Indicator::invalidateFrom(std::int64_t from) {
         dependency->invalidateFrom(from);
 }
 
+void Indicator::addDependencies(std::vector<std::shared_ptr<Indicator>> list) {
+    if (m_dependencies.empty()) {
+        m_dependencies = std::move(list);
+        return;
+    }
+    for (auto& dependency : list)
+        m_dependencies.push_back(std::move(dependency));
+}
+
 void Indicator::copyFrom(const Indicator& other) {
     if (&other == this || !takeOver(other))
         return;
@@ -176,8 +185,7 @@ FormulaIndicator::FormulaIndicator(std::size_t size, std::vector<std::shared_ptr
                                    std::int64_t leading, const char* tag, std::int64_t parameter,
                                    std::function<double(std::int64_t)> formula)
     : CachedIndicator(size), m_leading(leading), m_tag(tag), m_parameter(parameter), m_formula(std::move(formula)) {
-    for (auto& input : inputs)
-        addDependency(std::move(input));
+    addDependencies(std::move(inputs));
 }
 
 QString FormulaIndicator::kind() const {

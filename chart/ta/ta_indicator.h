@@ -64,6 +64,9 @@ public:
 protected:
     explicit Indicator(std::size_t size);
     void addDependency(std::shared_ptr<Indicator> dependency) { m_dependencies.push_back(std::move(dependency)); }
+    // A whole list of dependencies, taken over as it is when it is the first (a series builds dozens
+    // of nodes per tick: one allocation for the list, not one per growth).
+    void addDependencies(std::vector<std::shared_ptr<Indicator>> list);
     // Whether this indicator has taken over `other`'s values already. The lines of one series share
     // nodes of their chains, and each line's copy walks them: the first takes over, and a later one
     // must not put the predecessor's values back over what the first line has computed since.
