@@ -152,7 +152,7 @@ std::array<double, 2> DonchianChannelsSeries::recalculateMinMax() {
 }
 
 bool BollingerBandsOptions::equals(const IndicatorOptions& other) const {
-    const auto* same = dynamic_cast<const BollingerBandsOptions*>(&other);
+    const auto* same = castLike<BollingerBandsOptions>(&other, static_cast<const IndicatorOptions&>(*this));
     return same && same->period == period && same->type == type &&
            same->standardDeviationFactor == standardDeviationFactor && same->upperLineStyle == upperLineStyle &&
            same->middleLineStyle == middleLineStyle && same->lowerLineStyle == lowerLineStyle &&
@@ -269,7 +269,7 @@ std::unique_ptr<SeriesPainter> BollingerBandSeries::createPainter() {
 }
 
 bool MAEnvOptions::equals(const IndicatorOptions& other) const {
-    const auto* same = dynamic_cast<const MAEnvOptions*>(&other);
+    const auto* same = castLike<MAEnvOptions>(&other, static_cast<const IndicatorOptions&>(*this));
     return same && same->period == period && same->type == type && same->shift == shift &&
            same->shiftType == shiftType && same->upperLineStyle == upperLineStyle &&
            same->middleLineStyle == middleLineStyle && same->lowerLineStyle == lowerLineStyle &&

@@ -32,7 +32,7 @@ bool bothHaveEntries(const SingleIndicatorSeries& a, const SingleIndicatorSeries
 } // namespace
 
 bool IchimokuCloudOptions::equals(const IndicatorOptions& other) const {
-    const auto* same = dynamic_cast<const IchimokuCloudOptions*>(&other);
+    const auto* same = castLike<IchimokuCloudOptions>(&other, static_cast<const IndicatorOptions&>(*this));
     return same && same->conversionLinePeriod == conversionLinePeriod && same->baseLinePeriod == baseLinePeriod &&
            same->spanBPeriod == spanBPeriod;
 }

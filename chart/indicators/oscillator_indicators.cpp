@@ -109,7 +109,7 @@ QJsonObject OscillatorLinesConfig::toJson() const {
 }
 
 bool PeriodOscillatorOptions::equals(const IndicatorOptions& other) const {
-    const auto* same = dynamic_cast<const PeriodOscillatorOptions*>(&other);
+    const auto* same = castLike<PeriodOscillatorOptions>(&other, static_cast<const IndicatorOptions&>(*this));
     return same && typeid(*same) == typeid(*this) && same->period == period;
 }
 
@@ -375,7 +375,7 @@ std::unique_ptr<SeriesPainter> AwesomeOscillatorSeries::createPainter() {
 // ---- MACD
 
 bool MACDOptions::equals(const IndicatorOptions& other) const {
-    const auto* same = dynamic_cast<const MACDOptions*>(&other);
+    const auto* same = castLike<MACDOptions>(&other, static_cast<const IndicatorOptions&>(*this));
     return same && same->fastMAPeriod == fastMAPeriod && same->slowMAPeriod == slowMAPeriod &&
            same->signalPeriod == signalPeriod;
 }
@@ -462,7 +462,7 @@ MACDSeries::MACDSeries(IndicatorInput input, const MACDIndicatorConfig& config,
 }
 
 bool MACDSeries::didUpdate(const ChartData* oldData) {
-    const auto* old = dynamic_cast<const MACDSeries*>(oldData);
+    const auto* old = castLike<MACDSeries>(oldData, static_cast<const ChartData&>(*this));
     // Always all three, each with its counterpart by position.
     const bool a = m_macd->didUpdate(old ? old->m_macd.get() : nullptr);
     const bool b = m_signal->didUpdate(old ? old->m_signal.get() : nullptr);
@@ -506,7 +506,7 @@ std::optional<Epoch> MACDSeries::getMaxEpoch() const {
 // ---- stochastic oscillator
 
 bool StochasticOscillatorOptions::equals(const IndicatorOptions& other) const {
-    const auto* same = dynamic_cast<const StochasticOscillatorOptions*>(&other);
+    const auto* same = castLike<StochasticOscillatorOptions>(&other, static_cast<const IndicatorOptions&>(*this));
     return same && same->period == period && same->isSmooth == isSmooth;
 }
 
@@ -615,7 +615,7 @@ StochasticOscillatorSeries::StochasticOscillatorSeries(std::shared_ptr<ta::Indic
 }
 
 bool CompositeIndicatorSeries::didUpdate(const ChartData* oldData) {
-    const auto* old = dynamic_cast<const CompositeIndicatorSeries*>(oldData);
+    const auto* old = castLike<CompositeIndicatorSeries>(oldData, static_cast<const ChartData&>(*this));
     bool changed = false;
     for (std::size_t i = 0; i < m_parts.size(); ++i) {
         const ChartData* previous = old && i < old->m_parts.size() ? old->m_parts[i].get() : nullptr;
@@ -727,7 +727,7 @@ bool directionalBarIsPositive(double, double current) {
 }
 
 bool ADXOptions::equals(const IndicatorOptions& other) const {
-    const auto* same = dynamic_cast<const ADXOptions*>(&other);
+    const auto* same = castLike<ADXOptions>(&other, static_cast<const IndicatorOptions&>(*this));
     return same && same->period == period && same->smoothingPeriod == smoothingPeriod;
 }
 
@@ -828,7 +828,7 @@ ADXSeries::ADXSeries(IndicatorInput input, const ADXIndicatorConfig& config, std
 }
 
 bool ADXSeries::didUpdate(const ChartData* oldData) {
-    const auto* old = dynamic_cast<const ADXSeries*>(oldData);
+    const auto* old = castLike<ADXSeries>(oldData, static_cast<const ChartData&>(*this));
     bool changed = false;
     for (std::size_t i = 0; i < 3; ++i)
         changed = m_parts[i]->didUpdate(old ? old->m_parts[i].get() : nullptr) || changed;
@@ -930,7 +930,7 @@ DPOSeries::DPOSeries(std::shared_ptr<ta::Indicator> inputIndicator, IndicatorInp
 // ---- SMI
 
 bool SMIOptions::equals(const IndicatorOptions& other) const {
-    const auto* same = dynamic_cast<const SMIOptions*>(&other);
+    const auto* same = castLike<SMIOptions>(&other, static_cast<const IndicatorOptions&>(*this));
     return same && same->period == period && same->smoothingPeriod == smoothingPeriod &&
            same->doubleSmoothingPeriod == doubleSmoothingPeriod && same->signalOptions.equals(signalOptions);
 }

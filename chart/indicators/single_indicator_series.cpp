@@ -127,7 +127,7 @@ void AbstractSingleIndicatorSeries::initialize() {
 bool AbstractSingleIndicatorSeries::isOldDataAvailable(const DataSeries<Tick>& oldSeries) const {
     if (!DataSeries<Tick>::isOldDataAvailable(oldSeries))
         return false;
-    const auto* old = dynamic_cast<const AbstractSingleIndicatorSeries*>(&oldSeries);
+    const auto* old = castLike<AbstractSingleIndicatorSeries>(&oldSeries, static_cast<const DataSeries<Tick>&>(*this));
     if (!old || !old->m_result || !m_inputIndicator || !old->m_inputIndicator)
         return false;
     if (!m_inputIndicator->sameComputation(*old->m_inputIndicator))

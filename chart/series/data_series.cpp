@@ -225,7 +225,7 @@ void DataSeries<T>::initLastTickIndicator() {
 
 template <class T>
 bool DataSeries<T>::didUpdate(const ChartData* oldData) {
-    const auto* old = dynamic_cast<const DataSeries<T>*>(oldData);
+    const auto* old = castLike<DataSeries<T>>(oldData, static_cast<const ChartData&>(*this));
     bool changed = false;
     if (old && hasInput() && isOldDataAvailable(*old)) {
         fillEntriesFromInput(*old);

@@ -12,11 +12,21 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <vector>
 
 class QPainter;
 
 namespace brakenvale::chart {
+
+// `from` as a `To`, where `self` is a `To`: an object of self's own type (what every live tick
+// pairs a series or its options with) is cast without the type search of a dynamic cast.
+template <class To, class Base>
+const To* castLike(const Base* from, const Base& self) {
+    if (from && typeid(*from) == typeid(self))
+        return static_cast<const To*>(from);
+    return dynamic_cast<const To*>(from);
+}
 
 using EpochToX = std::function<double(Epoch)>;
 using QuoteToY = std::function<double(double)>;

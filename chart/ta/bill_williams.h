@@ -15,7 +15,7 @@ class FractalIndicator : public CachedIndicator {
 public:
     FractalIndicator(const IndicatorEntries& entries, bool bearish);
     std::int64_t leading() const override { return 2; }
-    std::int64_t lookahead() const override { return 2; }
+    std::int64_t ownLookahead() const override { return 2; }
     QString kind() const override;
     bool sameShape(const Indicator& other) const override;
     bool bearish() const { return m_bearish; }

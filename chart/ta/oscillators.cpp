@@ -47,8 +47,9 @@ protected:
             return;
         }
         if (from == to) {
-            // One index (a live tick): a plain scan of its window, without the deque's upkeep.
-            store(from, extremeAt(from));
+            // One index (a live tick): slid from the extreme before it, or a plain scan of its
+            // window, without the deque's upkeep.
+            store(from, slidExtremeAt(from));
             return;
         }
         m_window.clear();
@@ -86,6 +87,22 @@ private:
                 best = v;
         }
         return best;
+    }
+    // The extreme of the window ending at i from the (computed) one ending at i - 1: when the value
+    // leaving the window was not that extreme, the extreme is still in the window, and only the new
+    // value can beat it. Otherwise (or with a NaN about) the window is scanned.
+    double slidExtremeAt(std::int64_t i) const {
+        if (i < m_period)
+            return extremeAt(i);
+        const double before = cached(i - 1);
+        const double leaving = m_source->value(i - m_period);
+        if (before == kNotComputed || std::isnan(before) || std::isnan(leaving) ||
+            (m_highest ? leaving >= before : leaving <= before))
+            return extremeAt(i);
+        const double v = m_source->value(i);
+        if (std::isnan(v))
+            return kOscNaN;
+        return m_highest ? std::max(before, v) : std::min(before, v);
     }
     void push(std::int64_t k, std::int64_t& lastUndefined) {
         const double v = m_source->value(k);

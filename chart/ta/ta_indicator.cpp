@@ -25,20 +25,25 @@ std::int64_t taAddLeading(std::int64_t a, std::int64_t b) {
 }
 
 std::int64_t Indicator::lookahead() const {
-    std::int64_t most = 0;
-    for (const auto& dependency : m_dependencies)
-        most = std::max(most, dependency->lookahead());
-    return most;
+    if (m_lookahead < 0) {
+        std::int64_t most = ownLookahead();
+        for (const auto& dependency : m_dependencies)
+            most = std::max(most, dependency->lookahead());
+        m_lookahead = most;
+    }
+    return m_lookahead;
 }
 
 bool Indicator::sameComputation(const Indicator& other) const {
-    if (&other == this)
+    if (&other == this || m_sameComputationAs == other.m_serial)
         return true;
     if (!sameShape(other) || other.m_dependencies.size() != m_dependencies.size())
         return false;
     for (std::size_t i = 0; i < m_dependencies.size(); ++i)
         if (!m_dependencies[i]->sameComputation(*other.m_dependencies[i]))
             return false;
+    // Both chains are fixed once made, and serials are never reused: the answer holds for good.
+    m_sameComputationAs = other.m_serial;
     return true;
 }
 
@@ -49,12 +54,25 @@ void Indicator::invalidate(std::int64_t index) {
 
 namespace {
 
-std::atomic<std::uint64_t> g_nextIndicatorSerial{1};
+std::atomic<std::uint64_t> g_nextIndicatorSerialBlock{1};
+
+// Serials are unique across threads: each thread takes a block of them from the shared counter
+// and hands them out without touching it again until the block is used up (a live tick makes a
+// few dozen indicators; a locked increment for each showed in its profile).
+std::uint64_t nextIndicatorSerial() {
+    constexpr std::uint64_t kBlock = 4096;
+    thread_local std::uint64_t next = 0;
+    thread_local std::uint64_t end = 0;
+    if (next == end) {
+        next = g_nextIndicatorSerialBlock.fetch_add(kBlock, std::memory_order_relaxed);
+        end = next + kBlock;
+    }
+    return next++;
+}
 
 } // namespace
 
-Indicator::Indicator(std::size_t size)
-    : m_size(size), m_serial(g_nextIndicatorSerial.fetch_add(1, std::memory_order_relaxed)) {}
+Indicator::Indicator(std::size_t size) : m_size(size), m_serial(nextIndicatorSerial()) {}
 
 bool Indicator::takeOver(const Indicator& other) {
     if (tookOver(other))
@@ -76,6 +94,15 @@ void Indicator::invalidateFrom(std::int64_t from) {
     m_invalidFrom = from;
     for (const auto& dependency : m_dependencies)
         dependency->invalidateFrom(from);
+}
+
+void Indicator::addDependencies(std::vector<std::shared_ptr<Indicator>> list) {
+    if (m_dependencies.empty()) {
+        m_dependencies = std::move(list);
+        return;
+    }
+    for (auto& dependency : list)
+        m_dependencies.push_back(std::move(dependency));
 }
 
 void Indicator::copyFrom(const Indicator& other) {
@@ -158,8 +185,7 @@ FormulaIndicator::FormulaIndicator(std::size_t size, std::vector<std::shared_ptr
                                    std::int64_t leading, const char* tag, std::int64_t parameter,
                                    std::function<double(std::int64_t)> formula)
     : CachedIndicator(size), m_leading(leading), m_tag(tag), m_parameter(parameter), m_formula(std::move(formula)) {
-    for (auto& input : inputs)
-        addDependency(std::move(input));
+    addDependencies(std::move(inputs));
 }
 
 QString FormulaIndicator::kind() const {

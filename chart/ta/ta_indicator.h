@@ -41,12 +41,15 @@ public:
     // cheap, as every live tick asks it for each cached indicator of a chain.
     virtual bool sameShape(const Indicator& other) const { return typeid(*this) == typeid(other); }
     // Whether `other` is the same computation over the same chain: sameShape here and along every
-    // dependency. What kind() equality tells, without forming a text.
+    // dependency. What kind() equality tells, without forming a text. A node remembers the last
+    // one it was found the same as: the lines of a series share nodes of one chain, and the walk
+    // of each later line stops where an earlier line's walk has been.
     bool sameComputation(const Indicator& other) const;
     // How many later entries a value depends on (0 for every causal indicator; a fractal needs the
     // two entries after its centre): a new or changed last entry can change that many values before
-    // it. The largest of the chain.
-    virtual std::int64_t lookahead() const;
+    // it. The largest of the chain, found once (a chain's nodes are fixed when it is made): every
+    // line of a series asks it on each live tick.
+    std::int64_t lookahead() const;
     // Marks the value at `index` (and the dependencies' values there) as not computed.
     virtual void invalidate(std::int64_t index);
     // Marks every value from `from` on as not computed along the chain, each node once after it
@@ -61,6 +64,9 @@ public:
 protected:
     explicit Indicator(std::size_t size);
     void addDependency(std::shared_ptr<Indicator> dependency) { m_dependencies.push_back(std::move(dependency)); }
+    // A whole list of dependencies, taken over as it is when it is the first (a series builds dozens
+    // of nodes per tick: one allocation for the list, not one per growth).
+    void addDependencies(std::vector<std::shared_ptr<Indicator>> list);
     // Whether this indicator has taken over `other`'s values already. The lines of one series share
     // nodes of their chains, and each line's copy walks them: the first takes over, and a later one
     // must not put the predecessor's values back over what the first line has computed since.
@@ -70,6 +76,8 @@ protected:
     void copyDependenciesFrom(const Indicator& other);
     // Marks this indicator's own value at `index` (not the dependencies') as not computed.
     virtual void invalidateOwn(std::int64_t) {}
+    // How many later entries this indicator's own value depends on (its dependencies aside).
+    virtual std::int64_t ownLookahead() const { return 0; }
 
 private:
     std::size_t m_size;
@@ -78,6 +86,8 @@ private:
     std::uint64_t m_serial;
     std::uint64_t m_tookOverFrom = 0;
     std::int64_t m_invalidFrom = std::numeric_limits<std::int64_t>::max();
+    mutable std::int64_t m_lookahead = -1;
+    mutable std::uint64_t m_sameComputationAs = 0;
 };
 
 // An indicator that caches its values. value(i) returns the cached value or computes it, together

@@ -389,6 +389,38 @@ TEST(Oscillators, OutOfOrderAndLiveTickEqualAFullRecompute) {
     }
 }
 
+// Window extremes asked one index at a time slide from the extreme before; across gaps (NaN quotes)
+// and ties they equal one forward pass over the whole input.
+TEST(Oscillators, WindowExtremesOneIndexAtATimeEqualAForwardPass) {
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> level(0, 6);
+    std::vector<Tick> ticks;
+    for (int i = 0; i < 300; ++i) {
+        const bool gap = i % 37 == 20 || i % 53 == 7;
+        ticks.emplace_back(1'000 + i, gap ? kOscTestNaN : 100 + 0.5 * level(random));
+    }
+    const TickList list(ticks);
+    for (const bool highest : {true, false}) {
+        for (const std::int64_t period : {1, 2, 3, 9, 26}) {
+            auto make = [&] {
+                auto source = std::make_shared<ta::PriceFieldIndicator>(list, ta::PriceField::close);
+                return highest ? ta::makeHighest(source, period) : ta::makeLowest(source, period);
+            };
+            auto whole = make();
+            whole->calculateAll();
+            auto stepped = make();
+            for (std::int64_t i = 0; i < 300; ++i) {
+                const double expected = whole->value(i);
+                const double actual = stepped->value(i);
+                if (std::isnan(expected))
+                    EXPECT_TRUE(std::isnan(actual)) << highest << " period " << period << " at " << i;
+                else
+                    EXPECT_EQ(actual, expected) << highest << " period " << period << " at " << i;
+            }
+        }
+    }
+}
+
 TEST(Oscillators, HandCheckedFixtures) {
     // Closes 2, 4, 6, 8, 10, 9, 7; candles span close ± 1, so the typical price is the close.
     const OscBars bars = oscBarsOfCloses({2, 4, 6, 8, 10, 9, 7});
