@@ -274,6 +274,17 @@ void CalyxoChart::build() {
     std::vector<OverlayItem> overlayItems;
     std::vector<BottomItem> bottomItems;
     m_bottomConfigs.clear();
+    std::vector<std::pair<std::shared_ptr<const IndicatorConfig>, std::shared_ptr<Series>>> built;
+    auto seriesOf = [&](const std::shared_ptr<const IndicatorConfig>& config) {
+        const auto previous = std::find_if(m_builtSeries.begin(), m_builtSeries.end(),
+                                           [&](const auto& entry) { return entry.first == config; });
+        auto series = previous != m_builtSeries.end() && previous->second
+                          ? config->getSuccessorSeries(indicatorInput, *previous->second)
+                          : config->getSeries(indicatorInput);
+        if (series.ok())
+            built.emplace_back(config, series.value());
+        return series;
+    };
     if (m_listenedStore) {
         const auto& items = m_listenedStore->items();
         const auto& hidden = m_listenedStore->hiddenStatus();
@@ -283,18 +294,19 @@ void CalyxoChart::build() {
             if (config->isOverlay) {
                 overlayItems.push_back(OverlayItem{config, static_cast<std::int64_t>(i), isHidden});
                 if (!isHidden) {
-                    auto series = config->getSeries(indicatorInput);
+                    auto series = seriesOf(config);
                     if (series.ok())
                         overlays.push_back(series.value());
                 }
                 continue;
             }
             m_bottomConfigs.push_back(config);
-            auto series = config->getSeries(indicatorInput);
+            auto series = seriesOf(config);
             bottomItems.push_back(
                 BottomItem{config, static_cast<std::int64_t>(i), isHidden, series.ok() ? series.value() : nullptr});
         }
     }
+    m_builtSeries = std::move(built);
     m_bottomShare = bottomShareFor(m_bottomConfigs.size());
 
     // The epoch range of all chart data.

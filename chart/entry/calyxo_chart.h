@@ -115,6 +115,9 @@ private:
     std::vector<BottomChart*> m_bottoms;
     std::vector<IndicatorLabel*> m_overlayLabels;
     std::vector<std::shared_ptr<const IndicatorConfig>> m_bottomConfigs;
+    // The series each store item's configuration object built last time: the same object builds
+    // the next one as its successor (a changed item is a new object, built from scratch).
+    std::vector<std::pair<std::shared_ptr<const IndicatorConfig>, std::shared_ptr<Series>>> m_builtSeries;
     QPointer<IndicatorRepository> m_listenedStore;
     QMetaObject::Connection m_storeConnection;
     std::unique_ptr<InteractiveLayerController> m_interactive;

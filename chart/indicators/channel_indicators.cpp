@@ -248,6 +248,19 @@ BollingerBandSeries::BollingerBandSeries(std::shared_ptr<ta::Indicator> field, I
                line(upper, options->upperLineStyle)};
 }
 
+BollingerBandSeries::BollingerBandSeries(BollingerBandSeries& predecessor, const IndicatorInput& input)
+    : CompositeIndicatorSeries(predecessor.givenId(), predecessor.sharedStyle()), m_options(predecessor.m_options) {
+    handOnParts(predecessor, input);
+}
+
+ChartResult<std::shared_ptr<Series>> BollingerBandsIndicatorConfig::getSuccessorSeries(const IndicatorInput& input,
+                                                                                       Series& predecessor) const {
+    auto* previous = dynamic_cast<BollingerBandSeries*>(&predecessor);
+    if (!previous || !previous->canHandOn(input))
+        return getSeries(input);
+    return std::shared_ptr<Series>(std::make_shared<BollingerBandSeries>(*previous, input));
+}
+
 bool BollingerBandSeries::shouldRepaint(const ChartData* oldData) const {
     const auto* old = dynamic_cast<const BollingerBandSeries*>(oldData);
     return !old || !m_options->equals(*old->m_options);

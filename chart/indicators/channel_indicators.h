@@ -81,6 +81,8 @@ public:
     QString shortTitle() const override { return QStringLiteral("BB"); }
     QString configSummary() const override;
     ChartResult<std::shared_ptr<Series>> getSeries(const IndicatorInput& input) const override;
+    ChartResult<std::shared_ptr<Series>> getSuccessorSeries(const IndicatorInput& input,
+                                                            Series& predecessor) const override;
 };
 
 // parts(): lower, middle, upper; the fill painter is always made and draws only with the fill on.
@@ -88,6 +90,8 @@ class BollingerBandSeries : public CompositeIndicatorSeries {
 public:
     BollingerBandSeries(std::shared_ptr<ta::Indicator> field, IndicatorInput input,
                         std::shared_ptr<const BollingerBandsOptions> options);
+    // The successor of `predecessor` over `input`: the three lines take their chain over.
+    BollingerBandSeries(BollingerBandSeries& predecessor, const IndicatorInput& input);
     QString kindName() const override { return QStringLiteral("BollingerBandSeries"); }
     bool shouldRepaint(const ChartData* oldData) const override;
     void paint(const ChartPaintArgs& args) override;

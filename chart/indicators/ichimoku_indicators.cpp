@@ -144,6 +144,20 @@ IchimokuCloudSeries::IchimokuCloudSeries(IndicatorInput input, const IchimokuClo
                line(spanB, config.spanBLineStyle, options->baseLinePeriod, noPainter)};
 }
 
+IchimokuCloudSeries::IchimokuCloudSeries(IchimokuCloudSeries& predecessor, const IndicatorInput& input)
+    : CompositeIndicatorSeries(predecessor.givenId(), predecessor.sharedStyle()), m_config(predecessor.m_config),
+      m_configJson(predecessor.m_configJson) {
+    handOnParts(predecessor, input);
+}
+
+ChartResult<std::shared_ptr<Series>> IchimokuCloudIndicatorConfig::getSuccessorSeries(const IndicatorInput& input,
+                                                                                      Series& predecessor) const {
+    auto* previous = dynamic_cast<IchimokuCloudSeries*>(&predecessor);
+    if (!previous || !previous->canHandOn(input))
+        return getSeries(input);
+    return std::shared_ptr<Series>(std::make_shared<IchimokuCloudSeries>(*previous, input));
+}
+
 bool IchimokuCloudSeries::shouldRepaint(const ChartData* oldData) const {
     const auto* old = dynamic_cast<const IchimokuCloudSeries*>(oldData);
     return !old || m_configJson.of(m_config) != old->m_configJson.of(old->m_config);

@@ -40,6 +40,8 @@ public:
     QString shortTitle() const override { return QStringLiteral("Ichimoku"); }
     QString configSummary() const override;
     ChartResult<std::shared_ptr<Series>> getSeries(const IndicatorInput& input) const override;
+    ChartResult<std::shared_ptr<Series>> getSuccessorSeries(const IndicatorInput& input,
+                                                            Series& predecessor) const override;
 };
 
 // parts(): conversion, base, lagging, span A, span B. The spans have no painter of their own: the
@@ -48,6 +50,8 @@ class IchimokuCloudSeries : public CompositeIndicatorSeries {
 public:
     IchimokuCloudSeries(IndicatorInput input, const IchimokuCloudIndicatorConfig& config,
                         std::shared_ptr<const IchimokuCloudOptions> options);
+    // The successor of `predecessor` over `input`: the five lines take their chain over.
+    IchimokuCloudSeries(IchimokuCloudSeries& predecessor, const IndicatorInput& input);
     QString kindName() const override { return QStringLiteral("IchimokuCloudSeries"); }
     // Repaints when the configurations' JSON texts differ (a colour alone included).
     bool shouldRepaint(const ChartData* oldData) const override;

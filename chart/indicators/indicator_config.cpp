@@ -78,6 +78,11 @@ ChartResult<std::shared_ptr<const IndicatorConfig>> registryRead(const QJsonObje
 
 } // namespace
 
+ChartResult<std::shared_ptr<Series>> IndicatorConfig::getSuccessorSeries(const IndicatorInput& input,
+                                                                         Series& /*predecessor*/) const {
+    return getSeries(input);
+}
+
 ChartResult<std::shared_ptr<const IndicatorConfig>> IndicatorConfig::fromJson(const QJsonObject& json) {
     if (!json.contains(QStringLiteral("name")))
         return ChartError{ChartError::Kind::invalidArgument, QStringLiteral("Missing indicator name.")};

@@ -75,6 +75,11 @@ public:
     virtual QString configSummary() const = 0;
     // The series that computes and paints the indicator; fails before any series exists.
     virtual ChartResult<std::shared_ptr<Series>> getSeries(const IndicatorInput& input) const = 0;
+    // The series over `input` for the chart's next build, where `predecessor` is the series this
+    // same configuration object built last time. A kind whose series can take their predecessor's
+    // indicator chain over (and so skip making it anew) does; any other builds from scratch.
+    virtual ChartResult<std::shared_ptr<Series>> getSuccessorSeries(const IndicatorInput& input,
+                                                                    Series& predecessor) const;
 
     // The registry: reads any kind by its "name".
     static ChartResult<std::shared_ptr<const IndicatorConfig>> fromJson(const QJsonObject& json);

@@ -7,6 +7,7 @@
 
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 #include <utility>
@@ -156,6 +157,14 @@ QString RSIIndicatorConfig::configSummary() const {
     return QStringLiteral("%1, %2, %3")
         .arg(period)
         .arg(fieldType.left(1).toUpper(), showZones ? QStringLiteral("Y") : QStringLiteral("N"));
+}
+
+ChartResult<std::shared_ptr<Series>> RSIIndicatorConfig::getSuccessorSeries(const IndicatorInput& input,
+                                                                            Series& predecessor) const {
+    auto* previous = dynamic_cast<OscillatorSeries*>(&predecessor);
+    if (!previous || previous->kindName() != QLatin1String("RSISeries") || !previous->canHandOn(input))
+        return getSeries(input);
+    return std::shared_ptr<Series>(std::make_shared<OscillatorSeries>(*previous, input));
 }
 
 ChartResult<std::shared_ptr<Series>> RSIIndicatorConfig::getSeries(const IndicatorInput& input) const {
@@ -461,6 +470,24 @@ MACDSeries::MACDSeries(IndicatorInput input, const MACDIndicatorConfig& config,
                                                 std::make_shared<BarStyle>(config.barStyle), options, 0, nullptr);
 }
 
+MACDSeries::MACDSeries(MACDSeries& predecessor, const IndicatorInput& input)
+    : Series(predecessor.givenId(), predecessor.sharedStyle()),
+      m_macd(std::make_shared<SingleIndicatorSeries>(*predecessor.m_macd, input)),
+      m_signal(std::make_shared<SingleIndicatorSeries>(*predecessor.m_signal, input)),
+      m_histogram(std::make_shared<SingleIndicatorSeries>(*predecessor.m_histogram, input)) {}
+
+bool MACDSeries::canHandOn(const IndicatorInput& input) const {
+    return m_macd->canHandOn(input) && m_signal->canHandOn(input) && m_histogram->canHandOn(input);
+}
+
+ChartResult<std::shared_ptr<Series>> MACDIndicatorConfig::getSuccessorSeries(const IndicatorInput& input,
+                                                                             Series& predecessor) const {
+    auto* previous = dynamic_cast<MACDSeries*>(&predecessor);
+    if (!previous || !previous->canHandOn(input))
+        return getSeries(input);
+    return std::shared_ptr<Series>(std::make_shared<MACDSeries>(*previous, input));
+}
+
 bool MACDSeries::didUpdate(const ChartData* oldData) {
     const auto* old = castLike<MACDSeries>(oldData, static_cast<const ChartData&>(*this));
     // Always all three, each with its counterpart by position.
@@ -612,6 +639,16 @@ StochasticOscillatorSeries::StochasticOscillatorSeries(std::shared_ptr<ta::Indic
         },
         std::make_shared<LineStyle>(config.slowLineStyle), options, 0,
         getLastIndicatorStyle(config.slowLineStyle.color, config.showLastIndicator)));
+}
+
+bool CompositeIndicatorSeries::canHandOn(const IndicatorInput& input) const {
+    return std::all_of(m_parts.begin(), m_parts.end(), [&](const auto& part) { return part->canHandOn(input); });
+}
+
+void CompositeIndicatorSeries::handOnParts(CompositeIndicatorSeries& predecessor, const IndicatorInput& input) {
+    m_parts.reserve(predecessor.m_parts.size());
+    for (const auto& part : predecessor.m_parts)
+        m_parts.push_back(std::make_shared<SingleIndicatorSeries>(*part, input));
 }
 
 bool CompositeIndicatorSeries::didUpdate(const ChartData* oldData) {
@@ -825,6 +862,30 @@ ADXSeries::ADXSeries(IndicatorInput input, const ADXIndicatorConfig& config, std
     m_parts = {adxSeries, positiveSeries, negativeSeries};
     if (config.showHistogram)
         m_parts.push_back(m_histogram);
+}
+
+ADXSeries::ADXSeries(ADXSeries& predecessor, const IndicatorInput& input)
+    : CompositeIndicatorSeries(predecessor.givenId(), predecessor.sharedStyle()), m_config(predecessor.m_config),
+      m_configJson(predecessor.m_configJson) {
+    // The histogram is a part only when shown; it is handed on either way.
+    const bool histogramIsPart = predecessor.m_parts.size() > 3;
+    for (std::size_t i = 0; i < 3; ++i)
+        m_parts.push_back(std::make_shared<SingleIndicatorSeries>(*predecessor.m_parts[i], input));
+    m_histogram = std::make_shared<SingleIndicatorSeries>(*predecessor.m_histogram, input);
+    if (histogramIsPart)
+        m_parts.push_back(m_histogram);
+}
+
+bool ADXSeries::canHandOn(const IndicatorInput& input) const {
+    return m_parts.size() >= 3 && CompositeIndicatorSeries::canHandOn(input) && m_histogram->canHandOn(input);
+}
+
+ChartResult<std::shared_ptr<Series>> ADXIndicatorConfig::getSuccessorSeries(const IndicatorInput& input,
+                                                                            Series& predecessor) const {
+    auto* previous = dynamic_cast<ADXSeries*>(&predecessor);
+    if (!previous || !previous->canHandOn(input))
+        return getSeries(input);
+    return std::shared_ptr<Series>(std::make_shared<ADXSeries>(*previous, input));
 }
 
 bool ADXSeries::didUpdate(const ChartData* oldData) {
@@ -1042,6 +1103,11 @@ OscillatorSeries::OscillatorSeries(QString kindName, Computation computation,
                                     std::move(options), 0, std::move(lastTickIndicatorStyle)),
       m_kindName(std::move(kindName)), m_computation(std::move(computation)), m_painting(painting),
       m_levels(std::move(levels)), m_secondaryLinesStyle(std::move(secondaryLinesStyle)), m_pinLabels(pinLabels) {}
+
+OscillatorSeries::OscillatorSeries(OscillatorSeries& predecessor, IndicatorInput input)
+    : AbstractSingleIndicatorSeries(predecessor, std::move(input)), m_kindName(predecessor.m_kindName),
+      m_computation(predecessor.m_computation), m_painting(predecessor.m_painting), m_levels(predecessor.m_levels),
+      m_secondaryLinesStyle(predecessor.m_secondaryLinesStyle), m_pinLabels(predecessor.m_pinLabels) {}
 
 std::unique_ptr<SeriesPainter> OscillatorSeries::createPainter() {
     switch (m_painting) {

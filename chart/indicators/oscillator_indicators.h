@@ -78,6 +78,8 @@ public:
     QString shortTitle() const override { return QStringLiteral("RSI"); }
     QString configSummary() const override;
     ChartResult<std::shared_ptr<Series>> getSeries(const IndicatorInput& input) const override;
+    ChartResult<std::shared_ptr<Series>> getSuccessorSeries(const IndicatorInput& input,
+                                                            Series& predecessor) const override;
 };
 
 // Rate of change of a price field, drawn around a zero line.
@@ -143,6 +145,8 @@ public:
                      std::shared_ptr<const IndicatorOptions> options,
                      std::shared_ptr<const HorizontalBarrierStyle> lastTickIndicatorStyle, Painting painting,
                      OscillatorLinesConfig levels, std::optional<LineStyle> secondaryLinesStyle, bool pinLabels);
+    // The successor of `predecessor` over `input`, taking its chain over.
+    OscillatorSeries(OscillatorSeries& predecessor, IndicatorInput input);
     QString kindName() const override { return m_kindName; }
     std::shared_ptr<ta::CachedIndicator> initializeIndicator() override { return m_computation(); }
     Painting painting() const { return m_painting; }
@@ -218,6 +222,8 @@ public:
     QString shortTitle() const override { return QStringLiteral("MACD"); }
     QString configSummary() const override;
     ChartResult<std::shared_ptr<Series>> getSeries(const IndicatorInput& input) const override;
+    ChartResult<std::shared_ptr<Series>> getSuccessorSeries(const IndicatorInput& input,
+                                                            Series& predecessor) const override;
 };
 
 // The three MACD series, paired with the previous MACD series' by position: the histogram is
@@ -225,6 +231,9 @@ public:
 class MACDSeries : public Series {
 public:
     MACDSeries(IndicatorInput input, const MACDIndicatorConfig& config, std::shared_ptr<const MACDOptions> options);
+    // The successor of `predecessor` over `input`: the three lines take their chain over.
+    MACDSeries(MACDSeries& predecessor, const IndicatorInput& input);
+    bool canHandOn(const IndicatorInput& input) const;
     QString kindName() const override { return QStringLiteral("MACDSeries"); }
     bool didUpdate(const ChartData* oldData) override;
     bool shouldRepaint(const ChartData* oldData) const override;
@@ -291,8 +300,12 @@ public:
     std::optional<Epoch> getMinEpoch() const override;
     std::optional<Epoch> getMaxEpoch() const override;
     const std::vector<std::shared_ptr<SingleIndicatorSeries>>& parts() const { return m_parts; }
+    // Whether every part can hand its chain on to a successor over `input`.
+    bool canHandOn(const IndicatorInput& input) const;
 
 protected:
+    // The successors of `predecessor`'s parts, in its order.
+    void handOnParts(CompositeIndicatorSeries& predecessor, const IndicatorInput& input);
     std::unique_ptr<SeriesPainter> createPainter() override { return nullptr; }
     void onUpdate(Epoch leftEpoch, Epoch rightEpoch) override;
     std::array<double, 2> recalculateMinMax() override;
@@ -374,6 +387,8 @@ public:
     QString shortTitle() const override { return QStringLiteral("ADX"); }
     QString configSummary() const override;
     ChartResult<std::shared_ptr<Series>> getSeries(const IndicatorInput& input) const override;
+    ChartResult<std::shared_ptr<Series>> getSuccessorSeries(const IndicatorInput& input,
+                                                            Series& predecessor) const override;
 };
 
 // parts(): the ADX line, +DI, −DI, and the histogram when it is shown (only those take part in
@@ -381,6 +396,9 @@ public:
 class ADXSeries : public CompositeIndicatorSeries {
 public:
     ADXSeries(IndicatorInput input, const ADXIndicatorConfig& config, std::shared_ptr<const ADXOptions> options);
+    // The successor of `predecessor` over `input`: the lines and the histogram take their chain over.
+    ADXSeries(ADXSeries& predecessor, const IndicatorInput& input);
+    bool canHandOn(const IndicatorInput& input) const;
     QString kindName() const override { return QStringLiteral("ADXSeries"); }
     bool didUpdate(const ChartData* oldData) override;
     bool shouldRepaint(const ChartData* oldData) const override;

@@ -64,6 +64,24 @@ AbstractSingleIndicatorSeries::AbstractSingleIndicatorSeries(
       m_inputIndicator(std::move(inputIndicator)), m_input(std::move(input)), m_options(std::move(options)),
       m_offset(offset), m_firstInputEntry(firstEntryOf(m_input)) {}
 
+AbstractSingleIndicatorSeries::AbstractSingleIndicatorSeries(AbstractSingleIndicatorSeries& predecessor,
+                                                             IndicatorInput input)
+    : DataSeries<Tick>(TickList(), predecessor.givenId(), predecessor.sharedStyle(),
+                       predecessor.lastTickIndicatorStyle()),
+      m_inputIndicator(predecessor.m_inputIndicator), m_input(std::move(input)), m_options(predecessor.m_options),
+      m_offset(predecessor.m_offset), m_result(std::move(predecessor.m_result)),
+      m_firstInputEntry(firstEntryOf(m_input)), m_handedOnBy(&predecessor) {
+    predecessor.m_result = nullptr;
+    if (m_result)
+        m_result->rebind(m_input.entries);
+    if (m_inputIndicator)
+        m_inputIndicator->rebind(m_input.entries);
+}
+
+bool AbstractSingleIndicatorSeries::canHandOn(const IndicatorInput& input) const {
+    return m_result && m_input.entries.index() == input.entries.index();
+}
+
 AbstractSingleIndicatorSeries::FirstEntry AbstractSingleIndicatorSeries::firstEntryOf(const IndicatorInput& input) {
     if (input.size() == 0)
         return std::monostate{};
@@ -119,7 +137,14 @@ TickList AbstractSingleIndicatorSeries::resultTicks(std::size_t from, const Tick
 }
 
 void AbstractSingleIndicatorSeries::initialize() {
-    m_result = initializeIndicator();
+    if (m_handedOnBy && m_result) {
+        // Not updated from its predecessor after all (another history): the chain it holds is
+        // computed again from the start.
+        m_result->invalidateFrom(0);
+    } else {
+        m_result = initializeIndicator();
+    }
+    m_handedOnBy = nullptr;
     m_result->calculateAll();
     setEntries(resultTicks(0, nullptr));
 }
@@ -128,6 +153,9 @@ bool AbstractSingleIndicatorSeries::isOldDataAvailable(const DataSeries<Tick>& o
     if (!DataSeries<Tick>::isOldDataAvailable(oldSeries))
         return false;
     const auto* old = castLike<AbstractSingleIndicatorSeries>(&oldSeries, static_cast<const DataSeries<Tick>&>(*this));
+    // The predecessor's chain is here already, and its options are this series' own.
+    if (old && m_handedOnBy == old && m_result)
+        return old->m_input.size() != 0 && sameFirstEntry(m_firstInputEntry, old->m_firstInputEntry);
     if (!old || !old->m_result || !m_inputIndicator || !old->m_inputIndicator)
         return false;
     if (!m_inputIndicator->sameComputation(*old->m_inputIndicator))
@@ -141,8 +169,11 @@ bool AbstractSingleIndicatorSeries::isOldDataAvailable(const DataSeries<Tick>& o
 
 void AbstractSingleIndicatorSeries::fillEntriesFromInput(const DataSeries<Tick>& oldSeries) {
     const auto& old = static_cast<const AbstractSingleIndicatorSeries&>(oldSeries);
-    m_result = initializeIndicator();
-    m_result->copyFrom(*old.m_result);
+    if (m_handedOnBy != &old || !m_result) {
+        m_result = initializeIndicator();
+        m_result->copyFrom(*old.m_result);
+    }
+    m_handedOnBy = nullptr;
     const auto m = static_cast<std::int64_t>(old.m_input.size());
     const auto n = static_cast<std::int64_t>(m_input.size());
     // A value that looks ahead (a fractal) can change with the entries after it: those before the
@@ -225,5 +256,9 @@ SingleIndicatorSeries::SingleIndicatorSeries(IndicatorCreator indicatorCreator,
                                     options ? options->toString() : QStringLiteral("null"), std::move(style), options,
                                     offset, std::move(lastTickIndicatorStyle)),
       m_indicatorCreator(std::move(indicatorCreator)), m_painterCreator(std::move(painterCreator)) {}
+
+SingleIndicatorSeries::SingleIndicatorSeries(SingleIndicatorSeries& predecessor, IndicatorInput input)
+    : AbstractSingleIndicatorSeries(predecessor, std::move(input)), m_indicatorCreator(predecessor.m_indicatorCreator),
+      m_painterCreator(predecessor.m_painterCreator) {}
 
 } // namespace brakenvale::chart

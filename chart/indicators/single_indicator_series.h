@@ -42,6 +42,9 @@ public:
     const std::shared_ptr<const IndicatorOptions>& options() const { return m_options; }
     std::int64_t offset() const { return m_offset; }
     const std::shared_ptr<ta::CachedIndicator>& resultIndicator() const { return m_result; }
+    // Whether a successor over `input` can take this series' chain over: it has one, over entries
+    // of the same kind.
+    bool canHandOn(const IndicatorInput& input) const;
 
     virtual std::shared_ptr<ta::CachedIndicator> initializeIndicator() = 0;
 
@@ -54,6 +57,12 @@ public:
     std::optional<Epoch> getMaxEpoch() const override;
 
 protected:
+    // The successor of `predecessor` over `input` (the same indicator from the same configuration,
+    // its entries grown or their newest changed): the predecessor's id, styles and options, and
+    // its chain moved over and rebound to the new entries, so nothing of the chain is made, copied
+    // or freed on a live tick. The predecessor keeps its entries (it still paints them) and hands
+    // no results on afterwards. Only for chains whose nodes hold nothing but their cached values.
+    AbstractSingleIndicatorSeries(AbstractSingleIndicatorSeries& predecessor, IndicatorInput input);
     MinMaxCalculator<Tick>::ValueOf minValueOf() const override;
     MinMaxCalculator<Tick>::ValueOf maxValueOf() const override;
 
@@ -71,6 +80,8 @@ private:
     std::int64_t m_offset;
     std::shared_ptr<ta::CachedIndicator> m_result;
     FirstEntry m_firstInputEntry;
+    // The predecessor whose chain this series holds, until its first update: compared, never read.
+    const AbstractSingleIndicatorSeries* m_handedOnBy = nullptr;
 };
 
 // A single-line series made of two functions: the result indicator and the painter.
@@ -84,6 +95,8 @@ public:
                           std::shared_ptr<const DataSeriesStyle> style,
                           std::shared_ptr<const IndicatorOptions> options = nullptr, std::int64_t offset = 0,
                           std::shared_ptr<const HorizontalBarrierStyle> lastTickIndicatorStyle = nullptr);
+    // The successor of `predecessor` over `input`, taking its chain over.
+    SingleIndicatorSeries(SingleIndicatorSeries& predecessor, IndicatorInput input);
     QString kindName() const override { return QStringLiteral("SingleIndicatorSeries"); }
     std::shared_ptr<ta::CachedIndicator> initializeIndicator() override { return m_indicatorCreator(); }
 

@@ -116,6 +116,9 @@ public:
     const VisibleEntries<T>& visibleEntries() const { return m_visible; }
     const std::optional<IndexedEntry<T>>& previousLastEntry() const { return m_previousLastEntry; }
     const std::shared_ptr<HorizontalBarrier>& lastTickIndicator() const { return m_lastTickIndicator; }
+    const std::shared_ptr<const HorizontalBarrierStyle>& lastTickIndicatorStyle() const {
+        return m_lastTickIndicatorStyle;
+    }
     bool needsMinMaxUpdate() const { return m_needsMinMaxUpdate; }
 
     virtual VisibleEntries<T> getVisibleEntries(std::int64_t startIndex, std::int64_t endIndex) const;

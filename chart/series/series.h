@@ -107,6 +107,8 @@ public:
     Series(QString givenId, std::shared_ptr<const ChartPaintingStyle> style);
 
     QString id() const override;
+    // The id it was made with (id() adds the kinds).
+    const QString& givenId() const { return m_givenId; }
     const ChartPaintingStyle* style() const { return m_style.get(); }
     std::shared_ptr<const ChartPaintingStyle> sharedStyle() const { return m_style; }
     double minValue() const override;

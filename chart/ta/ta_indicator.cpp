@@ -96,6 +96,15 @@ void Indicator::invalidateFrom(std::int64_t from) {
         dependency->invalidateFrom(from);
 }
 
+void Indicator::rebind(const IndicatorEntries& entries) {
+    m_size = entryCount(entries);
+    m_tookOverFrom = 0;
+    m_invalidFrom = std::numeric_limits<std::int64_t>::max();
+    rebindOwn(entries);
+    for (const auto& dependency : m_dependencies)
+        dependency->rebind(entries);
+}
+
 void Indicator::addDependencies(std::vector<std::shared_ptr<Indicator>> list) {
     if (m_dependencies.empty()) {
         m_dependencies = std::move(list);
@@ -157,6 +166,11 @@ void CachedIndicator::copyFrom(const Indicator& other) {
     m_highest = std::min<std::int64_t>(cachedOther->m_highest, static_cast<std::int64_t>(size()) - 1);
 }
 
+void CachedIndicator::rebindOwn(const IndicatorEntries&) {
+    m_values.truncate(size());
+    m_highest = std::min<std::int64_t>(m_highest, static_cast<std::int64_t>(size()) - 1);
+}
+
 void CachedIndicator::refresh(std::int64_t index) {
     invalidate(index);
     value(index);
@@ -169,6 +183,12 @@ void CachedIndicator::calculateAll() {
 
 PriceFieldIndicator::PriceFieldIndicator(IndicatorEntries entries, PriceField field)
     : Indicator(entryCount(entries)), m_entries(std::move(entries)), m_field(field) {
+    m_ticks = std::get_if<TickList>(&m_entries);
+    m_candles = std::get_if<CandleList>(&m_entries);
+}
+
+void PriceFieldIndicator::rebindOwn(const IndicatorEntries& entries) {
+    m_entries = entries;
     m_ticks = std::get_if<TickList>(&m_entries);
     m_candles = std::get_if<CandleList>(&m_entries);
 }

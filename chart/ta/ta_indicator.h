@@ -60,9 +60,17 @@ public:
     // cut to this indicator's input length.
     virtual void copyFrom(const Indicator& other);
     const std::vector<std::shared_ptr<Indicator>>& dependencies() const { return m_dependencies; }
+    // Carries this chain over to `entries`, the list it was computed on grown or with its newest
+    // entries changed: every node takes the new length, price fields read the new entries, cached
+    // values are cut to the new length, and nothing counts as taken over or invalidated yet. The
+    // formulas of a chain hold raw pointers to its nodes, so the chain moves as a whole. Walking it
+    // again before anything is computed changes nothing (the lines of a series share nodes).
+    void rebind(const IndicatorEntries& entries);
 
 protected:
     explicit Indicator(std::size_t size);
+    // This node's own part of rebind, after its new length is set.
+    virtual void rebindOwn(const IndicatorEntries&) {}
     void addDependency(std::shared_ptr<Indicator> dependency) { m_dependencies.push_back(std::move(dependency)); }
     // A whole list of dependencies, taken over as it is when it is the first (a series builds dozens
     // of nodes per tick: one allocation for the list, not one per growth).
@@ -119,6 +127,7 @@ public:
 protected:
     using Indicator::Indicator;
     void invalidateOwn(std::int64_t index) override;
+    void rebindOwn(const IndicatorEntries& entries) override;
     // Computes and stores [from, to] in increasing order; every index before `from` is computed.
     virtual void computeRange(std::int64_t from, std::int64_t to) = 0;
     void store(std::int64_t index, double value) {
@@ -177,6 +186,9 @@ public:
     bool sameShape(const Indicator& other) const override;
     PriceField field() const { return m_field; }
     const IndicatorEntries& entries() const { return m_entries; }
+
+protected:
+    void rebindOwn(const IndicatorEntries& entries) override;
 
 private:
     IndicatorEntries m_entries;

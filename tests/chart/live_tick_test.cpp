@@ -171,8 +171,10 @@ struct LiveKind {
 };
 
 // Each of the five, carried over random ticks (the last candle changed, unchanged, one or two new
-// candles), against a fresh build over the same candles after every tick. The first build's lines
-// keep their values: later ticks never reach into a predecessor.
+// candles), against a fresh build over the same candles after every tick: each build from its own
+// configuration taking the previous results over, and each the successor of the previous series
+// (its chain moved over). The first build's lines keep their values: later ticks never reach into
+// a predecessor, and a predecessor whose chain moved on hands nothing on any more.
 TEST(LiveTicks, EachIndicatorCarriedTickByTickEqualsAFullComputation) {
     const LiveKind kinds[] = {
         {"bollinger", [] { return std::make_shared<BollingerBandsIndicatorConfig>(); }, 3},
@@ -183,8 +185,10 @@ TEST(LiveTicks, EachIndicatorCarriedTickByTickEqualsAFullComputation) {
     };
     constexpr Epoch minute = 60'000;
     for (const LiveKind& kind : kinds) {
-        for (const std::size_t startCount : {std::size_t{1}, std::size_t{70}, std::size_t{300}}) {
-            const std::string what = std::string(kind.name) + " from " + std::to_string(startCount);
+        for (const auto& [startCount, successor] :
+             std::vector<std::pair<std::size_t, bool>>{{1, false}, {70, false}, {300, false}, {1, true}, {300, true}}) {
+            const std::string what = std::string(kind.name) + " from " + std::to_string(startCount) +
+                                     (successor ? " as successors" : " from the configuration");
             std::mt19937 random(static_cast<unsigned>(startCount) * 31 + 7);
             std::vector<Candle> candles;
             double around = 100;
@@ -222,8 +226,20 @@ TEST(LiveTicks, EachIndicatorCarriedTickByTickEqualsAFullComputation) {
                                .appended(liveRandomCandle(random, last.epoch + minute, last.close));
                 }
                 around = list.back().close;
-                auto next = config->getSeries(IndicatorInput{list, minute}).value();
+                std::vector<const ta::CachedIndicator*> chains;
+                for (const auto* line : liveLinesOf(*previous))
+                    chains.push_back(line->resultIndicator().get());
+                auto next = successor ? config->getSuccessorSeries(IndicatorInput{list, minute}, *previous).value()
+                                      : config->getSeries(IndicatorInput{list, minute}).value();
                 next->didUpdate(previous.get());
+                const auto nextLines = liveLinesOf(*next);
+                const auto previousLines = liveLinesOf(*previous);
+                for (std::size_t line = 0; line < nextLines.size(); ++line) {
+                    EXPECT_EQ(nextLines[line]->resultIndicator().get() == chains[line], successor)
+                        << what << " step " << step << " line " << line;
+                    EXPECT_EQ(previousLines[line]->resultIndicator() == nullptr, successor)
+                        << what << " step " << step << " line " << line;
+                }
                 auto fresh = config->getSeries(IndicatorInput{list, minute}).value();
                 fresh->didUpdate(nullptr);
                 const auto carried = liveValuesOf(*next);
@@ -234,8 +250,6 @@ TEST(LiveTicks, EachIndicatorCarriedTickByTickEqualsAFullComputation) {
                                     what + " step " + std::to_string(step) + " line " + std::to_string(line));
                 if (unchanged) {
                     // Nothing to show anew: every line hands its previous list on.
-                    const auto nextLines = liveLinesOf(*next);
-                    const auto previousLines = liveLinesOf(*previous);
                     for (std::size_t line = 0; line < nextLines.size(); ++line)
                         EXPECT_TRUE(nextLines[line]->entries()->sharesStorageWith(*previousLines[line]->entries()))
                             << what << " step " << step << " line " << line;
