@@ -180,7 +180,10 @@ void BM_LiveTickFiveIndicators(benchmark::State& state) {
     int flip = 1;
     for (auto _ : state) {
         for (std::size_t i = 0; i < configs.size(); ++i) {
-            auto next = configs[i]->getSeries(IndicatorInput{changed[flip], kIndicatorBenchMinute}).value();
+            // As the chart builds it: the same configuration object makes the successor.
+            auto next = configs[i]
+                            ->getSuccessorSeries(IndicatorInput{changed[flip], kIndicatorBenchMinute}, *previous[i])
+                            .value();
             next->didUpdate(previous[i].get());
             previous[i] = std::move(next);
         }

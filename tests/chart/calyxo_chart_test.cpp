@@ -2,6 +2,7 @@
 // new-tick slide, resume, the controller and gestures, on a fake frame clock.
 #include "chart/entry/calyxo_chart.h"
 #include "chart/entry/indicator_label.h"
+#include "chart/indicators/channel_indicators.h"
 #include "chart/indicators/moving_average.h"
 #include "chart/series/barriers.h"
 #include "chart/series/ohlc_painters.h"
@@ -133,6 +134,63 @@ TEST(CalyxoChart, OverlayResultsTravelToTheNextBuild) {
     ASSERT_TRUE(third);
     EXPECT_NE(third->id(), second->id());
     EXPECT_EQ(third->resultIndicator()->computedCount(), f.candles.size());
+}
+
+// The same store item builds each next series as its predecessor's successor: the chain moves on,
+// the values equal a fresh build, and the predecessor keeps its own. A changed item (a new config
+// object, even with the same values) builds from scratch and leaves the previous series as it is.
+TEST(CalyxoChart, AnUnchangedItemHandsItsChainOnAndAChangedOneBuildsAnew) {
+    EntryFixture f;
+    f.store.add(std::make_shared<BollingerBandsIndicatorConfig>());
+    f.frames(1);
+    auto seriesNow = [&] {
+        return std::dynamic_pointer_cast<BollingerBandSeries>(f.chart->mainChart()->overlaySeries().front());
+    };
+    auto expectFresh = [&](const BollingerBandSeries& series) {
+        auto fresh = f.store.items()[0]->getSeries(IndicatorInput{CandleList(f.candles), kEntryMinute}).value();
+        fresh->didUpdate(nullptr);
+        const auto& freshParts = static_cast<const BollingerBandSeries&>(*fresh).parts();
+        for (std::size_t line = 0; line < freshParts.size(); ++line) {
+            const auto got = series.parts()[line]->entries()->toVector();
+            const auto expected = freshParts[line]->entries()->toVector();
+            ASSERT_EQ(got.size(), expected.size()) << line;
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                ASSERT_EQ(got[i].epoch, expected[i].epoch) << line << " " << i;
+                ASSERT_EQ(std::isnan(got[i].quote), std::isnan(expected[i].quote)) << line << " " << i;
+                if (!std::isnan(expected[i].quote))
+                    ASSERT_NEAR(got[i].quote, expected[i].quote, 1e-9 * std::abs(expected[i].quote)) << line << " " << i;
+            }
+        }
+    };
+    const auto first = seriesNow();
+    ASSERT_TRUE(first);
+    const auto* firstChain = first->parts()[0]->resultIndicator().get();
+    const auto firstValues = first->parts()[0]->entries()->toVector();
+    f.appendCandle();
+    f.frames(1);
+    const auto second = seriesNow();
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(second->parts()[0]->resultIndicator().get(), firstChain);
+    EXPECT_EQ(first->parts()[0]->resultIndicator(), nullptr);
+    expectFresh(*second);
+    const auto firstAfter = first->parts()[0]->entries()->toVector();
+    ASSERT_EQ(firstAfter.size(), firstValues.size());
+    for (std::size_t i = 0; i < firstValues.size(); ++i) {
+        ASSERT_EQ(firstAfter[i].epoch, firstValues[i].epoch) << i;
+        ASSERT_EQ(std::isnan(firstAfter[i].quote), std::isnan(firstValues[i].quote)) << i;
+        if (!std::isnan(firstValues[i].quote))
+            ASSERT_EQ(firstAfter[i].quote, firstValues[i].quote) << i;
+    }
+
+    f.store.updateAt(0, std::make_shared<BollingerBandsIndicatorConfig>());
+    f.appendCandle();
+    f.frames(1);
+    const auto third = seriesNow();
+    ASSERT_TRUE(third);
+    EXPECT_NE(third->parts()[0]->resultIndicator().get(), firstChain);
+    EXPECT_NE(second->parts()[0]->resultIndicator(), nullptr);
+    expectFresh(*third);
 }
 
 TEST(CalyxoChart, AFarBarrierStretchesThePriceRange) {
