@@ -158,7 +158,8 @@ TEST(CalyxoChart, AnUnchangedItemHandsItsChainOnAndAChangedOneBuildsAnew) {
                 ASSERT_EQ(got[i].epoch, expected[i].epoch) << line << " " << i;
                 ASSERT_EQ(std::isnan(got[i].quote), std::isnan(expected[i].quote)) << line << " " << i;
                 if (!std::isnan(expected[i].quote))
-                    ASSERT_NEAR(got[i].quote, expected[i].quote, 1e-9 * std::abs(expected[i].quote)) << line << " " << i;
+                    ASSERT_NEAR(got[i].quote, expected[i].quote, 1e-9 * std::abs(expected[i].quote))
+                        << line << " " << i;
             }
         }
     };
