@@ -97,12 +97,19 @@ void Indicator::invalidateFrom(std::int64_t from) {
 }
 
 void Indicator::rebind(const IndicatorEntries& entries) {
-    m_size = entryCount(entries);
+    rebindWalk(entries, entryCount(entries), nextIndicatorSerial());
+}
+
+void Indicator::rebindWalk(const IndicatorEntries& entries, std::size_t size, std::uint64_t walk) {
+    if (m_reboundIn == walk)
+        return;
+    m_reboundIn = walk;
+    m_size = size;
     m_tookOverFrom = 0;
     m_invalidFrom = std::numeric_limits<std::int64_t>::max();
     rebindOwn(entries);
     for (const auto& dependency : m_dependencies)
-        dependency->rebind(entries);
+        dependency->rebindWalk(entries, size, walk);
 }
 
 void Indicator::addDependencies(std::vector<std::shared_ptr<Indicator>> list) {

@@ -64,7 +64,8 @@ public:
     // entries changed: every node takes the new length, price fields read the new entries, cached
     // values are cut to the new length, and nothing counts as taken over or invalidated yet. The
     // formulas of a chain hold raw pointers to its nodes, so the chain moves as a whole. Walking it
-    // again before anything is computed changes nothing (the lines of a series share nodes).
+    // again before anything is computed changes nothing (the lines of a series share nodes). Each
+    // node is visited once per walk, however many paths of the chain lead to it.
     void rebind(const IndicatorEntries& entries);
 
 protected:
@@ -82,6 +83,7 @@ protected:
     // Marks `other` as taken over; false when it already was.
     bool takeOver(const Indicator& other);
     void copyDependenciesFrom(const Indicator& other);
+    void rebindWalk(const IndicatorEntries& entries, std::size_t size, std::uint64_t walk);
     // Marks this indicator's own value at `index` (not the dependencies') as not computed.
     virtual void invalidateOwn(std::int64_t) {}
     // How many later entries this indicator's own value depends on (its dependencies aside).
@@ -93,6 +95,7 @@ private:
     // Unique per indicator made, never reused (unlike an address).
     std::uint64_t m_serial;
     std::uint64_t m_tookOverFrom = 0;
+    std::uint64_t m_reboundIn = 0;
     std::int64_t m_invalidFrom = std::numeric_limits<std::int64_t>::max();
     mutable std::int64_t m_lookahead = -1;
     mutable std::uint64_t m_sameComputationAs = 0;
