@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace brakenvale::chart::ta {
 
@@ -195,6 +196,15 @@ PriceFieldIndicator::PriceFieldIndicator(IndicatorEntries entries, PriceField fi
 }
 
 void PriceFieldIndicator::rebindOwn(const IndicatorEntries& entries) {
+    // The lines of a series each rebind the fields they share: the same list is kept as it is.
+    const bool same = std::visit(
+        [&](const auto& list) {
+            const auto* mine = std::get_if<std::decay_t<decltype(list)>>(&m_entries);
+            return mine && mine->sharesStorageWith(list);
+        },
+        entries);
+    if (same)
+        return;
     m_entries = entries;
     m_ticks = std::get_if<TickList>(&m_entries);
     m_candles = std::get_if<CandleList>(&m_entries);
