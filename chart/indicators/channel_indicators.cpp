@@ -255,10 +255,7 @@ BollingerBandSeries::BollingerBandSeries(BollingerBandSeries& predecessor, const
 
 ChartResult<std::shared_ptr<Series>> BollingerBandsIndicatorConfig::getSuccessorSeries(const IndicatorInput& input,
                                                                                        Series& predecessor) const {
-    auto* previous = dynamic_cast<BollingerBandSeries*>(&predecessor);
-    if (!previous || !previous->canHandOn(input))
-        return getSeries(input);
-    return std::shared_ptr<Series>(std::make_shared<BollingerBandSeries>(*previous, input));
+    return successorOf<BollingerBandSeries>(*this, input, predecessor);
 }
 
 bool BollingerBandSeries::shouldRepaint(const ChartData* oldData) const {

@@ -152,10 +152,7 @@ IchimokuCloudSeries::IchimokuCloudSeries(IchimokuCloudSeries& predecessor, const
 
 ChartResult<std::shared_ptr<Series>> IchimokuCloudIndicatorConfig::getSuccessorSeries(const IndicatorInput& input,
                                                                                       Series& predecessor) const {
-    auto* previous = dynamic_cast<IchimokuCloudSeries*>(&predecessor);
-    if (!previous || !previous->canHandOn(input))
-        return getSeries(input);
-    return std::shared_ptr<Series>(std::make_shared<IchimokuCloudSeries>(*previous, input));
+    return successorOf<IchimokuCloudSeries>(*this, input, predecessor);
 }
 
 bool IchimokuCloudSeries::shouldRepaint(const ChartData* oldData) const {

@@ -87,6 +87,17 @@ public:
     static const QStringList& registryNames();
 };
 
+// The successor of `predecessor` when it is a series of kind S that can hand its chain on over
+// `input`, else a series built by `config` from scratch.
+template <class S>
+ChartResult<std::shared_ptr<Series>> successorOf(const IndicatorConfig& config, const IndicatorInput& input,
+                                                 Series& predecessor) {
+    auto* previous = dynamic_cast<S*>(&predecessor);
+    if (!previous || !previous->canHandOn(input))
+        return config.getSeries(input);
+    return std::shared_ptr<Series>(std::make_shared<S>(*previous, input));
+}
+
 // The label text: short title, " ", the number when 1 or more, " (", the summary, ")".
 QString indicatorTitle(const IndicatorConfig& config);
 

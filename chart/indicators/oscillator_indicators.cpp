@@ -482,10 +482,7 @@ bool MACDSeries::canHandOn(const IndicatorInput& input) const {
 
 ChartResult<std::shared_ptr<Series>> MACDIndicatorConfig::getSuccessorSeries(const IndicatorInput& input,
                                                                              Series& predecessor) const {
-    auto* previous = dynamic_cast<MACDSeries*>(&predecessor);
-    if (!previous || !previous->canHandOn(input))
-        return getSeries(input);
-    return std::shared_ptr<Series>(std::make_shared<MACDSeries>(*previous, input));
+    return successorOf<MACDSeries>(*this, input, predecessor);
 }
 
 bool MACDSeries::didUpdate(const ChartData* oldData) {
@@ -882,10 +879,7 @@ bool ADXSeries::canHandOn(const IndicatorInput& input) const {
 
 ChartResult<std::shared_ptr<Series>> ADXIndicatorConfig::getSuccessorSeries(const IndicatorInput& input,
                                                                             Series& predecessor) const {
-    auto* previous = dynamic_cast<ADXSeries*>(&predecessor);
-    if (!previous || !previous->canHandOn(input))
-        return getSeries(input);
-    return std::shared_ptr<Series>(std::make_shared<ADXSeries>(*previous, input));
+    return successorOf<ADXSeries>(*this, input, predecessor);
 }
 
 bool ADXSeries::didUpdate(const ChartData* oldData) {
