@@ -471,10 +471,12 @@ MACDSeries::MACDSeries(IndicatorInput input, const MACDIndicatorConfig& config,
 }
 
 MACDSeries::MACDSeries(MACDSeries& predecessor, const IndicatorInput& input)
-    : Series(predecessor.givenId(), predecessor.sharedStyle()),
-      m_macd(std::make_shared<SingleIndicatorSeries>(*predecessor.m_macd, input)),
-      m_signal(std::make_shared<SingleIndicatorSeries>(*predecessor.m_signal, input)),
-      m_histogram(std::make_shared<SingleIndicatorSeries>(*predecessor.m_histogram, input)) {}
+    : Series(predecessor.givenId(), predecessor.sharedStyle()) {
+    const std::uint64_t walk = ta::Indicator::newRebindWalk();
+    m_macd = std::make_shared<SingleIndicatorSeries>(*predecessor.m_macd, input, walk);
+    m_signal = std::make_shared<SingleIndicatorSeries>(*predecessor.m_signal, input, walk);
+    m_histogram = std::make_shared<SingleIndicatorSeries>(*predecessor.m_histogram, input, walk);
+}
 
 bool MACDSeries::canHandOn(const IndicatorInput& input) const {
     return m_macd->canHandOn(input) && m_signal->canHandOn(input) && m_histogram->canHandOn(input);
@@ -643,9 +645,10 @@ bool CompositeIndicatorSeries::canHandOn(const IndicatorInput& input) const {
 }
 
 void CompositeIndicatorSeries::handOnParts(CompositeIndicatorSeries& predecessor, const IndicatorInput& input) {
+    const std::uint64_t walk = ta::Indicator::newRebindWalk();
     m_parts.reserve(predecessor.m_parts.size());
     for (const auto& part : predecessor.m_parts)
-        m_parts.push_back(std::make_shared<SingleIndicatorSeries>(*part, input));
+        m_parts.push_back(std::make_shared<SingleIndicatorSeries>(*part, input, walk));
 }
 
 bool CompositeIndicatorSeries::didUpdate(const ChartData* oldData) {
@@ -866,9 +869,10 @@ ADXSeries::ADXSeries(ADXSeries& predecessor, const IndicatorInput& input)
       m_configJson(predecessor.m_configJson) {
     // The histogram is a part only when shown; it is handed on either way.
     const bool histogramIsPart = predecessor.m_parts.size() > 3;
+    const std::uint64_t walk = ta::Indicator::newRebindWalk();
     for (std::size_t i = 0; i < 3; ++i)
-        m_parts.push_back(std::make_shared<SingleIndicatorSeries>(*predecessor.m_parts[i], input));
-    m_histogram = std::make_shared<SingleIndicatorSeries>(*predecessor.m_histogram, input);
+        m_parts.push_back(std::make_shared<SingleIndicatorSeries>(*predecessor.m_parts[i], input, walk));
+    m_histogram = std::make_shared<SingleIndicatorSeries>(*predecessor.m_histogram, input, walk);
     if (histogramIsPart)
         m_parts.push_back(m_histogram);
 }
@@ -1099,7 +1103,8 @@ OscillatorSeries::OscillatorSeries(QString kindName, Computation computation,
       m_levels(std::move(levels)), m_secondaryLinesStyle(std::move(secondaryLinesStyle)), m_pinLabels(pinLabels) {}
 
 OscillatorSeries::OscillatorSeries(OscillatorSeries& predecessor, IndicatorInput input)
-    : AbstractSingleIndicatorSeries(predecessor, std::move(input)), m_kindName(predecessor.m_kindName),
+    : AbstractSingleIndicatorSeries(predecessor, std::move(input), ta::Indicator::newRebindWalk()),
+      m_kindName(predecessor.m_kindName),
       m_computation(predecessor.m_computation), m_painting(predecessor.m_painting), m_levels(predecessor.m_levels),
       m_secondaryLinesStyle(predecessor.m_secondaryLinesStyle), m_pinLabels(predecessor.m_pinLabels) {}
 

@@ -65,7 +65,7 @@ AbstractSingleIndicatorSeries::AbstractSingleIndicatorSeries(
       m_offset(offset), m_firstInputEntry(firstEntryOf(m_input)) {}
 
 AbstractSingleIndicatorSeries::AbstractSingleIndicatorSeries(AbstractSingleIndicatorSeries& predecessor,
-                                                             IndicatorInput input)
+                                                             IndicatorInput input, std::uint64_t walk)
     : DataSeries<Tick>(TickList(), predecessor.givenId(), predecessor.sharedStyle(),
                        predecessor.lastTickIndicatorStyle()),
       m_inputIndicator(predecessor.m_inputIndicator), m_input(std::move(input)), m_options(predecessor.m_options),
@@ -73,9 +73,9 @@ AbstractSingleIndicatorSeries::AbstractSingleIndicatorSeries(AbstractSingleIndic
       m_firstInputEntry(firstEntryOf(m_input)), m_handedOnBy(&predecessor) {
     predecessor.m_result = nullptr;
     if (m_result)
-        m_result->rebind(m_input.entries);
+        m_result->rebind(m_input.entries, walk);
     if (m_inputIndicator)
-        m_inputIndicator->rebind(m_input.entries);
+        m_inputIndicator->rebind(m_input.entries, walk);
 }
 
 bool AbstractSingleIndicatorSeries::canHandOn(const IndicatorInput& input) const {
@@ -257,8 +257,9 @@ SingleIndicatorSeries::SingleIndicatorSeries(IndicatorCreator indicatorCreator,
                                     offset, std::move(lastTickIndicatorStyle)),
       m_indicatorCreator(std::move(indicatorCreator)), m_painterCreator(std::move(painterCreator)) {}
 
-SingleIndicatorSeries::SingleIndicatorSeries(SingleIndicatorSeries& predecessor, IndicatorInput input)
-    : AbstractSingleIndicatorSeries(predecessor, std::move(input)), m_indicatorCreator(predecessor.m_indicatorCreator),
+SingleIndicatorSeries::SingleIndicatorSeries(SingleIndicatorSeries& predecessor, IndicatorInput input,
+                                             std::uint64_t walk)
+    : AbstractSingleIndicatorSeries(predecessor, std::move(input), walk), m_indicatorCreator(predecessor.m_indicatorCreator),
       m_painterCreator(predecessor.m_painterCreator) {}
 
 } // namespace brakenvale::chart

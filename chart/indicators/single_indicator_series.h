@@ -62,7 +62,9 @@ protected:
     // its chain moved over and rebound to the new entries, so nothing of the chain is made, copied
     // or freed on a live tick. The predecessor keeps its entries (it still paints them) and hands
     // no results on afterwards. Only for chains whose nodes hold nothing but their cached values.
-    AbstractSingleIndicatorSeries(AbstractSingleIndicatorSeries& predecessor, IndicatorInput input);
+    // `walk` is the rebind walk shared by the lines of one series.
+    AbstractSingleIndicatorSeries(AbstractSingleIndicatorSeries& predecessor, IndicatorInput input,
+                                  std::uint64_t walk);
     MinMaxCalculator<Tick>::ValueOf minValueOf() const override;
     MinMaxCalculator<Tick>::ValueOf maxValueOf() const override;
 
@@ -96,7 +98,8 @@ public:
                           std::shared_ptr<const IndicatorOptions> options = nullptr, std::int64_t offset = 0,
                           std::shared_ptr<const HorizontalBarrierStyle> lastTickIndicatorStyle = nullptr);
     // The successor of `predecessor` over `input`, taking its chain over.
-    SingleIndicatorSeries(SingleIndicatorSeries& predecessor, IndicatorInput input);
+    SingleIndicatorSeries(SingleIndicatorSeries& predecessor, IndicatorInput input,
+                          std::uint64_t walk = ta::Indicator::newRebindWalk());
     QString kindName() const override { return QStringLiteral("SingleIndicatorSeries"); }
     std::shared_ptr<ta::CachedIndicator> initializeIndicator() override { return m_indicatorCreator(); }
 

@@ -97,8 +97,12 @@ void Indicator::invalidateFrom(std::int64_t from) {
         dependency->invalidateFrom(from);
 }
 
-void Indicator::rebind(const IndicatorEntries& entries) {
-    rebindWalk(entries, entryCount(entries), nextIndicatorSerial());
+std::uint64_t Indicator::newRebindWalk() {
+    return nextIndicatorSerial();
+}
+
+void Indicator::rebind(const IndicatorEntries& entries, std::uint64_t walk) {
+    rebindWalk(entries, entryCount(entries), walk);
 }
 
 void Indicator::rebindWalk(const IndicatorEntries& entries, std::size_t size, std::uint64_t walk) {

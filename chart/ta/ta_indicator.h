@@ -65,8 +65,10 @@ public:
     // values are cut to the new length, and nothing counts as taken over or invalidated yet. The
     // formulas of a chain hold raw pointers to its nodes, so the chain moves as a whole. Walking it
     // again before anything is computed changes nothing (the lines of a series share nodes). Each
-    // node is visited once per walk, however many paths of the chain lead to it.
-    void rebind(const IndicatorEntries& entries);
+    // node is visited once per walk, however many paths of the chain lead to it; the lines of one
+    // series share one walk (see newRebindWalk).
+    void rebind(const IndicatorEntries& entries, std::uint64_t walk);
+    static std::uint64_t newRebindWalk();
 
 protected:
     explicit Indicator(std::size_t size);
