@@ -1104,9 +1104,9 @@ OscillatorSeries::OscillatorSeries(QString kindName, Computation computation,
 
 OscillatorSeries::OscillatorSeries(OscillatorSeries& predecessor, IndicatorInput input)
     : AbstractSingleIndicatorSeries(predecessor, std::move(input), ta::Indicator::newRebindWalk()),
-      m_kindName(predecessor.m_kindName),
-      m_computation(predecessor.m_computation), m_painting(predecessor.m_painting), m_levels(predecessor.m_levels),
-      m_secondaryLinesStyle(predecessor.m_secondaryLinesStyle), m_pinLabels(predecessor.m_pinLabels) {}
+      m_kindName(predecessor.m_kindName), m_computation(predecessor.m_computation), m_painting(predecessor.m_painting),
+      m_levels(predecessor.m_levels), m_secondaryLinesStyle(predecessor.m_secondaryLinesStyle),
+      m_pinLabels(predecessor.m_pinLabels) {}
 
 std::unique_ptr<SeriesPainter> OscillatorSeries::createPainter() {
     switch (m_painting) {

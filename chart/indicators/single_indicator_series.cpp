@@ -259,7 +259,7 @@ SingleIndicatorSeries::SingleIndicatorSeries(IndicatorCreator indicatorCreator,
 
 SingleIndicatorSeries::SingleIndicatorSeries(SingleIndicatorSeries& predecessor, IndicatorInput input,
                                              std::uint64_t walk)
-    : AbstractSingleIndicatorSeries(predecessor, std::move(input), walk), m_indicatorCreator(predecessor.m_indicatorCreator),
-      m_painterCreator(predecessor.m_painterCreator) {}
+    : AbstractSingleIndicatorSeries(predecessor, std::move(input), walk),
+      m_indicatorCreator(predecessor.m_indicatorCreator), m_painterCreator(predecessor.m_painterCreator) {}
 
 } // namespace brakenvale::chart

@@ -63,8 +63,7 @@ protected:
     // or freed on a live tick. The predecessor keeps its entries (it still paints them) and hands
     // no results on afterwards. Only for chains whose nodes hold nothing but their cached values.
     // `walk` is the rebind walk shared by the lines of one series.
-    AbstractSingleIndicatorSeries(AbstractSingleIndicatorSeries& predecessor, IndicatorInput input,
-                                  std::uint64_t walk);
+    AbstractSingleIndicatorSeries(AbstractSingleIndicatorSeries& predecessor, IndicatorInput input, std::uint64_t walk);
     MinMaxCalculator<Tick>::ValueOf minValueOf() const override;
     MinMaxCalculator<Tick>::ValueOf maxValueOf() const override;
 
