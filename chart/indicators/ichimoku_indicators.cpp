@@ -110,7 +110,8 @@ ChartResult<std::shared_ptr<Series>> IchimokuCloudIndicatorConfig::getSeries(con
 
 IchimokuCloudSeries::IchimokuCloudSeries(IndicatorInput input, const IchimokuCloudIndicatorConfig& config,
                                          std::shared_ptr<const IchimokuCloudOptions> options)
-    : CompositeIndicatorSeries(QStringLiteral("IchimokuIchimokuCloudOptions"), nullptr), m_config(config) {
+    : CompositeIndicatorSeries(QStringLiteral("IchimokuIchimokuCloudOptions"), nullptr),
+      m_sharedConfig(std::make_shared<const IchimokuCloudIndicatorConfig>(config)), m_config(*m_sharedConfig) {
     std::shared_ptr<ta::Indicator> close =
         std::make_shared<ta::PriceFieldIndicator>(input.entries, ta::PriceField::close);
     // The three lines read one high and one low field.
@@ -145,8 +146,8 @@ IchimokuCloudSeries::IchimokuCloudSeries(IndicatorInput input, const IchimokuClo
 }
 
 IchimokuCloudSeries::IchimokuCloudSeries(IchimokuCloudSeries& predecessor, const IndicatorInput& input)
-    : CompositeIndicatorSeries(predecessor.givenId(), predecessor.sharedStyle()), m_config(predecessor.m_config),
-      m_configJson(predecessor.m_configJson) {
+    : CompositeIndicatorSeries(predecessor.givenId(), predecessor.sharedStyle()),
+      m_sharedConfig(predecessor.m_sharedConfig), m_config(*m_sharedConfig), m_configJson(predecessor.m_configJson) {
     handOnParts(predecessor, input);
 }
 

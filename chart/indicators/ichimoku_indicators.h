@@ -64,7 +64,9 @@ protected:
     std::unique_ptr<SeriesPainter> createPainter() override;
 
 private:
-    IchimokuCloudIndicatorConfig m_config;
+    // Successors share the first series' configuration, which no series changes.
+    std::shared_ptr<const IchimokuCloudIndicatorConfig> m_sharedConfig;
+    const IchimokuCloudIndicatorConfig& m_config;
     HeldConfigJson m_configJson;
 };
 

@@ -827,7 +827,8 @@ ChartResult<std::shared_ptr<Series>> ADXIndicatorConfig::getSeries(const Indicat
 }
 
 ADXSeries::ADXSeries(IndicatorInput input, const ADXIndicatorConfig& config, std::shared_ptr<const ADXOptions> options)
-    : CompositeIndicatorSeries(QStringLiteral("ADXADXOptions"), nullptr), m_config(config) {
+    : CompositeIndicatorSeries(QStringLiteral("ADXADXOptions"), nullptr),
+      m_sharedConfig(std::make_shared<const ADXIndicatorConfig>(config)), m_config(*m_sharedConfig) {
     const ta::IndicatorEntries entries = input.entries;
     const std::int64_t period = options->period;
     const std::int64_t smoothing = options->smoothingPeriod;
@@ -865,8 +866,8 @@ ADXSeries::ADXSeries(IndicatorInput input, const ADXIndicatorConfig& config, std
 }
 
 ADXSeries::ADXSeries(ADXSeries& predecessor, const IndicatorInput& input)
-    : CompositeIndicatorSeries(predecessor.givenId(), predecessor.sharedStyle()), m_config(predecessor.m_config),
-      m_configJson(predecessor.m_configJson) {
+    : CompositeIndicatorSeries(predecessor.givenId(), predecessor.sharedStyle()),
+      m_sharedConfig(predecessor.m_sharedConfig), m_config(*m_sharedConfig), m_configJson(predecessor.m_configJson) {
     // The histogram is a part only when shown; it is handed on either way.
     const bool histogramIsPart = predecessor.m_parts.size() > 3;
     const std::uint64_t walk = ta::Indicator::newRebindWalk();

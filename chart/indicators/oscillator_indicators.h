@@ -411,7 +411,9 @@ protected:
     std::unique_ptr<SeriesPainter> createPainter() override;
 
 private:
-    ADXIndicatorConfig m_config;
+    // Successors share the first series' configuration, which no series changes.
+    std::shared_ptr<const ADXIndicatorConfig> m_sharedConfig;
+    const ADXIndicatorConfig& m_config;
     HeldConfigJson m_configJson;
     std::shared_ptr<SingleIndicatorSeries> m_histogram;
 };
