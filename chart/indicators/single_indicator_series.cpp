@@ -255,11 +255,13 @@ SingleIndicatorSeries::SingleIndicatorSeries(IndicatorCreator indicatorCreator,
     : AbstractSingleIndicatorSeries(std::move(inputIndicator), std::move(input),
                                     options ? options->toString() : QStringLiteral("null"), std::move(style), options,
                                     offset, std::move(lastTickIndicatorStyle)),
-      m_indicatorCreator(std::move(indicatorCreator)), m_painterCreator(std::move(painterCreator)) {}
+      m_creators(std::make_shared<const Creators>(Creators{std::move(indicatorCreator), std::move(painterCreator)})),
+      m_indicatorCreator(m_creators->indicator), m_painterCreator(m_creators->painter) {}
 
 SingleIndicatorSeries::SingleIndicatorSeries(SingleIndicatorSeries& predecessor, IndicatorInput input,
                                              std::uint64_t walk)
     : AbstractSingleIndicatorSeries(predecessor, std::move(input), walk),
-      m_indicatorCreator(predecessor.m_indicatorCreator), m_painterCreator(predecessor.m_painterCreator) {}
+      m_creators(predecessor.m_creators), m_indicatorCreator(m_creators->indicator),
+      m_painterCreator(m_creators->painter) {}
 
 } // namespace brakenvale::chart

@@ -106,8 +106,14 @@ protected:
     std::unique_ptr<SeriesPainter> createPainter() override { return m_painterCreator(this); }
 
 private:
-    IndicatorCreator m_indicatorCreator;
-    PainterCreator m_painterCreator;
+    struct Creators {
+        IndicatorCreator indicator;
+        PainterCreator painter;
+    };
+    // Successors share the first series' two functions, which no series changes.
+    std::shared_ptr<const Creators> m_creators;
+    const IndicatorCreator& m_indicatorCreator;
+    const PainterCreator& m_painterCreator;
 };
 
 } // namespace brakenvale::chart
