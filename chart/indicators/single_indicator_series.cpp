@@ -260,8 +260,7 @@ SingleIndicatorSeries::SingleIndicatorSeries(IndicatorCreator indicatorCreator,
 
 SingleIndicatorSeries::SingleIndicatorSeries(SingleIndicatorSeries& predecessor, IndicatorInput input,
                                              std::uint64_t walk)
-    : AbstractSingleIndicatorSeries(predecessor, std::move(input), walk),
-      m_creators(predecessor.m_creators), m_indicatorCreator(m_creators->indicator),
-      m_painterCreator(m_creators->painter) {}
+    : AbstractSingleIndicatorSeries(predecessor, std::move(input), walk), m_creators(predecessor.m_creators),
+      m_indicatorCreator(m_creators->indicator), m_painterCreator(m_creators->painter) {}
 
 } // namespace brakenvale::chart
