@@ -1100,14 +1100,16 @@ OscillatorSeries::OscillatorSeries(QString kindName, Computation computation,
                                    std::optional<LineStyle> secondaryLinesStyle, bool pinLabels)
     : AbstractSingleIndicatorSeries(std::move(inputIndicator), std::move(input), std::move(id), std::move(style),
                                     std::move(options), 0, std::move(lastTickIndicatorStyle)),
-      m_kindName(std::move(kindName)), m_computation(std::move(computation)), m_painting(painting),
-      m_levels(std::move(levels)), m_secondaryLinesStyle(std::move(secondaryLinesStyle)), m_pinLabels(pinLabels) {}
+      m_kindName(std::move(kindName)), m_shared(std::make_shared<const Shared>(Shared{
+                                           std::move(computation), std::move(levels), std::move(secondaryLinesStyle)})),
+      m_computation(m_shared->computation), m_painting(painting), m_levels(m_shared->levels),
+      m_secondaryLinesStyle(m_shared->secondaryLinesStyle), m_pinLabels(pinLabels) {}
 
 OscillatorSeries::OscillatorSeries(OscillatorSeries& predecessor, IndicatorInput input)
     : AbstractSingleIndicatorSeries(predecessor, std::move(input), ta::Indicator::newRebindWalk()),
-      m_kindName(predecessor.m_kindName), m_computation(predecessor.m_computation), m_painting(predecessor.m_painting),
-      m_levels(predecessor.m_levels), m_secondaryLinesStyle(predecessor.m_secondaryLinesStyle),
-      m_pinLabels(predecessor.m_pinLabels) {}
+      m_kindName(predecessor.m_kindName), m_shared(predecessor.m_shared), m_computation(m_shared->computation),
+      m_painting(predecessor.m_painting), m_levels(m_shared->levels),
+      m_secondaryLinesStyle(m_shared->secondaryLinesStyle), m_pinLabels(predecessor.m_pinLabels) {}
 
 std::unique_ptr<SeriesPainter> OscillatorSeries::createPainter() {
     switch (m_painting) {

@@ -156,11 +156,18 @@ protected:
     std::array<double, 2> recalculateMinMax() override;
 
 private:
+    struct Shared {
+        Computation computation;
+        OscillatorLinesConfig levels;
+        std::optional<LineStyle> secondaryLinesStyle;
+    };
     QString m_kindName;
-    Computation m_computation;
+    // Successors share the first series' computation and lines, which no series changes.
+    std::shared_ptr<const Shared> m_shared;
+    const Computation& m_computation;
     Painting m_painting;
-    OscillatorLinesConfig m_levels;
-    std::optional<LineStyle> m_secondaryLinesStyle;
+    const OscillatorLinesConfig& m_levels;
+    const std::optional<LineStyle>& m_secondaryLinesStyle;
     bool m_pinLabels;
 };
 
