@@ -871,6 +871,7 @@ ADXSeries::ADXSeries(ADXSeries& predecessor, const IndicatorInput& input)
     // The histogram is a part only when shown; it is handed on either way.
     const bool histogramIsPart = predecessor.m_parts.size() > 3;
     const std::uint64_t walk = ta::Indicator::newRebindWalk();
+    m_parts.reserve(predecessor.m_parts.size());
     for (std::size_t i = 0; i < 3; ++i)
         m_parts.push_back(std::make_shared<SingleIndicatorSeries>(*predecessor.m_parts[i], input, walk));
     m_histogram = std::make_shared<SingleIndicatorSeries>(*predecessor.m_histogram, input, walk);
