@@ -59,8 +59,6 @@ brakenvale_add_library(core_table
         export/pdf_table_writer.cpp
         export/table_export_service.h
         export/table_export_service.cpp
-        export/local_table_exports.h
-        export/local_table_exports.cpp
         export/admin_trading_export_params.h
         export/admin_trading_export_params.cpp
         export/admin_trading_export_filter_mapper.h

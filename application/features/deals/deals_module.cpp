@@ -3,7 +3,7 @@
 #include "config/shell/app_bar_section.h"
 #include "config/shell/shell_session.h"
 #include "core/di/service_registry.h"
-#include "core/export/local_table_exports.h"
+#include "core/export/table_export_service.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "features/account_stream/book_filter_scope.h"
@@ -21,7 +21,7 @@ namespace {
 
 class DealsModule final : public FeatureModule {
 public:
-    explicit DealsModule(const ModuleMount& mount) : m_sl(mount.services), m_exports(mount.root) {}
+    explicit DealsModule(const ModuleMount& mount) : m_sl(mount.services) {}
 
     void registerServices(ServiceRegistry& sl) override {
         sl.registerLazySingleton<DealsRepository>([&sl] {
@@ -58,8 +58,7 @@ public:
 
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
-        TableExportService* exporter = &m_exports.service();
-        pages.registerBody(QStringLiteral("/deals"), [sl, exporter](const PageRequest& request) -> QWidget* {
+        pages.registerBody(QStringLiteral("/deals"), [sl](const PageRequest& request) -> QWidget* {
             std::shared_ptr<ShellServices> shell =
                 sl->isRegistered<ShellServices>() ? sl->get<ShellServices>() : nullptr;
             ShellSession* session = shell ? shell->session : nullptr;
@@ -79,7 +78,9 @@ public:
                 const QString r = role();
                 return r == u"admin" || r == u"superadmin" || r == u"super_admin" || r == u"master";
             };
-            context.exporter = exporter;
+            // The window's one local export service, made when a page first needs it.
+            if (sl->isRegistered<TableExportService>())
+                context.exporter = sl->get<TableExportService>().get();
             if (sl->isRegistered<BookFilterOptions>())
                 context.filterOptions = sl->get<BookFilterOptions>().get();
             context.openOrderDuration = [deals, role](QWidget* from, qint64 dealId) {
@@ -91,7 +92,6 @@ public:
 
 private:
     ServiceRegistry& m_sl;
-    LocalTableExports m_exports;
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "config/shell/app_bar_section.h"
 #include "config/shell/shell_session.h"
 #include "core/di/service_registry.h"
-#include "core/export/local_table_exports.h"
+#include "core/export/table_export_service.h"
 #include "core/router/page_registry.h"
 #include "core/utils/user_roles.h"
 #include "features/account_stream/domain/book_filter_options.h"
@@ -16,12 +16,11 @@ namespace {
 
 class DeletedTradesModule final : public FeatureModule {
 public:
-    explicit DeletedTradesModule(const ModuleMount& mount) : m_sl(mount.services), m_exports(mount.root) {}
+    explicit DeletedTradesModule(const ModuleMount& mount) : m_sl(mount.services) {}
 
     void registerPages(PageRegistry& pages) override {
         ServiceRegistry* sl = &m_sl;
-        TableExportService* exporter = &m_exports.service();
-        pages.registerBody(QStringLiteral("/deleted-trade"), [sl, exporter](const PageRequest& request) -> QWidget* {
+        pages.registerBody(QStringLiteral("/deleted-trade"), [sl](const PageRequest& request) -> QWidget* {
             std::shared_ptr<ShellServices> shell =
                 sl->isRegistered<ShellServices>() ? sl->get<ShellServices>() : nullptr;
             ShellSession* session = shell ? shell->session : nullptr;
@@ -40,7 +39,9 @@ public:
                 const QString r = role();
                 return r == u"admin" || r == u"superadmin" || r == u"super_admin";
             };
-            context.exporter = exporter;
+            // The window's one local export service, made when a page first needs it.
+            if (sl->isRegistered<TableExportService>())
+                context.exporter = sl->get<TableExportService>().get();
             if (sl->isRegistered<BookFilterOptions>())
                 context.filterOptions = sl->get<BookFilterOptions>().get();
             return new DeletedTradesBook(std::move(context), request.parent);
@@ -49,7 +50,6 @@ public:
 
 private:
     ServiceRegistry& m_sl;
-    LocalTableExports m_exports;
 };
 
 } // namespace
