@@ -14,7 +14,8 @@
 # scripts/run does), keeps its stores in a private folder that lives for the whole series (the
 # first, discarded run creates them, as a first start on a machine would), and runs under a
 # virtual display and a private D-Bus session with an unlocked keyring when none are there.
-# Extra settings for every run may come in through BRAKENVALE_PROBE_ENV ("NAME=value ...").
+# Extra settings for every run may come in through BRAKENVALE_PROBE_ENV ("NAME=value ..."); a run
+# is given BRAKENVALE_PROBE_TIMEOUT seconds (60) to paint.
 # BRAKENVALE_PROBE_ENV="BRAKENVALE_STARTUP_PROBE_MAPS=/tmp/maps.txt" leaves the last run's
 # resident memory per mapped file there (the executable, each library, the heap, the window image).
 set -euo pipefail
@@ -65,7 +66,7 @@ if [ -n "${BV_PROBE_KEYRING:-}" ]; then
     printf "brakenvale" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
 fi
 for i in $(seq 0 "$runs"); do
-    line="$(env $BRAKENVALE_PROBE_ENV BRAKENVALE_STARTUP_PROBE="$(date +%s%N)" timeout 60 "$client" 2>/dev/null \
+    line="$(env $BRAKENVALE_PROBE_ENV BRAKENVALE_STARTUP_PROBE="$(date +%s%N)" timeout "${BRAKENVALE_PROBE_TIMEOUT:-60}" "$client" 2>/dev/null \
         | grep '^startup-probe' || true)"
     [ -n "$line" ] || { echo "run $i: no probe line (the sign-in card was not painted)" >&2; continue; }
     [ "$i" -eq 0 ] && continue
@@ -74,6 +75,7 @@ done
 EOF
 
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" BRAKENVALE_PROBE_ENV="${BRAKENVALE_PROBE_ENV:-}"
+export BRAKENVALE_PROBE_TIMEOUT="${BRAKENVALE_PROBE_TIMEOUT:-60}"
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
     BV_PROBE_KEYRING=1 dbus-run-session -- bash "$work/series.sh" "$client" "$runs" "$work/lines" 2>/dev/null
 else

@@ -11,7 +11,9 @@ target_compile_definitions(brakenvale_options INTERFACE
     BRAKENVALE_VERSION="${PROJECT_VERSION}"
     BRAKENVALE_BUILD_NUMBER=${BRAKENVALE_BUILD_NUMBER}
     BRAKENVALE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-target_compile_options(brakenvale_options INTERFACE -Wall -Wextra -Wpedantic -Winvalid-pch)
+target_compile_options(brakenvale_options INTERFACE -Wall -Wextra -Wpedantic -Winvalid-pch
+    # Each function in a section of its own, so that the linker can order them (host/).
+    -ffunction-sections)
 # Every target links the same Qt set so that the precompiled header is valid for all of them.
 target_link_libraries(brakenvale_options INTERFACE
     Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::WebSockets Qt6::Sql Qt6::Concurrent
@@ -19,7 +21,9 @@ target_link_libraries(brakenvale_options INTERFACE
 # A faster linker where there is one: the test binaries link most of the tree.
 find_program(BRAKENVALE_MOLD mold)
 if(BRAKENVALE_MOLD)
-    target_link_options(brakenvale_options INTERFACE -fuse-ld=mold)
+    # A target that sets BRAKENVALE_OWN_LINKER chooses its linker itself.
+    target_link_options(brakenvale_options INTERFACE
+        $<$<NOT:$<BOOL:$<TARGET_PROPERTY:BRAKENVALE_OWN_LINKER>>>:-fuse-ld=mold>)
 endif()
 if(BRAKENVALE_SANITIZE)
     target_compile_options(brakenvale_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)

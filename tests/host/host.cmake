@@ -24,3 +24,10 @@ add_test(NAME host_windows_compile_check
         "-DINCLUDE_DIR=${PROJECT_SOURCE_DIR}"
         -P ${CMAKE_CURRENT_LIST_DIR}/windows_compile_check.cmake)
 set_tests_properties(host_windows_compile_check PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:")
+
+# The executable's start-up layout list still names the code that runs at start (see
+# bench/startup_order.sh).
+if(BRAKENVALE_LLD)
+    add_test(NAME host_startup_order_current
+        COMMAND bash ${PROJECT_SOURCE_DIR}/bench/startup_order.sh --check $<TARGET_FILE:brakenvale>)
+endif()
