@@ -49,7 +49,7 @@ exec valgrind --tool=callgrind --demangle=no --dump-instr=no --callgrind-out-fil
     "$build/host/brakenvale" "\$@"
 EOF
 chmod +x "$tracer"
-BRAKENVALE_PROBE_TIMEOUT=600 "$root/bench/startup_probe.sh" 1 "$build" "$tracer" >/dev/null
+BRAKENVALE_PROBE_NO_ANCHOR=1 BRAKENVALE_PROBE_TIMEOUT=600 "$root/bench/startup_probe.sh" 1 "$build" "$tracer" >/dev/null
 
 # Callgrind names an object ("ob=") or function ("fn=") once in full, as "(id) name", and by
 # "(id)" alone afterwards; "cob=" and "cfn=" name callees the same way.

@@ -15,7 +15,9 @@
 # first, discarded run creates them, as a first start on a machine would), and runs under a
 # virtual display and a private D-Bus session with an unlocked keyring when none are there.
 # Extra settings for every run may come in through BRAKENVALE_PROBE_ENV ("NAME=value ..."); a run
-# is given BRAKENVALE_PROBE_TIMEOUT seconds (60) to paint.
+# is given BRAKENVALE_PROBE_TIMEOUT seconds (60) to paint. When the build holds bench/startup_anchor,
+# a bare Qt window, the same number of runs of it follows and its summary line is printed last
+# ("anchor ..."; BRAKENVALE_PROBE_NO_ANCHOR=1 leaves it out).
 # BRAKENVALE_PROBE_ENV="BRAKENVALE_STARTUP_PROBE_MAPS=/tmp/maps.txt" leaves the last run's
 # resident memory per mapped file there (the executable, each library, the heap, the window image).
 set -euo pipefail
@@ -76,15 +78,16 @@ EOF
 
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" BRAKENVALE_PROBE_ENV="${BRAKENVALE_PROBE_ENV:-}"
 export BRAKENVALE_PROBE_TIMEOUT="${BRAKENVALE_PROBE_TIMEOUT:-60}"
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-    BV_PROBE_KEYRING=1 dbus-run-session -- bash "$work/series.sh" "$client" "$runs" "$work/lines" 2>/dev/null
-else
-    bash "$work/series.sh" "$client" "$runs" "$work/lines"
-fi
+series() {
+    if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+        BV_PROBE_KEYRING=1 dbus-run-session -- bash "$work/series.sh" "$1" "$runs" "$2" 2>/dev/null
+    else
+        bash "$work/series.sh" "$1" "$runs" "$2"
+    fi
+}
 
-[ -s "$work/lines" ] || { echo "no run produced figures" >&2; exit 1; }
-cat "$work/lines"
-awk '
+summary() {
+    awk -v label="$1" '
 function field(name,   i, kv) {
     for (i = 1; i <= NF; i++) { split($i, kv, "="); if (kv[1] == name) return kv[2] + 0 }
     return -1
@@ -94,6 +97,19 @@ function sortv(a, n,   i, j, x) { for (i = 2; i <= n; i++) { x = a[i]; for (j = 
 function median(a, n) { return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
 END {
     n = NR; sortv(t, n); sortv(c, n); sortv(f, n); sortv(m, n)
-    printf "runs=%d first-paint-ms median=%.1f min=%.1f max=%.1f | cpu-ms median=%.1f max=%.1f | page-faults median=%d | peak-rss-mb median=%.1f max=%.1f\n",
-        n, median(t, n), t[1], t[n], median(c, n), c[n], median(f, n), median(m, n), m[n]
-}' "$work/lines"
+    printf "%sruns=%d first-paint-ms median=%.1f min=%.1f max=%.1f | cpu-ms median=%.1f max=%.1f | page-faults median=%d | peak-rss-mb median=%.1f max=%.1f\n",
+        label, n, median(t, n), t[1], t[n], median(c, n), c[n], median(f, n), median(m, n), m[n]
+}' "$2"
+}
+
+series "$client" "$work/lines"
+[ -s "$work/lines" ] || { echo "no run produced figures" >&2; exit 1; }
+cat "$work/lines"
+summary "" "$work/lines"
+
+# The yardstick, a bare Qt window measured the same way right after, when it has been built.
+anchor="$build/bench/startup_anchor"
+if [ -x "$anchor" ] && [ -z "${BRAKENVALE_PROBE_NO_ANCHOR:-}" ]; then
+    series "$anchor" "$work/anchor-lines"
+    [ -s "$work/anchor-lines" ] && summary "anchor (bare Qt window) " "$work/anchor-lines"
+fi
