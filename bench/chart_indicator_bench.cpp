@@ -179,11 +179,11 @@ void BM_LiveTickFiveIndicators(benchmark::State& state) {
     }
     int flip = 1;
     for (auto _ : state) {
+        // As the chart builds them: one input for all, and the same configuration object makes
+        // each successor.
+        const IndicatorInput input{changed[flip], kIndicatorBenchMinute};
         for (std::size_t i = 0; i < configs.size(); ++i) {
-            // As the chart builds it: the same configuration object makes the successor.
-            auto next = configs[i]
-                            ->getSuccessorSeries(IndicatorInput{changed[flip], kIndicatorBenchMinute}, *previous[i])
-                            .value();
+            auto next = configs[i]->getSuccessorSeries(input, *previous[i]).value();
             next->didUpdate(previous[i].get());
             previous[i] = std::move(next);
         }

@@ -38,7 +38,7 @@ PersistentArray<T, Leaf, Slack>::PersistentArray(const std::vector<T>& values) {
             m_spine->leaves[k] = leaf->items();
             m_spine->owners[k] = std::move(leaf);
         }
-        m_spine->claimed.store(leafCount, std::memory_order_relaxed);
+        m_spine->claimed = leafCount;
         m_leaves = m_spine->leaves.get();
         m_sealedLeaves = leafCount;
     }
@@ -91,10 +91,10 @@ void PersistentArray<T, Leaf, Slack>::sealFront() {
 template <class T, std::size_t Leaf, std::size_t Slack>
 void PersistentArray<T, Leaf, Slack>::dropUnseenSlots() {
     // Only with the spine unshared: slots past this list's leaves belong to no list.
-    const std::size_t claimed = m_spine->claimed.load(std::memory_order_relaxed);
+    const std::size_t claimed = m_spine->claimed;
     for (std::size_t k = m_sealedLeaves; k < claimed; ++k)
         m_spine->owners[k].reset();
-    m_spine->claimed.store(m_sealedLeaves, std::memory_order_relaxed);
+    m_spine->claimed = m_sealedLeaves;
 }
 
 template <class T, std::size_t Leaf, std::size_t Slack>
@@ -104,7 +104,7 @@ void PersistentArray<T, Leaf, Slack>::ownSpine(std::size_t capacity) {
         spine->owners[k] = m_spine->owners[k];
         spine->leaves[k] = m_spine->leaves[k];
     }
-    spine->claimed.store(m_sealedLeaves, std::memory_order_relaxed);
+    spine->claimed = m_sealedLeaves;
     m_spine = std::move(spine);
     m_leaves = m_spine->leaves.get();
 }
@@ -116,13 +116,14 @@ void PersistentArray<T, Leaf, Slack>::appendLeaf(SharedBlockRef<LeafBlock> leaf)
     if (m_spine) {
         if (m_spine.unique())
             dropUnseenSlots();
-        std::size_t expected = slot;
-        claimed = slot < m_spine->capacity && m_spine->claimed.compare_exchange_strong(expected, slot + 1);
+        claimed = slot < m_spine->capacity && m_spine->claimed == slot;
+        if (claimed)
+            m_spine->claimed = slot + 1;
     }
     if (!claimed) {
         // No spine yet, no room left, or another list sealed past ours: a spine of our own.
         ownSpine(m_spine ? std::max(m_spine->capacity, 2 * (slot + 1)) : kFirstSpineCapacity);
-        m_spine->claimed.store(slot + 1, std::memory_order_relaxed);
+        m_spine->claimed = slot + 1;
     }
     m_spine->leaves[slot] = leaf->items();
     m_spine->owners[slot] = std::move(leaf);

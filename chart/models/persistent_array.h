@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -15,13 +14,15 @@ inline constexpr std::size_t kEntrySlack = 8;
 inline constexpr std::size_t kValueLeafSize = 64;
 inline constexpr std::size_t kValueSlack = 8;
 
-// The reference count of a block that lists share.
+// The reference count of a block that lists share. A plain count: a list and every copy of it
+// stay on one thread (the chart's), and a locked increment and decrement per copy were a tenth of
+// a live tick.
 struct SharedBlockCount {
-    std::atomic<std::size_t> references{1};
+    std::size_t references = 1;
 };
 
 // An owning reference to a block with a SharedBlockCount: what std::shared_ptr does, with the count
-// inside the block, so copying a list is one increment however the library is built.
+// inside the block, so copying a list is one increment.
 template <class B>
 class SharedBlockRef {
 public:
@@ -34,7 +35,7 @@ public:
     }
     SharedBlockRef(const SharedBlockRef& other) : m_block(other.m_block) {
         if (m_block)
-            m_block->references.fetch_add(1, std::memory_order_relaxed);
+            ++m_block->references;
     }
     SharedBlockRef(SharedBlockRef&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
     SharedBlockRef& operator=(SharedBlockRef other) noexcept {
@@ -53,12 +54,12 @@ public:
     B* operator->() const { return m_block; }
     explicit operator bool() const { return m_block != nullptr; }
     // Whether this is the only reference (so the block may be written in place).
-    bool unique() const { return m_block && m_block->references.load(std::memory_order_acquire) == 1; }
+    bool unique() const { return m_block && m_block->references == 1; }
     bool operator==(const SharedBlockRef& other) const { return m_block == other.m_block; }
 
 private:
     void release() {
-        if (m_block && m_block->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (m_block && --m_block->references == 0)
             delete m_block;
     }
 
@@ -76,8 +77,10 @@ private:
 // A seal leaves Slack values in the tail, so the newest values are written without touching a
 // leaf. Writing into a sealed leaf clones that leaf and, while shared, the spine.
 //
-// Lists on different threads may share storage: leaves and spine slots a list can see are never
-// written while another list can see them, and the right to fill a spine slot is taken atomically.
+// A list and its copies belong to one thread, as the chart's series do (its widgets' thread): the
+// counts and the spine's claims are plain. A list may go to another thread whole, with no copy
+// left behind. Leaves and spine slots a list can see are never written while another copy can
+// see them.
 template <class T, std::size_t Leaf, std::size_t Slack>
 class PersistentArray {
     // Values are moved as bytes: a clone is one memcpy, and a fresh block is never filled first.
@@ -134,7 +137,7 @@ private:
         explicit Spine(std::size_t capacity);
         const std::size_t capacity;
         // Slots [0, claimed) are taken; a list sees only slots below its own leaf count.
-        std::atomic<std::size_t> claimed{0};
+        std::size_t claimed = 0;
         std::unique_ptr<SharedBlockRef<LeafBlock>[]> owners;
         // The leaves' first values, for reading without going through the owners.
         std::unique_ptr<const T*[]> leaves;
