@@ -41,3 +41,9 @@ gtest_discover_tests(chart_test
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Kolkata")
+# And with no TZ at all, as people run it (the machine's zone file).
+gtest_discover_tests(chart_test
+    TEST_SUFFIX .no_tz
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "TZ=unset:")

@@ -14,3 +14,10 @@ gtest_discover_tests(core_themes_test
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Asia/Kolkata")
+# And with no TZ at all, as people run it (the zone comes from the machine's zone file): the
+# texts are the same as under a set TZ.
+gtest_discover_tests(core_themes_test
+    TEST_SUFFIX .no_tz
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ENVIRONMENT_MODIFICATION "TZ=unset:")
