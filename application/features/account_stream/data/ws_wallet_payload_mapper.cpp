@@ -391,13 +391,7 @@ std::optional<WalletUpdatedStreamMessage> WsWalletUpdatedPayloadMapper::fromEven
 
 PositionSummary WsWalletUpdatedPayloadMapper::applyToSummary(const PositionSummary& summary,
                                                              const WalletUpdatedStreamMessage& snapshot) {
-    PositionSummary out = summary;
-    out.totalEquity = snapshot.equity;
-    out.totalRealisedPnl = snapshot.releasedPnl.trimmed().isEmpty() ? snapshot.realizedPnlPeriod : snapshot.releasedPnl;
-    out.totalMarginUsed = snapshot.usedMargin;
-    out.freeMargin = snapshot.freeMargin;
-    out.creditBalance = snapshot.creditBalance;
-    return out;
+    return positionSummaryWithWallet(summary, snapshot);
 }
 
 } // namespace brakenvale

@@ -116,6 +116,10 @@ struct WalletUpdatedStreamMessage {
     bool operator==(const WalletUpdatedStreamMessage&) const = default;
 };
 
+// A wallet message over a summary: its equity, realised P&L (the released figure, else the
+// period's), used and free margin and credit balance.
+PositionSummary positionSummaryWithWallet(const PositionSummary& summary, const WalletUpdatedStreamMessage& message);
+
 enum class RejectionLogStreamEventKind { created };
 
 struct RejectionLogStreamMessage {

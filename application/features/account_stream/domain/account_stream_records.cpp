@@ -254,4 +254,14 @@ MarketWatchNotification AccountStreamFeedItem::toMarketWatchNotification() const
                                    createdAt, priority, isRead, source};
 }
 
+PositionSummary positionSummaryWithWallet(const PositionSummary& summary, const WalletUpdatedStreamMessage& message) {
+    PositionSummary out = summary;
+    out.totalEquity = message.equity;
+    out.totalRealisedPnl = message.releasedPnl.trimmed().isEmpty() ? message.realizedPnlPeriod : message.releasedPnl;
+    out.totalMarginUsed = message.usedMargin;
+    out.freeMargin = message.freeMargin;
+    out.creditBalance = message.creditBalance;
+    return out;
+}
+
 } // namespace brakenvale

@@ -6,16 +6,6 @@
 
 namespace brakenvale {
 
-PositionSummary positionSummaryWithWallet(const PositionSummary& summary, const WalletUpdatedStreamMessage& message) {
-    PositionSummary out = summary;
-    out.totalEquity = message.equity;
-    out.totalRealisedPnl = message.releasedPnl.trimmed().isEmpty() ? message.realizedPnlPeriod : message.releasedPnl;
-    out.totalMarginUsed = message.usedMargin;
-    out.freeMargin = message.freeMargin;
-    out.creditBalance = message.creditBalance;
-    return out;
-}
-
 PositionSummaryBloc::PositionSummaryBloc(GetPositionSummary getSummary, QObject* parent)
     : Bloc(PositionSummaryState{}, parent), m_getSummary(std::move(getSummary)), m_reads(this) {
     on<LoadPositionSummaryEvent>([this](LoadPositionSummaryEvent, Emitter<PositionSummaryState> emit) {

@@ -47,10 +47,6 @@ private:
     RequestGeneration m_reads;
 };
 
-// A wallet message over a summary: its equity, realised P&L (the released figure, else the
-// period's), used and free margin and credit balance.
-PositionSummary positionSummaryWithWallet(const PositionSummary& summary, const WalletUpdatedStreamMessage& message);
-
 // The texts of the summary amounts.
 class PositionSummaryUiMapper {
 public:
