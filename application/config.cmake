@@ -17,6 +17,7 @@ brakenvale_add_library(config
         config/top_bar/common_app_bar.h
         config/top_bar/common_app_bar.cpp
         config/shell/shell_session.h
+        config/shell/shell_session.cpp
         config/shell/app_bar_section.h
         config/shell/app_bar_section.cpp
     DEPENDS core_shell core_pickers core_mobile_widgets core_widgets core_themes core_network core_base

@@ -34,4 +34,10 @@ Q_SIGNALS:
     void changed();
 };
 
+// What the books ask of the session. Without a session, a client's (the narrowest view).
+// A client's session: signed in with the role "client" (any case, spaces around ignored).
+bool sessionIsClient(const ShellSession* session);
+// An administrator's or super administrator's session: prices are shown with their spread.
+bool sessionSeesSpread(const ShellSession* session);
+
 } // namespace brakenvale

@@ -7,7 +7,6 @@
 #include "core/export/admin_trading_export_launcher.h"
 #include "core/export/table_export_service.h"
 #include "core/router/page_registry.h"
-#include "core/utils/user_roles.h"
 #include "features/account_stream/book_filter_scope.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
@@ -37,15 +36,8 @@ OrderBooksContext orderBooksContextOf(ServiceRegistry& sl) {
     OrderBooksContext context;
     context.orders = sl.get<OrdersRepository>().get();
     context.pages = sl.isRegistered<OrdersStreamPageRegistry>() ? sl.get<OrdersStreamPageRegistry>().get() : nullptr;
-    context.isClient = [session] {
-        if (!session)
-            return true;
-        const ShellSessionView view = session->view();
-        return view.signedIn && view.role && view.role->trimmed().toLower() == u"client";
-    };
-    context.spreadAware = [session] {
-        return session && session->view().role && UserRoles::isAdminOrSuperAdminSessionRole(*session->view().role);
-    };
+    context.isClient = [session] { return sessionIsClient(session); };
+    context.spreadAware = [session] { return sessionSeesSpread(session); };
     if (sl.isRegistered<PositionQuoteSource>()) {
         std::shared_ptr<PositionQuoteSource> quotes = sl.get<PositionQuoteSource>();
         context.quotes = [quotes] { return quotes->quotes(); };

@@ -9,7 +9,6 @@
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
 #include "core/session/session_hub.h"
-#include "core/utils/user_roles.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/account_stream/book_filter_scope.h"
 #include "features/account_stream/domain/book_filter_options.h"
@@ -80,15 +79,8 @@ NetPositionBookContext netPositionBookContextOf(ServiceRegistry& services) {
     NetPositionBookContext context;
     context.positions = positions.get();
     context.pages = slots.get();
-    context.isClient = [session] {
-        if (!session)
-            return true;
-        const ShellSessionView view = session->view();
-        return view.signedIn && view.role && view.role->trimmed().toLower() == u"client";
-    };
-    context.spreadAware = [session] {
-        return session && session->view().role && UserRoles::isAdminOrSuperAdminSessionRole(*session->view().role);
-    };
+    context.isClient = [session] { return sessionIsClient(session); };
+    context.spreadAware = [session] { return sessionSeesSpread(session); };
     context.sessionProfileId = [session]() -> std::optional<qint64> {
         if (!session || !session->view().userId)
             return std::nullopt;

@@ -1,0 +1,21 @@
+#include "config/shell/shell_session.h"
+
+#include "core/utils/user_roles.h"
+
+namespace brakenvale {
+
+bool sessionIsClient(const ShellSession* session) {
+    if (!session)
+        return true;
+    const ShellSessionView view = session->view();
+    return view.signedIn && view.role && view.role->trimmed().toLower() == u"client";
+}
+
+bool sessionSeesSpread(const ShellSession* session) {
+    if (!session)
+        return false;
+    const ShellSessionView view = session->view();
+    return view.role && UserRoles::isAdminOrSuperAdminSessionRole(*view.role);
+}
+
+} // namespace brakenvale
