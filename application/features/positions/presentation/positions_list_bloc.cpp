@@ -2,6 +2,8 @@
 
 #include "features/positions/domain/position_live_pnl.h"
 
+#include <QHash>
+
 namespace brakenvale {
 namespace {
 
@@ -127,6 +129,7 @@ QCoro::Task<> PositionsListBloc::read(bool clientView, Emitter<PositionsListStat
 QCoro::Task<> PositionsListBloc::readOpenPositions(RequestTicket ticket, Emitter<PositionsListState> emit) {
     std::function<QCoro::Task<Result<PositionsPage>>(GetPositionsParams)> getPositions = m_deps.getPositions;
     QList<PositionRecord> list;
+    QHash<qint64, qsizetype> indexOfId; // a record seen again on a later page replaces its row
     PositionsPage first;
     int page = 1;
     int lastRead = 1;
@@ -151,16 +154,13 @@ QCoro::Task<> PositionsListBloc::readOpenPositions(RequestTicket ticket, Emitter
         for (const PositionRecord& record : got.records) {
             if (record.status.trimmed().toUpper() != u"OPEN")
                 continue;
-            qsizetype at = -1;
-            for (qsizetype i = 0; i < list.size(); ++i)
-                if (list[i].id == record.id) {
-                    at = i;
-                    break;
-                }
-            if (at >= 0)
-                list[at] = record;
-            else
-                list << record;
+            const auto at = indexOfId.constFind(record.id);
+            if (at != indexOfId.cend()) {
+                list[*at] = record;
+                continue;
+            }
+            indexOfId.insert(record.id, list.size());
+            list << record;
         }
         const qint64 reached = qint64(got.pageNumber - 1) * got.pageSize + got.records.size();
         // A page that adds nothing ends the read too, whatever total the server claims.
