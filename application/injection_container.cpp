@@ -204,7 +204,10 @@ void registerExports(Engine& engine, QPointer<QWidget> window) {
     sl.registerLazySingleton<ExportServices>([&sl, window] {
         auto out = std::make_shared<ExportServices>();
         out->dialog = std::make_unique<QtSaveFileDialog>(window.data());
-        out->saver = std::make_unique<ExportFileSaver>(*out->dialog, out->opener);
+        out->saver = std::make_unique<ExportFileSaver>(*out->dialog, out->opener, [window](const QString& note) {
+            if (window)
+                AppToast::show(window, {.message = note, .tone = SnackBarTone::neutral});
+        });
         std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
         std::shared_ptr<SessionValueStore> store = sl.get<SessionValueStore>();
         out->downloader = std::make_unique<NetworkByteDownloader>(

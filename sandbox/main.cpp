@@ -68,6 +68,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Quiet streams get the keep-alive frames a trading server sends, well inside the client's
+    // silence limits (12 s for prices, 60 s for the others).
+    server.setKeepAlive(std::chrono::seconds(5));
+
     const QString rest = server.baseUrl().toString();
     const QString socket = server.socketUrl().toString();
     if (parser.isSet(envOption)) {

@@ -240,6 +240,22 @@ void SandboxServer::dropSockets(const QString& path) {
         socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("sandbox closed the stream"));
 }
 
+void SandboxServer::setKeepAlive(std::chrono::milliseconds interval) {
+    if (interval.count() <= 0) {
+        delete std::exchange(m_keepAlive, nullptr);
+        return;
+    }
+    if (!m_keepAlive) {
+        m_keepAlive = new QTimer(this);
+        QObject::connect(m_keepAlive, &QTimer::timeout, this, [this] {
+            const QJsonObject ping{{QStringLiteral("event"), QStringLiteral("ping")}};
+            for (const char* path : {kMarketStreamPath, kAccountStreamPath, kSurveillanceStreamPath})
+                broadcast(QString::fromLatin1(path), ping);
+        });
+    }
+    m_keepAlive->start(interval);
+}
+
 void registerHealthRoutes(SandboxServer& server) {
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/health"), [](const SandboxRequest&) {
         return SandboxReply::ok(QJsonObject{{"status", "up"}, {"server", "brakenvale-sandbox"}});

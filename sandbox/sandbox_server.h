@@ -9,11 +9,13 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
 class QHttpServer;
 class QHttpServerResponder;
+class QTimer;
 class QWebSocket;
 
 namespace brakenvale::sandbox {
@@ -87,6 +89,9 @@ public:
     void setSocketHandler(const QString& path, std::function<void(QWebSocket*, const QString&)> handler);
     // Closes every socket on `path` (tests of reconnection).
     void dropSockets(const QString& path);
+    // Sends {"event": "ping"} on every stream socket each `interval`, as a trading server keeps
+    // its quiet streams alive (zero: never, the default for tests that count frames).
+    void setKeepAlive(std::chrono::milliseconds interval);
 
 Q_SIGNALS:
     void requestReceived(const brakenvale::sandbox::SandboxRequest& request);
@@ -117,6 +122,7 @@ private:
     QHash<QString, QList<QWebSocket*>> m_sockets;
     QHash<QString, std::function<void(QWebSocket*, const QString&)>> m_socketHandlers;
     QList<std::shared_ptr<QHttpServerResponder>> m_stalled;
+    QTimer* m_keepAlive = nullptr;
 };
 
 // The routes every sandbox answers: "/api/v1/health".

@@ -9,22 +9,23 @@
 namespace brakenvale::sandbox {
 namespace {
 
-// Trigger settings per role: the administrator has some administrative features switched off,
-// so that gated menus can be tried both ways; other roles carry their usual switches.
+// Trigger settings per role: the administrators have what a broker's administrator has, so that
+// every screen of the menus can be reached; a master carries only its own switches, so gated
+// menus can be tried both ways.
 QJsonArray triggerSettingsFor(const QString& role) {
     QList<std::pair<const char*, bool>> settings;
     if (role == QLatin1String("SUPER_ADMIN")) {
-        settings = {{"surveillance", true}, {"operation_allowed", true}, {"can_do_settlement", true},
-                    {"token_update", true}, {"manual_trade", true},      {"show_p_l", true},
-                    {"add_master", true},   {"delete_trade", true},      {"reject_trade", true},
-                    {"market_trade", true}, {"masters_client", true},    {"cr_dr_access", true},
+        settings = {{"surveillance", true}, {"operation_allowed", true},   {"can_do_settlement", true},
+                    {"token_update", true}, {"manual_trade", true},        {"show_p_l", true},
+                    {"add_master", true},   {"delete_trade", true},        {"reject_trade", true},
+                    {"market_trade", true}, {"masters_client", true},      {"cr_dr_access", true},
                     {"cancel_order", true}, {"modify_pending_order", true}};
     } else if (role == QLatin1String("ADMIN")) {
-        settings = {{"surveillance", true},   {"operation_allowed", true}, {"can_do_settlement", false},
-                    {"token_update", false},  {"manual_trade", true},      {"show_p_l", true},
-                    {"add_master", true},     {"delete_trade", false},     {"reject_trade", true},
-                    {"market_trade", true},   {"masters_client", true},    {"cr_dr_access", true},
-                    {"cancel_order", true},   {"modify_pending_order", false}};
+        settings = {{"surveillance", true}, {"operation_allowed", true},   {"can_do_settlement", true},
+                    {"token_update", true}, {"manual_trade", true},        {"show_p_l", true},
+                    {"add_master", true},   {"delete_trade", true},        {"reject_trade", true},
+                    {"market_trade", true}, {"masters_client", true},      {"cr_dr_access", true},
+                    {"cancel_order", true}, {"modify_pending_order", true}};
     } else if (role == QLatin1String("MASTER")) {
         settings = {{"show_p_l", true}, {"add_master", true}, {"cr_dr_access", true}, {"cancel_order", true}};
     } else if (role == QLatin1String("CLIENT")) {
@@ -39,18 +40,20 @@ QJsonArray triggerSettingsFor(const QString& role) {
 } // namespace
 
 void registerUserDetailsRoutes(SandboxServer& server) {
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/details"), [](const SandboxRequest& request) {
-        const auto account = SandboxAccounts::fromRequest(request);
-        if (!account)
-            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-        const QJsonObject details{
-            {"id", account->id},
-            {"user_name", account->userName},
-            {"role", account->role},
-            {"sections", QJsonObject{{"trigger_settings", QJsonObject{{"settings", triggerSettingsFor(account->role)}}}}},
-        };
-        return SandboxReply::ok(details);
-    });
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/users/me/details"), [](const SandboxRequest& request) {
+            const auto account = SandboxAccounts::fromRequest(request);
+            if (!account)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            const QJsonObject details{
+                {"id", account->id},
+                {"user_name", account->userName},
+                {"role", account->role},
+                {"sections",
+                 QJsonObject{{"trigger_settings", QJsonObject{{"settings", triggerSettingsFor(account->role)}}}}},
+            };
+            return SandboxReply::ok(details);
+        });
 }
 
 } // namespace brakenvale::sandbox

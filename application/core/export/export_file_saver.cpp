@@ -42,9 +42,16 @@ QCoro::Task<Result<std::optional<QString>>> ExportFileSaver::saveAndOpenAt(QByte
         co_return ExportFailure(QStringLiteral("Could not write the file: ") + file.errorString());
     }
     const auto opened = m_opener.open(path);
-    if (opened.isFailure())
-        co_return opened.failure();
+    if (opened.isFailure()) {
+        qCInfo(lcExport) << "the saved export file was not opened:" << opened.failure().message();
+        if (m_openNote)
+            m_openNote(unopenedNote(path));
+    }
     co_return std::optional<QString>(path);
+}
+
+QString ExportFileSaver::unopenedNote(const QString& path) {
+    return QStringLiteral("Saved to ") + path + QStringLiteral(". No program on this computer is set to open it.");
 }
 
 } // namespace brakenvale

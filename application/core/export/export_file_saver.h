@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace brakenvale {
@@ -27,12 +28,19 @@ public:
 };
 
 // Asks where to save a document, writes it, and opens it. Outlives the exports it serves.
+// A saved file that no program opens is still saved: the export succeeds and `openNote` (when
+// given) is told, in plain words, where the file is, so the window can say so on its own.
 class ExportFileSaver {
 public:
-    ExportFileSaver(SaveFileDialog& dialog, FileOpener& opener) : m_dialog(dialog), m_opener(opener) {}
+    using OpenNote = std::function<void(const QString& note)>;
+    ExportFileSaver(SaveFileDialog& dialog, FileOpener& opener, OpenNote openNote = {})
+        : m_dialog(dialog), m_opener(opener), m_openNote(std::move(openNote)) {}
 
-    // True when written and opened, false when the user cancelled (neither success nor
-    // failure); a failure when the file could not be written or opened.
+    // The note told when a saved file could not be opened.
+    static QString unopenedNote(const QString& path);
+
+    // True when written, false when the user cancelled (neither success nor failure); a
+    // failure when the file could not be written.
     QCoro::Task<Result<bool>> saveAndOpen(QByteArray bytes, QString dialogTitle, QString fileName);
     // The same, with the path the document was written to (none when the user cancelled).
     QCoro::Task<Result<std::optional<QString>>> saveAndOpenAt(QByteArray bytes, QString dialogTitle, QString fileName);
@@ -45,6 +53,7 @@ public:
 private:
     SaveFileDialog& m_dialog;
     FileOpener& m_opener;
+    OpenNote m_openNote;
 };
 
 } // namespace brakenvale

@@ -25,6 +25,9 @@ constexpr double kCellSize = 7;
 constexpr double kCellPadding = 3;
 constexpr double kGridWidth = 0.5;
 constexpr int kPdfProgressStep = 1000;
+// Column widths are measured over the labels and at most this many rows: a later, longer cell
+// wraps at its spaces like any other.
+constexpr int kPdfMeasuredRows = 5000;
 
 QFont pointFont(double points, bool bold) {
     QFont font(QStringLiteral("Open Sans"));
@@ -35,11 +38,37 @@ QFont pointFont(double points, bool bold) {
 }
 
 struct Layout {
-    QRectF page;       // inside the margins, in points
-    double tableTop;   // below the page header
-    QList<double> xs;  // left edge of each column
-    double columnWidth;
+    QRectF page;          // inside the margins, in points
+    double tableTop;      // below the page header
+    QList<double> xs;     // left edge of each column
+    QList<double> widths; // width of each column
 };
+
+constexpr int kPdfWrap = Qt::TextWordWrap;
+
+void demandOf(const QString& text, const QFontMetricsF& metrics, ColumnDemand& demand) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        demand.natural = std::max(demand.natural, metrics.horizontalAdvance(line) + 2 * kCellPadding);
+        for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            demand.minimum = std::max(demand.minimum, metrics.horizontalAdvance(word) + 2 * kCellPadding);
+    }
+}
+
+QList<ColumnDemand> tableDemands(const ExportTable& table, const QFont& labelFont, const QFont& cellFont) {
+    const QFontMetricsF labelMetrics(labelFont);
+    const QFontMetricsF cellMetrics(cellFont);
+    QList<ColumnDemand> out(std::max<qsizetype>(1, table.columns.size()));
+    for (int c = 0; c < table.columns.size(); ++c)
+        demandOf(table.columns[c].label, labelMetrics, out[c]);
+    const int measured = std::min<int>(int(table.rows.size()), kPdfMeasuredRows);
+    for (int r = 0; r < measured; ++r) {
+        const QStringList& texts = table.rows[r];
+        for (int c = 0; c < std::min<int>(int(texts.size()), int(table.columns.size())); ++c)
+            demandOf(texts[c], cellMetrics, out[c]);
+    }
+    return out;
+}
 
 class Painter {
 public:
@@ -63,11 +92,12 @@ public:
     double rowHeight(const QStringList& texts, const QFont& font) const {
         const QFontMetricsF metrics(font);
         double h = metrics.height();
-        const double inner = std::max(1.0, layout.columnWidth - 2 * kCellPadding);
-        for (const auto& text : texts) {
+        for (int c = 0; c < std::min<int>(int(texts.size()), int(layout.widths.size())); ++c) {
+            const QString& text = texts[c];
+            const double inner = std::max(1.0, layout.widths[c] - 2 * kCellPadding);
             if (!text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= inner)
                 continue;
-            h = std::max(h, metrics.boundingRect(QRectF(0, 0, inner, 1e6), Qt::TextWrapAnywhere, text).height());
+            h = std::max(h, metrics.boundingRect(QRectF(0, 0, inner, 1e6), kPdfWrap, text).height());
         }
         return h + 2 * kCellPadding;
     }
@@ -78,13 +108,13 @@ public:
                              themeColor(ColorRole::brandDeepBlue, false));
         painter.setFont(font);
         for (int c = 0; c < table.columns.size(); ++c) {
-            const QRectF cell(layout.xs[c], y, layout.columnWidth, h);
+            const QRectF cell(layout.xs[c], y, layout.widths[c], h);
             painter.setPen(QPen(themeColor(ColorRole::exportRule, false), kGridWidth));
             painter.drawRect(cell);
             painter.setPen(header ? themeColor(ColorRole::onAccent, false) : themeColor(ColorRole::shadow, false));
             const Qt::Alignment align = (table.columns[c].numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
             painter.drawText(cell.adjusted(kCellPadding, kCellPadding, -kCellPadding, -kCellPadding),
-                             int(align) | Qt::TextWrapAnywhere, c < texts.size() ? texts[c] : QString());
+                             int(align) | kPdfWrap, c < texts.size() ? texts[c] : QString());
         }
     }
 
@@ -94,6 +124,57 @@ public:
 };
 
 } // namespace
+
+QList<double> columnWidths(const QList<ColumnDemand>& demands, double pageWidth) {
+    const qsizetype n = demands.size();
+    QList<double> out(n, 0.0);
+    if (n == 0)
+        return out;
+    double natural = 0;
+    double minimum = 0;
+    for (const ColumnDemand& d : demands) {
+        natural += std::max(d.natural, d.minimum);
+        minimum += d.minimum;
+    }
+    if (natural <= 0) {
+        out.fill(pageWidth / double(n));
+        return out;
+    }
+    if (natural <= pageWidth) {
+        for (qsizetype c = 0; c < n; ++c)
+            out[c] = std::max(demands[c].natural, demands[c].minimum) * pageWidth / natural;
+        return out;
+    }
+    if (minimum >= pageWidth) {
+        for (qsizetype c = 0; c < n; ++c)
+            out[c] = demands[c].minimum * pageWidth / minimum;
+        return out;
+    }
+    // Every word stands whole; columns that need less than a common level stand on one line, and
+    // the longer ones share the rest at that level (found by halving: the sum grows with it).
+    const auto widthAt = [&demands](qsizetype c, double level) {
+        const double full = std::max(demands[c].natural, demands[c].minimum);
+        return std::clamp(level, demands[c].minimum, full);
+    };
+    double low = 0;
+    double high = pageWidth;
+    for (int step = 0; step < 60; ++step) {
+        const double level = (low + high) / 2;
+        double sum = 0;
+        for (qsizetype c = 0; c < n; ++c)
+            sum += widthAt(c, level);
+        (sum < pageWidth ? low : high) = level;
+    }
+    double sum = 0;
+    for (qsizetype c = 0; c < n; ++c) {
+        out[c] = widthAt(c, high);
+        sum += out[c];
+    }
+    // What the halving leaves over (far below a point) goes to the widest column.
+    const auto widest = std::max_element(out.begin(), out.end());
+    *widest += pageWidth - sum;
+    return out;
+}
 
 Result<QByteArray> buildPdf(const ExportTable& table, const ExportProgressSink& progress) {
     QByteArray bytes;
@@ -115,14 +196,16 @@ Result<QByteArray> buildPdf(const ExportTable& table, const ExportProgressSink& 
         const double titleHeight = std::max(QFontMetricsF(pointFont(kTitleSize, true)).height(),
                                             QFontMetricsF(pointFont(kRecordsSize, false)).height());
         layout.tableTop = layout.page.top() + titleHeight + kHeaderGap;
-        const int columns = std::max<int>(1, int(table.columns.size()));
-        layout.columnWidth = layout.page.width() / columns;
-        for (int c = 0; c < columns; ++c)
-            layout.xs.append(layout.page.left() + c * layout.columnWidth);
-
-        Painter draw(painter, table, layout);
         const QFont labelFont = pointFont(kLabelSize, true);
         const QFont cellFont = pointFont(kCellSize, false);
+        layout.widths = columnWidths(tableDemands(table, labelFont, cellFont), layout.page.width());
+        double x = layout.page.left();
+        for (const double width : layout.widths) {
+            layout.xs.append(x);
+            x += width;
+        }
+
+        Painter draw(painter, table, layout);
         QStringList labels;
         for (const auto& c : table.columns)
             labels.append(c.label);

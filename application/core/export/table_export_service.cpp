@@ -75,7 +75,7 @@ QCoro::Task<Result<std::optional<QString>>> TableExportService::exportTableTo(Ex
     }
     const bool xlsx = format == Format::xlsx;
     const QString extension = xlsx ? QStringLiteral("xlsx") : QStringLiteral("pdf");
-    const QString dialogTitle = (xlsx ? QStringLiteral("Save Excel — ") : QStringLiteral("Save PDF — ")) + title;
+    const QString dialogTitle = (xlsx ? QStringLiteral("Save spreadsheet — ") : QStringLiteral("Save PDF — ")) + title;
     co_return co_await m_saver.saveAndOpenAt(std::move(bytes).value(), dialogTitle,
                                              fileName(title, m_nowMs(), extension));
 }

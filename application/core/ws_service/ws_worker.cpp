@@ -3,6 +3,7 @@
 #include "core/ws_service/ws_logging.h"
 
 #include <QNetworkRequest>
+#include <QThread>
 #include <QWebSocket>
 
 namespace brakenvale {
@@ -35,7 +36,26 @@ WsWorker::~WsWorker() {
 
 void WsWorker::start() {
     m_network = WsNetworkSettings::fromProcessEnvironment();
+    // The worker itself is deleted on the UI thread once its thread has ended; what holds timers
+    // (its own, a socket still closing, Qt's timers inside a socket) goes here, on the thread
+    // that started them, as the last thing the thread does before its final deferred deletions.
+    QObject::connect(QThread::currentThread(), &QThread::finished, this, &WsWorker::releaseOnThreadEnd,
+                     Qt::DirectConnection);
     Q_EMIT ready();
+}
+
+void WsWorker::releaseOnThreadEnd() {
+    ++m_generation;
+    m_open = false;
+    m_socket = nullptr;
+    m_handshakeTimer = nullptr;
+    m_connectionTimer = nullptr;
+    m_pingTimer = nullptr;
+    const QObjectList owned = children();
+    for (QObject* child : owned) {
+        child->disconnect(this);
+        delete child;
+    }
 }
 
 void WsWorker::tearDown() {

@@ -54,6 +54,7 @@ Q_SIGNALS:
 
 private:
     void tearDown();
+    void releaseOnThreadEnd();
     void handleText(quint64 generation, const QString& text);
     void failAttempt(quint64 generation, const QString& error);
     void loseSocket(quint64 generation);

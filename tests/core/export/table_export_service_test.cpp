@@ -1,3 +1,4 @@
+#include "core/export/pdf_table_writer.h"
 #include "core/export/spreadsheet_writer.h"
 #include "core/export/table_export_service.h"
 #include "core/export/workbook_module.h"
@@ -60,7 +61,7 @@ TEST_F(ExportFixture, SpreadsheetHasStyledHeaderNumbersAndTexts) {
     const auto result = runTask(service.exportAsExcel<Order>(cellText, orderColumns(), rows, "Pending Orders"));
     ASSERT_TRUE(result && result->isOk()) << (result ? result->failure().message().toStdString() : "timeout");
     EXPECT_TRUE(result->value());
-    EXPECT_EQ(dialog.title, "Save Excel — Pending Orders");
+    EXPECT_EQ(dialog.title, "Save spreadsheet — Pending Orders");
     EXPECT_EQ(dialog.suggested, "Pending_Orders_1704441600123.xlsx");
     ASSERT_EQ(opener.opened, QStringList{target + ".xlsx"});
 
@@ -153,11 +154,81 @@ TEST_F(ExportFixture, EmptyPdfAndCancelAndFailures) {
     ASSERT_TRUE(unwritable);
     EXPECT_TRUE(unwritable->isFailure());
 
+    // A file saved but opened by no program is a saved file, and the note says where it is.
+    QStringList notes;
+    ExportFileSaver noting{dialog, opener, [&](const QString& note) { notes << note; }};
+    TableExportService notingService{noting, [] { return qint64(1704441600123); }, temp.filePath("private")};
     opener.fail = true;
     dialog.answer = out.filePath("again");
-    auto unopened = runTask(service.exportAsPdf<Order>(cellText, orderColumns(), {}, "Empty"));
-    ASSERT_TRUE(unopened && unopened->isFailure());
-    EXPECT_EQ(unopened->failure().kind(), FailureKind::exportFile);
+    auto unopened = runTask(notingService.exportAsPdf<Order>(cellText, orderColumns(), {}, "Empty"));
+    ASSERT_TRUE(unopened && unopened->isOk());
+    EXPECT_TRUE(unopened->value());
+    EXPECT_TRUE(QFile::exists(out.filePath("again.pdf")));
+    EXPECT_EQ(notes, QStringList{ExportFileSaver::unopenedNote(out.filePath("again.pdf"))});
+}
+
+TEST(PdfColumnWidths, ColumnsTakeTheirContentWithinThePage) {
+    using pdf_table::ColumnDemand;
+    struct Case {
+        const char* name;
+        QList<ColumnDemand> demands;
+        double page;
+        QList<double> widths;
+    };
+    const Case cases[] = {
+        {"all fit: the spare page shared in proportion", {{100, 40}, {300, 60}}, 800, {200, 600}},
+        {"too wide: whole words, the rest to the long line", {{100, 100}, {500, 100}}, 400, {100, 300}},
+        {"too wide: short columns stand on one line", {{40, 20}, {40, 20}, {1000, 50}}, 300, {40, 40, 220}},
+        {"even the words do not fit: scaled", {{300, 300}, {100, 100}}, 200, {150, 50}},
+        {"nothing to measure: equal", {{0, 0}, {0, 0}}, 100, {50, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<double> widths = pdf_table::columnWidths(c.demands, c.page);
+        ASSERT_EQ(widths.size(), c.widths.size());
+        double sum = 0;
+        for (qsizetype i = 0; i < widths.size(); ++i) {
+            EXPECT_NEAR(widths[i], c.widths[i], 1e-9);
+            sum += widths[i];
+        }
+        EXPECT_NEAR(sum, c.page, 1e-9);
+    }
+}
+
+// Many columns: short ones keep their words whole ("Exchange", "16 Dec 2026"), a long text wraps
+// at its spaces.
+TEST_F(ExportFixture, PdfColumnsAreSizedToTheirContentAndWrapOnlyAtSpaces) {
+    struct Wide {
+        QStringList cells;
+    };
+    QList<ViewTableColumn> columns;
+    const QStringList labels{"Exchange", "Symbol", "Date", "Note", "Qty", "Price", "Type", "Status", "User", "Id"};
+    for (const QString& label : labels) {
+        ViewTableColumn column;
+        column.id = label.toLower();
+        column.label = label;
+        columns.append(column);
+    }
+    const QString note = QString("settled against the evening session close ").repeated(6).trimmed();
+    std::vector<Wide> rows;
+    for (int i = 0; i < 5; ++i)
+        rows.push_back(
+            {{"NSE", "RELIANCE", "16 Dec 2026", note, "100", "2,456.75", "LIMIT", "Executed", "CL1001", "42"}});
+    const auto cell = [&labels](const Wide& row, const ViewTableColumn& column) {
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            if (labels[i].toLower() == column.id)
+                return row.cells.value(i);
+        return QString();
+    };
+    dialog.answer = out.filePath("wide.pdf");
+    const auto result = runTask(service.exportAsPdf<Wide>(cell, columns, rows, "Wide"));
+    ASSERT_TRUE(result && result->isOk());
+    const QString pdfText = runTool("pdftotext", {out.filePath("wide.pdf"), "-"});
+    for (const QString& whole :
+         {QString("Exchange"), QString("16 Dec 2026"), QString("RELIANCE"), QString("2,456.75"), QString("Executed")})
+        EXPECT_TRUE(pdfText.contains(whole)) << whole.toStdString() << " in\n" << pdfText.toStdString();
+    for (const QString& word : note.split(' '))
+        EXPECT_TRUE(pdfText.contains(word)) << "a word of the long note stays whole: " << word.toStdString();
 }
 
 TEST_F(ExportFixture, LargeTablesReportProgressOnTheUiThread) {

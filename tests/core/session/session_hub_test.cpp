@@ -1,6 +1,7 @@
 #include "core/session/session_hub.h"
 
 #include "tests/support/run_task.h"
+#include "tests/support/signal_once.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -19,7 +20,7 @@ namespace {
 QCoro::Task<> waitForHubGate(QPointer<QTimer> gate, QStringList* log, QString name) {
     log->append(name + " start");
     if (gate) {
-        auto fired = qCoro(gate.data(), &QTimer::timeout);
+        auto fired = brakenvale::test::SignalOnce(gate.data(), &QTimer::timeout);
         co_await fired;
     }
     log->append(name + " end");

@@ -174,6 +174,24 @@ TEST_F(SocketManagerTest, QuietPriceFeedIsReconnectedButOrdersAreLeftAlone) {
                            std::chrono::milliseconds(200)));
 }
 
+// A server's keep-alive frames count as activity: a stream with nothing else to say stays up.
+TEST_F(SocketManagerTest, KeepAliveFramesKeepAQuietStreamConnected) {
+    makeManager(std::chrono::milliseconds(150));
+    QStringList priceDetails;
+    QObject::connect(manager->connection(SocketKeys::priceFeed), &ManagedSocketConnection::statusChanged,
+                     [&](const ConnectionStatus& s) { priceDetails.append(s.detail.value_or(QString())); });
+    stream->setSilent(true);
+    server().setKeepAlive(std::chrono::milliseconds(30));
+    ASSERT_TRUE(runTask(manager->startSession({SocketKeys::priceFeed})));
+    EXPECT_FALSE(waitUntil([&] { return priceDetails.contains(QStringLiteral("stale connection")); },
+                           std::chrono::milliseconds(600)));
+    EXPECT_TRUE(market->isConnected());
+
+    // Without them the same stream is found stale.
+    server().setKeepAlive(std::chrono::milliseconds(0));
+    EXPECT_TRUE(waitUntil([&] { return priceDetails.contains(QStringLiteral("stale connection")); }));
+}
+
 // Every connection is dropped 100 times; after each drop every connection comes back with
 // exactly its subscriptions: no symbol lost, none subscribed twice.
 TEST_F(SocketManagerTest, EveryConnectionRecoversItsSubscriptionsAfterRepeatedDrops) {

@@ -6,8 +6,11 @@
 
 #include "sandbox/market_stream.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QThread>
 #include <QWebSocket>
 
 #include <gmock/gmock.h>
@@ -159,6 +162,40 @@ TEST_F(WSServiceTest, DecodesFramesInTheWorker) {
         EXPECT_EQ(frames[4], WsFrame::fromText(QStringLiteral("a\uFFFDb")));
         ASSERT_TRUE(runTask(connection->dispose()));
     }
+}
+
+// Whichever way a worker's thread ends, what holds timers there ends on that thread: Qt says so
+// on the console ("Timers cannot be stopped from another thread") when it does not.
+TEST_F(WSServiceTest, WorkerThreadsEndWithoutTimersLeftToOtherThreads) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains(QLatin1String("Timer")))
+                warnings.append(text);
+        });
+    enum class Ending { dispose, destroyConnected, disconnectThenDestroy, threadQuitsUnderTheSocket };
+    for (const Ending ending : {Ending::dispose, Ending::destroyConnected, Ending::disconnectThenDestroy,
+                                Ending::threadQuitsUnderTheSocket}) {
+        SCOPED_TRACE(int(ending));
+        auto connection = makeService(QStringLiteral("market"), streamUrl(server(), SandboxServer::kMarketStreamPath));
+        ASSERT_TRUE(runTask(connection->connect()));
+        ASSERT_TRUE(connection->isConnected());
+        if (ending == Ending::dispose)
+            ASSERT_TRUE(runTask(connection->dispose()));
+        if (ending == Ending::disconnectThenDestroy)
+            ASSERT_TRUE(runTask(connection->disconnect()));
+        if (ending == Ending::threadQuitsUnderTheSocket) {
+            QPointer<QThread> thread = connection->workerThread();
+            ASSERT_TRUE(thread);
+            thread->quit();
+            ASSERT_TRUE(waitUntil([&] { return !thread || connection->workerThread() != thread.data(); }));
+        }
+        connection.reset();
+        QCoreApplication::processEvents();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 // Frames of one read arrive as one batch; whatever the batching, their order is the socket's,

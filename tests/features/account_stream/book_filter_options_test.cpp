@@ -7,6 +7,7 @@
 #include "features/account_stream/presentation/book_filter_options_feed.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "tests/support/run_task.h"
+#include "tests/support/signal_once.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -24,7 +25,7 @@ namespace {
 QCoro::Task<Result<QList<SymbolFilterOption>>> gatedFilterSymbols(QPointer<QObject> gate,
                                                                   QList<SymbolFilterOption> reply) {
     if (gate) {
-        auto opened = qCoro(gate.data(), &QObject::objectNameChanged);
+        auto opened = brakenvale::test::SignalOnce(gate.data(), &QObject::objectNameChanged);
         co_await opened;
     }
     co_return QList<SymbolFilterOption>(reply);

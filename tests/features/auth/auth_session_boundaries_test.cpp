@@ -15,6 +15,7 @@
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "tests/support/run_task.h"
+#include "tests/support/signal_once.h"
 
 #include <QCoroSignal>
 #include <QJsonArray>
@@ -438,7 +439,7 @@ TEST_F(AuthSessionBoundariesTest, AFailedSearchKeepsTheListAndSaysSo) {
 // A step that waits for a gate the test opens (or never does).
 QCoro::Task<> waitForSignOutGate(QPointer<QTimer> gate) {
     if (gate) {
-        auto fired = qCoro(gate.data(), &QTimer::timeout);
+        auto fired = brakenvale::test::SignalOnce(gate.data(), &QTimer::timeout);
         co_await fired;
     }
 }

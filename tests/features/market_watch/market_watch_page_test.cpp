@@ -525,7 +525,7 @@ TEST_F(MarketWatchPageTest, ExportWritesTheQuoteTableAndACancelShowsNothing) {
     dialog.answer = temp.filePath("again");
     opener.fail = true;
     ASSERT_TRUE(test::runTask(page->exportQuotes(TableExportService::Format::xlsx)));
-    EXPECT_TRUE(toastMessage(page).startsWith("Failed to export Excel: ")) << toastMessage(page).toStdString();
+    EXPECT_TRUE(toastMessage(page).startsWith("Failed to export spreadsheet: ")) << toastMessage(page).toStdString();
     EXPECT_EQ(page->shownView(), "loaded");
 }
 

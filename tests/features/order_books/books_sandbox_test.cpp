@@ -542,7 +542,8 @@ TEST_F(BooksSandboxTest, NetPositionExportsWriteTheRolesColumnsAndACancelWritesN
         EXPECT_TRUE(strings.contains(client ? "NET AVG.PRICE" : "NET AVG PRICE"));
         EXPECT_EQ(strings.contains(">USER<"), !client);
         EXPECT_EQ(strings.contains(">DAY<"), client);
-        EXPECT_TRUE(waitUntil([&] { return booksToastText(window.get()) == "Excel exported successfully: " + file; }));
+        EXPECT_TRUE(
+            waitUntil([&] { return booksToastText(window.get()) == "Spreadsheet exported successfully: " + file; }));
 
         opener.fail = true;
         saveDialog.answer = dir.filePath("failed.pdf");

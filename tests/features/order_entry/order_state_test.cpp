@@ -1,6 +1,7 @@
 #include "features/order_entry/presentation/order_dialog_bloc.h"
 #include "features/order_entry/presentation/place_order_bloc.h"
 #include "tests/support/run_task.h"
+#include "tests/support/signal_once.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -115,7 +116,7 @@ public:
         auto gate = std::make_shared<QTimer>();
         gate->setSingleShot(true);
         gates.append(gate);
-        co_await qCoro(gate.get(), &QTimer::timeout);
+        co_await brakenvale::test::SignalOnce(gate.get(), &QTimer::timeout);
         if (fail)
             co_return Failure(ServerFailure(QStringLiteral("Insufficient margin")));
         co_return PlacedOrder{.symbol = params.symbol, .lots = QStringLiteral("1")};

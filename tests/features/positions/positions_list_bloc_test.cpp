@@ -5,6 +5,7 @@
 #include "features/positions/presentation/positions_list_bloc.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/support/run_task.h"
+#include "tests/support/signal_once.h"
 
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
@@ -295,7 +296,7 @@ TEST_F(PositionsListBlocTest, TheLatestLoadWinsOverASlowerEarlierOne) {
         bool answered = false;
         PositionsListBloc::Deps d = deps(positions.get());
         d.getPositions = [&gate, &answered](GetPositionsParams p) -> QCoro::Task<Result<PositionsPage>> {
-            auto opened = qCoro(&gate, &QTimer::timeout);
+            auto opened = brakenvale::test::SignalOnce(&gate, &QTimer::timeout);
             co_await opened;
             PositionsPage page;
             page.pageNumber = p.page;

@@ -418,7 +418,7 @@ TEST_F(TradesBookTest, ExportWritesTheTabsColumnsAndACancelWritesNothing) {
     ASSERT_TRUE(QFileInfo::exists(dir.filePath("trades.xlsx")));
     EXPECT_GT(QFileInfo(dir.filePath("trades.xlsx")).size(), 1000);
     EXPECT_EQ(opener.opened, QStringList{dir.filePath("trades.xlsx")});
-    const QString told = "Excel exported successfully: " + dir.filePath("trades.xlsx");
+    const QString told = "Spreadsheet exported successfully: " + dir.filePath("trades.xlsx");
     EXPECT_TRUE(waitUntil([&] { return toastText() == told; })) << toastText().toStdString();
     AppToast::dismiss(window.get());
     const QString sheet = test::runTool("unzip", {"-p", dir.filePath("trades.xlsx"), "xl/sharedStrings.xml"});

@@ -1,4 +1,5 @@
 #include "tests/features/trading_chart/trading_chart_fakes.h"
+#include "tests/support/signal_once.h"
 
 #include <QCoroSignal>
 
@@ -21,7 +22,7 @@ QCoro::Task<OhlcCandles> FakeChartSource::fetchCandleData(QString symbol, qint64
     calls.append(call);
     if (hold) {
         std::shared_ptr<QTimer> gate = m_gate;
-        co_await qCoro(gate.get(), &QTimer::timeout);
+        co_await brakenvale::test::SignalOnce(gate.get(), &QTimer::timeout);
     }
     co_return answer(call);
 }

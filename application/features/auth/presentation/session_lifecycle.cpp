@@ -102,7 +102,7 @@ QCoro::Task<bool> awaitWithin(QCoro::Task<> task, std::chrono::milliseconds limi
     race->timer.start(limit);
     finishSignOutRace(std::move(task), race);
     if (!race->done)
-        co_await qCoro(&race->timer, &QTimer::timeout);
+        co_await race->timer;
     co_return bool(race->done);
 }
 

@@ -320,8 +320,9 @@ QCoro::Task<> DealsBloc::exportDeals(TableExportService::Format format) {
     }
     if (!got.value())
         co_return;
-    const QString message = format == TableExportService::Format::xlsx ? QStringLiteral("Excel exported successfully")
-                                                                       : QStringLiteral("PDF exported successfully");
+    const QString message = format == TableExportService::Format::xlsx
+                                ? QStringLiteral("Spreadsheet exported successfully")
+                                : QStringLiteral("PDF exported successfully");
     updateState([&](DealsState s) { return dealsWithNotice(std::move(s), message, false); });
 }
 

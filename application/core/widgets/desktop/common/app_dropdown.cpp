@@ -469,7 +469,8 @@ void AppDropdown::applySearch(const QString& text) {
         const QString needle = text.toLower();
         m_filtered.clear();
         for (const QString& item : m_options.items) {
-            if (item.toLower().contains(needle))
+            if (item.toLower().contains(needle) ||
+                (m_options.searchKey && m_options.searchKey(item).toLower().contains(needle)))
                 m_filtered.append(item);
         }
     } else {

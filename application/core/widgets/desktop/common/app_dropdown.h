@@ -55,6 +55,9 @@ struct AppDropdownOptions {
     bool keyboardSelect = false;
     // The owner narrows the list itself from `serverSearchEdited`; no local filtering.
     bool serverSearch = false;
+    // More text an item is found by in the local search, beside its own (a symbol's ticker
+    // beside its title).
+    std::function<QString(const QString& item)> searchKey{};
     // An element drawn before each row's text and before the chosen value in the field, at
     // its own size (a logo, a flag); rows are 32 high instead of 26 with it.
     std::function<QPixmap(const QString& item)> leadingBuilder{};

@@ -26,7 +26,7 @@ namespace brakenvale {
 namespace {
 
 QString exportFailurePrefix(TableExportService::Format format) {
-    return format == TableExportService::Format::xlsx ? QStringLiteral("Failed to export Excel: ")
+    return format == TableExportService::Format::xlsx ? QStringLiteral("Failed to export spreadsheet: ")
                                                       : QStringLiteral("Failed to export PDF: ");
 }
 
@@ -353,7 +353,7 @@ QCoro::Task<ScreenExportOutcome> ListScreenCore::exportLocal(TableExportService:
         if (self->m_config.exporting.announceSaved)
             AppToast::show(self, {.message = (format == TableExportService::Format::pdf
                                                   ? QStringLiteral("PDF exported successfully: ")
-                                                  : QStringLiteral("Excel exported successfully: ")) +
+                                                  : QStringLiteral("Spreadsheet exported successfully: ")) +
                                              *result.value(),
                                   .tone = SnackBarTone::success});
     }

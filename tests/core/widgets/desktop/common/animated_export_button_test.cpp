@@ -1,6 +1,7 @@
 #include "core/widgets/desktop/common/animated_export_button.h"
 #include "core/widgets/desktop/common/export_format_icon.h"
 #include "tests/support/run_task.h"
+#include "tests/support/signal_once.h"
 #include "widget_test_window.h"
 
 #include <QCoroSignal>
@@ -25,7 +26,7 @@ struct ScriptedExport {
     AnimatedExportButton::ExportAction action() {
         return [this]() -> QCoro::Task<void> {
             ++calls;
-            co_await qCoro(&gate, &QTimer::timeout);
+            co_await brakenvale::test::SignalOnce(&gate, &QTimer::timeout);
             if (fail)
                 throw std::runtime_error("disk full");
         };

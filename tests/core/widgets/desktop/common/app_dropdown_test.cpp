@@ -180,6 +180,19 @@ TEST(AppDropdown, SearchFiltersLocallyOrLeavesItToTheServer) {
     EXPECT_EQ(remote->filtered().size(), 2);
     remote->setItems({"zoe"}); // the owner narrows the list
     EXPECT_EQ(remote->filtered(), QStringList{"zoe"});
+
+    // An item is found by its search key too: a symbol by its ticker as well as its title.
+    const QHash<QString, QString> tickers{{"TATA CONSULTANCY SERVICES", "TCS"}, {"INFOSYS", "INFY"}};
+    AppDropdownOptions keyed{.type = Type::search, .hint = "Symbol", .items = tickers.keys()};
+    keyed.searchKey = [tickers](const QString& item) { return tickers.value(item); };
+    auto* titled = w.add(keyed);
+    QTest::mouseClick(titled, Qt::LeftButton);
+    settle();
+    QTest::keyClicks(titled->card()->searchBox(), "tcs");
+    EXPECT_EQ(titled->filtered(), QStringList{"TATA CONSULTANCY SERVICES"});
+    titled->card()->searchBox()->clear();
+    QTest::keyClicks(titled->card()->searchBox(), "tata");
+    EXPECT_EQ(titled->filtered(), QStringList{"TATA CONSULTANCY SERVICES"});
 }
 
 TEST(AppDropdown, KeyboardChoosesOnceAndMovesFocus) {

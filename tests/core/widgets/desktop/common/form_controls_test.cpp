@@ -10,6 +10,7 @@
 #include "core/widgets/desktop/common/header_filter_panel.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "tests/support/run_task.h"
+#include "tests/support/signal_once.h"
 #include "widget_test_window.h"
 
 #include <QCoroSignal>
@@ -127,7 +128,7 @@ public:
     QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool readBytes, bool) override {
         ++opened;
         lastReadBytes = readBytes;
-        auto fired = qCoro(&gate, &QTimer::timeout);
+        auto fired = brakenvale::test::SignalOnce(&gate, &QTimer::timeout);
         co_await std::move(fired);
         co_return Result<std::optional<PickedFile>>(answer);
     }

@@ -249,7 +249,8 @@ TEST(ListScreenExportTest, CancelledIsNeitherSuccessNorFailure) {
     const Case cases[] = {
         {"the save dialog cancelled", true, false, ScreenExportOutcome::cancelled, {}},
         {"saved and opened", false, false, ScreenExportOutcome::saved, {}},
-        {"the file cannot be opened", false, true, ScreenExportOutcome::failed, "Failed to export Excel: no program"},
+        {"the file cannot be opened", false, true, ScreenExportOutcome::failed,
+         "Failed to export spreadsheet: no program"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

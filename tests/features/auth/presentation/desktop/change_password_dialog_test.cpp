@@ -10,6 +10,7 @@
 #include "features/auth/presentation/desktop/password_type_selector.h"
 #include "tests/support/focus_chain.h"
 #include "tests/support/run_task.h"
+#include "tests/support/signal_once.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -46,7 +47,7 @@ struct RecordingRepository : ChangePasswordRepository {
                                                 std::optional<QString> type) override {
         calls.append(QStringLiteral("own|%1|%2|%3|%4").arg(confirm, next, current, type.value_or("-")));
         if (held) {
-            auto released = qCoro(&release, &QTimer::timeout);
+            auto released = brakenvale::test::SignalOnce(&release, &QTimer::timeout);
             co_await released;
         }
         Result<QString> out = answer;

@@ -476,13 +476,13 @@ QCoro::Task<void> MarketWatchPage::exportQuotes(TableExportService::Format forma
     QPointer<MarketWatchPage> self(this);
     const MarketWatchLoaded* loaded = loadedStateForReaders(state());
     if (!m_context.exporter || !loaded) {
-        AppToast::showNow(this, {.message = xlsx ? QStringLiteral("Failed to export Excel: nothing to export")
+        AppToast::showNow(this, {.message = xlsx ? QStringLiteral("Failed to export spreadsheet: nothing to export")
                                                  : QStringLiteral("Failed to export PDF: nothing to export"),
                                  .tone = SnackBarTone::error});
         co_return;
     }
     AppToast::showNow(
-        this, {.message = xlsx ? QStringLiteral("Exporting to Excel...") : QStringLiteral("Exporting to PDF..."),
+        this, {.message = xlsx ? QStringLiteral("Exporting to spreadsheet...") : QStringLiteral("Exporting to PDF..."),
                .tone = SnackBarTone::neutral});
     const std::optional<QString> role = m_context.role ? m_context.role() : std::nullopt;
     const bool client = role && role->trimmed().toLower() == u"client";
@@ -496,7 +496,7 @@ QCoro::Task<void> MarketWatchPage::exportQuotes(TableExportService::Format forma
     if (!self)
         co_return;
     if (result.isFailure()) {
-        AppToast::showNow(self, {.message = (xlsx ? QStringLiteral("Failed to export Excel: ")
+        AppToast::showNow(self, {.message = (xlsx ? QStringLiteral("Failed to export spreadsheet: ")
                                                   : QStringLiteral("Failed to export PDF: ")) +
                                             result.failure().message(),
                                  .tone = SnackBarTone::error});

@@ -207,6 +207,10 @@ public:
                 return ticked || m.canTickAll();
             return ticked || m.canTickOne();
         };
+        // A symbol is found by its ticker as well as by its title ("tcs" finds TCS).
+        o.searchKey = [self](const QString& label) {
+            return self ? self->d->model.symbolByLabel.value(label) : QString();
+        };
         auto* picker = new AppDropdown(o, q);
         QObject::connect(picker, &AppDropdown::selectionChanged, q,
                          [this](const QStringList& labels) { q->chooseLabels(labels); });
