@@ -14,6 +14,7 @@
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/order_books/presentation/orders_list_bloc.h"
+#include "features/order_entry/domain/order_depth.h"
 #include "features/orders/domain/orders_repository.h"
 #include "features/positions/domain/position_quote_source.h"
 #include "features/trading_chart/domain/chart_live_feed.h"
@@ -60,6 +61,8 @@ OrderBooksContext orderBooksContextOf(ServiceRegistry& sl) {
         std::shared_ptr<PositionQuoteSource> quotes = sl.get<PositionQuoteSource>();
         context.quotes = [quotes] { return quotes->quotes(); };
     }
+    if (sl.isRegistered<OrderDepthSession>())
+        context.depth = sl.get<OrderDepthSession>().get();
     if (sl.isRegistered<BookFilterOptions>())
         context.filterOptions = sl.get<BookFilterOptions>().get();
     if (sl.isRegistered<TableExportService>())

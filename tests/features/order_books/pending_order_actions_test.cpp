@@ -11,6 +11,7 @@
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/order_books/presentation/pending_order_dialogs.h"
+#include "features/order_entry/domain/order_depth.h"
 #include "features/orders/data/orders_remote_data_source.h"
 #include "features/orders/domain/order_record_model.h"
 #include "tests/core/request/request_test_support.h"
@@ -33,6 +34,35 @@ using test::makeWindow;
 using test::waitUntil;
 
 namespace {
+
+// The depth session as the market depth screens provide it, with what the test gives it.
+class FakeOrderDepth final : public OrderDepthSession {
+public:
+    bool isOpen() const override { return m_open; }
+    QString exchange() const override { return m_exchange; }
+    QString symbol() const override { return m_symbol; }
+    std::optional<OrderDepthData> data() const override { return m_open ? held : std::nullopt; }
+    void open(const QString& exchange, const QString& symbol) override {
+        m_open = true;
+        m_exchange = exchange;
+        m_symbol = symbol;
+        Q_EMIT changed();
+    }
+    void close() override {
+        m_open = false;
+        ++closes;
+    }
+    void give(OrderDepthData data) {
+        held = std::move(data);
+        Q_EMIT changed();
+    }
+    std::optional<OrderDepthData> held;
+    int closes = 0;
+
+private:
+    bool m_open = false;
+    QString m_exchange, m_symbol;
+};
 
 class PendingOrderActionsTest : public test::RequestLayerFixture {
 protected:
@@ -84,6 +114,7 @@ protected:
         c.mayModify = [this] { return mayModify; };
         c.quotes = [this] { return quotes; };
         c.today = [] { return QDate::currentDate(); };
+        c.depth = &depth;
         return c;
     }
     // The page in a window, loaded with `rows` orders.
@@ -143,6 +174,7 @@ protected:
     OrdersStreamPageRegistry pages;
     std::unique_ptr<OrdersRemoteDataSourceImpl> orders;
     PositionQuoteBook quotes;
+    FakeOrderDepth depth;
     std::unique_ptr<QWidget> window;
     bool client = false;
     bool admin = true;
@@ -261,6 +293,40 @@ TEST_F(PendingOrderActionsTest, AFailedModifyKeepsTheDialogAndSaysWhatFailed) {
     EXPECT_EQ(requests("PATCH", path), 2);
 }
 
+TEST_F(PendingOrderActionsTest, ModifyShowsTheOrdersDepthWhileOpen) {
+    quotes.quotes.clear(); // no live quote: the side buttons fall back on the depth
+    const qint64 buy = place(sandbox::EngineOrderSide::buy, 60000);
+    PendingOrdersBook* book = open(1);
+    clickRow(book, buy);
+    press("tradeDetailsModify");
+    CommonDialog* modify = dialogWith("modifyLot");
+    ASSERT_NE(modify, nullptr);
+    EXPECT_TRUE(depth.isOpen());
+    EXPECT_EQ(depth.exchange(), "MCX");
+    EXPECT_EQ(depth.symbol(), "GOLD");
+    const auto text = [&](const char* name) { return modify->findChild<QLabel*>(name)->text(); };
+    EXPECT_EQ(text("depthBidPrice0"), "-") << "no depth yet: five empty levels";
+    EXPECT_EQ(text("depthAskTotal"), "-");
+    OrderDepthData d;
+    for (int i = 0; i < 7; ++i)
+        d.bidRows << OrderDepthRow{71000.0 - i, 2};
+    d.askRows << OrderDepthRow{71010.5, 3};
+    d.ltp = 71005;
+    d.volume = 125000;
+    d.upperCkt = 78000;
+    depth.give(d);
+    EXPECT_EQ(text("depthBidPrice0"), "71000");
+    EXPECT_EQ(text("depthBidPrice4"), "70996") << "cut to five levels";
+    EXPECT_EQ(text("depthBidTotal"), "14") << "every level the feed sent";
+    EXPECT_EQ(text("depthAskPrice0"), "71,010.50");
+    EXPECT_EQ(text("depthAskOrders1"), "-") << "padded to five levels";
+    EXPECT_EQ(text("depthCard_Volume"), "1,25,000");
+    EXPECT_EQ(text("depthCard_U.CRKT"), "78,000");
+    EXPECT_EQ(button("modifyBuy")->text(), "Buy Limit\n71,010.50") << "the first ask row without a live ask";
+    CommonDialog::closeDialogs({modify});
+    EXPECT_TRUE(waitUntil([&] { return depth.closes == 1; })) << "the depth closes with the dialog";
+}
+
 TEST(PendingOrderModifyValuesTest, LotsQuantitiesAndRefusals) {
     PendingOrder order;
     order.id = "12";
@@ -282,9 +348,20 @@ TEST(PendingOrderModifyValuesTest, LotsQuantitiesAndRefusals) {
     values.lotPlus();
     EXPECT_EQ(values.quantity(), 50);
     values.setPrice(0);
+    values.adoptLotSize(10);
+    EXPECT_EQ(values.lotSize(), 50) << "the order's own lot size stands";
     ASSERT_TRUE(values.request().isOk());
     EXPECT_EQ(values.request().value(), (PendingOrderModification{12, "50", "71000", ""}))
         << "a cleared price sends the order's own";
+
+    PendingOrder unlotted = order;
+    unlotted.qty = 75;
+    unlotted.lot = 0;
+    PendingOrderModifyValues learnt(unlotted);
+    EXPECT_EQ(learnt.lotSize(), 1);
+    learnt.adoptLotSize(25);
+    EXPECT_EQ(learnt.quantity(), 75) << "the quantity stays";
+    EXPECT_DOUBLE_EQ(learnt.lot(), 3) << "the lot follows the symbol's lot size";
 
     struct Case {
         const char* name;

@@ -495,13 +495,15 @@ PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
         m_cancelAll->setProperty(kVisualStateProperty, visualStateName(VisualState::sell));
         m_cancelAll->setFixedHeight(38);
         m_cancelAll->setCursor(Qt::PointingHandCursor);
-        new ThemeFollower(m_cancelAll, [button = m_cancelAll] {
+        const auto restyle = [button = m_cancelAll] {
             const ThemePalette palette = ThemePalette::of(button);
             button->setStyleSheet(
                 QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
                                " padding: 0 16px; font-weight: 600; }")
                     .arg(palette.role(VisualRole::negative).name(), palette.color(ColorRole::onAccent).name()));
-        });
+        };
+        restyle();
+        new ThemeFollower(m_cancelAll, restyle);
         connect(m_cancelAll, &QPushButton::clicked, this, [this] {
             QList<PendingOrder> shown;
             const ShownRows<PendingOrder> rows = m_screen->shownRows();

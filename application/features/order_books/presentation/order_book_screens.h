@@ -20,6 +20,7 @@ class QPushButton;
 namespace brakenvale {
 
 class AdminTradingExportLauncher;
+class OrderDepthSession;
 class OrdersRepository;
 class TableExportService;
 
@@ -39,6 +40,8 @@ struct OrderBooksContext {
     // Holds the quotes of symbols streaming while a dialog shows them (none: nothing held).
     std::function<void(const QStringList&)> holdQuotes{};
     std::function<void(const QStringList&)> releaseQuotes{};
+    // The market depth the modify dialog shows beside the order (none: no depth).
+    OrderDepthSession* depth = nullptr;
     // The live quotes of the market watch now.
     std::function<PositionQuoteBook()> quotes = [] { return PositionQuoteBook(); };
     TableExportService* exporter = nullptr;

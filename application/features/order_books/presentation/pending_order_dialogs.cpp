@@ -15,11 +15,13 @@
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/order_books/domain/pending_order_live_cmp.h"
 #include "features/order_books/presentation/order_book_screens.h"
+#include "features/order_entry/domain/order_depth.h"
 #include "features/order_entry/domain/trade_lot_quantity.h"
 
 #include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,7 +62,7 @@ QPushButton* pendingDialogButton(const QString& text, PendingButtonLook look, QW
         button->setObjectName(name);
     button->setMinimumHeight(40);
     button->setCursor(Qt::PointingHandCursor);
-    new ThemeFollower(button, [button, look] {
+    const auto restyle = [button, look] {
         const ThemePalette palette = ThemePalette::of(button);
         if (look == PendingButtonLook::outlined) {
             button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid "
@@ -75,19 +77,23 @@ QPushButton* pendingDialogButton(const QString& text, PendingButtonLook look, QW
                            "14px; padding: 0 12px; } QPushButton:disabled { background: %3; color: %4; }")
                 .arg(fill.name(), text.name(), withOpacity(fill, 0.35).name(QColor::HexArgb),
                      withOpacity(text, 0.6).name(QColor::HexArgb)));
-    });
+    };
+    restyle();
+    new ThemeFollower(button, restyle);
     return button;
 }
 
 // A label in the buy or sell colour of the theme.
 void pendingSideLabel(QLabel* label, bool buy) {
     label->setProperty(kVisualStateProperty, visualStateName(buy ? VisualState::buy : VisualState::sell));
-    new ThemeFollower(label, [label, buy] {
+    const auto recolour = [label, buy] {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText,
                          ThemePalette::of(label).role(buy ? VisualRole::accent : VisualRole::negative));
         label->setPalette(palette);
-    });
+    };
+    recolour();
+    new ThemeFollower(label, recolour);
 }
 
 // The quotes of an order's symbols, held while a dialog shows them.
@@ -329,6 +335,105 @@ QString modifyNumberText(double value) {
     return NumberFormatter::formatPrice(value);
 }
 
+// A depth price: "-" when not above 0, two decimals with a fraction, else the whole number.
+QString modifyDepthPrice(double price) {
+    if (!(price > 0))
+        return QStringLiteral("-");
+    if (std::abs(price - std::round(price)) > 1e-9)
+        return NumberFormatter::formatPrice(price);
+    return QString::number(std::llround(price));
+}
+
+// The depth beside a modified order: the day's figures in two cards and five levels of each
+// side with their totals.
+class ModifyDepthPanel final : public QWidget {
+public:
+    static constexpr int kLevels = 5;
+
+    explicit ModifyDepthPanel(QWidget* parent) : QWidget(parent) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        auto* cards = new QHBoxLayout;
+        cards->addLayout(card({"Lot Size", "LTP", "Volume", "Avg. Price", "L.CRKT"}));
+        cards->addLayout(card({"Open", "High", "Low", "Close", "U.CRKT"}));
+        column->addLayout(cards);
+        auto* board = new QHBoxLayout;
+        board->addLayout(side(QStringLiteral("Bid"), QStringLiteral("depthBid")));
+        board->addLayout(side(QStringLiteral("Asked"), QStringLiteral("depthAsk")));
+        column->addLayout(board);
+    }
+
+    // `ltpFallback` stands for the last price while no depth has come.
+    void show(const std::optional<OrderDepthData>& depth, qint64 lotSize, double ltpFallback) {
+        const OrderDepthData d = depth.value_or(OrderDepthData{});
+        setValue("Lot Size", modifyNumberText(double(lotSize)));
+        setValue("LTP", modifyNumberText(depth ? d.ltp : ltpFallback));
+        setValue("Volume", modifyNumberText(double(d.volume)));
+        setValue("Avg. Price", modifyNumberText(d.avgPrice));
+        setValue("L.CRKT", modifyNumberText(d.lowerCkt));
+        setValue("Open", modifyNumberText(d.open));
+        setValue("High", modifyNumberText(d.high));
+        setValue("Low", modifyNumberText(d.low));
+        setValue("Close", modifyNumberText(d.close));
+        setValue("U.CRKT", modifyNumberText(d.upperCkt));
+        showLevels(QStringLiteral("depthBid"), d.bidRows, depth ? (d.tbq > 0 ? d.tbq : d.totalBidQty()) : 0);
+        showLevels(QStringLiteral("depthAsk"), d.askRows, depth ? (d.tsq > 0 ? d.tsq : d.totalAskQty()) : 0);
+    }
+
+private:
+    QGridLayout* card(std::initializer_list<const char*> captions) {
+        auto* grid = new QGridLayout;
+        int row = 0;
+        for (const char* caption : captions) {
+            grid->addWidget(pendingDialogLabel(QString::fromLatin1(caption), this), row, 0);
+            QLabel* value = pendingDialogLabel(QStringLiteral("0"), this,
+                                               QStringLiteral("depthCard_") + QString::fromLatin1(caption));
+            value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_values.insert(QString::fromLatin1(caption), value);
+            grid->addWidget(value, row++, 1);
+        }
+        return grid;
+    }
+    QGridLayout* side(const QString& title, const QString& prefix) {
+        auto* grid = new QGridLayout;
+        grid->addWidget(pendingDialogLabel(title, this), 0, 0);
+        grid->addWidget(pendingDialogLabel(QStringLiteral("Orders"), this), 0, 1);
+        grid->addWidget(pendingDialogLabel(QStringLiteral("Qty"), this), 0, 2);
+        for (int i = 0; i < kLevels; ++i) {
+            for (int c = 0; c < 3; ++c) {
+                static const char* const parts[] = {"Price", "Orders", "Qty"};
+                QLabel* cell = pendingDialogLabel(QStringLiteral("-"), this,
+                                                  prefix + QString::fromLatin1(parts[c]) + QString::number(i));
+                grid->addWidget(cell, i + 1, c);
+            }
+        }
+        grid->addWidget(pendingDialogLabel(QStringLiteral("Total"), this), kLevels + 1, 0);
+        grid->addWidget(pendingDialogLabel(QStringLiteral("-"), this, prefix + QStringLiteral("Total")), kLevels + 1,
+                        2);
+        return grid;
+    }
+    void setValue(const char* caption, const QString& text) {
+        if (QLabel* label = m_values.value(QString::fromLatin1(caption)))
+            label->setText(text);
+    }
+    void showLevels(const QString& prefix, const QList<OrderDepthRow>& rows, qint64 total) {
+        for (int i = 0; i < kLevels; ++i) {
+            const OrderDepthRow level = i < rows.size() ? rows[i] : OrderDepthRow{};
+            findChild<QLabel*>(prefix + QStringLiteral("Price") + QString::number(i))
+                ->setText(modifyDepthPrice(level.price));
+            findChild<QLabel*>(prefix + QStringLiteral("Orders") + QString::number(i))
+                ->setText(level.quantity >= 1 ? QStringLiteral("1") : QStringLiteral("-"));
+            findChild<QLabel*>(prefix + QStringLiteral("Qty") + QString::number(i))
+                ->setText(level.quantity >= 1 ? QString::number(level.quantity) : QStringLiteral("-"));
+        }
+        findChild<QLabel*>(prefix + QStringLiteral("Total"))
+            ->setText(total >= 1 ? QString::number(total) : QStringLiteral("-"));
+    }
+
+    QHash<QString, QLabel*> m_values;
+};
+
 // The modify dialog: the order's price, quantity and lot, sent from the button of its side.
 class ModifyOrderContent final : public QWidget {
 public:
@@ -401,8 +506,8 @@ public:
         position->addWidget(m_openPosition, 1);
         position->addWidget(m_average);
         column->addLayout(position);
-        m_lotSizeLabel = pendingDialogLabel(QString(), this, QStringLiteral("modifyLotSize"));
-        column->addWidget(m_lotSizeLabel);
+        m_depthPanel = new ModifyDepthPanel(this);
+        column->addWidget(m_depthPanel);
 
         m_price->setText(priceText(m_values.price()));
         connect(m_price, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -437,11 +542,28 @@ public:
                 submit();
         });
         connect(book, &PendingOrdersBook::livePricesChanged, this, [this] { reprice(); });
+        // The order's depth streams while the dialog is open.
+        if (OrderDepthSession* depth = book->context().depth) {
+            m_depth = depth;
+            const QString code = order.symbolCode.trimmed();
+            depth->open(order.exchange.trimmed(), code.isEmpty() ? order.symbol.trimmed() : code);
+            connect(depth, &OrderDepthSession::changed, this, [this] {
+                if (m_depth && m_depth->data())
+                    m_values.adoptLotSize(m_depth->data()->lotSize);
+                refresh(false);
+                reprice();
+            });
+        }
         refresh(true);
         reprice();
     }
+    ~ModifyOrderContent() override {
+        if (m_depth)
+            m_depth->close();
+    }
 
 private:
+    std::optional<OrderDepthData> depthData() const { return m_depth ? m_depth->data() : std::nullopt; }
     QLineEdit* addField(QGridLayout* grid, int row, const QString& caption, const QString& name) {
         grid->addWidget(pendingDialogLabel(caption, this), row, 0);
         auto* field = new QLineEdit(this);
@@ -469,7 +591,6 @@ private:
                                 NumberFormatter::formatWithCommas(m_values.quantity()) + u' ' + side);
         const double average = m_values.price() > 0 ? m_values.price() : std::abs(m_order.triggerPrice);
         m_average->setText(QStringLiteral("AVG: ") + modifyNumberText(average));
-        m_lotSizeLabel->setText(QStringLiteral("Lot Size ") + QString::number(m_values.lotSize()));
         const bool ready = m_state != OrderActionState::submitting;
         m_buy->setEnabled(ready && m_order.isBuy());
         m_sell->setEnabled(ready && !m_order.isBuy());
@@ -483,10 +604,21 @@ private:
         const std::optional<PositionQuote> quote = PendingOrderLiveCmp::quoteFor(book, m_order);
         const std::optional<double> bid = PendingOrderLiveCmp::bidPrice(quote, m_order, spreadAware);
         const std::optional<double> ask = PendingOrderLiveCmp::askPrice(quote, m_order, spreadAware);
-        double sell = bid && *bid > 0 ? *bid : (m_order.rPrice > 0 ? m_order.rPrice : std::abs(m_order.triggerPrice));
+        const std::optional<OrderDepthData> depth = depthData();
+        const double firstBid = depth && !depth->bidRows.isEmpty() ? depth->bidRows.first().price : 0;
+        const double firstAsk = depth && !depth->askRows.isEmpty() ? depth->askRows.first().price : 0;
+        double sell = 0;
+        if (bid && *bid > 0)
+            sell = *bid;
+        else if (firstBid > 0)
+            sell = firstBid;
+        else
+            sell = m_order.rPrice > 0 ? m_order.rPrice : std::abs(m_order.triggerPrice);
         double buyQuote = 0;
         if (ask && *ask > 0)
             buyQuote = *ask;
+        else if (firstAsk > 0)
+            buyQuote = firstAsk;
         else if (m_order.cmp > 0)
             buyQuote = PendingOrderLiveCmp::markPrice(m_order, quote, book, spreadAware).value_or(m_order.cmp);
         else
@@ -494,6 +626,8 @@ private:
         const QString kind = m_values.isLimit() ? QStringLiteral("Limit") : QStringLiteral("Stop");
         m_sell->setText(QStringLiteral("Sell ") + kind + u'\n' + PendingOrderLiveCmp::formatPrice(sell));
         m_buy->setText(QStringLiteral("Buy ") + kind + u'\n' + PendingOrderLiveCmp::formatPrice(buyQuote));
+        const double ltp = PendingOrderLiveCmp::markPrice(m_order, quote, book, spreadAware).value_or(m_order.cmp);
+        m_depthPanel->show(depth, m_values.lotSize(), ltp);
     }
     void submit() {
         if (m_state != OrderActionState::initial || !m_book)
@@ -540,7 +674,8 @@ private:
     QPushButton* m_buy = nullptr;
     QLabel* m_openPosition = nullptr;
     QLabel* m_average = nullptr;
-    QLabel* m_lotSizeLabel = nullptr;
+    ModifyDepthPanel* m_depthPanel = nullptr;
+    QPointer<OrderDepthSession> m_depth;
 };
 
 QString pendingQuantityTrimmed(double qty) {
@@ -1000,6 +1135,13 @@ void PendingOrderModifyValues::lotPlus() {
     const TradeLotQuantityValues v = TradeLotQuantity(m_lotSize).incrementLotValue(m_lot);
     m_quantity = v.quantity;
     m_lot = v.lot;
+}
+
+void PendingOrderModifyValues::adoptLotSize(qint64 lotSize) {
+    if (orderLotSize(m_order) > 1 || lotSize <= 1 || lotSize == m_lotSize)
+        return;
+    m_lotSize = lotSize;
+    setQuantity(m_quantity);
 }
 
 void PendingOrderModifyValues::lotMinus() {

@@ -50,6 +50,9 @@ public:
     void setLot(double lot);
     void lotPlus();
     void lotMinus();
+    // A lot size learnt later (the symbol's own): taken when the order implies none and it is
+    // above 1; the quantity stays and the lot follows.
+    void adoptLotSize(qint64 lotSize);
 
     // The request, or what refuses it ("Invalid order id.", "Enter a valid quantity.",
     // "Enter a valid price."). A price not above 0 sends the order's own trigger price.
