@@ -92,10 +92,10 @@ protected:
         orders.reset();
         RequestLayerFixture::TearDown();
     }
-    qint64 place(sandbox::EngineOrderSide side, double price, int profile = 5) {
+    qint64 place(sandbox::EngineOrderSide side, double price, const QString& symbol = QStringLiteral("GOLD")) {
         sandbox::EngineOrderRequest request;
-        request.profileId = profile;
-        request.symbol = QStringLiteral("GOLD");
+        request.profileId = 5;
+        request.symbol = symbol;
         request.side = side;
         request.type = sandbox::EngineOrderType::limit;
         request.lots = 1;
@@ -115,6 +115,8 @@ protected:
         c.quotes = [this] { return quotes; };
         c.today = [] { return QDate::currentDate(); };
         c.depth = &depth;
+        c.holdQuotes = [this](const QStringList& symbols) { holds << "hold " + symbols.join(','); };
+        c.releaseQuotes = [this](const QStringList& symbols) { holds << "release " + symbols.join(','); };
         return c;
     }
     // The page in a window, loaded with `rows` orders.
@@ -175,6 +177,7 @@ protected:
     std::unique_ptr<OrdersRemoteDataSourceImpl> orders;
     PositionQuoteBook quotes;
     FakeOrderDepth depth;
+    QStringList holds;
     std::unique_ptr<QWidget> window;
     bool client = false;
     bool admin = true;
@@ -515,6 +518,23 @@ TEST_F(PendingOrderActionsTest, ColumnsBarAndButtonsByRole) {
         CommonDialog::closeAll(window.get());
         window.reset();
     }
+}
+
+TEST_F(PendingOrderActionsTest, TheShownSymbolsAreHeldForQuotesWhileThePageShowsThem) {
+    place(sandbox::EngineOrderSide::buy, 60000);
+    PendingOrdersBook* book = open(1);
+    ASSERT_TRUE(waitUntil([&] { return !holds.isEmpty(); }));
+    EXPECT_EQ(holds, QStringList{"hold GOLD"});
+    place(sandbox::EngineOrderSide::buy, 61000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(holds, QStringList{"hold GOLD"}) << "the same symbols: nothing sent again";
+    const qint64 silver = place(sandbox::EngineOrderSide::sell, 99000, QStringLiteral("SILVER"));
+    ASSERT_NE(silver, 0);
+    ASSERT_TRUE(waitUntil([&] { return holds.size() == 3; }));
+    EXPECT_EQ(holds, (QStringList{"hold GOLD", "release GOLD", "hold GOLD,SILVER"}));
+    (void)book;
+    window.reset();
+    EXPECT_EQ(holds.last(), "release GOLD,SILVER") << "let go with the page";
 }
 
 TEST_F(PendingOrderActionsTest, TheTypeFilterKeepsThePendingTypeChosen) {

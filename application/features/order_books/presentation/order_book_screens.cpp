@@ -4,6 +4,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/theme_follower.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
 #include "features/order_books/domain/pending_order_live_cmp.h"
 #include "features/order_books/presentation/pending_order_dialogs.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -526,6 +528,46 @@ PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_screen);
+    if (m_context.holdQuotes) {
+        // Once per turn of the event loop, whatever changed the rows.
+        const auto queue = [this] {
+            if (m_holdSyncQueued)
+                return;
+            m_holdSyncQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_holdSyncQueued = false;
+                syncQuoteHolds();
+            });
+        };
+        const ViewDataTableModel* model = &m_screen->table()->model();
+        connect(model, &QAbstractItemModel::modelReset, this, queue);
+        connect(model, &QAbstractItemModel::rowsInserted, this, queue);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, queue);
+        connect(model, &QAbstractItemModel::layoutChanged, this, queue);
+    }
+}
+
+void PendingOrdersBook::syncQuoteHolds() {
+    QStringList symbols;
+    const ShownRows<PendingOrder> rows = m_screen->shownRows();
+    for (int i = 0; i < rows.size(); ++i) {
+        for (const QString& s : {rows[i].symbolCode.trimmed(), rows[i].symbol.trimmed()}) {
+            if (!s.isEmpty() && !symbols.contains(s))
+                symbols << s;
+        }
+    }
+    if (symbols.isEmpty())
+        return; // nothing shown: what is held stays until rows come back
+    QSet<QString> normalised;
+    for (const QString& s : symbols)
+        normalised.insert(PositionQuoteBook::normalizeSymbol(s));
+    if (normalised == m_heldNormalised)
+        return;
+    if (!m_heldSymbols.isEmpty() && m_context.releaseQuotes)
+        m_context.releaseQuotes(m_heldSymbols);
+    m_heldSymbols = symbols;
+    m_heldNormalised = normalised;
+    m_context.holdQuotes(m_heldSymbols);
 }
 
 void PendingOrdersBook::rowTapped(int sourceRow, bool secondary) {
@@ -551,7 +593,10 @@ void PendingOrdersBook::reload() {
         m_screen->view();
 }
 
-PendingOrdersBook::~PendingOrdersBook() = default;
+PendingOrdersBook::~PendingOrdersBook() {
+    if (!m_heldSymbols.isEmpty() && m_context.releaseQuotes)
+        m_context.releaseQuotes(m_heldSymbols);
+}
 
 void PendingOrdersBook::handleOrderMessage(const OrderStreamMessage& message, bool isClient) {
     (void)isClient;

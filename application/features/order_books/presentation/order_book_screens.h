@@ -9,6 +9,8 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QSet>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -118,6 +120,9 @@ Q_SIGNALS:
 
 private:
     void rowTapped(int displayRow, bool secondary);
+    // The shown rows' symbols held for live quotes: held anew only when the set changes, kept
+    // while no row is shown, let go with the book.
+    void syncQuoteHolds();
 
     static QCoro::Task<Result<BulkCancelOrdersResult>> runCancel(QPointer<PendingOrdersBook> self,
                                                                  OrdersRepository* orders, QList<qint64> orderIds);
@@ -126,6 +131,9 @@ private:
     BookScreen<PendingOrder>* m_screen = nullptr;
     std::function<void(LiveChange<PendingOrder>)> m_deliver;
     QPushButton* m_cancelAll = nullptr;
+    QStringList m_heldSymbols;
+    QSet<QString> m_heldNormalised;
+    bool m_holdSyncQueued = false;
     std::optional<qint64> m_lastGapReload;
     int m_gapReloads = 0;
 };
