@@ -428,6 +428,13 @@ TEST_F(PendingOrderActionsTest, CancelAllCancelsTheTickedOrdersOfTheChosenUser) 
     const qint64 third = place(sandbox::EngineOrderSide::sell, 90000);
     PendingOrdersBook* book = open(3);
     ASSERT_NE(book->cancelAllButton(), nullptr);
+    // "No" leaves for the trade details of the first order listed.
+    QTest::mouseClick(book->cancelAllButton(), Qt::LeftButton);
+    press("cancelAllNo");
+    ASSERT_TRUE(waitUntil([&] { return dialogWith("tradeDetailsSymbol") != nullptr; }));
+    EXPECT_EQ(dialogWith("cancelAllTable"), nullptr);
+    CommonDialog::closeAll(window.get());
+
     QTest::mouseClick(book->cancelAllButton(), Qt::LeftButton);
     CommonDialog* dialog = dialogWith("cancelAllTable");
     ASSERT_NE(dialog, nullptr);
