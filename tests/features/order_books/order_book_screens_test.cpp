@@ -450,3 +450,31 @@ TEST_F(OrderBooksTest, AFailedModifyKeepsTheDialogForAnotherTry) {
     EXPECT_FALSE(details);
     EXPECT_EQ(server().captured("/api/v1/orders/5").last().json().value("price").toString(), "70500");
 }
+
+TEST_F(OrderBooksTest, PendingOrderDialogsInBothThemes) {
+    quotes.quotes.insert("GOLD", PositionQuote{.bid = 71240, .ask = 71262.5, .last = 71250});
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        server().clearScripts();
+        server().script(
+            "GET", "/api/v1/orders",
+            ordersPage({orderJson(5, "PENDING"), orderJson(6, "PENDING", "zoya"), orderJson(7, "PENDING")}));
+        auto window = makeWindow({1280, 760}, dark);
+        auto* book = new PendingOrdersBook(context(), window.get());
+        book->setGeometry(window->rect());
+        book->show();
+        ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 3; }));
+        QList<PendingOrder> shown;
+        for (int i = 0; i < book->screen()->shownRows().size(); ++i)
+            shown << book->screen()->shownRows()[i];
+        QPointer<CommonDialog> all = PendingOrderDialogs::openCancelAll(book, shown);
+        all->finishEntrance();
+        shootBook(window.get(), "pending_cancel_all", dark);
+        CommonDialog::closeAll(book);
+        if (dark) {
+            QPointer<CommonDialog> details = PendingOrderDialogs::openTradeDetails(book, shown.first());
+            details->finishEntrance();
+            shootBook(window.get(), "pending_trade_details", dark);
+        }
+    }
+}
