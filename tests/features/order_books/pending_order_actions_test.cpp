@@ -264,9 +264,15 @@ TEST_F(PendingOrderActionsTest, ModifyWithATypedLotSendsItsQuantityAndPrice) {
     QTest::keyClicks(lot, "x3");
     EXPECT_EQ(lot->text(), "3") << "only a number is taken";
     EXPECT_EQ(quantity->text(), QString::number(3 * lotSize)) << "the quantity follows the lot";
+    QTest::keyClick(lot, Qt::Key_Up);
+    EXPECT_EQ(quantity->text(), QString::number(4 * lotSize)) << "the up arrow adds a lot";
+    QTest::keyClick(lot, Qt::Key_Down);
+    EXPECT_EQ(lot->text(), "3.00");
     price->setFocus();
     price->selectAll();
-    QTest::keyClicks(price, "91500.5");
+    QTest::keyClicks(price, "91500");
+    QTest::keyClick(price, Qt::Key_Up);
+    EXPECT_EQ(price->text(), "91500.5") << "the price steps by 0.5";
     press("modifySell");
     ASSERT_TRUE(waitUntil([&] { return CommonDialog::openDialogs(window.get()).isEmpty(); }))
         << "the modify dialog and its trade details close";

@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +37,7 @@ namespace brakenvale {
 namespace {
 
 constexpr qint64 kModifyMaxQuantity = TradeLotQuantity::kMaxQuantity;
+constexpr double kModifyPriceStep = 0.5;
 
 QLabel* pendingDialogLabel(const QString& text, QWidget* parent, const QString& name = {}) {
     auto* label = new QLabel(text, parent);
@@ -523,8 +525,10 @@ public:
             refresh(false);
         });
         // Leaving a field shows what it stands for now (a quantity never below 1).
-        for (QLineEdit* field : {m_price, m_quantity, m_lot})
+        for (QLineEdit* field : {m_price, m_quantity, m_lot}) {
             connect(field, &QLineEdit::editingFinished, this, [this] { refresh(true); });
+            field->installEventFilter(this); // focus selects the text; the arrow keys step
+        }
         connect(plus, &QPushButton::clicked, this, [this] {
             m_values.lotPlus();
             refresh(true);
@@ -560,6 +564,34 @@ public:
     ~ModifyOrderContent() override {
         if (m_depth)
             m_depth->close();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* field = qobject_cast<QLineEdit*>(watched);
+        if (!field)
+            return QWidget::eventFilter(watched, event);
+        if (event->type() == QEvent::FocusIn) {
+            QTimer::singleShot(0, field, [field] { field->selectAll(); });
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Up && key != Qt::Key_Down)
+            return false;
+        const bool up = key == Qt::Key_Up;
+        if (field == m_price)
+            m_values.setPrice(std::max(0.0, m_values.price() + (up ? kModifyPriceStep : -kModifyPriceStep)));
+        else if (field == m_quantity)
+            m_values.setQuantity(m_values.quantity() + (up ? 1 : -1));
+        else if (up)
+            m_values.lotPlus();
+        else
+            m_values.lotMinus();
+        refresh(true);
+        m_price->setText(priceText(m_values.price()));
+        return true;
     }
 
 private:
