@@ -10,5 +10,6 @@ brakenvale_add_test(feature_order_books_test
         features/order_books/books_sandbox_test.cpp
         features/order_books/net_position_views_test.cpp
         features/order_books/orders_list_bloc_test.cpp
+        features/order_books/pending_order_actions_test.cpp
     DEPENDS feature_order_books feature_positions core_storage sandbox
 )

@@ -7,13 +7,17 @@
 #include "core/export/admin_trading_export_launcher.h"
 #include "core/export/table_export_service.h"
 #include "core/router/page_registry.h"
+#include "core/session/session_trigger_settings.h"
+#include "core/session/session_trigger_settings_store.h"
 #include "features/account_stream/book_filter_scope.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/order_books/presentation/orders_list_bloc.h"
+#include "features/order_entry/domain/order_depth.h"
 #include "features/orders/domain/orders_repository.h"
 #include "features/positions/domain/position_quote_source.h"
+#include "features/trading_chart/domain/chart_live_feed.h"
 
 namespace brakenvale {
 namespace {
@@ -38,10 +42,27 @@ OrderBooksContext orderBooksContextOf(ServiceRegistry& sl) {
     context.pages = sl.isRegistered<OrdersStreamPageRegistry>() ? sl.get<OrdersStreamPageRegistry>().get() : nullptr;
     context.isClient = [session] { return sessionIsClient(session); };
     context.spreadAware = [session] { return sessionSeesSpread(session); };
+    context.isAdmin = [session] { return sessionSeesSpread(session); };
+    // What the role may do with pending orders, from the session's trigger settings (every
+    // action when none are registered).
+    if (sl.isRegistered<SessionTriggerSettingsStore>()) {
+        auto triggers = std::make_shared<SessionTriggerSettings>(sl.get<SessionTriggerSettingsStore>());
+        const auto role = [session] { return session ? session->view().role.value_or(QString()) : QString(); };
+        context.mayCancel = [triggers, role] { return triggers->showCancelOrderActions(role()); };
+        context.mayModify = [triggers, role] { return triggers->showModifyPendingOrderActions(role()); };
+    }
+    // A dialog's symbols are held through the market watch's count while it shows them.
+    if (sl.isRegistered<LiveQuoteHolds>()) {
+        std::shared_ptr<LiveQuoteHolds> holds = sl.get<LiveQuoteHolds>();
+        context.holdQuotes = [holds](const QStringList& symbols) { holds->hold(symbols); };
+        context.releaseQuotes = [holds](const QStringList& symbols) { holds->release(symbols); };
+    }
     if (sl.isRegistered<PositionQuoteSource>()) {
         std::shared_ptr<PositionQuoteSource> quotes = sl.get<PositionQuoteSource>();
         context.quotes = [quotes] { return quotes->quotes(); };
     }
+    if (sl.isRegistered<OrderDepthSession>())
+        context.depth = sl.get<OrderDepthSession>().get();
     if (sl.isRegistered<BookFilterOptions>())
         context.filterOptions = sl.get<BookFilterOptions>().get();
     if (sl.isRegistered<TableExportService>())

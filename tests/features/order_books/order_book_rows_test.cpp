@@ -153,3 +153,55 @@ TEST(OrderBookStreamChanges, EachMessageGivesOneChange) {
     EXPECT_FALSE(cancelledOrderChange(message(OrderStreamEventKind::updated, "PENDING")).has_value());
     EXPECT_TRUE(rejectedTradeChange(message(OrderStreamEventKind::rejected, "")).has_value());
 }
+
+// Without a live price from the quote it is given, the stored price is priced over the market
+// watch's quote of the order's symbol: a buy at that quote's ask, a sell at its bid.
+TEST(PendingOrderLivePrice, StoredPriceResolvesOverTheMarketWatch) {
+    PositionQuoteBook book;
+    book.quotes.insert("GOLD",
+                       PositionQuote{.bid = 99, .ask = 100.4, .last = 100, .spreadPct = 1, .spreadActive = true});
+    book.quotes.insert("FLAT", PositionQuote{.spreadPct = 2, .spreadActive = true}); // spread, no price
+    struct Case {
+        const char* name;
+        const char* symbol;
+        const char* side;
+        double cmp;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a buy at the book's ask with its spread", "GOLD", "BUY - LIMIT", 95, "101.40"},
+        {"a sell at the book's bid", "GOLD", "SELL - LIMIT", 95, "99.00"},
+        {"a buy without a price: the stored price with the symbol's spread", "FLAT", "BUY - LIMIT", 200, "204.00"},
+        {"a sell without a price: the stored price", "FLAT", "SELL - LIMIT", 200, "200.00"},
+        {"no quote at all: the stored price", "NONE", "BUY - LIMIT", 250, "250.00"},
+        {"nothing stored and no quote", "NONE", "BUY - LIMIT", 0, "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PendingOrder order;
+        order.symbol = c.symbol;
+        order.buySell = c.side;
+        order.cmp = c.cmp;
+        EXPECT_EQ(PendingOrderLiveCmp::formatPrice(PendingOrderLiveCmp::markPrice(order, std::nullopt, book, false)),
+                  c.expected);
+    }
+}
+
+TEST(PendingOrderLivePrice, BidAskAndFallbackTexts) {
+    PendingOrder order;
+    order.symbol = "GOLD";
+    order.buySell = "BUY - LIMIT";
+    order.triggerPrice = -250;
+    const PositionQuote quote{
+        .bid = 99.6, .ask = 101, .last = 100, .spreadPct = 1, .spreadActive = true, .spreadIncluded = true};
+    EXPECT_EQ(PendingOrderLiveCmp::askPrice(quote, order, false), 101.0) << "an ask that carries its spread";
+    EXPECT_EQ(PendingOrderLiveCmp::bidPrice(quote, order, false), 99.6);
+    order.spreadPct = 2;
+    order.spreadUseFloorCeiling = true;
+    EXPECT_EQ(PendingOrderLiveCmp::askPrice(quote, order, true), 102.0) << "the raw ask 100 with the order's 2 %";
+    EXPECT_EQ(PendingOrderLiveCmp::bidPrice(quote, order, true), 100.0) << "rounded by the order's flag";
+    EXPECT_EQ(PendingOrderLiveCmp::askPrice(std::nullopt, order, false), std::nullopt);
+    EXPECT_EQ(PendingOrderLiveCmp::fallbackPriceText(order, PositionQuoteBook(), false), "250.00");
+    order.rPrice = 240;
+    EXPECT_EQ(PendingOrderLiveCmp::fallbackPriceText(order, PositionQuoteBook(), false), "240.00");
+}

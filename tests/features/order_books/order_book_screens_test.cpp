@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "core/widgets/desktop/table/view_data_table_model.h"
 
@@ -391,19 +392,7 @@ TEST_F(OrderBooksTest, BooksInBothThemes) {
     }
 }
 
-namespace {
-
-QAbstractButton* dialogButton(CommonDialog* dialog, const QString& text) {
-    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
-        if (button->text().compare(text, Qt::CaseInsensitive) == 0)
-            return button;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-TEST_F(OrderBooksTest, PendingToSuccessClosesItsOwnDialogsByKeyAndKeepsNewerOnes) {
+TEST_F(OrderBooksTest, PendingToSuccessClosesItsOwnDialogsAndKeepsNewerOnes) {
     server().script("GET", "/api/v1/orders", ordersPage({orderJson(5, "PENDING"), orderJson(6, "PENDING")}));
     server().script("PATCH", "/api/v1/orders/5", sandbox::SandboxReply::ok(QJsonObject{}, "Order executed"));
     auto window = makeWindow({1200, 700});
@@ -417,20 +406,21 @@ TEST_F(OrderBooksTest, PendingToSuccessClosesItsOwnDialogsByKeyAndKeepsNewerOnes
 
     QPointer<CommonDialog> details = PendingOrderDialogs::openTradeDetails(book, five);
     ASSERT_NE(details, nullptr);
-    EXPECT_EQ(PendingOrderDialogs::openTradeDetails(book, five), details) << "one dialog per order";
     QPointer<CommonDialog> confirm = PendingOrderDialogs::openPendingToSuccess(book, five, details);
-    QPointer<CommonDialog> newer = PendingOrderDialogs::openTradeDetails(book, six);
+    QPointer<CommonDialog> newer = PendingOrderDialogs::openCancelAll(book, {six});
     ASSERT_EQ(CommonDialog::openDialogs(book).size(), 3);
 
-    QAbstractButton* yes = dialogButton(confirm, "Confirm");
+    QPushButton* yes = confirm->findChild<QPushButton*>("pendingToSuccessYes");
     ASSERT_NE(yes, nullptr);
     yes->click();
     ASSERT_TRUE(waitUntil([&] { return !confirm; }));
-    EXPECT_FALSE(details) << "the trade details of the order closed by its key";
+    EXPECT_FALSE(details) << "the trade details of the order closed with it";
     ASSERT_TRUE(newer) << "a dialog opened later stays open";
     EXPECT_EQ(CommonDialog::openDialogs(book), (QList<CommonDialog*>{newer.data()}));
     EXPECT_EQ(server().captured("/api/v1/orders/5").last().json(), (QJsonObject{{"order_type", "MARKET"}}));
-    newer->finishEntrance();
+    CommonDialog::closeAll(book);
+    QPointer<CommonDialog> shown = PendingOrderDialogs::openTradeDetails(book, six);
+    shown->finishEntrance();
     shootBook(window.get(), "pending_trade_details", false);
 }
 
@@ -438,7 +428,7 @@ TEST_F(OrderBooksTest, AFailedModifyKeepsTheDialogForAnotherTry) {
     server().script("GET", "/api/v1/orders", ordersPage({orderJson(5, "PENDING")}));
     server().script("PATCH", "/api/v1/orders/5", sandbox::SandboxReply::error(422, "Limit price is required."), 1);
     server().script("PATCH", "/api/v1/orders/5", sandbox::SandboxReply::ok(QJsonObject{}, "Order updated"));
-    auto window = makeWindow({1200, 700});
+    auto window = makeWindow({1200, 800});
     auto* book = new PendingOrdersBook(context(), window.get());
     book->setGeometry(window->rect());
     book->show();
@@ -446,13 +436,45 @@ TEST_F(OrderBooksTest, AFailedModifyKeepsTheDialogForAnotherTry) {
     const PendingOrder five = book->screen()->rows()->row(0);
     QPointer<CommonDialog> details = PendingOrderDialogs::openTradeDetails(book, five);
     QPointer<CommonDialog> modify = PendingOrderDialogs::openModify(book, five, details);
-    modify->findChild<QLineEdit*>("price")->setText("70500");
-    dialogButton(modify, "Modify")->click();
+    auto* price = modify->findChild<QLineEdit*>("modifyPrice");
+    price->setText("70500");
+    Q_EMIT price->textEdited("70500");
+    modify->findChild<QPushButton*>("modifyBuy")->click();
     // The failure is told in a toast once the reply is in; the dialog is ready again then.
     ASSERT_TRUE(waitUntil([&] { return AppToast::current(window.get()) != nullptr; }));
     ASSERT_TRUE(modify) << "a failure leaves the dialog open";
-    dialogButton(modify, "Modify")->click();
+    modify->finishEntrance();
+    shootBook(window.get(), "pending_modify_order", false);
+    modify->findChild<QPushButton*>("modifyBuy")->click();
     ASSERT_TRUE(waitUntil([&] { return !modify; }));
     EXPECT_FALSE(details);
     EXPECT_EQ(server().captured("/api/v1/orders/5").last().json().value("price").toString(), "70500");
+}
+
+TEST_F(OrderBooksTest, PendingOrderDialogsInBothThemes) {
+    quotes.quotes.insert("GOLD", PositionQuote{.bid = 71240, .ask = 71262.5, .last = 71250});
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        server().clearScripts();
+        server().script(
+            "GET", "/api/v1/orders",
+            ordersPage({orderJson(5, "PENDING"), orderJson(6, "PENDING", "zoya"), orderJson(7, "PENDING")}));
+        auto window = makeWindow({1280, 760}, dark);
+        auto* book = new PendingOrdersBook(context(), window.get());
+        book->setGeometry(window->rect());
+        book->show();
+        ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 3; }));
+        QList<PendingOrder> shown;
+        for (int i = 0; i < book->screen()->shownRows().size(); ++i)
+            shown << book->screen()->shownRows()[i];
+        QPointer<CommonDialog> all = PendingOrderDialogs::openCancelAll(book, shown);
+        all->finishEntrance();
+        shootBook(window.get(), "pending_cancel_all", dark);
+        CommonDialog::closeAll(book);
+        if (dark) {
+            QPointer<CommonDialog> details = PendingOrderDialogs::openTradeDetails(book, shown.first());
+            details->finishEntrance();
+            shootBook(window.get(), "pending_trade_details", dark);
+        }
+    }
 }

@@ -5,6 +5,35 @@
 #include <cmath>
 
 namespace brakenvale {
+namespace {
+
+// The ask without the spread the quote already carries.
+double pendingRawAsk(const PositionQuote& quote) {
+    if (quote.ask > 0 && quote.spreadIncluded && quote.spreadActive && quote.spreadPct != 0)
+        return quote.ask / (1 + quote.spreadPct / 100.0);
+    return quote.ask;
+}
+
+// A stored price over the market watch's quote of `symbol`: the live side when the quote has
+// one, else the stored price (with the quote's spread on the ask side).
+double pendingResolveStored(const PositionQuoteBook& book, const QString& symbol, bool askSide, double stored) {
+    const std::optional<PositionQuote> q = book.quoteForSymbol(symbol);
+    if (q && q->isUsable()) {
+        if (std::optional<double> live = PositionCmpWithSpread::fromQuote(*q, askSide))
+            return *live;
+        return askSide ? applyPositionSpread(stored, q->spreadActive, q->spreadPct, q->useFloorCeiling) : stored;
+    }
+    // No usable quote: the symbol's spread settings still price the ask side.
+    if (askSide && q)
+        return applyPositionSpread(stored, q->spreadActive, q->spreadPct, q->useFloorCeiling);
+    return stored;
+}
+
+bool pendingAboveZeroOrNan(double value) {
+    return value > 0 || std::isnan(value);
+}
+
+} // namespace
 
 std::optional<PositionQuote> PendingOrderLiveCmp::quoteFor(const PositionQuoteBook& book, const PendingOrder& order) {
     QStringList tried;
@@ -30,20 +59,38 @@ std::optional<double> PendingOrderLiveCmp::markPrice(const PendingOrder& order,
             return std::nullopt;
         const double price = PositionCmpWithSpread::fromLiveWithPositionSpread(buy, q, order.spreadUseFloorCeiling,
                                                                                fallback, order.spreadPct);
-        return price > 0 ? std::optional<double>(price) : std::nullopt;
+        return pendingAboveZeroOrNan(price) ? std::optional<double>(price) : std::nullopt;
     }
     if (quote) {
         if (std::optional<double> live = PositionCmpWithSpread::fromQuote(*quote, buy))
             return live;
     }
-    if (order.cmp > 0) {
+    if (pendingAboveZeroOrNan(order.cmp)) {
         const QString primary = !order.symbol.trimmed().isEmpty() ? order.symbol.trimmed() : order.symbolCode.trimmed();
-        const std::optional<PositionQuote> spread = book.quoteForSymbol(primary);
-        if (buy && spread)
-            return applyPositionSpread(order.cmp, spread->spreadActive, spread->spreadPct, spread->useFloorCeiling);
-        return order.cmp;
+        return pendingResolveStored(book, primary, buy, order.cmp);
     }
     return std::nullopt;
+}
+
+std::optional<double> PendingOrderLiveCmp::askPrice(const std::optional<PositionQuote>& quote,
+                                                    const PendingOrder& order, bool spreadAware) {
+    if (!quote || !pendingAboveZeroOrNan(quote->ask))
+        return std::nullopt;
+    if (spreadAware)
+        return applyPositionSpread(pendingRawAsk(*quote), order.spreadPct != 0, order.spreadPct,
+                                   order.spreadUseFloorCeiling);
+    if (quote->spreadIncluded)
+        return quote->spreadActive && quote->useFloorCeiling ? std::round(quote->ask) : quote->ask;
+    return applyPositionSpread(quote->ask, quote->spreadActive, quote->spreadPct, quote->useFloorCeiling);
+}
+
+std::optional<double> PendingOrderLiveCmp::bidPrice(const std::optional<PositionQuote>& quote,
+                                                    const PendingOrder& order, bool spreadAware) {
+    if (!quote || !pendingAboveZeroOrNan(quote->bid))
+        return std::nullopt;
+    if (spreadAware && order.spreadPct != 0 && order.spreadUseFloorCeiling)
+        return std::round(quote->bid);
+    return quote->bid;
 }
 
 QString PendingOrderLiveCmp::formatPrice(std::optional<double> price) {
@@ -54,6 +101,18 @@ QString PendingOrderLiveCmp::formatPrice(std::optional<double> price) {
 
 QString PendingOrderLiveCmp::displayCmp(const PendingOrder& order, const PositionQuoteBook& book, bool spreadAware) {
     return formatPrice(markPrice(order, quoteFor(book, order), book, spreadAware));
+}
+
+QString PendingOrderLiveCmp::fallbackPriceText(const PendingOrder& order, const PositionQuoteBook& book,
+                                               bool spreadAware) {
+    if (isMarketOrder(order))
+        return formatPrice(markPrice(order, quoteFor(book, order), book, spreadAware));
+    const double price = order.rPrice > 0 ? order.rPrice : std::abs(order.triggerPrice);
+    return formatPrice(price);
+}
+
+bool PendingOrderLiveCmp::isMarketOrder(const PendingOrder& order) {
+    return order.orderType.trimmed().toUpper().contains(u"MARKET");
 }
 
 } // namespace brakenvale

@@ -13,11 +13,22 @@ namespace brakenvale {
 class PendingOrderLiveCmp {
 public:
     static std::optional<PositionQuote> quoteFor(const PositionQuoteBook& book, const PendingOrder& order);
+    // Without a live price from `quote`, the stored `cmp` is priced over the book's quote of the
+    // order's symbol (a buy at its ask), or taken as it is when the book has no usable quote.
     static std::optional<double> markPrice(const PendingOrder& order, const std::optional<PositionQuote>& quote,
                                            const PositionQuoteBook& book, bool spreadAware);
+    // The two sides of the trade details and the modify dialog; none without that side's price.
+    static std::optional<double> askPrice(const std::optional<PositionQuote>& quote, const PendingOrder& order,
+                                          bool spreadAware);
+    static std::optional<double> bidPrice(const std::optional<PositionQuote>& quote, const PendingOrder& order,
+                                          bool spreadAware);
     // "#,##,##0.00" above 0, else "-".
     static QString formatPrice(std::optional<double> price);
     static QString displayCmp(const PendingOrder& order, const PositionQuoteBook& book, bool spreadAware);
+    // What a price box shows without a mark: a market order's mark, any other order's `rPrice`,
+    // else its trigger price made absolute ("-" when none is above 0).
+    static QString fallbackPriceText(const PendingOrder& order, const PositionQuoteBook& book, bool spreadAware);
+    static bool isMarketOrder(const PendingOrder& order);
 };
 
 } // namespace brakenvale

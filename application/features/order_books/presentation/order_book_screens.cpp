@@ -1,13 +1,21 @@
 #include "features/order_books/presentation/order_book_screens.h"
 
+#include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "core/widgets/desktop/table/theme_follower.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
 #include "features/account_stream/domain/view_filter_matcher.h"
 #include "features/order_books/domain/pending_order_live_cmp.h"
+#include "features/order_books/presentation/pending_order_dialogs.h"
 #include "features/orders/domain/orders_repository.h"
 
 #include <QAbstractItemView>
 #include <QDateTime>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -97,23 +105,6 @@ CellContent orderBookNumber(double value, int decimals = 2) {
     return c;
 }
 
-QList<ViewTableColumn> pendingColumns(bool withUsers) {
-    QList<ViewTableColumn> columns;
-    if (withUsers)
-        columns << ViewTableColumn{.id = "userId", .label = "U.NAME", .width = 100}
-                << ViewTableColumn{.id = "upline", .label = "P.USER", .width = 100};
-    columns << ViewTableColumn{.id = "exchange", .label = "EXCH", .width = 70}
-            << ViewTableColumn{.id = "symbol", .label = "SYMBOL", .width = 120}
-            << ViewTableColumn{.id = "orderDateTime", .label = "ORDER D/T", .width = 140}
-            << ViewTableColumn{.id = "buySell", .label = "B/S", .width = 120}
-            << ViewTableColumn{.id = "qty", .label = "QTY", .width = 80, .numeric = true}
-            << ViewTableColumn{.id = "lot", .label = "LOT", .width = 70, .numeric = true}
-            << ViewTableColumn{.id = "triggerPrice", .label = "PRICE", .width = 100, .numeric = true}
-            << ViewTableColumn{.id = "cmp", .label = "CMP", .width = 100, .numeric = true}
-            << ViewTableColumn{.id = "orderType", .label = "TYPE", .width = 80};
-    return columns;
-}
-
 QList<ViewTableColumn> adminColumns(const QString& reasonLabel, const QString& byLabel, const QString& atLabel) {
     return {{.id = "userName", .label = "U.NAME", .width = 100},
             {.id = "parentUser", .label = "P.USER", .width = 100},
@@ -175,6 +166,119 @@ std::optional<QString> orderIdText(const OrderStreamMessage& message) {
     if (!message.order || message.order->id <= 0)
         return std::nullopt;
     return QString::number(message.order->id);
+}
+
+// The side colour of a pending row: the light theme's buy or sell colour in both themes.
+QColor pendingSideColour(const PendingOrder& row) {
+    return themeColor(isBuySide(row.buySell) ? ColorRole::accent : ColorRole::negative, false);
+}
+
+QString pendingOptionalText(const std::optional<QString>& text) {
+    return text && !text->trimmed().isEmpty() ? *text : QStringLiteral("-");
+}
+
+CellContent pendingOrderCell(const PendingOrder& r, const QString& id, const PositionQuoteBook& quotes,
+                             bool spreadAware) {
+    if (id == u"qty" || id == u"triggerPrice") {
+        CellContent c = CellContent::numberCell(id == u"qty" ? r.qty : r.triggerPrice);
+        c.color = pendingSideColour(r);
+        return c;
+    }
+    if (id == u"lot")
+        return orderBookNumber(r.lot, 2);
+    if (id == u"rPrice") {
+        CellContent c = CellContent::numberCell(r.rPrice);
+        c.color = themeColor(ColorRole::brandDeepBlue, false);
+        return c;
+    }
+    if (id == u"cmp") {
+        const std::optional<double> price =
+            PendingOrderLiveCmp::markPrice(r, PendingOrderLiveCmp::quoteFor(quotes, r), quotes, spreadAware);
+        if (!price)
+            return CellContent::textCell(QStringLiteral("-"));
+        CellContent c = CellContent::numberCell(*price);
+        c.text = PendingOrderLiveCmp::formatPrice(price);
+        return c;
+    }
+    if (id == u"buySell")
+        return CellContent::buySellCell(r.buySell);
+    if (id == u"orderDateTime")
+        return CellContent::dateTimeCell(r.orderDt);
+    if (id == u"modifyOrderDateTime")
+        return CellContent::dateTimeCell(r.modifyOrderDt);
+    if (id == u"symbol") {
+        CellContent c = CellContent::textCell(r.symbol);
+        c.color = pendingSideColour(r);
+        return c;
+    }
+    if (id == u"userId")
+        return CellContent::textCell(r.userId);
+    if (id == u"upline")
+        return CellContent::textCell(r.upline);
+    if (id == u"exchange")
+        return CellContent::textCell(r.exchange);
+    if (id == u"orderType")
+        return CellContent::textCell(r.orderType);
+    if (id == u"deviceId")
+        return CellContent::textCell(pendingOptionalText(r.deviceId));
+    if (id == u"device")
+        return CellContent::textCell(pendingOptionalText(r.device));
+    if (id == u"city")
+        return CellContent::textCell(pendingOptionalText(r.city));
+    if (id == u"ipAddress")
+        return CellContent::textCell(pendingOptionalText(r.ipAddress));
+    return CellContent::textCell(QString());
+}
+
+// Texts by character codes, numbers and times by value; the device's id and address sort
+// nowhere (every row equal).
+SortValue pendingOrderSortValue(const PendingOrder& r, const QString& id) {
+    if (id == u"qty")
+        return SortValue(r.qty);
+    if (id == u"lot")
+        return SortValue(r.lot);
+    if (id == u"triggerPrice")
+        return SortValue(r.triggerPrice);
+    if (id == u"cmp")
+        return SortValue(r.cmp);
+    if (id == u"rPrice")
+        return SortValue(r.rPrice);
+    if (id == u"orderDateTime")
+        return SortValue(double(r.orderDt.toMSecsSinceEpoch()));
+    if (id == u"modifyOrderDateTime")
+        return SortValue(double(r.modifyOrderDt.toMSecsSinceEpoch()));
+    if (id == u"userId")
+        return SortValue(r.userId);
+    if (id == u"upline")
+        return SortValue(r.upline);
+    if (id == u"exchange")
+        return SortValue(r.exchange);
+    if (id == u"symbol")
+        return SortValue(r.symbol);
+    if (id == u"buySell")
+        return SortValue(r.buySell);
+    if (id == u"orderType")
+        return SortValue(r.orderType);
+    if (id == u"device")
+        return SortValue(r.device.value_or(QString()));
+    if (id == u"city")
+        return SortValue(r.city.value_or(QString()));
+    return SortValue(QString());
+}
+
+// The pending book's bar: the user (staff only), exchange, symbol and the four pending types;
+// no dates (a pending order is pending whatever its day).
+ScreenFilterBarOptions pendingFilterBar(const BookFilterChoices& choices) {
+    ScreenFilterBarOptions o = bookFilterBarOptions(choices);
+    o.dateRange = false;
+    for (ScreenFilterField& field : o.fields) {
+        if (field.id == QLatin1String(book_filter::kOrderType)) {
+            field.hint = QStringLiteral("Type");
+            field.items = PendingOrdersBook::orderTypes();
+            field.allOption = true;
+        }
+    }
+    return o;
 }
 
 } // namespace
@@ -249,12 +353,98 @@ std::optional<LiveChange<RejectedTrade>> rejectedTradeChange(const OrderStreamMe
     return std::nullopt;
 }
 
+QList<ViewTableColumn> pendingOrderColumns(bool isClient, bool isAdmin) {
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    if (isClient)
+        return {{.id = "exchange", .label = "EXCH", .width = 100},
+                {.id = "symbol", .label = "SYMBOL", .width = 120},
+                {.id = "buySell", .label = "B/S", .width = 250},
+                {.id = "qty", .label = "QTY", .width = 90, .numeric = true},
+                {.id = "lot", .label = "LOT", .width = 80, .numeric = true},
+                {.id = "triggerPrice", .label = "PRICE", .width = 110, .numeric = true},
+                {.id = "orderDateTime", .label = "ORDER D/T", .width = 200, .alignment = right},
+                {.id = "modifyOrderDateTime", .label = "MODIFY ORDER", .width = 200, .alignment = right},
+                {.id = "cmp", .label = "CMP", .width = 120, .numeric = true}};
+    QList<ViewTableColumn> columns{
+        {.id = "userId", .label = "USER ID", .width = 100},
+        {.id = "upline", .label = "UPLINE", .width = 100},
+        {.id = "exchange", .label = "EXCH", .width = 90},
+        {.id = "symbol", .label = "SYMBOL", .width = 120},
+        {.id = "buySell", .label = "B/S", .width = 250},
+        {.id = "qty", .label = "QTY", .width = 90, .numeric = true},
+        {.id = "lot", .label = "LOT", .width = 80, .numeric = true},
+        {.id = "triggerPrice", .label = "T. PRICE", .width = 110, .numeric = true},
+        {.id = "orderDateTime", .label = "ORDER D/T", .width = 200, .alignment = right},
+        {.id = "modifyOrderDateTime", .label = "MODIFY ORDER D/T", .width = 200, .alignment = right},
+        {.id = "orderType", .label = "TYPE", .width = 100},
+        {.id = "cmp", .label = "CMP", .width = 120, .numeric = true},
+        {.id = "rPrice", .label = "R.PRICE", .width = 110, .numeric = true},
+        {.id = "deviceId", .label = "DEVICE ID", .width = 220},
+        {.id = "device", .label = "DEVICE", .width = 100}};
+    if (isAdmin)
+        columns << ViewTableColumn{.id = "city", .label = "LOCATION", .width = 220};
+    columns << ViewTableColumn{.id = "ipAddress", .label = "IP ADDRESS", .width = 130};
+    return columns;
+}
+
+CellContent pendingOrderCellFor(const PendingOrder& order, const QString& columnId, const PositionQuoteBook& quotes,
+                                bool spreadAware) {
+    return pendingOrderCell(order, columnId, quotes, spreadAware);
+}
+
+QString pendingOrderExportText(const PendingOrder& order, const QString& id, const PositionQuoteBook& quotes,
+                               bool spreadAware) {
+    if (id == u"userId")
+        return order.userId;
+    if (id == u"upline")
+        return order.upline;
+    if (id == u"exchange")
+        return order.exchange;
+    if (id == u"symbol")
+        return order.symbol;
+    if (id == u"orderType")
+        return order.orderType;
+    if (id == u"buySell")
+        return order.buySell.toUpper();
+    if (id == u"qty")
+        return QString::number(order.qty, 'f', 2);
+    if (id == u"lot")
+        return QString::number(order.lot, 'f', 2);
+    if (id == u"triggerPrice")
+        return QString::number(order.triggerPrice, 'f', 2);
+    if (id == u"rPrice")
+        return QString::number(order.rPrice, 'f', 2);
+    if (id == u"orderDateTime")
+        return order.orderDt.isValid() ? dateTimeCellText(order.orderDt) : QStringLiteral("-");
+    if (id == u"modifyOrderDateTime")
+        return order.modifyOrderDt.isValid() ? dateTimeCellText(order.modifyOrderDt) : QStringLiteral("-");
+    if (id == u"cmp")
+        return PendingOrderLiveCmp::displayCmp(order, quotes, spreadAware);
+    if (id == u"deviceId")
+        return pendingOptionalText(order.deviceId);
+    if (id == u"device")
+        return pendingOptionalText(order.device);
+    if (id == u"city")
+        return pendingOptionalText(order.city);
+    if (id == u"ipAddress")
+        return pendingOptionalText(order.ipAddress);
+    return QStringLiteral("-");
+}
+
+QStringList PendingOrdersBook::orderTypes() {
+    return {QStringLiteral("Buy Limit"), QStringLiteral("Buy SL"), QStringLiteral("Sell Limit"),
+            QStringLiteral("Sell SL")};
+}
+
 PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
     : QWidget(parent), m_context(std::move(context)) {
     const bool client = m_context.isClient();
     BookScreen<PendingOrder>::Options o;
     o.frame.title = QStringLiteral("Pending Orders");
-    o.frame.table.columns = pendingColumns(!client);
+    o.frame.table.columns = pendingOrderColumns(client, m_context.isAdmin());
+    o.frame.table.emptyMessage = QStringLiteral("No pending orders found");
+    o.frame.table.onRowTap = [this](int sourceRow) { rowTapped(sourceRow, false); };
+    o.frame.table.onRowSecondaryTap = [this](int sourceRow) { rowTapped(sourceRow, true); };
     o.frame.exporting.local = m_context.exporter;
     o.frame.exporting.announceSaved = true;
     if (m_context.server && m_context.pendingServerParams) {
@@ -266,6 +456,10 @@ PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
     o.choices.userFilter = !client;
     if (m_context.today)
         o.choices.today = m_context.today;
+    // A client's book has no filters; the staff's bar has no dates.
+    o.bookBar = false;
+    if (!client)
+        o.frame.filterBar = pendingFilterBar(o.choices);
     o.pageSize = kPageSize;
     OrdersRepository* orders = m_context.orders;
     o.source = [orders](ScreenFilters filters, int page) {
@@ -275,43 +469,11 @@ PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
     std::function<PositionQuoteBook()> quotes = m_context.quotes;
     std::function<bool()> spreadAware = m_context.spreadAware;
     o.rows.cellBuilder = [quotes, spreadAware](const PendingOrder& r, const ViewTableColumn& c) -> CellContent {
-        const QString& id = c.id;
-        if (id == u"qty")
-            return orderBookNumber(r.qty, 0);
-        if (id == u"lot")
-            return orderBookNumber(r.lot, 2);
-        if (id == u"triggerPrice")
-            return orderBookNumber(r.triggerPrice, 2);
-        if (id == u"cmp") {
-            const PositionQuoteBook book = quotes();
-            const std::optional<double> price =
-                PendingOrderLiveCmp::markPrice(r, PendingOrderLiveCmp::quoteFor(book, r), book, spreadAware());
-            if (!price)
-                return CellContent::textCell(QStringLiteral("-"));
-            return orderBookNumber(*price, 2);
-        }
-        if (id == u"buySell")
-            return CellContent::buySellCell(r.buySell);
-        if (id == u"orderDateTime")
-            return CellContent::textCell(orderBookDateTime(r.orderDt));
-        if (id == u"userId")
-            return CellContent::textCell(r.userId);
-        if (id == u"upline")
-            return CellContent::textCell(r.upline);
-        if (id == u"exchange")
-            return CellContent::textCell(r.exchange);
-        if (id == u"orderType")
-            return CellContent::textCell(r.orderType);
-        return CellContent::textCell(r.symbol);
+        return pendingOrderCell(r, c.id, quotes(), spreadAware());
     };
-    o.rows.sortValue = [](const PendingOrder& r, const QString& id) -> SortValue {
-        if (id == u"qty")
-            return SortValue(r.qty);
-        if (id == u"triggerPrice")
-            return SortValue(r.triggerPrice);
-        if (id == u"orderDateTime")
-            return SortValue(double(r.orderDt.toMSecsSinceEpoch()));
-        return SortValue(r.symbol);
+    o.rows.sortValue = [](const PendingOrder& r, const QString& id) { return pendingOrderSortValue(r, id); };
+    o.exportText = [quotes, spreadAware](const PendingOrder& r, const ViewTableColumn& c) {
+        return pendingOrderExportText(r, c.id, quotes(), spreadAware());
     };
     o.matches = [](const PendingOrder& row, const ScreenFilters& filters) { return pendingOrderMatches(row, filters); };
     OrdersStreamPageRegistry* pages = m_context.pages;
@@ -329,15 +491,112 @@ PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
             return LiveSubscription([pages, token] { pages->pendingOrdersHandler.release(token); });
         };
     }
+    if (m_context.mayCancel()) {
+        m_cancelAll = new QPushButton(QStringLiteral("Cancel All Orders"));
+        m_cancelAll->setObjectName(QStringLiteral("pendingCancelAll"));
+        m_cancelAll->setProperty(kVisualStateProperty, visualStateName(VisualState::sell));
+        m_cancelAll->setFixedHeight(38);
+        m_cancelAll->setCursor(Qt::PointingHandCursor);
+        const auto restyle = [button = m_cancelAll] {
+            const ThemePalette palette = ThemePalette::of(button);
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
+                               " padding: 0 16px; font-weight: 600; }")
+                    .arg(palette.role(VisualRole::negative).name(), palette.color(ColorRole::onAccent).name()));
+        };
+        restyle();
+        new ThemeFollower(m_cancelAll, restyle);
+        connect(m_cancelAll, &QPushButton::clicked, this, [this] {
+            QList<PendingOrder> shown;
+            const ShownRows<PendingOrder> rows = m_screen->shownRows();
+            for (int i = 0; i < rows.size(); ++i)
+                shown << rows[i];
+            PendingOrderDialogs::openCancelAll(this, shown);
+        });
+        if (client)
+            o.frame.headerLead = m_cancelAll; // a client's book has no bar to put it in
+    }
     m_screen = new BookScreen<PendingOrder>(std::move(o), this);
-    if (ScreenFilterBar* bar = m_screen->filterBar(); bar && m_context.filterOptions)
-        m_context.filterOptions->attach(bar);
+    if (ScreenFilterBar* bar = m_screen->filterBar()) {
+        if (m_context.filterOptions)
+            m_context.filterOptions->attach(bar);
+        if (m_cancelAll && !client) {
+            if (auto* line = qobject_cast<QHBoxLayout*>(bar->layout()))
+                line->addWidget(m_cancelAll, 0, Qt::AlignTop); // at the bar's right end
+        }
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_screen);
+    if (m_context.holdQuotes) {
+        // Once per turn of the event loop, whatever changed the rows.
+        const auto queue = [this] {
+            if (m_holdSyncQueued)
+                return;
+            m_holdSyncQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_holdSyncQueued = false;
+                syncQuoteHolds();
+            });
+        };
+        const ViewDataTableModel* model = &m_screen->table()->model();
+        connect(model, &QAbstractItemModel::modelReset, this, queue);
+        connect(model, &QAbstractItemModel::rowsInserted, this, queue);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, queue);
+        connect(model, &QAbstractItemModel::layoutChanged, this, queue);
+    }
 }
 
-PendingOrdersBook::~PendingOrdersBook() = default;
+void PendingOrdersBook::syncQuoteHolds() {
+    QStringList symbols;
+    const ShownRows<PendingOrder> rows = m_screen->shownRows();
+    for (int i = 0; i < rows.size(); ++i) {
+        for (const QString& s : {rows[i].symbolCode.trimmed(), rows[i].symbol.trimmed()}) {
+            if (!s.isEmpty() && !symbols.contains(s))
+                symbols << s;
+        }
+    }
+    if (symbols.isEmpty())
+        return; // nothing shown: what is held stays until rows come back
+    QSet<QString> normalised;
+    for (const QString& s : symbols)
+        normalised.insert(PositionQuoteBook::normalizeSymbol(s));
+    if (normalised == m_heldNormalised)
+        return;
+    if (!m_heldSymbols.isEmpty() && m_context.releaseQuotes)
+        m_context.releaseQuotes(m_heldSymbols);
+    m_heldSymbols = symbols;
+    m_heldNormalised = normalised;
+    m_context.holdQuotes(m_heldSymbols);
+}
+
+void PendingOrdersBook::rowTapped(int sourceRow, bool secondary) {
+    const LiveTableRows<PendingOrder>* rows = m_screen->rows();
+    if (!rows || sourceRow < 0 || sourceRow >= rows->rowCount())
+        return;
+    // A client's left click only selects the row; a right click opens the details for all.
+    if (!secondary && m_context.isClient())
+        return;
+    PendingOrderDialogs::openTradeDetails(this, rows->row(sourceRow));
+}
+
+void PendingOrdersBook::removeOrders(const QStringList& ids) {
+    for (const QString& id : ids) {
+        const QString key = id.trimmed();
+        if (!key.isEmpty())
+            m_screen->deliver(LiveRemoval{key});
+    }
+}
+
+void PendingOrdersBook::reload() {
+    if (!m_screen->isClosed())
+        m_screen->view();
+}
+
+PendingOrdersBook::~PendingOrdersBook() {
+    if (!m_heldSymbols.isEmpty() && m_context.releaseQuotes)
+        m_context.releaseQuotes(m_heldSymbols);
+}
 
 void PendingOrdersBook::handleOrderMessage(const OrderStreamMessage& message, bool isClient) {
     (void)isClient;
@@ -401,6 +660,7 @@ QCoro::Task<Result<QString>> PendingOrdersBook::pendingToSuccess(qint64 orderId)
 void PendingOrdersBook::quotesChanged() {
     if (m_screen && m_screen->table())
         m_screen->table()->model().refreshAllRows();
+    Q_EMIT livePricesChanged();
 }
 
 BookScreen<CancelledOrder>* makeCancelledOrdersBook(const OrderBooksContext& context, QWidget* parent) {

@@ -9,15 +9,20 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QSet>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QPushButton;
+
 namespace brakenvale {
 
 class AdminTradingExportLauncher;
+class OrderDepthSession;
 class OrdersRepository;
 class TableExportService;
 
@@ -29,6 +34,16 @@ struct OrderBooksContext {
     std::function<bool()> isClient = [] { return true; };
     // Whether prices follow each order's own spread (administrator sessions).
     std::function<bool()> spreadAware = [] { return false; };
+    // An administrator's or super administrator's session (the pending book's "LOCATION").
+    std::function<bool()> isAdmin = [] { return false; };
+    // Whether the session's role may cancel, and modify, pending orders (its trigger settings).
+    std::function<bool()> mayCancel = [] { return true; };
+    std::function<bool()> mayModify = [] { return true; };
+    // Holds the quotes of symbols streaming while a dialog shows them (none: nothing held).
+    std::function<void(const QStringList&)> holdQuotes{};
+    std::function<void(const QStringList&)> releaseQuotes{};
+    // The market depth the modify dialog shows beside the order (none: no depth).
+    OrderDepthSession* depth = nullptr;
     // The live quotes of the market watch now.
     std::function<PositionQuoteBook()> quotes = [] { return PositionQuoteBook(); };
     TableExportService* exporter = nullptr;
@@ -54,18 +69,38 @@ std::optional<LiveChange<RejectedTrade>> rejectedTradeChange(const OrderStreamMe
 bool pendingOrderMatches(const PendingOrder& row, const ScreenFilters& filters);
 bool adminOrderMatches(const AdminOrderRow& row, const ScreenFilters& filters);
 
+// The columns of the pending book and its export: a client's nine, the staff's sixteen
+// ("LOCATION" only for administrators).
+QList<ViewTableColumn> pendingOrderColumns(bool isClient, bool isAdmin);
+// The cell of an order in the pending book's column `columnId`.
+CellContent pendingOrderCellFor(const PendingOrder& order, const QString& columnId, const PositionQuoteBook& quotes,
+                                bool spreadAware);
+// The text of an order's cell in an export of the pending book.
+QString pendingOrderExportText(const PendingOrder& order, const QString& columnId, const PositionQuoteBook& quotes,
+                               bool spreadAware);
+
 // The pending orders book: the pending orders, live from the account stream, with their live
-// market price, and the actions on them (modify, pending to success, bulk cancel).
+// market price, and the actions on them: a row opens its trade details (modify, cancel,
+// pending to success by role), "Cancel All Orders" the bulk cancel.
 class PendingOrdersBook : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 50;
     static constexpr qint64 kGapReloadIntervalMs = 5000;
+    // The choices of the bar's "Type": what the pending orders can be.
+    static QStringList orderTypes();
 
     explicit PendingOrdersBook(OrderBooksContext context, QWidget* parent = nullptr);
     ~PendingOrdersBook() override;
 
     BookScreen<PendingOrder>* screen() const { return m_screen; }
+    const OrderBooksContext& context() const { return m_context; }
+    // "Cancel All Orders" (none when the session's role may not cancel).
+    QPushButton* cancelAllButton() const { return m_cancelAll; }
+    // The rows with these ids leave the book (a cancel succeeded).
+    void removeOrders(const QStringList& ids);
+    // The book read again from its first page (an order turned into a market order).
+    void reload();
 
     // One order message through the book's one delivery path (the registry slot calls it).
     void handleOrderMessage(const OrderStreamMessage& message, bool isClient);
@@ -79,13 +114,26 @@ public:
     void quotesChanged();
     int gapReloads() const { return m_gapReloads; }
 
+Q_SIGNALS:
+    // The live quotes moved: the open dialogs reprice.
+    void livePricesChanged();
+
 private:
+    void rowTapped(int displayRow, bool secondary);
+    // The shown rows' symbols held for live quotes: held anew only when the set changes, kept
+    // while no row is shown, let go with the book.
+    void syncQuoteHolds();
+
     static QCoro::Task<Result<BulkCancelOrdersResult>> runCancel(QPointer<PendingOrdersBook> self,
                                                                  OrdersRepository* orders, QList<qint64> orderIds);
 
     OrderBooksContext m_context;
     BookScreen<PendingOrder>* m_screen = nullptr;
     std::function<void(LiveChange<PendingOrder>)> m_deliver;
+    QPushButton* m_cancelAll = nullptr;
+    QStringList m_heldSymbols;
+    QSet<QString> m_heldNormalised;
+    bool m_holdSyncQueued = false;
     std::optional<qint64> m_lastGapReload;
     int m_gapReloads = 0;
 };

@@ -15,12 +15,22 @@ struct OrderDepthRow {
 };
 
 // One depth snapshot: the rows of each side in the order the feed sent them (the first counts
-// as the best price), the lot size and the last traded price.
+// as the best price), the lot size, the last traded price and the day's figures (0 unknown).
 struct OrderDepthData {
     QList<OrderDepthRow> bidRows;
     QList<OrderDepthRow> askRows;
     qint64 lotSize = 0;
     double ltp = 0;
+    qint64 volume = 0;
+    double avgPrice = 0;
+    double lowerCkt = 0;
+    double upperCkt = 0;
+    double open = 0;
+    double high = 0;
+    double low = 0;
+    double close = 0;
+    qint64 tbq = 0; // the feed's total bid and ask quantities (0 when it sent none)
+    qint64 tsq = 0;
 
     qint64 totalBidQty() const;
     qint64 totalAskQty() const;

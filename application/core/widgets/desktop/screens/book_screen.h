@@ -7,6 +7,8 @@ namespace brakenvale {
 template <class Row>
 struct BookScreenOptions : ListScreenOptions<Row> {
     BookFilterChoices choices{};
+    // False: the frame's own `filterBar` stands (none: the book has no bar).
+    bool bookBar = true;
 };
 
 // A live book (orders, trades, positions): the book filter bar over a keyed live table that
@@ -22,7 +24,8 @@ public:
 
 private:
     static ListScreenOptions<Row> withBookBar(Options options) {
-        options.frame.filterBar = bookFilterBarOptions(options.choices);
+        if (options.bookBar)
+            options.frame.filterBar = bookFilterBarOptions(options.choices);
         return std::move(static_cast<ListScreenOptions<Row>&>(options));
     }
 };

@@ -28,6 +28,16 @@ std::optional<OrderDepthData> MarketDepthOrderSession::data() const {
     OrderDepthData out;
     out.lotSize = held.lotSize;
     out.ltp = held.ltp;
+    out.volume = held.volume;
+    out.avgPrice = held.avgPrice;
+    out.lowerCkt = held.lowerCkt;
+    out.upperCkt = held.upperCkt;
+    out.open = held.open;
+    out.high = held.high;
+    out.low = held.low;
+    out.close = held.close;
+    out.tbq = held.tbq;
+    out.tsq = held.tsq;
     out.bidRows.reserve(held.bidRows.size());
     for (const MarketDepthRow& r : held.bidRows)
         out.bidRows.append(OrderDepthRow{r.price, r.quantity});
