@@ -62,15 +62,17 @@ bool storedRoleFlag(const StoredSessionRole& stored, const char* flag) {
     return stored.flags.value(QLatin1String(flag)) == QJsonValue(true);
 }
 
-bool storedClientSession(const std::weak_ptr<HiveStorage>& weak) {
-    const StoredSessionRole stored = storedSessionRole(weak);
+bool isStoredClientRole(const StoredSessionRole& stored) {
     return UserRoles::isClientSessionRole(stored.role, storedRoleFlag(stored, "isClient"));
 }
 
-bool storedAdministratorSession(const std::weak_ptr<HiveStorage>& weak) {
-    const StoredSessionRole stored = storedSessionRole(weak);
+bool isStoredAdministratorRole(const StoredSessionRole& stored) {
     return UserRoles::isAdminOrSuperAdminSessionRole(stored.role, storedRoleFlag(stored, "isAdmin"),
                                                      storedRoleFlag(stored, "isSuperadmin"));
+}
+
+bool storedClientSession(const std::weak_ptr<HiveStorage>& weak) {
+    return isStoredClientRole(storedSessionRole(weak));
 }
 
 qint64 storedProfileId(const std::weak_ptr<HiveStorage>& weak) {
@@ -133,8 +135,9 @@ LiveProfileScope sessionLiveProfileScope(const std::weak_ptr<HiveStorage>& hive,
     scope.known = storedLoggedIn(hive);
     if (!scope.known)
         return scope;
-    scope.client = storedClientSession(hive);
-    scope.administrator = !scope.client && storedAdministratorSession(hive);
+    const StoredSessionRole role = storedSessionRole(hive);
+    scope.client = isStoredClientRole(role);
+    scope.administrator = !scope.client && isStoredAdministratorRole(role);
     const qint64 own = storedProfileId(hive);
     if (own > 0)
         scope.ownProfileId = own;
