@@ -34,6 +34,7 @@
 #include "sandbox/account_stream.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
+#include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
@@ -141,11 +142,13 @@ protected:
         return book ? book->screen()->filterBar() : nullptr;
     }
 
-    // Chooses `value` in a dropdown with the keyboard: opened, searched when it has a search
-    // box, moved down to the value, Enter.
+    // Chooses `value` in a dropdown with the keyboard: opened (unless open), searched when it has
+    // a search box, moved down to the value, Enter.
     static void chooseByKeys(AppDropdown* dropdown, const QString& value) {
-        dropdown->setFocus();
-        QTest::keyClick(dropdown, Qt::Key_Down);
+        if (!dropdown->isOpen()) {
+            dropdown->setFocus();
+            QTest::keyClick(dropdown, Qt::Key_Down);
+        }
         ASSERT_TRUE(waitUntil([&] { return dropdown->isOpen() && dropdown->card(); }));
         QLineEdit* search = dropdown->card()->searchBox();
         QWidget* keys = search ? static_cast<QWidget*>(search) : dropdown->card()->list();
@@ -198,6 +201,7 @@ protected:
     AuthBloc* bloc = nullptr;
     Navigator* navigator = nullptr;
     sandbox::TradingEngine* trading = nullptr;
+    GalleryShots shots;
 };
 
 TEST_F(BookUserScopeTest, EveryBooksUsernameListIsTheSignedInUsersTree) {
@@ -247,9 +251,21 @@ TEST_F(BookUserScopeTest, StaffSquareOffAndRollOverOfferTheTreesUsers) {
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
         AppDropdown* pick = nullptr;
-        ASSERT_TRUE(waitUntil(
-            [&] { return (pick = window.findChild<AppDropdown*>(QStringLiteral("selectUserDropdown"))) != nullptr; }));
+        // The dialog just opened (the one closed before may not be gone yet).
+        ASSERT_TRUE(waitUntil([&] {
+            for (CommonDialog* dialog : CommonDialog::openDialogs(&window))
+                if (dialog->title() == u"Select User")
+                    pick = dialog->findChild<AppDropdown*>(QStringLiteral("selectUserDropdown"));
+            return pick != nullptr;
+        }));
         EXPECT_EQ(pick->options().items, (QStringList{"client", "demo", "locked", "newhire", "otpclient"}));
+        if (action == u"Square Off") {
+            pick->setFocus();
+            QTest::keyClick(pick, Qt::Key_Down);
+            // Drawn plainly once its opening has played.
+            ASSERT_TRUE(waitUntil([&] { return pick->isOpen() && !pick->card()->graphicsEffect(); }));
+            EXPECT_TRUE(shots.save(&window, QStringLiteral("net_position_square_off_select_user_master")));
+        }
         chooseByKeys(pick, QStringLiteral("client"));
         EXPECT_TRUE(waitUntil([&] {
             for (CommonDialog* dialog : CommonDialog::openDialogs(&window))
@@ -258,7 +274,7 @@ TEST_F(BookUserScopeTest, StaffSquareOffAndRollOverOfferTheTreesUsers) {
             return false;
         })) << "the chosen user's dialog opens";
         CommonDialog::closeAll(&window);
-        QTest::qWait(0);
+        ASSERT_TRUE(waitUntil([&] { return CommonDialog::openDialogs(&window).isEmpty(); }));
     }
 }
 
