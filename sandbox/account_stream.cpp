@@ -1,13 +1,39 @@
 #include "sandbox/account_stream.h"
 
+#include "sandbox/dashboard_routes.h"
 #include "sandbox/sandbox_server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkRequest>
+#include <QSet>
 #include <QWebSocket>
 
 namespace brakenvale::sandbox {
+namespace {
+
+void addStreamProfile(QSet<int>& out, const QJsonValue& value) {
+    const int id = value.isString() ? value.toString().trimmed().toInt() : value.toInt();
+    if (id > 0)
+        out.insert(id);
+}
+
+// The profiles an event names, at the top of its data or in the record nested under it.
+QSet<int> streamEventProfiles(const QJsonObject& message) {
+    QSet<int> out;
+    const QJsonObject data = message.value(QLatin1String("data")).toObject();
+    QList<QJsonObject> records{data};
+    for (const char* key : {"order", "position", "deal", "trade", "wallet"})
+        if (data.value(QLatin1String(key)).isObject())
+            records.append(data.value(QLatin1String(key)).toObject());
+    for (const QJsonObject& record : records)
+        for (const char* key : {"profile_id", "from_profile_id", "to_profile_id"})
+            addStreamProfile(out, record.value(QLatin1String(key)));
+    return out;
+}
+
+} // namespace
 
 AccountStream::AccountStream(SandboxServer& server) : QObject(&server), m_server(server) {
     const QString path = QString::fromLatin1(SandboxServer::kAccountStreamPath);
@@ -18,8 +44,14 @@ AccountStream::AccountStream(SandboxServer& server) : QObject(&server), m_server
         const QJsonArray channels = message.value(QLatin1String("channels")).toArray();
         if (channels.isEmpty())
             return;
-        if (!m_channels.contains(socket))
-            connect(socket, &QObject::destroyed, this, [this, socket] { m_channels.remove(socket); });
+        if (!m_channels.contains(socket)) {
+            connect(socket, &QObject::destroyed, this, [this, socket] {
+                m_channels.remove(socket);
+                m_listeners.remove(socket);
+            });
+            m_listeners.insert(socket, SandboxAccounts::fromAuthorization(
+                                           QString::fromLatin1(socket->request().rawHeader("Authorization"))));
+        }
         for (const QJsonValue& channel : channels)
             m_channels[socket].append(channel.toString());
         const QJsonObject reply{{QStringLiteral("event"), QStringLiteral("subscribed")},
@@ -41,12 +73,25 @@ int AccountStream::publish(const QString& channel, const QJsonObject& message) {
     const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
     int sent = 0;
     for (QWebSocket* socket : m_server.sockets(QString::fromLatin1(SandboxServer::kAccountStreamPath))) {
-        if (!m_channels.value(socket).contains(channel))
+        if (!m_channels.value(socket).contains(channel) || !entitled(m_listeners.value(socket), message))
             continue;
         socket->sendTextMessage(text);
         ++sent;
     }
     return sent;
+}
+
+bool AccountStream::entitled(const std::optional<SandboxAccount>& listener, const QJsonObject& message) {
+    if (!listener)
+        return true;
+    const QSet<int> named = streamEventProfiles(message);
+    if (named.isEmpty())
+        return true;
+    const QString& role = listener->role;
+    if (role == u"ADMIN" || role == u"SUPER_ADMIN")
+        return true;
+    const QSet<int> scope = role == u"CLIENT" ? QSet<int>{listener->id} : dashboardScopeOf(listener->id);
+    return named.intersects(scope);
 }
 
 void registerAccountStream(SandboxServer& server) { new AccountStream(server); }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "sandbox/sandbox_accounts.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QStringList>
+
+#include <optional>
 
 class QWebSocket;
 
@@ -12,8 +16,12 @@ namespace brakenvale::sandbox {
 class SandboxServer;
 
 // The account event stream on "/ws/v1/stream": accepts {"action": "subscribe", "channels": [...]}
-// and confirms it with {"event": "subscribed", "channels": [...]}. The surveillance stream
-// needs no handler: the server accepts its connections.
+// and confirms it with {"event": "subscribed", "channels": [...]}. Each socket is the user of the
+// bearer token its opening request carried, and hears only the events it is entitled to: a
+// client its own profile's, a master or broker its tree's, an administrator every one. An event
+// that names no profile goes to every subscriber; a socket opened without a token is the
+// sandbox's test listener and hears every event. The surveillance stream needs no handler: the
+// server accepts its connections.
 class AccountStream : public QObject {
     Q_OBJECT
 public:
@@ -23,12 +31,19 @@ public:
 
     // The channels subscribed over the sockets connected now, one entry per subscription.
     QStringList subscribedChannels() const;
-    // Sends `message` to every socket that subscribed `channel`; returns how many got it.
+    // Sends `message` to every socket that subscribed `channel` and may hear it; returns how many
+    // got it.
     int publish(const QString& channel, const QJsonObject& message);
+
+    // Whether `listener` (none: a socket without a token) may hear `message`: the profiles it
+    // names ("profile_id", "from_profile_id", "to_profile_id" of its "data" or of its nested
+    // record) against the listener's own scope.
+    static bool entitled(const std::optional<SandboxAccount>& listener, const QJsonObject& message);
 
 private:
     SandboxServer& m_server;
     QHash<QWebSocket*, QStringList> m_channels;
+    QHash<QWebSocket*, std::optional<SandboxAccount>> m_listeners;
 };
 
 void registerAccountStream(SandboxServer& server);

@@ -63,7 +63,11 @@ QString SandboxAccounts::tokenFor(const SandboxAccount& account) {
 }
 
 std::optional<SandboxAccount> SandboxAccounts::fromRequest(const SandboxRequest& request) {
-    const QString header = request.header(QStringLiteral("authorization")).trimmed();
+    return fromAuthorization(request.header(QStringLiteral("authorization")));
+}
+
+std::optional<SandboxAccount> SandboxAccounts::fromAuthorization(const QString& value) {
+    const QString header = value.trimmed();
     if (!header.startsWith(QLatin1String("Bearer "), Qt::CaseInsensitive))
         return std::nullopt;
     const QString token = header.mid(7).trimmed();

@@ -32,6 +32,8 @@ public:
     static QString tokenFor(const SandboxAccount& account);
     // The user of a request, from its "Authorization: Bearer <token>" header.
     static std::optional<SandboxAccount> fromRequest(const SandboxRequest& request);
+    // The user of an "Authorization" header's value ("Bearer <token>").
+    static std::optional<SandboxAccount> fromAuthorization(const QString& header);
     // Case-insensitive, as sign-in pages upper-case what is typed.
     static std::optional<SandboxAccount> byUserNameAnyCase(const QString& userName);
 

@@ -8,5 +8,6 @@ brakenvale_add_test(app_test
         app/desktop_session_test.cpp
         app/live_connections_test.cpp
         app/live_connectivity_test.cpp
+        app/book_user_scope_test.cpp
     DEPENDS app
 )

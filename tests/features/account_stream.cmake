@@ -6,5 +6,6 @@ brakenvale_add_test(feature_account_stream_test
         features/account_stream/stream_service_test.cpp
         features/account_stream/filters_test.cpp
         features/account_stream/book_filter_options_test.cpp
-    DEPENDS feature_account_stream core_storage sandbox
+        features/account_stream/live_profile_scope_test.cpp
+    DEPENDS feature_account_stream_module feature_account_stream feature_hierarchy core_storage sandbox
 )

@@ -14,13 +14,17 @@
 #include "features/account_stream/data/account_stream_logging.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
 #include "features/account_stream/data/filter_users_remote_source.h"
+#include "features/account_stream/domain/live_profile_scope.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/account_stream/domain/support_chat_realtime_bus.h"
+#include "features/account_stream/filter_users_hierarchy_source.h"
 #include "features/account_stream/presentation/account_stream_coordinator.h"
 #include "features/account_stream/presentation/book_filter_options_feed.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 #include "features/account_stream/presentation/orders_stream_service.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
+#include "features/hierarchy/domain/session_user_scope.h"
+#include "features/hierarchy/domain/user_hierarchy.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,21 +37,42 @@ bool storedLoggedIn(const std::weak_ptr<HiveStorage>& weak) {
     return hive && hive->read<bool>(QStringLiteral("brakenvale_is_logged_in")).value_or(false);
 }
 
-bool storedClientSession(const std::weak_ptr<HiveStorage>& weak) {
+// The stored session's role and the role flags of its user record.
+struct StoredSessionRole {
+    QString role;
+    QJsonObject flags;
+};
+
+StoredSessionRole storedSessionRole(const std::weak_ptr<HiveStorage>& weak) {
+    StoredSessionRole out;
     std::shared_ptr<HiveStorage> hive = weak.lock();
     if (!hive)
-        return false;
-    QString role = hive->read<QString>(QStringLiteral("brakenvale_user_role")).value_or(QString());
-    if (role.isEmpty())
-        role = hive->read<QString>(QStringLiteral("brakenvale_role_name")).value_or(QString());
-    bool isClient = false;
+        return out;
+    out.role = hive->read<QString>(QStringLiteral("brakenvale_user_role")).value_or(QString());
+    if (out.role.isEmpty())
+        out.role = hive->read<QString>(QStringLiteral("brakenvale_role_name")).value_or(QString());
     const QString userData = hive->read<QString>(QStringLiteral("brakenvale_user_data")).value_or(QString());
-    if (!userData.trimmed().isEmpty()) {
-        const QJsonObject map = QJsonDocument::fromJson(userData.toUtf8()).object();
-        isClient = map.value(QLatin1String("userRoleResponse")).toObject().value(QLatin1String("isClient")) ==
-                   QJsonValue(true);
-    }
-    return UserRoles::isClientSessionRole(role, isClient);
+    if (!userData.trimmed().isEmpty())
+        out.flags =
+            QJsonDocument::fromJson(userData.toUtf8()).object().value(QLatin1String("userRoleResponse")).toObject();
+    return out;
+}
+
+bool storedRoleFlag(const StoredSessionRole& stored, const char* flag) {
+    return stored.flags.value(QLatin1String(flag)) == QJsonValue(true);
+}
+
+bool isStoredClientRole(const StoredSessionRole& stored) {
+    return UserRoles::isClientSessionRole(stored.role, storedRoleFlag(stored, "isClient"));
+}
+
+bool isStoredAdministratorRole(const StoredSessionRole& stored) {
+    return UserRoles::isAdminOrSuperAdminSessionRole(stored.role, storedRoleFlag(stored, "isAdmin"),
+                                                     storedRoleFlag(stored, "isSuperadmin"));
+}
+
+bool storedClientSession(const std::weak_ptr<HiveStorage>& weak) {
+    return isStoredClientRole(storedSessionRole(weak));
 }
 
 qint64 storedProfileId(const std::weak_ptr<HiveStorage>& weak) {
@@ -79,10 +104,6 @@ QCoro::Task<> disconnectAccountStream(std::shared_ptr<OrdersStreamService> servi
     co_await closing;
 }
 
-QCoro::Task<Result<QList<FilterUserNode>>> usersNotAvailable() {
-    co_return Failure(ServerFailure(QStringLiteral("Users are not available.")));
-}
-
 QCoro::Task<Result<QList<FilterUser>>> filteredUsersNotAvailable(UserFilterParams) {
     co_return Failure(ServerFailure(QStringLiteral("Users are not available.")));
 }
@@ -106,8 +127,38 @@ QCoro::Task<> stopAccountStream(std::weak_ptr<AccountStreamCoordinator> weakCoor
     co_await closing;
 }
 
+// Whose live rows the session's books take now: the session's role and profile, the user chosen
+// in the shared filter and the tree of the last hierarchy read.
+LiveProfileScope sessionLiveProfileScope(const std::weak_ptr<HiveStorage>& hive,
+                                         const std::weak_ptr<ViewUserFilterCubit>& weakUsers) {
+    LiveProfileScope scope;
+    scope.known = storedLoggedIn(hive);
+    if (!scope.known)
+        return scope;
+    const StoredSessionRole role = storedSessionRole(hive);
+    scope.client = isStoredClientRole(role);
+    scope.administrator = !scope.client && isStoredAdministratorRole(role);
+    const qint64 own = storedProfileId(hive);
+    if (own > 0)
+        scope.ownProfileId = own;
+    if (std::shared_ptr<ViewUserFilterCubit> users = weakUsers.lock()) {
+        if (!scope.client)
+            scope.chosenProfileId = users->session().profileId();
+        scope.parents = users->treeParents();
+    }
+    return scope;
+}
+
 void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions options) {
-    sl.registerLazySingleton<OrdersStreamPageRegistry>([] { return std::make_shared<OrdersStreamPageRegistry>(); });
+    sl.registerLazySingleton<OrdersStreamPageRegistry>([&sl] {
+        auto registry = std::make_shared<OrdersStreamPageRegistry>();
+        if (sl.isRegistered<HiveStorage>()) {
+            std::weak_ptr<HiveStorage> hive = sl.get<HiveStorage>();
+            std::weak_ptr<ViewUserFilterCubit> users = sl.get<ViewUserFilterCubit>();
+            registry->liveScope = [hive, users] { return sessionLiveProfileScope(hive, users); };
+        }
+        return registry;
+    });
     sl.registerLazySingleton<AccountStreamRegistry>([] { return std::make_shared<AccountStreamRegistry>(); });
     sl.registerLazySingleton<SupportChatRealtimeBus>([] { return std::make_shared<SupportChatRealtimeBus>(); });
     sl.registerLazySingleton<OrdersStreamService>([&sl, options] {
@@ -162,9 +213,12 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
         std::shared_ptr<ViewUserFilterSession> session = sl.get<ViewUserFilterSession>();
         std::shared_ptr<ApiEnvironmentState> environment = registeredOrNull<ApiEnvironmentState>(sl);
         ViewUserFilterCubit::Sources sources;
-        // The hierarchy reader belongs to the users area; until it registers it the unnarrowed
-        // list stays empty. The lists by user type or filter type are read here.
-        sources.hierarchy = [] { return usersNotAvailable(); };
+        // The unnarrowed list is the signed-in user's tree from the hierarchy feature; the lists
+        // by user type or filter type are read here.
+        std::shared_ptr<GetUserHierarchy> hierarchy = registeredOrNull<GetUserHierarchy>(sl);
+        sources.hierarchy = [hierarchy] { return readFilterUserTree(hierarchy); };
+        if (std::shared_ptr<SessionUserScope> self = registeredOrNull<SessionUserScope>(sl))
+            sources.isSignedInUser = [self](const FilterUser& user) { return filterUserIsSessionUser(*self, user); };
         std::shared_ptr<RequestLayer> layer = registeredOrNull<RequestLayer>(sl);
         if (layer)
             sources.filteredUsers = [layer](UserFilterParams params) {

@@ -135,6 +135,15 @@ std::optional<DealModel> WsDealPayloadMapper::fromEventMap(const QJsonObject& ev
     return deal;
 }
 
+std::optional<qint64> WsDealPayloadMapper::profileIdOf(const QJsonObject& event, const QString& eventName) {
+    const std::optional<QJsonObject> payload = dealPayload(event, eventName);
+    if (!payload)
+        return std::nullopt;
+    const std::optional<qint64> id =
+        streamjson::wholeOrNone(streamjson::firstPresent(*payload, {"profile_id", "profileId"}));
+    return id && *id > 0 ? id : std::nullopt;
+}
+
 QString DealRecordLabel::buySell(const QString& label, const QString& orderType, const QString& side,
                                  const QString& comment) {
     if (!comment.trimmed().isEmpty())

@@ -16,6 +16,9 @@ public:
     static std::optional<DealModel> fromEventMap(const QJsonObject& event, const QString& eventName);
     // The normalised deal payload, or nothing (for tests and the sandbox).
     static std::optional<QJsonObject> dealPayload(const QJsonObject& event, const QString& eventName);
+    // The profile the event's deal belongs to ("profile_id" or "profileId" of the deal); none
+    // when it names none.
+    static std::optional<qint64> profileIdOf(const QJsonObject& event, const QString& eventName);
 };
 
 // Reads a rejection event into both rejection rows; nothing without a "data" map or a positive id.

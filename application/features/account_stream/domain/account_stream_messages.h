@@ -52,6 +52,8 @@ struct DealStreamMessage {
     DealStreamEventKind kind = DealStreamEventKind::unknown;
     DealModel deal; // its id is never blank
     std::optional<qint64> sequenceId;
+    // The profile the deal belongs to, when the event names one.
+    std::optional<qint64> profileId = std::nullopt;
 };
 
 enum class WalletCreditStreamEventKind { transferred };

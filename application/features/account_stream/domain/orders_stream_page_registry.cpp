@@ -11,24 +11,37 @@ void prependUnique(QList<Entry>& list, const Entry& entry) {
 
 } // namespace
 
+LiveProfileScope OrdersStreamPageRegistry::currentScope() const {
+    return liveScope ? liveScope() : LiveProfileScope{};
+}
+
 void OrdersStreamPageRegistry::dispatch(const OrderStreamMessage& message) const {
-    tradesHandler.call(message, tradesIsClient);
-    pendingOrdersHandler.call(message, pendingOrdersIsClient);
-    deletedTradesHandler.call(message);
-    rejectedTradesHandler.call(message);
-    rejectionLogOrderHandler.call(message);
+    if (currentScope().admits(liveProfileOf(message))) {
+        tradesHandler.call(message, tradesIsClient);
+        pendingOrdersHandler.call(message, pendingOrdersIsClient);
+        deletedTradesHandler.call(message);
+        rejectedTradesHandler.call(message);
+        rejectionLogOrderHandler.call(message);
+    }
     userDetailsTradesHandler.call(message);
     userDetailsPendingOrdersHandler.call(message);
 }
 
 void OrdersStreamPageRegistry::dispatchPosition(const PositionStreamMessage& message) const {
-    netPositionsHandler.call(message);
-    mobilePositionsHandler.call(message);
+    const LiveProfileScope scope = currentScope();
+    const std::optional<qint64> profile = liveProfileOf(message);
+    if (scope.admits(profile)) {
+        netPositionsHandler.call(message);
+        mobilePositionsHandler.call(message);
+    }
     userDetailsPositionsHandler.call(message);
-    netPositionSourceHandler.call(message);
+    if (scope.withoutChoice().admits(profile))
+        netPositionSourceHandler.call(message);
 }
 
 void OrdersStreamPageRegistry::dispatchDeal(const DealStreamMessage& message) const {
+    if (!currentScope().admits(liveProfileOf(message)))
+        return;
     dealsHandler.call(message);
     mobileDealsHandler.call(message);
 }
@@ -47,8 +60,10 @@ void OrdersStreamPageRegistry::dispatchWalletUpdated(const WalletUpdatedStreamMe
 }
 
 void OrdersStreamPageRegistry::dispatchRejectionLog(const RejectionLogStreamMessage& message) const {
-    rejectionLogHandler.call(message);
-    rejectionLogSecondaryHandler.call(message);
+    if (currentScope().admits(liveProfileOf(message))) {
+        rejectionLogHandler.call(message);
+        rejectionLogSecondaryHandler.call(message);
+    }
     userDetailsRejectionLogHandler.call(message);
 }
 

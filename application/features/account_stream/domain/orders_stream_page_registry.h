@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/account_stream/domain/account_stream_messages.h"
+#include "features/account_stream/domain/live_profile_scope.h"
 
 #include <QList>
 #include <QObject>
@@ -50,7 +51,9 @@ private:
 
 // The handler slots of the live book screens and bindings. The account stream hands each order,
 // position, deal, wallet and rejection message to the filled slots of its kind synchronously,
-// inside the frame's handling, before any broadcast listener runs. One per engine.
+// inside the frame's handling, before any broadcast listener runs. The books' slots take only
+// the events of `liveScope` (the user details' slots show one user's rows and take every event;
+// the session's net positions take the scope without the chosen user). One per engine.
 class OrdersStreamPageRegistry {
 public:
     using OrderSlot = StreamPageSlot<const OrderStreamMessage&>;
@@ -92,6 +95,9 @@ public:
     RejectionSlot rejectionLogSecondaryHandler;
     RejectionSlot userDetailsRejectionLogHandler;
 
+    // Whose events the books take, asked afresh for every event; unset, every event.
+    std::function<LiveProfileScope()> liveScope;
+
     // Set by the trades and pending-orders screens each time they register.
     bool tradesIsClient = true;
     bool pendingOrdersIsClient = true;
@@ -103,8 +109,11 @@ public:
     void dispatchWalletUpdated(const WalletUpdatedStreamMessage& message) const;
     void dispatchRejectionLog(const RejectionLogStreamMessage& message) const;
 
-    // Empties every slot; the two client flags keep their values.
+    // Empties every slot; the two client flags and the scope keep their values.
     void clear();
+
+private:
+    LiveProfileScope currentScope() const;
 };
 
 // The feed items of the session, as three newest-first lists without repeated ids. Notifies

@@ -365,7 +365,7 @@ void OrdersStreamService::handleDeal(const QJsonObject& frame, const QString& na
     std::optional<DealModel> deal = WsDealPayloadMapper::fromEventMap(frame, name);
     if (!deal || deal->id.trimmed().isEmpty())
         return;
-    DealStreamMessage message{dealKindFor(name), *deal, sequenceId};
+    DealStreamMessage message{dealKindFor(name), *deal, sequenceId, WsDealPayloadMapper::profileIdOf(frame, name)};
     later(&OrdersStreamService::dealMessages, message);
     m_deps.pages.dispatchDeal(message);
 }

@@ -36,6 +36,18 @@ void flattenFilterUsers(const QList<FilterUserNode>& nodes, bool includeAdmins,
     }
 }
 
+void collectFilterUserParents(const QList<FilterUserNode>& nodes, qint64 parent, QHash<qint64, qint64>& out) {
+    for (const FilterUserNode& node : nodes) {
+        bool ok = false;
+        const qint64 id = node.user.id.trimmed().toLongLong(&ok);
+        const bool usable = ok && id > 0 && !out.contains(id);
+        if (usable)
+            out.insert(id, parent);
+        // A node without a usable id hands its children to its own parent.
+        collectFilterUserParents(node.children, usable ? id : parent, out);
+    }
+}
+
 } // namespace
 
 ViewUserFilterState ViewUserFilterState::copyWith(const Change& change) const {
@@ -146,6 +158,9 @@ QCoro::Task<> ViewUserFilterCubit::loadUsers(LoadRequest request) {
                 return a.userName.toLower() < b.userName.toLower();
             });
             users = flat;
+            QHash<qint64, qint64> parents;
+            collectFilterUserParents(tree.value(), 0, parents);
+            m_treeParents = std::move(parents);
         }
     }
     if (!ticket.isCurrent())
@@ -224,6 +239,7 @@ void ViewUserFilterCubit::selectUser(const std::optional<QString>& userName, std
 void ViewUserFilterCubit::reset() {
     m_requests.begin(); // a load in flight belongs to the session that ends here
     m_lastLoadKey.reset();
+    m_treeParents.clear();
     m_session.clear();
     emitState(ViewUserFilterState{});
 }

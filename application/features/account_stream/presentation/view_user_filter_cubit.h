@@ -103,6 +103,9 @@ public:
     void reset();
 
     QString cacheKey(const LoadRequest& request) const;
+    // The signed-in user's tree as the last hierarchy read gave it: each profile's parent (0 for
+    // a root), every node counted whatever its role; empty before a read and after `reset`.
+    const QHash<qint64, qint64>& treeParents() const { return m_treeParents; }
     const std::optional<QString>& lastLoadKey() const { return m_lastLoadKey; }
     ViewUserFilterSession& session() { return m_session; }
 
@@ -112,6 +115,7 @@ private:
     Sources m_sources;
     ViewUserFilterSession& m_session;
     std::optional<QString> m_lastLoadKey;
+    QHash<qint64, qint64> m_treeParents;
     RequestGeneration m_requests;
 };
 

@@ -1,0 +1,117 @@
+// The account stream's routing: every socket is the user of the token it opened with and hears
+// only the events it is entitled to (a client its own, a master its tree, an administrator all);
+// events that name no profile and sockets without a token hear everything.
+#include "sandbox/account_stream.h"
+#include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
+#include "tests/support/run_task.h"
+#include "tests/support/sandbox_fixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkRequest>
+#include <QWebSocket>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace brakenvale::test {
+namespace {
+
+// A socket on the account stream, opened with the token of `user` (none: no token), that
+// subscribed the orders channel and keeps the profile of every order event it heard.
+struct RoutedListener {
+    QString user;
+    std::unique_ptr<QWebSocket> socket = std::make_unique<QWebSocket>();
+    QList<int> heard;
+    bool subscribed = false;
+};
+
+class AccountStreamRoutingTest : public SandboxFixture {
+protected:
+    RoutedListener& listen(const QString& user) {
+        listeners.push_back(std::make_unique<RoutedListener>());
+        RoutedListener& l = *listeners.back();
+        l.user = user;
+        QUrl url = server().socketUrl();
+        url.setPath(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath));
+        QNetworkRequest request(url);
+        if (!user.isEmpty())
+            request.setRawHeader("Authorization", "Bearer sandbox-token-" + user.toLatin1());
+        RoutedListener* at = &l;
+        QObject::connect(l.socket.get(), &QWebSocket::textMessageReceived, [at](const QString& text) {
+            const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+            if (frame.value("event").toString() == u"subscribed")
+                at->subscribed = true;
+            else if (frame.value("event").toString().startsWith(u"order."))
+                at->heard << frame.value("data").toObject().value("profile_id").toInt();
+        });
+        QObject::connect(l.socket.get(), &QWebSocket::connected, [at] {
+            at->socket->sendTextMessage(QStringLiteral(R"({"action":"subscribe","channels":["orders"]})"));
+        });
+        l.socket->open(request);
+        return l;
+    }
+
+    std::vector<std::unique_ptr<RoutedListener>> listeners;
+};
+
+TEST_F(AccountStreamRoutingTest, EachSocketHearsOnlyTheProfilesItIsEntitledTo) {
+    for (const char* user : {"client", "demo", "master", "admin", ""})
+        listen(QString::fromLatin1(user));
+    ASSERT_TRUE(waitUntil(
+        [&] { return std::all_of(listeners.begin(), listeners.end(), [](const auto& l) { return l->subscribed; }); },
+        5s));
+    // client (5) and demo (8) are clients under master (3), under admin (2); 0 names no profile.
+    for (int profile : {5, 8, 3, 2, 0}) {
+        QJsonObject data{{"id", 7000 + profile}};
+        if (profile > 0)
+            data.insert("profile_id", profile);
+        sandbox::TradingEngine::publish(server(), QStringLiteral("orders"), QStringLiteral("order.created"), data);
+    }
+    // A closing marker every socket hears, so that what was not heard has had its chance.
+    sandbox::TradingEngine::publish(server(), QStringLiteral("orders"), QStringLiteral("order.created"),
+                                    QJsonObject{{"id", 1}, {"profile_id", -1}});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::all_of(listeners.begin(), listeners.end(),
+                               [](const auto& l) { return !l->heard.isEmpty() && l->heard.last() == -1; });
+        },
+        5s));
+    const QHash<QString, QList<int>> expected{{"client", {5, 0, -1}},
+                                              {"demo", {8, 0, -1}},
+                                              {"master", {5, 8, 3, 0, -1}},
+                                              {"admin", {5, 8, 3, 2, 0, -1}},
+                                              {"", {5, 8, 3, 2, 0, -1}}};
+    for (const auto& l : listeners) {
+        SCOPED_TRACE(l->user.toStdString());
+        EXPECT_EQ(l->heard, expected.value(l->user));
+    }
+}
+
+TEST(AccountStreamEntitlement, TransfersReachBothSidesAndNestedRecordsCount) {
+    const auto client = sandbox::SandboxAccounts::byUserName(QStringLiteral("client"));
+    ASSERT_TRUE(client);
+    struct Case {
+        const char* name;
+        QJsonObject data;
+        bool heard;
+    } cases[] = {
+        {"a transfer to the client", {{"from_profile_id", 2}, {"to_profile_id", 5}}, true},
+        {"a transfer between others", {{"from_profile_id", 2}, {"to_profile_id", 8}}, false},
+        {"a nested order of the client", {{"order", QJsonObject{{"profile_id", "5"}}}}, true},
+        {"a nested order of another", {{"order", QJsonObject{{"profile_id", 8}}}}, false},
+        {"no profile", {{"exchange", "MCX"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sandbox::AccountStream::entitled(client, QJsonObject{{"data", c.data}}), c.heard);
+    }
+}
+
+} // namespace
+} // namespace brakenvale::test
