@@ -21,6 +21,7 @@
 
 #include <QCborValue>
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QJsonDocument>
 #include <QTimer>
 #include <QUuid>
