@@ -111,13 +111,23 @@ std::optional<MarketQuoteTick> PositionMarketQuoteLookup::quoteForSymbol(const M
     const QString key = market_keys::liveQuoteKey(symbol);
     const auto found = loaded->liveQuotesBySymbol.constFind(key);
     if (found != loaded->liveQuotesBySymbol.cend() && (found->bid > 0 || found->ask > 0 || found->last > 0)) {
-        MarketQuoteTick quote = *found;
-        if (!quote.spreadIsActive && quote.spreadPct == 0) {
-            const SpreadParams spread = spreadFor(state, symbol);
-            quote.spreadIsActive = spread.active;
-            quote.spreadPct = spread.percent;
-            quote.useFloorCeiling = spread.rounding;
-        }
+        // A quote that says anything of its spread (active, a percent, or prices that already
+        // carry it) is the market's word; only a silent one takes the symbol's settings.
+        if (found->spreadIsActive || found->askIncludesSpread || found->spreadPct != 0)
+            return *found;
+        const SpreadParams spread = spreadFor(state, symbol);
+        if (!spread.active && spread.percent == 0)
+            return *found;
+        MarketQuoteTick quote;
+        quote.bid = found->bid;
+        quote.ask = found->ask;
+        quote.last = found->last;
+        quote.changePercent = found->changePercent;
+        quote.receivedAt = found->receivedAt;
+        quote.timestamp = found->timestamp;
+        quote.spreadIsActive = spread.active;
+        quote.spreadPct = spread.percent;
+        quote.useFloorCeiling = spread.rounding;
         return quote;
     }
     std::optional<MarketQuoteTick> fromRow;
@@ -167,7 +177,11 @@ SpreadParams PositionMarketQuoteLookup::spreadFor(const MarketWatchState& state,
             if (setting.symbolId == *symbolId)
                 return SpreadParams{setting.spreadIsActive, setting.spreadPct, setting.useFloorCeiling};
     }
+    // Symbols and titles compare in their normalised form (every blank removed), so a title
+    // written in two words finds the symbol written as one; no symbol has no settings.
     const QString key = market_keys::liveQuoteKey(symbol);
+    if (key.isEmpty())
+        return {};
     cmpVisitRows(*loaded, [&](const MarketItem& row) {
         if (market_keys::liveQuoteKey(row.symbol) != key)
             return false;
@@ -176,9 +190,8 @@ SpreadParams PositionMarketQuoteLookup::spreadFor(const MarketWatchState& state,
     });
     if (found)
         return *found;
-    const QString wanted = market_keys::norm(symbol);
     for (const SymbolSetting& setting : loaded->exchangeSymbols)
-        if (market_keys::norm(setting.symbol) == wanted || market_keys::norm(setting.title) == wanted)
+        if (market_keys::liveQuoteKey(setting.symbol) == key || market_keys::liveQuoteKey(setting.title) == key)
             return SpreadParams{setting.spreadIsActive, setting.spreadPct, setting.useFloorCeiling};
     return {};
 }
