@@ -170,7 +170,8 @@ TEST(PositionMarketQuoteLookupRule, SpreadSettingsOfASymbol) {
     EXPECT_EQ(PositionMarketQuoteLookup::spreadFor(MarketWatchState(MarketWatchInitial{}), QStringLiteral("GOLD")),
               SpreadParams{});
     // A live quote whose prices carry the spread keeps its own word, whatever its row says.
-    const std::optional<MarketQuoteTick> zinc = PositionMarketQuoteLookup::quoteForSymbol(state, QStringLiteral("zinc"));
+    const std::optional<MarketQuoteTick> zinc =
+        PositionMarketQuoteLookup::quoteForSymbol(state, QStringLiteral("zinc"));
     ASSERT_TRUE(zinc);
     EXPECT_TRUE(zinc->askIncludesSpread);
     EXPECT_FALSE(zinc->spreadIsActive);
