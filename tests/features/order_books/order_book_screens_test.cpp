@@ -346,16 +346,21 @@ TEST_F(OrderBooksTest, NetPositionSumFollowsFillsWalletsAndTheBarsFilter) {
     EXPECT_EQ(book->formulaBar()->valueTexts().value(4), "290.00") << "the account's totals stay out of a filter";
 }
 
-// The staff's TOTAL row is priced by the quotes of now, like the cells above it.
-TEST_F(OrderBooksTest, StaffTotalRowFollowsTheQuotes) {
-    QJsonObject node{{"exchange_name", "MCX"}, {"symbol", "GOLD"}, {"username", "ravi"}, {"net_qty", 2},
-                     {"net_avg_price", 71000}, {"cmp", 71100},     {"m2m_amt", 200}};
+// The staff's TOTAL row is priced by the quotes of now, like the cells above it; the P&L sum
+// prices the row as it stands after a live fill, not the open legs the read listed before it.
+TEST_F(OrderBooksTest, StaffTotalRowAndSumFollowTheQuotesAndAFill) {
+    const QJsonObject leg{{"position_id", 1},     {"symbol", "GOLD"},       {"side", "BUY"},        {"quantity", 2},
+                          {"entry_price", 71000}, {"current_price", 71100}, {"unrealized_pnl", 200}};
+    QJsonObject node{
+        {"exchange_name", "MCX"}, {"symbol", "GOLD"}, {"username", "ravi"}, {"net_qty", 2},
+        {"net_avg_price", 71000}, {"cmp", 71100},     {"m2m_amt", 200},     {"open_positions", QJsonArray{leg}}};
     server().script("GET", "/api/v1/positions/net-summary",
                     sandbox::SandboxReply::ok(QJsonObject{{"records", QJsonArray{node}}}));
     NetPositionBookContext c;
     c.positions = positions.get();
     c.pages = &pages;
     c.isClient = [] { return false; };
+    c.spreadAware = [] { return true; };
     c.quotes = [this] { return quotes; };
     auto window = makeWindow({1400, 600});
     auto* book = new NetPositionBook(c, window.get());
@@ -367,6 +372,23 @@ TEST_F(OrderBooksTest, StaffTotalRowFollowsTheQuotes) {
         book->quotesChanged();
         EXPECT_EQ(book->screen()->totals().value("m2mAmount"), QString::number((bid - 71000) * 2, 'f', 2));
     }
+    // A fill makes it a long 5 at 71100: marked at 71300, (71300 - 71100) x 5 = 1000, where the
+    // listed leg alone would give (71300 - 71000) x 2 = 600.
+    quotes.quotes.insert("GOLD", PositionQuote{.bid = 71300, .ask = 71310, .last = 71305});
+    PositionStreamMessage fill;
+    fill.kind = PositionStreamEventKind::updated;
+    fill.netPosition.symbol = "GOLD";
+    fill.netPosition.exchange = "MCX";
+    fill.netPosition.netQty = 5;
+    fill.netPosition.netAvgPrice = 71100;
+    fill.netPosition.cmp = 71100;
+    fill.netPosition.status = "OPEN";
+    fill.position.status = "OPEN";
+    pages.dispatchPosition(fill);
+    book->quotesChanged();
+    EXPECT_EQ(book->screen()->recordCount(), 1);
+    EXPECT_EQ(book->formulaBar()->valueTexts().value(1), "1000.00");
+    EXPECT_EQ(book->screen()->totals().value("m2mAmount"), "1000.00");
 }
 
 TEST_F(OrderBooksTest, NetPositionsDecideClientOrStaffAtEveryLoad) {
