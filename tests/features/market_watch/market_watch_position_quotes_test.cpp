@@ -108,9 +108,22 @@ TEST(MarketWatchPositionQuotes, EachSymbolFindsItsQuoteByTheMarketRule) {
         {"ALU", std::nullopt},
         {"   ", std::nullopt},
     };
+    // The index the book reads answers as the rule over the state does, symbol by symbol.
+    const MarketWatchState shown = f.bloc->state();
+    const PositionQuoteIndex index(shown);
+    const auto asPositionQuote = [](const std::optional<MarketQuoteTick>& q) -> std::optional<PositionQuote> {
+        if (!q)
+            return std::nullopt;
+        return PositionQuote{
+            q->bid, q->ask, q->last, q->spreadPct, q->spreadIsActive, q->useFloorCeiling, q->askIncludesSpread};
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.symbol);
-        EXPECT_EQ(book.quoteForSymbol(QString::fromUtf8(c.symbol)), c.quote);
+        const QString symbol = QString::fromUtf8(c.symbol);
+        EXPECT_EQ(book.quoteForSymbol(symbol), c.quote);
+        EXPECT_EQ(asPositionQuote(PositionMarketQuoteLookup::quoteForSymbol(shown, symbol)), c.quote);
+        EXPECT_EQ(asPositionQuote(index.quoteForSymbol(symbol)), c.quote);
+        EXPECT_EQ(index.spreadFor(symbol), PositionMarketQuoteLookup::spreadFor(shown, symbol));
     }
     // The same book until the market watch emits again.
     f.bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(MarketWatchLoaded{})});

@@ -19,9 +19,9 @@ PositionQuoteBook MarketWatchPositionQuotes::quotes() const {
         return *m_book;
     PositionQuoteBook book;
     // The state as it was when the book was made (its lists are shared, not copied).
-    auto state = std::make_shared<const MarketWatchState>(m_bloc->state());
-    book.lookup = [state](const QString& symbol) -> std::optional<PositionQuote> {
-        const std::optional<MarketQuoteTick> q = PositionMarketQuoteLookup::quoteForSymbol(*state, symbol);
+    auto index = std::make_shared<const PositionQuoteIndex>(m_bloc->state());
+    book.lookup = [index](const QString& symbol) -> std::optional<PositionQuote> {
+        const std::optional<MarketQuoteTick> q = index->quoteForSymbol(symbol);
         if (!q)
             return std::nullopt;
         return PositionQuote{

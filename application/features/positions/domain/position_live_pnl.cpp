@@ -2,6 +2,7 @@
 
 #include "features/orders/domain/book_json.h"
 
+#include <QLocale>
 #include <QSet>
 
 #include <cmath>
@@ -14,8 +15,9 @@ double livePnlAbs(double v) {
     return std::fabs(v);
 }
 
+// The shortest text that reads back to the same number (and is fast to write).
 QString livePnlDecimalText(double v) {
-    return QString::number(v, 'g', 17);
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace

@@ -330,10 +330,11 @@ NetPositionFooterInputs NetPositionBook::footerInputs() const {
 
 void NetPositionBook::updateFooter() {
     const NetPositionFooterInputs in = footerInputs();
+    const NetPositionFormulaFigures formula = netPositionFormulaFigures(in);
     if (m_formula)
-        m_formula->setFigures(netPositionFormulaFigures(in));
+        m_formula->setFigures(formula);
     if (m_stats)
-        m_stats->setFigures(in.client, netPositionMarginFigures(in));
+        m_stats->setFigures(in.client, netPositionMarginFigures(in, formula));
 }
 
 QCoro::Task<Result<BulkClosePositionsResult>> NetPositionBook::runSquareOff(QPointer<NetPositionBook> self,

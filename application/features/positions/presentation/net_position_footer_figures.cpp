@@ -65,6 +65,11 @@ NetPositionFormulaFigures netPositionFormulaFigures(const NetPositionFooterInput
 }
 
 NetPositionMarginFigures netPositionMarginFigures(const NetPositionFooterInputs& in) {
+    return netPositionMarginFigures(in, netPositionFormulaFigures(in));
+}
+
+NetPositionMarginFigures netPositionMarginFigures(const NetPositionFooterInputs& in,
+                                                  const NetPositionFormulaFigures& formula) {
     NetPositionMarginFigures f;
     const QString ellipsis = QString::fromUtf16(kFooterEllipsis);
     if (in.result && in.result->equityExchangeSelected) {
@@ -76,11 +81,16 @@ NetPositionMarginFigures netPositionMarginFigures(const NetPositionFooterInputs&
         f.financed = amount(in.result->equityFinancedAmount);
         return f;
     }
-    const FooterOverrides o = footerOverridesOf(in);
     const std::optional<PositionSummary>& summary = in.summary;
     f.equityLabel = QStringLiteral("Equity");
-    const std::optional<double> equity =
-        NetPositionLivePnl::liveTotalEquity(o.brokerage, o.realised, in.quotes, in.rows, summary, o.interest);
+    // Credit + the live net P&L; without a credit figure the summary's equity as it stands.
+    std::optional<double> equity;
+    if (summary) {
+        if (const std::optional<double> credit = bookjson::amountOrNone(summary->creditBalance))
+            equity = PositionAmountSum().add(*credit).add(formula.result()).value();
+        else
+            equity = bookjson::amountOrNone(summary->totalEquity);
+    }
     if (in.loading) {
         f.equity = f.credit = f.usedMargin = ellipsis;
     } else {
@@ -96,10 +106,13 @@ NetPositionMarginFigures netPositionMarginFigures(const NetPositionFooterInputs&
         f.freeMargin = f.margin = ellipsis;
         return f;
     }
-    const std::optional<double> free =
-        NetPositionLivePnl::liveFreeMargin(o.brokerage, o.realised, in.quotes, in.rows, summary, o.interest);
-    f.freeMargin = free ? footerAmountText(free) : netPositionFooterAmount(summary ? summary->freeMargin : QString());
+    // Equity x leverage - used margin; without either, the summary's free margin as it stands.
     const double leverage = summary && summary->accountLeverage > 0 ? summary->accountLeverage : 1;
+    const std::optional<double> used = summary ? bookjson::amountOrNone(summary->totalMarginUsed) : std::nullopt;
+    if (equity && used)
+        f.freeMargin = footerAmountText(PositionAmountSum().add(*equity * leverage).subtract(*used).value());
+    else
+        f.freeMargin = netPositionFooterAmount(summary ? summary->freeMargin : QString());
     if (equity) {
         f.margin = footerAmountText(*equity * leverage);
     } else {

@@ -49,6 +49,10 @@ struct NetPositionMarginFigures {
 };
 
 NetPositionFormulaFigures netPositionFormulaFigures(const NetPositionFooterInputs& in);
+// The live equity is the credit plus the formula's result (the same rows, totals and interest),
+// so a caller that has the formula passes it and the rows are priced once.
+NetPositionMarginFigures netPositionMarginFigures(const NetPositionFooterInputs& in,
+                                                  const NetPositionFormulaFigures& formula);
 NetPositionMarginFigures netPositionMarginFigures(const NetPositionFooterInputs& in);
 
 // An amount written by the server as the footer shows it: trimmed, "," removed, 2 decimals in
