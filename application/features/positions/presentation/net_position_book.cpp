@@ -5,6 +5,7 @@
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/presentation/margin_history_screen.h"
 #include "features/positions/presentation/net_position_footer_bar.h"
@@ -13,7 +14,11 @@
 #include "features/positions/presentation/position_action_dialogs.h"
 #include "features/positions/presentation/position_summary_bloc.h"
 
+#include <QEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace brakenvale {
 namespace {
@@ -153,8 +158,10 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
     if (ScreenFilterBar* bar = m_screen->filterBar(); bar && m_context.filterOptions)
         m_feed = m_context.filterOptions->attach(bar);
     m_formula = new NetPositionPnlFormulaBar(this);
-    if (ScreenFilterBar* bar = m_screen->filterBar())
+    if (ScreenFilterBar* bar = m_screen->filterBar()) {
         bar->addTrailing(m_formula);
+        bar->installEventFilter(this);
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -174,6 +181,22 @@ NetPositionBook::NetPositionBook(NetPositionBookContext context, QWidget* parent
         syncQuoteHolds();
     });
     updateFooter();
+}
+
+bool NetPositionBook::eventFilter(QObject* watched, QEvent* event) {
+    // The filters keep their room; the sum takes what is left and is drawn smaller to fit it.
+    ScreenFilterBar* bar = m_screen ? m_screen->filterBar() : nullptr;
+    if (bar && watched == bar && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+        int taken = 0;
+        if (auto* scroller = bar->findChild<QScrollArea*>(QStringLiteral("filter_scroller"));
+            scroller && scroller->widget())
+            taken += scroller->widget()->sizeHint().width();
+        if (QWidget* buttons = bar->buttons())
+            taken += buttons->sizeHint().width();
+        const int spacing = bar->layout() ? bar->layout()->spacing() * 2 : 0;
+        m_formula->setMaximumWidth(std::max(m_formula->minimumSizeHint().width(), bar->width() - taken - spacing));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* NetPositionBook::buildFooter(bool client) {

@@ -117,6 +117,9 @@ Q_SIGNALS:
     // The market's quotes moved: what shows live prices of the book's rows repaints.
     void livePricesChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void updateFooter();
     QWidget* buildFooter(bool client);
