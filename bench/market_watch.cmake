@@ -10,3 +10,11 @@ if(TARGET feature_market_watch_quote_table)
         DEPENDS feature_market_watch_quote_table feature_market_watch
     )
 endif()
+# The net positions book's figures on every market watch change (quotes by the market watch's
+# rule, the rows' live M2M, the P&L sum and the margin footer).
+if(TARGET feature_positions AND TARGET feature_market_watch_module)
+    brakenvale_add_benchmark(bench_net_position_figures
+        SOURCES net_position_figures_bench.cpp
+        DEPENDS feature_market_watch_module feature_market_watch feature_positions
+    )
+endif()

@@ -61,22 +61,26 @@ TEST(DealReader, LegacyFieldOfTheWrongTypeGivesItsDefaultNotAFailedPage) {
 
 TEST(DealReader, DurationLabels) {
     const QDateTime open(QDate(2025, 3, 3), QTime(10, 0, 0));
+    // Whole units, truncated; a closing before the opening is "-" however small the gap.
     struct Case {
-        qint64 seconds;
+        qint64 ms;
         const char* label;
     } cases[] = {{0, "0 seconds"},
-                 {1, "1 second"},
-                 {45, "45 seconds"},
-                 {59, "59 seconds"},
-                 {61, "1 minute 1 second"},
-                 {120, "2 minutes 0 seconds"},
-                 {3600, "1 hour 0 minutes"},
-                 {3690, "1 hour 1 minute"},
-                 {2 * 3600 + 5 * 60 + 7, "2 hours 5 minutes"},
-                 {-1, "-"}};
+                 {999, "0 seconds"},
+                 {1000, "1 second"},
+                 {45000, "45 seconds"},
+                 {59999, "59 seconds"},
+                 {61000, "1 minute 1 second"},
+                 {120000, "2 minutes 0 seconds"},
+                 {3600000, "1 hour 0 minutes"},
+                 {3690000, "1 hour 1 minute"},
+                 {(2 * 3600 + 5 * 60 + 7) * 1000, "2 hours 5 minutes"},
+                 {-1, "-"},
+                 {-999, "-"},
+                 {-1000, "-"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.seconds);
-        EXPECT_EQ(DealReader::durationLabel(open, open.addSecs(c.seconds)), QString::fromLatin1(c.label));
+        SCOPED_TRACE(c.ms);
+        EXPECT_EQ(DealReader::durationLabel(open, open.addMSecs(c.ms)), QString::fromLatin1(c.label));
     }
     EXPECT_EQ(DealReader::durationLabel(std::nullopt, open), QStringLiteral("-"));
     // A sent duration wins; "-" is not one.

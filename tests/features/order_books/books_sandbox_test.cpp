@@ -23,6 +23,8 @@
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/presentation/margin_history_screen.h"
 #include "features/positions/presentation/net_position_book.h"
+#include "features/positions/presentation/net_position_footer_bar.h"
+#include "features/positions/presentation/net_position_pnl_formula_bar.h"
 #include "features/positions/presentation/open_position_dialog.h"
 #include "features/positions/presentation/position_action_dialogs.h"
 #include "tests/core/export/export_test_support.h"
@@ -363,8 +365,7 @@ TEST_F(BooksSandboxTest, ClientSquaresOffAllProfitableOrAllLosingPositions) {
     ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
     QStringList buttons;
     for (QAbstractButton* button : book->footer()->findChildren<QAbstractButton*>())
-        if (button != book->usedMarginButton())
-            buttons << button->text();
+        buttons << button->text();
     EXPECT_EQ(buttons,
               (QStringList{"Square Off", "Roll Over", "Profit Position Square Off", "Loss Position Square Off"}));
 
@@ -424,13 +425,12 @@ TEST_F(BooksSandboxTest, FooterValuesReadInTheColourOfTheirSign) {
     auto* book = new NetPositionBook(c, window.get());
     ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 1; }));
     book->quotesChanged();
-    EXPECT_EQ(book->m2mLabel()->property(kVisualStateProperty).toString(), visualStateName(VisualState::negative))
-        << book->m2mLabel()->text().toStdString();
+    EXPECT_EQ(book->formulaBar()->valueState(1), VisualState::negative)
+        << book->formulaBar()->valueTexts().value(1).toStdString();
     quotes.quotes.insert(PositionQuoteBook::normalizeSymbol(QStringLiteral("SILVER")), PositionQuote{89000, 89010});
     book->quotesChanged();
-    EXPECT_EQ(book->m2mLabel()->property(kVisualStateProperty).toString(), visualStateName(VisualState::positive))
-        << book->m2mLabel()->text().toStdString();
-    EXPECT_NE(book->m2mLabel()->palette().color(QPalette::WindowText), visualStateColor(VisualState::negative, false));
+    EXPECT_EQ(book->formulaBar()->valueState(1), VisualState::positive)
+        << book->formulaBar()->valueTexts().value(1).toStdString();
 }
 
 TEST_F(BooksSandboxTest, UsedMarginListsTheFillsByExchangeAndSymbolWithTotals) {
@@ -444,11 +444,16 @@ TEST_F(BooksSandboxTest, UsedMarginListsTheFillsByExchangeAndSymbolWithTotals) {
     auto window = makeWindow({1000, 600});
     NetPositionBookContext c;
     c.positions = positions.get();
-    c.isClient = [] { return false; };
+    c.isClient = [] { return true; }; // a client's own used margin opens its movements
     SourcedBookFilterOptions options(bookFilterOptionSources(nullptr, service, nullptr));
     c.filterOptions = &options;
     auto* book = new NetPositionBook(c, window.get());
-    book->usedMarginButton()->click();
+    book->setGeometry(window->rect());
+    book->show();
+    NetPositionMarginFooterBar* stats = book->marginStats();
+    ASSERT_TRUE(waitUntil([&] { return stats->stats().size() > 2 && stats->stats()[2].clickable; }));
+    ASSERT_EQ(stats->stats()[2].label, "Used Margin");
+    QTest::mouseClick(stats, Qt::LeftButton, {}, stats->statRect(2).center().toPoint());
     // Found by name: a cast to the typed screen cannot tell it from the book's own screen.
     ListScreenCore* screen = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())

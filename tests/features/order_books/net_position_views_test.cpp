@@ -5,6 +5,8 @@
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/presentation/net_position_book.h"
 #include "features/positions/presentation/net_position_dialog.h"
+#include "features/positions/presentation/net_position_footer_bar.h"
+#include "features/positions/presentation/net_position_pnl_formula_bar.h"
 #include "features/positions/presentation/position_action_dialogs.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
@@ -208,33 +210,27 @@ TEST_F(NetPositionViewsTest, FooterButtonsAreWhollyVisibleFromTheNarrowestWindow
             summary.freeMargin = QStringLiteral("1234567890.75");
             book->takeResult(*book->lastResult(), summary);
             book->quotesChanged();
-            // The new figures settle the footer's layout over a few rounds of the event loop.
-            const QList<QWidget*> stats{book->equityLabel(), book->freeMarginLabel(), book->usedMarginButton(),
-                                        book->m2mLabel(), book->totalPnlLabel()};
-            const auto whole = [](QWidget* w) { return w->width() >= w->sizeHint().width(); };
-            waitUntil([&] { return std::all_of(stats.begin(), stats.end(), whole); }, std::chrono::seconds(2));
+            // The footer's figures are drawn whole, scaled down where the buttons leave less room.
+            NetPositionMarginFooterBar* stats = book->marginStats();
+            waitUntil([&] { return stats->width() > 0; }, std::chrono::seconds(2));
             QStringList seen;
+            const QRect statsInBook(stats->mapTo(book, QPoint(0, 0)), stats->size());
+            EXPECT_TRUE(book->rect().contains(statsInBook));
+            for (int i = 0; i < stats->stats().size(); ++i) {
+                const QRectF drawn = stats->statRect(i);
+                EXPECT_GE(drawn.left(), -0.5) << stats->stats()[i].label.toStdString();
+                EXPECT_LE(drawn.right(), stats->width() + 0.5) << stats->stats()[i].label.toStdString();
+            }
             for (QAbstractButton* button : book->footer()->findChildren<QAbstractButton*>()) {
-                if (button == book->usedMarginButton())
-                    continue;
                 seen << button->text();
                 const QRect inBook(button->mapTo(book, QPoint(0, 0)), button->size());
                 EXPECT_TRUE(book->rect().contains(inBook)) << button->text().toStdString();
                 EXPECT_GE(button->width(), button->sizeHint().width() - 1) << button->text().toStdString();
                 EXPECT_EQ(button->width(), button->text().size() > 12 ? 170 : 110) << button->text().toStdString();
-                for (QWidget* other : book->footer()->findChildren<QWidget*>())
-                    if (other != button && other->isVisible() && other->parentWidget() != button &&
-                        !other->isAncestorOf(button) && other->findChildren<QAbstractButton*>().isEmpty())
-                        EXPECT_FALSE(QRect(other->mapTo(book, QPoint(0, 0)), other->size()).intersects(inBook))
-                            << other->objectName().toStdString() << " over " << button->text().toStdString();
+                const QRectF firstStat = stats->statRect(0).translated(statsInBook.topLeft());
+                EXPECT_FALSE(firstStat.intersects(QRectF(inBook))) << "figures over " << button->text().toStdString();
             }
             EXPECT_EQ(seen.size(), client ? 4 : 2);
-            for (QWidget* stat : stats) {
-                const QRect inBook(stat->mapTo(book, QPoint(0, 0)), stat->size());
-                EXPECT_TRUE(book->rect().contains(inBook)) << stat->objectName().toStdString();
-                EXPECT_GE(stat->width(), stat->sizeHint().width())
-                    << "figures are not cut: " << stat->objectName().toStdString();
-            }
         }
     }
 }
@@ -431,6 +427,31 @@ TEST_F(NetPositionViewsTest, GalleryOfTheBookItsPopUpAndTheSquareOffTable) {
         EXPECT_TRUE(shots.save(window.get(), QStringLiteral("net_position_m2m_dialog") + look));
         CommonDialog::closeAll(window.get());
     }
+}
+
+// The house's share exports with the sign the table shows: minus the sharing of the realised
+// 100 and of the open leg's M2M 40 at 50 %, where the server's own figure reads +70.
+TEST(NetPositionExport, OurShareHasTheTablesSign) {
+    NetPosition row;
+    row.id = QStringLiteral("7");
+    row.symbol = QStringLiteral("GOLD");
+    row.realizedPnl = 100;
+    row.ourPercentage = 70;
+    ProfitAndLossOpenPosition leg;
+    leg.symbol = QStringLiteral("GOLD");
+    leg.side = QStringLiteral("BUY");
+    leg.quantity = 1;
+    leg.entryPrice = 100;
+    leg.unrealizedPnl = 40;
+    leg.pnlSharingPct = 50;
+    row.openPositions = {leg};
+    const ViewTableColumn share{.id = "ourPercentage", .label = "OUR %"};
+    const CellContent cell = netPositionCell(row, share.id, {}, false, {}, {});
+    EXPECT_EQ(cell.text, "-70.00");
+    EXPECT_EQ(netPositionExportCell(row, share, {}), cell.text);
+    row.openPositions.clear(); // without open legs both take the stored share
+    EXPECT_EQ(netPositionExportCell(row, share, {}), "70.00");
+    EXPECT_EQ(netPositionCell(row, share.id, {}, false, {}, {}).text, "70.00");
 }
 
 TEST(NetPositionQuoteSymbols, SymbolsAndTitlesOnceInFirstSeenOrder) {

@@ -1,15 +1,20 @@
 // The pending, cancelled and rejected books and the net positions book offscreen against the
 // sandbox: loads, live merges through the page registry, the pending orders' actions, the
 // mends, and pictures of each book in both themes.
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_record_count.h"
+#include "core/widgets/desktop/table/view_reset_buttons.h"
 #include "features/order_books/presentation/order_book_screens.h"
 #include "features/order_books/presentation/pending_order_dialogs.h"
 #include "features/orders/data/orders_remote_data_source.h"
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/presentation/net_position_book.h"
+#include "features/positions/presentation/net_position_footer_bar.h"
+#include "features/positions/presentation/net_position_pnl_formula_bar.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/gallery_shots.h"
@@ -22,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "core/widgets/desktop/table/view_data_table_model.h"
 
@@ -234,6 +240,158 @@ TEST_F(OrderBooksTest, CancelledBookTakesBothSpellingsLive) {
         << "the cancelled book reads again on every gap";
 }
 
+// The P&L sum and the footer follow the rows held at the moment: a live fill counts at once,
+// a wallet snapshot without the equity book's figures keeps its part, and under a filter chosen
+// in the bar the sum is of the filtered rows alone; the bar offers no date and no order type.
+TEST_F(OrderBooksTest, NetPositionSumFollowsFillsWalletsAndTheBarsFilter) {
+    const QJsonObject gold{{"id", 11},
+                           {"symbol", "GOLD"},
+                           {"exchange_name", "MCX"},
+                           {"side", "BUY"},
+                           {"quantity", "2"},
+                           {"entry_price", "71000"},
+                           {"current_price", "71100"},
+                           {"unrealized_pnl", "200"},
+                           {"realized_pnl", "100"},
+                           {"brokerage_realized", "10"},
+                           {"status", "OPEN"}};
+    const QJsonObject nifty{{"id", 12},
+                            {"symbol", "NIFTY"},
+                            {"exchange_name", "NSE"},
+                            {"side", "SELL"},
+                            {"quantity", "3"},
+                            {"entry_price", "22000"},
+                            {"current_price", "21900"},
+                            {"unrealized_pnl", "300"},
+                            {"realized_pnl", "-40"},
+                            {"brokerage_realized", "5"},
+                            {"status", "OPEN"}};
+    server().script("GET", "/api/v1/positions",
+                    sandbox::SandboxReply::ok(QJsonObject{
+                        {"records", QJsonArray{gold, nifty}}, {"total_brokerage", 30}, {"equity_brokerage", 20}}));
+    server().script("GET", "/api/v1/positions/summary",
+                    sandbox::SandboxReply::ok(QJsonObject{{"credit_balance", "100000"},
+                                                          {"total_margin_used", "20000"},
+                                                          {"total_realized_pnl", "500"},
+                                                          {"equity_realized_pnl", "300"}}));
+    NetPositionBookContext c;
+    c.positions = positions.get();
+    c.pages = &pages;
+    c.isClient = [] { return true; };
+    c.quotes = [this] { return quotes; };
+    c.sessionProfileId = [] { return std::optional<qint64>(3); };
+    c.choices.exchanges = {"MCX", "NSE"};
+    auto window = makeWindow({1400, 600});
+    auto* book = new NetPositionBook(c, window.get());
+    book->setGeometry(window->rect());
+    book->show();
+    // The client's boxes wait for the first read, then show its figures.
+    const auto statValues = [book] {
+        QStringList out;
+        for (const NetPositionMarginStat& stat : book->marginStats()->stats())
+            out << stat.label + u'=' + stat.value;
+        return out;
+    };
+    EXPECT_EQ(statValues(),
+              (QStringList{"Equity=...", "Credit=...", "Used Margin=...", "Free Margin=...", "Margin=..."}));
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
+    // Equity 100000 + 1250; free margin 101250 - 20000 (leverage 1).
+    EXPECT_EQ(statValues(), (QStringList{"Equity=1,01,250.00", "Credit=1,00,000.00", "Used Margin=20,000.00",
+                                         "Free Margin=81,250.00", "Margin=1,01,250.00"}));
+    ScreenFilterBar* bar = book->screen()->filterBar();
+    EXPECT_EQ(bar->dates(), nullptr) << "what is open now has no date range";
+    EXPECT_EQ(bar->field(QString::fromLatin1(book_filter::kOrderType)), nullptr) << "nor an order type";
+    EXPECT_TRUE(bar->isAncestorOf(book->formulaBar())) << "the sum ends the filter bar";
+    // Realised 500 + the equity book's 300; stored prices: (71100 - 71000) x 2 + (22000 - 21900) x 3.
+    EXPECT_EQ(book->formulaBar()->valueTexts(), (QStringList{"800.00", "500.00", "50.00", "0.00", "1250.00"}));
+
+    // A wallet snapshot without equity figures: realised 670 + the equity book's 300.
+    WalletUpdatedStreamMessage wallet;
+    wallet.profileId = 3;
+    wallet.releasedPnl = "670";
+    wallet.brokerage = "30";
+    wallet.creditBalance = "100000";
+    wallet.usedMargin = "20000";
+    for (int i = 0; i < 2; ++i)
+        pages.dispatchWalletUpdated(wallet);
+    EXPECT_EQ(book->formulaBar()->valueTexts(), (QStringList{"970.00", "500.00", "50.00", "0.00", "1420.00"}));
+
+    // A fill counts in the sum at once, before the table repaints: a short SILVER 1 at 88000
+    // marked at 87900.
+    PositionStreamMessage fill;
+    fill.kind = PositionStreamEventKind::created;
+    fill.netPosition.id = "13";
+    fill.netPosition.symbol = "SILVER";
+    fill.netPosition.exchange = "MCX";
+    fill.netPosition.netQty = -1;
+    fill.netPosition.netAvgPrice = 88000;
+    fill.netPosition.cmp = 87900;
+    fill.netPosition.m2mAmount = 100;
+    fill.netPosition.status = "OPEN";
+    fill.position.status = "OPEN";
+    pages.dispatchPosition(fill);
+    EXPECT_EQ(book->formulaBar()->valueTexts().value(1), "600.00");
+    // The live quotes reprice it: SILVER's ask 87950 gives 50.
+    quotes.quotes.insert("SILVER", PositionQuote{.bid = 87940, .ask = 87950, .last = 87945});
+    book->quotesChanged();
+    EXPECT_EQ(book->formulaBar()->valueTexts().value(1), "550.00");
+
+    // MCX chosen in the bar and "View": the sum of GOLD alone, its own realised and brokerage.
+    AppDropdown* exchange = bar->field(QString::fromLatin1(book_filter::kExchange));
+    ASSERT_NE(exchange, nullptr);
+    Q_EMIT exchange->changed(QStringLiteral("MCX"));
+    QTest::mouseClick(bar->buttons()->viewButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !book->screen()->loadStatus().loading && book->screen()->recordCount() == 1; }));
+    EXPECT_EQ(book->formulaBar()->valueTexts(), (QStringList{"100.00", "200.00", "10.00", "0.00", "290.00"}));
+    pages.dispatchWalletUpdated(wallet);
+    EXPECT_EQ(book->formulaBar()->valueTexts().value(4), "290.00") << "the account's totals stay out of a filter";
+}
+
+// The staff's TOTAL row is priced by the quotes of now, like the cells above it; the P&L sum
+// prices the row as it stands after a live fill, not the open legs the read listed before it.
+TEST_F(OrderBooksTest, StaffTotalRowAndSumFollowTheQuotesAndAFill) {
+    const QJsonObject leg{{"position_id", 1},     {"symbol", "GOLD"},       {"side", "BUY"},        {"quantity", 2},
+                          {"entry_price", 71000}, {"current_price", 71100}, {"unrealized_pnl", 200}};
+    QJsonObject node{
+        {"exchange_name", "MCX"}, {"symbol", "GOLD"}, {"username", "ravi"}, {"net_qty", 2},
+        {"net_avg_price", 71000}, {"cmp", 71100},     {"m2m_amt", 200},     {"open_positions", QJsonArray{leg}}};
+    server().script("GET", "/api/v1/positions/net-summary",
+                    sandbox::SandboxReply::ok(QJsonObject{{"records", QJsonArray{node}}}));
+    NetPositionBookContext c;
+    c.positions = positions.get();
+    c.pages = &pages;
+    c.isClient = [] { return false; };
+    c.spreadAware = [] { return true; };
+    c.quotes = [this] { return quotes; };
+    auto window = makeWindow({1400, 600});
+    auto* book = new NetPositionBook(c, window.get());
+    ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 1; }));
+    book->screen()->flushFigures();
+    EXPECT_EQ(book->screen()->totals().value("m2mAmount"), "200.00");
+    for (const double bid : {71300.0, 70900.0}) {
+        quotes.quotes.insert("GOLD", PositionQuote{.bid = bid, .ask = bid + 10, .last = bid + 5});
+        book->quotesChanged();
+        EXPECT_EQ(book->screen()->totals().value("m2mAmount"), QString::number((bid - 71000) * 2, 'f', 2));
+    }
+    // A fill makes it a long 5 at 71100: marked at 71300, (71300 - 71100) x 5 = 1000, where the
+    // listed leg alone would give (71300 - 71000) x 2 = 600.
+    quotes.quotes.insert("GOLD", PositionQuote{.bid = 71300, .ask = 71310, .last = 71305});
+    PositionStreamMessage fill;
+    fill.kind = PositionStreamEventKind::updated;
+    fill.netPosition.symbol = "GOLD";
+    fill.netPosition.exchange = "MCX";
+    fill.netPosition.netQty = 5;
+    fill.netPosition.netAvgPrice = 71100;
+    fill.netPosition.cmp = 71100;
+    fill.netPosition.status = "OPEN";
+    fill.position.status = "OPEN";
+    pages.dispatchPosition(fill);
+    book->quotesChanged();
+    EXPECT_EQ(book->screen()->recordCount(), 1);
+    EXPECT_EQ(book->formulaBar()->valueTexts().value(1), "1000.00");
+    EXPECT_EQ(book->screen()->totals().value("m2mAmount"), "1000.00");
+}
+
 TEST_F(OrderBooksTest, NetPositionsDecideClientOrStaffAtEveryLoad) {
     QJsonObject position{
         {"id", 11},         {"symbol", "GOLD"},       {"exchange_name", "MCX"},   {"side", "BUY"},
@@ -283,9 +441,10 @@ TEST_F(OrderBooksTest, NetPositionsDecideClientOrStaffAtEveryLoad) {
     QString cmpAfter = model.data(model.index(0, cmpColumn)).toString();
     EXPECT_NE(cmpAfter, cmpBefore) << "the row's CMP follows the live price";
     EXPECT_TRUE(cmpAfter.remove(QLatin1Char(',')).contains(QStringLiteral("71300"))) << cmpAfter.toStdString();
-    EXPECT_EQ(book->m2mLabel()->text(), "M2M: 600.00");
-    EXPECT_EQ(book->totalPnlLabel()->text(), "Total P&L: 1,050.00") << "500 realised + 600 - 50 brokerage";
-    EXPECT_EQ(book->equityLabel()->text(), "Equity: 1,01,050.00");
+    EXPECT_EQ(book->formulaBar()->valueTexts(), (QStringList{"500.00", "600.00", "50.00", "0.00", "1050.00"}))
+        << "500 realised + 600 - 50 brokerage";
+    ASSERT_FALSE(book->marginStats()->stats().isEmpty());
+    EXPECT_EQ(book->marginStats()->stats()[0], (NetPositionMarginStat{"Equity", "1,01,050.00"}));
 
     // The wallet snapshot of another profile is not this session's; our own replaces the totals.
     WalletUpdatedStreamMessage wallet;
@@ -385,7 +544,7 @@ TEST_F(OrderBooksTest, BooksInBothThemes) {
             book->show();
             ASSERT_TRUE(waitUntil([&] { return book->screen()->recordCount() == 2; }));
             book->quotesChanged();
-            EXPECT_EQ(book->m2mLabel()->text(), "M2M: 1,020.00")
+            EXPECT_EQ(book->formulaBar()->valueTexts().value(1), "1020.00")
                 << "the long 2 at the bid (+480), the short 2 at the ask (+540)";
             shootBook(window.get(), "net_positions", dark);
         }

@@ -210,9 +210,12 @@ Deal DealReader::fromJson(const QJsonObject& map, const QDateTime& now) {
 QString DealReader::durationLabel(const std::optional<QDateTime>& openedAt, const QDateTime& closedAt) {
     if (!openedAt || !openedAt->isValid() || !closedAt.isValid())
         return QStringLiteral("-");
-    const qint64 seconds = openedAt->secsTo(closedAt);
-    if (seconds < 0)
+    // Compared to the millisecond: a closing a fraction of a second before the opening is no
+    // duration, where whole seconds would read it as "0 seconds".
+    const qint64 ms = openedAt->msecsTo(closedAt);
+    if (ms < 0)
         return QStringLiteral("-");
+    const qint64 seconds = ms / 1000;
     const qint64 hours = seconds / 3600;
     const qint64 minutes = seconds / 60;
     if (hours >= 1)

@@ -28,6 +28,62 @@ SpreadParams cmpRowSpread(const MarketItem& row) {
     return SpreadParams{row.spreadIsActive, row.spreadPct, row.useFloorCeiling};
 }
 
+bool cmpLiveHasPrice(const MarketQuoteTick& q) {
+    return q.bid > 0 || q.ask > 0 || q.last > 0;
+}
+
+// A live quote with a price, completed with the symbol's settings (`settings`, asked only when
+// needed): a quote that says anything of its spread (active, a percent, or prices that already
+// carry it) is the market's word; only a silent one takes the symbol's settings.
+MarketQuoteTick cmpCompletedQuote(const MarketQuoteTick& live, const std::function<SpreadParams()>& settings) {
+    if (live.spreadIsActive || live.askIncludesSpread || live.spreadPct != 0)
+        return live;
+    const SpreadParams spread = settings();
+    if (!spread.active && spread.percent == 0)
+        return live;
+    MarketQuoteTick quote;
+    quote.bid = live.bid;
+    quote.ask = live.ask;
+    quote.last = live.last;
+    quote.changePercent = live.changePercent;
+    quote.receivedAt = live.receivedAt;
+    quote.timestamp = live.timestamp;
+    quote.spreadIsActive = spread.active;
+    quote.spreadPct = spread.percent;
+    quote.useFloorCeiling = spread.rounding;
+    return quote;
+}
+
+// A quote from a market row with a price: its prices carry the spread already.
+MarketQuoteTick cmpRowQuote(const MarketItem& row) {
+    MarketQuoteTick quote;
+    quote.bid = row.buyPrice;
+    quote.ask = row.sellPrice;
+    quote.last = row.ltp;
+    quote.changePercent = row.netChangePercent;
+    quote.spreadPct = row.spreadPct;
+    quote.spreadIsActive = row.spreadIsActive;
+    quote.useFloorCeiling = row.useFloorCeiling;
+    quote.askIncludesSpread = true;
+    quote.receivedAt = row.lut;
+    return quote;
+}
+
+// No priced row: the spread alone, when it is active.
+std::optional<MarketQuoteTick> cmpSpreadOnlyQuote(const SpreadParams& spread) {
+    if (!spread.active)
+        return std::nullopt;
+    MarketQuoteTick quote;
+    quote.spreadIsActive = true;
+    quote.spreadPct = spread.percent;
+    quote.useFloorCeiling = spread.rounding;
+    return quote;
+}
+
+SpreadParams cmpSettingSpread(const SymbolSetting& setting) {
+    return SpreadParams{setting.spreadIsActive, setting.spreadPct, setting.useFloorCeiling};
+}
+
 } // namespace
 
 double CmpWithSpread::apply(bool active, bool rounding, double price, double percent, bool alreadyIncludesSpread) {
@@ -109,43 +165,21 @@ std::optional<MarketQuoteTick> PositionMarketQuoteLookup::quoteForSymbol(const M
     if (!loaded)
         return std::nullopt;
     const QString key = market_keys::liveQuoteKey(symbol);
+    if (key.isEmpty())
+        return std::nullopt;
     const auto found = loaded->liveQuotesBySymbol.constFind(key);
-    if (found != loaded->liveQuotesBySymbol.cend() && (found->bid > 0 || found->ask > 0 || found->last > 0)) {
-        MarketQuoteTick quote = *found;
-        if (!quote.spreadIsActive && quote.spreadPct == 0) {
-            const SpreadParams spread = spreadFor(state, symbol);
-            quote.spreadIsActive = spread.active;
-            quote.spreadPct = spread.percent;
-            quote.useFloorCeiling = spread.rounding;
-        }
-        return quote;
-    }
+    if (found != loaded->liveQuotesBySymbol.cend() && cmpLiveHasPrice(*found))
+        return cmpCompletedQuote(*found, [&] { return spreadFor(state, symbol); });
     std::optional<MarketQuoteTick> fromRow;
     cmpVisitRows(*loaded, [&](const MarketItem& row) {
-        if (market_keys::liveQuoteKey(row.symbol) != key || !row.hasPrice())
+        if (!row.hasPrice() || market_keys::liveQuoteKey(row.symbol) != key)
             return false;
-        MarketQuoteTick quote;
-        quote.bid = row.buyPrice;
-        quote.ask = row.sellPrice;
-        quote.last = row.ltp;
-        quote.changePercent = row.netChangePercent;
-        quote.spreadPct = row.spreadPct;
-        quote.spreadIsActive = row.spreadIsActive;
-        quote.useFloorCeiling = row.useFloorCeiling;
-        quote.askIncludesSpread = true;
-        fromRow = quote;
+        fromRow = cmpRowQuote(row);
         return true;
     });
     if (fromRow)
         return fromRow;
-    const SpreadParams spread = spreadFor(state, symbol);
-    if (!spread.active)
-        return std::nullopt;
-    MarketQuoteTick quote;
-    quote.spreadIsActive = true;
-    quote.spreadPct = spread.percent;
-    quote.useFloorCeiling = spread.rounding;
-    return quote;
+    return cmpSpreadOnlyQuote(spreadFor(state, symbol));
 }
 
 SpreadParams PositionMarketQuoteLookup::spreadFor(const MarketWatchState& state, const QString& symbol,
@@ -167,7 +201,11 @@ SpreadParams PositionMarketQuoteLookup::spreadFor(const MarketWatchState& state,
             if (setting.symbolId == *symbolId)
                 return SpreadParams{setting.spreadIsActive, setting.spreadPct, setting.useFloorCeiling};
     }
+    // Symbols and titles compare in their normalised form (every blank removed), so a title
+    // written in two words finds the symbol written as one; no symbol has no settings.
     const QString key = market_keys::liveQuoteKey(symbol);
+    if (key.isEmpty())
+        return {};
     cmpVisitRows(*loaded, [&](const MarketItem& row) {
         if (market_keys::liveQuoteKey(row.symbol) != key)
             return false;
@@ -176,11 +214,51 @@ SpreadParams PositionMarketQuoteLookup::spreadFor(const MarketWatchState& state,
     });
     if (found)
         return *found;
-    const QString wanted = market_keys::norm(symbol);
     for (const SymbolSetting& setting : loaded->exchangeSymbols)
-        if (market_keys::norm(setting.symbol) == wanted || market_keys::norm(setting.title) == wanted)
-            return SpreadParams{setting.spreadIsActive, setting.spreadPct, setting.useFloorCeiling};
+        if (market_keys::liveQuoteKey(setting.symbol) == key || market_keys::liveQuoteKey(setting.title) == key)
+            return cmpSettingSpread(setting);
     return {};
+}
+
+PositionQuoteIndex::PositionQuoteIndex(MarketWatchState state) : m_state(std::move(state)) {
+    m_loaded = loadedStateForReaders(m_state);
+    if (!m_loaded)
+        return;
+    cmpVisitRows(*m_loaded, [&](const MarketItem& row) {
+        const QString key = market_keys::liveQuoteKey(row.symbol);
+        if (key.isEmpty())
+            return false;
+        if (!m_firstRow.contains(key))
+            m_firstRow.insert(key, &row);
+        if (row.hasPrice() && !m_firstPricedRow.contains(key))
+            m_firstPricedRow.insert(key, &row);
+        return false;
+    });
+    for (const SymbolSetting& setting : m_loaded->exchangeSymbols)
+        for (const QString& name : {setting.symbol, setting.title})
+            if (const QString key = market_keys::liveQuoteKey(name); !key.isEmpty() && !m_settings.contains(key))
+                m_settings.insert(key, cmpSettingSpread(setting));
+}
+
+SpreadParams PositionQuoteIndex::spreadFor(const QString& symbol) const {
+    const QString key = market_keys::liveQuoteKey(symbol);
+    if (!m_loaded || key.isEmpty())
+        return {};
+    if (const MarketItem* row = m_firstRow.value(key))
+        return cmpRowSpread(*row);
+    return m_settings.value(key);
+}
+
+std::optional<MarketQuoteTick> PositionQuoteIndex::quoteForSymbol(const QString& symbol) const {
+    const QString key = market_keys::liveQuoteKey(symbol);
+    if (!m_loaded || key.isEmpty())
+        return std::nullopt;
+    const auto found = m_loaded->liveQuotesBySymbol.constFind(key);
+    if (found != m_loaded->liveQuotesBySymbol.cend() && cmpLiveHasPrice(*found))
+        return cmpCompletedQuote(*found, [&] { return spreadFor(symbol); });
+    if (const MarketItem* row = m_firstPricedRow.value(key))
+        return cmpRowQuote(*row);
+    return cmpSpreadOnlyQuote(spreadFor(symbol));
 }
 
 } // namespace brakenvale

@@ -4,6 +4,8 @@
 #include "features/market_watch/domain/market_watch_types.h"
 #include "features/market_watch/presentation/market_watch_state.h"
 
+#include <QHash>
+
 #include <optional>
 
 namespace brakenvale {
@@ -28,6 +30,23 @@ struct PositionMarketQuoteLookup {
     static std::optional<MarketQuoteTick> quoteForSymbol(const MarketWatchState& state, const QString& symbol);
     static SpreadParams spreadFor(const MarketWatchState& state, const QString& symbol,
                                   std::optional<qint64> symbolId = std::nullopt);
+};
+
+// The same look-ups over one state for many symbols: the state's rows and symbol settings by
+// their normalised symbol, read once (the first of each in the order the look-ups search), so
+// that each symbol costs a few hash look-ups instead of a walk over every row.
+class PositionQuoteIndex {
+public:
+    explicit PositionQuoteIndex(MarketWatchState state);
+    std::optional<MarketQuoteTick> quoteForSymbol(const QString& symbol) const;
+    SpreadParams spreadFor(const QString& symbol) const;
+
+private:
+    MarketWatchState m_state;
+    const MarketWatchLoaded* m_loaded = nullptr;
+    QHash<QString, const MarketItem*> m_firstRow;
+    QHash<QString, const MarketItem*> m_firstPricedRow;
+    QHash<QString, SpreadParams> m_settings;
 };
 
 } // namespace brakenvale

@@ -1,5 +1,6 @@
 #include "features/market_watch/presentation/market_watch_position_quotes.h"
 
+#include "features/market_watch/presentation/cmp_with_spread.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/market_watch/presentation/market_watch_state.h"
 
@@ -7,28 +8,26 @@ namespace brakenvale {
 
 MarketWatchPositionQuotes::MarketWatchPositionQuotes(std::shared_ptr<MarketWatchBloc> bloc, QObject* parent)
     : PositionQuoteSource(parent), m_bloc(std::move(bloc)) {
-    QObject::connect(m_bloc.get(), &StateHolder::stateChanged, this, &PositionQuoteSource::quotesChanged);
+    QObject::connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] {
+        m_book.reset();
+        Q_EMIT quotesChanged();
+    });
 }
 
 PositionQuoteBook MarketWatchPositionQuotes::quotes() const {
+    if (m_book)
+        return *m_book;
     PositionQuoteBook book;
-    const MarketWatchLoaded* loaded = loadedStateForReaders(m_bloc->state());
-    if (!loaded)
-        return book;
-    book.quotes.reserve(loaded->liveQuotesBySymbol.size() + loaded->items.size());
-    for (auto it = loaded->liveQuotesBySymbol.cbegin(); it != loaded->liveQuotesBySymbol.cend(); ++it) {
-        const MarketQuoteTick& q = it.value();
-        book.quotes.insert(
-            PositionQuoteBook::normalizeSymbol(it.key()),
-            PositionQuote{q.bid, q.ask, q.last, q.spreadPct, q.spreadIsActive, q.useFloorCeiling, q.askIncludesSpread});
-    }
-    for (const MarketItem& row : loaded->items) {
-        if (row.ltp <= 0)
-            continue;
-        const QString key = PositionQuoteBook::normalizeSymbol(row.symbol);
-        if (!key.isEmpty() && !book.quotes.contains(key))
-            book.quotes.insert(key, PositionQuote{0, 0, row.ltp});
-    }
+    // The state as it was when the book was made (its lists are shared, not copied).
+    auto index = std::make_shared<const PositionQuoteIndex>(m_bloc->state());
+    book.lookup = [index](const QString& symbol) -> std::optional<PositionQuote> {
+        const std::optional<MarketQuoteTick> q = index->quoteForSymbol(symbol);
+        if (!q)
+            return std::nullopt;
+        return PositionQuote{
+            q->bid, q->ask, q->last, q->spreadPct, q->spreadIsActive, q->useFloorCeiling, q->askIncludesSpread};
+    };
+    m_book = book;
     return book;
 }
 

@@ -2,9 +2,11 @@
 
 #include "features/orders/domain/book_json.h"
 
+#include <QLocale>
 #include <QSet>
 
 #include <cmath>
+#include <limits>
 
 namespace brakenvale {
 namespace {
@@ -13,15 +15,39 @@ double livePnlAbs(double v) {
     return std::fabs(v);
 }
 
+// The shortest text that reads back to the same number (and is fast to write).
 QString livePnlDecimalText(double v) {
-    return QString::number(v, 'g', 17);
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace
 
+PositionAmountSum& PositionAmountSum::add(double amount) {
+    m_plain += amount;
+    constexpr double kLimit = 9e12;
+    if (m_exact && std::isfinite(amount) && std::fabs(amount) < kLimit) {
+        const qint64 part = std::llround(amount * 1e6);
+        if ((part > 0 && m_millionths > std::numeric_limits<qint64>::max() - part) ||
+            (part < 0 && m_millionths < std::numeric_limits<qint64>::min() - part))
+            m_exact = false;
+        else
+            m_millionths += part;
+    } else {
+        m_exact = false;
+    }
+    return *this;
+}
+
+double PositionAmountSum::value() const {
+    return m_exact ? double(m_millionths) / 1e6 : m_plain;
+}
+
 QString PositionQuoteBook::normalizeSymbol(const QString& symbol) {
-    QString out = symbol.trimmed().toUpper();
-    out.remove(u' ');
+    QString out;
+    out.reserve(symbol.size());
+    for (const QChar c : symbol)
+        if (!c.isSpace())
+            out.append(c.toUpper());
     return out;
 }
 
@@ -29,6 +55,14 @@ std::optional<PositionQuote> PositionQuoteBook::quoteForSymbol(const QString& sy
     const QString key = normalizeSymbol(symbol);
     if (key.isEmpty())
         return std::nullopt;
+    if (lookup) {
+        const auto known = m_answers->constFind(key);
+        if (known != m_answers->constEnd())
+            return *known;
+        std::optional<PositionQuote> answer = lookup(key);
+        m_answers->insert(key, answer);
+        return answer;
+    }
     const auto it = quotes.constFind(key);
     if (it == quotes.constEnd())
         return std::nullopt;
@@ -115,10 +149,10 @@ double OpenPositionSpreadPnl::m2m(const ProfitAndLossOpenPosition& leg, const Po
 
 double OpenPositionSpreadPnl::sumM2m(const QList<ProfitAndLossOpenPosition>& legs, const PositionQuoteBook& book,
                                      const std::optional<PositionQuote>& quote) {
-    double sum = 0;
+    PositionAmountSum sum;
     for (const ProfitAndLossOpenPosition& leg : legs)
-        sum += m2m(leg, book, quote);
-    return sum;
+        sum.add(m2m(leg, book, quote));
+    return sum.value();
 }
 
 double OpenPositionSpreadPnl::weightedCmp(const QList<ProfitAndLossOpenPosition>& legs, const PositionQuoteBook& book,
@@ -241,10 +275,10 @@ std::optional<double> NetPositionLivePnl::markPrice(const NetPosition& row, cons
 
 double NetPositionLivePnl::sumLiveM2m(const QList<NetPosition>& rows, const PositionQuoteBook& book,
                                       std::optional<bool> spreadFlag) {
-    double sum = 0;
+    PositionAmountSum sum;
     for (const NetPosition& row : rows)
-        sum += liveM2m(row, quoteFor(book, row), book, spreadFlag);
-    return sum;
+        sum.add(liveM2m(row, quoteFor(book, row), book, spreadFlag));
+    return sum.value();
 }
 
 namespace {
@@ -276,7 +310,8 @@ double NetPositionLivePnl::displayOurShare(const NetPosition& row, const Positio
         }
     const double pnlPart = sharing != 0 ? -row.realizedPnl * sharing / 100 : row.ourPnl;
     const bool spread = spreadFlag.value_or(false);
-    double m2mPart = 0;
+    PositionAmountSum share;
+    share.add(pnlPart);
     for (const ProfitAndLossOpenPosition& leg : row.openPositions) {
         double live = 0;
         if (spread) {
@@ -288,41 +323,45 @@ double NetPositionLivePnl::displayOurShare(const NetPosition& row, const Positio
             live = PositionLivePnl::liveUnrealizedPnl(openLegAsRecord(leg), quote, book).value_or(leg.unrealizedPnl);
         }
         const double pct = leg.pnlSharingPct > 0 ? leg.pnlSharingPct : sharing;
-        m2mPart -= live * pct / 100;
+        share.subtract(live * pct / 100);
     }
-    return pnlPart + m2mPart + livePnlAbs(row.ourBrk);
+    return share.add(livePnlAbs(row.ourBrk)).value();
 }
 
 double NetPositionLivePnl::sumOurShare(const QList<NetPosition>& rows, const PositionQuoteBook& book) {
-    double sum = 0;
+    PositionAmountSum sum;
     for (const NetPosition& row : rows)
-        sum += displayOurShare(row, book, false);
-    return sum;
+        sum.add(displayOurShare(row, book, false));
+    return sum.value();
 }
 
 double NetPositionLivePnl::liveRealisedHeader(const QList<NetPosition>& rows, std::optional<double> realised) {
     if (realised)
         return *realised;
-    double sum = 0;
+    PositionAmountSum sum;
     for (const NetPosition& row : rows)
-        sum += row.realizedPnl;
-    return sum;
+        sum.add(row.realizedPnl);
+    return sum.value();
 }
 
 double NetPositionLivePnl::headerBrokerage(const QList<NetPosition>& rows, std::optional<double> brokerage) {
     if (brokerage)
         return *brokerage;
-    double sum = 0;
+    PositionAmountSum sum;
     for (const NetPosition& row : rows)
-        sum += row.brokerage;
-    return sum;
+        sum.add(row.brokerage);
+    return sum.value();
 }
 
 double NetPositionLivePnl::totalPnl(const QList<NetPosition>& rows, const PositionQuoteBook& book,
                                     std::optional<double> brokerage, std::optional<double> realised,
                                     double apiEquityInterest, std::optional<bool> useOpenPositionSpread) {
-    return liveRealisedHeader(rows, realised) + sumLiveM2m(rows, book, useOpenPositionSpread) -
-           headerBrokerage(rows, brokerage) - apiEquityInterest;
+    return PositionAmountSum()
+        .add(liveRealisedHeader(rows, realised))
+        .add(sumLiveM2m(rows, book, useOpenPositionSpread))
+        .subtract(headerBrokerage(rows, brokerage))
+        .subtract(apiEquityInterest)
+        .value();
 }
 
 std::optional<double> NetPositionLivePnl::liveTotalEquity(std::optional<double> brokerage,
@@ -335,7 +374,10 @@ std::optional<double> NetPositionLivePnl::liveTotalEquity(std::optional<double> 
     const std::optional<double> credit = bookjson::amountOrNone(summary->creditBalance);
     if (!credit)
         return bookjson::amountOrNone(summary->totalEquity);
-    return *credit + totalPnl(rows, book, brokerage, realised, apiEquityInterest, false);
+    return PositionAmountSum()
+        .add(*credit)
+        .add(totalPnl(rows, book, brokerage, realised, apiEquityInterest, false))
+        .value();
 }
 
 std::optional<double> NetPositionLivePnl::liveFreeMargin(std::optional<double> brokerage,
@@ -430,10 +472,10 @@ QList<PositionRecord> mergePositionRecordWsUpdate(const QList<PositionRecord>& r
 }
 
 double sumNetPositionM2m(const QList<NetPosition>& rows) {
-    double sum = 0;
+    PositionAmountSum sum;
     for (const NetPosition& row : rows)
-        sum += row.m2mAmount;
-    return sum;
+        sum.add(row.m2mAmount);
+    return sum.value();
 }
 
 std::optional<qint64> parseSessionProfileId(const std::optional<QString>& text) {

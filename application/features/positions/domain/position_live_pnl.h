@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace brakenvale {
@@ -26,12 +27,37 @@ struct PositionQuote {
     bool operator==(const PositionQuote&) const = default;
 };
 
-// The live quotes the positions read, by normalised symbol (the market watch's map, with its
-// rows as the fallback). A screen holds one and replaces it on every market watch change.
+// The live quotes the positions read, by normalised symbol. A screen holds one and replaces it
+// on every market watch change. A book over the market watch answers through `lookup` (the
+// market watch's own rule: its live quote with the symbol's spread, else its first priced row,
+// else the symbol's spread alone), asked once per symbol for the life of the book; a book
+// without one answers from `quotes`, a quote with a price or an active spread.
 struct PositionQuoteBook {
     QHash<QString, PositionQuote> quotes;
+    std::function<std::optional<PositionQuote>(const QString& normalizedSymbol)> lookup{};
     std::optional<PositionQuote> quoteForSymbol(const QString& symbol) const;
+    // Trimmed, upper-cased, every blank removed ("nifty 50" gives "NIFTY50").
     static QString normalizeSymbol(const QString& symbol);
+
+private:
+    // What `lookup` answered, shared by the copies of one book.
+    std::shared_ptr<QHash<QString, std::optional<PositionQuote>>> m_answers =
+        std::make_shared<QHash<QString, std::optional<PositionQuote>>>();
+};
+
+// A sum of money amounts kept in whole millionths, so that adding many amounts gathers no
+// binary error (0.1 + 0.2 is 0.3, as a person adds). An amount too large for that (beyond
+// 9 x 10^12) or not finite makes the sum a plain floating one.
+class PositionAmountSum {
+public:
+    PositionAmountSum& add(double amount);
+    PositionAmountSum& subtract(double amount) { return add(-amount); }
+    double value() const;
+
+private:
+    qint64 m_millionths = 0;
+    double m_plain = 0;
+    bool m_exact = true;
 };
 
 // A price with a spread, as the market watch applies it: times 1 + percent / 100 when active and

@@ -5,10 +5,13 @@
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/positions/domain/position_live_pnl.h"
+#include "features/positions/presentation/net_position_cells.h"
+#include "features/positions/presentation/net_position_export.h"
+#include "features/positions/presentation/net_position_footer_figures.h"
+#include "features/positions/presentation/net_position_live_keys.h"
+#include "features/positions/presentation/net_position_order_target.h"
 
-#include <QAbstractButton>
 #include <QCoroTask>
-#include <QLabel>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -20,6 +23,8 @@
 namespace brakenvale {
 
 class AdminTradingExportLauncher;
+class NetPositionMarginFooterBar;
+class NetPositionPnlFormulaBar;
 class PositionsRemoteDataSourceImpl;
 class TableExportService;
 
@@ -57,35 +62,11 @@ struct NetPositionBookContext {
     bool withFooter = true;
 };
 
-// What the order ticket opens with for a net-position row: the first non-blank of its symbol,
-// title and display symbol (none when all are blank: no ticket); the quote's side for the
-// ticket (bid to sell, ask to buy, else the last), else the stored price; the absolute net
-// quantity rounded and held to 1..999,999,999 (none at 0); the lot size as quantity over lots
-// rounded when at least 1.
-struct NetPositionOrderTarget {
-    QString exchange;
-    QString symbol;
-    QString symbolTitle;
-    std::optional<double> price;
-    std::optional<qint64> quantity;
-    std::optional<qint64> lotSize;
-    std::optional<qint64> symbolId;
-    bool operator==(const NetPositionOrderTarget&) const = default;
-};
-std::optional<NetPositionOrderTarget> netPositionOrderTarget(const NetPosition& row, const PositionQuoteBook& quotes,
-                                                             bool isSell);
-
-// A number in the colour of `tone`: above 0 the positive colour, below 0 the negative one, 0
-// the neutral text (the value shown keeps its own sign).
-CellContent netPositionTonedCell(double value, double tone, std::optional<int> decimals = std::nullopt);
-
-// The symbols a book holds live quotes for: each row's symbol, title and display symbol,
-// trimmed, blank ones left out, in first-seen order without repeats.
-QStringList netPositionQuoteSymbols(const QList<NetPosition>& rows);
-
 // The net positions book: rows priced live from the market watch, merged live from the
-// account stream, a margin footer (equity, free margin, M2M, total P&L) and the square-off and
-// roll-over of chosen positions.
+// account stream, the day's P&L as a sum at the end of the filter bar, a margin footer (equity,
+// credit, used margin and, for a client, the carry-forward, free and leveraged margins) and the
+// square-off and roll-over of chosen positions. Every figure is of the rows under the applied
+// filters as they are held at that moment.
 class NetPositionBook : public QWidget {
     Q_OBJECT
 public:
@@ -117,16 +98,16 @@ public:
     // Asks before `squareOffAll`: "profit" or "loss".
     void confirmSquareOffAll(const QString& squareOffFilter);
 
-    QLabel* equityLabel() const { return m_equity; }
-    QLabel* freeMarginLabel() const { return m_freeMargin; }
-    QLabel* m2mLabel() const { return m_m2m; }
-    QLabel* totalPnlLabel() const { return m_totalPnl; }
-    // Shows the used margin; a click opens the "Used Margin" dialog (the margin movements).
-    QAbstractButton* usedMarginButton() const { return m_usedMargin; }
+    // The P&L sum at the right end of the filter bar.
+    NetPositionPnlFormulaBar* formulaBar() const { return m_formula; }
+    // The margin statistics of the footer (none without a footer).
+    NetPositionMarginFooterBar* marginStats() const { return m_stats; }
+    // What the formula and the footer show now.
+    NetPositionFooterInputs footerInputs() const;
     // The symbols whose quotes the book holds now.
     const QStringList& heldQuoteSymbols() const { return m_heldSymbols; }
-    // The footer buttons, found by their texts ("Square Off", "Roll Over", and for a client
-    // "Profit Position Square Off" and "Loss Position Square Off").
+    // The footer: the buttons, found by their texts ("Square Off", "Roll Over", and for a client
+    // "Profit Position Square Off" and "Loss Position Square Off"), and the margin statistics.
     QWidget* footer() const { return m_footer; } // none without a footer
 
     // Called by the page source with each result read.
@@ -136,9 +117,14 @@ Q_SIGNALS:
     // The market's quotes moved: what shows live prices of the book's rows repaints.
     void livePricesChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void updateFooter();
     QWidget* buildFooter(bool client);
+    // The rows held under the applied filters, whatever the table has repainted yet.
+    QList<NetPosition> heldPositions() const;
     // Holds the quotes of the shown rows' symbols when their set changed (an empty list keeps
     // what is held).
     void syncQuoteHolds();
@@ -155,30 +141,14 @@ private:
     std::function<void(LiveChange<NetPosition>)> m_deliver;
     std::optional<NetPositionsResult> m_result;
     std::optional<PositionSummary> m_summary;
-    QLabel* m_equity = nullptr;
-    QLabel* m_freeMargin = nullptr;
-    QLabel* m_m2m = nullptr;
-    QLabel* m_totalPnl = nullptr;
+    // A first read ended (a summary that did not come is then shown as missing, not awaited).
+    bool m_settledOnce = false;
+    NetPositionPnlFormulaBar* m_formula = nullptr;
+    NetPositionMarginFooterBar* m_stats = nullptr;
     QWidget* m_footer = nullptr;
-    QAbstractButton* m_usedMargin = nullptr;
     BookFilterFeed* m_feed = nullptr;
     QStringList m_heldSymbols;
     QSet<QString> m_heldKeys;
 };
-
-bool netPositionMatches(const NetPosition& row, const ScreenFilters& filters);
-
-// The local export of the rows shown ("Net Position"): a client's ten columns ending with
-// "DAY", everyone else's eleven ending with "USER".
-QList<ViewTableColumn> netPositionExportColumns(bool isClient);
-// One export cell: quantities in their shortest form with a decimal point (10.0), prices and
-// amounts with 2 decimals, priced live from `quotes`.
-QString netPositionExportCell(const NetPosition& row, const ViewTableColumn& column, const PositionQuoteBook& quotes);
-// A position message as a change of the book: a removal when it closes the row, else the row
-// merged over the one already shown (`known`, when there is one). In the net-summary view
-// (`summaryKeys`) rows are keyed by profile and symbol, as the net summary keys them.
-QString netPositionKey(const PositionStreamMessage& message, bool summaryKeys);
-LiveChange<NetPosition> netPositionChange(const PositionStreamMessage& message, const NetPosition* known,
-                                          bool summaryKeys = false);
 
 } // namespace brakenvale

@@ -149,10 +149,18 @@ void ScreenFilterBar::setLoading(bool loading) {
     m_buttons->setLoading(loading);
 }
 
+void ScreenFilterBar::addTrailing(QWidget* widget) {
+    widget->setParent(this);
+    static_cast<QHBoxLayout*>(layout())->addWidget(widget, 0, Qt::AlignVCenter | Qt::AlignRight);
+}
+
 ScreenFilterBarOptions bookFilterBarOptions(const BookFilterChoices& choices) {
     ScreenFilterBarOptions o;
     o.today = choices.today;
     o.fields = bookFilterFields(choices.users, choices.exchanges, choices.symbols, choices.orderTypes);
+    o.dateRange = choices.dateRange;
+    if (!choices.orderType)
+        o.fields.removeLast();
     if (!choices.userFilter)
         o.fields.removeFirst();
     if (choices.userTypes)

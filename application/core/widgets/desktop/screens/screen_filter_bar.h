@@ -49,6 +49,8 @@ public:
     void setValue(const QString& fieldId, const QString& value);
     // A load runs: both buttons are disabled and "View" shows a spinner.
     void setLoading(bool loading);
+    // Places `widget` at the right end of the bar, after the buttons (taken over).
+    void addTrailing(QWidget* widget);
 
     AppDropdown* field(const QString& id) const { return m_fields.value(id); }
     DateRangePickerButton* dates() const { return m_dates; }
@@ -78,6 +80,8 @@ struct BookFilterChoices {
     QStringList orderTypes{QStringLiteral("MARKET"), QStringLiteral("LIMIT"), QStringLiteral("SL"),
                            QStringLiteral("SL-L")};
     bool userFilter = true; // a client's book has none
+    bool dateRange = true;  // a book of what is open now has none
+    bool orderType = true;  // the "Select Type" dropdown
     // A "User Type" dropdown before "Username" over these types; none: no such field. The bar's
     // feed reloads the user names for the chosen type.
     std::optional<QStringList> userTypes{};
@@ -85,7 +89,7 @@ struct BookFilterChoices {
 };
 
 // The filter bar of a book: date range, user type (when offered), user, exchange, symbol, order
-// type, "Reset", "View".
+// type (each where the choices offer it), "Reset", "View".
 ScreenFilterBarOptions bookFilterBarOptions(const BookFilterChoices& choices);
 
 // What a report's filter bar offers: its date range and its own dropdowns.

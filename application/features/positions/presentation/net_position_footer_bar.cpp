@@ -1,0 +1,227 @@
+#include "features/positions/presentation/net_position_footer_bar.h"
+
+#include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+#include "core/widgets/desktop/table/theme_follower.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace brakenvale {
+namespace {
+
+constexpr double kClientBoxHeight = 46;
+constexpr double kInlineHeight = 35;
+constexpr double kInlinePadding = 12;
+constexpr double kDividerWidth = 1;
+
+QFont marginFooterFont(double size, int weight) {
+    return widget_tokens::openSans({.fontSize = size, .fontWeight = weight}).font;
+}
+
+QColor marginFooterValueColor(const ThemePalette& palette, const QString& value) {
+    return palette.role(netPositionFooterValueNegative(value) ? VisualRole::negative : VisualRole::accent);
+}
+
+} // namespace
+
+NetPositionMarginFooterBar::NetPositionMarginFooterBar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("netPositionMarginStats"));
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    new ThemeFollower(this, [this] { update(); });
+}
+
+int NetPositionMarginFooterBar::clientFooterWidth(bool cfMargin, bool financed, bool margin, bool freeMargin) {
+    const int n = 3 + int(cfMargin) + int(financed) + int(margin) + int(freeMargin);
+    return n * clientStatWidth() + (n - 1) * int(kDividerWidth);
+}
+
+void NetPositionMarginFooterBar::setFigures(bool clientLayout, const NetPositionMarginFigures& f) {
+    QList<NetPositionMarginStat> stats{
+        {f.equityLabel, f.equity},
+        {QStringLiteral("Credit"), f.credit},
+        {QStringLiteral("Used Margin"), f.usedMargin, clientLayout && f.usedMarginAction}};
+    if (f.financed && !f.financed->trimmed().isEmpty())
+        stats << NetPositionMarginStat{QStringLiteral("Financed"), *f.financed};
+    if (clientLayout) {
+        if (f.cfMargin && !f.cfMargin->trimmed().isEmpty())
+            stats << NetPositionMarginStat{QStringLiteral("CF Margin"), *f.cfMargin};
+        if (f.freeMargin)
+            stats << NetPositionMarginStat{QStringLiteral("Free Margin"), *f.freeMargin};
+        if (f.margin)
+            stats << NetPositionMarginStat{QStringLiteral("Margin"), *f.margin};
+    }
+    if (stats == m_stats && clientLayout == m_client)
+        return;
+    const bool resized = stats.size() != m_stats.size() || clientLayout != m_client || !clientLayout;
+    m_stats = std::move(stats);
+    m_client = clientLayout;
+    if (resized)
+        updateGeometry();
+    update();
+}
+
+QList<QRectF> NetPositionMarginFooterBar::naturalRects() const {
+    QList<QRectF> out;
+    double x = 0;
+    if (m_client) {
+        for (int i = 0; i < m_stats.size(); ++i) {
+            out << QRectF(x, 0, clientStatWidth(), kClientBoxHeight);
+            x += clientStatWidth() + kDividerWidth;
+        }
+        return out;
+    }
+    const QFontMetricsF label(marginFooterFont(12, 400));
+    const QFontMetricsF value(marginFooterFont(12, 600));
+    for (const NetPositionMarginStat& stat : m_stats) {
+        const double w = label.horizontalAdvance(stat.label + QStringLiteral(": ")) +
+                         value.horizontalAdvance(stat.value) + 2 * kInlinePadding;
+        out << QRectF(x, 0, std::ceil(w), kInlineHeight);
+        x += std::ceil(w) + kDividerWidth;
+    }
+    return out;
+}
+
+QSize NetPositionMarginFooterBar::naturalSize() const {
+    if (m_client) {
+        const int n = int(m_stats.size());
+        return QSize(n * clientStatWidth() + std::max(0, n - 1) * int(kDividerWidth), int(kClientBoxHeight));
+    }
+    const QList<QRectF> rects = naturalRects();
+    return QSize(rects.isEmpty() ? 0 : int(std::ceil(rects.last().right())), int(kInlineHeight));
+}
+
+QSize NetPositionMarginFooterBar::sizeHint() const {
+    return naturalSize();
+}
+
+QSize NetPositionMarginFooterBar::minimumSizeHint() const {
+    const QSize natural = naturalSize();
+    return QSize(std::min(natural.width(), 120), natural.height());
+}
+
+double NetPositionMarginFooterBar::drawScale() const {
+    const QSize natural = naturalSize();
+    if (natural.width() <= 0 || width() >= natural.width())
+        return 1;
+    return double(width()) / natural.width();
+}
+
+QRectF NetPositionMarginFooterBar::statRect(int index) const {
+    const QList<QRectF> rects = naturalRects();
+    if (index < 0 || index >= rects.size())
+        return {};
+    const double scale = drawScale();
+    const QSize natural = naturalSize();
+    const double left = width() - natural.width() * scale; // right-aligned
+    const double top = (height() - natural.height() * scale) / 2;
+    const QRectF r = rects[index];
+    return QRectF(left + r.x() * scale, top + r.y() * scale, r.width() * scale, r.height() * scale);
+}
+
+int NetPositionMarginFooterBar::clickableAt(const QPointF& point) const {
+    for (int i = 0; i < m_stats.size(); ++i)
+        if (m_stats[i].clickable && statRect(i).contains(point))
+            return i;
+    return -1;
+}
+
+void NetPositionMarginFooterBar::mouseMoveEvent(QMouseEvent* event) {
+    setCursor(clickableAt(event->position()) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QWidget::mouseMoveEvent(event);
+}
+
+void NetPositionMarginFooterBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && clickableAt(event->position()) >= 0)
+        Q_EMIT usedMarginClicked();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void NetPositionMarginFooterBar::paintEvent(QPaintEvent*) {
+    if (m_stats.isEmpty())
+        return;
+    const ThemePalette palette = ThemePalette::of(this);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QSize natural = naturalSize();
+    const double scale = drawScale();
+    p.translate(width() - natural.width() * scale, (height() - natural.height() * scale) / 2);
+    p.scale(scale, scale);
+    const QRectF frame(0.5, 0.5, natural.width() - 1, natural.height() - 1);
+    p.setPen(QPen(palette.role(VisualRole::border), 1));
+    p.setBrush(palette.role(VisualRole::surfaceRaised));
+    p.drawRoundedRect(frame, 10, 10);
+    const QList<QRectF> rects = naturalRects();
+    for (int i = 0; i < m_stats.size(); ++i) {
+        const NetPositionMarginStat& stat = m_stats[i];
+        const QRectF r = rects[i];
+        if (i > 0) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(palette.role(VisualRole::border));
+            p.drawRect(QRectF(r.left() - kDividerWidth, 6, kDividerWidth, natural.height() - 12));
+        }
+        const QColor valueColor = marginFooterValueColor(palette, stat.value);
+        if (m_client) {
+            const QFont labelFont = marginFooterFont(10, 500);
+            p.setFont(labelFont);
+            p.setPen(palette.role(VisualRole::muted));
+            const QRectF labelBox(r.left() + 4, 5, r.width() - 8, QFontMetricsF(labelFont).height());
+            p.drawText(labelBox, Qt::AlignCenter,
+                       QFontMetricsF(labelFont).elidedText(stat.label, Qt::ElideRight, labelBox.width()));
+            const QFont valueFont = marginFooterFont(12, 600); // Qt 6.4 offers no tabular-figure feature
+            p.setFont(valueFont);
+            p.setPen(valueColor);
+            const double valueHeight = stat.clickable ? 20 : 16;
+            const QRectF valueBox(r.left() + 2, labelBox.bottom() + 2, r.width() - 4, valueHeight);
+            const QString shown = QFontMetricsF(valueFont).elidedText(stat.value, Qt::ElideRight, valueBox.width());
+            p.drawText(valueBox, Qt::AlignHCenter | Qt::AlignTop, shown);
+            if (stat.clickable) {
+                const QFontMetricsF fm(valueFont);
+                const double w = fm.horizontalAdvance(shown);
+                const double y = valueBox.top() + fm.ascent() + 4;
+                p.setPen(QPen(valueColor, 1.5));
+                p.drawLine(QPointF(valueBox.center().x() - w / 2, y), QPointF(valueBox.center().x() + w / 2, y));
+            }
+        } else {
+            const QFont labelFont = marginFooterFont(12, 400);
+            const QFont valueFont = marginFooterFont(12, 600);
+            const QString caption = stat.label + QStringLiteral(": ");
+            double x = r.left() + kInlinePadding;
+            p.setFont(labelFont);
+            p.setPen(palette.role(VisualRole::muted));
+            p.drawText(QRectF(x, 0, r.width(), natural.height()), Qt::AlignVCenter | Qt::AlignLeft, caption);
+            x += QFontMetricsF(labelFont).horizontalAdvance(caption);
+            p.setFont(valueFont);
+            p.setPen(valueColor);
+            p.drawText(QRectF(x, 0, r.right() - x, natural.height()), Qt::AlignVCenter | Qt::AlignLeft, stat.value);
+        }
+    }
+}
+
+NetPositionFooterBar::NetPositionFooterBar(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 6, 12, 6);
+    row->setSpacing(16);
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName(QStringLiteral("netPositionFooterButtons"));
+    buttons->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_buttonRow = new QHBoxLayout(buttons);
+    m_buttonRow->setContentsMargins(0, 0, 0, 0);
+    m_buttonRow->setSpacing(8);
+    row->addWidget(buttons, 0, Qt::AlignVCenter);
+    m_stats = new NetPositionMarginFooterBar(this);
+    row->addWidget(m_stats, 1, Qt::AlignVCenter);
+}
+
+void NetPositionFooterBar::addButton(QWidget* button) {
+    m_buttonRow->addWidget(button);
+}
+
+} // namespace brakenvale

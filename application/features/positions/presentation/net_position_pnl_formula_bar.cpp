@@ -1,0 +1,166 @@
+#include "features/positions/presentation/net_position_pnl_formula_bar.h"
+
+#include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
+#include "core/widgets/desktop/table/theme_follower.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+
+namespace brakenvale {
+namespace {
+
+constexpr double kFormulaLabelHeight = 18;
+constexpr double kFormulaFieldHeight = 30;
+constexpr double kFormulaHeight = kFormulaLabelHeight + 2 + kFormulaFieldHeight;
+constexpr double kFormulaMinBox = 84;
+constexpr double kFormulaGap = 8;
+constexpr double kFormulaResultGap = 12;
+
+QFont formulaFont(double size, int weight) {
+    return widget_tokens::openSans({.fontSize = size, .fontWeight = weight}).font;
+}
+
+const std::array<const char*, 5> kFormulaLabels{"Realised P&L", "M2M", "Brokerage", "Interest", " "};
+const std::array<const char*, 4> kFormulaOperators{"+", "-", "-", "="};
+
+struct FormulaLayout {
+    std::array<double, 5> boxLeft{};
+    std::array<double, 5> boxWidth{};
+    std::array<double, 4> operatorLeft{};
+    std::array<double, 4> operatorWidth{};
+    double width = 0;
+};
+
+FormulaLayout formulaLayoutOf(const QStringList& values) {
+    const QFontMetricsF value(formulaFont(13, 600));
+    const QFontMetricsF label(formulaFont(12, 600));
+    const QFontMetricsF op(formulaFont(18, 600));
+    FormulaLayout l;
+    double x = 0;
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0) {
+            const double gap = i == 4 ? kFormulaResultGap : kFormulaGap;
+            x += gap;
+            l.operatorLeft[std::size_t(i - 1)] = x;
+            l.operatorWidth[std::size_t(i - 1)] = op.horizontalAdvance(QString::fromLatin1(kFormulaOperators[i - 1]));
+            x += l.operatorWidth[std::size_t(i - 1)] + gap;
+        }
+        const double w = std::max({kFormulaMinBox, value.horizontalAdvance(values[i]) + 24,
+                                   label.horizontalAdvance(QString::fromLatin1(kFormulaLabels[std::size_t(i)])) + 4});
+        l.boxLeft[std::size_t(i)] = x;
+        l.boxWidth[std::size_t(i)] = std::ceil(w);
+        x += std::ceil(w);
+    }
+    l.width = std::ceil(x);
+    return l;
+}
+
+} // namespace
+
+NetPositionPnlFormulaBar::NetPositionPnlFormulaBar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("netPositionPnlFormula"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    new ThemeFollower(this, [this] { update(); });
+}
+
+void NetPositionPnlFormulaBar::setFigures(const NetPositionFormulaFigures& figures) {
+    if (figures == m_figures)
+        return;
+    const QStringList before = valueTexts();
+    m_figures = figures;
+    const bool resized = valueTexts() != before;
+    if (resized)
+        updateGeometry();
+    update();
+}
+
+QStringList NetPositionPnlFormulaBar::valueTexts() const {
+    const auto text = [](double v) {
+        const double shown = std::round(v * 100) / 100;
+        return QString::number(shown == 0 ? 0.0 : shown, 'f', 2);
+    };
+    return {text(m_figures.realised), text(m_figures.m2m), text(m_figures.brokerage), text(m_figures.interest),
+            text(m_figures.result())};
+}
+
+VisualState NetPositionPnlFormulaBar::valueState(int index) const {
+    const auto bySign = [](double v) { return v < 0 ? VisualState::negative : VisualState::positive; };
+    switch (index) {
+    case 0:
+        return bySign(m_figures.realised);
+    case 1:
+        return bySign(m_figures.m2m);
+    case 4:
+        return bySign(m_figures.result());
+    default:
+        return VisualState::neutral;
+    }
+}
+
+QSize NetPositionPnlFormulaBar::sizeHint() const {
+    return QSize(int(formulaLayoutOf(valueTexts()).width), int(kFormulaHeight));
+}
+
+QSize NetPositionPnlFormulaBar::minimumSizeHint() const {
+    return QSize(std::min(sizeHint().width(), 160), int(kFormulaHeight));
+}
+
+void NetPositionPnlFormulaBar::paintEvent(QPaintEvent*) {
+    const ThemePalette palette = ThemePalette::of(this);
+    const QStringList values = valueTexts();
+    const FormulaLayout l = formulaLayoutOf(values);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const double scale = l.width > 0 && width() < l.width ? double(width()) / l.width : 1;
+    p.translate(width() - l.width * scale, (height() - kFormulaHeight * scale) / 2);
+    p.scale(scale, scale);
+    const double fieldTop = kFormulaLabelHeight + 2;
+    for (int i = 0; i < 4; ++i) {
+        p.setFont(formulaFont(18, 600));
+        p.setPen(palette.role(VisualRole::muted));
+        p.drawText(
+            QRectF(l.operatorLeft[std::size_t(i)], fieldTop - 6, l.operatorWidth[std::size_t(i)], kFormulaFieldHeight),
+            Qt::AlignCenter, QString::fromLatin1(kFormulaOperators[std::size_t(i)]));
+    }
+    for (int i = 0; i < 5; ++i) {
+        const QRectF field(l.boxLeft[std::size_t(i)] + 0.5, fieldTop + 0.5, l.boxWidth[std::size_t(i)] - 1,
+                           kFormulaFieldHeight - 1);
+        p.setFont(formulaFont(12, 600));
+        p.setPen(palette.role(VisualRole::muted));
+        p.drawText(QRectF(field.left(), 0, field.width(), kFormulaLabelHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromLatin1(kFormulaLabels[std::size_t(i)]));
+        const VisualState state = valueState(i);
+        QColor text;
+        if (i == 4) {
+            p.setPen(Qt::NoPen);
+            if (state == VisualState::negative) {
+                p.setBrush(palette.role(VisualRole::negative));
+            } else {
+                QLinearGradient fill(field.topLeft(), field.bottomRight());
+                fill.setColorAt(0, palette.role(VisualRole::accent));
+                fill.setColorAt(1, palette.role(VisualRole::accentDeep));
+                p.setBrush(fill);
+            }
+            text = palette.color(ColorRole::onAccent);
+            p.setFont(formulaFont(13, 600));
+        } else {
+            p.setPen(QPen(palette.role(VisualRole::border), 1));
+            p.setBrush(palette.role(VisualRole::surfaceRaised));
+            text = state == VisualState::neutral
+                       ? palette.role(VisualRole::text)
+                       : palette.role(state == VisualState::negative ? VisualRole::negative : VisualRole::accent);
+            p.setFont(formulaFont(13, 500));
+        }
+        p.drawRoundedRect(field, 8, 8);
+        p.setPen(text);
+        p.drawText(field, Qt::AlignCenter, values[i]);
+    }
+}
+
+} // namespace brakenvale
