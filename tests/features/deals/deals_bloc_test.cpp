@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace brakenvale;
 using test::runTask;
 using test::waitUntil;
@@ -163,4 +165,42 @@ TEST_F(DealsBlocTest, ClosingStopsTheTimerAndDropsWhatArrivesLater) {
     bloc->close();
     clock.advance(2000);
     EXPECT_EQ(reloads(), 1);
+}
+
+// A silent reload answered after a live deletion (or a live update) was applied was read before
+// it: the deleted deal stays gone and the live copy stays, whatever order the rest comes in.
+TEST_F(DealsBlocTest, ASilentReloadReadBeforeALiveChangeNeverUndoesIt) {
+    std::mt19937 rng(15);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        SetUp();
+        repo.asked.clear();
+        ASSERT_TRUE(runTask(bloc->load(false)));
+        repo.hold = true;
+        const bool updateToo = rng() % 2;
+        const bool viaFrame = rng() % 2;
+        auto reload = bloc->syncFromStream();
+        ASSERT_EQ(reloads(), 2);
+        bloc->handleDealMessage(message("2", 1, DealStreamEventKind::deleted));
+        if (updateToo) {
+            DealStreamMessage update = message("1", 2, DealStreamEventKind::updated);
+            update.deal.symbol = QStringLiteral("LIVE1");
+            bloc->handleDealMessage(update);
+        }
+        if (viaFrame)
+            ASSERT_TRUE(waitUntil([&] { return bloc->state().filteredDeals.size() == 1; }));
+        else
+            bloc->flushLive();
+        repo.hold = false;
+        repo.gate.open();
+        ASSERT_TRUE(waitUntil([&] { return bloc->state().resyncs == 1; }));
+        const QList<Deal>& shown = bloc->state().filteredDeals;
+        ASSERT_EQ(shown.size(), 1) << "the deleted deal is not brought back";
+        EXPECT_EQ(shown[0].id, QStringLiteral("1"));
+        EXPECT_EQ(shown[0].symbol, updateToo ? QStringLiteral("LIVE1") : QStringLiteral("NIFTY"));
+        // A later reload, sent after the changes, takes the server's view again.
+        ASSERT_TRUE(runTask(bloc->syncFromStream()));
+        EXPECT_EQ(bloc->state().filteredDeals.size(), 2);
+        bloc->close();
+    }
 }

@@ -144,9 +144,14 @@ QCoro::Task<> DealsBloc::fetchPage(PageMode mode, int page) {
     params.orderType = DealsBookRules::apiOrderType(filters.orderType);
     params.isClient = state().isClient;
     QPointer<DealsBloc> self(this);
+    const quint64 mark = openRead();
     auto reading = m_deps.deals->getDealsPage(params);
     const Result<DealsPage> got = co_await reading;
-    if (!self || isClosed() || !ticket.isCurrent() || state().phase != DealsState::Phase::loaded)
+    if (!self)
+        co_return;
+    // A replacing list starts afresh, so only deletions can be undone by it.
+    const QSet<QString> leftAlone = closeRead(mark, mode == PageMode::replace);
+    if (isClosed() || !ticket.isCurrent() || state().phase != DealsState::Phase::loaded)
         co_return;
     if (got.isFailure()) {
         const QString message = got.failure().message();
@@ -162,7 +167,8 @@ QCoro::Task<> DealsBloc::fetchPage(PageMode mode, int page) {
         const DealsPage& reply = got.value();
         const bool scoped = profileScoped();
         updateState([&](DealsState s) {
-            const QList<Deal> passing = DealsBookRules::filtered(reply.deals, s.filters, scoped);
+            QList<Deal> passing = DealsBookRules::filtered(reply.deals, s.filters, scoped);
+            passing.removeIf([&](const Deal& d) { return leftAlone.contains(d.id.trimmed()); });
             QList<Deal> result;
             if (mode == PageMode::append) {
                 result = s.filteredDeals;
@@ -359,6 +365,8 @@ void DealsBloc::flushLive() {
         QList<Deal> inserted; // newest first, ahead of the list
         for (const DealStreamMessage& message : batch) {
             const QString id = message.deal.id.trimmed();
+            if (m_openReads > 0)
+                m_changedLive.insert(id, LiveMark{++m_liveChanges, message.kind == DealStreamEventKind::deleted});
             if (message.kind == DealStreamEventKind::deleted) {
                 believed = std::max(0, believed - 1);
                 changed = true;
@@ -401,6 +409,24 @@ void DealsBloc::flushLive() {
         s.filteredDeals = shown;
         return s;
     });
+}
+
+quint64 DealsBloc::openRead() {
+    ++m_openReads;
+    return m_liveChanges;
+}
+
+QSet<QString> DealsBloc::closeRead(quint64 mark, bool removalsOnly) {
+    QSet<QString> out;
+    for (auto it = m_changedLive.constBegin(); it != m_changedLive.constEnd(); ++it) {
+        if (it->at > mark && (it->deleted || !removalsOnly))
+            out.insert(it.key());
+    }
+    if (--m_openReads <= 0) {
+        m_openReads = 0;
+        m_changedLive.clear();
+    }
+    return out;
 }
 
 QCoro::Task<> DealsBloc::syncFromStream() {
