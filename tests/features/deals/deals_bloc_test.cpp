@@ -1,7 +1,10 @@
 // The deals state holder with a fake resync timer: live upserts and removals applied once per
 // sequence number, the silent reload 1,200 ms after the last message, deferred while a load
 // runs, streamed deals kept over it, and stale pages dropped.
+#include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/deals/presentation/deals_bloc.h"
+#include "features/deals/presentation/desktop/deals_book.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/deals/deals_fakes.h"
 #include "tests/support/run_task.h"
 
@@ -202,5 +205,43 @@ TEST_F(DealsBlocTest, ASilentReloadReadBeforeALiveChangeNeverUndoesIt) {
         ASSERT_TRUE(runTask(bloc->syncFromStream()));
         EXPECT_EQ(bloc->state().filteredDeals.size(), 2);
         bloc->close();
+    }
+}
+
+// The deals page: a quiet resync read before a live deletion (or update) leaves the deal deleted
+// (or as the stream made it), in whatever order the changes and the reply come.
+TEST_F(DealsBlocTest, TheDealsPagesQuietResyncNeverBringsADeletedDealBack) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        repo.asked.clear();
+        repo.hold = false;
+        OrdersStreamPageRegistry pages;
+        DealsBookContext c;
+        c.deals = &repo;
+        c.pages = &pages;
+        c.today = [] { return kToday; };
+        c.resyncTimer = std::make_unique<test::FakeDebounceTimer>(clock);
+        auto window = test::makeWindow();
+        auto* book = new DealsBook(std::move(c), window.get());
+        ASSERT_TRUE(waitUntil([&] { return book->screen()->rows() && !book->screen()->loadStatus().loading; }));
+        ASSERT_NE(book->screen()->rows()->find("2"), nullptr);
+        repo.hold = true;
+        auto resync = book->resyncNow();
+        const bool updateToo = rng() % 2;
+        if (updateToo) {
+            DealStreamMessage update = message("1", 2 * round + 2, DealStreamEventKind::updated);
+            update.deal.symbol = QStringLiteral("LIVE1");
+            pages.dispatchDeal(update);
+        }
+        pages.dispatchDeal(message("2", 2 * round + 1, DealStreamEventKind::deleted));
+        EXPECT_EQ(book->screen()->rows()->find("2"), nullptr);
+        repo.hold = false;
+        repo.gate.open();
+        ASSERT_TRUE(runTask(std::move(resync)));
+        EXPECT_EQ(book->screen()->rows()->find("2"), nullptr) << "the deleted deal is not brought back";
+        ASSERT_NE(book->screen()->rows()->find("1"), nullptr);
+        EXPECT_EQ(book->screen()->rows()->find("1")->symbol,
+                  updateToo ? QStringLiteral("LIVE1") : QStringLiteral("NIFTY"));
     }
 }
