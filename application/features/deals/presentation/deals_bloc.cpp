@@ -144,13 +144,13 @@ QCoro::Task<> DealsBloc::fetchPage(PageMode mode, int page) {
     params.orderType = DealsBookRules::apiOrderType(filters.orderType);
     params.isClient = state().isClient;
     QPointer<DealsBloc> self(this);
-    const quint64 mark = openRead();
+    const quint64 mark = m_reads.open();
     auto reading = m_deps.deals->getDealsPage(params);
     const Result<DealsPage> got = co_await reading;
     if (!self)
         co_return;
     // A replacing list starts afresh, so only deletions can be undone by it.
-    const QSet<QString> leftAlone = closeRead(mark, mode == PageMode::replace);
+    const QSet<QString> leftAlone = m_reads.close(mark, mode == PageMode::replace);
     if (isClosed() || !ticket.isCurrent() || state().phase != DealsState::Phase::loaded)
         co_return;
     if (got.isFailure()) {
@@ -365,8 +365,7 @@ void DealsBloc::flushLive() {
         QList<Deal> inserted; // newest first, ahead of the list
         for (const DealStreamMessage& message : batch) {
             const QString id = message.deal.id.trimmed();
-            if (m_openReads > 0)
-                m_changedLive.insert(id, LiveMark{++m_liveChanges, message.kind == DealStreamEventKind::deleted});
+            m_reads.note(id, message.kind == DealStreamEventKind::deleted);
             if (message.kind == DealStreamEventKind::deleted) {
                 believed = std::max(0, believed - 1);
                 changed = true;
@@ -409,24 +408,6 @@ void DealsBloc::flushLive() {
         s.filteredDeals = shown;
         return s;
     });
-}
-
-quint64 DealsBloc::openRead() {
-    ++m_openReads;
-    return m_liveChanges;
-}
-
-QSet<QString> DealsBloc::closeRead(quint64 mark, bool removalsOnly) {
-    QSet<QString> out;
-    for (auto it = m_changedLive.constBegin(); it != m_changedLive.constEnd(); ++it) {
-        if (it->at > mark && (it->deleted || !removalsOnly))
-            out.insert(it.key());
-    }
-    if (--m_openReads <= 0) {
-        m_openReads = 0;
-        m_changedLive.clear();
-    }
-    return out;
 }
 
 QCoro::Task<> DealsBloc::syncFromStream() {

@@ -7,9 +7,7 @@
 #include "features/deals/domain/deals_repository.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -104,12 +102,6 @@ private:
     QCoro::Task<> fetchOptions();
     bool profileScoped() const;
     void runResync();
-    // Reads of pages in flight remember the deals changed live meanwhile: a reply read before a
-    // deletion never brings the deal back, nor (kept lists only) overwrites a newer live copy.
-    quint64 openRead();
-    // The ids a reply of the read opened at `mark` must leave alone: every deal changed live
-    // since (`removalsOnly`: the deleted ones). Closes the read.
-    QSet<QString> closeRead(quint64 mark, bool removalsOnly);
 
     Deps m_deps;
     RequestGeneration m_replacing;
@@ -117,13 +109,7 @@ private:
     QTimer m_frame;
     DealStreamDeduper m_seen;
     DealsResyncTimer m_resync;
-    struct LiveMark {
-        quint64 at = 0;
-        bool deleted = false;
-    };
-    quint64 m_liveChanges = 0;
-    int m_openReads = 0;
-    QHash<QString, LiveMark> m_changedLive; // while a read is open
+    DealsLiveReads m_reads; // pages in flight
 };
 
 } // namespace brakenvale
