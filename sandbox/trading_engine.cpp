@@ -285,12 +285,16 @@ EngineResult TradingEngine::reject(EngineOrder order, const QString& reason, int
     return EngineResult{order, status, reason};
 }
 
+QDateTime TradingEngine::now() const {
+    return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+}
+
 EngineResult TradingEngine::place(const EngineOrderRequest& request) {
     const CatalogueSymbol* symbol = engineFindSymbol(request.symbolId, request.symbol);
     if (!symbol)
         return EngineResult{std::nullopt, 422, QStringLiteral("Unknown symbol.")};
     const int lotSize = std::max(1, symbol->lotSize);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = this->now();
 
     EngineOrder o;
     o.id = ++m_nextOrderId;
@@ -350,7 +354,7 @@ EngineResult TradingEngine::cancel(qint64 orderId) {
         return EngineResult{it == m_orders.end() ? std::nullopt : std::optional<EngineOrder>(it.value()), 404,
                             QStringLiteral("Order not found.")};
     it->status = EngineOrderStatus::cancelled;
-    it->cancelledAt = QDateTime::currentDateTimeUtc();
+    it->cancelledAt = now();
     it->updatedAt = it->cancelledAt;
     const EngineOrder cancelled = it.value();
     publish(m_server, QStringLiteral("orders"), QStringLiteral("order.cancelled"), orderRecord(cancelled));
@@ -365,7 +369,7 @@ EngineResult TradingEngine::rejectFilled(qint64 orderId, const QString& reason, 
     it->status = EngineOrderStatus::rejected;
     it->actionReason = reason;
     it->actedBy = actedBy;
-    it->actedAt = QDateTime::currentDateTimeUtc();
+    it->actedAt = now();
     it->updatedAt = it->actedAt;
     const EngineOrder rejected = it.value();
     publish(m_server, QStringLiteral("orders"), QStringLiteral("order.rejected"), orderRecord(rejected));
@@ -380,7 +384,7 @@ EngineResult TradingEngine::deleteFilled(qint64 orderId, const QString& reason, 
     it->status = EngineOrderStatus::deleted;
     it->actionReason = reason;
     it->actedBy = actedBy;
-    it->actedAt = QDateTime::currentDateTimeUtc();
+    it->actedAt = now();
     it->updatedAt = it->actedAt;
     const EngineOrder deleted = it.value();
     publish(m_server, QStringLiteral("orders"), QStringLiteral("order.deleted"), orderRecord(deleted));
@@ -409,7 +413,7 @@ EngineResult TradingEngine::modify(qint64 orderId, const EngineOrderChange& chan
     it->lots = engineLotsOf(quantity, lotSize);
     if (it->type != EngineOrderType::market)
         it->price = price;
-    it->updatedAt = QDateTime::currentDateTimeUtc();
+    it->updatedAt = now();
     const EngineOrder changed = it.value();
     publish(m_server, QStringLiteral("orders"), QStringLiteral("order.updated"), orderRecord(changed));
     Q_EMIT orderChanged(changed);
@@ -462,7 +466,7 @@ void TradingEngine::matchPending() {
 }
 
 void TradingEngine::fill(EngineOrder& o, double price) {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = this->now();
     o.status = EngineOrderStatus::filled;
     o.executionPrice = price;
     o.filledAt = now;

@@ -164,6 +164,9 @@ public:
     std::optional<EngineQuote> quote(const QString& symbol) const;
     // Replaces where prices come from (tests); an empty source restores the market stream.
     void setPriceSource(PriceSource source) { m_priceSource = std::move(source); }
+    // Replaces the engine's clock (tests that need orders of other days); an empty one restores
+    // the system clock.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     std::optional<EngineOrder> order(qint64 id) const;
     // In placement order; of one profile when given.
@@ -196,12 +199,14 @@ Q_SIGNALS:
 
 private:
     EngineResult reject(EngineOrder order, const QString& reason, int status);
+    QDateTime now() const;
     void fill(EngineOrder& order, double price);
     EngineWallet& walletOf(int profileId);
     void publishWallet(int profileId);
 
     SandboxServer& m_server;
     PriceSource m_priceSource;
+    std::function<QDateTime()> m_clock;
     qint64 m_nextOrderId = 5000;
     qint64 m_nextPositionId = 0;
     qint64 m_nextDealId = 9000;

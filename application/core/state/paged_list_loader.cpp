@@ -130,9 +130,20 @@ QCoro::Task<bool> PagedListCore::loadAll() {
         if (m_inFlight) {
             auto joined = joinInFlight();
             ok = co_await joined;
+        } else if (m_sweepNext) {
+            const int page = *m_sweepNext;
+            m_sweepNext = page > 1 ? std::optional<int>(page - 1) : std::nullopt;
+            auto again = runPage(page, true);
+            ok = co_await again;
         } else if (m_status.hasMore && m_status.pagesLoaded < m_pageCap) {
             auto next = runPage(m_status.pagesLoaded + 1);
             ok = co_await next;
+        } else if (m_keyed && !m_swept && m_shifts > m_shiftsAtFirst && m_status.pagesLoaded > 1) {
+            // Rows went away while the pages were read, so rows may have moved back past an
+            // offset unseen. Rows only move back: reading the pages again from the last but one
+            // down to the first meets every row left, whatever goes away meanwhile.
+            m_swept = true;
+            m_sweepNext = m_status.pagesLoaded - 1;
         } else {
             co_return true;
         }
@@ -149,12 +160,18 @@ QCoro::Task<bool> PagedListCore::joinInFlight() {
     co_return ok && ticket.isCurrent();
 }
 
-QCoro::Task<bool> PagedListCore::runPage(int page) {
+QCoro::Task<bool> PagedListCore::runPage(int page, bool again) {
     if (!m_ticket.isCurrent())
         m_ticket = m_queries.begin();
     const RequestTicket ticket = m_ticket;
     if (!ticket.isCurrent() || !m_fetch)
         co_return false;
+    if (page == 1 && !again) {
+        m_sweepNext.reset();
+        m_swept = false;
+        m_shiftsAtFirst = m_shifts;
+        m_lastTotal.reset();
+    }
     auto settle = std::make_shared<Settle>();
     m_inFlight = InFlight{page, settle};
     ++m_loadsStarted;
@@ -171,8 +188,9 @@ QCoro::Task<bool> PagedListCore::runPage(int page) {
     m_inFlight.reset();
     bool ok = result.isOk();
     QPointer<PagedListCore> self(this);
+    int fresh = 0;
     if (ok)
-        m_apply(result.value(), page == 1);
+        fresh = m_apply(result.value(), page == 1 && !again);
     if (!self)
         co_return ok;
     // The status current now, not the one from before the wait.
@@ -182,10 +200,20 @@ QCoro::Task<bool> PagedListCore::runPage(int page) {
     if (ok) {
         const ErasedPage& loaded = result.value();
         s.failure.reset();
-        s.pagesLoaded = page == 1 ? 1 : s.pagesLoaded + 1;
-        if (page == 1 || loaded.totalCount)
-            s.totalCount = loaded.totalCount;
-        s.hasMore = loaded.count > 0 && loaded.hasNextPage.value_or(loaded.count >= m_pageSize);
+        if (loaded.totalCount) {
+            if (m_lastTotal && *loaded.totalCount < *m_lastTotal)
+                ++m_shifts; // rows went away since the last read
+            m_lastTotal = loaded.totalCount;
+        }
+        if (!again) {
+            s.pagesLoaded = page == 1 ? 1 : s.pagesLoaded + 1;
+            if (page == 1 || loaded.totalCount)
+                s.totalCount = loaded.totalCount;
+            // The server's page decides: its records and its flag, never what a filter kept; a
+            // next page that brings nothing new ends the paging (a server repeating a page).
+            s.hasMore =
+                loaded.count > 0 && (page == 1 || fresh > 0) && loaded.hasNextPage.value_or(loaded.count >= m_pageSize);
+        }
     } else {
         s.failure = result.failure();
     }

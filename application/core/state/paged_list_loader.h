@@ -6,7 +6,9 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -28,33 +30,58 @@ struct PagedListStatus {
 };
 
 // One page as a source returns it. Without `hasNextPage`, a page shorter than the page size
-// is the last one.
+// is the last one. Paging is decided on the server's page, never on what a local filter kept:
+// a source that leaves records out names every record of the server's page in `serverKeys`
+// (through `take`), so a filter that hides a whole page still pages on past it.
 template <class Row>
 struct ListPage {
     std::vector<Row> rows;
     std::optional<bool> hasNextPage;
     std::optional<int> totalCount{}; // all rows of the query, when the source knows it
+    // The keys of every record of the server's page, in its order, when `rows` leave some out;
+    // none: `rows` are the server's page.
+    std::optional<QStringList> serverKeys{};
+
+    // One record of the server's page, kept in `rows` when `shown`.
+    void take(QString key, Row row, bool shown) {
+        if (!serverKeys)
+            serverKeys = QStringList();
+        serverKeys->append(std::move(key));
+        if (shown)
+            rows.push_back(std::move(row));
+    }
+    // The number of records of the server's page.
+    int serverCount() const { return serverKeys ? int(serverKeys->size()) : int(rows.size()); }
 };
 
 // The untyped engine of PagedListLoader: one query at a time (a new query key voids the
 // replies of the old one), one load in flight for it, shared by everyone who asks while it
-// runs; "load all" bounded by a page cap and by the last page. A failure keeps the rows and
-// is reported in the status. Everything is cancelled when the owner closes or is destroyed.
+// runs; "load all" bounded by a page cap, by the last page and by a page that adds no row new
+// to the load. "More" is decided on the server's page (its record count and its next-page
+// flag), never on the rows a local filter kept. A failure keeps the rows and is reported in
+// the status. Everything is cancelled when the owner closes or is destroyed.
+//
+// Offset paging skips rows when rows before the offset go away between two page reads (the
+// server's later pages move back). "Load all" mends that for rows known by key: when the
+// server's count fell or the owner reported a removal (`noteRemoval`) while the pages were read,
+// it reads them again from the last but one down to the first (rows only move back, so this
+// meets every row left), adding what is new and leaving the paging where it is.
 class PagedListCore : public QObject {
     Q_OBJECT
 public:
     static constexpr int kDefaultPageCap = 50;
 
     struct ErasedPage {
-        std::shared_ptr<void> rows; // the typed side's rows
-        int count = 0;
+        std::shared_ptr<void> page; // the typed side's page
+        int count = 0;              // records of the server's page
         std::optional<bool> hasNextPage;
         std::optional<int> totalCount;
     };
     // Loads page `page` (from 1) of the current query.
     using Fetch = std::function<QCoro::Task<Result<ErasedPage>>(int page)>;
     // Shows a loaded page: in place of the rows (`replace`, a first page) or after them.
-    using Apply = std::function<void(const ErasedPage& page, bool replace)>;
+    // Returns the number of the page's records new to this load.
+    using Apply = std::function<int(const ErasedPage& page, bool replace)>;
 
     PagedListCore(int pageSize, int pageCap, Apply apply, QObject* owner);
     ~PagedListCore() override;
@@ -70,6 +97,12 @@ public:
     QCoro::Task<bool> loadAll();
     // Drops the load in flight (its reply is ignored) and ends every wait for it.
     void cancel();
+    // A row of the list went away on the server (a live removal): the server's later pages
+    // may have moved back, so "load all" reads the pages again once it has read the last.
+    void noteRemoval() { ++m_shifts; }
+    // Whether the typed side knows its rows by key, so that a page read again adds nothing twice;
+    // only such a list reads a page again.
+    void setRowsKeyed(bool keyed) { m_keyed = keyed; }
 
     const PagedListStatus& status() const { return m_status; }
     const QString& queryKey() const { return m_key; }
@@ -90,7 +123,9 @@ private:
         int page = 0;
         std::shared_ptr<Settle> settle;
     };
-    QCoro::Task<bool> runPage(int page);
+    // Reads `page`: the next page, or (`again`) a page read before, whose rows are added to the
+    // list while the paging stays where it is.
+    QCoro::Task<bool> runPage(int page, bool again = false);
     QCoro::Task<bool> joinInFlight();
     // Ends the load in flight as not shown (its reply will be dropped) and wakes its joiners.
     void dropInFlight();
@@ -107,6 +142,13 @@ private:
     std::optional<InFlight> m_inFlight;
     int m_loadsStarted = 0;
     PagedListStatus m_status;
+    bool m_keyed = false;
+    // Removals seen so far, and their number when the first page was asked for.
+    int m_shifts = 0;
+    int m_shiftsAtFirst = 0;
+    std::optional<int> m_lastTotal; // the server's count on the last page read of this load
+    bool m_swept = false;           // the pages were read again in this load
+    std::optional<int> m_sweepNext; // the next page to read again, going down
 };
 
 // Latest-wins paging of one list of `Row` for a `Query`: first page, load more, load all,
@@ -123,6 +165,9 @@ public:
         std::function<QString(const Query&)> queryKey;
         // Told of every page shown (a live table appends it; a first page replaces).
         std::function<void(const std::vector<Row>& page, bool replace)> onPage;
+        // The key of a row: a next page whose records are all known to the load adds nothing
+        // new and ends the paging. None: every record counts as new (the cap still bounds).
+        std::function<QString(const Row&)> rowKey;
         // False: the loader keeps no copy of the rows (`rows()` stays empty); whoever listens
         // to `onPage` holds them, as a live table does.
         bool keepRows = true;
@@ -130,10 +175,12 @@ public:
 
     PagedListLoader(Source source, Options options, QObject* owner)
         : m_source(std::move(source)), m_onPage(std::move(options.onPage)), m_queryKey(std::move(options.queryKey)),
-          m_keepRows(options.keepRows),
-          m_core(new PagedListCore(options.pageSize, options.pageCap,
-                                   [this](const PagedListCore::ErasedPage& page, bool replace) { apply(page, replace); },
-                                   owner)) {}
+          m_rowKey(std::move(options.rowKey)), m_keepRows(options.keepRows),
+          m_core(new PagedListCore(
+              options.pageSize, options.pageCap,
+              [this](const PagedListCore::ErasedPage& page, bool replace) { return apply(page, replace); }, owner)) {
+        m_core->setRowsKeyed(bool(m_rowKey));
+    }
     ~PagedListLoader() { delete m_core.data(); }
     PagedListLoader(const PagedListLoader&) = delete;
     PagedListLoader& operator=(const PagedListLoader&) = delete;
@@ -165,28 +212,62 @@ private:
     static Result<PagedListCore::ErasedPage> toErased(Result<ListPage<Row>> result) {
         if (result.isFailure())
             return result.failure();
-        auto rows = std::make_shared<std::vector<Row>>(std::move(result.value().rows));
+        auto page = std::make_shared<ListPage<Row>>(std::move(result.value()));
         PagedListCore::ErasedPage out;
-        out.count = int(rows->size());
-        out.hasNextPage = result.value().hasNextPage;
-        out.totalCount = result.value().totalCount;
-        out.rows = std::move(rows);
+        out.count = page->serverCount();
+        out.hasNextPage = page->hasNextPage;
+        out.totalCount = page->totalCount;
+        out.page = std::move(page);
         return out;
     }
-    void apply(const PagedListCore::ErasedPage& page, bool replace) {
-        const auto& rows = *std::static_pointer_cast<std::vector<Row>>(page.rows);
-        if (m_keepRows && replace)
-            m_rows = rows;
-        else if (m_keepRows)
-            m_rows.insert(m_rows.end(), rows.begin(), rows.end());
+    int apply(const PagedListCore::ErasedPage& erased, bool replace) {
+        const ListPage<Row>& page = *std::static_pointer_cast<ListPage<Row>>(erased.page);
+        const std::vector<Row>& rows = page.rows;
+        if (replace)
+            m_seen.clear();
+        int fresh = erased.count;
+        if (page.serverKeys || m_rowKey) {
+            fresh = 0;
+            auto see = [&](const QString& key) {
+                if (!m_seen.contains(key)) {
+                    m_seen.insert(key);
+                    ++fresh;
+                }
+            };
+            if (page.serverKeys) {
+                for (const QString& key : *page.serverKeys)
+                    see(key);
+            } else {
+                for (const Row& row : rows)
+                    see(m_rowKey(row));
+            }
+        }
+        if (m_keepRows && replace) {
+            m_rows.clear();
+            m_kept.clear();
+        }
+        if (m_keepRows) {
+            // A page read again brings rows already held: each key is kept once.
+            for (const Row& row : rows) {
+                if (!m_rowKey || !m_kept.contains(m_rowKey(row))) {
+                    if (m_rowKey)
+                        m_kept.insert(m_rowKey(row));
+                    m_rows.push_back(row);
+                }
+            }
+        }
         if (m_onPage)
             m_onPage(rows, replace);
+        return fresh;
     }
 
     Source m_source;
     std::function<void(const std::vector<Row>&, bool)> m_onPage;
     std::function<QString(const Query&)> m_queryKey;
+    std::function<QString(const Row&)> m_rowKey;
     bool m_keepRows = true;
+    QSet<QString> m_seen; // the keys of this load's records
+    QSet<QString> m_kept; // the keys of `m_rows`, when rows have keys
     std::vector<Row> m_rows;
     QPointer<PagedListCore> m_core;
 };

@@ -9,6 +9,7 @@
 #include <deque>
 #include <numeric>
 #include <random>
+#include <set>
 
 using namespace brakenvale;
 using namespace brakenvale::test;
@@ -290,4 +291,167 @@ TEST(PagedListLoaderTest, TheServersTotalFollowsThePagesAndALiveListCanHoldTheRo
     fake.script.push_back(pageOf(1, 1));
     ASSERT_EQ(runTask(loader.loadFirst("b")), true);
     EXPECT_EQ(loader.status().totalCount, std::nullopt) << "another query forgets the old total";
+}
+
+namespace {
+
+// A page of which the source's local filter kept only `kept` of the server's `count` records.
+IntPage filteredPageOf(int page, int count, int kept, std::optional<bool> hasNext = std::nullopt) {
+    IntPage out;
+    for (int i = 0; i < count; ++i)
+        out.take(QString::number(100 * page + i), 100 * page + i, i < kept);
+    out.hasNextPage = hasNext;
+    return out;
+}
+
+// Rows known by key, so that a page repeating known rows adds nothing new.
+std::unique_ptr<Loader> makeKeyedLoader(FakePages& fake, int pageSize = 3, int cap = 50) {
+    Loader::Options o;
+    o.pageSize = pageSize;
+    o.pageCap = cap;
+    o.queryKey = [](const QString& q) { return q; };
+    o.rowKey = [](const int& row) { return QString::number(row); };
+    return std::make_unique<Loader>([&fake](QString q, int page) { return fakeFetch(&fake, q, page); }, o, nullptr);
+}
+
+} // namespace
+
+// "More" follows the server's page: a local filter that hides a page, or most of one, never ends
+// the paging; a next page that repeats known rows does (a server ignoring the page number).
+TEST(PagedListLoaderTest, PagingDecidesOnTheServersPageNotOnWhatAFilterKept) {
+    struct Case {
+        const char* name;
+        int cap;
+        std::vector<Result<IntPage>> replies;
+        int calls;
+        std::vector<int> rows;
+        bool hasMore;
+    };
+    const Case cases[] = {
+        {"a filter hiding all of page 1 still reaches page 2's rows",
+         50,
+         {filteredPageOf(1, 3, 0), filteredPageOf(2, 2, 2)},
+         2,
+         {200, 201},
+         false},
+        {"hidden rows and a next-page flag",
+         50,
+         {filteredPageOf(1, 3, 0, true), filteredPageOf(2, 3, 0, true), filteredPageOf(3, 1, 1, false)},
+         3,
+         {300},
+         false},
+        {"a full server page with one row kept has more",
+         50,
+         {filteredPageOf(1, 3, 1), filteredPageOf(2, 3, 1), filteredPageOf(3, 0, 0)},
+         3,
+         {100, 200},
+         false},
+        {"the cap bounds hidden pages",
+         3,
+         {filteredPageOf(1, 3, 0, true), filteredPageOf(2, 3, 0, true), filteredPageOf(3, 3, 0, true),
+          filteredPageOf(4, 3, 3, true)},
+         3,
+         {},
+         true},
+        {"a repeated page adds nothing new and ends the paging",
+         50,
+         {pageOf(1, 3, true), pageOf(1, 3, true), pageOf(1, 3, true)},
+         2,
+         {100, 101, 102},
+         false},
+        {"a repeated page with hidden rows ends it too",
+         50,
+         {filteredPageOf(1, 3, 1, true), filteredPageOf(1, 3, 1, true)},
+         2,
+         {100},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePages fake;
+        fake.script.assign(c.replies.begin(), c.replies.end());
+        auto loader = makeKeyedLoader(fake, 3, c.cap);
+        ASSERT_EQ(runTask(loader->loadFirst("q")), true);
+        ASSERT_EQ(runTask(loader->loadAll()), true);
+        EXPECT_EQ(int(fake.calls.size()), c.calls);
+        EXPECT_EQ(loader->rows(), c.rows);
+        EXPECT_EQ(loader->status().hasMore, c.hasMore);
+        EXPECT_EQ(loader->status().pagesLoaded, c.calls);
+    }
+    // Without keys every record counts as new: only the cap and the last page end the paging.
+    FakePages fake;
+    fake.script = {pageOf(1, 3, true), pageOf(1, 3, true), pageOf(1, 3, false)};
+    auto loader = makeLoader(fake, nullptr);
+    ASSERT_EQ(runTask(loader->loadFirst("q")), true);
+    ASSERT_EQ(runTask(loader->loadAll()), true);
+    EXPECT_EQ(fake.calls.size(), 3u);
+}
+
+namespace {
+
+// A server list read by offset, changed between reads as another user would change it.
+struct ShiftingServer {
+    std::vector<int> rows;
+    bool sendTotal = true;
+    std::function<void(int page)> beforeRead; // runs as each page is read
+
+    IntPage read(int page, int pageSize) {
+        if (beforeRead)
+            beforeRead(page);
+        IntPage out;
+        const std::size_t from = std::size_t((page - 1) * pageSize);
+        for (std::size_t i = from; i < rows.size() && i < from + std::size_t(pageSize); ++i)
+            out.rows.push_back(rows[i]);
+        out.hasNextPage = from + std::size_t(pageSize) < rows.size();
+        if (sendTotal)
+            out.totalCount = int(rows.size());
+        return out;
+    }
+};
+
+QCoro::Task<Result<IntPage>> shiftingFetch(ShiftingServer* server, int page, int pageSize, std::vector<int>* asked) {
+    asked->push_back(page);
+    co_return Result<IntPage>(server->read(page, pageSize));
+}
+
+} // namespace
+
+// Rows that go away before the offset between two page reads move the server's later rows back;
+// reading every page still reaches every row left, whether the server's count tells or the
+// owner reports the removal. 200 rounds of removals at random places and times.
+TEST(PagedListLoaderTest, ReadingEveryPageReachesRowsMovedBackByRemovals) {
+    std::mt19937 rng(42);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        ShiftingServer server;
+        for (int i = 0; i < 40; ++i)
+            server.rows.push_back(i);
+        server.sendTotal = round % 2 == 0;
+        std::vector<int> asked;
+        Loader::Options o;
+        o.pageSize = 5;
+        o.queryKey = [](const QString& q) { return q; };
+        o.rowKey = [](const int& row) { return QString::number(row); };
+        Loader loader([&](QString, int page) { return shiftingFetch(&server, page, 5, &asked); }, o, nullptr);
+        std::set<int> removed;
+        server.beforeRead = [&](int page) {
+            if (page == 1 || rng() % 3 != 0 || server.rows.empty())
+                return;
+            const int removals = 1 + int(rng() % 3);
+            for (int r = 0; r < removals && !server.rows.empty(); ++r) {
+                const std::size_t at = rng() % server.rows.size();
+                removed.insert(server.rows[at]);
+                server.rows.erase(server.rows.begin() + std::ptrdiff_t(at));
+                if (!server.sendTotal)
+                    loader.core().noteRemoval(); // the live removal reaches the list
+            }
+        };
+        ASSERT_EQ(runTask(loader.loadFirst("q")), true);
+        ASSERT_EQ(runTask(loader.loadAll()), true);
+        const std::set<int> held(loader.rows().begin(), loader.rows().end());
+        EXPECT_EQ(held.size(), loader.rows().size()) << "a page read again adds no row twice";
+        for (int row : server.rows)
+            EXPECT_TRUE(held.contains(row)) << "row " << row << " was skipped";
+        EXPECT_LE(int(asked.size()), 2 * 8 + 1) << "each page read again once at most";
+    }
 }

@@ -229,3 +229,46 @@ TEST_F(BinaryTradingBlocTest, LoadMoreOnlyWithANextPage) {
     QCoreApplication::processEvents();
     EXPECT_EQ(repository->tradeReads, reads);
 }
+
+// The 1 s poll of page 1 while a trade is open refreshes rows, never the paging: the history
+// still pages on to page 3 and keeps every row read.
+TEST_F(BinaryTradingBlocTest, SilentPollsWhileATradeIsOpenLeaveThePagingAlone) {
+    auto tradeOf = [](qint64 id, const char* status) {
+        BinaryTrade t;
+        t.id = id;
+        t.status = QString::fromLatin1(status);
+        t.direction = QStringLiteral("UP");
+        t.amount = 10;
+        return t;
+    };
+    for (int page = 1; page <= 3; ++page) {
+        QList<BinaryTrade> rows;
+        for (int i = 0; i < (page < 3 ? 20 : 7); ++i) {
+            const qint64 id = 1000 - (page - 1) * 20 - i;
+            rows << tradeOf(id, page == 1 && i == 0 ? "OPEN" : "WIN");
+        }
+        repository->tradePages[page] = rows;
+    }
+    auto bloc = started();
+    ASSERT_TRUE(bloc->state().hasOpenTrades());
+    ASSERT_EQ(bloc->state().trades.size(), 20);
+    for (int page = 2; page <= 3; ++page) {
+        scheduler->advance(1s); // a silent poll of page 1 between every two pages
+        ASSERT_TRUE(test::waitUntil([&] { return !bloc->state().historyLoading; }));
+        EXPECT_EQ(bloc->state().pageNumber, page - 1);
+        EXPECT_TRUE(bloc->state().hasNextPage);
+        bloc->add(BinaryTradesLoadMore{});
+        ASSERT_TRUE(test::waitUntil([&] { return bloc->state().pageNumber == page; })) << "page " << page;
+        scheduler->advance(1s);
+        ASSERT_TRUE(test::waitUntil([&] { return !bloc->state().historyLoading; }));
+    }
+    EXPECT_EQ(bloc->state().trades.size(), 47) << "every page read stays";
+    EXPECT_EQ(bloc->state().pageNumber, 3);
+    EXPECT_FALSE(bloc->state().hasNextPage);
+    QList<int> forward;
+    for (int asked : repository->tradePagesAsked)
+        if (asked != 1)
+            forward << asked;
+    EXPECT_EQ(forward, QList<int>({2, 3})) << "no page is read twice for the paging";
+    EXPECT_GE(repository->tradePagesAsked.count(1), 4) << "the polls ran";
+}

@@ -99,6 +99,13 @@ public:
     }
     QCoro::Task<Result<BinaryPage<BinaryTrade>>> getTrades(GetBinaryTradesParams params) override {
         ++tradeReads;
+        tradePagesAsked << int(params.page);
+        if (!tradePages.empty()) {
+            const int last = tradePages.rbegin()->first;
+            const auto it = tradePages.find(int(params.page));
+            co_return BinaryPage<BinaryTrade>{it == tradePages.end() ? QList<BinaryTrade>() : it->second, params.page,
+                                              20, 0, params.page < last};
+        }
         co_return BinaryPage<BinaryTrade>{trades, params.page, 20, 0, false};
     }
     QCoro::Task<Result<BinaryTrade>> placeTrade(PlaceBinaryTradeParams params) override {
@@ -113,6 +120,9 @@ public:
     bool symbolsFail = false;
     bool timeframesFail = false;
     int tradeReads = 0;
+    // When set, the trade history by page (the last one has no next page) in place of `trades`.
+    std::map<int, QList<BinaryTrade>> tradePages;
+    QList<int> tradePagesAsked;
     QList<PlaceBinaryTradeParams> placed;
     std::function<void()> beforeReply;
     Result<BinaryTrade> placeResult = Failure(CacheFailure(QStringLiteral("not scripted")));

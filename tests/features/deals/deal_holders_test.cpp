@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace brakenvale;
 using test::runTask;
 using test::waitUntil;
@@ -109,4 +111,48 @@ TEST(DealsListBloc, PagesLiveDealsOnceAndOneResyncAfterABurst) {
     clock.advance(5000);
     EXPECT_EQ(int(repo.asked.size()), afterClear);
     EXPECT_FALSE(repo.asked.last().isClient);
+}
+
+// The compact list's resync read before a live deletion or update leaves them standing, in
+// whatever order they come; a resync sent after them takes the server's view.
+TEST(DealsListBloc, AResyncReadBeforeALiveChangeNeverUndoesIt) {
+    std::mt19937 rng(9);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        test::FakeTimerClock clock;
+        test::FakeDealsRepository repo;
+        DealsPage page = test::testDealsPage({test::testDeal("1", kListAt), test::testDeal("2", kListAt)}, 2);
+        repo.page = [&page](const GetDealsPageParams&) { return Result<DealsPage>(page); };
+        DealsListBloc::Deps deps;
+        deps.deals = &repo;
+        deps.today = [] { return kListToday; };
+        deps.resyncTimer = std::make_unique<test::FakeDebounceTimer>(clock);
+        DealsListBloc bloc(std::move(deps));
+        ASSERT_TRUE(runTask(bloc.load(true)));
+        repo.hold = true;
+        auto resync = bloc.syncFromStream();
+        ASSERT_TRUE(waitUntil([&] { return repo.asked.size() == 2; }));
+        DealStreamMessage m;
+        m.deal.exchangeName = QStringLiteral("NSE");
+        m.deal.closedAt = kListAt.toString(Qt::ISODate);
+        const bool updateToo = rng() % 2;
+        if (updateToo) {
+            m.kind = DealStreamEventKind::updated;
+            m.deal.id = QStringLiteral("1");
+            m.deal.symbol = QStringLiteral("LIVE1");
+            m.sequenceId = 1;
+            bloc.handleDealMessage(m);
+        }
+        m.kind = DealStreamEventKind::deleted;
+        m.deal.id = QStringLiteral("2");
+        m.sequenceId = 2;
+        bloc.handleDealMessage(m);
+        repo.hold = false;
+        repo.gate.open();
+        ASSERT_TRUE(runTask(std::move(resync)));
+        ASSERT_EQ(bloc.state().deals.size(), 1) << "the deleted deal is not brought back";
+        EXPECT_EQ(bloc.state().deals[0].symbol, updateToo ? QStringLiteral("LIVE1") : QStringLiteral("NIFTY"));
+        ASSERT_TRUE(runTask(bloc.syncFromStream()));
+        EXPECT_EQ(bloc.state().deals.size(), 2);
+    }
 }

@@ -1,11 +1,16 @@
 // The deals state holder with a fake resync timer: live upserts and removals applied once per
 // sequence number, the silent reload 1,200 ms after the last message, deferred while a load
 // runs, streamed deals kept over it, and stale pages dropped.
+#include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/deals/presentation/deals_bloc.h"
+#include "features/deals/presentation/desktop/deals_book.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/deals/deals_fakes.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace brakenvale;
 using test::runTask;
@@ -163,4 +168,80 @@ TEST_F(DealsBlocTest, ClosingStopsTheTimerAndDropsWhatArrivesLater) {
     bloc->close();
     clock.advance(2000);
     EXPECT_EQ(reloads(), 1);
+}
+
+// A silent reload answered after a live deletion (or a live update) was applied was read before
+// it: the deleted deal stays gone and the live copy stays, whatever order the rest comes in.
+TEST_F(DealsBlocTest, ASilentReloadReadBeforeALiveChangeNeverUndoesIt) {
+    std::mt19937 rng(15);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        SetUp();
+        repo.asked.clear();
+        ASSERT_TRUE(runTask(bloc->load(false)));
+        repo.hold = true;
+        const bool updateToo = rng() % 2;
+        const bool viaFrame = rng() % 2;
+        auto reload = bloc->syncFromStream();
+        ASSERT_EQ(reloads(), 2);
+        bloc->handleDealMessage(message("2", 1, DealStreamEventKind::deleted));
+        if (updateToo) {
+            DealStreamMessage update = message("1", 2, DealStreamEventKind::updated);
+            update.deal.symbol = QStringLiteral("LIVE1");
+            bloc->handleDealMessage(update);
+        }
+        if (viaFrame)
+            ASSERT_TRUE(waitUntil([&] { return bloc->state().filteredDeals.size() == 1; }));
+        else
+            bloc->flushLive();
+        repo.hold = false;
+        repo.gate.open();
+        ASSERT_TRUE(waitUntil([&] { return bloc->state().resyncs == 1; }));
+        const QList<Deal>& shown = bloc->state().filteredDeals;
+        ASSERT_EQ(shown.size(), 1) << "the deleted deal is not brought back";
+        EXPECT_EQ(shown[0].id, QStringLiteral("1"));
+        EXPECT_EQ(shown[0].symbol, updateToo ? QStringLiteral("LIVE1") : QStringLiteral("NIFTY"));
+        // A later reload, sent after the changes, takes the server's view again.
+        ASSERT_TRUE(runTask(bloc->syncFromStream()));
+        EXPECT_EQ(bloc->state().filteredDeals.size(), 2);
+        bloc->close();
+    }
+}
+
+// The deals page: a quiet resync read before a live deletion (or update) leaves the deal deleted
+// (or as the stream made it), in whatever order the changes and the reply come.
+TEST_F(DealsBlocTest, TheDealsPagesQuietResyncNeverBringsADeletedDealBack) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        repo.asked.clear();
+        repo.hold = false;
+        OrdersStreamPageRegistry pages;
+        DealsBookContext c;
+        c.deals = &repo;
+        c.pages = &pages;
+        c.today = [] { return kToday; };
+        c.resyncTimer = std::make_unique<test::FakeDebounceTimer>(clock);
+        auto window = test::makeWindow();
+        auto* book = new DealsBook(std::move(c), window.get());
+        ASSERT_TRUE(waitUntil([&] { return book->screen()->rows() && !book->screen()->loadStatus().loading; }));
+        ASSERT_NE(book->screen()->rows()->find("2"), nullptr);
+        repo.hold = true;
+        auto resync = book->resyncNow();
+        const bool updateToo = rng() % 2;
+        if (updateToo) {
+            DealStreamMessage update = message("1", 2 * round + 2, DealStreamEventKind::updated);
+            update.deal.symbol = QStringLiteral("LIVE1");
+            pages.dispatchDeal(update);
+        }
+        pages.dispatchDeal(message("2", 2 * round + 1, DealStreamEventKind::deleted));
+        EXPECT_EQ(book->screen()->rows()->find("2"), nullptr);
+        repo.hold = false;
+        repo.gate.open();
+        ASSERT_TRUE(runTask(std::move(resync)));
+        EXPECT_EQ(book->screen()->rows()->find("2"), nullptr) << "the deleted deal is not brought back";
+        ASSERT_NE(book->screen()->rows()->find("1"), nullptr);
+        EXPECT_EQ(book->screen()->rows()->find("1")->symbol,
+                  updateToo ? QStringLiteral("LIVE1") : QStringLiteral("NIFTY"));
+    }
 }

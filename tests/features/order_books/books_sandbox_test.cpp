@@ -11,7 +11,9 @@
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_dropdown_card.h"
 #include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/calendar_day_cell.h"
 #include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/date_range_picker_button.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
 #include "features/account_stream/presentation/book_filter_options_feed.h"
@@ -792,4 +794,125 @@ TEST_F(BooksSandboxTest, NetQuantityOpensTheSymbolsRowsAndNestedLeavesNeedNoRequ
     EXPECT_TRUE(failedScreen->errorText().contains("Missing symbol id for drill-down."));
     EXPECT_EQ(server().captured(QStringLiteral("/api/v1/positions/net-summary")).size(), before + 2)
         << "no request without a symbol id";
+}
+
+// 58 pending orders, 55 of MCX placed after 3 of NSE: the NSE ones are on the server's second
+// page behind a first page that a filter on NSE hides whole. The book reads every page: the
+// filter shows the 3, no filter shows all 58, and each is held once.
+TEST_F(BooksSandboxTest, PendingOrdersAreReadWholeBehindAFilterThatHidesTheFirstPage) {
+    using sandbox::EngineOrderSide;
+    using sandbox::EngineOrderType;
+    bids["NIFTY"] = 22000;
+    QList<qint64> nse;
+    for (int i = 0; i < 3; ++i)
+        nse << place(5, EngineOrderSide::buy, EngineOrderType::limit, 20000 + i, QStringLiteral("NIFTY")).id;
+    for (int i = 0; i < 55; ++i)
+        place(5, EngineOrderSide::buy, EngineOrderType::limit, 60000 + i);
+    auto window = makeWindow({1200, 600});
+    auto* book = new PendingOrdersBook(context(), window.get());
+    BookScreen<PendingOrder>* screen = book->screen();
+    ASSERT_TRUE(waitUntil([&] { return screen->rows() && !screen->loadStatus().loading; }));
+    screen->flushFigures();
+    EXPECT_EQ(screen->recordCount(), 58);
+    EXPECT_EQ(screen->rows()->size(), 58);
+    EXPECT_EQ(screen->recordCountPill()->text(), "RECORD  58");
+    EXPECT_EQ(server().captured("/api/v1/orders").size(), 2) << "two pages of 50, then the last";
+
+    ScreenFilters onlyNse;
+    onlyNse.set(book_filter::kExchange, "NSE");
+    screen->filterBar()->setFilters(onlyNse);
+    QTest::mouseClick(test::find<QAbstractButton>(screen, "viewButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return screen->appliedFilters() == screen->filterBar()->filters(); }));
+    ASSERT_TRUE(waitUntil([&] { return !screen->loadStatus().loading; }));
+    screen->flushFigures();
+    EXPECT_EQ(screen->recordCount(), 3);
+    for (qint64 id : nse)
+        EXPECT_TRUE(screen->rows()->contains(QString::number(id)));
+}
+
+namespace {
+
+CalendarDayCell* booksOpenPopupDay(const QWidget* win, QDate day) {
+    for (const QWidget* panel : win->findChildren<QWidget*>(QStringLiteral("date_range_popup_panel"))) {
+        if (!panel->isHidden())
+            return test::find<CalendarDayCell>(panel, QStringLiteral("date_range_day_") + day.toString(Qt::ISODate));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Rejected trades of three days: the book shows its day range's only, asks the server for those
+// days, and a range chosen in the page's date field reads those days.
+TEST_F(BooksSandboxTest, RejectedTradesFollowTheDatesOfThePage) {
+    using sandbox::EngineOrderSide;
+    using sandbox::EngineOrderType;
+    const QDate today(2025, 4, 16);
+    QDateTime clock;
+    engine->setClock([&clock] { return clock; });
+    QHash<QDate, qint64> rejectedOn;
+    for (const QDate day : {QDate(2025, 4, 10), QDate(2025, 4, 14), today}) {
+        clock = QDateTime(day, QTime(9, 30), Qt::UTC);
+        sandbox::EngineOrderRequest request;
+        request.profileId = 5;
+        request.symbol = QStringLiteral("GOLD");
+        request.side = EngineOrderSide::buy;
+        request.type = EngineOrderType::limit; // without a price: rejected
+        request.lots = 1;
+        const sandbox::EngineResult result = engine->place(request);
+        ASSERT_TRUE(result.order && result.order->status == sandbox::EngineOrderStatus::rejected);
+        rejectedOn.insert(day, result.order->id);
+    }
+    engine->setClock({});
+    OrderBooksContext c = context();
+    c.today = [today] { return today; };
+    auto window = makeWindow({1200, 600});
+    auto* book = new RejectedTradesBook(c, window.get());
+    BookScreen<RejectedTrade>* screen = book->screen();
+    ASSERT_TRUE(waitUntil([&] { return screen->rows() && !screen->loadStatus().loading; }));
+    auto held = [&] {
+        QList<qint64> ids;
+        const ShownRows<RejectedTrade> rows = screen->shownRows();
+        for (int i = 0; i < rows.size(); ++i)
+            ids << rows[i].id.toLongLong();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    EXPECT_EQ(held(), QList<qint64>({rejectedOn.value(today)})) << "the day of the page at start";
+    const sandbox::SandboxRequest first = server().captured("/api/v1/orders").last();
+    EXPECT_EQ(first.query.queryItemValue("date_from"), "2025-04-16");
+    EXPECT_EQ(first.query.queryItemValue("date_to"), "2025-04-16");
+
+    // Tap the 14th, then the 10th, in the page's date field, and View.
+    auto* dates = test::find<DateRangePickerButton>(screen, "filter_dates");
+    ASSERT_NE(dates, nullptr);
+    QTest::mouseClick(dates, Qt::LeftButton);
+    ASSERT_TRUE(dates->isOpen());
+    for (const QDate day : {QDate(2025, 4, 14), QDate(2025, 4, 10)}) {
+        CalendarDayCell* cell = booksOpenPopupDay(window.get(), day);
+        ASSERT_NE(cell, nullptr) << day.toString(Qt::ISODate).toStdString();
+        QTest::mouseClick(cell, Qt::LeftButton);
+    }
+    ASSERT_TRUE(
+        waitUntil([&] { return !dates->isOpen() && screen->filterBar()->filters().from == QDate(2025, 4, 10); }));
+    server().clearCaptured();
+    QTest::mouseClick(test::find<QAbstractButton>(screen, "viewButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !server().captured("/api/v1/orders").isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !screen->loadStatus().loading; }));
+    const sandbox::SandboxRequest chosen = server().captured("/api/v1/orders").last();
+    EXPECT_EQ(chosen.query.queryItemValue("date_from"), "2025-04-10");
+    EXPECT_EQ(chosen.query.queryItemValue("date_to"), "2025-04-14");
+    EXPECT_EQ(held(), QList<qint64>({rejectedOn.value(QDate(2025, 4, 10)), rejectedOn.value(QDate(2025, 4, 14))}));
+
+    // A rejection of another day coming live stays off the book; one of the range enters it.
+    RejectedTrade outside;
+    outside.id = QStringLiteral("9001");
+    outside.orderDateTime = QDateTime(today, QTime(10, 0), Qt::UTC);
+    RejectedTrade inside = outside;
+    inside.id = QStringLiteral("9002");
+    inside.orderDateTime = QDateTime(QDate(2025, 4, 12), QTime(10, 0), Qt::UTC);
+    screen->deliver(outside);
+    screen->deliver(inside);
+    EXPECT_FALSE(screen->rows()->contains("9001"));
+    EXPECT_TRUE(screen->rows()->contains("9002"));
 }

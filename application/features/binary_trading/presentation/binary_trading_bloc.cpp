@@ -572,8 +572,12 @@ QCoro::Task<> BinaryTradingBloc::refreshHistory(int page, bool replace, bool sil
         if (next != s.trades)
             s.trades = next;
         s.resultOverlays = mergeResultOverlays(s.resultOverlays, overlays);
-        s.hasNextPage = fetched.hasNextPage;
-        s.pageNumber = fetched.pageNumber;
+        // A silent poll of page 1 refreshes rows, never the paging: the pages read so far stay
+        // read, so a next page continues after the last one loaded.
+        if (!silent) {
+            s.hasNextPage = fetched.hasNextPage;
+            s.pageNumber = fetched.pageNumber;
+        }
         s.sessionTradeCounts = countsAfterSettled(s.sessionTradeCounts, settled);
         s.now = at;
         return s;

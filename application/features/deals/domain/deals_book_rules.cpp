@@ -320,4 +320,27 @@ void DealsResyncTimer::cancel() {
         m_timer->stop();
 }
 
+quint64 DealsLiveReads::open() {
+    ++m_open;
+    return m_changes;
+}
+
+void DealsLiveReads::note(const QString& id, bool deleted) {
+    if (m_open > 0)
+        m_changed.insert(id, Change{++m_changes, deleted});
+}
+
+QSet<QString> DealsLiveReads::close(quint64 mark, bool removalsOnly) {
+    QSet<QString> out;
+    for (auto it = m_changed.constBegin(); it != m_changed.constEnd(); ++it) {
+        if (it->at > mark && (it->deleted || !removalsOnly))
+            out.insert(it.key());
+    }
+    if (--m_open <= 0) {
+        m_open = 0;
+        m_changed.clear();
+    }
+    return out;
+}
+
 } // namespace brakenvale

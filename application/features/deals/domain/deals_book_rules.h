@@ -6,6 +6,7 @@
 #include "features/deals/domain/deal.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -80,6 +81,29 @@ public:
 private:
     QSet<qint64> m_seen;
     std::deque<qint64> m_order;
+};
+
+// Reads of deal pages in flight remember the deals changed live meanwhile, so that a reply read
+// before a deletion never brings the deal back, nor (in a list that keeps what it holds)
+// overwrites a newer live copy. The memory lasts while a read is open.
+class DealsLiveReads {
+public:
+    // Opens a read; returns its mark.
+    quint64 open();
+    // A live change of the deal `id`, remembered while a read is open.
+    void note(const QString& id, bool deleted);
+    // The ids a reply of the read opened at `mark` must leave alone: every deal changed live
+    // since (`removalsOnly`: the deleted ones). Closes the read.
+    QSet<QString> close(quint64 mark, bool removalsOnly);
+
+private:
+    struct Change {
+        quint64 at = 0;
+        bool deleted = false;
+    };
+    quint64 m_changes = 0;
+    int m_open = 0;
+    QHash<QString, Change> m_changed;
 };
 
 // The delayed silent resync of a live deals list: one single-shot timer restarted by every

@@ -144,9 +144,14 @@ QCoro::Task<> DealsBloc::fetchPage(PageMode mode, int page) {
     params.orderType = DealsBookRules::apiOrderType(filters.orderType);
     params.isClient = state().isClient;
     QPointer<DealsBloc> self(this);
+    const quint64 mark = m_reads.open();
     auto reading = m_deps.deals->getDealsPage(params);
     const Result<DealsPage> got = co_await reading;
-    if (!self || isClosed() || !ticket.isCurrent() || state().phase != DealsState::Phase::loaded)
+    if (!self)
+        co_return;
+    // A replacing list starts afresh, so only deletions can be undone by it.
+    const QSet<QString> leftAlone = m_reads.close(mark, mode == PageMode::replace);
+    if (isClosed() || !ticket.isCurrent() || state().phase != DealsState::Phase::loaded)
         co_return;
     if (got.isFailure()) {
         const QString message = got.failure().message();
@@ -162,7 +167,8 @@ QCoro::Task<> DealsBloc::fetchPage(PageMode mode, int page) {
         const DealsPage& reply = got.value();
         const bool scoped = profileScoped();
         updateState([&](DealsState s) {
-            const QList<Deal> passing = DealsBookRules::filtered(reply.deals, s.filters, scoped);
+            QList<Deal> passing = DealsBookRules::filtered(reply.deals, s.filters, scoped);
+            passing.removeIf([&](const Deal& d) { return leftAlone.contains(d.id.trimmed()); });
             QList<Deal> result;
             if (mode == PageMode::append) {
                 result = s.filteredDeals;
@@ -360,6 +366,7 @@ void DealsBloc::flushLive() {
         QList<Deal> inserted; // newest first, ahead of the list
         for (const DealStreamMessage& message : batch) {
             const QString id = message.deal.id.trimmed();
+            m_reads.note(id, message.kind == DealStreamEventKind::deleted);
             if (message.kind == DealStreamEventKind::deleted) {
                 believed = std::max(0, believed - 1);
                 changed = true;

@@ -109,6 +109,7 @@ private:
     QTimer m_frame;
     DealStreamDeduper m_seen;
     DealsResyncTimer m_resync;
+    DealsLiveReads m_reads; // pages in flight
 };
 
 } // namespace brakenvale

@@ -284,6 +284,7 @@ void DealsListBloc::handleDealMessage(const DealStreamMessage& message) {
     const QString id = message.deal.id.trimmed();
     if (id.isEmpty() || !m_seen.admit(message))
         return;
+    m_reads.note(id, message.kind == DealStreamEventKind::deleted);
     const QDate today = m_deps.today();
     const Deal deal = DealReader::fromStream(message.deal);
     updateState([&](DealsListState s) {
@@ -320,13 +321,20 @@ QCoro::Task<> DealsListBloc::syncFromStream() {
     if (!self || isClosed() || state().status != DealsListState::Status::loaded)
         co_return;
     const RequestTicket ticket = m_replacing.begin();
+    const quint64 mark = m_reads.open();
     auto reading = m_deps.deals->getDealsPage(params(1));
     const Result<DealsPage> got = co_await reading;
-    if (!self || isClosed() || !ticket.isCurrent() || got.isFailure())
+    if (!self)
+        co_return;
+    // Deals changed live while the page was read keep what the stream made of them.
+    const QSet<QString> leftAlone = m_reads.close(mark, false);
+    if (isClosed() || !ticket.isCurrent() || got.isFailure())
         co_return; // a failed resync changes nothing
     const DealsPage& reply = got.value();
     updateState([&](DealsListState s) {
-        const QList<Deal> result = DealsBookRules::keepUnseenStreamDeals(byExchange(reply.deals), s.deals);
+        QList<Deal> fetched = byExchange(reply.deals);
+        fetched.removeIf([&](const Deal& d) { return leftAlone.contains(d.id.trimmed()); });
+        const QList<Deal> result = DealsBookRules::keepUnseenStreamDeals(fetched, s.deals);
         const int n = int(reply.deals.size());
         const bool hasNext = reply.totalRecords > 0 ? n < reply.totalRecords : n >= DealsBookRules::kPageSize;
         const bool partial = n > 0 && n < DealsBookRules::kPageSize;

@@ -74,6 +74,7 @@ private:
     RequestGeneration m_replacing;
     DealStreamDeduper m_seen;
     DealsResyncTimer m_resync;
+    DealsLiveReads m_reads; // the resync's page in flight
 };
 
 } // namespace brakenvale

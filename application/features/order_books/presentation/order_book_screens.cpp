@@ -41,8 +41,9 @@ QCoro::Task<Result<ListPage<PendingOrder>>> fetchPendingOrdersPage(OrdersReposit
     ListPage<PendingOrder> out;
     for (const OrderRecord& record : reply.value().records) {
         PendingOrder row = OrderToPendingOrderMapper::fromOrderRecord(record);
-        if (pendingOrderMatches(row, filters))
-            out.rows.push_back(std::move(row));
+        const bool shown = pendingOrderMatches(row, filters);
+        QString key = row.id;
+        out.take(std::move(key), std::move(row), shown);
     }
     out.hasNextPage = reply.value().hasNextPage;
     co_return out;
@@ -66,8 +67,9 @@ QCoro::Task<Result<ListPage<CancelledOrder>>> fetchCancelledOrdersPage(OrdersRep
     ListPage<CancelledOrder> out;
     for (const OrderRecord& record : reply.value().records) {
         CancelledOrder row = OrderToAdminTradeMapper::toCancelled(record);
-        if (adminOrderMatches(row, filters))
-            out.rows.push_back(std::move(row));
+        const bool shown = adminOrderMatches(row, filters);
+        QString key = row.id;
+        out.take(std::move(key), std::move(row), shown);
     }
     out.hasNextPage = reply.value().hasNextPage;
     out.totalCount = reply.value().totalRecordCount;
@@ -80,6 +82,13 @@ QCoro::Task<Result<ListPage<RejectedTrade>>> fetchRejectedTradesPage(OrdersRepos
     params.pageNumber = page;
     params.pageSize = 100;
     params.status = QStringLiteral("rejected");
+    // The chosen days go to the server and are applied again to what comes back; an open end
+    // takes the other end's day, no day at all narrows nothing.
+    if (const std::optional<QDate> from = filters.from ? filters.from : filters.to) {
+        const QDate to = filters.to.value_or(*from);
+        params.fromDate = std::min(*from, to).toString(QStringLiteral("yyyy-MM-dd"));
+        params.toDate = std::max(*from, to).toString(QStringLiteral("yyyy-MM-dd"));
+    }
     auto request = orders->fetchOrders(params);
     Result<OrdersPage> reply = co_await request;
     if (!reply)
@@ -88,8 +97,9 @@ QCoro::Task<Result<ListPage<RejectedTrade>>> fetchRejectedTradesPage(OrdersRepos
     ListPage<RejectedTrade> out;
     for (const OrderRecord& record : got.records) {
         RejectedTrade row = OrderToAdminTradeMapper::toRejected(record);
-        if (adminOrderMatches(row, filters))
-            out.rows.push_back(std::move(row));
+        const bool shown = adminOrderMatches(row, filters);
+        QString key = row.id;
+        out.take(std::move(key), std::move(row), shown);
     }
     out.hasNextPage = (got.pageNumber - 1) * got.pageSize + int(got.records.size()) < got.totalRecordCount;
     co_return out;
@@ -316,6 +326,13 @@ bool adminOrderMatches(const AdminOrderRow& row, const ScreenFilters& filters) {
     live.symbol = row.symbol;
     live.time = row.orderDateTime;
     LiveBookFilter state;
+    // The day range of the screen, an open end taking the other's day.
+    const std::optional<QDate> from = filters.from ? filters.from : filters.to;
+    const std::optional<QDate> to = filters.to ? filters.to : filters.from;
+    if (from && to) {
+        state.startDate = QDateTime(std::min(*from, *to), QTime(0, 0));
+        state.endDate = QDateTime(std::max(*from, *to), QTime(0, 0));
+    }
     state.client = orderBookChoice(filters, book_filter::kUser);
     state.exchange = orderBookChoice(filters, book_filter::kExchange);
     state.symbol = orderBookChoice(filters, book_filter::kSymbol);
@@ -461,6 +478,7 @@ PendingOrdersBook::PendingOrdersBook(OrderBooksContext context, QWidget* parent)
     if (!client)
         o.frame.filterBar = pendingFilterBar(o.choices);
     o.pageSize = kPageSize;
+    o.readAllPages = true; // the book is read whole, every page of the server
     OrdersRepository* orders = m_context.orders;
     o.source = [orders](ScreenFilters filters, int page) {
         return fetchPendingOrdersPage(orders, std::move(filters), page);
@@ -718,6 +736,7 @@ RejectedTradesBook::RejectedTradesBook(OrderBooksContext context, QWidget* paren
     if (m_context.today)
         o.choices.today = m_context.today;
     o.pageSize = 100;
+    o.readAllPages = true; // the book is read whole, every page of the server
     OrdersRepository* orders = m_context.orders;
     o.source = [orders](ScreenFilters filters, int page) {
         return fetchRejectedTradesPage(orders, std::move(filters), page);

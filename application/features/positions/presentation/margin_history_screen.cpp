@@ -23,10 +23,8 @@ QCoro::Task<Result<ListPage<MarginHistory>>> fetchMarginHistoryRows(PositionsRem
     if (!reply)
         co_return Failure(reply.failure());
     ListPage<MarginHistory> out;
-    for (const MarginHistory& row : reply.value().records) {
-        if (marginHistoryShown(row, filters))
-            out.rows.push_back(row);
-    }
+    for (const MarginHistory& row : reply.value().records)
+        out.take(row.id, row, marginHistoryShown(row, filters));
     out.hasNextPage = reply.value().hasNextPage;
     co_return out;
 }

@@ -188,8 +188,9 @@ QCoro::Task<Result<ListPage<Trade>>> fetchTradesPage(OrdersRepository* orders, S
     const QDateTime now = QDateTime::currentDateTime(); // once per page: a stand-in for a missing time
     for (const OrderRecord& record : reply.value().records) {
         Trade row = OrderToTradeMapper::fromOrderRecord(record, now);
-        if (matches(row, filters))
-            out.rows.push_back(std::move(row));
+        const bool shown = matches(row, filters);
+        QString key = row.id;
+        out.take(std::move(key), std::move(row), shown);
     }
     out.hasNextPage = reply.value().hasNextPage;
     out.totalCount = reply.value().totalRecordCount;

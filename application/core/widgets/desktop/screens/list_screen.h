@@ -39,6 +39,10 @@ struct ListScreenOptions {
     typename PagedListLoader<Row, ScreenFilters>::Source source{};
     int pageSize = 50;
     int pageCap = PagedListCore::kDefaultPageCap;
+    // Every page is read as soon as the first is shown (up to the page cap, until the last page
+    // or a page that brings nothing new), for lists that are read whole; otherwise the next
+    // page is read when the table is scrolled near its end.
+    bool readAllPages = false;
     std::function<QString(const Row&, const ViewTableColumn&)> exportText{}; // none: the cell's text
     std::function<QHash<QString, QString>(const ShownRows<Row>&)> totals{};  // none: no totals row
     // Whether a live row belongs under the applied filters (none: every row does); an upsert of
@@ -62,7 +66,8 @@ public:
     explicit ListScreen(Options options, QWidget* parent = nullptr)
         : ListScreenCore(frameOf(options), parent), m_fn(options.rows), m_exportText(std::move(options.exportText)),
           m_totals(std::move(options.totals)), m_matches(std::move(options.matches)),
-          m_loader(std::move(options.source), loaderOptions(options), this), m_core(&m_loader.core()) {
+          m_readAllPages(options.readAllPages),
+          m_loader(readingSource(std::move(options.source)), loaderOptions(options), this), m_core(&m_loader.core()) {
         attachTyped();
         if (options.subscribe) {
             QPointer<ListScreen> self(this);
@@ -105,10 +110,36 @@ public:
     ShownRows<Row> shownRows() const { return ShownRows<Row>(table()->model(), m_live.get()); }
     bool isSubscribed() const { return m_subscription.isActive(); }
 
+    // A read of rows outside the paging (a quiet resync of the first page): open it before the
+    // request is sent and hand its rows to `takeRead`. Rows whose keys changed live meanwhile
+    // keep what the live path made of them (a removed row stays removed), rows outside the
+    // applied filters leave the list, and a read opened on another list (before a first page
+    // replaced it, or before any) brings nothing.
+    LiveRead openRead() { return m_live ? m_live->openRead() : LiveRead(); }
+    void takeRead(LiveRead read, std::vector<Row> rows) {
+        if (isClosed() || !m_live || !m_live->isReadOf(read))
+            return;
+        std::vector<Row> kept;
+        for (Row& row : rows) {
+            if (read.changedSince(m_fn.rowKey(row)))
+                continue;
+            if (m_matches && !m_matches(row, appliedFilters()))
+                m_live->remove(m_fn.rowKey(row));
+            else
+                kept.push_back(std::move(row));
+        }
+        m_live->takeRead(read, std::move(kept), false);
+        rowsChanged();
+    }
+
 protected:
     // A screen reads its first page after something happened (an action, a filter, a retry):
     // never from a request sent before that.
-    QCoro::Task<bool> loadFirstPage(ScreenFilters filters) override { return m_loader.reload(std::move(filters)); }
+    QCoro::Task<bool> loadFirstPage(ScreenFilters filters) override {
+        if (!m_readAllPages)
+            return m_loader.reload(std::move(filters));
+        return readEveryPage(QPointer<ListScreen>(this), std::move(filters));
+    }
     QCoro::Task<bool> loadNextPage() override { return m_loader.loadMore(); }
     void cancelLoads() override { m_loader.cancel(); }
     PagedListCore& pagedCore() override { return *m_core; }
@@ -128,6 +159,24 @@ protected:
     }
 
 private:
+    static QCoro::Task<bool> readEveryPage(QPointer<ListScreen> self, ScreenFilters filters) {
+        auto first = self->m_loader.reload(std::move(filters));
+        const bool shown = co_await first;
+        if (!shown || !self)
+            co_return false;
+        auto rest = self->m_loader.loadAll();
+        const bool ok = co_await rest;
+        co_return ok;
+    }
+    // Every page is read with a LiveRead open on the list shown, so that a page answered before
+    // a live change leaves that change standing.
+    typename PagedListLoader<Row, ScreenFilters>::Source
+    readingSource(typename PagedListLoader<Row, ScreenFilters>::Source source) {
+        return [this, source = std::move(source)](ScreenFilters filters, int page) {
+            m_pageRead = m_live ? m_live->openRead() : LiveRead();
+            return source(std::move(filters), page);
+        };
+    }
     static ListScreenConfig frameOf(const Options& options) {
         ListScreenConfig frame = options.frame;
         frame.totalsRow = bool(options.totals);
@@ -139,17 +188,19 @@ private:
         o.pageCap = options.pageCap;
         o.queryKey = [](const ScreenFilters& f) { return f.key(); };
         o.keepRows = false; // the live list holds them
+        o.rowKey = options.rows.rowKey;
         o.onPage = [this](const std::vector<Row>& page, bool replace) { showPage(page, replace); };
         return o;
     }
     void showPage(const std::vector<Row>& page, bool replace) {
         if (replace || !m_live) {
+            m_pageRead.close();
             m_live = std::make_shared<LiveTableRows<Row>>(std::vector<Row>(page), m_fn);
             showRows(m_live);
             replay();
             return;
         }
-        m_live->appendPage(std::vector<Row>(page));
+        m_live->takeRead(m_pageRead, std::vector<Row>(page), true);
         rowsChanged();
     }
     // What waited for the first page goes over the list shown (dropped when there is none).
@@ -169,6 +220,7 @@ private:
                 m_live->upsert(std::move(*row));
         } else {
             m_live->remove(std::get<LiveRemoval>(change).key);
+            m_core->noteRemoval(); // the server's later pages may have moved back
         }
     }
 
@@ -178,6 +230,8 @@ private:
     std::function<bool(const Row&, const ScreenFilters&)> m_matches;
     std::shared_ptr<LiveTableRows<Row>> m_live;
     std::deque<LiveChange<Row>> m_buffer;
+    bool m_readAllPages = false;
+    LiveRead m_pageRead; // open while a page is read over the list shown
     PagedListLoader<Row, ScreenFilters> m_loader;
     PagedListCore* m_core;
     LiveSubscription m_subscription;

@@ -171,7 +171,9 @@ QCoro::Task<bool> ListScreenCore::loadMore() {
 }
 
 QCoro::Task<bool> ListScreenCore::runLoad(bool first) {
-    const RequestTicket ticket = m_requests.begin();
+    // A next page (the table scrolled, or found room for more rows) joins what runs: it never
+    // supersedes a first load, which a list read whole may still be paging through.
+    const RequestTicket ticket = first ? m_requests.begin() : m_requests.latest();
     QPointer<ListScreenCore> self(this);
     bool ok = false;
     if (first) {

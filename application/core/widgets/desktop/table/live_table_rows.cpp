@@ -6,7 +6,81 @@
 
 namespace brakenvale {
 
+// The keys changed live while reads are open, each with the number of its last change; a read
+// is the count of changes when it opened. Shared with the reads, which may outlive the rows.
+struct LiveReadMemory {
+    quint64 changes = 0;
+    std::map<quint64, int> open; // read marks -> reads opened at that mark
+    QHash<QString, quint64> changedAt;
+};
+
+LiveRead::~LiveRead() {
+    close();
+}
+
+LiveRead::LiveRead(LiveRead&& other) noexcept : m_memory(std::exchange(other.m_memory, {})), m_mark(other.m_mark) {}
+
+LiveRead& LiveRead::operator=(LiveRead&& other) noexcept {
+    if (this != &other) {
+        close();
+        m_memory = std::exchange(other.m_memory, {});
+        m_mark = other.m_mark;
+    }
+    return *this;
+}
+
+bool LiveRead::isOpen() const {
+    return !m_memory.expired();
+}
+
+bool LiveRead::changedSince(const QString& key) const {
+    const std::shared_ptr<LiveReadMemory> memory = m_memory.lock();
+    if (!memory)
+        return false;
+    const auto it = memory->changedAt.constFind(key);
+    return it != memory->changedAt.constEnd() && *it > m_mark;
+}
+
+void LiveRead::close() {
+    const std::shared_ptr<LiveReadMemory> memory = std::exchange(m_memory, {}).lock();
+    if (!memory)
+        return;
+    const auto it = memory->open.find(m_mark);
+    if (it != memory->open.end() && --it->second <= 0)
+        memory->open.erase(it);
+    if (memory->open.empty()) {
+        memory->changedAt.clear(); // no read left that could predate them
+        return;
+    }
+    // Changes no open read predates are of no use any more.
+    const quint64 oldest = memory->open.begin()->first;
+    for (auto change = memory->changedAt.begin(); change != memory->changedAt.end();) {
+        if (*change <= oldest)
+            change = memory->changedAt.erase(change);
+        else
+            ++change;
+    }
+}
+
+bool LiveRead::belongsTo(const std::shared_ptr<LiveReadMemory>& memory) const {
+    return memory && !m_memory.expired() && m_memory.lock() == memory;
+}
+
 LiveTableRowsBase::~LiveTableRowsBase() = default;
+
+LiveRead LiveTableRowsBase::openRead() {
+    if (!m_reads)
+        m_reads = std::make_shared<LiveReadMemory>();
+    const quint64 mark = m_reads->changes;
+    ++m_reads->open[mark];
+    return LiveRead(m_reads, mark);
+}
+
+void LiveTableRowsBase::noteLiveChange(const QString& key) {
+    if (!m_reads || m_reads->open.empty())
+        return;
+    m_reads->changedAt.insert(key, ++m_reads->changes);
+}
 
 void LiveTableRowsBase::attachModel(ViewDataTableModel* model, bool attached) const {
     if (attached)

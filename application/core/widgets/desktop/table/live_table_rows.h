@@ -6,11 +6,42 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace brakenvale {
+
+struct LiveReadMemory;
+
+// A read of rows sent while a keyed live list is shown (a next page, a quiet resync of the first
+// page). Its reply may have been read by the server before live changes that reach the list
+// ahead of it; while the read is open the list remembers which keys changed live, and the
+// read's rows leave those keys as the live path set them. Closed when destroyed.
+class LiveRead {
+public:
+    LiveRead() = default;
+    ~LiveRead();
+    LiveRead(LiveRead&& other) noexcept;
+    LiveRead& operator=(LiveRead&& other) noexcept;
+    LiveRead(const LiveRead&) = delete;
+    LiveRead& operator=(const LiveRead&) = delete;
+
+    bool isOpen() const;
+    // Whether a live change of `key` (an upsert or a removal) arrived after the read was opened.
+    bool changedSince(const QString& key) const;
+    void close();
+
+private:
+    friend class LiveTableRowsBase;
+    LiveRead(std::weak_ptr<LiveReadMemory> memory, quint64 mark) : m_memory(std::move(memory)), m_mark(mark) {}
+    bool belongsTo(const std::shared_ptr<LiveReadMemory>& memory) const;
+
+    std::weak_ptr<LiveReadMemory> m_memory;
+    quint64 m_mark = 0;
+};
 
 // The untyped part of a keyed live list: key -> slot, free slots, arrival order and the
 // model it reports to. Its operations run on the UI thread, like the model's.
@@ -32,7 +63,16 @@ public:
     // as a row move and anything else as one layout change; rows added later come last.
     void arrange(const QStringList& keys);
 
+    // Opens a read of rows (see LiveRead): from now until it closes, live changes are remembered
+    // by key. The memory lasts while any read is open, so an older reply never brings back a
+    // removed row nor overwrites a newer live one.
+    LiveRead openRead();
+    // Whether `read` was opened on these rows and is still open.
+    bool isReadOf(const LiveRead& read) const { return read.belongsTo(m_reads); }
+
 protected:
+    // A live change of `key` (an upsert or a removal), remembered while a read is open.
+    void noteLiveChange(const QString& key);
     void reserveSlots(int count);
     // The slot of `key`, claimed anew (`isNew`) when the key is unknown.
     int claimSlot(const QString& key, bool& isNew);
@@ -48,6 +88,7 @@ private:
     std::vector<int> m_free;
     qint64 m_nextArrival = 0;
     mutable QPointer<ViewDataTableModel> m_model;
+    std::shared_ptr<LiveReadMemory> m_reads;
 };
 
 // A screen's rows kept by key, for lists that change while they are shown: live messages
@@ -79,6 +120,7 @@ public:
 
     // Inserts a row of a new key or replaces the row of a known one.
     void upsert(Row row) {
+        noteLiveChange(m_fn.rowKey(row));
         bool isNew = false;
         const int slot = store(std::move(row), &isNew);
         if (isNew)
@@ -88,6 +130,7 @@ public:
     }
     // Removes the row of `key`; false when there was none.
     bool remove(const QString& key) {
+        noteLiveChange(key);
         const int slot = releaseSlot(key);
         if (slot < 0)
             return false;
@@ -96,9 +139,22 @@ public:
     }
     // A batch of live changes (a frame's worth of ticks): known keys replaced and reported to
     // the model at once, new keys inserted together; unlike a page it does not re-arm paging.
-    void upsertMany(std::vector<Row> rows) { storeBatch(std::move(rows), false); }
+    void upsertMany(std::vector<Row> rows) {
+        for (const Row& r : rows)
+            noteLiveChange(m_fn.rowKey(r));
+        storeBatch(std::move(rows), false);
+    }
     // A page of rows (or any batch): new keys are inserted together, known ones replaced.
     void appendPage(std::vector<Row> rows) { storeBatch(std::move(rows), true); }
+    // The rows of `read` (opened on these rows): those whose keys changed live since it opened
+    // are left out, the others stored as a page (`asPage`) or as a live batch. Closes the read.
+    void takeRead(LiveRead& read, std::vector<Row> rows, bool asPage) {
+        if (isReadOf(read)) {
+            std::erase_if(rows, [&](const Row& r) { return read.changedSince(m_fn.rowKey(r)); });
+        }
+        read.close();
+        storeBatch(std::move(rows), asPage);
+    }
     // Another filter: the shown rows are chosen again.
     void setFilter(std::function<bool(const Row&)> filter) {
         m_fn.filter = std::move(filter);

@@ -28,10 +28,8 @@ QCoro::Task<Result<ListPage<Deal>>> fetchDealsBookPage(DealsRepository* deals, S
     const DealsPage& got = reply.value();
     const DealsFilters local = dealsFiltersOf(filters, today);
     ListPage<Deal> out;
-    for (const Deal& deal : got.deals) {
-        if (DealsBookRules::passes(deal, local, false))
-            out.rows.push_back(deal);
-    }
+    for (const Deal& deal : got.deals)
+        out.take(deal.id, deal, DealsBookRules::passes(deal, local, false));
     const int held = (page - 1) * DealsBookRules::kPageSize + int(out.rows.size());
     const DealsTotals totals =
         DealsBookRules::pageTotals(held, int(got.deals.size()), got.pageNumber, got.pageSize, got.totalRecords, page);
@@ -220,14 +218,16 @@ QCoro::Task<> DealsBook::runResync(QPointer<DealsBook> self) {
     const ScreenFilters filters = self->m_screen->appliedFilters();
     const QDate today = self->m_context.today();
     ++self->m_resyncs;
+    // Opened before the request: a deal removed or changed live while the page is read keeps
+    // what the stream made of it, so a deleted deal never comes back from an older page.
+    LiveRead read = self->m_screen->openRead();
     auto reading = fetchDealsBookPage(self->m_context.deals, filters, 1, today, self->m_context.isClient());
     Result<ListPage<Deal>> got = co_await reading;
     // Dropped when the screen went, or another query was applied meanwhile.
     if (!self || self->m_screen->isClosed() || got.isFailure() || !(self->m_screen->appliedFilters() == filters))
         co_return;
     // Merged by key: the server's rows take their places, streamed rows it lacks stay.
-    for (Deal& deal : got.value().rows)
-        self->m_screen->deliver(std::move(deal));
+    self->m_screen->takeRead(std::move(read), std::move(got.value().rows));
 }
 
 } // namespace brakenvale

@@ -31,8 +31,9 @@ QCoro::Task<Result<ListPage<DeletedTrade>>> fetchDeletedTradesPage(OrdersReposit
     ListPage<DeletedTrade> out;
     for (const OrderRecord& record : got.records) {
         DeletedTrade row = DeletedTradeRules::fromOrderRecord(record);
-        if (DeletedTradeRules::passesLocal(row, local))
-            out.rows.push_back(std::move(row));
+        const bool shown = DeletedTradeRules::passesLocal(row, local);
+        QString key = row.id;
+        out.take(std::move(key), std::move(row), shown);
     }
     const int held = (page - 1) * DeletedTradeRules::kPageSize + int(got.records.size());
     const DeletedTradeTotals totals =

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <ctime>
+#include <map>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -465,4 +467,67 @@ TEST(BookScreenTest, AnOpenDateRangeIsTheMachinesDayNotIndias) {
         return;
     }
     FAIL() << "no zone had a date other than India's";
+}
+
+// A book read whole: every page follows the first. Live changes (cancels and updates made
+// elsewhere) come while pages are read: each page's reply is the server's page as it was when
+// it was asked for, so it may predate them. The book ends with the server's rows exactly: a
+// cancelled row is never brought back, a newer row never overwritten, and no row is skipped
+// when cancels move the server's rows back. 200 rounds of random changes between the pages.
+TEST(BookScreenTest, ABookReadWholeEndsWithTheServersRowsWhateverChangesMeanwhile) {
+    std::mt19937 rng(13);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        auto pages = std::make_shared<ScreenFakePages>();
+        ScreenPagesDrain drain{pages};
+        FakeTradeFeed feed;
+        auto options = tradeBookOptions(pages, &feed);
+        options.readAllPages = true;
+        auto window = makeWindow();
+        auto* book = new TradeBook(std::move(options), window.get());
+        std::vector<TradeRow> server;
+        const int count = 7 + int(rng() % 8);
+        for (int n = 1; n <= count; ++n)
+            server.push_back(trade(n));
+        // Each call's reply is fixed when it is asked for: the server's page at that moment.
+        std::vector<std::optional<TradePage>> replies;
+        auto snapshotNewCalls = [&] {
+            while (replies.size() < pages->calls.size()) {
+                const int page = pages->calls[replies.size()]->page;
+                TradePage reply;
+                for (std::size_t i = std::size_t(page - 1) * 3; i < server.size() && i < std::size_t(page) * 3; ++i)
+                    reply.rows.push_back(server[i]);
+                replies.emplace_back(reply);
+            }
+        };
+        auto loading = book->view();
+        int changes = 0;
+        for (std::size_t answered = 0; answered < pages->calls.size(); ++answered) {
+            snapshotNewCalls();
+            const int live = int(rng() % 3);
+            for (int c = 0; c < live && !server.empty(); ++c, ++changes) {
+                const std::size_t at = rng() % server.size();
+                if (rng() % 2) {
+                    feed.deliver(LiveRemoval{server[at].id});
+                    server.erase(server.begin() + std::ptrdiff_t(at));
+                } else {
+                    server[at].qty += 10;
+                    feed.deliver(server[at]);
+                }
+            }
+            pages->answer(answered, *replies[answered]);
+            ASSERT_LE(pages->calls.size(), 40u);
+        }
+        ASSERT_EQ(runTask(std::move(loading)), true);
+        std::map<QString, double> shown, expected;
+        const ShownRows<TradeRow> rows = book->shownRows();
+        for (int i = 0; i < rows.size(); ++i)
+            shown[rows[i].id] = rows[i].qty;
+        for (const TradeRow& row : server)
+            expected[row.id] = row.qty;
+        EXPECT_EQ(shown, expected) << changes << " live changes";
+        book->flushFigures();
+        EXPECT_EQ(book->recordCount(), int(server.size()));
+        delete book;
+    }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 using namespace brakenvale;
@@ -299,4 +300,94 @@ TEST(LiveTableRowsTest, ArrangedOrderMovesRowsByKeyAndEditsReportOnce) {
     rows->upsertMany({{"A0", 99}, {"B7", 3}});
     model.flushPendingChanges();
     EXPECT_EQ(log.lines, QStringList({"ins 6-6", "chg 0:1-1", "chg 1:1-1", "chg 3:1-1"}));
+}
+
+// A read of rows opened before live changes hands back rows that may predate them: a row removed
+// live stays removed and a newer live row is not overwritten; rows the live path did not touch
+// are taken. The memory ends with the last open read.
+TEST(LiveTableRowsTest, AReadAnsweredAfterLiveChangesLeavesThemStanding) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> live; // "-K" a removal, "+K price" an upsert, in order
+        bool asPage;
+        QStringList keys;              // the rows held afterwards, by key, sorted
+        std::map<QString, double> ltp; // prices expected
+    };
+    const Case cases[] = {
+        {"a removal is not revived", {"-A1"}, true, {"A0", "A2", "P0"}, {{"A0", 1}, {"A2", 3}}},
+        {"a newer live row is not overwritten", {"+A1 77"}, false, {"A0", "A1", "A2", "P0"}, {{"A1", 77}, {"A2", 3}}},
+        {"a row removed and added again keeps its live copy",
+         {"-A2", "+A2 55"},
+         true,
+         {"A0", "A1", "A2", "P0"},
+         {{"A2", 55}, {"A0", 1}}},
+        {"a live row the read lacks stays", {"+Z9 9"}, false, {"A0", "A1", "A2", "P0", "Z9"}, {{"Z9", 9}}},
+        {"nothing live: the read is taken", {}, true, {"A0", "A1", "A2", "P0"}, {{"A0", 1}, {"A1", 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shared =
+            std::make_shared<Rows>(std::vector<LiveQuote>{{"A0", 10}, {"A1", 20}, {"A2", 30}}, liveFunctions());
+        ViewDataTableModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.setColumns(liveColumns());
+        model.setRows(shared, 1);
+        LiveRead read = shared->openRead();
+        for (const std::string& step : c.live) {
+            const QString text = QString::fromStdString(step);
+            if (text.startsWith('-'))
+                shared->remove(text.mid(1));
+            else
+                shared->upsert({text.mid(1).section(' ', 0, 0), text.section(' ', 1).toDouble()});
+        }
+        shared->takeRead(read, {{"A0", 1}, {"A1", 2}, {"A2", 3}, {"P0", 4}}, c.asPage);
+        EXPECT_FALSE(read.isOpen());
+        QStringList held = keys(model);
+        held.sort();
+        EXPECT_EQ(held, c.keys);
+        for (const auto& [key, price] : c.ltp) {
+            ASSERT_NE(shared->find(key), nullptr) << key.toStdString();
+            EXPECT_EQ(shared->find(key)->ltp, price) << key.toStdString();
+        }
+        // The read is over: a later read takes what the server says.
+        LiveRead next = shared->openRead();
+        shared->takeRead(next, {{"A1", 5}}, true);
+        EXPECT_EQ(shared->find("A1")->ltp, 5);
+    }
+}
+
+// Overlapping reads each judge by their own start; a read opened on other rows filters nothing;
+// changes while no read is open are not remembered. 200 rounds of random interleavings.
+TEST(LiveTableRowsTest, OverlappingReadsJudgeByTheirOwnStart) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        Rows rows(spread(0, 6), liveFunctions());
+        Rows other({}, liveFunctions());
+        rows.remove("A5"); // no read open: forgotten at once
+        LiveRead early = rows.openRead();
+        const int before = int(rng() % 3);
+        for (int i = 0; i < before; ++i)
+            rows.remove(QStringLiteral("A%1").arg(i));
+        LiveRead late = rows.openRead();
+        rows.remove("A4");
+        LiveRead foreign = other.openRead();
+        // The early read may hold everything; the late one was read after the first removals.
+        const std::vector<LiveQuote> earlyReply = spread(0, 6);
+        std::vector<LiveQuote> lateReply(earlyReply.begin() + before, earlyReply.end());
+        if (rng() % 2) {
+            rows.takeRead(late, lateReply, true);
+            rows.takeRead(early, earlyReply, true);
+        } else {
+            rows.takeRead(early, earlyReply, true);
+            rows.takeRead(late, lateReply, true);
+        }
+        // Both reads predate the removal of A4; only the early one predates A0..A(before-1).
+        EXPECT_EQ(rows.find("A4"), nullptr);
+        for (int i = 0; i < before; ++i)
+            EXPECT_EQ(rows.find(QStringLiteral("A%1").arg(i)), nullptr) << i;
+        EXPECT_NE(rows.find("A5"), nullptr) << "removed before any read: the server's row is taken";
+        rows.takeRead(foreign, {{"F0", 1}}, true);
+        EXPECT_NE(rows.find("F0"), nullptr) << "another list's read filters nothing";
+    }
 }
