@@ -11,11 +11,14 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -312,6 +315,14 @@ TEST_P(RoleJourney, TheDashboardShowsItsCards) {
     for (const QString card : {"trade_reports_card", "symbol_wise_card", "weekly_progress_card"})
         EXPECT_TRUE(waitForNamed(card)) << card.toStdString();
     EXPECT_TRUE(waitForNamed(QStringLiteral("dashboard_kpi_tile"))) << "the figures' tiles";
+    // The blocks' entrance has ended on its own once none of them is drawn through its effect.
+    QWidget* page = visibleNamed(QStringLiteral("dashboard_page"));
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<QWidget*> blocks = page->findChildren<QWidget*>();
+        return std::none_of(blocks.begin(), blocks.end(), [](QWidget* w) {
+            return w->graphicsEffect() && w->graphicsEffect()->inherits("brakenvale::DashboardEntranceEffect");
+        });
+    }));
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_dashboard_") + account()));
 }
