@@ -133,7 +133,8 @@ protected:
         const int row = waitForRow(cells, limit);
         EXPECT_GE(row, 0) << entry.toStdString() << " shows no row with " << cells.join(u',').toStdString()
                           << "; header " << tableHeader(pageTable()).join(u'|').toStdString() << "; rows "
-                          << tableRows(pageTable()).size();
+                          << tableRows(pageTable()).size()
+                          << " (first: " << tableRows(pageTable()).value(0).join(u'|').toStdString() << ")";
         return row;
     }
 };
@@ -151,7 +152,8 @@ TEST_P(RoleJourney, AMarketOrderFromTheMarketWatchIsSeenInTradesAndNetPosition) 
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_order_ticket_") + account()));
     placeFromTicket(QStringLiteral("Buy"));
 
-    openBookAndFindRow(QStringLiteral("Trades"), {kGold});
+    // The staff's trades name the client whose trade it is; their net position sums the users'.
+    openBookAndFindRow(QStringLiteral("Trades"), staff() ? QStringList{kGold, kClient} : QStringList{kGold});
     openBookAndFindRow(QStringLiteral("Net Position"), {kGold});
 }
 
