@@ -157,7 +157,9 @@ TEST_P(RoleJourney, AMarketOrderFromTheMarketWatchIsSeenInTradesAndNetPosition) 
     openBookAndFindRow(QStringLiteral("Net Position"), {kGold});
 }
 
-// A limit order typed far under the market on the ticket rests in Pending Orders.
+// A limit order typed far under the market on the ticket rests in Pending Orders. Disabled
+// while the ticket loses a typed limit price (the field shows the live price again and Place
+// sends that).
 TEST_P(RoleJourney, DISABLED_ALimitOrderFromTheMarketWatchRestsInPendingOrders) {
     ASSERT_TRUE(signIn(account()));
     openTicketFor(kGold);
@@ -219,6 +221,7 @@ TEST_P(SquareOffJourney, AnOpenPositionIsSquaredOffFromNetPosition) {
 
 // A resting order is modified from its row in Pending Orders (the new quantity shows there)
 // and then cancelled (the row goes).
+// Disabled until the Pending Orders page offers its row actions (Trade Details, Modify, Cancel).
 TEST_P(RoleJourney, DISABLED_APendingOrderIsModifiedAndCancelledFromItsRow) {
     placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::limit, 1000, 1);
     ASSERT_TRUE(signIn(account()));
@@ -290,6 +293,7 @@ TEST_P(RoleJourney, ViewChartOfAMarketWatchRowOpensItsChartWindow) {
 }
 
 // "Binary Trade" of a binary row of the market watch opens the binary-trading window.
+// Disabled until the market watch offers a binary row to a person (no binary symbol is listed).
 TEST_P(RoleJourney, DISABLED_BinaryTradeOfABinaryRowOpensTheBinaryWindow) {
     ASSERT_TRUE(signIn(account()));
     const QString symbol = QStringLiteral("SYM4_001");
@@ -331,7 +335,8 @@ TEST_P(RoleJourney, TheDashboardShowsItsCards) {
 
 INSTANTIATE_TEST_SUITE_P(EveryRole, RoleJourney, ::testing::ValuesIn(kEveryRole), journeyRoleName);
 
-// The staff's "Select User" list stays empty until the books' user list reads the hierarchy.
+// The staff's "Select User" list stays empty until the books' user list reads the hierarchy:
+// their square-off is disabled until then.
 const JourneyRole kClientRole[] = {{"client", false}};
 INSTANTIATE_TEST_SUITE_P(Client, SquareOffJourney, ::testing::ValuesIn(kClientRole), journeyRoleName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Staff, SquareOffJourney, ::testing::ValuesIn(kStaffRoles), journeyRoleName);
