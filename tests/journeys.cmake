@@ -1,0 +1,12 @@
+# The journeys: the real main window with every feature module, signed in to the sandbox as its
+# accounts and driven only through widgets, one journey per behaviour a person relies on.
+if(TARGET app AND TARGET host_lib)
+    brakenvale_add_test(journey_test
+        SOURCES
+            host/host_fakes.h
+            journeys/journey_harness.h
+            journeys/journey_harness.cpp
+            journeys/trading_journeys_test.cpp
+        DEPENDS app host_lib sandbox
+    )
+endif()

@@ -1,0 +1,714 @@
+#include "tests/journeys/journey_harness.h"
+
+#include "core/di/engine.h"
+#include "core/network/api_environment_state.h"
+#include "core/security/memory_secure_storage.h"
+#include "core/socket/socket_bootstrap.h"
+#include "core/socket/socket_manager.h"
+#include "core/socket/trade_sound_player.h"
+#include "core/storage/database_helper.h"
+#include "core/storage/hive_path.h"
+#include "core/storage/hive_storage.h"
+#include "core/themes/theme_controller.h"
+#include "core/utils/env_file.h"
+#include "core/widgets/desktop/common/app_dropdown_list.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "desktop_session.h"
+#include "host/main_window.h"
+#include "injection_container.h"
+#include "main.h"
+#include "root/root_view.h"
+#include "sandbox/sandbox_accounts.h"
+#include "tests/support/run_task.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace brakenvale::test {
+namespace {
+
+constexpr QLatin1StringView kJourneyServerSearch{"Sandbox"};
+constexpr QLatin1StringView kJourneyServerOption{"server_option_sandbox_primary"};
+
+// Every widget under `scope`, or under every top-level window when `scope` is null, that is
+// visible on screen now.
+QList<QWidget*> journeyVisibleWidgets(QWidget* scope) {
+    QList<QWidget*> roots;
+    if (scope)
+        roots << scope;
+    else
+        roots = JourneyTest::visibleWindows();
+    QList<QWidget*> out;
+    for (QWidget* root : roots) {
+        if (!root->isVisible())
+            continue;
+        out << root;
+        for (QWidget* child : root->findChildren<QWidget*>())
+            if (child->isVisible())
+                out << child;
+    }
+    return out;
+}
+
+// The texts a widget shows a person: its own text and its accessible name.
+QStringList journeyWidgetTexts(const QWidget* widget) {
+    QStringList texts;
+    if (!widget->accessibleName().isEmpty())
+        texts << widget->accessibleName();
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+        texts << label->text();
+    else if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        texts << button->text();
+    else if (auto* edit = qobject_cast<const QLineEdit*>(widget))
+        texts << edit->text();
+    return texts;
+}
+
+QLineEdit* journeyLineEditOf(QWidget* field) {
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        return edit;
+    return field ? field->findChild<QLineEdit*>() : nullptr;
+}
+
+int journeyColumnOf(const QAbstractItemView* view, const QString& title) {
+    const QAbstractItemModel* model = view->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString().compare(title, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+} // namespace
+
+void JourneyTest::SetUp() {
+    SandboxFixture::SetUp();
+    ASSERT_TRUE(m_folder.isValid());
+    const QString env = QStringLiteral("Live_URL=%1\nLive_Socket_URL=%2\nisProdTrue=false\n")
+                            .arg(baseUrl().toString(), server().socketUrl().toString());
+    QFile file(m_folder.filePath(QStringLiteral(".env")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(env.toUtf8());
+    file.close();
+
+    // Chart and binary-trading windows start through the program's own entry point.
+    ASSERT_TRUE(m_host.host->createMainWindow());
+    const QString folder = m_folder.path();
+    auto secure = std::make_shared<MemorySecureStorage>();
+    m_host.host->windows().setEngineEntry([folder, secure](host::WindowController& controller) {
+        controller.engine().registry().registerLazySingleton<TradeSoundPlayer>([] {
+            TradeSoundPlayerOptions options;
+            options.fallbackSink = [] { return std::make_unique<host::test::RecordingSoundSink>(); };
+            return std::make_shared<TradeSoundPlayer>(nullptr, std::move(options));
+        });
+        QWidget* view = controller.view();
+        startApplication(ApplicationWindow{
+            .engine = controller.engine(),
+            .messenger = controller.messenger(),
+            .window = view ? view->window() : nullptr,
+            .pageArea = view,
+            .arguments = controller.arguments(),
+            .closeSubWindows = {},
+            .secureStorage = secure,
+            .programFolder = folder,
+        });
+    });
+
+    // The main engine as the entry point configures it, its stores in the test's folder.
+    Engine& engine = m_host.host->mainEngine();
+    auto path = std::make_shared<HivePath>(folder);
+    auto hive = std::make_shared<HiveStorage>(path, secure);
+    runTask(hive->init(true, false));
+    auto environment = std::make_shared<ApiEnvironmentState>();
+    environment->setEnvFile(EnvFile::parse(env));
+    ServiceRegistry& sl = engine.registry();
+    sl.registerInstance<ApiEnvironmentState>(environment);
+    sl.registerInstance<HiveStorage>(hive);
+    sl.registerInstance<DatabaseHelper>(std::make_shared<DatabaseHelper>(path, secure, true));
+    host::MainWindow* main = m_host.host->mainWindow();
+    ASSERT_TRUE(runTask(InjectionContainer::init(engine, main)));
+    (new ThemeController(false))->attachTo(main);
+    m_root = new RootView(
+        RootView::Dependencies{.socketBootstrap = sl.get<SocketBootstrap>(), .socketManager = sl.get<SocketManager>()},
+        main->pageArea());
+    auto* layout = new QVBoxLayout(main->pageArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_root);
+    mountDesktopSession(engine, *m_root);
+    main->resize(1440, 900);
+    main->show();
+    QApplication::setActiveWindow(main);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("username_input"), nullptr, 15s)) << "the sign-in page";
+}
+
+void JourneyTest::TearDown() {
+    // A reply that arrives after the window's engine is gone resumes its request's coroutine
+    // in a destroyed data source (a fault of the program, reported): the window is taken down
+    // once the program has sent the sandbox nothing new for a moment, so nothing is in flight.
+    qsizetype seen = -1;
+    QElapsedTimer quiet;
+    waitUntil(
+        [&] {
+            if (server().captured().size() != seen) {
+                seen = server().captured().size();
+                quiet.restart();
+            }
+            return quiet.elapsed() >= 150;
+        },
+        3s);
+    m_host.host.reset();
+    SandboxFixture::TearDown();
+}
+
+QWidget& JourneyTest::window() const {
+    return *m_host.host->mainWindow();
+}
+
+QList<QWidget*> JourneyTest::visibleWindows() {
+    QList<QWidget*> out;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->isWindow())
+            out << top;
+    return out;
+}
+
+void JourneyTest::settle() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+void JourneyTest::click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+QWidget* JourneyTest::visibleNamed(const QString& objectName, QWidget* scope) {
+    for (QWidget* widget : journeyVisibleWidgets(scope))
+        if (widget->objectName() == objectName)
+            return widget;
+    return nullptr;
+}
+
+QWidget* JourneyTest::waitForNamed(const QString& objectName, QWidget* scope, std::chrono::milliseconds limit) {
+    QWidget* found = nullptr;
+    waitUntil([&] { return (found = visibleNamed(objectName, scope)) != nullptr; }, limit);
+    return found;
+}
+
+::testing::AssertionResult JourneyTest::signIn(const QString& account) {
+    const auto known = sandbox::SandboxAccounts::byUserName(account);
+    if (!known)
+        return ::testing::AssertionFailure() << "no sandbox account " << account.toStdString();
+    QWidget* server = waitForNamed(QStringLiteral("server_input"));
+    if (!server)
+        return ::testing::AssertionFailure() << "no server field on the sign-in page";
+    if (auto result = typeInto(server, kJourneyServerSearch); !result)
+        return result;
+    QWidget* option = waitForNamed(kJourneyServerOption);
+    if (!option)
+        return ::testing::AssertionFailure() << "the sandbox's server is not offered";
+    click(option);
+    settle();
+    if (auto result = typeInto(QStringLiteral("username_input"), account); !result)
+        return result;
+    if (auto result = typeInto(QStringLiteral("password_input"), known->password); !result)
+        return result;
+    QWidget* login = visibleNamed(QStringLiteral("login_button"));
+    if (!login)
+        return ::testing::AssertionFailure() << "no Login button";
+    click(login);
+    if (!waitForNamed(QStringLiteral("market_watch_page"), nullptr, 15s))
+        return ::testing::AssertionFailure()
+               << "the market watch did not open after signing in as " << account.toStdString()
+               << " (toast: " << toastText().toStdString() << ")";
+    // The rail is made again for the role once the signed-in record arrives.
+    if (!waitUntil([&] { return visibleNamed(QStringLiteral("nav_tab_view")) != nullptr; }, 10s))
+        return ::testing::AssertionFailure() << "the rail's View tab did not show";
+    settle();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult JourneyTest::signOut() {
+    QWidget* logout = visibleNamed(QStringLiteral("logout_button"));
+    if (!logout)
+        return ::testing::AssertionFailure() << "no log-out button";
+    click(logout);
+    // A confirmation, where the shell asks for one.
+    waitUntil([&] { return visibleNamed(QStringLiteral("username_input")) || !dialogTitles().isEmpty(); }, 5s);
+    if (!visibleNamed(QStringLiteral("username_input"))) {
+        for (const QString yes : {"Logout", "Yes", "Confirm"})
+            if (clickButton(yes, dialogTitles().isEmpty() ? nullptr : dialogTitled(dialogTitles().last())))
+                break;
+    }
+    if (!waitForNamed(QStringLiteral("username_input"), nullptr, 10s))
+        return ::testing::AssertionFailure() << "the sign-in page did not come back";
+    settle();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult JourneyTest::openMenu(const QStringList& path) {
+    if (path.isEmpty())
+        return ::testing::AssertionFailure() << "an empty menu path";
+    const auto railTabs = [this] {
+        QList<QWidget*> tabs;
+        for (QWidget* w : journeyVisibleWidgets(&window()))
+            if (w->objectName().startsWith(QLatin1String("nav_tab_")) && !w->accessibleName().isEmpty())
+                tabs << w;
+        return tabs;
+    };
+    const auto menuRow = [this](const QString& label) -> QWidget* {
+        for (QWidget* w : journeyVisibleWidgets(&window()))
+            if (w->objectName().startsWith(QLatin1String("nav_menu_")) && w->accessibleName() == label)
+                return w;
+        return nullptr;
+    };
+    const auto menuRowShown = [this] {
+        for (QWidget* w : journeyVisibleWidgets(&window()))
+            if (w->objectName().startsWith(QLatin1String("nav_menu_")))
+                return true;
+        return false;
+    };
+    QWidget* tab = nullptr;
+    waitUntil(
+        [&] {
+            for (QWidget* w : railTabs())
+                if (w->accessibleName() == path.first())
+                    return (tab = w) != nullptr;
+            return false;
+        },
+        path.size() > 1 ? 2s : 10s);
+    if (tab) {
+        click(tab);
+        settle();
+    } else if (path.size() > 1) {
+        // A tab with a menu shows the entry last chosen from it in place of its own name: look
+        // for the entry under each tab, as a person who does not remember where it was would.
+        // The rail may be made again on a click: its tabs are looked up afresh every time.
+        for (int i = 0;; ++i) {
+            const QList<QWidget*> tabs = railTabs();
+            if (i >= tabs.size())
+                break;
+            QPointer<QWidget> candidate = tabs[i];
+            if (candidate->accessibleName() == QLatin1String("Market Watch") ||
+                candidate->accessibleName() == QLatin1String("Dashboard"))
+                continue; // tabs without a menu
+            click(candidate);
+            if (waitUntil([&] { return menuRow(path[1]) != nullptr; }, 500ms)) {
+                tab = candidate;
+                break;
+            }
+            if (candidate && menuRowShown())
+                click(candidate); // a second click on the tab closes its menu
+            settle();
+        }
+    }
+    if (!tab) {
+        QStringList tabs;
+        for (QWidget* w : railTabs())
+            tabs << w->accessibleName();
+        return ::testing::AssertionFailure() << "no rail tab leads to " << path.join(u'>').toStdString()
+                                             << " (tabs: " << tabs.join(u',').toStdString() << ")";
+    }
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        QWidget* row = nullptr;
+        waitUntil([&] { return (row = menuRow(path[i])) != nullptr; }, 5s);
+        if (!row)
+            return ::testing::AssertionFailure()
+                   << "no entry " << path[i].toStdString() << " in the " << path[i - 1].toStdString() << " menu";
+        click(row);
+        settle();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult JourneyTest::clickButton(const QString& text, QWidget* scope) {
+    QWidget* target = nullptr;
+    waitUntil(
+        [&] {
+            for (QWidget* w : journeyVisibleWidgets(scope)) {
+                if (!w->isEnabled() || qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w))
+                    continue;
+                if (journeyWidgetTexts(w).contains(text))
+                    return (target = w) != nullptr;
+            }
+            return false;
+        },
+        10s);
+    if (!target) {
+        QStringList shown;
+        for (QWidget* w : journeyVisibleWidgets(scope))
+            if (qobject_cast<QAbstractButton*>(w))
+                shown << journeyWidgetTexts(w).join(u'/') + (w->isEnabled() ? QString() : QStringLiteral("(off)"));
+        shown.removeAll(QString());
+        return ::testing::AssertionFailure() << "no enabled button \"" << text.toStdString() << "\" among "
+                                             << shown.join(u',').left(1500).toStdString();
+    }
+    click(target);
+    settle();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult JourneyTest::typeInto(QWidget* field, const QString& text) {
+    QLineEdit* edit = journeyLineEditOf(field);
+    if (!edit) {
+        // A text box of several lines takes the text as typed, after its own.
+        QWidget* box = qobject_cast<QPlainTextEdit*>(field) || qobject_cast<QTextEdit*>(field) ? field : nullptr;
+        if (!box && field) {
+            if (auto* plain = field->findChild<QPlainTextEdit*>())
+                box = plain;
+            else if (auto* rich = field->findChild<QTextEdit*>())
+                box = rich;
+        }
+        if (!box)
+            return ::testing::AssertionFailure() << "no text field";
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        box->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(box, text);
+        settle();
+        return ::testing::AssertionSuccess();
+    }
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    edit->setFocus(Qt::MouseFocusReason);
+    // Typed over the selected old text, as a person replaces a value.
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(edit, text);
+    settle();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult JourneyTest::typeInto(const QString& objectName, const QString& text, QWidget* scope) {
+    QWidget* field = waitForNamed(objectName, scope);
+    if (!field)
+        return ::testing::AssertionFailure() << "no field " << objectName.toStdString();
+    return typeInto(field, text);
+}
+
+void JourneyTest::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target ? target : &window(), key, modifiers);
+    settle();
+}
+
+bool JourneyTest::showsText(const QString& text, QWidget* scope) const {
+    for (QWidget* w : journeyVisibleWidgets(scope)) {
+        for (const QString& shown : journeyWidgetTexts(w))
+            if (shown.contains(text))
+                return true;
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
+            for (const QStringList& row : tableRows(view))
+                for (const QString& cell : row)
+                    if (cell.contains(text))
+                        return true;
+        }
+    }
+    return false;
+}
+
+::testing::AssertionResult JourneyTest::waitForText(const QString& text, QWidget* scope,
+                                                    std::chrono::milliseconds limit) {
+    if (waitUntil([&] { return showsText(text, scope); }, limit))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << text.toStdString() << "\" did not show";
+}
+
+QList<QAbstractItemView*> JourneyTest::visibleTables(QWidget* scope) {
+    QList<QAbstractItemView*> out;
+    for (QWidget* w : journeyVisibleWidgets(scope))
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model() && view->model()->columnCount() > 1)
+            out << view;
+    std::stable_sort(out.begin(), out.end(), [](const QAbstractItemView* a, const QAbstractItemView* b) {
+        return a->width() * a->height() > b->width() * b->height();
+    });
+    return out;
+}
+
+QAbstractItemView* JourneyTest::pageTable() const {
+    // The table of the topmost dialog when one is open, else the page's largest.
+    const QList<CommonDialog*> dialogs = CommonDialog::openDialogs(&window());
+    if (!dialogs.isEmpty()) {
+        const QList<QAbstractItemView*> inDialog = visibleTables(dialogs.last());
+        if (!inDialog.isEmpty())
+            return inDialog.first();
+    }
+    const QList<QAbstractItemView*> tables = visibleTables(&window());
+    return tables.isEmpty() ? nullptr : tables.first();
+}
+
+TableRows JourneyTest::tableRows(const QAbstractItemView* view) {
+    TableRows rows;
+    if (!view || !view->model())
+        return rows;
+    const QAbstractItemModel* model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(r, c).data(Qt::DisplayRole).toString();
+        rows << cells;
+    }
+    return rows;
+}
+
+QStringList JourneyTest::tableHeader(const QAbstractItemView* view) {
+    QStringList titles;
+    if (!view || !view->model())
+        return titles;
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        titles << view->model()->headerData(c, Qt::Horizontal).toString();
+    return titles;
+}
+
+int JourneyTest::findRow(const QAbstractItemView* view, const QStringList& cells) {
+    const TableRows rows = tableRows(view);
+    for (int r = 0; r < rows.size(); ++r) {
+        const bool all = std::all_of(cells.begin(), cells.end(), [&](const QString& wanted) {
+            return std::any_of(rows[r].begin(), rows[r].end(),
+                               [&](const QString& cell) { return cell.compare(wanted, Qt::CaseInsensitive) == 0; });
+        });
+        if (all)
+            return r;
+    }
+    return -1;
+}
+
+int JourneyTest::waitForRowIn(const std::function<QAbstractItemView*()>& view, const QStringList& cells,
+                              std::chrono::milliseconds limit) {
+    int found = -1;
+    waitUntil([&] { return (found = findRow(view(), cells)) >= 0; }, limit);
+    return found;
+}
+
+int JourneyTest::waitForRow(const QStringList& cells, std::chrono::milliseconds limit) {
+    return waitForRowIn([this] { return pageTable(); }, cells, limit);
+}
+
+void JourneyTest::scrollIntoView(QAbstractItemView* view, const QModelIndex& index) {
+    view->scrollTo(index);
+    settle();
+    // The shared table scrolls sideways by its arrow keys, as a person reaches a far column.
+    QWidget* table = view->parentWidget();
+    while (table && !table->inherits("brakenvale::ViewDataTable"))
+        table = table->parentWidget();
+    for (int step = 0; table && step < 100; ++step) {
+        const QRect cell = view->visualRect(index);
+        if (cell.left() >= 0 && cell.right() <= view->viewport()->width())
+            break;
+        QTest::keyClick(table, cell.left() < 0 ? Qt::Key_Left : Qt::Key_Right);
+    }
+    // Else its scroll bar, dragged to the cell.
+    QRect cell = view->visualRect(index);
+    if (QScrollBar* bar = view->horizontalScrollBar();
+        bar && (cell.left() < 0 || cell.right() > view->viewport()->width()))
+        bar->setValue(bar->value() + cell.center().x() - view->viewport()->width() / 2);
+    settle();
+}
+
+::testing::AssertionResult JourneyTest::clickCell(QAbstractItemView* view, int row, const QString& column,
+                                                  Qt::MouseButton button, double xFraction, bool doubleClick) {
+    if (!view)
+        return ::testing::AssertionFailure() << "no table";
+    const int c = column.isEmpty() ? 0 : journeyColumnOf(view, column);
+    if (c < 0)
+        return ::testing::AssertionFailure()
+               << "no column " << column.toStdString() << " in " << tableHeader(view).join(u'|').toStdString();
+    const QModelIndex index = view->model()->index(row, c);
+    scrollIntoView(view, index);
+    const QRect cell = view->visualRect(index);
+    if (cell.isEmpty())
+        return ::testing::AssertionFailure() << "the cell is not on screen";
+    if (cell.right() > view->viewport()->width() || cell.left() < 0)
+        return ::testing::AssertionFailure() << "the cell stays outside the table's view (x " << cell.x() << ", width "
+                                             << view->viewport()->width() << ")";
+    const QPoint at(cell.left() + int(cell.width() * xFraction), cell.center().y());
+    if (doubleClick)
+        QTest::mouseDClick(view->viewport(), button, {}, at);
+    else
+        QTest::mouseClick(view->viewport(), button, {}, at);
+    settle();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult JourneyTest::clickLinkCell(QAbstractItemView* view, int row, const QString& column,
+                                                      const std::function<bool()>& opened) {
+    if (!view)
+        return ::testing::AssertionFailure() << "no table";
+    const int c = journeyColumnOf(view, column);
+    if (c < 0)
+        return ::testing::AssertionFailure() << "no column " << column.toStdString();
+    const QModelIndex index = view->model()->index(row, c);
+    scrollIntoView(view, index);
+    const QRect cell = view->visualRect(index);
+    const int textWidth =
+        std::min(cell.width() - 8, view->fontMetrics().horizontalAdvance(index.data(Qt::DisplayRole).toString()));
+    // Left-aligned, centred and right-aligned text: a person clicks where the text is drawn.
+    const int xs[] = {cell.left() + 8 + textWidth / 4, cell.center().x(), cell.right() - 8 - textWidth / 4};
+    for (int x : xs) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
+        if (waitUntil(opened, 1500ms))
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "clicking the link \"" << index.data().toString().toStdString()
+                                         << "\" opened nothing";
+}
+
+::testing::AssertionResult JourneyTest::chooseFromDropdown(QWidget* field, const QString& value) {
+    if (!field)
+        return ::testing::AssertionFailure() << "no dropdown";
+    QWidget* box = field->objectName() == QLatin1String("AppDropdown-field")
+                       ? field
+                       : field->findChild<QWidget*>(QStringLiteral("AppDropdown-field"));
+    if (!box)
+        box = field;
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QWidget* list = waitForNamed(QStringLiteral("AppDropdown-items"), &window(), 5s);
+    if (!list)
+        return ::testing::AssertionFailure() << "the dropdown's list did not open";
+    if (QWidget* search = visibleNamed(QStringLiteral("AppDropdown-search"), &window()))
+        QTest::keyClicks(journeyLineEditOf(search), value);
+    settle();
+    auto* rows = static_cast<AppDropdownList*>(list);
+    int index = -1;
+    QStringList offered;
+    waitUntil(
+        [&] {
+            offered.clear();
+            index = -1;
+            for (int i = 0; i < rows->rows().size(); ++i) {
+                offered << rows->rows()[i].text;
+                if (index < 0 && rows->rows()[i].text.compare(value, Qt::CaseInsensitive) == 0)
+                    index = i;
+            }
+            return index >= 0;
+        },
+        10s);
+    if (index < 0)
+        return ::testing::AssertionFailure()
+               << "the list does not offer " << value.toStdString() << " (" << offered.join(u',').toStdString() << ")";
+    QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(index).center());
+    settle();
+    return ::testing::AssertionSuccess();
+}
+
+QAbstractItemView* JourneyTest::marketWatchTable() const {
+    QWidget* table = visibleNamed(QStringLiteral("market_watch_table"), &window());
+    if (!table)
+        return nullptr;
+    const QList<QAbstractItemView*> views = visibleTables(table);
+    return views.isEmpty() ? nullptr : views.first();
+}
+
+::testing::AssertionResult JourneyTest::waitForMarketRow(const QString& symbol, int* row) {
+    const int found = waitForRowIn([this] { return marketWatchTable(); }, {symbol}, 15s);
+    if (found < 0)
+        return ::testing::AssertionFailure()
+               << "no market watch row " << symbol.toStdString() << "; rows: " << tableRows(marketWatchTable()).size();
+    if (row)
+        *row = found;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult JourneyTest::openRowMenu(const QString& symbol) {
+    int row = -1;
+    if (auto found = waitForMarketRow(symbol, &row); !found)
+        return found;
+    QAbstractItemView* view = marketWatchTable();
+    const QModelIndex index = view->model()->index(row, 1);
+    view->scrollTo(index);
+    settle();
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    settle();
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);
+    if (!waitForNamed(QStringLiteral("market_watch_context_menu"), &window(), 5s))
+        return ::testing::AssertionFailure() << "the row's menu did not open";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult JourneyTest::chooseRowMenuEntry(const QString& label) {
+    QWidget* menu = waitForNamed(QStringLiteral("market_watch_context_menu"), &window(), 5s);
+    if (!menu)
+        return ::testing::AssertionFailure() << "no row menu";
+    QStringList offered;
+    for (QWidget* w : journeyVisibleWidgets(menu)) {
+        if (!w->objectName().startsWith(QLatin1String("market_watch_menu_")))
+            continue;
+        offered << w->accessibleName();
+        if (w->accessibleName() == label) {
+            click(w);
+            settle();
+            return ::testing::AssertionSuccess();
+        }
+    }
+    return ::testing::AssertionFailure() << "no entry " << label.toStdString() << " in the row menu ("
+                                         << offered.join(u',').toStdString() << ")";
+}
+
+QString JourneyTest::toastText() const {
+    auto* card = qobject_cast<ModernToastCard*>(AppToast::current(&window()));
+    if (!card && AppToast::current(&window()))
+        card = AppToast::current(&window())->findChild<ModernToastCard*>();
+    if (!card)
+        return {};
+    return card->options().title + u' ' + card->options().message;
+}
+
+::testing::AssertionResult JourneyTest::waitForToast(const QString& part, std::chrono::milliseconds limit) {
+    if (waitUntil([&] { return toastText().contains(part, Qt::CaseInsensitive); }, limit))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no toast with \"" << part.toStdString() << "\" (now: \""
+                                         << toastText().toStdString() << "\")";
+}
+
+QStringList JourneyTest::dialogTitles() const {
+    QStringList titles;
+    for (CommonDialog* dialog : CommonDialog::openDialogs(&window()))
+        titles << dialog->title();
+    return titles;
+}
+
+QWidget* JourneyTest::dialogTitled(const QString& title) const {
+    const QList<CommonDialog*> dialogs = CommonDialog::openDialogs(&window());
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
+        if ((*it)->title() == title)
+            return *it;
+    return nullptr;
+}
+
+QWidget* JourneyTest::topDialog() const {
+    const QList<CommonDialog*> dialogs = CommonDialog::openDialogs(&window());
+    return dialogs.isEmpty() ? nullptr : dialogs.last();
+}
+
+::testing::AssertionResult JourneyTest::waitForDialog(const QString& title, std::chrono::milliseconds limit) {
+    if (waitUntil([&] { return dialogTitles().contains(title); }, limit))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no dialog \"" << title.toStdString()
+                                         << "\" (open: " << dialogTitles().join(u',').toStdString() << ")";
+}
+
+QList<QWidget*> JourneyTest::otherWindows() const {
+    QList<QWidget*> out;
+    for (QWidget* w : visibleWindows())
+        if (w != &window() && w->objectName() != QLatin1String("app_toast") && !w->inherits("QMenu"))
+            out << w;
+    return out;
+}
+
+} // namespace brakenvale::test

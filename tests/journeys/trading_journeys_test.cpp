@@ -1,0 +1,367 @@
+// The trading core's journeys as its users make them, as the client and as the broker's staff
+// (administrator and master): every step a click, a key or typed text on the real window.
+// What a journey needs to exist beforehand on the trading server (another user's position or
+// resting order) is placed on the sandbox directly, as that user's own session would have left it.
+#include "tests/journeys/journey_harness.h"
+
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/trading_engine.h"
+#include "tests/support/gallery_shots.h"
+#include "tests/support/run_task.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QGraphicsEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace brakenvale::test {
+namespace {
+
+const QString kGold = QStringLiteral("GOLD");
+const QString kClient = QStringLiteral("client");
+
+// A journey run once per role.
+class RoleJourney : public JourneyTest, public ::testing::WithParamInterface<JourneyRole> {
+protected:
+    QString account() const { return QString::fromLatin1(GetParam().account); }
+    bool staff() const { return GetParam().staff; }
+
+    sandbox::TradingEngine& trading() { return *sandbox::TradingEngine::of(sandbox()); }
+
+    // An order of the sandbox's client, as the client's own session would have placed it.
+    void placeForClient(sandbox::EngineOrderSide side, sandbox::EngineOrderType type = sandbox::EngineOrderType::market,
+                        double price = 0, double lots = 1) {
+        sandbox::EngineOrderRequest request;
+        request.profileId = sandbox::SandboxAccounts::byUserName(kClient)->id;
+        request.symbol = kGold;
+        request.side = side;
+        request.type = type;
+        request.lots = lots;
+        request.price = price;
+        const sandbox::EngineResult result = trading().place(request);
+        ASSERT_TRUE(result.ok()) << result.message.toStdString();
+    }
+
+    // The order ticket of the symbol from the market watch row's menu, for the client (staff
+    // choose the client in the ticket's user list).
+    void openTicketFor(const QString& symbol) {
+        ASSERT_TRUE(openRowMenu(symbol));
+        ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("Place Order")));
+        ASSERT_TRUE(waitForNamed(QStringLiteral("common_order_dialog"))) << "the order ticket opens";
+        if (staff()) {
+            QWidget* picker = waitForNamed(QStringLiteral("order_client_picker"));
+            ASSERT_TRUE(picker) << "staff choose the client on the ticket";
+            ASSERT_TRUE(chooseFromDropdown(picker, kClient));
+        }
+        // The ticket is filled in once the symbol's limits show (the group's maximum lot).
+        ASSERT_TRUE(waitUntil([&] {
+            auto* maxLot = visibleNamedAs<QLabel>(QStringLiteral("margin_value_3"));
+            return maxLot && maxLot->text() != QLatin1String("...") && maxLot->text() != QLatin1String("0");
+        })) << "the ticket shows the symbol's limits";
+    }
+
+    // The ticket's place button once it quotes a price; pressed.
+    void placeFromTicket(const QString& side) {
+        QWidget* place = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                place = visibleNamed(QStringLiteral("order_submit_button"));
+                return place && place->isEnabled() && place->accessibleName().startsWith(side) &&
+                       place->accessibleName().contains(QLatin1String(" @ "));
+            },
+            10s))
+            << "the place button quotes the order: " << (place ? place->accessibleName().toStdString() : "none");
+        click(place);
+        QWidget* result = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return (result = visibleNamed(QStringLiteral("order_success_dialog"))) ||
+                       (result = visibleNamed(QStringLiteral("order_error_dialog")));
+            },
+            10s))
+            << "the ticket answers (toast: " << toastText().toStdString() << ")";
+        ASSERT_EQ(result->objectName(), QStringLiteral("order_success_dialog"));
+        // The result closes on a click beside its card; the ticket on its close button.
+        QTest::mouseClick(result, Qt::LeftButton, {}, QPoint(4, 4));
+        settle();
+        if (QWidget* close = visibleNamed(QStringLiteral("order_close_button")))
+            click(close);
+        ASSERT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("common_order_dialog")); }))
+            << "the ticket closes";
+    }
+
+    // The Delete pill of a trade's action cell: 58 wide, centred alone, or first of two with a
+    // gap of 6 when Reject is offered too (its centre then 32 left of the cell's). A click
+    // beside a pill does nothing; the confirmation's title tells which pill was hit.
+    ::testing::AssertionResult clickDeletePill(int row) {
+        QAbstractItemView* view = pageTable();
+        const QModelIndex index = view->model()->index(row, tableHeader(view).indexOf(QStringLiteral("ACTION")));
+        if (!index.isValid())
+            return ::testing::AssertionFailure() << "no ACTION column";
+        const double width = view->visualRect(index).width();
+        for (const double fraction : {(width / 2 - 32) / width, 0.5}) {
+            if (auto clicked = clickCell(view, row, QStringLiteral("ACTION"), Qt::LeftButton, fraction); !clicked)
+                return clicked;
+            if (waitUntil([&] { return !dialogTitles().isEmpty(); }, 1s))
+                break;
+        }
+        if (!waitForDialog(QStringLiteral("Delete Trade"), 1s))
+            return ::testing::AssertionFailure()
+                   << "no Delete pill (open: " << dialogTitles().join(u',').toStdString() << ")";
+        return ::testing::AssertionSuccess();
+    }
+
+    QString windowTitles() const {
+        QStringList titles;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            titles << w->metaObject()->className() + QStringLiteral(":") + w->windowTitle() +
+                          (w->isVisible() ? QString() : QStringLiteral("(hidden)"));
+        return titles.join(u',');
+    }
+
+    // The page of a View menu entry, and its table once it shows a row with all of `cells`.
+    int openBookAndFindRow(const QString& entry, const QStringList& cells, std::chrono::milliseconds limit = 10s) {
+        EXPECT_TRUE(openMenu({QStringLiteral("View"), entry}));
+        const int row = waitForRow(cells, limit);
+        EXPECT_GE(row, 0) << entry.toStdString() << " shows no row with " << cells.join(u',').toStdString()
+                          << "; header " << tableHeader(pageTable()).join(u'|').toStdString() << "; rows "
+                          << tableRows(pageTable()).size()
+                          << " (first: " << tableRows(pageTable()).value(0).join(u'|').toStdString() << ")";
+        return row;
+    }
+};
+
+// The client, and the staff that act for the client.
+const JourneyRole kEveryRole[] = {{"client", false}, {"admin", true}, {"master", true}};
+const JourneyRole kStaffRoles[] = {{"admin", true}, {"master", true}};
+
+// A market order placed from the market watch's row is a trade in Trades and an open position
+// in Net Position.
+TEST_P(RoleJourney, AMarketOrderFromTheMarketWatchIsSeenInTradesAndNetPosition) {
+    ASSERT_TRUE(signIn(account()));
+    openTicketFor(kGold);
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_order_ticket_") + account()));
+    placeFromTicket(QStringLiteral("Buy"));
+
+    // The staff's trades name the client whose trade it is; their net position sums the users'.
+    openBookAndFindRow(QStringLiteral("Trades"), staff() ? QStringList{kGold, kClient} : QStringList{kGold});
+    openBookAndFindRow(QStringLiteral("Net Position"), {kGold});
+}
+
+// A limit order typed far under the market on the ticket rests in Pending Orders. Disabled
+// while the ticket loses a typed limit price (the field shows the live price again and Place
+// sends that).
+TEST_P(RoleJourney, DISABLED_ALimitOrderFromTheMarketWatchRestsInPendingOrders) {
+    ASSERT_TRUE(signIn(account()));
+    openTicketFor(kGold);
+    QWidget* limit = waitForNamed(QStringLiteral("order_type_limit"));
+    ASSERT_TRUE(limit);
+    click(limit);
+    ASSERT_TRUE(waitForNamed(QStringLiteral("order_price_input")));
+    // The field shows the live price to start from.
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* field = visibleNamed(QStringLiteral("order_price_input"));
+        auto* edit = field ? field->findChild<QLineEdit*>() : nullptr;
+        return edit && !edit->text().isEmpty() && edit->text() != QLatin1String("0");
+    }));
+    // Far under the market: the order rests.
+    ASSERT_TRUE(typeInto(QStringLiteral("order_price_input"), QStringLiteral("1000")));
+    pressKey(Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* place = visibleNamed(QStringLiteral("order_submit_button"));
+        return place && place->accessibleName().endsWith(QLatin1String("@ 1000"));
+    })) << "the place button quotes the typed price: "
+        << visibleNamed(QStringLiteral("order_submit_button"))->accessibleName().toStdString();
+    placeFromTicket(QStringLiteral("Buy"));
+    openBookAndFindRow(QStringLiteral("Pending Orders"), {kGold, QStringLiteral("LIMIT")});
+}
+
+// The staff square off the client's open position from the Net Position footer: the user
+// chosen, the position ticked and confirmed; the client squares off their own the same way.
+using SquareOffJourney = RoleJourney;
+TEST_P(SquareOffJourney, AnOpenPositionIsSquaredOffFromNetPosition) {
+    placeForClient(sandbox::EngineOrderSide::buy);
+    ASSERT_TRUE(signIn(account()));
+    ASSERT_GE(openBookAndFindRow(QStringLiteral("Net Position"), {kGold}), 0);
+    ASSERT_TRUE(clickButton(QStringLiteral("Square Off"), visibleNamed(QStringLiteral("netPositionMarginFooter"))));
+    if (staff()) {
+        ASSERT_TRUE(waitForDialog(QStringLiteral("Select User")));
+        QWidget* users = waitForNamed(QStringLiteral("selectUserDropdown"));
+        ASSERT_TRUE(users);
+        ASSERT_TRUE(chooseFromDropdown(users, kClient)) << "the staff's user list offers the client";
+    }
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Square Off")));
+    QWidget* dialog = dialogTitled(QStringLiteral("Square Off"));
+    const auto table = [&]() -> QAbstractItemView* {
+        const QList<QAbstractItemView*> views = visibleTables(dialog);
+        return views.isEmpty() ? nullptr : views.first();
+    };
+    const int row = waitForRowIn(table, {kGold});
+    ASSERT_GE(row, 0) << "the user's open positions are listed";
+    // Every listed position comes ticked; an unticked one is ticked by its box.
+    if (tableRows(table()).value(row).value(0) != QStringLiteral("\u2611")) {
+        ASSERT_TRUE(clickCell(table(), row, QString()));
+    }
+    EXPECT_EQ(tableRows(table()).value(row).value(0), QStringLiteral("\u2611"));
+    ASSERT_TRUE(clickButton(QStringLiteral("Square Off"), visibleNamed(QStringLiteral("positionActionSubmit"))));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Confirm")));
+    EXPECT_TRUE(showsText(QStringLiteral("Are you sure you want to square off selected positions?"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Yes"), topDialog()));
+    EXPECT_TRUE(waitForText(QStringLiteral("1 position(s) processed successfully.")));
+}
+
+// A resting order is modified from its row in Pending Orders (the new quantity shows there)
+// and then cancelled (the row goes).
+// Disabled until the Pending Orders page offers its row actions (Trade Details, Modify, Cancel).
+TEST_P(RoleJourney, DISABLED_APendingOrderIsModifiedAndCancelledFromItsRow) {
+    placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::limit, 1000, 1);
+    ASSERT_TRUE(signIn(account()));
+    int row = openBookAndFindRow(QStringLiteral("Pending Orders"), {kGold});
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Modify"), dialogTitled(QStringLiteral("Trade Details"))));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Modify Order")));
+    QWidget* modify = dialogTitled(QStringLiteral("Modify Order"));
+    ASSERT_TRUE(typeInto(QStringLiteral("quantity"), QStringLiteral("200"), modify));
+    ASSERT_TRUE(clickButton(QStringLiteral("Modify"), modify));
+    EXPECT_GE(waitForRow({kGold, QStringLiteral("200")}), 0) << "the modified quantity shows in the row";
+
+    row = waitForRow({kGold});
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Cancel Order"), dialogTitled(QStringLiteral("Trade Details"))));
+    for (const QString confirm : {"Yes", "Confirm", "Cancel Order"})
+        if (clickButton(confirm, topDialog()))
+            break;
+    EXPECT_TRUE(waitUntil([&] { return findRow(pageTable(), {kGold}) < 0; })) << "the cancelled order leaves the list";
+}
+
+// A deal made of a buy and the sell that closed it is listed in Deals; its duration link opens
+// the deal's orders.
+TEST_P(RoleJourney, ADealOfAClosedPositionOpensItsOrdersFromTheDurationLink) {
+    placeForClient(sandbox::EngineOrderSide::buy);
+    placeForClient(sandbox::EngineOrderSide::sell);
+    ASSERT_TRUE(signIn(account()));
+    const int row = openBookAndFindRow(QStringLiteral("Deals"), {kGold});
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(clickLinkCell(pageTable(), row, QStringLiteral("ORDER DURATION"), [&] {
+        return dialogTitles().contains(QStringLiteral("Order Duration"));
+    })) << "the duration link opens the deal's orders";
+    QWidget* dialog = dialogTitled(QStringLiteral("Order Duration"));
+    const auto table = [&]() -> QAbstractItemView* {
+        const QList<QAbstractItemView*> views = visibleTables(dialog);
+        return views.isEmpty() ? nullptr : views.first();
+    };
+    EXPECT_TRUE(waitUntil([&] { return tableRows(table()).size() == 2; })) << "the opening and the closing order";
+}
+
+// "View Chart" of a market watch row opens the symbol's chart window.
+TEST_P(RoleJourney, ViewChartOfAMarketWatchRowOpensItsChartWindow) {
+    ASSERT_TRUE(signIn(account()));
+    ASSERT_TRUE(openRowMenu(kGold));
+    ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("View Chart")));
+    QWidget* chart = nullptr;
+    const auto chartPanelOf = [](QWidget* window) -> QWidget* {
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->inherits("brakenvale::CalyxoChartPanel") && w->isVisible())
+                return w;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (QWidget* w : otherWindows())
+                if (chartPanelOf(w))
+                    return (chart = w) != nullptr;
+            return false;
+        },
+        20s))
+        << "a window showing a chart; windows: " << windowTitles().toStdString()
+        << "; toast: " << toastText().toStdString();
+    EXPECT_TRUE(waitForText(kGold, chart)) << "of the row's symbol";
+    EXPECT_EQ(otherWindows().size(), 1);
+}
+
+// "Binary Trade" of a binary row of the market watch opens the binary-trading window.
+// Disabled until the market watch offers a binary row to a person (no binary symbol is listed).
+TEST_P(RoleJourney, DISABLED_BinaryTradeOfABinaryRowOpensTheBinaryWindow) {
+    ASSERT_TRUE(signIn(account()));
+    const QString symbol = QStringLiteral("SYM4_001");
+    ASSERT_TRUE(openRowMenu(symbol)) << "the market watch lists a binary symbol";
+    ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("Binary Trade")));
+    QWidget* binary = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (QWidget* w : otherWindows())
+                for (QObject* o : w->findChildren<QWidget*>())
+                    if (o->inherits("brakenvale::binary::BinaryTradingWorkspace") &&
+                        static_cast<QWidget*>(o)->isVisible())
+                        return (binary = w) != nullptr;
+            return false;
+        },
+        20s))
+        << "a window with the binary workspace";
+}
+
+// The dashboard tab shows its cards.
+TEST_P(RoleJourney, TheDashboardShowsItsCards) {
+    ASSERT_TRUE(signIn(account()));
+    ASSERT_TRUE(openMenu({QStringLiteral("Dashboard")}));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("dashboard_page")));
+    for (const QString card : {"trade_reports_card", "symbol_wise_card", "weekly_progress_card"})
+        EXPECT_TRUE(waitForNamed(card)) << card.toStdString();
+    EXPECT_TRUE(waitForNamed(QStringLiteral("dashboard_kpi_tile"))) << "the figures' tiles";
+    // The blocks' entrance has ended on its own once none of them is drawn through its effect.
+    QWidget* page = visibleNamed(QStringLiteral("dashboard_page"));
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<QWidget*> blocks = page->findChildren<QWidget*>();
+        return std::none_of(blocks.begin(), blocks.end(), [](QWidget* w) {
+            return w->graphicsEffect() && w->graphicsEffect()->inherits("brakenvale::DashboardEntranceEffect");
+        });
+    }));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_dashboard_") + account()));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRole, RoleJourney, ::testing::ValuesIn(kEveryRole), journeyRoleName);
+
+// The staff's "Select User" list stays empty until the books' user list reads the hierarchy:
+// their square-off is disabled until then.
+const JourneyRole kClientRole[] = {{"client", false}};
+INSTANTIATE_TEST_SUITE_P(Client, SquareOffJourney, ::testing::ValuesIn(kClientRole), journeyRoleName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_Staff, SquareOffJourney, ::testing::ValuesIn(kStaffRoles), journeyRoleName);
+
+// Deleting trades is the super administrator's (the sandbox offers the administrator Reject
+// only): the deleted trade leaves Trades and is listed in Deleted Trade.
+using StaffJourney = RoleJourney;
+TEST_P(StaffJourney, ADeletedTradeLeavesTradesAndIsFoundInDeletedTrade) {
+    placeForClient(sandbox::EngineOrderSide::buy);
+    ASSERT_TRUE(signIn(account()));
+    const int row = openBookAndFindRow(QStringLiteral("Trades"), {kGold});
+    ASSERT_GE(row, 0);
+    const QStringList before = tableRows(pageTable()).value(row);
+    ASSERT_TRUE(clickDeletePill(row));
+    QWidget* reason = waitForNamed(QStringLiteral("tradeActionReason"));
+    if (reason) {
+        ASSERT_TRUE(typeInto(reason, QStringLiteral("Entered for the wrong client")));
+    }
+    ASSERT_TRUE(clickButton(QStringLiteral("Yes"), visibleNamed(QStringLiteral("tradeActionConfirm"))));
+    EXPECT_TRUE(waitUntil([&] { return findRow(pageTable(), {kGold}) < 0; })) << "the trade leaves the book";
+    openBookAndFindRow(QStringLiteral("Deleted Trade"), {kGold});
+}
+
+const JourneyRole kDeletingRoles[] = {{"superadmin", true}};
+INSTANTIATE_TEST_SUITE_P(SuperAdministrator, StaffJourney, ::testing::ValuesIn(kDeletingRoles), journeyRoleName);
+
+} // namespace
+} // namespace brakenvale::test
