@@ -17,6 +17,9 @@
 #include "core/storage/hive_storage.h"
 #include "core/themes/theme_controller.h"
 #include "core/utils/env_file.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_dropdown_card.h"
+#include "core/widgets/desktop/table/view_data_table.h"
 #include "desktop_session.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/binary_trading/presentation/widgets/binary_ticket_panel.h"
@@ -28,6 +31,10 @@
 #include "features/chart_windows/presentation/chart_window_host.h"
 #include "features/chart_windows/presentation/chart_window_launcher.h"
 #include "features/market_watch/domain/market_watch_openers.h"
+#include "features/market_watch/presentation/desktop/page/market_watch_page.h"
+#include "features/market_watch/presentation/desktop/panels/market_depth_dialog.h"
+#include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
+#include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/trading_chart/domain/trading_chart_cubit.h"
 #include "host/main_window.h"
 #include "injection_container.h"
@@ -42,6 +49,7 @@
 
 #include <QFile>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -370,6 +378,58 @@ TEST_F(ChartWindowsAppTest, BinaryTradeOpensTheBinaryWindowWhereAClientPlacesAnd
     std::shared_ptr<ChartWindowHost> windowHost = window->engine().registry().get<ChartWindowHost>();
     EXPECT_TRUE(waitUntil([&] { return windowHost->ended() && !window->view()->window()->isVisible(); }, 10s));
     EXPECT_FALSE(runTask(windowHost->show()).value_or(true));
+}
+
+// From the market watch as a client: F5 on a row opens the depth dialog, whose exchange list
+// offers BINARY; choosing it opens the binary-trading window of the exchange's first symbol
+// through the window hub, never a chart window.
+TEST_F(ChartWindowsAppTest, ChoosingBinaryInTheDepthDialogOpensTheBinaryWindow) {
+    ASSERT_TRUE(signIn("client"));
+    std::shared_ptr<MarketWatchBloc> market = hostFixture.host->mainEngine().registry().get<MarketWatchBloc>();
+    auto loaded = [&] { return loadedStateOf(market->state()); };
+    auto* navigator = root->findChild<Navigator*>();
+    ASSERT_NE(navigator, nullptr);
+    MarketWatchPage* page = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            page = navigator->topPage() ? navigator->topPage()->findChild<MarketWatchPage*>() : nullptr;
+            return page && loaded() && !loaded()->items.isEmpty();
+        },
+        10s));
+    QTableView& view = page->table()->table().view();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(view.model()->index(0, 1)).center());
+    ASSERT_TRUE(waitUntil([&] { return loaded() && loaded()->selectedItemId.has_value(); }));
+    QTest::keyClick(page, Qt::Key_F5);
+    AppDropdown* exchanges = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        MarketDepthDialog* dialog = root->window()->findChild<MarketDepthDialog*>();
+        const QList<AppDropdown*> fields = dialog ? dialog->findChildren<AppDropdown*>() : QList<AppDropdown*>{};
+        for (AppDropdown* field : fields)
+            if (field->options().items.contains(QStringLiteral("BINARY")))
+                exchanges = field;
+        return exchanges != nullptr;
+    }));
+    QTest::mouseClick(exchanges, Qt::LeftButton);
+    ASSERT_TRUE(exchanges->isOpen());
+    AppDropdownList* list = exchanges->card()->list();
+    QTest::mouseClick(list, Qt::LeftButton, {},
+                      list->rowRect(exchanges->options().items.indexOf(QStringLiteral("BINARY"))).center());
+    host::WindowController* window = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QList<host::WindowController*> all = chartWindows();
+            window = all.isEmpty() ? nullptr : all.last();
+            return window != nullptr;
+        },
+        15s));
+    const auto args = ChartWindowArgs::tryParse(window->arguments());
+    ASSERT_TRUE(args);
+    EXPECT_TRUE(args->isBinaryTrade());
+    EXPECT_EQ(args->symbol, QStringLiteral("SYM4_001"));
+    EXPECT_TRUE(waitUntil(
+        [&] { return window->view() && window->view()->findChild<binary::BinaryTradingWorkspace*>() != nullptr; },
+        15s));
+    EXPECT_EQ(chartWindows().size(), 1) << "a chart window opened beside the binary window";
 }
 
 // An administrator's binary window shows the ticket without UP and DOWN.

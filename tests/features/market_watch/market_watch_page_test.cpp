@@ -5,11 +5,16 @@
 #include "core/export/table_export_service.h"
 #include "core/themes/theme_controller.h"
 #include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_dropdown_card.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_model.h"
+#include "features/market_watch/domain/exchange_rules.h"
 #include "features/market_watch/presentation/desktop/page/market_watch_page.h"
 #include "features/market_watch/presentation/desktop/panels/announcement_popup.h"
+#include "features/market_watch/presentation/desktop/panels/market_depth_bloc.h"
+#include "features/market_watch/presentation/desktop/panels/market_depth_dialog.h"
 #include "features/market_watch/presentation/desktop/panels/market_filters.h"
 #include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
 #include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
@@ -120,13 +125,21 @@ protected:
         MarketWatchBloc::Options options;
         options.deleteMark = std::chrono::hours(1); // the mark is what the tests read
         options.transientSuccess = std::chrono::hours(1);
+        options.sessionRole = [this] { return role; };
         bloc = std::make_unique<MarketWatchBloc>(connection, marketData, nullptr, options);
         // The rows' editing runs over a local store and a watchlist server that answers at once.
         repo.listAnswer = Result<QList<Watchlist>>(QList<Watchlist>{});
         repo.symbolsAnswer = Result<QList<MarketItem>>(QList<MarketItem>{});
         stores = std::make_unique<test::MarketWatchLocalRows>(
             repo, [this] { return bloc ? loadedStateOf(bloc->state()) : nullptr; });
-        bloc->attachRowSources(stores->rowSources());
+        MarketWatchBloc::RowSources sources = stores->rowSources();
+        // The binary exchange's symbols: one page of `binarySymbols`.
+        sources.binarySymbols =
+            [this](int, int) -> QCoro::Task<std::optional<Result<MarketWatchBloc::RowSources::BinarySymbolsPage>>> {
+            co_return Result<MarketWatchBloc::RowSources::BinarySymbolsPage>(
+                MarketWatchBloc::RowSources::BinarySymbolsPage{binarySymbols, false});
+        };
+        bloc->attachRowSources(std::move(sources));
         rows = {pageRow("NSE", "TCS", "Tata Consultancy"), pageRow("NSE", "INFY", ""),
                 pageRow("BINARY", "BTCUSD", "Bitcoin")};
     }
@@ -237,6 +250,7 @@ protected:
     ExportFileSaver saver{dialog, opener};
     TableExportService exporter{saver, [] { return qint64(1700000000000); }, temp.filePath("private")};
     QList<MarketItem> rows;
+    QList<SymbolSetting> binarySymbols;
     std::optional<QString> role = QStringLiteral("client");
     bool marketTrade = true;
     bool binaryAllowed = true;
@@ -445,6 +459,73 @@ TEST_F(MarketWatchPageTest, ContextMenuActsClosesAndStaysInTheWindow) {
     ASSERT_EQ(binaryScreens.opened.size(), 1);
     EXPECT_EQ(binaryScreens.opened[0].symbol, "BTCUSD");
     EXPECT_EQ(binaryScreens.opened[0].title, "Bitcoin");
+}
+
+SymbolSetting binarySymbolSetting(const char* symbol, const char* title, qint64 id) {
+    SymbolSetting s;
+    s.symbolId = id;
+    s.exchangeName = QStringLiteral("BINARY");
+    s.symbol = QString::fromLatin1(symbol);
+    s.title = QString::fromLatin1(title);
+    s.status = QStringLiteral("Open");
+    return s;
+}
+
+// The depth dialog's exchange list offers BINARY (the filter bar does not); choosing it opens the
+// binary-trading window of the exchange's first symbol and never an ordinary chart, also where the
+// engine has no binary window to open.
+TEST_F(MarketWatchPageTest, ChoosingBinaryInTheDepthDialogOpensTheBinaryWindowNeverAChart) {
+    binarySymbols = {binarySymbolSetting("EURUSD", " Euro Dollar ", 41), binarySymbolSetting("GBPUSD", "", 42)};
+    for (bool screen : {true, false}) {
+        SCOPED_TRACE(screen ? "with the binary window" : "without the binary window");
+        withBinary = screen;
+        charts.opened.clear();
+        binaryScreens.opened.clear();
+        open();
+        MarketWatchLoaded state = loaded();
+        state.tradeExchanges = {{1, QStringLiteral("NSE")}, {4, QStringLiteral("BINARY")}};
+        state.selectedExchange.reset();
+        state.exchangeSymbols.clear();
+        bloc->add(RestoreMarketWatchStateEvent{state});
+        MarketDepthBloc depth{connection};
+        MarketDepthDialogServices services;
+        services.depth = &depth;
+        services.marketWatch = bloc.get();
+        services.orders = &launcher;
+        services.canOpenMarketTrade = [] { return true; };
+        services.filterByExchange = [this](const QString& exchange) {
+            bloc->add(FilterByExchangeEvent{exchange, std::nullopt});
+        };
+        MarketDepthDialog::show(page, services, QString(), QStringLiteral("TCS"));
+        AppDropdown* exchanges = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            MarketDepthDialog* dialog = window->findChild<MarketDepthDialog*>();
+            const QList<AppDropdown*> fields = dialog ? dialog->findChildren<AppDropdown*>() : QList<AppDropdown*>{};
+            for (AppDropdown* field : fields)
+                if (field->options().items.contains(QStringLiteral("BINARY")))
+                    exchanges = field;
+            return exchanges != nullptr;
+        }));
+        if (!exchanges->isOpen())
+            QTest::mouseClick(exchanges, Qt::LeftButton);
+        ASSERT_TRUE(exchanges->isOpen());
+        AppDropdownList* list = exchanges->card()->list();
+        QTest::mouseClick(list, Qt::LeftButton, {},
+                          list->rowRect(exchanges->options().items.indexOf(QStringLiteral("BINARY"))).center());
+        ASSERT_TRUE(waitUntil([&] {
+            return isBinaryExchange(loaded().selectedExchange) && !loaded().exchangeSymbolsLoading &&
+                   !loaded().exchangeSymbols.isEmpty();
+        }));
+        QTest::qWait(50);
+        if (screen) {
+            ASSERT_EQ(binaryScreens.opened.size(), 1);
+            EXPECT_EQ(binaryScreens.opened[0], (MarketWatchSymbolRef{"BINARY", "EURUSD", "Euro Dollar", 41}));
+        } else {
+            EXPECT_TRUE(binaryScreens.opened.isEmpty());
+        }
+        EXPECT_TRUE(charts.opened.isEmpty()) << "a binary symbol opened an ordinary chart";
+        window.reset();
+    }
 }
 
 TEST_F(MarketWatchPageTest, TheTablesLoadMoreRequestReachesTheHolder) {

@@ -322,13 +322,13 @@ void MarketWatchPage::followBinaryExchange(const MarketWatchState& previous, con
         return;
     if (isBinary && canUseBinaryTrading()) {
         m_waitingForBinarySymbols = true;
-        tryOpenBinaryChart();
+        tryOpenBinaryWindow();
     } else {
         m_waitingForBinarySymbols = false;
     }
 }
 
-void MarketWatchPage::tryOpenBinaryChart() {
+void MarketWatchPage::tryOpenBinaryWindow() {
     const MarketWatchLoaded* loaded = currentLoaded();
     if (!canUseBinaryTrading() || !loaded || !isBinaryExchange(loaded->selectedExchange)) {
         m_waitingForBinarySymbols = false;
@@ -339,15 +339,22 @@ void MarketWatchPage::tryOpenBinaryChart() {
     m_waitingForBinarySymbols = false;
     QString symbol;
     QString title;
+    std::optional<qint64> symbolId;
     if (!loaded->exchangeSymbols.isEmpty()) {
-        symbol = loaded->exchangeSymbols.first().symbol.trimmed();
-        title = loaded->exchangeSymbols.first().title.trimmed();
+        const SymbolSetting& first = loaded->exchangeSymbols.first();
+        symbol = first.symbol.trimmed();
+        title = first.title.trimmed();
+        if (first.symbolId > 0)
+            symbolId = first.symbolId;
     }
     if (symbol.isEmpty()) {
+        symbolId.reset();
         for (const MarketItem& row : loaded->filteredItems)
             if (isBinaryExchange(row.exchange) && !row.symbol.trimmed().isEmpty()) {
                 symbol = row.symbol.trimmed();
                 title = row.title.trimmed();
+                if (row.symbolId && *row.symbolId > 0)
+                    symbolId = row.symbolId;
                 break;
             }
     }
@@ -355,7 +362,11 @@ void MarketWatchPage::tryOpenBinaryChart() {
         showMessage(QStringLiteral("No binary symbols available"));
         return;
     }
-    openViewChart(QStringLiteral("BINARY"), symbol, title.isEmpty() ? symbol : title);
+    // A binary symbol trades in the binary-trading window, never on an ordinary chart: without
+    // that window in this engine nothing opens.
+    if (m_context.binaryTrade)
+        m_context.binaryTrade->open(
+            this, MarketWatchSymbolRef{QStringLiteral("BINARY"), symbol, title.isEmpty() ? symbol : title, symbolId});
 }
 
 // Row actions --------------------------------------------------------------------------------

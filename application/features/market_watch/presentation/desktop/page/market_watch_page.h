@@ -128,7 +128,8 @@ private:
     void handleStateChange(const MarketWatchState& next);
     void rebuildBody(const MarketWatchState& next);
     void followBinaryExchange(const MarketWatchState& previous, const MarketWatchState& next);
-    void tryOpenBinaryChart();
+    // The binary exchange chosen (the depth dialog's exchange list): its first symbol's binary-trading window.
+    void tryOpenBinaryWindow();
     void showMessage(const QString& text);
     void openOrder(bool sell, const QString& noSelectionMessage);
     void handleCtrlShortcut(QKeyEvent* event, const std::optional<MarketItem>& row);
