@@ -306,6 +306,22 @@ TEST_F(PositionsClientTest, SummaryRequestsInFlightAreSharedInALoop) {
     EXPECT_EQ(server().captured("/api/v1/positions/summary").size(), 2) << "a later call asks again";
 }
 
+// A summary read whose data source goes away before the reply (a window's engine closing) finishes
+// without touching it.
+TEST_F(PositionsClientTest, ASummaryAnsweredAfterItsDataSourceIsGoneTouchesNothing) {
+    sandbox::SandboxReply late = sandbox::SandboxReply::ok(QJsonObject{{"credit_balance", "500"}});
+    late.delayMs = 50;
+    server().script("GET", "/api/v1/positions/summary", late);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        auto source = std::make_unique<PositionsRemoteDataSourceImpl>(layer().apiType(), layer().api());
+        QCoro::Task<Result<PositionSummary>> reading = source->fetchPositionSummary();
+        source.reset();
+        const auto outcome = test::runTask(std::move(reading));
+        ASSERT_TRUE(outcome && outcome->isOk());
+    }
+}
+
 TEST_F(PositionsClientTest, OpenPositionsPageUntilAShortPageAndRefusals) {
     QJsonArray full;
     for (int i = 1; i <= 100; ++i)

@@ -103,6 +103,7 @@ PositionsRemoteDataSourceImpl::fetchPositionSummary(std::optional<qint64> profil
     }
     auto load = std::make_shared<SharedSummary>();
     m_summaries.insert(key, load);
+    const std::weak_ptr<bool> alive = m_alive;
     auto request = m_api.getApi(m_endpoints.positionsSummary(profile, username.trimmed()));
     const ApiResponse reply = co_await request;
     Result<PositionSummary> outcome = ServerFailure(QStringLiteral("Failed to fetch portfolio summary."));
@@ -116,7 +117,7 @@ PositionsRemoteDataSourceImpl::fetchPositionSummary(std::optional<qint64> profil
         else
             outcome = PositionSummaryModel::fromJson(data.toObject());
     }
-    if (m_summaries.value(key) == load)
+    if (!alive.expired() && m_summaries.value(key) == load)
         m_summaries.remove(key);
     load->finish(outcome);
     co_return outcome;

@@ -74,6 +74,8 @@ private:
     const Api& m_endpoints;
     Scope m_scope;
     QHash<QString, std::shared_ptr<SharedSummary>> m_summaries;
+    // Gone with the data source: a reply that resumes a read afterwards touches nothing of it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace brakenvale
