@@ -1,6 +1,7 @@
-// The trading chart on the offscreen platform: the UI thread's work for one live quote on an
-// 800-candle chart (state, coalesced view build, engine build and a whole repaint), and a chart
-// whose candles are in the memory cache from creation to its first painted frame.
+// The trading chart on the offscreen platform: the UI thread's work for one live quote on a
+// chart of 1,000, 10,000 or 100,000 candles (state, coalesced view build, engine build and a
+// whole repaint), and a chart whose candles are in the memory cache from creation to its first
+// painted frame.
 #include "chart/entry/calyxo_chart.h"
 #include "chart/helpers/chart_animation.h"
 #include "features/trading_chart/domain/chart_candle_cache.h"
@@ -45,8 +46,8 @@ private:
     OhlcCandles m_candles;
 };
 
-void BM_QuoteEvery50msOn800Candles(benchmark::State& state) {
-    const OhlcCandles candles = benchChartCandles(800);
+void BM_QuoteEvery50ms(benchmark::State& state) {
+    const OhlcCandles candles = benchChartCandles(int(state.range(0)));
     BenchChartSource source(candles);
     qint64 now = candles.last().timeMs + 1'000;
     chart::ManualFrameClock clock(now);
@@ -89,7 +90,7 @@ void BM_QuoteEvery50msOn800Candles(benchmark::State& state) {
         clock.advance(0); // the engine's frame
         c += t.nsecsElapsed();
         t.start();
-        if (state.range(0)) {
+        if (state.range(1)) {
             QPainter painter(&image);
             view.render(&painter);
         }
@@ -102,9 +103,14 @@ void BM_QuoteEvery50msOn800Candles(benchmark::State& state) {
     state.counters["render_us"] = double(d) / perQuoteUs;
     state.counters["candles"] = double(cubit.state().candles.size());
     state.counters["builds"] = double(view.buildCount());
+    state.counters["frame_us"] = double(a + b + c) / perQuoteUs;
 }
-// Arg 1: with the repaint of the whole chart; 0: the state and the builds alone.
-BENCHMARK(BM_QuoteEvery50msOn800Candles)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+// The candles of the chart; then 1: with the repaint of the whole chart, 0: the state and the
+// builds alone (frame_us: the quote, the view's build and the engine's frame).
+BENCHMARK(BM_QuoteEvery50ms)
+    ->ArgsProduct({{1'000, 10'000, 100'000}, {1, 0}})
+    ->ArgNames({"candles", "repaint"})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CachedChartToFirstFrame(benchmark::State& state) {
     const OhlcCandles candles = benchChartCandles(800);

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLoggingCategory>
@@ -94,6 +95,18 @@ inline QJsonObject fuzzJsonObject(FuzzedDataProvider& data, const QStringList& k
         object.insert(key, fuzzJsonValue(data, keys, 1));
     }
     return object;
+}
+
+// The last byte odd: the rest parsed as a JSON text (an object, or an object holding an array
+// under "data"), so seeds can be written as replies; even: an object built from the bytes.
+inline QJsonObject fuzzObjectOrText(FuzzedDataProvider& data, const QStringList& keys) {
+    if (!data.ConsumeBool())
+        return fuzzJsonObject(data, keys);
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromStdString(data.ConsumeRemainingBytesAsString()));
+    if (document.isArray())
+        return QJsonObject{{QStringLiteral("data"), document.array()}};
+    return document.object();
 }
 
 } // namespace brakenvale::fuzz

@@ -2,6 +2,7 @@
 
 #include "chart/helpers/paint_helpers.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -149,18 +150,33 @@ void AbstractSingleIndicatorSeries::initialize() {
     setEntries(resultTicks(0, nullptr));
 }
 
+bool AbstractSingleIndicatorSeries::continuesInputOf(const AbstractSingleIndicatorSeries& old) const {
+    return std::visit(
+        [&](const auto& newList) {
+            using List = std::decay_t<decltype(newList)>;
+            const auto* oldList = std::get_if<List>(&old.m_input.entries);
+            if (!oldList)
+                return false;
+            const std::size_t common = std::min(newList.size(), oldList->size());
+            return common > 0 && newList.samePrefixAs(*oldList, common - 1);
+        },
+        m_input.entries);
+}
+
 bool AbstractSingleIndicatorSeries::isOldDataAvailable(const DataSeries<Tick>& oldSeries) const {
     if (!DataSeries<Tick>::isOldDataAvailable(oldSeries))
         return false;
     const auto* old = castLike<AbstractSingleIndicatorSeries>(&oldSeries, static_cast<const DataSeries<Tick>&>(*this));
     // The predecessor's chain is here already, and its options are this series' own.
     if (old && m_handedOnBy == old && m_result)
-        return old->m_input.size() != 0 && sameFirstEntry(m_firstInputEntry, old->m_firstInputEntry);
+        return old->m_input.size() != 0 && sameFirstEntry(m_firstInputEntry, old->m_firstInputEntry) &&
+               continuesInputOf(*old);
     if (!old || !old->m_result || !m_inputIndicator || !old->m_inputIndicator)
         return false;
     if (!m_inputIndicator->sameComputation(*old->m_inputIndicator))
         return false;
-    if (old->m_input.size() == 0 || !sameFirstEntry(m_firstInputEntry, old->m_firstInputEntry))
+    if (old->m_input.size() == 0 || !sameFirstEntry(m_firstInputEntry, old->m_firstInputEntry) ||
+        !continuesInputOf(*old))
         return false;
     if (!m_options || !old->m_options)
         return !m_options && !old->m_options;
@@ -180,16 +196,20 @@ void AbstractSingleIndicatorSeries::fillEntriesFromInput(const DataSeries<Tick>&
     // first new or changed entry are computed again too.
     const std::int64_t ahead = m_result->lookahead();
     std::int64_t from = n;
+    // The last entry both inputs have (every one before it is the same, as the reuse test asked).
+    const bool lastCommonSame = std::visit(
+        [&](const auto& newList) {
+            using List = std::decay_t<decltype(newList)>;
+            const auto* oldList = std::get_if<List>(&old.m_input.entries);
+            const std::size_t last = static_cast<std::size_t>(std::min(n, m) - 1);
+            return oldList && chartSameEntry(newList[last], (*oldList)[last]);
+        },
+        m_input.entries);
     if (n == m) {
-        const bool lastSame = std::visit(
-            [&](const auto& newList) {
-                using List = std::decay_t<decltype(newList)>;
-                const auto* oldList = std::get_if<List>(&old.m_input.entries);
-                return oldList && chartSameEntry(newList.back(), oldList->back());
-            },
-            m_input.entries);
-        from = lastSame ? std::max<std::int64_t>(0, std::min(m_result->highestComputedIndex(), n - 1)) : n - 1;
-    } else if (n > m) {
+        from = lastCommonSame ? std::max<std::int64_t>(0, std::min(m_result->highestComputedIndex(), n - 1)) : n - 1;
+    } else if (n < m) {
+        from = lastCommonSame ? n : n - 1;
+    } else {
         // The entry that was last may have changed with the ones after it (a candle closing and
         // the next opening between two builds): it is computed again too.
         from = std::max<std::int64_t>(0, m - 1);

@@ -71,6 +71,10 @@ private:
     using FirstEntry = std::variant<std::monostate, Tick, Candle>;
     static FirstEntry firstEntryOf(const IndicatorInput& input);
     static bool sameFirstEntry(const FirstEntry& a, const FirstEntry& b);
+    // Whether this series' input continues `old`'s: every entry before the last one both have is
+    // the same entry (that last one may have changed in place, entries may follow or be gone after
+    // it). A rebase that keeps the first entry and moves the others does not continue it.
+    bool continuesInputOf(const AbstractSingleIndicatorSeries& old) const;
     // The epoch of entry position j (index + offset), in whole granularity steps past both ends.
     Epoch epochAtPosition(std::int64_t position) const;
     TickList resultTicks(std::size_t from, const TickList* previous) const;

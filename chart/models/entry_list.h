@@ -33,6 +33,11 @@ public:
 
     // Whether both lists share storage (the same list handed on): a cheap check for "unchanged".
     bool sharesStorageWith(const EntryList& other) const { return m_items.sameStorageAs(other.m_items); }
+    // Whether the first `count` entries of both lists are the same entries; cheap for a list handed
+    // on from the other (only the open tail is compared).
+    bool samePrefixAs(const EntryList& other, std::size_t count) const {
+        return m_items.samePrefixAs(other.m_items, count, [](const T& a, const T& b) { return a.isSame(b); });
+    }
 
 private:
     PersistentArray<T, kEntryLeafSize, kEntrySlack> m_items;

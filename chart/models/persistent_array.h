@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -122,6 +123,31 @@ public:
     bool sameStorageAs(const PersistentArray& other) const {
         return m_size == other.m_size && m_sealedLeaves == other.m_sealedLeaves && m_leaves == other.m_leaves &&
                m_tail == other.m_tail;
+    }
+
+    // Whether the first `count` values (at most either size) of both lists are the same by `same`.
+    // Leaves that both lists hold are the same values without a look, so a list handed on from the
+    // other (appended to, its newest values replaced) compares its open tail alone.
+    template <class Same>
+    bool samePrefixAs(const PersistentArray& other, std::size_t count, Same same) const {
+        if (count > m_size || count > other.m_size)
+            return false;
+        const std::size_t commonLeaves = std::min({m_sealedLeaves, other.m_sealedLeaves, count / Leaf});
+        if (m_leaves != other.m_leaves) {
+            for (std::size_t k = 0; k < commonLeaves; ++k) {
+                if (m_leaves[k] == other.m_leaves[k])
+                    continue;
+                for (std::size_t j = 0; j < Leaf; ++j) {
+                    if (!same(m_leaves[k][j], other.m_leaves[k][j]))
+                        return false;
+                }
+            }
+        }
+        for (std::size_t i = commonLeaves * Leaf; i < count; ++i) {
+            if (!same((*this)[i], other[i]))
+                return false;
+        }
+        return true;
     }
 
 private:

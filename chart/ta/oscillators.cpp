@@ -124,6 +124,44 @@ private:
 
 // The mean absolute deviation of the window's values from their simple average (read from the
 // average itself): O(period) per index.
+// The mean of the last N values, taken from the window itself around its newest value rather than
+// slid: a window of equal values has exactly that value as its mean, so the deviation around it is
+// exactly 0 (a sliding sum carries the rounding of every value that passed through it). NaN before
+// a full window or with a NaN in it.
+class TaWindowMean final : public CachedIndicator {
+public:
+    TaWindowMean(std::shared_ptr<Indicator> source, std::int64_t period)
+        : CachedIndicator(source->size()), m_source(source.get()), m_period(period),
+          m_leading(period < 1 ? kOscNoLeading : taAddLeading(source->leading(), period - 1)) {
+        addDependency(std::move(source));
+    }
+    std::int64_t leading() const override { return m_leading; }
+    QString kind() const override { return QStringLiteral("WindowMean(%1)/").arg(m_period) + m_source->kind(); }
+    bool sameShape(const Indicator& other) const override {
+        return typeid(other) == typeid(*this) && static_cast<const TaWindowMean&>(other).m_period == m_period;
+    }
+
+protected:
+    void computeRange(std::int64_t from, std::int64_t to) override {
+        for (std::int64_t i = from; i <= to; ++i) {
+            if (i < m_leading || i < m_period - 1 || m_period < 1) {
+                store(i, kOscNaN);
+                continue;
+            }
+            const double reference = m_source->value(i);
+            double offsets = 0;
+            for (std::int64_t k = i - m_period + 1; k < i; ++k)
+                offsets += m_source->value(k) - reference;
+            store(i, reference + offsets / static_cast<double>(m_period));
+        }
+    }
+
+private:
+    Indicator* m_source;
+    std::int64_t m_period;
+    std::int64_t m_leading;
+};
+
 class TaMeanDeviation final : public CachedIndicator {
 public:
     TaMeanDeviation(std::shared_ptr<Indicator> source, std::shared_ptr<Indicator> average, std::int64_t period)
@@ -306,7 +344,7 @@ std::shared_ptr<CachedIndicator> makeWilliamsR(const IndicatorEntries& entries, 
 
 std::shared_ptr<CachedIndicator> makeCommodityChannelIndex(const IndicatorEntries& entries, std::int64_t period) {
     auto typical = oscFieldOf(entries, PriceField::hlc3);
-    auto average = makeSimpleAverage(typical, period);
+    auto average = std::make_shared<TaWindowMean>(typical, period);
     auto deviation = std::make_shared<TaMeanDeviation>(typical, average, period);
     Indicator* tp = typical.get();
     Indicator* a = average.get();

@@ -52,6 +52,21 @@ void GapManager::insertInFront(const std::vector<TimeRange>& gaps) {
     m_sums.insert(m_sums.begin(), front.begin(), front.end());
 }
 
+void GapManager::replaceFrom(Epoch start, const std::vector<TimeRange>& gaps) {
+    const auto from = std::lower_bound(m_gaps.begin(), m_gaps.end(), start,
+                                       [](const TimeRange& gap, Epoch at) { return gap.startEpoch < at; });
+    const auto kept = static_cast<std::size_t>(from - m_gaps.begin());
+    if (m_gaps.size() - kept == gaps.size() &&
+        std::equal(gaps.begin(), gaps.end(), from, [](const auto& a, const auto& b) {
+            return a.startEpoch == b.startEpoch && a.endEpoch == b.endEpoch;
+        }))
+        return;
+    ++m_generation;
+    m_gaps.erase(from, m_gaps.end());
+    m_gaps.insert(m_gaps.end(), gaps.begin(), gaps.end());
+    m_sums = gapSumsFromEnd(m_gaps, 0);
+}
+
 Epoch GapManager::removeGaps(const TimeRange& range) const {
     Epoch total = 0;
     if (__builtin_sub_overflow(range.endEpoch, range.startEpoch, &total))

@@ -20,6 +20,9 @@ public:
     void replaceGaps(std::vector<TimeRange> gaps);
     // `gaps` lie before every held gap.
     void insertInFront(const std::vector<TimeRange>& gaps);
+    // The held gaps that start at or after `start` become `gaps` (sorted, all starting there or
+    // later); nothing changes, the generation included, when they are the same.
+    void replaceFrom(Epoch start, const std::vector<TimeRange>& gaps);
 
     // Milliseconds of `range` (start <= end) outside market gaps.
     Epoch removeGaps(const TimeRange& range) const;

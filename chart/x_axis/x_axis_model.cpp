@@ -30,6 +30,15 @@ bool axisSameEntry(const AxisEntries& a, std::size_t i, const AxisEntries& b, st
     return std::get<1>(a)[i] == std::get<1>(b)[j];
 }
 
+// The first `count` entries of both lists are the same entries (cheap for a list handed on).
+bool axisSamePrefix(const AxisEntries& a, const AxisEntries& b, std::size_t count) {
+    if (a.index() != b.index())
+        return false;
+    if (a.index() == 0)
+        return std::get<0>(a).samePrefixAs(std::get<0>(b), count);
+    return std::get<1>(a).samePrefixAs(std::get<1>(b), count);
+}
+
 std::vector<TimeRange> axisFindGaps(const AxisEntries& entries, Epoch maxStep, std::size_t from, std::size_t to) {
     return std::visit([&](const auto& list) { return findGaps(list, maxStep, from, to); }, entries);
 }
@@ -125,14 +134,22 @@ void XAxisModel::takeEntries(const AxisEntries& entries) {
     const std::size_t newCount = axisEntryCount(entries);
     const std::size_t heldCount = entryCount();
     const bool firstLoad = !m_hasEntries;
-    const bool append =
-        !firstLoad && newCount >= 2 && heldCount > 0 && axisSameEntry(entries, newCount - 2, m_entries, heldCount - 1);
-    const bool prepend = !firstLoad && newCount > 0 && heldCount > 0 && !axisSameEntry(entries, 0, m_entries, 0) &&
+    // The new list continues the held one: the entries before the last they share are the same
+    // (the last may be a live candle replaced, entries may follow it), so only the gaps from the
+    // one before it on can differ, and a live tick reads a few entries, not the history.
+    const std::size_t shared = std::min(newCount, heldCount);
+    const bool continues = !firstLoad && shared >= 2 && axisSamePrefix(entries, m_entries, shared - 1);
+    const bool prepend = !firstLoad && !continues && newCount > 0 && heldCount > 0 &&
+                         !axisSameEntry(entries, 0, m_entries, 0) &&
                          axisSameEntry(entries, newCount - 1, m_entries, heldCount - 1) && newCount > heldCount;
     const Epoch maxStep = std::max(m_granularity, kAxisMinGapStep);
-    if (firstLoad || (!append && !prepend)) {
+    if (continues) {
+        const std::size_t from = shared - 2;
+        m_gaps.replaceFrom(saturatingAdd(axisEntryEpoch(entries, from), maxStep),
+                           axisFindGaps(entries, maxStep, from, newCount));
+    } else if (firstLoad || !prepend) {
         m_gaps.replaceGaps(axisFindGaps(entries, maxStep, 0, newCount));
-    } else if (prepend && !append) {
+    } else {
         // The new front part: the new entries up to and including the first previously held one.
         const std::size_t oldFirstAt = newCount - heldCount;
         m_gaps.insertInFront(axisFindGaps(entries, maxStep, 0, oldFirstAt + 1));

@@ -9,8 +9,10 @@
 #include "core/navigation/desktop_open_pages.h"
 #include "core/navigation/shell_palette.h"
 #include "core/network/api_environment_state.h"
+#include "core/network/session_value_store.h"
 #include "core/router/navigator.h"
 #include "core/security/memory_secure_storage.h"
+#include "core/session/session_hub.h"
 #include "core/socket/connection_status_cubit.h"
 #include "core/socket/socket_bootstrap.h"
 #include "core/socket/socket_manager.h"
@@ -25,6 +27,7 @@
 #include "core/widgets/desktop/common/no_internet_desktop_dialog.h"
 #include "core/widgets/desktop/common/window_context.h"
 #include "core/widgets/desktop/table/view_data_table.h"
+#include "features/account_stream/presentation/orders_stream_service.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/market_watch/presentation/desktop/page/market_watch_context_menu.h"
 #include "features/market_watch/presentation/desktop/page/market_watch_page.h"
@@ -56,6 +59,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWebSocket>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +88,13 @@ RootView* mountWindowSession(Engine& engine, QWidget& window) {
 // The session holder by its name: it has no meta-object of its own to find it by type.
 AuthBloc* sessionHolderOf(RootView& root) {
     return root.findChild<AuthBloc*>(QStringLiteral("session_holder"));
+}
+
+// An account-switched step that counts the switches (a plain function: a capturing lambda
+// coroutine would dangle).
+QCoro::Task<> countAccountSwitch(int* counter) {
+    ++*counter;
+    co_return;
 }
 
 // The main window's shell as the program mounts it, against the sandbox.
@@ -439,6 +450,63 @@ TEST_F(DesktopSessionTest, TheDepthDialogsPageKeysLeadAwayAndSymbolInfoShowsTheT
         if (label == "Max Lot" || label == "Breakup Lot")
             limits << value;
     EXPECT_EQ(limits, (QStringList{"50", "10"})) << "the sandbox's group symbol";
+}
+
+// Signing the session's own account out of the saved accounts switches to the next one: the
+// ending account's stream steps run before the next account's session starts, so the account
+// the window switched to keeps its account stream (on its own token) and its market watch rows.
+// Round after round, each switch awaited to its end (the account-switched steps).
+TEST_F(DesktopSessionTest, ASwitchOfAccountLeavesTheNextAccountItsStreamAndItsMarketWatch) {
+    ServiceRegistry& sl = engine.registry();
+    std::shared_ptr<SessionHub> hub = sl.get<SessionHub>();
+    QObject switchWatch;
+    int switches = 0;
+    hub->onAccountSwitched(&switchWatch, [counter = &switches] { return countAccountSwitch(counter); });
+    std::shared_ptr<DatabaseHelper> database = sl.get<DatabaseHelper>();
+    std::shared_ptr<SessionValueStore> values = sl.get<SessionValueStore>();
+    ASSERT_TRUE(signIn("client"));
+    const auto rowIdOf = [&](const QString& userName) {
+        const auto rows = runTask(database->getAllUsers());
+        for (const QVariantMap& row : rows->value())
+            if (row.value("userName").toString() == userName)
+                return row.value("id").toString();
+        return QString();
+    };
+    const auto streamOnSessionToken = [&] {
+        std::shared_ptr<OrdersStreamService> stream = sl.get<OrdersStreamService>();
+        const QString bearer = QStringLiteral("Bearer ") + values->read(SessionKeys::authToken).value_or(QString());
+        const QList<QWebSocket*> sockets =
+            server().sockets(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath));
+        if (!stream->isActive() || sockets.isEmpty())
+            return false;
+        for (QWebSocket* socket : sockets)
+            if (QString::fromUtf8(socket->request().rawHeader("Authorization")) != bearer)
+                return false;
+        return true;
+    };
+    std::shared_ptr<MarketWatchBloc> market = sl.get<MarketWatchBloc>();
+    const auto marketRows = [&] {
+        const MarketWatchLoaded* loaded = loadedStateOf(market->state());
+        return loaded ? loaded->items.size() : 0;
+    };
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const char* other = round % 2 == 0 ? "master" : "admin";
+        ASSERT_TRUE(signIn(other));
+        // The saved account's row is written after the session shows.
+        QString otherRow;
+        ASSERT_TRUE(waitUntil([&] { return !(otherRow = rowIdOf(QString::fromLatin1(other).toUpper())).isEmpty(); }));
+        const int before = switches;
+        bloc->add(LogoutManageAccount{otherRow});
+        ASSERT_TRUE(waitUntil([&] { return switches > before && !hub->signingOut(); }, 15s));
+        ASSERT_TRUE(waitUntil([&] { return bloc->state().status == AuthStatus::loggedIn; }, 5s));
+        EXPECT_EQ(bloc->state().userData->userName(), "CLIENT");
+        EXPECT_TRUE(waitUntil(streamOnSessionToken, 10s)) << "the client's account stream";
+        EXPECT_TRUE(waitUntil([&] { return marketRows() > 0; }, 10s)) << "the client's market watch";
+        settle();
+        EXPECT_TRUE(streamOnSessionToken());
+        EXPECT_GT(marketRows(), 0);
+    }
 }
 
 // The main window's start as the entry point runs it, with its database and credential store

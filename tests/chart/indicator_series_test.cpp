@@ -73,6 +73,27 @@ TEST(IndicatorSeries, ReuseTableRecomputesOnlyWhatTheChangeAffects) {
         {"older history prepended",
          [](auto& c, auto&) { c.insert(c.begin(), Candle(c.front().epoch - kSeriesGranularity, 1, 1, 1, 1, 0)); }, 301},
         {"a shorter input", [](auto& c, auto&) { c.resize(200); }, 0},
+        {"a shorter input whose last candle changed",
+         [](auto& c, auto&) {
+             c.resize(200);
+             c.back().close += 2;
+         },
+         1},
+        // A far quote rebases the history: the first candle stays, every other moves.
+        {"a rebase that keeps the first candle",
+         [](auto& c, auto&) {
+             for (std::size_t i = 1; i < c.size(); ++i)
+                 c[i].close -= 30;
+         },
+         300},
+        {"a rebase that keeps the first candle and adds one",
+         [](auto& c, auto&) {
+             for (std::size_t i = 1; i < c.size(); ++i)
+                 c[i].close -= 30;
+             c.emplace_back(c.back().epoch + kSeriesGranularity, 104, 100, 101, 103, 0);
+         },
+         301},
+        {"a candle in the middle changed", [](auto& c, auto&) { c[150].close += 5; }, 300},
     };
     for (const MovingAverageType type : {MovingAverageType::simple, MovingAverageType::tripleExponential}) {
         for (const ReuseCase& row : cases) {
@@ -95,6 +116,38 @@ TEST(IndicatorSeries, ReuseTableRecomputesOnlyWhatTheChangeAffects) {
                 ASSERT_EQ((*next->entries())[i].epoch, candles[i].epoch) << row.what;
             }
         }
+    }
+}
+
+TEST(IndicatorSeries, ASuccessorOverARebasedHistoryEqualsAFreshComputation) {
+    // Closes of 130 after a first candle of 100, then rebased to 100 with the first candle kept:
+    // the average is 100 throughout, as a fresh computation gives, whichever way the successor is
+    // made (handed the chain on, or from the configuration) and however often it is rebased.
+    std::vector<Candle> candles = seriesCandles(200);
+    for (std::size_t i = 1; i < candles.size(); ++i)
+        candles[i].close = 130;
+    candles[0].close = 100;
+    const MAIndicatorConfig config = MAIndicatorConfig::tradingChartOverlay();
+    std::shared_ptr<Series> previous = firstBuild(config, candles);
+    for (int round = 0; round < 4; ++round) {
+        for (std::size_t i = 1; i < candles.size(); ++i)
+            candles[i].close = round % 2 == 0 ? 100 : 130;
+        const IndicatorInput input{CandleList(candles), kSeriesGranularity};
+        auto next = round < 2 ? config.getSuccessorSeries(input, *previous) : config.getSeries(input);
+        ASSERT_TRUE(next.ok());
+        auto series = std::dynamic_pointer_cast<MASeries>(next.value());
+        ASSERT_TRUE(series);
+        series->didUpdate(previous.get());
+        auto fresh = firstBuild(config, candles);
+        ASSERT_EQ(series->entries()->size(), candles.size());
+        for (std::size_t i = 0; i < candles.size(); ++i) {
+            const double a = (*series->entries())[i].quote;
+            const double b = (*fresh->entries())[i].quote;
+            ASSERT_TRUE((std::isnan(a) && std::isnan(b)) || std::abs(a - b) < 1e-9)
+                << "round " << round << " index " << i;
+        }
+        EXPECT_EQ((*series->entries())[candles.size() - 1].quote, round % 2 == 0 ? 100 : 130);
+        previous = series;
     }
 }
 

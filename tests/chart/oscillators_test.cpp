@@ -115,10 +115,11 @@ std::vector<double> refCci(const OscBars& b, std::int64_t n) {
         tp.push_back((b.high[i] + b.low[i] + b.close[i]) / 3);
     std::vector<double> out(tp.size(), kOscTestNaN);
     for (std::int64_t i = n - 1; n >= 1 && i < static_cast<std::int64_t>(tp.size()); ++i) {
-        double mean = 0;
+        // Around the newest value, so that a flat window's mean is exact.
+        double offsets = 0;
         for (std::int64_t k = i - n + 1; k <= i; ++k)
-            mean += tp[k];
-        mean /= static_cast<double>(n);
+            offsets += tp[k] - tp[i];
+        const double mean = tp[i] + offsets / static_cast<double>(n);
         double dev = 0;
         for (std::int64_t k = i - n + 1; k <= i; ++k)
             dev += std::fabs(tp[k] - mean);
@@ -459,6 +460,44 @@ TEST(Oscillators, HandCheckedFixtures) {
     EXPECT_EQ(ta::makeRelativeStrengthIndex(std::make_shared<ta::PriceFieldIndicator>(flat, ta::PriceField::close), 3)
                   ->value(3),
               50);
+}
+
+TEST(Oscillators, CciOfAFlatWindowIsZeroAfterAnyHistory) {
+    // A window of equal typical prices has no deviation: the index is 0, however the candles before
+    // it moved the running sums, and a live tick onto the flat run keeps it 0.
+    struct Case {
+        const char* name;
+        double flat;
+        double historyScale;
+    };
+    const Case cases[] = {
+        {"tenths", 0.1, 1},         {"paise", 100.05, 100},     {"gold", 71'503.35, 10'000},
+        {"thirds", 1.0 / 3.0, 0.5}, {"large", 1e9 + 0.07, 1e8}, {"after huge history", 3.3, 1e7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OscBars bars;
+        for (int i = 0; i < 300; ++i) {
+            const double price = c.historyScale * (1.5 + std::sin(i * 0.37) + 0.01 * (i % 7));
+            bars.close.push_back(price);
+            bars.high.push_back(price * 1.01);
+            bars.low.push_back(price * 0.99);
+        }
+        for (int i = 0; i < 40; ++i) {
+            bars.close.push_back(c.flat);
+            bars.high.push_back(c.flat);
+            bars.low.push_back(c.flat);
+        }
+        auto cci = ta::makeCommodityChannelIndex(oscCandles(bars), 20);
+        for (std::int64_t i = 320; i < 340; ++i)
+            EXPECT_EQ(cci->value(i), 0) << "index " << i;
+        bars.close.push_back(c.flat);
+        bars.high.push_back(c.flat);
+        bars.low.push_back(c.flat);
+        auto grown = ta::makeCommodityChannelIndex(oscCandles(bars), 20);
+        grown->copyFrom(*cci);
+        EXPECT_EQ(grown->value(340), 0);
+    }
 }
 
 TEST(Oscillators, AwesomeOscillatorFixture) {

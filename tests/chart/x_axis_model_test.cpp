@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace brakenvale::chart {
 namespace {
@@ -201,20 +203,71 @@ TEST(XAxisModel, EntryUpdatesRescanPrependOrKeepGaps) {
     EXPECT_EQ(axis.model.gaps().gaps().size(), 3u);
     EXPECT_EQ(axis.model.gaps().gaps(), findGaps(CandleList(all), 60000));
 
-    // An appended candle after a night is not seen as a gap until the next full replacement.
+    // A candle appended after a night is a gap at once, found from the end of the list alone.
     const CandleList held = CandleList(all);
     const Epoch nextMorning = indiaAt(4, 9, 15);
     XAxisModel::Update append;
     append.entries = held.appended(Candle(nextMorning, 2, 1, 1, 1.5, nextMorning));
     axis.model.update(append);
-    EXPECT_EQ(axis.model.gaps().gaps().size(), 3u);
+    EXPECT_EQ(axis.model.gaps().gaps().size(), 4u);
+    EXPECT_EQ(axis.model.gaps().gaps(), findGaps(std::get<CandleList>(*append.entries), 60000));
 
-    // A change of the last candle's close is neither: the gaps are found again.
+    // A change of the last candle's close (a live tick) leaves the gaps as they are: not even
+    // their generation moves.
+    const std::uint64_t generation = axis.model.gaps().generation();
     XAxisModel::Update replace;
     replace.entries =
         std::get<CandleList>(*append.entries).withLastReplaced(Candle(nextMorning, 2, 1, 1, 1.7, nextMorning));
     axis.model.update(replace);
     EXPECT_EQ(axis.model.gaps().gaps().size(), 4u);
+    EXPECT_EQ(axis.model.gaps().generation(), generation);
+
+    // A moved candle before the last (a rebase) is a new list: its gaps are found again.
+    std::vector<Candle> moved = all;
+    moved.erase(moved.begin() + 10, moved.begin() + kCandlesPerSession + 10);
+    XAxisModel::Update rebased;
+    rebased.entries = CandleList(moved);
+    axis.model.update(rebased);
+    EXPECT_EQ(axis.model.gaps().gaps(), findGaps(CandleList(moved), 60000));
+}
+
+TEST(XAxisModel, LiveEditsKeepTheGapsOfAFullScan) {
+    // Every step a live chart takes, each built on the list before: the gaps always equal those of
+    // a scan of the whole list.
+    CandleList list(sessionCandles({0, 1}));
+    AxisFixture axis{list};
+    const Epoch nextMorning = indiaAt(2, 9, 15);
+    const std::vector<std::function<CandleList(const CandleList&)>> steps = {
+        [](const CandleList& l) { return l.withLastReplaced(Candle(l.back().epoch, 3, 0, 1, 2, l.back().epoch)); },
+        [](const CandleList& l) {
+            const Epoch e = l.back().epoch + kMinuteMs;
+            return l.appended(Candle(e, 2, 0, 1, 1.5, e));
+        },
+        [nextMorning](const CandleList& l) { return l.appended(Candle(nextMorning, 2, 0, 1, 1.5, nextMorning)); },
+        [](const CandleList& l) { return l.withLastReplaced(Candle(l.back().epoch, 4, 0, 1, 3, l.back().epoch)); },
+        // The last candle moved past a night of its own, then back.
+        [](const CandleList& l) {
+            const Epoch e = l.back().epoch + 3 * 3'600'000;
+            return l.withLastReplaced(Candle(e, 4, 0, 1, 3, e));
+        },
+        [nextMorning](const CandleList& l) { return l.withLastReplaced(Candle(nextMorning, 4, 0, 1, 3, nextMorning)); },
+        [](const CandleList& l) {
+            CandleList out = l;
+            for (int i = 1; i <= 40; ++i) {
+                const Epoch e = l.back().epoch + i * kMinuteMs;
+                out = out.appended(Candle(e, 2, 0, 1, 1.5, e));
+            }
+            return out;
+        },
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        list = steps[i](list);
+        XAxisModel::Update update;
+        update.entries = list;
+        axis.model.update(update);
+        EXPECT_EQ(axis.model.gaps().gaps(), findGaps(list, 60000));
+    }
 }
 
 TEST(XAxisModel, GranularityChangeResetsTheScale) {

@@ -31,27 +31,30 @@ QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLi
 } // namespace
 
 QString AppBarTabs::normalizedRoleKey(const QString& role) {
-    if (role.trimmed().isEmpty())
+    switch (UserRoles::kindOf(role)) {
+    case UserRoleKind::none:
         return {};
-    const QString text = cleanedRole(role);
-    if (text.contains(QLatin1String("CLIENT")))
+    case UserRoleKind::client:
         return QStringLiteral("client");
-    if (text == QLatin1String("MASTER"))
+    case UserRoleKind::master:
         return QStringLiteral("master");
-    if (text == QLatin1String("ADMIN") || text == QLatin1String("ADMINISTRATOR") || text == QLatin1String("ROLEADMIN"))
+    case UserRoleKind::admin:
         return QStringLiteral("admin");
-    if ((text.contains(QLatin1String("SUPER")) && text.contains(QLatin1String("ADMIN"))) || text == QLatin1String("SADMIN"))
+    case UserRoleKind::superAdmin:
         return QStringLiteral("superadmin");
-    if (text == QLatin1String("BROKER"))
+    case UserRoleKind::broker:
         return QStringLiteral("broker");
+    case UserRoleKind::other:
+        break;
+    }
     return QStringLiteral("other");
 }
 
 QString AppBarTabs::roleLabelForDropdowns(const QString& role) {
-    const QString key = normalizedRoleKey(role);
-    if (key == QLatin1String("client"))
+    const UserRoleKind kind = UserRoles::kindOf(role);
+    if (kind == UserRoleKind::client)
         return QStringLiteral("Client");
-    if (key == QLatin1String("master") || key == QLatin1String("broker"))
+    if (kind == UserRoleKind::master || kind == UserRoleKind::broker)
         return QStringLiteral("Master");
     return QStringLiteral("Admin");
 }
@@ -89,8 +92,8 @@ QList<MenuItemData> AppBarTabs::userItems(const QString& role, const ShellGates&
     QList<MenuItemData> items;
     if (gates.showCreateUserMenuItem(role))
         items << page("Create User", "/create-user");
-    const QString key = normalizedRoleKey(role);
-    if (key == QLatin1String("admin") || key == QLatin1String("superadmin") || key == QLatin1String("master"))
+    const UserRoleKind kind = UserRoles::kindOf(role);
+    if (UserRoles::isAdminOrSuperAdminKind(kind) || kind == UserRoleKind::master)
         items << page("In-Active User", "/inactive-user");
     items << inPlace("Search User", InPlaceDialog::userSearch);
     return items;
@@ -172,18 +175,18 @@ QList<MenuItemData> AppBarTabs::surveillanceItems() {
 }
 
 QList<AppBarTab> AppBarTabs::build(const QString& role, const ShellGates& gates) {
-    const QString key = normalizedRoleKey(role);
+    const UserRoleKind kind = UserRoles::kindOf(role);
     const AppBarTab market{QStringLiteral("Market Watch")};
     const AppBarTab dashboard{QStringLiteral("Dashboard")};
-    if (key == QLatin1String("other") || key.isEmpty())
+    if (kind == UserRoleKind::other || kind == UserRoleKind::none)
         return {market, dashboard};
     const AppBarTab view{QStringLiteral("View"), viewItems(role, gates)};
     const AppBarTab report{QStringLiteral("Report"), reportItems(role, gates)};
     const AppBarTab tools{QStringLiteral("Tools"), toolsItems(role)};
-    if (key == QLatin1String("client"))
+    if (kind == UserRoleKind::client)
         return {market, dashboard, view, report, tools};
     QList<AppBarTab> tabs{market, dashboard, view, {QStringLiteral("User"), userItems(role, gates)}, report, tools};
-    if (key == QLatin1String("admin") || key == QLatin1String("superadmin")) {
+    if (UserRoles::isAdminOrSuperAdminKind(kind)) {
         if (gates.showOperationsTab(role))
             tabs.append({QStringLiteral("Operations"), operationsItems(role, gates)});
         if (gates.showSurveillanceTab(role))
@@ -193,16 +196,15 @@ QList<AppBarTab> AppBarTabs::build(const QString& role, const ShellGates& gates)
 }
 
 int AppBarTabs::reportTabIndexForRole(const QString& role) {
-    return normalizedRoleKey(role) == QLatin1String("client") ? 3 : 4;
+    return UserRoles::kindOf(role) == UserRoleKind::client ? 3 : 4;
 }
 
 int AppBarTabs::toolsTabIndexForRole(const QString& role) {
-    return normalizedRoleKey(role) == QLatin1String("client") ? 4 : 5;
+    return UserRoles::kindOf(role) == UserRoleKind::client ? 4 : 5;
 }
 
 int AppBarTabs::operationsTabIndexForRole(const QString& role) {
-    const QString key = normalizedRoleKey(role);
-    return key == QLatin1String("admin") || key == QLatin1String("superadmin") ? 6 : -1;
+    return UserRoles::isAdminOrSuperAdminKind(UserRoles::kindOf(role)) ? 6 : -1;
 }
 
 int AppBarTabs::surveillanceTabIndexForRole(const QString& role, const ShellGates& gates) {
@@ -212,10 +214,10 @@ int AppBarTabs::surveillanceTabIndexForRole(const QString& role, const ShellGate
 }
 
 bool AppBarTabs::showBinaryProfitLossMenuItem(const QString& role, const ShellGates& gates) {
-    const QString key = normalizedRoleKey(role);
-    if (key == QLatin1String("master") || key == QLatin1String("superadmin"))
+    const UserRoleKind kind = UserRoles::kindOf(role);
+    if (kind == UserRoleKind::master || kind == UserRoleKind::superAdmin)
         return true;
-    if (key == QLatin1String("admin"))
+    if (kind == UserRoleKind::admin)
         return gates.enabled(QStringLiteral("show_p_l"));
     return UserRoles::isMasterSessionRole(role) || UserRoles::isSuperAdminSessionRole(role);
 }

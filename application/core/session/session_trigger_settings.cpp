@@ -1,7 +1,7 @@
 #include "core/session/session_trigger_settings.h"
 
 #include "core/session/session_trigger_settings_store.h"
-
+#include "core/utils/user_roles.h"
 
 namespace brakenvale {
 
@@ -9,24 +9,20 @@ SessionTriggerSettings::SessionTriggerSettings(std::shared_ptr<const SessionTrig
     : m_store(std::move(store)) {}
 
 QString SessionTriggerSettings::normalizedRoleKey(const QString& role) {
-    if (role.trimmed().isEmpty())
+    switch (UserRoles::kindOf(role)) {
+    case UserRoleKind::none:
         return QString();
-    QString compact;
-    for (const QChar c : role.trimmed().toUpper()) {
-        if (!c.isSpace() && c != QLatin1Char('_') && c != QLatin1Char('-'))
-            compact.append(c);
-    }
-    if (compact == QLatin1String("ADMIN") || compact == QLatin1String("ADMINISTRATOR") ||
-        compact == QLatin1String("ROLEADMIN"))
+    case UserRoleKind::admin:
         return QStringLiteral("admin");
-    if ((compact.contains(QLatin1String("SUPER")) && compact.contains(QLatin1String("ADMIN"))) ||
-        compact == QLatin1String("SADMIN"))
+    case UserRoleKind::superAdmin:
         return QStringLiteral("superadmin");
-    return QStringLiteral("other");
+    default:
+        return QStringLiteral("other");
+    }
 }
 
 bool SessionTriggerSettings::profitLossReportVisibleForRole(const QString& role, bool showPl) {
-    return normalizedRoleKey(role) == QLatin1String("admin") ? showPl : true;
+    return UserRoles::kindOf(role) == UserRoleKind::admin ? showPl : true;
 }
 
 bool SessionTriggerSettings::enabled(const QString& key) const { return m_store && m_store->isEnabled(key); }
@@ -34,10 +30,10 @@ int SessionTriggerSettings::revision() const { return m_store ? m_store->revisio
 bool SessionTriggerSettings::isLoaded() const { return m_store && m_store->isLoaded(); }
 
 bool SessionTriggerSettings::gate(const QString& role, const QString& key, bool otherRolesSee) const {
-    const QString normalized = normalizedRoleKey(role);
-    if (normalized == QLatin1String("superadmin"))
+    const UserRoleKind kind = UserRoles::kindOf(role);
+    if (kind == UserRoleKind::superAdmin)
         return true;
-    if (normalized == QLatin1String("admin"))
+    if (kind == UserRoleKind::admin)
         return enabled(key);
     return otherRolesSee;
 }
@@ -48,7 +44,7 @@ bool SessionTriggerSettings::showSettlementProgressMenuItem(const QString& r) co
 bool SessionTriggerSettings::showIndianTokenUpdateMenuItem(const QString& r) const { return gate(r, QStringLiteral("token_update"), false); }
 bool SessionTriggerSettings::showManualTradeMenuItem(const QString& r) const { return gate(r, QStringLiteral("manual_trade"), false); }
 bool SessionTriggerSettings::showProfitLossReportMenuItem(const QString& r) const {
-    return normalizedRoleKey(r) == QLatin1String("superadmin") || profitLossReportVisibleForRole(r, showPl());
+    return UserRoles::kindOf(r) == UserRoleKind::superAdmin || profitLossReportVisibleForRole(r, showPl());
 }
 bool SessionTriggerSettings::showCreateUserMenuItem(const QString& r) const { return gate(r, QStringLiteral("add_master"), true); }
 bool SessionTriggerSettings::showDeleteTradeActions(const QString& r) const { return gate(r, QStringLiteral("delete_trade"), true); }

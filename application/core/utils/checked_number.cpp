@@ -1,6 +1,8 @@
 #include "core/utils/checked_number.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace brakenvale {
 namespace {
@@ -23,6 +25,29 @@ std::optional<qint64> checkedExactWholeNumber(double number) {
     if (std::trunc(number) != number)
         return std::nullopt;
     return checkedWholeNumber(number);
+}
+
+std::optional<int> checkedWholeInt(double number) {
+    const double whole = std::trunc(number);
+    if (!(whole >= double(std::numeric_limits<int>::min()) && whole <= double(std::numeric_limits<int>::max())))
+        return std::nullopt;
+    return static_cast<int>(whole);
+}
+
+std::optional<qint64> checkedRoundedNumber(double number) {
+    return checkedWholeNumber(std::round(number));
+}
+
+qint64 roundedWithin(double number, qint64 lowest, qint64 highest) {
+    if (std::isnan(number))
+        return lowest;
+    const double rounded = std::round(number);
+    if (!(rounded > double(lowest)))
+        return lowest;
+    if (!(rounded < double(highest)))
+        return highest;
+    // Strictly inside two qint64 values, so it fits.
+    return std::clamp(static_cast<qint64>(rounded), lowest, highest);
 }
 
 } // namespace brakenvale

@@ -17,4 +17,14 @@ std::optional<qint64> checkedWholeNumber(double number);
 // The number itself when it is whole and fits a qint64 (12.0 gives 12; 12.5 and 1e300 none).
 std::optional<qint64> checkedExactWholeNumber(double number);
 
+// The number cut toward zero, when that fits an int (page numbers, counts).
+std::optional<int> checkedWholeInt(double number);
+
+// The number rounded half away from zero, when that fits a qint64.
+std::optional<qint64> checkedRoundedNumber(double number);
+
+// The number rounded half away from zero and held to [lowest, highest]: beyond either end (an
+// infinity included) it is that end; NaN gives `lowest`.
+qint64 roundedWithin(double number, qint64 lowest, qint64 highest);
+
 } // namespace brakenvale

@@ -19,6 +19,29 @@ bool isBlank(const QString& role) { return role.trimmed().isEmpty(); }
 
 } // namespace
 
+UserRoleKind UserRoles::kindOf(const QString& role) {
+    if (isBlank(role))
+        return UserRoleKind::none;
+    QString text;
+    text.reserve(role.size());
+    for (const QChar c : role.trimmed().toUpper()) {
+        if (!c.isSpace() && c != u'_' && c != u'-')
+            text.append(c);
+    }
+    if (text.contains(QLatin1String("CLIENT")))
+        return UserRoleKind::client;
+    if (text == QLatin1String("MASTER"))
+        return UserRoleKind::master;
+    if (text == QLatin1String("ADMIN") || text == QLatin1String("ADMINISTRATOR") || text == QLatin1String("ROLEADMIN"))
+        return UserRoleKind::admin;
+    if ((text.contains(QLatin1String("SUPER")) && text.contains(QLatin1String("ADMIN"))) ||
+        text == QLatin1String("SADMIN"))
+        return UserRoleKind::superAdmin;
+    if (text == QLatin1String("BROKER"))
+        return UserRoleKind::broker;
+    return UserRoleKind::other;
+}
+
 QString UserRoles::displayTypeFromApiRole(const QString& role) {
     if (isBlank(role))
         return {};

@@ -6,6 +6,9 @@
 
 namespace brakenvale {
 
+// What a session role text names, read with separators (blanks, "_", "-") and case ignored.
+enum class UserRoleKind { none, client, master, admin, superAdmin, broker, other };
+
 // Converts between the server's role spellings, the role words shown on screen and the user
 // kinds of the create and edit forms, and answers the session role questions, so that every
 // screen agrees. A null role text stands for none. A role flag of the signed-in user's data
@@ -15,6 +18,14 @@ public:
     // "Super Admin", "Admin", "Master", "Client", "Broker", or the text title-cased word by
     // word; empty for none or blank.
     static QString displayTypeFromApiRole(const QString& role);
+
+    // The kind of a role text: none when blank; any text naming a client ("Master's Client") a
+    // client; "MASTER"; "ADMIN", "ADMINISTRATOR" or "ROLE_ADMIN" an administrator; any text with
+    // both "SUPER" and "ADMIN", or "SADMIN", a super administrator; "BROKER"; anything else other.
+    static UserRoleKind kindOf(const QString& role);
+    static bool isAdminOrSuperAdminKind(UserRoleKind kind) {
+        return kind == UserRoleKind::admin || kind == UserRoleKind::superAdmin;
+    }
 
     static bool isSuperAdminSessionRole(const QString& role, bool isSuperadmin = false);
     static bool isAdminOrSuperAdminSessionRole(const QString& role, bool isAdmin = false, bool isSuperadmin = false);

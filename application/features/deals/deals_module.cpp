@@ -6,6 +6,7 @@
 #include "core/export/table_export_service.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
+#include "core/utils/user_roles.h"
 #include "features/account_stream/book_filter_scope.h"
 #include "features/account_stream/domain/book_filter_options.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
@@ -73,10 +74,10 @@ public:
             context.deals = deals;
             context.pages =
                 sl->isRegistered<OrdersStreamPageRegistry>() ? sl->get<OrdersStreamPageRegistry>().get() : nullptr;
-            context.isClient = [role] { return role() == u"client"; };
+            context.isClient = [role] { return UserRoles::isClientSessionRole(role()); };
             context.isAdminLike = [role] {
                 const QString r = role();
-                return r == u"admin" || r == u"superadmin" || r == u"super_admin" || r == u"master";
+                return UserRoles::isAdminOrSuperAdminSessionRole(r) || UserRoles::isMasterSessionRole(r);
             };
             // The window's one local export service, made when a page first needs it.
             if (sl->isRegistered<TableExportService>())
@@ -84,7 +85,7 @@ public:
             if (sl->isRegistered<BookFilterOptions>())
                 context.filterOptions = sl->get<BookFilterOptions>().get();
             context.openOrderDuration = [deals, role](QWidget* from, qint64 dealId) {
-                OrderDurationDialog::show(from, deals, dealId, role() == u"client");
+                OrderDurationDialog::show(from, deals, dealId, UserRoles::isClientSessionRole(role()));
             };
             return new DealsBook(std::move(context), request.parent);
         });

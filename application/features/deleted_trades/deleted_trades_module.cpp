@@ -34,11 +34,8 @@ public:
             context.orders = sl->get<OrdersRepository>().get();
             context.pages =
                 sl->isRegistered<OrdersStreamPageRegistry>() ? sl->get<OrdersStreamPageRegistry>().get() : nullptr;
-            context.isClient = [role] { return role() == u"client"; };
-            context.isAdministrator = [role] {
-                const QString r = role();
-                return r == u"admin" || r == u"superadmin" || r == u"super_admin";
-            };
+            context.isClient = [role] { return UserRoles::isClientSessionRole(role()); };
+            context.isAdministrator = [role] { return UserRoles::isAdminOrSuperAdminSessionRole(role()); };
             // The window's one local export service, made when a page first needs it.
             if (sl->isRegistered<TableExportService>())
                 context.exporter = sl->get<TableExportService>().get();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace brakenvale {
 namespace {
 
@@ -49,6 +51,36 @@ TEST(UserRoles, DisplayAndSessionTests) {
     EXPECT_TRUE(UserRoles::isAdminOrSuperAdminSessionRole(QString(), false, true));
     EXPECT_FALSE(UserRoles::isMasterSessionRole(QStringLiteral(" ")));
     EXPECT_TRUE(UserRoles::allowsBinaryTradingSession(QString(), true));
+}
+
+TEST(UserRoles, KindsOfRoleTexts) {
+    // The one reading that the menus, the trigger gates and the books share.
+    const std::pair<const char*, UserRoleKind> cases[] = {
+        {"", UserRoleKind::none},
+        {"   ", UserRoleKind::none},
+        {"client", UserRoleKind::client},
+        {"CLIENT", UserRoleKind::client},
+        {"Master's Client", UserRoleKind::client},
+        {"MASTER", UserRoleKind::master},
+        {" master ", UserRoleKind::master},
+        {"Sub Master", UserRoleKind::other},
+        {"Admin", UserRoleKind::admin},
+        {"ADMINISTRATOR", UserRoleKind::admin},
+        {"ROLE_ADMIN", UserRoleKind::admin},
+        {"superadmin", UserRoleKind::superAdmin},
+        {"SUPER_ADMIN", UserRoleKind::superAdmin},
+        {"Super Admin", UserRoleKind::superAdmin},
+        {"super-admin", UserRoleKind::superAdmin},
+        {"sadmin", UserRoleKind::superAdmin},
+        {"BROKER", UserRoleKind::broker},
+        {"master-admin", UserRoleKind::other},
+        {"guest", UserRoleKind::other},
+    };
+    for (const auto& [role, kind] : cases)
+        EXPECT_EQ(UserRoles::kindOf(QString::fromUtf8(role)), kind) << role;
+    EXPECT_TRUE(UserRoles::isAdminOrSuperAdminKind(UserRoleKind::admin));
+    EXPECT_TRUE(UserRoles::isAdminOrSuperAdminKind(UserRoleKind::superAdmin));
+    EXPECT_FALSE(UserRoles::isAdminOrSuperAdminKind(UserRoleKind::master));
 }
 
 TEST(UserRoles, FormKindsAndApiRoles) {

@@ -317,7 +317,9 @@ TEST(ViewPageWrapper, HostsAnyScreenAndFormatsExportTimes) {
         bool reloadClient, exportClient, admin, userColumns, tradesExport;
     };
     const RoleCase roles[] = {
-        {{true, QStringLiteral(" Client ")}, true, false, false, false, false},
+        // Both client flags read the role as every role rule does (user_roles): blanks around it
+        // and its case do not change it.
+        {{true, QStringLiteral(" Client ")}, true, true, false, false, false},
         {{true, QStringLiteral("client")}, true, true, false, false, false},
         {{true, QStringLiteral("master")}, false, false, false, true, true},
         {{true, QStringLiteral("SUPER_ADMIN")}, false, false, true, true, true},

@@ -59,6 +59,28 @@ TEST(DealReader, LegacyFieldOfTheWrongTypeGivesItsDefaultNotAFailedPage) {
               QStringLiteral("FormatException: Deals response is missing data."));
 }
 
+TEST(DealReader, HostilePageFiguresReadAsTheirFallbacks) {
+    // Found by the deal readers' fuzz target: a page number past an int was cast.
+    struct Case {
+        const char* data;
+        int pageNumber;
+        int pageSize;
+    } cases[] = {
+        {R"({"records":[],"pageNumber":2147483648,"pageSize":1e300})", 1, 20},
+        {R"({"records":[],"pageNumber":-1e300,"pageSize":9223372036854775808})", 1, 20},
+        {R"({"records":[],"pageNumber":"9999999999999999999","pageSize":"NaN"})", 1, 20},
+        {R"({"records":[],"pageNumber":2147483647,"pageSize":-2147483648})", 2147483647, -2147483647 - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        const QByteArray json = QByteArray(R"({"data":)") + c.data + "}";
+        const Result<DealsPage> page = DealsPageReader::fromApiRoot(dealJson(json.constData()), kNow);
+        ASSERT_TRUE(page.isOk());
+        EXPECT_EQ(page.value().pageNumber, c.pageNumber);
+        EXPECT_EQ(page.value().pageSize, c.pageSize);
+    }
+}
+
 TEST(DealReader, DurationLabels) {
     const QDateTime open(QDate(2025, 3, 3), QTime(10, 0, 0));
     // Whole units, truncated; a closing before the opening is "-" however small the gap.

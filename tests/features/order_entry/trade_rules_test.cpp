@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace brakenvale {
 namespace {
 
@@ -39,6 +41,12 @@ TEST(TradeLotQuantity, LotsAndQuantitiesStayInStep) {
         {"lot size 0 trades units", 0, true, 5, 5, 5},
         {"quantity above the clamp kept", 1, false, 1'500'000'000, 1'500'000'000, 1'500'000'000},
         {"lots never above the clamp", 100, true, 1e9, 9'999'999.99, 999'999'999},
+        // A number no integer holds is the largest quantity, never 1.
+        {"units: a huge lot", 1, true, 1e300, 999'999'999, 999'999'999},
+        {"100: a huge lot", 100, true, 1e300, 9'999'999.99, 999'999'999},
+        {"100: lots of 2^63", 100, true, 9223372036854775808.0, 9'999'999.99, 999'999'999},
+        {"units: infinite lots", 1, true, std::numeric_limits<double>::infinity(), 999'999'999, 999'999'999},
+        {"units: NaN lots", 1, true, std::numeric_limits<double>::quiet_NaN(), 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -191,7 +191,9 @@ TEST_F(TradesBookTest, ColumnsFollowTheRoleAndTheTab) {
         {"administrator with both actions", "admin", true, true, 22, 26, true, true},
         {"administrator whose triggers forbid both", "super_admin", false, false, 20, 24, true, false},
         {"master, whatever the triggers", "master", true, true, 18, 22, false, false},
-        {"a role with a blank is no administrator", " admin", true, true, 18, 22, false, false},
+        // Read as every role rule reads it (user_roles): blanks around a role do not change it.
+        {"a role with a blank is still an administrator", " admin", true, true, 22, 26, true, true},
+        {"the server's spelling", "SUPER_ADMIN", true, true, 22, 26, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 // merge, and the write-back and release on close.
 #include "features/trading_chart/domain/chart_candle_cache.h"
 #include "features/trading_chart/domain/trading_chart_cubit.h"
+#include "features/trading_chart/presentation/trading_chart_layers.h"
 #include "tests/features/trading_chart/trading_chart_fakes.h"
 #include "tests/support/run_task.h"
 
@@ -144,6 +145,66 @@ TEST_F(CubitFixture, LiveQuotesPlausibilityAndSymbolMatch) {
     const int emitted = int(states.size());
     Q_EMIT feed.tick(QStringLiteral("GOLD"), 102.2, 101.8, 0);
     EXPECT_EQ(states.size(), emitted) << "an unchanged quote emits nothing";
+}
+
+// The engine's candles follow every state by editing the list made for the state before when a
+// live quote replaced the newest candle or appended one, and are made anew after anything else
+// (a rebase around a far price, older history): always the list a fresh build gives.
+TEST_F(CubitFixture, TheEnginesCandlesFollowEachStateAsAFreshBuildWould) {
+    source.answer = [](const auto&) { return test::fakeCandles(300, kFakeStart, kFakeMinute, 100); };
+    auto cubit = make();
+    test::runTask(cubit->load());
+    now = cubit->state().candles.last().timeMs + 1'000;
+    const qint64 g = kFakeMinute;
+    chart::CandleList drawn;
+    std::optional<quint64> drawnRevision;
+    struct Step {
+        const char* what;
+        qint64 advanceMs;
+        double last;
+        std::optional<LiveCandleEdit> edit; // none: a new list
+    };
+    const double close = cubit->state().candles.last().close;
+    const Step steps[] = {
+        {"a first quote in the newest candle's minute", 0, close + 0.1, LiveCandleEdit::replacedLast},
+        {"another", 5'000, close + 0.2, LiveCandleEdit::replacedLast},
+        {"the next minute", kFakeMinute, close + 0.3, LiveCandleEdit::appended},
+        {"the same minute", 1'000, close - 0.1, LiveCandleEdit::replacedLast},
+        {"two minutes on", 2 * kFakeMinute, close, LiveCandleEdit::appended},
+        {"a far price rebases the list", 1'000, close * 1.5, std::nullopt},
+        {"then a quote again", 1'000, close * 1.5 + 0.1, LiveCandleEdit::replacedLast},
+    };
+    const auto follow = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const TradingChartState& s = cubit->state();
+        drawn = trading_chart_layers::chartCandlesAfter(s, drawn, drawnRevision, g, now);
+        drawnRevision = s.candlesRevision;
+        EXPECT_EQ(drawn.toVector(), trading_chart_layers::chartCandlesOf(s.candles, g, now).toVector());
+    };
+    follow("loaded");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const quint64 before = cubit->state().candlesRevision;
+        now += step.advanceMs;
+        cubit->applyLiveQuote(0, 0, step.last);
+        const TradingChartState& s = cubit->state();
+        EXPECT_EQ(s.candlesRevision, before + 1);
+        if (step.edit) {
+            ASSERT_TRUE(s.candlesEdit.has_value());
+            EXPECT_EQ(s.candlesEdit->kind, *step.edit);
+            EXPECT_EQ(s.candlesEdit->fromRevision, before);
+        } else {
+            EXPECT_FALSE(s.candlesEdit.has_value());
+        }
+        follow(step.what);
+    }
+    // The forming candle's time moves with no new candles; a state skipped by the view (two
+    // quotes, one build) makes the list anew.
+    now += 1'000;
+    follow("time alone");
+    cubit->applyLiveQuote(0, 0, close * 1.5 + 0.2);
+    cubit->applyLiveQuote(0, 0, close * 1.5 + 0.3);
+    follow("two quotes, one build");
 }
 
 TEST_F(CubitFixture, QuotesDuringALoadAreReplayedOverItsResult) {

@@ -4,6 +4,7 @@
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/user_roles.h"
 #include "features/account_stream/data/stream_json.h"
 
 #include <QJsonArray>
@@ -73,7 +74,7 @@ QString filterUserApiRole(const QString& userType) {
         return QStringLiteral("CLIENT");
     if (type.contains(QLatin1String("master")))
         return QStringLiteral("MASTER");
-    if (type == u"admin" || type == u"super_admin" || type == u"superadmin")
+    if (UserRoles::isAdminOrSuperAdminSessionRole(type))
         return QStringLiteral("ADMIN");
     return userType.trimmed().toUpper();
 }

@@ -588,6 +588,16 @@ QCoro::Task<> AuthBloc::logoutManageAccount(LogoutManageAccount event, Emit emit
 
 QCoro::Task<> AuthBloc::switchToNextAccount(quint64 generation, Emit emit) {
     m_deps.tokenRefresh.cancelScheduledRefresh();
+    // The account left ends its streams first (the live connections carry the token they were
+    // opened with, the account stream and the market watch its rows): run after the next
+    // account's session is announced, they would end that one's instead.
+    QPointer<SessionHub> hub(m_deps.session);
+    if (hub) {
+        QCoro::Task<> ended = hub->runSigningOut(SignOutStep::streams, kFirstSessionCache);
+        co_await ended;
+        if (!attemptCurrent(generation, emit))
+            co_return;
+    }
     co_await m_session.clearLocal();
     if (!attemptCurrent(generation, emit))
         co_return;
@@ -626,14 +636,8 @@ QCoro::Task<> AuthBloc::switchToNextAccount(quint64 generation, Emit emit) {
         m_session.navigateToLogin();
         co_return;
     }
-    // The live connections carry the token they were opened with: end them with the streams
-    // of the account left, then reopen them for this one.
-    QPointer<SessionHub> hub(m_deps.session);
+    // The live connections reopen with this account's token.
     if (hub) {
-        QCoro::Task<> ended = hub->runSigningOut(SignOutStep::streams, kFirstSessionCache);
-        co_await ended;
-        if (!attemptCurrent(generation, emit) || !hub)
-            co_return;
         QCoro::Task<> reopened = hub->runAccountSwitched();
         co_await reopened;
     }

@@ -1,5 +1,6 @@
 #include "features/deals/domain/deal.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
 #include "features/orders/domain/book_json.h"
 
@@ -149,7 +150,8 @@ QJsonValue dealOptionalJson(const std::optional<QString>& text) {
 int dealPageInt(const QJsonValue& value, int fallback) {
     if (value.isDouble()) {
         const double d = value.toDouble();
-        return d == std::trunc(d) ? int(d) : fallback;
+        const std::optional<int> whole = checkedWholeInt(d);
+        return whole && d == std::trunc(d) ? *whole : fallback;
     }
     bool ok = false;
     const int n = textOf(value).toInt(&ok);

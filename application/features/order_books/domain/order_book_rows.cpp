@@ -1,5 +1,6 @@
 #include "features/order_books/domain/order_book_rows.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
 #include "features/orders/domain/book_json.h"
 #include "features/orders/domain/order_record_model.h"
@@ -73,7 +74,7 @@ AdminOrderRow orderAdminCommon(const OrderRecord& r, const QString& statusLabel,
 
 int bulkCancelInt(const QJsonValue& value) {
     if (value.isDouble())
-        return int(value.toDouble());
+        return checkedWholeInt(value.toDouble()).value_or(0);
     bool ok = false;
     const int n = bookjson::textOf(value).trimmed().toInt(&ok);
     return ok ? n : 0;

@@ -3,11 +3,13 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 
 #include <QJsonValue>
 
 #include <cmath>
 #include <coroutine>
+#include <limits>
 #include <vector>
 
 namespace brakenvale {
@@ -70,14 +72,15 @@ QString normalisedOrderType(const QString& type) {
 QString formatPlaceOrderPrice(std::optional<double> value) {
     if (!value || !(*value > 0))
         return QString();
-    if (std::abs(*value - std::round(*value)) < 1e-9)
-        return QString::number(std::llround(*value));
+    const std::optional<qint64> whole = checkedRoundedNumber(*value);
+    if (whole && std::abs(*value - std::round(*value)) < 1e-9)
+        return QString::number(*whole);
     return QString::number(std::round(*value * 100.0) / 100.0, 'f', 2);
 }
 
 QJsonObject buildPlaceOrderBody(const PlaceOrderParams& params) {
     const QString type = normalisedOrderType(params.orderType);
-    const qint64 whole = std::llround(params.volume);
+    const qint64 whole = roundedWithin(params.volume, 1, std::numeric_limits<qint64>::max());
     QJsonObject body;
     body.insert(QStringLiteral("symbol"), params.symbol);
     body.insert(QStringLiteral("side"), params.isSell ? QStringLiteral("SELL") : QStringLiteral("BUY"));

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 
 #include <QDate>
 #include <QJsonValue>
@@ -17,7 +18,7 @@ qint64 walletWhole(const QJsonValue& v, qint64 fallback = 0) {
     if (v.isUndefined() || v.isNull())
         return fallback;
     if (v.isDouble())
-        return qint64(std::trunc(v.toDouble()));
+        return checkedWholeNumber(v.toDouble()).value_or(fallback);
     if (v.isString()) {
         bool ok = false;
         const qint64 parsed = v.toString().trimmed().toLongLong(&ok);

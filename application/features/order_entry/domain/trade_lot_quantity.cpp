@@ -1,5 +1,6 @@
 #include "features/order_entry/domain/trade_lot_quantity.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/number_format.h"
 
 #include <algorithm>
@@ -46,11 +47,11 @@ TradeLotQuantityValues TradeLotQuantity::fromLot(double lot) const {
         double rounded = roundLotValue(lot);
         if (rounded < minLot())
             rounded = minLot();
-        const qint64 quantity = std::clamp<qint64>(std::llround(rounded * double(m_lotSize)), 1, kMaxQuantity);
+        const qint64 quantity = roundedWithin(rounded * double(m_lotSize), 1, kMaxQuantity);
         return {roundLotValue(double(quantity) / double(m_lotSize)), quantity};
     }
     const double units = lot < 1 ? 1.0 : lot;
-    const qint64 quantity = std::clamp<qint64>(std::llround(units), 1, kMaxQuantity);
+    const qint64 quantity = roundedWithin(units, 1, kMaxQuantity);
     return {double(quantity), quantity};
 }
 

@@ -1,5 +1,7 @@
 #include "features/order_entry/domain/trade_symbol_resolution.h"
 
+#include "core/utils/checked_number.h"
+
 #include <cmath>
 
 #include <QRegularExpression>
@@ -12,8 +14,9 @@ TradeSymbolRecord tradeSymbolRecordOf(const SymbolSetting& setting) {
     record.exchangeName = setting.exchangeName;
     record.symbol = setting.symbol;
     record.title = setting.title;
-    if (setting.lotSize > 0 && std::floor(setting.lotSize) == setting.lotSize)
-        record.lotSize = QString::number(qint64(setting.lotSize));
+    const std::optional<qint64> lotSize = checkedExactWholeNumber(setting.lotSize);
+    if (setting.lotSize > 0 && lotSize)
+        record.lotSize = QString::number(*lotSize);
     return record;
 }
 

@@ -3,6 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
+#include "core/utils/checked_number.h"
 
 #include <QJsonArray>
 
@@ -167,8 +168,8 @@ QString OrdersRemoteDataSourceImpl::formatOrderPrice(double price) {
     const double magnitude = std::fabs(price);
     if (!(magnitude > 0))
         return {};
-    if (magnitude == std::trunc(magnitude))
-        return QString::number(qint64(magnitude));
+    if (const std::optional<qint64> whole = checkedExactWholeNumber(magnitude))
+        return QString::number(*whole);
     return QString::number(magnitude, 'f', 2);
 }
 

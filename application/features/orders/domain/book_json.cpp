@@ -1,4 +1,5 @@
 #include "features/orders/domain/book_json.h"
+#include "core/utils/checked_number.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,8 +62,7 @@ qint64 integerOf(const QJsonValue& value, qint64 fallback) {
     if (!isPresent(value))
         return fallback;
     if (value.isDouble()) {
-        const double d = value.toDouble();
-        return d == std::trunc(d) ? qint64(d) : fallback;
+        return checkedExactWholeNumber(value.toDouble()).value_or(fallback);
     }
     bool ok = false;
     const qint64 n = textOf(value).trimmed().toLongLong(&ok);
@@ -73,7 +73,7 @@ std::optional<qint64> optionalIntegerOf(const QJsonValue& value) {
     if (!isPresent(value))
         return std::nullopt;
     if (value.isDouble())
-        return qint64(std::trunc(value.toDouble()));
+        return checkedWholeNumber(value.toDouble());
     bool ok = false;
     const qint64 n = textOf(value).trimmed().toLongLong(&ok);
     return ok ? std::optional<qint64>(n) : std::nullopt;

@@ -1,5 +1,6 @@
 #include "features/orders/domain/order_record_model.h"
 
+#include "core/utils/checked_number.h"
 #include "features/orders/domain/book_json.h"
 
 #include <QJsonArray>
@@ -50,7 +51,7 @@ int ordersPageInt(const QJsonValue& value, int fallback) {
     if (!bookjson::isPresent(value))
         return fallback;
     if (value.isDouble())
-        return int(value.toDouble());
+        return checkedWholeInt(value.toDouble()).value_or(fallback);
     bool ok = false;
     const int n = textOf(value).trimmed().toInt(&ok);
     return ok ? n : fallback;
@@ -169,7 +170,9 @@ Result<OrdersPage> OrdersPageModel::fromApiRoot(const QJsonObject& root) {
         bookjson::firstPresent(data, {"totalRecordCount", "total_record_count", "totalRecords", "total_records"}),
         count);
     const std::optional<bool> next = ordersPageBool(bookjson::firstPresent(data, {"hasNextPage", "has_next_page"}));
-    page.hasNextPage = next ? *next : (page.pageNumber - 1) * page.pageSize + count < page.totalRecordCount;
+    // Counted in 64 bits: page numbers and sizes come from the server and may be anything an int holds.
+    page.hasNextPage =
+        next ? *next : (qint64(page.pageNumber) - 1) * qint64(page.pageSize) + count < qint64(page.totalRecordCount);
     return page;
 }
 

@@ -1,5 +1,6 @@
 #include "features/positions/domain/position_records.h"
 
+#include "core/utils/checked_number.h"
 #include "core/utils/date_formatter.h"
 #include "features/orders/domain/book_json.h"
 
@@ -27,7 +28,7 @@ int positionsLenientInt(const QJsonValue& value, int fallback) {
     if (!bookjson::isPresent(value))
         return fallback;
     if (value.isDouble())
-        return int(value.toDouble());
+        return checkedWholeInt(value.toDouble()).value_or(fallback);
     bool ok = false;
     const int n = textOf(value).trimmed().toInt(&ok);
     return ok ? n : fallback;

@@ -1,6 +1,7 @@
 #include "features/trades/presentation/trades_book.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/user_roles.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
@@ -203,9 +204,8 @@ TradesBookRoles TradesBookRoles::of(const TradesBookContext& context) {
     TradesBookRoles out;
     const std::optional<QString> role = context.role();
     const bool withUser = context.signedIn() && role.has_value();
-    const QString lower = role.value_or(QString()).toLower();
-    out.client = withUser && lower == u"client";
-    out.admin = withUser && (lower == u"admin" || lower == u"superadmin" || lower == u"super_admin");
+    out.client = withUser && UserRoles::isClientSessionRole(*role);
+    out.admin = withUser && UserRoles::isAdminOrSuperAdminSessionRole(*role);
     out.deleteAllowed = context.deleteAllowed(role.value_or(QString()));
     out.rejectAllowed = context.rejectAllowed(role.value_or(QString()));
     return out;

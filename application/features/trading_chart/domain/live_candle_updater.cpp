@@ -55,7 +55,10 @@ double LiveCandleUpdater::quotePrice(double ask, double bid, double last) {
 }
 
 std::optional<OhlcCandles> LiveCandleUpdater::applyPrice(qint64 timeMs, const OhlcCandles& candles, qint64 intervalMs,
-                                                         double price, double volume, bool live) {
+                                                         double price, double volume, bool live, LiveCandleEdit* edit) {
+    LiveCandleEdit ignored = LiveCandleEdit::rebuilt;
+    LiveCandleEdit& made = edit ? *edit : ignored;
+    made = LiveCandleEdit::rebuilt;
     if (!liveCandlePositive(price) || intervalMs < 1)
         return std::nullopt;
     const qint64 bucket = bucketOf(timeMs, intervalMs);
@@ -73,6 +76,7 @@ std::optional<OhlcCandles> LiveCandleUpdater::applyPrice(qint64 timeMs, const Oh
         }
         OhlcCandles next = candles;
         next.append(flatCandleAt(bucket, price, volume));
+        made = LiveCandleEdit::appended;
         return next;
     }
     OhlcCandle updated = last;
@@ -85,13 +89,14 @@ std::optional<OhlcCandles> LiveCandleUpdater::applyPrice(qint64 timeMs, const Oh
         return std::nullopt;
     OhlcCandles next = candles;
     next.last() = updated;
+    made = LiveCandleEdit::replacedLast;
     return next;
 }
 
 std::optional<OhlcCandles> LiveCandleUpdater::applyQuote(qint64 timeMs, const OhlcCandles& candles, qint64 intervalMs,
-                                                         double ask, double bid, double last, double volume,
-                                                         bool live) {
-    return applyPrice(timeMs, candles, intervalMs, quotePrice(ask, bid, last), volume, live);
+                                                         double ask, double bid, double last, double volume, bool live,
+                                                         LiveCandleEdit* edit) {
+    return applyPrice(timeMs, candles, intervalMs, quotePrice(ask, bid, last), volume, live, edit);
 }
 
 OhlcCandles LiveCandleUpdater::aggregateTicks(QList<ChartTickSample> samples, qint64 intervalMs) {

@@ -17,6 +17,10 @@ struct ChartTickSample {
     qint64 timeMs = 0;
 };
 
+// How a candle list came from the one it was made from: its newest candle replaced, one candle
+// appended, or built anew (a first candle, a rebase around a far price).
+enum class LiveCandleEdit { replacedLast, appended, rebuilt };
+
 // Pure operations that put prices into candle lists whose candles start on whole multiples of
 // the interval (UTC, from the epoch). None means "no change"; the input is never altered.
 struct LiveCandleUpdater {
@@ -24,10 +28,13 @@ struct LiveCandleUpdater {
     static double quotePrice(double ask, double bid, double last);
     // In live mode a price more than 8% from the last close, or more than 3% after a gap of
     // more than one interval, rebuilds the end of the list around the price.
+    // `edit`, when given, says how a list returned came from `candles`.
     static std::optional<OhlcCandles> applyPrice(qint64 timeMs, const OhlcCandles& candles, qint64 intervalMs,
-                                                 double price, double volume, bool live);
+                                                 double price, double volume, bool live,
+                                                 LiveCandleEdit* edit = nullptr);
     static std::optional<OhlcCandles> applyQuote(qint64 timeMs, const OhlcCandles& candles, qint64 intervalMs,
-                                                 double ask, double bid, double last, double volume, bool live = false);
+                                                 double ask, double bid, double last, double volume, bool live = false,
+                                                 LiveCandleEdit* edit = nullptr);
     static OhlcCandles aggregateTicks(QList<ChartTickSample> samples, qint64 intervalMs);
 };
 

@@ -14,6 +14,16 @@ namespace brakenvale {
 
 namespace {
 
+// Every new candle list goes through here: a new revision, and how the list came from the one
+// of the revision before when a live quote replaced its newest candle or appended one.
+void setChartCandles(TradingChartState& s, OhlcCandles candles, LiveCandleEdit edit = LiveCandleEdit::rebuilt) {
+    s.candlesEdit.reset();
+    if (edit != LiveCandleEdit::rebuilt)
+        s.candlesEdit = TradingChartCandlesEdit{edit, s.candlesRevision};
+    ++s.candlesRevision;
+    s.candles = std::move(candles);
+}
+
 constexpr qint64 kChartDayMs = 86'400'000;
 constexpr qint64 kChartHourMs = 3'600'000;
 constexpr qint64 kChartMinuteMs = 60'000;
@@ -83,7 +93,7 @@ QCoro::Task<> TradingChartCubit::load() {
         memory = m_deps.cache->peekMemory(symbol, timeframe);
     updateState([&](TradingChartState s) {
         if (memory)
-            s.candles = *memory;
+            setChartCandles(s, *memory);
         s.isLoading = !memory;
         s.isLoadingMore = false;
         s.hasMoreHistory = true;
@@ -130,7 +140,7 @@ QCoro::Task<> TradingChartCubit::load() {
         s.hasMoreHistory = true;
         s.pipSize = pipSize;
         if (!candles.isEmpty()) {
-            s.candles = candles;
+            setChartCandles(s, candles);
             s.errorMessage.reset();
         } else if (s.candles.isEmpty()) {
             s.errorMessage = QStringLiteral("No chart data available");
@@ -151,7 +161,7 @@ QCoro::Task<> TradingChartCubit::setTimeframe(qint64 timeframeMs) {
         co_return;
     updateState([&](TradingChartState s) {
         if (s.timeframeMs != timeframeMs)
-            s.candles.clear();
+            setChartCandles(s, OhlcCandles());
         s.timeframeMs = timeframeMs;
         s.hasMoreHistory = true;
         return s;
@@ -225,11 +235,12 @@ void TradingChartCubit::applyLiveQuote(double ask, double bid, double last) {
             qint64 quoteTime = nowMs();
             if (!now.candles.isEmpty() && quoteTime < now.candles.last().timeMs)
                 quoteTime = now.candles.last().timeMs + 1;
+            LiveCandleEdit edit = LiveCandleEdit::rebuilt;
             std::optional<OhlcCandles> next =
-                LiveCandleUpdater::applyQuote(quoteTime, now.candles, now.timeframeMs, ask, bid, last, 0, true);
+                LiveCandleUpdater::applyQuote(quoteTime, now.candles, now.timeframeMs, ask, bid, last, 0, true, &edit);
             updateState([&](TradingChartState s) {
                 if (next)
-                    s.candles = std::move(*next);
+                    setChartCandles(s, std::move(*next), edit);
                 s.liveLast = m_liveLast;
                 s.liveBid = m_liveBid;
                 s.liveAsk = m_liveAsk;
@@ -311,7 +322,7 @@ QCoro::Task<> TradingChartCubit::loadMoreHistory(qint64 leftEdgeMs) {
         for (const OhlcCandle& c : merged)
             list.append(c);
         s.hasMoreHistory = list.size() > shownBefore;
-        s.candles = std::move(list);
+        setChartCandles(s, std::move(list));
         s.isLoadingMore = false;
         s.errorMessage.reset();
         return s;

@@ -214,24 +214,65 @@ chart::ChartDataList chartAnnotations(const TradingChartState& state, const Trad
     return lines;
 }
 
-std::shared_ptr<chart::CandleSeries> seriesFor(const OhlcCandles& candles, qint64 granularityMs, qint64 nowMs) {
+namespace {
+
+chart::Candle layerChartCandleOf(const OhlcCandle& c) {
+    return chart::Candle(c.timeMs, c.high, c.low, c.open, c.close, c.timeMs);
+}
+
+chart::Candle layerFormingCandleOf(const OhlcCandle& c, qint64 granularityMs, qint64 nowMs) {
+    chart::Candle out = layerChartCandleOf(c);
+    if (granularityMs >= 1 && nowMs >= out.epoch && nowMs - out.epoch < granularityMs)
+        out.currentEpoch = nowMs;
+    return out;
+}
+
+} // namespace
+
+chart::CandleList chartCandlesOf(const OhlcCandles& candles, qint64 granularityMs, qint64 nowMs) {
     std::vector<chart::Candle> list;
     list.reserve(std::size_t(candles.size()));
     for (const OhlcCandle& c : candles)
-        list.emplace_back(c.timeMs, c.high, c.low, c.open, c.close, c.timeMs);
-    if (!list.empty() && granularityMs >= 1) {
-        chart::Candle& last = list.back();
-        if (nowMs >= last.epoch && nowMs - last.epoch < granularityMs)
-            last.currentEpoch = nowMs;
+        list.push_back(layerChartCandleOf(c));
+    if (!list.empty())
+        list.back() = layerFormingCandleOf(candles.last(), granularityMs, nowMs);
+    return chart::CandleList(list);
+}
+
+chart::CandleList chartCandlesAfter(const TradingChartState& state, const chart::CandleList& previous,
+                                    std::optional<quint64> previousRevision, qint64 previousGranularityMs,
+                                    qint64 nowMs) {
+    const OhlcCandles& candles = state.candles;
+    const qint64 granularity = state.granularityMs();
+    const std::size_t count = std::size_t(candles.size());
+    if (previousRevision && previousGranularityMs == granularity && !previous.empty() && count > 0) {
+        const chart::Candle forming = layerFormingCandleOf(candles.last(), granularity, nowMs);
+        if (*previousRevision == state.candlesRevision && previous.size() == count)
+            return previous.back() == forming ? previous : previous.withLastReplaced(forming);
+        const std::optional<TradingChartCandlesEdit>& edit = state.candlesEdit;
+        if (edit && edit->fromRevision == *previousRevision) {
+            if (edit->kind == LiveCandleEdit::replacedLast && previous.size() == count)
+                return previous.withLastReplaced(forming);
+            // The candle that was forming is done: its plain form, then the new one.
+            if (edit->kind == LiveCandleEdit::appended && previous.size() + 1 == count)
+                return previous.withLastReplaced(layerChartCandleOf(candles[qsizetype(count) - 2])).appended(forming);
+        }
     }
+    return chartCandlesOf(candles, granularity, nowMs);
+}
+
+std::shared_ptr<chart::CandleSeries> seriesFor(const OhlcCandles& candles, qint64 granularityMs, qint64 nowMs) {
+    return seriesFor(chartCandlesOf(candles, granularityMs, nowMs));
+}
+
+std::shared_ptr<chart::CandleSeries> seriesFor(chart::CandleList candles) {
     auto style = std::make_shared<chart::CandleStyle>();
     style->positiveColor = kLayerRise;
     style->negativeColor = kLayerFall;
     style->neutralColor = QColor::fromRgb(0x6E6E6E);
     style->positiveLineColor = kLayerRise;
     style->negativeLineColor = kLayerFall;
-    return std::make_shared<chart::CandleSeries>(chart::CandleList(std::move(list)), QStringLiteral("CandleSeries"),
-                                                 style);
+    return std::make_shared<chart::CandleSeries>(std::move(candles), QStringLiteral("CandleSeries"), style);
 }
 
 AxisScale axisScaleFor(const QString& symbol, qint64 granularityMs, const OhlcCandles& candles) {

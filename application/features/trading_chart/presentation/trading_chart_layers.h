@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/models/chart_models.h"
+#include "chart/models/entry_list.h"
 #include "chart/series/series.h"
 #include "features/trading_chart/domain/trading_chart_state.h"
 #include "features/trading_chart/domain/trading_chart_views.h"
@@ -58,6 +59,16 @@ double livePriceOf(const TradingChartState& state);
 chart::ChartDataList chartAnnotations(const TradingChartState& state, const TradingChartInputs& inputs);
 
 // The engine's candles: the last one forming (current epoch = now) while its interval runs.
+chart::CandleList chartCandlesOf(const OhlcCandles& candles, qint64 granularityMs, qint64 nowMs);
+// The same list for a state from the one made for an earlier state (`previous`, made for the
+// candles of `previousRevision` at `previousGranularityMs`): edited at its end when the state's
+// candles are that revision's with the newest replaced or one appended, or are that revision's
+// (the forming candle's time moves), so a live quote costs the same on any history; made anew
+// otherwise.
+chart::CandleList chartCandlesAfter(const TradingChartState& state, const chart::CandleList& previous,
+                                    std::optional<quint64> previousRevision, qint64 previousGranularityMs,
+                                    qint64 nowMs);
+std::shared_ptr<chart::CandleSeries> seriesFor(chart::CandleList candles);
 std::shared_ptr<chart::CandleSeries> seriesFor(const OhlcCandles& candles, qint64 granularityMs, qint64 nowMs);
 
 struct AxisScale {

@@ -51,22 +51,21 @@ void ViewPageWrapper::refresh() {
 }
 
 bool ViewPageRoles::reloadClientFlag(const ViewPageSessionView& session) {
-    return session.signedInWithUser && session.roleName.trimmed().toLower() == u"client";
+    return session.signedInWithUser && UserRoles::isClientSessionRole(session.roleName);
 }
 
 bool ViewPageRoles::exportClientFlag(const ViewPageSessionView& session) {
-    return session.signedInWithUser && session.roleName.toLower() == u"client";
+    return session.signedInWithUser && UserRoles::isClientSessionRole(session.roleName);
 }
 
 bool ViewPageRoles::exportAdminFlag(const ViewPageSessionView& session) {
-    const QString role = session.roleName.toLower();
-    return role == u"admin" || role == u"superadmin" || role == u"super_admin";
+    return UserRoles::isAdminOrSuperAdminSessionRole(session.roleName);
 }
 
 bool ViewPageRoles::dealsUserColumns(const ViewPageSessionView& session) {
     if (exportClientFlag(session))
         return false;
-    return exportAdminFlag(session) || session.roleName.toLower() == u"master";
+    return exportAdminFlag(session) || UserRoles::isMasterSessionRole(session.roleName);
 }
 
 bool ViewPageRoles::tradesShowExport(const ViewPageSessionView& session) {

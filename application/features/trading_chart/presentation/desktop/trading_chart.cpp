@@ -214,7 +214,11 @@ void TradingChart::build() {
     }
 
     chart::ChartInputs in;
-    in.mainSeries = trading_chart_layers::seriesFor(s.candles, s.granularityMs(), nowMs());
+    m_chartCandles = trading_chart_layers::chartCandlesAfter(s, m_chartCandles, m_chartCandlesRevision,
+                                                             m_chartCandlesGranularity, nowMs());
+    m_chartCandlesRevision = s.candlesRevision;
+    m_chartCandlesGranularity = s.granularityMs();
+    in.mainSeries = trading_chart_layers::seriesFor(m_chartCandles);
     in.granularity = s.granularityMs();
     in.pipSize = s.pipSize;
     in.controller = &m_controller;

@@ -2,6 +2,7 @@
 
 #include "chart/controller/chart_controller.h"
 #include "chart/models/chart_models.h"
+#include "chart/models/entry_list.h"
 #include "chart/store/add_ons_repository.h"
 #include "features/trading_chart/domain/trading_chart_state.h"
 #include "features/trading_chart/domain/trading_chart_views.h"
@@ -138,6 +139,11 @@ private:
     std::optional<QPointF> m_pointerDown;
     OhlcCandles m_drawnCandles;
     qint64 m_drawnGranularity = 0;
+    // The engine's form of the drawn candles and the candle revision it was made for: a live quote
+    // edits its end (the engine shares the rest with the list before).
+    chart::CandleList m_chartCandles;
+    std::optional<quint64> m_chartCandlesRevision;
+    qint64 m_chartCandlesGranularity = 0;
     QString m_axisKey;
     chart::ChartAxisConfig m_axisConfig;
     std::shared_ptr<const chart::MAIndicatorConfig> m_movingAverage;
