@@ -18,7 +18,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -89,22 +88,6 @@ protected:
 private:
     int m_tone; // 0 neutral, 1 buy, 2 sell
 };
-
-double snapshotLivePrice(const TradeMarketSnapshot& snapshot, const QString& exchange, const QString& symbol,
-                         bool isSell) {
-    if (const std::optional<MarketQuoteTick> quote = liveQuoteForSymbol(snapshot, symbol)) {
-        const double side = isSell ? quote->bid : quote->ask;
-        for (double v : {side, quote->last, quote->bid, quote->ask})
-            if (v > 0)
-                return v;
-    }
-    if (const std::optional<MarketItem> row = findMarketWatchItem(snapshot, exchange, symbol)) {
-        for (double v : {isSell ? row->buyPrice : row->sellPrice, row->ltp, row->close})
-            if (v > 0)
-                return v;
-    }
-    return 0;
-}
 
 QCoro::Task<Result<SymbolTradeContext>> orderNoContext() {
     co_return Failure(CacheFailure(QStringLiteral("Invalid symbol id.")));
@@ -210,153 +193,6 @@ void OrderPlaceButton::paintEvent(QPaintEvent*) {
     const QFontMetrics metrics(font);
     p.drawText(bar.adjusted(12, 0, -12, 0), Qt::AlignCenter,
                metrics.elidedText(text(), Qt::ElideRight, int(bar.width()) - 24));
-}
-
-// --- resolution --------------------------------------------------------------------------
-
-QString CommonOrderDialog::requestOrderType(const QString& orderType) {
-    QString t = orderType.trimmed().toUpper();
-    t.remove(QRegularExpression(QStringLiteral("\\s+")));
-    if (t == u"LIMIT")
-        return QStringLiteral("LIMIT");
-    if (t == u"STOP" || t == u"STOPLOSS")
-        return QStringLiteral("SL");
-    return QStringLiteral("MARKET");
-}
-
-double CommonOrderDialog::tradeVolume(const OrderDialogState& ticket) {
-    const double volume =
-        ticket.quantity >= 1 ? double(ticket.quantity) : ticket.lot * double(std::max<qint64>(1, ticket.lotSize));
-    return volume < 1 ? 1 : volume;
-}
-
-double CommonOrderDialog::resolveMarketQuotePrice(const OrderEntryServices& services, const QString& exchange,
-                                                  bool isSell, const QString& symbol, std::optional<double> fallback,
-                                                  bool useDepth) {
-    if (useDepth && services.depth && services.depth->isOpen()) {
-        const double depth = quoteFromDepth(services.depth->data(), isSell);
-        if (depth > 0)
-            return depth;
-    }
-    if (fallback && *fallback > 0)
-        return *fallback;
-    if (symbol.trimmed().isEmpty() || !services.market)
-        return 0;
-    const std::optional<TradeMarketSnapshot> snapshot = services.market->snapshot();
-    return snapshot ? snapshotLivePrice(*snapshot, exchange, symbol, isSell) : 0;
-}
-
-CommonOrderDialog* CommonOrderDialog::current(QWidget* context) {
-    QWidget* window = context ? context->window() : nullptr;
-    return window ? window->findChild<CommonOrderDialog*>(QStringLiteral("common_order_dialog")) : nullptr;
-}
-
-void CommonOrderDialog::showBuyOrder(QWidget* context, const OrderEntryServices& services, const QString& exchange,
-                                     std::optional<double> price, const QString& symbol,
-                                     const ShowOrderOptions& options) {
-    show(context, services, exchange, price, symbol, options, false);
-}
-
-void CommonOrderDialog::showSellOrder(QWidget* context, const OrderEntryServices& services, const QString& exchange,
-                                      std::optional<double> price, const QString& symbol,
-                                      const ShowOrderOptions& options) {
-    show(context, services, exchange, price, symbol, options, true);
-}
-
-void CommonOrderDialog::show(QWidget* context, const OrderEntryServices& services, const QString& exchange,
-                             std::optional<double> price, const QString& symbol, const ShowOrderOptions& options,
-                             bool sell) {
-    OrderDialogBloc* bloc = services.dialog;
-    if (!context || !bloc)
-        return;
-    // The target: an open depth board decides exchange and symbol when preferred.
-    QString targetExchange = exchange;
-    QString targetSymbol = symbol;
-    const bool depthTarget = options.preferMarketDepthTarget && services.depth && services.depth->isOpen();
-    if (depthTarget) {
-        if (!services.depth->exchange().trimmed().isEmpty())
-            targetExchange = services.depth->exchange().trimmed();
-        if (!services.depth->symbol().trimmed().isEmpty())
-            targetSymbol = services.depth->symbol().trimmed();
-    }
-    const double targetPrice =
-        resolveMarketQuotePrice(services, targetExchange, sell, targetSymbol, price, depthTarget);
-    if (bloc->state().isOpen() && !bloc->dialogShown)
-        bloc->add(CloseOrderDialogEvent{});
-    const bool alreadyShown = bloc->state().isOpen() && bloc->dialogShown;
-    const double ticketPrice = price && *price > 0 ? *price : targetPrice;
-    if (services.orders)
-        services.orders->warmDeviceInfo();
-    const std::optional<TradeMarketSnapshot> snapshot = services.market ? services.market->snapshot() : std::nullopt;
-    const std::optional<MarketItem> row =
-        snapshot ? findMarketWatchItem(*snapshot, targetExchange, targetSymbol) : std::nullopt;
-    const std::optional<qint64> symbolId = options.symbolId ? options.symbolId : row ? row->symbolId : std::nullopt;
-    const double tick =
-        snapshot ? resolveTradeTickSize(targetExchange, row ? &*row : nullptr, &*snapshot, targetSymbol, symbolId) : 0;
-    const qint64 lotSize = options.lotSize && *options.lotSize >= 1 ? *options.lotSize : 1;
-    OpenOrderFields fields{targetExchange, targetSymbol, options.symbolTitle, ticketPrice,
-                           lotSize,        tick,         options.symbolId,    options.quantity};
-    if (sell)
-        bloc->add(OpenSellOrderEvent{fields});
-    else
-        bloc->add(OpenBuyOrderEvent{fields});
-    if (ticketPrice > 0)
-        bloc->add(UpdatePriceEvent{ticketPrice});
-    resolveSizes(QPointer<QWidget>(context), services, targetExchange, targetSymbol, symbolId,
-                 options.lotSize.value_or(0), ticketPrice, sell);
-    if (alreadyShown)
-        return;
-    QWidget* window = context->window();
-    auto* dialog = new CommonOrderDialog(services, ticketPrice > 0 ? std::optional<double>(ticketPrice) : std::nullopt);
-    CommonDialogOptions frame;
-    frame.content = dialog;
-    frame.width = window->width();
-    frame.height = window->height();
-    frame.showButtons = false;
-    frame.showHeader = false;
-    frame.scrollable = false;
-    frame.resizable = false;
-    frame.dragFromBody = false;
-    frame.modal = true;
-    frame.contentPadding = QMargins(0, 0, 0, 0);
-    frame.onRemoved = [bloc = QPointer<OrderDialogBloc>(bloc)] {
-        if (!bloc)
-            return;
-        bloc->dialogShown = false;
-        if (bloc->state().isOpen())
-            bloc->add(CloseOrderDialogEvent{});
-    };
-    CommonDialog* shown = CommonDialog::show(window, frame);
-    if (shown)
-        shown->finishEntrance();
-    // The frame's body gives its content only the height it asks for: the ticket takes it all.
-    if (QWidget* body = dialog->parentWidget()) {
-        body->installEventFilter(dialog);
-        dialog->setMinimumHeight(body->height());
-    }
-}
-
-void CommonOrderDialog::resolveSizes(QPointer<QWidget> context, OrderEntryServices services, QString exchange,
-                                     QString symbol, std::optional<qint64> symbolId, qint64 givenLotSize,
-                                     double ticketPrice, bool sell) {
-    // The lot size from the loaded market watch (the dialog asks the server for the tick size,
-    // once per symbol).
-    const std::optional<TradeMarketSnapshot> snapshot = services.market ? services.market->snapshot() : std::nullopt;
-    const std::optional<MarketItem> row = snapshot ? findMarketWatchItem(*snapshot, exchange, symbol) : std::nullopt;
-    const qint64 lot =
-        symbol.trimmed().isEmpty()
-            ? std::max<qint64>(1, givenLotSize)
-            : resolveTradeLotSize(exchange, row ? &*row : nullptr, snapshot ? &*snapshot : nullptr, symbol,
-                                  givenLotSize > 0 ? std::optional<qint64>(givenLotSize) : std::nullopt, symbolId);
-    if (!context || !services.dialog)
-        return;
-    const OrderDialogState s = services.dialog->state();
-    if (s.dialogType != (sell ? OrderDialogTypeEnum::sell : OrderDialogTypeEnum::buy))
-        return;
-    if (lot > 0 && lot != s.lotSize && (lot > 1 || s.lotSize <= 1))
-        services.dialog->add(SetLotSizeEvent{lot});
-    if (ticketPrice > 0)
-        services.dialog->add(UpdatePriceEvent{ticketPrice});
 }
 
 // --- the dialog ---------------------------------------------------------------------------
@@ -575,6 +411,26 @@ void CommonOrderDialog::build() {
     m_priceHolder = new QWidget(fields);
     auto* priceLayout = new QVBoxLayout(m_priceHolder);
     priceLayout->setContentsMargins(0, 0, 0, 0);
+    m_price = new OrderPriceField({.label = QStringLiteral("Limit price"),
+                                   .value = s.price,
+                                   .min = 0,
+                                   .max = 999'999'999,
+                                   .step = 1,
+                                   .decimals = 2,
+                                   .liveUpdate = false,
+                                   .onChanged =
+                                       [this](double v) {
+                                           if (!m_services.dialog)
+                                               return;
+                                           const double tick = m_services.dialog->state().tickSize;
+                                           m_services.dialog->add(
+                                               UpdatePriceEvent{TradeOrderPricePrecision::normalizeLimitStopPrice(
+                                                   v, tick > 0 ? std::optional<double>(tick) : std::nullopt)});
+                                       },
+                                   .semanticsId = QStringLiteral("order_price_input"),
+                                   .semanticsLabel = QStringLiteral("Price")},
+                                  m_priceHolder);
+    priceLayout->addWidget(m_price);
     column->addWidget(m_priceHolder);
     m_netPosition = new TradeNetPositionSummary(m_services.netPositions, fields);
     column->addWidget(m_netPosition);
@@ -728,46 +584,15 @@ void CommonOrderDialog::render() {
 
     const QString request = requestOrderType(s.orderType);
     const bool market = request == u"MARKET";
-    const QString identity =
-        QStringLiteral("%1|%2|%3|%4").arg(s.isSell()).arg(s.symbol).arg(s.tickSize).arg(s.price > 0);
-    if (market) {
-        delete m_price;
-        m_price = nullptr;
-        m_priceIdentity.clear();
-    } else {
-        const QString caption = type == u"LIMIT" ? QStringLiteral("Limit price") : QStringLiteral("Stop price");
-        const int decimals = TradeOrderPricePrecision::limitStopFractionDigits(
-            s.tickSize > 0 ? std::optional<double>(s.tickSize) : std::nullopt);
-        const double step = TradeOrderPricePrecision::limitStopStep(
-            s.symbol, label, s.tickSize > 0 ? std::optional<double>(s.tickSize) : std::nullopt);
-        if (!m_price || identity != m_priceIdentity || m_price->property("bv_caption").toString() != caption) {
-            delete m_price;
-            m_price = new OrderPriceField(
-                {.label = caption,
-                 .value = s.price,
-                 .min = 0,
-                 .max = 999'999'999,
-                 .step = step,
-                 .decimals = decimals,
-                 .liveUpdate = false,
-                 .onChanged =
-                     [this](double v) {
-                         if (!m_services.dialog)
-                             return;
-                         const double tick = m_services.dialog->state().tickSize;
-                         m_services.dialog->add(UpdatePriceEvent{TradeOrderPricePrecision::normalizeLimitStopPrice(
-                             v, tick > 0 ? std::optional<double>(tick) : std::nullopt)});
-                     },
-                 .semanticsId = QStringLiteral("order_price_input"),
-                 .semanticsLabel = QStringLiteral("Price")},
-                m_priceHolder);
-            m_price->setProperty("bv_caption", caption);
-            m_priceHolder->layout()->addWidget(m_price);
-            m_priceIdentity = identity;
-        } else {
-            m_price->setPrecision(decimals, step);
-            m_price->setValue(s.price);
-        }
+    // The price field is made once and updated in place: a render may run inside the field's own
+    // Enter or focus-out (its commit changes the ticket), so the field is never replaced here,
+    // and text the user is typing stays (the field keeps its text while it has focus).
+    if (!market) {
+        const std::optional<double> tick = s.tickSize > 0 ? std::optional<double>(s.tickSize) : std::nullopt;
+        m_price->setCaption(type == u"LIMIT" ? QStringLiteral("Limit price") : QStringLiteral("Stop price"));
+        m_price->setPrecision(TradeOrderPricePrecision::limitStopFractionDigits(tick),
+                              TradeOrderPricePrecision::limitStopStep(s.symbol, label, tick));
+        m_price->setValue(s.price);
     }
     m_priceHolder->setVisible(!market);
 

@@ -181,7 +181,6 @@ private:
     OrderPriceField* m_lot = nullptr;
     OrderPriceField* m_price = nullptr;
     QWidget* m_priceHolder = nullptr;
-    QString m_priceIdentity;
     TradeNetPositionSummary* m_netPosition = nullptr;
     OrderPlaceButton* m_placeButton = nullptr;
 };
