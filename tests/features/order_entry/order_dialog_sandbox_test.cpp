@@ -205,6 +205,8 @@ TEST_F(OrderDialogSandboxTest, ATypedLimitPriceOutlivesALateTradeContext) {
     ASSERT_FALSE(price.isNull());
     EXPECT_TRUE(price->hasFocus());
     EXPECT_EQ(price->text(), "6123.4");
+    const test::GalleryShots shots;
+    EXPECT_TRUE(shots.save(window.get(), QStringLiteral("order_dialog_typed_limit_price")));
 
     auto* place = window->findChild<OrderPlaceButton*>(QStringLiteral("order_submit_button"));
     ASSERT_NE(place, nullptr);
