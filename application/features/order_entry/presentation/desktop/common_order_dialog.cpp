@@ -15,7 +15,6 @@
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -42,158 +41,11 @@ void setOrderLabelColour(QLabel* label, const QColor& colour) {
     label->setPalette(p);
 }
 
-// A tab of the side or order type rows: filled when selected, tinted otherwise.
-class OrderTabButton : public QAbstractButton {
-public:
-    OrderTabButton(const QString& text, int tone, QWidget* parent) : QAbstractButton(parent), m_tone(tone) {
-        setText(text);
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setMinimumHeight(32);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return {100, 32}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const ThemePalette palette = ThemePalette::of(this);
-        const QColor colour = m_tone == 1   ? palette.role(VisualRole::accent)
-                              : m_tone == 2 ? palette.role(VisualRole::negative)
-                                            : palette.role(VisualRole::accent);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-        if (isChecked()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(colour);
-        } else {
-            QColor fill = colour;
-            fill.setAlphaF(0.16);
-            QColor border = colour;
-            border.setAlphaF(0.45);
-            p.setPen(QPen(border, 1));
-            p.setBrush(m_tone == 0 ? palette.role(VisualRole::surfaceRaised) : fill);
-        }
-        p.drawRoundedRect(r, 6, 6);
-        QFont font = p.font();
-        font.setPixelSize(13);
-        font.setWeight(QFont::DemiBold);
-        p.setFont(font);
-        // A selected tab is filled with its colour and reads white in both themes.
-        p.setPen(isChecked() ? QColor(Qt::white) : m_tone == 0 ? palette.role(VisualRole::text) : colour);
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    int m_tone; // 0 neutral, 1 buy, 2 sell
-};
-
 QCoro::Task<Result<SymbolTradeContext>> orderNoContext() {
     co_return Failure(CacheFailure(QStringLiteral("Invalid symbol id.")));
 }
 
 } // namespace
-
-// --- place button ----------------------------------------------------------------------------
-
-OrderPlaceButton::OrderPlaceButton(QWidget* parent) : QAbstractButton(parent) {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(48);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void OrderPlaceButton::setSell(bool sell) {
-    if (sell != m_sell) {
-        m_sell = sell;
-        update();
-    }
-}
-
-void OrderPlaceButton::setBusy(bool busy) {
-    m_busy = busy;
-    setEnabled(!busy);
-    setCursor(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    update();
-}
-
-void OrderPlaceButton::enterEvent(QEnterEvent*) {
-    m_hovered = true;
-    update();
-}
-
-void OrderPlaceButton::leaveEvent(QEvent*) {
-    m_hovered = false;
-    setDown(false);
-    update();
-}
-
-void OrderPlaceButton::keyPressEvent(QKeyEvent* event) {
-    const bool activate =
-        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
-    if (!activate || !isEnabled()) {
-        event->ignore();
-        return;
-    }
-    if (!event->isAutoRepeat()) {
-        m_keyDown = true;
-        setDown(true);
-    }
-    event->accept();
-}
-
-void OrderPlaceButton::keyReleaseEvent(QKeyEvent* event) {
-    const bool activate =
-        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
-    if (!activate || !isEnabled()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    if (event->isAutoRepeat() || !m_keyDown)
-        return;
-    m_keyDown = false;
-    setDown(false);
-    Q_EMIT clicked();
-}
-
-void OrderPlaceButton::paintEvent(QPaintEvent*) {
-    const ThemePalette palette = ThemePalette::of(this);
-    QColor colour = m_sell ? palette.role(VisualRole::negative) : palette.role(VisualRole::accent);
-    if (m_hovered && isEnabled())
-        colour = colour.lighter(110);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        p.setOpacity(0.55);
-    const int drop = isDown() ? 3 : 0;
-    const QRectF bar = QRectF(rect()).adjusted(2, 1 + drop, -2, -5 + drop);
-    QColor shadow = palette.role(VisualRole::overlay);
-    shadow.setAlphaF(0.25);
-    p.setPen(Qt::NoPen);
-    p.setBrush(shadow);
-    p.drawRoundedRect(bar.translated(0, isDown() ? 1 : 4), 8, 8);
-    QLinearGradient shade(bar.topLeft(), bar.bottomLeft());
-    shade.setColorAt(0, colour.lighter(115));
-    shade.setColorAt(1, colour);
-    p.setBrush(shade);
-    p.drawRoundedRect(bar, 8, 8);
-    p.setPen(QColor(Qt::white));
-    if (m_busy) {
-        const QRectF ring(bar.center().x() - 9, bar.center().y() - 9, 18, 18);
-        p.setPen(QPen(QColor(Qt::white), 2));
-        p.drawArc(ring, 90 * 16, -270 * 16);
-        return;
-    }
-    QFont font = p.font();
-    font.setPixelSize(15);
-    font.setWeight(QFont::DemiBold);
-    p.setFont(font);
-    const QFontMetrics metrics(font);
-    p.drawText(bar.adjusted(12, 0, -12, 0), Qt::AlignCenter,
-               metrics.elidedText(text(), Qt::ElideRight, int(bar.width()) - 24));
-}
 
 // --- the dialog ---------------------------------------------------------------------------
 
@@ -302,9 +154,9 @@ void CommonOrderDialog::build() {
     panel->addLayout(tiles);
 
     auto* sides = new QHBoxLayout;
-    m_buyTab = new OrderTabButton(QStringLiteral("Buy"), 1, m_panel);
+    m_buyTab = new OrderTabButton(QStringLiteral("Buy"), OrderTabButton::Tone::buy, m_panel);
     applySemantics(m_buyTab, QStringLiteral("order_side_buy"), QStringLiteral("Buy"));
-    m_sellTab = new OrderTabButton(QStringLiteral("Sell"), 2, m_panel);
+    m_sellTab = new OrderTabButton(QStringLiteral("Sell"), OrderTabButton::Tone::sell, m_panel);
     applySemantics(m_sellTab, QStringLiteral("order_side_sell"), QStringLiteral("Sell"));
     connect(m_buyTab, &QAbstractButton::clicked, this, [this] { selectSide(false); });
     connect(m_sellTab, &QAbstractButton::clicked, this, [this] { selectSide(true); });
@@ -344,7 +196,8 @@ void CommonOrderDialog::build() {
     typeRow->setContentsMargins(0, 0, 0, 0);
     typeRow->setSpacing(4);
     for (int i = 0; i < 3; ++i) {
-        auto* tab = new OrderTabButton(QString::fromLatin1(kOrderTypeCaptions[i]), 0, types);
+        auto* tab =
+            new OrderTabButton(QString::fromLatin1(kOrderTypeCaptions[i]), OrderTabButton::Tone::neutral, types);
         tab->setObjectName(
             QStringLiteral("order_type_%1").arg(QString::fromLatin1(kOrderTypeValues[i]).toLower().remove(u' ')));
         const QString value = QString::fromLatin1(kOrderTypeValues[i]);
