@@ -52,6 +52,8 @@ brakenvale_add_library(core_base
         utils/map_concurrent.h
         utils/user_roles.h
         utils/user_roles.cpp
+        utils/symbol_match.h
+        utils/symbol_match.cpp
 )
 
 # The DOM JSON parser decodes reply bodies. Only the body decoder sees its header and switch, so

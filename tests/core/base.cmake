@@ -12,5 +12,6 @@ brakenvale_add_test(core_base_test
         utils/api_isolate_parser_test.cpp
         session/session_hub_test.cpp
         utils/user_roles_test.cpp
+        utils/symbol_match_test.cpp
     DEPENDS core_base
 )

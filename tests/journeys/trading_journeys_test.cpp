@@ -4,6 +4,7 @@
 // resting order) is placed on the sandbox directly, as that user's own session would have left it.
 #include "tests/journeys/journey_harness.h"
 
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/trading_engine.h"
 #include "tests/support/gallery_shots.h"
@@ -220,30 +221,28 @@ TEST_P(SquareOffJourney, AnOpenPositionIsSquaredOffFromNetPosition) {
 }
 
 // A resting order is modified from its row in Pending Orders (the new quantity shows there)
-// and then cancelled (the row goes).
-// Disabled until the Pending Orders page offers its row actions (Trade Details, Modify, Cancel).
-TEST_P(RoleJourney, DISABLED_APendingOrderIsModifiedAndCancelledFromItsRow) {
+// and then cancelled (the row goes). A right click on a row opens its trade details for
+// everyone (a left click does for the staff).
+TEST_P(RoleJourney, APendingOrderIsModifiedAndCancelledFromItsRow) {
     placeForClient(sandbox::EngineOrderSide::buy, sandbox::EngineOrderType::limit, 1000, 1);
     ASSERT_TRUE(signIn(account()));
     int row = openBookAndFindRow(QStringLiteral("Pending Orders"), {kGold});
     ASSERT_GE(row, 0);
-    ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL")));
+    ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL"), Qt::RightButton));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
-    ASSERT_TRUE(clickButton(QStringLiteral("Modify"), dialogTitled(QStringLiteral("Trade Details"))));
-    ASSERT_TRUE(waitForDialog(QStringLiteral("Modify Order")));
-    QWidget* modify = dialogTitled(QStringLiteral("Modify Order"));
-    ASSERT_TRUE(typeInto(QStringLiteral("quantity"), QStringLiteral("200"), modify));
-    ASSERT_TRUE(clickButton(QStringLiteral("Modify"), modify));
+    ASSERT_TRUE(clickButton(QStringLiteral("Modify Order"), dialogTitled(QStringLiteral("Trade Details"))));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Modify  Order")));
+    QWidget* modify = dialogTitled(QStringLiteral("Modify  Order"));
+    ASSERT_TRUE(typeInto(QStringLiteral("modifyQuantity"), QStringLiteral("200"), modify));
+    ASSERT_TRUE(clickButton(QStringLiteral("Buy Limit"), modify));
     EXPECT_GE(waitForRow({kGold, QStringLiteral("200")}), 0) << "the modified quantity shows in the row";
 
     row = waitForRow({kGold});
     ASSERT_GE(row, 0);
-    ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL")));
+    ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("SYMBOL"), Qt::RightButton));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Trade Details")));
     ASSERT_TRUE(clickButton(QStringLiteral("Cancel Order"), dialogTitled(QStringLiteral("Trade Details"))));
-    for (const QString confirm : {"Yes", "Confirm", "Cancel Order"})
-        if (clickButton(confirm, topDialog()))
-            break;
+    ASSERT_TRUE(waitUntil([&] { return clickButton(QStringLiteral("Yes"), topDialog()); }));
     EXPECT_TRUE(waitUntil([&] { return findRow(pageTable(), {kGold}) < 0; })) << "the cancelled order leaves the list";
 }
 
@@ -292,13 +291,24 @@ TEST_P(RoleJourney, ViewChartOfAMarketWatchRowOpensItsChartWindow) {
     EXPECT_EQ(otherWindows().size(), 1);
 }
 
-// "Binary Trade" of a binary row of the market watch opens the binary-trading window.
-// Disabled until the market watch offers a binary row to a person (no binary symbol is listed).
-TEST_P(RoleJourney, DISABLED_BinaryTradeOfABinaryRowOpensTheBinaryWindow) {
+// BINARY chosen in a row's market depth (F5) opens the binary-trading window of its first symbol:
+// the market watch's own lists hold no binary rows.
+TEST_P(RoleJourney, BinaryChosenInTheMarketDepthOpensTheBinaryWindow) {
     ASSERT_TRUE(signIn(account()));
-    const QString symbol = QStringLiteral("SYM4_001");
-    ASSERT_TRUE(openRowMenu(symbol)) << "the market watch lists a binary symbol";
-    ASSERT_TRUE(chooseRowMenuEntry(QStringLiteral("Binary Trade")));
+    int row = -1;
+    ASSERT_TRUE(waitForMarketRow(kGold, &row));
+    ASSERT_TRUE(clickCell(marketWatchTable(), row, QStringLiteral("SYMBOL")));
+    pressKey(Qt::Key_F5);
+    // The depth dialog's exchange list offers every trade exchange, BINARY among them.
+    AppDropdown* exchanges = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* dialog = topDialog();
+        for (AppDropdown* field : dialog ? dialog->findChildren<AppDropdown*>() : QList<AppDropdown*>{})
+            if (field->isVisible() && field->options().items.contains(QStringLiteral("BINARY")))
+                exchanges = field;
+        return exchanges != nullptr;
+    })) << "the market depth dialog with its exchange list";
+    ASSERT_TRUE(chooseFromDropdown(exchanges, QStringLiteral("BINARY")));
     QWidget* binary = nullptr;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -310,7 +320,7 @@ TEST_P(RoleJourney, DISABLED_BinaryTradeOfABinaryRowOpensTheBinaryWindow) {
             return false;
         },
         20s))
-        << "a window with the binary workspace";
+        << "a window with the binary workspace; windows: " << windowTitles().toStdString();
 }
 
 // The dashboard tab shows its cards.
@@ -335,14 +345,11 @@ TEST_P(RoleJourney, TheDashboardShowsItsCards) {
 
 INSTANTIATE_TEST_SUITE_P(EveryRole, RoleJourney, ::testing::ValuesIn(kEveryRole), journeyRoleName);
 
-// The staff's "Select User" list stays empty until the books' user list reads the hierarchy:
-// their square-off is disabled until then.
 const JourneyRole kClientRole[] = {{"client", false}};
 INSTANTIATE_TEST_SUITE_P(Client, SquareOffJourney, ::testing::ValuesIn(kClientRole), journeyRoleName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Staff, SquareOffJourney, ::testing::ValuesIn(kStaffRoles), journeyRoleName);
+INSTANTIATE_TEST_SUITE_P(Staff, SquareOffJourney, ::testing::ValuesIn(kStaffRoles), journeyRoleName);
 
-// Deleting trades is the super administrator's (the sandbox offers the administrator Reject
-// only): the deleted trade leaves Trades and is listed in Deleted Trade.
+// The administrators delete trades: the deleted trade leaves Trades and is listed in Deleted Trade.
 using StaffJourney = RoleJourney;
 TEST_P(StaffJourney, ADeletedTradeLeavesTradesAndIsFoundInDeletedTrade) {
     placeForClient(sandbox::EngineOrderSide::buy);
@@ -360,8 +367,8 @@ TEST_P(StaffJourney, ADeletedTradeLeavesTradesAndIsFoundInDeletedTrade) {
     openBookAndFindRow(QStringLiteral("Deleted Trade"), {kGold});
 }
 
-const JourneyRole kDeletingRoles[] = {{"superadmin", true}};
-INSTANTIATE_TEST_SUITE_P(SuperAdministrator, StaffJourney, ::testing::ValuesIn(kDeletingRoles), journeyRoleName);
+const JourneyRole kDeletingRoles[] = {{"superadmin", true}, {"admin", true}};
+INSTANTIATE_TEST_SUITE_P(Administrators, StaffJourney, ::testing::ValuesIn(kDeletingRoles), journeyRoleName);
 
 } // namespace
 } // namespace brakenvale::test

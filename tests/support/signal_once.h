@@ -32,19 +32,14 @@ public:
                 waiter.resume();
         });
     }
-    ~SignalOnce() {
-        if (m_state)
-            QObject::disconnect(m_state->connection);
-    }
-    SignalOnce(SignalOnce&&) noexcept = default;
-    SignalOnce& operator=(SignalOnce&&) = delete;
-
     bool await_ready() const noexcept { return m_state->fired; }
     void await_suspend(std::coroutine_handle<> waiter) noexcept { m_state->waiter = waiter; }
     void await_resume() const noexcept {}
 
 private:
+    // Shared by the copies that co_await makes; the connection ends with the last of them.
     struct State {
+        ~State() { QObject::disconnect(connection); }
         QMetaObject::Connection connection;
         std::coroutine_handle<> waiter;
         bool fired = false;

@@ -9,7 +9,7 @@ PriceTick priceTickFrom(const WsTick& read, const QDateTime& now) {
     quote.bid = read.bid;
     quote.ask = read.ask;
     quote.last = read.last;
-    quote.changePercent = read.changePercent;
+    quote.changePercent = read.changePercent.value_or(0);
     quote.high = read.high;
     quote.low = read.low;
     quote.open = read.open;
@@ -27,7 +27,7 @@ PriceTick priceTickFrom(const WsTick& read, const QDateTime& now) {
 std::optional<PriceTick> PriceTick::fromFrame(const WsFrame& frame, const QDateTime& now) {
     if (frame.isTick())
         return priceTickFrom(frame.tick, now);
-    if (!frame.isObject())
+    if (!frame.isObject() || !isPriceTickFrame(frame.object))
         return std::nullopt;
     const std::optional<WsTick> read = readWsTick(frame.object);
     if (!read)

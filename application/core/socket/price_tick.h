@@ -69,9 +69,10 @@ struct PriceTick {
     bool operator==(const PriceTick&) const = default;
 
     // Reads a tick from a frame: the tick the price stream's worker already read (WsTick), or a
-    // JSON object read by readWsTick (flat or with its prices under "data", the symbol under
-    // "symbol" or "s", the prices under their key aliases). None for anything else or a blank
-    // symbol; an unreadable price reads as 0. `now` is the received time.
+    // JSON object that passes the tick test (isPriceTickFrame) read by readWsTick (flat or with
+    // its prices under "data", the symbol under "symbol" or "s", the prices under their key
+    // aliases). None for anything else or a blank symbol; an unreadable price reads as 0, a
+    // missing change percent as 0. `now` is the received time.
     static std::optional<PriceTick> fromFrame(const WsFrame& frame, const QDateTime& now);
     static std::optional<PriceTick> fromFrame(const WsFrame& frame) {
         return fromFrame(frame, QDateTime::currentDateTimeUtc());

@@ -98,14 +98,94 @@ QList<WsDepthLevel> readDepthLevels(const QJsonObject& depth, const QJsonObject&
 
 } // namespace
 
+WsTickSigns::Event WsTickSigns::eventOf(QStringView text) {
+    if (text == u"tick")
+        return Event::tick;
+    if (text == u"ping" || text == u"pong" || text == u"error" || text == u"unsubscribe_ack")
+        return Event::quiet;
+    if (text == u"subscription_ack")
+        return Event::subscriptionAck;
+    return Event::other;
+}
+
+bool isPriceTick(const WsTickSigns& signs) {
+    if (signs.event == WsTickSigns::Event::quiet)
+        return false;
+    if (signs.event == WsTickSigns::Event::tick || signs.typeOrActionIsTick)
+        return true;
+    if (!signs.hasSymbol)
+        return false;
+    if (!signs.dataIsObject)
+        return !signs.namesItsKind && signs.hasPrice;
+    const bool acknowledgement = signs.event == WsTickSigns::Event::subscriptionAck || signs.acknowledges;
+    if (acknowledgement && !signs.hasCachedTick)
+        return false;
+    return signs.hasPrice;
+}
+
+namespace {
+
+bool holdsTickPrice(const QJsonObject& prices) {
+    for (const char* key :
+         {"ltp", "last", "price", "c", "bid", "buy", "buy_price", "bp", "ask", "sell", "sell_price", "ap"}) {
+        const auto it = prices.constFind(QLatin1String(key));
+        if (it != prices.constEnd() && !it->isNull() && !it->isUndefined() && !it->isArray() && !it->isObject())
+            return true;
+    }
+    return false;
+}
+
+bool holdsTickSymbol(const QJsonObject& object) {
+    for (const char* key : {"symbol", "s"}) {
+        const auto it = object.constFind(QLatin1String(key));
+        if (it != object.constEnd() && !it->isNull() && !it->isUndefined())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+WsTickSigns wsTickSignsOf(const QJsonObject& frame) {
+    WsTickSigns signs;
+    const QJsonValue event = frame.value(QLatin1String("event"));
+    if (event.isString())
+        signs.event = WsTickSigns::eventOf(event.toString());
+    signs.typeOrActionIsTick = frame.value(QLatin1String("type")) == QJsonValue(QStringLiteral("tick")) ||
+                               frame.value(QLatin1String("action")) == QJsonValue(QStringLiteral("tick"));
+    signs.namesItsKind = frame.contains(QLatin1String("event")) || frame.contains(QLatin1String("type")) ||
+                         frame.contains(QLatin1String("action"));
+    const QJsonValue data = frame.value(QLatin1String("data"));
+    signs.dataIsObject = data.isObject();
+    const QJsonObject nested = signs.dataIsObject ? data.toObject() : QJsonObject();
+    signs.hasSymbol = holdsTickSymbol(frame) || holdsTickSymbol(nested);
+    if (signs.dataIsObject) {
+        signs.acknowledges =
+            nested.contains(QLatin1String("subscribed")) && nested.contains(QLatin1String("has_cached_tick"));
+        signs.hasCachedTick = nested.value(QLatin1String("has_cached_tick")) == QJsonValue(true);
+        signs.hasPrice = holdsTickPrice(nested);
+    } else {
+        signs.hasPrice = holdsTickPrice(frame);
+    }
+    return signs;
+}
+
 std::optional<WsTick> readWsTick(const QJsonObject& outer) {
     const QJsonValue data = outer.value(QLatin1String("data"));
     const QJsonObject nested = data.isObject() ? data.toObject() : outer;
 
-    std::optional<QJsonValue> symbolValue = firstPresentTickValue(outer, {"symbol", "s"});
-    if (!symbolValue)
-        symbolValue = firstPresentTickValue(nested, {"symbol", "s"});
-    QString symbol = symbolValue ? symbolValue->toVariant().toString().trimmed() : QString();
+    QString symbol;
+    for (const QJsonObject* source : {&outer, &nested}) {
+        for (const char* key : {"symbol", "s"}) {
+            const auto it = source->constFind(QLatin1String(key));
+            if (it != source->constEnd() && !it->isNull() && !it->isUndefined())
+                symbol = it->toVariant().toString().trimmed();
+            if (!symbol.isEmpty())
+                break;
+        }
+        if (!symbol.isEmpty())
+            break;
+    }
     if (symbol.isEmpty())
         return std::nullopt;
 
@@ -118,12 +198,15 @@ std::optional<WsTick> readWsTick(const QJsonObject& outer) {
     tick.bid = readTickNumber(firstPresentTickValue(nested, {"bid", "buy", "buy_price", "bp"}));
     tick.ask = readTickNumber(firstPresentTickValue(nested, {"ask", "sell", "sell_price", "ap"}));
     tick.last = readTickNumber(last);
-    tick.changePercent =
-        readTickNumber(firstPresentTickValue(nested, {"change_percent", "change_pct_24h", "netChangePercent", "cp"}));
+    if (const std::optional<QJsonValue> percent =
+            firstPresentTickValue(nested, {"change_percent", "change_pct_24h", "netChangePercent", "cp"}))
+        tick.changePercent = readTickNumber(percent);
     tick.high = readTickNumber(firstPresentTickValue(nested, {"high_24h", "high"}));
     tick.low = readTickNumber(firstPresentTickValue(nested, {"low_24h", "low"}));
     tick.open = readTickNumber(firstPresentTickValue(nested, {"open"}));
-    tick.close = readTickNumber(firstPresentTickValue(nested, {"prev_close", "close"}));
+    tick.close = readTickNumber(firstPresentTickValue(nested, {"prev_close"}));
+    if (tick.close == 0) // a previous close of 0 is none: the close stands in
+        tick.close = readTickNumber(firstPresentTickValue(nested, {"close"}));
     tick.buyQty = readTickQuantity(firstPresentTickValue(nested, {"buy_qty"}));
     tick.sellQty = readTickQuantity(firstPresentTickValue(nested, {"sell_qty"}));
     tick.totalBuyQty = readTickQuantity(firstPresentTickValue(nested, {"tbq"}));

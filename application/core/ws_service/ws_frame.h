@@ -26,7 +26,7 @@ struct WsTick {
     double bid = 0;
     double ask = 0;
     double last = 0;
-    double changePercent = 0;
+    std::optional<double> changePercent{}; // present only when the feed sent one
     double high = 0;
     double low = 0;
     double open = 0;
@@ -46,20 +46,59 @@ struct WsTick {
     bool operator==(const WsTick&) const = default;
 };
 
-// Reads a price tick from a frame's object: flat, or with its prices in a nested object under
-// "data". Keys, the first present (not null) one winning: symbol "symbol", "s" (outer, then
-// nested); bid "bid", "buy", "buy_price", "bp"; ask "ask", "sell", "sell_price", "ap"; last
-// "ltp", "last", "price", "c" (nested, then outer); change percent "change_percent",
-// "change_pct_24h", "netChangePercent", "cp"; high "high_24h", "high"; low "low_24h", "low";
-// open "open"; close (the previous close) "prev_close", "close"; quantities "buy_qty", "sell_qty", "tbq" (total buy)
-// and "tsq" (total sell); volume "volume", average price "average_price", circuit limits
+// What a frame of the price stream says of itself, as the tick test reads it. Every reader of
+// the stream fills it from its own form of the frame (the worker's on-demand parser, a decoded
+// JSON object) and asks isPriceTick, so that every path takes the same frames for ticks.
+struct WsTickSigns {
+    enum class Event : quint8 {
+        none,            // no "event" text
+        tick,            // "tick"
+        quiet,           // "ping", "pong", "error", "unsubscribe_ack": never a tick
+        subscriptionAck, // "subscription_ack"
+        other
+    };
+    Event event = Event::none;
+    bool typeOrActionIsTick = false; // "type" or "action" holds the text "tick"
+    bool namesItsKind = false;       // the frame has an "event", "type" or "action" key
+    bool hasSymbol = false;          // "symbol" or "s", not null, in the frame or in its "data"
+    bool dataIsObject = false;
+    bool acknowledges = false;  // "data" holds both "subscribed" and "has_cached_tick"
+    bool hasCachedTick = false; // "data"'s "has_cached_tick" is true
+    bool hasPrice = false;      // the prices' object holds a price (below)
+
+    static Event eventOf(QStringView text);
+};
+
+// The tick test of the price stream, in this order: a quiet event is none; an "event", "type" or
+// "action" of "tick" is one; a frame without a symbol is none. The prices are in "data" when it
+// is an object: an acknowledgement (event "subscription_ack", or "data" holding "subscribed" and
+// "has_cached_tick") counts only with "has_cached_tick" true, and the frame is a tick when "data"
+// holds a price. A frame without a "data" object is the flat form: it is a tick when it names no
+// kind and holds a price itself. A price is a key of the last, bid or ask (any of their names
+// below) whose value is neither null nor a list or an object (a "buy" or "sell" list is a book).
+// A frame that is no tick (a heartbeat, an acknowledgement, a book without prices) never
+// reaches a quote.
+bool isPriceTick(const WsTickSigns& signs);
+WsTickSigns wsTickSignsOf(const QJsonObject& frame);
+inline bool isPriceTickFrame(const QJsonObject& frame) {
+    return isPriceTick(wsTickSignsOf(frame));
+}
+
+// Reads a price tick from a frame's object (one that passed the tick test): flat, or with its prices in a nested object
+// under "data". Keys, the first present (not null) one winning: symbol "symbol", "s" (outer, then nested); bid "bid",
+// "buy", "buy_price", "bp"; ask "ask", "sell", "sell_price", "ap"; last "ltp", "last", "price", "c" (nested, then
+// outer); change percent "change_percent", "change_pct_24h", "netChangePercent", "cp"; high "high_24h", "high"; low
+// "low_24h", "low"; open "open"; close "prev_close", else "close" (for a 0); quantities "buy_qty", "sell_qty",
+// "tbq" (total buy) and "tsq" (total sell); volume "volume", average price "average_price", circuit limits
 // "lower_circuit_limit" and "upper_circuit_limit". The book (nested): bids from the first list
 // among "depth"."buy", "depth"."bids", "buy", "bids", asks likewise from "sell" and "asks"; each
 // object element is a level with its price from "price", else "p", and its quantity from
 // "quantity", "qty", "q" or "size": a whole number (12.0 is 12), or a text holding an integer;
 // else 0 (a fraction, or a number beyond 64 bits). A price that is a number is taken as it is, anything else by its
 // text form parsed as a decimal (0 when that fails); a quantity that is a number is truncated, a text parsed as an
-// integer, anything else 0. None when the symbol is missing or blank.
+// integer, anything else 0; the change percent is present only when one of its keys is. The
+// symbol is the first of outer "symbol", "s", nested "symbol", "s" whose text is not blank; none
+// when there is none.
 std::optional<WsTick> readWsTick(const QJsonObject& outer);
 
 // One frame received on a live connection, already decoded: a JSON object, a JSON array, any

@@ -9,6 +9,7 @@
 #include <simdjson.h>
 
 #include <array>
+#include <bit>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,8 @@ enum TickKey {
     tkType,
     tkAction,
     tkEvent,
+    tkSubscribed,
+    tkHasCachedTick,
     tkCount
 };
 
@@ -105,7 +108,9 @@ constexpr std::array<std::string_view, tkCount> kTickKeyNames{"symbol",
                                                               "data",
                                                               "type",
                                                               "action",
-                                                              "event"};
+                                                              "event",
+                                                              "subscribed",
+                                                              "has_cached_tick"};
 
 // The keys of each length, so that a key is compared only with the names it could be.
 struct TickKeysByLength {
@@ -138,7 +143,7 @@ int tickKeyIndex(std::string_view key) {
 
 // What one key of one object held.
 struct TickSlot {
-    enum class State : quint8 { absent, null, number, text, other };
+    enum class State : quint8 { absent, null, number, text, boolean, other };
     State state;
     double number;
     std::string_view text; // in the parser's string buffer, valid for the present frame
@@ -249,6 +254,14 @@ bool consumeTickValue(sj::value value) {
         bool isNull = false;
         slot.state = TickSlot::State::null;
         return !value.is_null().get(isNull) && isNull;
+    }
+    case sj::json_type::boolean: {
+        bool flag = false;
+        slot.state = TickSlot::State::boolean;
+        if (value.get_bool().get(flag))
+            return false;
+        slot.number = flag ? 1 : 0;
+        return true;
     }
     default:
         slot.state = TickSlot::State::other;
@@ -512,6 +525,59 @@ const TickSlot* firstPresentSlot(const TickSlots& slots, std::initializer_list<i
     return nullptr;
 }
 
+// The price keys of the tick test: a price is one of them that is neither null nor a list or
+// an object ("buy" and "sell" lists are a book, kept as "other").
+constexpr quint64 kTickPriceKeys = (quint64(1) << tkLtp) | (quint64(1) << tkLast) | (quint64(1) << tkPrice) |
+                                   (quint64(1) << tkC) | (quint64(1) << tkBid) | (quint64(1) << tkBuy) |
+                                   (quint64(1) << tkBuyPrice) | (quint64(1) << tkBp) | (quint64(1) << tkAsk) |
+                                   (quint64(1) << tkSell) | (quint64(1) << tkSellPrice) | (quint64(1) << tkAp);
+
+bool slotsHoldTickPrice(const TickSlots& slots) {
+    quint64 keys = slots.seen & kTickPriceKeys;
+    while (keys) {
+        const int key = std::countr_zero(keys);
+        keys &= keys - 1;
+        const TickSlot::State state = slots.slot[size_t(key)].state;
+        if (state != TickSlot::State::null && state != TickSlot::State::other)
+            return true;
+    }
+    return false;
+}
+
+bool slotIsText(const TickSlots& slots, int key, std::string_view text) {
+    return slots.has(key) && slots.slot[size_t(key)].state == TickSlot::State::text &&
+           slots.slot[size_t(key)].text == text;
+}
+
+// The tick test's signs of a frame as the on-demand reader saw it (the same as wsTickSignsOf of
+// the decoded object).
+WsTickSigns tickSignsOfSlots(const TickSlots& outer, const TickSlots& nested, NestedData data) {
+    WsTickSigns signs;
+    if (outer.has(tkEvent) && outer.slot[size_t(tkEvent)].state == TickSlot::State::text) {
+        const std::string_view event = outer.slot[size_t(tkEvent)].text;
+        signs.event = event == "tick" ? WsTickSigns::Event::tick
+                      : event == "ping" || event == "pong" || event == "error" || event == "unsubscribe_ack"
+                          ? WsTickSigns::Event::quiet
+                      : event == "subscription_ack" ? WsTickSigns::Event::subscriptionAck
+                                                    : WsTickSigns::Event::other;
+    }
+    signs.typeOrActionIsTick = slotIsText(outer, tkType, "tick") || slotIsText(outer, tkAction, "tick");
+    signs.namesItsKind = outer.has(tkType) || outer.has(tkAction) || outer.has(tkEvent);
+    signs.dataIsObject = data == NestedData::object;
+    signs.hasSymbol = outer.present(tkSymbol) || outer.present(tkS) ||
+                      (signs.dataIsObject && (nested.present(tkSymbol) || nested.present(tkS)));
+    if (signs.dataIsObject) {
+        signs.acknowledges = nested.has(tkSubscribed) && nested.has(tkHasCachedTick);
+        signs.hasCachedTick = nested.has(tkHasCachedTick) &&
+                              nested.slot[size_t(tkHasCachedTick)].state == TickSlot::State::boolean &&
+                              nested.slot[size_t(tkHasCachedTick)].number == 1;
+        signs.hasPrice = slotsHoldTickPrice(nested);
+    } else {
+        signs.hasPrice = slotsHoldTickPrice(outer);
+    }
+    return signs;
+}
+
 // The same rule as readWsTick: a number as it is, a text parsed as a decimal, otherwise 0.
 double tickSlotNumber(const TickSlot* slot) {
     if (!slot)
@@ -541,11 +607,6 @@ qint64 tickSlotQuantity(const TickSlot* slot) {
 
 } // namespace
 
-bool WsFrameReader::namesItsKind(const QJsonObject& object) {
-    return object.contains(QLatin1String("type")) || object.contains(QLatin1String("action")) ||
-           object.contains(QLatin1String("event"));
-}
-
 struct WsFrameReader::Impl {
     sj::parser parser;
     QStringEncoder encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
@@ -554,7 +615,9 @@ struct WsFrameReader::Impl {
     // tick shares its symbol's text instead of allocating one.
     QHash<QByteArray, QString> symbols;
 
-    enum class Fast { tick, undecided };
+    // tick: read here; notTick: no tick by the tick test (the general decoder makes the object);
+    // undecided: the general decoder and readWsTick decide.
+    enum class Fast { tick, notTick, undecided };
 
     Fast readTick(const QString& text, WsTick& tick);
     QString symbolText(std::string_view raw);
@@ -590,8 +653,8 @@ WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(const QString& text, WsT
     NestedData data = NestedData::none;
     if (!walkTickObject(outer, outerSlots, &nestedSlots, &data) || document.current_location().error() != simdjson::OUT_OF_BOUNDS)
         return Fast::undecided;
-    if (outerSlots.has(tkType) || outerSlots.has(tkAction) || outerSlots.has(tkEvent))
-        return Fast::undecided; // a frame that names its kind stays an object
+    if (!isPriceTick(tickSignsOfSlots(outerSlots, nestedSlots, data)))
+        return Fast::notTick; // an acknowledgement, a heartbeat, a control frame: an object
     const TickSlots& nested = data == NestedData::object ? nestedSlots : outerSlots;
 
     const TickSlot* symbol = firstPresentSlot(outerSlots, {tkSymbol, tkS});
@@ -609,8 +672,8 @@ WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(const QString& text, WsT
     tick.bid = tickSlotNumber(firstPresentSlot(nested, {tkBid, tkBuy, tkBuyPrice, tkBp}));
     tick.ask = tickSlotNumber(firstPresentSlot(nested, {tkAsk, tkSell, tkSellPrice, tkAp}));
     tick.last = tickSlotNumber(last);
-    tick.changePercent =
-        tickSlotNumber(firstPresentSlot(nested, {tkChangePercent, tkChangePct24h, tkNetChangePercent, tkCp}));
+    if (const TickSlot* percent = firstPresentSlot(nested, {tkChangePercent, tkChangePct24h, tkNetChangePercent, tkCp}))
+        tick.changePercent = tickSlotNumber(percent);
     // Most ticks carry none of the rest: one test of the seen bits skips them all.
     constexpr quint64 kExtraKeys = (quint64(1) << tkHigh24h) | (quint64(1) << tkHigh) | (quint64(1) << tkLow24h) |
                                    (quint64(1) << tkLow) | (quint64(1) << tkOpen) | (quint64(1) << tkClose) |
@@ -620,7 +683,9 @@ WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(const QString& text, WsT
         tick.high = tickSlotNumber(firstPresentSlot(nested, {tkHigh24h, tkHigh}));
         tick.low = tickSlotNumber(firstPresentSlot(nested, {tkLow24h, tkLow}));
         tick.open = tickSlotNumber(firstPresentSlot(nested, {tkOpen}));
-        tick.close = tickSlotNumber(firstPresentSlot(nested, {tkPrevClose, tkClose}));
+        tick.close = tickSlotNumber(firstPresentSlot(nested, {tkPrevClose}));
+        if (tick.close == 0) // a previous close of 0 is none: the close stands in
+            tick.close = tickSlotNumber(firstPresentSlot(nested, {tkClose}));
         tick.buyQty = tickSlotQuantity(firstPresentSlot(nested, {tkBuyQty}));
         tick.sellQty = tickSlotQuantity(firstPresentSlot(nested, {tkSellQty}));
         tick.totalBuyQty = tickSlotQuantity(firstPresentSlot(nested, {tkTbq}));
@@ -659,12 +724,15 @@ WsFrame WsFrameReader::read(const QString& text) {
     if (m_mode == Mode::frames)
         return WsFrame::decode(text);
     WsTick tick;
-    if (d->readTick(text, tick) == Impl::Fast::tick) {
+    const Impl::Fast fast = d->readTick(text, tick);
+    if (fast == Impl::Fast::tick) {
         ++m_fastReads;
         return WsFrame::fromTick(std::move(tick));
     }
+    if (fast == Impl::Fast::notTick)
+        return WsFrame::decode(text);
     WsFrame frame = WsFrame::decode(text);
-    if (frame.isObject() && !namesItsKind(frame.object)) {
+    if (frame.isObject() && isPriceTickFrame(frame.object)) {
         if (std::optional<WsTick> read = readWsTick(frame.object))
             return WsFrame::fromTick(std::move(*read));
     }

@@ -11,12 +11,12 @@ namespace brakenvale {
 // Turns the text of received frames into WsFrames; one per worker, used on the worker's thread
 // only (it keeps a parser and buffers that are reused from frame to frame).
 //
-// On the price stream (Mode::priceTicks) an object that carries a tick becomes a tick frame,
-// unless it names its kind ("type", "action" or "event": a ping, a pong, an acknowledgement),
-// which stays an object for the connection's own handling.
+// On the price stream (Mode::priceTicks) an object that passes the tick test (isPriceTick)
+// becomes a tick frame; every other frame (a ping, a pong, an acknowledgement, a heartbeat)
+// stays an object for the connection's own handling.
 // Such frames are read by an on-demand parser straight into a WsTick; whatever that reader is
 // not sure of (another shape, a duplicated key, a symbol that is not a text, invalid JSON) goes
-// through the general decoder and readWsTick, so both ways give the same frame.
+// through the general decoder, the tick test and readWsTick, so both ways give the same frame.
 class WsFrameReader {
 public:
     enum class Mode { frames, priceTicks };
@@ -27,9 +27,6 @@ public:
     WsFrameReader& operator=(const WsFrameReader&) = delete;
 
     WsFrame read(const QString& text);
-
-    // Whether an object names its kind and so is never read as a tick here.
-    static bool namesItsKind(const QJsonObject& object);
 
     // How many frames the on-demand reader settled by itself (read by tests and benchmarks).
     quint64 fastReads() const { return m_fastReads; }

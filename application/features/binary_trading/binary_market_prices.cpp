@@ -1,5 +1,6 @@
 #include "features/binary_trading/binary_market_prices.h"
 
+#include "core/utils/symbol_match.h"
 #include "features/order_entry/domain/order_market_feed.h"
 
 namespace brakenvale {
@@ -23,23 +24,16 @@ std::optional<double> binaryRowPrice(const MarketItem& row) {
 } // namespace
 
 std::optional<double> binaryLivePriceIn(const TradeMarketSnapshot& snapshot, const QString& symbol) {
-    const QString key = symbol.trimmed().toUpper();
-    if (key.isEmpty())
+    if (symbol.trimmed().isEmpty())
         return std::nullopt;
-    const QHash<QString, MarketQuoteTick>& quotes = snapshot.liveQuotesBySymbol;
-    auto quote = quotes.constFind(key);
-    if (quote == quotes.cend()) {
-        for (auto it = quotes.cbegin(); it != quotes.cend(); ++it) {
-            if (it.key().trimmed().toUpper() == key) {
-                quote = it;
-                break;
-            }
-        }
-    }
-    if (quote != quotes.cend() && quote->displayPrice() > 0)
+    if (const std::optional<MarketQuoteTick> quote = liveQuoteForSymbol(snapshot, symbol);
+        quote && quote->displayPrice() > 0)
         return quote->displayPrice();
+    // The rows of the symbol itself (no looser match: a row priced by a neighbour would show
+    // another instrument's price on the card).
+    const QString key = SymbolMatcher::key(symbol);
     for (const MarketItem& row : snapshot.items) {
-        if (row.symbol.trimmed().toUpper() != key)
+        if (SymbolMatcher::key(row.symbol) != key)
             continue;
         if (const std::optional<double> price = binaryRowPrice(row))
             return price;

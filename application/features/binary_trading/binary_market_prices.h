@@ -10,10 +10,10 @@ namespace brakenvale {
 class OrderMarketFeed;
 struct TradeMarketSnapshot;
 
-// The binary price card's price of a symbol (trimmed, upper case) in the loaded market watch:
-// the quote under the key, else the first whose trimmed, upper-cased key equals it, when its
-// display price is above 0; else the first row of the symbol that yields a price (its last, the
-// mean of its buy and sell prices, either of them, its close: the first above 0).
+// The binary price card's price of a symbol in the loaded market watch: the display price of
+// the quote that liveQuoteForSymbol finds (the program's one symbol match), when above 0; else
+// the first row of exactly that symbol that yields a price (its last, the mean of its buy and
+// sell prices, either of them, its close: the first above 0).
 std::optional<double> binaryLivePriceIn(const TradeMarketSnapshot& snapshot, const QString& symbol);
 
 // The engine's market watch as the binary price card reads it; changes with every state the

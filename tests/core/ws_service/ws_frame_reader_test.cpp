@@ -6,10 +6,10 @@ namespace brakenvale {
 namespace {
 
 // What the price stream's reader must give for any text: the general decoder's frame, with an
-// object that carries a tick read into that tick.
+// object that passes the tick test read into its tick.
 WsFrame generalRead(const QString& text) {
     WsFrame frame = WsFrame::decode(text);
-    if (frame.isObject() && !WsFrameReader::namesItsKind(frame.object)) {
+    if (frame.isObject() && isPriceTickFrame(frame.object)) {
         if (std::optional<WsTick> tick = readWsTick(frame.object))
             return WsFrame::fromTick(*tick);
     }
@@ -20,7 +20,7 @@ struct ReaderCase {
     const char* name;
     const char* text;
     bool onDemand; // settled by the on-demand reader alone
-    bool staysObject = false; // carries a tick but names its kind
+    bool staysObject = false; // no tick by the tick test, though it has a symbol
 };
 
 const ReaderCase kReaderCases[] = {
@@ -46,7 +46,7 @@ const ReaderCase kReaderCases[] = {
      R"({"s":"GOLD","high":99,"data":{"bp":1,"high":6,"low_24h":null,"low":2,"prev_close":4,"close":3,"tbq":"7","tsq":" 8 "}})",
      true},
     {"quantities_unreadable", R"({"symbol":"GOLD","buy_qty":"1.5","sell_qty":true,"tbq":[1],"tsq":1e19,"open":"x"})",
-     true},
+     false, true},
     {"duplicate_quantity", R"({"symbol":"GOLD","tbq":1,"tbq":2})", false},
     {"book_flat",
      R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price":99.5,"quantity":10},{"p":"99","qty":"7"}],"sell":[{"price":100,"size":3}]},"volume":1200,"average_price":"99.7","lower_circuit_limit":90,"upper_circuit_limit":110})",
@@ -54,19 +54,33 @@ const ReaderCase kReaderCases[] = {
     {"book_nested",
      R"({"s":"GOLD","data":{"bp":1,"depth":{"bids":[{"price":1,"q":2}],"asks":[{"price":2,"quantity":5}]}}})", true},
     {"book_depth_before_top_level",
-     R"({"symbol":"GOLD","bids":[{"price":5,"quantity":1}],"depth":{"bids":[{"price":9,"quantity":2}]}})", true},
+     R"({"symbol":"GOLD","bids":[{"price":5,"quantity":1}],"depth":{"bids":[{"price":9,"quantity":2}]}})", false, true},
     {"book_top_level_lists", R"({"symbol":"GOLD","buy":[{"price":5,"quantity":1}],"sell":[{"price":6,"quantity":2}]})",
-     true},
+     false, true},
     {"book_price_alias_then_list", R"({"symbol":"GOLD","buy":4,"bids":[{"price":3,"quantity":1}]})", true},
     {"book_quantities_by_kind",
      R"({"symbol":"GOLD","depth":{"buy":[{"price":1,"quantity":10.0},{"price":1,"quantity":"12"},{"price":1,"quantity":null,"qty":4},{"price":1,"quantity":1e2},{"price":1,"quantity":99999999999999999999}]}})",
-     true},
+     false, true},
     {"book_odd_elements",
-     R"({"symbol":"GOLD","depth":{"buy":[1,"x",null,{"price":2,"quantity":3},[4]],"sell":{"price":1}}})", true},
-    {"book_depth_not_an_object", R"({"symbol":"GOLD","depth":[1],"asks":[{"price":7,"quantity":1}]})", true},
+     R"({"symbol":"GOLD","depth":{"buy":[1,"x",null,{"price":2,"quantity":3},[4]],"sell":{"price":1}}})", false, true},
+    {"book_depth_not_an_object", R"({"symbol":"GOLD","depth":[1],"asks":[{"price":7,"quantity":1}]})", false, true},
     {"book_duplicate_level_key", R"({"symbol":"GOLD","depth":{"buy":[{"price":1,"price":2}]}})", false},
     {"book_duplicate_list", R"({"symbol":"GOLD","depth":{"buy":[],"buy":[]}})", false},
     {"book_duplicate_depth", R"({"symbol":"GOLD","depth":{},"depth":{}})", false},
+    {"subscription_acknowledgement", R"({"symbol":"GOLD","data":{"subscribed":true,"has_cached_tick":false}})", false,
+     true},
+    {"acknowledgement_event",
+     R"({"event":"subscription_ack","symbol":"GOLD","data":{"has_cached_tick":false,"last":5}})", false, true},
+    {"acknowledgement_with_cached_tick",
+     R"({"event":"subscription_ack","symbol":"GOLD","data":{"has_cached_tick":true,"last":5,"bid":4}})", true},
+    {"cached_tick_as_text", R"({"symbol":"GOLD","data":{"subscribed":true,"has_cached_tick":"true","ask":1}})", false,
+     true},
+    {"heartbeat", R"({"symbol":"GOLD","ts":1718080000})", false, true},
+    {"heartbeat_nested", R"({"symbol":"GOLD","data":{"volume":1200}})", false, true},
+    {"null_prices", R"({"symbol":"GOLD","bid":null,"ask":null})", false, true},
+    {"tick_event", R"({"event":"tick","symbol":"GOLD","data":{"bp":1}})", true},
+    {"tick_type_flat", R"({"type":"tick","symbol":"GOLD","bid":1})", true},
+    {"quiet_event_with_prices", R"({"event":"pong","symbol":"GOLD","data":{"last":1}})", false, true},
     {"control_frame_with_a_symbol", R"({"type":"ping","symbol":"GOLD","bid":1})", false, true},
     {"acknowledgement", R"({"action":"subscribed","symbol":"GOLD"})", false, true},
     {"null_kind", R"({"event":null,"symbol":"GOLD"})", false, true},
@@ -116,7 +130,7 @@ TEST(WsFrameReader, PriceStreamReaderAgreesWithTheGeneralDecoder) {
 TEST(WsFrameReader, ReadsTheBookOfATick) {
     WsFrameReader reader(WsFrameReader::Mode::priceTicks);
     const WsFrame frame = reader.read(QString::fromUtf8(
-        R"({"symbol":"GOLD","depth":{"buy":[{"price":99.5,"quantity":10},{"p":"99","qty":"7"},{"price":98,"quantity":12.0},{"price":97,"quantity":2.5}],"sell":[{"price":100,"size":3}]},"volume":1200,"average_price":"99.7","lower_circuit_limit":90,"upper_circuit_limit":110})"));
+        R"({"symbol":"GOLD","bid":99.5,"depth":{"buy":[{"price":99.5,"quantity":10},{"p":"99","qty":"7"},{"price":98,"quantity":12.0},{"price":97,"quantity":2.5}],"sell":[{"price":100,"size":3}]},"volume":1200,"average_price":"99.7","lower_circuit_limit":90,"upper_circuit_limit":110})"));
     ASSERT_TRUE(frame.isTick());
     EXPECT_EQ(frame.tick.bidLevels,
               (QList<WsDepthLevel>{{99.5, 10}, {99, 7}, {98, 12}, {97, 0}})); // a fraction reads 0
@@ -135,10 +149,12 @@ TEST(WsFrameReader, ReadsTheTickValues) {
     WsFrameReader reader(WsFrameReader::Mode::priceTicks);
     EXPECT_EQ(reader.read(QString::fromUtf8(R"({"s":" GOLD ","ltp":9,"data":{"bp":"1.5","ap":2,"cp":-0.5}})")),
               WsFrame::fromTick(WsTick{QStringLiteral("GOLD"), 1.5, 2, 9, -0.5}));
-    // A longer frame after a short one must not read the short one's leftovers.
+    // A longer frame after a short one must not read the short one's leftovers; a tick without
+    // a change percent carries none (not 0 %).
     EXPECT_EQ(reader.read(QString::fromUtf8(R"({"symbol":"SILVER","bid":3})")).tick,
-              (WsTick{QStringLiteral("SILVER"), 3, 0, 0, 0}));
-    EXPECT_EQ(reader.read(QString::fromUtf8(R"({"symbol":"S"})")).tick, (WsTick{QStringLiteral("S"), 0, 0, 0, 0}));
+              (WsTick{QStringLiteral("SILVER"), 3, 0, 0, std::nullopt}));
+    // A symbol without prices is no tick: it would wipe the quote.
+    EXPECT_TRUE(reader.read(QString::fromUtf8(R"({"symbol":"S"})")).isObject());
 
     // The range and the quantities the market rows show, nested under "data" as the price
     // stream sends them; a quantity with a fraction is truncated, one as text with a fraction is 0.
@@ -151,7 +167,7 @@ TEST(WsFrameReader, ReadsTheTickValues) {
               full);
     // A short tick after a full one reads none of the full one's values.
     EXPECT_EQ(reader.read(QString::fromUtf8(R"({"symbol":"GOLD","bid":1})")).tick,
-              (WsTick{QStringLiteral("GOLD"), 1, 0, 0, 0}));
+              (WsTick{QStringLiteral("GOLD"), 1, 0, 0, std::nullopt}));
 }
 
 TEST(WsFrameReader, OtherConnectionsKeepTheObject) {

@@ -154,8 +154,9 @@ TEST_F(WSServiceTest, DecodesFramesInTheWorker) {
         peer->sendBinaryMessage(QByteArray("a\xff" "b"));
         ASSERT_TRUE(waitUntil([&] { return frames.size() == 5; }));
         const QJsonObject tickObject{{QStringLiteral("symbol"), QStringLiteral("GOLD")}, {QStringLiteral("bid"), 2}};
-        EXPECT_EQ(frames[0], name == QLatin1String("market") ? WsFrame::fromTick(WsTick{QStringLiteral("GOLD"), 2, 0, 0, 0})
-                                                             : WsFrame::fromObject(tickObject));
+        EXPECT_EQ(frames[0], name == QLatin1String("market")
+                                 ? WsFrame::fromTick(WsTick{QStringLiteral("GOLD"), 2, 0, 0, std::nullopt})
+                                 : WsFrame::fromObject(tickObject));
         EXPECT_EQ(frames[1], WsFrame::fromObject(QJsonObject{{QStringLiteral("event"), QStringLiteral("ping")}}));
         EXPECT_EQ(frames[2], WsFrame::fromList(QJsonArray{1, 2}));
         EXPECT_EQ(frames[3], WsFrame::fromText(QStringLiteral("pong")));

@@ -116,6 +116,32 @@ TEST(ChartPanelQuotes, LooseMatchAndFallbacks) {
     }
 }
 
+// A chart is priced only by its own instrument: with the quotes of instruments whose names
+// share its beginning, in whatever order the keys come, it takes its own quote, and without one
+// it takes none of theirs (a GOLD chart never shows GOLDPETAL's 7,150 or GOLDM's price).
+TEST(ChartPanelQuotes, NeverPricedByANeighbouringInstrument) {
+    const QStringList family{"GOLD", "GOLDM", "GOLDPETAL", "GOLDGUINEA", "SILVER", "SILVERM", "CRUDEOIL", "CRUDEOILM"};
+    for (const QString& chart : family) {
+        SCOPED_TRACE(chart.toStdString());
+        TradeMarketSnapshot all;
+        for (int i = 0; i < family.size(); ++i)
+            all.liveQuotesBySymbol.insert(family[i], quote(7000 + i, 7001 + i, 7000.5 + i));
+        const int own = int(family.indexOf(chart));
+        EXPECT_EQ(chartLivePricesFor(all, chart), (ChartPanelPrices{7000.5 + own, 7000.0 + own, 7001.0 + own}));
+        TradeMarketSnapshot neighbours = all;
+        neighbours.liveQuotesBySymbol.remove(chart);
+        EXPECT_EQ(chartLivePricesFor(neighbours, chart), std::nullopt);
+        const auto [bid, ask] = chartDisplayBidAsk(&neighbours, TradingChartState{}, chart);
+        EXPECT_EQ(bid, 0);
+        EXPECT_EQ(ask, 0);
+    }
+    // A contract written after the symbol still prices it when the symbol has no quote.
+    TradeMarketSnapshot contract;
+    contract.liveQuotesBySymbol.insert(QStringLiteral("GOLDM"), quote(1, 2, 1.5));
+    contract.liveQuotesBySymbol.insert(QStringLiteral("GOLD25DECFUT"), quote(70000, 70010, 70005));
+    EXPECT_EQ(chartLivePricesFor(contract, QStringLiteral("GOLD")), (ChartPanelPrices{70005, 70000, 70010}));
+}
+
 TEST(ChartPanelQuotes, DisplayPricesAndTaps) {
     TradeMarketSnapshot snapshot;
     snapshot.liveQuotesBySymbol.insert(QStringLiteral("ABC"), quote(0, 0, 101.5));

@@ -1,3 +1,4 @@
+#include "core/ws_service/ws_frame_reader.h"
 #include "features/market_watch/presentation/live_quotes_subscription_sync.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "market_watch_fakes.h"
@@ -128,6 +129,35 @@ TEST_F(MarketWatchBlocTest, PingsAndObjectFrames) {
     connection.deliver(WsFrame::fromText(QStringLiteral("not json")));
     ASSERT_TRUE(waitUntil([&] { return flushed(); }));
     EXPECT_EQ(loaded()->liveQuotesBySymbol.value(QStringLiteral("GOLD")).last, 5);
+}
+
+// The frames as the price connection's worker hands them over: an acknowledgement or a
+// heartbeat that names the symbol leaves its quote as it was, and a tick without a change
+// percent shows the change against the previous close, not 0 %.
+TEST_F(MarketWatchBlocTest, FramesThatAreNoTicksLeaveTheQuote) {
+    make();
+    load(MarketWatchLoaded{});
+    connection.connected = true;
+    bloc->add(StartWebSocketConnectionEvent{false});
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    auto deliver = [&](const char* text) { connection.deliver(reader.read(QString::fromUtf8(text))); };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        deliver(R"({"symbol":"GOLD","data":{"bid":104,"ask":106,"last":105,"prev_close":100}})");
+        ASSERT_TRUE(waitUntil([&] { return flushed(); }));
+        const MarketQuoteTick before = loaded()->liveQuotesBySymbol.value(QStringLiteral("GOLD"));
+        EXPECT_EQ(before.bid, 104);
+        EXPECT_DOUBLE_EQ(before.changePercent, 5);
+        const std::optional<qint64> tickTime = bloc->lastTickMs();
+        now += 1000;
+        deliver(R"({"symbol":"GOLD","data":{"subscribed":true,"has_cached_tick":false}})");
+        deliver(R"({"event":"subscription_ack","symbol":"GOLD","data":{"has_cached_tick":false}})");
+        deliver(R"({"symbol":"GOLD","ts":1718080000})");
+        deliver(R"({"symbol":"GOLD","data":{"volume":1}})");
+        EXPECT_EQ(bloc->pendingTickCount(), 0);
+        EXPECT_EQ(bloc->lastTickMs(), tickTime);
+        EXPECT_EQ(loaded()->liveQuotesBySymbol.value(QStringLiteral("GOLD")), before);
+    }
 }
 
 TEST_F(MarketWatchBlocTest, ClosingWithAPendingFlushSendsNoFlush) {

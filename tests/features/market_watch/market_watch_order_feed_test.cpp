@@ -28,8 +28,8 @@ struct OrderFeedFixture {
         std::make_shared<MarketWatchBloc>(connection, marketData, &settings, MarketWatchBloc::Options{});
 };
 
-// The ticket sees what the market watch holds: nothing before the first load, then its rows,
-// records and exchanges, and each quote's ask carrying the buy spread exactly once.
+// The ticket sees what the market watch holds: nothing before the first load, then its rows
+// (the watchlist tabs' too), records and exchanges, and each quote's ask carrying the buy spread exactly once.
 TEST(MarketWatchOrderFeed, SnapshotOfTheLoadedStateWithTheSpreadOnTheAsk) {
     OrderFeedFixture f;
     MarketWatchOrderFeed feed(f.bloc);
@@ -39,6 +39,7 @@ TEST(MarketWatchOrderFeed, SnapshotOfTheLoadedStateWithTheSpreadOnTheAsk) {
     MarketWatchLoaded loaded;
     loaded.items = {orderFeedRow("GOLD", 61000), orderFeedRow("SILVER", 72000)};
     loaded.filteredItems = {orderFeedRow("GOLD", 61000)};
+    loaded.watchlistData.insert(2, {orderFeedRow("ZINC", 250)}); // a symbol only in a tab
     loaded.tradeExchanges = {TradeSetting{7, QStringLiteral("MCX")}};
     SymbolSetting gold;
     gold.symbolId = 11;
@@ -71,6 +72,9 @@ TEST(MarketWatchOrderFeed, SnapshotOfTheLoadedStateWithTheSpreadOnTheAsk) {
     ASSERT_TRUE(snap);
     EXPECT_EQ(snap->items, loaded.items);
     EXPECT_EQ(snap->filteredItems, loaded.filteredItems);
+    EXPECT_EQ(snap->watchlistData, loaded.watchlistData);
+    ASSERT_TRUE(findMarketWatchItem(*snap, QStringLiteral("MCX"), QStringLiteral("zinc")));
+    EXPECT_DOUBLE_EQ(findMarketWatchItem(*snap, QStringLiteral("MCX"), QStringLiteral("zinc"))->ltp, 250);
     EXPECT_EQ(snap->tradeExchanges, loaded.tradeExchanges);
     ASSERT_EQ(snap->records.size(), 2);
     EXPECT_EQ(snap->records[0].symbolId, 11);

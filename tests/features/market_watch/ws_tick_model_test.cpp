@@ -1,5 +1,9 @@
 #include "features/market_watch/domain/ws_tick_model.h"
 
+#include "core/socket/price_tick.h"
+#include "core/ws_service/ws_frame_reader.h"
+#include "features/market_watch/domain/market_spread.h"
+
 #include <QJsonDocument>
 #include <QTimeZone>
 
@@ -50,6 +54,7 @@ TEST(WsTickModelReader, NetChangePercent) {
         {R"({"last":105,"prev_close":100})", 5},
         {R"({"last":105,"prev_close":0,"close":100})", 5},
         {R"({"last":105,"prev_close":0,"close":0})", 0},
+        {R"({"bid":104,"prev_close":100})", 0}, // no last price: no change (not -100 %)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
@@ -160,6 +165,65 @@ TEST(WsTickModelReader, WorkerTickCarriesItsPricesAndQuantities) {
             .object());
     ASSERT_TRUE(fromJson);
     EXPECT_EQ(*fromJson, model);
+}
+
+// The frames of the price stream through every way a frame is read: the worker's on-demand
+// reader, the general decoder with the market watch's tick test and reader, and the price feed's
+// reader of either frame. All take the same frames for ticks and read the same tick; a frame that
+// is no tick (an acknowledgement, a heartbeat) is none on every path, and a tick without a change
+// percent resolves it from the previous close on every path.
+TEST(WsTickModelReader, EveryPathTakesTheSameFramesForTheSameTicks) {
+    struct Case {
+        const char* name;
+        const char* frame;
+        bool tick;
+        double percent = 0; // the quote's change percent
+    };
+    const Case cases[] = {
+        {"acknowledgement", R"({"symbol":"GOLD","data":{"subscribed":true,"has_cached_tick":false}})", false},
+        {"acknowledgement event",
+         R"({"event":"subscription_ack","symbol":"GOLD","data":{"has_cached_tick":false,"last":5}})", false},
+        {"acknowledgement with its cached tick",
+         R"({"event":"subscription_ack","symbol":"GOLD","data":{"has_cached_tick":true,"last":105,"prev_close":100}})",
+         true, 5},
+        {"subscribed action", R"({"action":"subscribed","symbol":"GOLD"})", false},
+        {"heartbeat", R"({"symbol":"GOLD","ts":1718080000})", false},
+        {"heartbeat under data", R"({"symbol":"GOLD","data":{"volume":1200}})", false},
+        {"ping", R"({"event":"ping"})", false},
+        {"book without prices", R"({"symbol":"GOLD","depth":{"buy":[{"price":1,"quantity":2}]}})", false},
+        {"flat tick with percent",
+         R"({"symbol":"GOLD","bid":104,"ask":106,"ltp":105,"change_percent":-0.25,"prev_close":100})", true, -0.25},
+        {"flat tick without percent", R"({"symbol":"GOLD","bid":104,"ask":106,"ltp":105,"prev_close":100})", true, 5},
+        {"nested tick without percent", R"({"symbol":"GOLD","data":{"bid":104,"ask":106,"last":105,"prev_close":100}})",
+         true, 5},
+        {"nested short keys", R"({"s":"GOLD","data":{"bp":104,"ap":106,"c":105,"cp":0.5}})", true, 0.5},
+        {"tick type", R"({"type":"tick","symbol":"GOLD","data":{"last":105,"close":100}})", true, 5},
+        {"previous close of 0", R"({"symbol":"GOLD","data":{"last":105,"prev_close":0,"close":100}})", true, 5},
+        {"partial tick", R"({"symbol":"GOLD","data":{"bid":104}})", true, 0},
+        {"partial flat tick", R"({"symbol":"GOLD","ask":106,"close":100})", true, 0}, // no last: no change
+    };
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QString::fromUtf8(c.frame);
+        const WsFrame fast = reader.read(text);
+        const WsFrame decoded = WsFrame::decode(text);
+        ASSERT_TRUE(decoded.isObject());
+        EXPECT_EQ(fast.isTick(), c.tick);
+        EXPECT_EQ(isTickWebSocketMessage(decoded.object), c.tick);
+        EXPECT_EQ(PriceTick::fromFrame(fast, now).has_value(), c.tick);
+        EXPECT_EQ(PriceTick::fromFrame(fast, now), PriceTick::fromFrame(decoded, now));
+        if (!c.tick) {
+            EXPECT_EQ(fast, decoded); // stays the object for the connection's own handling
+            continue;
+        }
+        const std::optional<WsTickModel> general = WsTickModel::fromJson(decoded.object);
+        ASSERT_TRUE(general);
+        const WsTickModel worker = WsTickModel::fromWsTick(fast.tick);
+        EXPECT_EQ(worker, *general);
+        EXPECT_DOUBLE_EQ(marketQuoteTickFromWs(worker.data, SpreadParams{}, now).changePercent, c.percent);
+    }
 }
 
 } // namespace

@@ -25,6 +25,9 @@
 #include "tests/support/run_task.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,96 @@ TEST_F(OrderDialogSandboxTest, TicketFedByTheSandboxInBothThemes) {
         QApplication::processEvents();
     }
     EXPECT_EQ(marketData.subscribes.size(), 1);
+}
+
+// A limit price typed while the trade context is still on its way: the context's tick size
+// arrives, the text and the focus stay, and Place sends the typed price.
+TEST_F(OrderDialogSandboxTest, ATypedLimitPriceOutlivesALateTradeContext) {
+    signIn(QStringLiteral("sandbox-token-client"));
+    const QString contextPath = QStringLiteral("/api/v1/admin/symbol/3");
+    const std::optional<ApiResponse> context = test::runTask(api().getApi(url(contextPath)));
+    ASSERT_TRUE(context);
+    ASSERT_EQ(context->status(), 200);
+    controls().delay(QStringLiteral("GET"), contextPath, 400, sandbox::SandboxReply::json(context->data));
+
+    MarketItem crude;
+    crude.id = QStringLiteral("3");
+    crude.exchange = QStringLiteral("MCX");
+    crude.symbol = QStringLiteral("CRUDEOIL");
+    crude.title = QStringLiteral("Crude Oil");
+    crude.symbolId = 3;
+    crude.lotSize = 100;
+    crude.buyPrice = 6100;
+    crude.sellPrice = 6102;
+    crude.ltp = 6101;
+    market_watch_test::FakePriceConnection connection;
+    market_watch_test::FakeMarketData marketData;
+    market_watch_test::FakeSymbolSettings settings;
+    auto bloc = std::make_shared<MarketWatchBloc>(connection, marketData, &settings, MarketWatchBloc::Options{});
+    MarketWatchLoaded loaded;
+    loaded.items = {crude};
+    loaded.filteredItems = {crude};
+    bloc->add(RestoreMarketWatchStateEvent{MarketWatchState(loaded)});
+    MarketWatchOrderFeed feed(bloc);
+    RequestLayer* requests = &layer();
+    TradeOrderRemoteDataSourceImpl orderSource(
+        layer().apiType(), layer().api(), [requests] { return requests->deviceIdentity().resolveLoginDeviceInfo(); });
+    TradeOrderRepositoryImpl orders(orderSource);
+    TradeWalletRepositoryImpl wallet(layer().apiType(), layer().api());
+    OrderDialogBloc dialogBloc;
+    PlaceOrderBloc placement{PlaceOrder(orders)};
+    OrderEntryServices services;
+    services.dialog = &dialogBloc;
+    services.placement = &placement;
+    services.orders = &orders;
+    services.wallet = &wallet;
+    services.market = &feed;
+    services.isClientSession = [] { return true; };
+    services.sessionUserName = [] { return QStringLiteral("client"); };
+
+    auto window = std::make_unique<QWidget>();
+    window->resize(1280, 800);
+    (new ThemeController(false))->attachTo(window.get());
+    window->show();
+    window->activateWindow();
+    server().clearCaptured();
+    CommonOrderDialog::showBuyOrder(window.get(), services, QStringLiteral("MCX"), std::nullopt,
+                                    QStringLiteral("CRUDEOIL"), {.symbolId = 3});
+    QApplication::processEvents();
+    QApplication::processEvents();
+    CommonOrderDialog* dialog = CommonOrderDialog::current(window.get());
+    ASSERT_NE(dialog, nullptr);
+    auto* limit = window->findChild<QAbstractButton*>(QStringLiteral("order_type_limit"));
+    ASSERT_NE(limit, nullptr);
+    QTest::mouseClick(limit, Qt::LeftButton);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    auto* field = window->findChild<QWidget*>(QStringLiteral("order_price_input"));
+    ASSERT_NE(field, nullptr);
+    QPointer<QLineEdit> price = field->findChild<QLineEdit*>();
+    ASSERT_FALSE(price.isNull());
+    ASSERT_FALSE(dialog->tradeContext().has_value()) << "the context is still on its way";
+    price->setFocus();
+    price->selectAll();
+    QTest::keyClicks(price, "6123.4");
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->tradeContext().has_value(); }));
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(dialogBloc.state().tickSize, 0.1);
+    ASSERT_FALSE(price.isNull());
+    EXPECT_TRUE(price->hasFocus());
+    EXPECT_EQ(price->text(), "6123.4");
+    const test::GalleryShots shots;
+    EXPECT_TRUE(shots.save(window.get(), QStringLiteral("order_dialog_typed_limit_price")));
+
+    auto* place = window->findChild<OrderPlaceButton*>(QStringLiteral("order_submit_button"));
+    ASSERT_NE(place, nullptr);
+    QTest::mouseClick(place, Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return !controls().captured(QStringLiteral("/api/v1/orders/")).isEmpty(); }));
+    const QJsonObject sent = controls().captured(QStringLiteral("/api/v1/orders/")).first().json();
+    EXPECT_EQ(sent.value(QLatin1String("order_type")).toString(), "LIMIT");
+    EXPECT_DOUBLE_EQ(sent.value(QLatin1String("price")).toString().toDouble(), 6123.4);
+    CommonDialog::closeAll(window.get());
+    QApplication::processEvents();
 }
 
 // The summary over the session's net position source: the engine's fills reach it through the

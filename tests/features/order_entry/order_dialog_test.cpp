@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -170,6 +171,13 @@ protected:
         auto* field = find<QWidget>(name);
         return field ? field->findChild<QLineEdit*>() : nullptr;
     }
+    // Closes the ticket and waits until it is gone (its removal is deferred).
+    void closeTicket() {
+        CommonDialog::closeAll(window.get());
+        for (int i = 0; i < 200 && CommonOrderDialog::current(window.get()); ++i)
+            QTest::qWait(10);
+        ASSERT_EQ(CommonOrderDialog::current(window.get()), nullptr);
+    }
 
     bool dark = false;
     bool clientSession = false;
@@ -212,7 +220,8 @@ TEST_F(OrderDialogTest, ArrowKeysStepByTickAndLotsFollowQuantities) {
     EXPECT_DOUBLE_EQ(dialogBloc.state().lot, 2.5);
     EXPECT_EQ(lot->text(), "2.5");
 
-    EXPECT_EQ(input("order_price_input"), nullptr); // no price field for a market order
+    ASSERT_NE(input("order_price_input"), nullptr);
+    EXPECT_FALSE(input("order_price_input")->isVisibleTo(window.get())); // no price field for a market order
     QTest::mouseClick(find<QAbstractButton>("order_type_limit"), Qt::LeftButton);
     QApplication::processEvents();
     QApplication::processEvents();
@@ -298,6 +307,109 @@ TEST_F(OrderDialogTest, SideKeysChecksSubmissionAndResults) {
     EXPECT_EQ(success->details(), (QStringList{"Side: Buy", "Qty: 250", "Price: 71251.50", "Client: BOB"}));
     EXPECT_FALSE(dialogBloc.state().isOpen());
     ASSERT_TRUE(waitUntil([&] { return CommonOrderDialog::current(window.get()) == nullptr; }));
+}
+
+// The price field's own Enter and focus-out change the ticket (its price, whether it has one),
+// and the dialog renders from inside that handler: the field is updated in place, so it and its
+// input outlive every sequence, keep the typed text and the ticket takes it.
+TEST_F(OrderDialogTest, ThePriceFieldOutlivesItsOwnEnterAndFocusOut) {
+    struct Case {
+        const char* name;
+        bool priced;       // the market gives the ticket a price to start from
+        const char* type;  // the order type tab
+        const char* typed; // what replaces the field's text ("" clears it)
+        bool enter;        // Enter, else the focus moves to the quantity
+        double price;      // the ticket's price afterwards
+    };
+    const Case cases[] = {
+        {"no price, limit, typed, Enter", false, "order_type_limit", "123", true, 123},
+        {"no price, limit, typed, focus-out", false, "order_type_limit", "123", false, 123},
+        {"no price, stop, typed, Enter", false, "order_type_stoploss", "98.5", true, 98.5},
+        {"priced, limit, cleared, Enter", true, "order_type_limit", "", true, 0},
+        {"priced, stop, cleared, focus-out", true, "order_type_stoploss", "", false, 0},
+        {"priced, limit, retyped, Enter", true, "order_type_limit", "71000", true, 71000},
+    };
+    const TradeMarketSnapshot priced = *market.value;
+    TradeMarketSnapshot unpriced = priced;
+    unpriced.liveQuotesBySymbol.clear();
+    unpriced.items[0].close = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            market.value = c.priced ? priced : unpriced;
+            ASSERT_NE(open(), nullptr);
+            QTest::mouseClick(find<QAbstractButton>(c.type), Qt::LeftButton);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_EQ(dialogBloc.state().price > 0, c.priced);
+            QPointer<QLineEdit> price = input("order_price_input");
+            ASSERT_FALSE(price.isNull());
+            QPointer<QWidget> field = price->parentWidget()->parentWidget();
+            price->setFocus();
+            price->selectAll();
+            if (*c.typed)
+                QTest::keyClicks(price, c.typed);
+            else
+                QTest::keyClick(price, Qt::Key_Backspace);
+            if (c.enter)
+                QTest::keyClick(price, Qt::Key_Return);
+            else
+                input("order_quantity_input")->setFocus();
+            QApplication::processEvents();
+            ASSERT_FALSE(price.isNull()) << "the input went with its own event";
+            ASSERT_FALSE(field.isNull());
+            EXPECT_EQ(input("order_price_input"), price.data());
+            EXPECT_DOUBLE_EQ(dialogBloc.state().price, c.price);
+            EXPECT_EQ(price->text(), *c.typed ? QString::fromLatin1(c.typed) : QStringLiteral("0"));
+            closeTicket();
+        }
+    }
+}
+
+// GOLDM beside GOLD: the ticket of each opens with its own row (title, lot size), whatever
+// comes first; a symbol that is only in a watchlist tab is found there.
+TEST_F(OrderDialogTest, EachSymbolOpensWithItsOwnRowAndLotSize) {
+    MarketItem mini = market.value->items[0];
+    mini.id = QStringLiteral("9");
+    mini.symbol = QStringLiteral("GOLDM");
+    mini.title = QStringLiteral("Gold Mini");
+    mini.symbolId = std::nullopt;
+    mini.lotSize = 10;
+    MarketItem gold = market.value->items[0];
+    gold.symbolId = std::nullopt;
+    market.value->records.clear();
+    MarketItem zinc = gold;
+    zinc.id = QStringLiteral("12");
+    zinc.symbol = QStringLiteral("ZINC");
+    zinc.title = QStringLiteral("Zinc");
+    zinc.lotSize = 5000;
+    struct Case {
+        const char* symbol;
+        QList<MarketItem> rows;
+        QMap<int, QList<MarketItem>> tabs;
+        qint64 lotSize;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"GOLDM", {gold, mini}, {}, 10, "Gold Mini"},
+        {"GOLDM", {mini, gold}, {}, 10, "Gold Mini"},
+        {"GOLD", {mini, gold}, {}, 100, "Gold"},
+        {"ZINC", {gold}, {{2, {zinc}}}, 5000, "Zinc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        market.value->items = c.rows;
+        market.value->filteredItems = c.rows;
+        market.value->watchlistData = c.tabs;
+        CommonOrderDialog::showBuyOrder(window.get(), services, "MCX", std::nullopt, QString::fromLatin1(c.symbol));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_NE(CommonOrderDialog::current(window.get()), nullptr);
+        EXPECT_EQ(dialogBloc.state().lotSize, c.lotSize);
+        EXPECT_EQ(dialogBloc.state().quantity, c.lotSize); // one lot
+        EXPECT_EQ(find<QLabel>("order_title")->text(), QString::fromLatin1(c.title));
+        closeTicket();
+    }
 }
 
 TEST_F(OrderDialogTest, ClientSessionsHaveNoPickerAndOpenShowsTheFigures) {

@@ -212,7 +212,89 @@ TEST(TradeSymbolResolution, ExactSymbolBeforeTheLooseMatch) {
     EXPECT_FALSE(symbolsLooselyMatch("", "GOLD"));
     EXPECT_FALSE(symbolsLooselyMatch("BANKNIFTY", "NIFTY"));
     EXPECT_EQ(buildTradePositionLookupSymbols("MCX", "GOLDM", "", nullptr, &snapshot, std::nullopt),
-              (QStringList{"GOLDM", "GOLD", "Gold", "Gold Mini"}));
+              (QStringList{"GOLDM", "Gold Mini"})); // GOLD's positions are another instrument's
+}
+
+// Instruments whose names share a beginning, as rows, records and quotes in every order: each
+// symbol finds its own row, lot size and quote, and a symbol whose own is missing never takes a
+// neighbour's.
+TEST(TradeSymbolResolution, NeighbouringNamesNeverStandForEachOther) {
+    const QStringList family{"GOLD", "GOLDM", "GOLDPETAL", "GOLDGUINEA", "SILVER", "SILVERM", "CRUDEOIL", "CRUDEOILM"};
+    auto rowOf = [](const QString& symbol, int n) {
+        MarketItem row;
+        row.id = symbol;
+        row.exchange = QStringLiteral("MCX");
+        row.symbol = symbol;
+        row.title = symbol.left(1) + symbol.mid(1).toLower();
+        row.symbolId = n + 1;
+        row.lotSize = (n + 1) * 10;
+        row.ltp = 1000 + n;
+        return row;
+    };
+    for (int rotation = 0; rotation < family.size(); ++rotation) {
+        const QStringList order = family.mid(rotation) + family.mid(0, rotation);
+        TradeMarketSnapshot snapshot;
+        for (const QString& symbol : order) {
+            const int n = int(family.indexOf(symbol));
+            snapshot.items.append(rowOf(symbol, n));
+            snapshot.records.append(
+                {n + 1, "MCX", symbol, snapshot.items.last().title, QString::number((n + 1) * 10), ""});
+            MarketQuoteTick quote;
+            quote.bid = quote.ask = quote.last = 1000 + n;
+            snapshot.liveQuotesBySymbol.insert(symbol, quote);
+        }
+        for (const QString& symbol : family) {
+            SCOPED_TRACE(
+                QString(symbol + QStringLiteral(" after rotation ") + QString::number(rotation)).toStdString());
+            const int n = int(family.indexOf(symbol));
+            const std::optional<MarketItem> row = findMarketWatchItem(snapshot, "MCX", symbol.toLower());
+            ASSERT_TRUE(row);
+            EXPECT_EQ(row->symbol, symbol);
+            EXPECT_EQ(resolveTradeLotSize("MCX", nullptr, &snapshot, symbol), (n + 1) * 10);
+            EXPECT_EQ(resolveTradeLotSize("MCX", &*row, &snapshot, symbol), (n + 1) * 10);
+            ASSERT_TRUE(liveQuoteForSymbol(snapshot, symbol));
+            EXPECT_DOUBLE_EQ(liveQuoteForSymbol(snapshot, symbol)->last, 1000 + n);
+
+            // Without its own row, record and quote, the symbol finds nothing of its neighbours.
+            TradeMarketSnapshot without = snapshot;
+            without.items.removeIf([&](const MarketItem& r) { return r.symbol == symbol; });
+            without.records.removeIf([&](const TradeSymbolRecord& r) { return r.symbol == symbol; });
+            without.liveQuotesBySymbol.remove(symbol);
+            EXPECT_FALSE(findMarketWatchItem(without, "MCX", symbol));
+            EXPECT_FALSE(liveQuoteForSymbol(without, symbol));
+            EXPECT_EQ(resolveTradeLotSize("MCX", nullptr, &without, symbol), 1);
+        }
+    }
+}
+
+// The ticket's rows: those on screen, then all rows, then each watchlist tab's; an exact match in
+// a tab wins over a loose one on screen, and a symbol only in a tab is found.
+TEST(TradeSymbolResolution, TheRowSearchReachesTheWatchlistTabs) {
+    auto rowOf = [](const char* id, const char* symbol, qint64 lot) {
+        MarketItem row;
+        row.id = QString::fromLatin1(id);
+        row.exchange = QStringLiteral("MCX");
+        row.symbol = QString::fromLatin1(symbol);
+        row.lotSize = lot;
+        return row;
+    };
+    TradeMarketSnapshot snapshot;
+    snapshot.filteredItems = {rowOf("screen", "GOLD25DECFUT", 100)};
+    snapshot.items = {rowOf("all", "SILVER", 30)};
+    snapshot.watchlistData.insert(1, {rowOf("tab1", "ZINC", 5000)});
+    snapshot.watchlistData.insert(3, {rowOf("tab3", "GOLD", 100), rowOf("tab3b", "ZINC", 1)});
+    auto idOf = [&](const char* exchange, const char* symbol) {
+        const std::optional<MarketItem> row = findMarketWatchItem(snapshot, exchange, symbol);
+        return row ? row->id : QStringLiteral("none");
+    };
+    EXPECT_EQ(idOf("MCX", "ZINC"), "tab1"); // the first tab first
+    EXPECT_EQ(idOf("MCX", "GOLD"), "tab3"); // exact over loose
+    EXPECT_EQ(idOf("NSE", "ZINC"), "none");
+    const std::optional<MarketItem> zinc = findMarketWatchItem(snapshot, "MCX", "ZINC");
+    ASSERT_TRUE(zinc);
+    EXPECT_EQ(resolveTradeLotSize("MCX", &*zinc, &snapshot, "ZINC"), 5000); // the tab's row lends its lot size
+    snapshot.watchlistData.remove(3);
+    EXPECT_EQ(idOf("MCX", "GOLD"), "screen"); // the loose match serves
 }
 
 } // namespace

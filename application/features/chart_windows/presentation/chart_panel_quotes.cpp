@@ -7,17 +7,6 @@
 #include <algorithm>
 
 namespace brakenvale {
-namespace {
-
-bool hasPrice(const MarketQuoteTick& quote) {
-    return quote.bid > 0 || quote.ask > 0 || quote.last > 0;
-}
-
-QString withoutS(const QString& text) {
-    return text.endsWith(QLatin1String(".S")) ? text.left(text.size() - 2) : QString();
-}
-
-} // namespace
 
 QString chartPanelSymbol(const QString& symbol) {
     const QString trimmed = symbol.trimmed();
@@ -32,21 +21,7 @@ QString chartPanelKey(const QString& symbol, qint64 initialTimeframeMs) {
 std::optional<MarketQuoteTick> chartLiveQuoteFor(const TradeMarketSnapshot& snapshot, const QString& symbol) {
     if (symbol.isEmpty())
         return std::nullopt;
-    const auto exact = snapshot.liveQuotesBySymbol.constFind(symbol);
-    if (exact != snapshot.liveQuotesBySymbol.constEnd() && hasPrice(exact.value()))
-        return exact.value();
-    QStringList keys = snapshot.liveQuotesBySymbol.keys();
-    std::sort(keys.begin(), keys.end());
-    for (const QString& raw : std::as_const(keys)) {
-        const MarketQuoteTick& quote = snapshot.liveQuotesBySymbol[raw];
-        if (!hasPrice(quote))
-            continue;
-        const QString key = normalizedChartSymbol(raw);
-        if (key == symbol || (!withoutS(symbol).isEmpty() && key == withoutS(symbol)) ||
-            (!withoutS(key).isEmpty() && symbol == withoutS(key)) || key.startsWith(symbol) || symbol.startsWith(key))
-            return quote;
-    }
-    return std::nullopt;
+    return liveQuoteForSymbol(snapshot, symbol);
 }
 
 std::optional<ChartPanelItemQuote> chartItemQuoteFor(const TradeMarketSnapshot& snapshot, const QString& symbol) {

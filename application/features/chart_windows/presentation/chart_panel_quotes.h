@@ -32,9 +32,9 @@ QString chartPanelSymbol(const QString& symbol);
 // "calyxo_chart_" + symbol + "_" + the initial timeframe in milliseconds.
 QString chartPanelKey(const QString& symbol, qint64 initialTimeframeMs);
 
-// The live quote of a symbol, matched loosely (the exact key first, then keys that equal it
-// with or without ".S", or begin with it, or it with them); quotes without a price are skipped.
-// The walk over other keys goes in key order.
+// The live quote of a symbol, found as the order ticket finds it (liveQuoteForSymbol: the exact
+// key first, then the symbol's ".S" variant, then a loose match that never takes another
+// instrument, GOLDM or GOLDPETAL for GOLD); quotes without a price are skipped.
 std::optional<MarketQuoteTick> chartLiveQuoteFor(const TradeMarketSnapshot& snapshot, const QString& normalizedSymbol);
 std::optional<ChartPanelItemQuote> chartItemQuoteFor(const TradeMarketSnapshot& snapshot,
                                                      const QString& normalizedSymbol);

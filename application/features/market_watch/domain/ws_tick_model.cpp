@@ -185,21 +185,26 @@ double WsTickData::resolveNetChangePercent() const {
     if (changePct24h)
         return *changePct24h;
     const double base = prevClose != 0 ? prevClose : close;
-    if (base == 0)
+    if (base <= 0 || last <= 0) // a tick without a last price tells no change, as resolveNetChange
         return 0;
     return (last - base) / base * 100;
 }
 
 std::optional<WsTickModel> WsTickModel::fromJson(const QJsonObject& frame) {
-    const QJsonObject dataObject = frame.value(QLatin1String("data")).toObject();
-    std::optional<WsTickData> data = WsTickData::fromJson(dataObject);
-    if (!data)
+    // The prices by the price stream's one reader (readWsTick, as the worker reads them), then
+    // the fields only the market watch keeps, from the same object of prices.
+    const QJsonValue dataValue = frame.value(QLatin1String("data"));
+    const QJsonObject prices = dataValue.isObject() ? dataValue.toObject() : frame;
+    bool unreadable = false;
+    std::optional<QDateTime> timestamp = readTickTimestamp(prices.value(QLatin1String("timestamp")), &unreadable);
+    if (unreadable)
         return std::nullopt;
-    WsTickModel model;
-    model.data = std::move(*data);
-    model.symbol = tickValueText(frame.value(QLatin1String("symbol"))).trimmed();
-    if (model.symbol.isEmpty())
-        model.symbol = tickValueText(dataObject.value(QLatin1String("symbol"))).trimmed();
+    const std::optional<WsTick> read = readWsTick(frame);
+    WsTickModel model = read ? fromWsTick(*read) : WsTickModel{};
+    model.data.timestamp = std::move(timestamp);
+    model.data.change24h = tickLenientReal(prices.value(QLatin1String("change_24h")));
+    model.data.exchange = tickValueText(prices.value(QLatin1String("exchange")));
+    model.data.segment = tickValueText(prices.value(QLatin1String("segment")));
     return model;
 }
 
@@ -209,7 +214,7 @@ WsTickModel WsTickModel::fromWsTick(const WsTick& tick) {
     model.data.bid = tick.bid;
     model.data.ask = tick.ask;
     model.data.last = tick.last;
-    model.data.changePct24h = tick.changePercent;
+    model.data.changePct24h = tick.changePercent; // absent when the feed sent none
     model.data.high24h = tick.high;
     model.data.low24h = tick.low;
     model.data.open = tick.open;
@@ -232,29 +237,7 @@ WsTickModel WsTickModel::fromWsTick(const WsTick& tick) {
 }
 
 bool isTickWebSocketMessage(const QJsonObject& frame) {
-    const QString event = frame.value(QLatin1String("event")).toString();
-    if (event == QLatin1String("unsubscribe_ack") || event == QLatin1String("error") ||
-        event == QLatin1String("ping") || event == QLatin1String("pong"))
-        return false;
-    if (event == QLatin1String("tick"))
-        return true;
-    if (frame.value(QLatin1String("type")).toString() == QLatin1String("tick") ||
-        frame.value(QLatin1String("action")).toString() == QLatin1String("tick"))
-        return true;
-    const QJsonValue symbol = frame.value(QLatin1String("symbol"));
-    if (symbol.isUndefined() || symbol.isNull())
-        return false;
-    const QJsonValue dataValue = frame.value(QLatin1String("data"));
-    if (!dataValue.isObject())
-        return false;
-    const QJsonObject data = dataValue.toObject();
-    const bool acknowledgement =
-        event == QLatin1String("subscription_ack") ||
-        (data.contains(QLatin1String("subscribed")) && data.contains(QLatin1String("has_cached_tick")));
-    if (acknowledgement && data.value(QLatin1String("has_cached_tick")) != QJsonValue(true))
-        return false;
-    return data.contains(QLatin1String("last")) || data.contains(QLatin1String("bid")) ||
-           data.contains(QLatin1String("ask"));
+    return isPriceTickFrame(frame);
 }
 
 } // namespace brakenvale

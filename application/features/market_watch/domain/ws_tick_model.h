@@ -51,7 +51,7 @@ struct WsTickData {
     // None when the frame is unreadable (a timestamp outside the representable range).
     static std::optional<WsTickData> fromJson(const QJsonObject& data);
     // changePct24h when present; else the change of last against the previous close (or the
-    // close when that is 0), 0 when the base is 0.
+    // close when that is 0), 0 when the base or the last price is not above 0.
     double resolveNetChangePercent() const;
     // The feed's change when it sent one, else the last price against the previous close (the
     // close when there is none): a feed that gives only prices still shows the day's change.
@@ -65,9 +65,13 @@ struct WsTickModel {
     QString symbol;
     WsTickData data;
 
-    // The symbol from "symbol" (trimmed), else from "symbol" inside "data". None when unreadable.
+    // A frame read as the price connection's worker reads it (readWsTick: the symbol, the prices
+    // under their key names, flat or under "data", the book), with the change, exchange, segment
+    // and timestamp of the prices' object; an empty symbol when it has none. None when unreadable
+    // (a timestamp outside the representable range).
     static std::optional<WsTickModel> fromJson(const QJsonObject& frame);
-    // A tick the price connection's worker already read: its prices, quantities and book.
+    // A tick the price connection's worker already read: its prices, quantities and book; the
+    // change percent only when the feed sent one (else it is resolved from the previous close).
     static WsTickModel fromWsTick(const WsTick& tick);
 
     bool operator==(const WsTickModel&) const = default;
@@ -76,8 +80,8 @@ struct WsTickModel {
 // The text form of a frame value: a text as it is, a number or a flag written out; else empty.
 QString tickValueText(const QJsonValue& value);
 
-// Whether a frame of the price connection is a tick (pings, pongs, errors and acknowledgements
-// without a cached tick are not).
+// Whether a frame of the price connection is a tick: the price stream's one tick test
+// (isPriceTickFrame), which every reader of the stream applies.
 bool isTickWebSocketMessage(const QJsonObject& frame);
 
 // The timestamp rule of ticks: a number (or numeric text) of seconds below 10^12 in magnitude,

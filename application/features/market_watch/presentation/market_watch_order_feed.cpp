@@ -41,6 +41,7 @@ std::optional<TradeMarketSnapshot> MarketWatchOrderFeed::snapshot() const {
     TradeMarketSnapshot snapshot;
     snapshot.items = loaded->items;
     snapshot.filteredItems = loaded->filteredItems;
+    snapshot.watchlistData = loaded->watchlistData;
     snapshot.tradeExchanges = loaded->tradeExchanges;
     snapshot.records.reserve(loaded->exchangeSymbols.size());
     for (const SymbolSetting& setting : loaded->exchangeSymbols)

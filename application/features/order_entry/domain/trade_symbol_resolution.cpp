@@ -1,10 +1,11 @@
 #include "features/order_entry/domain/trade_symbol_resolution.h"
 
 #include "core/utils/checked_number.h"
+#include "core/utils/symbol_match.h"
 
 #include <cmath>
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace brakenvale {
 
@@ -57,13 +58,22 @@ const TradeSymbolRecord* resolutionPickRecord(const QList<TradeSymbolRecord>& re
     }
     if (anyExact)
         return nullptr;
-    for (const TradeSymbolRecord& r : records) {
-        if (!ex.isEmpty() && !sameExchangeName(r.exchangeName, ex))
-            continue;
-        if (symbolsLooselyMatch(r.symbol.trimmed(), symbol) && counts(r))
-            return &r;
-    }
+    SymbolMatcher matcher(symbol);
+    for (const TradeSymbolRecord& r : records)
+        if (ex.isEmpty() || sameExchangeName(r.exchangeName, ex))
+            matcher.offer(int(&r - records.constData()), r.symbol);
+    if (const std::optional<int> best = matcher.best(); best && counts(records[*best]))
+        return &records[*best];
     return nullptr;
+}
+
+// The symbols of the exchange in their own right, so that a loose match never takes one of
+// them for another: its symbol records, and the symbols of the market watch's rows.
+void addTradeKnownSymbols(SymbolMatcher& matcher, const TradeMarketSnapshot& snapshot, const QString& exchange) {
+    const QString ex = exchange.trimmed();
+    for (const TradeSymbolRecord& r : snapshot.records)
+        if (ex.isEmpty() || sameExchangeName(r.exchangeName, ex))
+            matcher.addKnownSymbol(r.symbol);
 }
 
 qint64 lotSizeFromRows(const QList<MarketItem>& items, const QString& exchange, const QString& symbol,
@@ -98,17 +108,11 @@ double TradeSymbolRecord::tickSizeDouble() const {
 }
 
 QString normalizeTradeSymbol(const QString& symbol) {
-    QString out = symbol.trimmed().toUpper();
-    out.remove(QRegularExpression(QStringLiteral("\\s+")));
-    return out;
+    return SymbolMatcher::key(symbol);
 }
 
 bool symbolsLooselyMatch(const QString& a, const QString& b) {
-    const QString x = a.trimmed().toUpper();
-    const QString y = b.trimmed().toUpper();
-    if (x.isEmpty() || y.isEmpty())
-        return false;
-    return x == y || x.startsWith(y) || y.startsWith(x);
+    return SymbolMatcher::strengthOfKeys(SymbolMatcher::key(a), SymbolMatcher::key(b)) != SymbolMatcher::Strength::none;
 }
 
 std::optional<qint64> exchangeIdForName(const TradeMarketSnapshot* snapshot, const QString& exchange) {
@@ -161,37 +165,59 @@ double resolveTradeTickSize(const QString& exchange, const MarketItem* item, con
 
 std::optional<MarketItem> findMarketWatchItem(const TradeMarketSnapshot& snapshot, const QString& exchange,
                                               const QString& symbol) {
-    const QString wanted = symbol.trimmed();
-    if (wanted.isEmpty())
+    SymbolMatcher matcher(symbol);
+    if (matcher.isEmpty())
         return std::nullopt;
+    addTradeKnownSymbols(matcher, snapshot, exchange);
     const QString ex = exchange.trimmed().toLower();
-    auto matches = [&](const MarketItem& row) {
-        if (!ex.isEmpty() && row.exchange.trimmed().toLower() != ex)
-            return false;
-        const QString s = row.symbol.trimmed();
-        const QString t = row.title.trimmed();
-        return s.compare(wanted, Qt::CaseInsensitive) == 0 || t.compare(wanted, Qt::CaseInsensitive) == 0 ||
-               symbolsLooselyMatch(s, wanted) || symbolsLooselyMatch(t, wanted);
-    };
-    for (const QList<MarketItem>* list : {&snapshot.filteredItems, &snapshot.items})
-        for (const MarketItem& row : *list)
-            if (matches(row))
-                return row;
-    return std::nullopt;
+    // The rows on screen, then all rows, then each watchlist tab's: the first of the best match.
+    QList<const QList<MarketItem>*> lists{&snapshot.filteredItems, &snapshot.items};
+    for (const QList<MarketItem>& tab : snapshot.watchlistData)
+        lists.append(&tab);
+    const MarketItem* found = nullptr;
+    int index = 0;
+    for (const QList<MarketItem>* list : std::as_const(lists)) {
+        for (const MarketItem& row : *list) {
+            if (!ex.isEmpty() && row.exchange.trimmed().toLower() != ex)
+                continue;
+            const SymbolMatcher::Strength before = matcher.bestStrength();
+            matcher.offer(index++, row.symbol, row.title);
+            if (matcher.bestStrength() != before)
+                found = &row;
+            if (matcher.hasExact())
+                return *found;
+        }
+    }
+    return found ? std::optional<MarketItem>(*found) : std::nullopt;
 }
 
 std::optional<MarketQuoteTick> liveQuoteForSymbol(const TradeMarketSnapshot& snapshot, const QString& symbol) {
     const QString key = normalizeTradeSymbol(symbol);
     if (key.isEmpty())
         return std::nullopt;
+    const QHash<QString, MarketQuoteTick>& quotes = snapshot.liveQuotesBySymbol;
     for (const QString& k : {key, symbol.trimmed()}) {
-        const auto it = snapshot.liveQuotesBySymbol.constFind(k);
-        if (it != snapshot.liveQuotesBySymbol.constEnd() && quoteCounts(it.value()))
+        const auto it = quotes.constFind(k);
+        if (it != quotes.constEnd() && quoteCounts(it.value()))
             return it.value();
     }
-    for (auto it = snapshot.liveQuotesBySymbol.constBegin(); it != snapshot.liveQuotesBySymbol.constEnd(); ++it)
-        if (quoteCounts(it.value()) && (normalizeTradeSymbol(it.key()) == key || symbolsLooselyMatch(it.key(), symbol)))
-            return it.value();
+    // No quote under the symbol's own key: the best other key with a price; a key that is the
+    // symbol of a row or a record names an instrument of its own and is never taken loosely.
+    SymbolMatcher matcher(symbol);
+    addTradeKnownSymbols(matcher, snapshot, QString());
+    for (const QList<MarketItem>* list : {&snapshot.filteredItems, &snapshot.items})
+        for (const MarketItem& row : *list)
+            matcher.addKnownSymbol(row.symbol);
+    QStringList keys;
+    for (auto it = quotes.constBegin(); it != quotes.constEnd(); ++it)
+        if (quoteCounts(it.value()))
+            keys.append(it.key());
+    std::sort(keys.begin(), keys.end()); // the same choice whatever the hash's order
+    for (int i = 0; i < keys.size(); ++i)
+        if (matcher.offer(i, keys[i]) == SymbolMatcher::Strength::exact)
+            break;
+    if (const std::optional<int> best = matcher.best())
+        return quotes.value(keys[*best]);
     return std::nullopt;
 }
 

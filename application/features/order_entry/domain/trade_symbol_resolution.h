@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,7 @@ TradeSymbolRecord tradeSymbolRecordOf(const SymbolSetting& setting);
 struct TradeMarketSnapshot {
     QList<MarketItem> items;
     QList<MarketItem> filteredItems;
+    QMap<int, QList<MarketItem>> watchlistData; // the rows of each watchlist tab, by tab index
     QList<TradeSymbolRecord> records;
     QList<TradeSetting> tradeExchanges;
     QHash<QString, MarketQuoteTick> liveQuotesBySymbol;
@@ -43,17 +45,18 @@ struct TradeMarketSnapshot {
     bool operator==(const TradeMarketSnapshot&) const = default;
 };
 
-// Trimmed, upper-cased and without blanks.
+// Trimmed, upper-cased and without blanks (the program's symbol key, SymbolMatcher::key).
 QString normalizeTradeSymbol(const QString& symbol);
 
-// Both trimmed and upper-cased, non-empty, and equal or one beginning with the other.
+// Whether the two names match in any way of SymbolMatcher (exactly, as a ".S" variant, or
+// loosely: never two instruments such as GOLD and GOLDM).
 bool symbolsLooselyMatch(const QString& a, const QString& b);
 
 std::optional<qint64> exchangeIdForName(const TradeMarketSnapshot* snapshot, const QString& exchange);
 
 // The symbol's lot size (at least 1): the context's, else its symbol record (by id, then by an
-// exact normalised symbol match on the exchange, and only when no record matches exactly by a
-// loose match), else the row's, else the market watch rows', else 1.
+// exact normalised symbol match on the exchange, and only when no record matches exactly by the
+// best SymbolMatcher match), else the row's, else the market watch rows', else 1.
 qint64 resolveTradeLotSize(const QString& exchange, const MarketItem* item, const TradeMarketSnapshot* snapshot,
                            const QString& symbol, std::optional<qint64> contextLotSize = std::nullopt,
                            std::optional<qint64> symbolId = std::nullopt);
@@ -63,13 +66,15 @@ double resolveTradeTickSize(const QString& exchange, const MarketItem* item, con
                             const QString& symbol, std::optional<qint64> symbolId,
                             std::optional<double> contextTickSize = std::nullopt);
 
-// The market watch row of a symbol (symbol or title equal or loosely matching, on the exchange
-// when one is given): the rows on screen first, then all rows.
+// The market watch row of a symbol on the exchange when one is given, by SymbolMatcher over its
+// symbol and title: an exact match anywhere wins over a looser one; among equals the rows on
+// screen first, then all rows, then the rows of each watchlist tab.
 std::optional<MarketItem> findMarketWatchItem(const TradeMarketSnapshot& snapshot, const QString& exchange,
                                               const QString& symbol);
 
-// The live quote of a symbol: by normalised key, then by the trimmed symbol, then the first
-// countable quote whose key loosely matches.
+// The live quote of a symbol with a price: by normalised key, then by the trimmed symbol, then
+// the best SymbolMatcher match among the keys (a key that is a row's or record's symbol is never
+// taken loosely).
 std::optional<MarketQuoteTick> liveQuoteForSymbol(const TradeMarketSnapshot& snapshot, const QString& symbol);
 
 // The names under which positions of this symbol may be recorded, without repeats.

@@ -57,11 +57,14 @@ TEST(SpotIndexQuotes, KeysPrefixesAndTheRowFallback) {
     gold.sellPrice = 71010;
     state.items = {gold};
     state.liveQuotesBySymbol.insert(QStringLiteral("SILVER"), quote(0, 102, 0));
-    const QList<MarketTickerQuote> quotes = mapSpotIndexQuotes(
-        {entry(QStringLiteral("NIFTY 50"), QStringLiteral("Nifty")), entry(QStringLiteral("NIFTY")),
-         entry(QStringLiteral("GOLD")), entry(QStringLiteral("SILVER")), entry(QString(), QString())},
-        MarketWatchState{state});
-    ASSERT_EQ(quotes.size(), 4); // the entry without a label is dropped
+    state.liveQuotesBySymbol.insert(QStringLiteral("CRUDEOILM"), quote(6100, 6102, 6101));
+    const QList<MarketTickerQuote> quotes =
+        mapSpotIndexQuotes({entry(QStringLiteral("NIFTY 50"), QStringLiteral("Nifty")), entry(QStringLiteral("NIFTY")),
+                            entry(QStringLiteral("GOLD")), entry(QStringLiteral("SILVER")), entry(QString(), QString()),
+                            entry(QStringLiteral("CRUDEOIL"))},
+                           MarketWatchState{state});
+    ASSERT_EQ(quotes.size(), 5);  // the entry without a label is dropped
+    EXPECT_EQ(quotes[4].last, 0); // CRUDEOILM is another instrument: CRUDEOIL has no quote
     EXPECT_EQ(quotes[0].label, QStringLiteral("Nifty"));
     EXPECT_EQ(quotes[0].last, 22150);
     EXPECT_EQ(quotes[1].last, 22150); // NIFTY finds NIFTY50 by its prefix

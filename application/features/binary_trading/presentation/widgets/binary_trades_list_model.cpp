@@ -1,26 +1,16 @@
 #include "features/binary_trading/presentation/widgets/binary_trades_list_model.h"
 
 #include "core/utils/soft_assert.h"
+#include "core/utils/symbol_match.h"
 
 #include <QLocale>
 #include <QThread>
 
+#include <algorithm>
+
 namespace brakenvale::binary {
 
 namespace {
-
-QString normalisedSymbol(const QString& text) {
-    QString out;
-    for (QChar c : text.trimmed().toUpper()) {
-        if (!c.isSpace())
-            out.append(c);
-    }
-    return out;
-}
-
-QString withoutSuffix(const QString& symbol) {
-    return symbol.endsWith(QLatin1String(".S")) ? symbol.left(symbol.size() - 2) : symbol;
-}
 
 BinaryRowTone toneOf(double amount) {
     if (amount > 0)
@@ -44,19 +34,22 @@ double livePriceForTrade(const BinaryTrade& trade, const QHash<QString, double>&
     if (quotes.isEmpty())
         return 0;
     for (const QString& raw : {trade.priceSymbol, trade.assetSymbol}) {
-        const QString symbol = normalisedSymbol(raw);
-        if (symbol.isEmpty())
+        SymbolMatcher matcher(raw);
+        if (matcher.isEmpty())
             continue;
-        const double exact = quotes.value(symbol, 0);
+        const double exact = quotes.value(matcher.wantedKey(), 0);
         if (exact > 0)
             return exact;
-        for (auto it = quotes.constBegin(); it != quotes.constEnd(); ++it) {
-            if (it.value() <= 0)
-                continue;
-            const QString key = normalisedSymbol(it.key());
-            if (key == symbol || key == withoutSuffix(symbol) || withoutSuffix(key) == symbol)
-                return it.value();
-        }
+        QStringList keys;
+        for (auto it = quotes.constBegin(); it != quotes.constEnd(); ++it)
+            if (it.value() > 0)
+                keys.append(it.key());
+        std::sort(keys.begin(), keys.end()); // the same choice whatever the hash's order
+        for (int i = 0; i < keys.size(); ++i)
+            if (matcher.offer(i, keys[i]) == SymbolMatcher::Strength::exact)
+                break;
+        if (const std::optional<int> best = matcher.best())
+            return quotes.value(keys[*best]);
     }
     return 0;
 }

@@ -82,8 +82,9 @@ private:
     int m_lastChanged = 0;
 };
 
-// The live price of a trade: its live mark when above 0, else the quote under its price or
-// asset symbol (normalised: upper case, no blanks; a final ".S" on either side is ignored).
+// The live price of a trade: its live mark when above 0, else the quote above 0 that
+// SymbolMatcher finds for its price symbol, else for its asset symbol (the exact key first,
+// then the ".S" variant, then a loose match that never takes another instrument).
 double livePriceForTrade(const BinaryTrade& trade, const QHash<QString, double>& quotes,
                          const std::optional<BinaryTradeLiveProgress>& liveProgress);
 

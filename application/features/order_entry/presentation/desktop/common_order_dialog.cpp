@@ -15,10 +15,8 @@
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -43,321 +41,11 @@ void setOrderLabelColour(QLabel* label, const QColor& colour) {
     label->setPalette(p);
 }
 
-// A tab of the side or order type rows: filled when selected, tinted otherwise.
-class OrderTabButton : public QAbstractButton {
-public:
-    OrderTabButton(const QString& text, int tone, QWidget* parent) : QAbstractButton(parent), m_tone(tone) {
-        setText(text);
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setMinimumHeight(32);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return {100, 32}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const ThemePalette palette = ThemePalette::of(this);
-        const QColor colour = m_tone == 1   ? palette.role(VisualRole::accent)
-                              : m_tone == 2 ? palette.role(VisualRole::negative)
-                                            : palette.role(VisualRole::accent);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-        if (isChecked()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(colour);
-        } else {
-            QColor fill = colour;
-            fill.setAlphaF(0.16);
-            QColor border = colour;
-            border.setAlphaF(0.45);
-            p.setPen(QPen(border, 1));
-            p.setBrush(m_tone == 0 ? palette.role(VisualRole::surfaceRaised) : fill);
-        }
-        p.drawRoundedRect(r, 6, 6);
-        QFont font = p.font();
-        font.setPixelSize(13);
-        font.setWeight(QFont::DemiBold);
-        p.setFont(font);
-        // A selected tab is filled with its colour and reads white in both themes.
-        p.setPen(isChecked() ? QColor(Qt::white) : m_tone == 0 ? palette.role(VisualRole::text) : colour);
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    int m_tone; // 0 neutral, 1 buy, 2 sell
-};
-
-double snapshotLivePrice(const TradeMarketSnapshot& snapshot, const QString& exchange, const QString& symbol,
-                         bool isSell) {
-    if (const std::optional<MarketQuoteTick> quote = liveQuoteForSymbol(snapshot, symbol)) {
-        const double side = isSell ? quote->bid : quote->ask;
-        for (double v : {side, quote->last, quote->bid, quote->ask})
-            if (v > 0)
-                return v;
-    }
-    if (const std::optional<MarketItem> row = findMarketWatchItem(snapshot, exchange, symbol)) {
-        for (double v : {isSell ? row->buyPrice : row->sellPrice, row->ltp, row->close})
-            if (v > 0)
-                return v;
-    }
-    return 0;
-}
-
 QCoro::Task<Result<SymbolTradeContext>> orderNoContext() {
     co_return Failure(CacheFailure(QStringLiteral("Invalid symbol id.")));
 }
 
 } // namespace
-
-// --- place button ----------------------------------------------------------------------------
-
-OrderPlaceButton::OrderPlaceButton(QWidget* parent) : QAbstractButton(parent) {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(48);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void OrderPlaceButton::setSell(bool sell) {
-    if (sell != m_sell) {
-        m_sell = sell;
-        update();
-    }
-}
-
-void OrderPlaceButton::setBusy(bool busy) {
-    m_busy = busy;
-    setEnabled(!busy);
-    setCursor(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    update();
-}
-
-void OrderPlaceButton::enterEvent(QEnterEvent*) {
-    m_hovered = true;
-    update();
-}
-
-void OrderPlaceButton::leaveEvent(QEvent*) {
-    m_hovered = false;
-    setDown(false);
-    update();
-}
-
-void OrderPlaceButton::keyPressEvent(QKeyEvent* event) {
-    const bool activate =
-        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
-    if (!activate || !isEnabled()) {
-        event->ignore();
-        return;
-    }
-    if (!event->isAutoRepeat()) {
-        m_keyDown = true;
-        setDown(true);
-    }
-    event->accept();
-}
-
-void OrderPlaceButton::keyReleaseEvent(QKeyEvent* event) {
-    const bool activate =
-        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
-    if (!activate || !isEnabled()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    if (event->isAutoRepeat() || !m_keyDown)
-        return;
-    m_keyDown = false;
-    setDown(false);
-    Q_EMIT clicked();
-}
-
-void OrderPlaceButton::paintEvent(QPaintEvent*) {
-    const ThemePalette palette = ThemePalette::of(this);
-    QColor colour = m_sell ? palette.role(VisualRole::negative) : palette.role(VisualRole::accent);
-    if (m_hovered && isEnabled())
-        colour = colour.lighter(110);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        p.setOpacity(0.55);
-    const int drop = isDown() ? 3 : 0;
-    const QRectF bar = QRectF(rect()).adjusted(2, 1 + drop, -2, -5 + drop);
-    QColor shadow = palette.role(VisualRole::overlay);
-    shadow.setAlphaF(0.25);
-    p.setPen(Qt::NoPen);
-    p.setBrush(shadow);
-    p.drawRoundedRect(bar.translated(0, isDown() ? 1 : 4), 8, 8);
-    QLinearGradient shade(bar.topLeft(), bar.bottomLeft());
-    shade.setColorAt(0, colour.lighter(115));
-    shade.setColorAt(1, colour);
-    p.setBrush(shade);
-    p.drawRoundedRect(bar, 8, 8);
-    p.setPen(QColor(Qt::white));
-    if (m_busy) {
-        const QRectF ring(bar.center().x() - 9, bar.center().y() - 9, 18, 18);
-        p.setPen(QPen(QColor(Qt::white), 2));
-        p.drawArc(ring, 90 * 16, -270 * 16);
-        return;
-    }
-    QFont font = p.font();
-    font.setPixelSize(15);
-    font.setWeight(QFont::DemiBold);
-    p.setFont(font);
-    const QFontMetrics metrics(font);
-    p.drawText(bar.adjusted(12, 0, -12, 0), Qt::AlignCenter,
-               metrics.elidedText(text(), Qt::ElideRight, int(bar.width()) - 24));
-}
-
-// --- resolution --------------------------------------------------------------------------
-
-QString CommonOrderDialog::requestOrderType(const QString& orderType) {
-    QString t = orderType.trimmed().toUpper();
-    t.remove(QRegularExpression(QStringLiteral("\\s+")));
-    if (t == u"LIMIT")
-        return QStringLiteral("LIMIT");
-    if (t == u"STOP" || t == u"STOPLOSS")
-        return QStringLiteral("SL");
-    return QStringLiteral("MARKET");
-}
-
-double CommonOrderDialog::tradeVolume(const OrderDialogState& ticket) {
-    const double volume =
-        ticket.quantity >= 1 ? double(ticket.quantity) : ticket.lot * double(std::max<qint64>(1, ticket.lotSize));
-    return volume < 1 ? 1 : volume;
-}
-
-double CommonOrderDialog::resolveMarketQuotePrice(const OrderEntryServices& services, const QString& exchange,
-                                                  bool isSell, const QString& symbol, std::optional<double> fallback,
-                                                  bool useDepth) {
-    if (useDepth && services.depth && services.depth->isOpen()) {
-        const double depth = quoteFromDepth(services.depth->data(), isSell);
-        if (depth > 0)
-            return depth;
-    }
-    if (fallback && *fallback > 0)
-        return *fallback;
-    if (symbol.trimmed().isEmpty() || !services.market)
-        return 0;
-    const std::optional<TradeMarketSnapshot> snapshot = services.market->snapshot();
-    return snapshot ? snapshotLivePrice(*snapshot, exchange, symbol, isSell) : 0;
-}
-
-CommonOrderDialog* CommonOrderDialog::current(QWidget* context) {
-    QWidget* window = context ? context->window() : nullptr;
-    return window ? window->findChild<CommonOrderDialog*>(QStringLiteral("common_order_dialog")) : nullptr;
-}
-
-void CommonOrderDialog::showBuyOrder(QWidget* context, const OrderEntryServices& services, const QString& exchange,
-                                     std::optional<double> price, const QString& symbol,
-                                     const ShowOrderOptions& options) {
-    show(context, services, exchange, price, symbol, options, false);
-}
-
-void CommonOrderDialog::showSellOrder(QWidget* context, const OrderEntryServices& services, const QString& exchange,
-                                      std::optional<double> price, const QString& symbol,
-                                      const ShowOrderOptions& options) {
-    show(context, services, exchange, price, symbol, options, true);
-}
-
-void CommonOrderDialog::show(QWidget* context, const OrderEntryServices& services, const QString& exchange,
-                             std::optional<double> price, const QString& symbol, const ShowOrderOptions& options,
-                             bool sell) {
-    OrderDialogBloc* bloc = services.dialog;
-    if (!context || !bloc)
-        return;
-    // The target: an open depth board decides exchange and symbol when preferred.
-    QString targetExchange = exchange;
-    QString targetSymbol = symbol;
-    const bool depthTarget = options.preferMarketDepthTarget && services.depth && services.depth->isOpen();
-    if (depthTarget) {
-        if (!services.depth->exchange().trimmed().isEmpty())
-            targetExchange = services.depth->exchange().trimmed();
-        if (!services.depth->symbol().trimmed().isEmpty())
-            targetSymbol = services.depth->symbol().trimmed();
-    }
-    const double targetPrice =
-        resolveMarketQuotePrice(services, targetExchange, sell, targetSymbol, price, depthTarget);
-    if (bloc->state().isOpen() && !bloc->dialogShown)
-        bloc->add(CloseOrderDialogEvent{});
-    const bool alreadyShown = bloc->state().isOpen() && bloc->dialogShown;
-    const double ticketPrice = price && *price > 0 ? *price : targetPrice;
-    if (services.orders)
-        services.orders->warmDeviceInfo();
-    const std::optional<TradeMarketSnapshot> snapshot = services.market ? services.market->snapshot() : std::nullopt;
-    const std::optional<MarketItem> row =
-        snapshot ? findMarketWatchItem(*snapshot, targetExchange, targetSymbol) : std::nullopt;
-    const std::optional<qint64> symbolId = options.symbolId ? options.symbolId : row ? row->symbolId : std::nullopt;
-    const double tick =
-        snapshot ? resolveTradeTickSize(targetExchange, row ? &*row : nullptr, &*snapshot, targetSymbol, symbolId) : 0;
-    const qint64 lotSize = options.lotSize && *options.lotSize >= 1 ? *options.lotSize : 1;
-    OpenOrderFields fields{targetExchange, targetSymbol, options.symbolTitle, ticketPrice,
-                           lotSize,        tick,         options.symbolId,    options.quantity};
-    if (sell)
-        bloc->add(OpenSellOrderEvent{fields});
-    else
-        bloc->add(OpenBuyOrderEvent{fields});
-    if (ticketPrice > 0)
-        bloc->add(UpdatePriceEvent{ticketPrice});
-    resolveSizes(QPointer<QWidget>(context), services, targetExchange, targetSymbol, symbolId,
-                 options.lotSize.value_or(0), ticketPrice, sell);
-    if (alreadyShown)
-        return;
-    QWidget* window = context->window();
-    auto* dialog = new CommonOrderDialog(services, ticketPrice > 0 ? std::optional<double>(ticketPrice) : std::nullopt);
-    CommonDialogOptions frame;
-    frame.content = dialog;
-    frame.width = window->width();
-    frame.height = window->height();
-    frame.showButtons = false;
-    frame.showHeader = false;
-    frame.scrollable = false;
-    frame.resizable = false;
-    frame.dragFromBody = false;
-    frame.modal = true;
-    frame.contentPadding = QMargins(0, 0, 0, 0);
-    frame.onRemoved = [bloc = QPointer<OrderDialogBloc>(bloc)] {
-        if (!bloc)
-            return;
-        bloc->dialogShown = false;
-        if (bloc->state().isOpen())
-            bloc->add(CloseOrderDialogEvent{});
-    };
-    CommonDialog* shown = CommonDialog::show(window, frame);
-    if (shown)
-        shown->finishEntrance();
-    // The frame's body gives its content only the height it asks for: the ticket takes it all.
-    if (QWidget* body = dialog->parentWidget()) {
-        body->installEventFilter(dialog);
-        dialog->setMinimumHeight(body->height());
-    }
-}
-
-void CommonOrderDialog::resolveSizes(QPointer<QWidget> context, OrderEntryServices services, QString exchange,
-                                     QString symbol, std::optional<qint64> symbolId, qint64 givenLotSize,
-                                     double ticketPrice, bool sell) {
-    // The lot size from the loaded market watch (the dialog asks the server for the tick size,
-    // once per symbol).
-    const std::optional<TradeMarketSnapshot> snapshot = services.market ? services.market->snapshot() : std::nullopt;
-    const std::optional<MarketItem> row = snapshot ? findMarketWatchItem(*snapshot, exchange, symbol) : std::nullopt;
-    const qint64 lot =
-        symbol.trimmed().isEmpty()
-            ? std::max<qint64>(1, givenLotSize)
-            : resolveTradeLotSize(exchange, row ? &*row : nullptr, snapshot ? &*snapshot : nullptr, symbol,
-                                  givenLotSize > 0 ? std::optional<qint64>(givenLotSize) : std::nullopt, symbolId);
-    if (!context || !services.dialog)
-        return;
-    const OrderDialogState s = services.dialog->state();
-    if (s.dialogType != (sell ? OrderDialogTypeEnum::sell : OrderDialogTypeEnum::buy))
-        return;
-    if (lot > 0 && lot != s.lotSize && (lot > 1 || s.lotSize <= 1))
-        services.dialog->add(SetLotSizeEvent{lot});
-    if (ticketPrice > 0)
-        services.dialog->add(UpdatePriceEvent{ticketPrice});
-}
 
 // --- the dialog ---------------------------------------------------------------------------
 
@@ -466,9 +154,9 @@ void CommonOrderDialog::build() {
     panel->addLayout(tiles);
 
     auto* sides = new QHBoxLayout;
-    m_buyTab = new OrderTabButton(QStringLiteral("Buy"), 1, m_panel);
+    m_buyTab = new OrderTabButton(QStringLiteral("Buy"), OrderTabButton::Tone::buy, m_panel);
     applySemantics(m_buyTab, QStringLiteral("order_side_buy"), QStringLiteral("Buy"));
-    m_sellTab = new OrderTabButton(QStringLiteral("Sell"), 2, m_panel);
+    m_sellTab = new OrderTabButton(QStringLiteral("Sell"), OrderTabButton::Tone::sell, m_panel);
     applySemantics(m_sellTab, QStringLiteral("order_side_sell"), QStringLiteral("Sell"));
     connect(m_buyTab, &QAbstractButton::clicked, this, [this] { selectSide(false); });
     connect(m_sellTab, &QAbstractButton::clicked, this, [this] { selectSide(true); });
@@ -508,7 +196,8 @@ void CommonOrderDialog::build() {
     typeRow->setContentsMargins(0, 0, 0, 0);
     typeRow->setSpacing(4);
     for (int i = 0; i < 3; ++i) {
-        auto* tab = new OrderTabButton(QString::fromLatin1(kOrderTypeCaptions[i]), 0, types);
+        auto* tab =
+            new OrderTabButton(QString::fromLatin1(kOrderTypeCaptions[i]), OrderTabButton::Tone::neutral, types);
         tab->setObjectName(
             QStringLiteral("order_type_%1").arg(QString::fromLatin1(kOrderTypeValues[i]).toLower().remove(u' ')));
         const QString value = QString::fromLatin1(kOrderTypeValues[i]);
@@ -575,6 +264,26 @@ void CommonOrderDialog::build() {
     m_priceHolder = new QWidget(fields);
     auto* priceLayout = new QVBoxLayout(m_priceHolder);
     priceLayout->setContentsMargins(0, 0, 0, 0);
+    m_price = new OrderPriceField({.label = QStringLiteral("Limit price"),
+                                   .value = s.price,
+                                   .min = 0,
+                                   .max = 999'999'999,
+                                   .step = 1,
+                                   .decimals = 2,
+                                   .liveUpdate = false,
+                                   .onChanged =
+                                       [this](double v) {
+                                           if (!m_services.dialog)
+                                               return;
+                                           const double tick = m_services.dialog->state().tickSize;
+                                           m_services.dialog->add(
+                                               UpdatePriceEvent{TradeOrderPricePrecision::normalizeLimitStopPrice(
+                                                   v, tick > 0 ? std::optional<double>(tick) : std::nullopt)});
+                                       },
+                                   .semanticsId = QStringLiteral("order_price_input"),
+                                   .semanticsLabel = QStringLiteral("Price")},
+                                  m_priceHolder);
+    priceLayout->addWidget(m_price);
     column->addWidget(m_priceHolder);
     m_netPosition = new TradeNetPositionSummary(m_services.netPositions, fields);
     column->addWidget(m_netPosition);
@@ -728,46 +437,15 @@ void CommonOrderDialog::render() {
 
     const QString request = requestOrderType(s.orderType);
     const bool market = request == u"MARKET";
-    const QString identity =
-        QStringLiteral("%1|%2|%3|%4").arg(s.isSell()).arg(s.symbol).arg(s.tickSize).arg(s.price > 0);
-    if (market) {
-        delete m_price;
-        m_price = nullptr;
-        m_priceIdentity.clear();
-    } else {
-        const QString caption = type == u"LIMIT" ? QStringLiteral("Limit price") : QStringLiteral("Stop price");
-        const int decimals = TradeOrderPricePrecision::limitStopFractionDigits(
-            s.tickSize > 0 ? std::optional<double>(s.tickSize) : std::nullopt);
-        const double step = TradeOrderPricePrecision::limitStopStep(
-            s.symbol, label, s.tickSize > 0 ? std::optional<double>(s.tickSize) : std::nullopt);
-        if (!m_price || identity != m_priceIdentity || m_price->property("bv_caption").toString() != caption) {
-            delete m_price;
-            m_price = new OrderPriceField(
-                {.label = caption,
-                 .value = s.price,
-                 .min = 0,
-                 .max = 999'999'999,
-                 .step = step,
-                 .decimals = decimals,
-                 .liveUpdate = false,
-                 .onChanged =
-                     [this](double v) {
-                         if (!m_services.dialog)
-                             return;
-                         const double tick = m_services.dialog->state().tickSize;
-                         m_services.dialog->add(UpdatePriceEvent{TradeOrderPricePrecision::normalizeLimitStopPrice(
-                             v, tick > 0 ? std::optional<double>(tick) : std::nullopt)});
-                     },
-                 .semanticsId = QStringLiteral("order_price_input"),
-                 .semanticsLabel = QStringLiteral("Price")},
-                m_priceHolder);
-            m_price->setProperty("bv_caption", caption);
-            m_priceHolder->layout()->addWidget(m_price);
-            m_priceIdentity = identity;
-        } else {
-            m_price->setPrecision(decimals, step);
-            m_price->setValue(s.price);
-        }
+    // The price field is made once and updated in place: a render may run inside the field's own
+    // Enter or focus-out (its commit changes the ticket), so the field is never replaced here,
+    // and text the user is typing stays (the field keeps its text while it has focus).
+    if (!market) {
+        const std::optional<double> tick = s.tickSize > 0 ? std::optional<double>(s.tickSize) : std::nullopt;
+        m_price->setCaption(type == u"LIMIT" ? QStringLiteral("Limit price") : QStringLiteral("Stop price"));
+        m_price->setPrecision(TradeOrderPricePrecision::limitStopFractionDigits(tick),
+                              TradeOrderPricePrecision::limitStopStep(s.symbol, label, tick));
+        m_price->setValue(s.price);
     }
     m_priceHolder->setVisible(!market);
 

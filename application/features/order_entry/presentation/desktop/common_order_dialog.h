@@ -5,6 +5,7 @@
 #include "features/order_entry/domain/order_market_feed.h"
 #include "features/order_entry/domain/trade_symbol_resolution.h"
 #include "features/order_entry/presentation/desktop/order_client_picker.h"
+#include "features/order_entry/presentation/desktop/order_ticket_buttons.h"
 #include "features/order_entry/presentation/desktop/trade_ticket_panels.h"
 #include "features/order_entry/presentation/order_dialog_bloc.h"
 #include "features/order_entry/presentation/place_order_bloc.h"
@@ -53,31 +54,6 @@ struct ShowOrderOptions {
     std::optional<qint64> symbolId = std::nullopt;
     QString symbolTitle{};
     bool preferMarketDepthTarget = true;
-};
-
-// The place button: a bar in the side's colour with the order's caption; busy shows a ring,
-// disabled ignores pointer and keys. Enter or Space press it on release.
-class OrderPlaceButton : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit OrderPlaceButton(QWidget* parent = nullptr);
-    void setSell(bool sell);
-    void setBusy(bool busy);
-    bool isBusy() const { return m_busy; }
-    QSize sizeHint() const override { return {360, 48}; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    bool m_sell = false;
-    bool m_busy = false;
-    bool m_hovered = false;
-    bool m_keyDown = false;
 };
 
 // The buy/sell order ticket: one per application engine, opened only by showBuyOrder and
@@ -181,7 +157,6 @@ private:
     OrderPriceField* m_lot = nullptr;
     OrderPriceField* m_price = nullptr;
     QWidget* m_priceHolder = nullptr;
-    QString m_priceIdentity;
     TradeNetPositionSummary* m_netPosition = nullptr;
     OrderPlaceButton* m_placeButton = nullptr;
 };

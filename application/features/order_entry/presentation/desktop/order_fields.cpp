@@ -77,6 +77,15 @@ QString OrderStepperField::text() const {
     return m_input->text();
 }
 
+void OrderStepperField::setCaption(const QString& caption) {
+    if (m_caption && m_caption->text() != caption)
+        m_caption->setText(caption);
+}
+
+QString OrderStepperField::caption() const {
+    return m_caption ? m_caption->text() : QString();
+}
+
 void OrderStepperField::setInputText(const QString& text) {
     m_lastText = text;
     if (m_input->text() != text)

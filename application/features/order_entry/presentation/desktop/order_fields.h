@@ -26,6 +26,9 @@ public:
 
     QLineEdit* input() const { return m_input; }
     QString text() const;
+    // A new caption in place (a field with no caption at its making keeps none).
+    void setCaption(const QString& caption);
+    QString caption() const;
 
 protected:
     OrderStepperField(const QString& label, const Look& look, QWidget* parent);

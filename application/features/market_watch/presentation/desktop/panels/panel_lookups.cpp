@@ -6,6 +6,7 @@ TradeMarketSnapshot panelTradeSnapshot(const MarketWatchLoaded& state) {
     TradeMarketSnapshot snapshot;
     snapshot.items = state.items;
     snapshot.filteredItems = state.filteredItems;
+    snapshot.watchlistData = state.watchlistData;
     snapshot.tradeExchanges = state.tradeExchanges;
     snapshot.liveQuotesBySymbol = state.liveQuotesBySymbol;
     snapshot.records.reserve(state.exchangeSymbols.size());
@@ -21,6 +22,10 @@ std::optional<MarketItem> findPanelMarketItem(const MarketWatchLoaded& state, co
     TradeMarketSnapshot rows;
     rows.items = state.items;
     rows.filteredItems = state.filteredItems;
+    rows.watchlistData = state.watchlistData;
+    rows.records.reserve(state.exchangeSymbols.size());
+    for (const SymbolSetting& setting : state.exchangeSymbols)
+        rows.records.append(tradeSymbolRecordOf(setting));
     return findMarketWatchItem(rows, exchange, symbol);
 }
 

@@ -9,7 +9,8 @@ namespace brakenvale {
 
 // The loaded market watch as the order rules read it (rows, records, exchanges, quotes).
 TradeMarketSnapshot panelTradeSnapshot(const MarketWatchLoaded& state);
-// The row of a symbol on an exchange (loose match; the rows on screen first).
+// The row of a symbol on an exchange (findMarketWatchItem: an exact match first; the rows on
+// screen, then all rows, then the watchlist tabs' rows).
 std::optional<MarketItem> findPanelMarketItem(const MarketWatchLoaded& state, const QString& exchange,
                                               const QString& symbol);
 // The row of an id: the rows on screen first, then all rows.

@@ -32,16 +32,6 @@ QString tickerKey(const QString& symbol) {
     return market_keys::liveQuoteKey(symbol);
 }
 
-bool looselyMatchesKey(const QString& symbol, const QString& key) {
-    const QString normalised = tickerKey(symbol);
-    return symbol == key || normalised == key ||
-           (!normalised.isEmpty() && (normalised.startsWith(key) || key.startsWith(normalised)));
-}
-
-bool hasAnyPrice(double bid, double ask, double last) {
-    return bid > 0 || ask > 0 || last > 0;
-}
-
 struct FoundQuote {
     double bid = 0;
     double ask = 0;
@@ -49,27 +39,19 @@ struct FoundQuote {
     double changePercent = 0;
 };
 
+// The entry's quote as the order ticket finds one (the program's one symbol matcher: the exact
+// key first, never a neighbouring instrument such as GOLDM for GOLD), else the best matching row.
 std::optional<FoundQuote> quoteForKey(const MarketWatchLoaded& state, const QString& key) {
-    std::optional<FoundQuote> found;
-    const auto direct = state.liveQuotesBySymbol.constFind(key);
-    if (direct != state.liveQuotesBySymbol.constEnd() && hasAnyPrice(direct->bid, direct->ask, direct->last))
-        found = FoundQuote{direct->bid, direct->ask, direct->last, direct->changePercent};
-    if (!found) {
-        for (auto it = state.liveQuotesBySymbol.constBegin(); it != state.liveQuotesBySymbol.constEnd(); ++it) {
-            if (looselyMatchesKey(it.key(), key)) {
-                found = FoundQuote{it->bid, it->ask, it->last, it->changePercent};
-                break;
-            }
-        }
-    }
-    if (!found || !hasAnyPrice(found->bid, found->ask, found->last)) {
-        for (const MarketItem& row : allPanelItems(state)) {
-            if (looselyMatchesKey(row.symbol, key))
-                return FoundQuote{row.buyPrice, row.sellPrice, row.ltp, row.netChangePercent};
-        }
-        return std::nullopt;
-    }
-    return found;
+    TradeMarketSnapshot snapshot;
+    snapshot.items = state.items;
+    snapshot.filteredItems = state.filteredItems;
+    snapshot.watchlistData = state.watchlistData;
+    snapshot.liveQuotesBySymbol = state.liveQuotesBySymbol;
+    if (const std::optional<MarketQuoteTick> quote = liveQuoteForSymbol(snapshot, key))
+        return FoundQuote{quote->bid, quote->ask, quote->last, quote->changePercent};
+    if (const std::optional<MarketItem> row = findMarketWatchItem(snapshot, QString(), key))
+        return FoundQuote{row->buyPrice, row->sellPrice, row->ltp, row->netChangePercent};
+    return std::nullopt;
 }
 
 QString trimmedDecimals(double value) {

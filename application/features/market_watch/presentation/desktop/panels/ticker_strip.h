@@ -34,9 +34,10 @@ struct MarketTickerQuote {
 };
 
 // The spot indices' quotes from the market watch state (its loaded state, or the one a success or
-// error carries): the live quote under the normalised symbol when it has a price, else the first
-// live quote that matches loosely, else the first market watch row that does. Entries keep their
-// order; tiles without a label are dropped.
+// error carries): the live quote with a price that liveQuoteForSymbol finds for the normalised
+// symbol, else the market watch row that findMarketWatchItem finds (the program's one symbol
+// matcher: GOLD never shows GOLDM's quote). Entries keep their order; tiles without a label are
+// dropped.
 QList<MarketTickerQuote> mapSpotIndexQuotes(const QList<SpotIndexEntry>& entries, const MarketWatchState& state);
 
 // The scroll period of a segment: width / speed in ms, at least 10 s.
