@@ -158,10 +158,9 @@ TEST_P(RoleJourney, AMarketOrderFromTheMarketWatchIsSeenInTradesAndNetPosition) 
     openBookAndFindRow(QStringLiteral("Net Position"), {kGold});
 }
 
-// A limit order typed far under the market on the ticket rests in Pending Orders. Disabled
-// while the ticket loses a typed limit price (the field shows the live price again and Place
-// sends that).
-TEST_P(RoleJourney, DISABLED_ALimitOrderFromTheMarketWatchRestsInPendingOrders) {
+// A limit order typed far under the market on the ticket rests in Pending Orders: the typed
+// price is the one the place button quotes and sends.
+TEST_P(RoleJourney, ALimitOrderFromTheMarketWatchRestsInPendingOrders) {
     ASSERT_TRUE(signIn(account()));
     openTicketFor(kGold);
     QWidget* limit = waitForNamed(QStringLiteral("order_type_limit"));
