@@ -165,7 +165,9 @@ TEST_F(TriggerSettingsAgainstSandbox, AdministratorSettingsComeFromTheServer) {
     SessionTriggerSettings gates(store);
     EXPECT_TRUE(store->isLoaded());
     EXPECT_TRUE(gates.showSurveillanceTab(QStringLiteral("ADMIN")));
-    EXPECT_FALSE(gates.showSettlementProgressMenuItem(QStringLiteral("ADMIN")));
+    // The sandbox's administrator has a broker administrator's switches: every menu is reachable.
+    EXPECT_TRUE(gates.showSettlementProgressMenuItem(QStringLiteral("ADMIN")));
+    EXPECT_TRUE(gates.showDeleteTradeActions(QStringLiteral("ADMIN")));
     ASSERT_EQ(server().captured(QStringLiteral("/api/v1/users/me/details")).size(), 1);
 }
 

@@ -602,11 +602,11 @@ TEST_F(MarketWatchPageTest, ExportWritesTheQuoteTableAndACancelShowsNothing) {
     EXPECT_EQ(opener.opened.size(), 2);
     EXPECT_EQ(AppToast::current(page), nullptr);
 
-    // A file that cannot be opened: the error toast, the table as it was.
-    dialog.answer = temp.filePath("again");
-    opener.fail = true;
+    // A file that cannot be written: the error toast, the table as it was.
+    dialog.answer = temp.filePath("missing/again");
     ASSERT_TRUE(test::runTask(page->exportQuotes(TableExportService::Format::xlsx)));
-    EXPECT_TRUE(toastMessage(page).startsWith("Failed to export spreadsheet: ")) << toastMessage(page).toStdString();
+    EXPECT_TRUE(toastMessage(page).startsWith("Failed to export spreadsheet: Could not write the file"))
+        << toastMessage(page).toStdString();
     EXPECT_EQ(page->shownView(), "loaded");
 }
 

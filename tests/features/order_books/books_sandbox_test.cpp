@@ -552,12 +552,12 @@ TEST_F(BooksSandboxTest, NetPositionExportsWriteTheRolesColumnsAndACancelWritesN
         EXPECT_TRUE(
             waitUntil([&] { return booksToastText(window.get()) == "Spreadsheet exported successfully: " + file; }));
 
-        opener.fail = true;
-        saveDialog.answer = dir.filePath("failed.pdf");
+        saveDialog.answer = dir.filePath("missing/failed.pdf");
         EXPECT_EQ(runTask(book->screen()->exportAs(TableExportService::Format::pdf)), ScreenExportOutcome::failed);
-        EXPECT_TRUE(waitUntil([&] { return booksToastText(window.get()) == "Failed to export PDF: no program"; }));
+        EXPECT_TRUE(waitUntil([&] {
+            return booksToastText(window.get()).startsWith("Failed to export PDF: Could not write the file");
+        }));
         EXPECT_EQ(book->screen()->recordCount(), 1) << "a failed export keeps the book";
-        opener.fail = false;
         QFile::remove(file);
         QFile::remove(dir.filePath("failed.pdf"));
     }

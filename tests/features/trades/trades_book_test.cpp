@@ -431,9 +431,9 @@ TEST_F(TradesBookTest, ExportWritesTheTabsColumnsAndACancelWritesNothing) {
     }
     EXPECT_EQ(book->screen()->table()->model().rowCount(), 1) << "an export changes nothing on screen";
 
-    opener.fail = true;
+    saveDialog.answer = dir.filePath("missing/trades");
     EXPECT_EQ(runTask(book->screen()->exportAs(TableExportService::Format::pdf)), ScreenExportOutcome::failed);
-    EXPECT_TRUE(waitUntil([&] { return toastText() == "Failed to export PDF: no program"; }))
+    EXPECT_TRUE(waitUntil([&] { return toastText().startsWith("Failed to export PDF: Could not write the file"); }))
         << toastText().toStdString();
     EXPECT_EQ(book->screen()->table()->model().rowCount(), 1) << "a failed export keeps the book";
 }

@@ -245,14 +245,16 @@ TEST(ListScreenExportTest, CancelledIsNeitherSuccessNorFailure) {
         const char* name;
         bool cancel;
         bool openerFails;
+        bool unwritable;
         ScreenExportOutcome outcome;
-        QString toast;
+        QString toast; // the error toast's beginning
     };
     const Case cases[] = {
-        {"the save dialog cancelled", true, false, ScreenExportOutcome::cancelled, {}},
-        {"saved and opened", false, false, ScreenExportOutcome::saved, {}},
-        {"the file cannot be opened", false, true, ScreenExportOutcome::failed,
-         "Failed to export spreadsheet: no program"},
+        {"the save dialog cancelled", true, false, false, ScreenExportOutcome::cancelled, {}},
+        {"saved and opened", false, false, false, ScreenExportOutcome::saved, {}},
+        {"saved, opened by no program: still saved", false, true, false, ScreenExportOutcome::saved, {}},
+        {"the file cannot be written", false, false, true, ScreenExportOutcome::failed,
+         "Failed to export spreadsheet: Could not write the file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,7 +263,7 @@ TEST(ListScreenExportTest, CancelledIsNeitherSuccessNorFailure) {
         FakeOpener opener;
         opener.fail = c.openerFails;
         if (!c.cancel)
-            dialog.answer = dir.filePath("trades");
+            dialog.answer = dir.filePath(c.unwritable ? "missing/trades" : "trades");
         ExportFileSaver saver(dialog, opener);
         TableExportService service(
             saver, [] { return qint64(1); }, dir.filePath("private"));
@@ -272,7 +274,10 @@ TEST(ListScreenExportTest, CancelledIsNeitherSuccessNorFailure) {
         EXPECT_EQ(runTask(f.book->exportAs(TableExportService::Format::xlsx)), c.outcome);
         EXPECT_EQ(settled.count(), 1);
         EXPECT_EQ(dialog.calls, 1);
-        EXPECT_EQ(errorToastMessage(f.book), c.toast);
+        if (c.toast.isEmpty())
+            EXPECT_EQ(errorToastMessage(f.book), QString());
+        else
+            EXPECT_TRUE(errorToastMessage(f.book).startsWith(c.toast)) << errorToastMessage(f.book).toStdString();
         if (c.outcome == ScreenExportOutcome::cancelled) {
             EXPECT_EQ(AppToast::current(f.book), nullptr) << "no toast of any kind";
         }
