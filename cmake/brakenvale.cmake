@@ -37,6 +37,8 @@ option(BRAKENVALE_PCH "Share one precompiled header between all targets" OFF)
 # standard library once per batch instead of once per file.
 option(BRAKENVALE_UNITY "Compile each target's sources in batches" ON)
 set(BRAKENVALE_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+# Test files compile without the optimiser, so parsing is most of their cost: larger batches.
+set(BRAKENVALE_TEST_UNITY_BATCH 16 CACHE STRING "Sources per unity batch of a test binary")
 
 if(BRAKENVALE_PCH)
     # Qt and the standard library compiled once and shared by every target.
@@ -47,11 +49,26 @@ if(BRAKENVALE_PCH)
 endif()
 
 function(_brakenvale_compile_setup target)
+    cmake_parse_arguments(ARG "" "BATCH" "" ${ARGN})
+    if(NOT ARG_BATCH)
+        set(ARG_BATCH ${BRAKENVALE_UNITY_BATCH})
+    endif()
     if(BRAKENVALE_PCH)
         target_precompile_headers(${target} REUSE_FROM brakenvale_pch)
     endif()
     if(BRAKENVALE_UNITY)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BRAKENVALE_UNITY_BATCH})
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH})
+        # The meta-object code goes into the last batch, which has parsed Qt already, instead of a
+        # unit of its own that parses Qt and every header of the target once more.
+        get_target_property(automoc ${target} AUTOMOC)
+        if(automoc)
+            set(mocs ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp)
+            set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_mocs.cpp)
+            file(CONFIGURE OUTPUT ${stub} CONTENT "#include \"${mocs}\"\n")
+            set_source_files_properties(${mocs} PROPERTIES HEADER_FILE_ONLY ON)
+            set_source_files_properties(${stub} PROPERTIES SKIP_AUTOGEN ON)
+            target_sources(${target} PRIVATE ${stub})
+        endif()
         # A test fixture in an anonymous namespace is fine per file; batched, GCC warns about it.
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
@@ -83,13 +100,20 @@ function(brakenvale_add_executable name)
     _brakenvale_compile_setup(${name})
 endfunction()
 
+# Test code (the binaries and their shared support) in the Check build: no test measures the
+# speed of its own code, and the program's libraries that the tests drive keep their flags.
+function(_brakenvale_test_compile_setup target)
+    _brakenvale_compile_setup(${target} BATCH ${BRAKENVALE_TEST_UNITY_BATCH})
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Check>:-O0>)
+endfunction()
+
 # brakenvale_add_test(name SOURCES ... [DEPENDS ...])
 #   A GoogleTest binary with the shared offscreen test main; ctest discovers its cases.
 function(brakenvale_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE brakenvale_options test_support ${ARG_DEPENDS})
-    _brakenvale_compile_setup(${name})
+    _brakenvale_test_compile_setup(${name})
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60

@@ -60,7 +60,7 @@ bv_build() {
 bv_build_report() {
     local before="$1" lines log="$BV_BUILD/.ninja_log"
     if git -C "$BV_ROOT" rev-parse >/dev/null 2>&1; then
-        lines="$(git -C "$BV_ROOT" ls-files -z -- '*.cpp' '*.h' | xargs -0 cat -- | wc -l)"
+        lines="$(cd "$BV_ROOT" && git ls-files -z -- '*.cpp' '*.h' | xargs -0 cat -- | wc -l)"
     else
         lines="$(find "$BV_ROOT" -path "$BV_BUILD" -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 cat -- | wc -l)"
     fi
@@ -69,7 +69,19 @@ bv_build_report() {
     [ -f "$log" ] || return 0
     # ninja may have compacted its log meanwhile; then the whole log stands for this build.
     [ "$(wc -l < "$log")" -gt "$before" ] || before=0
+    # One line per step: ninja writes a line per output, with the same times and command hash.
+    local steps
+    steps="$(tail -n +"$((before + 1))" "$log" | awk -F '\t' -v build="$BV_BUILD/" '
+        !/^#/ && NF >= 5 {
+            out = $4; if (index(out, build) == 1) out = substr(out, length(build) + 1)
+            key = $1 " " $2 " " $5
+            if (!(key in seen)) { seen[key] = 1; order[++n] = key; time[key] = ($2 - $1) / 1000; name[key] = out }
+            if (out ~ /^tests\//) test[key] = 1
+        }
+        END { for (i = 1; i <= n; i++) { k = order[i]; printf "%.1f\t%d\t%s\n", time[k], (k in test), name[k] } }')"
+    [ -n "$steps" ] || return 0
+    echo "$steps" | awk -F '\t' '{ all += $1; if ($2) tests += $1 }
+        END { printf "Test binaries: %.0f of %.0f s of build steps (%.0f%%).\n", tests, all, (all > 0 ? tests * 100 / all : 0) }'
     echo "Slowest build steps:"
-    tail -n +"$((before + 1))" "$log" | awk -F '\t' '!/^#/ && NF >= 4 { printf "%8.1f s  %s\n", ($2 - $1) / 1000, $4 }' \
-        | sort -rn | awk 'NR <= 5'
+    echo "$steps" | sort -t "$(printf '\t')" -k1,1 -rn | awk -F '\t' 'NR <= 5 { printf "%8.1f s  %s\n", $1, $3 }'
 }
