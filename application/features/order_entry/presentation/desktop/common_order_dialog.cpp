@@ -661,6 +661,10 @@ void CommonOrderDialog::placeSide(bool isSell) {
         return;
     if (m_services.dialog->state().isSell() != isSell)
         m_services.dialog->add(SetOrderSideEvent{isSell});
+    // A price still being typed is the price placed: a press on Place does not always take the
+    // focus from the field first (a window that is not active, a key that places).
+    if (m_price && m_price->isVisibleTo(this))
+        m_price->commitEdit();
     syncLiveQuotePrice();
     submitOrder();
 }

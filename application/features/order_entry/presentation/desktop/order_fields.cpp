@@ -168,6 +168,7 @@ OrderPriceField::OrderPriceField(Options options, QWidget* parent)
     liveUpdate = m_options.liveUpdate;
     input()->setInputMethodHints(digits() == 0 ? Qt::ImhDigitsOnly : Qt::ImhFormattedNumbersOnly);
     setInputText(format(m_options.value));
+    QObject::connect(input(), &QLineEdit::textEdited, this, [this] { m_typed = true; });
     if (!m_options.semanticsId.isEmpty())
         applySemantics(this, m_options.semanticsId,
                        m_options.semanticsLabel.isEmpty() ? m_options.label : m_options.semanticsLabel);
@@ -225,6 +226,7 @@ void OrderPriceField::reportLive(const QString& raw) {
 }
 
 void OrderPriceField::commit() {
+    m_typed = false;
     const QString text = input()->text().trimmed();
     if (text.isEmpty()) {
         setInputText(QStringLiteral("0"));
@@ -267,7 +269,7 @@ void OrderPriceField::stepDown() {
 
 void OrderPriceField::setValue(double value) {
     m_options.value = value;
-    if (!input()->hasFocus())
+    if (!input()->hasFocus() && !m_typed)
         setInputText(format(value));
 }
 
@@ -276,7 +278,7 @@ void OrderPriceField::setPrecision(int decimals, double step) {
     if (decimals == m_options.decimals)
         return;
     m_options.decimals = decimals;
-    if (!input()->hasFocus())
+    if (!input()->hasFocus() && !m_typed)
         setInputText(format(m_options.value));
 }
 

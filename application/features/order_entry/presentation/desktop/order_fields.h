@@ -26,6 +26,8 @@ public:
 
     QLineEdit* input() const { return m_input; }
     QString text() const;
+    // Takes the text being edited as if the input had lost its focus (a press on Place).
+    void commitEdit() { commit(); }
     // A new caption in place (a field with no caption at its making keeps none).
     void setCaption(const QString& caption);
     QString caption() const;
@@ -104,6 +106,9 @@ private:
     int digits() const;
     void report(double value);
     Options m_options;
+    // Text typed since the last commit: what the owner passes in meanwhile (a value, a new
+    // precision) waits for the commit instead of replacing it.
+    bool m_typed = false;
 };
 
 // A whole number of at most 10 digits.
