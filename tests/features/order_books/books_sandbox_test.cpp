@@ -554,9 +554,8 @@ TEST_F(BooksSandboxTest, NetPositionExportsWriteTheRolesColumnsAndACancelWritesN
 
         saveDialog.answer = dir.filePath("missing/failed.pdf");
         EXPECT_EQ(runTask(book->screen()->exportAs(TableExportService::Format::pdf)), ScreenExportOutcome::failed);
-        EXPECT_TRUE(waitUntil([&] {
-            return booksToastText(window.get()).startsWith("Failed to export PDF: Could not write the file");
-        }));
+        EXPECT_TRUE(waitUntil(
+            [&] { return booksToastText(window.get()).startsWith("Failed to export PDF: Could not write the file"); }));
         EXPECT_EQ(book->screen()->recordCount(), 1) << "a failed export keeps the book";
         QFile::remove(file);
         QFile::remove(dir.filePath("failed.pdf"));
