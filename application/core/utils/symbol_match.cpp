@@ -1,5 +1,7 @@
 #include "core/utils/symbol_match.h"
 
+#include <algorithm>
+
 namespace brakenvale {
 
 namespace {
@@ -17,6 +19,16 @@ bool restKeepsTheSymbol(QStringView rest) {
 } // namespace
 
 SymbolMatcher::SymbolMatcher(const QString& wanted) : m_wanted(key(wanted)) {}
+
+std::optional<QString> SymbolMatcher::bestKeyOf(QStringList keys) {
+    std::sort(keys.begin(), keys.end());
+    for (int i = 0; i < keys.size(); ++i)
+        if (offer(i, keys[i]) == Strength::exact)
+            break;
+    if (const std::optional<int> chosen = best())
+        return keys[*chosen];
+    return std::nullopt;
+}
 
 QString SymbolMatcher::key(const QString& symbol) {
     QString out;

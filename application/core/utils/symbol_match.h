@@ -44,6 +44,10 @@ public:
     Strength offer(int index, const QString& name);
     Strength offer(int index, const QString& name, const QString& otherName);
 
+    // Offers `keys` (sorted first, so that the choice never depends on a hash's order) and
+    // returns the best of them; an exact one ends the search.
+    std::optional<QString> bestKeyOf(QStringList keys);
+
     // The best candidate offered so far.
     std::optional<int> best() const { return m_best >= 0 ? std::optional<int>(m_best) : std::nullopt; }
     Strength bestStrength() const { return m_bestStrength; }

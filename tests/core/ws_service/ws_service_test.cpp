@@ -182,10 +182,12 @@ TEST_F(WSServiceTest, WorkerThreadsEndWithoutTimersLeftToOtherThreads) {
         auto connection = makeService(QStringLiteral("market"), streamUrl(server(), SandboxServer::kMarketStreamPath));
         ASSERT_TRUE(runTask(connection->connect()));
         ASSERT_TRUE(connection->isConnected());
-        if (ending == Ending::dispose)
+        if (ending == Ending::dispose) {
             ASSERT_TRUE(runTask(connection->dispose()));
-        if (ending == Ending::disconnectThenDestroy)
+        }
+        if (ending == Ending::disconnectThenDestroy) {
             ASSERT_TRUE(runTask(connection->disconnect()));
+        }
         if (ending == Ending::threadQuitsUnderTheSocket) {
             QPointer<QThread> thread = connection->workerThread();
             ASSERT_TRUE(thread);

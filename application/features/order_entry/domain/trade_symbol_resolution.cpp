@@ -212,12 +212,8 @@ std::optional<MarketQuoteTick> liveQuoteForSymbol(const TradeMarketSnapshot& sna
     for (auto it = quotes.constBegin(); it != quotes.constEnd(); ++it)
         if (quoteCounts(it.value()))
             keys.append(it.key());
-    std::sort(keys.begin(), keys.end()); // the same choice whatever the hash's order
-    for (int i = 0; i < keys.size(); ++i)
-        if (matcher.offer(i, keys[i]) == SymbolMatcher::Strength::exact)
-            break;
-    if (const std::optional<int> best = matcher.best())
-        return quotes.value(keys[*best]);
+    if (const std::optional<QString> best = matcher.bestKeyOf(keys))
+        return quotes.value(*best);
     return std::nullopt;
 }
 

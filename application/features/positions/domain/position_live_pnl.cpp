@@ -1,5 +1,6 @@
 #include "features/positions/domain/position_live_pnl.h"
 
+#include "core/utils/symbol_match.h"
 #include "features/orders/domain/book_json.h"
 
 #include <QLocale>
@@ -43,12 +44,7 @@ double PositionAmountSum::value() const {
 }
 
 QString PositionQuoteBook::normalizeSymbol(const QString& symbol) {
-    QString out;
-    out.reserve(symbol.size());
-    for (const QChar c : symbol)
-        if (!c.isSpace())
-            out.append(c.toUpper());
-    return out;
+    return SymbolMatcher::key(symbol);
 }
 
 std::optional<PositionQuote> PositionQuoteBook::quoteForSymbol(const QString& symbol) const {

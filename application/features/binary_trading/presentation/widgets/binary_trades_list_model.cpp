@@ -44,12 +44,8 @@ double livePriceForTrade(const BinaryTrade& trade, const QHash<QString, double>&
         for (auto it = quotes.constBegin(); it != quotes.constEnd(); ++it)
             if (it.value() > 0)
                 keys.append(it.key());
-        std::sort(keys.begin(), keys.end()); // the same choice whatever the hash's order
-        for (int i = 0; i < keys.size(); ++i)
-            if (matcher.offer(i, keys[i]) == SymbolMatcher::Strength::exact)
-                break;
-        if (const std::optional<int> best = matcher.best())
-            return quotes.value(keys[*best]);
+        if (const std::optional<QString> best = matcher.bestKeyOf(keys))
+            return quotes.value(*best);
     }
     return 0;
 }
