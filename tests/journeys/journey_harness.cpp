@@ -384,8 +384,10 @@ QWidget* JourneyTest::waitForNamed(const QString& objectName, QWidget* scope, st
     }
     QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
     edit->setFocus(Qt::MouseFocusReason);
-    // Typed over the selected old text, as a person replaces a value.
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    // Typed over the selected old text, as a person replaces a value: End, then Shift+Home (a
+    // window's own Ctrl+A shortcut may take the select-all chord).
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
     if (text.isEmpty())
         QTest::keyClick(edit, Qt::Key_Backspace);
     else

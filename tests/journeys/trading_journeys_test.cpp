@@ -354,8 +354,8 @@ const JourneyRole kClientRole[] = {{"client", false}};
 INSTANTIATE_TEST_SUITE_P(Client, SquareOffJourney, ::testing::ValuesIn(kClientRole), journeyRoleName);
 INSTANTIATE_TEST_SUITE_P(Staff, SquareOffJourney, ::testing::ValuesIn(kStaffRoles), journeyRoleName);
 
-// The staff's limit order for a client reaches the server but is not listed in their Pending
-// Orders afterwards: disabled until that is found out.
+// The staff's ticket for a client sends the live price instead of the typed one (the field
+// shows the live price again right after typing): disabled until that is found out.
 INSTANTIATE_TEST_SUITE_P(Client, LimitOrderJourney, ::testing::ValuesIn(kClientRole), journeyRoleName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Staff, LimitOrderJourney, ::testing::ValuesIn(kStaffRoles), journeyRoleName);
 
