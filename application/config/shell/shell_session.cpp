@@ -8,7 +8,7 @@ bool sessionIsClient(const ShellSession* session) {
     if (!session)
         return true;
     const ShellSessionView view = session->view();
-    return view.signedIn && view.role && view.role->trimmed().toLower() == u"client";
+    return view.signedIn && view.role && UserRoles::isClientSessionRole(*view.role);
 }
 
 bool sessionSeesSpread(const ShellSession* session) {

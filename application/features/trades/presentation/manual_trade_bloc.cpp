@@ -1,5 +1,6 @@
 #include "features/trades/presentation/manual_trade_bloc.h"
 
+#include "core/utils/user_roles.h"
 #include "features/order_entry/domain/trade_lot_quantity.h"
 
 #include <QPointer>
@@ -18,8 +19,7 @@ std::optional<QString> manualTradeTrimmed(const QVariant& value) {
 }
 
 bool manualTradeIsClient(const User& user) {
-    const QString type = user.type.trimmed().toLower();
-    return type == u"client" || type.contains(u"client");
+    return UserRoles::kindOf(user.type) == UserRoleKind::client;
 }
 
 void manualTradeWalk(const QList<UserHierarchyNode>& nodes, const std::function<bool(const User&)>& isSessionUser,

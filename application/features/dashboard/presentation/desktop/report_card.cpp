@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/user_roles.h"
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/svg_icon.h"
@@ -381,7 +382,7 @@ QPair<QColor, QColor> ReportCard::accent() const {
 }
 
 bool ReportCard::userChoiceShown() const {
-    return !(m_in.role && m_in.role->toLower() == u"client");
+    return !(m_in.role && UserRoles::isClientSessionRole(*m_in.role));
 }
 
 bool ReportCard::chartShown() const {
