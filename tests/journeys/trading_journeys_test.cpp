@@ -354,10 +354,8 @@ const JourneyRole kClientRole[] = {{"client", false}};
 INSTANTIATE_TEST_SUITE_P(Client, SquareOffJourney, ::testing::ValuesIn(kClientRole), journeyRoleName);
 INSTANTIATE_TEST_SUITE_P(Staff, SquareOffJourney, ::testing::ValuesIn(kStaffRoles), journeyRoleName);
 
-// The staff's ticket for a client sends the live price instead of the typed one (the field
-// shows the live price again right after typing): disabled until that is found out.
 INSTANTIATE_TEST_SUITE_P(Client, LimitOrderJourney, ::testing::ValuesIn(kClientRole), journeyRoleName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Staff, LimitOrderJourney, ::testing::ValuesIn(kStaffRoles), journeyRoleName);
+INSTANTIATE_TEST_SUITE_P(Staff, LimitOrderJourney, ::testing::ValuesIn(kStaffRoles), journeyRoleName);
 
 // The administrators delete trades: the deleted trade leaves Trades and is listed in Deleted Trade.
 using StaffJourney = RoleJourney;

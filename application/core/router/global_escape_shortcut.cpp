@@ -44,6 +44,8 @@ void GlobalEscapeShortcut::bind() {
     m_shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     m_shortcut->setContext(Qt::WindowShortcut);
     m_shortcut->setAutoRepeat(true);
+    // A modal dialog holds the window's input, yet Escape still closes it when it may be closed.
+    m_shortcut->setProperty(CommonDialog::kReachesModalDialogs, true);
     connect(m_shortcut, &QShortcut::activated, this, &GlobalEscapeShortcut::invoke);
 }
 
@@ -52,13 +54,7 @@ bool GlobalEscapeShortcut::blocked() const {
         return true;
     if (!m_window)
         return false;
-    if (WindowContext::of(m_window)->noInternetShowing)
-        return true;
-    for (CommonDialog* dialog : CommonDialog::openDialogs(m_window)) {
-        if (dialog->isModal())
-            return true;
-    }
-    return false;
+    return WindowContext::of(m_window)->noInternetShowing;
 }
 
 void GlobalEscapeShortcut::invoke() {

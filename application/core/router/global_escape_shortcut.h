@@ -25,7 +25,8 @@ struct GlobalEscapeHooks {
 // The application-wide Escape key of a window (plain Escape, repeats included): closes the
 // pop-out menu on top, else the most recent closable dialog, else lets the create-user wizard
 // handle it, else pops a route, else returns to "/market-watch" (nothing on "/" or on the
-// market watch itself). Nothing happens while a blocking prompt or a modal dialog is showing.
+// market watch itself). Nothing happens while a blocking prompt is showing; a dialog that the
+// person may not close (a mandatory password change) keeps Escape, modal or not.
 // It binds to the window that holds `anchor` once the anchor is shown in it.
 class GlobalEscapeShortcut : public QObject {
     Q_OBJECT

@@ -137,6 +137,22 @@ TEST_F(GlobalEscapeTest, DialogsTakeTheKeyboardAndModalOnesKeepEscapeAndInput) {
     EXPECT_EQ(pageField->text(), QStringLiteral("/trades!"));
 }
 
+// A modal dialog that may be closed (the order ticket) is closed by Escape like any other,
+// though it holds the window's input; the page beneath stays.
+TEST_F(GlobalEscapeTest, AModalDialogThatMayBeClosedClosesOnEscape) {
+    navigator.pushNamed("/trades");
+    auto* content = new QWidget;
+    (new QVBoxLayout(content))->addWidget(new QLineEdit(content));
+    bool removed = false;
+    CommonDialog* dialog = CommonDialog::show(
+        navigator.topPage(), {.content = content, .onRemoved = [&] { removed = true; }, .modal = true});
+    ASSERT_NE(dialog, nullptr);
+    pressEscape();
+    EXPECT_TRUE(CommonDialog::openDialogs(&window).isEmpty());
+    EXPECT_TRUE(removed);
+    EXPECT_EQ(top(), QStringLiteral("/trades"));
+}
+
 TEST_F(GlobalEscapeTest, TheNoInternetNoticeIgnoresEscape) {
     navigator.pushNamed("/trades");
     navigator.pushNamed("/deals");

@@ -128,8 +128,11 @@ protected:
             return false;
         const QWidget* widget = qobject_cast<const QWidget*>(watched);
         if (!widget) {
-            if (const auto* shortcut = qobject_cast<const QShortcut*>(watched))
+            if (const auto* shortcut = qobject_cast<const QShortcut*>(watched)) {
+                if (shortcut->property(CommonDialog::kReachesModalDialogs).toBool())
+                    return false;
                 widget = qobject_cast<const QWidget*>(shortcut->parent());
+            }
         }
         if (!widget || widget->window() != m_dialog->window() || m_inside(widget))
             return false;
@@ -584,8 +587,12 @@ void CommonDialog::build() {
     padded->setObjectName(QStringLiteral("dialog_body"));
     auto* padLayout = new QVBoxLayout(padded);
     padLayout->setContentsMargins(m_options.contentPadding.value_or(QMargins(20, 20, 20, 20)));
-    padLayout->addWidget(content);
-    padLayout->addStretch(1);
+    if (m_options.fillsWindow) {
+        padLayout->addWidget(content, 1);
+    } else {
+        padLayout->addWidget(content);
+        padLayout->addStretch(1);
+    }
     m_body = content;
     m_padded = padded;
     padded->installEventFilter(this);
@@ -672,6 +679,12 @@ void CommonDialog::placeInWindow() {
     if (m_placing)
         return;
     m_placing = true;
+    if (m_options.fillsWindow && parentWidget()) {
+        m_drawn = QRectF(QPointF(0, 0), QSizeF(parentWidget()->size()));
+        setGeometry(m_drawn.toRect());
+        m_placing = false;
+        return;
+    }
     const DialogGeometry rules = geometryRules();
     const double w = m_resizable ? m_rect.width() : rules.fixedWidth();
     const double h = followsContent() ? std::min(contentHeight(), rules.maxHeight()) : m_rect.height();

@@ -56,6 +56,9 @@ struct CommonDialogOptions {
     // A modal dialog takes every mouse and keyboard input of its window until it leaves: a
     // barrier covers the page beneath it and keys, shortcuts and focus stay inside it.
     bool modal = false;
+    // The card covers the whole window and follows its size, its content taking all of it (the
+    // order ticket); position, width and height are then ignored.
+    bool fillsWindow = false;
 };
 
 // The one dialog frame of the desktop screens: an overlay entry of the window (no barrier),
@@ -89,6 +92,9 @@ public:
                                                          std::function<QCoro::Task<std::optional<T>>(QWidget*)> picker);
 
     static constexpr int kEntranceMs = 240;
+    // A window shortcut with this property set to true still reaches the window while a modal
+    // dialog holds its input (the window's Escape key, which decides for itself what to close).
+    static constexpr const char* kReachesModalDialogs = "bvReachesModalDialogs";
 
     ~CommonDialog() override;
 

@@ -181,10 +181,13 @@ bool showsFocusRing(const QWidget* widget) {
 }
 
 void paintFocusRing(QPainter& painter, const QRectF& box, double radius, bool dark) {
+    paintFocusRing(painter, box, radius, ThemePalette(dark));
+}
+
+void paintFocusRing(QPainter& painter, const QRectF& box, double radius, const ThemePalette& palette) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    const ThemePalette palette(dark);
     painter.setPen(QPen(palette.role(VisualRole::focus), 2));
     painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
     painter.setPen(QPen(palette.role(VisualRole::focusInner), 1));

@@ -52,6 +52,10 @@ QColor mix(const QColor& a, const QColor& b, double t);
 class QPainter;
 class QWidget;
 
+namespace brakenvale {
+class ThemePalette;
+}
+
 namespace brakenvale::widget_tokens {
 
 // The few arguments of the Open Sans style the controls use, each with its default, so that
@@ -72,6 +76,8 @@ QString thinScrollBarStyle(bool dark);
 // The keyboard focus ring every custom-drawn control draws while it has the focus: an accent
 // line around `box` with a light inner line, so it shows on accent fills and on plain ones.
 void paintFocusRing(QPainter& painter, const QRectF& box, double radius, bool dark);
+// The same ring in the colours of `palette` (the theme in force where it is drawn).
+void paintFocusRing(QPainter& painter, const QRectF& box, double radius, const ThemePalette& palette);
 
 // Whether `widget` wears its focus ring now: it has the focus, and the person moves through the
 // controls with Tab (pressed since the last mouse press). A control focused by a click, by the

@@ -3,6 +3,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/utils/number_format.h"
 #include "core/widgets/common/plain_label.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -12,9 +13,11 @@
 #include "features/order_entry/presentation/desktop/order_fields.h"
 #include "features/order_entry/presentation/desktop/order_result_dialogs.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -168,6 +171,8 @@ void CommonOrderDialog::build() {
     panel->addWidget(m_margin);
 
     auto* scroll = new QScrollArea(m_panel);
+    m_fieldsScroll = scroll;
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
@@ -189,6 +194,8 @@ void CommonOrderDialog::build() {
                 m_services.dialog->add(UpdateClientNameEvent{name, id});
         });
         column->addWidget(m_clientPicker);
+        // Enter on the field with a client chosen places the order instead of opening the list.
+        m_clientPicker->dropdown()->installEventFilter(this);
     }
     auto* types = new QWidget(fields);
     applySemantics(types, QStringLiteral("order_type_dropdown"), QStringLiteral("Order Type"));
@@ -273,17 +280,15 @@ void CommonOrderDialog::build() {
                                    .liveUpdate = false,
                                    .onChanged =
                                        [this](double v) {
-                                           if (!m_services.dialog)
-                                               return;
-                                           const double tick = m_services.dialog->state().tickSize;
-                                           m_services.dialog->add(
-                                               UpdatePriceEvent{TradeOrderPricePrecision::normalizeLimitStopPrice(
-                                                   v, tick > 0 ? std::optional<double>(tick) : std::nullopt)});
+                                           if (m_services.dialog)
+                                               m_services.dialog->add(UpdatePriceEvent{limitStopPrice(v)});
                                        },
                                    .semanticsId = QStringLiteral("order_price_input"),
                                    .semanticsLabel = QStringLiteral("Price")},
                                   m_priceHolder);
     priceLayout->addWidget(m_price);
+    // The place button quotes the price being typed, the one a press would send.
+    connect(m_price->input(), &QLineEdit::textEdited, this, [this] { render(); });
     column->addWidget(m_priceHolder);
     m_netPosition = new TradeNetPositionSummary(m_services.netPositions, fields);
     column->addWidget(m_netPosition);
@@ -313,9 +318,43 @@ void CommonOrderDialog::layoutAreas() {
 }
 
 bool CommonOrderDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setMinimumHeight(parentWidget()->height());
+    if (m_clientPicker && watched == m_clientPicker->dropdown() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool chosen = m_services.dialog && m_services.dialog->state().clientProfileId.has_value();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && chosen && !m_clientPicker->dropdown()->isOpen()) {
+            submitFromKeyboard();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+QList<QWidget*> CommonOrderDialog::focusChain() const {
+    QList<QWidget*> chain{m_buyTab, m_sellTab};
+    if (m_clientPicker)
+        chain.append(m_clientPicker->dropdown());
+    for (QAbstractButton* tab : m_typeTabs)
+        chain.append(tab);
+    chain << m_quantity->input() << m_lot->input() << m_price->input() << m_placeButton;
+    chain.removeIf([this](QWidget* w) { return !w->isVisibleTo(this) || !w->isEnabled(); });
+    return chain;
+}
+
+bool CommonOrderDialog::focusNextPrevChild(bool next) {
+    const QList<QWidget*> chain = focusChain();
+    if (chain.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    const QWidget* focused = QApplication::focusWidget();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < chain.size() && at < 0; ++i)
+        if (focused && (chain[i] == focused || chain[i]->isAncestorOf(focused)))
+            at = i;
+    const qsizetype n = chain.size();
+    const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (m_fieldsScroll && m_fieldsScroll->widget()->isAncestorOf(chain[to]))
+        m_fieldsScroll->ensureWidgetVisible(chain[to]);
+    return true;
 }
 
 void CommonOrderDialog::resizeEvent(QResizeEvent*) {
@@ -449,8 +488,9 @@ void CommonOrderDialog::render() {
     }
     m_priceHolder->setVisible(!market);
 
-    const double actionQuote =
-        market ? resolveMarketQuotePrice(m_services, s.exchange, s.isSell(), s.symbol, std::nullopt) : s.price;
+    const double actionQuote = market
+                                   ? resolveMarketQuotePrice(m_services, s.exchange, s.isSell(), s.symbol, std::nullopt)
+                                   : limitStopPrice(m_price->pendingValue());
     m_margin->setFigures(m_tradeContext, m_marginLoading, s.quantity, s.lot, actionQuote);
     const std::optional<TradeMarketSnapshot> snapshot =
         m_services.market ? m_services.market->snapshot() : std::nullopt;
@@ -640,20 +680,23 @@ void CommonOrderDialog::selectOrderType(const QString& value) {
         return;
     const double remembered = m_services.dialog->state().price;
     m_services.dialog->add(UpdateOrderTypeEvent{value});
-    QTimer::singleShot(0, this, [this, value, remembered] {
-        if (!m_services.dialog || !m_services.dialog->dialogShown)
-            return;
-        if (requestOrderType(value) == u"MARKET") {
-            syncLiveQuotePrice();
-            return;
-        }
-        const double price = remembered > 0 ? remembered : liveQuotePrice();
-        if (price > 0) {
-            const double tick = m_services.dialog->state().tickSize;
-            m_services.dialog->add(UpdatePriceEvent{TradeOrderPricePrecision::normalizeLimitStopPrice(
-                price, tick > 0 ? std::optional<double>(tick) : std::nullopt)});
-        }
-    });
+    // The ticket has taken the new type already (its handlers run at once): the starting price
+    // is set now, not on a later turn, where it would overwrite a price typed meanwhile.
+    if (!m_services.dialog->dialogShown)
+        return;
+    if (requestOrderType(value) == u"MARKET") {
+        syncLiveQuotePrice();
+        return;
+    }
+    const double price = remembered > 0 ? remembered : liveQuotePrice();
+    if (price > 0)
+        m_services.dialog->add(UpdatePriceEvent{limitStopPrice(price)});
+}
+
+double CommonOrderDialog::limitStopPrice(double typed) const {
+    const double tick = m_services.dialog ? m_services.dialog->state().tickSize : 0;
+    return TradeOrderPricePrecision::normalizeLimitStopPrice(typed,
+                                                             tick > 0 ? std::optional<double>(tick) : std::nullopt);
 }
 
 void CommonOrderDialog::placeSide(bool isSell) {
@@ -674,9 +717,6 @@ void CommonOrderDialog::submitOrder() {
         return;
     const OrderDialogState s = m_services.dialog->state();
     const QString type = requestOrderType(s.orderType);
-    auto warn = [this](const QString& message) {
-        AppToast::show(this, {.message = message, .tone = SnackBarTone::warning});
-    };
     if (s.symbol.trimmed().isEmpty())
         return warn(QStringLiteral("Select a symbol before placing an order."));
     const bool clientSession = m_services.isClientSession && m_services.isClientSession();
@@ -700,6 +740,16 @@ void CommonOrderDialog::submitOrder() {
     if (!clientSession)
         params.profileId = s.clientProfileId;
     m_services.placement->add(SubmitPlaceOrderEvent{params});
+}
+
+void CommonOrderDialog::warn(const QString& message) {
+    // At the window's top edge: the place button sits at the panel's foot in both layouts.
+    AppToast::show(this, {.message = message, .tone = SnackBarTone::warning, .margin = QMargins(16, 64, 16, 0)});
+}
+
+void CommonOrderDialog::submitFromKeyboard() {
+    if (!(m_services.placement && m_services.placement->state().status == PlaceOrderStatus::loading))
+        submitOrder();
 }
 
 void CommonOrderDialog::onPlacementState() {
@@ -772,8 +822,7 @@ void CommonOrderDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (!(m_services.placement && m_services.placement->state().status == PlaceOrderStatus::loading))
-            submitOrder();
+        submitFromKeyboard();
         return;
     }
     QWidget::keyPressEvent(event);

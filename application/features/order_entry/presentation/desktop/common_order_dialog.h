@@ -21,6 +21,7 @@
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 class QStackedLayout;
 
 namespace brakenvale {
@@ -100,6 +101,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab go round the order panel's controls, top to bottom.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     static void show(QWidget* context, const OrderEntryServices& services, const QString& exchange,
@@ -119,6 +122,14 @@ private:
     static QCoro::Task<> fetchTradeContext(QPointer<CommonOrderDialog> self, TradeWalletRepository* wallet,
                                            qint64 symbolId, bool forMargin);
     void focusPlaceButton();
+    // Enter: submits the ticket unless a submission is loading.
+    void submitFromKeyboard();
+    // The panel's keyboard stops in Tab order: those shown and enabled now.
+    QList<QWidget*> focusChain() const;
+    // A limit or stop price as the ticket takes it: normalised for the ticket's tick size.
+    double limitStopPrice(double typed) const;
+    // A warning toast that leaves the place button in view.
+    void warn(const QString& message);
     void layoutAreas();
     QString symbolDisplayLabel() const;
     std::optional<MarketItem> liveItem() const;
@@ -140,6 +151,7 @@ private:
 
     QWidget* m_marketArea = nullptr;
     QWidget* m_panel = nullptr;
+    QScrollArea* m_fieldsScroll = nullptr;
     QLabel* m_chart = nullptr;
     QWidget* m_chartView = nullptr;
     QString m_chartSymbol;

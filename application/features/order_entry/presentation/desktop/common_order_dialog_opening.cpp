@@ -136,6 +136,7 @@ void CommonOrderDialog::show(QWidget* context, const OrderEntryServices& service
     frame.resizable = false;
     frame.dragFromBody = false;
     frame.modal = true;
+    frame.fillsWindow = true;
     frame.contentPadding = QMargins(0, 0, 0, 0);
     frame.onRemoved = [bloc = QPointer<OrderDialogBloc>(bloc)] {
         if (!bloc)
@@ -147,12 +148,6 @@ void CommonOrderDialog::show(QWidget* context, const OrderEntryServices& service
     CommonDialog* shown = CommonDialog::show(window, frame);
     if (shown)
         shown->finishEntrance();
-    // The frame's body gives its content only the height it asks for: the ticket
-    // takes it all.
-    if (QWidget* body = dialog->parentWidget()) {
-        body->installEventFilter(dialog);
-        dialog->setMinimumHeight(body->height());
-    }
 }
 
 void CommonOrderDialog::resolveSizes(QPointer<QWidget> context, OrderEntryServices services, QString exchange,

@@ -51,6 +51,8 @@ public:
     void setSelectedName(const QString& name);
     QStringList names() const;
     bool isLoading() const { return m_loading; }
+    // The field that takes the keyboard (the owner filters its keys).
+    AppDropdown* dropdown() const { return m_dropdown; }
     // What a chosen text does (the dropdown's change handler).
     void choose(const QString& text);
 

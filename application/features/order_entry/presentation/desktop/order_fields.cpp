@@ -225,24 +225,31 @@ void OrderPriceField::reportLive(const QString& raw) {
         report(std::clamp(normalize(number), m_options.min, m_options.max));
 }
 
-void OrderPriceField::commit() {
-    m_typed = false;
-    const QString text = input()->text().trimmed();
-    if (text.isEmpty()) {
-        setInputText(QStringLiteral("0"));
-        report(0);
-        return;
-    }
+std::optional<double> OrderPriceField::committedValueOf(const QString& raw) const {
+    const QString text = raw.trimmed();
+    if (text.isEmpty())
+        return 0.0;
     bool ok = false;
     const double number = text.toDouble(&ok);
     // A point alone is no number.
-    if (!ok || !text.contains(QRegularExpression(QStringLiteral("[0-9]")))) {
+    if (!ok || !text.contains(QRegularExpression(QStringLiteral("[0-9]"))))
+        return std::nullopt;
+    return std::clamp(normalize(number), m_options.min, m_options.max);
+}
+
+double OrderPriceField::pendingValue() const {
+    return m_typed ? committedValueOf(input()->text()).value_or(m_options.value) : m_options.value;
+}
+
+void OrderPriceField::commit() {
+    m_typed = false;
+    const std::optional<double> value = committedValueOf(input()->text());
+    if (!value) {
         setInputText(format(m_options.value));
         return;
     }
-    const double value = std::clamp(normalize(number), m_options.min, m_options.max);
-    setInputText(format(value));
-    report(value);
+    setInputText(format(*value));
+    report(*value);
 }
 
 void OrderPriceField::stepUp() {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -86,6 +87,9 @@ public:
     explicit OrderPriceField(Options options, QWidget* parent = nullptr);
 
     double value() const { return m_options.value; }
+    // The value a commit would take now: the text typed since the last commit when it reads as
+    // a number (empty reads as 0), else the value.
+    double pendingValue() const;
     // A new value (or decimals and step) from the owner; the text follows unless the input has focus.
     void setValue(double value);
     void setPrecision(int decimals, double step);
@@ -104,6 +108,9 @@ protected:
 
 private:
     int digits() const;
+    // What a commit of `text` takes: its number rounded and clamped, 0 for no text, none for a
+    // text that is no number (a point alone).
+    std::optional<double> committedValueOf(const QString& text) const;
     void report(double value);
     Options m_options;
     // Text typed since the last commit: what the owner passes in meanwhile (a value, a new

@@ -1,6 +1,7 @@
 #include "features/order_entry/presentation/desktop/order_ticket_buttons.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/widget_tokens.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -13,7 +14,8 @@ OrderTabButton::OrderTabButton(const QString& text, Tone tone, QWidget* parent)
     setText(text);
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // A stop of the ticket's Tab order (Space selects it); a click leaves the focus where it is.
+    setFocusPolicy(Qt::TabFocus);
     setMinimumHeight(32);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -43,6 +45,8 @@ void OrderTabButton::paintEvent(QPaintEvent*) {
     // A selected tab is filled with its colour and reads white in both themes.
     p.setPen(isChecked() ? QColor(Qt::white) : m_tone == Tone::neutral ? palette.role(VisualRole::text) : colour);
     p.drawText(rect(), Qt::AlignCenter, text());
+    if (widget_tokens::showsFocusRing(this))
+        widget_tokens::paintFocusRing(p, rect(), 7, palette);
 }
 
 OrderPlaceButton::OrderPlaceButton(QWidget* parent) : QAbstractButton(parent) {
@@ -141,6 +145,8 @@ void OrderPlaceButton::paintEvent(QPaintEvent*) {
     const QFontMetrics metrics(font);
     p.drawText(bar.adjusted(12, 0, -12, 0), Qt::AlignCenter,
                metrics.elidedText(text(), Qt::ElideRight, int(bar.width()) - 24));
+    if (widget_tokens::showsFocusRing(this))
+        widget_tokens::paintFocusRing(p, bar.adjusted(-2, -1, 2, 1), 9, palette);
 }
 
 } // namespace brakenvale

@@ -55,12 +55,13 @@ QString tradeMarginNumberText(double value) {
 
 TradeMarginStatsRow::TradeMarginStatsRow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("trade_margin_stats_row"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(10);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 4, 0, 4);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
     for (int i = 0; i < 4; ++i) {
         auto* tile = new QWidget(this);
-        // Four tiles of one width whatever their texts; a value too long for its tile is cut.
+        // Tiles of one width whatever their texts; a value still too long for its tile is cut.
         tile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto* column = new QVBoxLayout(tile);
         column->setContentsMargins(0, 0, 0, 0);
@@ -74,11 +75,35 @@ TradeMarginStatsRow::TradeMarginStatsRow(QWidget* parent) : QWidget(parent) {
         value->setObjectName(QStringLiteral("margin_value_%1").arg(i));
         column->addWidget(caption);
         column->addWidget(value);
-        row->addWidget(tile, 1);
+        m_tiles.append(tile);
         m_captions.append(caption);
         m_values.append(value);
     }
     setFigures(std::nullopt, false, 0, 0, 0);
+}
+
+void TradeMarginStatsRow::arrangeTiles() {
+    auto* grid = static_cast<QGridLayout*>(layout());
+    int widest = 0;
+    for (QLabel* value : m_values)
+        widest = std::max(widest, value->fontMetrics().horizontalAdvance(value->text()));
+    const int gap = grid->horizontalSpacing();
+    const int room = contentsRect().width();
+    const int columns = room <= 0 || 4 * widest + 3 * gap <= room ? 4 : 2;
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    for (QWidget* tile : m_tiles)
+        grid->removeWidget(tile);
+    for (int i = 0; i < m_tiles.size(); ++i)
+        grid->addWidget(m_tiles[i], i / columns, i % columns);
+    for (int c = 0; c < 4; ++c)
+        grid->setColumnStretch(c, c < columns ? 1 : 0);
+}
+
+void TradeMarginStatsRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrangeTiles();
 }
 
 void TradeMarginStatsRow::setFigures(const std::optional<SymbolTradeContext>& context, bool loading, qint64 quantity,
@@ -94,6 +119,7 @@ void TradeMarginStatsRow::setFigures(const std::optional<SymbolTradeContext>& co
     m_values[2]->setText(loading ? dots : tradeMarginNumberText(context ? group.displayBreakup() : 0));
     m_captions[3]->setText(group.maxLabel());
     m_values[3]->setText(loading ? dots : tradeMarginNumberText(context ? group.displayMax() : 0));
+    arrangeTiles();
 }
 
 QString TradeMarginStatsRow::caption(int index) const {

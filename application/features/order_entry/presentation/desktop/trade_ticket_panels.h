@@ -23,7 +23,9 @@ QString tradeMarginAmountText(double value);
 QString tradeMarginNumberText(double value);
 
 // The ticket's four money and size figures: free margin, the margin this order requires, and the
-// group's break-up and maximum sizes ("..." while the trade context loads).
+// group's break-up and maximum sizes ("..." while the trade context loads). The four tiles are of
+// one width: in one row when every value fits its tile whole, else in two rows of two, so that a
+// crore of margin still reads in full on the ticket's narrow panel.
 class TradeMarginStatsRow : public QWidget {
     Q_OBJECT
 public:
@@ -34,13 +36,21 @@ public:
     // The caption and value shown in tile `index` (0..3).
     QString caption(int index) const;
     QString valueText(int index) const;
+    // Tiles per row now: 4 or 2.
+    int columns() const { return m_columns; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Lays the tiles in the rows that let every value show whole at the row's width.
+    void arrangeTiles();
+
+    QList<QWidget*> m_tiles;
     QList<QLabel*> m_captions;
     QList<QLabel*> m_values;
+    int m_columns = 0;
 };
 
 // The trader's open quantity and average price in the ticket's symbol, found among the
