@@ -4,6 +4,8 @@
 // BM_MarketWatchTenSecondsOfTicks runs 10 simulated seconds (200 windows) through the flush
 // timer itself, with ticks that carry the range and the quantities; it reports the flush time
 // per batch (mean and worst) and the states emitted per simulated second.
+// BM_MarketWatchFlushAtScale runs frames against up to 100,000 quoted rows (rows and tick rate
+// as arguments).
 // BM_MarketWatchMergeDefaults merges 2,000 default rows with 100 local rows;
 // BM_MarketWatchMergeAndEnrichDefaults enriches the result from 2,000 symbol settings too.
 #include "bench/market_watch_bench_fakes.h"
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -143,6 +146,99 @@ void BM_MarketWatchTenSecondsOfTicks(benchmark::State& state) {
     state.counters["ticks_per_batch"] = kTicksPerWindow;
 }
 BENCHMARK(BM_MarketWatchTenSecondsOfTicks)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The holder at scale: `rows` rows (one symbol each, every one quoted once before the run) and
+// a stream of `ticks per second` spread over them, frame by frame at 60 frames a second with a
+// flush every third frame (50 ms). One iteration is one frame: the intake of its ticks and, every
+// third frame, the flush with its one emitted state. Reports the mean, p99 and worst frame, the
+// frames over 16.7 ms, and the flush's cost per tick it carried and per quote it wrote (ticks of
+// one symbol within a window are one quote). Arguments: rows, ticks per second.
+void BM_MarketWatchFlushAtScale(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    const int ticksPerSecond = int(state.range(1));
+    bench::BenchPriceConnection connection;
+    bench::BenchMarketData marketData;
+    MarketWatchBloc::Options options;
+    options.hasActiveAuthSession = [] { return true; };
+    options.flushInterval = std::chrono::hours(1); // the benchmark flushes by itself
+    MarketWatchBloc bloc(connection, marketData, nullptr, options);
+    bloc.add(RestoreMarketWatchStateEvent{MarketWatchState(benchLoadedRows(rows))});
+    bloc.add(StartWebSocketConnectionEvent{false});
+    // The frames are made before the run: a frame's cost is the holder's alone.
+    std::vector<WsFrame> ticks[2];
+    for (int variant = 0; variant < 2; ++variant) {
+        ticks[variant].reserve(std::size_t(rows));
+        for (int i = 0; i < rows; ++i) {
+            const double price = 100.0 + i + variant * 0.05;
+            ticks[variant].push_back(WsFrame::fromTick(WsTick{benchSymbol(i), price, price + 0.5, price + 0.2, 0.5}));
+        }
+    }
+    for (int i = 0; i < rows; ++i)
+        connection.deliver(ticks[0][std::size_t(i)]);
+    bloc.add(FlushPendingWebSocketTicksEvent{});
+    const MarketWatchLoaded* loaded = loadedStateOf(bloc.state());
+    if (!loaded || loaded->liveQuotesBySymbol.size() != rows) {
+        state.SkipWithError("the rows were not quoted");
+        return;
+    }
+
+    // Symbols in a fixed stride, so that a window quotes distinct symbols while it carries no
+    // more ticks than there are rows.
+    const int stride = rows > 7919 ? 7919 : 7;
+    int symbol = 0;
+    int n = 0;
+    double carry = 0;
+    int frame = 0;
+    qint64 windowTicks = 0;
+    double flushNanos = 0;
+    qint64 flushedTicks = 0;
+    qint64 writtenQuotes = 0;
+    std::vector<double> frames;
+    frames.reserve(600);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        carry += double(ticksPerSecond) / 60;
+        for (; carry >= 1; carry -= 1) {
+            connection.deliver(ticks[++n % 2][std::size_t(symbol)]);
+            symbol = (symbol + stride) % rows;
+            ++windowTicks;
+        }
+        if (++frame % 3 == 0) {
+            const int pending = bloc.pendingTickCount();
+            QElapsedTimer flushTimer;
+            flushTimer.start();
+            bloc.add(FlushPendingWebSocketTicksEvent{});
+            flushNanos += double(flushTimer.nsecsElapsed());
+            flushedTicks += windowTicks;
+            writtenQuotes += pending;
+            windowTicks = 0;
+        }
+        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::vector<double> sorted = frames;
+    std::sort(sorted.begin(), sorted.end());
+    double total = 0;
+    for (double ms : frames)
+        total += ms;
+    state.counters["rows"] = rows;
+    state.counters["mean_frame_ms"] = total / double(frames.size());
+    state.counters["p99_frame_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    state.counters["max_frame_ms"] = sorted.back();
+    state.counters["frames_over_16_7ms"] =
+        double(std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > 16.7; }));
+    state.counters["flush_ns_per_tick"] = flushedTicks ? flushNanos / double(flushedTicks) : 0;
+    state.counters["flush_ns_per_quote"] = writtenQuotes ? flushNanos / double(writtenQuotes) : 0;
+}
+BENCHMARK(BM_MarketWatchFlushAtScale)
+    ->Args({1000, 20000})
+    ->Args({100000, 20000})
+    ->Args({300, 6000})
+    ->Args({30000, 6000})
+    ->Args({300, 20000})
+    ->Args({30000, 20000})
+    ->Iterations(600)
+    ->Unit(benchmark::kMicrosecond);
 
 // Merging 2,000 default rows into 100 local rows: the All-tab union, de-duplication and the
 // carrying over of the previous rows' prices.

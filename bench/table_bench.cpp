@@ -1,6 +1,7 @@
 // Hot paths of the data table: sorting, filtering into a new list and content fit over
 // 100,000 rows; live price ticks on 1,000 rows as the UI thread pays for them per frame; a
-// keyed live list of 100,000 rows under a shown table; a page appended to 50,000 rows.
+// keyed live list of 100,000 rows under a shown table; removals from keyed lists of up to
+// 10,000,000 rows; a page appended to 50,000 rows.
 #include "core/widgets/desktop/table/column_state.h"
 #include "core/widgets/desktop/table/content_fit_measurer.h"
 #include "core/widgets/desktop/table/live_table_rows.h"
@@ -233,6 +234,72 @@ void BM_LiveKeyed100kFrame(benchmark::State& state) {
     state.counters["rows"] = table.model().rowCount();
 }
 BENCHMARK(BM_LiveKeyed100kFrame)->Arg(0)->Arg(1)->Arg(2)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// A live frame on a long keyed list under a shown, unsorted table: ~17 upserts of known keys
+// and ~2 removals (1,000 upserts and 100 removals a second at 60 frames a second), then the
+// frame's flush and paint. One iteration is one frame; the argument is the number of rows
+// (100,000, 1,000,000 and 10,000,000): a frame should cost about the same at each.
+void BM_LiveKeyedRemovalFrame(benchmark::State& state) {
+    const int count = int(state.range(0));
+    std::vector<Row> initial;
+    initial.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        initial.push_back({QStringLiteral("SYM%1").arg(i), 100 + double(i % 5000), qint64(i % 10000)});
+    auto rows = std::make_shared<LiveTableRows<Row>>(std::move(initial), liveFunctions());
+    ViewDataTable table(liveTableOptions());
+    table.resize(1200, 800);
+    table.setRows(rows, 1);
+    table.show();
+    QCoreApplication::processEvents();
+    int resets = 0;
+    QObject::connect(&table.model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> move(-0.5, 0.5);
+    std::vector<int> live(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        live[std::size_t(i)] = i;
+    double upsertCarry = 0, removeCarry = 0;
+    std::vector<double> frames;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        upsertCarry += 1000.0 / 60;
+        removeCarry += 100.0 / 60;
+        for (; upsertCarry >= 1; upsertCarry -= 1) {
+            const QString key = QStringLiteral("SYM%1").arg(live[rng() % live.size()]);
+            Row changed = *rows->find(key);
+            changed.ltp += move(rng);
+            rows->upsert(std::move(changed));
+        }
+        for (; removeCarry >= 1; removeCarry -= 1) {
+            const std::size_t at = rng() % live.size();
+            rows->remove(QStringLiteral("SYM%1").arg(live[at]));
+            live[at] = live.back();
+            live.pop_back();
+        }
+        table.model().flushPendingChanges();
+        QCoreApplication::processEvents();
+        frames.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::vector<double> sorted = frames;
+    std::sort(sorted.begin(), sorted.end());
+    double total = 0;
+    for (double ms : frames)
+        total += ms;
+    state.counters["mean_ms"] = total / double(frames.size());
+    state.counters["p99_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    state.counters["max_ms"] = sorted.back();
+    state.counters["resets"] = resets;
+    state.counters["rows"] = table.model().rowCount();
+    if (table.model().rowCount() != int(live.size()))
+        state.SkipWithError("the table lost track of its rows");
+}
+BENCHMARK(BM_LiveKeyedRemovalFrame)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Iterations(120)
+    ->Unit(benchmark::kMicrosecond);
 
 // A page of 500 appended to 50,000 shown rows (arg 0: unsorted, 1: sorted, the page's rows
 // spread over the whole order).

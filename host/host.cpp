@@ -5,6 +5,7 @@
 #include "host/channels/windows_update_channel.h"
 #include "host/engine_plugins.h"
 #include "host/host_logging.h"
+#include "host/idle_probe.h"
 #include "host/single_instance_guard.h"
 #include "host/startup_probe.h"
 
@@ -110,6 +111,7 @@ int runHost(int argc, char** argv, std::function<void(Host& host, const QString&
 
     QApplication app(argc, argv);
     StartupProbe::installIfRequested(app);
+    IdleProbe::installIfRequested(app);
     const QString programDir = QCoreApplication::applicationDirPath();
     if (!programDir.isEmpty() && !QDir::setCurrent(programDir))
         qCWarning(lcHost) << "Could not change the working directory to" << programDir;

@@ -31,6 +31,8 @@ brakenvale_add_library(core_socket
         socket/connection_status_cubit.cpp
         socket/price_tick.h
         socket/price_tick.cpp
+        socket/live_quote_map.h
+        socket/live_quote_map.cpp
         socket/market_data_repository.h
         socket/market_data_repository_impl.h
         socket/market_data_repository_impl.cpp

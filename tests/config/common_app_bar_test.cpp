@@ -151,6 +151,29 @@ TEST(HeaderClockWidget, ShowsIndiaTimeAcrossMidnightWhateverTheLocalZone) {
     EXPECT_EQ(clock.text().date, QStringLiteral("10 MAR 2024  ·  IST"));
 }
 
+// The connection dot's halo is drawn at a slow fade's rate (15 frames a second or fewer) and
+// only while it pulses on screen: hidden, or no longer pulsing, it draws nothing more.
+TEST(PulsingDotFrames, DrawsItsHaloSlowlyAndOnlyWhileShownAndPulsing) {
+    QWidget window;
+    window.resize(80, 80);
+    auto* dot = new PulsingDot(Qt::green, Qt::white, true, &window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(dot->isPulsing());
+    EXPECT_TRUE(dot->isAnimating());
+    EXPECT_GE(dot->frameIntervalMs(), 66);
+    window.hide();
+    EXPECT_FALSE(dot->isAnimating());
+    EXPECT_TRUE(dot->isPulsing());
+    window.show();
+    EXPECT_TRUE(dot->isAnimating());
+    dot->setLook(Qt::red, Qt::white, false);
+    EXPECT_FALSE(dot->isPulsing());
+    EXPECT_FALSE(dot->isAnimating());
+    dot->setLook(Qt::green, Qt::white, true);
+    EXPECT_TRUE(dot->isAnimating());
+}
+
 TEST(CommonAppBarRules, VersionBadgeAndLockFailureTexts) {
     const RailVersion v{QStringLiteral("2.4.1"), QStringLiteral("57")};
     EXPECT_EQ(CommonAppBar::versionBadge(std::nullopt, QStringLiteral("Admin"), false, "UAT"), QStringLiteral("—"));

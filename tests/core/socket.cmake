@@ -6,6 +6,7 @@ brakenvale_add_test(core_socket_test
         ws_service/ws_frame_reader_test.cpp
         ws_service/ws_network_settings_test.cpp
         socket/price_tick_test.cpp
+        socket/live_quote_map_test.cpp
         socket/socket_manager_test.cpp
         socket/socket_bootstrap_test.cpp
         socket/live_connection_race_test.cpp

@@ -6,11 +6,10 @@
 
 #include <QFontDatabase>
 #include <QPainter>
-
-#include <algorithm>
 #include <QPainterPath>
 #include <QTimer>
-#include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace brakenvale {
 namespace wt = widget_tokens;
@@ -77,30 +76,70 @@ void HeaderClock::paintEvent(QPaintEvent*) {
                      Qt::AlignLeft | Qt::AlignTop, m_text.date);
 }
 
+namespace {
+
+constexpr int kPulseCycleMs = 1600;
+constexpr int kPulseFrameMs = 100;
+
+} // namespace
+
 PulsingDot::PulsingDot(QColor color, QColor border, bool pulsing, QWidget* parent)
-    : QWidget(parent), m_cycle(new QVariantAnimation(this)) {
+    : QWidget(parent), m_frames(new QTimer(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_cycle->setStartValue(0.0);
-    m_cycle->setEndValue(1.0);
-    m_cycle->setDuration(1600);
-    m_cycle->setLoopCount(-1);
-    connect(m_cycle, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    m_frames->setInterval(kPulseFrameMs);
+    connect(m_frames, &QTimer::timeout, this, [this] {
+        if (window()->isMinimized()) {
+            m_frames->stop(); // the show event starts it again
+            return;
+        }
+        update();
+    });
     setLook(std::move(color), std::move(border), pulsing);
 }
 
 void PulsingDot::setLook(QColor color, QColor border, bool pulsing) {
     m_color = std::move(color);
     m_border = std::move(border);
-    if (pulsing && m_cycle->state() != QAbstractAnimation::Running) {
-        m_cycle->start();
-    } else if (!pulsing && m_cycle->state() == QAbstractAnimation::Running) {
-        m_cycle->stop();
-        m_cycle->setCurrentTime(0);
-    }
+    if (pulsing && !m_pulsing)
+        m_cycle.start();
+    m_pulsing = pulsing;
+    syncFrames();
     update();
 }
 
-bool PulsingDot::isPulsing() const { return m_cycle->state() == QAbstractAnimation::Running; }
+bool PulsingDot::isPulsing() const {
+    return m_pulsing;
+}
+
+int PulsingDot::frameIntervalMs() const {
+    return m_frames->interval();
+}
+
+bool PulsingDot::isAnimating() const {
+    return m_frames->isActive();
+}
+
+void PulsingDot::syncFrames() {
+    const bool run = m_pulsing && isVisible() && !window()->isMinimized();
+    if (run && !m_frames->isActive())
+        m_frames->start();
+    else if (!run)
+        m_frames->stop();
+}
+
+double PulsingDot::phase() const {
+    return m_cycle.isValid() ? double(m_cycle.elapsed() % kPulseCycleMs) / kPulseCycleMs : 0;
+}
+
+void PulsingDot::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    syncFrames();
+}
+
+void PulsingDot::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_frames->stop();
+}
 
 void PulsingDot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -108,7 +147,7 @@ void PulsingDot::paintEvent(QPaintEvent*) {
     const QPointF centre = QRectF(rect()).center();
     constexpr double kDot = 11;
     if (isPulsing()) {
-        const double t = m_cycle->currentValue().toDouble();
+        const double t = phase();
         QColor halo = m_color;
         halo.setAlphaF(static_cast<float>((1 - t) * 0.45));
         const double r = kDot / 2 * (1 + 1.2 * t);

@@ -3,12 +3,12 @@
 #include "config/top_bar/header_clock_text.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
 
 class QTimer;
-class QVariantAnimation;
 
 namespace brakenvale {
 
@@ -40,7 +40,8 @@ private:
 
 // The connection dot of the logo: a solid dot with a border and, while pulsing, a fading halo
 // that grows to 2.2 times the dot over a repeating 1.6 s cycle. Clearing the flag stops the
-// cycle and resets it.
+// cycle and resets it. The halo is drawn 10 times a second (enough for a slow fade) and only
+// while the dot is shown and its window not minimised.
 class PulsingDot : public QWidget {
     Q_OBJECT
 
@@ -52,14 +53,24 @@ public:
     QColor color() const { return m_color; }
 
     QSize sizeHint() const override { return {26, 26}; }
+    // The halo's frame interval, and whether its frames are being drawn now.
+    int frameIntervalMs() const;
+    bool isAnimating() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void syncFrames();
+    double phase() const; // 0 to 1 within the cycle
+
     QColor m_color;
     QColor m_border;
-    QVariantAnimation* m_cycle;
+    bool m_pulsing = false;
+    QTimer* m_frames;
+    QElapsedTimer m_cycle;
 };
 
 } // namespace brakenvale

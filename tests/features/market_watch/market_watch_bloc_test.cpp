@@ -87,6 +87,40 @@ TEST_F(MarketWatchBlocTest, LatestTickPerWindowAndOneStatePerFlush) {
     }
 }
 
+// A flush shares the stored quotes with the state before it and writes only its window's: a
+// state kept from before (as a screen keeps the one it drew) still reads its own quotes, and the
+// new state holds the window's quotes beside every one it did not touch.
+TEST_F(MarketWatchBlocTest, AFlushLeavesTheEarlierStateItsOwnQuotes) {
+    make();
+    MarketWatchLoaded shell;
+    shell.items = {blocRow("MCX", "GOLD")};
+    load(shell);
+    connection.connected = true;
+    bloc->add(StartWebSocketConnectionEvent{false});
+    for (int i = 0; i < 600; ++i)
+        connection.deliver(WsFrame::fromTick(WsTick{QStringLiteral("S%1").arg(i), 1.0 + i, 2.0 + i, 1.5 + i, 0}));
+    ASSERT_TRUE(waitUntil([&] { return flushed(); }));
+    ASSERT_TRUE(loaded());
+    const MarketWatchLoaded before = *loaded();
+    ASSERT_EQ(before.liveQuotesBySymbol.size(), 600);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const MarketWatchLoaded previous = *loaded();
+        const QString symbol = QStringLiteral("S%1").arg(round * 29 % 600);
+        connection.deliver(WsFrame::fromTick(WsTick{symbol, 5000.0 + round, 5001.0 + round, 5000.5 + round, 0}));
+        ASSERT_TRUE(waitUntil([&] { return flushed(); }));
+        ASSERT_TRUE(loaded());
+        EXPECT_EQ(loaded()->liveQuotesBySymbol.value(symbol).bid, 5000.0 + round);
+        EXPECT_EQ(loaded()->liveQuotesBySymbol.size(), 600);
+        EXPECT_FALSE(previous == *loaded());
+        EXPECT_NE(previous.liveQuotesBySymbol.value(symbol).bid, 5000.0 + round);
+        EXPECT_EQ(loaded()->liveQuotesBySymbol.value(QStringLiteral("S599")),
+                  before.liveQuotesBySymbol.value(QStringLiteral("S599")));
+    }
+    for (int i = 0; i < 600; ++i)
+        ASSERT_EQ(before.liveQuotesBySymbol.value(QStringLiteral("S%1").arg(i)).bid, 1.0 + i) << i;
+}
+
 TEST_F(MarketWatchBlocTest, FlushWithoutLoadedStateInTheMainWindowDropsTicks) {
     make();
     connection.connected = true;

@@ -223,11 +223,9 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
 
     MarketWatchLoaded next = *loaded; // shares every list; only the quotes change
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
-    // A plain copy shares the stored hashes; room is made only for a batch larger than what is
-    // stored (the first quotes of a list), as making room hashes every key again.
-    QHash<QString, MarketQuoteTick> quotes = next.liveQuotesBySymbol;
-    if (quotes.size() < order.size())
-        quotes.reserve(quotes.size() + order.size());
+    // The copy shares every stored quote with the current state; writing the window's quotes
+    // copies only their paths, so a flush costs its ticks, not the quotes held.
+    LiveQuoteMap quotes = std::move(next.liveQuotesBySymbol);
     const MarketWatchSpreadLookup::FlushContext context(*loaded, m_spread);
     for (const QString& pendingKey : order) {
         // Pending ticks are kept under their live-quote key already.

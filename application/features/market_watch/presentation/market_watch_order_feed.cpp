@@ -46,7 +46,6 @@ std::optional<TradeMarketSnapshot> MarketWatchOrderFeed::snapshot() const {
     snapshot.records.reserve(loaded->exchangeSymbols.size());
     for (const SymbolSetting& setting : loaded->exchangeSymbols)
         snapshot.records.append(tradeSymbolRecordOf(setting));
-    snapshot.liveQuotesBySymbol.reserve(loaded->liveQuotesBySymbol.size());
     for (auto it = loaded->liveQuotesBySymbol.cbegin(); it != loaded->liveQuotesBySymbol.cend(); ++it)
         snapshot.liveQuotesBySymbol.insert(it.key(), orderFeedQuoteWithSpread(it.value()));
     return snapshot;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/socket/live_quote_map.h"
 #include "core/socket/price_tick.h"
 #include "features/market_watch/domain/market_watch_types.h"
 
@@ -28,7 +29,8 @@ struct MarketWatchAction {
 
 // The rows, tabs, filters and quotes. Containers are Qt's implicitly shared ones, so the copy a
 // 50 ms flush makes of the state shares every list it does not change (and their equality
-// test stops at the shared data).
+// test stops at the shared data). The quotes are a LiveQuoteMap: the flush writes its window's
+// quotes into the copy at the cost of those quotes, whatever the number held.
 struct MarketWatchLoaded {
     QList<MarketItem> items;
     QList<MarketItem> filteredItems;
@@ -57,7 +59,7 @@ struct MarketWatchLoaded {
     QMap<QString, int> expandedRowCounts;
     std::optional<QString> sortColumnId;
     bool sortAscending = true;
-    QHash<QString, MarketQuoteTick> liveQuotesBySymbol; // by live-quote key
+    LiveQuoteMap liveQuotesBySymbol; // by live-quote key
 
     bool operator==(const MarketWatchLoaded&) const = default;
 };

@@ -195,7 +195,7 @@ std::optional<MarketQuoteTick> liveQuoteForSymbol(const TradeMarketSnapshot& sna
     const QString key = normalizeTradeSymbol(symbol);
     if (key.isEmpty())
         return std::nullopt;
-    const QHash<QString, MarketQuoteTick>& quotes = snapshot.liveQuotesBySymbol;
+    const LiveQuoteMap& quotes = snapshot.liveQuotesBySymbol;
     for (const QString& k : {key, symbol.trimmed()}) {
         const auto it = quotes.constFind(k);
         if (it != quotes.constEnd() && quoteCounts(it.value()))

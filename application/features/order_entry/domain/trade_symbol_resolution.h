@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/socket/live_quote_map.h"
 #include "core/socket/price_tick.h"
 #include "features/market_watch/domain/market_watch_types.h"
 
@@ -40,7 +41,7 @@ struct TradeMarketSnapshot {
     QMap<int, QList<MarketItem>> watchlistData; // the rows of each watchlist tab, by tab index
     QList<TradeSymbolRecord> records;
     QList<TradeSetting> tradeExchanges;
-    QHash<QString, MarketQuoteTick> liveQuotesBySymbol;
+    LiveQuoteMap liveQuotesBySymbol;
 
     bool operator==(const TradeMarketSnapshot&) const = default;
 };

@@ -5,9 +5,13 @@
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
+#include <QPaintEvent>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace brakenvale {
 namespace {
@@ -99,6 +103,74 @@ TEST(MarketWatchTickerStrip, LivePricesKeepTheScrollRunning) {
     EXPECT_NEAR(strip->progress(), 0, 1e-9); // wraps to the same picture
     strip->setQuotes({});
     EXPECT_EQ(strip->progress(), 0);
+}
+
+// Paint events a widget receives, with the union of their regions.
+class TickerPaintCounter : public QObject {
+public:
+    explicit TickerPaintCounter(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_widget && event->type() == QEvent::Paint) {
+            ++paints;
+            region += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
+
+// The scroll runs at 30 frames a second or fewer, draws its tiles once and moves the picture:
+// a frame repaints the strip and nothing beside it, a move of less than a pixel repaints
+// nothing, and the scroll stops while the strip is hidden.
+TEST(MarketWatchTickerStrip, AFrameRepaintsOnlyTheStripAndStopsWhenHidden) {
+    auto window = panelWindow();
+    auto* strip = new MarketWatchTickerStrip(window.get());
+    strip->setGeometry(0, 100, 800, 28);
+    auto* neighbour = new QWidget(window.get());
+    neighbour->setGeometry(0, 140, 800, 200);
+    neighbour->show();
+    strip->show();
+    strip->setQuotes({{QStringLiteral("NIFTY"), 22150, 22149, 22151, 0.4}});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_TRUE(strip->isScrolling());
+    EXPECT_GE(strip->frameIntervalMs(), 33);
+    QCoreApplication::processEvents();
+
+    TickerPaintCounter stripPaints(strip);
+    TickerPaintCounter windowPaints(window.get());
+    TickerPaintCounter neighbourPaints(neighbour);
+    const int pixelMs = int(std::ceil(strip->periodMs() / strip->segmentWidth()));
+    for (int frame = 0; frame < 5; ++frame) {
+        strip->advance(pixelMs * 2);
+        strip->repaint();
+    }
+    EXPECT_GE(stripPaints.paints, 5);
+    EXPECT_EQ(neighbourPaints.paints, 0);
+    EXPECT_TRUE(QRegion(strip->geometry()).united(windowPaints.region) == QRegion(strip->geometry()))
+        << "the window repainted outside the strip";
+
+    // Less than a pixel: nothing to draw.
+    QCoreApplication::processEvents();
+    const int before = stripPaints.paints;
+    // A move that stays short of the next whole-pixel step from where the strip stands.
+    const double at = strip->segmentWidth() * strip->progress();
+    const double room = std::floor(at + 0.5) + 0.5 - at; // pixels to the next rounding step
+    strip->advance(int(std::floor(room / 2 * strip->periodMs() / strip->segmentWidth())));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stripPaints.paints, before);
+
+    strip->hide();
+    EXPECT_FALSE(strip->isScrolling());
+    strip->show();
+    EXPECT_TRUE(strip->isScrolling());
+    window->hide();
+    EXPECT_FALSE(strip->isScrolling());
 }
 
 // Prices that arrive after the first "--" widen the tiles: the segment is measured again, so

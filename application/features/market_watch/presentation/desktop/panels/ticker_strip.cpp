@@ -11,10 +11,12 @@
 #include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <climits>
 #include <cmath>
 
 namespace brakenvale {
@@ -23,7 +25,9 @@ namespace {
 
 constexpr double kTickerStripSpeed = 42;
 constexpr int kTickerStripMinPeriodMs = 10'000;
-constexpr int kTickerStripFrameMs = 16;
+// About 21 frames a second: at the strip's 42 px/s the scroll moves two whole pixels a frame,
+// an even step the eye reads as smooth, at a third of the display's rate.
+constexpr int kTickerStripFrameMs = 48;
 constexpr double kTickerStripFade = 18;
 constexpr int kTickerStripHeight = 28;
 constexpr double kTileGap = 22;
@@ -141,12 +145,19 @@ public:
     double progress = 0;
     bool placeholder = false;
     QTimer timer;
+    // One segment of tiles drawn once and moved on every frame; drawn again when the quotes,
+    // the palette, the font or the pixel ratio change.
+    QPixmap segment;
+    int shownOffset = INT_MIN; // the whole-pixel scroll offset last painted
+    // The nearest ancestor that fills its background: the strip paints that background itself,
+    // so that a frame repaints the strip alone and none of the widgets behind it.
+    QPointer<QWidget> backdrop;
 };
 
 MarketWatchTickerStrip::MarketWatchTickerStrip(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>()) {
     setObjectName(QStringLiteral("MarketWatchTickerStrip"));
     setFixedHeight(kTickerStripHeight);
-    // Drawn in its own layer: the scroll repaints the strip only.
+    // Opaque once shown over an ancestor that fills its background (see showEvent).
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     d->timer.setInterval(kTickerStripFrameMs);
     connect(&d->timer, &QTimer::timeout, this, [this] { advance(kTickerStripFrameMs); });
@@ -164,7 +175,10 @@ double tileWidth(const QFontMetrics& fm, const MarketTickerQuote& q) {
 } // namespace
 
 void MarketWatchTickerStrip::setQuotes(const QList<MarketTickerQuote>& quotes) {
+    if (quotes == d->quotes && !d->segment.isNull())
+        return; // the same picture
     d->quotes = quotes;
+    d->segment = QPixmap();
     QStringList labels;
     for (const MarketTickerQuote& q : quotes)
         labels.append(q.label);
@@ -220,7 +234,12 @@ void MarketWatchTickerStrip::advance(int ms) {
     if (d->periodMs <= 0)
         return;
     d->progress = std::fmod(d->progress + double(ms) / d->periodMs, 1.0);
-    update();
+    if (window()->isMinimized()) {
+        d->timer.stop(); // a minimised window shows nothing; the show event starts it again
+        return;
+    }
+    if (int(std::lround(d->segmentWidth * d->progress)) != d->shownOffset)
+        update();
 }
 
 void MarketWatchTickerStrip::setPlaceholder(bool placeholder) {
@@ -238,6 +257,11 @@ QSize MarketWatchTickerStrip::sizeHint() const {
 
 void MarketWatchTickerStrip::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    QWidget* backdrop = parentWidget();
+    while (backdrop && !backdrop->autoFillBackground() && !backdrop->isWindow())
+        backdrop = backdrop->parentWidget();
+    d->backdrop = backdrop && backdrop->autoFillBackground() ? backdrop : nullptr;
+    setAttribute(Qt::WA_OpaquePaintEvent, d->backdrop != nullptr);
     if (!d->quotes.isEmpty() && d->segmentWidth > 0)
         d->timer.start();
 }
@@ -247,8 +271,62 @@ void MarketWatchTickerStrip::hideEvent(QHideEvent* event) {
     d->timer.stop();
 }
 
+void MarketWatchTickerStrip::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
+        event->type() == QEvent::StyleChange)
+        d->segment = QPixmap();
+}
+
+int MarketWatchTickerStrip::frameIntervalMs() const {
+    return d->timer.interval();
+}
+
+bool MarketWatchTickerStrip::isScrolling() const {
+    return d->timer.isActive();
+}
+
+namespace {
+
+// One segment of tiles as the strip shows it: label, bid, ask and change of every quote.
+QPixmap tickerSegmentPicture(const QList<MarketTickerQuote>& quotes, const QFont& font, const ThemePalette& palette,
+                             double width, int height, qreal ratio) {
+    QPixmap picture(int(std::ceil(width * ratio)) + 1, qRound(height * ratio));
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont bold = font;
+    bold.setBold(true);
+    p.setFont(bold);
+    const QFontMetrics fm(bold);
+    const QColor labelColour = palette.role(VisualRole::brandInk);
+    const QColor buy = palette.role(VisualRole::accent);
+    const QColor sell = palette.role(VisualRole::negative);
+    double x = 0;
+    for (const MarketTickerQuote& q : quotes) {
+        const QList<std::pair<QString, QColor>> parts{{q.label, labelColour},
+                                                      {q.formattedBid(), buy},
+                                                      {q.formattedAsk(), sell},
+                                                      {q.formattedPercent(), q.changePercent >= 0 ? buy : sell}};
+        for (const auto& [text, colour] : parts) {
+            p.setPen(colour);
+            p.drawText(QPointF(x, height / 2.0 + fm.ascent() / 2.0 - 1), text);
+            x += fm.horizontalAdvance(text) + 8;
+        }
+        x += kTileGap - 8;
+    }
+    return picture;
+}
+
+} // namespace
+
 void MarketWatchTickerStrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (d->backdrop) {
+        p.setBrushOrigin(-mapTo(d->backdrop, QPoint(0, 0)));
+        p.fillRect(rect(), d->backdrop->palette().brush(d->backdrop->backgroundRole()));
+    }
     p.setRenderHint(QPainter::Antialiasing);
     const ThemePalette palette = ThemePalette::of(this);
     if (d->placeholder) {
@@ -267,34 +345,20 @@ void MarketWatchTickerStrip::paintEvent(QPaintEvent*) {
     }
     if (d->quotes.isEmpty())
         return;
-    QFont bold = font();
-    bold.setBold(true);
-    p.setFont(bold);
-    const QFontMetrics fm(bold);
-    const QColor labelColour = palette.role(VisualRole::brandInk);
-    const QColor buy = palette.role(VisualRole::accent);
-    const QColor sell = palette.role(VisualRole::negative);
-    auto drawSegment = [&](double x) {
-        for (const MarketTickerQuote& q : d->quotes) {
-            const QList<std::pair<QString, QColor>> parts{{q.label, labelColour},
-                                                          {q.formattedBid(), buy},
-                                                          {q.formattedAsk(), sell},
-                                                          {q.formattedPercent(), q.changePercent >= 0 ? buy : sell}};
-            for (const auto& [text, colour] : parts) {
-                p.setPen(colour);
-                p.drawText(QPointF(x, height() / 2.0 + fm.ascent() / 2.0 - 1), text);
-                x += fm.horizontalAdvance(text) + 8;
-            }
-            x += kTileGap - 8;
-        }
-    };
+    const qreal ratio = devicePixelRatioF();
+    if (d->segment.isNull() || d->segment.devicePixelRatio() != ratio ||
+        d->segment.height() != qRound(height() * ratio))
+        d->segment = tickerSegmentPicture(d->quotes, font(), palette, std::max(1.0, d->segmentWidth), height(), ratio);
     if (d->segmentWidth <= 0 || !d->timer.isActive()) {
-        drawSegment(0); // a still segment until measured and running
+        d->shownOffset = 0;
+        p.drawPixmap(QPointF(0, 0), d->segment); // a still segment until measured and running
     } else {
+        // Whole pixels, so that the cached picture is copied, never resampled.
+        const int shift = int(std::lround(d->segmentWidth * d->progress));
+        d->shownOffset = shift;
         const int count = tickerSegmentCount(width(), d->segmentWidth);
-        const double shift = d->segmentWidth * d->progress;
         for (int i = 0; i < count; ++i)
-            drawSegment(i * d->segmentWidth - shift);
+            p.drawPixmap(QPointF(std::round(i * d->segmentWidth) - shift, 0), d->segment);
     }
     // Both ends fade into the bar; the fade takes no pointer events of its own.
     const QColor back = palette.role(VisualRole::surface);

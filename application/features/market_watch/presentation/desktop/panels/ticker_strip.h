@@ -65,6 +65,9 @@ public:
     // Whether the strip shows the placeholder bars in place of tiles.
     void setPlaceholder(bool placeholder);
     bool isPlaceholder() const;
+    // The scroll's frame interval, and whether it is running (only while shown, with quotes).
+    int frameIntervalMs() const;
+    bool isScrolling() const;
 
     QSize sizeHint() const override;
 
@@ -72,6 +75,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     class Impl;

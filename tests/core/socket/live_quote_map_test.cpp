@@ -1,0 +1,137 @@
+#include "core/socket/live_quote_map.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace brakenvale {
+namespace {
+
+MarketQuoteTick quoteMapTestQuote(double bid) {
+    MarketQuoteTick q;
+    q.bid = bid;
+    q.ask = bid + 0.5;
+    return q;
+}
+
+// Everything the map iterates, as a hash (each key exactly once).
+QHash<QString, MarketQuoteTick> quoteMapIterated(const LiveQuoteMap& map, int* visits) {
+    QHash<QString, MarketQuoteTick> out;
+    *visits = 0;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        ++*visits;
+        out.insert(it.key(), it.value());
+    }
+    return out;
+}
+
+// Random writes against a QHash kept beside it, with copies taken along the way: each copy
+// keeps the values it had (writes to the map never show through a copy, nor the other way),
+// reads, iteration and equality agree with the hash at every step. Enough keys for branches
+// several levels deep, few enough that keys are written again and removed.
+TEST(LiveQuoteMap, BehavesAsAHashWhileItsCopiesKeepTheirOwnValues) {
+    std::mt19937 rng(11);
+    LiveQuoteMap map;
+    QHash<QString, MarketQuoteTick> expected;
+    std::vector<std::pair<LiveQuoteMap, QHash<QString, MarketQuoteTick>>> copies;
+    for (int step = 0; step < 20000; ++step) {
+        const QString key = QStringLiteral("SYM%1").arg(rng() % 3000);
+        const unsigned op = rng() % 10;
+        if (op < 6) {
+            const MarketQuoteTick q = quoteMapTestQuote(double(rng() % 100000) / 100);
+            map.insert(key, q);
+            expected.insert(key, q);
+        } else if (op < 8) {
+            EXPECT_EQ(map.remove(key), expected.remove(key)) << key.toStdString();
+        } else {
+            map[key].last = step;
+            expected[key].last = step;
+        }
+        ASSERT_EQ(map.size(), expected.size());
+        ASSERT_EQ(map.value(key), expected.value(key)) << key.toStdString();
+        const auto found = map.constFind(key);
+        ASSERT_EQ(found != map.constEnd(), expected.contains(key));
+        if (found != map.constEnd()) {
+            ASSERT_EQ(found.key(), key);
+        }
+        if (step % 997 == 0)
+            copies.emplace_back(map, expected);
+    }
+    int visits = 0;
+    EXPECT_EQ(quoteMapIterated(map, &visits), expected);
+    EXPECT_EQ(visits, expected.size());
+    EXPECT_EQ(map.toHash(), expected);
+    for (const auto& [copy, held] : copies) {
+        EXPECT_EQ(copy.toHash(), held);
+        EXPECT_EQ(copy.size(), held.size());
+        EXPECT_EQ(copy == map, held == expected);
+        EXPECT_EQ(copy == LiveQuoteMap(held), true);
+    }
+}
+
+// Equality is by content, however the two maps were built: shared nodes, one quote changed
+// or removed in a copy, maps filled in another order, the empty map.
+TEST(LiveQuoteMap, ComparesByContent) {
+    QHash<QString, MarketQuoteTick> quotes;
+    for (int i = 0; i < 500; ++i)
+        quotes.insert(QStringLiteral("K%1").arg(i), quoteMapTestQuote(i));
+    const LiveQuoteMap a(quotes);
+    LiveQuoteMap reversed;
+    for (int i = 499; i >= 0; --i)
+        reversed.insert(QStringLiteral("K%1").arg(i), quoteMapTestQuote(i));
+    EXPECT_TRUE(a == reversed);
+
+    LiveQuoteMap changed = a;
+    EXPECT_TRUE(changed == a);
+    changed.insert(QStringLiteral("K7"), quoteMapTestQuote(8));
+    EXPECT_FALSE(changed == a);
+    EXPECT_EQ(a.value(QStringLiteral("K7")), quoteMapTestQuote(7));
+    changed.insert(QStringLiteral("K7"), quoteMapTestQuote(7));
+    EXPECT_TRUE(changed == a);
+
+    LiveQuoteMap fewer = a;
+    EXPECT_TRUE(fewer.remove(QStringLiteral("K9")));
+    EXPECT_FALSE(fewer.remove(QStringLiteral("K9")));
+    EXPECT_FALSE(fewer == a);
+    EXPECT_TRUE(a.contains(QStringLiteral("K9")));
+    fewer.insert(QStringLiteral("OTHER"), quoteMapTestQuote(9));
+    EXPECT_FALSE(fewer == a); // same size, another key
+
+    LiveQuoteMap empty;
+    EXPECT_TRUE(empty == LiveQuoteMap());
+    EXPECT_FALSE(empty == a);
+    empty.insert(QStringLiteral("X"), {});
+    empty.remove(QStringLiteral("X"));
+    EXPECT_TRUE(empty == LiveQuoteMap());
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_EQ(empty.cbegin(), empty.cend());
+}
+
+// An iterator from constFind walks on through the rest of the map like one from the start:
+// with the entries before it, every key is seen once.
+TEST(LiveQuoteMap, AFoundIteratorWalksOnThroughTheRest) {
+    LiveQuoteMap map;
+    for (int i = 0; i < 2000; ++i)
+        map.insert(QStringLiteral("K%1").arg(i), quoteMapTestQuote(i));
+    QSet<QString> before;
+    const QString middle = [&] {
+        int n = 0;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            if (++n == 1000)
+                return it.key();
+        return QString();
+    }();
+    for (auto it = map.cbegin(); it.key() != middle; ++it)
+        before.insert(it.key());
+    QSet<QString> after;
+    for (auto it = map.constFind(middle); it != map.cend(); ++it)
+        after.insert(it.key());
+    EXPECT_EQ(before.size() + after.size(), 2000);
+    EXPECT_FALSE(before.intersects(after));
+}
+
+} // namespace
+} // namespace brakenvale
