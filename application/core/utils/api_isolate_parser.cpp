@@ -126,7 +126,20 @@ QString qStringOfJsonText(std::string_view text) { return QString::fromUtf8(text
 // What building the Qt value noticed of the DOM's numbers.
 struct DomReading {
     bool realZero = false; // a number read as a real 0, which may be one that underflowed
+    // A key with a character beyond U+FFFF. QJsonDocument orders an object's keys by code point,
+    // QJsonObject::insert by UTF-16 units, which differ there (U+1F600 before U+FFFD, or after);
+    // such objects are left to QJsonDocument so that the keys come in its order.
+    bool keyBeyondBmp = false;
 };
+
+// Whether UTF-8 text holds a character beyond U+FFFF (a four-byte sequence).
+bool holdsFourByteCharacter(std::string_view text) {
+    for (const char c : text) {
+        if (uchar(c) >= 0xF0)
+            return true;
+    }
+    return false;
+}
 
 QJsonValue qtValueOf(simdjson::dom::element element, DomReading& reading);
 
@@ -141,8 +154,10 @@ QJsonObject qtObjectOf(simdjson::dom::object fields, DomReading& reading) {
         if (isAsciiJsonText(field.key))
             object.insert(QLatin1StringView(field.key.data(), qsizetype(field.key.size())),
                           qtValueOf(field.value, reading));
-        else
+        else {
+            reading.keyBeyondBmp = reading.keyBeyondBmp || holdsFourByteCharacter(field.key);
             object.insert(qStringOfJsonText(field.key), qtValueOf(field.value, reading));
+        }
     }
     return object;
 }
@@ -278,15 +293,16 @@ bool holdsUnderflowingNumber(std::string_view json) {
 }
 
 // Decodes the trimmed bytes [bounds]; what the fast parser refuses (including malformed UTF-8,
-// which the text of the body carries as replacement characters) and what it reads where
-// QJsonDocument refuses (a number that underflows) are left to QJsonDocument.
+// which the text of the body carries as replacement characters), what it reads where
+// QJsonDocument refuses (a number that underflows) and objects whose keys QJsonDocument orders
+// otherwise (characters beyond U+FFFF) are left to QJsonDocument.
 Decoded decodeBytes(simdjson::dom::parser& parser, const QByteArray& body, Bounds bounds) {
     const std::string_view json(body.constData() + bounds.first, size_t(bounds.size()));
     simdjson::dom::element root;
     if (!parser.parse(json.data(), json.size()).get(root) && (root.is_object() || root.is_array())) {
         DomReading reading;
         QJsonValue value = qtValueOf(root, reading);
-        if (!reading.realZero || !holdsUnderflowingNumber(json))
+        if (!reading.keyBeyondBmp && (!reading.realZero || !holdsUnderflowingNumber(json)))
             return {std::move(value), QString()};
     }
     return decodeWithQt(QString::fromUtf8(body));

@@ -165,6 +165,9 @@ TEST(ApiIsolateParser, FastDecoderAgreesWithQJsonDocument) {
         R"({"s":"1e-400","z":0.0,"t":[1e-300,0E-999]})",
         R"([0.1e-400,1])",
         R"([1.7976931348623159e308])",
+        // Keys beyond U+FFFF: QJsonDocument orders them by code point, not by UTF-16 units.
+        "{\"\xef\xbf\xbd\":1,\"\xf0\x9f\x98\x80\":2,\"a\":3}",
+        "[{\"\xf0\x9f\x98\x80\":1,\"\xee\x80\x80\":2},{\"\xf0\x9f\x98\x80\":3,\"\xee\x80\x80\":4}]",
     };
     // Hundreds of zeros before the first digit of a fraction: it underflows without an exponent.
     const QByteArray longBodies[] = {"[0.0," + QByteArray("0.") + QByteArray(330, '0') + "1]",
