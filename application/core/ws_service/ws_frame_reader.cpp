@@ -191,13 +191,27 @@ struct TickSlots {
 
 static_assert(tkCount <= 64, "one bit per tick key");
 
-// A longer number token, or a zero, read again from its text (kept out of the callers' loops).
+// A number token of more than 19 characters, or one read as zero, looked at again from its text
+// (kept out of the callers' loops).
 [[gnu::noinline, gnu::cold]] bool rereadFrameNumber(std::string_view token, double& out) {
+    size_t digits = 0; // before the exponent
+    bool nonZeroDigit = false;
+    for (const char c : token) {
+        if (c >= '0' && c <= '9') {
+            ++digits;
+            nonZeroDigit = nonZeroDigit || c != '0';
+        } else if (c != '-' && c != '.') {
+            break;
+        }
+    }
+    if (out == 0) {
+        out = 0;              // -0 is 0
+        return !nonZeroDigit; // not zero, yet rounding to zero (1e-400)
+    }
+    if (digits <= 19)
+        return true; // the parser's mantissa held every digit: its reading is exact
     const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), out);
-    if (error != std::errc())
-        return false; // beyond the doubles, or not zero yet rounding to zero (1e-400)
-    out += 0.0;       // -0 is 0
-    return true;
+    return error == std::errc() && out != 0;
 }
 
 // Whether the double is a whole number that a qint64 holds exactly: [-2^63, 2^63).
@@ -208,9 +222,9 @@ bool isWholeInt64(double number) {
 // Reads a number of the frame as the general decoder (QJsonDocument) reads it, or returns false
 // so that the frame goes to that decoder. The contract both paths keep:
 // - a number is its correctly rounded double, however many digits it is written with. The
-//   on-demand parser's own reading is kept only for tokens of at most 19 characters: this
-//   simdjson misreads "0." followed by 20 digits or more (0.8567123456789012345678 as 0.00078);
-//   longer tokens are read again by std::from_chars.
+//   on-demand parser's own reading is kept only for numbers of at most 19 digits: this simdjson
+//   misreads "0." followed by 20 digits or more (0.8567123456789012345678 as 0.00078); longer
+//   ones are read again by std::from_chars.
 // - a number beyond the doubles' range (1e400), or one that is not zero but rounds to zero
 //   (1e-400), makes the text invalid JSON for the general decoder, so the frame is no tick there:
 //   false here, whether the number is a price or in a field the tick does not read.
