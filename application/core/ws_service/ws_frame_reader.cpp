@@ -336,7 +336,8 @@ int levelListOf(int key) {
 }
 
 // One level object: its price from "price", else "p"; its quantity from the first present of
-// "quantity", "qty", "q", "size", counted only when written as an integer (or a text of one).
+// "quantity", "qty", "q", "size", counted only when a whole number within 64 bits (or a text
+// holding an integer).
 [[gnu::noinline, gnu::cold]] bool readLevel(sj::object object, WsDepthLevel& level) {
     enum { price, p, quantity, qty, q, size, count };
     static constexpr std::array<std::string_view, count> names{"price", "p", "quantity", "qty", "q", "size"};
