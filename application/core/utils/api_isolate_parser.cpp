@@ -259,12 +259,18 @@ bool holdsUnderflowingNumber(std::string_view json) {
     size_t i = 0;
     while (i < json.size()) {
         const char c = json[i];
-        if (c == '"') {
-            for (++i; i < json.size() && json[i] != '"'; ++i) {
-                if (json[i] == '\\')
-                    ++i;
-            }
-            ++i;
+        if (c == '"') { // to the closing quote: the next one not escaped by an odd run of backslashes
+            size_t close = i;
+            size_t backslashes = 0;
+            do {
+                close = json.find('"', close + 1);
+                if (close == std::string_view::npos)
+                    return false;
+                backslashes = 0;
+                while (json[close - 1 - backslashes] == '\\')
+                    ++backslashes;
+            } while (backslashes % 2 == 1);
+            i = close + 1;
             continue;
         }
         if (c != '-' && (c < '0' || c > '9')) {

@@ -164,6 +164,8 @@ TEST(ApiIsolateParser, FastDecoderAgreesWithQJsonDocument) {
         R"({"s":"1e-400 0.0","z":0.0,"e":"\"1e-999","n":1E-400})",
         R"({"s":"1e-400","z":0.0,"t":[1e-300,0E-999]})",
         R"([0.1e-400,1])",
+        R"({"k":"a\\","n":"\"1e-400\\\"","z":0.0})",
+        R"({"k":"a\\","z":-0.0,"m":[1e-400]})",
         R"([1.7976931348623159e308])",
         // Keys beyond U+FFFF: QJsonDocument orders them by code point, not by UTF-16 units.
         "{\"\xef\xbf\xbd\":1,\"\xf0\x9f\x98\x80\":2,\"a\":3}",
