@@ -64,6 +64,35 @@ void BM_DecodeInPlace(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeInPlace)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same records with a real zero in each ("pnl":0.0): a real zero may be a number that
+// underflowed, so the decoder also looks through the text for one (none here). Argument: the
+// body's size in MB.
+void BM_DecodeInPlaceWithRealZeros(benchmark::State& state) {
+    const qsizetype size = qsizetype(state.range(0)) * 1024 * 1024;
+    QByteArray body("{\"success\":true,\"data\":{\"records\":[");
+    body.reserve(size + 256);
+    for (int i = 0; body.size() < size; ++i)
+        body += QByteArray(R"({"id":)") + QByteArray::number(i) + R"(,"symbol":"SYM)" + QByteArray::number(i) +
+                R"(","qty":)" + QByteArray::number(i % 500) + R"(,"price":)" + QByteArray::number(1000 + i % 97) +
+                R"(.25,"pnl":0.0,"side":"BUY"},)";
+    body.chop(1);
+    body += "]}}";
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QJsonValue value = ApiIsolateParser::decodeInPlace(body);
+        benchmark::DoNotOptimize(value);
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["body_bytes"] = static_cast<double>(body.size());
+}
+BENCHMARK(BM_DecodeInPlaceWithRealZeros)
+    ->Arg(1)
+    ->Arg(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 void BM_DecodeInPlaceQJsonDocument(benchmark::State& state) {
     const QString& body = body20MB();
     for (auto _ : state) {

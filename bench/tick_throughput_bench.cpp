@@ -302,6 +302,37 @@ void BM_WorkerDecodePerDepthTick(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkerDecodePerDepthTick)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
+// The plain ticks with every price written with 20 digits after the point (as a feed that
+// prints decimals at a fixed precision does): the reader's own reading of such numbers is not
+// trusted, each is read again from its text.
+QStringList longDigitTickTexts(int count) {
+    QStringList out;
+    out.reserve(count);
+    const QStringList plain = tickTexts(count);
+    for (int i = 0; i < count; ++i) {
+        QJsonObject tick = QJsonDocument::fromJson(plain[i].toUtf8()).object();
+        const bool nested = tick.contains(QStringLiteral("data"));
+        const QJsonObject prices = nested ? tick.value(QStringLiteral("data")).toObject() : tick;
+        QString text = nested
+                           ? QStringLiteral(R"({"s":"%1","data":{)").arg(tick.value(QStringLiteral("s")).toString())
+                           : QStringLiteral(R"({"symbol":"%1",)").arg(tick.value(QStringLiteral("symbol")).toString());
+        QStringList fields;
+        for (auto it = prices.begin(); it != prices.end(); ++it) {
+            if (it->isDouble())
+                fields.append(QStringLiteral(R"("%1":%2)").arg(it.key(), QString::number(it->toDouble(), 'f', 20)));
+        }
+        text += fields.join(u',') + (nested ? QStringLiteral("}}") : QStringLiteral("}"));
+        out.append(text);
+    }
+    return out;
+}
+
+// The worker's share for a tick whose prices carry long digits.
+void BM_WorkerDecodePerLongDigitTick(benchmark::State& state) {
+    runWorkerDecode(state, longDigitTickTexts(1000));
+}
+BENCHMARK(BM_WorkerDecodePerLongDigitTick)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
 // The general decoder: the frame's text into a JSON object frame.
 void BM_WorkerDecodePerTickGeneral(benchmark::State& state) {
     const QStringList texts = tickTexts(1000);

@@ -10,6 +10,8 @@
 
 #include <simdjson.h>
 
+#include <charconv>
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -121,20 +123,41 @@ bool isAsciiJsonText(std::string_view text) {
 
 QString qStringOfJsonText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-QJsonValue qtValueOf(simdjson::dom::element element);
+// What building the Qt value noticed of the DOM's numbers.
+struct DomReading {
+    bool realZero = false; // a number read as a real 0, which may be one that underflowed
+    // A key with a character beyond U+FFFF. QJsonDocument orders an object's keys by code point,
+    // QJsonObject::insert by UTF-16 units, which differ there (U+1F600 before U+FFFD, or after);
+    // such objects are left to QJsonDocument so that the keys come in its order.
+    bool keyBeyondBmp = false;
+};
+
+// Whether UTF-8 text holds a character beyond U+FFFF (a four-byte sequence).
+bool holdsFourByteCharacter(std::string_view text) {
+    for (const char c : text) {
+        if (uchar(c) >= 0xF0)
+            return true;
+    }
+    return false;
+}
+
+QJsonValue qtValueOf(simdjson::dom::element element, DomReading& reading);
 
 QString qtKeyOf(std::string_view key) {
     return isAsciiJsonText(key) ? QString(QLatin1StringView(key.data(), qsizetype(key.size())))
                                 : qStringOfJsonText(key);
 }
 
-QJsonObject qtObjectOf(simdjson::dom::object fields) {
+QJsonObject qtObjectOf(simdjson::dom::object fields, DomReading& reading) {
     QJsonObject object;
     for (const simdjson::dom::key_value_pair field : fields) {
         if (isAsciiJsonText(field.key))
-            object.insert(QLatin1StringView(field.key.data(), qsizetype(field.key.size())), qtValueOf(field.value));
-        else
-            object.insert(qStringOfJsonText(field.key), qtValueOf(field.value));
+            object.insert(QLatin1StringView(field.key.data(), qsizetype(field.key.size())),
+                          qtValueOf(field.value, reading));
+        else {
+            reading.keyBeyondBmp = reading.keyBeyondBmp || holdsFourByteCharacter(field.key);
+            object.insert(qStringOfJsonText(field.key), qtValueOf(field.value, reading));
+        }
     }
     return object;
 }
@@ -144,16 +167,16 @@ QJsonObject qtObjectOf(simdjson::dom::object fields) {
 // no key searched or inserted) and has its values replaced at the places the keys took.
 class QtRecordShape {
 public:
-    QJsonObject objectOf(simdjson::dom::object fields) {
+    QJsonObject objectOf(simdjson::dom::object fields, DomReading& reading) {
         if (matches(fields)) {
             QJsonObject object = m_first;
             const QJsonObject::iterator begin = object.begin();
             size_t field = 0;
             for (const simdjson::dom::key_value_pair pair : fields)
-                (begin + m_places[field++]).value() = qtValueOf(pair.value);
+                (begin + m_places[field++]).value() = qtValueOf(pair.value, reading);
             return object;
         }
-        QJsonObject object = qtObjectOf(fields);
+        QJsonObject object = qtObjectOf(fields, reading);
         m_keys.clear();
         m_places.clear();
         // A repeated key keeps only its last value: such a record is no pattern.
@@ -184,21 +207,24 @@ private:
     std::vector<qsizetype> m_places;
 };
 
-// The DOM value as QJsonDocument builds it: integers that fit 64 bits as integers, every other
-// number as a double, a repeated key keeping its last value.
-QJsonValue qtValueOf(simdjson::dom::element element) {
+// The DOM value as QJsonDocument (Qt 6.4) builds it, measured there: a number whose value is
+// whole and within 64 bits is kept as an integer however it is written (12, 12.0, 1e2 and 1e17
+// alike, 9007199254740993.0 as the integer its double is), every other number as a double (a
+// fraction, 2^63 and beyond); a repeated key keeps its last value. QJsonValue's own constructor
+// from a double keeps an integer only up to 2^53, so a whole real is turned into its integer here.
+QJsonValue qtValueOf(simdjson::dom::element element, DomReading& reading) {
     using simdjson::dom::element_type;
     switch (element.type()) {
     case element_type::OBJECT:
-        return qtObjectOf(simdjson::dom::object(element));
+        return qtObjectOf(simdjson::dom::object(element), reading);
     case element_type::ARRAY: {
         QJsonArray array;
         QtRecordShape records;
         for (const simdjson::dom::element item : simdjson::dom::array(element)) {
             if (item.type() == element_type::OBJECT)
-                array.append(records.objectOf(simdjson::dom::object(item)));
+                array.append(records.objectOf(simdjson::dom::object(item), reading));
             else
-                array.append(qtValueOf(item));
+                array.append(qtValueOf(item, reading));
         }
         return array;
     }
@@ -208,8 +234,14 @@ QJsonValue qtValueOf(simdjson::dom::element element) {
         return qint64(int64_t(element));
     case element_type::UINT64:
         return double(uint64_t(element));
-    case element_type::DOUBLE:
-        return double(element);
+    case element_type::DOUBLE: {
+        const double number = double(element);
+        if (number == 0)
+            reading.realZero = true;
+        if (std::floor(number) == number && number >= -9223372036854775808.0 && number < 9223372036854775808.0)
+            return qint64(number);
+        return number;
+    }
     case element_type::BOOL:
         return bool(element);
     case element_type::NULL_VALUE:
@@ -218,13 +250,67 @@ QJsonValue qtValueOf(simdjson::dom::element element) {
     return QJsonValue();
 }
 
+// Whether valid JSON text holds a number that is not zero yet rounds to zero (1e-400, or a
+// fraction with some 330 zeros before its first digit): the fast parser reads it as 0 where
+// QJsonDocument refuses the text ("illegal number"). Strings are skipped; only a token with a
+// digit other than 0 before its exponent can underflow, and only with an exponent or hundreds
+// of digits.
+bool holdsUnderflowingNumber(std::string_view json) {
+    size_t i = 0;
+    while (i < json.size()) {
+        const char c = json[i];
+        if (c == '"') { // to the closing quote: the next one not escaped by an odd run of backslashes
+            size_t close = i;
+            size_t backslashes = 0;
+            do {
+                close = json.find('"', close + 1);
+                if (close == std::string_view::npos)
+                    return false;
+                backslashes = 0;
+                while (json[close - 1 - backslashes] == '\\')
+                    ++backslashes;
+            } while (backslashes % 2 == 1);
+            i = close + 1;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        bool nonZeroDigit = false;
+        bool exponent = false;
+        for (; i < json.size(); ++i) {
+            const char d = json[i];
+            if (d == 'e' || d == 'E')
+                exponent = true;
+            else if (d >= '1' && d <= '9')
+                nonZeroDigit = nonZeroDigit || !exponent;
+            else if (d != '0' && d != '.' && d != '-' && d != '+')
+                break;
+        }
+        if (nonZeroDigit && (exponent || i - start > 300)) {
+            double number = 0;
+            if (std::from_chars(json.data() + start, json.data() + i, number).ec != std::errc())
+                return true;
+        }
+    }
+    return false;
+}
+
 // Decodes the trimmed bytes [bounds]; what the fast parser refuses (including malformed UTF-8,
-// which the text of the body carries as replacement characters) is left to QJsonDocument.
+// which the text of the body carries as replacement characters), what it reads where
+// QJsonDocument refuses (a number that underflows) and objects whose keys QJsonDocument orders
+// otherwise (characters beyond U+FFFF) are left to QJsonDocument.
 Decoded decodeBytes(simdjson::dom::parser& parser, const QByteArray& body, Bounds bounds) {
+    const std::string_view json(body.constData() + bounds.first, size_t(bounds.size()));
     simdjson::dom::element root;
-    if (!parser.parse(body.constData() + bounds.first, size_t(bounds.size())).get(root) &&
-        (root.is_object() || root.is_array()))
-        return {qtValueOf(root), QString()};
+    if (!parser.parse(json.data(), json.size()).get(root) && (root.is_object() || root.is_array())) {
+        DomReading reading;
+        QJsonValue value = qtValueOf(root, reading);
+        if (!reading.keyBeyondBmp && (!reading.realZero || !holdsUnderflowingNumber(json)))
+            return {std::move(value), QString()};
+    }
     return decodeWithQt(QString::fromUtf8(body));
 }
 

@@ -49,8 +49,9 @@ qint64 readTickQuantity(const std::optional<QJsonValue>& value) {
     return ok ? parsed : 0;
 }
 
-// A level's quantity: a whole number (the decoder keeps one that fits 64 bits as an integer), or
-// a text holding an integer; 0 otherwise.
+// A level's quantity: a whole number within 64 bits, or a text holding an integer; 0 otherwise.
+// QJsonDocument keeps a number as an integer exactly when its value is whole and within 64 bits,
+// however it is written (12, 12.0, 1e2, 9.2e18); 2^63 and beyond, and fractions, are doubles.
 qint64 readLevelQuantity(const QJsonValue& value) {
     if (value.isDouble()) {
         const QVariant held = value.toVariant();

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <bit>
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <string>
@@ -190,6 +191,53 @@ struct TickSlots {
 
 static_assert(tkCount <= 64, "one bit per tick key");
 
+// A number token of more than 19 characters, or one read as zero, looked at again from its text
+// (kept out of the callers' loops).
+[[gnu::noinline, gnu::cold]] bool rereadFrameNumber(std::string_view token, double& out) {
+    size_t digits = 0; // before the exponent
+    bool nonZeroDigit = false;
+    for (const char c : token) {
+        if (c >= '0' && c <= '9') {
+            ++digits;
+            nonZeroDigit = nonZeroDigit || c != '0';
+        } else if (c != '-' && c != '.') {
+            break;
+        }
+    }
+    if (out == 0) {
+        out = 0;              // -0 is 0
+        return !nonZeroDigit; // not zero, yet rounding to zero (1e-400)
+    }
+    if (digits <= 19)
+        return true; // the parser's mantissa held every digit: its reading is exact
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), out);
+    return error == std::errc() && out != 0;
+}
+
+// Whether the double is a whole number that a qint64 holds exactly: [-2^63, 2^63).
+bool isWholeInt64(double number) {
+    return std::floor(number) == number && number >= -9223372036854775808.0 && number < 9223372036854775808.0;
+}
+
+// Reads a number of the frame as the general decoder (QJsonDocument) reads it, or returns false
+// so that the frame goes to that decoder. The contract both paths keep:
+// - a number is its correctly rounded double, however many digits it is written with. The
+//   on-demand parser's own reading is kept only for numbers of at most 19 digits: this simdjson
+//   misreads "0." followed by 20 digits or more (0.8567123456789012345678 as 0.00078); longer
+//   ones are read again by std::from_chars.
+// - a number beyond the doubles' range (1e400), or one that is not zero but rounds to zero
+//   (1e-400), makes the text invalid JSON for the general decoder, so the frame is no tick there:
+//   false here, whether the number is a price or in a field the tick does not read.
+// - every zero is +0: the general decoder keeps -0 and -0.0 as the integer 0.
+[[gnu::always_inline]] inline bool readFrameNumber(sj::value& value, double& out) {
+    const std::string_view token = value.raw_json_token(); // up to the next structural character
+    if (value.get_double().get(out))
+        return false;
+    if (token.size() > 19 || out == 0) [[unlikely]]
+        return rereadFrameNumber(token, out);
+    return true;
+}
+
 // Reads (and so validates) a value whose content does not matter.
 bool consumeTickValue(sj::value value) {
     sj::json_type type;
@@ -221,7 +269,7 @@ bool consumeTickValue(sj::value value) {
     }
     case sj::json_type::number: {
         double number;
-        return !value.get_double().get(number);
+        return readFrameNumber(value, number);
     }
     case sj::json_type::string: {
         std::string_view text;
@@ -246,7 +294,7 @@ bool consumeTickValue(sj::value value) {
     switch (type) {
     case sj::json_type::number:
         slot.state = TickSlot::State::number;
-        return !value.get_double().get(slot.number);
+        return readFrameNumber(value, slot.number);
     case sj::json_type::string:
         slot.state = TickSlot::State::text;
         return !value.get_string().get(slot.text);
@@ -288,7 +336,8 @@ int levelListOf(int key) {
 }
 
 // One level object: its price from "price", else "p"; its quantity from the first present of
-// "quantity", "qty", "q", "size", counted only when written as an integer (or a text of one).
+// "quantity", "qty", "q", "size", counted only when a whole number within 64 bits (or a text
+// holding an integer).
 [[gnu::noinline, gnu::cold]] bool readLevel(sj::object object, WsDepthLevel& level) {
     enum { price, p, quantity, qty, q, size, count };
     static constexpr std::array<std::string_view, count> names{"price", "p", "quantity", "qty", "q", "size"};
@@ -322,8 +371,9 @@ int levelListOf(int key) {
             if (value.type().get(type))
                 return false;
             if (type == sj::json_type::number) {
-                // As the general decoder keeps numbers: an integer exactly, a whole real as its
-                // integer (12.0 is 12), anything else (a fraction, beyond 64 bits) as no integer.
+                // As the general decoder keeps numbers: an integer exactly, a real whose value is
+                // whole and within 64 bits as that integer (12.0 and 1e2 are 12 and 100, 9.2e18
+                // too), anything else (a fraction, 2^63 and beyond) as no integer.
                 sj::number_type kind;
                 if (value.get_number_type().get(kind))
                     return false;
@@ -338,10 +388,9 @@ int levelListOf(int key) {
                     wholeValues[size_t(index)] = whole;
                     integer[size_t(index)] = true;
                 } else {
-                    if (value.get_double().get(slot.number))
+                    if (!readFrameNumber(value, slot.number))
                         return false;
-                    const bool whole = kind == sj::number_type::floating_point_number && std::isfinite(slot.number) &&
-                                       std::floor(slot.number) == slot.number && std::fabs(slot.number) < 9.2e18;
+                    const bool whole = kind == sj::number_type::floating_point_number && isWholeInt64(slot.number);
                     integer[size_t(index)] = whole;
                     wholeValues[size_t(index)] = whole ? qint64(slot.number) : 0;
                 }

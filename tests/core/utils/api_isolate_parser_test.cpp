@@ -4,6 +4,7 @@
 
 #include "tests/support/run_task.h"
 
+#include <QCborValue>
 #include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -91,11 +92,15 @@ TEST(ApiIsolateParser, LargeBodyDecodedInBackgroundEqualsInPlace) {
     EXPECT_EQ(*count, background.toArray().size());
 }
 
-// The decoded value, or the format error's text.
+// The decoded value, or the format error's text. Values compare exactly: QJsonValue's own
+// comparison takes the integer 12 and the double 12 (and 0 and -0.0) for the same value.
 struct DecodeOutcome {
     QJsonValue value;
     QString error;
-    bool operator==(const DecodeOutcome&) const = default;
+    bool operator==(const DecodeOutcome& other) const {
+        return error == other.error &&
+               QCborValue::fromJsonValue(value).toCbor() == QCborValue::fromJsonValue(other.value).toCbor();
+    }
 };
 
 void PrintTo(const DecodeOutcome& outcome, std::ostream* out) {
@@ -147,9 +152,33 @@ TEST(ApiIsolateParser, FastDecoderAgreesWithQJsonDocument) {
         R"([{"a":1,"a":2},{"a":3,"a":4},{"a":5,"b":6},{"a":7,"b":8,"b":9},{"a":0,"b":1}])",
         "[{\"caf\xc3\xa9\":1,\"k\":\"\xe2\x82\xac\"},{\"caf\xc3\xa9\":2,\"k\":\"\u00e9\"},{\"cafe\":3,\"k\":4}]",
         R"([[{"a":1},{"a":[{"x":1,"y":2},{"x":3,"y":4}]}],{"a":{}},{"a":"s"},{"":1},{"":2}])",
+        // Numbers: a whole value within 64 bits is an integer however it is written (above 2^53
+        // too), others are doubles; long digits are read exactly; zeros are the integer 0.
+        R"([12.0,1e2,1e17,9.2e18,-9223372036854775808.0,9223372036854775807.0,9007199254740993.0,1.5,-0.0,0e-999])",
+        R"([0.8567123456789012345678,-0.85671234567890123456,123456789.123456789012345,1e-310,4.9e-324,1.7976931348623157e308])",
+        R"([{"q":1e17,"p":0.5},{"q":2.5,"p":3e18}])",
+        // A number that is not zero but rounds to zero is refused, as one beyond the doubles is;
+        // the same text inside a string is no number.
+        R"([1e-400])",
+        R"({"a":[0.0,{"b":"1e-400"}],"c":-2.4e-324})",
+        R"({"s":"1e-400 0.0","z":0.0,"e":"\"1e-999","n":1E-400})",
+        R"({"s":"1e-400","z":0.0,"t":[1e-300,0E-999]})",
+        R"([0.1e-400,1])",
+        R"({"k":"a\\","n":"\"1e-400\\\"","z":0.0})",
+        R"({"k":"a\\","z":-0.0,"m":[1e-400]})",
+        R"([1.7976931348623159e308])",
+        // Keys beyond U+FFFF: QJsonDocument orders them by code point, not by UTF-16 units.
+        "{\"\xef\xbf\xbd\":1,\"\xf0\x9f\x98\x80\":2,\"a\":3}",
+        "[{\"\xf0\x9f\x98\x80\":1,\"\xee\x80\x80\":2},{\"\xf0\x9f\x98\x80\":3,\"\xee\x80\x80\":4}]",
     };
+    // Hundreds of zeros before the first digit of a fraction: it underflows without an exponent.
+    const QByteArray longBodies[] = {"[0.0," + QByteArray("0.") + QByteArray(330, '0') + "1]",
+                                     "[0.0," + QByteArray("0.") + QByteArray(300, '0') + "1]"};
     const QByteArray filler = QByteArray("0,").repeated(ApiIsolateParser::kBackgroundThreshold / 2);
-    for (const QByteArray& small : bodies) {
+    QList<QByteArray> allBodies(std::begin(bodies), std::end(bodies));
+    for (const QByteArray& body : longBodies)
+        allBodies.append(body);
+    for (const QByteArray& small : std::as_const(allBodies)) {
         // The body itself (decoded in place) and the body inside a list large enough for the worker.
         const QByteArray large = QByteArray("[") + small + "," + filler + "0]";
         for (const QByteArray& body : {small, large}) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 namespace brakenvale {
 namespace {
 
@@ -125,6 +129,105 @@ TEST(WsFrameReader, PriceStreamReaderAgreesWithTheGeneralDecoder) {
             EXPECT_EQ(reader.fastReads(), before + 2);
         }
     }
+}
+
+// The frame with every real of its tick written out to the bit (-0 is not 0), so that two reads
+// compare exactly.
+std::string exactFrameText(const WsFrame& frame) {
+    std::string text =
+        frame.isTick() ? "tick " + frame.tick.symbol.toStdString() : QString::number(int(frame.kind)).toStdString();
+    auto add = [&text](double number) {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, " %a", number);
+        text += buffer;
+    };
+    const WsTick& t = frame.tick;
+    for (double number : {t.bid, t.ask, t.last, t.changePercent.value_or(0.5), t.high, t.low, t.open, t.close, t.volume,
+                          t.averagePrice, t.lowerCircuit, t.upperCircuit})
+        add(number);
+    for (const QList<WsDepthLevel>* levels : {&t.bidLevels, &t.askLevels}) {
+        for (const WsDepthLevel& level : *levels)
+            add(level.price);
+    }
+    return text;
+}
+
+// Numbers the on-demand parser reads wrong or otherwise than the general decoder by itself: long
+// digits (this simdjson misreads "0." and 20 digits or more), underflow, overflow, -0, reals that
+// are whole, 64-bit bounds; each as a price, a nested price, a level's price and quantity, a
+// tick's quantity and in a field the tick does not read.
+TEST(WsFrameReader, ReadsEveryNumberAsTheGeneralDecoder) {
+    const std::string numbers[] = {"0.8567123456789012345678",
+                                   "0.85671234567890123456",
+                                   "-0.8567123456789012345678",
+                                   "0.00000000000000000000012345",
+                                   "123456789.123456789012345",
+                                   "71250.50000000000000000001",
+                                   "1e-400",
+                                   "-1e-400",
+                                   "2.4e-324",
+                                   "4.9e-324",
+                                   "1e-310",
+                                   "0.1e-400",
+                                   "1e400",
+                                   "-1e400",
+                                   "1.7976931348623157e308",
+                                   "1.7976931348623159e308",
+                                   "0",
+                                   "-0",
+                                   "-0.0",
+                                   "0e5",
+                                   "0e-999",
+                                   "12.0",
+                                   "1e2",
+                                   "9.2e18",
+                                   "9.3e18",
+                                   "9223372036854775807",
+                                   "9223372036854775807.0",
+                                   "-9223372036854775808.0",
+                                   "9223372036854775808",
+                                   "9007199254740993",
+                                   "9007199254740993.0",
+                                   "1e17",
+                                   "99999999999999999999",
+                                   "123456789012345678901234567890",
+                                   "0." + std::string(330, '0') + "1",
+                                   "0." + std::string(300, '0') + "1"};
+    const std::string frames[] = {
+        R"({"symbol":"GOLD","bid":N})", R"({"s":"GOLD","data":{"bp":1,"ltp":N , "cp":N}})",
+        R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price":N,"quantity":N}],"sell":[{"p":1,"size":N}]}})",
+        R"({"symbol":"GOLD","bid":1,"tbq":N,"buy_qty":N})", R"({"symbol":"GOLD","bid":1,"note":[N,{"x":N}]})"};
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    for (const std::string& number : numbers) {
+        for (std::string frame : frames) {
+            for (size_t at = frame.find('N'); at != std::string::npos; at = frame.find('N'))
+                frame.replace(at, 1, number);
+            SCOPED_TRACE(frame);
+            const QString text = QString::fromStdString(frame);
+            const WsFrame read = reader.read(text);
+            EXPECT_EQ(read, generalRead(text));
+            EXPECT_EQ(exactFrameText(read), exactFrameText(generalRead(text)));
+        }
+    }
+}
+
+TEST(WsFrameReader, LongPricesStayOnTheFastPathAndUnreadableOnesMakeNoTick) {
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    const WsFrame read = reader.read(QStringLiteral(R"({"symbol":"GOLD","bid":0.8567123456789012345678,"ask":-0.0})"));
+    ASSERT_TRUE(read.isTick());
+    EXPECT_EQ(read.tick.bid, 0.8567123456789012);
+    EXPECT_FALSE(std::signbit(read.tick.ask));
+    EXPECT_EQ(reader.fastReads(), 1U);
+    // QJsonDocument refuses the text: no tick on either path, the frame is kept as text.
+    for (const char* text : {R"({"symbol":"GOLD","bid":1e-400})", R"({"symbol":"GOLD","bid":1,"x":[2.4e-324]})"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(reader.read(QString::fromUtf8(text)).isText());
+    }
+    // A level's quantity written as a whole real is its integer up to 2^63.
+    const WsFrame book = reader.read(QStringLiteral(
+        R"({"symbol":"GOLD","bid":1,"depth":{"buy":[{"price":1,"quantity":9.2e18},{"price":1,"quantity":9223372036854775807.0}]}})"));
+    ASSERT_TRUE(book.isTick());
+    EXPECT_EQ(book.tick.bidLevels, (QList<WsDepthLevel>{{1, 9200000000000000000}, {1, 0}}));
 }
 
 TEST(WsFrameReader, ReadsTheBookOfATick) {

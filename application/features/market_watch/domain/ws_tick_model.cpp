@@ -80,7 +80,8 @@ DepthEntry DepthEntry::fromJson(const QJsonObject& json) {
             break;
     }
     if (quantity.isDouble()) {
-        // Qt keeps a number written without fraction or exponent as an integer; only that counts.
+        // Only a whole number within 64 bits counts: QJsonDocument keeps exactly those as integers,
+        // however they are written (12, 12.0 and 1e2 alike); a fraction or 2^63 and beyond is a double.
         const QVariant held = quantity.toVariant();
         entry.quantity = held.typeId() == QMetaType::LongLong ? held.toLongLong() : 0;
     } else if (quantity.isString()) {
