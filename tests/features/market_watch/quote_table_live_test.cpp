@@ -4,7 +4,10 @@
 #include "features/market_watch/presentation/desktop/quote_table/quote_row_flashes.h"
 #include "tests/features/market_watch/quote_table_fixture.h"
 
+#include "core/ws_service/ws_frame_reader.h"
 #include "features/market_watch/domain/market_keys.h"
+#include "features/market_watch/domain/market_spread.h"
+#include "features/market_watch/domain/ws_tick_model.h"
 
 #include <QSignalSpy>
 #include <QTableView>
@@ -111,6 +114,39 @@ TEST_F(QuoteTableLiveTest, ASortedTableKeepsItsOrderOnTicksAndMovesRowsByKeyOnCh
     EXPECT_EQ(model().rowKey(3), QStringLiteral("sub_A_1_2"));
     EXPECT_EQ(resets, 0);
     EXPECT_GE(inserts, 1);
+}
+
+// A tick as the price stream sends it fills the quantity, circuit and update columns: the stream's
+// reader, the holder's quote and the row's overlay all carry them.
+TEST_F(QuoteTableLiveTest, StreamTicksFillTheQuantityCircuitAndUpdateColumns) {
+    show({quoteRow("GOLD", 100)});
+    model().flushPendingChanges();
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    const auto push = [&](const char* text, const QDateTime& received) {
+        const WsFrame frame = reader.read(QString::fromUtf8(text));
+        ASSERT_TRUE(frame.isTick());
+        MarketWatchLoaded next = loaded();
+        next.liveQuotesBySymbol.insert(QStringLiteral("GOLD"),
+                                       marketQuoteTickFromWs(WsTickModel::fromWsTick(frame.tick).data, {}, received));
+        bloc->add(RestoreMarketWatchStateEvent{next});
+        model().flushPendingChanges();
+    };
+    const QDateTime received(QDate(2025, 12, 16), QTime(7, 19, 30), Qt::UTC);
+    push(R"({"s":"GOLD","data":{"bp":101,"ap":102,"c":101,"buy_qty":37,"sell_qty":"12","lower_circuit_limit":90,)"
+         R"("upper_circuit_limit":110.5,"timestamp":1765869569123,"depth":{"buy":[{"price":101,"quantity":37}],)"
+         R"("sell":[{"price":102,"quantity":12}]}}})",
+         received);
+    const int row = model().displayRowOfKey(QStringLiteral("parent_GOLD_1"));
+    const auto text = [&](const char* column) { return model().cellAt(row, columnOf(column)).text; };
+    EXPECT_EQ(text("buyQty"), u"37");
+    EXPECT_EQ(text("sellQty"), u"12");
+    EXPECT_EQ(text("lowerCkt"), u"90.00");
+    EXPECT_EQ(text("upperCkt"), u"110.50");
+    EXPECT_EQ(text("lut"), u"16/12/25 07:19:29 AM"); // the feed's own time
+    // A feed that sends no time: the update is when the tick arrived, not when the row loaded.
+    push(R"({"symbol":"GOLD","bid":101.5,"buy_qty":5})", received.addSecs(3600));
+    EXPECT_EQ(text("lut"), u"16/12/25 08:19:30 AM");
+    EXPECT_EQ(text("buyQty"), u"5");
 }
 
 TEST(QuoteRowFlashes, PriceFlashesEndAfter800MsAndNewHighsWaitForArming) {
