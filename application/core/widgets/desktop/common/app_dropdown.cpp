@@ -573,8 +573,15 @@ bool AppDropdown::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && m_open && m_card &&
         m_followed.contains(qobject_cast<QWidget*>(watched)))
         placeCard();
-    if (event->type() == QEvent::KeyPress && m_card &&
-        (watched == m_card->searchBox() || watched == m_card->list()))
+    const bool inCard = m_card && (watched == m_card->searchBox() || watched == m_card->list());
+    // Escape belongs to the open list: taken before the window's shortcuts see it, so that it
+    // closes the list and nothing behind it (a dialog, the page).
+    if (event->type() == QEvent::ShortcutOverride && inCard &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && inCard)
         return handleNavigationKey(static_cast<QKeyEvent*>(event), watched == m_card->searchBox());
     return QWidget::eventFilter(watched, event);
 }
