@@ -3,6 +3,7 @@
 // injected clock; structure changes move rows by key.
 #include "features/market_watch/presentation/desktop/quote_table/quote_row_flashes.h"
 #include "tests/features/market_watch/quote_table_fixture.h"
+#include "tests/support/gallery_shots.h"
 
 #include "core/ws_service/ws_frame_reader.h"
 #include "features/market_watch/domain/market_keys.h"
@@ -213,6 +214,7 @@ TEST_F(QuoteTableLiveTest, FlashedTextReadsAtFourAndAHalfToOneInBothThemes) {
         {"HIGH", "open", QuoteTableColors::newHigh()}, {"HIGH", "lut", QuoteTableColors::newHigh()},
         {"LOW", "open", QuoteTableColors::newLow()},   {"LOW", "lut", QuoteTableColors::newLow()},
     };
+    test::GalleryShots shots; // the flashing table, for review by eye
     int round = 0;
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
@@ -237,6 +239,7 @@ TEST_F(QuoteTableLiveTest, FlashedTextReadsAtFourAndAHalfToOneInBothThemes) {
             EXPECT_EQ(QColor(background), f.colour) << "the cell shows its flash";
             EXPECT_GE(contrast, 4.5);
         }
+        EXPECT_TRUE(shots.save(table.get(), dark ? "quote_table_flashes_dark" : "quote_table_flashes_light"));
     }
 }
 
