@@ -2,6 +2,7 @@
 
 #include "sandbox/sandbox_server.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,9 +52,15 @@ void MarketStream::addBook(QJsonObject& tick, const QString& symbol, double bid,
     QJsonArray asks;
     qint64 totalBids = 0;
     qint64 totalAsks = 0;
+    qint64 bestBidQty = 0;
+    qint64 bestAskQty = 0;
     for (int level = 0; level < kBookLevels; ++level) {
         const qint64 bidQty = 1 + qint64(m_random.bounded(200));
         const qint64 askQty = 1 + qint64(m_random.bounded(200));
+        if (level == 0) {
+            bestBidQty = bidQty;
+            bestAskQty = askQty;
+        }
         totalBids += bidQty;
         totalAsks += askQty;
         bids.append(QJsonObject{{QStringLiteral("price"), roundedPrice(bid - step * level)},
@@ -62,6 +69,10 @@ void MarketStream::addBook(QJsonObject& tick, const QString& symbol, double bid,
                                 {QStringLiteral("quantity"), askQty}});
     }
     tick.insert(QStringLiteral("depth"), QJsonObject{{QStringLiteral("buy"), bids}, {QStringLiteral("sell"), asks}});
+    // The quantities at the best bid and ask, the totals of the book and the exchange's time.
+    tick.insert(QStringLiteral("buy_qty"), bestBidQty);
+    tick.insert(QStringLiteral("sell_qty"), bestAskQty);
+    tick.insert(QStringLiteral("timestamp"), double(QDateTime::currentMSecsSinceEpoch()));
     tick.insert(QStringLiteral("tbq"), totalBids * 7);
     tick.insert(QStringLiteral("tsq"), totalAsks * 7);
     tick.insert(QStringLiteral("volume"), double(day.volume));

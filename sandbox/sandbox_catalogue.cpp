@@ -112,6 +112,7 @@ QJsonObject catalogueSymbolRecord(const CatalogueSymbol& s) {
                        {QStringLiteral("title"), s.title},
                        {QStringLiteral("symbol_title"), s.title},
                        {QStringLiteral("lot_size"), s.lotSize},
+                       {QStringLiteral("expiry_date"), QStringLiteral("2026-12-31T00:00:00Z")},
                        {QStringLiteral("spread_pct"), s.spreadPct},
                        {QStringLiteral("spread_is_active"), s.spreadActive},
                        {QStringLiteral("use_floor_ceiling"), s.floorCeiling},

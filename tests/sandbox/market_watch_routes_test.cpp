@@ -3,10 +3,11 @@
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
+#include <QCoroNetworkReply>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QWebSocket>
@@ -58,6 +59,9 @@ TEST_F(SandboxMarketWatchTest, SymbolRowsPerExchangeAndWatchlistFlag) {
     const MwAnswer page = call("GET", "/api/v1/admin/symbol?pageNumber=2&pageSize=3");
     EXPECT_EQ(symbolsOf(page).size(), 3);
     EXPECT_TRUE(page.body.value("data").toObject().value("hasNextPage").toBool());
+    // Every record carries the expiry date its symbol's details give, so rows show it.
+    for (const QJsonValue& record : page.body.value("data").toObject().value("records").toArray())
+        EXPECT_EQ(record.toObject().value("expiry_date").toString(), "2026-12-31T00:00:00Z");
 }
 
 TEST_F(SandboxMarketWatchTest, WatchlistSymbolsAddResequenceAndDeleteWithABody) {
@@ -92,6 +96,25 @@ TEST_F(SandboxMarketWatchTest, TheMarketSocketTicksEverySubscribedSymbol) {
     stream->step();
     ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }, 5s));
     EXPECT_TRUE(received.first().contains("ZINCMINI"));
+    // Both formats carry what the market rows show: the quantities at the best bid and ask (the
+    // book's first levels), the circuit limits and the exchange's time of the tick.
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    stream->step();
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }, 5s));
+    for (const QString& text : received) {
+        SCOPED_TRACE(text.toStdString());
+        const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+        const QJsonObject prices = frame.contains("data") ? frame.value("data").toObject() : frame;
+        const QJsonObject depth = prices.value("depth").toObject();
+        EXPECT_EQ(prices.value("buy_qty").toInteger(-1),
+                  depth.value("buy").toArray().first().toObject().value("quantity").toInteger());
+        EXPECT_EQ(prices.value("sell_qty").toInteger(-1),
+                  depth.value("sell").toArray().first().toObject().value("quantity").toInteger());
+        EXPECT_GT(prices.value("lower_circuit_limit").toDouble(), 0);
+        EXPECT_GT(prices.value("upper_circuit_limit").toDouble(), prices.value("lower_circuit_limit").toDouble());
+        EXPECT_GT(prices.value("timestamp").toDouble(), double(before - 60'000));
+        EXPECT_LE(prices.value("timestamp").toDouble(), double(QDateTime::currentMSecsSinceEpoch()));
+    }
 }
 
 } // namespace

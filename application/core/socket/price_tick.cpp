@@ -18,7 +18,11 @@ PriceTick priceTickFrom(const WsTick& read, const QDateTime& now) {
     quote.sellQty = read.sellQty;
     quote.totalBuyQty = read.totalBuyQty;
     quote.totalSellQty = read.totalSellQty;
+    quote.lowerCircuit = read.lowerCircuit;
+    quote.upperCircuit = read.upperCircuit;
     quote.receivedAt = now;
+    if (read.timeMs)
+        quote.timestamp = QDateTime::fromMSecsSinceEpoch(*read.timeMs, Qt::UTC);
     return PriceTick{read.symbol, quote, PriceTickSource::socket, now};
 }
 

@@ -11,7 +11,8 @@
 namespace brakenvale {
 
 // The live quote of one symbol as the market watch keeps it, after the sell spread and rounding.
-// The price feed alone fills bid, ask, last and change percent; the market watch fills the rest.
+// The price feed fills the prices, quantities, circuit limits and the tick's own time; the market
+// watch adds the change and the spread.
 // Quotes that carry only spread information have every price 0, the spread fields set and
 // askIncludesSpread false.
 struct MarketQuoteTick {
@@ -28,6 +29,8 @@ struct MarketQuoteTick {
     qint64 sellQty = 0;
     qint64 totalBuyQty = 0;
     qint64 totalSellQty = 0;
+    double lowerCircuit = 0;
+    double upperCircuit = 0;
     double spreadPct = 0;
     bool spreadIsActive = false;
     bool useFloorCeiling = false;

@@ -36,6 +36,14 @@ Pair pairOf(ColorRole role) {
     case ColorRole::exportRule: return {0xFFBDBDBD, 0xFFBDBDBD};
     case ColorRole::priceFall: return {0xFFFF0000, 0xFFFF0000};
     case ColorRole::priceRise: return {0xFF2173FD, 0xFF2173FD};
+    case ColorRole::rangeHighFlash:
+        return {0xFF87CEEB, 0xFF87CEEB};
+    case ColorRole::rangeLowFlash:
+        return {0xFFFB7CD7, 0xFFFB7CD7};
+    case ColorRole::onPriceFlash:
+        return {kBlack, kBlack};
+    case ColorRole::onRangeFlash:
+        return {0xFF121729, 0xFF121729};
     case ColorRole::successAccent: return {0xFF0052FF, 0xFF0052FF};
     case ColorRole::shadow: return {kBlack, kBlack};
     case ColorRole::transparent: return {0x00000000, 0x00000000};

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -97,7 +98,37 @@ QList<WsDepthLevel> readDepthLevels(const QJsonObject& depth, const QJsonObject&
     return out;
 }
 
+// Dates beyond this many milliseconds from 1970 are not representable for the client.
+constexpr double kWsTickMaxEpochMs = 8.64e15;
+
 } // namespace
+
+std::optional<qint64> wsTickTimeMs(double number) {
+    if (!std::isfinite(number))
+        return std::nullopt;
+    double rounded = std::round(number);
+    if (std::fabs(rounded) < 1e12)
+        rounded *= 1000;
+    if (std::fabs(rounded) > kWsTickMaxEpochMs)
+        return std::nullopt;
+    return static_cast<qint64>(rounded);
+}
+
+std::optional<qint64> wsTickTimeMs(QStringView text) {
+    const QString trimmed = text.trimmed().toString();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double number = trimmed.toDouble(&ok);
+    if (ok)
+        return wsTickTimeMs(number);
+    QDateTime read = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+    if (!read.isValid())
+        read = QDateTime::fromString(trimmed, Qt::ISODate);
+    if (!read.isValid())
+        return std::nullopt;
+    return read.toMSecsSinceEpoch();
+}
 
 WsTickSigns::Event WsTickSigns::eventOf(QStringView text) {
     if (text == u"tick")
@@ -216,6 +247,12 @@ std::optional<WsTick> readWsTick(const QJsonObject& outer) {
     tick.averagePrice = readTickNumber(firstPresentTickValue(nested, {"average_price"}));
     tick.lowerCircuit = readTickNumber(firstPresentTickValue(nested, {"lower_circuit_limit"}));
     tick.upperCircuit = readTickNumber(firstPresentTickValue(nested, {"upper_circuit_limit"}));
+    if (const std::optional<QJsonValue> time = firstPresentTickValue(nested, {"timestamp"})) {
+        if (time->isDouble())
+            tick.timeMs = wsTickTimeMs(time->toDouble());
+        else if (time->isString())
+            tick.timeMs = wsTickTimeMs(time->toString());
+    }
     const QJsonObject depth = nested.value(QLatin1String("depth")).toObject();
     tick.bidLevels = readDepthLevels(depth, nested, "buy", "bids");
     tick.askLevels = readDepthLevels(depth, nested, "sell", "asks");

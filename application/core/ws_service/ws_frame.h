@@ -39,6 +39,9 @@ struct WsTick {
     double averagePrice = 0;
     double lowerCircuit = 0;
     double upperCircuit = 0;
+    // The feed's own time of the tick in milliseconds since 1970 UTC (wsTickTimeMs); none when it
+    // sent none or one that does not read.
+    std::optional<qint64> timeMs{};
     // The book as the feed sent it, best level first; empty when the tick carries none.
     QList<WsDepthLevel> bidLevels{};
     QList<WsDepthLevel> askLevels{};
@@ -84,21 +87,27 @@ inline bool isPriceTickFrame(const QJsonObject& frame) {
     return isPriceTick(wsTickSignsOf(frame));
 }
 
+// The time rule of ticks: a number of seconds when below 10^12 in magnitude, else of
+// milliseconds, since 1970 UTC, in milliseconds; none for a number that is not finite or lies
+// beyond 8.64e15 ms. A text holding a number reads as that number; any other text as an ISO 8601
+// date and time (one without a zone in local time); none when it does not read.
+std::optional<qint64> wsTickTimeMs(double number);
+std::optional<qint64> wsTickTimeMs(QStringView text);
+
 // Reads a price tick from a frame's object (one that passed the tick test): flat, or with its prices in a nested object
 // under "data". Keys, the first present (not null) one winning: symbol "symbol", "s" (outer, then nested); bid "bid",
 // "buy", "buy_price", "bp"; ask "ask", "sell", "sell_price", "ap"; last "ltp", "last", "price", "c" (nested, then
 // outer); change percent "change_percent", "change_pct_24h", "netChangePercent", "cp"; high "high_24h", "high"; low
 // "low_24h", "low"; open "open"; close "prev_close", else "close" (for a 0); quantities "buy_qty", "sell_qty",
 // "tbq" (total buy) and "tsq" (total sell); volume "volume", average price "average_price", circuit limits
-// "lower_circuit_limit" and "upper_circuit_limit". The book (nested): bids from the first list
-// among "depth"."buy", "depth"."bids", "buy", "bids", asks likewise from "sell" and "asks"; each
-// object element is a level with its price from "price", else "p", and its quantity from
-// "quantity", "qty", "q" or "size": a whole number (12.0 is 12), or a text holding an integer;
-// else 0 (a fraction, or a number beyond 64 bits). A price that is a number is taken as it is, anything else by its
-// text form parsed as a decimal (0 when that fails); a quantity that is a number is truncated, a text parsed as an
-// integer, anything else 0; the change percent is present only when one of its keys is. The
-// symbol is the first of outer "symbol", "s", nested "symbol", "s" whose text is not blank; none
-// when there is none.
+// "lower_circuit_limit" and "upper_circuit_limit", the time "timestamp" (wsTickTimeMs). The book (nested): bids from
+// the first list among "depth"."buy", "depth"."bids", "buy", "bids", asks likewise from "sell" and "asks"; each object
+// element is a level with its price from "price", else "p", and its quantity from "quantity", "qty", "q" or "size": a
+// whole number (12.0 is 12), or a text holding an integer; else 0 (a fraction, or a number beyond 64 bits). A price
+// that is a number is taken as it is, anything else by its text form parsed as a decimal (0 when that fails); a
+// quantity that is a number is truncated, a text parsed as an integer, anything else 0; the change percent is present
+// only when one of its keys is. The symbol is the first of outer "symbol", "s", nested "symbol", "s" whose text is not
+// blank; none when there is none.
 std::optional<WsTick> readWsTick(const QJsonObject& outer);
 
 // One frame received on a live connection, already decoded: a JSON object, a JSON array, any

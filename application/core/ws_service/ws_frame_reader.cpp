@@ -58,6 +58,7 @@ enum TickKey {
     tkAveragePrice,
     tkLowerCircuit,
     tkUpperCircuit,
+    tkTimestamp,
     tkDepth,
     tkBids,
     tkAsks,
@@ -103,6 +104,7 @@ constexpr std::array<std::string_view, tkCount> kTickKeyNames{"symbol",
                                                               "average_price",
                                                               "lower_circuit_limit",
                                                               "upper_circuit_limit",
+                                                              "timestamp",
                                                               "depth",
                                                               "bids",
                                                               "asks",
@@ -761,6 +763,13 @@ WsFrameReader::Impl::Fast WsFrameReader::Impl::readTick(const QString& text, WsT
         };
         tick.bidLevels = sideOf(llBuy, llBids);
         tick.askLevels = sideOf(llSell, llAsks);
+    }
+    if (nested.has(tkTimestamp)) {
+        const TickSlot& time = nested.slot[size_t(tkTimestamp)];
+        if (time.state == TickSlot::State::number)
+            tick.timeMs = wsTickTimeMs(time.number);
+        else if (time.state == TickSlot::State::text)
+            tick.timeMs = wsTickTimeMs(QString::fromUtf8(time.text.data(), qsizetype(time.text.size())));
     }
     return Fast::tick;
 }

@@ -61,8 +61,11 @@ TEST(PriceTick, ReceivedTimeIsStampedInUtc) {
 }
 
 TEST(PriceTick, CarriesTheRangeAndQuantitiesOfTheWorkersTick) {
-    const auto tick = PriceTick::fromFrame(
-        WsFrame::fromTick(WsTick{QStringLiteral("GOLD"), 1, 2, 3, 4, 9, 0.5, 1.5, 2.5, 10, 11, 12, 13}));
+    WsTick read{QStringLiteral("GOLD"), 1, 2, 3, 4, 9, 0.5, 1.5, 2.5, 10, 11, 12, 13};
+    read.lowerCircuit = 90;
+    read.upperCircuit = 110;
+    read.timeMs = 1765869569123;
+    const auto tick = PriceTick::fromFrame(WsFrame::fromTick(read));
     ASSERT_TRUE(tick.has_value());
     EXPECT_EQ(tick->quote.high, 9);
     EXPECT_EQ(tick->quote.low, 0.5);
@@ -72,6 +75,9 @@ TEST(PriceTick, CarriesTheRangeAndQuantitiesOfTheWorkersTick) {
     EXPECT_EQ(tick->quote.sellQty, 11);
     EXPECT_EQ(tick->quote.totalBuyQty, 12);
     EXPECT_EQ(tick->quote.totalSellQty, 13);
+    EXPECT_EQ(tick->quote.lowerCircuit, 90);
+    EXPECT_EQ(tick->quote.upperCircuit, 110);
+    EXPECT_EQ(tick->quote.timestamp, QDateTime::fromMSecsSinceEpoch(1765869569123, Qt::UTC));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -71,6 +71,14 @@ const ReaderCase kReaderCases[] = {
     {"book_duplicate_level_key", R"({"symbol":"GOLD","depth":{"buy":[{"price":1,"price":2}]}})", false},
     {"book_duplicate_list", R"({"symbol":"GOLD","depth":{"buy":[],"buy":[]}})", false},
     {"book_duplicate_depth", R"({"symbol":"GOLD","depth":{},"depth":{}})", false},
+    {"time_in_milliseconds", R"({"symbol":"GOLD","bid":1,"timestamp":1765869569123})", true},
+    {"time_in_seconds_nested", R"({"s":"GOLD","data":{"bp":1,"timestamp":1765869569}})", true},
+    {"time_as_text", R"({"symbol":"GOLD","bid":1,"timestamp":" 1765869569123 "})", true},
+    {"time_iso", R"({"symbol":"GOLD","bid":1,"timestamp":"2026-12-16T06:00:00.250Z"})", true},
+    {"time_unreadable", R"({"symbol":"GOLD","bid":1,"timestamp":"soon"})", true},
+    {"time_out_of_range", R"({"symbol":"GOLD","bid":1,"timestamp":1e20})", true},
+    {"time_of_other_kinds", R"({"symbol":"GOLD","bid":1,"timestamp":true})", true},
+    {"time_duplicate", R"({"symbol":"GOLD","bid":1,"timestamp":1,"timestamp":2})", false},
     {"subscription_acknowledgement", R"({"symbol":"GOLD","data":{"subscribed":true,"has_cached_tick":false}})", false,
      true},
     {"acknowledgement_event",
@@ -271,6 +279,33 @@ TEST(WsFrameReader, ReadsTheTickValues) {
     // A short tick after a full one reads none of the full one's values.
     EXPECT_EQ(reader.read(QString::fromUtf8(R"({"symbol":"GOLD","bid":1})")).tick,
               (WsTick{QStringLiteral("GOLD"), 1, 0, 0, std::nullopt}));
+}
+
+// The feed's own time of a tick, which the market rows show as their last update.
+TEST(WsFrameReader, ReadsTheTickTime) {
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    const qint64 at = 1765869569123;
+    const struct {
+        const char* text;
+        std::optional<qint64> timeMs;
+    } cases[] = {
+        {R"({"symbol":"GOLD","bid":1,"timestamp":1765869569123})", at},
+        {R"({"s":"GOLD","data":{"bp":1,"timestamp":1765869569}})", at - 123}, // seconds
+        {R"({"s":"GOLD","data":{"bp":1,"timestamp":1765869569.4}})", at - 123},
+        {R"({"symbol":"GOLD","bid":1,"timestamp":"1765869569123"})", at},
+        {R"({"symbol":"GOLD","bid":1,"timestamp":"2025-12-16T07:19:29.123Z"})", at},
+        {R"({"symbol":"GOLD","bid":1,"timestamp":"2025-12-16T09:19:29.123+02:00"})", at},
+        {R"({"symbol":"GOLD","bid":1,"timestamp":"soon"})", std::nullopt},
+        {R"({"symbol":"GOLD","bid":1,"timestamp":1e20})", std::nullopt},
+        {R"({"symbol":"GOLD","bid":1,"timestamp":null})", std::nullopt},
+        {R"({"symbol":"GOLD","bid":1})", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const WsFrame frame = reader.read(QString::fromUtf8(c.text));
+        ASSERT_TRUE(frame.isTick());
+        EXPECT_EQ(frame.tick.timeMs, c.timeMs);
+    }
 }
 
 TEST(WsFrameReader, OtherConnectionsKeepTheObject) {

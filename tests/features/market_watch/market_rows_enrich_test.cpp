@@ -76,6 +76,15 @@ TEST(MarketRowsEnrich, LotSizesAndSettings) {
     ASSERT_TRUE(kept.expiry);
     EXPECT_EQ(kept.expiry->date(), QDate(2026, 12, 31));
     EXPECT_TRUE(kept.banned);
+    // Every form Symbol Info reads gives the row the same day.
+    for (const char* text : {"2026-12-31T00:00:00Z", "31/12/2026", "2026-12-31 09:15:00"}) {
+        SCOPED_TRACE(text);
+        same.expiryDate = QString::fromLatin1(text);
+        const MarketItem dated = enrichItemsFromExchangeSymbols({priced}, {priced}, {same}).first();
+        ASSERT_TRUE(dated.expiry);
+        EXPECT_EQ(dated.expiry->date(), QDate(2026, 12, 31));
+    }
+    same.expiryDate = QStringLiteral("2026-12-31");
 
     SymbolSetting wider = same;
     wider.spreadPct = 20;

@@ -3,6 +3,8 @@
 // client's position markers.
 #include "core/export/export_file_saver.h"
 #include "core/export/table_export_service.h"
+#include "core/router/global_escape_shortcut.h"
+#include "core/router/navigator.h"
 #include "core/themes/theme_controller.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
@@ -633,6 +635,40 @@ TEST_F(MarketWatchPageTest, GalleryInBothThemesAndSizes) {
                                     QRect(page->mapTo(window.get(), QPoint(0, 0)), page->size())}));
             window.reset();
         }
+}
+
+// Escape with a filter list open closes that list and nothing behind it: the page stays; the next
+// Escape is the window's again.
+TEST_F(MarketWatchPageTest, EscapeWithAFilterListOpenClosesOnlyTheList) {
+    withPanels = true;
+    open();
+    Navigator navigator;
+    RouteTable routes;
+    for (const char* name : {"/home", "/market-watch"})
+        routes.add(QString::fromLatin1(name),
+                   [](const RouteInfo&, Navigator&, QWidget* parent) { return new QWidget(parent); });
+    navigator.setRoutes(std::move(routes));
+    navigator.pushNamed(QStringLiteral("/home"));
+    navigator.pushNamed(QStringLiteral("/market-watch"));
+    GlobalEscapeShortcut escape(page, navigator);
+    QApplication::setActiveWindow(window.get());
+    AppDropdown* list = nullptr;
+    for (AppDropdown* dropdown : page->findChildren<AppDropdown*>())
+        if (dropdown->isVisible()) {
+            list = dropdown;
+            break;
+        }
+    ASSERT_NE(list, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        click(list);
+        ASSERT_TRUE(waitUntil([&] { return list->isOpen() && QApplication::focusWidget() != list; }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !list->isOpen(); }));
+        EXPECT_EQ(navigator.depth(), 2) << "the page stayed";
+    }
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_Escape);
+    EXPECT_EQ(navigator.depth(), 1) << "without a list Escape is the window's";
 }
 
 // The window's filter toggle folds the page's filter bar and opens it again.

@@ -3,11 +3,18 @@
 // injected clock; structure changes move rows by key.
 #include "features/market_watch/presentation/desktop/quote_table/quote_row_flashes.h"
 #include "tests/features/market_watch/quote_table_fixture.h"
+#include "tests/support/gallery_shots.h"
 
+#include "core/ws_service/ws_frame_reader.h"
 #include "features/market_watch/domain/market_keys.h"
+#include "features/market_watch/domain/market_spread.h"
+#include "features/market_watch/domain/ws_tick_model.h"
 
+#include <QImage>
 #include <QSignalSpy>
 #include <QTableView>
+
+#include <cmath>
 
 namespace brakenvale::quote_table_test {
 namespace {
@@ -111,6 +118,129 @@ TEST_F(QuoteTableLiveTest, ASortedTableKeepsItsOrderOnTicksAndMovesRowsByKeyOnCh
     EXPECT_EQ(model().rowKey(3), QStringLiteral("sub_A_1_2"));
     EXPECT_EQ(resets, 0);
     EXPECT_GE(inserts, 1);
+}
+
+// A tick as the price stream sends it fills the quantity, circuit and update columns: the stream's
+// reader, the holder's quote and the row's overlay all carry them.
+TEST_F(QuoteTableLiveTest, StreamTicksFillTheQuantityCircuitAndUpdateColumns) {
+    show({quoteRow("GOLD", 100)});
+    model().flushPendingChanges();
+    WsFrameReader reader(WsFrameReader::Mode::priceTicks);
+    const auto push = [&](const char* text, const QDateTime& received) {
+        const WsFrame frame = reader.read(QString::fromUtf8(text));
+        ASSERT_TRUE(frame.isTick());
+        MarketWatchLoaded next = loaded();
+        next.liveQuotesBySymbol.insert(QStringLiteral("GOLD"),
+                                       marketQuoteTickFromWs(WsTickModel::fromWsTick(frame.tick).data, {}, received));
+        bloc->add(RestoreMarketWatchStateEvent{next});
+        model().flushPendingChanges();
+    };
+    const QDateTime received(QDate(2025, 12, 16), QTime(7, 19, 30), Qt::UTC);
+    push(R"({"s":"GOLD","data":{"bp":101,"ap":102,"c":101,"buy_qty":37,"sell_qty":"12","lower_circuit_limit":90,)"
+         R"("upper_circuit_limit":110.5,"timestamp":1765869569123,"depth":{"buy":[{"price":101,"quantity":37}],)"
+         R"("sell":[{"price":102,"quantity":12}]}}})",
+         received);
+    const int row = model().displayRowOfKey(QStringLiteral("parent_GOLD_1"));
+    const auto text = [&](const char* column) { return model().cellAt(row, columnOf(column)).text; };
+    EXPECT_EQ(text("buyQty"), u"37");
+    EXPECT_EQ(text("sellQty"), u"12");
+    EXPECT_EQ(text("lowerCkt"), u"90.00");
+    EXPECT_EQ(text("upperCkt"), u"110.50");
+    EXPECT_EQ(text("lut"), u"16/12/25 07:19:29 AM"); // the feed's own time
+    // A feed that sends no time: the update is when the tick arrived, not when the row loaded.
+    push(R"({"symbol":"GOLD","bid":101.5,"buy_qty":5})", received.addSecs(3600));
+    EXPECT_EQ(text("lut"), u"16/12/25 08:19:30 AM");
+    EXPECT_EQ(text("buyQty"), u"5");
+}
+
+double flashTestLuminance(QRgb rgb) {
+    const auto channel = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+double flashTestContrast(QRgb a, QRgb b) {
+    const double la = flashTestLuminance(a);
+    const double lb = flashTestLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The background of a drawn cell (its most frequent colour) and the strongest contrast any of its
+// pixels makes with it: the core of the text's strokes.
+std::pair<QRgb, double> drawnCellContrast(const QImage& image, QRect cell) {
+    QHash<QRgb, int> counts;
+    cell = cell.adjusted(2, 2, -2, -2).intersected(image.rect());
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xFF000000];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, flashTestContrast(it.key(), background));
+    return {background, best};
+}
+
+// The text of a flashing cell reads at 4.5:1 or better on every flash, in both themes, as drawn.
+TEST_F(QuoteTableLiveTest, FlashedTextReadsAtFourAndAHalfToOneInBothThemes) {
+    table->resize(3200, 420); // every column in view
+    show({quoteRow("UP", 100), quoteRow("DOWN", 100), quoteRow("HIGH", 100), quoteRow("LOW", 100)});
+    model().flushPendingChanges();
+    clock += 1000; // past the rows' arming
+    const auto range = [&](const QString& symbol, double high, double low) {
+        MarketWatchLoaded next = loaded();
+        MarketQuoteTick q;
+        q.high = high;
+        q.low = low;
+        q.receivedAt = QDateTime::fromMSecsSinceEpoch(clock, Qt::UTC);
+        next.liveQuotesBySymbol.insert(market_keys::liveQuoteKey(symbol), q);
+        bloc->add(RestoreMarketWatchStateEvent{next});
+    };
+    struct Flash {
+        const char* row;
+        const char* column;
+        QColor colour;
+    };
+    const Flash flashes[] = {
+        {"UP", "ltp", QuoteTableColors::rise()},       {"UP", "buyPrice", QuoteTableColors::rise()},
+        {"DOWN", "ltp", QuoteTableColors::fall()},     {"DOWN", "sellPrice", QuoteTableColors::fall()},
+        {"HIGH", "open", QuoteTableColors::newHigh()}, {"HIGH", "lut", QuoteTableColors::newHigh()},
+        {"LOW", "open", QuoteTableColors::newLow()},   {"LOW", "lut", QuoteTableColors::newLow()},
+    };
+    test::GalleryShots shots; // the flashing table, for review by eye
+    int round = 0;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        table->setDark(dark);
+        ++round;
+        tick(QStringLiteral("UP"), 100 + round, clock);
+        tick(QStringLiteral("DOWN"), 100 - round, clock);
+        range(QStringLiteral("HIGH"), 200 + round, 0);
+        range(QStringLiteral("LOW"), 0, 10 - round);
+        model().flushPendingChanges();
+        QCoreApplication::processEvents();
+        auto& view = table->table().view();
+        const QImage shot = view.viewport()->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        for (const Flash& f : flashes) {
+            SCOPED_TRACE(std::string(f.row) + " " + f.column);
+            const int row = model().displayRowOfKey(QStringLiteral("parent_%1_1").arg(QLatin1String(f.row)));
+            const QRect rect = view.visualRect(model().index(row, columnOf(QLatin1String(f.column))));
+            const QRect pixels(QPoint(qRound(rect.left() * ratio), qRound(rect.top() * ratio)),
+                               QSize(qRound(rect.width() * ratio), qRound(rect.height() * ratio)));
+            const auto [background, contrast] = drawnCellContrast(shot, pixels);
+            EXPECT_EQ(QColor(background), f.colour) << "the cell shows its flash";
+            EXPECT_GE(contrast, 4.5);
+        }
+        EXPECT_TRUE(shots.save(table.get(), dark ? "quote_table_flashes_dark" : "quote_table_flashes_light"));
+    }
 }
 
 TEST(QuoteRowFlashes, PriceFlashesEndAfter800MsAndNewHighsWaitForArming) {

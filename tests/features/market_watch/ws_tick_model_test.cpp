@@ -201,6 +201,11 @@ TEST(WsTickModelReader, EveryPathTakesTheSameFramesForTheSameTicks) {
         {"previous close of 0", R"({"symbol":"GOLD","data":{"last":105,"prev_close":0,"close":100}})", true, 5},
         {"partial tick", R"({"symbol":"GOLD","data":{"bid":104}})", true, 0},
         {"partial flat tick", R"({"symbol":"GOLD","ask":106,"close":100})", true, 0}, // no last: no change
+        {"tick with its time in seconds", R"({"symbol":"GOLD","data":{"last":105,"close":100,"timestamp":1718080200}})",
+         true, 5},
+        {"flat tick with its time as text",
+         R"({"symbol":"GOLD","ltp":105,"close":100,"timestamp":"2024-06-11T04:30:00Z"})", true, 5},
+        {"tick with a time that does not read", R"({"symbol":"GOLD","data":{"last":105,"timestamp":"soon"}})", true, 0},
     };
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
     WsFrameReader reader(WsFrameReader::Mode::priceTicks);

@@ -26,6 +26,8 @@ void overlayQuoteInPlace(MarketItem& out, const MarketItem& row, const std::opti
         out.sellQty = row.sellQty;
         out.tbq = row.tbq;
         out.tsq = row.tsq;
+        out.lowerCkt = row.lowerCkt;
+        out.upperCkt = row.upperCkt;
         out.lut = row.lut;
         return;
     }
@@ -44,7 +46,14 @@ void overlayQuoteInPlace(MarketItem& out, const MarketItem& row, const std::opti
     out.sellQty = count(quote->sellQty, row.sellQty);
     out.tbq = count(quote->totalBuyQty, row.tbq);
     out.tsq = count(quote->totalSellQty, row.tsq);
-    out.lut = quote->timestamp && quote->timestamp->isValid() ? *quote->timestamp : row.lut;
+    out.lowerCkt = price(quote->lowerCircuit, row.lowerCkt);
+    out.upperCkt = price(quote->upperCircuit, row.upperCkt);
+    // The last update is the tick's: the feed's own time, else when it was received (a feed
+    // without times still shows when the row last changed, not when it was loaded).
+    if (quote->timestamp && quote->timestamp->isValid())
+        out.lut = *quote->timestamp;
+    else
+        out.lut = quote->receivedAt.isValid() ? quote->receivedAt : row.lut;
 }
 
 } // namespace brakenvale

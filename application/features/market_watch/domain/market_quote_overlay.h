@@ -8,8 +8,9 @@
 namespace brakenvale {
 
 // A row's live values: its own price fields overlaid by its quote. Bid, ask, last, high, low,
-// open and close only when finite and above 0, change and change percent as they are,
-// quantities when at least 1, the update time from the quote's exchange time when it has one.
+// open, close and the circuit limits only when finite and above 0, change and change percent as
+// they are, quantities when at least 1, the update time from the quote's exchange time, else the
+// time the quote was received.
 // The quote table's cells, the page's price slices and its export all read rows through it.
 MarketItem overlayQuote(const MarketItem& row, const std::optional<MarketQuoteTick>& quote);
 // The same written into `live`, a copy of `row` with an older quote: only the price fields are

@@ -1,5 +1,6 @@
 #include "features/market_watch/domain/market_rows_enrich.h"
 
+#include "core/utils/date_formatter.h"
 #include "features/market_watch/domain/market_spread.h"
 
 #include <QDate>
@@ -182,13 +183,10 @@ std::optional<QDateTime> expiryFromExchangeSymbol(const SymbolSetting& setting) 
     const QString text = setting.expiryDate.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    QDateTime read = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!read.isValid()) {
-        const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
-        if (!date.isValid())
-            return std::nullopt;
-        read = date.startOfDay(Qt::UTC);
-    }
+    // The application's date reader, as Symbol Info and the expiry filter read the same text.
+    std::optional<QDateTime> read = DateFormatter::parseApiDate(text);
+    if (!read || !read->isValid())
+        return std::nullopt;
     return read;
 }
 

@@ -33,7 +33,8 @@ QList<MarketItem> backfillMissingLotSizes(const QList<MarketItem>& rows, const Q
 // an image and the first has none. Candidates of another exchange are skipped.
 std::optional<SymbolSetting> findSettingForMarketItem(const MarketItem& row, const QList<SymbolSetting>& candidates);
 
-// A setting's expiry date read as a date (ISO date or date and time); none when it does not read.
+// A setting's expiry date read by the application's date reader (an ISO date or date and time, or
+// a day/month/year date); none when it does not read.
 std::optional<QDateTime> expiryFromExchangeSymbol(const SymbolSetting& setting);
 
 // Each row takes what its setting says (title and image when it has none, symbol id, lot size,

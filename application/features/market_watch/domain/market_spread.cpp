@@ -46,6 +46,8 @@ MarketQuoteTick marketQuoteTickFromWs(const WsTickData& tick, const SpreadParams
     quote.sellQty = tick.sellQty;
     quote.totalBuyQty = tick.tbq;
     quote.totalSellQty = tick.tsq;
+    quote.lowerCircuit = tick.lowerCircuitLimit;
+    quote.upperCircuit = tick.upperCircuitLimit;
     quote.spreadPct = spread.percent;
     quote.spreadIsActive = active;
     quote.useFloorCeiling = rounding;

@@ -228,6 +228,8 @@ WsTickModel WsTickModel::fromWsTick(const WsTick& tick) {
     model.data.averagePrice = tick.averagePrice;
     model.data.lowerCircuitLimit = tick.lowerCircuit;
     model.data.upperCircuitLimit = tick.upperCircuit;
+    if (tick.timeMs)
+        model.data.timestamp = QDateTime::fromMSecsSinceEpoch(*tick.timeMs, Qt::UTC);
     model.data.buyDepth.reserve(tick.bidLevels.size());
     for (const WsDepthLevel& level : tick.bidLevels)
         model.data.buyDepth.append(DepthEntry{level.price, level.quantity});

@@ -70,7 +70,7 @@ struct WsTickModel {
     // and timestamp of the prices' object; an empty symbol when it has none. None when unreadable
     // (a timestamp outside the representable range).
     static std::optional<WsTickModel> fromJson(const QJsonObject& frame);
-    // A tick the price connection's worker already read: its prices, quantities and book; the
+    // A tick the price connection's worker already read: its prices, quantities, book and time; the
     // change percent only when the feed sent one (else it is resolved from the previous close).
     static WsTickModel fromWsTick(const WsTick& tick);
 

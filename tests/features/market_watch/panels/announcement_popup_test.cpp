@@ -179,6 +179,36 @@ TEST(AnnouncementPopup, AnnouncementsCloseWhileTheUpdateCardStays) {
     delete card;
 }
 
+// Enter answers an announcement's "Got it"; the update card restarts only on a press of its button.
+TEST(AnnouncementPopup, EnterAnswersGotItButNeverRestarts) {
+    auto window = panelWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(
+        MarketWatchAnnouncementPopup::show(window.get(), feedItem(QStringLiteral("e1"), QStringLiteral("Holiday"))));
+    settle();
+    QWidget* card = MarketWatchAnnouncementPopup::popupFor(QStringLiteral("e1"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->findChild<QPushButton*>(QStringLiteral("announcementAction"))->text(), QStringLiteral("Got it"));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : card, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(MarketWatchAnnouncementPopup::isOpen(QStringLiteral("e1")));
+
+    int restarts = 0;
+    ASSERT_TRUE(MarketWatchAnnouncementPopup::show(
+        window.get(), feedItem(QStringLiteral("u2"), QStringLiteral("Update Available"), QStringLiteral("2.6")),
+        [&restarts] { ++restarts; }));
+    settle();
+    QWidget* update = MarketWatchAnnouncementPopup::popupFor(QStringLiteral("u2"));
+    ASSERT_NE(update, nullptr);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : update, Qt::Key_Enter);
+    settle();
+    EXPECT_TRUE(MarketWatchAnnouncementPopup::isOpen(QStringLiteral("u2")));
+    EXPECT_EQ(update->findChild<QPushButton*>(QStringLiteral("announcementAction"))->text(),
+              QStringLiteral("Restart To Update"));
+    EXPECT_EQ(restarts, 0);
+    delete update;
+}
+
 TEST(AnnouncementInfo, TakesNoSpaceWithoutMessagesAndRestartsOnNewText) {
     auto window = panelWindow();
     auto* info = new AnnouncementInfo(window.get());

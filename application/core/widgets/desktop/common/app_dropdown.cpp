@@ -573,17 +573,16 @@ bool AppDropdown::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && m_open && m_card &&
         m_followed.contains(qobject_cast<QWidget*>(watched)))
         placeCard();
-    // An open list is the innermost thing Escape closes: the key comes to the list instead of
-    // the window's Escape shortcut (which would close the dialog or page beneath it).
-    if (event->type() == QEvent::ShortcutOverride && m_card &&
-        (watched == m_card->searchBox() || watched == m_card->list()) &&
+    const bool inCard = m_card && (watched == m_card->searchBox() || watched == m_card->list());
+    // Escape belongs to the open list: taken before the window's shortcuts see it, so that it
+    // closes the list and nothing behind it (a dialog, the page).
+    if (event->type() == QEvent::ShortcutOverride && inCard &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
         static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
         event->accept();
         return true;
     }
-    if (event->type() == QEvent::KeyPress && m_card &&
-        (watched == m_card->searchBox() || watched == m_card->list()))
+    if (event->type() == QEvent::KeyPress && inCard)
         return handleNavigationKey(static_cast<QKeyEvent*>(event), watched == m_card->searchBox());
     return QWidget::eventFilter(watched, event);
 }

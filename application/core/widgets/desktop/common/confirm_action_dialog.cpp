@@ -8,8 +8,11 @@
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "core/widgets/desktop/common/window_context.h"
 
+#include <QAbstractButton>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -18,6 +21,26 @@ namespace brakenvale {
 namespace wt = widget_tokens;
 
 namespace {
+
+// Enter answers the question: "No" while the keyboard is on it, else "Yes". Holding Enter
+// answers once (the dialog is gone after the first answer).
+void answerOnEnter(CommonDialog* dialog) {
+    auto* yes = dialog->findChild<QAbstractButton*>(QStringLiteral("dialog_save"));
+    auto* no = dialog->findChild<QAbstractButton*>(QStringLiteral("dialog_cancel"));
+    if (!yes)
+        return;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), dialog);
+        enter->setContext(Qt::WidgetWithChildrenShortcut);
+        enter->setAutoRepeat(false);
+        QObject::connect(enter, &QShortcut::activated, dialog,
+                         [yes = QPointer<QAbstractButton>(yes), no = QPointer<QAbstractButton>(no)] {
+                             QAbstractButton* answer = no && no->hasFocus() ? no.data() : yes.data();
+                             if (answer && answer->isEnabled())
+                                 answer->click();
+                         });
+    }
+}
 
 } // namespace
 
@@ -44,29 +67,33 @@ void ConfirmActionDialog::show(QWidget* context, const QString& message, std::fu
             guard->confirmOpen = false;
     };
     QPointer<QWidget> window(context->window());
-    CommonDialog::show(context, {.title = QStringLiteral("Confirm"),
-                                 .content = body,
-                                 .onCancel = clear,
-                                 .onSave = [window, action] {
-                                     // Runs once the dialog has closed, outside the button's handler.
-                                     QTimer::singleShot(0, window, [window, action] {
-                                         if (window && action)
-                                             action();
-                                     });
-                                 },
-                                 .onClose = clear,
-                                 .onRemoved = clear,
-                                 .width = 500,
-                                 .headerColor = wt::navy(),
-                                 .cancelText = QStringLiteral("No"),
-                                 .saveText = QStringLiteral("Yes"),
-                                 .contentPadding = QMargins(20, 16, 20, 16),
-                                 .buttonWidth = 100,
-                                 .buttonHeight = 40,
-                                 .scrollable = false,
-                                 .spreadButtons = true,
-                                 .duplicateKey = QStringLiteral("confirm_action_dialog"),
-                                 .preventDuplicate = true});
+    CommonDialog* dialog = CommonDialog::show(context, {.title = QStringLiteral("Confirm"),
+                                                        .content = body,
+                                                        .onCancel = clear,
+                                                        .onSave =
+                                                            [window, action] {
+                                                                // Runs once the dialog has closed, outside the button's
+                                                                // handler.
+                                                                QTimer::singleShot(0, window, [window, action] {
+                                                                    if (window && action)
+                                                                        action();
+                                                                });
+                                                            },
+                                                        .onClose = clear,
+                                                        .onRemoved = clear,
+                                                        .width = 500,
+                                                        .headerColor = wt::navy(),
+                                                        .cancelText = QStringLiteral("No"),
+                                                        .saveText = QStringLiteral("Yes"),
+                                                        .contentPadding = QMargins(20, 16, 20, 16),
+                                                        .buttonWidth = 100,
+                                                        .buttonHeight = 40,
+                                                        .scrollable = false,
+                                                        .spreadButtons = true,
+                                                        .duplicateKey = QStringLiteral("confirm_action_dialog"),
+                                                        .preventDuplicate = true});
+    if (dialog)
+        answerOnEnter(dialog);
 }
 
 void ConfirmActionDialog::confirmAdd(QWidget* context, std::function<void()> action) {

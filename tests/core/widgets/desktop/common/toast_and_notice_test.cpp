@@ -9,6 +9,7 @@
 #include "widget_test_window.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -146,6 +147,35 @@ TEST(ConfirmActionDialog, OneAtATimeAndYesRunsAfterClose) {
     EXPECT_EQ(ran, 0); // not inside the button's handler
     EXPECT_TRUE(waitUntil([&] { return ran == 1; }));
     EXPECT_FALSE(openWhenRan);
+}
+
+// Enter answers "Yes" (the square-off's confirmation among others), or "No" once the keyboard
+// is on it.
+TEST(ConfirmActionDialog, EnterAnswersYesUnlessTheKeyboardIsOnNo) {
+    auto win = makeWindow();
+    QApplication::setActiveWindow(win.get());
+    int ran = 0;
+    ConfirmActionDialog::show(
+        win.get(), "Are you sure you want to square off selected positions?", [&] { ++ran; },
+        "Square off Selected Positions");
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(ConfirmActionDialog::isOpen(win.get()));
+    EXPECT_TRUE(waitUntil([&] { return ran == 1; }));
+
+    ConfirmActionDialog::confirmSave(win.get(), [&] { ++ran; });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier); // the keypad's Enter
+    EXPECT_FALSE(ConfirmActionDialog::isOpen(win.get()));
+    EXPECT_TRUE(waitUntil([&] { return ran == 2; }));
+
+    ConfirmActionDialog::confirmAdd(win.get(), [&] { ++ran; });
+    auto* no = CommonDialog::openDialogs(win.get()).first()->findChild<QAbstractButton*>("dialog_cancel");
+    ASSERT_NE(no, nullptr);
+    no->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(no, Qt::Key_Return);
+    EXPECT_FALSE(ConfirmActionDialog::isOpen(win.get()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 2);
 }
 
 TEST(ConfirmActionDialog, RegistryClosesClearTheFlag) {

@@ -66,6 +66,8 @@ MarketWatchPriceSlice MarketWatchPriceSlice::fromItem(const MarketItem& row) {
     s.sellQty = row.sellQty;
     s.tbq = row.tbq;
     s.tsq = row.tsq;
+    s.lowerCkt = row.lowerCkt;
+    s.upperCkt = row.upperCkt;
     if (row.lut.isValid())
         s.lut = row.lut;
     return s;
@@ -174,6 +176,8 @@ MarketItem MarketWatchRebuildGuards::applySlice(const MarketItem& row, const Mar
     out.sellQty = slice.sellQty;
     out.tbq = slice.tbq;
     out.tsq = slice.tsq;
+    out.lowerCkt = slice.lowerCkt;
+    out.upperCkt = slice.upperCkt;
     if (slice.lut)
         out.lut = *slice.lut;
     return out;

@@ -28,6 +28,8 @@ struct MarketWatchPriceSlice {
     qint64 sellQty = 0;
     qint64 tbq = 0;
     qint64 tsq = 0;
+    double lowerCkt = 0;
+    double upperCkt = 0;
     std::optional<QDateTime> lut;
 
     static MarketWatchPriceSlice fromItem(const MarketItem& row);

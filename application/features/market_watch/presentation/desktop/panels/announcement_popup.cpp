@@ -29,7 +29,7 @@ QHash<QString, QPointer<QWidget>>& openAnnouncementPopups() {
 }
 
 // The barrier and the card of one popup: a full-window overlay entry. A dismissible popup goes
-// on a barrier click, its close button, its action button and Escape; the update card stays
+// on a barrier click, its close button, its action button, Enter and Escape; the update card stays
 // (Escape reaches it and does nothing, so nothing behind it closes either).
 class AnnouncementPopupEntry final : public QWidget {
 public:
@@ -120,6 +120,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Escape) {
             dismiss(); // nothing for the update card
+            event->accept();
+            return;
+        }
+        // Enter answers "Got it"; the update card restarts only on a press of its button.
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (m_presentation.dismissible && !event->isAutoRepeat())
+                act();
             event->accept();
             return;
         }

@@ -56,6 +56,7 @@ struct QuoteCellPaint {
     Qt::Alignment align = Qt::AlignRight;
     QuoteCellKind kind = plainCell;
     std::optional<QColor> flash;
+    QColor flashInk; // the text on `flash`
     bool badgeUp = true;
     QuotePositionSide side = QuotePositionSide::none;
     int column = 0;
@@ -65,7 +66,7 @@ struct QuoteCellPaint {
         const QuoteTableLook& l = *look;
         if (flash)
             p.fillRect(cell, *flash);
-        const QColor ink = flash ? QColor(Qt::white) : QuoteTableColors::text(dark);
+        const QColor ink = flash ? flashInk : QuoteTableColors::text(dark);
         if (l.showGrid) {
             const QColor grid = QuoteTableColors::gridLine(dark);
             p.fillRect(QRectF(cell.left(), cell.bottom() - 1, cell.width(), 1), grid);
@@ -194,10 +195,14 @@ CellContent buildQuoteCell(const QuoteRow& row, const ViewTableColumn& column, i
     } else if (!column.numeric) {
         paint.align = Qt::AlignHCenter;
     }
-    if (const int f = row.flashOf(id); f != 0)
+    // Each flash with the text colour that reads on it at 4.5:1 or better.
+    if (const int f = row.flashOf(id); f != 0) {
         paint.flash = f > 0 ? QuoteTableColors::rise() : QuoteTableColors::fall();
-    else if (row.hlFlash != 0)
+        paint.flashInk = QuoteTableColors::onPriceFlash();
+    } else if (row.hlFlash != 0) {
         paint.flash = row.hlFlash > 0 ? QuoteTableColors::newHigh() : QuoteTableColors::newLow();
+        paint.flashInk = QuoteTableColors::onRangeFlash();
+    }
     CellContent cell = CellContent::customCell(paint, paint.text);
     cell.color = paint.flash;
     cell.look = quint64(paint.kind) | (paint.badgeUp ? 4u : 0u) | (quint64(row.side) << 3);

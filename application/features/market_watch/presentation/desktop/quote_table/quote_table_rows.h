@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/socket/price_tick.h"
+#include "core/themes/theme_colors.h"
 #include "core/widgets/desktop/table/cell_content.h"
 #include "core/widgets/desktop/table/live_cell_text.h"
 #include "core/widgets/desktop/table/view_table_column.h"
@@ -104,10 +105,14 @@ struct QuoteTableColors {
     static QColor selected() { return QColor::fromRgba(qRgba(0x21, 0x73, 0xFD, 0x80)); }
     static QColor stripe(bool dark) { return dark ? QColor(0x1F, 0x1F, 0x1F) : QColor(0xF6, 0xF8, 0xFD); }
     static QColor plain(bool dark) { return dark ? QColor(0x1A, 0x1A, 0x1A) : QColor(Qt::white); }
-    static QColor fall() { return QColor(0xFF, 0x00, 0x00); }
-    static QColor rise() { return QColor(0x21, 0x73, 0xFD); }
-    static QColor newLow() { return QColor(0xFB, 0x7C, 0xD7); }
-    static QColor newHigh() { return QColor(0x87, 0xCE, 0xEB); }
+    // The flashes and the text drawn on them, the same in both themes: a cell's rise or fall, a
+    // row's new high or low.
+    static QColor fall() { return themeColor(ColorRole::priceFall, false); }
+    static QColor rise() { return themeColor(ColorRole::priceRise, false); }
+    static QColor newLow() { return themeColor(ColorRole::rangeLowFlash, false); }
+    static QColor newHigh() { return themeColor(ColorRole::rangeHighFlash, false); }
+    static QColor onPriceFlash() { return themeColor(ColorRole::onPriceFlash, false); }
+    static QColor onRangeFlash() { return themeColor(ColorRole::onRangeFlash, false); }
     static QColor up() { return QColor(0x00, 0x66, 0xFF); }
     static QColor down() { return QColor(0xD2, 0x01, 0x01); }
     static QColor buyMarker() { return QColor(0x00, 0xE5, 0xFF); }
