@@ -68,6 +68,16 @@ PaletteRolePair paletteRolePair(VisualRole role) {
         return paletteBoth(ColorRole::headerGradientEnd);
     case VisualRole::negative:
         return paletteBoth(ColorRole::negative);
+    case VisualRole::accentText:
+        return {paletteArgb(0xFF245BE6), paletteDarkOf(ColorRole::accent)};
+    case VisualRole::negativeText:
+        return {paletteArgb(0xFFC8232B), paletteDarkOf(ColorRole::negative)};
+    case VisualRole::mutedText:
+        return {paletteArgb(0xFF5B6482), paletteDarkOf(ColorRole::mutedText)};
+    case VisualRole::accentFill:
+        return paletteBoth(ColorRole::headerGradientStart);
+    case VisualRole::accentFillDeep:
+        return paletteBoth(ColorRole::headerGradientEnd);
     case VisualRole::border:
         return paletteBoth(ColorRole::divider);
     case VisualRole::overlay:
