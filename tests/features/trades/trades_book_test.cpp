@@ -33,6 +33,7 @@
 #include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -567,6 +568,13 @@ TEST_F(TradesBookTest, EveryTextOfTheBookAndOfTheDeleteDialogReadsInBothThemes) 
         const test::MeasuredText bar = test::measureText(drawn, track);
         EXPECT_LT(test::contrastRatio(bar.background, ThemePalette::of(window.get()).role(VisualRole::surface)), 1.6)
             << bar.background.name().toStdString();
+        // The filter bar shows the book's surface behind its fields.
+        const auto* filters = book->findChild<ScreenFilterBar*>()->findChild<QScrollArea*>();
+        ASSERT_NE(filters, nullptr);
+        const test::MeasuredText behind =
+            test::measureText(drawn, QRect(filters->mapTo(window.get(), QPoint(0, 0)), filters->size()));
+        EXPECT_LT(test::contrastRatio(behind.background, ThemePalette::of(window.get()).role(VisualRole::surface)), 1.6)
+            << behind.background.name().toStdString();
         window->resize(1400, 700);
         book->setGeometry(window->rect());
         QCoreApplication::processEvents();
