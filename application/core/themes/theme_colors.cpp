@@ -29,7 +29,7 @@ Pair pairOf(ColorRole role) {
     case ColorRole::selectedFill: return {0xFFE8EEFF, 0xFF1F2633};
     case ColorRole::sellBadgeFill: return {0xFFFDEAEB, 0xFF3A1A1D};
     case ColorRole::headerGradientStart:
-        return {0xFF2F6BFF, 0xFF3366E8};
+        return {0xFF2D68FA, 0xFF3366E8};
     case ColorRole::headerGradientEnd:
         return {0xFF1B4FD6, 0xFF1F4FCF};
     case ColorRole::onAccent: return {kWhite, kWhite};

@@ -25,7 +25,7 @@ enum class ColorRole {
     sellBadgeFill, // sell badges: 0xFFFDEAEB / 0xFF3A1A1D
     // The accent fills under white text (table header, dialog header, filled buttons), deep
     // enough in both themes for the white to read at 4.5:1.
-    headerGradientStart, // top left: 0xFF2F6BFF / 0xFF3366E8
+    headerGradientStart, // top left: 0xFF2D68FA / 0xFF3366E8
     headerGradientEnd,   // bottom right: 0xFF1B4FD6 / 0xFF1F4FCF
     onAccent,            // text and icons on the accent and the header gradient: white / white
     brandDeepBlue,       // the deep header blue of exports and placeholders: 0xFF1F4A66 (both)

@@ -33,10 +33,11 @@ enum class VisualRole {
     // enough that the white reads at 4.5:1 across it.
     accentFill,
     accentFillDeep,
-    border,     // card borders and dividers
-    overlay,    // the barrier behind a modal notice or dialog
-    focus,      // the outer line of the keyboard focus ring
-    focusInner, // the inner line of the focus ring, so the ring shows on accent fills too
+    negativeFill, // the same for sell and the other red fills under white text
+    border,       // card borders and dividers
+    overlay,      // the barrier behind a modal notice or dialog
+    focus,        // the outer line of the keyboard focus ring
+    focusInner,   // the inner line of the focus ring, so the ring shows on accent fills too
     scrollHandle,
     scrollHandleHover,
     // The deep-blue look of the date controls and the file picker (navy in the light theme).

@@ -69,7 +69,7 @@ TEST(CellContentTest, ColourRulesOfCellStyles) {
     EXPECT_EQ(S::getValueColor(false, 0).rgba(), 0xFF121729u);
     EXPECT_EQ(S::getValueColor(false, NAN).rgba(), 0xFF121729u);
     EXPECT_EQ(S::linkColor(QColor(0xFF1F4A66), false), light.role(VisualRole::accentText));
-    EXPECT_EQ(S::linkColor(QColor(0xFF1F4A66), true).rgba(), 0xFF5B8BFFu);
+    EXPECT_EQ(S::linkColor(QColor(0xFF1F4A66), true), ThemePalette(true).role(VisualRole::accentText));
     EXPECT_EQ(S::linkColor(QColor(0xFF00AA00), true).rgba(), 0xFF00AA00u);
     EXPECT_EQ(S::getBuySellColor("BUYBACK", false), light.role(VisualRole::negativeText));
 }
