@@ -7,6 +7,7 @@
 #include "tests/features/market_watch/panels/panel_test_support.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/text_contrast.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -249,6 +250,7 @@ TEST(NotificationGallery, BothThemes) {
         ASSERT_TRUE(test::waitUntil([content] { return content->shownLines().size() == 4; }));
         dialog->finishEntrance();
         settle();
+        EXPECT_TRUE(test::allTextsReadable(window.get(), dialog)) << (dark ? "dark" : "light");
         EXPECT_TRUE(shots.save(window.get(),
                                dark ? QStringLiteral("notifications_dark") : QStringLiteral("notifications_light"),
                                {dialog->geometry()}));

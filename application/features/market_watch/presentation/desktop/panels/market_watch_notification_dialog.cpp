@@ -43,7 +43,7 @@ public:
         setObjectName(QStringLiteral("copyNotification"));
         setFont(AppFonts::iconFont(16));
         QPalette colours = palette();
-        colours.setColor(QPalette::ButtonText, ThemePalette::of(parent).role(VisualRole::muted));
+        colours.setColor(QPalette::ButtonText, ThemePalette::of(parent).role(VisualRole::mutedText));
         setPalette(colours);
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
@@ -81,7 +81,7 @@ QWidget* notificationCard(const MarketWatchNotification& n, QWidget* parent) {
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(10, 8, 6, 8);
     const ThemePalette palette = ThemePalette::of(parent);
-    row->addWidget(notificationGlyph(IconGlyph::notifications, 18, palette.role(VisualRole::accent),
+    row->addWidget(notificationGlyph(IconGlyph::notifications, 18, palette.role(VisualRole::accentText),
                                      QStringLiteral("notificationIcon"), card),
                    0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
@@ -91,10 +91,10 @@ QWidget* notificationCard(const MarketWatchNotification& n, QWidget* parent) {
     auto* stamp = new QHBoxLayout;
     stamp->setSpacing(4);
     stamp->addStretch(1);
-    stamp->addWidget(notificationGlyph(IconGlyph::schedule, 12, palette.role(VisualRole::muted),
+    stamp->addWidget(notificationGlyph(IconGlyph::schedule, 12, palette.role(VisualRole::mutedText),
                                        QStringLiteral("notificationTimeIcon"), card));
     QLabel* time = makePlainLabel(n.createdAt.toLocalTime().toString(QStringLiteral("h:mm:ss AP")),
-                                  PlainLabelOptions{.color = palette.role(VisualRole::muted)}, card);
+                                  PlainLabelOptions{.color = palette.role(VisualRole::mutedText)}, card);
     time->setObjectName(QStringLiteral("notificationTime"));
     stamp->addWidget(time);
     text->addLayout(stamp);
@@ -201,7 +201,8 @@ void MarketWatchNotificationDialog::Impl::showList(const QList<MarketWatchNotifi
 void MarketWatchNotificationDialog::Impl::render() {
     const int keep = scroll->verticalScrollBar()->value();
     delete content;
-    content = new QWidget;
+    // Made inside the dialog, so that its cards take the colours of the window's theme.
+    content = new QWidget(scroll);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(8);
