@@ -4,6 +4,7 @@ brakenvale_add_test(feature_positions_test
         core/request/request_test_support.cpp
         features/positions/position_pnl_test.cpp
         features/positions/net_position_footer_figures_test.cpp
+        features/positions/net_position_footer_gallery_test.cpp
         features/positions/margin_history_test.cpp
         features/positions/net_position_source_test.cpp
         features/positions/positions_list_bloc_test.cpp

@@ -28,8 +28,10 @@ Pair pairOf(ColorRole role) {
     case ColorRole::hoverFill: return {0xFFEEF1F7, 0xFF242424};
     case ColorRole::selectedFill: return {0xFFE8EEFF, 0xFF1F2633};
     case ColorRole::sellBadgeFill: return {0xFFFDEAEB, 0xFF3A1A1D};
-    case ColorRole::headerGradientStart: return {0xFF2F6BFF, 0xFF5B8BFF};
-    case ColorRole::headerGradientEnd: return {0xFF1B4FD6, 0xFF2F6BFF};
+    case ColorRole::headerGradientStart:
+        return {0xFF2D68FA, 0xFF3366E8};
+    case ColorRole::headerGradientEnd:
+        return {0xFF1B4FD6, 0xFF1F4FCF};
     case ColorRole::onAccent: return {kWhite, kWhite};
     case ColorRole::brandDeepBlue: return {0xFF1F4A66, 0xFF1F4A66};
     case ColorRole::exportMutedText: return {0xFF757575, 0xFF757575};

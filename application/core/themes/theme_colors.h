@@ -12,19 +12,21 @@ namespace brakenvale {
 // the other units of core/themes; features and widgets hold no colour literals. Each role has a
 // light and a dark value; `themeColor(role, dark)` picks one.
 enum class ColorRole {
-    primaryText,         // titles and body text: 0xFF25295C / white
-    secondaryText,       // supportive text: 0xFF788088 / 0xFF9AA0A6
-    cellText,            // texts of table cells: 0xFF121729 / 0xFFE8EAED
-    mutedText,           // muted cell texts, hints, counters: 0xFF6A7390 / 0xFF9AA0A6
-    accent,              // positive values, buy, links, focus: 0xFF2F6BFF / 0xFF5B8BFF
-    negative,            // negative values, sell: 0xFFE23A41 / 0xFFFF5B63
-    cardSurface,         // cards and table rows: white / 0xFF1A1A1A
-    divider,             // card borders, row dividers: 0xFFE5E8F1 / 0xFF333333
-    hoverFill,           // hovered rows, footers, secondary buttons: 0xFFEEF1F7 / 0xFF242424
-    selectedFill,        // selected rows, buy badges: 0xFFE8EEFF / 0xFF1F2633
-    sellBadgeFill,       // sell badges: 0xFFFDEAEB / 0xFF3A1A1D
-    headerGradientStart, // table header gradient, top left: 0xFF2F6BFF / 0xFF5B8BFF
-    headerGradientEnd,   // table header gradient, bottom right: 0xFF1B4FD6 / 0xFF2F6BFF
+    primaryText,   // titles and body text: 0xFF25295C / white
+    secondaryText, // supportive text: 0xFF788088 / 0xFF9AA0A6
+    cellText,      // texts of table cells: 0xFF121729 / 0xFFE8EAED
+    mutedText,     // muted cell texts, hints, counters: 0xFF6A7390 / 0xFF9AA0A6
+    accent,        // positive values, buy, links, focus: 0xFF2F6BFF / 0xFF5B8BFF
+    negative,      // negative values, sell: 0xFFE23A41 / 0xFFFF5B63
+    cardSurface,   // cards and table rows: white / 0xFF1A1A1A
+    divider,       // card borders, row dividers: 0xFFE5E8F1 / 0xFF333333
+    hoverFill,     // hovered rows, footers, secondary buttons: 0xFFEEF1F7 / 0xFF242424
+    selectedFill,  // selected rows, buy badges: 0xFFE8EEFF / 0xFF1F2633
+    sellBadgeFill, // sell badges: 0xFFFDEAEB / 0xFF3A1A1D
+    // The accent fills under white text (table header, dialog header, filled buttons), deep
+    // enough in both themes for the white to read at 4.5:1.
+    headerGradientStart, // top left: 0xFF2D68FA / 0xFF3366E8
+    headerGradientEnd,   // bottom right: 0xFF1B4FD6 / 0xFF1F4FCF
     onAccent,            // text and icons on the accent and the header gradient: white / white
     brandDeepBlue,       // the deep header blue of exports and placeholders: 0xFF1F4A66 (both)
     exportMutedText,     // secondary text of exported documents: 0xFF757575 (both)
@@ -57,7 +59,7 @@ enum class VisualState {
     upTick,   // the last price rose (the rise flash)
     downTick, // the last price fell (the fall flash)
     rejected,
-    stale,    // a value that is no longer live
+    stale, // a value that is no longer live
     disabled,
     link,
 };

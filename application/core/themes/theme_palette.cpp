@@ -68,6 +68,18 @@ PaletteRolePair paletteRolePair(VisualRole role) {
         return paletteBoth(ColorRole::headerGradientEnd);
     case VisualRole::negative:
         return paletteBoth(ColorRole::negative);
+    case VisualRole::accentText:
+        return {paletteArgb(0xFF245BE6), paletteArgb(0xFF7AA2FF)};
+    case VisualRole::negativeText:
+        return {paletteArgb(0xFFBA2129), paletteDarkOf(ColorRole::negative)};
+    case VisualRole::mutedText:
+        return {paletteArgb(0xFF5B6482), paletteDarkOf(ColorRole::mutedText)};
+    case VisualRole::accentFill:
+        return paletteBoth(ColorRole::headerGradientStart);
+    case VisualRole::accentFillDeep:
+        return paletteBoth(ColorRole::headerGradientEnd);
+    case VisualRole::negativeFill:
+        return {paletteArgb(0xFFD42A32), paletteArgb(0xFFC4262E)};
     case VisualRole::border:
         return paletteBoth(ColorRole::divider);
     case VisualRole::overlay:

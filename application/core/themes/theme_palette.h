@@ -24,10 +24,20 @@ enum class VisualRole {
     accent,         // links, buy, selection, the first stop of the accent gradient
     accentDeep,     // the second stop of the accent gradient
     negative,       // sell, losses, errors
-    border,         // card borders and dividers
-    overlay,        // the barrier behind a modal notice or dialog
-    focus,          // the outer line of the keyboard focus ring
-    focusInner,     // the inner line of the focus ring, so the ring shows on accent fills too
+    // The accent, negative and muted tones where they colour text: deep enough to read at 4.5:1
+    // on every surface, raised surface and row tint of the theme.
+    accentText,
+    negativeText,
+    mutedText,
+    // The gradient behind white text on accent fills (filled buttons, dialog headers), deep
+    // enough that the white reads at 4.5:1 across it.
+    accentFill,
+    accentFillDeep,
+    negativeFill, // the same for sell and the other red fills under white text
+    border,       // card borders and dividers
+    overlay,      // the barrier behind a modal notice or dialog
+    focus,        // the outer line of the keyboard focus ring
+    focusInner,   // the inner line of the focus ring, so the ring shows on accent fills too
     scrollHandle,
     scrollHandleHover,
     // The deep-blue look of the date controls and the file picker (navy in the light theme).

@@ -36,17 +36,20 @@
 #include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
 #include "features/market_watch/presentation/market_watch_bloc.h"
 #include "features/trading_chart/domain/trading_chart_cubit.h"
+#include "features/trading_chart/presentation/desktop/trading_chart.h"
 #include "host/main_window.h"
 #include "injection_container.h"
 #include "root/root_view.h"
 #include "sandbox/binary_routes.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/test_controls.h"
 #include "sandbox/trading_engine.h"
 #include "tests/host/host_fakes.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTableView>
@@ -301,6 +304,38 @@ TEST_F(ChartWindowsAppTest, AWindowSignedFromItsArgumentsComesForwardAndSignOutC
         },
         10s));
     EXPECT_FALSE(runTask(windowHost->show()).value_or(true));
+}
+
+// A chart window shows its frame and the chart's loading state at once, while its history has
+// not come: the server holds every history request unanswered here.
+TEST_F(ChartWindowsAppTest, ANewChartWindowShowsItsFrameAndLoadingStateBeforeAnyHistoryReply) {
+    ASSERT_TRUE(signIn("client"));
+    sandbox::TestControls controls(server());
+    controls.stall(QStringLiteral("GET"), QStringLiteral("/api/v1/market/candles"));
+    controls.stall(QStringLiteral("GET"), QStringLiteral("/api/v1/market/chart/history"));
+    QElapsedTimer sinceOpen;
+    sinceOpen.start();
+    runTask(launcher().open(QStringLiteral("NSE"), QStringLiteral("NIFTY"), QStringLiteral("Nifty 50"), [] {}));
+    ASSERT_EQ(chartWindows().size(), 1);
+    host::WindowController* chart = chartWindows().first();
+    TradingChart* drawn = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            drawn = chart->view() ? chart->view()->findChild<TradingChart*>() : nullptr;
+            return drawn && drawn->isVisible() && chart->view()->window()->isVisible() &&
+                   drawn->messageText() == QStringLiteral("Loading...");
+        },
+        5s));
+    EXPECT_LT(sinceOpen.elapsed(), 1500) << "the frame waited for the window's start-up";
+    auto* panel = chart->view()->findChild<CalyxoChartPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->cubit()->state().candles.isEmpty()) << "no history came";
+    QWidget* window = chart->view()->window();
+    const QImage picture = window->grab().toImage();
+    EXPECT_TRUE(showsContent(picture, QRect(QPoint(0, 0), window->size())));
+    EXPECT_TRUE(showsContent(picture, QRect(drawn->mapTo(window, QPoint(0, 0)), drawn->size())));
+    GalleryShots shots;
+    EXPECT_TRUE(shots.save(window, QStringLiteral("chart_window_loading")));
 }
 
 // "Binary Trade" opens the symbol's binary-trading window: its engine signs in from the launch

@@ -29,12 +29,14 @@
 #include "tests/features/positions/net_position_source_fake.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/text_contrast.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -669,6 +671,22 @@ TEST_F(MarketWatchPageTest, EscapeWithAFilterListOpenClosesOnlyTheList) {
     }
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page, Qt::Key_Escape);
     EXPECT_EQ(navigator.depth(), 1) << "without a list Escape is the window's";
+}
+
+TEST_F(MarketWatchPageTest, EveryTextOfThePageReadsInBothThemes) {
+    for (const bool d : {false, true}) {
+        SCOPED_TRACE(d ? "dark" : "light");
+        dark = d;
+        role = QStringLiteral("Master");
+        withUsers = true;
+        withPanels = true;
+        open();
+        window->resize(1280, 720);
+        QCoreApplication::processEvents();
+        QTableView& view = page->table()->table().view();
+        EXPECT_TRUE(test::allTextsReadable(window.get(), page, test::itemTextAreas(window.get(), &view)));
+        window.reset();
+    }
 }
 
 // The window's filter toggle folds the page's filter bar and opens it again.

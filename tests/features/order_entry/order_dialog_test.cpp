@@ -13,6 +13,7 @@
 #include "tests/features/positions/net_position_source_fake.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/text_contrast.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -891,6 +892,24 @@ TEST_F(OrderDialogTest, TheTicketFollowsTheWindowAndKeepsThePlaceButtonInView) {
         ASSERT_NE(toast, nullptr);
         EXPECT_FALSE(toast->geometry().intersects(button)) << "the warning leaves the place button free";
         EXPECT_TRUE(inWindow.contains(toast->geometry()));
+    }
+}
+
+TEST_F(OrderDialogTest, EveryTextOfTheTicketReadsInBothThemes) {
+    for (bool theme : {false, true}) {
+        SCOPED_TRACE(theme ? "dark" : "light");
+        TearDown();
+        dark = theme;
+        SetUp();
+        depth.depth =
+            OrderDepthData{{{71249, 300}, {71248, 1000}, {71247, 450}}, {{71253, 100}, {71254, 800}}, 100, 71251};
+        CommonOrderDialog* dialog = open();
+        ASSERT_NE(dialog, nullptr);
+        dialogBloc.add(UpdateClientNameEvent{"alice", 7});
+        QTest::mouseClick(find<QAbstractButton>("order_type_limit"), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return dialog->tradeContext().has_value(); }));
+        QApplication::processEvents();
+        EXPECT_TRUE(test::allTextsReadable(window.get(), dialog));
     }
 }
 

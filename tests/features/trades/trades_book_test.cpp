@@ -3,6 +3,7 @@
 // exports of the rows on screen; pictures in both themes.
 #include "core/export/export_file_saver.h"
 #include "core/export/table_export_service.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -19,6 +20,7 @@
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/text_contrast.h"
 
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
@@ -31,6 +33,8 @@
 #include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -537,3 +541,53 @@ TEST_F(TradesBookTest, Pictures) {
         tester.reset();
     }
 }
+
+namespace brakenvale {
+namespace {
+
+TEST_F(TradesBookTest, EveryTextOfTheBookAndOfTheDeleteDialogReadsInBothThemes) {
+    server().script("GET", "/api/v1/orders",
+                    tradesPage({tradeJson(1), tradeJson(2, {}, "zoya"), tradeJson(3, "EQUITY")}));
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        TradesBook* book = open(context(), 2, dark);
+        clickCell(book, "1", "userName");
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->findChild<QLabel*>("trades_selected")->text(), QStringLiteral("1 selected"));
+        EXPECT_TRUE(test::allTextsReadable(window.get(), book,
+                                           test::itemTextAreas(window.get(), &book->screen()->table()->view())));
+        // Narrower than its columns, the table scrolls sideways on a bar of the theme's colours,
+        // not a white one in the dark theme.
+        window->resize(760, 700);
+        book->setGeometry(window->rect());
+        QCoreApplication::processEvents();
+        const QScrollBar* sideways = book->screen()->table()->view().horizontalScrollBar();
+        ASSERT_TRUE(sideways->isVisible());
+        const QImage drawn = window->grab().toImage();
+        const QRect track(sideways->mapTo(window.get(), QPoint(0, 0)), sideways->size());
+        const test::MeasuredText bar = test::measureText(drawn, track);
+        EXPECT_LT(test::contrastRatio(bar.background, ThemePalette::of(window.get()).role(VisualRole::surface)), 1.6)
+            << bar.background.name().toStdString();
+        // The filter bar shows the book's surface behind its fields.
+        const auto* filters = book->findChild<ScreenFilterBar*>()->findChild<QScrollArea*>();
+        ASSERT_NE(filters, nullptr);
+        const test::MeasuredText behind =
+            test::measureText(drawn, QRect(filters->mapTo(window.get(), QPoint(0, 0)), filters->size()));
+        EXPECT_LT(test::contrastRatio(behind.background, ThemePalette::of(window.get()).role(VisualRole::surface)), 1.6)
+            << behind.background.name().toStdString();
+        window->resize(1400, 700);
+        book->setGeometry(window->rect());
+        QCoreApplication::processEvents();
+        book->confirmBulkDelete();
+        const QList<CommonDialog*> open = CommonDialog::openDialogs(window.get());
+        ASSERT_EQ(open.size(), 1);
+        open.first()->finishEntrance();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::allTextsReadable(window.get(), open.first()));
+        CommonDialog::closeAll(window.get());
+        tester.reset();
+    }
+}
+
+} // namespace
+} // namespace brakenvale

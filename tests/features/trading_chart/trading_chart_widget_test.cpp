@@ -221,6 +221,64 @@ TEST_F(ChartWidgetFixture, ZoomControlsAndTheirActions) {
     EXPECT_FALSE(view->crosshairTargetEnabled());
 }
 
+// The live candle goes into the next slot of the series, however long the market was quiet
+// before it, and the price axis keeps it and the price line in view, also when the price
+// leaves the range of the history shown.
+TEST_F(ChartWidgetFixture, TheLiveCandleTakesTheNextSlotAndStaysInsideThePriceRange) {
+    struct Case {
+        const char* name;
+        int quietMinutes; // after the last history candle
+        double price;
+        bool takenByACandle = true;
+    };
+    const Case cases[] = {
+        {"the next minute, inside the range", 1, 101.3}, {"after a quiet half hour", 35, 101.1},
+        {"below every candle shown", 1, 97.2},           {"above every candle shown", 12, 104.6},
+        {"a last price no candle takes", 1, 900, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.reset();
+        cubit = std::make_unique<TradingChartCubit>(TradingChartCubit::Dependencies{.source = &source,
+                                                                                    .wait = waits.function(),
+                                                                                    .nowMs = [this] { return now; }},
+                                                    QStringLiteral("GOLD"), kFakeMinute);
+        now = kFakeStart + 199 * kFakeMinute + 20'000;
+        clock.setNow(now);
+        open(baseInputs());
+        const OhlcCandles history = cubit->state().candles;
+        ASSERT_EQ(history.size(), 200);
+        now = kFakeStart + (199 + c.quietMinutes) * kFakeMinute + 5'000;
+        clock.setNow(now);
+        cubit->applyLiveQuote(c.price + 0.05, c.price - 0.05, c.price);
+        settle();
+        for (int i = 0; i < 30; ++i)
+            clock.advance(16);
+        settle();
+        const OhlcCandles shown = cubit->state().candles;
+        auto& controller = view->controller();
+        const double height = view->engine()->mainChart()->height();
+        const auto inView = [&](double quote) {
+            const double y = controller.yFromQuoteHandler(quote).value_or(-1);
+            EXPECT_GE(y, 0) << quote;
+            EXPECT_LE(y, height) << quote;
+        };
+        inView(c.price);
+        if (!c.takenByACandle) {
+            EXPECT_EQ(shown, history);
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 201);
+        const OhlcCandle live = shown.last();
+        const auto x = [&](qint64 epoch) { return controller.xFromEpochHandler(epoch).value_or(-1e9); };
+        const double slot = x(history[199].timeMs) - x(history[198].timeMs);
+        ASSERT_GT(slot, 1);
+        EXPECT_NEAR(x(live.timeMs) - x(history[199].timeMs), slot, 0.5) << "the live candle joins its series";
+        inView(live.high);
+        inView(live.low);
+    }
+}
+
 TEST_F(ChartWidgetFixture, GalleryBothLooks) {
     test::GalleryShots shots;
     for (const bool dark : {true, false}) {

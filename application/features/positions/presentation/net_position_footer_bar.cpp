@@ -25,7 +25,7 @@ QFont marginFooterFont(double size, int weight) {
 }
 
 QColor marginFooterValueColor(const ThemePalette& palette, const QString& value) {
-    return palette.role(netPositionFooterValueNegative(value) ? VisualRole::negative : VisualRole::accent);
+    return palette.role(netPositionFooterValueNegative(value) ? VisualRole::negativeText : VisualRole::accentText);
 }
 
 } // namespace
@@ -171,7 +171,7 @@ void NetPositionMarginFooterBar::paintEvent(QPaintEvent*) {
         if (m_client) {
             const QFont labelFont = marginFooterFont(10, 500);
             p.setFont(labelFont);
-            p.setPen(palette.role(VisualRole::muted));
+            p.setPen(palette.role(VisualRole::mutedText));
             const QRectF labelBox(r.left() + 4, 5, r.width() - 8, QFontMetricsF(labelFont).height());
             p.drawText(labelBox, Qt::AlignCenter,
                        QFontMetricsF(labelFont).elidedText(stat.label, Qt::ElideRight, labelBox.width()));
@@ -195,7 +195,7 @@ void NetPositionMarginFooterBar::paintEvent(QPaintEvent*) {
             const QString caption = stat.label + QStringLiteral(": ");
             double x = r.left() + kInlinePadding;
             p.setFont(labelFont);
-            p.setPen(palette.role(VisualRole::muted));
+            p.setPen(palette.role(VisualRole::mutedText));
             p.drawText(QRectF(x, 0, r.width(), natural.height()), Qt::AlignVCenter | Qt::AlignLeft, caption);
             x += QFontMetricsF(labelFont).horizontalAdvance(caption);
             p.setFont(valueFont);

@@ -306,7 +306,7 @@ TradesBook::TradesBook(TradesBookContext context, QWidget* parent)
     m_selectedLabel = new QLabel(lead);
     m_selectedLabel->setObjectName(QStringLiteral("trades_selected"));
     m_selectedLabel->setTextFormat(Qt::PlainText);
-    const QColor negative = ThemePalette::of(parent).role(VisualRole::negative);
+    const QColor negative = ThemePalette::of(parent).role(VisualRole::negativeText);
     m_bulkDelete = new CustomOutlinedActionButton(
         {.text = QStringLiteral("Delete"), .width = 90, .height = 32, .borderColor = negative, .textColor = negative},
         lead);
@@ -519,7 +519,7 @@ CellContent TradesBook::cellFor(const Trade& t, const ViewTableColumn& c) const 
     if (id == u"orderId") {
         CellContent c2 = CellContent::textCell(t.id.trimmed().isEmpty() ? QStringLiteral("-") : t.id);
         c2.centered = true;
-        c2.color = ThemePalette::of(this).role(VisualRole::muted);
+        c2.color = ThemePalette::of(this).role(VisualRole::mutedText);
         return c2;
     }
     if (id == u"userName")

@@ -175,7 +175,9 @@ chart::ChartDataList chartAnnotations(const TradingChartState& state, const Trad
     const OhlcCandle& last = state.candles.last();
     {
         const QColor line = withAlpha(live >= last.open ? kLayerRise : kLayerFall, 0.95);
-        lines.push_back(priceLine(live, QStringLiteral("live_price_baseline"), lineStyleOf(kLayerInk, line)));
+        // The price axis keeps the live price in view, also where no candle reaches it.
+        lines.push_back(priceLine(live, QStringLiteral("live_price_baseline"), lineStyleOf(kLayerInk, line),
+                                  chart::HorizontalBarrierVisibility::forceToStayOnRange));
     }
     if (const auto marker = livePriceNowMarker(!inputs.binaryTradeSpans.isEmpty(), last.timeMs)) {
         auto style = std::make_shared<chart::VerticalBarrierStyle>();

@@ -1,3 +1,4 @@
+#include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/market_watch/presentation/desktop/panels/market_watch_notification_bloc.h"
@@ -6,9 +7,13 @@
 #include "tests/features/market_watch/panels/panel_test_support.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/text_contrast.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -186,6 +191,48 @@ TEST_F(NotificationDialogTest, ScrollingToTheEndAsksForTheNextPageOnceAndCopyPut
     }));
 }
 
+// Code points that draw only with an emoji or symbol font: arrows, technical and geometric
+// symbols, dingbats, the emoji planes and the emoji presentation selector.
+bool isPictograph(char32_t c) {
+    return (c >= 0x2190 && c <= 0x2BFF) || (c >= 0x1F000 && c <= 0x1FAFF) || c == 0xFE0F;
+}
+
+TEST_F(NotificationDialogTest, IconsAreGlyphsOfTheShippedIconFontAndNoTextHoldsAnEmoji) {
+    ASSERT_TRUE(AppFonts::hasIconFont()) << "the icon font package is part of the set-up";
+    MarketWatchNotificationDialog::show(window.get(), services);
+    ASSERT_TRUE(test::waitUntil([&] { return server.requests.size() == 1; }));
+    server.answer(0, {note(QStringLiteral("1"), QDateTime::currentDateTimeUtc())}, 1, false);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return content()->findChild<QPushButton*>(QStringLiteral("copyNotification")); }));
+    auto* copy = content()->findChild<QPushButton*>(QStringLiteral("copyNotification"));
+    const auto inIconFont = [](const QWidget* widget, const QString& text) -> ::testing::AssertionResult {
+        if (text.isEmpty())
+            return ::testing::AssertionFailure() << widget->objectName().toStdString() << " shows nothing";
+        const QFontMetrics metrics(widget->font());
+        for (const char32_t c : text.toUcs4())
+            if (!metrics.inFontUcs4(c) || QFontInfo(widget->font()).family() != AppFonts::iconFont(12).family())
+                return ::testing::AssertionFailure() << widget->objectName().toStdString() << " U+" << std::hex
+                                                     << unsigned(c) << " is not drawn by the icon font";
+        return ::testing::AssertionSuccess();
+    };
+    for (const char* name : {"notificationIcon", "notificationTimeIcon"}) {
+        auto* icon = content()->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(icon, nullptr) << name;
+        EXPECT_TRUE(inIconFont(icon, icon->text()));
+    }
+    EXPECT_TRUE(inIconFont(copy, copy->text()));
+    QTest::mouseClick(copy, Qt::LeftButton);
+    EXPECT_TRUE(inIconFont(copy, copy->text())) << "the check mark after a copy";
+    QStringList texts;
+    for (const QLabel* label : content()->findChildren<QLabel*>())
+        texts.append(label->text());
+    for (const QAbstractButton* button : content()->findChildren<QAbstractButton*>())
+        texts.append(button->text());
+    for (const QString& text : texts)
+        for (const char32_t c : text.toUcs4())
+            EXPECT_FALSE(isPictograph(c)) << "U+" << std::hex << unsigned(c) << " in \"" << text.toStdString() << "\"";
+}
+
 TEST(NotificationGallery, BothThemes) {
     test::GalleryShots shots;
     for (const bool dark : {false, true}) {
@@ -203,6 +250,7 @@ TEST(NotificationGallery, BothThemes) {
         ASSERT_TRUE(test::waitUntil([content] { return content->shownLines().size() == 4; }));
         dialog->finishEntrance();
         settle();
+        EXPECT_TRUE(test::allTextsReadable(window.get(), dialog)) << (dark ? "dark" : "light");
         EXPECT_TRUE(shots.save(window.get(),
                                dark ? QStringLiteral("notifications_dark") : QStringLiteral("notifications_light"),
                                {dialog->geometry()}));

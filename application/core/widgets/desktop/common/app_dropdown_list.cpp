@@ -100,7 +100,9 @@ void AppDropdownList::paintEvent(QPaintEvent* event) {
                 text.setRight(box.left() - kGap);
             }
             paintCheckbox(p, box, row.ticked, row.enabled, row.locked, m_dark);
-            color = row.ticked ? wt::accent(m_dark) : row.enabled ? color : withOpacity(wt::paleGrey(), 0.45);
+            color = row.ticked    ? ThemePalette(m_dark).role(VisualRole::accentText)
+                    : row.enabled ? color
+                                  : withOpacity(wt::paleGrey(), 0.45);
         }
         if (!row.leading.isNull()) {
             const QSizeF size = row.leading.deviceIndependentSize();

@@ -71,4 +71,11 @@ QFont AppFonts::iconFont(double pixelSize) {
     return font;
 }
 
+QString AppFonts::iconText(IconGlyph glyph) {
+    if (!hasIconFont())
+        return {};
+    const char32_t codePoint = static_cast<char32_t>(glyph);
+    return QString::fromUcs4(&codePoint, 1);
+}
+
 } // namespace brakenvale

@@ -5,6 +5,16 @@
 
 namespace brakenvale {
 
+// Glyphs of the Material icon font by code point (its private use area), for texts that must
+// show an icon whatever other fonts the machine has: an emoji or dingbat depends on a font the
+// machine may lack and then draws as a box.
+enum class IconGlyph : char32_t {
+    notifications = 0xE7F4,
+    schedule = 0xE8B5,
+    contentCopy = 0xE14D,
+    check = 0xE5CA,
+};
+
 // The application's fonts, taken from the system's font packages at start-up. A font that is
 // not installed is skipped quietly: text falls back to the platform's default family.
 class AppFonts {
@@ -17,6 +27,10 @@ public:
 
     // The icon font at `pixelSize`; its glyphs are reached by their ligature names ("search").
     static QFont iconFont(double pixelSize);
+
+    // The text that draws `glyph` in `iconFont`; empty when the icon font is not installed, so a
+    // missing font leaves a blank instead of a missing-glyph box.
+    static QString iconText(IconGlyph glyph);
 };
 
 } // namespace brakenvale

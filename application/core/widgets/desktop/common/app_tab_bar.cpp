@@ -105,8 +105,8 @@ void AppTabBar::paintEvent(QPaintEvent*) {
         const bool selected = i == m_selected;
         if (selected) {
             QLinearGradient g(r.topLeft(), r.bottomRight());
-            g.setColorAt(0, palette.role(VisualRole::accent));
-            g.setColorAt(1, palette.role(VisualRole::accentDeep));
+            g.setColorAt(0, palette.role(VisualRole::accentFill));
+            g.setColorAt(1, palette.role(VisualRole::accentFillDeep));
             p.setPen(Qt::NoPen);
             p.setBrush(palette.role(VisualRole::tabSelectedShadow));
             p.drawRoundedRect(r.translated(0, 2), radius, radius);

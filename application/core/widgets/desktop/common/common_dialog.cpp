@@ -43,7 +43,9 @@ const QStringList& exclusiveKeys() {
 }
 
 bool isThemeHeader(const QColor& c) {
-    return c == widget_tokens::navy() || c == widget_tokens::accent(false) || c == widget_tokens::accent(true);
+    return c == widget_tokens::navy() || c == widget_tokens::accent(false) || c == widget_tokens::accent(true) ||
+           c == ThemePalette(false).role(VisualRole::accentFill) ||
+           c == ThemePalette(true).role(VisualRole::accentFill);
 }
 
 // The header close button: translucent white, red when hovered.
@@ -322,12 +324,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const bool dark = m_dialog->dark();
-        const QColor given = m_dialog->m_options.headerColor.value_or(wt::accent(dark));
+        // The header carries white text: the theme's header is the accent fill made for it.
+        const ThemePalette palette(m_dialog->dark());
+        const QColor given = m_dialog->m_options.headerColor.value_or(palette.role(VisualRole::accentFill));
         QLinearGradient g(QRectF(rect()).topLeft(), QRectF(rect()).bottomRight());
         if (isThemeHeader(given)) {
-            g.setColorAt(0, wt::accent(dark));
-            g.setColorAt(1, wt::accentDeep(dark));
+            g.setColorAt(0, palette.role(VisualRole::accentFill));
+            g.setColorAt(1, palette.role(VisualRole::accentFillDeep));
         } else {
             g.setColorAt(0, given);
             g.setColorAt(1, wt::mix(given, wt::black(), 0.18));

@@ -61,8 +61,8 @@ void CustomActionButton::paintEvent(QPaintEvent*) {
         p.setBrush(*m_options.color);
     } else {
         QLinearGradient g(box.topLeft(), box.topRight());
-        g.setColorAt(0, palette.role(VisualRole::accent));
-        g.setColorAt(1, palette.role(VisualRole::accentDeep));
+        g.setColorAt(0, palette.role(VisualRole::accentFill));
+        g.setColorAt(1, palette.role(VisualRole::accentFillDeep));
         p.setBrush(g);
     }
     p.drawRoundedRect(box, m_options.borderRadius, m_options.borderRadius);

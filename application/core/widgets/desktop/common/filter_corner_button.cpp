@@ -47,8 +47,8 @@ void FilterCornerButton::paintEvent(QPaintEvent*) {
     QLinearGradient g(box.topLeft(), box.bottomRight());
     const bool shown = filtersShown();
     if (shown) {
-        g.setColorAt(0, accent);
-        g.setColorAt(1, palette.role(VisualRole::accentDeep));
+        g.setColorAt(0, palette.role(VisualRole::accentFill));
+        g.setColorAt(1, palette.role(VisualRole::accentFillDeep));
         p.setPen(Qt::NoPen);
     } else {
         g.setColorAt(0, withOpacity(accent, 0.18));

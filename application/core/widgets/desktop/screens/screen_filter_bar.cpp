@@ -79,6 +79,9 @@ ScreenFilterBar::ScreenFilterBar(Options options, QWidget* parent)
     }
     row->addStretch(1);
     scroller->setWidget(group);
+    // Taking the group turned its background filling back on, in the style sheet's light palette
+    // whatever the theme: the bar shows the screen behind it.
+    group->setAutoFillBackground(false);
     scroller->setFixedHeight(group->sizeHint().height() + 10); // room for the thin scroll bar
     scroller->setStyleSheet(widget_tokens::thinScrollBarStyle(false));
     new ThemeFollower(scroller, [scroller] {

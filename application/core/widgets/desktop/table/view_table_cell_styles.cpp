@@ -1,6 +1,7 @@
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 
 #include "core/themes/theme_colors.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/table/cell_content.h"
 
 #include <cmath>
@@ -48,23 +49,23 @@ QColor ViewTableCellStyles::resolveTextColor(std::optional<QColor> color, bool d
             return themeColor(ColorRole::cellText, dark);
     }
     if (rgba == kMutedInput)
-        return themeColor(ColorRole::mutedText, dark);
+        return ThemePalette(dark).role(VisualRole::mutedText);
     return *color;
 }
 
 QColor ViewTableCellStyles::getValueColor(bool dark, double value) {
     if (std::isnan(value) || value == 0)
         return themeColor(ColorRole::cellText, dark);
-    return themeColor(value > 0 ? ColorRole::accent : ColorRole::negative, dark);
+    return ThemePalette(dark).role(value > 0 ? VisualRole::accentText : VisualRole::negativeText);
 }
 
 QColor ViewTableCellStyles::getBuySellColor(const QString& side, bool dark) {
-    return themeColor(isBuySide(side) ? ColorRole::accent : ColorRole::negative, dark);
+    return ThemePalette(dark).role(isBuySide(side) ? VisualRole::accentText : VisualRole::negativeText);
 }
 
 QColor ViewTableCellStyles::linkColor(std::optional<QColor> color, bool dark) {
     if (!color || color->rgba() == themeColor(ColorRole::brandDeepBlue, dark).rgba())
-        return themeColor(ColorRole::accent, dark);
+        return ThemePalette(dark).role(VisualRole::accentText);
     return *color;
 }
 

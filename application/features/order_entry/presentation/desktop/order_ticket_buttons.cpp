@@ -22,13 +22,14 @@ OrderTabButton::OrderTabButton(const QString& text, Tone tone, QWidget* parent)
 
 void OrderTabButton::paintEvent(QPaintEvent*) {
     const ThemePalette palette = ThemePalette::of(this);
-    const QColor colour = m_tone == Tone::sell ? palette.role(VisualRole::negative) : palette.role(VisualRole::accent);
+    const bool sell = m_tone == Tone::sell;
+    const QColor colour = palette.role(sell ? VisualRole::negative : VisualRole::accent);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     if (isChecked()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(colour);
+        p.setBrush(palette.role(sell ? VisualRole::negativeFill : VisualRole::accentFill));
     } else {
         QColor fill = colour;
         fill.setAlphaF(0.16);
@@ -43,7 +44,9 @@ void OrderTabButton::paintEvent(QPaintEvent*) {
     font.setWeight(QFont::DemiBold);
     p.setFont(font);
     // A selected tab is filled with its colour and reads white in both themes.
-    p.setPen(isChecked() ? QColor(Qt::white) : m_tone == Tone::neutral ? palette.role(VisualRole::text) : colour);
+    p.setPen(isChecked()               ? QColor(Qt::white)
+             : m_tone == Tone::neutral ? palette.role(VisualRole::text)
+                                       : palette.role(sell ? VisualRole::negativeText : VisualRole::accentText));
     p.drawText(rect(), Qt::AlignCenter, text());
     if (widget_tokens::showsFocusRing(this))
         widget_tokens::paintFocusRing(p, rect(), 7, palette);
@@ -112,9 +115,10 @@ void OrderPlaceButton::keyReleaseEvent(QKeyEvent* event) {
 
 void OrderPlaceButton::paintEvent(QPaintEvent*) {
     const ThemePalette palette = ThemePalette::of(this);
-    QColor colour = m_sell ? palette.role(VisualRole::negative) : palette.role(VisualRole::accent);
+    // The fills made for white text; a hover deepens them, so the text keeps its contrast.
+    QColor colour = palette.role(m_sell ? VisualRole::negativeFill : VisualRole::accentFill);
     if (m_hovered && isEnabled())
-        colour = colour.lighter(110);
+        colour = colour.darker(110);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
@@ -127,8 +131,8 @@ void OrderPlaceButton::paintEvent(QPaintEvent*) {
     p.setBrush(shadow);
     p.drawRoundedRect(bar.translated(0, isDown() ? 1 : 4), 8, 8);
     QLinearGradient shade(bar.topLeft(), bar.bottomLeft());
-    shade.setColorAt(0, colour.lighter(115));
-    shade.setColorAt(1, colour);
+    shade.setColorAt(0, colour);
+    shade.setColorAt(1, colour.darker(115));
     p.setBrush(shade);
     p.drawRoundedRect(bar, 8, 8);
     p.setPen(QColor(Qt::white));

@@ -1,31 +1,37 @@
 // Renders the shared controls offscreen in both themes to PNG files (into BRAKENVALE_SHOTS_DIR for
 // checking by eye, else a temporary folder), and checks each picture: the window's size, and
 // every control placed on it painted.
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_checkbox.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_dropdown_card.h"
+#include "core/widgets/desktop/common/app_dropdown_list.h"
 #include "core/widgets/desktop/common/app_file_picker.h"
 #include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_radio_button.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_step_indicator.h"
-#include "core/widgets/desktop/common/custom_input_field.h"
-#include "core/widgets/desktop/common/filter_corner_button.h"
-#include "core/widgets/desktop/common/header_filter_panel.h"
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/custom_input_field.h"
 #include "core/widgets/desktop/common/dialog_connectivity.h"
+#include "core/widgets/desktop/common/filter_corner_button.h"
+#include "core/widgets/desktop/common/header_filter_panel.h"
 #include "core/widgets/desktop/common/no_internet_desktop_dialog.h"
 #include "core/widgets/desktop/common/svg_icon.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/text_contrast.h"
 #include "widget_test_window.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -152,5 +158,88 @@ TEST(Gallery, RendersControlsInBothThemes) {
         save(win.get(), "dropdown_multi", dark);
         AppDropdown::dismissAnyOpen(win.get());
         delete form;
+    }
+}
+
+namespace {
+
+// A window painted in its theme's page background, as the shell paints behind its pages.
+std::unique_ptr<QWidget> readableWindow(bool dark) {
+    auto win = test::makeWindow({1000, 640}, dark);
+    win->setAutoFillBackground(true);
+    QPalette pal = win->palette();
+    pal.setColor(QPalette::Window, ThemePalette::of(win.get()).role(VisualRole::pageBackground));
+    win->setPalette(pal);
+    return win;
+}
+
+// The rows an open dropdown paints, in the window's coordinates.
+QList<test::TextArea> dropdownRowAreas(const QWidget* window, const AppDropdown* dropdown) {
+    QList<test::TextArea> out;
+    const AppDropdownList* list = dropdown->card() != nullptr ? dropdown->card()->list() : nullptr;
+    if (list == nullptr)
+        return out;
+    for (int row = 0; row < list->rows().size(); ++row) {
+        // A ticking row's text begins after its checkbox, which is no text.
+        const int skip = list->rows()[row].checkbox ? 34 : 4;
+        const QRect area = list->rowRect(row).adjusted(skip, 2, -4, -2) & list->visibleRegion().boundingRect();
+        if (!area.isEmpty())
+            out.append(
+                {QStringLiteral("dropdown row %1").arg(row), QRect(list->mapTo(window, area.topLeft()), area.size())});
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Gallery, EveryTextOfADialogAndAnOpenDropdownReadsInBothThemes) {
+    AppFonts::registerAll();
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        auto win = readableWindow(dark);
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        column->addWidget(new QLabel("Are you sure you want to delete this trade?"));
+        column->addWidget(new QLabel("Reason"));
+        auto* reason = new QPlainTextEdit;
+        reason->setPlaceholderText("Enter reason");
+        column->addWidget(reason);
+        CommonDialog* dialog =
+            CommonDialog::show(win.get(), {.title = "Delete Trade", .content = body, .width = 420, .height = 300});
+        dialog->finishEntrance();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::allTextsReadable(win.get(), dialog));
+        save(win.get(), "readable_dialog", dark);
+        CommonDialog::closeAll(win.get());
+        QCoreApplication::processEvents();
+
+        auto* bar = new QWidget(win.get());
+        auto* row = new QHBoxLayout(bar);
+        auto* simple = new AppDropdown({.type = AppDropdownType::simple,
+                                        .hint = "Type",
+                                        .value = "Buy",
+                                        .items = {"Buy", "Sell", "Limit"},
+                                        .width = 170,
+                                        .showAllOption = true});
+        auto* multi = new AppDropdown({.type = AppDropdownType::multiSelect,
+                                       .hint = "Symbol",
+                                       .selectedValues = QStringList{"GOLD"},
+                                       .items = {"GOLD", "SILVER", "COPPER"},
+                                       .width = 190});
+        row->addWidget(simple);
+        row->addWidget(multi);
+        bar->setGeometry(10, 10, 500, 60);
+        bar->show();
+        QCoreApplication::processEvents();
+        for (AppDropdown* dropdown : {simple, multi}) {
+            dropdown->open();
+            QTest::qWait(260); // the reveal
+            const QList<test::TextArea> rows = dropdownRowAreas(win.get(), dropdown);
+            ASSERT_GE(rows.size(), 3);
+            EXPECT_TRUE(test::allTextsReadable(win.get(), bar, rows));
+            save(win.get(), dropdown == simple ? "readable_dropdown" : "readable_dropdown_multi", dark);
+            AppDropdown::dismissAnyOpen(win.get());
+            QTest::qWait(260);
+        }
     }
 }

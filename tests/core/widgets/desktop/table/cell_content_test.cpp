@@ -1,3 +1,4 @@
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/table/cell_content.h"
 #include "core/widgets/desktop/table/view_table_cell_styles.h"
 
@@ -56,18 +57,21 @@ TEST(CellContentTest, BuySideIsTheWholeWordBuy) {
 TEST(CellContentTest, ColourRulesOfCellStyles) {
     using S = ViewTableCellStyles;
     EXPECT_EQ(S::resolveTextColor(QColor(0xFF1F4A66), true).rgba(), 0xFFE8EAEDu);
-    EXPECT_EQ(S::resolveTextColor(QColor(0xFF788088), false).rgba(), 0xFF6A7390u);
+    // Muted, accent and negative texts take the text tones of the palette, which read at 4.5:1
+    // on the rows and their tints (the light theme's plain accent and red do not).
+    const ThemePalette light(false);
+    EXPECT_EQ(S::resolveTextColor(QColor(0xFF788088), false), light.role(VisualRole::mutedText));
     EXPECT_EQ(S::resolveTextColor(QColor(0xFF2F6BFF), false).rgba(), 0xFF2F6BFFu);
     EXPECT_EQ(S::resolveTextColor(QColor(0xFF2F6BFF), true).rgba(), 0xFF2F6BFFu);
     EXPECT_EQ(S::resolveTextColor(std::nullopt, false).rgba(), 0xFF121729u);
-    EXPECT_EQ(S::getValueColor(false, 1).rgba(), 0xFF2F6BFFu);
+    EXPECT_EQ(S::getValueColor(false, 1), light.role(VisualRole::accentText));
     EXPECT_EQ(S::getValueColor(true, -1).rgba(), 0xFFFF5B63u);
     EXPECT_EQ(S::getValueColor(false, 0).rgba(), 0xFF121729u);
     EXPECT_EQ(S::getValueColor(false, NAN).rgba(), 0xFF121729u);
-    EXPECT_EQ(S::linkColor(QColor(0xFF1F4A66), false).rgba(), 0xFF2F6BFFu);
-    EXPECT_EQ(S::linkColor(QColor(0xFF1F4A66), true).rgba(), 0xFF5B8BFFu);
+    EXPECT_EQ(S::linkColor(QColor(0xFF1F4A66), false), light.role(VisualRole::accentText));
+    EXPECT_EQ(S::linkColor(QColor(0xFF1F4A66), true), ThemePalette(true).role(VisualRole::accentText));
     EXPECT_EQ(S::linkColor(QColor(0xFF00AA00), true).rgba(), 0xFF00AA00u);
-    EXPECT_EQ(S::getBuySellColor("BUYBACK", false).rgba(), 0xFFE23A41u);
+    EXPECT_EQ(S::getBuySellColor("BUYBACK", false), light.role(VisualRole::negativeText));
 }
 
 TEST(CellContentTest, EqualityIgnoresFreshCallbacksButNotValues) {

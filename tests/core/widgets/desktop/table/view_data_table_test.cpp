@@ -1,9 +1,10 @@
 #include "core/export/pdf_table_writer.h"
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/table/live_table_rows.h"
 #include "core/widgets/desktop/table/record_count_widget.h"
 #include "core/widgets/desktop/table/table_bottom_pagination_loader.h"
-#include "core/widgets/desktop/table/live_table_rows.h"
 #include "core/widgets/desktop/table/table_selection_checkbox.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "core/widgets/desktop/table/view_data_table_footer.h"
@@ -150,7 +151,7 @@ TEST(ViewDataTableTest, SortsSelectsWithKeysAndKeepsTheFooterAligned) {
         EXPECT_NEAR(footerRight, viewRight, 0.5) << "right edge of column " << i;
     }
     EXPECT_EQ(fc[4].id, "id");
-    EXPECT_EQ(footer->colorFor(5).rgba(), 0xFFE23A41u) << "a negative total is red";
+    EXPECT_EQ(footer->colorFor(5), ThemePalette(false).role(VisualRole::negativeText)) << "a negative total is red";
 }
 
 TEST(ViewDataTableTest, AutoLoadsAfterTheFirstFrameAndClicksSelect) {

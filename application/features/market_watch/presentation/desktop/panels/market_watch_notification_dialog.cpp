@@ -4,6 +4,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/common/plain_label.h"
+#include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/market_watch/presentation/desktop/panels/market_watch_notification_bloc.h"
@@ -33,24 +34,29 @@ QPointer<MarketWatchNotificationDialog>& openNotificationContent() {
     return open;
 }
 
-// Puts the card's title and body on the clipboard; a check mark for 2 s after.
+// Puts the card's title and body on the clipboard; a check mark for 2 s after. Both marks are
+// glyphs of the icon font, which ships with the program.
 class CopyNotificationButton final : public QPushButton {
 public:
     CopyNotificationButton(QString text, QWidget* parent)
-        : QPushButton(QStringLiteral("⧉"), parent), m_text(std::move(text)) {
+        : QPushButton(AppFonts::iconText(IconGlyph::contentCopy), parent), m_text(std::move(text)) {
         setObjectName(QStringLiteral("copyNotification"));
+        setFont(AppFonts::iconFont(16));
+        QPalette colours = palette();
+        colours.setColor(QPalette::ButtonText, ThemePalette::of(parent).role(VisualRole::mutedText));
+        setPalette(colours);
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
         setToolTip(QStringLiteral("Copy"));
         connect(this, &QPushButton::clicked, this, [this] {
             QApplication::clipboard()->setText(m_text);
-            setText(QStringLiteral("✓"));
+            setText(AppFonts::iconText(IconGlyph::check));
             setEnabled(false);
             QPointer<CopyNotificationButton> self(this);
             QTimer::singleShot(2000, this, [self] {
                 if (!self)
                     return;
-                self->setText(QStringLiteral("⧉"));
+                self->setText(AppFonts::iconText(IconGlyph::contentCopy));
                 self->setEnabled(true);
             });
         });
@@ -60,23 +66,38 @@ private:
     QString m_text;
 };
 
+QLabel* notificationGlyph(IconGlyph glyph, double pixelSize, const QColor& colour, const QString& name,
+                          QWidget* parent) {
+    QLabel* label = makePlainLabel(AppFonts::iconText(glyph),
+                                   PlainLabelOptions{.color = colour, .font = AppFonts::iconFont(pixelSize)}, parent);
+    label->setObjectName(name);
+    return label;
+}
+
 QWidget* notificationCard(const MarketWatchNotification& n, QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("notificationCard"));
     card->setFrameShape(QFrame::StyledPanel);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(10, 8, 6, 8);
-    row->addWidget(makePlainLabel(QStringLiteral("🔔"), PlainLabelOptions{}, card), 0, Qt::AlignTop);
+    const ThemePalette palette = ThemePalette::of(parent);
+    row->addWidget(notificationGlyph(IconGlyph::notifications, 18, palette.role(VisualRole::accentText),
+                                     QStringLiteral("notificationIcon"), card),
+                   0, Qt::AlignTop);
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     text->addWidget(makePlainLabel(n.title, PlainLabelOptions{.weight = QFont::DemiBold, .wordWrap = true}, card));
     text->addWidget(makePlainLabel(n.body, PlainLabelOptions{.wordWrap = true}, card));
-    QLabel* time = makePlainLabel(
-        QStringLiteral("🕒 ") + n.createdAt.toLocalTime().toString(QStringLiteral("h:mm:ss AP")),
-        PlainLabelOptions{.color = ThemePalette::of(parent).role(VisualRole::muted), .alignment = Qt::AlignRight},
-        card);
+    auto* stamp = new QHBoxLayout;
+    stamp->setSpacing(4);
+    stamp->addStretch(1);
+    stamp->addWidget(notificationGlyph(IconGlyph::schedule, 12, palette.role(VisualRole::mutedText),
+                                       QStringLiteral("notificationTimeIcon"), card));
+    QLabel* time = makePlainLabel(n.createdAt.toLocalTime().toString(QStringLiteral("h:mm:ss AP")),
+                                  PlainLabelOptions{.color = palette.role(VisualRole::mutedText)}, card);
     time->setObjectName(QStringLiteral("notificationTime"));
-    text->addWidget(time);
+    stamp->addWidget(time);
+    text->addLayout(stamp);
     row->addLayout(text, 1);
     row->addWidget(new CopyNotificationButton(n.title + QLatin1Char('\n') + n.body, card), 0, Qt::AlignTop);
     return card;
@@ -180,7 +201,8 @@ void MarketWatchNotificationDialog::Impl::showList(const QList<MarketWatchNotifi
 void MarketWatchNotificationDialog::Impl::render() {
     const int keep = scroll->verticalScrollBar()->value();
     delete content;
-    content = new QWidget;
+    // Made inside the dialog, so that its cards take the colours of the window's theme.
+    content = new QWidget(scroll);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(8);

@@ -1,0 +1,205 @@
+#include "tests/support/text_contrast.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brakenvale::test {
+
+namespace {
+
+double contrastLuminance(const QColor& colour) {
+    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+QString contrastShortText(const QString& text) {
+    QString one = text.simplified();
+    if (one.size() > 32)
+        one = one.left(31) + QChar(0x2026);
+    return one;
+}
+
+QString contrastWidgetName(const QWidget* widget, const QString& text) {
+    const QString name =
+        widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : widget->objectName();
+    return name + QStringLiteral(" \"") + contrastShortText(text) + QLatin1Char('"');
+}
+
+// The part of `inner` (widget coordinates) that shows on screen, in `window` coordinates.
+QRect contrastShownArea(const QWidget* window, const QWidget* widget, const QRect& inner) {
+    const QRect shown = inner & widget->visibleRegion().boundingRect();
+    if (shown.isEmpty())
+        return {};
+    return QRect(widget->mapTo(window, shown.topLeft()), shown.size());
+}
+
+// The text a widget shows, or nothing when it shows none this helper knows of.
+QString contrastShownText(const QWidget* widget, QRect* inner) {
+    *inner = widget->contentsRect();
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        if (!label->pixmap().isNull())
+            return {};
+        return label->text();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        // Inside the rounded corners, where only the fill and the text show.
+        *inner = widget->rect().adjusted(6, 6, -6, -6);
+        return button->text();
+    }
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+        *inner = widget->rect().adjusted(2, 2, -2, -2);
+        return edit->text().isEmpty() ? edit->placeholderText() : edit->text();
+    }
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) {
+        *inner = plain->viewport()->geometry().adjusted(2, 2, -2, -2);
+        return plain->toPlainText().isEmpty() ? plain->placeholderText() : plain->toPlainText();
+    }
+    if (const auto* rich = qobject_cast<const QTextEdit*>(widget)) {
+        *inner = rich->viewport()->geometry().adjusted(2, 2, -2, -2);
+        return rich->toPlainText().isEmpty() ? rich->placeholderText() : rich->toPlainText();
+    }
+    return {};
+}
+
+} // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = contrastLuminance(a);
+    const double lb = contrastLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+MeasuredText measureText(const QImage& picture, const QRect& area) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const double ratio = image.devicePixelRatio();
+    const QRect box = QRect(QPoint(int(std::floor(area.left() * ratio)), int(std::floor(area.top() * ratio))),
+                            QSize(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio)))) &
+                      image.rect();
+    MeasuredText out;
+    if (box.isEmpty())
+        return out;
+    QHash<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = box.left(); x <= box.right(); ++x)
+            ++counts[line[x] | 0xFF000000u];
+    }
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    out.background = QColor::fromRgb(background);
+    out.ink = out.background;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        const QColor colour = QColor::fromRgb(it.key());
+        const double r = contrastRatio(out.background, colour);
+        if (r > out.ratio) {
+            out.ratio = r;
+            out.ink = colour;
+        }
+    }
+    return out;
+}
+
+QList<TextArea> visibleTextAreas(const QWidget* window, const QWidget* subtree) {
+    QList<TextArea> out;
+    QList<const QWidget*> widgets{subtree};
+    for (const QWidget* child : subtree->findChildren<QWidget*>())
+        widgets.append(child);
+    for (const QWidget* widget : widgets) {
+        if (!widget->isVisibleTo(window))
+            continue;
+        QRect inner;
+        const QString text = contrastShownText(widget, &inner);
+        if (text.trimmed().isEmpty())
+            continue;
+        const QRect area = contrastShownArea(window, widget, inner);
+        if (area.width() < 3 || area.height() < 3)
+            continue;
+        out.append({contrastWidgetName(widget, text), area});
+    }
+    return out;
+}
+
+QList<TextArea> itemTextAreas(const QWidget* window, const QAbstractItemView* view, int rows) {
+    QList<TextArea> out;
+    const QAbstractItemModel* model = view->model();
+    if (model == nullptr)
+        return out;
+    const QWidget* viewport = view->viewport();
+    for (int row = 0; row < std::min(rows, model->rowCount()); ++row)
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex index = model->index(row, column);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            // A tick box or a mark alone is a control, not text.
+            if (!std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+                continue;
+            const QRect area = contrastShownArea(window, viewport, view->visualRect(index).adjusted(1, 1, -1, -1));
+            if (area.width() >= 3 && area.height() >= 3)
+                out.append(
+                    {QStringLiteral("cell %1,%2 \"%3\"").arg(row).arg(column).arg(contrastShortText(text)), area});
+        }
+    if (const auto* table = qobject_cast<const QTableView*>(view)) {
+        const QHeaderView* header = table->horizontalHeader();
+        if (header->isVisible())
+            for (int section = 0; section < header->count(); ++section) {
+                const QString text = model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+                if (text.trimmed().isEmpty() || header->isSectionHidden(section))
+                    continue;
+                const QRect inner(header->sectionViewportPosition(section) + 2, 2, header->sectionSize(section) - 4,
+                                  header->height() - 4);
+                const QRect area = contrastShownArea(window, header->viewport(), inner);
+                if (area.width() >= 3 && area.height() >= 3)
+                    out.append({QStringLiteral("header \"%1\"").arg(contrastShortText(text)), area});
+            }
+    }
+    return out;
+}
+
+::testing::AssertionResult textsReadable(QWidget* window, const QList<TextArea>& areas, double minimum,
+                                         QImage* picture) {
+    const QImage drawn = window->grab().toImage();
+    if (picture != nullptr)
+        *picture = drawn;
+    if (areas.isEmpty())
+        return ::testing::AssertionFailure() << "no text to measure";
+    QStringList faint;
+    for (const TextArea& text : areas) {
+        const MeasuredText measured = measureText(drawn, text.area);
+        if (measured.ratio + 1e-9 < minimum)
+            faint.append(QStringLiteral("%1 at %2,%3: %4 on %5 is %6:1")
+                             .arg(text.name)
+                             .arg(text.area.x())
+                             .arg(text.area.y())
+                             .arg(measured.ink.name(), measured.background.name())
+                             .arg(measured.ratio, 0, 'f', 2));
+    }
+    if (faint.isEmpty())
+        return ::testing::AssertionSuccess() << areas.size() << " texts measured";
+    return ::testing::AssertionFailure() << faint.size() << " of " << areas.size() << " texts below " << minimum
+                                         << ":1\n  " << faint.join(QStringLiteral("\n  ")).toStdString();
+}
+
+::testing::AssertionResult allTextsReadable(QWidget* window, const QWidget* subtree, const QList<TextArea>& extra,
+                                            double minimum) {
+    QList<TextArea> areas = visibleTextAreas(window, subtree != nullptr ? subtree : window);
+    areas.append(extra);
+    return textsReadable(window, areas, minimum);
+}
+
+} // namespace brakenvale::test

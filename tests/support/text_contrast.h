@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+class QAbstractItemView;
+class QWidget;
+
+namespace brakenvale::test {
+
+// The contrast ratio of two opaque colours by their relative luminance (1 to 21).
+double contrastRatio(const QColor& a, const QColor& b);
+
+// One text area to measure, in the coordinates of the picture it is measured on.
+struct TextArea {
+    QString name;
+    QRect area;
+};
+
+// What a picture shows in one text area: its background is the commonest colour there, its ink
+// the pixel that stands out most from that background (the core of a glyph stroke).
+struct MeasuredText {
+    QColor background;
+    QColor ink;
+    double ratio = 1;
+};
+MeasuredText measureText(const QImage& picture, const QRect& area);
+
+// The visible texts of `subtree` (labels, buttons, line and text edits with their text or
+// placeholder, group titles), in the coordinates of `window`, each named by its object name and
+// text. Parts cut off by a scroll area are left out.
+QList<TextArea> visibleTextAreas(const QWidget* window, const QWidget* subtree);
+
+// The cells of the first `rows` rows of `view` that hold text, and its header sections, in the
+// coordinates of `window`.
+QList<TextArea> itemTextAreas(const QWidget* window, const QAbstractItemView* view, int rows = 4);
+
+// Draws `window` and measures every area: success when each reaches `minimum`; the failure
+// names each text below it with its measured colours. `picture`, when given, receives the drawing.
+::testing::AssertionResult textsReadable(QWidget* window, const QList<TextArea>& areas, double minimum = 4.5,
+                                         QImage* picture = nullptr);
+
+// The same for every visible text of `subtree` (the whole window when none is given) and the
+// `extra` areas a painted control shows its texts in.
+::testing::AssertionResult allTextsReadable(QWidget* window, const QWidget* subtree = nullptr,
+                                            const QList<TextArea>& extra = {}, double minimum = 4.5);
+
+} // namespace brakenvale::test
