@@ -296,3 +296,92 @@ QJsonObject directoryUserRecord(const DirectoryUser& user) {
 }
 
 } // namespace brakenvale::sandbox
+
+namespace brakenvale::sandbox {
+
+QJsonObject directoryDefaultSections(const DirectoryUser& user, const DirectoryUser* parent) {
+    const bool client = user.role == u"CLIENT";
+    const QString name = QString(user.firstName + QLatin1Char(' ') + user.lastName).trimmed();
+    QJsonObject personal{{"name", name.isEmpty() ? user.displayName : name},
+                         {"mobile_no", QStringLiteral("98%1").arg(user.id, 8, 10, QLatin1Char('0'))},
+                         {"username", user.userName},
+                         {"leverage", user.leverage},
+                         {"credit", user.credit},
+                         {"allocated_credit", client ? 0 : user.credit / 2},
+                         {"credit_limit_per_client", client ? 0 : 100000},
+                         {"cutoff_pct", 90},
+                         {"server_id", user.serverId},
+                         {"parent_user_id", user.parentId},
+                         {"parent_role", parent ? parent->role : QString()}};
+    personal.insert(client ? QStringLiteral("allow_device") : QStringLiteral("max_login_devices"), 2);
+    if (client)
+        personal.insert(QStringLiteral("master_id"), user.parentId);
+    const double upper = parent ? parent->plSharePct : 0;
+    const QJsonObject sharing{{"parent_user_id", user.parentId},
+                              {"pl_share_pct", user.plSharePct},
+                              {"brokerage_share_pct", user.brokerageSharePct},
+                              {"upper_pl_share_pct", upper},
+                              {"upper_brokerage_share_pct", parent ? parent->brokerageSharePct : 0},
+                              {"remaining_pl_share_pct", 100 - upper - user.plSharePct},
+                              {"remaining_brokerage_share_pct", 100 - user.brokerageSharePct}};
+    QJsonArray triggers;
+    for (const char* key : {"cancel_order", "modify_pending_order", "show_p_l", "market_trade"})
+        triggers.append(
+            QJsonObject{{"key", QLatin1String(key)}, {"value", !client || key[0] != 's'}, {"default_value", false}});
+    const QJsonArray exchanges{
+        QJsonObject{
+            {"exchange_id", 1},
+            {"exchange_name", "NSE"},
+            {"is_allowed", true},
+            {"groups", QJsonArray{QJsonObject{{"group_id", 11}, {"group_name", "NSE Large"}, {"is_allowed", true}},
+                                  QJsonObject{{"group_id", 12}, {"group_name", "NSE Small"}, {"is_allowed", false}}}}},
+        QJsonObject{
+            {"exchange_id", 2}, {"exchange_name", "MCX"}, {"is_allowed", user.id % 2 == 0}, {"groups", QJsonArray{}}}};
+    return QJsonObject{
+        {"personal_details", personal},
+        {"profit_loss_sharing", sharing},
+        {"trigger_settings", QJsonObject{{"settings", triggers}}},
+        {"exchange_allow", QJsonObject{{"exchanges", exchanges}}},
+        {"exchange_settings", QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1},
+                                                                               {"profit_square_off", 80},
+                                                                               {"sl_limit_time_restriction", 5}}}}}},
+        {"high_low_trade_limit",
+         QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"is_enabled", true}},
+                                              QJsonObject{{"exchange_id", 2}, {"is_enabled", false}}}}}},
+        {"brokerage_settings",
+         QJsonObject{
+             {"exchanges",
+              QJsonArray{QJsonObject{{"exchange_id", 1},
+                                     {"brokerage_type", "TURNOVER"},
+                                     {"source_brokerage_type", "TURNOVER"},
+                                     {"brokerage_per_cr", 500},
+                                     {"symbols",
+                                      QJsonArray{QJsonObject{
+                                          {"symbol_id", 101}, {"brokerage_type", "LOT"}, {"brokerage_per_lot", 20}}}}},
+                         QJsonObject{{"exchange_id", 2}, {"brokerage_type", "LOT"}, {"brokerage_per_lot", 30}}}}}},
+        {"trade_settings", QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1},
+                                                                            {"margin_type", "PERCENTAGE"},
+                                                                            {"margin_pct", 10},
+                                                                            {"cf_margin_pct", 20},
+                                                                            {"interest_pct_per_annum", 12},
+                                                                            {"interest_start_day", 3}}}}}},
+        {"spread_settings",
+         QJsonObject{
+             {"symbols", QJsonArray{QJsonObject{{"exchange_id", 1}, {"symbol_id", 101}, {"spread_pct", 0.05}}}}}},
+        {"client_broker_fees",
+         client && user.brokerId > 0
+             ? QJsonValue(QJsonObject{
+                   {"broker_user_id", user.brokerId},
+                   {"exchanges",
+                    QJsonArray{QJsonObject{{"exchange_id", 1}, {"broker_per_cr", 50}, {"broker_per_lot", 2}}}}})
+             : QJsonValue(QJsonObject{})},
+        {"exchange_position_limits",
+         QJsonObject{{"exchanges", QJsonArray{QJsonObject{{"exchange_id", 1}, {"max_lots", 100}}}}}},
+        {"group_symbols",
+         QJsonObject{{"symbols", QJsonArray{QJsonObject{{"symbol_id", 101}, {"symbol", "NIFTY"}, {"group_id", 11}}}}}},
+        {"symbol_settings",
+         QJsonObject{{"symbols", QJsonArray{QJsonObject{{"symbol_id", 101}, {"symbol", "NIFTY"}, {"max_lots", 50}}}}}},
+    };
+}
+
+} // namespace brakenvale::sandbox

@@ -44,8 +44,12 @@ struct DirectoryUser {
     QString accountType;
     QString tier;
     int brokerId = 0; // a client's broker, 0 for none
-    // The thirteen sections of the user's details, as the details routes answer and update them.
+    // The thirteen sections of the user's details, as the details routes answer and update them
+    // (filled from the user's record at the first read).
     QJsonObject sections;
+    bool rentalEnabled = false;
+    int masterQuota = 0;
+    int clientQuota = 0;
 };
 
 // Faults the test controls arm for the user routes: the next `remaining` requests of `path`
@@ -111,5 +115,7 @@ UserDirectory* userDirectory(SandboxServer& server);
 
 // A user's record as the user lists and the tree carry it.
 QJsonObject directoryUserRecord(const DirectoryUser& user);
+// The thirteen sections a user's details start with, made from its record and its parent.
+QJsonObject directoryDefaultSections(const DirectoryUser& user, const DirectoryUser* parent);
 
 } // namespace brakenvale::sandbox

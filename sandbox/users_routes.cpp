@@ -5,9 +5,11 @@
 #include "sandbox/user_directory.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 
 #include <algorithm>
+#include <variant>
 
 namespace brakenvale::sandbox {
 
@@ -170,6 +172,75 @@ DirectoryPaging usersPagingOf(const QString& style) {
     return DirectoryPaging::hasNextPage;
 }
 
+const QStringList& usersSectionKeys() {
+    static const QStringList keys{QStringLiteral("personal_details"),         QStringLiteral("profit_loss_sharing"),
+                                  QStringLiteral("trigger_settings"),         QStringLiteral("exchange_allow"),
+                                  QStringLiteral("exchange_settings"),        QStringLiteral("high_low_trade_limit"),
+                                  QStringLiteral("brokerage_settings"),       QStringLiteral("trade_settings"),
+                                  QStringLiteral("spread_settings"),          QStringLiteral("client_broker_fees"),
+                                  QStringLiteral("exchange_position_limits"), QStringLiteral("group_symbols"),
+                                  QStringLiteral("symbol_settings")};
+    return keys;
+}
+
+// The user a caller may read: itself or anyone in its tree.
+std::variant<DirectoryUser*, SandboxReply> usersReadable(UserDirectory& directory, int callerId,
+                                                         const QString& target) {
+    bool ok = false;
+    const int id = target.trimmed().toInt(&ok);
+    DirectoryUser* user = ok ? directory.byId(id) : nullptr;
+    if (!user)
+        return SandboxReply::error(404, QStringLiteral("User not found."));
+    if (!directory.isWithin(callerId, id))
+        return SandboxReply::error(403, QStringLiteral("This user is outside your hierarchy."));
+    if (user->sections.isEmpty())
+        user->sections = directoryDefaultSections(*user, directory.byId(user->parentId));
+    return user;
+}
+
+// The parts of a multipart body by their field names: the text of each, and a file's name.
+struct UsersFormPart {
+    QByteArray content;
+    QString fileName;
+};
+
+QHash<QString, UsersFormPart> usersFormParts(const SandboxRequest& request) {
+    QHash<QString, UsersFormPart> out;
+    const QString type = request.header(QStringLiteral("content-type"));
+    const qsizetype at = type.indexOf(QLatin1String("boundary="));
+    if (at < 0)
+        return out;
+    QByteArray boundary = type.mid(at + 9).trimmed().toUtf8();
+    if (boundary.startsWith('"') && boundary.endsWith('"'))
+        boundary = boundary.mid(1, boundary.size() - 2);
+    const QByteArray marker = "--" + boundary;
+    qsizetype from = request.body.indexOf(marker);
+    while (from >= 0) {
+        const qsizetype start = from + marker.size();
+        const qsizetype next = request.body.indexOf(marker, start);
+        if (next < 0)
+            break;
+        QByteArray part = request.body.mid(start, next - start);
+        const qsizetype split = part.indexOf("\r\n\r\n");
+        if (split >= 0) {
+            const QByteArray head = part.left(split);
+            QByteArray content = part.mid(split + 4);
+            if (content.endsWith("\r\n"))
+                content.chop(2);
+            const auto quoted = [&head](const QByteArray& key) {
+                const qsizetype k = head.indexOf(QByteArray(key + "=\""));
+                if (k < 0)
+                    return QString();
+                const qsizetype open = k + key.size() + 2;
+                return QString::fromUtf8(head.mid(open, head.indexOf('"', open) - open));
+            };
+            out.insert(quoted("name"), UsersFormPart{content, quoted("filename")});
+        }
+        from = next;
+    }
+    return out;
+}
+
 } // namespace
 
 void registerUsersRoutes(SandboxServer& server) {
@@ -273,6 +344,149 @@ void registerUsersRoutes(SandboxServer& server) {
                         reply.delayMs = delayMs;
                         return reply;
                     });
+
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/{id}/details"),
+                    [directory](const SandboxRequest& request) {
+                        const auto caller = SandboxAccounts::fromRequest(request);
+                        if (!caller || !directory)
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        int delayMs = 0;
+                        if (std::optional<SandboxReply> failed = usersFaultReply(*directory, request, 0, delayMs))
+                            return *failed;
+                        auto readable =
+                            usersReadable(*directory, caller->id, request.params.value(QStringLiteral("id")));
+                        if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
+                            return *refused;
+                        const DirectoryUser* user = std::get<DirectoryUser*>(readable);
+                        const DirectoryUser* parent = directory->byId(user->parentId);
+                        QJsonArray applicable;
+                        for (const QString& key : usersSectionKeys())
+                            applicable.append(key);
+                        SandboxReply reply =
+                            SandboxReply::ok(QJsonObject{{"id", user->id},
+                                                         {"auth_id", user->id + 100000},
+                                                         {"profile_user_id", user->id},
+                                                         {"username", user->userName},
+                                                         {"role", user->role},
+                                                         {"is_active", user->active},
+                                                         {"parent_user_id", user->parentId},
+                                                         {"parent_role", parent ? parent->role : QString()},
+                                                         {"server_id", user->serverId},
+                                                         {"server_name", user->serverName},
+                                                         {"applicable_sections", applicable},
+                                                         {"sections", user->sections}});
+                        reply.delayMs = delayMs;
+                        return reply;
+                    });
+
+    // A section save: the payload must be an object (trigger settings arrive as JSON text); the
+    // reply carries the section's own validation.
+    server.addRoute(
+        QStringLiteral("PATCH"), QStringLiteral("/api/v1/users/{id}/sections/{key}"),
+        [directory](const SandboxRequest& request) {
+            const auto caller = SandboxAccounts::fromRequest(request);
+            if (!caller || !directory)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            int delayMs = 0;
+            if (std::optional<SandboxReply> failed = usersFaultReply(*directory, request, 0, delayMs))
+                return *failed;
+            const QString key = request.params.value(QStringLiteral("key"));
+            if (!usersSectionKeys().contains(key))
+                return SandboxReply::error(404, QStringLiteral("Unknown section."));
+            auto readable = usersReadable(*directory, caller->id, request.params.value(QStringLiteral("id")));
+            if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
+                return *refused;
+            DirectoryUser* user = std::get<DirectoryUser*>(readable);
+            const bool text = request.header(QStringLiteral("content-type")).startsWith(QLatin1String("text/plain"));
+            if (key == u"trigger_settings" && !text)
+                return SandboxReply::error(415, QStringLiteral("Trigger settings are sent as text/plain."));
+            const QJsonValue payload = QJsonDocument::fromJson(request.body).object().value(QLatin1String("payload"));
+            QJsonObject section{{"section_key", key}, {"is_valid", payload.isObject()}};
+            if (!payload.isObject()) {
+                section.insert(QStringLiteral("validation_errors"),
+                               QJsonObject{{"issues", QJsonArray{QStringLiteral("The payload must be an object.")}}});
+            } else {
+                user->sections.insert(key, payload.toObject());
+            }
+            SandboxReply reply = SandboxReply::ok(
+                QJsonObject{{"is_valid", payload.isObject()}, {"sections", QJsonArray{section}}},
+                payload.isObject() ? QStringLiteral("Section updated") : QStringLiteral("Validation failed"));
+            reply.delayMs = delayMs;
+            return reply;
+        });
+
+    const SandboxHandler rental = [directory](const SandboxRequest& request) {
+        const auto caller = SandboxAccounts::fromRequest(request);
+        if (!caller || !directory)
+            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+        auto readable = usersReadable(*directory, caller->id, request.params.value(QStringLiteral("id")));
+        if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
+            return *refused;
+        DirectoryUser* user = std::get<DirectoryUser*>(readable);
+        if (request.method == u"PUT") {
+            const QJsonObject body = request.json();
+            if (!body.value(QLatin1String("enabled")).isBool())
+                return SandboxReply::error(400, QStringLiteral("enabled must be true or false."));
+            user->rentalEnabled = body.value(QLatin1String("enabled")).toBool();
+            if (user->rentalEnabled) {
+                const QJsonValue masters = body.value(QLatin1String("master_quota"));
+                const QJsonValue clients = body.value(QLatin1String("client_quota"));
+                if (!masters.isDouble() || !clients.isDouble() || masters.toInt() < 0 || clients.toInt() < 0)
+                    return SandboxReply::error(400, QStringLiteral("master_quota and client_quota are required."));
+                user->masterQuota = masters.toInt();
+                user->clientQuota = clients.toInt();
+            }
+        }
+        int usedMasters = 0;
+        int usedClients = 0;
+        for (int child : directory->childrenOf(user->id))
+            if (const DirectoryUser* below = directory->byId(child))
+                ++(below->role == u"MASTER" ? usedMasters : usedClients);
+        return SandboxReply::ok(QJsonObject{{"rental_enabled", user->rentalEnabled},
+                                            {"master_quota", user->masterQuota},
+                                            {"client_quota", user->clientQuota},
+                                            {"used_master_quota", usedMasters},
+                                            {"used_client_quota", usedClients},
+                                            {"remaining_master_quota", std::max(0, user->masterQuota - usedMasters)},
+                                            {"remaining_client_quota", std::max(0, user->clientQuota - usedClients)}});
+    };
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/{id}/rental-quota"), rental);
+    server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/users/{id}/rental-quota"), rental);
+
+    // A spread CSV ("symbol_id,spread_pct" rows, a header allowed) for one exchange code.
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/admin/user-spreads/{id}/import-csv"),
+        [directory](const SandboxRequest& request) {
+            const auto caller = SandboxAccounts::fromRequest(request);
+            if (!caller || !directory)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            auto readable = usersReadable(*directory, caller->id, request.params.value(QStringLiteral("id")));
+            if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
+                return *refused;
+            DirectoryUser* user = std::get<DirectoryUser*>(readable);
+            const QHash<QString, UsersFormPart> parts = usersFormParts(request);
+            if (!parts.contains(QStringLiteral("file")))
+                return SandboxReply::error(400, QStringLiteral("A CSV file is required."));
+            const QString code = QString::fromUtf8(parts.value(QStringLiteral("exchange_code")).content).trimmed();
+            if (code.isEmpty())
+                return SandboxReply::error(400, QStringLiteral("exchange_code is required."));
+            const int exchange = code == u"NSE" ? 1 : code == u"MCX" ? 2 : 3;
+            QJsonArray symbols;
+            for (const QByteArray& line : parts.value(QStringLiteral("file")).content.split('\n')) {
+                const QList<QByteArray> cells = line.trimmed().split(',');
+                bool idOk = false;
+                bool pctOk = false;
+                const int symbol = cells.value(0).trimmed().toInt(&idOk);
+                const double pct = cells.value(1).trimmed().toDouble(&pctOk);
+                if (idOk && pctOk)
+                    symbols.append(QJsonObject{{"exchange_id", exchange}, {"symbol_id", symbol}, {"spread_pct", pct}});
+            }
+            if (symbols.isEmpty())
+                return SandboxReply::error(422, QStringLiteral("The CSV holds no spread rows."));
+            user->sections.insert(QStringLiteral("spread_settings"), QJsonObject{{"symbols", symbols}});
+            return SandboxReply::ok(QJsonObject{{"saved_count", symbols.size()},
+                                                {"file_name", parts.value(QStringLiteral("file")).fileName}});
+        });
 
     // Test controls.
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/test/users/seed"),

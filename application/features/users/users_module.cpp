@@ -6,9 +6,12 @@
 #include "core/session/session_hub.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
+#include "features/users/data/user_details_remote_data_source.h"
+#include "features/users/data/user_details_repository_impl.h"
 #include "features/users/data/user_hierarchy_offline_cache_impl.h"
 #include "features/users/data/user_remote_data_source.h"
 #include "features/users/data/user_repository_impl.h"
+#include "features/users/domain/user_details_repository.h"
 #include "features/users/domain/user_repository.h"
 
 namespace brakenvale {
@@ -48,6 +51,11 @@ void registerUserUseCase(ServiceRegistry& sl) {
     sl.registerLazySingleton<UseCaseT>([&sl] { return std::make_shared<UseCaseT>(sl.get<UserRepository>()); });
 }
 
+template <class UseCaseT>
+void registerDetailsUseCase(ServiceRegistry& sl) {
+    sl.registerLazySingleton<UseCaseT>([&sl] { return std::make_shared<UseCaseT>(sl.get<UserDetailsRepository>()); });
+}
+
 class UsersModule final : public FeatureModule {
 public:
     explicit UsersModule(const ModuleMount& mount) : m_sl(mount.services) {}
@@ -76,6 +84,22 @@ public:
         sl.registerLazySingleton<GetUserStatuses>([] { return std::make_shared<GetUserStatuses>(); });
         sl.registerLazySingleton<GetUserTypes>([] { return std::make_shared<GetUserTypes>(); });
         sl.registerLazySingleton<UserHierarchyOfflineCache>([&sl] { return makeUserHierarchyCache(sl); });
+        // One details reader per engine: its cache serves every screen that opens a user.
+        sl.registerLazySingleton<UserDetailsRemoteDataSource>([&sl] {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto source = std::make_shared<UserDetailsRemoteDataSource>(layer->apiType(), layer->api());
+            return std::shared_ptr<UserDetailsRemoteDataSource>(
+                source.get(), [source, layer](UserDetailsRemoteDataSource*) mutable { source.reset(); });
+        });
+        sl.registerLazySingleton<UserDetailsRepository>([&sl]() -> std::shared_ptr<UserDetailsRepository> {
+            return std::make_shared<UserDetailsRepositoryImpl>(sl.get<UserDetailsRemoteDataSource>());
+        });
+        registerDetailsUseCase<GetUserDetailsForEdit>(sl);
+        registerDetailsUseCase<UpdateUserDetailsSection>(sl);
+        registerDetailsUseCase<UpdateUserDetailsBrokerageSettings>(sl);
+        registerDetailsUseCase<GetRentalQuota>(sl);
+        registerDetailsUseCase<UpdateRentalQuota>(sl);
+        registerDetailsUseCase<ImportUserDetailsSpreadSettings>(sl);
     }
 
     // The cached tree belongs to one session: a sign-in and a sign-out both empty it.
@@ -89,6 +113,11 @@ public:
         });
         SessionHub::Step clear = [cache] { return clearUserHierarchyCache(cache()); };
         hub.onSigningOut(&m_owner, SignOutStep::userHierarchyCache, std::move(clear));
+        // The session's end empties the details reader: no user's details outlive it.
+        hub.onSigningOut(&m_owner, SignOutStep::userDetailsCache, [sl] {
+            if (sl->isRegistered<UserDetailsRemoteDataSource>() && sl->isRegistered<RequestLayer>())
+                sl->get<UserDetailsRemoteDataSource>()->clearAll();
+        });
     }
 
 private:

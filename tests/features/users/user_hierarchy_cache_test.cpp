@@ -74,6 +74,7 @@ TEST(UserHierarchyCache, OwnersTreeFromMemoryThenFromTheBoxOfANewEngine) {
         EXPECT_FALSE(first.load());
         first.save(tree);
         EXPECT_EQ(first.load(), tree) << "from memory, as saved";
+        EXPECT_EQ(first.load(), tree) << "and again: a load keeps the memory tree";
         runTask(first.hub.runSigningOut(SignOutStep::userHierarchyCache,
                                         SignOutStep(int(SignOutStep::userHierarchyCache) + 1)));
         EXPECT_FALSE(first.load()) << "a sign-out empties memory and box";

@@ -131,8 +131,11 @@ QCoro::Task<std::optional<UserHierarchyTreeResult>> UserHierarchyOfflineCacheImp
     const std::optional<QString> owner = ownerId();
     if (!owner)
         co_return std::nullopt;
-    if (m_memory && m_memoryOwner == *owner)
-        co_return m_memory;
+    if (m_memory && m_memoryOwner == *owner) {
+        // A copy: returning the member itself would move the memory tree out.
+        std::optional<UserHierarchyTreeResult> kept = m_memory;
+        co_return kept;
+    }
     const quint64 generation = m_generation;
     QPointer<UserHierarchyOfflineCacheImpl> self(this);
     auto ready = ensureReady();
@@ -150,8 +153,12 @@ QCoro::Task<std::optional<UserHierarchyTreeResult>> UserHierarchyOfflineCacheImp
         co_return std::nullopt;
     }
     // A save or clear while the box was read decides: the stored tree is older than it.
-    if (generation != m_generation)
-        co_return (m_memory && m_memoryOwner == ownerText) ? m_memory : std::nullopt;
+    if (generation != m_generation) {
+        std::optional<UserHierarchyTreeResult> kept;
+        if (m_memory && m_memoryOwner == ownerText)
+            kept = m_memory;
+        co_return kept;
+    }
     if (read.tree) {
         m_memory = read.tree;
         m_memoryOwner = ownerText;
