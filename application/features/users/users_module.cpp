@@ -95,6 +95,8 @@ public:
             return std::make_shared<UserDetailsRepositoryImpl>(sl.get<UserDetailsRemoteDataSource>());
         });
         registerDetailsUseCase<GetUserDetailsForEdit>(sl);
+        registerDetailsUseCase<GetUserDetailsPersonalDetails>(sl);
+        registerDetailsUseCase<GetUserDetailsExchangeAllow>(sl);
         registerDetailsUseCase<UpdateUserDetailsSection>(sl);
         registerDetailsUseCase<UpdateUserDetailsBrokerageSettings>(sl);
         registerDetailsUseCase<GetRentalQuota>(sl);

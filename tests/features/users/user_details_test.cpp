@@ -268,6 +268,36 @@ TEST_F(UserDetailsSandboxTest, SectionSavesCheckTheirRepliesAndClearTheUser) {
     EXPECT_EQ(rereadFailed->value().rereadFailure->message(), QStringLiteral("Exception: Scripted failure"));
 }
 
+TEST_F(UserDetailsSandboxTest, ParentConstraintsAndTheAllowedExchanges) {
+    const auto constraints = runTask(repository->getParentConstraints(QStringLiteral("5"), true));
+    ASSERT_TRUE(constraints && constraints->isOk() && constraints->value());
+    const UserDetailsParentConstraints& parent = *constraints->value();
+    ASSERT_TRUE(parent.personalDetails);
+    EXPECT_EQ(parent.personalDetails->username, QStringLiteral("client"));
+    ASSERT_TRUE(parent.brokerageSettings.contains(QStringLiteral("1")));
+    const UserDetailsBrokerageSettingConstraint& nse = parent.brokerageSettings.value(QStringLiteral("1"));
+    EXPECT_EQ(nse.brokeragePerCr, 500);
+    EXPECT_EQ(nse.effectiveBrokerageType(), QStringLiteral("TURNOVER_WISE"));
+    EXPECT_EQ(nse.symbolBrokeragePerLot(QStringLiteral("101")), 20);
+    EXPECT_FALSE(nse.symbolBrokeragePerCr(QStringLiteral("101")));
+    EXPECT_FALSE(nse.symbolBrokeragePerLot(QStringLiteral("x")));
+    // A parent whose details hold only an empty brokerage section imposes nothing.
+    server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/6/details"),
+                    sandbox::SandboxReply::ok(detailsJson(R"({"sections":{"brokerage_settings":{}}})")), 1);
+    EXPECT_FALSE(runTask(repository->getParentConstraints(QStringLiteral("6"), true))->value());
+
+    const auto allow = runTask(repository->getExchangeAllow(QStringLiteral("5")));
+    ASSERT_TRUE(allow && allow->isOk());
+    const QList<int> items{1, 2, 3};
+    EXPECT_EQ(UserDetailsAllowedExchangeFilter::filter(
+                  items, [](int i) { return i; }, allow->value()),
+              QList<int>{1});
+    EXPECT_EQ(UserDetailsAllowedExchangeFilter::filter(items, [](int i) { return i; }, {}), items);
+    UserDetailsExchangeAllowEntry none;
+    none.isAllowed = false;
+    EXPECT_TRUE(UserDetailsAllowedExchangeFilter::filter(items, [](int i) { return i; }, {none}).isEmpty());
+}
+
 TEST_F(UserDetailsSandboxTest, RentalQuotaAndSpreadImport) {
     const auto quota = runTask(repository->getRentalQuota(QStringLiteral("5")));
     ASSERT_TRUE(quota && quota->isOk());

@@ -2,8 +2,10 @@
 #include "features/users/data/user_remote_data_source.h"
 #include "features/users/data/user_repository_impl.h"
 #include "sandbox/user_directory.h"
+#include "tests/core/export/export_test_support.h"
 #include "tests/core/request/request_test_support.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -326,6 +328,40 @@ TEST_F(UserListsSandboxTest, TestControlsSeedFailDelayAndDeviceTypes) {
     EXPECT_EQ(found[1].user.userName.left(2), QStringLiteral("zz"));
     EXPECT_EQ(post("/api/v1/test/users/paging", {{"style", "count_only"}})->status(), 200);
     EXPECT_EQ(directory().paging, sandbox::DirectoryPaging::countOnly);
+}
+
+TEST(UserExports, SavedPathCancelOrFailureNeverAMadeUpPath) {
+    test::ScriptedTableExports exports;
+    UserRepositoryImpl repository(nullptr, &exports.exporter);
+    User user;
+    user.userName = QStringLiteral("c1");
+    user.name = QStringLiteral("Ravi");
+    user.createdDate = QDateTime(QDate(2024, 1, 2), QTime(3, 4));
+    const ExportUsersParams params{{user}};
+
+    exports.saveDialog.answer.reset();
+    const auto cancelled =
+        runTask(ExportUsersToExcel(std::shared_ptr<UserRepository>(&repository, [](UserRepository*) {}))(params));
+    ASSERT_TRUE(cancelled && cancelled->isOk());
+    EXPECT_FALSE(cancelled->value()) << "a cancelled save is neither success nor failure";
+
+    exports.saveDialog.answer = exports.dir.filePath(QStringLiteral("users.pdf"));
+    const auto saved = runTask(repository.exportToPdf(params));
+    ASSERT_TRUE(saved && saved->isOk()) << saved->failure().message().toStdString();
+    ASSERT_TRUE(saved->value());
+    EXPECT_EQ(*saved->value(), exports.dir.filePath(QStringLiteral("users.pdf")));
+    EXPECT_GT(QFileInfo(*saved->value()).size(), 500);
+
+    exports.saveDialog.answer = exports.dir.filePath(QStringLiteral("missing/users"));
+    const auto failed = runTask(repository.exportToExcel(params));
+    ASSERT_TRUE(failed && failed->isFailure());
+    EXPECT_EQ(failed->failure().kind(), FailureKind::exportFile);
+    EXPECT_TRUE(failed->failure().message().startsWith(u"Failed to export Excel: "))
+        << failed->failure().message().toStdString();
+
+    UserRepositoryImpl without(nullptr);
+    EXPECT_EQ(runTask(without.exportToPdf(params))->failure().message(),
+              QStringLiteral("Failed to export PDF: the export is not available."));
 }
 
 } // namespace

@@ -192,6 +192,24 @@ UserDetailsRemoteDataSource::getExchangeAllow(QString userId) {
     co_return read.value().model.sections.exchangeAllow;
 }
 
+QCoro::Task<Result<std::optional<UserDetailsParentConstraints>>>
+UserDetailsRemoteDataSource::getParentConstraints(QString userId, bool forceRefresh) {
+    if (forceRefresh)
+        clearDetailsCache(userId);
+    auto reading = fetchCached(userId);
+    const Result<UserDetailsFlight::Read> read = co_await reading;
+    if (read.isFailure())
+        co_return read.failure();
+    const UserDetailsSectionsModel& sections = read.value().model.sections;
+    UserDetailsParentConstraints out{
+        sections.personalDetails, sections.triggerSettings, sections.exchangeSettings,
+        parseBrokerageSettingConstraints(read.value().rawData.value(QLatin1String("sections")).toObject())};
+    if (!out.personalDetails && out.triggerSettings.isEmpty() && out.exchangeSettings.isEmpty() &&
+        out.brokerageSettings.isEmpty())
+        co_return std::optional<UserDetailsParentConstraints>();
+    co_return std::optional<UserDetailsParentConstraints>(std::move(out));
+}
+
 QCoro::Task<Result<Unit>> UserDetailsRemoteDataSource::updateSection(QString userId, UserSectionUpdate update) {
     QPointer<UserDetailsRemoteDataSource> self(this);
     const QJsonObject body{{"payload", update.payload}};

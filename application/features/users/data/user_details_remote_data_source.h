@@ -50,6 +50,10 @@ public:
     bool isCached(const QString& userId) const { return m_cache.contains(userId.trimmed()); }
 
     QCoro::Task<Result<QList<UserDetailsExchangeAllowEntry>>> getExchangeAllow(QString userId);
+    // A parent's personal details, trigger settings, exchange settings and brokerage floors; none
+    // when it has none of them.
+    QCoro::Task<Result<std::optional<UserDetailsParentConstraints>>> getParentConstraints(QString userId,
+                                                                                          bool forceRefresh = false);
 
     // PATCH "/users/{id}/sections/{key}" with {"payload": ...}; trigger settings go as JSON text
     // ("content-type: text/plain").

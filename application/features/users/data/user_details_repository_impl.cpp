@@ -26,6 +26,12 @@ QCoro::Task<Result<QList<UserDetailsExchangeAllowEntry>>> UserDetailsRepositoryI
     co_return detailsServerFailure(co_await reading);
 }
 
+QCoro::Task<Result<std::optional<UserDetailsParentConstraints>>>
+UserDetailsRepositoryImpl::getParentConstraints(QString userId, bool forceRefresh) {
+    auto reading = m_remote->getParentConstraints(std::move(userId), forceRefresh);
+    co_return detailsServerFailure(co_await reading);
+}
+
 QCoro::Task<Result<Unit>> UserDetailsRepositoryImpl::updateSection(QString userId, UserSectionUpdate update) {
     auto saving = m_remote->updateSection(std::move(userId), std::move(update));
     co_return detailsServerFailure(co_await saving);

@@ -15,6 +15,8 @@ public:
     QCoro::Task<Result<std::optional<UserDetailsForEdit>>> getUserDetailsForEdit(QString userId,
                                                                                  bool forceRefresh) override;
     QCoro::Task<Result<QList<UserDetailsExchangeAllowEntry>>> getExchangeAllow(QString userId) override;
+    QCoro::Task<Result<std::optional<UserDetailsParentConstraints>>> getParentConstraints(QString userId,
+                                                                                          bool forceRefresh) override;
     QCoro::Task<Result<Unit>> updateSection(QString userId, UserSectionUpdate update) override;
     QCoro::Task<Result<UserBrokerageUpdateOutcome>> updateBrokerageSection(QString userId,
                                                                            QJsonObject payload) override;

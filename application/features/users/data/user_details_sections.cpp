@@ -378,6 +378,66 @@ QStringList UserDetailsDataModel::resolveSectionKeys(const QJsonObject& rawData)
     return out;
 }
 
+std::optional<qint64> UserDetailsBrokerageSettingConstraint::symbolBrokeragePerLot(const QString& symbolId) const {
+    bool ok = false;
+    const qint64 id = symbolId.trimmed().toLongLong(&ok);
+    const auto it = symbolsById.constFind(id);
+    if (!ok || it == symbolsById.constEnd() || !it->brokeragePerLot || *it->brokeragePerLot < 1)
+        return std::nullopt;
+    return it->brokeragePerLot;
+}
+
+std::optional<qint64> UserDetailsBrokerageSettingConstraint::symbolBrokeragePerCr(const QString& symbolId) const {
+    bool ok = false;
+    const qint64 id = symbolId.trimmed().toLongLong(&ok);
+    const auto it = symbolsById.constFind(id);
+    if (!ok || it == symbolsById.constEnd() || !it->brokeragePerCr || *it->brokeragePerCr < 1)
+        return std::nullopt;
+    return it->brokeragePerCr;
+}
+
+QHash<QString, UserDetailsBrokerageSettingConstraint> parseBrokerageSettingConstraints(const QJsonObject& sections) {
+    QHash<QString, UserDetailsBrokerageSettingConstraint> out;
+    const QJsonValue list =
+        sections.value(QLatin1String("brokerage_settings")).toObject().value(QLatin1String("exchanges"));
+    if (!list.isArray())
+        return out;
+    QJsonObject wrapped{{"brokerage_settings", QJsonObject{{"exchanges", list}}}};
+    QHash<qint64, QHash<qint64, UserDetailsBrokerageSettingSymbolEntry>> symbols;
+    for (const UserDetailsBrokerageSettingEntry& entry : UserDetailsSectionsModel::fromMap(wrapped).brokerageSettings) {
+        QHash<qint64, UserDetailsBrokerageSettingSymbolEntry> byId;
+        for (const UserDetailsBrokerageSettingSymbolEntry& symbol : entry.symbols)
+            byId.insert(symbol.symbolId, symbol);
+        symbols.insert(entry.exchangeId, byId);
+    }
+    for (const QJsonObject& item : detailsObjects(list)) {
+        const std::optional<qint64> id = detailsInt(item.value(QLatin1String("exchange_id")));
+        if (!id)
+            continue;
+        UserDetailsBrokerageSettingConstraint constraint;
+        constraint.exchangeId = *id;
+        constraint.sourceBrokerageType = detailsBrokerageType(item.value(QLatin1String("source_brokerage_type")));
+        constraint.brokerageType = detailsBrokerageType(item.value(QLatin1String("brokerage_type")));
+        constraint.brokeragePerCr = detailsInt(item.value(QLatin1String("brokerage_per_cr")));
+        constraint.brokeragePerLot = detailsInt(item.value(QLatin1String("brokerage_per_lot")));
+        constraint.intradayPerCr = detailsInt(item.value(QLatin1String("intraday_per_cr")));
+        constraint.intradayPerLot = detailsInt(item.value(QLatin1String("intraday_per_lot")));
+        constraint.carryForwardPerCr = detailsInt(item.value(QLatin1String("carry_forward_per_cr")));
+        constraint.symbolsById = symbols.value(*id);
+        out.insert(QString::number(*id), constraint);
+    }
+    return out;
+}
+
+QList<qint64>
+UserDetailsAllowedExchangeFilter::allowedExchangeIds(const QList<UserDetailsExchangeAllowEntry>& entries) {
+    QList<qint64> out;
+    for (const UserDetailsExchangeAllowEntry& entry : entries)
+        if (entry.isAllowed && entry.exchangeId > 0 && !out.contains(entry.exchangeId))
+            out.append(entry.exchangeId);
+    return out;
+}
+
 RentalQuota RentalQuota::fromMap(const QJsonObject& data) {
     RentalQuota out;
     out.enabled = data.value(QLatin1String("rental_enabled")) == QJsonValue(true) ||

@@ -207,6 +207,57 @@ struct UserDetailsDataModel {
     bool operator==(const UserDetailsDataModel&) const = default;
 };
 
+// A parent's brokerage floor for one exchange.
+struct UserDetailsBrokerageSettingConstraint {
+    qint64 exchangeId = 0;
+    QString sourceBrokerageType;
+    QString brokerageType;
+    std::optional<qint64> brokeragePerCr;
+    std::optional<qint64> brokeragePerLot;
+    std::optional<qint64> intradayPerCr;
+    std::optional<qint64> intradayPerLot;
+    std::optional<qint64> carryForwardPerCr;
+    QHash<qint64, UserDetailsBrokerageSettingSymbolEntry> symbolsById;
+    QString effectiveBrokerageType() const {
+        return brokerageType.trimmed().isEmpty() ? sourceBrokerageType : brokerageType.trimmed();
+    }
+    // A symbol's own per-lot (per-crore) floor when it is 1 or more; none otherwise.
+    std::optional<qint64> symbolBrokeragePerLot(const QString& symbolId) const;
+    std::optional<qint64> symbolBrokeragePerCr(const QString& symbolId) const;
+    bool operator==(const UserDetailsBrokerageSettingConstraint&) const = default;
+};
+
+// The brokerage floors of a user's raw "sections" object, by exchange id text.
+QHash<QString, UserDetailsBrokerageSettingConstraint> parseBrokerageSettingConstraints(const QJsonObject& sections);
+
+// What a parent imposes on a child being created or edited.
+struct UserDetailsParentConstraints {
+    std::optional<UserDetailsPersonalDetails> personalDetails;
+    QList<std::pair<QString, bool>> triggerSettings;
+    QList<std::pair<QString, UserDetailsExchangeSettingConstraint>> exchangeSettings;
+    QHash<QString, UserDetailsBrokerageSettingConstraint> brokerageSettings;
+    bool operator==(const UserDetailsParentConstraints&) const = default;
+};
+
+// Keeps only the exchanges a user may trade: no entries keep everything; entries of which none
+// is allowed keep nothing.
+struct UserDetailsAllowedExchangeFilter {
+    static bool shouldApply(const QList<UserDetailsExchangeAllowEntry>& entries) { return !entries.isEmpty(); }
+    static QList<qint64> allowedExchangeIds(const QList<UserDetailsExchangeAllowEntry>& entries);
+    template <class Item, class ExchangeOf>
+    static QList<Item> filter(const QList<Item>& items, ExchangeOf exchangeOf,
+                              const QList<UserDetailsExchangeAllowEntry>& entries) {
+        if (entries.isEmpty())
+            return items;
+        const QList<qint64> allowed = allowedExchangeIds(entries);
+        QList<Item> out;
+        for (const Item& item : items)
+            if (allowed.contains(qint64(exchangeOf(item))))
+                out.append(item);
+        return out;
+    }
+};
+
 // What the wizard and the settings tabs receive of a user.
 struct UserDetailsForEdit {
     QStringList sectionKeys;

@@ -16,6 +16,8 @@ public:
     virtual QCoro::Task<Result<std::optional<UserDetailsForEdit>>> getUserDetailsForEdit(QString userId,
                                                                                          bool forceRefresh) = 0;
     virtual QCoro::Task<Result<QList<UserDetailsExchangeAllowEntry>>> getExchangeAllow(QString userId) = 0;
+    virtual QCoro::Task<Result<std::optional<UserDetailsParentConstraints>>>
+    getParentConstraints(QString userId, bool forceRefresh) = 0;
     virtual QCoro::Task<Result<Unit>> updateSection(QString userId, UserSectionUpdate update) = 0;
     virtual QCoro::Task<Result<UserBrokerageUpdateOutcome>> updateBrokerageSection(QString userId,
                                                                                    QJsonObject payload) = 0;
@@ -62,6 +64,31 @@ public:
         : m_repository(std::move(repository)) {}
     QCoro::Task<Result<std::optional<UserDetailsForEdit>>> operator()(GetUserDetailsForEditParams params) override {
         return m_repository->getUserDetailsForEdit(std::move(params.userId), params.forceRefresh);
+    }
+
+private:
+    std::shared_ptr<UserDetailsRepository> m_repository;
+};
+
+// A parent's constraints, always read afresh.
+class GetUserDetailsPersonalDetails : public UseCase<std::optional<UserDetailsParentConstraints>, QString> {
+public:
+    explicit GetUserDetailsPersonalDetails(std::shared_ptr<UserDetailsRepository> repository)
+        : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<std::optional<UserDetailsParentConstraints>>> operator()(QString userId) override {
+        return m_repository->getParentConstraints(std::move(userId), true);
+    }
+
+private:
+    std::shared_ptr<UserDetailsRepository> m_repository;
+};
+
+class GetUserDetailsExchangeAllow : public UseCase<QList<UserDetailsExchangeAllowEntry>, QString> {
+public:
+    explicit GetUserDetailsExchangeAllow(std::shared_ptr<UserDetailsRepository> repository)
+        : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<QList<UserDetailsExchangeAllowEntry>>> operator()(QString userId) override {
+        return m_repository->getExchangeAllow(std::move(userId));
     }
 
 private:
