@@ -1,7 +1,10 @@
 // One user's details: the sections read leniently, one read per user shared by its callers and
 // kept until cleared, section saves with their checks, the rental quota and the spread import.
+#include "core/di/engine.h"
+#include "core/session/session_hub.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
+#include "features/users/users_module.h"
 #include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
 
@@ -343,6 +346,24 @@ TEST_F(UserDetailsSandboxTest, RentalQuotaAndSpreadImport) {
                   ->value()
                   .savedCount,
               3);
+}
+
+TEST_F(UserDetailsSandboxTest, OneReaderPerEngineEmptiedWhenTheSessionEnds) {
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    std::unique_ptr<FeatureModule> module =
+        makeUsersModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
+    module->registerServices(sl);
+    module->subscribeSession(hub);
+    const auto reader = sl.get<UserDetailsRemoteDataSource>();
+    auto read = sl.get<GetUserDetailsForEdit>();
+    ASSERT_TRUE(runTask((*read)(GetUserDetailsForEditParams{QStringLiteral("5")}))->isOk());
+    EXPECT_TRUE(reader->isCached(QStringLiteral("5"))) << "the use cases read through the engine's one reader";
+    runTask(hub.runSigningOut(SignOutStep::userDetailsCache, SignOutStep::userHierarchyCache));
+    EXPECT_FALSE(reader->isCached(QStringLiteral("5")));
 }
 
 } // namespace
