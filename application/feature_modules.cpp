@@ -19,6 +19,7 @@
 #include "features/positions/positions_module.h"
 #include "features/trades/trades_module.h"
 #include "features/trading_chart/trading_chart_module.h"
+#include "features/users/users_module.h"
 
 namespace brakenvale {
 
@@ -36,6 +37,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makePositionsModule,
         makeOrderBooksModule,
         makeHierarchyModule,
+        makeUsersModule,
         makeDashboardModule,
         makeTradingChartModule,
         makeChartWindowsModule,
