@@ -56,11 +56,11 @@ TEST(ApiDiagnosticsTest, SecretsAreRedactedAtAnyDepthInCommandsAndBodyLines) {
         {QStringLiteral("password"), QStringLiteral("p1")},
         {QStringLiteral("investor_password"), QStringLiteral("i1")},
         {QStringLiteral("nested"), QJsonObject{{QStringLiteral("refresh_token"), QStringLiteral("r1")},
-                                              {QStringLiteral("list"), QJsonArray{QJsonObject{{"otp", "o1"}}}}}},
+                                               {QStringLiteral("list"), QJsonArray{QJsonObject{{"otp", "o1"}}}}}},
         {QStringLiteral("Code"), QStringLiteral("c1")},
         {QStringLiteral("data"), QJsonObject{{QStringLiteral("access_token"), QStringLiteral("a1")},
-                                            {QStringLiteral("mfa_token"), QStringLiteral("m1")},
-                                            {QStringLiteral("secret"), QStringLiteral("s1")}}},
+                                             {QStringLiteral("mfa_token"), QStringLiteral("m1")},
+                                             {QStringLiteral("secret"), QStringLiteral("s1")}}},
     };
     const QString text = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
     const QStringList outputs{
