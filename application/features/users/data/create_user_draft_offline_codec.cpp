@@ -1,41 +1,60 @@
 #include "features/users/data/create_user_draft_offline_codec.h"
 
 #include <QCborArray>
+#include <QCborStreamWriter>
 
 #include <cmath>
 
 namespace brakenvale {
 namespace {
 
-// ---- writing ----
+// ---- writing: one pass of the stream writer over the whole form ----
+// (A QCborMap looks for each inserted key first, which makes a map of thousands of symbols
+// quadratic; the stream writes each entry once and the map is parsed once at the end.)
 
-QCborArray draftTextArray(const QList<QString>& texts) {
-    QCborArray out;
+void writeDraftValue(QCborStreamWriter& w, const QCborValue& value) {
+    value.toCbor(w);
+}
+
+void writeDraftText(QCborStreamWriter& w, const QString& text) {
+    w.append(text);
+}
+
+void writeDraftOptionalText(QCborStreamWriter& w, const std::optional<QString>& text) {
+    if (text)
+        w.append(*text);
+    else
+        w.appendNull();
+}
+
+void writeDraftTextList(QCborStreamWriter& w, const QList<QString>& texts) {
+    w.startArray(quint64(texts.size()));
     for (const QString& text : texts)
-        out.append(text);
-    return out;
+        w.append(text);
+    w.endArray();
 }
 
-QCborValue draftOptionalText(const std::optional<QString>& text) {
-    return text ? QCborValue(*text) : QCborValue(QCborValue::Null);
+// A map of distinct text keys, each value written by `writeValue`.
+template <class V, class WriteValue>
+void writeDraftMap(QCborStreamWriter& w, const OrderedMap<QString, V>& map, WriteValue&& writeValue) {
+    w.startMap(quint64(map.size()));
+    map.forEach([&](const QString& key, const V& value) {
+        w.append(key);
+        writeValue(w, value);
+    });
+    w.endMap();
 }
 
-QCborMap draftTextMap(const TextMap& map) {
-    QCborMap out;
-    map.forEach([&out](const QString& key, const QString& value) { out.insert(key, value); });
-    return out;
+void writeDraftTextMap(QCborStreamWriter& w, const TextMap& map) {
+    writeDraftMap(w, map, writeDraftText);
 }
 
-QCborMap draftTextMapMap(const TextMapMap& map) {
-    QCborMap out;
-    map.forEach([&out](const QString& key, const TextMap& value) { out.insert(key, draftTextMap(value)); });
-    return out;
+void writeDraftTextMapMap(QCborStreamWriter& w, const TextMapMap& map) {
+    writeDraftMap(w, map, writeDraftTextMap);
 }
 
-QCborMap draftTextSetMap(const TextSetMap& map) {
-    QCborMap out;
-    map.forEach([&out](const QString& key, const TextSet& value) { out.insert(key, draftTextArray(value.values())); });
-    return out;
+void writeDraftTextSetMap(QCborStreamWriter& w, const TextSetMap& map) {
+    writeDraftMap(w, map, [](QCborStreamWriter& out, const TextSet& set) { writeDraftTextList(out, set.values()); });
 }
 
 QCborMap draftFeeValues(const ClientBrokerFeeValues& values) {
@@ -272,11 +291,18 @@ QList<TriggerSettingDefinition> readDraftTriggerDefinitions(const QCborValue& va
 } // namespace
 
 QCborMap CreateUserDraftOfflineCodec::encode(const UserFormState& s) {
-    QCborMap m;
-    m.insert(QStringLiteral("userType"), s.userType);
-    m.insert(QStringLiteral("currentStep"), s.currentStep);
-    m.insert(QStringLiteral("totalSteps"), s.totalSteps);
-    m.insert(QStringLiteral("stepTitles"), draftTextArray(s.stepTitles));
+    QByteArray bytes;
+    QCborStreamWriter w(&bytes);
+    w.startMap();
+    auto key = [&w](const char* name) { w.append(QLatin1String(name)); };
+    key("userType");
+    w.append(s.userType);
+    key("currentStep");
+    w.append(qint64(s.currentStep));
+    key("totalSteps");
+    w.append(qint64(s.totalSteps));
+    key("stepTitles");
+    writeDraftTextList(w, s.stepTitles);
     const std::pair<const char*, const QString*> texts[] = {
         {"name", &s.name},
         {"username", &s.username},
@@ -301,10 +327,14 @@ QCborMap CreateUserDraftOfflineCodec::encode(const UserFormState& s) {
         {"brokerageViewMode", &s.brokerageViewMode},
         {"brokerUserId", &s.brokerUserId},
     };
-    for (const auto& [key, text] : texts)
-        m.insert(QLatin1String(key), *text);
-    m.insert(QStringLiteral("investorPasswordEnabled"), s.investorPasswordEnabled);
-    m.insert(QStringLiteral("allowSquareOff"), s.allowSquareOff);
+    for (const auto& [name, text] : texts) {
+        key(name);
+        w.append(*text);
+    }
+    key("investorPasswordEnabled");
+    w.append(s.investorPasswordEnabled);
+    key("allowSquareOff");
+    w.append(s.allowSquareOff);
     const std::pair<const char*, const std::optional<QString>*> optionals[] = {
         {"leverage", &s.leverage},
         {"selectedExchangeSetting", &s.selectedExchangeSetting},
@@ -320,12 +350,19 @@ QCborMap CreateUserDraftOfflineCodec::encode(const UserFormState& s) {
         {"selectedServer", &s.selectedServer},
         {"selectedBrokerFeeExchange", &s.selectedBrokerFeeExchange},
     };
-    for (const auto& [key, text] : optionals)
-        m.insert(QLatin1String(key), draftOptionalText(*text));
-    m.insert(QStringLiteral("upperPlSharePct"), s.upperPlSharePct);
-    m.insert(QStringLiteral("upperBrokerageSharePct"), s.upperBrokerageSharePct);
-    m.insert(QStringLiteral("maxTradeSettingsLeverage"),
-             s.maxTradeSettingsLeverage ? QCborValue(*s.maxTradeSettingsLeverage) : QCborValue(QCborValue::Null));
+    for (const auto& [name, text] : optionals) {
+        key(name);
+        writeDraftOptionalText(w, *text);
+    }
+    key("upperPlSharePct");
+    w.append(s.upperPlSharePct);
+    key("upperBrokerageSharePct");
+    w.append(s.upperBrokerageSharePct);
+    key("maxTradeSettingsLeverage");
+    if (s.maxTradeSettingsLeverage)
+        w.append(qint64(*s.maxTradeSettingsLeverage));
+    else
+        w.appendNull();
     const std::pair<const char*, const TextSet*> sets[] = {
         {"selectedExchanges", &s.selectedExchanges},
         {"selectedTradeLimits", &s.selectedTradeLimits},
@@ -338,34 +375,38 @@ QCborMap CreateUserDraftOfflineCodec::encode(const UserFormState& s) {
         {"selectedBrokerFeeSymbols", &s.selectedBrokerFeeSymbols},
         {"appliedBrokerFeeExchanges", &s.appliedBrokerFeeExchanges},
     };
-    for (const auto& [key, set] : sets)
-        m.insert(QLatin1String(key), draftTextArray(set->values()));
+    for (const auto& [name, set] : sets) {
+        key(name);
+        writeDraftTextList(w, set->values());
+    }
     const std::pair<const char*, const QStringList*> lists[] = {
         {"leverageOptions", &s.leverageOptions},
         {"masterOptions", &s.masterOptions},
         {"serverOptions", &s.serverOptions},
         {"brokerOptions", &s.brokerOptions},
     };
-    for (const auto& [key, list] : lists)
-        m.insert(QLatin1String(key), draftTextArray(*list));
-    QCborMap groups;
-    s.exchangeGroups.forEach(
-        [&groups](const QString& k, const QStringList& v) { groups.insert(k, draftTextArray(v)); });
-    m.insert(QStringLiteral("exchangeGroups"), groups);
-    m.insert(QStringLiteral("appliedBrokerageSymbols"), draftTextSetMap(s.appliedBrokerageSymbols));
-    m.insert(QStringLiteral("appliedBrokerageExchangesByViewMode"),
-             draftTextSetMap(s.appliedBrokerageExchangesByViewMode));
-    m.insert(QStringLiteral("appliedBrokerFeeSymbols"), draftTextSetMap(s.appliedBrokerFeeSymbols));
-    QCborMap byViewMode;
-    s.appliedBrokerageSymbolsByViewMode.forEach(
-        [&byViewMode](const QString& k, const TextSetMap& v) { byViewMode.insert(k, draftTextSetMap(v)); });
-    m.insert(QStringLiteral("appliedBrokerageSymbolsByViewMode"), byViewMode);
-    QCborMap triggers;
-    s.triggerSettings.forEach([&triggers](const QString& k, bool v) { triggers.insert(k, v); });
-    m.insert(QStringLiteral("triggerSettings"), triggers);
-    m.insert(QStringLiteral("exchangeSettingTableData"), draftTextMapMap(s.exchangeSettingTableData));
-    m.insert(QStringLiteral("symbolBrokerageData"), draftTextMapMap(s.symbolBrokerageData));
-    m.insert(QStringLiteral("symbolLotBrokerageData"), draftTextMapMap(s.symbolLotBrokerageData));
+    for (const auto& [name, list] : lists) {
+        key(name);
+        writeDraftTextList(w, *list);
+    }
+    key("exchangeGroups");
+    writeDraftMap(w, s.exchangeGroups, writeDraftTextList);
+    key("appliedBrokerageSymbols");
+    writeDraftTextSetMap(w, s.appliedBrokerageSymbols);
+    key("appliedBrokerageExchangesByViewMode");
+    writeDraftTextSetMap(w, s.appliedBrokerageExchangesByViewMode);
+    key("appliedBrokerFeeSymbols");
+    writeDraftTextSetMap(w, s.appliedBrokerFeeSymbols);
+    key("appliedBrokerageSymbolsByViewMode");
+    writeDraftMap(w, s.appliedBrokerageSymbolsByViewMode, writeDraftTextSetMap);
+    key("triggerSettings");
+    writeDraftMap(w, s.triggerSettings, [](QCborStreamWriter& out, bool value) { out.append(value); });
+    key("exchangeSettingTableData");
+    writeDraftTextMapMap(w, s.exchangeSettingTableData);
+    key("symbolBrokerageData");
+    writeDraftTextMapMap(w, s.symbolBrokerageData);
+    key("symbolLotBrokerageData");
+    writeDraftTextMapMap(w, s.symbolLotBrokerageData);
     const std::pair<const char*, const TextMap*> maps[] = {
         {"spreadSettingFiles", &s.spreadSettingFiles},
         {"serverIdByName", &s.serverIdByName},
@@ -373,52 +414,62 @@ QCborMap CreateUserDraftOfflineCodec::encode(const UserFormState& s) {
         {"brokerLabelsById", &s.brokerLabelsById},
         {"brokerFeeViewModeByExchange", &s.brokerFeeViewModeByExchange},
     };
-    for (const auto& [key, map] : maps)
-        m.insert(QLatin1String(key), draftTextMap(*map));
-    QCborMap brokerage;
-    s.brokerageData.forEach([&brokerage](const QString& k, const BrokerageData& row) {
-        brokerage.insert(k, QCborMap{{QStringLiteral("exchange"), row.exchange},
-                                     {QStringLiteral("brokerageType"), row.brokerageType},
-                                     {QStringLiteral("turnoverWise"), row.turnoverWise},
-                                     {QStringLiteral("symbolWiseBrk"), row.symbolWiseBrk}});
+    for (const auto& [name, map] : maps) {
+        key(name);
+        writeDraftTextMap(w, *map);
+    }
+    key("brokerageData");
+    writeDraftMap(w, s.brokerageData, [](QCborStreamWriter& out, const BrokerageData& row) {
+        writeDraftValue(out, QCborMap{{QStringLiteral("exchange"), row.exchange},
+                                      {QStringLiteral("brokerageType"), row.brokerageType},
+                                      {QStringLiteral("turnoverWise"), row.turnoverWise},
+                                      {QStringLiteral("symbolWiseBrk"), row.symbolWiseBrk}});
     });
-    m.insert(QStringLiteral("brokerageData"), brokerage);
-    QCborMap symbolOptions;
-    s.brokerageSymbolOptions.forEach([&symbolOptions](const QString& k, const QList<BrokerageSymbolOption>& options) {
-        QCborArray list;
-        for (const BrokerageSymbolOption& o : options)
-            list.append(QCborMap{{QStringLiteral("id"), o.id}, {QStringLiteral("name"), o.name}});
-        symbolOptions.insert(k, list);
+    key("brokerageSymbolOptions");
+    writeDraftMap(w, s.brokerageSymbolOptions, [](QCborStreamWriter& out, const QList<BrokerageSymbolOption>& options) {
+        out.startArray(quint64(options.size()));
+        for (const BrokerageSymbolOption& o : options) {
+            out.startMap(2);
+            out.append(QLatin1String("id"));
+            out.append(o.id);
+            out.append(QLatin1String("name"));
+            out.append(o.name);
+            out.endMap();
+        }
+        out.endArray();
     });
-    m.insert(QStringLiteral("brokerageSymbolOptions"), symbolOptions);
     QCborArray settingOptions;
     for (const ExchangeSettingOption& o : s.exchangeSettingOptions)
         settingOptions.append(QCborMap{{QStringLiteral("id"), o.id}, {QStringLiteral("name"), o.name}});
-    m.insert(QStringLiteral("exchangeSettingOptions"), settingOptions);
+    key("exchangeSettingOptions");
+    writeDraftValue(w, settingOptions);
     QCborArray spreads;
     for (const SpreadSettingsSymbolPayload& p : s.spreadSettingSymbols)
         spreads.append(QCborMap{{QStringLiteral("exchangeId"), p.exchangeId},
                                 {QStringLiteral("symbolId"), p.symbolId},
                                 {QStringLiteral("spreadPct"), p.spreadPct}});
-    m.insert(QStringLiteral("spreadSettingSymbols"), spreads);
-    m.insert(QStringLiteral("exchangeAllowItems"), draftAllowItems(s.exchangeAllowItems));
-    m.insert(QStringLiteral("confirmedAllowedExchanges"), draftAllowItems(s.confirmedAllowedExchanges));
-    m.insert(QStringLiteral("allAdminTriggerDefinitions"), draftTriggerDefinitions(s.allAdminTriggerDefinitions));
-    m.insert(QStringLiteral("adminTriggerDefinitions"), draftTriggerDefinitions(s.adminTriggerDefinitions));
-    QCborMap fees;
-    s.brokerFeeExchangeData.forEach(
-        [&fees](const QString& k, const ClientBrokerFeeValues& v) { fees.insert(k, draftFeeValues(v)); });
-    m.insert(QStringLiteral("brokerFeeExchangeData"), fees);
-    QCborMap symbolFees;
-    s.brokerFeeSymbolData.forEach(
-        [&symbolFees](const QString& k, const OrderedMap<QString, ClientBrokerFeeValues>& bySymbol) {
-            QCborMap inner;
-            bySymbol.forEach(
-                [&inner](const QString& sk, const ClientBrokerFeeValues& v) { inner.insert(sk, draftFeeValues(v)); });
-            symbolFees.insert(k, inner);
-        });
-    m.insert(QStringLiteral("brokerFeeSymbolData"), symbolFees);
-    return m;
+    key("spreadSettingSymbols");
+    writeDraftValue(w, spreads);
+    key("exchangeAllowItems");
+    writeDraftValue(w, draftAllowItems(s.exchangeAllowItems));
+    key("confirmedAllowedExchanges");
+    writeDraftValue(w, draftAllowItems(s.confirmedAllowedExchanges));
+    key("allAdminTriggerDefinitions");
+    writeDraftValue(w, draftTriggerDefinitions(s.allAdminTriggerDefinitions));
+    key("adminTriggerDefinitions");
+    writeDraftValue(w, draftTriggerDefinitions(s.adminTriggerDefinitions));
+    auto writeFees = [](QCborStreamWriter& out, const ClientBrokerFeeValues& v) {
+        writeDraftValue(out, draftFeeValues(v));
+    };
+    key("brokerFeeExchangeData");
+    writeDraftMap(w, s.brokerFeeExchangeData, writeFees);
+    key("brokerFeeSymbolData");
+    writeDraftMap(w, s.brokerFeeSymbolData,
+                  [&writeFees](QCborStreamWriter& out, const OrderedMap<QString, ClientBrokerFeeValues>& bySymbol) {
+                      writeDraftMap(out, bySymbol, writeFees);
+                  });
+    w.endMap();
+    return QCborValue::fromCbor(bytes).toMap();
 }
 
 UserFormState CreateUserDraftOfflineCodec::toState(const QCborMap& form) {
