@@ -301,6 +301,7 @@ TEST(CreateUserDraftOfflineStoreTest, TheRecordOutlivesARestartForItsOwnerOnly) 
         after->launchAndSignIn();
         EXPECT_FALSE(*runTask(after->store->readValid(expired ? owner : others[run % 4])));
         EXPECT_FALSE(after->storage->contains(CreateUserDraftOfflineStore::kKey));
+        EXPECT_FALSE(after->storage->contains("create_user_allowed_exchanges_d-17"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "features/users/data/create_user_draft_offline_store.h"
 
+#include "core/session/session_cache_cleaner.h"
 #include "core/storage/hive_storage.h"
 
 namespace brakenvale {
@@ -27,9 +28,14 @@ CreateUserDraftOfflineStore::readValid(CreateUserDraftOfflineOwner owner) {
         co_return std::nullopt;
     std::optional<CreateUserDraftOfflineRecord> record = CreateUserDraftOfflineEnvelope::tryParse(*stored, m_now());
     // Another user's wizard (or one from another server or environment) is never shown: the
-    // record goes, as an invalid one does.
+    // record goes, as an invalid one does, and with it the allowed exchanges kept for its
+    // draft (there is one record at a time, so any such entry belongs to a draft now gone).
     if (!record || record->owner != owner || owner.userId.isEmpty()) {
         co_await storage->remove(QLatin1String(kKey));
+        for (const QString& key : storage->keys()) {
+            if (key.startsWith(QLatin1String(SessionCacheCleaner::kCreateUserAllowedExchangesPrefix)))
+                co_await storage->remove(key);
+        }
         co_return std::nullopt;
     }
     co_return record;

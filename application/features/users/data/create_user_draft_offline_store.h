@@ -24,7 +24,8 @@ public:
     // Nothing is written when the title is empty.
     QCoro::Task<> write(std::optional<QDateTime> expiresAt, QCborMap form, bool minimized, QString title,
                         CreateUserDraftOfflineOwner owner);
-    // The record when it is valid now and `owner` wrote it; any other stored value is deleted.
+    // The record when it is valid now and `owner` wrote it; any other stored value is deleted,
+    // and so are the allowed exchanges kept for a draft.
     QCoro::Task<std::optional<CreateUserDraftOfflineRecord>> readValid(CreateUserDraftOfflineOwner owner);
     QCoro::Task<> remove();
 
