@@ -7,47 +7,47 @@
 namespace brakenvale {
 namespace {
 
-const QString kMasterKind = QStringLiteral("Master");
-const QString kAdminKind = QStringLiteral("Admin");
-const QString kClientKind = QStringLiteral("Client");
-const QString kMastersClientKind = QStringLiteral("Master's Client");
+const QString kWizardMasterKind = QStringLiteral("Master");
+const QString kWizardAdminKind = QStringLiteral("Admin");
+const QString kWizardClientKind = QStringLiteral("Client");
+const QString kWizardMastersClientKind = QStringLiteral("Master's Client");
 
 bool isClientFormKind(const QString& userType) {
-    return userType == kClientKind || userType == kMastersClientKind;
+    return userType == kWizardClientKind || userType == kWizardMastersClientKind;
 }
 
-struct SectionStep {
+struct WizardSectionStep {
     const char* sectionKey;
     const char* title;
 };
 
 // Each kind's sections and the step each stands for; "brokerage_settings" also brings in
 // "Equity Setting", and no section stands for "Profile Summary".
-QHash<QString, QString> sectionStepTitles(const QString& userType) {
-    static const SectionStep admin[] = {{"personal_details", "Personal Details"},
-                                        {"trigger_settings", "Triggers Setting"}};
-    static const SectionStep master[] = {{"personal_details", "Personal Details"},
-                                         {"profit_loss_sharing", "Profit & Loss Sharing Details"},
-                                         {"exchange_allow", "Exchange Allow"},
-                                         {"exchange_settings", "Exchange Setting"},
-                                         {"high_low_trade_limit", "High Low Between Trade Limit"},
-                                         {"trigger_settings", "Triggers Setting"},
-                                         {"brokerage_settings", "Brokerage Setting"},
-                                         {"spread_settings", "Spread Setting"}};
-    static const SectionStep client[] = {{"personal_details", "Personal Details"},
-                                         {"exchange_allow", "Exchange Allow"},
-                                         {"high_low_trade_limit", "High Low Between Trade Limit"},
-                                         {"trigger_settings", "Trigger Settings"},
-                                         {"brokerage_settings", "Brokerage Settings"},
-                                         {"client_broker_fees", "Broker Settings"}};
+QHash<QString, QString> wizardSectionStepTitles(const QString& userType) {
+    static const WizardSectionStep admin[] = {{"personal_details", "Personal Details"},
+                                              {"trigger_settings", "Triggers Setting"}};
+    static const WizardSectionStep master[] = {{"personal_details", "Personal Details"},
+                                               {"profit_loss_sharing", "Profit & Loss Sharing Details"},
+                                               {"exchange_allow", "Exchange Allow"},
+                                               {"exchange_settings", "Exchange Setting"},
+                                               {"high_low_trade_limit", "High Low Between Trade Limit"},
+                                               {"trigger_settings", "Triggers Setting"},
+                                               {"brokerage_settings", "Brokerage Setting"},
+                                               {"spread_settings", "Spread Setting"}};
+    static const WizardSectionStep client[] = {{"personal_details", "Personal Details"},
+                                               {"exchange_allow", "Exchange Allow"},
+                                               {"high_low_trade_limit", "High Low Between Trade Limit"},
+                                               {"trigger_settings", "Trigger Settings"},
+                                               {"brokerage_settings", "Brokerage Settings"},
+                                               {"client_broker_fees", "Broker Settings"}};
     QHash<QString, QString> out;
     auto fill = [&out](const auto& rows) {
-        for (const SectionStep& row : rows)
+        for (const WizardSectionStep& row : rows)
             out.insert(QString::fromLatin1(row.sectionKey), QString::fromLatin1(row.title));
     };
-    if (userType == kAdminKind)
+    if (userType == kWizardAdminKind)
         fill(admin);
-    else if (userType == kMasterKind)
+    else if (userType == kWizardMasterKind)
         fill(master);
     else
         fill(client);
@@ -87,11 +87,11 @@ bool UserFormState::hasActiveInvestorPassword() const {
 
 bool UserFormState::usesDraftApiFlow() const {
     return !isEditMode && draftId.has_value() &&
-           (userType == kAdminKind || userType == kMasterKind || isClientFormKind(userType));
+           (userType == kWizardAdminKind || userType == kWizardMasterKind || isClientFormKind(userType));
 }
 
 QStringList UserFormState::getStepTitles(const QString& userType) {
-    if (userType == kMasterKind) {
+    if (userType == kWizardMasterKind) {
         return {QStringLiteral("Personal Details"),
                 QStringLiteral("Profit & Loss Sharing Details"),
                 QStringLiteral("Exchange Allow"),
@@ -103,7 +103,7 @@ QStringList UserFormState::getStepTitles(const QString& userType) {
                 QStringLiteral("Spread Setting"),
                 QStringLiteral("Profile Summary")};
     }
-    if (userType == kAdminKind)
+    if (userType == kWizardAdminKind)
         return {QStringLiteral("Personal Details"), QStringLiteral("Triggers Setting")};
     return {QStringLiteral("Personal Details"),
             QStringLiteral("Exchange Allow"),
@@ -115,15 +115,15 @@ QStringList UserFormState::getStepTitles(const QString& userType) {
 }
 
 int UserFormState::getTotalSteps(const QString& userType) {
-    if (userType == kAdminKind)
+    if (userType == kWizardAdminKind)
         return 2;
-    if (userType == kMasterKind)
+    if (userType == kWizardMasterKind)
         return 10;
     return 7;
 }
 
 QStringList UserFormState::binaryOnlyStepTitlesFor(const QString& userType) {
-    if (userType == kMasterKind) {
+    if (userType == kWizardMasterKind) {
         return {QStringLiteral("Personal Details"), QStringLiteral("Profit & Loss Sharing Details"),
                 QStringLiteral("Exchange Allow"), QStringLiteral("Triggers Setting"),
                 QStringLiteral("Profile Summary")};
@@ -236,7 +236,7 @@ bool isNavigationBusy(const UserFormState& state) {
         return true;
     if (isTriggerStep(state) && state.isLoadingTriggerDefinitions)
         return true;
-    return state.userType == kMasterKind && title == QLatin1String("Exchange Setting") &&
+    return state.userType == kWizardMasterKind && title == QLatin1String("Exchange Setting") &&
            state.isLoadingExchangeSettingOptions;
 }
 
@@ -255,7 +255,7 @@ QStringList UserEditSectionUtil::stepTitlesForSections(const QString& userType, 
     const QStringList candidates = UserFormState::getStepTitles(kind);
     if (sectionKeys.isEmpty())
         return candidates;
-    const QHash<QString, QString> byKey = sectionStepTitles(kind);
+    const QHash<QString, QString> byKey = wizardSectionStepTitles(kind);
     QSet<QString> kept;
     for (const QString& key : sectionKeys) {
         if (const auto it = byKey.constFind(key); it != byKey.cend())
