@@ -4,3 +4,9 @@ brakenvale_add_benchmark(bench_user_hierarchy_cache
     SOURCES user_hierarchy_cache_bench.cpp
     DEPENDS feature_users core_storage
 )
+
+# The user form's state: one field edit (copy, compare) and its offline record's encoding.
+brakenvale_add_benchmark(bench_user_form
+    SOURCES user_form_bench.cpp
+    DEPENDS feature_users
+)

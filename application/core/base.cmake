@@ -50,6 +50,7 @@ brakenvale_add_library(core_base
         utils/api_isolate_parser.h
         utils/api_isolate_parser.cpp
         utils/map_concurrent.h
+        utils/paged_list_result.h
         utils/user_roles.h
         utils/user_roles.cpp
         utils/symbol_match.h

@@ -185,11 +185,17 @@ void ApiDiagnostics::logCopyReadyCurlOnFailure(const ApiRequestOptions& request)
 }
 
 bool ApiDiagnostics::isSecretKey(const QString& key) {
-    static const QStringList secrets{
-        QStringLiteral("password"),      QStringLiteral("current_password"), QStringLiteral("new_password"),
-        QStringLiteral("confirm_password"), QStringLiteral("refresh_token"), QStringLiteral("access_token"),
-        QStringLiteral("mfa_token"),     QStringLiteral("code"),             QStringLiteral("secret"),
-        QStringLiteral("otp")};
+    static const QStringList secrets{QStringLiteral("password"),
+                                     QStringLiteral("investor_password"),
+                                     QStringLiteral("current_password"),
+                                     QStringLiteral("new_password"),
+                                     QStringLiteral("confirm_password"),
+                                     QStringLiteral("refresh_token"),
+                                     QStringLiteral("access_token"),
+                                     QStringLiteral("mfa_token"),
+                                     QStringLiteral("code"),
+                                     QStringLiteral("secret"),
+                                     QStringLiteral("otp")};
     return secrets.contains(key.toLower());
 }
 

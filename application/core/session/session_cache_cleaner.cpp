@@ -17,9 +17,11 @@ QCoro::Task<> guarded(QString label, QCoro::Task<Result<Unit>> operation) {
     try {
         const Result<Unit> outcome = co_await std::move(operation);
         if (!outcome)
-            qCWarning(lcSession).noquote() << "SessionCacheCleaner: " + label + " failed: " + outcome.failure().message();
+            qCWarning(lcSession).noquote()
+                << "SessionCacheCleaner: " + label + " failed: " + outcome.failure().message();
     } catch (const std::exception& error) {
-        qCWarning(lcSession).noquote() << "SessionCacheCleaner: " + label + " failed: " + QString::fromUtf8(error.what());
+        qCWarning(lcSession).noquote() << "SessionCacheCleaner: " + label +
+                                              " failed: " + QString::fromUtf8(error.what());
     }
 }
 
@@ -72,11 +74,21 @@ const QSet<QString>& SessionCacheCleaner::authenticationKeys() {
     return keys;
 }
 
+bool SessionCacheCleaner::keepsCreateUserDraftKey(const QString& key) {
+    return key == QLatin1String(kCreateUserDraftOfflineKey) ||
+           key.startsWith(QLatin1String(kCreateUserAllowedExchangesPrefix));
+}
+
 QCoro::Task<Result<Unit>> SessionCacheCleaner::clearHiveSessionKeys(QSet<QString> preserveKeys) {
     if (!m_deps.storage)
         co_return Unit{};
     std::shared_ptr<HiveStorage> storage = m_deps.storage;
-    co_return co_await storage->deleteAllExcept(keepSet() | preserveKeys);
+    QSet<QString> keep = keepSet() | preserveKeys;
+    for (const QString& key : storage->keys()) {
+        if (keepsCreateUserDraftKey(key))
+            keep.insert(key);
+    }
+    co_return co_await storage->deleteAllExcept(std::move(keep));
 }
 
 QCoro::Task<Result<Unit>> SessionCacheCleaner::clearDedicatedHiveBoxes() {

@@ -50,6 +50,11 @@ public:
     static const QSet<QString>& keepSet();
     // The ten keys a sign-in keeps (it has just written them).
     static const QSet<QString>& authenticationKeys();
+    // The offline create-user record and the allowed exchanges kept for its draft outlive every
+    // clearing: the restore after a sign-in decides by the record's owner whether they stay.
+    static constexpr auto kCreateUserDraftOfflineKey = "brakenvale_create_user_draft_offline_v1";
+    static constexpr auto kCreateUserAllowedExchangesPrefix = "create_user_allowed_exchanges_";
+    static bool keepsCreateUserDraftKey(const QString& key);
 
     QCoro::Task<> clearAll(QSet<QString> preserveKeys = {});
     QCoro::Task<> discardPersistedAuthOnLaunch();

@@ -54,12 +54,13 @@ TEST(ApiDiagnosticsTest, SecretsAreRedactedAtAnyDepthInCommandsAndBodyLines) {
     const QJsonObject body{
         {QStringLiteral("username"), QStringLiteral("admin")},
         {QStringLiteral("password"), QStringLiteral("p1")},
+        {QStringLiteral("investor_password"), QStringLiteral("i1")},
         {QStringLiteral("nested"), QJsonObject{{QStringLiteral("refresh_token"), QStringLiteral("r1")},
-                                              {QStringLiteral("list"), QJsonArray{QJsonObject{{"otp", "o1"}}}}}},
+                                               {QStringLiteral("list"), QJsonArray{QJsonObject{{"otp", "o1"}}}}}},
         {QStringLiteral("Code"), QStringLiteral("c1")},
         {QStringLiteral("data"), QJsonObject{{QStringLiteral("access_token"), QStringLiteral("a1")},
-                                            {QStringLiteral("mfa_token"), QStringLiteral("m1")},
-                                            {QStringLiteral("secret"), QStringLiteral("s1")}}},
+                                             {QStringLiteral("mfa_token"), QStringLiteral("m1")},
+                                             {QStringLiteral("secret"), QStringLiteral("s1")}}},
     };
     const QString text = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
     const QStringList outputs{
@@ -72,7 +73,7 @@ TEST(ApiDiagnosticsTest, SecretsAreRedactedAtAnyDepthInCommandsAndBodyLines) {
             {}, "POST"),
     };
     for (const QString& out : outputs) {
-        for (const char* secret : {"p1", "r1", "o1", "c1", "a1", "m1", "s1", "p2"})
+        for (const char* secret : {"p1", "i1", "r1", "o1", "c1", "a1", "m1", "s1", "p2"})
             EXPECT_FALSE(out.contains(QLatin1String(secret))) << secret << " in " << out.toStdString();
     }
     EXPECT_TRUE(outputs[2].contains(QStringLiteral("\"username\":\"admin\"")));

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace brakenvale {
@@ -45,20 +46,23 @@ protected:
 };
 
 TEST_F(SessionCacheCleanerTest, KeepsWhatEachOccasionKeeps) {
-    const QStringList keys = {"brakenvale_auth_token", "brakenvale_is_logged_in", "brakenvale_user_role",
-                              "brakenvale_device_id", "brakenvale_api_environment", "brakenvale_notification_settings",
+    const QStringList keys = {"brakenvale_auth_token",         "brakenvale_is_logged_in",
+                              "brakenvale_user_role",          "brakenvale_device_id",
+                              "brakenvale_api_environment",    "brakenvale_notification_settings",
                               "brakenvale_wl_items_desktop_5", "brakenvale_wl_items_desktop_default",
-                              "brakenvale_user_data", "brakenvale_session_trigger_settings"};
+                              "brakenvale_user_data",          "brakenvale_session_trigger_settings"};
     struct Case {
         const char* occasion;
         bool signIn;
         QStringList kept;
     };
     const Case cases[] = {
-        {"sign-in", true,
+        {"sign-in",
+         true,
          {"brakenvale_auth_token", "brakenvale_is_logged_in", "brakenvale_user_role", "brakenvale_device_id",
           "brakenvale_api_environment", "brakenvale_notification_settings", "brakenvale_wl_items_desktop_5"}},
-        {"sign-out", false,
+        {"sign-out",
+         false,
          {"brakenvale_device_id", "brakenvale_api_environment", "brakenvale_notification_settings",
           "brakenvale_wl_items_desktop_5"}},
     };
@@ -77,13 +81,44 @@ TEST_F(SessionCacheCleanerTest, KeepsWhatEachOccasionKeeps) {
     EXPECT_EQ(SessionCacheCleaner::keepSet().size(), 17);
 }
 
+TEST_F(SessionCacheCleanerTest, EveryClearingKeepsTheOfflineCreateUserDraft) {
+    const QStringList draftKeys = {"brakenvale_create_user_draft_offline_v1", "create_user_allowed_exchanges_d-17"};
+    const QStringList gone = {"brakenvale_session_trigger_settings", "brakenvale_user_data", "create_user_other_d-17"};
+    const std::function<void(SessionCacheCleaner&)> occasions[] = {
+        [](SessionCacheCleaner& c) { test::runTask(c.clearAll(SessionCacheCleaner::authenticationKeys())); },
+        [](SessionCacheCleaner& c) { test::runTask(c.clearAll()); },
+        [](SessionCacheCleaner& c) { test::runTask(c.discardPersistedAuthOnLaunch()); },
+        [](SessionCacheCleaner& c) { test::runTask(c.clearChartEngineSession()); },
+    };
+    int index = 0;
+    for (const auto& clear : occasions) {
+        SCOPED_TRACE(index++);
+        fill(draftKeys + gone);
+        auto clean = cleaner();
+        clear(clean);
+        for (const QString& key : draftKeys)
+            EXPECT_TRUE(m_storage->contains(key)) << key.toStdString();
+        for (const QString& key : gone)
+            EXPECT_FALSE(m_storage->contains(key)) << key.toStdString();
+    }
+}
+
 TEST_F(SessionCacheCleanerTest, FailingHooksDoNotStopTheOthers) {
     auto clean = cleaner();
     QStringList ran;
-    clean.addRegisteredClear([&]() -> QCoro::Task<Result<Unit>> { ran << "a"; co_return Unit{}; });
-    clean.addRegisteredClear([&]() -> QCoro::Task<Result<Unit>> { ran << "b"; co_return CacheFailure("boom"); });
+    clean.addRegisteredClear([&]() -> QCoro::Task<Result<Unit>> {
+        ran << "a";
+        co_return Unit{};
+    });
+    clean.addRegisteredClear([&]() -> QCoro::Task<Result<Unit>> {
+        ran << "b";
+        co_return CacheFailure("boom");
+    });
     clean.addRegisteredClear([&]() -> QCoro::Task<Result<Unit>> { throw std::runtime_error("not registered"); });
-    clean.addRegisteredClear([&]() -> QCoro::Task<Result<Unit>> { ran << "d"; co_return Unit{}; });
+    clean.addRegisteredClear([&]() -> QCoro::Task<Result<Unit>> {
+        ran << "d";
+        co_return Unit{};
+    });
     ASSERT_TRUE(test::runTask(clean.clearAll()));
     EXPECT_EQ(ran, (QStringList{"a", "b", "d"}));
     clean.resetRegisteredClears();
@@ -94,7 +129,10 @@ TEST_F(SessionCacheCleanerTest, ChartEnginesAndLaunchDiscard) {
     fill({"brakenvale_is_logged_in", "brakenvale_device_id"});
     auto chart = cleaner(true);
     bool hookRan = false;
-    chart.addRegisteredClear([&]() -> QCoro::Task<Result<Unit>> { hookRan = true; co_return Unit{}; });
+    chart.addRegisteredClear([&]() -> QCoro::Task<Result<Unit>> {
+        hookRan = true;
+        co_return Unit{};
+    });
     test::runTask(chart.clearAll());
     test::runTask(chart.discardPersistedAuthOnLaunch());
     EXPECT_TRUE(m_storage->contains("brakenvale_is_logged_in")) << "a window engine never clears through clearAll";

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "features/users/domain/ordered_collections.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale {
+
+// One exchange's brokerage row of the wizard.
+struct BrokerageData {
+    QString exchange;
+    QString brokerageType;
+    QString turnoverWise = QStringLiteral("0");
+    QString symbolWiseBrk = QStringLiteral("0");
+    bool operator==(const BrokerageData&) const = default;
+};
+
+// A symbol offered on the brokerage step.
+struct BrokerageSymbolOption {
+    QString id;
+    QString name;
+    bool operator==(const BrokerageSymbolOption&) const = default;
+};
+
+// An exchange offered on the exchange-setting step.
+struct ExchangeSettingOption {
+    int id = 0;
+    QString name;
+    bool operator==(const ExchangeSettingOption&) const = default;
+};
+
+// One symbol's spread as the spread import gave it.
+struct SpreadSettingsSymbolPayload {
+    int exchangeId = 0;
+    int symbolId = 0;
+    double spreadPct = 0;
+    bool operator==(const SpreadSettingsSymbolPayload&) const = default;
+};
+
+struct ExchangeAllowGroupOption {
+    QString id;
+    QString name;
+    bool isDefault = false;
+    bool operator==(const ExchangeAllowGroupOption&) const = default;
+};
+
+// One exchange a user may be allowed, with its groups.
+struct ExchangeAllowItem {
+    QString exchangeId;
+    QString exchangeName;
+    QList<ExchangeAllowGroupOption> groups;
+    QString marketKind;
+    bool operator==(const ExchangeAllowItem&) const = default;
+};
+
+// One trigger a user of a role can have, as the server publishes it.
+struct TriggerSettingDefinition {
+    int id = 0;
+    QString key;
+    QString label;
+    QString description;
+    QString role;
+    int sortOrder = 0;
+    QString valueType = QStringLiteral("bool");
+    bool defaultValue = false;
+    QString iconKey;
+    bool parentCheckEnabled = true;
+    bool operator==(const TriggerSettingDefinition&) const = default;
+};
+
+// A client's broker fees for one exchange or symbol.
+struct ClientBrokerFeeValues {
+    QString masterBrokeragePct;
+    QString masterLotWise;
+    QString brokeragePct;
+    QString brokerLotWise;
+    bool operator==(const ClientBrokerFeeValues&) const = default;
+};
+
+// One exchange's or symbol's equity values.
+struct EquitySettingValues {
+    QString intradayPerCr;
+    QString carryForwardPerCr;
+    QString interestPct;
+    QString interestStartDay;
+    bool operator==(const EquitySettingValues&) const = default;
+};
+
+// One trade setting of an exchange or of one of its symbols (the fields the wizard reads).
+struct TradeSetting {
+    QString id;
+    int exchangeId = 0;
+    std::optional<int> symbolId;
+    QString exchange;
+    std::optional<QString> symbol;
+    QString marketKind;
+    std::optional<QString> brokerageType;
+    std::optional<QString> brokerageTurnover;
+    std::optional<QString> brokerageLot;
+    QString leverageMultiplier;
+    QString marginType;
+    std::optional<QString> intMarginPercentage;
+    std::optional<QString> cfMarginPercentage;
+    std::optional<QString> intMarginAmt;
+    std::optional<QString> cfMarginAmt;
+    std::optional<QString> intradayBrokerageTurnover;
+    std::optional<QString> cfBrokerageTurnover;
+    bool operator==(const TradeSetting&) const = default;
+};
+
+struct UserCreateDraftSection {
+    QString key;
+    QJsonObject payload;
+    bool operator==(const UserCreateDraftSection&) const = default;
+};
+
+// The server's draft of a user under creation.
+struct UserCreateDraft {
+    QString id;
+    QString role;
+    QString status;
+    QString currentStep;
+    QStringList completedSteps;
+    int version = 0;
+    bool isValid = false;
+    QList<UserCreateDraftSection> sections;
+    QJsonObject validationErrors;
+    std::optional<QString> authUserId;
+    std::optional<QString> profileUserId;
+    std::optional<QString> loginId;
+    bool operator==(const UserCreateDraft&) const = default;
+};
+
+// The parent's personal-details limits.
+struct UserDetailsPersonalDetails {
+    std::optional<int> allowedDevices;
+    std::optional<QString> credit;
+    std::optional<QString> leverage;
+    bool operator==(const UserDetailsPersonalDetails&) const = default;
+};
+
+// The parent's settings of one exchange, as limits for the child.
+struct UserDetailsExchangeSettingConstraint {
+    QString exchangeId;
+    OrderedMap<QString, QString> values;
+    bool operator==(const UserDetailsExchangeSettingConstraint&) const = default;
+};
+
+// The parent's brokerage of one exchange, as floors for the child.
+struct UserDetailsBrokerageSettingConstraint {
+    QString exchangeId;
+    QString sourceBrokerageType;
+    QString brokerageType;
+    QString brokeragePerCr;
+    QString brokeragePerLot;
+    QString intraday;
+    QString carryForward;
+    OrderedMap<QString, QString> symbolBrokeragePerCr;
+    OrderedMap<QString, QString> symbolBrokeragePerLot;
+    bool operator==(const UserDetailsBrokerageSettingConstraint&) const = default;
+};
+
+// The rental quota form of the personal-details step.
+struct RentalQuotaForm {
+    bool hidden = true;
+    bool loading = false;
+    bool loaded = false;
+    bool rentalEnabled = false;
+    QString masterQuota;
+    QString clientQuota;
+    std::optional<int> usedCount;
+    std::optional<int> remainingCount;
+    std::optional<QString> parentRole;
+    bool isCreate = false;
+    bool operator==(const RentalQuotaForm&) const = default;
+};
+
+} // namespace brakenvale
