@@ -21,7 +21,7 @@ TEST(UserFormStateTest, CopiesResetTheTransientFieldsUnlessSetAndHonourTheClearF
     base.selectedBrokerFeeSymbols = TextSet{QStringLiteral("GOLD")};
     base.selectedEquityExchange = QStringLiteral("NSE");
     base.parentPersonalDetails = UserDetailsPersonalDetails{};
-    base.parentPersonalDetails->allowedDevices = 2;
+    base.parentPersonalDetails->maxLoginDevices = 2;
     base.parentExchangeSettingsByExchangeId.insert(QStringLiteral("1"), {});
     base.parentBrokerageSettingsByExchangeId.insert(QStringLiteral("1"), {});
 

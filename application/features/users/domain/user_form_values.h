@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/users/domain/ordered_collections.h"
+#include "features/users/domain/user_details.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -135,34 +136,8 @@ struct UserCreateDraft {
     bool operator==(const UserCreateDraft&) const = default;
 };
 
-// The parent's personal-details limits.
-struct UserDetailsPersonalDetails {
-    std::optional<int> allowedDevices;
-    std::optional<QString> credit;
-    std::optional<QString> leverage;
-    bool operator==(const UserDetailsPersonalDetails&) const = default;
-};
-
-// The parent's settings of one exchange, as limits for the child.
-struct UserDetailsExchangeSettingConstraint {
-    QString exchangeId;
-    OrderedMap<QString, QString> values;
-    bool operator==(const UserDetailsExchangeSettingConstraint&) const = default;
-};
-
-// The parent's brokerage of one exchange, as floors for the child.
-struct UserDetailsBrokerageSettingConstraint {
-    QString exchangeId;
-    QString sourceBrokerageType;
-    QString brokerageType;
-    QString brokeragePerCr;
-    QString brokeragePerLot;
-    QString intraday;
-    QString carryForward;
-    OrderedMap<QString, QString> symbolBrokeragePerCr;
-    OrderedMap<QString, QString> symbolBrokeragePerLot;
-    bool operator==(const UserDetailsBrokerageSettingConstraint&) const = default;
-};
+// The parent's limits (personal details, exchange settings, brokerage floors) are the details
+// reader's records, in features/users/domain/user_details.h.
 
 // The rental quota form of the personal-details step.
 struct RentalQuotaForm {
