@@ -4,6 +4,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
+
+#include <cmath>
 
 namespace brakenvale {
 
@@ -44,6 +47,23 @@ QString stringIdFromJson(const QJsonValue& value) {
     return {};
 }
 
+QString jsonScalarText(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.0e15)
+            return QString::number(qint64(number));
+        return QString::number(number, 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return QString();
+    }
+}
+
 std::optional<QString> nullableStringIdFromJson(const QJsonValue& value) {
     if (value.isNull() || value.isUndefined())
         return std::nullopt;
@@ -71,7 +91,9 @@ std::optional<QString> normalizeFilterValue(const std::optional<QString>& value)
     return value;
 }
 
-bool isAllFilterValue(const std::optional<QString>& value) { return !normalizeFilterValue(value).has_value(); }
+bool isAllFilterValue(const std::optional<QString>& value) {
+    return !normalizeFilterValue(value).has_value();
+}
 
 std::optional<QString> storeFilterSelection(const std::optional<QString>& value) {
     if (!value)

@@ -52,6 +52,9 @@ QList<T> appendPagedItems(const QList<T>& existing, const QList<T>& incoming, Ke
 // Ids as text: empty for null, a text as it is, a number via numberToText (12 gives "12"),
 // a boolean as "true"/"false", an object or list as compact JSON.
 QString stringIdFromJson(const QJsonValue& value);
+// A scalar as text: a text as it is, a whole number below 9e15 without a fraction, any other
+// number in its shortest form, a boolean as "true"/"false"; empty for null, lists and objects.
+QString jsonScalarText(const QJsonValue& value);
 // None for null (and a missing value), otherwise as stringIdFromJson.
 std::optional<QString> nullableStringIdFromJson(const QJsonValue& value);
 // Every element through stringIdFromJson; empty for anything that is not a list.

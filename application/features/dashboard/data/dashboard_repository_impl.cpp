@@ -23,22 +23,6 @@ constexpr QLatin1StringView kWeeklyProgressFailed{"Failed to fetch weekly progre
 constexpr QLatin1StringView kSymbolReportFailed{"Failed to fetch symbol wise report."};
 constexpr QLatin1StringView kExchangesFailed{"Failed to fetch exchanges."};
 
-QString dashText(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.0e15)
-            return QString::number(qint64(number));
-        return QString::number(number, 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default:
-        return QString();
-    }
-}
 
 qint64 dashInteger(const QJsonValue& value) {
     if (value.isDouble()) {
@@ -46,7 +30,7 @@ qint64 dashInteger(const QJsonValue& value) {
         return std::isfinite(number) ? qint64(std::trunc(number)) : 0;
     }
     bool ok = false;
-    const qint64 parsed = dashText(value).trimmed().toLongLong(&ok);
+    const qint64 parsed = jsonScalarText(value).trimmed().toLongLong(&ok);
     return ok ? parsed : 0;
 }
 
@@ -54,7 +38,7 @@ double dashReal(const QJsonValue& value) {
     if (value.isDouble())
         return value.toDouble();
     bool ok = false;
-    const double parsed = dashText(value).trimmed().toDouble(&ok);
+    const double parsed = jsonScalarText(value).trimmed().toDouble(&ok);
     return ok && std::isfinite(parsed) ? parsed : 0;
 }
 
@@ -75,7 +59,7 @@ bool dashFlag(const QJsonValue& value, bool fallback) {
         return value.toBool();
     if (value.isDouble())
         return value.toDouble() != 0;
-    const QString text = dashText(value).trimmed().toLower();
+    const QString text = jsonScalarText(value).trimmed().toLower();
     if (text == u"true" || text == u"1")
         return true;
     if (text == u"false" || text == u"0")
@@ -121,7 +105,7 @@ Result<OrderStatusSummary> orderStatusSummary(const QJsonValue& body) {
             continue;
         const QJsonObject m = item.toObject();
         out.buckets.append(OrderStatusBucket{
-            dashText(m.value(QLatin1String("bucket_label"))), dashInteger(m.value(QLatin1String("success"))),
+            jsonScalarText(m.value(QLatin1String("bucket_label"))), dashInteger(m.value(QLatin1String("success"))),
             dashInteger(m.value(QLatin1String("cancelled"))), dashInteger(m.value(QLatin1String("deleted")))});
     }
     return out;
@@ -139,7 +123,7 @@ Result<WeeklyProgressSummary> weeklyProgress(const QJsonValue& body) {
         QJsonValue value = m.value(QLatin1String("trades_count"));
         if (value.isUndefined() || value.isNull())
             value = m.value(QLatin1String("value"));
-        out.buckets.append(WeeklyProgressBucket{dashText(m.value(QLatin1String("week_label"))), dashReal(value)});
+        out.buckets.append(WeeklyProgressBucket{jsonScalarText(m.value(QLatin1String("week_label"))), dashReal(value)});
     }
     return out;
 }
@@ -153,8 +137,8 @@ Result<QList<DashboardSymbolRecord>> symbolReport(const QJsonValue& body) {
         if (!item.isObject())
             continue;
         const QJsonObject m = item.toObject();
-        out.append(DashboardSymbolRecord{dashText(m.value(QLatin1String("symbol"))),
-                                         dashText(m.value(QLatin1String("symbol_title"))),
+        out.append(DashboardSymbolRecord{jsonScalarText(m.value(QLatin1String("symbol"))),
+                                         jsonScalarText(m.value(QLatin1String("symbol_title"))),
                                          dashReal(m.value(QLatin1String("total")))});
     }
     return out;
@@ -174,7 +158,7 @@ Result<ExchangePageRead> exchangePage(const QJsonValue& body) {
             continue;
         const QJsonObject m = item.toObject();
         const qint64 id = dashInteger(m.value(QLatin1String("id")));
-        const QString name = dashText(m.value(QLatin1String("name"))).trimmed();
+        const QString name = jsonScalarText(m.value(QLatin1String("name"))).trimmed();
         if (dashFlag(m.value(QLatin1String("is_deleted")), false) ||
             !dashFlag(m.value(QLatin1String("is_active")), true) || id == 0 || name.isEmpty())
             continue;

@@ -1,5 +1,7 @@
 #include "features/hierarchy/user_records.h"
 
+#include "core/utils/json_readers.h"
+
 #include "core/utils/user_roles.h"
 
 #include <QJsonArray>
@@ -134,22 +136,7 @@ QList<User> collectRawMasters(const QList<QJsonObject>& nodes) {
 
 } // namespace
 
-QString userRecordText(const QJsonValue& value) {
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.0e15)
-            return QString::number(qint64(number));
-        return QString::number(number, 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default:
-        return QString();
-    }
-}
+QString userRecordText(const QJsonValue& value) { return jsonScalarText(value); }
 
 double userRecordNumber(const QJsonValue& value) {
     if (value.isDouble())
