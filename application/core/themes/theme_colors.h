@@ -12,28 +12,36 @@ namespace brakenvale {
 // the other units of core/themes; features and widgets hold no colour literals. Each role has a
 // light and a dark value; `themeColor(role, dark)` picks one.
 enum class ColorRole {
-    primaryText,     // titles and body text: 0xFF25295C / white
-    secondaryText,   // supportive text: 0xFF788088 / 0xFF9AA0A6
-    cellText,        // texts of table cells: 0xFF121729 / 0xFFE8EAED
-    mutedText,       // muted cell texts, hints, counters: 0xFF6A7390 / 0xFF9AA0A6
-    accent,          // positive values, buy, links, focus: 0xFF2F6BFF / 0xFF5B8BFF
-    negative,        // negative values, sell: 0xFFE23A41 / 0xFFFF5B63
-    cardSurface,     // cards and table rows: white / 0xFF1A1A1A
-    divider,         // card borders, row dividers: 0xFFE5E8F1 / 0xFF333333
-    hoverFill,       // hovered rows, footers, secondary buttons: 0xFFEEF1F7 / 0xFF242424
-    selectedFill,    // selected rows, buy badges: 0xFFE8EEFF / 0xFF1F2633
-    sellBadgeFill,   // sell badges: 0xFFFDEAEB / 0xFF3A1A1D
+    primaryText,         // titles and body text: 0xFF25295C / white
+    secondaryText,       // supportive text: 0xFF788088 / 0xFF9AA0A6
+    cellText,            // texts of table cells: 0xFF121729 / 0xFFE8EAED
+    mutedText,           // muted cell texts, hints, counters: 0xFF6A7390 / 0xFF9AA0A6
+    accent,              // positive values, buy, links, focus: 0xFF2F6BFF / 0xFF5B8BFF
+    negative,            // negative values, sell: 0xFFE23A41 / 0xFFFF5B63
+    cardSurface,         // cards and table rows: white / 0xFF1A1A1A
+    divider,             // card borders, row dividers: 0xFFE5E8F1 / 0xFF333333
+    hoverFill,           // hovered rows, footers, secondary buttons: 0xFFEEF1F7 / 0xFF242424
+    selectedFill,        // selected rows, buy badges: 0xFFE8EEFF / 0xFF1F2633
+    sellBadgeFill,       // sell badges: 0xFFFDEAEB / 0xFF3A1A1D
     headerGradientStart, // table header gradient, top left: 0xFF2F6BFF / 0xFF5B8BFF
     headerGradientEnd,   // table header gradient, bottom right: 0xFF1B4FD6 / 0xFF2F6BFF
-    onAccent,        // text and icons on the accent and the header gradient: white / white
-    brandDeepBlue,   // the deep header blue of exports and placeholders: 0xFF1F4A66 (both)
-    exportMutedText, // secondary text of exported documents: 0xFF757575 (both)
-    exportRule,      // rule lines of exported documents: 0xFFBDBDBD (both)
-    priceFall,       // flash of a falling price: 0xFFFF0000 (both)
-    priceRise,       // flash of a rising price: 0xFF2173FD (both)
-    successAccent,   // the success notice's border, shadow and title: 0xFF0052FF (both)
-    shadow,          // plain black, the base of shadows: black (both)
-    transparent,     // nothing drawn
+    onAccent,            // text and icons on the accent and the header gradient: white / white
+    brandDeepBlue,       // the deep header blue of exports and placeholders: 0xFF1F4A66 (both)
+    exportMutedText,     // secondary text of exported documents: 0xFF757575 (both)
+    exportRule,          // rule lines of exported documents: 0xFFBDBDBD (both)
+    priceFall,           // flash of a falling price: 0xFFFF0000 (both)
+    priceRise,           // flash of a rising price: 0xFF2173FD (both)
+    successAccent,       // the success notice's border, shadow and title: 0xFF0052FF (both)
+    shadow,              // plain black, the base of shadows: black (both)
+    roleAdmin,           // administrators in user trees and chips: 0xFF7B61FF (both)
+    roleMainMaster,      // masters with no master above them: 0xFF0066FF (both)
+    roleSubMaster,       // masters below a master: 0xFFD20101 (both)
+    roleClient,          // clients: 0xFF4A86B8 (both)
+    roleBroker,          // brokers: 0xFFFFCC00 (both)
+    statusActive,        // an active user's status: 0xFF22C55E (both)
+    statusInactive,      // an inactive user's status: 0xFFEF4444 (both)
+    treeConnector,       // tree connector lines and the own user's label: 0xFF9E9E9E (both)
+    transparent,         // nothing drawn
 };
 
 QColor themeColor(ColorRole role, bool dark);
@@ -53,7 +61,7 @@ enum class VisualState {
     upTick,   // the last price rose (the rise flash)
     downTick, // the last price fell (the fall flash)
     rejected,
-    stale,    // a value that is no longer live
+    stale, // a value that is no longer live
     disabled,
     link,
 };
