@@ -93,6 +93,10 @@ UserSearchContent::~UserSearchContent() {
         m_bloc->close();
 }
 
+QSize UserSearchContent::sizeHint() const {
+    return {QWidget::sizeHint().width(), QWIDGETSIZE_MAX / 4};
+}
+
 void UserSearchContent::render() {
     UserSearchDirectoryInputs in;
     const SearchUserState& state = m_bloc->state();

@@ -49,6 +49,8 @@ public:
     SearchUserBloc& bloc() { return *m_bloc; }
     UserSearchDirectory& directory() { return *m_directory; }
     std::optional<UserHierarchyRoleFilter> roleFilter() const { return m_roleFilter; }
+    // As tall as the dialog lets it be: the rows take the height the frame has left.
+    QSize sizeHint() const override;
 
 private:
     void render();

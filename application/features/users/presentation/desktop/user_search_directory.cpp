@@ -381,6 +381,7 @@ UserSearchDirectory::UserSearchDirectory(QWidget* parent) : QWidget(parent) {
     m_list->setUniformItemSizes(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->viewport()->installEventFilter(this);
     m_list->viewport()->setMouseTracking(true);
     auto* listBox = new QWidget(m_body);
@@ -409,8 +410,7 @@ void UserSearchDirectory::setInputs(UserSearchDirectoryInputs inputs) {
     const QString s = in.status.trimmed().toLower();
     m_statusButton->setText((s == u"inactive" ? QStringLiteral("Inactive")
                              : s.isEmpty()    ? QStringLiteral("All")
-                                              : QStringLiteral("Active")) +
-                            QStringLiteral("  ▾"));
+                                              : QStringLiteral("Active")));
     if (in.loading) {
         m_body->setCurrentIndex(0);
     } else if (in.errorMessage) {
