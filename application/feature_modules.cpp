@@ -20,6 +20,7 @@
 #include "features/trades/trades_module.h"
 #include "features/trading_chart/trading_chart_module.h"
 #include "features/users/user_screens_module.h"
+#include "features/users/users_module.h"
 
 namespace brakenvale {
 
@@ -37,6 +38,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makePositionsModule,
         makeOrderBooksModule,
         makeHierarchyModule,
+        makeUsersModule,
         makeDashboardModule,
         makeTradingChartModule,
         makeChartWindowsModule,

@@ -1,3 +1,11 @@
+brakenvale_add_test(feature_users_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/users/user_records_test.cpp
+    DEPENDS feature_users core_storage sandbox
+)
+
 brakenvale_add_test(feature_users_screens_test
     SOURCES
         features/users/user_screens_fixtures.h

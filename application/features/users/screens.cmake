@@ -19,7 +19,7 @@ brakenvale_add_library(feature_users_screens
         presentation/desktop/user_search_directory.cpp
         presentation/desktop/user_search_dialog.h
         presentation/desktop/user_search_dialog.cpp
-    DEPENDS feature_hierarchy core_mobile_widgets core_pickers core_screens core_table core_widgets core_themes core_base
+    DEPENDS feature_users feature_hierarchy core_mobile_widgets core_pickers core_screens core_table core_widgets core_themes core_base
 )
 
 # The users screens module: the search holder's registry entry, the Search User dialog and the
@@ -28,5 +28,5 @@ brakenvale_add_feature_module(feature_users_screens
     SOURCES
         user_screens_module.h
         user_screens_module.cpp
-    DEPENDS feature_users_screens feature_hierarchy config core_shell
+    DEPENDS feature_users_screens feature_users feature_hierarchy config core_shell
 )

@@ -61,8 +61,8 @@ public:
     }
 
 private:
-    static std::shared_ptr<SearchUserTreeCache> searchTreeCache(ServiceRegistry& sl) {
-        return sl.isRegistered<SearchUserTreeCache>() ? sl.get<SearchUserTreeCache>() : nullptr;
+    static std::shared_ptr<UserHierarchyOfflineCache> searchTreeCache(ServiceRegistry& sl) {
+        return sl.isRegistered<UserHierarchyOfflineCache>() ? sl.get<UserHierarchyOfflineCache>() : nullptr;
     }
 
     ServiceRegistry& m_sl;

@@ -52,7 +52,7 @@ TEST_F(ExchangeFilterTest, UsersByTypeComeFromTheListOfTheirRole) {
     UserFilterParams clients;
     clients.userType = QStringLiteral("Client");
     clients.status = QStringLiteral("Active");
-    clients.useAdminUserList = true;
+    clients.useAdminEndpoint = true;
     const auto adminList = runTask(fetchFilterUsers(layer().apiType(), layer().api(), clients));
     ASSERT_TRUE(adminList && adminList->isOk());
     EXPECT_TRUE(names(*adminList).contains(QStringLiteral("client#5")));

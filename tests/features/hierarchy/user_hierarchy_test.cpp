@@ -1,6 +1,6 @@
-#include "features/hierarchy/data/user_hierarchy_parser.h"
 #include "features/hierarchy/data/user_hierarchy_repository_impl.h"
 #include "features/hierarchy/domain/session_user_scope.h"
+#include "features/hierarchy/user_records.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QJsonDocument>

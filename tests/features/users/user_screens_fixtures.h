@@ -90,7 +90,7 @@ public:
     QList<GetUserHierarchyParams> calls;
 };
 
-class FakeTreeCache final : public SearchUserTreeCache {
+class FakeTreeCache final : public UserHierarchyOfflineCache {
 public:
     QCoro::Task<std::optional<UserHierarchyTreeResult>> load() override {
         ++loads;
@@ -99,6 +99,10 @@ public:
     QCoro::Task<> save(UserHierarchyTreeResult tree) override {
         ++saves;
         stored = std::move(tree);
+        co_return;
+    }
+    QCoro::Task<> clear() override {
+        stored.reset();
         co_return;
     }
     std::optional<UserHierarchyTreeResult> stored;

@@ -92,7 +92,7 @@ QCoro::Task<Result<QList<FilterUser>>> fetchFilterUsers(ApiType& api, const Api&
             &api, [at, options](int page) { return at->usersList(page, std::nullopt, options); }, options.pageSize);
         co_return co_await reading;
     }
-    const bool adminList = params.useAdminUserList;
+    const bool adminList = params.useAdminEndpoint;
     const auto listOfRole = [&api, at, status, adminList](QString role) {
         UsersListOptions options;
         options.status = status;

@@ -128,7 +128,7 @@ QCoro::Task<> ViewUserFilterCubit::loadUsers(LoadRequest request) {
     if (!isBlankText(request.filterType)) {
         UserFilterParams params;
         params.status = QStringLiteral("Active");
-        params.useAdminUserList = false;
+        params.useAdminEndpoint = false;
         params.filterType = request.filterType->trimmed();
         params.filterByRole = request.filterByRole;
         auto task = m_sources.filteredUsers(params);
@@ -140,7 +140,7 @@ QCoro::Task<> ViewUserFilterCubit::loadUsers(LoadRequest request) {
             typeForRule = params.userType;
         }
         params.status = isBlankText(request.userStatus) ? QStringLiteral("Active") : request.userStatus->trimmed();
-        params.useAdminUserList = true;
+        params.useAdminEndpoint = true;
         auto task = m_sources.filteredUsers(params);
         users = co_await task;
     } else {

@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 #include "core/state/cubit.h"
 #include "core/state/request_generation.h"
+#include "features/hierarchy/domain/user_filter_params.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -26,15 +27,6 @@ struct FilterUser {
 struct FilterUserNode {
     FilterUser user;
     QList<FilterUserNode> children;
-};
-
-struct UserFilterParams {
-    std::optional<QString> userType;
-    QString status;
-    bool useAdminUserList = false;
-    std::optional<QString> filterType;
-    std::optional<QString> filterByRole;
-    bool operator==(const UserFilterParams&) const = default;
 };
 
 struct ViewUserFilterState {

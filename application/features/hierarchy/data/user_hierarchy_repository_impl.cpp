@@ -3,7 +3,7 @@
 #include "core/network/api.h"
 #include "core/network/api_type.h"
 #include "core/utils/api_json_helpers.h"
-#include "features/hierarchy/data/user_hierarchy_parser.h"
+#include "features/hierarchy/user_records.h"
 
 namespace brakenvale {
 

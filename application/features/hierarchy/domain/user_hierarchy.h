@@ -4,6 +4,7 @@
 #include "core/usecases/use_case.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -12,20 +13,46 @@
 
 namespace brakenvale {
 
-// A user as the server's user lists and hierarchy tree carry it: the fields the pickers and the
-// signed-in user's recognition read. `id` is the profile id when the server gives one.
+// A user as the server's user lists and hierarchy tree carry it, compared by value over every
+// field. `id` is the profile id when the server gives one. The readers always set `createdDate`
+// (the reading time when the record has none); a default-made user has it null.
 struct User {
     QString id;
     std::optional<QString> authId;
     QString userName;
-    QString parentUser;
-    QString type; // display type ("Admin", "Master", "Client"...), empty without a role
+    QString parentUser; // the parent's id, empty for none
+    QString type;       // display type ("Admin", "Master", "Client"...), empty without a role
     QString name;
     double plPercent = 0;
-    QString status = QStringLiteral("Active");
+    double brkPercent = 0;
+    QString leverage = QStringLiteral("1:1");
+    double credit = 0;
+    double pl = 0;
+    double equity = 0;
+    double totalMargin = 0;
+    double usedMargin = 0;
+    double freeMargin = 0;
+    QDateTime createdDate;
+    std::optional<QDateTime> lastLoginDt;
+    std::optional<QString> deviceType;
+    std::optional<QString> ipAddress;
+    QString status = QStringLiteral("Active"); // "Active" or "In-Active"
+    std::optional<QString> loginId;
+    std::optional<QString> accountType;
+    std::optional<QString> tier;
+    std::optional<QString> serverId;
+    std::optional<QString> serverName;
+    bool isLocked = false;
 
     bool isMaster() const { return type.toLower() == u"master"; }
     bool isActive() const { return status.toLower() == u"active"; }
+    // Copies with one field changed.
+    User withPlPercent(double value) const;
+    User withStatus(QString value) const;
+    // The user details dialog's header: "name (person)" when the two differ, and for a master
+    // its P/L share: "name (person - 25%)" or "name - 12.5%".
+    QString detailsHeaderLabelWith(const std::optional<QString>& nameOverride = std::nullopt,
+                                   std::optional<double> shareOverride = std::nullopt) const;
     bool operator==(const User&) const = default;
 };
 
@@ -44,6 +71,13 @@ struct UserHierarchyNode {
     double plSharePct = 0;
     double upperPlSharePct = 0;
     double brokerageSharePct = 0;
+
+    // The node's row in the tree views: masters with their P/L share ("Master (m1 - 12.5%)",
+    // "Master (m1) - Meera - 40%"), others by type and name ("Client - Ravi"); " (You)" ends the
+    // signed-in user's own row.
+    QString rowLabel(bool isSessionUser = false) const;
+    // A share as text: a whole number without a fraction (25), any other in its shortest form.
+    static QString formatSharePct(double value);
     bool operator==(const UserHierarchyNode&) const = default;
 };
 

@@ -125,7 +125,7 @@ bool SearchUserLoaded::operator==(const SearchUserLoaded& o) const {
 }
 
 SearchUserBloc::SearchUserBloc(std::shared_ptr<GetUserHierarchy> getHierarchy,
-                               std::shared_ptr<SearchUserTreeCache> cache,
+                               std::shared_ptr<UserHierarchyOfflineCache> cache,
                                std::shared_ptr<const SessionUserScope> scope, QObject* parent)
     : Bloc(SearchUserInitial{}, parent), m_getHierarchy(std::move(getHierarchy)), m_cache(std::move(cache)),
       m_scope(std::move(scope)), m_requests(this) {

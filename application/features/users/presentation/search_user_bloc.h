@@ -4,6 +4,7 @@
 #include "core/state/request_generation.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
+#include "features/users/domain/user_hierarchy_offline_cache.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -14,15 +15,6 @@
 #include <variant>
 
 namespace brakenvale {
-
-// The signed-in owner's copy of the whole tree, kept for loads with neither a search text nor
-// a status. `load` answers none when there is no tree of this owner (or it cannot be read).
-class SearchUserTreeCache {
-public:
-    virtual ~SearchUserTreeCache() = default;
-    virtual QCoro::Task<std::optional<UserHierarchyTreeResult>> load() = 0;
-    virtual QCoro::Task<> save(UserHierarchyTreeResult tree) = 0;
-};
 
 struct LoadUserHierarchyEvent {
     std::optional<QString> rootUserName;
@@ -91,7 +83,7 @@ class SearchUserBloc final : public Bloc<SearchUserState, LoadUserHierarchyEvent
                                          SearchUserQueryEvent, FilterUserHierarchyStatusEvent> {
     Q_OBJECT
 public:
-    SearchUserBloc(std::shared_ptr<GetUserHierarchy> getHierarchy, std::shared_ptr<SearchUserTreeCache> cache,
+    SearchUserBloc(std::shared_ptr<GetUserHierarchy> getHierarchy, std::shared_ptr<UserHierarchyOfflineCache> cache,
                    std::shared_ptr<const SessionUserScope> scope, QObject* parent = nullptr);
 
     // Trimmed and lower-cased: "active"; "inactive", "in-active", "in_active" give "inactive";
@@ -124,7 +116,7 @@ private:
     SearchUserDisplayFlags carriedFlags() const;
 
     std::shared_ptr<GetUserHierarchy> m_getHierarchy;
-    std::shared_ptr<SearchUserTreeCache> m_cache;
+    std::shared_ptr<UserHierarchyOfflineCache> m_cache;
     std::shared_ptr<const SessionUserScope> m_scope;
     RequestGeneration m_requests;
     int m_inFlight = 0;

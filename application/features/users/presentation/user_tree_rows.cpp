@@ -153,7 +153,7 @@ SearchUserRoleLabel SearchUserDirectoryModel::roleLabel(const UserHierarchyNode&
         const QString name = user.name.trimmed().isEmpty() ? user.userName.trimmed() : user.name.trimmed();
         label.text = QStringLiteral(" - (") + name + u')' + labelSuffix(isSessionUser);
     } else {
-        label.text = user.userName + labelSuffix(isSessionUser); // PENDING-ROWLABEL
+        label.text = node.rowLabel(isSessionUser);
     }
     return label;
 }

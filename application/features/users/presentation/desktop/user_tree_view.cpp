@@ -35,10 +35,6 @@ void paintTreeArrow(QPainter& p, const QRectF& cell, bool expanded, const QColor
     p.drawPolygon(tri);
 }
 
-QString userTreeLabel(const UserHierarchyNode& node, bool own) {
-    return node.user.userName + (own ? QStringLiteral(" (You)") : QString()); // PENDING-ROWLABEL
-}
-
 } // namespace
 
 void paintUserRoleIcon(QPainter& p, const QRectF& box, bool group, const QColor& color) {
@@ -91,7 +87,7 @@ QVariant UserTreeModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case LabelRole:
-        return userTreeLabel(*r.node, isOwnUser(index.row()));
+        return r.node->rowLabel(isOwnUser(index.row()));
     case DepthRole:
         return r.depth;
     case ExpandableRole:

@@ -1,0 +1,477 @@
+#include "features/hierarchy/user_records.h"
+
+#include "core/utils/user_roles.h"
+
+#include <QJsonArray>
+#include <QLocale>
+#include <QSet>
+
+#include <cmath>
+#include <functional>
+#include <initializer_list>
+
+namespace brakenvale {
+
+namespace {
+
+bool userRecordPresent(const QJsonValue& value) {
+    return !value.isUndefined() && !value.isNull();
+}
+
+QJsonValue userRecordFirstOf(const QJsonObject& map, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const QJsonValue value = map.value(QLatin1String(key));
+        if (userRecordPresent(value))
+            return value;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+std::optional<QString> userRecordOptionalText(const QJsonValue& value) {
+    if (!userRecordPresent(value))
+        return std::nullopt;
+    return userRecordText(value);
+}
+
+// Trimmed text form; none when absent or empty.
+std::optional<QString> userRecordTrimmedText(const QJsonValue& value) {
+    const QString text = userRecordText(value).trimmed();
+    if (!userRecordPresent(value) || text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+// Only a text is a device type or an address: anything else reads as none.
+std::optional<QString> userRecordStrictText(const QJsonValue& value) {
+    if (value.isString())
+        return value.toString();
+    return std::nullopt;
+}
+
+std::optional<QDateTime> userRecordParseDate(const QString& raw) {
+    QString text = raw.trimmed();
+    if (text.size() > 10 && text.at(10) == QLatin1Char(' '))
+        text[10] = QLatin1Char('T');
+    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid()) {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        if (date.isValid())
+            parsed = date.startOfDay();
+    }
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed;
+}
+
+// A creation time: the parsed text, else now.
+QDateTime userRecordDate(const QJsonValue& value) {
+    if (value.isString())
+        if (const std::optional<QDateTime> parsed = userRecordParseDate(value.toString()))
+            return *parsed;
+    return QDateTime::currentDateTime();
+}
+
+std::optional<QDateTime> userRecordOptionalDate(const QJsonValue& value) {
+    if (!value.isString() || value.toString().trimmed().isEmpty())
+        return std::nullopt;
+    return userRecordParseDate(value.toString());
+}
+
+QJsonValue userRecordDateJson(const QDateTime& time) {
+    return time.isValid() ? QJsonValue(time.toString(Qt::ISODateWithMs)) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonObject hierarchyHolder(const QJsonValue& reply) {
+    if (!reply.isObject())
+        return {};
+    const QJsonObject top = reply.toObject();
+    if (top.value(QLatin1String("roots")).isArray())
+        return top;
+    const QJsonValue data = top.value(QLatin1String("data"));
+    return data.isObject() ? data.toObject() : top;
+}
+
+QList<QJsonObject> userRecordObjectsOf(const QJsonValue& list) {
+    QList<QJsonObject> out;
+    if (!list.isArray())
+        return out;
+    for (const QJsonValue& item : list.toArray())
+        if (item.isObject())
+            out.append(item.toObject());
+    return out;
+}
+
+// Depth first, each node before its object children; stops when `visit` says so.
+bool walkRawHierarchy(const QList<QJsonObject>& nodes, const std::function<bool(const QJsonObject&)>& visit) {
+    for (const QJsonObject& node : nodes) {
+        if (visit(node))
+            return true;
+        if (walkRawHierarchy(userRecordObjectsOf(node.value(QLatin1String("children"))), visit))
+            return true;
+    }
+    return false;
+}
+
+QList<User> collectRawMasters(const QList<QJsonObject>& nodes) {
+    QList<User> out;
+    QSet<QString> taken;
+    walkRawHierarchy(nodes, [&](const QJsonObject& node) {
+        const QJsonValue role = node.value(QLatin1String("role"));
+        const QString roleText = userRecordText(role);
+        const QJsonValue user = node.value(QLatin1String("user"));
+        if (!roleText.trimmed().toUpper().contains(QLatin1String("MASTER")) || !user.isObject())
+            return false;
+        User master = userFromApiRecord(user.toObject(), roleText);
+        const QString id = master.id.trimmed();
+        if (!id.isEmpty() && !taken.contains(id)) {
+            taken.insert(id);
+            out.append(std::move(master));
+        }
+        return false;
+    });
+    return out;
+}
+
+} // namespace
+
+QString userRecordText(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 9.0e15)
+            return QString::number(qint64(number));
+        return QString::number(number, 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return QString();
+    }
+}
+
+double userRecordNumber(const QJsonValue& value) {
+    if (value.isDouble())
+        return value.toDouble();
+    if (!value.isString())
+        return 0;
+    bool ok = false;
+    const double parsed = value.toString().trimmed().toDouble(&ok);
+    return ok && std::isfinite(parsed) ? parsed : 0;
+}
+
+qint64 userRecordCount(const QJsonValue& value) {
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        return std::isfinite(number) && std::fabs(number) < 9.0e18 ? qint64(std::trunc(number)) : 0;
+    }
+    bool ok = false;
+    const qint64 parsed = userRecordText(value).trimmed().toLongLong(&ok);
+    return ok ? parsed : 0;
+}
+
+std::optional<bool> userActiveFlag(const QJsonValue& value) {
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble())
+        return value.toDouble() != 0;
+    const QString text = userRecordText(value).trimmed().toLower();
+    if (text == u"true" || text == u"1" || text == u"active")
+        return true;
+    if (text == u"false" || text == u"0" || text == u"inactive" || text == u"in-active" || text == u"in_active")
+        return false;
+    return std::nullopt;
+}
+
+QString userStatusFromApiRecord(const QJsonObject& map) {
+    const QJsonValue flag = userRecordFirstOf(map, {"is_active", "isActive", "active"});
+    if (userRecordPresent(flag))
+        if (const std::optional<bool> active = userActiveFlag(flag))
+            return *active ? QStringLiteral("Active") : QStringLiteral("In-Active");
+    const QString status = userRecordText(userRecordFirstOf(map, {"status", "user_status", "userStatus"})).trimmed();
+    const QString lower = status.toLower();
+    if (lower == u"inactive" || lower == u"in-active" || lower == u"in_active" || lower == u"false" || lower == u"0")
+        return QStringLiteral("In-Active");
+    return QStringLiteral("Active");
+}
+
+User userFromApiRecord(const QJsonObject& map, const std::optional<QString>& role) {
+    User user;
+    const QString profile = userRecordText(userRecordFirstOf(map, {"profile_user_id", "profile_id"}));
+    user.id = !profile.trimmed().isEmpty() ? profile : userRecordText(userRecordFirstOf(map, {"id", "auth_id"}));
+    const QString auth = userRecordText(map.value(QLatin1String("auth_id")));
+    if (!auth.trimmed().isEmpty())
+        user.authId = auth;
+    user.userName = userRecordText(userRecordFirstOf(map, {"username", "user_name", "userName"}));
+    QStringList parts;
+    for (const char* key : {"first_name", "last_name"}) {
+        const QString part = userRecordText(map.value(QLatin1String(key))).trimmed();
+        if (!part.isEmpty())
+            parts.append(part);
+    }
+    user.name = parts.join(QLatin1Char(' '));
+    if (user.name.isEmpty()) {
+        const QJsonValue name = map.value(QLatin1String("name"));
+        user.name = userRecordPresent(name) ? userRecordText(name) : user.userName;
+    }
+    const QString roleText = role ? *role : userRecordText(userRecordFirstOf(map, {"role", "type"}));
+    user.type = roleText.trimmed().isEmpty() ? QString() : UserRoles::displayTypeFromApiRole(roleText);
+    user.status = userStatusFromApiRecord(map);
+    user.loginId = userRecordOptionalText(userRecordFirstOf(map, {"login_id", "loginId"}));
+    user.serverId = userRecordOptionalText(userRecordFirstOf(map, {"server_id", "serverId"}));
+    user.isLocked = userRecordFirstOf(map, {"is_locked", "isLocked"}) == QJsonValue(true);
+    user.parentUser = userRecordText(userRecordFirstOf(map, {"parent_user_id", "parent_user", "parentUser"}));
+    user.plPercent = userRecordNumber(userRecordFirstOf(map, {"pl_percent", "plPercent"}));
+    user.brkPercent = userRecordNumber(userRecordFirstOf(map, {"brk_percent", "brkPercent"}));
+    const QJsonValue leverage = userRecordFirstOf(map, {"leverage", "lvrj"});
+    user.leverage = userRecordPresent(leverage) ? userRecordText(leverage) : QStringLiteral("1:1");
+    user.credit = userRecordNumber(map.value(QLatin1String("credit")));
+    user.pl = userRecordNumber(userRecordFirstOf(map, {"pl", "p_l"}));
+    user.equity = userRecordNumber(map.value(QLatin1String("equity")));
+    user.totalMargin = userRecordNumber(userRecordFirstOf(map, {"total_margin", "totalMargin"}));
+    user.usedMargin = userRecordNumber(userRecordFirstOf(map, {"used_margin", "usedMargin"}));
+    user.freeMargin = userRecordNumber(userRecordFirstOf(map, {"free_margin", "freeMargin"}));
+    // "created_date" is the key the writer uses: a stored user keeps its creation time.
+    user.createdDate = userRecordDate(userRecordFirstOf(map, {"created_at", "createdDate", "created_date"}));
+    user.lastLoginDt =
+        userRecordOptionalDate(userRecordFirstOf(map, {"last_login_at", "last_login_dt", "lastLoginDateTime"}));
+    user.deviceType = userRecordStrictText(userRecordFirstOf(map, {"device_type", "deviceType"}));
+    user.ipAddress = userRecordStrictText(userRecordFirstOf(map, {"ip_address", "ipAddress"}));
+    user.accountType = userRecordTrimmedText(userRecordFirstOf(map, {"account_type", "accountType"}));
+    user.tier = userRecordTrimmedText(map.value(QLatin1String("tier")));
+    user.serverName = userRecordTrimmedText(userRecordFirstOf(map, {"server_name", "serverName"}));
+    return user;
+}
+
+Result<User> userFromLegacyJson(const QJsonObject& map) {
+    for (const char* key : {"username", "first_name", "is_active"})
+        if (map.contains(QLatin1String(key)))
+            return userFromApiRecord(map);
+    struct TextField {
+        QString* into;
+        std::initializer_list<const char*> keys;
+        const char* label;
+    };
+    User user;
+    user.leverage = QStringLiteral("1:1");
+    const TextField texts[] = {
+        {&user.userName, {"user_name", "userName"}, "user name"},
+        {&user.parentUser, {"parent_user", "parentUser", "par_user"}, "parent user"},
+        {&user.type, {"type", "user_type"}, "type"},
+        {&user.name, {"name"}, "name"},
+        {&user.leverage, {"leverage", "lvrj"}, "leverage"},
+        {&user.status, {"status"}, "status"},
+    };
+    for (const TextField& field : texts) {
+        const QJsonValue value = userRecordFirstOf(map, field.keys);
+        if (!userRecordPresent(value))
+            continue;
+        if (!value.isString())
+            return ValidationFailure(
+                QStringLiteral("The stored user's %1 is not text.").arg(QLatin1String(field.label)));
+        *field.into = value.toString();
+    }
+    user.id = userRecordText(map.value(QLatin1String("id")));
+    user.authId = userRecordOptionalText(map.value(QLatin1String("auth_id")));
+    user.plPercent = userRecordNumber(userRecordFirstOf(map, {"pl_percent", "plPercent", "pl_pct"}));
+    user.brkPercent = userRecordNumber(userRecordFirstOf(map, {"brk_percent", "brkPercent", "brk_pct"}));
+    user.credit = userRecordNumber(map.value(QLatin1String("credit")));
+    user.equity = userRecordNumber(map.value(QLatin1String("equity")));
+    user.pl = userRecordNumber(userRecordFirstOf(map, {"pl", "p_l"}));
+    user.totalMargin = userRecordNumber(userRecordFirstOf(map, {"total_margin", "totalMargin", "tot_margin"}));
+    user.usedMargin = userRecordNumber(userRecordFirstOf(map, {"used_margin", "usedMargin"}));
+    user.freeMargin = userRecordNumber(userRecordFirstOf(map, {"free_margin", "freeMargin"}));
+    user.createdDate = userRecordDate(userRecordFirstOf(map, {"created_date", "createdDate"}));
+    const QJsonValue lastLogin = userRecordFirstOf(map, {"last_login_dt", "lastLoginDateTime"});
+    if (userRecordPresent(lastLogin))
+        user.lastLoginDt = userRecordDate(lastLogin);
+    user.deviceType = userRecordStrictText(userRecordFirstOf(map, {"device_type", "deviceType", "ty_off_device"}));
+    user.ipAddress = userRecordStrictText(userRecordFirstOf(map, {"ip_address", "ipAddress"}));
+    user.loginId = userRecordOptionalText(map.value(QLatin1String("login_id")));
+    user.serverId = userRecordOptionalText(map.value(QLatin1String("server_id")));
+    user.accountType = userRecordTrimmedText(map.value(QLatin1String("account_type")));
+    user.tier = userRecordTrimmedText(map.value(QLatin1String("tier")));
+    user.serverName = userRecordTrimmedText(map.value(QLatin1String("server_name")));
+    user.isLocked = map.value(QLatin1String("is_locked")) == QJsonValue(true);
+    return user;
+}
+
+QJsonObject userToJson(const User& user) {
+    const auto optionalText = [](const std::optional<QString>& value) {
+        return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+    };
+    QJsonObject out{
+        {QStringLiteral("id"), user.id},
+        {QStringLiteral("user_name"), user.userName},
+        {QStringLiteral("parent_user"), user.parentUser},
+        {QStringLiteral("type"), user.type},
+        {QStringLiteral("name"), user.name},
+        {QStringLiteral("pl_percent"), user.plPercent},
+        {QStringLiteral("brk_percent"), user.brkPercent},
+        {QStringLiteral("leverage"), user.leverage},
+        {QStringLiteral("credit"), user.credit},
+        {QStringLiteral("pl"), user.pl},
+        {QStringLiteral("equity"), user.equity},
+        {QStringLiteral("total_margin"), user.totalMargin},
+        {QStringLiteral("used_margin"), user.usedMargin},
+        {QStringLiteral("free_margin"), user.freeMargin},
+        {QStringLiteral("created_date"), userRecordDateJson(user.createdDate)},
+        {QStringLiteral("last_login_dt"),
+         user.lastLoginDt ? userRecordDateJson(*user.lastLoginDt) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("device_type"), optionalText(user.deviceType)},
+        {QStringLiteral("ip_address"), optionalText(user.ipAddress)},
+        {QStringLiteral("status"), user.status},
+        {QStringLiteral("is_locked"), user.isLocked},
+    };
+    const std::pair<const char*, const std::optional<QString>*> optionals[] = {
+        {"auth_id", &user.authId}, {"login_id", &user.loginId},   {"account_type", &user.accountType},
+        {"tier", &user.tier},      {"server_id", &user.serverId}, {"server_name", &user.serverName},
+    };
+    for (const auto& [key, value] : optionals)
+        if (*value)
+            out.insert(QLatin1String(key), **value);
+    return out;
+}
+
+QList<QJsonObject> extractUserListRecords(const QJsonValue& reply) {
+    if (!reply.isObject())
+        return {};
+    const QJsonObject top = reply.toObject();
+    const QJsonValue direct = userRecordFirstOf(top, {"records", "users", "items"});
+    if (direct.isArray())
+        return userRecordObjectsOf(direct);
+    const QJsonValue data = top.value(QLatin1String("data"));
+    if (data.isArray())
+        return userRecordObjectsOf(data);
+    if (data.isObject()) {
+        const QJsonValue inner = userRecordFirstOf(data.toObject(), {"records", "users", "items"});
+        if (inner.isArray())
+            return userRecordObjectsOf(inner);
+    }
+    return {};
+}
+
+QList<User> parseUserListRecords(const QList<QJsonObject>& records) {
+    QList<User> out;
+    out.reserve(records.size());
+    for (const QJsonObject& record : records)
+        out.append(userFromApiRecord(record));
+    return out;
+}
+
+std::optional<QString> userListErrorMessage(const QJsonValue& reply) {
+    const QJsonObject map = reply.toObject();
+    const QString message = userRecordText(map.value(QLatin1String("message"))).trimmed();
+    if (!message.isEmpty())
+        return message;
+    const QJsonValue error = map.value(QLatin1String("error"));
+    if (error.isObject()) {
+        const QString inner = userRecordText(error.toObject().value(QLatin1String("message"))).trimmed();
+        if (!inner.isEmpty())
+            return inner;
+    }
+    return std::nullopt;
+}
+
+QList<QJsonObject> extractHierarchyRoots(const QJsonValue& reply) {
+    return userRecordObjectsOf(hierarchyHolder(reply).value(QLatin1String("roots")));
+}
+
+UserHierarchyApiCounts extractHierarchyCounts(const QJsonValue& reply) {
+    const QJsonObject holder = hierarchyHolder(reply);
+    UserHierarchyApiCounts counts;
+    counts.adminCount = userRecordCount(holder.value(QLatin1String("admin_count")));
+    counts.clientCount = userRecordCount(holder.value(QLatin1String("client_count")));
+    counts.rootMasterCount = userRecordCount(holder.value(QLatin1String("root_master_count")));
+    counts.subMasterCount = userRecordCount(holder.value(QLatin1String("sub_master_count")));
+    return counts;
+}
+
+UserHierarchyNode parseHierarchyNode(const QJsonObject& node) {
+    QJsonObject userMap = node.value(QLatin1String("user")).toObject();
+    const QJsonValue roleValue = node.value(QLatin1String("role"));
+    std::optional<QString> role;
+    if (userRecordPresent(roleValue))
+        role = userRecordText(roleValue);
+    // A node may carry the status its user object lacks.
+    for (const char* key : {"is_active", "isActive", "active", "status", "user_status", "userStatus"}) {
+        const QString name = QLatin1String(key);
+        if (node.contains(name) && !userMap.contains(name))
+            userMap.insert(name, node.value(name));
+    }
+    UserHierarchyNode out;
+    for (const QJsonObject& child : userRecordObjectsOf(node.value(QLatin1String("children"))))
+        out.children.append(parseHierarchyNode(child));
+    out.plSharePct = userRecordNumber(node.value(QLatin1String("pl_share_pct")));
+    out.upperPlSharePct = userRecordNumber(node.value(QLatin1String("upper_pl_share_pct")));
+    QJsonValue brokerage = userRecordFirstOf(node, {"brokerage_share_pct", "brk_share_pct"});
+    if (!userRecordPresent(brokerage))
+        brokerage = userRecordFirstOf(userMap, {"brokerage_share_pct", "brk_share_pct", "brk_percent", "brk_pct"});
+    out.brokerageSharePct = userRecordNumber(brokerage);
+    out.user = userFromApiRecord(userMap, role);
+    if (out.user.isMaster())
+        out.user.plPercent = out.plSharePct;
+    return out;
+}
+
+QList<UserHierarchyNode> parseHierarchyRoots(const QList<QJsonObject>& roots) {
+    QList<UserHierarchyNode> out;
+    out.reserve(roots.size());
+    for (const QJsonObject& root : roots)
+        out.append(parseHierarchyNode(root));
+    return out;
+}
+
+QStringList hierarchyUserIdAliases(const QJsonObject& user) {
+    QStringList out;
+    for (const char* key : {"profile_user_id", "profile_id", "auth_id", "user_id", "id", "login_id"}) {
+        const QString id = userRecordText(user.value(QLatin1String(key))).trimmed();
+        if (!id.isEmpty() && !out.contains(id))
+            out.append(id);
+    }
+    return out;
+}
+
+QString hierarchyUserProfileId(const QJsonObject& user) {
+    const QString profile = userRecordText(userRecordFirstOf(user, {"profile_user_id", "profile_id"}));
+    if (!profile.trimmed().isEmpty())
+        return profile;
+    return userRecordText(userRecordFirstOf(user, {"id", "auth_id", "user_id"}));
+}
+
+std::optional<QJsonObject> findRawHierarchyNodeByUserId(const QList<QJsonObject>& nodes, const QString& userId) {
+    const QString id = userId.trimmed();
+    if (id.isEmpty())
+        return std::nullopt;
+    std::optional<QJsonObject> found;
+    walkRawHierarchy(nodes, [&](const QJsonObject& node) {
+        const QJsonValue user = node.value(QLatin1String("user"));
+        if (user.isObject() && hierarchyUserIdAliases(user.toObject()).contains(id)) {
+            found = node;
+            return true;
+        }
+        return false;
+    });
+    return found;
+}
+
+std::optional<QString> resolveHierarchyProfileUserId(const QList<QJsonObject>& nodes, const QString& userId) {
+    const std::optional<QJsonObject> node = findRawHierarchyNodeByUserId(nodes, userId);
+    if (!node)
+        return std::nullopt;
+    const QString profile = hierarchyUserProfileId(node->value(QLatin1String("user")).toObject()).trimmed();
+    if (profile.isEmpty())
+        return std::nullopt;
+    return profile;
+}
+
+QList<User> collectAllMastersFromRawRoots(const QList<QJsonObject>& roots) {
+    return collectRawMasters(roots);
+}
+
+QList<User> collectAllMastersInRawSubtree(const QJsonObject& node) {
+    return collectRawMasters(userRecordObjectsOf(node.value(QLatin1String("children"))));
+}
+
+} // namespace brakenvale

@@ -1,0 +1,339 @@
+#include "features/users/data/user_remote_data_source.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "core/utils/user_roles.h"
+#include "features/hierarchy/user_records.h"
+
+#include <QCoroTimer>
+#include <QHash>
+#include <QJsonArray>
+
+#include <chrono>
+#include <functional>
+
+namespace brakenvale {
+
+namespace {
+
+QJsonObject userListBody(const ApiResponse& reply) {
+    return reply.data.isObject() ? reply.data.toObject() : QJsonObject();
+}
+
+struct UserListPage {
+    QList<User> users;
+    bool hasNextPage = false;
+};
+
+bool userListPageHasNext(const QJsonObject& body, int page, int pageSize, qsizetype read) {
+    const QJsonValue data = body.value(QLatin1String("data"));
+    if (data.isObject()) {
+        const QJsonObject map = data.toObject();
+        QJsonValue next = map.value(QLatin1String("hasNextPage"));
+        if (next.isUndefined() || next.isNull())
+            next = map.value(QLatin1String("has_next_page"));
+        if (next.isBool())
+            return next.toBool();
+        QJsonValue total = map.value(QLatin1String("totalPageCount"));
+        if (total.isUndefined() || total.isNull())
+            total = map.value(QLatin1String("total_page_count"));
+        std::optional<qint64> pages;
+        if (total.isDouble() && total.toDouble() == std::trunc(total.toDouble()))
+            pages = qint64(total.toDouble());
+        else if (total.isString()) {
+            bool ok = false;
+            const qint64 parsed = total.toString().trimmed().toLongLong(&ok);
+            if (ok)
+                pages = parsed;
+        }
+        if (pages)
+            return page < *pages;
+    }
+    return read >= pageSize;
+}
+
+Result<UserListPage> readUserListPage(const ApiResponse& reply, int page, int pageSize) {
+    const QJsonObject body = userListBody(reply);
+    const QString message = userListErrorMessage(body).value_or(QString());
+    if (reply.status() != 200)
+        return ServerFailure(QStringLiteral("Failed to fetch users (") + QString::number(reply.status()) +
+                             QStringLiteral("). ") + message);
+    if (body.contains(QLatin1String("success")) && body.value(QLatin1String("success")) != QJsonValue(true))
+        return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to fetch users") : message);
+    const QList<QJsonObject> records = extractUserListRecords(body);
+    UserListPage out;
+    out.users = parseUserListRecords(records);
+    out.hasNextPage = userListPageHasNext(body, page, pageSize, records.size());
+    return out;
+}
+
+using UserListUrl = std::function<QString(int page)>;
+
+QCoro::Task<Result<QList<User>>> fetchUserListPages(ApiType* api, UserListUrl url, int pageSize) {
+    QList<User> out;
+    int page = 1;
+    while (true) {
+        auto request = api->getApi(url(page));
+        const ApiResponse reply = co_await request;
+        Result<UserListPage> read = readUserListPage(reply, page, pageSize);
+        if (read.isFailure())
+            co_return read.failure();
+        out.append(read.value().users);
+        ++page;
+        if (!read.value().hasNextPage || page > UserRemoteDataSourceImpl::kPageCeiling)
+            break;
+    }
+    co_return out;
+}
+
+// Masters first, then clients; each id once at its first place, with its last record.
+QList<User> mergeMastersAndClients(const QList<User>& masters, const QList<User>& clients) {
+    QList<User> out;
+    QHash<QString, qsizetype> at;
+    for (const QList<User>* list : {&masters, &clients})
+        for (const User& user : *list) {
+            if (user.id.isEmpty())
+                continue;
+            if (auto it = at.constFind(user.id); it != at.constEnd()) {
+                out[*it] = user;
+            } else {
+                at.insert(user.id, out.size());
+                out.append(user);
+            }
+        }
+    return out;
+}
+
+// With status 200 and "success" true, the reply's body; else the failure worded from `what`.
+Result<QJsonObject> userTreeBody(const ApiResponse& reply, const QString& what) {
+    const QJsonObject body = userListBody(reply);
+    const QString message = userListErrorMessage(body).value_or(QString());
+    if (reply.status() != 200)
+        return ServerFailure(QStringLiteral("Failed to fetch ") + what + QStringLiteral(" (") +
+                             QString::number(reply.status()) + QStringLiteral("). ") + message);
+    if (body.value(QLatin1String("success")) != QJsonValue(true))
+        return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to fetch ") + what : message);
+    return body;
+}
+
+bool userRecordIsMaster(const QJsonObject& record) {
+    for (const char* key : {"type", "user_type", "userType", "role"}) {
+        const QJsonValue value = record.value(QLatin1String(key));
+        if (!value.isUndefined() && !value.isNull())
+            return userRecordText(value).trimmed().toLower().contains(QLatin1String("master"));
+    }
+    return false;
+}
+
+Result<Unit> readUserUpdateReply(const ApiResponse& reply, const QString& failed) {
+    const QJsonObject body = userListBody(reply);
+    const std::optional<QString> message = userListErrorMessage(body);
+    const int status = reply.status();
+    if (status < 200 || status > 299)
+        return ServerFailure(
+            message.value_or(failed + QStringLiteral(" (") + QString::number(status) + QLatin1Char(')')));
+    if (body.contains(QLatin1String("success")) && body.value(QLatin1String("success")) != QJsonValue(true))
+        return ServerFailure(message.value_or(failed));
+    return Unit{};
+}
+
+} // namespace
+
+QString UserRemoteDataSourceImpl::apiStatus(const QString& status) {
+    return status.trimmed().toLower() == u"active" ? QStringLiteral("active") : QStringLiteral("inactive");
+}
+
+QString UserRemoteDataSourceImpl::apiRole(const QString& userType) {
+    const QString type = userType.trimmed().toLower();
+    if (type.isEmpty())
+        return QString();
+    if (type.contains(QLatin1String("client")))
+        return QStringLiteral("CLIENT");
+    if (type.contains(QLatin1String("master")))
+        return QStringLiteral("MASTER");
+    if (UserRoles::isAdminOrSuperAdminKind(UserRoles::kindOf(type)))
+        return QStringLiteral("ADMIN");
+    return userType.trimmed().toUpper();
+}
+
+QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::roleUsers(QString role, QString status, bool adminEndpoint,
+                                                                     std::optional<qint64> profileId) {
+    const Api* at = &m_endpoints;
+    constexpr int kRolePageSize = 100;
+    UserListUrl url;
+    if (adminEndpoint) {
+        url = [at, role, status, profileId](int page) {
+            return at->adminUsers(page, kRolePageSize, profileId, role, status);
+        };
+    } else {
+        UsersListOptions options;
+        options.status = status;
+        options.role = role;
+        options.profileId = profileId;
+        options.pageSize = kRolePageSize;
+        url = [at, options](int page) { return at->usersList(page, std::nullopt, options); };
+    }
+    auto reading = fetchUserListPages(&m_api, std::move(url), kRolePageSize);
+    co_return co_await reading;
+}
+
+QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::getUsersWithFilters(UserFilterParams params) {
+    const QString status = apiStatus(params.status);
+    const QString filterType = params.filterType.value_or(QString()).trimmed();
+    if (!filterType.isEmpty()) {
+        UsersListOptions options;
+        options.status = status;
+        options.filterType = filterType;
+        options.filterByRole = params.filterByRole.value_or(QString()).trimmed();
+        options.profileId = params.profileId;
+        options.pageSize = 20;
+        const Api* at = &m_endpoints;
+        auto reading = fetchUserListPages(
+            &m_api, [at, options](int page) { return at->usersList(page, std::nullopt, options); }, options.pageSize);
+        co_return co_await reading;
+    }
+    const QString role = apiRole(params.userType.value_or(QString()));
+    if (!role.isEmpty()) {
+        auto reading = roleUsers(role, status, params.useAdminEndpoint, params.profileId);
+        co_return co_await reading;
+    }
+    // Clients first, then masters, one after the other; the masters lead the result.
+    auto readingClients = roleUsers(QStringLiteral("CLIENT"), status, params.useAdminEndpoint, params.profileId);
+    Result<QList<User>> clients = co_await readingClients;
+    if (clients.isFailure())
+        co_return clients;
+    auto readingMasters = roleUsers(QStringLiteral("MASTER"), status, params.useAdminEndpoint, params.profileId);
+    Result<QList<User>> masters = co_await readingMasters;
+    if (masters.isFailure())
+        co_return masters;
+    co_return mergeMastersAndClients(masters.value(), clients.value());
+}
+
+QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::getUsersByServerId(qint64 serverId) {
+    if (serverId < 1)
+        co_return QList<User>();
+    const Api* at = &m_endpoints;
+    auto reading = fetchUserListPages(
+        &m_api, [at, serverId](int page) { return at->usersList(page, serverId); }, 20);
+    co_return co_await reading;
+}
+
+QCoro::Task<Result<UserHierarchyTreeResult>> UserRemoteDataSourceImpl::getUserHierarchyTree(QString searchQuery,
+                                                                                            QString status) {
+    auto request = m_api.getApi(m_endpoints.usersHierarchyTree(HierarchyTreeOptions{searchQuery, status}));
+    const ApiResponse reply = co_await request;
+    const Result<QJsonObject> body = userTreeBody(reply, QStringLiteral("user hierarchy"));
+    if (body.isFailure())
+        co_return body.failure();
+    UserHierarchyTreeResult out;
+    out.roots = parseHierarchyRoots(extractHierarchyRoots(body.value()));
+    out.counts = extractHierarchyCounts(body.value());
+    co_return out;
+}
+
+QCoro::Task<Result<QList<User>>> UserRemoteDataSourceImpl::getNestedUsers(QString parentId, bool allMasters) {
+    const auto wrapped = [](const Failure& inner) {
+        return ServerFailure(QStringLiteral("Failed to fetch nested users: Exception: ") + inner.message());
+    };
+    const QString parent = parentId.trimmed();
+    auto request = m_api.getApi(m_endpoints.usersHierarchyTree());
+    const ApiResponse reply = co_await request;
+    const Result<QJsonObject> body = userTreeBody(reply, QStringLiteral("masters"));
+    if (body.isFailure())
+        co_return wrapped(body.failure());
+    const QList<QJsonObject> rawRoots = extractHierarchyRoots(body.value());
+
+    // The active masters of the master list; with a parent set only those below one of them.
+    const auto masterList = [this, wrapped](std::optional<QStringList> parents) -> QCoro::Task<Result<QList<User>>> {
+        auto listing = m_api.getApi(m_endpoints.userList());
+        const ApiResponse listReply = co_await listing;
+        const Result<QJsonObject> listBody = userTreeBody(listReply, QStringLiteral("masters"));
+        if (listBody.isFailure())
+            co_return wrapped(listBody.failure());
+        QList<User> out;
+        for (const QJsonObject& record : extractUserListRecords(listBody.value())) {
+            if (!userRecordIsMaster(record) || userStatusFromApiRecord(record) != u"Active")
+                continue;
+            User user = userFromApiRecord(record);
+            const QString above = user.parentUser.trimmed();
+            if (parents && (above.isEmpty() || !parents->contains(above)))
+                continue;
+            out.append(std::move(user));
+        }
+        co_return out;
+    };
+
+    if (allMasters) {
+        QList<User> masters = collectAllMastersFromRawRoots(rawRoots);
+        if (!masters.isEmpty())
+            co_return masters;
+        auto listing = masterList(std::nullopt);
+        co_return co_await listing;
+    }
+    if (parent.isEmpty() || parent == u"0")
+        co_return QList<User>();
+    const QString resolved = resolveHierarchyProfileUserId(rawRoots, parent).value_or(parent);
+    QStringList parents{parent};
+    if (!parents.contains(resolved))
+        parents.append(resolved);
+    std::optional<QJsonObject> raw = findRawHierarchyNodeByUserId(rawRoots, parent);
+    if (!raw)
+        raw = findRawHierarchyNodeByUserId(rawRoots, resolved);
+    if (raw) {
+        for (const QString& alias : hierarchyUserIdAliases(raw->value(QLatin1String("user")).toObject()))
+            if (!parents.contains(alias))
+                parents.append(alias);
+        QList<User> below = collectAllMastersInRawSubtree(*raw);
+        if (!below.isEmpty())
+            co_return below;
+    }
+    // The parsed tree: the direct master children of the first node with the resolved id.
+    const std::function<const UserHierarchyNode*(const QList<UserHierarchyNode>&)> find =
+        [&](const QList<UserHierarchyNode>& nodes) -> const UserHierarchyNode* {
+        for (const UserHierarchyNode& node : nodes) {
+            if (node.user.id.trimmed() == resolved)
+                return &node;
+            if (const UserHierarchyNode* deeper = find(node.children))
+                return deeper;
+        }
+        return nullptr;
+    };
+    const QList<UserHierarchyNode> parsed = parseHierarchyRoots(rawRoots);
+    if (const UserHierarchyNode* node = find(parsed)) {
+        QList<User> direct;
+        for (const UserHierarchyNode& child : node->children)
+            if (child.user.type.toLower().contains(QLatin1String("master")))
+                direct.append(child.user);
+        if (!direct.isEmpty())
+            co_return direct;
+    }
+    auto listing = masterList(raw ? std::optional<QStringList>(parents) : std::nullopt);
+    co_return co_await listing;
+}
+
+QCoro::Task<Result<Unit>> UserRemoteDataSourceImpl::updateUserActiveStatus(bool isActive, QString userId) {
+    const QString id = userId.trimmed();
+    if (id.isEmpty())
+        co_return ServerFailure(QStringLiteral("User id is required to update status"));
+    auto request = m_api.putApi(m_endpoints.adminUserStatus(id), QJsonValue(QJsonObject{{"is_active", isActive}}));
+    const ApiResponse reply = co_await request;
+    co_return readUserUpdateReply(reply, QStringLiteral("Failed to update user status"));
+}
+
+QCoro::Task<Result<Unit>> UserRemoteDataSourceImpl::updateUserLockStatus(bool lock, QString userId) {
+    const QString id = userId.trimmed();
+    if (id.isEmpty())
+        co_return ServerFailure(QStringLiteral("User id is required to update lock status"));
+    auto request = m_api.putApi(lock ? m_endpoints.userLock(id) : m_endpoints.userUnlock(id));
+    const ApiResponse reply = co_await request;
+    co_return readUserUpdateReply(reply, QStringLiteral("Failed to update user lock status"));
+}
+
+QCoro::Task<Result<QStringList>> UserRemoteDataSourceImpl::getExchanges() {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+    co_return QStringList{QStringLiteral("NSE"),    QStringLiteral("MCX"),   QStringLiteral("CE/PE"),
+                          QStringLiteral("OTHERS"), QStringLiteral("COMEX"), QStringLiteral("CRYPTO"),
+                          QStringLiteral("GIFT"),   QStringLiteral("FOREX")};
+}
+
+} // namespace brakenvale
