@@ -4,6 +4,10 @@ brakenvale_add_library(feature_users_screens
     SOURCES
         presentation/search_user_bloc.h
         presentation/search_user_bloc.cpp
+        presentation/inactive_user_list_bloc.h
+        presentation/inactive_user_list_bloc.cpp
+        presentation/user_list_bloc.h
+        presentation/user_list_bloc.cpp
         presentation/user_hierarchy_role_counts.h
         presentation/user_hierarchy_role_counts.cpp
         presentation/user_tree_rows.h

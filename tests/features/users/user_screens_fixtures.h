@@ -128,3 +128,77 @@ inline void drainEvents() {
 }
 
 } // namespace brakenvale::test
+
+#include "features/users/domain/user_repository.h"
+
+namespace brakenvale::test {
+
+// The user lists as a test scripts them; with `hold`, list replies wait in `held`.
+class FakeUserRepository final : public UserRepository {
+public:
+    QCoro::Task<Result<UserHierarchyTreeResult>> getUserHierarchyTree(QString, QString) override {
+        co_return UserHierarchyTreeResult{};
+    }
+    QCoro::Task<Result<QList<User>>> getUsers() override {
+        ++getUsersCalls;
+        co_return users(UserFilterParams{});
+    }
+    QCoro::Task<Result<QList<User>>> getUsersWithFilters(UserFilterParams params) override {
+        filterCalls.append(params);
+        Result<QList<User>> reply = users(params);
+        if (hold) {
+            HeldReply gate;
+            held.append(gate);
+            co_await gate;
+        }
+        co_return reply;
+    }
+    QCoro::Task<Result<QList<User>>> getUsersByServerId(qint64) override { co_return QList<User>{}; }
+    QCoro::Task<Result<QList<User>>> getNestedUsers(QString parentId, bool) override {
+        co_return QList<User>{fixtureUser("n1", "under-" + parentId, "Master")};
+    }
+    QCoro::Task<Result<Unit>> updateUserActiveStatus(QString userId, bool isActive) override {
+        statusCalls.append({userId, isActive});
+        if (holdToggles) {
+            HeldReply gate;
+            heldToggles.append(gate);
+            co_await gate;
+        }
+        co_return toggleReply;
+    }
+    QCoro::Task<Result<Unit>> updateUserLockStatus(QString userId, bool lock) override {
+        lockCalls.append({userId, lock});
+        if (holdToggles) {
+            HeldReply gate;
+            heldToggles.append(gate);
+            co_await gate;
+        }
+        co_return toggleReply;
+    }
+    QCoro::Task<Result<QStringList>> getExchanges() override { co_return QStringList{}; }
+    QCoro::Task<Result<std::optional<QString>>> exportToExcel(ExportUsersParams params) override {
+        exported = params.users.size();
+        co_return exportReply;
+    }
+    QCoro::Task<Result<std::optional<QString>>> exportToPdf(ExportUsersParams params) override {
+        exported = params.users.size();
+        co_return exportReply;
+    }
+
+    std::function<Result<QList<User>>(const UserFilterParams&)> users = [](const UserFilterParams&) {
+        return QList<User>{};
+    };
+    bool hold = false;
+    QList<HeldReply> held;
+    bool holdToggles = false;
+    QList<HeldReply> heldToggles;
+    Result<Unit> toggleReply = Unit{};
+    Result<std::optional<QString>> exportReply = std::optional<QString>(QStringLiteral("/tmp/users.xlsx"));
+    QList<UserFilterParams> filterCalls;
+    QList<std::pair<QString, bool>> statusCalls;
+    QList<std::pair<QString, bool>> lockCalls;
+    int getUsersCalls = 0;
+    qsizetype exported = -1;
+};
+
+} // namespace brakenvale::test
