@@ -23,7 +23,9 @@ brakenvale_add_library(feature_users_screens
         presentation/desktop/user_search_directory.cpp
         presentation/desktop/user_search_dialog.h
         presentation/desktop/user_search_dialog.cpp
-    DEPENDS feature_users feature_hierarchy core_mobile_widgets core_pickers core_screens core_table core_widgets core_themes core_base
+        presentation/desktop/inactive_user_list_page.h
+        presentation/desktop/inactive_user_list_page.cpp
+    DEPENDS feature_users feature_hierarchy feature_account_stream core_mobile_widgets core_pickers core_screens core_table core_widgets core_themes core_base
 )
 
 # The users screens module: the search holder's registry entry, the Search User dialog and the
