@@ -74,22 +74,76 @@ void collectSubMasters(const QList<UserHierarchyNode>& nodes, bool underMaster, 
     }
 }
 
+// The forest without administrators (their children in their place); none when it has none,
+// so that the caller keeps its list shared instead of copying every subtree.
+std::optional<QList<UserHierarchyNode>> withoutAdmins(const QList<UserHierarchyNode>& nodes) {
+    std::optional<QList<UserHierarchyNode>> out;
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const UserHierarchyNode& node = nodes[i];
+        std::optional<QList<UserHierarchyNode>> children = withoutAdmins(node.children);
+        const bool admin = UserHierarchyRoles::isAdmin(node.user);
+        if (!out && !admin && !children)
+            continue;
+        if (!out)
+            out = nodes.mid(0, i);
+        if (admin) {
+            out->append(children ? *children : node.children);
+            continue;
+        }
+        UserHierarchyNode copy = node;
+        if (children)
+            copy.children = std::move(*children);
+        out->append(std::move(copy));
+    }
+    return out;
+}
+
+} // namespace
+
+namespace {
+
+// The display types as the readers write them answer at once; any other spelling goes through
+// the shared role rules. Trees of a hundred thousand users ask this for every node.
+enum class TreeRole { admin, master, client, other, unknown };
+
+TreeRole exactTreeRole(const QString& type) {
+    // UTF-16 literals: a length check first, then the characters.
+    if (type == u"Master")
+        return TreeRole::master;
+    if (type == u"Client" || type == u"Master's Client")
+        return TreeRole::client;
+    if (type == u"Admin" || type == u"Super Admin")
+        return TreeRole::admin;
+    if (type == u"Broker")
+        return TreeRole::other;
+    return TreeRole::unknown;
+}
+
 } // namespace
 
 bool UserHierarchyRoles::isAdmin(const User& user) {
-    return UserRoles::isAdminOrSuperAdminSessionRole(user.type);
+    const TreeRole role = exactTreeRole(user.type);
+    return role == TreeRole::unknown ? UserRoles::isAdminOrSuperAdminSessionRole(user.type) : role == TreeRole::admin;
 }
 
 bool UserHierarchyRoles::isMaster(const User& user) {
+    if (exactTreeRole(user.type) != TreeRole::unknown)
+        return isMasterDisplay(user);
     return isMasterDisplay(user) || user.type.trimmed().toLower() == QLatin1String("master");
 }
 
 bool UserHierarchyRoles::isClient(const User& user) {
+    const TreeRole role = exactTreeRole(user.type);
+    if (role != TreeRole::unknown)
+        return role == TreeRole::client;
     const QString display = UserRoles::displayTypeFromApiRole(user.type);
     return display == QLatin1String("Client") || display == QLatin1String("Master's Client");
 }
 
 bool UserHierarchyRoles::isMasterDisplay(const User& user) {
+    const TreeRole role = exactTreeRole(user.type);
+    if (role != TreeRole::unknown)
+        return role == TreeRole::master;
     return UserRoles::displayTypeFromApiRole(user.type) == QLatin1String("Master");
 }
 
@@ -112,19 +166,8 @@ UserHierarchyRoleCounts UserHierarchyRoleCounts::fromMasterDownline(const QList<
 }
 
 QList<UserHierarchyNode> UserHierarchyRoleCounts::excludeAdmins(const QList<UserHierarchyNode>& nodes) {
-    QList<UserHierarchyNode> out;
-    out.reserve(nodes.size());
-    for (const UserHierarchyNode& node : nodes) {
-        QList<UserHierarchyNode> children = excludeAdmins(node.children);
-        if (UserHierarchyRoles::isAdmin(node.user)) {
-            out.append(std::move(children));
-            continue;
-        }
-        UserHierarchyNode copy = node;
-        copy.children = std::move(children);
-        out.append(std::move(copy));
-    }
-    return out;
+    std::optional<QList<UserHierarchyNode>> reduced = withoutAdmins(nodes);
+    return reduced ? std::move(*reduced) : nodes;
 }
 
 QList<UserHierarchyNode> UserHierarchyRoleCounts::filterNodes(const QList<UserHierarchyNode>& nodes,

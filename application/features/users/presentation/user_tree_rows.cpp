@@ -59,6 +59,21 @@ QString labelSuffix(bool isSessionUser) {
 
 } // namespace
 
+bool sameUserTreeShape(const QList<UserHierarchyNode>& a, const QList<UserHierarchyNode>& b) {
+    if (a.size() != b.size())
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const UserHierarchyNode& x = a[i];
+        const UserHierarchyNode& y = b[i];
+        if (!(x.user == y.user) || x.plSharePct != y.plSharePct || x.upperPlSharePct != y.upperPlSharePct ||
+            x.brokerageSharePct != y.brokerageSharePct || !sameUserTreeShape(x.children, y.children))
+            return false;
+    }
+    return true;
+}
+
 std::vector<UserTreeFlatRow> UserTreeRows::flattenVisible(const QList<UserHierarchyNode>& nodes) {
     std::vector<UserTreeFlatRow> out;
     out.reserve(std::size_t(nodes.size()));
@@ -98,7 +113,8 @@ double UserTreeRows::leadingWidth(int depth, bool expandable) {
 SearchUserDirectoryModel SearchUserDirectoryModel::build(const QList<UserHierarchyNode>& nodes, const QString& status,
                                                          std::optional<UserHierarchyRoleFilter> filter,
                                                          const std::optional<UserHierarchyApiCounts>& serverCounts,
-                                                         bool rootMastersAsSubMasters) {
+                                                         bool rootMastersAsSubMasters,
+                                                         std::optional<qsizetype> knownUserCount) {
     SearchUserDirectoryModel model;
     if (!filter)
         model.forest = mastersBeforeClients(UserHierarchyRoleCounts::excludeAdmins(nodes));
@@ -111,7 +127,7 @@ SearchUserDirectoryModel SearchUserDirectoryModel::build(const QList<UserHierarc
     int serial = 0;
     model.rows.reserve(std::size_t(model.forest.size()));
     walkDirectory(model.forest, 0, false, model, model.rows, serial);
-    model.userCount = countNodes(model.forest);
+    model.userCount = knownUserCount ? *knownUserCount : countNodes(model.forest);
     return model;
 }
 

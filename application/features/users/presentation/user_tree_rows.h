@@ -36,6 +36,11 @@ struct UserTreeRows {
     static double leadingWidth(int depth, bool expandable);
 };
 
+// Whether two forests hold the same users in the same places, expansion aside. Lists shared
+// between them are equal at once, so a forest after a toggle is compared along the toggled
+// node's path only.
+bool sameUserTreeShape(const QList<UserHierarchyNode>& a, const QList<UserHierarchyNode>& b);
+
 // One row of the search directory.
 struct SearchUserRow {
     const UserHierarchyNode* node = nullptr;
@@ -62,10 +67,12 @@ struct SearchUserDirectoryModel {
     std::vector<SearchUserRow> rows;
     qsizetype userCount = 0; // every node of the forest, expanded or not
 
+    // `knownUserCount`: the forest's count when the caller knows it (a tree of the same shape).
     static SearchUserDirectoryModel build(const QList<UserHierarchyNode>& nodes, const QString& status,
                                           std::optional<UserHierarchyRoleFilter> filter,
                                           const std::optional<UserHierarchyApiCounts>& serverCounts,
-                                          bool rootMastersAsSubMasters);
+                                          bool rootMastersAsSubMasters,
+                                          std::optional<qsizetype> knownUserCount = std::nullopt);
     // Masters first, then clients, then the others, at the top level only.
     static QList<UserHierarchyNode> mastersBeforeClients(const QList<UserHierarchyNode>& nodes);
     static qsizetype countNodes(const QList<UserHierarchyNode>& nodes);

@@ -395,11 +395,21 @@ UserSearchDirectory::UserSearchDirectory(QWidget* parent) : QWidget(parent) {
 }
 
 void UserSearchDirectory::setInputs(UserSearchDirectoryInputs inputs) {
+    // A toggle changes only expansion: the counts of the chips and of the badge stay.
+    const UserSearchDirectoryInputs& was = m_inputs;
+    const bool sameCounts =
+        m_hasInputs && was.serverCounts == inputs.serverCounts && was.roleFilter == inputs.roleFilter &&
+        was.status == inputs.status && was.masterSession == inputs.masterSession &&
+        was.superAdminSession == inputs.superAdminSession &&
+        was.rootMastersAsSubMasters == inputs.rootMastersAsSubMasters && sameUserTreeShape(was.nodes, inputs.nodes);
     m_inputs = std::move(inputs);
+    m_hasInputs = true;
     const UserSearchDirectoryInputs& in = m_inputs;
-    m_chips->setInputs(in.nodes, in.serverCounts, in.roleFilter, in.masterSession, in.superAdminSession);
-    SearchUserDirectoryModel directory = SearchUserDirectoryModel::build(in.nodes, in.status, in.roleFilter,
-                                                                         in.serverCounts, in.rootMastersAsSubMasters);
+    if (!sameCounts)
+        m_chips->setInputs(in.nodes, in.serverCounts, in.roleFilter, in.masterSession, in.superAdminSession);
+    SearchUserDirectoryModel directory = SearchUserDirectoryModel::build(
+        in.nodes, in.status, in.roleFilter, in.serverCounts, in.rootMastersAsSubMasters,
+        sameCounts ? std::optional<qsizetype>(m_model->directory().userCount) : std::nullopt);
     const qsizetype count = directory.userCount;
     const bool hasRows = !directory.rows.empty();
     m_model->setDirectory(std::move(directory),

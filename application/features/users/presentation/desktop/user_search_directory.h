@@ -150,6 +150,7 @@ protected:
 
 private:
     UserSearchDirectoryInputs m_inputs;
+    bool m_hasInputs = false;
     CreateUserDialogHeader* m_header = nullptr;
     UserHierarchyRoleCountChips* m_chips = nullptr;
     QLabel* m_badge = nullptr;
