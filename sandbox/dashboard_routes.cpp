@@ -3,6 +3,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/user_directory.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -17,48 +18,6 @@
 namespace brakenvale::sandbox {
 
 namespace {
-
-// Parent of each sandbox account by id; 0 for the root.
-int dashParentOf(int id) {
-    switch (id) {
-    case 1:
-        return 0;
-    case 2:
-        return 1;
-    case 3:
-    case 4:
-        return 2;
-    default:
-        return 3;
-    }
-}
-
-QList<int> dashChildrenOf(int id) {
-    QList<int> out;
-    for (const SandboxAccount& account : SandboxAccounts::all())
-        if (account.id != id && dashParentOf(account.id) == id)
-            out.append(account.id);
-    return out;
-}
-
-QJsonObject dashNodeOf(const SandboxAccount& account) {
-    QJsonArray children;
-    for (int child : dashChildrenOf(account.id))
-        if (const auto sub = SandboxAccounts::byId(child))
-            children.append(dashNodeOf(*sub));
-    const QJsonObject user{{"id", account.id},
-                           {"profile_user_id", account.id},
-                           {"auth_id", account.id + 1000},
-                           {"username", account.userName},
-                           {"name", QString(account.userName.left(1).toUpper() + account.userName.mid(1))},
-                           {"role", account.role},
-                           {"is_active", !account.locked},
-                           {"parent_user_id", dashParentOf(account.id)}};
-    return QJsonObject{{"user", user},
-                       {"role", account.role},
-                       {"pl_share_pct", account.role == u"MASTER" ? 40 : 0},
-                       {"children", children}};
-}
 
 // The caller's scope narrowed by the request's "exchange_ids" and "profile_id".
 struct DashFilter {
@@ -141,10 +100,7 @@ DashboardBook::DashboardBook(QDate today, QObject* parent) : QObject(parent) {
 }
 
 QSet<int> dashboardScopeOf(int userId) {
-    QSet<int> out{userId};
-    for (int child : dashChildrenOf(userId))
-        out.unite(dashboardScopeOf(child));
-    return out;
+    return UserDirectory::standard().scopeOf(userId);
 }
 
 DashboardBook* dashboardBook(SandboxServer& server) {
@@ -156,61 +112,6 @@ void registerDashboardRoutes(SandboxServer& server) {
     if (!book)
         book = new DashboardBook(QDate::currentDate(), &server);
     QPointer<DashboardBook> guard(book);
-
-    // The user lists of the filter bars: the caller's scope (the caller left out), by role and
-    // status, in pages.
-    const SandboxHandler users = [](const SandboxRequest& request) {
-        const auto caller = SandboxAccounts::fromRequest(request);
-        if (!caller)
-            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-        const QString role = request.query.queryItemValue(QStringLiteral("role")).trimmed().toUpper();
-        const QString status = request.query.queryItemValue(QStringLiteral("status")).trimmed().toLower();
-        const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
-        const int size = std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 500);
-        const QSet<int> scope = dashboardScopeOf(caller->id);
-        QJsonArray all;
-        for (const SandboxAccount& account : SandboxAccounts::all()) {
-            if (account.id == caller->id || !scope.contains(account.id))
-                continue;
-            if (!role.isEmpty() && account.role != role)
-                continue;
-            const QString state = account.locked ? QStringLiteral("inactive") : QStringLiteral("active");
-            if (!status.isEmpty() && status != state)
-                continue;
-            all.append(QJsonObject{{"id", account.id},
-                                   {"profile_id", account.id},
-                                   {"user_name", account.userName},
-                                   {"role", account.role},
-                                   {"status", state}});
-        }
-        QJsonArray records;
-        for (int i = (page - 1) * size; i < all.size() && i < page * size; ++i)
-            records.append(all[i]);
-        return SandboxReply::ok(QJsonObject{{"records", records},
-                                            {"pageNumber", page},
-                                            {"pageSize", size},
-                                            {"totalRecords", all.size()},
-                                            {"hasNextPage", page * size < all.size()}});
-    };
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/users"), users);
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users"), users);
-
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/hierarchy/tree"),
-                    [](const SandboxRequest& request) {
-                        const auto caller = SandboxAccounts::fromRequest(request);
-                        if (!caller)
-                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-                        QJsonArray roots{dashNodeOf(*caller)};
-                        qint64 clients = 0;
-                        for (int id : dashboardScopeOf(caller->id))
-                            if (const auto account = SandboxAccounts::byId(id); account && account->role == u"CLIENT")
-                                ++clients;
-                        return SandboxReply::ok(QJsonObject{{"roots", roots},
-                                                            {"admin_count", caller->id <= 2 ? 1 : 0},
-                                                            {"client_count", clients},
-                                                            {"root_master_count", caller->id <= 3 ? 1 : 0},
-                                                            {"sub_master_count", 0}});
-                    });
 
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/reports/orders/status-summary"),

@@ -47,11 +47,11 @@ private:
     QList<DashboardPosition> m_positions;
 };
 
-// The profile ids a user sees: itself and everyone below it in the sandbox's hierarchy
-// (superadmin > admin > master > the clients; the broker under the administrator).
+// The profile ids a user sees: itself and everyone below it in the user directory's standard
+// hierarchy (superadmin > admin > master > the clients; the broker under the administrator;
+// the broker's book beneath the super administrator).
 QSet<int> dashboardScopeOf(int userId);
 
-// "/users/hierarchy/tree" (the caller's subtree, the caller at its root),
 // "/reports/orders/status-summary", "/reports/weekly-progress" and "/reports/positions/summary",
 // each filtered by "exchange_ids" and "profile_id" and scoped to the caller.
 void registerDashboardRoutes(SandboxServer& server);

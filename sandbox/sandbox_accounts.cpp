@@ -23,8 +23,10 @@ QByteArray sign(const QByteArray& content) {
 
 } // namespace
 
-const QList<SandboxAccount>& SandboxAccounts::all() {
-    static const QList<SandboxAccount> accounts = {
+namespace {
+
+QList<SandboxAccount>& sandboxAccountList() {
+    static QList<SandboxAccount> accounts = {
         {1, QStringLiteral("superadmin"), QStringLiteral("superadmin123"), QStringLiteral("SUPER_ADMIN")},
         {2, QStringLiteral("admin"), QStringLiteral("admin123"), QStringLiteral("ADMIN")},
         {3, QStringLiteral("master"), QStringLiteral("master123"), QStringLiteral("MASTER")},
@@ -40,6 +42,21 @@ const QList<SandboxAccount>& SandboxAccounts::all() {
         {9, QStringLiteral("newhire"), QStringLiteral("newhire123"), QStringLiteral("CLIENT"), {}, false, true},
     };
     return accounts;
+}
+
+} // namespace
+
+const QList<SandboxAccount>& SandboxAccounts::all() {
+    return sandboxAccountList();
+}
+
+bool SandboxAccounts::add(SandboxAccount account) {
+    QList<SandboxAccount>& accounts = sandboxAccountList();
+    for (const SandboxAccount& known : std::as_const(accounts))
+        if (known.id == account.id || known.userName.compare(account.userName, Qt::CaseInsensitive) == 0)
+            return false;
+    accounts.append(std::move(account));
+    return true;
 }
 
 std::optional<SandboxAccount> SandboxAccounts::byUserName(const QString& userName) {
@@ -86,9 +103,12 @@ std::optional<SandboxAccount> SandboxAccounts::byUserNameAnyCase(const QString& 
 
 QString SandboxAccounts::issueToken(const SandboxAccount& account, const QString& kind, qint64 expiresAtSecs) {
     const QByteArray header = b64(R"({"alg":"HS256","typ":"JWT"})");
-    const QJsonObject claims{{"sub", QString::number(account.id)}, {"username", account.userName},
-                             {"role", account.role},             {"profile_id", account.id},
-                             {"kind", kind},                     {"exp", expiresAtSecs},
+    const QJsonObject claims{{"sub", QString::number(account.id)},
+                             {"username", account.userName},
+                             {"role", account.role},
+                             {"profile_id", account.id},
+                             {"kind", kind},
+                             {"exp", expiresAtSecs},
                              {"jti", QString::number(QDateTime::currentMSecsSinceEpoch())}};
     const QByteArray payload = b64(QJsonDocument(claims).toJson(QJsonDocument::Compact));
     const QByteArray content = header + '.' + payload;

@@ -9,8 +9,9 @@ namespace brakenvale::sandbox {
 
 struct SandboxRequest;
 
-// The demo users of the sandbox (in memory, fixed). Passwords changed during a run live in the
-// auth routes' state, not here.
+// The users who sign in to the sandbox (in memory): the nine demo accounts, then the users the
+// user directory adds (its broker's book, users created during a run). Passwords changed during
+// a run live in the auth routes' state, not here.
 struct SandboxAccount {
     int id = 0;
     QString userName;
@@ -26,6 +27,9 @@ struct SandboxAccount {
 class SandboxAccounts {
 public:
     static const QList<SandboxAccount>& all();
+    // Adds an account that signs in from now on; false (nothing added) when its id or user name
+    // is taken. The list only grows, for the whole process.
+    static bool add(SandboxAccount account);
     static std::optional<SandboxAccount> byUserName(const QString& userName);
     static std::optional<SandboxAccount> byId(int id);
     // The bearer token the sandbox accepts for a user.

@@ -19,6 +19,7 @@
 #include "sandbox/trades_routes.h"
 #include "sandbox/trading_export_routes.h"
 #include "sandbox/user_details_routes.h"
+#include "sandbox/users_routes.h"
 
 namespace brakenvale::sandbox {
 
@@ -36,6 +37,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerMarketWatchRoutes(server);
     registerMarketWatchPanelRoutes(server);
     registerDashboardRoutes(server);
+    registerUsersRoutes(server);
     registerOrderEntryRoutes(server);
     registerBooksRoutes(server);
     registerTradesRoutes(server);

@@ -3,7 +3,10 @@ brakenvale_add_test(feature_users_test
         core/request/request_test_support.h
         core/request/request_test_support.cpp
         features/users/user_records_test.cpp
-    DEPENDS feature_users core_storage sandbox
+        features/users/user_lists_sandbox_test.cpp
+        features/users/user_hierarchy_cache_test.cpp
+        features/users/user_details_test.cpp
+    DEPENDS feature_users feature_users_module core_storage sandbox
 )
 
 brakenvale_add_test(feature_users_screens_test

@@ -71,6 +71,7 @@ enum class SignOutStep {
     tradeMarginCache,
     exchangeSymbolFilterCache,
     userDetailsCache,
+    userHierarchyCache, // the user search's offline tree
     viewUserFilterSession,
     symbolCatalogCache, // the market watch's symbol catalogue box
     triggerSettings,

@@ -3,22 +3,62 @@
 #include "core/di/service_registry.h"
 #include "core/export/table_export_service.h"
 #include "core/network/request_layer.h"
+#include "core/session/session_hub.h"
+#include "core/storage/hive_path.h"
+#include "core/storage/hive_storage.h"
+#include "features/users/data/user_details_remote_data_source.h"
+#include "features/users/data/user_details_repository_impl.h"
+#include "features/users/data/user_hierarchy_offline_cache_impl.h"
 #include "features/users/data/user_remote_data_source.h"
 #include "features/users/data/user_repository_impl.h"
+#include "features/users/domain/user_details_repository.h"
 #include "features/users/domain/user_repository.h"
 
 namespace brakenvale {
 
 namespace {
 
+QCoro::Task<> clearUserHierarchyCache(std::weak_ptr<UserHierarchyOfflineCache> weak) {
+    std::shared_ptr<UserHierarchyOfflineCache> cache = weak.lock();
+    if (!cache)
+        co_return;
+    auto clearing = cache->clear();
+    co_await clearing;
+}
+
+// The tree cache over the engine's box folder and session store; without a store, in memory.
+std::shared_ptr<UserHierarchyOfflineCache> makeUserHierarchyCache(ServiceRegistry& sl) {
+    UserHierarchyOfflineCacheImpl::BoxOpener opener;
+    UserHierarchyOfflineCacheImpl::SessionRead session;
+    if (sl.isRegistered<HiveStorage>()) {
+        std::weak_ptr<HiveStorage> weak = sl.get<HiveStorage>();
+        opener = [weak]() -> QCoro::Task<Result<std::shared_ptr<BoxFile>>> {
+            std::shared_ptr<HivePath> path; // the store itself is not held across the wait
+            if (std::shared_ptr<HiveStorage> hive = weak.lock())
+                path = hive->hivePath();
+            return openBoxInHiveFolder(path, QLatin1String(UserHierarchyOfflineCacheImpl::kBoxName));
+        };
+        session = [weak](const QString& key) -> std::optional<QString> {
+            std::shared_ptr<HiveStorage> hive = weak.lock();
+            return hive ? hive->read<QString>(key) : std::nullopt;
+        };
+    }
+    return std::make_shared<UserHierarchyOfflineCacheImpl>(std::move(opener), std::move(session));
+}
+
 template <class UseCaseT>
 void registerUserUseCase(ServiceRegistry& sl) {
     sl.registerLazySingleton<UseCaseT>([&sl] { return std::make_shared<UseCaseT>(sl.get<UserRepository>()); });
 }
 
+template <class UseCaseT>
+void registerDetailsUseCase(ServiceRegistry& sl) {
+    sl.registerLazySingleton<UseCaseT>([&sl] { return std::make_shared<UseCaseT>(sl.get<UserDetailsRepository>()); });
+}
+
 class UsersModule final : public FeatureModule {
 public:
-    explicit UsersModule(const ModuleMount&) {}
+    explicit UsersModule(const ModuleMount& mount) : m_sl(mount.services) {}
 
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<UserRepository>())
@@ -43,7 +83,47 @@ public:
         registerUserUseCase<ExportUsersToPdf>(sl);
         sl.registerLazySingleton<GetUserStatuses>([] { return std::make_shared<GetUserStatuses>(); });
         sl.registerLazySingleton<GetUserTypes>([] { return std::make_shared<GetUserTypes>(); });
+        sl.registerLazySingleton<UserHierarchyOfflineCache>([&sl] { return makeUserHierarchyCache(sl); });
+        // One details reader per engine: its cache serves every screen that opens a user.
+        sl.registerLazySingleton<UserDetailsRemoteDataSource>([&sl] {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto source = std::make_shared<UserDetailsRemoteDataSource>(layer->apiType(), layer->api());
+            return std::shared_ptr<UserDetailsRemoteDataSource>(
+                source.get(), [source, layer](UserDetailsRemoteDataSource*) mutable { source.reset(); });
+        });
+        sl.registerLazySingleton<UserDetailsRepository>([&sl]() -> std::shared_ptr<UserDetailsRepository> {
+            return std::make_shared<UserDetailsRepositoryImpl>(sl.get<UserDetailsRemoteDataSource>());
+        });
+        registerDetailsUseCase<GetUserDetailsForEdit>(sl);
+        registerDetailsUseCase<UpdateUserDetailsSection>(sl);
+        registerDetailsUseCase<UpdateUserDetailsBrokerageSettings>(sl);
+        registerDetailsUseCase<GetRentalQuota>(sl);
+        registerDetailsUseCase<UpdateRentalQuota>(sl);
+        registerDetailsUseCase<ImportUserDetailsSpreadSettings>(sl);
     }
+
+    // The cached tree belongs to one session: a sign-in and a sign-out both empty it.
+    void subscribeSession(SessionHub& hub) override {
+        ServiceRegistry* sl = &m_sl;
+        const auto cache = [sl]() -> std::weak_ptr<UserHierarchyOfflineCache> {
+            return sl->isRegistered<UserHierarchyOfflineCache>() ? sl->get<UserHierarchyOfflineCache>() : nullptr;
+        };
+        hub.onSignedIn(&m_owner, [cache](const SignedInSession&) {
+            [[maybe_unused]] auto clearing = clearUserHierarchyCache(cache());
+        });
+        SessionHub::Step clear = [cache] { return clearUserHierarchyCache(cache()); };
+        hub.onSigningOut(&m_owner, SignOutStep::userHierarchyCache, std::move(clear));
+        // The session's end empties the details reader: no user's details outlive it.
+        hub.onSigningOut(&m_owner, SignOutStep::userDetailsCache, [sl] {
+            if (sl->isRegistered<UserDetailsRemoteDataSource>() && sl->isRegistered<RequestLayer>())
+                sl->get<UserDetailsRemoteDataSource>()->clearAll();
+        });
+    }
+
+private:
+    ServiceRegistry& m_sl;
+    // The subscriptions end with the module.
+    QObject m_owner;
 };
 
 } // namespace

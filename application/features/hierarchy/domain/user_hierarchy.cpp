@@ -39,6 +39,31 @@ QString User::detailsHeaderLabelWith(const std::optional<QString>& nameOverride,
     return label + QStringLiteral(" - ") + share + QLatin1Char('%');
 }
 
+bool UserHierarchyNode::operator==(const UserHierarchyNode& other) const {
+    if (user != other.user || isExpanded != other.isExpanded || plSharePct != other.plSharePct ||
+        upperPlSharePct != other.upperPlSharePct || brokerageSharePct != other.brokerageSharePct ||
+        children.size() != other.children.size())
+        return false;
+    // Shared lists (an untouched subtree) are equal without a walk.
+    if (children.constData() == other.children.constData())
+        return true;
+    for (qsizetype i = 0; i < children.size(); ++i)
+        if (!(children.at(i) == other.children.at(i)))
+            return false;
+    return true;
+}
+
+bool UserHierarchyTreeResult::operator==(const UserHierarchyTreeResult& other) const {
+    if (counts != other.counts || roots.size() != other.roots.size())
+        return false;
+    if (roots.constData() == other.roots.constData())
+        return true;
+    for (qsizetype i = 0; i < roots.size(); ++i)
+        if (!(roots.at(i) == other.roots.at(i)))
+            return false;
+    return true;
+}
+
 QString UserHierarchyNode::formatSharePct(double value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.0e15)
         return QString::number(qint64(value));

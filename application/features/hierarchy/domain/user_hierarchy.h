@@ -78,13 +78,14 @@ struct UserHierarchyNode {
     QString rowLabel(bool isSessionUser = false) const;
     // A share as text: a whole number without a fraction (25), any other in its shortest form.
     static QString formatSharePct(double value);
-    bool operator==(const UserHierarchyNode&) const = default;
+    // By value over every field, the subtrees included.
+    bool operator==(const UserHierarchyNode& other) const;
 };
 
 struct UserHierarchyTreeResult {
     QList<UserHierarchyNode> roots;
     UserHierarchyApiCounts counts;
-    bool operator==(const UserHierarchyTreeResult&) const = default;
+    bool operator==(const UserHierarchyTreeResult& other) const;
 };
 
 // Both empty: the whole tree the signed-in user may see.

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "features/users/domain/user_details.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+
+#include <memory>
+
+namespace brakenvale {
+
+class Api;
+class ApiType;
+
+// One read of a user's details, shared by everyone who asks for that user while it runs.
+class UserDetailsFlight : public QObject {
+    Q_OBJECT
+public:
+    struct Read {
+        QJsonObject rawData;
+        UserDetailsDataModel model;
+    };
+    std::optional<Result<Read>> result;
+
+Q_SIGNALS:
+    void finished();
+};
+
+// One user's details over the request layer, read once: at most one read in flight per user id
+// (trimmed), and a finished read kept until it is cleared, so the many screens that open one user
+// together cost one request. A failed read leaves the cache; a clear while a read runs lets its
+// waiters have it and the next caller start afresh, and the failed read then removes only its own
+// entry. Every successful section save clears the user's entry, so the next read shows what was
+// saved. Failures carry the bare reason; the repository words them.
+class UserDetailsRemoteDataSource : public QObject {
+    Q_OBJECT
+public:
+    UserDetailsRemoteDataSource(ApiType& api, const Api& endpoints, QObject* parent = nullptr)
+        : QObject(parent), m_api(api), m_endpoints(endpoints) {}
+
+    // None when the reply names no section and holds none.
+    QCoro::Task<Result<std::optional<UserDetailsForEdit>>> getUserDetailsForEdit(QString userId,
+                                                                                 bool forceRefresh = false);
+    QCoro::Task<> preloadDetails(QString userId);
+    QCoro::Task<> refreshDetails(QString userId);
+    void clearDetailsCache(const QString& userId);
+    // The session's end: every user's entry goes.
+    void clearAll() { m_cache.clear(); }
+    bool isCached(const QString& userId) const { return m_cache.contains(userId.trimmed()); }
+
+    QCoro::Task<Result<QList<UserDetailsExchangeAllowEntry>>> getExchangeAllow(QString userId);
+
+    // PATCH "/users/{id}/sections/{key}" with {"payload": ...}; trigger settings go as JSON text
+    // ("content-type: text/plain").
+    QCoro::Task<Result<Unit>> updateSection(QString userId, UserSectionUpdate update);
+    // A brokerage save (validated), then the user's details read afresh: the save stands even when
+    // that read fails, which the outcome carries on its own.
+    QCoro::Task<Result<UserBrokerageUpdateOutcome>> updateBrokerageSection(QString userId, QJsonObject payload);
+
+    QCoro::Task<Result<RentalQuota>> getRentalQuota(QString userId);
+    QCoro::Task<Result<Unit>> updateRentalQuota(QString userId, UpdateRentalQuotaRequest request);
+    QCoro::Task<Result<UserDetailsSpreadSettingsImportResult>>
+    importSpreadSettingsCsv(QString exchangeName, QString filePath, QString userId);
+
+    // The spread import's exchange code of an exchange's display name ("Comex Future" gives
+    // "COMEX_FUTURE", "CE/PE" stays).
+    static QString spreadExchangeCode(const QString& exchangeName);
+
+private:
+    QCoro::Task<Result<UserDetailsFlight::Read>> fetchCached(QString userId);
+    QCoro::Task<> runRead(QString key, std::shared_ptr<UserDetailsFlight> flight);
+
+    ApiType& m_api;
+    const Api& m_endpoints;
+    QHash<QString, std::shared_ptr<UserDetailsFlight>> m_cache;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,258 @@
+#include "features/users/data/user_hierarchy_offline_cache_impl.h"
+
+#include "core/storage/box_file.h"
+#include "features/hierarchy/user_records.h"
+#include "features/users/data/users_logging.h"
+
+#include <QCoroFuture>
+#include <QCoroSignal>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QtConcurrent>
+
+namespace brakenvale {
+
+namespace {
+
+struct TreeCacheRead {
+    std::optional<UserHierarchyTreeResult> tree;
+    QString error; // not empty: logged, and the load gives none
+};
+
+TreeCacheRead readStoredTree(const std::shared_ptr<BoxFile>& box, const QString& owner) {
+    TreeCacheRead out;
+    const std::optional<QCborValue> stored =
+        box->value(QCborValue(QLatin1String(UserHierarchyOfflineCacheImpl::kTreeKey)));
+    if (!stored || !stored->isString() || stored->toString().isEmpty())
+        return out;
+    QJsonParseError parsing;
+    const QJsonDocument document = QJsonDocument::fromJson(stored->toString().toUtf8(), &parsing);
+    if (parsing.error != QJsonParseError::NoError) {
+        out.error = parsing.errorString();
+        return out;
+    }
+    if (!document.isObject())
+        return out;
+    const QJsonObject map = document.object();
+    if (userRecordText(map.value(QLatin1String("owner_id"))) != owner)
+        return out;
+    UserHierarchyTreeResult tree;
+    const QJsonObject counts = map.value(QLatin1String("counts")).toObject();
+    tree.counts.adminCount = userRecordCount(counts.value(QLatin1String("admin_count")));
+    tree.counts.clientCount = userRecordCount(counts.value(QLatin1String("client_count")));
+    tree.counts.rootMasterCount = userRecordCount(counts.value(QLatin1String("root_master_count")));
+    tree.counts.subMasterCount = userRecordCount(counts.value(QLatin1String("sub_master_count")));
+    const QJsonValue roots = map.value(QLatin1String("roots"));
+    if (!roots.isArray())
+        return out;
+    for (const QJsonValue& item : roots.toArray()) {
+        if (!item.isObject())
+            continue;
+        Result<UserHierarchyNode> node = UserHierarchyOfflineCacheImpl::nodeFromCache(item.toObject());
+        if (node.isFailure()) {
+            out.error = node.failure().message();
+            return out;
+        }
+        tree.roots.append(node.value());
+    }
+    out.tree = std::move(tree);
+    return out;
+}
+
+QString writeStoredTree(const std::shared_ptr<BoxFile>& box, const UserHierarchyTreeResult& tree, const QString& owner,
+                        const QDateTime& savedAt) {
+    QJsonArray roots;
+    for (const UserHierarchyNode& node : tree.roots)
+        roots.append(UserHierarchyOfflineCacheImpl::nodeToCache(node));
+    const QJsonObject counts{{"admin_count", tree.counts.adminCount},
+                             {"client_count", tree.counts.clientCount},
+                             {"root_master_count", tree.counts.rootMasterCount},
+                             {"sub_master_count", tree.counts.subMasterCount}};
+    const QJsonObject stored{
+        {"owner_id", owner}, {"cached_at", savedAt.toString(Qt::ISODateWithMs)}, {"counts", counts}, {"roots", roots}};
+    const QString text = QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact));
+    const Result<Unit> put =
+        box->put(QCborValue(QLatin1String(UserHierarchyOfflineCacheImpl::kTreeKey)), QCborValue(text));
+    return put.isFailure() ? put.failure().message() : QString();
+}
+
+} // namespace
+
+UserHierarchyOfflineCacheImpl::UserHierarchyOfflineCacheImpl(BoxOpener opener, SessionRead readSession, QObject* parent)
+    : QObject(parent), m_opener(std::move(opener)), m_readSession(std::move(readSession)) {
+    m_worker.setMaxThreadCount(1);
+}
+
+UserHierarchyOfflineCacheImpl::~UserHierarchyOfflineCacheImpl() {
+    m_worker.waitForDone();
+}
+
+std::optional<QString> UserHierarchyOfflineCacheImpl::ownerId() const {
+    if (!m_readSession)
+        return std::nullopt;
+    for (const char* key : {"brakenvale_profile_id", "brakenvale_user_id"}) {
+        const QString id = m_readSession(QLatin1String(key)).value_or(QString()).trimmed();
+        if (!id.isEmpty())
+            return id;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> UserHierarchyOfflineCacheImpl::ensureReady() {
+    if (m_box || !m_opener)
+        co_return;
+    if (m_opening) {
+        const std::shared_ptr<bool> opening = m_opening;
+        while (!*opening) {
+            auto next = qCoro(this, &UserHierarchyOfflineCacheImpl::opened);
+            co_await next;
+        }
+        co_return;
+    }
+    auto opening = std::make_shared<bool>(false);
+    m_opening = opening;
+    QPointer<UserHierarchyOfflineCacheImpl> self(this);
+    auto open = m_opener();
+    Result<std::shared_ptr<BoxFile>> box = co_await open;
+    *opening = true;
+    if (!self)
+        co_return;
+    m_opening.reset();
+    if (box.isFailure())
+        usersLog(QStringLiteral("UserHierarchyOfflineCache open failed: ") + box.failure().message());
+    else
+        m_box = box.value();
+    Q_EMIT opened();
+}
+
+QCoro::Task<std::optional<UserHierarchyTreeResult>> UserHierarchyOfflineCacheImpl::load() {
+    const std::optional<QString> owner = ownerId();
+    if (!owner)
+        co_return std::nullopt;
+    if (m_memory && m_memoryOwner == *owner) {
+        // A copy: returning the member itself would move the memory tree out.
+        std::optional<UserHierarchyTreeResult> kept = m_memory;
+        co_return kept;
+    }
+    const quint64 generation = m_generation;
+    QPointer<UserHierarchyOfflineCacheImpl> self(this);
+    auto ready = ensureReady();
+    co_await ready;
+    if (!self || !m_box)
+        co_return std::nullopt;
+    std::shared_ptr<BoxFile> box = m_box;
+    const QString ownerText = *owner;
+    auto reading = QtConcurrent::run(&m_worker, [box, ownerText] { return readStoredTree(box, ownerText); });
+    TreeCacheRead read = co_await reading;
+    if (!self)
+        co_return std::nullopt;
+    if (!read.error.isEmpty()) {
+        usersLog(QStringLiteral("UserHierarchyOfflineCache.load failed: ") + read.error);
+        co_return std::nullopt;
+    }
+    // A save or clear while the box was read decides: the stored tree is older than it.
+    if (generation != m_generation) {
+        std::optional<UserHierarchyTreeResult> kept;
+        if (m_memory && m_memoryOwner == ownerText)
+            kept = m_memory;
+        co_return kept;
+    }
+    if (read.tree) {
+        m_memory = read.tree;
+        m_memoryOwner = ownerText;
+    }
+    co_return read.tree;
+}
+
+QCoro::Task<> UserHierarchyOfflineCacheImpl::save(UserHierarchyTreeResult tree) {
+    const std::optional<QString> owner = ownerId();
+    if (!owner)
+        co_return;
+    m_memory = tree;
+    m_memoryOwner = *owner;
+    ++m_generation;
+    QPointer<UserHierarchyOfflineCacheImpl> self(this);
+    auto ready = ensureReady();
+    co_await ready;
+    if (!self || !m_box)
+        co_return;
+    std::shared_ptr<BoxFile> box = m_box;
+    const QString ownerText = *owner;
+    const QDateTime savedAt = QDateTime::currentDateTime();
+    auto writing = QtConcurrent::run(&m_worker, [box, tree = std::move(tree), ownerText, savedAt] {
+        return writeStoredTree(box, tree, ownerText, savedAt);
+    });
+    const QString error = co_await writing;
+    if (!error.isEmpty())
+        usersLog(QStringLiteral("UserHierarchyOfflineCache.save failed: ") + error);
+}
+
+QCoro::Task<> UserHierarchyOfflineCacheImpl::clear() {
+    m_memory.reset();
+    m_memoryOwner.clear();
+    ++m_generation;
+    QPointer<UserHierarchyOfflineCacheImpl> self(this);
+    auto ready = ensureReady();
+    co_await ready;
+    if (!self || !m_box)
+        co_return;
+    std::shared_ptr<BoxFile> box = m_box;
+    auto clearing = QtConcurrent::run(&m_worker, [box] {
+        const Result<Unit> removed = box->removeAll(box->keys());
+        return removed.isFailure() ? removed.failure().message() : QString();
+    });
+    const QString error = co_await clearing;
+    if (!error.isEmpty())
+        usersLog(QStringLiteral("UserHierarchyOfflineCache.clear failed: ") + error);
+}
+
+QJsonObject UserHierarchyOfflineCacheImpl::nodeToCache(const UserHierarchyNode& node) {
+    QJsonArray children;
+    for (const UserHierarchyNode& child : node.children)
+        children.append(nodeToCache(child));
+    return QJsonObject{{"user", userToJson(node.user)},
+                       {"role", node.user.type},
+                       {"pl_share_pct", node.plSharePct},
+                       {"upper_pl_share_pct", node.upperPlSharePct},
+                       {"brokerage_share_pct", node.brokerageSharePct},
+                       {"isExpanded", node.isExpanded},
+                       {"children", children}};
+}
+
+Result<UserHierarchyNode> UserHierarchyOfflineCacheImpl::nodeFromCache(const QJsonObject& node) {
+    const QJsonValue roleValue = node.value(QLatin1String("role"));
+    std::optional<QString> role;
+    if (!roleValue.isUndefined() && !roleValue.isNull())
+        role = userRecordText(roleValue);
+    UserHierarchyNode out;
+    const QJsonValue user = node.value(QLatin1String("user"));
+    if (user.isObject()) {
+        out.user = userFromApiRecord(user.toObject(), role);
+    } else {
+        Result<User> legacy = userFromLegacyJson(node);
+        if (legacy.isFailure())
+            return legacy.failure();
+        out.user = legacy.value();
+    }
+    const QJsonValue children = node.value(QLatin1String("children"));
+    if (children.isArray()) {
+        for (const QJsonValue& child : children.toArray()) {
+            if (!child.isObject())
+                continue;
+            Result<UserHierarchyNode> read = nodeFromCache(child.toObject());
+            if (read.isFailure())
+                return read.failure();
+            out.children.append(read.value());
+        }
+    }
+    out.plSharePct = userRecordNumber(node.value(QLatin1String("pl_share_pct")));
+    out.upperPlSharePct = userRecordNumber(node.value(QLatin1String("upper_pl_share_pct")));
+    out.brokerageSharePct = userRecordNumber(node.value(QLatin1String("brokerage_share_pct")));
+    if (out.user.isMaster())
+        out.user.plPercent = out.plSharePct;
+    return out;
+}
+
+} // namespace brakenvale

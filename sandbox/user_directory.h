@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale::sandbox {
+
+class SandboxServer;
+
+// One user of the sandbox's directory: the record the user lists and the hierarchy tree carry.
+struct DirectoryUser {
+    int id = 0;
+    QString userName;
+    QString firstName;
+    QString lastName;
+    QString displayName; // "name" of the record, when the user has no first and last name
+    QString role;        // "SUPER_ADMIN", "ADMIN", "MASTER", "BROKER" or "CLIENT"
+    int parentId = 0;    // 0 for a root
+    bool active = true;
+    bool locked = false;
+    double credit = 0;
+    double pl = 0;
+    double equity = 0;
+    double totalMargin = 0;
+    double usedMargin = 0;
+    double freeMargin = 0;
+    double plSharePct = 0;
+    double brokerageSharePct = 0;
+    QString leverage = QStringLiteral("1:100");
+    QDateTime createdAt;
+    std::optional<QDateTime> lastLoginAt;
+    QJsonValue deviceType;
+    QString ipAddress;
+    int serverId = 1;
+    QString serverName = QStringLiteral("Sandbox Main");
+    QString accountType;
+    QString tier;
+    int brokerId = 0; // a client's broker, 0 for none
+    // The thirteen sections of the user's details, as the details routes answer and update them
+    // (filled from the user's record at the first read).
+    QJsonObject sections;
+    bool rentalEnabled = false;
+    int masterQuota = 0;
+    int clientQuota = 0;
+};
+
+// Faults the test controls arm for the user routes: the next `remaining` requests of `path`
+// (a page number above 0: only that page) answer `status`, or answer late.
+struct DirectoryFault {
+    QString path;
+    int page = 0;
+    int status = 0; // 0: answer normally, only late
+    int delayMs = 0;
+    int remaining = 1;
+};
+
+// How the list pages say whether another page follows.
+enum class DirectoryPaging { hasNextPage, totalPageCount, countOnly, alwaysNext };
+
+// The sandbox's users: the nine demo accounts as they always were (superadmin > admin > master >
+// the clients, the broker under the administrator) and beneath the super administrator a
+// broker's book: two administrators, eight root masters with sub-masters three deep, two
+// brokers and 300 clients with credit, margins, last login, device and address; a tenth of the
+// book inactive, some locked. Every book user signs in with the password "<user name>123".
+// The structure is the same on every server; locks, activation, seeded users and faults are
+// each server's own.
+class UserDirectory : public QObject {
+    Q_OBJECT
+public:
+    explicit UserDirectory(QObject* parent = nullptr);
+
+    // The directory every server starts from (also the scope of the dashboard's reports and the
+    // account stream).
+    static const UserDirectory& standard();
+
+    const QList<DirectoryUser>& users() const { return m_users; }
+    const DirectoryUser* byId(int id) const;
+    DirectoryUser* byId(int id);
+    QList<int> childrenOf(int id) const { return m_children.value(id); }
+    // The user and everyone below it.
+    QSet<int> scopeOf(int id) const;
+    bool isWithin(int ancestorId, int id) const;
+
+    // Adds a user below `parentId` (id 0: the next free one) and returns its id; with a password
+    // it signs in too.
+    int add(DirectoryUser user, const QString& password = QString());
+    // `count` clients below `parentId` named "<prefix>0001"...
+    QList<int> seedClients(int parentId, int count, const QString& prefix = QStringLiteral("seed"));
+
+    void armFault(DirectoryFault fault) { m_faults.append(std::move(fault)); }
+    // The fault for a request of `path` and page, used up by the call.
+    std::optional<DirectoryFault> takeFault(const QString& path, int page);
+    DirectoryPaging paging = DirectoryPaging::hasNextPage;
+
+private:
+    void index(const DirectoryUser& user);
+
+    QList<DirectoryUser> m_users;
+    QHash<int, qsizetype> m_at;
+    QHash<int, QList<int>> m_children;
+    QList<DirectoryFault> m_faults;
+    int m_nextId = 5000;
+};
+
+// The directory of a server whose user routes are registered.
+UserDirectory* userDirectory(SandboxServer& server);
+
+// A user's record as the user lists and the tree carry it.
+QJsonObject directoryUserRecord(const DirectoryUser& user);
+// The thirteen sections a user's details start with, made from its record and its parent.
+QJsonObject directoryDefaultSections(const DirectoryUser& user, const DirectoryUser* parent);
+
+} // namespace brakenvale::sandbox

@@ -1,0 +1,545 @@
+#include "sandbox/users_routes.h"
+
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_server.h"
+#include "sandbox/user_directory.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+
+#include <algorithm>
+#include <variant>
+
+namespace brakenvale::sandbox {
+
+namespace {
+
+int usersQueryInt(const SandboxRequest& request, const char* key, int fallback = 0) {
+    bool ok = false;
+    const int value = request.query.queryItemValue(QLatin1String(key)).trimmed().toInt(&ok);
+    return ok ? value : fallback;
+}
+
+QString usersQueryText(const SandboxRequest& request, const char* key) {
+    return request.query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded).trimmed();
+}
+
+// A fault armed for this path and page: its failure, or how late the reply should be.
+std::optional<SandboxReply> usersFaultReply(UserDirectory& directory, const SandboxRequest& request, int page,
+                                            int& delayMs) {
+    const std::optional<DirectoryFault> fault = directory.takeFault(request.path, page);
+    if (!fault)
+        return std::nullopt;
+    delayMs = fault->delayMs;
+    if (fault->status == 0)
+        return std::nullopt;
+    SandboxReply reply = SandboxReply::error(fault->status, QStringLiteral("Scripted failure"));
+    reply.delayMs = fault->delayMs;
+    return reply;
+}
+
+bool usersStatusPasses(const DirectoryUser& user, const QString& status) {
+    const QString wanted = status.toLower();
+    if (wanted == u"active")
+        return user.active;
+    if (wanted == u"inactive")
+        return !user.active;
+    return true;
+}
+
+SandboxReply usersListReply(UserDirectory& directory, const SandboxRequest& request, int callerId) {
+    const int page = std::max(1, usersQueryInt(request, "pageNumber", 1));
+    int delayMs = 0;
+    if (std::optional<SandboxReply> failed = usersFaultReply(directory, request, page, delayMs))
+        return *failed;
+    const int size = std::clamp(usersQueryInt(request, "pageSize", 20), 1, 500);
+    const QString role = usersQueryText(request, "role").toUpper();
+    const QString byRole = usersQueryText(request, "filterByRole").toUpper();
+    const QString status = usersQueryText(request, "status");
+    const QString filterType = usersQueryText(request, "filterType").toLower();
+    const int serverId = usersQueryInt(request, "server_id");
+    int root = callerId;
+    const int profile = usersQueryInt(request, "profile_id");
+    if (profile > 0)
+        root = directory.isWithin(callerId, profile) ? profile : -1;
+    const QSet<int> scope = root > 0 ? directory.scopeOf(root) : QSet<int>();
+    QList<const DirectoryUser*> matching;
+    for (const DirectoryUser& user : directory.users()) {
+        if (user.id == callerId || user.id == root || !scope.contains(user.id))
+            continue;
+        if ((!role.isEmpty() && user.role != role) || (!byRole.isEmpty() && user.role != byRole))
+            continue;
+        if (!usersStatusPasses(user, status) || (serverId > 0 && user.serverId != serverId))
+            continue;
+        if (filterType == u"direct" && user.parentId != root)
+            continue;
+        matching.append(&user);
+    }
+    std::sort(matching.begin(), matching.end(),
+              [](const DirectoryUser* a, const DirectoryUser* b) { return a->id < b->id; });
+    QJsonArray records;
+    for (qsizetype i = qsizetype(page - 1) * size; i < matching.size() && i < qsizetype(page) * size; ++i)
+        records.append(directoryUserRecord(*matching.at(i)));
+    const qsizetype total = matching.size();
+    const qsizetype pages = (total + size - 1) / size;
+    QJsonObject data{{"records", records}, {"pageNumber", page}, {"pageSize", size}, {"totalRecords", total}};
+    switch (directory.paging) {
+    case DirectoryPaging::hasNextPage:
+        data.insert(QStringLiteral("hasNextPage"), qsizetype(page) * size < total);
+        data.insert(QStringLiteral("totalPageCount"), pages);
+        break;
+    case DirectoryPaging::totalPageCount:
+        data.insert(QStringLiteral("totalPageCount"), pages);
+        break;
+    case DirectoryPaging::countOnly:
+        break;
+    case DirectoryPaging::alwaysNext:
+        data.insert(QStringLiteral("hasNextPage"), true);
+        break;
+    }
+    SandboxReply reply = SandboxReply::ok(data);
+    reply.delayMs = delayMs;
+    return reply;
+}
+
+struct UsersTreeCounts {
+    qint64 admins = 0;
+    qint64 clients = 0;
+    qint64 rootMasters = 0;
+    qint64 subMasters = 0;
+};
+
+bool usersTreeMatches(const DirectoryUser& user, const QString& search, const QString& status) {
+    if (!usersStatusPasses(user, status))
+        return false;
+    if (search.isEmpty())
+        return true;
+    for (const QString& text : {user.userName, user.firstName, user.lastName, user.displayName,
+                                QString(user.firstName + QLatin1Char(' ') + user.lastName)})
+        if (text.contains(search, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// The node of a user with the children that match or lead to a match; none when neither the
+// user nor anyone below it matches (the root is always kept).
+std::optional<QJsonObject> usersTreeNode(const UserDirectory& directory, const DirectoryUser& user,
+                                         const QString& search, const QString& status, bool root,
+                                         UsersTreeCounts& counts) {
+    QJsonArray children;
+    for (int childId : directory.childrenOf(user.id))
+        if (const DirectoryUser* child = directory.byId(childId))
+            if (std::optional<QJsonObject> node = usersTreeNode(directory, *child, search, status, false, counts))
+                children.append(*node);
+    if (!root && children.isEmpty() && !usersTreeMatches(user, search, status))
+        return std::nullopt;
+    const DirectoryUser* parent = directory.byId(user.parentId);
+    if (user.role == u"ADMIN" || user.role == u"SUPER_ADMIN")
+        ++counts.admins;
+    else if (user.role == u"CLIENT")
+        ++counts.clients;
+    else if (user.role == u"MASTER")
+        ++(parent && parent->role == u"MASTER" ? counts.subMasters : counts.rootMasters);
+    return QJsonObject{{"user", directoryUserRecord(user)},
+                       {"role", user.role},
+                       {"pl_share_pct", user.plSharePct},
+                       {"upper_pl_share_pct", parent ? parent->plSharePct : 0},
+                       {"brokerage_share_pct", user.brokerageSharePct},
+                       {"children", children}};
+}
+
+// Why the caller may not change a user; none when it may.
+std::optional<SandboxReply> usersChangeRefusal(const UserDirectory& directory, int callerId, const QString& target) {
+    bool ok = false;
+    const int id = target.trimmed().toInt(&ok);
+    if (!ok || !directory.byId(id))
+        return SandboxReply::error(404, QStringLiteral("User not found."));
+    if (id == callerId)
+        return SandboxReply::error(403, QStringLiteral("You cannot change your own account."));
+    if (!directory.isWithin(callerId, id))
+        return SandboxReply::error(403, QStringLiteral("This user is outside your hierarchy."));
+    return std::nullopt;
+}
+
+DirectoryPaging usersPagingOf(const QString& style) {
+    if (style == u"total_page_count")
+        return DirectoryPaging::totalPageCount;
+    if (style == u"count_only")
+        return DirectoryPaging::countOnly;
+    if (style == u"always_next")
+        return DirectoryPaging::alwaysNext;
+    return DirectoryPaging::hasNextPage;
+}
+
+const QStringList& usersSectionKeys() {
+    static const QStringList keys{QStringLiteral("personal_details"),         QStringLiteral("profit_loss_sharing"),
+                                  QStringLiteral("trigger_settings"),         QStringLiteral("exchange_allow"),
+                                  QStringLiteral("exchange_settings"),        QStringLiteral("high_low_trade_limit"),
+                                  QStringLiteral("brokerage_settings"),       QStringLiteral("trade_settings"),
+                                  QStringLiteral("spread_settings"),          QStringLiteral("client_broker_fees"),
+                                  QStringLiteral("exchange_position_limits"), QStringLiteral("group_symbols"),
+                                  QStringLiteral("symbol_settings")};
+    return keys;
+}
+
+// The user a caller may read: itself or anyone in its tree.
+std::variant<DirectoryUser*, SandboxReply> usersReadable(UserDirectory& directory, int callerId,
+                                                         const QString& target) {
+    bool ok = false;
+    const int id = target.trimmed().toInt(&ok);
+    DirectoryUser* user = ok ? directory.byId(id) : nullptr;
+    if (!user)
+        return SandboxReply::error(404, QStringLiteral("User not found."));
+    if (!directory.isWithin(callerId, id))
+        return SandboxReply::error(403, QStringLiteral("This user is outside your hierarchy."));
+    if (user->sections.isEmpty())
+        user->sections = directoryDefaultSections(*user, directory.byId(user->parentId));
+    return user;
+}
+
+// The parts of a multipart body by their field names: the text of each, and a file's name.
+struct UsersFormPart {
+    QByteArray content;
+    QString fileName;
+};
+
+QHash<QString, UsersFormPart> usersFormParts(const SandboxRequest& request) {
+    QHash<QString, UsersFormPart> out;
+    const QString type = request.header(QStringLiteral("content-type"));
+    const qsizetype at = type.indexOf(QLatin1String("boundary="));
+    if (at < 0)
+        return out;
+    QByteArray boundary = type.mid(at + 9).trimmed().toUtf8();
+    if (boundary.startsWith('"') && boundary.endsWith('"'))
+        boundary = boundary.mid(1, boundary.size() - 2);
+    const QByteArray marker = "--" + boundary;
+    qsizetype from = request.body.indexOf(marker);
+    while (from >= 0) {
+        const qsizetype start = from + marker.size();
+        const qsizetype next = request.body.indexOf(marker, start);
+        if (next < 0)
+            break;
+        QByteArray part = request.body.mid(start, next - start);
+        const qsizetype split = part.indexOf("\r\n\r\n");
+        if (split >= 0) {
+            const QByteArray head = part.left(split);
+            QByteArray content = part.mid(split + 4);
+            if (content.endsWith("\r\n"))
+                content.chop(2);
+            const auto quoted = [&head](const QByteArray& key) {
+                const qsizetype k = head.indexOf(QByteArray(key + "=\""));
+                if (k < 0)
+                    return QString();
+                const qsizetype open = k + key.size() + 2;
+                return QString::fromUtf8(head.mid(open, head.indexOf('"', open) - open));
+            };
+            out.insert(quoted("name"), UsersFormPart{content, quoted("filename")});
+        }
+        from = next;
+    }
+    return out;
+}
+
+} // namespace
+
+void registerUsersRoutes(SandboxServer& server) {
+    UserDirectory* existing = userDirectory(server);
+    QPointer<UserDirectory> directory(existing ? existing : new UserDirectory(&server));
+
+    const SandboxHandler list = [directory](const SandboxRequest& request) {
+        const auto caller = SandboxAccounts::fromRequest(request);
+        if (!caller || !directory)
+            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+        return usersListReply(*directory, request, caller->id);
+    };
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users"), list);
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/users"), list);
+
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/user/list"), [directory](const SandboxRequest& request) {
+            const auto caller = SandboxAccounts::fromRequest(request);
+            if (!caller || !directory)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            int delayMs = 0;
+            if (std::optional<SandboxReply> failed = usersFaultReply(*directory, request, 1, delayMs))
+                return *failed;
+            const QSet<int> scope = directory->scopeOf(caller->id);
+            QJsonArray records;
+            for (const DirectoryUser& user : directory->users())
+                if (user.id != caller->id && scope.contains(user.id) && user.role == u"MASTER")
+                    records.append(directoryUserRecord(user));
+            SandboxReply reply = SandboxReply::ok(QJsonObject{{"records", records}, {"totalRecords", records.size()}});
+            reply.delayMs = delayMs;
+            return reply;
+        });
+
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/hierarchy/tree"),
+                    [directory](const SandboxRequest& request) {
+                        const auto caller = SandboxAccounts::fromRequest(request);
+                        if (!caller || !directory)
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        int delayMs = 0;
+                        if (std::optional<SandboxReply> failed = usersFaultReply(*directory, request, 0, delayMs))
+                            return *failed;
+                        const DirectoryUser* self = directory->byId(caller->id);
+                        if (!self)
+                            return SandboxReply::error(404, QStringLiteral("User not found."));
+                        UsersTreeCounts counts;
+                        const std::optional<QJsonObject> root =
+                            usersTreeNode(*directory, *self, usersQueryText(request, "search"),
+                                          usersQueryText(request, "status"), true, counts);
+                        SandboxReply reply = SandboxReply::ok(QJsonObject{{"roots", QJsonArray{*root}},
+                                                                          {"admin_count", counts.admins},
+                                                                          {"client_count", counts.clients},
+                                                                          {"root_master_count", counts.rootMasters},
+                                                                          {"sub_master_count", counts.subMasters}});
+                        reply.delayMs = delayMs;
+                        return reply;
+                    });
+
+    for (const bool lock : {true, false}) {
+        const QString path =
+            lock ? QStringLiteral("/api/v1/users/{id}/lock") : QStringLiteral("/api/v1/users/{id}/unlock");
+        server.addRoute(QStringLiteral("PUT"), path, [directory, lock](const SandboxRequest& request) {
+            const auto caller = SandboxAccounts::fromRequest(request);
+            if (!caller || !directory)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            int delayMs = 0;
+            if (std::optional<SandboxReply> failed = usersFaultReply(*directory, request, 0, delayMs))
+                return *failed;
+            const QString target = request.params.value(QStringLiteral("id"));
+            if (std::optional<SandboxReply> refused = usersChangeRefusal(*directory, caller->id, target))
+                return *refused;
+            DirectoryUser* user = directory->byId(target.trimmed().toInt());
+            user->locked = lock;
+            SandboxReply reply = SandboxReply::ok(QJsonObject{{"id", user->id}, {"is_locked", user->locked}},
+                                                  lock ? QStringLiteral("User locked successfully")
+                                                       : QStringLiteral("User unlocked successfully"));
+            reply.delayMs = delayMs;
+            return reply;
+        });
+    }
+
+    server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/users/{id}/status"),
+                    [directory](const SandboxRequest& request) {
+                        const auto caller = SandboxAccounts::fromRequest(request);
+                        if (!caller || !directory)
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        int delayMs = 0;
+                        if (std::optional<SandboxReply> failed = usersFaultReply(*directory, request, 0, delayMs))
+                            return *failed;
+                        const QString target = request.params.value(QStringLiteral("id"));
+                        if (std::optional<SandboxReply> refused = usersChangeRefusal(*directory, caller->id, target))
+                            return *refused;
+                        const QJsonValue active = request.json().value(QLatin1String("is_active"));
+                        if (!active.isBool())
+                            return SandboxReply::error(400, QStringLiteral("is_active must be true or false."));
+                        DirectoryUser* user = directory->byId(target.trimmed().toInt());
+                        user->active = active.toBool();
+                        SandboxReply reply =
+                            SandboxReply::ok(QJsonObject{{"id", user->id}, {"is_active", user->active}},
+                                             user->active ? QStringLiteral("User activated successfully")
+                                                          : QStringLiteral("User deactivated successfully"));
+                        reply.delayMs = delayMs;
+                        return reply;
+                    });
+
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/{id}/details"),
+                    [directory](const SandboxRequest& request) {
+                        const auto caller = SandboxAccounts::fromRequest(request);
+                        if (!caller || !directory)
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        int delayMs = 0;
+                        if (std::optional<SandboxReply> failed = usersFaultReply(*directory, request, 0, delayMs))
+                            return *failed;
+                        auto readable =
+                            usersReadable(*directory, caller->id, request.params.value(QStringLiteral("id")));
+                        if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
+                            return *refused;
+                        const DirectoryUser* user = std::get<DirectoryUser*>(readable);
+                        const DirectoryUser* parent = directory->byId(user->parentId);
+                        QJsonArray applicable;
+                        for (const QString& key : usersSectionKeys())
+                            applicable.append(key);
+                        SandboxReply reply =
+                            SandboxReply::ok(QJsonObject{{"id", user->id},
+                                                         {"auth_id", user->id + 100000},
+                                                         {"profile_user_id", user->id},
+                                                         {"username", user->userName},
+                                                         {"role", user->role},
+                                                         {"is_active", user->active},
+                                                         {"parent_user_id", user->parentId},
+                                                         {"parent_role", parent ? parent->role : QString()},
+                                                         {"server_id", user->serverId},
+                                                         {"server_name", user->serverName},
+                                                         {"applicable_sections", applicable},
+                                                         {"sections", user->sections}});
+                        reply.delayMs = delayMs;
+                        return reply;
+                    });
+
+    // A section save: the payload must be an object (trigger settings arrive as JSON text); the
+    // reply carries the section's own validation.
+    server.addRoute(
+        QStringLiteral("PATCH"), QStringLiteral("/api/v1/users/{id}/sections/{key}"),
+        [directory](const SandboxRequest& request) {
+            const auto caller = SandboxAccounts::fromRequest(request);
+            if (!caller || !directory)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            int delayMs = 0;
+            if (std::optional<SandboxReply> failed = usersFaultReply(*directory, request, 0, delayMs))
+                return *failed;
+            const QString key = request.params.value(QStringLiteral("key"));
+            if (!usersSectionKeys().contains(key))
+                return SandboxReply::error(404, QStringLiteral("Unknown section."));
+            auto readable = usersReadable(*directory, caller->id, request.params.value(QStringLiteral("id")));
+            if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
+                return *refused;
+            DirectoryUser* user = std::get<DirectoryUser*>(readable);
+            const bool text = request.header(QStringLiteral("content-type")).startsWith(QLatin1String("text/plain"));
+            if (key == u"trigger_settings" && !text)
+                return SandboxReply::error(415, QStringLiteral("Trigger settings are sent as text/plain."));
+            const QJsonValue payload = QJsonDocument::fromJson(request.body).object().value(QLatin1String("payload"));
+            QJsonObject section{{"section_key", key}, {"is_valid", payload.isObject()}};
+            if (!payload.isObject()) {
+                section.insert(QStringLiteral("validation_errors"),
+                               QJsonObject{{"issues", QJsonArray{QStringLiteral("The payload must be an object.")}}});
+            } else {
+                user->sections.insert(key, payload.toObject());
+            }
+            SandboxReply reply = SandboxReply::ok(
+                QJsonObject{{"is_valid", payload.isObject()}, {"sections", QJsonArray{section}}},
+                payload.isObject() ? QStringLiteral("Section updated") : QStringLiteral("Validation failed"));
+            reply.delayMs = delayMs;
+            return reply;
+        });
+
+    const SandboxHandler rental = [directory](const SandboxRequest& request) {
+        const auto caller = SandboxAccounts::fromRequest(request);
+        if (!caller || !directory)
+            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+        auto readable = usersReadable(*directory, caller->id, request.params.value(QStringLiteral("id")));
+        if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
+            return *refused;
+        DirectoryUser* user = std::get<DirectoryUser*>(readable);
+        if (request.method == u"PUT") {
+            const QJsonObject body = request.json();
+            if (!body.value(QLatin1String("enabled")).isBool())
+                return SandboxReply::error(400, QStringLiteral("enabled must be true or false."));
+            user->rentalEnabled = body.value(QLatin1String("enabled")).toBool();
+            if (user->rentalEnabled) {
+                const QJsonValue masters = body.value(QLatin1String("master_quota"));
+                const QJsonValue clients = body.value(QLatin1String("client_quota"));
+                if (!masters.isDouble() || !clients.isDouble() || masters.toInt() < 0 || clients.toInt() < 0)
+                    return SandboxReply::error(400, QStringLiteral("master_quota and client_quota are required."));
+                user->masterQuota = masters.toInt();
+                user->clientQuota = clients.toInt();
+            }
+        }
+        int usedMasters = 0;
+        int usedClients = 0;
+        for (int child : directory->childrenOf(user->id))
+            if (const DirectoryUser* below = directory->byId(child))
+                ++(below->role == u"MASTER" ? usedMasters : usedClients);
+        return SandboxReply::ok(QJsonObject{{"rental_enabled", user->rentalEnabled},
+                                            {"master_quota", user->masterQuota},
+                                            {"client_quota", user->clientQuota},
+                                            {"used_master_quota", usedMasters},
+                                            {"used_client_quota", usedClients},
+                                            {"remaining_master_quota", std::max(0, user->masterQuota - usedMasters)},
+                                            {"remaining_client_quota", std::max(0, user->clientQuota - usedClients)}});
+    };
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/users/{id}/rental-quota"), rental);
+    server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/users/{id}/rental-quota"), rental);
+
+    // A spread CSV ("symbol_id,spread_pct" rows, a header allowed) for one exchange code.
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/admin/user-spreads/{id}/import-csv"),
+        [directory](const SandboxRequest& request) {
+            const auto caller = SandboxAccounts::fromRequest(request);
+            if (!caller || !directory)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            auto readable = usersReadable(*directory, caller->id, request.params.value(QStringLiteral("id")));
+            if (SandboxReply* refused = std::get_if<SandboxReply>(&readable))
+                return *refused;
+            DirectoryUser* user = std::get<DirectoryUser*>(readable);
+            const QHash<QString, UsersFormPart> parts = usersFormParts(request);
+            if (!parts.contains(QStringLiteral("file")))
+                return SandboxReply::error(400, QStringLiteral("A CSV file is required."));
+            const QString code = QString::fromUtf8(parts.value(QStringLiteral("exchange_code")).content).trimmed();
+            if (code.isEmpty())
+                return SandboxReply::error(400, QStringLiteral("exchange_code is required."));
+            const int exchange = code == u"NSE" ? 1 : code == u"MCX" ? 2 : 3;
+            QJsonArray symbols;
+            for (const QByteArray& line : parts.value(QStringLiteral("file")).content.split('\n')) {
+                const QList<QByteArray> cells = line.trimmed().split(',');
+                bool idOk = false;
+                bool pctOk = false;
+                const int symbol = cells.value(0).trimmed().toInt(&idOk);
+                const double pct = cells.value(1).trimmed().toDouble(&pctOk);
+                if (idOk && pctOk)
+                    symbols.append(QJsonObject{{"exchange_id", exchange}, {"symbol_id", symbol}, {"spread_pct", pct}});
+            }
+            if (symbols.isEmpty())
+                return SandboxReply::error(422, QStringLiteral("The CSV holds no spread rows."));
+            user->sections.insert(QStringLiteral("spread_settings"), QJsonObject{{"symbols", symbols}});
+            return SandboxReply::ok(QJsonObject{{"saved_count", symbols.size()},
+                                                {"file_name", parts.value(QStringLiteral("file")).fileName}});
+        });
+
+    // Test controls.
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/test/users/seed"),
+                    [directory](const SandboxRequest& request) {
+                        if (!directory)
+                            return SandboxReply::error(410, QStringLiteral("Gone"));
+                        const QJsonObject body = request.json();
+                        const auto caller = SandboxAccounts::fromRequest(request);
+                        const int parent = body.value(QLatin1String("parent_id")).toInt(caller ? caller->id : 3);
+                        const int count = std::clamp(body.value(QLatin1String("count")).toInt(0), 0, 100000);
+                        if (!directory->byId(parent))
+                            return SandboxReply::error(404, QStringLiteral("User not found."));
+                        const QList<int> ids = directory->seedClients(
+                            parent, count, body.value(QLatin1String("prefix")).toString(QStringLiteral("seed")));
+                        QJsonArray out;
+                        for (int id : ids)
+                            out.append(id);
+                        return SandboxReply::ok(QJsonObject{{"ids", out}});
+                    });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/test/users/fault"),
+                    [directory](const SandboxRequest& request) {
+                        if (!directory)
+                            return SandboxReply::error(410, QStringLiteral("Gone"));
+                        const QJsonObject body = request.json();
+                        DirectoryFault fault;
+                        fault.path = body.value(QLatin1String("path")).toString();
+                        fault.page = body.value(QLatin1String("page")).toInt(0);
+                        fault.status = body.value(QLatin1String("status")).toInt(0);
+                        fault.delayMs = body.value(QLatin1String("delay_ms")).toInt(0);
+                        fault.remaining = body.value(QLatin1String("times")).toInt(1);
+                        if (!fault.path.startsWith(QLatin1String("/api/v1/")))
+                            return SandboxReply::error(400, QStringLiteral("path must start with /api/v1/."));
+                        directory->armFault(fault);
+                        return SandboxReply::ok(QJsonObject{{"armed", true}});
+                    });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/test/users/paging"),
+                    [directory](const SandboxRequest& request) {
+                        if (!directory)
+                            return SandboxReply::error(410, QStringLiteral("Gone"));
+                        directory->paging = usersPagingOf(request.json().value(QLatin1String("style")).toString());
+                        return SandboxReply::ok(QJsonObject{{"style", request.json().value(QLatin1String("style"))}});
+                    });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/test/users/device-type"),
+                    [directory](const SandboxRequest& request) {
+                        if (!directory)
+                            return SandboxReply::error(410, QStringLiteral("Gone"));
+                        const QJsonObject body = request.json();
+                        DirectoryUser* user = directory->byId(body.value(QLatin1String("user_id")).toInt());
+                        if (!user)
+                            return SandboxReply::error(404, QStringLiteral("User not found."));
+                        user->deviceType = body.value(QLatin1String("device_type"));
+                        return SandboxReply::ok(QJsonObject{{"id", user->id}});
+                    });
+}
+
+} // namespace brakenvale::sandbox

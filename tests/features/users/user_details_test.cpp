@@ -1,0 +1,319 @@
+// One user's details: the sections read leniently, one read per user shared by its callers and
+// kept until cleared, section saves with their checks, the rental quota and the spread import.
+#include "features/users/data/user_details_remote_data_source.h"
+#include "features/users/data/user_details_repository_impl.h"
+#include "sandbox/user_directory.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using test::runTask;
+
+QJsonObject detailsJson(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+TEST(UserDetailsSections, LenientReadersOfEverySection) {
+    const UserDetailsDataModel model = UserDetailsDataModel::fromMap(detailsJson(R"({
+        "applicable_sections":[" personal_details ",null,""],"auth_id":17.9,"is_active":"true","profile_user_id":"17",
+        "server_name":" ","sections":{
+          "personal_details":{"leverage":"1:500","equity_leverage":"","allow_device":null,"max_login_devices":"3",
+                              "name":"  ","upper_pl_share_pct":20},
+          "profit_loss_sharing":{"pl_share_pct":50,"upper_brokerage_share_pct":"10"},
+          "trigger_settings":{"settings":[{"key":"fresh_limit_sl","value":null,"default_value":true},
+                                          {"key":"b","default_value":true},{"key":" "},{"key":"b","value":false}]},
+          "exchange_allow":{"exchanges":[{"exchange_id":"5"},{"exchange_id":"abc"},
+                                         {"exchange_id":6,"is_allowed":null,"exchange_name":" ",
+                                          "groups":[{"group_id":3},{"group_id":4,"is_allowed":false},{"group_id":"x"}]}]},
+          "high_low_trade_limit":{"exchanges":[{"exchange_id":1,"is_enabled":null},{"exchange_id":2}]},
+          "brokerage_settings":{"exchanges":[{"exchange_id":1,"brokerage_per_cr":"12.75","brokerage_per_lot":12.75,
+                                              "brokerage_type":"lot","symbols":[{"symbol_id":7,"brokerage_type":" turnover "}]}]},
+          "trade_settings":{"exchanges":[{"exchange_id":1,"margin_type":" ","margin_pct":"10"}]},
+          "spread_settings":{"symbols":[{"exchange_id":1,"symbol_id":2,"spread_pct":"0.5"},{"exchange_id":1}]},
+          "client_broker_fees":null,
+          "exchange_position_limits":"wrong",
+          "group_symbols":{"symbols":[{"symbol_id":1},2]}}})"));
+    EXPECT_EQ(model.applicableSections, QStringList{QStringLiteral("personal_details")});
+    EXPECT_EQ(model.authId, 17);
+    EXPECT_FALSE(model.isActive) << "only a boolean is a flag";
+    EXPECT_EQ(model.profileUserId, 17);
+    EXPECT_EQ(model.serverName, QString()) << "blank stays blank";
+    const UserDetailsSectionsModel& s = model.sections;
+    ASSERT_TRUE(s.personalDetails);
+    EXPECT_EQ(s.personalDetails->leverage, 500);
+    EXPECT_FALSE(s.personalDetails->equityLeverage);
+    EXPECT_EQ(s.personalDetails->maxLoginDevices, 3);
+    EXPECT_FALSE(s.personalDetails->name);
+    ASSERT_TRUE(s.profitLossSharing);
+    EXPECT_EQ(s.profitLossSharing->upperPlSharePct, 20) << "from the personal details";
+    EXPECT_EQ(s.profitLossSharing->upperBrokerageSharePct, 10);
+    EXPECT_EQ(s.profitLossSharing->downlinePlSharePct(), 30);
+    EXPECT_EQ(s.triggerSettings, (QList<std::pair<QString, bool>>{{"fresh_limit_sl", false}, {"b", false}}));
+    ASSERT_EQ(s.exchangeAllow.size(), 2);
+    EXPECT_EQ(s.exchangeAllow[0].exchangeId, 5);
+    EXPECT_TRUE(s.exchangeAllow[0].isAllowed);
+    EXPECT_FALSE(s.exchangeAllow[0].exchangeName);
+    EXPECT_FALSE(s.exchangeAllow[1].isAllowed);
+    EXPECT_EQ(s.exchangeAllow[1].exchangeName, QString());
+    EXPECT_EQ(s.exchangeAllow[1].allowedGroupIds(), QStringList{QStringLiteral("3")});
+    EXPECT_FALSE(s.highLowTradeLimit[0].isEnabled);
+    EXPECT_TRUE(s.highLowTradeLimit[1].isEnabled);
+    ASSERT_EQ(s.brokerageSettings.size(), 1);
+    EXPECT_FALSE(s.brokerageSettings[0].brokeragePerCr);
+    EXPECT_EQ(s.brokerageSettings[0].brokeragePerLot, 12);
+    EXPECT_EQ(s.brokerageSettings[0].brokerageType, QStringLiteral("LOT_WISE"));
+    EXPECT_EQ(s.brokerageSettings[0].sourceBrokerageType, QStringLiteral("TURNOVER_WISE"));
+    EXPECT_EQ(s.brokerageSettings[0].symbols[0].brokerageType, QStringLiteral("TURNOVER_WISE"));
+    EXPECT_EQ(s.tradeSettings[0].values.marginType, QString());
+    EXPECT_EQ(s.tradeSettings[0].values.marginPct, 10);
+    EXPECT_EQ(s.spreadSettings, (QList<UserDetailsSpreadSettingEntry>{{1, 2, 0.5}}));
+    ASSERT_TRUE(s.clientBrokerFees) << "a null fees section is an empty one";
+    EXPECT_EQ(*s.clientBrokerFees, UserDetailsClientBrokerFees{});
+    EXPECT_TRUE(s.exchangePositionLimits.isEmpty());
+    EXPECT_EQ(s.groupSymbols.size(), 1);
+    EXPECT_FALSE(UserDetailsSectionsModel::fromMap(detailsJson(R"({"x":1})")).clientBrokerFees);
+
+    // Names: the applicable ones first; without any, the present sections and then the raw keys.
+    EXPECT_EQ(model.resolveSectionKeys(detailsJson(R"({"section_keys":["trade_settings"," "]})")),
+              (QStringList{QStringLiteral("personal_details"), QStringLiteral("trade_settings")}));
+    const QJsonObject onlyAllow = detailsJson(R"({"sections":{"exchange_allow":{}}})");
+    EXPECT_EQ(UserDetailsDataModel::fromMap(onlyAllow).resolveSectionKeys(onlyAllow),
+              QStringList{QStringLiteral("exchange_allow")});
+
+    EXPECT_TRUE(RentalQuota::fromMap(detailsJson(R"({"rental_enabled":false,"enabled":true})")).enabled);
+    EXPECT_FALSE(RentalQuota::fromMap(detailsJson(R"({"enabled":"true"})")).enabled);
+    const RentalQuota counts = RentalQuota::fromMap(detailsJson(R"({"master_quota":"12","client_quota":"12.5",
+                                                                     "used_master_quota":12.9})"));
+    EXPECT_EQ(counts.masterQuota, 12);
+    EXPECT_EQ(counts.clientQuota, 0);
+    EXPECT_EQ(counts.usedMasterQuota, 12);
+    const UpdateRentalQuotaRequest disabled{false, 3, 4};
+    EXPECT_EQ(disabled.toJson(), detailsJson(R"({"enabled":false})"));
+    EXPECT_EQ(UserDetailsRemoteDataSource::spreadExchangeCode(QStringLiteral(" comex futures ")),
+              QStringLiteral("COMEX_FUTURE"));
+    EXPECT_EQ(UserDetailsRemoteDataSource::spreadExchangeCode(QStringLiteral("ce/pe")), QStringLiteral("CE/PE"));
+    EXPECT_EQ(UserDetailsRemoteDataSource::spreadExchangeCode(QStringLiteral("my ex")), QStringLiteral("MY_EX"));
+}
+
+class UserDetailsSandboxTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn(QStringLiteral("sandbox-token-master"));
+        source = std::make_shared<UserDetailsRemoteDataSource>(layer().apiType(), layer().api());
+        repository = std::make_shared<UserDetailsRepositoryImpl>(source);
+    }
+    sandbox::UserDirectory& directory() { return *sandbox::userDirectory(server()); }
+    int gets(int id) { return int(server().captured(QStringLiteral("/api/v1/users/%1/details").arg(id)).size()); }
+    void failDetails(int id, int status, int delayMs = 0) {
+        directory().armFault(
+            sandbox::DirectoryFault{QStringLiteral("/api/v1/users/%1/details").arg(id), 0, status, delayMs});
+    }
+    Result<std::optional<UserDetailsForEdit>> read(const char* id, bool force = false) {
+        return *runTask(repository->getUserDetailsForEdit(QString::fromLatin1(id), force));
+    }
+
+    std::shared_ptr<UserDetailsRemoteDataSource> source;
+    std::shared_ptr<UserDetailsRepositoryImpl> repository;
+};
+
+TEST_F(UserDetailsSandboxTest, OneReadPerUserSharedUntilCleared) {
+    std::optional<Result<std::optional<UserDetailsForEdit>>> first;
+    std::optional<Result<std::optional<UserDetailsForEdit>>> second;
+    auto one = [&]() -> QCoro::Task<> {
+        auto reading = repository->getUserDetailsForEdit(QStringLiteral(" 5 "), false);
+        first = co_await reading;
+    };
+    auto two = [&]() -> QCoro::Task<> {
+        auto reading = repository->getUserDetailsForEdit(QStringLiteral("5"), false);
+        second = co_await reading;
+    };
+    auto a = one();
+    auto b = two();
+    ASSERT_TRUE(test::waitUntil([&] { return first && second; }));
+    EXPECT_EQ(gets(5), 1);
+    ASSERT_TRUE(first->isOk() && first->value());
+    ASSERT_TRUE(second->isOk() && second->value());
+    EXPECT_EQ(first->value(), second->value());
+    const UserDetailsForEdit& details = *first->value();
+    EXPECT_EQ(details.sectionKeys.size(), 13);
+    EXPECT_TRUE(details.hasTriggerSettings());
+    EXPECT_EQ(details.details.username, QStringLiteral("client"));
+    EXPECT_EQ(details.details.sections.exchangeAllow.size(), 2);
+    EXPECT_TRUE(read("5").isOk());
+    EXPECT_EQ(gets(5), 1) << "a finished read serves later readers";
+    EXPECT_TRUE(read("5", true).isOk());
+    EXPECT_EQ(gets(5), 2) << "a forced refresh asks again";
+
+    // A failure reaches every waiter and leaves the cache: the next read asks again.
+    failDetails(6, 404);
+    std::optional<Result<std::optional<UserDetailsForEdit>>> failedA;
+    std::optional<Result<std::optional<UserDetailsForEdit>>> failedB;
+    auto three = [&]() -> QCoro::Task<> {
+        auto reading = repository->getUserDetailsForEdit(QStringLiteral("6"), false);
+        failedA = co_await reading;
+    };
+    auto four = [&]() -> QCoro::Task<> {
+        auto reading = repository->getUserDetailsForEdit(QStringLiteral("6"), false);
+        failedB = co_await reading;
+    };
+    auto c = three();
+    auto d = four();
+    ASSERT_TRUE(test::waitUntil([&] { return failedA && failedB; }));
+    EXPECT_EQ(failedA->failure().message(), QStringLiteral("Exception: Scripted failure"));
+    EXPECT_EQ(failedB->failure(), failedA->failure());
+    EXPECT_FALSE(source->isCached(QStringLiteral("6")));
+    EXPECT_TRUE(read("6").isOk());
+    EXPECT_EQ(gets(6), 2);
+    // Outside the caller's tree.
+    EXPECT_EQ(read("2000").failure().message(), QStringLiteral("Exception: This user is outside your hierarchy."));
+    server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/8/details"),
+                    sandbox::SandboxReply::json(QJsonObject{{"message", " "}}, 404), 1);
+    EXPECT_EQ(read("8").failure().message(), QStringLiteral("Exception: Failed to load user details. (404)."));
+    server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/8/details"),
+                    sandbox::SandboxReply::json(QJsonObject{{"success", false}}), 1);
+    EXPECT_EQ(read("8").failure().message(), QStringLiteral("Exception: Failed to load user details."));
+    server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/users/8/details"),
+                    sandbox::SandboxReply::ok(QJsonObject{{"username", "x"}}), 1);
+    const auto empty = read("8");
+    ASSERT_TRUE(empty.isOk());
+    EXPECT_FALSE(empty.value()) << "no section at all";
+}
+
+TEST_F(UserDetailsSandboxTest, AFailedOlderReadLeavesTheNewerOneCached) {
+    for (int round = 0; round < 200; ++round) {
+        source->clearAll();
+        failDetails(5, 500, 15);
+        bool olderDone = false;
+        auto preload = [&]() -> QCoro::Task<> {
+            auto reading = source->preloadDetails(QStringLiteral("5"));
+            co_await reading;
+            olderDone = true;
+        };
+        auto older = preload();
+        source->clearDetailsCache(QStringLiteral("5"));
+        ASSERT_TRUE(runTask(source->getUserDetailsForEdit(QStringLiteral("5")))->isOk());
+        ASSERT_TRUE(test::waitUntil([&] { return olderDone; }));
+        ASSERT_TRUE(source->isCached(QStringLiteral("5"))) << "round " << round;
+    }
+}
+
+TEST_F(UserDetailsSandboxTest, SectionSavesCheckTheirRepliesAndClearTheUser) {
+    ASSERT_TRUE(read("5").isOk());
+    const UserSectionUpdate personal{QStringLiteral("personal_details"),
+                                     QJsonObject{{"master_id", 3}, {"name", "Ravi"}, {"mobile_no", "9"}}};
+    ASSERT_TRUE(runTask(repository->updateSection(QStringLiteral("5"), personal))->isOk());
+    const auto patched = server().captured(QStringLiteral("/api/v1/users/5/sections/personal_details"));
+    ASSERT_EQ(patched.size(), 1);
+    EXPECT_EQ(patched[0].method, QStringLiteral("PATCH"));
+    const QJsonObject wrapped{{"payload", personal.payload}};
+    EXPECT_EQ(QJsonDocument::fromJson(patched[0].body).object(), wrapped);
+    EXPECT_FALSE(source->isCached(QStringLiteral("5"))) << "a saved section clears the user";
+    EXPECT_EQ(read("5").value()->details.sections.personalDetails->name, QStringLiteral("Ravi"));
+
+    // Trigger settings go as JSON text; the section's own "is_valid" false is still a save.
+    const UserSectionUpdate trigger{QStringLiteral("trigger_settings"),
+                                    QJsonObject{{"settings", QJsonArray{QJsonObject{{"key", "a"}, {"value", true}}}}},
+                                    UserSectionCheck::trigger};
+    ASSERT_TRUE(runTask(repository->updateSection(QStringLiteral("5"), trigger))->isOk());
+    const auto sent = server().captured(QStringLiteral("/api/v1/users/5/sections/trigger_settings")).last();
+    EXPECT_TRUE(sent.header(QStringLiteral("content-type")).startsWith(u"text/plain"));
+    EXPECT_EQ(sent.header(QStringLiteral("accept")), QStringLiteral("*/*"));
+    EXPECT_EQ(QJsonDocument::fromJson(sent.body).object().value("payload").toObject(), trigger.payload);
+    const QString path = QStringLiteral("/api/v1/users/5/sections/trigger_settings");
+    server().script(QStringLiteral("PATCH"), path, sandbox::SandboxReply::ok(QJsonObject{{"is_valid", false}}), 1);
+    EXPECT_TRUE(runTask(repository->updateSection(QStringLiteral("5"), trigger))->isOk());
+    server().script(QStringLiteral("PATCH"), path, sandbox::SandboxReply::json(QJsonObject{}, 500), 1);
+    EXPECT_EQ(runTask(repository->updateSection(QStringLiteral("5"), trigger))->failure().message(),
+              QStringLiteral("Exception: Failed to load user details. (500)."));
+
+    // The validating check's verdicts.
+    const QString brokeragePath = QStringLiteral("/api/v1/users/5/sections/brokerage_settings");
+    struct Case {
+        const char* data;
+        const char* message;
+    };
+    for (const Case c : {Case{R"({"sections":[{"section_key":"brokerage_settings","is_valid":false,
+                                 "validation_errors":{"issues":["Too high"," ",null]}}]})",
+                              "Exception: Too high"},
+                         Case{R"({"sections":[{"section_key":"brokerage_settings","is_valid":false}]})",
+                              "Exception: Validation failed for brokerage_settings."},
+                         Case{R"({"is_valid":false})", "Exception: User profile section update failed."}}) {
+        SCOPED_TRACE(c.data);
+        server().script(QStringLiteral("PATCH"), brokeragePath, sandbox::SandboxReply::ok(detailsJson(c.data)), 1);
+        const auto refused = runTask(repository->updateBrokerageSection(QStringLiteral("5"), QJsonObject{}));
+        ASSERT_TRUE(refused->isFailure());
+        EXPECT_EQ(refused->failure().message(), QString::fromLatin1(c.message));
+    }
+    // A brokerage save whose re-read fails is saved; the re-read's failure comes on its own.
+    const QJsonObject brokerage{
+        {"exchanges",
+         QJsonArray{QJsonObject{{"exchange_id", 1}, {"brokerage_type", "LOT"}, {"brokerage_per_lot", 44}}}}};
+    const auto saved = runTask(repository->updateBrokerageSection(QStringLiteral("5"), brokerage));
+    ASSERT_TRUE(saved->isOk());
+    ASSERT_TRUE(saved->value().entries);
+    EXPECT_EQ(saved->value().entries->value(0).brokeragePerLot, 44);
+    failDetails(5, 503);
+    const auto rereadFailed = runTask(repository->updateBrokerageSection(QStringLiteral("5"), brokerage));
+    ASSERT_TRUE(rereadFailed->isOk()) << "the server stored the section";
+    EXPECT_FALSE(rereadFailed->value().entries);
+    ASSERT_TRUE(rereadFailed->value().rereadFailure);
+    EXPECT_EQ(rereadFailed->value().rereadFailure->message(), QStringLiteral("Exception: Scripted failure"));
+}
+
+TEST_F(UserDetailsSandboxTest, RentalQuotaAndSpreadImport) {
+    const auto quota = runTask(repository->getRentalQuota(QStringLiteral("5")));
+    ASSERT_TRUE(quota && quota->isOk());
+    EXPECT_FALSE(quota->value().enabled);
+    const UpdateRentalQuotaRequest enable{true, 2, 10};
+    ASSERT_TRUE(runTask(repository->updateRentalQuota(QStringLiteral("5"), enable))->isOk());
+    EXPECT_EQ(runTask(repository->getRentalQuota(QStringLiteral("5")))->value().clientQuota, 10);
+    const UpdateRentalQuotaRequest missing{true, std::nullopt, 1};
+    EXPECT_EQ(runTask(repository->updateRentalQuota(QStringLiteral("5"), missing))->failure().message(),
+              QStringLiteral("Exception: master_quota and client_quota are required."));
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Spreads.CSV"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("symbol_id,spread_pct\n101,0.25\n102,0.5\nbad,row\n");
+    out.close();
+    const auto imported =
+        runTask(repository->importSpreadSettingsCsv(QStringLiteral("Comex Spot"), file, QStringLiteral("5")));
+    ASSERT_TRUE(imported && imported->isOk()) << imported->failure().message().toStdString();
+    EXPECT_EQ(imported->value().savedCount, 2);
+    const auto posted = server().captured(QStringLiteral("/api/v1/admin/user-spreads/5/import-csv"));
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_TRUE(posted[0].body.contains("name=\"exchange_code\"\r\n\r\nCOMEX_SPOT"));
+    EXPECT_TRUE(posted[0].body.contains("filename=\"Spreads.CSV\""));
+    EXPECT_TRUE(posted[0].body.contains("Content-Type: text/csv"));
+    server().clearCaptured();
+    EXPECT_EQ(
+        runTask(repository->importSpreadSettingsCsv(QStringLiteral("NSE"), QStringLiteral("  "), QStringLiteral("5")))
+            ->failure()
+            .message(),
+        QStringLiteral("Exception: Invalid CSV file path."));
+    EXPECT_TRUE(server().captured().isEmpty());
+    server().script(QStringLiteral("POST"), QStringLiteral("/api/v1/admin/user-spreads/5/import-csv"),
+                    sandbox::SandboxReply::json(QJsonObject{{"data", QJsonObject{{"savedCount", 3}}}}), 1);
+    EXPECT_EQ(runTask(repository->importSpreadSettingsCsv(QStringLiteral("NSE"), file, QStringLiteral("5")))
+                  ->failure()
+                  .message(),
+              QStringLiteral("Exception: Failed to import spread settings CSV."));
+    server().script(QStringLiteral("POST"), QStringLiteral("/api/v1/admin/user-spreads/5/import-csv"),
+                    sandbox::SandboxReply::ok(QJsonObject{{"savedCount", 3}}), 1);
+    EXPECT_EQ(runTask(repository->importSpreadSettingsCsv(QStringLiteral("NSE"), file, QStringLiteral("5")))
+                  ->value()
+                  .savedCount,
+              3);
+}
+
+} // namespace
+} // namespace brakenvale
