@@ -6,6 +6,8 @@
 #include "core/widgets/desktop/table/view_data_table_model.h"
 #include "core/widgets/desktop/table/view_record_count.h"
 #include "features/account_stream/domain/book_filter_options.h"
+#include "features/account_stream/presentation/book_filter_options_feed.h"
+#include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/users/user_screens_fixtures.h"
 #include "tests/support/gallery_shots.h"
@@ -37,7 +39,7 @@ struct PageHarness {
     FixedFilterOptions options;
     InactiveUserListPage* page = nullptr;
 
-    PageHarness() {
+    explicit PageHarness(BookFilterOptions* shared = nullptr) {
         repo->users = [](const UserFilterParams& p) {
             QList<User> out;
             if (p.status.compare(QLatin1String("active"), Qt::CaseInsensitive) == 0)
@@ -57,7 +59,7 @@ struct PageHarness {
             std::make_shared<GetUserStatuses>(), std::make_shared<ExportUsersToPdf>(repo),
             std::make_shared<ExportUsersToExcel>(repo), std::make_shared<UpdateUserActiveStatus>(repo),
             std::make_shared<UpdateUserLockStatus>(repo)});
-        context.filterOptions = &options;
+        context.filterOptions = shared ? shared : &options;
         context.useAdminEndpoint = true;
         page = new InactiveUserListPage(std::move(context), window.get());
         page->resize(1380, 700);
@@ -150,6 +152,31 @@ TEST(InactiveUserListPage, SwitchShowsASpinnerThenTheMessageOnceAndTheActivatedU
     EXPECT_EQ(
         rows->cell(rows->slotOfKey("2"), {QStringLiteral("locked"), QStringLiteral("LOCKED"), 100, false, false}).text,
         "on");
+}
+
+// The shared "Username" list follows the bar's status: the page starts by listing the inactive
+// users, and another status lists that status's users.
+TEST(InactiveUserListPage, UsernameListFollowsTheChosenStatus) {
+    QList<UserFilterParams> asked;
+    ViewUserFilterSession chosen;
+    ViewUserFilterCubit::Sources sources;
+    sources.filteredUsers = [&asked](UserFilterParams params) -> QCoro::Task<Result<QList<FilterUser>>> {
+        asked.append(params);
+        co_return QList<FilterUser>{{QStringLiteral("7"), params.status == u"Active" ? "live" : "gone", "CLIENT"}};
+    };
+    ViewUserFilterCubit users(sources, chosen);
+    SourcedBookFilterOptions shared(bookFilterOptionSources(&users, nullptr, nullptr));
+    PageHarness h(&shared);
+    ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty() && !users.state().isLoading; }));
+    EXPECT_EQ(asked.first().status, "In-Active");
+    EXPECT_EQ(users.state().usernames, QStringList{"gone"});
+    AppDropdown* status = h.page->filterBar()->field("userStatus");
+    ASSERT_NE(status, nullptr);
+    h.page->filterBar()->setValue("userStatus", "Active");
+    Q_EMIT h.page->filterBar()->edited();
+    ASSERT_TRUE(waitUntil([&] { return users.state().usernames == QStringList{"live"}; }));
+    EXPECT_EQ(asked.last().status, "Active");
+    EXPECT_TRUE(h.page->filterBar()->field("user")->isEnabled()) << "users of a status need no type";
 }
 
 TEST(InactiveUserListPage, EmptyAndErrorStates) {
