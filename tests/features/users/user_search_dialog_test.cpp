@@ -177,7 +177,7 @@ TEST(UserSearchDialog, StatusMenuSwitchesBetweenTreeAndFlatModes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.choice);
         const qsizetype before = h.get->calls.size();
-        QMenu* menu = d.statusButton()->menu();
+        QMenu* menu = d.statusMenu();
         QAction* action = nullptr;
         for (QAction* a : menu->actions())
             if (a->text() == QLatin1String(c.choice))

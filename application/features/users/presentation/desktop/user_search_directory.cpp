@@ -325,15 +325,24 @@ UserSearchDirectory::UserSearchDirectory(QWidget* parent) : QWidget(parent) {
     controlsLayout->addWidget(m_search, 1);
     m_statusButton = new QToolButton(controls);
     m_statusButton->setObjectName(QStringLiteral("search_user_status"));
-    m_statusButton->setPopupMode(QToolButton::InstantPopup);
     m_statusButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_statusButton->setCursor(Qt::PointingHandCursor);
     auto* menu = new QMenu(m_statusButton);
+    menu->setObjectName(QStringLiteral("search_user_status_menu"));
     for (const QString& choice : {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")}) {
         QAction* action = menu->addAction(choice);
         const QString sent = choice == u"All" ? choice : choice.toLower();
         connect(action, &QAction::triggered, this, [this, sent] { Q_EMIT statusChosen(sent); });
     }
-    m_statusButton->setMenu(menu);
+    // Opened without a nested event loop (no exec): a second tap closes it.
+    connect(m_statusButton, &QToolButton::clicked, this, [this, menu] {
+        if (menu->isVisible()) {
+            menu->hide();
+            return;
+        }
+        menu->popup(m_statusButton->mapToGlobal(QPoint(0, m_statusButton->height())));
+    });
+    m_statusMenu = menu;
     controlsLayout->addWidget(m_statusButton);
     layout->addWidget(controls);
 
@@ -420,7 +429,8 @@ void UserSearchDirectory::setInputs(UserSearchDirectoryInputs inputs) {
     const QString s = in.status.trimmed().toLower();
     m_statusButton->setText((s == u"inactive" ? QStringLiteral("Inactive")
                              : s.isEmpty()    ? QStringLiteral("All")
-                                              : QStringLiteral("Active")));
+                                              : QStringLiteral("Active")) +
+                            QStringLiteral("  ▾"));
     if (in.loading) {
         m_body->setCurrentIndex(0);
     } else if (in.errorMessage) {

@@ -13,6 +13,7 @@
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
 class QStackedWidget;
 class QToolButton;
 
@@ -126,6 +127,7 @@ public:
     QListView& list() { return *m_list; }
     QLineEdit* searchBox() const { return m_search; }
     QToolButton* statusButton() const { return m_statusButton; }
+    QMenu* statusMenu() const { return m_statusMenu; }
     QLabel* countBadge() const { return m_badge; }
     QLabel* message() const { return m_message; }
     UserHierarchyRoleCountChips* chips() const { return m_chips; }
@@ -156,6 +158,7 @@ private:
     QLabel* m_badge = nullptr;
     QLineEdit* m_search = nullptr;
     QToolButton* m_statusButton = nullptr;
+    QMenu* m_statusMenu = nullptr;
     QStackedWidget* m_body = nullptr;
     QWidget* m_spinner = nullptr;
     QLabel* m_message = nullptr;
