@@ -11,6 +11,7 @@ brakenvale_add_test(feature_users_test
 
 brakenvale_add_test(feature_users_screens_test
     SOURCES
+        core/widgets/desktop/common/widget_test_window.h
         features/users/user_screens_fixtures.h
         features/users/search_user_bloc_test.cpp
         features/users/user_tree_rows_test.cpp
