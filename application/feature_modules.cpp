@@ -19,6 +19,7 @@
 #include "features/positions/positions_module.h"
 #include "features/trades/trades_module.h"
 #include "features/trading_chart/trading_chart_module.h"
+#include "features/users/user_screens_module.h"
 #include "features/users/users_module.h"
 
 namespace brakenvale {
@@ -45,6 +46,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeDeletedTradesModule,
         makeDealsModule,
         makeBinaryTradingModule,
+        makeUserScreensModule,
     };
     return modules;
 }

@@ -10,3 +10,10 @@ brakenvale_add_benchmark(bench_user_form
     SOURCES user_form_bench.cpp
     DEPENDS feature_users
 )
+
+# The user search over a large tree: the merge of the two trees, the directory's rows, an
+# expand, the local filter.
+brakenvale_add_benchmark(bench_users
+    SOURCES users_bench.cpp
+    DEPENDS feature_users_screens
+)

@@ -11,3 +11,15 @@ brakenvale_add_test(feature_users_test
         features/users/create_user_draft_offline_test.cpp
     DEPENDS feature_users feature_users_module core_storage sandbox
 )
+
+brakenvale_add_test(feature_users_screens_test
+    SOURCES
+        core/widgets/desktop/common/widget_test_window.h
+        features/users/user_screens_fixtures.h
+        features/users/search_user_bloc_test.cpp
+        features/users/user_tree_rows_test.cpp
+        features/users/user_search_dialog_test.cpp
+        features/users/inactive_user_list_bloc_test.cpp
+        features/users/inactive_user_list_page_test.cpp
+    DEPENDS feature_users_screens core_storage
+)

@@ -17,27 +17,44 @@ constexpr QRgb kBlack = 0xFF000000;
 
 Pair pairOf(ColorRole role) {
     switch (role) {
-    case ColorRole::primaryText: return {0xFF25295C, kWhite};
-    case ColorRole::secondaryText: return {0xFF788088, 0xFF9AA0A6};
-    case ColorRole::cellText: return {0xFF121729, 0xFFE8EAED};
-    case ColorRole::mutedText: return {0xFF6A7390, 0xFF9AA0A6};
-    case ColorRole::accent: return {0xFF2F6BFF, 0xFF5B8BFF};
-    case ColorRole::negative: return {0xFFE23A41, 0xFFFF5B63};
-    case ColorRole::cardSurface: return {kWhite, 0xFF1A1A1A};
-    case ColorRole::divider: return {0xFFE5E8F1, 0xFF333333};
-    case ColorRole::hoverFill: return {0xFFEEF1F7, 0xFF242424};
-    case ColorRole::selectedFill: return {0xFFE8EEFF, 0xFF1F2633};
-    case ColorRole::sellBadgeFill: return {0xFFFDEAEB, 0xFF3A1A1D};
+    case ColorRole::primaryText:
+        return {0xFF25295C, kWhite};
+    case ColorRole::secondaryText:
+        return {0xFF788088, 0xFF9AA0A6};
+    case ColorRole::cellText:
+        return {0xFF121729, 0xFFE8EAED};
+    case ColorRole::mutedText:
+        return {0xFF6A7390, 0xFF9AA0A6};
+    case ColorRole::accent:
+        return {0xFF2F6BFF, 0xFF5B8BFF};
+    case ColorRole::negative:
+        return {0xFFE23A41, 0xFFFF5B63};
+    case ColorRole::cardSurface:
+        return {kWhite, 0xFF1A1A1A};
+    case ColorRole::divider:
+        return {0xFFE5E8F1, 0xFF333333};
+    case ColorRole::hoverFill:
+        return {0xFFEEF1F7, 0xFF242424};
+    case ColorRole::selectedFill:
+        return {0xFFE8EEFF, 0xFF1F2633};
+    case ColorRole::sellBadgeFill:
+        return {0xFFFDEAEB, 0xFF3A1A1D};
     case ColorRole::headerGradientStart:
         return {0xFF2D68FA, 0xFF3366E8};
     case ColorRole::headerGradientEnd:
         return {0xFF1B4FD6, 0xFF1F4FCF};
-    case ColorRole::onAccent: return {kWhite, kWhite};
-    case ColorRole::brandDeepBlue: return {0xFF1F4A66, 0xFF1F4A66};
-    case ColorRole::exportMutedText: return {0xFF757575, 0xFF757575};
-    case ColorRole::exportRule: return {0xFFBDBDBD, 0xFFBDBDBD};
-    case ColorRole::priceFall: return {0xFFFF0000, 0xFFFF0000};
-    case ColorRole::priceRise: return {0xFF2173FD, 0xFF2173FD};
+    case ColorRole::onAccent:
+        return {kWhite, kWhite};
+    case ColorRole::brandDeepBlue:
+        return {0xFF1F4A66, 0xFF1F4A66};
+    case ColorRole::exportMutedText:
+        return {0xFF757575, 0xFF757575};
+    case ColorRole::exportRule:
+        return {0xFFBDBDBD, 0xFFBDBDBD};
+    case ColorRole::priceFall:
+        return {0xFFFF0000, 0xFFFF0000};
+    case ColorRole::priceRise:
+        return {0xFF2173FD, 0xFF2173FD};
     case ColorRole::rangeHighFlash:
         return {0xFF87CEEB, 0xFF87CEEB};
     case ColorRole::rangeLowFlash:
@@ -46,9 +63,28 @@ Pair pairOf(ColorRole role) {
         return {kBlack, kBlack};
     case ColorRole::onRangeFlash:
         return {0xFF121729, 0xFF121729};
-    case ColorRole::successAccent: return {0xFF0052FF, 0xFF0052FF};
-    case ColorRole::shadow: return {kBlack, kBlack};
-    case ColorRole::transparent: return {0x00000000, 0x00000000};
+    case ColorRole::successAccent:
+        return {0xFF0052FF, 0xFF0052FF};
+    case ColorRole::shadow:
+        return {kBlack, kBlack};
+    case ColorRole::roleAdmin:
+        return {0xFF7B61FF, 0xFF7B61FF};
+    case ColorRole::roleMainMaster:
+        return {0xFF0066FF, 0xFF0066FF};
+    case ColorRole::roleSubMaster:
+        return {0xFFD20101, 0xFFD20101};
+    case ColorRole::roleClient:
+        return {0xFF4A86B8, 0xFF4A86B8};
+    case ColorRole::roleBroker:
+        return {0xFFFFCC00, 0xFFFFCC00};
+    case ColorRole::statusActive:
+        return {0xFF22C55E, 0xFF22C55E};
+    case ColorRole::statusInactive:
+        return {0xFFEF4444, 0xFFEF4444};
+    case ColorRole::treeConnector:
+        return {0xFF9E9E9E, 0xFF9E9E9E};
+    case ColorRole::transparent:
+        return {0x00000000, 0x00000000};
     }
     return {kBlack, kWhite};
 }
@@ -82,17 +118,23 @@ QColor withOpacity(const QColor& color, double opacity) {
 
 QColor visualStateColor(VisualState state, bool dark) {
     switch (state) {
-    case VisualState::neutral: return themeColor(ColorRole::cellText, dark);
+    case VisualState::neutral:
+        return themeColor(ColorRole::cellText, dark);
     case VisualState::positive:
     case VisualState::buy:
-    case VisualState::link: return themeColor(ColorRole::accent, dark);
-    case VisualState::upTick: return themeColor(ColorRole::priceRise, dark);
-    case VisualState::downTick: return themeColor(ColorRole::priceFall, dark);
+    case VisualState::link:
+        return themeColor(ColorRole::accent, dark);
+    case VisualState::upTick:
+        return themeColor(ColorRole::priceRise, dark);
+    case VisualState::downTick:
+        return themeColor(ColorRole::priceFall, dark);
     case VisualState::negative:
     case VisualState::sell:
-    case VisualState::rejected: return themeColor(ColorRole::negative, dark);
+    case VisualState::rejected:
+        return themeColor(ColorRole::negative, dark);
     case VisualState::stale:
-    case VisualState::disabled: return themeColor(ColorRole::mutedText, dark);
+    case VisualState::disabled:
+        return themeColor(ColorRole::mutedText, dark);
     }
     return themeColor(ColorRole::cellText, dark);
 }

@@ -39,6 +39,14 @@ enum class ColorRole {
     onRangeFlash,        // text on the new high and new low flashes: 0xFF121729 (both)
     successAccent,       // the success notice's border, shadow and title: 0xFF0052FF (both)
     shadow,              // plain black, the base of shadows: black (both)
+    roleAdmin,           // administrators in user trees and chips: 0xFF7B61FF (both)
+    roleMainMaster,      // masters with no master above them: 0xFF0066FF (both)
+    roleSubMaster,       // masters below a master: 0xFFD20101 (both)
+    roleClient,          // clients: 0xFF4A86B8 (both)
+    roleBroker,          // brokers: 0xFFFFCC00 (both)
+    statusActive,        // an active user's status: 0xFF22C55E (both)
+    statusInactive,      // an inactive user's status: 0xFFEF4444 (both)
+    treeConnector,       // tree connector lines and the own user's label: 0xFF9E9E9E (both)
     transparent,         // nothing drawn
 };
 

@@ -80,6 +80,7 @@ BookFilterOptionsFeed::BookFilterOptionsFeed(ScreenFilterBar* bar, BookFilterOpt
     m_exchange = bookOptionsFieldValue(bar, book_filter::kExchange);
     m_user = bookOptionsFieldValue(bar, book_filter::kUser);
     m_userType = bookOptionsFieldValue(bar, book_filter::kUserType);
+    m_userStatus = bookOptionsFieldValue(bar, book_filter::kUserStatus);
     connect(bar, &ScreenFilterBar::edited, this, &BookFilterOptionsFeed::edited);
     connect(bar, &ScreenFilterBar::resetRequested, this, &BookFilterOptionsFeed::edited);
     if (m_sources.users) {
@@ -92,6 +93,9 @@ void BookFilterOptionsFeed::start() {
     if (m_sources.exchanges) [[maybe_unused]]
         auto reading = readExchanges(QPointer<BookFilterOptionsFeed>(this));
     loadSymbols(m_exchange);
+    // A bar that restricts its users by status lists them for the status it starts with.
+    if (hasUserStatusField())
+        userTypeChosen();
 }
 
 std::optional<qint64> BookFilterOptionsFeed::symbolIdFor(const QString& symbol) const {
@@ -116,12 +120,18 @@ bool BookFilterOptionsFeed::hasUserTypeField() const {
            m_bar->field(QString::fromLatin1(book_filter::kUser));
 }
 
+bool BookFilterOptionsFeed::hasUserStatusField() const {
+    return m_bar && m_bar->field(QString::fromLatin1(book_filter::kUserStatus)) &&
+           m_bar->field(QString::fromLatin1(book_filter::kUser));
+}
+
 void BookFilterOptionsFeed::enableUserField() {
     if (!hasUserTypeField() || !m_sources.users)
         return;
-    // Users are listed per type: none to choose from before a type, nor while they load.
+    // Users are listed per type (or per status, when the bar restricts them by one): none to
+    // choose from before a type, nor while they load.
     m_bar->field(QString::fromLatin1(book_filter::kUser))
-        ->setEnabled(!m_userType.isEmpty() && !m_sources.users->state().isLoading);
+        ->setEnabled((!m_userType.isEmpty() || hasUserStatusField()) && !m_sources.users->state().isLoading);
 }
 
 void BookFilterOptionsFeed::userTypeChosen() {
@@ -131,19 +141,23 @@ void BookFilterOptionsFeed::userTypeChosen() {
         return;
     // A new type starts without a user: the earlier choice belonged to another list.
     clearChosenUser();
-    if (m_userType.isEmpty()) {
+    if (m_userType.isEmpty() && !hasUserStatusField()) {
         users->reset();
         enableUserField();
         return;
     }
     enableUserField();
-    [[maybe_unused]] auto reading = reloadUsers(QPointer<BookFilterOptionsFeed>(this), m_userType, generation);
+    [[maybe_unused]] auto reading = reloadUsers(QPointer<BookFilterOptionsFeed>(this), m_userType,
+                                                hasUserStatusField() ? m_userStatus : QString(), generation);
 }
 
 QCoro::Task<> BookFilterOptionsFeed::reloadUsers(QPointer<BookFilterOptionsFeed> self, QString userType,
-                                                 quint64 generation) {
+                                                 QString userStatus, quint64 generation) {
     ViewUserFilterCubit::LoadRequest request;
-    request.userType = userType;
+    if (!userType.isEmpty())
+        request.userType = userType;
+    if (!userStatus.isEmpty())
+        request.userStatus = userStatus;
     request.force = true;
     auto loading = self->m_sources.users->loadUsers(request);
     co_await loading;
@@ -165,8 +179,11 @@ void BookFilterOptionsFeed::edited() {
     if (!m_bar)
         return;
     const QString userType = bookOptionsFieldValue(m_bar, book_filter::kUserType);
-    const bool typeChanged = hasUserTypeField() && userType != m_userType;
+    const QString userStatus = bookOptionsFieldValue(m_bar, book_filter::kUserStatus);
+    const bool typeChanged =
+        (hasUserTypeField() && userType != m_userType) || (hasUserStatusField() && userStatus != m_userStatus);
     m_userType = userType;
+    m_userStatus = userStatus;
     const QString user = bookOptionsFieldValue(m_bar, book_filter::kUser);
     if (user != m_user) {
         m_user = user;

@@ -59,7 +59,9 @@ private:
     void clearChosenUser();
     void enableUserField();
     bool hasUserTypeField() const;
-    static QCoro::Task<> reloadUsers(QPointer<BookFilterOptionsFeed> self, QString userType, quint64 generation);
+    bool hasUserStatusField() const;
+    static QCoro::Task<> reloadUsers(QPointer<BookFilterOptionsFeed> self, QString userType, QString userStatus,
+                                     quint64 generation);
     void loadSymbols(QString exchange);
     static QCoro::Task<> readExchanges(QPointer<BookFilterOptionsFeed> self);
     static QCoro::Task<> readSymbols(QPointer<BookFilterOptionsFeed> self, QString exchange, quint64 generation);
@@ -69,6 +71,7 @@ private:
     QString m_exchange;
     QString m_user;
     QString m_userType;
+    QString m_userStatus;
     quint64 m_userTypeGeneration = 0;
     quint64 m_symbolGeneration = 0;
     QList<SymbolFilterOption> m_symbols;

@@ -38,6 +38,8 @@ inline constexpr char kUser[] = "user";
 inline constexpr char kExchange[] = "exchange";
 inline constexpr char kSymbol[] = "symbol";
 inline constexpr char kOrderType[] = "orderType";
+// A user status ("Active", "In-Active") that the "Username" list is restricted to as well.
+inline constexpr char kUserStatus[] = "userStatus";
 } // namespace book_filter
 
 // One dropdown of a filter bar.

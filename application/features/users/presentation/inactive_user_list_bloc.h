@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/state/bloc.h"
+#include "core/state/request_generation.h"
+#include "features/users/domain/user_repository.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace brakenvale {
+
+struct LoadInactiveUsersEvent {
+    std::optional<QString> userType;
+    QString status;
+    std::optional<QString> userName;
+    std::optional<qint64> profileId;
+    bool useAdminEndpoint = false;
+};
+struct SortInactiveByColumnEvent {
+    QString column;
+    bool ascending = true;
+};
+struct SelectInactiveUserEvent {
+    QString userId;
+};
+struct ToggleInactiveUserStatusEvent {
+    QString userId;
+    bool isActive = false; // the new value
+};
+struct ToggleInactiveUserLockEvent {
+    QString userId;
+    bool lock = false; // the new value
+};
+struct ResetInactiveFiltersEvent {};
+struct ExportInactiveToPdfEvent {};
+struct ExportInactiveToExcelEvent {};
+struct FilterInactiveByUserTypeEvent {};
+struct FilterInactiveByUserStatusEvent {};
+struct ApplyInactiveFiltersEvent {};
+
+struct InactiveUserListInitial {
+    bool operator==(const InactiveUserListInitial&) const = default;
+};
+struct InactiveUserListLoading {
+    bool operator==(const InactiveUserListLoading&) const = default;
+};
+struct InactiveUserListLoaded {
+    QList<User> allUsers;
+    QList<User> filteredUsers; // shown, in display order
+    QStringList userTypes;
+    QStringList userStatuses;
+    std::optional<QString> userType;
+    QString selectedUserStatus;
+    std::optional<QString> userName;
+    std::optional<qint64> profileId;
+    std::optional<QString> sortColumn;
+    bool sortAscending = true;
+    std::optional<QString> selectedUserId;
+    int totalRecords = 0;
+    bool useAdminEndpoint = false;
+    QSet<QString> statusUpdatingUserIds;
+    QSet<QString> lockUpdatingUserIds;
+    std::optional<QString> statusActionMessage;
+    bool statusActionFailed = false;
+    bool operator==(const InactiveUserListLoaded&) const = default;
+};
+struct InactiveUserListError {
+    QString message;
+    bool operator==(const InactiveUserListError&) const = default;
+};
+struct InactiveUserListExporting {
+    QString format; // "excel" or "pdf"
+    bool operator==(const InactiveUserListExporting&) const = default;
+};
+struct InactiveUserListExportSuccess {
+    QString message;
+    QString filePath;
+    bool operator==(const InactiveUserListExportSuccess&) const = default;
+};
+
+using InactiveUserListState =
+    std::variant<InactiveUserListInitial, InactiveUserListLoading, InactiveUserListLoaded, InactiveUserListError,
+                 InactiveUserListExporting, InactiveUserListExportSuccess>;
+
+// The use cases the inactive users holder works with.
+struct InactiveUserListUseCases {
+    std::shared_ptr<GetUsersWithFilters> getUsersWithFilters;
+    std::shared_ptr<GetUserTypes> getUserTypes;
+    std::shared_ptr<GetUserStatuses> getUserStatuses;
+    std::shared_ptr<ExportUsersToPdf> exportToPdf;
+    std::shared_ptr<ExportUsersToExcel> exportToExcel;
+    std::shared_ptr<UpdateUserActiveStatus> updateActiveStatus;
+    std::shared_ptr<UpdateUserLockStatus> updateLockStatus;
+};
+
+// The In-Active User page's list: a filtered user list (deactivated users at first), sorted by
+// a column, with the selected row, and single users locked, unlocked, activated and
+// deactivated by patching the lists in place. Only the newest load's reply is shown.
+class InactiveUserListBloc final
+    : public Bloc<InactiveUserListState, LoadInactiveUsersEvent, SortInactiveByColumnEvent, SelectInactiveUserEvent,
+                  ToggleInactiveUserStatusEvent, ToggleInactiveUserLockEvent, ResetInactiveFiltersEvent,
+                  ExportInactiveToPdfEvent, ExportInactiveToExcelEvent, FilterInactiveByUserTypeEvent,
+                  FilterInactiveByUserStatusEvent, ApplyInactiveFiltersEvent> {
+    Q_OBJECT
+public:
+    explicit InactiveUserListBloc(InactiveUserListUseCases useCases, QObject* parent = nullptr);
+
+    const InactiveUserListLoaded* loaded() const { return std::get_if<InactiveUserListLoaded>(&state()); }
+
+    // `users` sorted by a column key; keys outside the table leave every pair equal.
+    static QList<User> sortedUsers(QList<User> users, const QString& column, bool ascending);
+
+private:
+    QCoro::Task<> onLoad(LoadInactiveUsersEvent event, Emitter<InactiveUserListState> emit);
+    QCoro::Task<> onStatus(ToggleInactiveUserStatusEvent event, Emitter<InactiveUserListState> emit);
+    QCoro::Task<> onLock(ToggleInactiveUserLockEvent event, Emitter<InactiveUserListState> emit);
+    QCoro::Task<> onReset(Emitter<InactiveUserListState> emit);
+    QCoro::Task<> onExport(bool pdf, Emitter<InactiveUserListState> emit);
+
+    InactiveUserListUseCases m_useCases;
+    RequestGeneration m_loads;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "core/state/bloc.h"
+#include "core/state/request_generation.h"
+#include "features/hierarchy/domain/session_user_scope.h"
+#include "features/hierarchy/domain/user_hierarchy.h"
+#include "features/users/domain/user_hierarchy_offline_cache.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace brakenvale {
+
+struct LoadUserHierarchyEvent {
+    std::optional<QString> rootUserName;
+    bool excludeSessionUser = false;
+    bool masterClientOnly = false;
+    bool includeAdmins = false;
+    bool forceRefresh = false;
+    QString status;
+    bool expandAll = false;
+};
+struct ToggleNodeExpansionEvent {
+    QString userId;
+};
+struct SearchUserQueryEvent {
+    QString query;
+};
+struct FilterUserHierarchyStatusEvent {
+    QString status;
+};
+
+struct SearchUserInitial {
+    bool operator==(const SearchUserInitial&) const = default;
+};
+struct SearchUserLoading {
+    bool operator==(const SearchUserLoading&) const = default;
+};
+// Node lists by value; a list shared with the other side is equal at once, so comparing a
+// state after a toggle walks only the branch that changed.
+bool sameUserHierarchyNodes(const QList<UserHierarchyNode>& a, const QList<UserHierarchyNode>& b);
+
+struct SearchUserLoaded {
+    QList<UserHierarchyNode> nodes;          // what is shown
+    QList<UserHierarchyNode> hierarchyNodes; // the tree of the last load without a query or status
+    UserHierarchyApiCounts apiCounts;
+    QString searchQuery;
+    bool isSearching = false;
+    bool isRefreshing = false;
+    std::optional<QString> rootUserName;
+    bool excludeSessionUser = false;
+    bool masterClientOnly = false;
+    bool includeAdmins = false;
+    QString status; // "active", "inactive" or empty (all)
+    bool expandAll = false;
+    bool operator==(const SearchUserLoaded& o) const;
+};
+struct SearchUserError {
+    QString message;
+    bool operator==(const SearchUserError&) const = default;
+};
+
+using SearchUserState = std::variant<SearchUserInitial, SearchUserLoading, SearchUserLoaded, SearchUserError>;
+
+// The display flags that travel with every fetch and stay in the loaded state.
+struct SearchUserDisplayFlags {
+    bool excludeSessionUser = false;
+    bool masterClientOnly = false;
+    bool includeAdmins = false;
+    bool expandAll = false;
+};
+
+// The tree behind the Search User dialog and the hierarchy view of one user: loads it (both
+// trees merged when no status is chosen), reads and writes the owner's cached copy when neither
+// a search text nor a status is in force, shapes it for display and keeps expansion, search
+// text and status. Replies to a fetch that a newer one superseded never replace the tree.
+class SearchUserBloc final : public Bloc<SearchUserState, LoadUserHierarchyEvent, ToggleNodeExpansionEvent,
+                                         SearchUserQueryEvent, FilterUserHierarchyStatusEvent> {
+    Q_OBJECT
+public:
+    SearchUserBloc(std::shared_ptr<GetUserHierarchy> getHierarchy, std::shared_ptr<UserHierarchyOfflineCache> cache,
+                   std::shared_ptr<const SessionUserScope> scope, QObject* parent = nullptr);
+
+    // Trimmed and lower-cased: "active"; "inactive", "in-active", "in_active" give "inactive";
+    // anything else the empty text (all).
+    static QString normalizeStatus(const QString& status);
+
+    const SearchUserLoaded* loaded() const { return std::get_if<SearchUserLoaded>(&state()); }
+
+private:
+    struct Fetch {
+        SearchUserDisplayFlags flags;
+        QString searchText;
+        bool freshLoad = false;
+        QString status;
+        bool forceRefresh = false;
+        std::optional<QString> rootUserName;
+        std::optional<QString> preserveRootUserName;
+    };
+
+    QCoro::Task<> onLoad(LoadUserHierarchyEvent event, Emitter<SearchUserState> emit);
+    QCoro::Task<> onQuery(SearchUserQueryEvent event, Emitter<SearchUserState> emit);
+    QCoro::Task<> onStatus(FilterUserHierarchyStatusEvent event, Emitter<SearchUserState> emit);
+    void onToggle(const ToggleNodeExpansionEvent& event, Emitter<SearchUserState> emit);
+
+    QCoro::Task<> fetch(Fetch fetch, Emitter<SearchUserState> emit);
+    QCoro::Task<Result<UserHierarchyTreeResult>> loadActiveAndInactive(QString searchText);
+    void emitTree(const Fetch& fetch, bool freshLoad, const UserHierarchyTreeResult& tree,
+                  const Emitter<SearchUserState>& emit);
+    void settleStale(const Emitter<SearchUserState>& emit);
+    SearchUserDisplayFlags carriedFlags() const;
+
+    std::shared_ptr<GetUserHierarchy> m_getHierarchy;
+    std::shared_ptr<UserHierarchyOfflineCache> m_cache;
+    std::shared_ptr<const SessionUserScope> m_scope;
+    RequestGeneration m_requests;
+    int m_inFlight = 0;
+};
+
+// The identity of a node among its siblings in the merge: "id:<trimmed id>", else
+// "name:<trimmed, lower-case user name>".
+QString searchUserNodeKey(const UserHierarchyNode& node);
+
+// The active and the inactive tree as one: users of both listed once as active with their
+// children merged; users only inactive appended after them, marked "In-Active" with all their
+// descendants. Each count is the larger of the two, not their sum.
+UserHierarchyTreeResult mergeSearchUserHierarchies(const UserHierarchyTreeResult& active,
+                                                   const UserHierarchyTreeResult& inactive);
+QList<UserHierarchyNode> mergeSearchUserNodes(const QList<UserHierarchyNode>& active,
+                                              const QList<UserHierarchyNode>& inactive);
+
+// The nodes whose user name or name contains `query` (trimmed, any case), with the ancestors
+// that lead to them, every kept node expanded; an empty query keeps the nodes as they are.
+QList<UserHierarchyNode> filterSearchUserNodes(const QList<UserHierarchyNode>& nodes, const QString& query);
+
+// Every node with the user id `userId` flips its expansion. Subtrees without that id are
+// shared with the input, not copied.
+QList<UserHierarchyNode> toggleSearchUserNode(const QList<UserHierarchyNode>& nodes, const QString& userId);
+
+// Display shaping: a chosen subtree (the first depth-first node of that user name), the
+// signed-in user taken out (its children in its place), only masters and clients (and
+// administrators with `includeAdmins`) kept, their children lifted otherwise.
+QList<UserHierarchyNode> shapeSearchUserNodes(const QList<UserHierarchyNode>& roots,
+                                              const std::optional<QString>& rootUserName,
+                                              const SearchUserDisplayFlags& flags, const SessionUserScope* scope);
+
+} // namespace brakenvale

@@ -1,0 +1,199 @@
+#include "features/users/presentation/desktop/inactive_user_list_page.h"
+
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/screens/screen_filter_bar.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "core/widgets/desktop/table/view_record_count.h"
+#include "features/account_stream/domain/book_filter_options.h"
+#include "features/account_stream/presentation/book_filter_options_feed.h"
+#include "features/account_stream/presentation/view_user_filter_cubit.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/users/user_screens_fixtures.h"
+#include "tests/support/gallery_shots.h"
+#include "tests/support/run_task.h"
+
+#include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using namespace test;
+
+class FixedFilterOptions final : public BookFilterOptions {
+public:
+    BookFilterFeed* attach(ScreenFilterBar* bar, BookFilterUsers) override {
+        bar->setItems(QString::fromLatin1(book_filter::kUser), {"Ann", "bob"});
+        return nullptr;
+    }
+    QList<BookFilterUser> users() const override { return {{"Ann", 11}, {"bob", 12}}; }
+};
+
+struct PageHarness {
+    std::unique_ptr<QWidget> window = makeWindow({1400, 800});
+    std::shared_ptr<FakeUserRepository> repo = std::make_shared<FakeUserRepository>();
+    FixedFilterOptions options;
+    InactiveUserListPage* page = nullptr;
+
+    explicit PageHarness(BookFilterOptions* shared = nullptr) {
+        repo->users = [](const UserFilterParams& p) {
+            QList<User> out;
+            if (p.status.compare(QLatin1String("active"), Qt::CaseInsensitive) == 0)
+                return out;
+            User a = fixtureUser("1", "ann", "Client", "In-Active");
+            a.loginId = "5001";
+            a.createdDate = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
+            User b = fixtureUser("2", "bob", "Master", "In-Active");
+            b.createdDate = QDateTime(QDate(2026, 2, 1), QTime(10, 0));
+            b.lastLoginDt = QDateTime(QDate(2026, 12, 1), QTime(9, 30));
+            out << a << b;
+            return out;
+        };
+        InactiveUserListPageContext context;
+        context.bloc = std::make_unique<InactiveUserListBloc>(InactiveUserListUseCases{
+            std::make_shared<GetUsersWithFilters>(repo), std::make_shared<GetUserTypes>(),
+            std::make_shared<GetUserStatuses>(), std::make_shared<ExportUsersToPdf>(repo),
+            std::make_shared<ExportUsersToExcel>(repo), std::make_shared<UpdateUserActiveStatus>(repo),
+            std::make_shared<UpdateUserLockStatus>(repo)});
+        context.filterOptions = shared ? shared : &options;
+        context.useAdminEndpoint = true;
+        page = new InactiveUserListPage(std::move(context), window.get());
+        page->resize(1380, 700);
+        page->show();
+    }
+    bool shows(const char* what) {
+        return waitUntil([&] { return page->areaShown() == QLatin1String(what); });
+    }
+};
+
+TEST(InactiveUserListPage, StartsWithInactiveUsersThroughTheAdminList) {
+    PageHarness h;
+    EXPECT_EQ(h.page->areaShown(), "loader");
+    ASSERT_TRUE(h.shows("table"));
+    ASSERT_EQ(h.repo->filterCalls.size(), 1);
+    EXPECT_EQ(h.repo->filterCalls[0].status, "In-Active");
+    EXPECT_TRUE(h.repo->filterCalls[0].useAdminEndpoint);
+    EXPECT_EQ(h.repo->filterCalls[0].userType, std::nullopt);
+    EXPECT_EQ(h.page->recordCount()->count(), 2);
+    EXPECT_EQ(h.page->filterBar()->filters().value("userStatus"), "In-Active");
+    QAbstractItemModelTester tester(&h.page->table()->model());
+    EXPECT_EQ(h.page->table()->model().rowCount(), 2);
+    GalleryShots shots;
+    EXPECT_TRUE(shots.save(h.page, QStringLiteral("inactive_user_page")));
+}
+
+TEST(InactiveUserListPage, ViewResolvesTheProfileByNameAndResetGoesBack) {
+    PageHarness h;
+    ASSERT_TRUE(h.shows("table"));
+    const struct {
+        const char* typed;
+        std::optional<qint64> profile;
+    } cases[] = {{"bob", 12}, {"Ann", 11}, {"Ghost", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(h.page->resolvedProfileId(QString::fromLatin1(c.typed)), c.profile);
+    }
+    EXPECT_EQ(h.page->resolvedProfileId("BOB"), 12) << "as typed, then in lower case";
+    h.page->filterBar()->setValue("user", "bob");
+    h.page->filterBar()->setValue("userType", "Master");
+    h.page->filterBar()->setValue("userStatus", "Active");
+    Q_EMIT h.page->filterBar()->viewRequested();
+    ASSERT_TRUE(waitUntil([&] { return h.repo->filterCalls.size() == 2 && h.page->areaShown() == "empty"; }));
+    EXPECT_EQ(h.repo->filterCalls[1].profileId, 12);
+    EXPECT_EQ(h.repo->filterCalls[1].userType, QStringLiteral("Master"));
+    EXPECT_EQ(h.repo->filterCalls[1].status, "Active");
+    auto* empty = h.page->table()->emptyState()->findChild<QLabel*>();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), "No active users found");
+
+    Q_EMIT h.page->filterBar()->resetRequested();
+    ASSERT_TRUE(waitUntil([&] { return h.repo->filterCalls.size() == 3 && h.page->areaShown() == "table"; }));
+    EXPECT_EQ(h.repo->filterCalls[2].status, "In-Active");
+    EXPECT_EQ(h.repo->filterCalls[2].profileId, std::nullopt);
+    EXPECT_EQ(h.page->filterBar()->filters().value("userStatus"), "In-Active");
+    EXPECT_TRUE(h.page->filterBar()->filters().value("userType").isEmpty());
+}
+
+TEST(InactiveUserListPage, SwitchShowsASpinnerThenTheMessageOnceAndTheActivatedUserLeaves) {
+    PageHarness h;
+    ASSERT_TRUE(h.shows("table"));
+    h.repo->holdToggles = true;
+    const LiveTableRows<User>* rows = h.page->rows();
+    ViewDataTableModel& model = h.page->table()->model();
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    h.page->tapStatus("1");
+    const int slot = rows->slotOfKey("1");
+    const ViewTableColumn statusColumn{QStringLiteral("status"), QStringLiteral("STATUS"), 100, false, false};
+    EXPECT_EQ(rows->cell(slot, statusColumn).text, "busy") << "a spinner in place of the switch";
+    h.page->tapStatus("1"); // a second turn while it runs does nothing
+    EXPECT_EQ(h.repo->statusCalls.size(), 1);
+    h.repo->heldToggles[0].release();
+    ASSERT_TRUE(waitUntil([&] { return !h.page->shownMessages().isEmpty(); }));
+    EXPECT_EQ(h.page->shownMessages(), QStringList{"User activated successfully"});
+    EXPECT_EQ(model.rowCount(), 1) << "the activated user left the list";
+    EXPECT_EQ(h.page->recordCount()->count(), 1);
+    EXPECT_EQ(resets, 0) << "one row removed, no reset";
+
+    h.page->tapLock("2");
+    EXPECT_EQ(
+        rows->cell(rows->slotOfKey("2"), {QStringLiteral("locked"), QStringLiteral("LOCKED"), 100, false, false}).text,
+        "busy");
+    h.repo->heldToggles[1].release();
+    ASSERT_TRUE(waitUntil([&] { return h.page->shownMessages().size() == 2; }));
+    EXPECT_EQ(h.page->shownMessages().last(), "User locked successfully");
+    h.page->bloc().add(SelectInactiveUserEvent{"2"}); // a new state with the same message
+    drainEvents();
+    EXPECT_EQ(h.page->shownMessages().size(), 2) << "the same message is shown once";
+    EXPECT_EQ(
+        rows->cell(rows->slotOfKey("2"), {QStringLiteral("locked"), QStringLiteral("LOCKED"), 100, false, false}).text,
+        "on");
+}
+
+// The shared "Username" list follows the bar's status: the page starts by listing the inactive
+// users, and another status lists that status's users.
+TEST(InactiveUserListPage, UsernameListFollowsTheChosenStatus) {
+    QList<UserFilterParams> asked;
+    ViewUserFilterSession chosen;
+    ViewUserFilterCubit::Sources sources;
+    sources.filteredUsers = [&asked](UserFilterParams params) -> QCoro::Task<Result<QList<FilterUser>>> {
+        asked.append(params);
+        co_return QList<FilterUser>{{QStringLiteral("7"), params.status == u"Active" ? "live" : "gone", "CLIENT"}};
+    };
+    ViewUserFilterCubit users(sources, chosen);
+    SourcedBookFilterOptions shared(bookFilterOptionSources(&users, nullptr, nullptr));
+    PageHarness h(&shared);
+    ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty() && !users.state().isLoading; }));
+    EXPECT_EQ(asked.first().status, "In-Active");
+    EXPECT_EQ(users.state().usernames, QStringList{"gone"});
+    AppDropdown* status = h.page->filterBar()->field("userStatus");
+    ASSERT_NE(status, nullptr);
+    h.page->filterBar()->setValue("userStatus", "Active");
+    Q_EMIT h.page->filterBar()->edited();
+    ASSERT_TRUE(waitUntil([&] { return users.state().usernames == QStringList{"live"}; }));
+    EXPECT_EQ(asked.last().status, "Active");
+    EXPECT_TRUE(h.page->filterBar()->field("user")->isEnabled()) << "users of a status need no type";
+}
+
+TEST(InactiveUserListPage, EmptyAndErrorStates) {
+    PageHarness h;
+    h.repo->users = [](const UserFilterParams&) { return QList<User>{}; };
+    ASSERT_TRUE(h.shows("empty"));
+    auto* empty = h.page->table()->emptyState()->findChild<QLabel*>();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->text(), "No inactive users found");
+    h.repo->users = [](const UserFilterParams&) -> Result<QList<User>> {
+        return Failure(FailureKind::server, "Exception: offline");
+    };
+    Q_EMIT h.page->filterBar()->viewRequested();
+    ASSERT_TRUE(h.shows("error"));
+    EXPECT_EQ(h.page->errorText()->text(), "Exception: offline");
+    EXPECT_EQ(h.page->recordCount()->count(), 0);
+}
+
+} // namespace
+} // namespace brakenvale
