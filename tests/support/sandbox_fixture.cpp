@@ -1,8 +1,24 @@
 #include "tests/support/sandbox_fixture.h"
 
 #include "sandbox/sandbox_routes.h"
+#include "tests/support/run_task.h"
+
+#include <QCoreApplication>
+#include <QNetworkReply>
+
+#include <algorithm>
 
 namespace brakenvale::test {
+
+void finishRequestsInFlight(QNetworkAccessManager& network) {
+    waitUntil(
+        [&network] {
+            const QList<QNetworkReply*> replies = network.findChildren<QNetworkReply*>();
+            return std::none_of(replies.begin(), replies.end(), [](QNetworkReply* r) { return !r->isFinished(); });
+        },
+        std::chrono::seconds(5));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 void SandboxFixture::SetUp() {
     m_server = std::make_unique<sandbox::SandboxServer>();

@@ -1,12 +1,6 @@
 #include "tests/core/request/request_test_support.h"
 
 #include "core/network/device_identity.h"
-#include "tests/support/run_task.h"
-
-#include <QCoreApplication>
-#include <QNetworkReply>
-
-#include <algorithm>
 
 namespace brakenvale::test {
 
@@ -65,18 +59,8 @@ void RequestLayerFixture::SetUp() {
 }
 
 void RequestLayerFixture::TearDown() {
-    // Requests a test left in flight are answered before the layer goes: a reply destroyed with
-    // the layer never finishes, so whatever awaits it would wait for ever and its frames leak.
-    if (m_layer) {
-        QNetworkAccessManager& network = m_layer->network();
-        waitUntil(
-            [&network] {
-                const QList<QNetworkReply*> replies = network.findChildren<QNetworkReply*>();
-                return std::none_of(replies.begin(), replies.end(), [](QNetworkReply* r) { return !r->isFinished(); });
-            },
-            std::chrono::seconds(5));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    if (m_layer)
+        finishRequestsInFlight(m_layer->network());
     m_layer.reset();
     m_controls.reset();
     SandboxFixture::TearDown();
