@@ -6,17 +6,22 @@
 #include <QCoreApplication>
 #include <QNetworkReply>
 
-#include <algorithm>
-
 namespace brakenvale::test {
 
 void finishRequestsInFlight(QNetworkAccessManager& network) {
-    waitUntil(
-        [&network] {
-            const QList<QNetworkReply*> replies = network.findChildren<QNetworkReply*>();
-            return std::none_of(replies.begin(), replies.end(), [](QNetworkReply* r) { return !r->isFinished(); });
-        },
-        std::chrono::seconds(5));
+    const auto unfinished = [&network] {
+        QList<QNetworkReply*> out;
+        for (QNetworkReply* r : network.findChildren<QNetworkReply*>()) {
+            if (!r->isFinished())
+                out.append(r);
+        }
+        return out;
+    };
+    waitUntil([&] { return unfinished().isEmpty(); }, std::chrono::seconds(2));
+    // A reply the server never answers (a stalled route) is ended here, as a cancel would.
+    for (QNetworkReply* r : unfinished())
+        r->abort();
+    waitUntil([&] { return unfinished().isEmpty(); }, std::chrono::seconds(1));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
