@@ -55,6 +55,8 @@ protected:
     }
     void TearDown() override {
         live.reset();
+        if (layer)
+            test::finishRequestsInFlight(layer->network());
         layer.reset();
         SandboxFixture::TearDown();
     }

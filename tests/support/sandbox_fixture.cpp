@@ -1,8 +1,29 @@
 #include "tests/support/sandbox_fixture.h"
 
 #include "sandbox/sandbox_routes.h"
+#include "tests/support/run_task.h"
+
+#include <QCoreApplication>
+#include <QNetworkReply>
 
 namespace brakenvale::test {
+
+void finishRequestsInFlight(QNetworkAccessManager& network) {
+    const auto unfinished = [&network] {
+        QList<QNetworkReply*> out;
+        for (QNetworkReply* r : network.findChildren<QNetworkReply*>()) {
+            if (!r->isFinished())
+                out.append(r);
+        }
+        return out;
+    };
+    waitUntil([&] { return unfinished().isEmpty(); }, std::chrono::seconds(2));
+    // A reply the server never answers (a stalled route) is ended here, as a cancel would.
+    for (QNetworkReply* r : unfinished())
+        r->abort();
+    waitUntil([&] { return unfinished().isEmpty(); }, std::chrono::seconds(1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 void SandboxFixture::SetUp() {
     m_server = std::make_unique<sandbox::SandboxServer>();

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <coroutine>
 
 namespace brakenvale {
@@ -60,6 +61,14 @@ void PagedListCore::setStatus(PagedListStatus next) {
         return;
     m_status = std::move(next);
     Q_EMIT statusChanged();
+}
+
+void PagedListCore::shiftTotal(int delta) {
+    if (!m_status.totalCount || delta == 0)
+        return;
+    PagedListStatus s = m_status;
+    s.totalCount = std::max(0, *s.totalCount + delta);
+    setStatus(s);
 }
 
 void PagedListCore::dropInFlight() {

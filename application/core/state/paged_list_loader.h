@@ -100,6 +100,9 @@ public:
     // A row of the list went away on the server (a live removal): the server's later pages
     // may have moved back, so "load all" reads the pages again once it has read the last.
     void noteRemoval() { ++m_shifts; }
+    // Rows of the list came or went live (`delta` of them): the server's count, when it sent
+    // one, follows them until the next page brings its own.
+    void shiftTotal(int delta);
     // Whether the typed side knows its rows by key, so that a page read again adds nothing twice;
     // only such a list reads a page again.
     void setRowsKeyed(bool keyed) { m_keyed = keyed; }

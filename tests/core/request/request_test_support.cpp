@@ -59,6 +59,8 @@ void RequestLayerFixture::SetUp() {
 }
 
 void RequestLayerFixture::TearDown() {
+    if (m_layer)
+        finishRequestsInFlight(m_layer->network());
     m_layer.reset();
     m_controls.reset();
     SandboxFixture::TearDown();

@@ -51,6 +51,8 @@ protected:
     }
 
     void TearDown() override {
+        if (layer)
+            test::finishRequestsInFlight(layer->network());
         bloc.reset();
         layer.reset();
         SandboxFixture::TearDown();

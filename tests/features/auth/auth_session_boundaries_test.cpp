@@ -15,6 +15,7 @@
 #include "features/auth/domain/auth_service.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "tests/support/run_task.h"
+#include "tests/support/sandbox_fixture.h"
 #include "tests/support/signal_once.h"
 
 #include <QCoroSignal>
@@ -233,6 +234,8 @@ protected:
         repository.releaseAll();
         if (bloc)
             test::waitUntil([&] { return !bloc->logoutRunning(); }, 5s);
+        if (layer)
+            test::finishRequestsInFlight(layer->network());
         bloc.reset();
         layer.reset();
     }

@@ -207,6 +207,8 @@ protected:
     }
 
     void TearDown() override {
+        if (layer)
+            test::finishRequestsInFlight(layer->network());
         bloc.reset();
         layer.reset();
         SandboxFixture::TearDown();

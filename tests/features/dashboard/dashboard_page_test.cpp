@@ -42,14 +42,21 @@ TEST(DashboardGeometry, ScalesTicksRodsAndSlices) {
         EXPECT_DOUBLE_EQ(scale.maxY, c.maxY);
         EXPECT_DOUBLE_EQ(scale.interval, c.interval);
     }
-    QStringList labels;
-    for (double tick : dashboardAxisTicks(dashboardChartScale(7)))
-        labels.append(dashboardAxisLabel(tick));
-    EXPECT_EQ(labels, (QStringList{"0", "2", "4", "6", "8", "8"}));
-    labels.clear();
-    for (double tick : dashboardAxisTicks(dashboardChartScale(0)))
-        labels.append(dashboardAxisLabel(tick));
-    EXPECT_EQ(labels, (QStringList{"0", "20", "40", "60", "80", "100"}));
+    // Every label of the value axis reads differently, the top one too.
+    struct TickCase {
+        double max;
+        QStringList labels;
+    };
+    for (const TickCase& c :
+         {TickCase{7, {"0", "2", "4", "6", "8"}}, TickCase{2.7, {"0", "1", "2", "3"}}, TickCase{1, {"0", "1"}},
+          TickCase{7.5, {"0", "2", "4", "6", "8", "9"}}, TickCase{0, {"0", "20", "40", "60", "80", "100"}},
+          TickCase{1234, {"0", "297", "594", "891", "1188", "1480"}}}) {
+        SCOPED_TRACE(c.max);
+        QStringList labels;
+        for (double tick : dashboardAxisTicks(dashboardChartScale(c.max)))
+            labels.append(dashboardAxisLabel(tick));
+        EXPECT_EQ(labels, c.labels);
+    }
 
     for (const auto& [w, before, after] :
          {std::tuple{599.0, 22.0, 22.0}, {600.0, 28.0, 26.0}, {649.0, 28.0, 26.0}, {650.0, 36.0, 26.0}}) {

@@ -156,3 +156,34 @@ TEST(DealsListBloc, AResyncReadBeforeALiveChangeNeverUndoesIt) {
         EXPECT_EQ(bloc.state().deals.size(), 2);
     }
 }
+
+TEST(DealsListBloc, AResyncKeepsTheLoadedPages) {
+    test::FakeTimerClock clock;
+    test::FakeDealsRepository repo;
+    repo.page = [](const GetDealsPageParams& p) {
+        if (p.pageNumber == 1)
+            return Result<DealsPage>(
+                test::testDealsPage({test::testDeal("1", kListAt), test::testDeal("2", kListAt)}, 250));
+        return Result<DealsPage>(
+            test::testDealsPage({test::testDeal(QString::number(p.pageNumber + 1), kListAt)}, 250));
+    };
+    DealsListBloc::Deps deps;
+    deps.deals = &repo;
+    deps.today = [] { return kListToday; };
+    deps.resyncTimer = std::make_unique<test::FakeDebounceTimer>(clock);
+    DealsListBloc bloc(std::move(deps));
+    ASSERT_TRUE(runTask(bloc.load(true)));
+    ASSERT_TRUE(runTask(bloc.loadMore()));
+    ASSERT_EQ(bloc.state().pageNumber, 2);
+    ASSERT_EQ(bloc.state().deals.size(), 3);
+    ASSERT_TRUE(runTask(bloc.syncFromStream()));
+    EXPECT_EQ(repo.asked.last().pageNumber, 1);
+    EXPECT_EQ(bloc.state().pageNumber, 2) << "the second page stays loaded";
+    EXPECT_TRUE(bloc.state().hasNextPage);
+    QStringList ids;
+    for (const Deal& d : bloc.state().deals)
+        ids << d.id;
+    EXPECT_EQ(ids, (QStringList{"1", "2", "3"})) << "the later page stays below the first";
+    ASSERT_TRUE(runTask(bloc.loadMore()));
+    EXPECT_EQ(repo.asked.last().pageNumber, 3) << "paging goes on from where it was";
+}

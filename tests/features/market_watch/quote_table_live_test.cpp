@@ -92,6 +92,24 @@ TEST_F(QuoteTableLiveTest, RowsScrolledIntoViewShowTheLatestQuoteAtOnce) {
     EXPECT_EQ(model().cellAt(row180, columnOf("ltp")).text, QStringLiteral("777.00"));
 }
 
+TEST_F(QuoteTableLiveTest, ARowLoadedWithoutPricesShowsDashesUntilItsFirstQuote) {
+    MarketItem empty = quoteRow("A", 0);
+    empty.buyPrice = empty.sellPrice = empty.high = empty.low = empty.open = empty.close = 0;
+    show({empty, quoteRow("B", 120)});
+    model().flushPendingChanges();
+    const int rowA = model().displayRowOfKey(QStringLiteral("parent_A_1"));
+    const int rowB = model().displayRowOfKey(QStringLiteral("parent_B_1"));
+    for (const char* id : {"buyPrice", "sellPrice", "ltp", "high", "low", "open", "close"}) {
+        SCOPED_TRACE(id);
+        if (columnOf(id) >= 0)
+            EXPECT_EQ(model().cellAt(rowA, columnOf(id)).text, QStringLiteral("--"));
+    }
+    EXPECT_EQ(model().cellAt(rowB, columnOf("ltp")).text, QStringLiteral("120.00")) << "a loaded price stays";
+    tick(QStringLiteral("A"), 50, 1000);
+    model().flushPendingChanges();
+    EXPECT_EQ(model().cellAt(rowA, columnOf("ltp")).text, QStringLiteral("50.00"));
+}
+
 TEST_F(QuoteTableLiveTest, ASortedTableKeepsItsOrderOnTicksAndMovesRowsByKeyOnChanges) {
     show({quoteRow("A", 30), quoteRow("B", 10), quoteRow("C", 20)});
     bloc->add(UpdateSortEvent{QStringLiteral("ltp"), true});

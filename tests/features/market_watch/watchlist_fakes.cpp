@@ -19,6 +19,31 @@ QCoro::Task<Result<T>> gatedAnswer(std::shared_ptr<SharedPending<std::optional<R
 
 } // namespace
 
+template <class T>
+void leaveUnanswered(const QList<GatedWatchlistRepository::Call<T>>& calls) {
+    for (const auto& call : calls) {
+        if (!call.gate->settled())
+            call.gate->settle(std::nullopt);
+    }
+}
+
+GatedWatchlistRepository::~GatedWatchlistRepository() {
+    // Settling resumes whoever waits, which may call again: repeat until every call is answered.
+    for (int round = 0; round < 10; ++round) {
+        const int before = serverCalls();
+        leaveUnanswered(lists);
+        leaveUnanswered(creates);
+        leaveUnanswered(renames);
+        leaveUnanswered(deletes);
+        leaveUnanswered(symbolLists);
+        leaveUnanswered(symbolAdds);
+        leaveUnanswered(symbolRemovals);
+        leaveUnanswered(sequences);
+        if (serverCalls() == before)
+            break;
+    }
+}
+
 QCoro::Task<Result<QList<Watchlist>>> GatedWatchlistRepository::getWatchlists() {
     Call<QList<Watchlist>> call;
     lists.append(call);

@@ -47,6 +47,9 @@ public:
     QList<Call<bool>> sequences;
     QHash<QString, QList<MarketItem>> stored;
 
+    // Calls still unanswered get "no answer", so that nothing a test started waits past it.
+    ~GatedWatchlistRepository() override;
+
     int serverCalls() const {
         return int(lists.size() + creates.size() + renames.size() + deletes.size() + symbolLists.size() +
                    symbolAdds.size() + symbolRemovals.size() + sequences.size());

@@ -274,6 +274,27 @@ TEST_F(TradesBookTest, RowDeleteAsksForAReasonAndTakesTheTradeOut) {
     EXPECT_EQ(body.value("reason").toString(), "wrong client");
     EXPECT_EQ(toastText(), "Trade deleted");
     EXPECT_FALSE(book->actioningId().has_value());
+    EXPECT_EQ(book->screen()->recordCount(), 1) << "the count follows the rows, not the first page's total";
+}
+
+TEST_F(TradesBookTest, TheActionCellOffersOnlyTheAllowedActions) {
+    struct Case {
+        bool deleteAllowed, rejectAllowed;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{true, true, "Delete Reject"}, Case{true, false, "Delete"}, Case{false, true, "Reject"}}) {
+        SCOPED_TRACE(c.text);
+        tester.reset();
+        deleteAllowed = c.deleteAllowed;
+        rejectAllowed = c.rejectAllowed;
+        server().script("GET", "/api/v1/orders", tradesPage({tradeJson(1)}));
+        TradesBook* book = open(context(), 1);
+        ViewDataTableModel& model = book->screen()->table()->model();
+        const int col = int(columnIds(book->screen()->table()->columnState().activeColumns).indexOf("actions"));
+        ASSERT_GE(col, 0);
+        EXPECT_EQ(model.data(model.index(0, col)).toString(), c.text);
+    }
 }
 
 TEST_F(TradesBookTest, BulkRejectReportsPartialSuccessAndKeepsTheFailedRow) {

@@ -1,5 +1,7 @@
 #include "features/deals/presentation/deals_list_bloc.h"
 
+#include <QHash>
+
 #include "features/account_stream/domain/view_filter_matcher.h"
 
 #include <QPointer>
@@ -40,6 +42,24 @@ DealsListState dealsListEmptied(DealsListState s) {
     s.isLoadingMore = false;
     s.totalRecords = 0;
     return s;
+}
+
+// A first page read again over several loaded pages: each deal of the page replaces the loaded
+// deal of its id in place; deals new to the list go first, in the page's order.
+QList<Deal> dealsMergedOverLoadedPages(QList<Deal> loaded, const QList<Deal>& page) {
+    QHash<QString, qsizetype> at;
+    for (qsizetype i = 0; i < loaded.size(); ++i)
+        at.insert(loaded[i].id.trimmed(), i);
+    QList<Deal> fresh;
+    for (const Deal& d : page) {
+        const auto found = at.constFind(d.id.trimmed());
+        if (found != at.constEnd())
+            loaded[*found] = d;
+        else
+            fresh.append(d);
+    }
+    fresh.append(std::move(loaded));
+    return fresh;
 }
 
 } // namespace
@@ -334,6 +354,13 @@ QCoro::Task<> DealsListBloc::syncFromStream() {
     updateState([&](DealsListState s) {
         QList<Deal> fetched = byExchange(reply.deals);
         fetched.removeIf([&](const Deal& d) { return leftAlone.contains(d.id.trimmed()); });
+        if (s.pageNumber > 1) {
+            // More pages are loaded than the one read again: the page's deals are updated where
+            // they stand and new ones go on top, so the later pages and the paging stay.
+            s.deals = dealsMergedOverLoadedPages(std::move(s.deals), fetched);
+            s.totalRecords = std::max(reply.totalRecords, int(s.deals.size()));
+            return s;
+        }
         const QList<Deal> result = DealsBookRules::keepUnseenStreamDeals(fetched, s.deals);
         const int n = int(reply.deals.size());
         const bool hasNext = reply.totalRecords > 0 ? n < reply.totalRecords : n >= DealsBookRules::kPageSize;

@@ -141,7 +141,7 @@ typename LiveTableRows<Row>::Functions adminRowFunctions() {
         if (id == u"lot")
             return orderBookNumber(r.lot, 2);
         if (id == u"tradePrice")
-            return orderBookNumber(r.tradePrice, 2);
+            return CellContent::priceCell(r.tradePrice);
         if (id == u"buySell")
             return CellContent::buySellCell(r.buySell);
         if (id == u"orderDateTime")
@@ -190,14 +190,14 @@ QString pendingOptionalText(const std::optional<QString>& text) {
 CellContent pendingOrderCell(const PendingOrder& r, const QString& id, const PositionQuoteBook& quotes,
                              bool spreadAware) {
     if (id == u"qty" || id == u"triggerPrice") {
-        CellContent c = CellContent::numberCell(id == u"qty" ? r.qty : r.triggerPrice);
+        CellContent c = id == u"qty" ? CellContent::numberCell(r.qty) : CellContent::priceCell(r.triggerPrice);
         c.color = pendingSideColour(r);
         return c;
     }
     if (id == u"lot")
         return orderBookNumber(r.lot, 2);
     if (id == u"rPrice") {
-        CellContent c = CellContent::numberCell(r.rPrice);
+        CellContent c = CellContent::priceCell(r.rPrice);
         c.color = themeColor(ColorRole::brandDeepBlue, false);
         return c;
     }

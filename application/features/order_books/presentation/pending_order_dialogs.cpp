@@ -982,7 +982,7 @@ private:
                 return box;
             }
             if (c.id == u"price") {
-                CellContent cell = CellContent::numberCell(std::abs(r.triggerPrice));
+                CellContent cell = CellContent::priceCell(std::abs(r.triggerPrice));
                 cell.color = themeColor(isBuySide(r.buySell) ? ColorRole::accent : ColorRole::negative, false);
                 return cell;
             }

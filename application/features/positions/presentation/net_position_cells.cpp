@@ -73,7 +73,7 @@ CellContent netPositionCell(const NetPosition& r, const QString& id, const Posit
     if (id == u"lots")
         return netPositionTonedCell(r.lots, r.netQty > 0 ? 1 : r.netQty < 0 ? -1 : 0);
     if (id == u"netAvgPrice")
-        return netPositionTonedCell(r.netAvgPrice, r.netAvgPrice < 0 ? -1 : 0);
+        return netPositionTonedCell(r.netAvgPrice, r.netAvgPrice < 0 ? -1 : 0, priceCellDecimals(r.netAvgPrice));
     if (id == u"cmp" || id == u"m2mAmount") {
         const std::optional<PositionQuote> quote = NetPositionLivePnl::quoteFor(book, r);
         if (id == u"m2mAmount") {

@@ -500,7 +500,11 @@ CellContent TradesBook::cellFor(const Trade& t, const ViewTableColumn& c) const 
                 }
                 p.restore();
             },
-            busy ? QStringLiteral("busy") : QStringLiteral("Delete Reject"));
+            busy ? QStringLiteral("busy")
+                 : QStringList{withDelete ? QStringLiteral("Delete") : QString(),
+                               withReject ? QStringLiteral("Reject") : QString()}
+                       .join(QLatin1Char(' '))
+                       .trimmed());
         if (!busy) {
             QPointer<TradesBook> self(const_cast<TradesBook*>(this));
             const QString tradeId = t.id;
@@ -557,11 +561,11 @@ CellContent TradesBook::cellFor(const Trade& t, const ViewTableColumn& c) const 
     if (id == u"lot")
         return tradesNumber(t.lot, false);
     if (id == u"triggerPrice")
-        return tradesNumber(t.triggerPrice, false);
+        return CellContent::priceCell(t.triggerPrice);
     if (id == u"brokerage")
         return tradesNumber(t.brokerage, false);
     if (id == u"rPrice")
-        return tradesNumber(t.rPrice, false);
+        return CellContent::priceCell(t.rPrice);
     if (id == u"orderType")
         return CellContent::textCell(t.orderType);
     if (id == u"intradayAmount")

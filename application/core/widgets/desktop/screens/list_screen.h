@@ -212,14 +212,23 @@ private:
             apply(std::move(change));
         rowsChanged();
     }
+    // A row that comes or goes live moves the server's count with it, so that the record count
+    // follows the rows (a deleted trade is one fewer); a repeated message moves nothing.
     void apply(LiveChange<Row> change) {
         if (auto* row = std::get_if<Row>(&change)) {
-            if (m_matches && !m_matches(*row, appliedFilters()))
-                m_live->remove(m_fn.rowKey(*row));
-            else
+            const QString key = m_fn.rowKey(*row);
+            if (m_matches && !m_matches(*row, appliedFilters())) {
+                if (m_live->remove(key))
+                    m_core->shiftTotal(-1);
+            } else {
+                const bool isNew = m_live->find(key) == nullptr;
                 m_live->upsert(std::move(*row));
+                if (isNew)
+                    m_core->shiftTotal(1);
+            }
         } else {
-            m_live->remove(std::get<LiveRemoval>(change).key);
+            if (m_live->remove(std::get<LiveRemoval>(change).key))
+                m_core->shiftTotal(-1);
             m_core->noteRemoval(); // the server's later pages may have moved back
         }
     }

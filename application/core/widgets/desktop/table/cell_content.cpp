@@ -20,6 +20,17 @@ CellContent CellContent::numberCell(double value) {
     return c;
 }
 
+CellContent CellContent::priceCell(double value) {
+    CellContent c = numberCell(value);
+    c.decimals = priceCellDecimals(value);
+    return c;
+}
+
+int priceCellDecimals(double value) {
+    const double magnitude = std::fabs(value);
+    return magnitude > 0 && magnitude < 1 ? 4 : 2;
+}
+
 CellContent CellContent::dateTimeCell(QDateTime at) {
     CellContent c;
     c.kind = Kind::dateTime;

@@ -45,6 +45,9 @@ struct CellContent {
     // Builders; the optional styling is set on the returned value.
     static CellContent textCell(QString text);
     static CellContent numberCell(double value);
+    // A price: every row of a price column with the same places (`priceCellDecimals`), so that
+    // 22590 reads 22590.00 beside 22592.26.
+    static CellContent priceCell(double value);
     static CellContent dateTimeCell(QDateTime at);
     static CellContent linkCell(QString text, std::function<void()> onTap);
     static CellContent iconLinkCell(QIcon icon, std::function<void()> onTap);
@@ -63,6 +66,10 @@ struct CellContent {
 // The text of a number cell: the ready-made text; else exactly `decimals` places; else the
 // integer form of a whole number (3.0 gives "3"); else two places. No grouping.
 QString numberCellText(double value, std::optional<int> decimals, const QString& readyText = {});
+
+// The places of a price cell: 2, and 4 for a price below 1 (a currency pair's 0.8567), whose
+// digits two places would cut.
+int priceCellDecimals(double value);
 
 // A date and time in the computer's local time as "dd/MM/yyyy | hh:mm:ss AM" on a 12-hour clock
 // (midnight 12 AM, noon 12 PM). Written out by hand so that the output never depends on a locale.

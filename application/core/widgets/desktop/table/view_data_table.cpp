@@ -148,6 +148,20 @@ void ViewDataTable::applyTheme() {
     pal.setColor(QPalette::Base, themeColor(ColorRole::cardSurface, isDark));
     pal.setColor(QPalette::Window, themeColor(ColorRole::cardSurface, isDark));
     m_view->setPalette(pal);
+    // The sideways bar: a handle in the theme's scroll colour on a track of the card's surface.
+    // Drawn by the platform's style, the groove came out darker than the handle, so that the
+    // bar of a table scrolled fully left seemed to stand at the right.
+    const ThemePalette palette(isDark);
+    m_view->horizontalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:horizontal { height: 12px; background: %1; margin: 0; border: none; }"
+                       "QScrollBar::handle:horizontal { background: %2; border-radius: 4px; min-width: 32px;"
+                       " margin: 2px 2px; }"
+                       "QScrollBar::handle:horizontal:hover { background: %3; }"
+                       "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; border: none; }"
+                       "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }")
+            .arg(palette.role(VisualRole::surface).name(QColor::HexArgb),
+                 palette.role(VisualRole::scrollHandle).name(QColor::HexArgb),
+                 palette.role(VisualRole::scrollHandleHover).name(QColor::HexArgb)));
     relayout();
     m_view->viewport()->update();
     update();

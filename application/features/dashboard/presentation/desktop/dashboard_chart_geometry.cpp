@@ -22,7 +22,10 @@ QList<double> dashboardAxisTicks(const DashboardChartScale& scale) {
     QList<double> out;
     for (int i = 0; i * scale.interval < scale.maxY - 1e-9 && i < 1000; ++i)
         out.append(i * scale.interval);
-    out.append(scale.maxY);
+    // The top is labelled only when its label says something the last multiple's does not: a
+    // top of 3.24 over a step of 1 would read "3" twice.
+    if (out.isEmpty() || dashboardAxisLabel(scale.maxY) != dashboardAxisLabel(out.last()))
+        out.append(scale.maxY);
     return out;
 }
 

@@ -16,7 +16,8 @@ struct DashboardChartScale {
 };
 // maxY = 1.2 × the largest value when it is above 0, else 100; interval = ⌈maxY / 5⌉, at least 1.
 DashboardChartScale dashboardChartScale(double maxValue);
-// Where the value axis is labelled: 0, every multiple of the interval below maxY, and maxY.
+// Where the value axis is labelled: 0, every multiple of the interval below maxY, and maxY
+// unless its label would repeat the last multiple's; no two labels read the same.
 QList<double> dashboardAxisTicks(const DashboardChartScale& scale);
 // A value-axis label: the value truncated to an integer.
 QString dashboardAxisLabel(double value);

@@ -104,11 +104,11 @@ DealsBook::DealsBook(DealsBookContext context, QWidget* parent) : QWidget(parent
         if (id == u"lot")
             return dealsNumberCell(d.lot, 2);
         if (id == u"triggerPrice")
-            return dealsNumberCell(d.triggerPrice, std::nullopt);
+            return CellContent::priceCell(d.triggerPrice);
         if (id == u"brokerage")
             return dealsNumberCell(d.brokerage, std::nullopt);
         if (id == u"rPrice")
-            return dealsNumberCell(d.rPrice, std::nullopt);
+            return CellContent::priceCell(d.rPrice);
         if (id == u"buySell") {
             CellContent cell = CellContent::buySellCell(d.buySell);
             cell.startAligned = true;

@@ -95,11 +95,11 @@ DeletedTradesBook::DeletedTradesBook(DeletedTradesBookContext context, QWidget* 
         if (id == u"qty")
             return deletedTradeNumber(r.qty, std::nullopt);
         if (id == u"tradePrice")
-            return deletedTradeNumber(r.tradePrice, std::nullopt);
+            return CellContent::priceCell(r.tradePrice);
         if (id == u"brokerage")
             return deletedTradeNumber(r.brokerage, std::nullopt);
         if (id == u"ratePrice")
-            return deletedTradeNumber(r.ratePrice, std::nullopt);
+            return CellContent::priceCell(r.ratePrice);
         if (id == u"lot")
             return deletedTradeNumber(r.lot, 2);
         if (id == u"pl") {

@@ -170,6 +170,33 @@ TEST(BookScreenTest, LiveUpsertsMergeByKeyWithoutAReset) {
     EXPECT_EQ(book.rows()->find("T3")->qty, 9);
 }
 
+TEST(BookScreenTest, TheRecordCountFollowsRowsThatComeAndGoLive) {
+    struct Case {
+        const char* name;
+        int loaded, total;
+    };
+    for (const Case& c : {Case{"every row loaded", 6, 6}, Case{"a first page of more", 3, 7}}) {
+        SCOPED_TRACE(c.name);
+        BookFixture f;
+        TradeBook& book = *f.book;
+        f.pages->script.push_back(tradePage(1, c.loaded, c.total));
+        ASSERT_EQ(runTask(book.view()), true);
+        book.flushFigures();
+        ASSERT_EQ(book.recordCount(), c.total);
+        f.feed.deliver(LiveRemoval{"T1"});
+        book.flushFigures();
+        EXPECT_EQ(book.recordCount(), c.total - 1) << "a deleted row is one fewer";
+        f.feed.deliver(LiveRemoval{"T1"});
+        f.feed.deliver(LiveRemoval{"T404"});
+        book.flushFigures();
+        EXPECT_EQ(book.recordCount(), c.total - 1) << "a repeated or unknown removal moves nothing";
+        f.feed.deliver(trade(90));
+        f.feed.deliver(trade(90, 3));
+        book.flushFigures();
+        EXPECT_EQ(book.recordCount(), c.total) << "a new row is one more, once";
+    }
+}
+
 TEST(BookScreenTest, LiveRowsOutsideTheFiltersLeave) {
     auto pages = std::make_shared<ScreenFakePages>();
     ScreenPagesDrain drain{pages};

@@ -26,6 +26,18 @@ TEST(CellContentTest, NumberTextRules) {
     }
 }
 
+TEST(CellContentTest, APriceColumnShowsEveryRowWithTheSamePlaces) {
+    struct Case {
+        double value;
+        QString expected;
+    };
+    for (const Case& c : {Case{22590, "22590.00"}, Case{22592.26, "22592.26"}, Case{-71250.5, "-71250.50"},
+                          Case{0, "0.00"}, Case{0.8567, "0.8567"}, Case{-0.05, "-0.0500"}}) {
+        SCOPED_TRACE(c.expected.toStdString());
+        EXPECT_EQ(CellContent::priceCell(c.value).displayText(), c.expected);
+    }
+}
+
 TEST(CellContentTest, DateTimeTextUsesATwelveHourClockInLocalTime) {
     const QDate day(2025, 3, 5);
     struct Case {

@@ -17,6 +17,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -312,4 +314,54 @@ TEST(ViewDataTableTest, ShrinkWrapIsAsTallAsItsRowsAndShowsTheEmptyStateInTheirP
     const int empty = table.height();
     live->upsert(Trade{"1", "INFY", "BUY", 1, 1, 1, {}});
     EXPECT_EQ(table.height(), empty - 280 + 36 + 14);
+}
+
+TEST(ViewDataTableTest, TheSidewaysThumbStandsAtTheSideTheRowsAreScrolledTo) {
+    auto o = options();
+    o.stretchColumns = false;
+    ViewDataTable table(o);
+    table.resize(500, 400);
+    table.setRows(tradeRows(30), 1);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    QScrollBar* bar = table.view().horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the columns are wider than the table";
+    const auto thumb = [&] {
+        QStyleOptionSlider opt;
+        opt.initFrom(bar);
+        opt.orientation = Qt::Horizontal;
+        opt.minimum = bar->minimum();
+        opt.maximum = bar->maximum();
+        opt.sliderPosition = bar->sliderPosition();
+        opt.sliderValue = bar->value();
+        opt.pageStep = bar->pageStep();
+        opt.singleStep = bar->singleStep();
+        opt.upsideDown = bar->invertedAppearance();
+        opt.direction = bar->layoutDirection();
+        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    };
+    for (const bool right : {false, true, false}) {
+        SCOPED_TRACE(right ? "scrolled right" : "scrolled left");
+        bar->setValue(right ? bar->maximum() : 0);
+        QCoreApplication::processEvents();
+        const QRect r = thumb();
+        if (right)
+            EXPECT_GT(r.center().x(), bar->width() / 2);
+        else
+            EXPECT_LT(r.center().x(), bar->width() / 2);
+        EXPECT_EQ(table.view().visualRect(table.model().index(0, 0)).left(), right ? -bar->maximum() : 0);
+        // As drawn: the handle stands out from its track, so the part that reads as the thumb
+        // is where the thumb is. The middle row's darker half is the handle's half.
+        const QImage drawn = bar->grab().toImage();
+        const auto lightness = [&](int from, int to) {
+            double sum = 0;
+            for (int x = from; x < to; ++x)
+                sum += QColor(drawn.pixel(x, drawn.height() / 2)).lightnessF();
+            return sum / std::max(1, to - from);
+        };
+        const int half = drawn.width() / 2;
+        const double left = lightness(20, half - 20), rightSide = lightness(half + 20, drawn.width() - 20);
+        EXPECT_GT(std::abs(left - rightSide), 0.02) << "the handle is seen on its track";
+        EXPECT_EQ(right ? rightSide < left : left < rightSide, true) << left << " " << rightSide;
+    }
 }

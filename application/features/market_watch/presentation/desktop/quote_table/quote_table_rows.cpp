@@ -125,6 +125,8 @@ QString quotePriceText(double value, bool goldOrSilver) {
 QString quoteCellText(const QuoteRow& row, const QString& id) {
     const MarketItem& r = row.live;
     const auto price = [&](double v) { return quotePriceText(v, row.goldOrSilver); };
+    // A row loaded without prices has none until its first quote: "--", not a price of 0.00.
+    const auto livePrice = [&](double v) { return !row.quote && v == 0 ? QStringLiteral("--") : price(v); };
     if (id == QLatin1String("exchange"))
         return r.exchange;
     if (id == QLatin1String("symbol"))
@@ -136,23 +138,23 @@ QString quoteCellText(const QuoteRow& row, const QString& id) {
     if (id == QLatin1String("sellQty"))
         return NumberFormatter::formatWithCommas(r.sellQty);
     if (id == QLatin1String("buyPrice"))
-        return price(r.buyPrice);
+        return livePrice(r.buyPrice);
     if (id == QLatin1String("sellPrice"))
-        return price(r.sellPrice);
+        return livePrice(r.sellPrice);
     if (id == QLatin1String("ltp"))
-        return price(r.ltp);
+        return livePrice(r.ltp);
     if (id == QLatin1String("netChange"))
         return NumberFormatter::formatChange(r.netChange);
     if (id == QLatin1String("netChangePercent"))
         return NumberFormatter::formatPercentage(r.netChangePercent);
     if (id == QLatin1String("high"))
-        return price(r.high);
+        return livePrice(r.high);
     if (id == QLatin1String("low"))
-        return price(r.low);
+        return livePrice(r.low);
     if (id == QLatin1String("open"))
-        return price(r.open);
+        return livePrice(r.open);
     if (id == QLatin1String("close"))
-        return price(r.close);
+        return livePrice(r.close);
     if (id == QLatin1String("strikePrice"))
         return price(r.strikePrice);
     if (id == QLatin1String("lowerCkt"))
