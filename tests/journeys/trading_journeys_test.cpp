@@ -104,6 +104,8 @@ protected:
     // beside a pill does nothing; the confirmation's title tells which pill was hit.
     ::testing::AssertionResult clickDeletePill(int row) {
         QAbstractItemView* view = pageTable();
+        // The column shows once the signed-in user's trade switches have been read.
+        waitUntil([&] { return tableHeader(view).contains(QStringLiteral("ACTION")); }, 5s);
         const QModelIndex index = view->model()->index(row, tableHeader(view).indexOf(QStringLiteral("ACTION")));
         if (!index.isValid())
             return ::testing::AssertionFailure() << "no ACTION column";

@@ -23,7 +23,6 @@ constexpr QLatin1StringView kWeeklyProgressFailed{"Failed to fetch weekly progre
 constexpr QLatin1StringView kSymbolReportFailed{"Failed to fetch symbol wise report."};
 constexpr QLatin1StringView kExchangesFailed{"Failed to fetch exchanges."};
 
-
 qint64 dashInteger(const QJsonValue& value) {
     if (value.isDouble()) {
         const double number = value.toDouble();

@@ -136,7 +136,9 @@ QList<User> collectRawMasters(const QList<QJsonObject>& nodes) {
 
 } // namespace
 
-QString userRecordText(const QJsonValue& value) { return jsonScalarText(value); }
+QString userRecordText(const QJsonValue& value) {
+    return jsonScalarText(value);
+}
 
 double userRecordNumber(const QJsonValue& value) {
     if (value.isDouble())
