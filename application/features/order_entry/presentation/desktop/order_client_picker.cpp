@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/utils/json_readers.h"
+#include "core/utils/user_roles.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
 
@@ -23,7 +24,7 @@ void collectTradeClients(const QList<TradeClientNode>& nodes,
     for (const TradeClientNode& node : nodes) {
         const QString key = node.userName.trimmed().toLower();
         const bool signedIn = isSignedInUser && isSignedInUser(node);
-        if (!signedIn && node.role.trimmed().toLower() == u"client" && !key.isEmpty() && !seen.contains(key)) {
+        if (!signedIn && UserRoles::kindOf(node.role) == UserRoleKind::client && !key.isEmpty() && !seen.contains(key)) {
             seen.insert(key);
             bool ok = false;
             const qint64 id = node.id.trimmed().toLongLong(&ok);

@@ -1,7 +1,7 @@
 #include "features/users/presentation/desktop/create_user_dialog_header.h"
 
 #include "core/themes/theme_colors.h"
-#include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/users/presentation/desktop/user_tree_view.h"
 
@@ -88,23 +88,22 @@ CreateUserDialogHeader::CreateUserDialogHeader(Options options, QWidget* parent)
 }
 
 void CreateUserDialogHeader::paintEvent(QPaintEvent*) {
-    const bool dark = ThemeController::isDark(this);
+    const ThemePalette palette = ThemePalette::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF badge(16, (height() - 32) / 2.0, 32, 32);
     p.setPen(Qt::NoPen);
-    p.setBrush(themeColor(ColorRole::selectedFill, dark));
+    p.setBrush(palette.color(ColorRole::selectedFill));
     p.drawRoundedRect(badge, 8, 8);
-    paintUserRoleIcon(p, badge.adjusted(8, 8, -8, -8), m_options.icon == Icon::group,
-                      themeColor(ColorRole::accent, dark));
+    paintUserRoleIcon(p, badge.adjusted(8, 8, -8, -8), m_options.icon == Icon::group, palette.color(ColorRole::accent));
     QFont font = this->font();
     font.setPixelSize(int(std::round(m_options.titleSize * 1.2)));
     font.setWeight(QFont::DemiBold);
     p.setFont(font);
-    p.setPen(themeColor(ColorRole::primaryText, dark));
+    p.setPen(palette.color(ColorRole::primaryText));
     p.drawText(QRectF(badge.right() + 12, 0, width() - badge.right() - 60, height()), Qt::AlignVCenter | Qt::AlignLeft,
                m_options.title);
-    p.setPen(themeColor(ColorRole::divider, dark));
+    p.setPen(palette.color(ColorRole::divider));
     p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
 }
 

@@ -1,7 +1,7 @@
 #include "features/users/presentation/desktop/user_busy_spinner.h"
 
 #include "core/themes/theme_colors.h"
-#include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 
 #include <QPainter>
 
@@ -36,7 +36,7 @@ void UserBusySpinner::paintArc(QPainter& p, const QRectF& box, int angle, const 
 
 void UserBusySpinner::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paintArc(p, QRectF(rect()), m_angle, themeColor(ColorRole::accent, ThemeController::isDark(this)));
+    paintArc(p, QRectF(rect()), m_angle, ThemePalette::of(this).color(ColorRole::accent));
 }
 
 void UserBusySpinner::showEvent(QShowEvent* event) {

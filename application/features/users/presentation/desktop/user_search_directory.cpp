@@ -1,7 +1,7 @@
 #include "features/users/presentation/desktop/user_search_directory.h"
 
 #include "core/themes/theme_colors.h"
-#include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "features/users/presentation/desktop/create_user_dialog_header.h"
 #include "features/users/presentation/desktop/user_busy_spinner.h"
 #include "features/users/presentation/desktop/user_tree_view.h"
@@ -45,10 +45,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const bool dark = ThemeController::isDark(this);
+        const ThemePalette palette = ThemePalette::of(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor color = themeColor(m_color, dark);
+        const QColor color = palette.color(m_color);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(withOpacity(color, m_chosen ? 1.0 : 0.35), m_chosen ? 1.6 : 1));
         p.setBrush(withOpacity(color, m_chosen ? 0.16 : 0.06));
@@ -201,12 +201,12 @@ void SearchUserRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const int r = index.row();
     const SearchUserRow& row = model->row(r);
     const bool own = model->isOwn(r);
-    const bool dark = ThemeController::isDark(option.widget);
+    const ThemePalette palette = ThemePalette::of(option.widget);
     QPainter& p = *painter;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const SearchUserColumns cols = SearchUserColumns::forRow(option.rect);
-    const QColor text = themeColor(own ? ColorRole::secondaryText : ColorRole::cellText, dark);
+    const QColor text = palette.color(own ? ColorRole::secondaryText : ColorRole::cellText);
     QFont font = option.font;
     font.setPixelSize(13);
     p.setFont(font);
@@ -216,7 +216,7 @@ void SearchUserRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     }
     const QRectF slot = cols.expander(row.depth);
     if (row.expandable)
-        paintDirectoryChevron(p, slot, row.node->isExpanded, themeColor(ColorRole::mutedText, dark));
+        paintDirectoryChevron(p, slot, row.node->isExpanded, palette.color(ColorRole::mutedText));
     const SearchUserRoleLabel label = model->label(r);
     double x = slot.right();
     if (!label.prefix.isEmpty()) {
@@ -235,14 +235,14 @@ void SearchUserRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     p.drawText(rest, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(font).elidedText(label.text, Qt::ElideRight, int(rest.width())));
     const bool active = model->statusText(r) == QLatin1String("Active");
-    const QColor statusColor = themeColor(active ? ColorRole::statusActive : ColorRole::statusInactive, dark);
+    const QColor statusColor = palette.color(active ? ColorRole::statusActive : ColorRole::statusInactive);
     p.setPen(Qt::NoPen);
     p.setBrush(statusColor);
     p.drawEllipse(QPointF(cols.status.left() + 8, cols.status.center().y()), 3.5, 3.5);
     p.setPen(own ? text : statusColor);
     p.drawText(cols.status.adjusted(18, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, model->statusText(r));
-    paintDirectoryDots(p, cols.actions, own ? withOpacity(text, 0.4) : themeColor(ColorRole::mutedText, dark));
-    p.setPen(themeColor(ColorRole::divider, dark));
+    paintDirectoryDots(p, cols.actions, own ? withOpacity(text, 0.4) : palette.color(ColorRole::mutedText));
+    p.setPen(palette.color(ColorRole::divider));
     p.drawLine(QPointF(option.rect.left(), option.rect.bottom() + 0.5),
                QPointF(option.rect.right(), option.rect.bottom() + 0.5));
     p.restore();

@@ -1,7 +1,7 @@
 #include "features/users/presentation/desktop/user_tree_view.h"
 
 #include "core/themes/theme_colors.h"
-#include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/mobile/tree_line_painter.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 
@@ -117,7 +117,7 @@ void UserTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         return;
     const UserTreeFlatRow& r = model->row(index.row());
     const bool own = model->isOwnUser(index.row());
-    const bool dark = ThemeController::isDark(option.widget);
+    const ThemePalette palette = ThemePalette::of(option.widget);
     QPainter& p = *painter;
     p.save();
     const QRect rect = option.rect.adjusted(0, 2, 0, -2);
@@ -127,7 +127,7 @@ void UserTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (r.depth > 0) {
         const double elbow = r.expandable ? std::clamp(slot - slot / 2, 2.0, 20.0) : 5;
         const TreeLinePainter lines(r.ancestorHasNext, r.isLastSibling, slot, slot / 2, elbow,
-                                    withOpacity(themeColor(ColorRole::treeConnector, dark), 0.65));
+                                    withOpacity(palette.color(ColorRole::treeConnector), 0.65));
         p.save();
         p.translate(option.rect.topLeft());
         lines.paint(p, QSizeF(leading, option.rect.height()));
@@ -141,7 +141,7 @@ void UserTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     font.setPixelSize(12);
     font.setWeight(QFont::DemiBold);
     p.setFont(font);
-    p.setPen(own ? themeColor(ColorRole::treeConnector, dark) : roleColor);
+    p.setPen(own ? palette.color(ColorRole::treeConnector) : roleColor);
     const QRectF text(icon.right() + 6, rect.top(), rect.right() - icon.right() - 6, rect.height());
     p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(font).elidedText(model->data(index, UserTreeModel::LabelRole).toString(), Qt::ElideRight,

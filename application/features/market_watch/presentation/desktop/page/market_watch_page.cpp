@@ -1,6 +1,7 @@
 #include "features/market_watch/presentation/desktop/page/market_watch_page.h"
 
 #include "core/themes/theme_palette.h"
+#include "core/utils/user_roles.h"
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_toast.h"
@@ -101,7 +102,7 @@ MarketWatchPage::MarketWatchPage(MarketWatchPageContext context, QWidget* parent
         if (QWidget* filters = m_context.filtersPanel(bar))
             barRow->addWidget(filters, 1);
     const std::optional<QString> role = m_context.role ? m_context.role() : std::nullopt;
-    const bool client = role && role->trimmed().toLower() == u"client";
+    const bool client = role && UserRoles::isClientSessionRole(*role);
     if (m_context.users && !client) {
         const MarketWatchLoaded* loaded = loadedStateForReaders(m_shownState);
         m_users = new MarketWatchUserDropdown(*m_context.users, loaded ? loaded->selectedUser : std::nullopt, bar);
@@ -496,7 +497,7 @@ QCoro::Task<void> MarketWatchPage::exportQuotes(TableExportService::Format forma
         this, {.message = xlsx ? QStringLiteral("Exporting to spreadsheet...") : QStringLiteral("Exporting to PDF..."),
                .tone = SnackBarTone::neutral});
     const std::optional<QString> role = m_context.role ? m_context.role() : std::nullopt;
-    const bool client = role && role->trimmed().toLower() == u"client";
+    const bool client = role && UserRoles::isClientSessionRole(*role);
     // The texts are taken now, as shown; prices may move while the file is built.
     ExportTable table = marketWatchQuoteExportTable(
         *loaded, m_table->displayOrderIds(),
