@@ -272,7 +272,8 @@ TEST_F(TradesBookTest, RowDeleteAsksForAReasonAndTakesTheTradeOut) {
     }));
     const QJsonObject body = server().captured("/api/v1/orders/1").last().json();
     EXPECT_EQ(body.value("reason").toString(), "wrong client");
-    EXPECT_EQ(toastText(), "Trade deleted");
+    // The row may leave on the live message before the reply's toast shows.
+    EXPECT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Trade deleted"); })) << toastText().toStdString();
     EXPECT_FALSE(book->actioningId().has_value());
     EXPECT_EQ(book->screen()->recordCount(), 1) << "the count follows the rows, not the first page's total";
 }
