@@ -24,7 +24,8 @@ void collectTradeClients(const QList<TradeClientNode>& nodes,
     for (const TradeClientNode& node : nodes) {
         const QString key = node.userName.trimmed().toLower();
         const bool signedIn = isSignedInUser && isSignedInUser(node);
-        if (!signedIn && UserRoles::kindOf(node.role) == UserRoleKind::client && !key.isEmpty() && !seen.contains(key)) {
+        if (!signedIn && UserRoles::kindOf(node.role) == UserRoleKind::client && !key.isEmpty() &&
+            !seen.contains(key)) {
             seen.insert(key);
             bool ok = false;
             const qint64 id = node.id.trimmed().toLongLong(&ok);
