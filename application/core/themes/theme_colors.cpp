@@ -68,21 +68,21 @@ Pair pairOf(ColorRole role) {
     case ColorRole::shadow:
         return {kBlack, kBlack};
     case ColorRole::roleAdmin:
-        return {0xFF7B61FF, 0xFF7B61FF};
+        return {0xFF624ECC, 0xFF9B87FF};
     case ColorRole::roleMainMaster:
-        return {0xFF0066FF, 0xFF0066FF};
+        return {0xFF0058DB, 0xFF5297FF};
     case ColorRole::roleSubMaster:
-        return {0xFFD20101, 0xFFD20101};
+        return {0xFFC10101, 0xFFE77676};
     case ColorRole::roleClient:
-        return {0xFF4A86B8, 0xFF4A86B8};
+        return {0xFF38668C, 0xFF6E9EC6};
     case ColorRole::roleBroker:
-        return {0xFFFFCC00, 0xFFFFCC00};
+        return {0xFF755E00, 0xFFFFCC00};
     case ColorRole::statusActive:
-        return {0xFF22C55E, 0xFF22C55E};
+        return {0xFF147237, 0xFF22C55E};
     case ColorRole::statusInactive:
-        return {0xFFEF4444, 0xFFEF4444};
+        return {0xFFB13232, 0xFFF36D6D};
     case ColorRole::treeConnector:
-        return {0xFF9E9E9E, 0xFF9E9E9E};
+        return {0xFF656565, 0xFF9E9E9E};
     case ColorRole::transparent:
         return {0x00000000, 0x00000000};
     }

@@ -39,15 +39,17 @@ enum class ColorRole {
     onRangeFlash,        // text on the new high and new low flashes: 0xFF121729 (both)
     successAccent,       // the success notice's border, shadow and title: 0xFF0052FF (both)
     shadow,              // plain black, the base of shadows: black (both)
-    roleAdmin,           // administrators in user trees and chips: 0xFF7B61FF (both)
-    roleMainMaster,      // masters with no master above them: 0xFF0066FF (both)
-    roleSubMaster,       // masters below a master: 0xFFD20101 (both)
-    roleClient,          // clients: 0xFF4A86B8 (both)
-    roleBroker,          // brokers: 0xFFFFCC00 (both)
-    statusActive,        // an active user's status: 0xFF22C55E (both)
-    statusInactive,      // an inactive user's status: 0xFFEF4444 (both)
-    treeConnector,       // tree connector lines and the own user's label: 0xFF9E9E9E (both)
-    transparent,         // nothing drawn
+    // Role and status texts of the user screens, readable at 4.5:1 on the card surface and on
+    // their own light tint in both themes.
+    roleAdmin,      // administrators in user trees and chips: 0xFF624ECC / 0xFF9B87FF
+    roleMainMaster, // masters with no master above them: 0xFF0058DB / 0xFF5297FF
+    roleSubMaster,  // masters below a master: 0xFFC10101 / 0xFFE77676
+    roleClient,     // clients: 0xFF38668C / 0xFF6E9EC6
+    roleBroker,     // brokers: 0xFF755E00 / 0xFFFFCC00
+    statusActive,   // an active user's status: 0xFF147237 / 0xFF22C55E
+    statusInactive, // an inactive user's status: 0xFFB13232 / 0xFFF36D6D
+    treeConnector,  // tree connector lines and the own user's label: 0xFF656565 / 0xFF9E9E9E
+    transparent,    // nothing drawn
 };
 
 QColor themeColor(ColorRole role, bool dark);

@@ -5,6 +5,7 @@
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_controller.h"
 #include "core/themes/theme_palette.h"
+#include "tests/support/text_contrast.h"
 
 #include <QSignalSpy>
 #include <QWidget>
@@ -47,10 +48,10 @@ TEST(DesktopChrome, FilterKindFromLabel) {
         const char* label;
         DesktopFilterKind kind;
     } cases[] = {
-        {"Select User", DesktopFilterKind::user},     {"Select Exchange", DesktopFilterKind::exchange},
-        {"Symbol", DesktopFilterKind::symbol},        {"Trade Type", DesktopFilterKind::type},
-        {"Side", DesktopFilterKind::type},            {"Status", DesktopFilterKind::generic},
-        {"Total", DesktopFilterKind::date},           {"", DesktopFilterKind::generic},
+        {"Select User", DesktopFilterKind::user}, {"Select Exchange", DesktopFilterKind::exchange},
+        {"Symbol", DesktopFilterKind::symbol},    {"Trade Type", DesktopFilterKind::type},
+        {"Side", DesktopFilterKind::type},        {"Status", DesktopFilterKind::generic},
+        {"Total", DesktopFilterKind::date},       {"", DesktopFilterKind::generic},
         {"FROM DATE", DesktopFilterKind::date},
     };
     for (const auto& c : cases) {
@@ -94,8 +95,8 @@ TEST(TextStyles, OpenSansDefaults) {
 }
 
 TEST(VisualState, NamesRoundTripAndPickThemeColours) {
-    for (VisualState s : {VisualState::buy, VisualState::sell, VisualState::upTick,
-                          VisualState::stale, VisualState::link}) {
+    for (VisualState s :
+         {VisualState::buy, VisualState::sell, VisualState::upTick, VisualState::stale, VisualState::link}) {
         EXPECT_EQ(visualStateFromName(visualStateName(s)), s);
     }
     EXPECT_FALSE(visualStateFromName(u"bogus").has_value());
@@ -141,6 +142,25 @@ TEST(ThemePalette, FollowsTheWindowsController) {
     controller->setDark(false);
     EXPECT_EQ(ThemePalette::of(inner).role(VisualRole::surface).rgba(), 0xFFFFFFFFu);
     EXPECT_EQ(ThemePalette::of(inner).color(ColorRole::negative).rgba(), 0xFFE23A41u);
+}
+
+// The user screens draw role and status names as text on the card surface and on the role's own
+// light tint (chips): each reads at 4.5:1 or better in both themes.
+TEST(ThemeColors, RoleAndStatusTextsReadOnTheirSurfacesInBothThemes) {
+    for (const ColorRole role :
+         {ColorRole::roleAdmin, ColorRole::roleMainMaster, ColorRole::roleSubMaster, ColorRole::roleClient,
+          ColorRole::roleBroker, ColorRole::statusActive, ColorRole::statusInactive, ColorRole::treeConnector}) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "role " << int(role) << (dark ? " dark" : " light"));
+            const QColor text = themeColor(role, dark);
+            const QColor surface = themeColor(ColorRole::cardSurface, dark);
+            const QColor tint = QColor::fromRgbF(surface.redF() + (text.redF() - surface.redF()) * 0.15,
+                                                 surface.greenF() + (text.greenF() - surface.greenF()) * 0.15,
+                                                 surface.blueF() + (text.blueF() - surface.blueF()) * 0.15);
+            EXPECT_GE(test::contrastRatio(text, surface), 4.5);
+            EXPECT_GE(test::contrastRatio(text, tint), 4.5);
+        }
+    }
 }
 
 } // namespace
