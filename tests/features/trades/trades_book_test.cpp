@@ -573,9 +573,12 @@ TEST_F(TradesBookTest, EveryTextOfTheBookAndOfTheDeleteDialogReadsInBothThemes) 
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         TradesBook* book = open(context(), 2, dark);
+        // A click within the double-click time of the previous round's would be read as a double click.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
         clickCell(book, "1", "userName");
-        QCoreApplication::processEvents();
-        ASSERT_EQ(window->findChild<QLabel*>("trades_selected")->text(), QStringLiteral("1 selected"));
+        ASSERT_TRUE(waitUntil([&] {
+            return window->findChild<QLabel*>("trades_selected")->text() == QStringLiteral("1 selected");
+        })) << window->findChild<QLabel*>("trades_selected")->text().toStdString();
         EXPECT_TRUE(test::allTextsReadable(window.get(), book,
                                            test::itemTextAreas(window.get(), &book->screen()->table()->view())));
         // Narrower than its columns, the table scrolls sideways on a bar of the theme's colours,
