@@ -66,7 +66,7 @@ private:
     bool m_chosen = false;
 };
 
-struct SearchUserChipSpec {
+struct SearchUserChipKind {
     const char* name;
     UserHierarchyRoleFilter filter;
     ColorRole color;
@@ -74,7 +74,7 @@ struct SearchUserChipSpec {
     const char* many;
 };
 
-const SearchUserChipSpec kSearchUserChips[] = {
+const SearchUserChipKind kSearchUserChips[] = {
     {"chip_admin", UserHierarchyRoleFilter::admin, ColorRole::roleAdmin, "Admin", "Admins"},
     {"chip_main_master", UserHierarchyRoleFilter::mainMaster, ColorRole::roleMainMaster, "Main Master", "Main Master"},
     {"chip_sub_master", UserHierarchyRoleFilter::master, ColorRole::roleSubMaster, "Sub Master", "Sub Masters"},
@@ -252,10 +252,10 @@ UserHierarchyRoleCountChips::UserHierarchyRoleCountChips(QWidget* parent) : QWid
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    for (const SearchUserChipSpec& spec : kSearchUserChips) {
-        auto* chip = new SearchUserRoleChip(spec.color, this);
-        chip->setObjectName(QString::fromLatin1(spec.name));
-        const UserHierarchyRoleFilter filter = spec.filter;
+    for (const SearchUserChipKind& kind : kSearchUserChips) {
+        auto* chip = new SearchUserRoleChip(kind.color, this);
+        chip->setObjectName(QString::fromLatin1(kind.name));
+        const UserHierarchyRoleFilter filter = kind.filter;
         connect(chip, &QAbstractButton::clicked, this, [this, filter] {
             // The chosen chip again clears the filter.
             Q_EMIT filterChanged(m_chosen == filter ? std::nullopt : std::optional(filter));
@@ -275,14 +275,14 @@ void UserHierarchyRoleCountChips::setInputs(const QList<UserHierarchyNode>& node
         m_counts = UserHierarchyRoleCounts::fromApiCounts(*serverCounts, m_counts.myClientCount);
     m_chosen = chosen;
     for (qsizetype i = 0; i < m_chips.size(); ++i) {
-        const SearchUserChipSpec& spec = kSearchUserChips[i];
+        const SearchUserChipKind& kind = kSearchUserChips[i];
         auto* chip = static_cast<SearchUserRoleChip*>(m_chips[i]);
-        const qint64 count = chipCount(m_counts, spec.filter);
-        chip->setText(QString::number(count) + u' ' + QString::fromLatin1(count == 1 ? spec.one : spec.many));
+        const qint64 count = chipCount(m_counts, kind.filter);
+        chip->setText(QString::number(count) + u' ' + QString::fromLatin1(count == 1 ? kind.one : kind.many));
         chip->setEnabled(count > 0);
-        chip->setChosen(chosen == spec.filter);
-        const bool shown = spec.filter == UserHierarchyRoleFilter::admin       ? showAdmins
-                           : spec.filter == UserHierarchyRoleFilter::myClients ? showMyClients
+        chip->setChosen(chosen == kind.filter);
+        const bool shown = kind.filter == UserHierarchyRoleFilter::admin       ? showAdmins
+                           : kind.filter == UserHierarchyRoleFilter::myClients ? showMyClients
                                                                                : true;
         chip->setVisible(shown);
     }
