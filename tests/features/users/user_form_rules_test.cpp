@@ -1131,6 +1131,87 @@ TEST(UserFormParentRulesTest, WhoseLimitsApply) {
     }
 }
 
+TEST(UserFormParentRulesTest, TheParentsAnswerBoundsCreditDevicesTriggersAndLeverage) {
+    UserDetailsParentConstraints constraints;
+    constraints.personalDetails = parentDetails(2500000, 0, 3, 200);
+    constraints.triggerSettings = {{q("Close Only"), false}, {q("view_only"), true}};
+    constraints.exchangeSettings = {{q("1"), UserDetailsExchangeSettingConstraint{1, 5, 10}}};
+    constraints.brokerageSettings.insert(q("1"), UserDetailsBrokerageSettingConstraint{});
+
+    UserFormState master = formOf("Master");
+    master.parentRole = q("MASTER");
+    master.isLoadingParentConstraints = true;
+    master.credit = q("10000000");
+    master.allowedDevice = q(" 5 ");
+    master.leverage = q("1:500");
+    master.allAdminTriggerDefinitions = {definition(1, "close_only", "MASTER"), definition(2, "view_only", "MASTER")};
+    master.triggerSettings = {{q("close_only"), true}, {q("view_only"), true}};
+    const UserFormState applied = UserFormParentRules::withParentConstraints(master, constraints);
+    EXPECT_FALSE(applied.isLoadingParentConstraints);
+    EXPECT_EQ(applied.parentPersonalDetails, constraints.personalDetails);
+    EXPECT_EQ(applied.credit, q("2500000")) << "the untouched default takes the parent's credit";
+    EXPECT_EQ(applied.allowedDevice, q("3"));
+    EXPECT_EQ(applied.adminTriggerDefinitions, master.allAdminTriggerDefinitions);
+    EXPECT_FALSE(applied.triggerSettings.value(q("close_only"))) << "switched off by the parent";
+    EXPECT_TRUE(applied.triggerSettings.value(q("view_only")));
+    EXPECT_EQ(applied.leverageOptions.size(), 200);
+    EXPECT_EQ(applied.leverage, q("1:200"));
+    EXPECT_EQ(applied.parentExchangeSettingsByExchangeId.size(), 1);
+    EXPECT_EQ(applied.parentBrokerageSettingsByExchangeId.size(), 1);
+
+    UserFormState client = master;
+    client.userType = q("Client");
+    client.allowedDevice = q("abc");
+    const UserFormState forClient = UserFormParentRules::withParentConstraints(client, constraints);
+    EXPECT_EQ(forClient.credit, q("10000000")) << "only a master under a master takes the parent's credit";
+    EXPECT_EQ(forClient.allowedDevice, q("abc"));
+
+    const UserFormState cleared = UserFormParentRules::withoutParentConstraints(applied);
+    EXPECT_TRUE(cleared.parentTriggerSettingsByKey.isEmpty() && cleared.parentExchangeSettingsByExchangeId.isEmpty() &&
+                cleared.parentBrokerageSettingsByExchangeId.isEmpty());
+    EXPECT_EQ(cleared.adminTriggerDefinitions, applied.allAdminTriggerDefinitions);
+    EXPECT_FALSE(cleared.triggerSettings.value(q("close_only"))) << "the chosen values are kept";
+}
+
+TEST(UserFormParentRulesTest, ALoadsTagNamesWhatItWasAskedFor) {
+    struct Row {
+        const char* name;
+        Mutation before;
+        Mutation after;
+        bool sameParentTag;
+        bool sameMasterTag;
+    };
+    const Row rows[] = {
+        {"another master chosen", [](UserFormState& s) { s.selectedMaster = q("9"); },
+         [](UserFormState& s) { s.selectedMaster = q("10"); }, false, true},
+        {"another server", [](UserFormState& s) { s.selectedServerId = q("3"); },
+         [](UserFormState& s) { s.selectedServerId = q("4"); }, true, false},
+        {"a field edit", [](UserFormState& s) { s.selectedMaster = q("9"); },
+         [](UserFormState& s) {
+             s.selectedMaster = q("9");
+             s.name = q("x");
+         },
+         true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UserFormState a = formOf("Master's Client");
+        UserFormState b = a;
+        row.before(a);
+        row.after(b);
+        EXPECT_EQ(UserFormParentRules::parentConstraintsLoadTag(a, {}) ==
+                      UserFormParentRules::parentConstraintsLoadTag(b, {}),
+                  row.sameParentTag);
+        EXPECT_EQ(UserFormParentRules::masterOptionsLoadTag(a) == UserFormParentRules::masterOptionsLoadTag(b),
+                  row.sameMasterTag);
+    }
+    UserFormState client = formOf("Client");
+    client.parentUserId = q("3");
+    UserFormState other = client;
+    other.parentUserId = q("4");
+    EXPECT_NE(UserFormParentRules::masterOptionsLoadTag(client), UserFormParentRules::masterOptionsLoadTag(other));
+}
+
 TEST(UserFormParentRulesTest, LeverageChoicesFromTradeSettingsAndParent) {
     UserFormState s = formOf("Client");
     TradeSetting a;

@@ -2,7 +2,9 @@
 
 #include "features/hierarchy/domain/user_hierarchy.h"
 #include "features/users/domain/user_creation_defaults.h"
+#include "features/users/domain/user_details.h"
 #include "features/users/domain/user_form_state.h"
+#include "features/users/domain/user_form_trigger_rules.h"
 
 namespace brakenvale {
 namespace {
@@ -59,6 +61,64 @@ bool UserFormParentRules::shouldLoadParentPersonalConstraints(const UserFormStat
 bool UserFormParentRules::hasLoadedParentConstraints(const UserFormState& state) {
     return state.parentPersonalDetails.has_value() || !state.parentTriggerSettingsByKey.isEmpty() ||
            !state.parentBrokerageSettingsByExchangeId.isEmpty();
+}
+
+UserFormState UserFormParentRules::withoutParentConstraints(const UserFormState& state) {
+    UserFormState next = state.copyWith([&](UserFormState& s) {
+        s.isLoadingParentConstraints = false;
+        s.parentTriggerSettingsByKey.clear();
+        s.parentExchangeSettingsByExchangeId.clear();
+        s.parentBrokerageSettingsByExchangeId.clear();
+        s.adminTriggerDefinitions = s.allAdminTriggerDefinitions;
+    });
+    next.triggerSettings =
+        UserFormTriggerRules::triggerSettingsFromDefinitions(next.adminTriggerDefinitions, next.triggerSettings, next);
+    return withLeverageOptions(next);
+}
+
+UserFormState UserFormParentRules::withParentConstraints(const UserFormState& state,
+                                                         const UserDetailsParentConstraints& constraints) {
+    const std::optional<UserDetailsPersonalDetails>& parent = constraints.personalDetails;
+    UserFormState next = state.copyWith([&](UserFormState& s) {
+        s.isLoadingParentConstraints = false;
+        s.parentPersonalDetails = parent;
+        if (MasterCreatePersonalDefaults::isMasterUnderMaster(state.isEditMode, state.parentRole, state.userType)) {
+            s.credit = MasterCreatePersonalDefaults::creditForMasterCreate(
+                state.credit, parent ? std::optional<double>(parent->credit) : std::nullopt);
+        }
+        s.parentTriggerSettingsByKey.clear();
+        for (const auto& [key, value] : constraints.triggerSettings)
+            s.parentTriggerSettingsByKey.insert(key, value);
+        s.parentExchangeSettingsByExchangeId.clear();
+        for (const auto& [id, setting] : constraints.exchangeSettings)
+            s.parentExchangeSettingsByExchangeId.insert(id, setting);
+        s.parentBrokerageSettingsByExchangeId.clear();
+        for (auto it = constraints.brokerageSettings.cbegin(); it != constraints.brokerageSettings.cend(); ++it)
+            s.parentBrokerageSettingsByExchangeId.insert(it.key(), it.value());
+        if (parent && parent->maxLoginDevices >= 1)
+            s.allowedDevice =
+                ParentUserConstraintsUtil::normalizeAllowedDevice(s.allowedDevice, parent->maxLoginDevices);
+        s.adminTriggerDefinitions = state.allAdminTriggerDefinitions.isEmpty() ? state.adminTriggerDefinitions
+                                                                               : state.allAdminTriggerDefinitions;
+    });
+    const TriggerSettingsMap built =
+        UserFormTriggerRules::triggerSettingsFromDefinitions(next.adminTriggerDefinitions, next.triggerSettings, next);
+    next.triggerSettings = UserFormTriggerRules::applyParentTriggerRestrictions(built, next.parentTriggerSettingsByKey,
+                                                                                next.adminTriggerDefinitions, next);
+    return withLeverageOptions(next);
+}
+
+QString UserFormParentRules::parentConstraintsLoadTag(const UserFormState& state,
+                                                      const QSet<QString>& sessionIdentifiers) {
+    return state.userType + QLatin1Char('|') + parentProfileUserId(state, sessionIdentifiers).value_or(QString());
+}
+
+QString UserFormParentRules::masterOptionsLoadTag(const UserFormState& state) {
+    if (state.userType == QLatin1String("Master's Client")) {
+        const std::optional<qint64> server = resolvedMasterListServerId(state);
+        return QStringLiteral("server|") + (server ? QString::number(*server) : QString());
+    }
+    return state.userType + QStringLiteral("|parent|") + state.parentUserId.value_or(QString()).trimmed();
 }
 
 QStringList UserFormParentRules::resolveLeverageOptions(const UserFormState& state) {

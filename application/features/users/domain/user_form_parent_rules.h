@@ -13,6 +13,7 @@
 namespace brakenvale {
 
 struct User;
+struct UserDetailsParentConstraints;
 struct UserFormState;
 
 // The wizard's rules over the parent a new user is created under: whose limits apply, the
@@ -30,6 +31,20 @@ public:
     static bool shouldLoadParentPersonalConstraints(const UserFormState& state,
                                                     const QSet<QString>& sessionIdentifiers);
     static bool hasLoadedParentConstraints(const UserFormState& state);
+    // The answer without limits: the parent's maps empty, every loaded definition on the step
+    // with its switches rebuilt, the leverage choices resolved; loading ends.
+    static UserFormState withoutParentConstraints(const UserFormState& state);
+    // The parent's limits applied: the credit of a master under a master, the three maps, the
+    // allowed devices capped, the definitions and switches under the parent's restrictions and
+    // the leverage choices; loading ends. The selected exchange rows, the brokerage view mode
+    // and the brokerage prefill follow their own rules and are left to the caller.
+    static UserFormState withParentConstraints(const UserFormState& state,
+                                               const UserDetailsParentConstraints& constraints);
+
+    // What a load was asked for: a reply whose tag differs from the state's tag when it arrives
+    // answers a previous server, master or parent and is dropped.
+    static QString parentConstraintsLoadTag(const UserFormState& state, const QSet<QString>& sessionIdentifiers);
+    static QString masterOptionsLoadTag(const UserFormState& state);
 
     // The smaller of the parent's leverage and the trade settings' maximum as choices, else
     // the seven defaults.
