@@ -120,12 +120,10 @@ bool UserFormTriggerRules::shouldApplyParentTriggerRestrictions(const UserFormSt
 std::optional<bool> UserFormTriggerRules::resolveValue(const TriggerSettingsMap& values, const QString& key) {
     if (const bool* exact = values.find(key))
         return *exact;
-    const QString wanted = TriggerSettingKeyUtil::canonical(key);
-    for (const QString& name : values.keys()) {
-        if (TriggerSettingKeyUtil::canonical(name) == wanted)
-            return values.value(name);
-    }
-    return std::nullopt;
+    QList<std::pair<QString, bool>> entries;
+    entries.reserve(values.size());
+    values.forEach([&entries](const QString& name, bool value) { entries.append({name, value}); });
+    return TriggerSettingKeyUtil::resolveValue(entries, key);
 }
 
 std::optional<bool> UserFormTriggerRules::resolveExistingTriggerValue(const TriggerSettingsMap& values,
