@@ -28,31 +28,67 @@ std::optional<qint64> bfrParentSymbolValue(const UserFormState& state, const QSt
     return lot ? parent->symbolBrokeragePerLot(symbolKey) : parent->symbolBrokeragePerCr(symbolKey);
 }
 
+// What the symbol floors of one exchange and side read, looked up once for all its symbols.
+struct BfrSymbolFloorContext {
+    bool lot = false;
+    const TradeSetting* exchangeSetting = nullptr;
+    const UserDetailsBrokerageSettingConstraint* parent = nullptr;
+    std::optional<qint64> parentExchangeValue;
+    BrokerageFloorRules::OptNumber entered;
+
+    BfrSymbolFloorContext(const UserFormState& state, const QString& exchange, bool lotSide) : lot(lotSide) {
+        exchangeSetting = BfrGetters::tradeSettingForExchange(state, exchange);
+        parent = UserFormStateExchangeGetters::parentBrokerageForExchange(state, exchange);
+        parentExchangeValue = lot ? UserFormStateExchangeGetters::parentLotBrokerageValue(state, exchange)
+                                  : UserFormStateExchangeGetters::parentTurnoverBrokerageValue(state, exchange);
+        entered = lot ? BrokerageFloorRules::enteredExchangeLotFloor(state, exchange)
+                      : BrokerageFloorRules::enteredExchangeTurnoverFloor(state, exchange);
+    }
+
+    BrokerageFloorRules::OptNumber symbolFloor(const TradeSetting& symbol, std::optional<qint64> parentValue) const {
+        return lot ? BfrUtil::effectiveSymbolLotMin(symbol, exchangeSetting, parentValue)
+                   : BfrUtil::effectiveSymbolTurnoverMin(symbol, exchangeSetting, parentValue);
+    }
+
+    // `symbol` is the symbol's trade setting, null when it has none.
+    BrokerageFloorRules::OptNumber minFor(const QString& symbolKey, const TradeSetting* symbol) const {
+        std::optional<qint64> parentSymbol;
+        if (parent)
+            parentSymbol = lot ? parent->symbolBrokeragePerLot(symbolKey) : parent->symbolBrokeragePerCr(symbolKey);
+        if (parentSymbol) {
+            if (!symbol)
+                return BrokerageNumber::ofWhole(*parentSymbol);
+            return symbolFloor(*symbol, parentSymbol);
+        }
+        BrokerageFloorRules::OptNumber base;
+        if (symbol)
+            base = symbolFloor(*symbol, parentExchangeValue);
+        else if (parentExchangeValue)
+            base = BrokerageNumber::ofWhole(*parentExchangeValue);
+        return BfrUtil::strictestMin(base, entered);
+    }
+};
+
 BrokerageFloorRules::OptNumber bfrSymbolMin(const UserFormState& state, const QString& exchange,
                                             const QString& symbolKey, bool lot) {
     const std::optional<TradeSetting> symbol = BrokerageFloorRules::symbolTradeSettingFor(state, exchange, symbolKey);
-    const TradeSetting* exchangeSetting = BfrGetters::tradeSettingForExchange(state, exchange);
-    auto symbolFloor = [&](std::optional<qint64> parentValue) {
-        return lot ? BfrUtil::effectiveSymbolLotMin(*symbol, exchangeSetting, parentValue)
-                   : BfrUtil::effectiveSymbolTurnoverMin(*symbol, exchangeSetting, parentValue);
-    };
-    if (const std::optional<qint64> parentSymbol = bfrParentSymbolValue(state, exchange, symbolKey, lot)) {
-        if (!symbol)
-            return BrokerageNumber::ofWhole(*parentSymbol);
-        return symbolFloor(parentSymbol);
+    return BfrSymbolFloorContext(state, exchange, lot).minFor(symbolKey, symbol ? &*symbol : nullptr);
+}
+
+// The exchange's loaded symbol settings by symbol key (the first of a repeated key).
+QHash<QString, const TradeSetting*> bfrSymbolSettingsByKey(const UserFormState& state, const QString& exchange) {
+    QHash<QString, const TradeSetting*> out;
+    for (const QString& key : state.brokerageTradeSymbolSettings.keys()) {
+        if (!ExchangeNameRules::exchangeNamesMatch(key, exchange))
+            continue;
+        for (const TradeSetting& setting : *state.brokerageTradeSymbolSettings.find(key)) {
+            const QString symbolKey = BfrUtil::symbolKey(setting);
+            if (!out.contains(symbolKey))
+                out.insert(symbolKey, &setting);
+        }
+        break;
     }
-    const std::optional<qint64> parentExchange =
-        lot ? UserFormStateExchangeGetters::parentLotBrokerageValue(state, exchange)
-            : UserFormStateExchangeGetters::parentTurnoverBrokerageValue(state, exchange);
-    BrokerageFloorRules::OptNumber base;
-    if (symbol)
-        base = symbolFloor(parentExchange);
-    else if (parentExchange)
-        base = BrokerageNumber::ofWhole(*parentExchange);
-    const BrokerageFloorRules::OptNumber entered =
-        lot ? BrokerageFloorRules::enteredExchangeLotFloor(state, exchange)
-            : BrokerageFloorRules::enteredExchangeTurnoverFloor(state, exchange);
-    return BfrUtil::strictestMin(base, entered);
+    return out;
 }
 
 // The message for one amount under one side, or none.
@@ -184,21 +220,24 @@ std::optional<QString> BrokerageFloorRules::brokerageBelowMinErrorForSymbolIds(c
     const QString label = BfrUtil::apiTypeToLabel(exchangeBrokerageTypeForPayload(state, *setting));
     const TextMap turnoverBySymbol = state.symbolBrokerageData.value(exchange);
     const TextMap lotBySymbol = state.symbolLotBrokerageData.value(exchange);
+    const QHash<QString, const TradeSetting*> symbols = bfrSymbolSettingsByKey(state, exchange);
+    const BfrSymbolFloorContext turnoverFloors(state, exchange, false);
+    const BfrSymbolFloorContext lotFloors(state, exchange, true);
     for (const QString& key : symbolKeys) {
-        const std::optional<TradeSetting> symbol = symbolTradeSettingFor(state, exchange, key);
+        const TradeSetting* symbol = symbols.value(key);
         if (!symbol)
             continue;
         const QString ownName = symbol->symbol.value_or(QString());
         const QString name = ownName.isEmpty() ? key : ownName;
         if (bfrUsesTurnover(label)) {
             if (auto error =
-                    bfrAmountError(turnoverBySymbol.value(key), effectiveSymbolTurnoverMinFor(state, exchange, key),
+                    bfrAmountError(turnoverBySymbol.value(key), turnoverFloors.minFor(key, symbol),
                                    QStringLiteral("Enter a valid turnover wise brokerage for ") + name + u'.', name))
                 return error;
         }
         if (bfrUsesLot(label)) {
             if (auto error =
-                    bfrAmountError(lotBySymbol.value(key), effectiveSymbolLotMinFor(state, exchange, key),
+                    bfrAmountError(lotBySymbol.value(key), lotFloors.minFor(key, symbol),
                                    QStringLiteral("Enter a valid lot wise brokerage for ") + name + u'.', name))
                 return error;
         }
