@@ -599,6 +599,39 @@ TradeSetting symbolSetting(int symbolId, const char* symbol, const char* type = 
     return s;
 }
 
+TEST(ExchangeNameRulesTest, MatchesReducedNamesWithAnOptionalTrailingS) {
+    struct Row {
+        const char* a;
+        const char* b;
+        bool match;
+    };
+    const QList<Row> rows = {
+        {"USSTOCK", "USSTOCKS", true}, {" nse ", "NSE", true},
+        {"CE/PE", "cepe", true},       {"CRYPTOS", "crypto", true},
+        {"MCX", "MCXSS", false},       {"NSE", "BSE", false},
+        {"NSE", "NSEX", false},        {"GIFT-NIFTY", "GIFTNIFTY", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 / %2").arg(row.a, row.b).toStdString());
+        EXPECT_EQ(ExchangeNameRules::exchangeNamesMatch(QString::fromUtf8(row.a), QString::fromUtf8(row.b)), row.match);
+        EXPECT_EQ(ExchangeNameRules::exchangeNamesMatch(QString::fromUtf8(row.b), QString::fromUtf8(row.a)), row.match);
+    }
+    EXPECT_TRUE(ExchangeNameRules::isBinaryExchangeAllowName(QStringLiteral(" binary ")));
+    EXPECT_FALSE(ExchangeNameRules::isBinaryExchangeAllowName(QStringLiteral("BINARYS")));
+
+    UserFormState s;
+    s.exchangeSettingOptions = {{5, QStringLiteral("NSE")}, {6, QStringLiteral("BINARY")}, {7, QStringLiteral("MCX")}};
+    s.selectedExchanges = {QStringLiteral("6"), QStringLiteral("nses")};
+    EXPECT_EQ(UserFormStateExchangeGetters::nonBinaryAllowedExchangeNames(s), QStringList{QStringLiteral("NSE")});
+    EXPECT_EQ(UserFormStateExchangeGetters::resolveAllowedExchangeItems(s).size(), 2);
+    EXPECT_EQ(UserFormStateExchangeGetters::exchangeIdForName(s, QStringLiteral("NSE")), 5);
+    EXPECT_EQ(UserFormStateExchangeGetters::exchangeIdForName(s, QStringLiteral("MCX")), 7);
+    s.confirmedAllowedExchanges = {allowItem("x", "MCX")};
+    EXPECT_EQ(UserFormStateExchangeGetters::exchangeIdForName(s, QStringLiteral("MCX")), std::nullopt);
+    s.brokerageTradeSettings = {exchangeSetting(8, "MCXS", "LOT")};
+    EXPECT_EQ(UserFormStateExchangeGetters::exchangeIdForName(s, QStringLiteral("MCX")), 8);
+}
+
 // A wizard whose user may trade NSE (turnover), MCX (lot), CRYPTO (both), an equity exchange
 // and BINARY; MCX has two loaded symbols.
 UserFormState brokerageFixture(const char* userType) {
