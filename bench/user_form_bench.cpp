@@ -2,6 +2,8 @@
 // hundred allowed exchanges. What one edit costs (the copy, the comparison that decides
 // whether the state is emitted), and what encoding the state for the offline record costs.
 #include "features/users/data/create_user_draft_offline_codec.h"
+#include "features/users/domain/brokerage_apply_rules.h"
+#include "features/users/domain/brokerage_floor_rules.h"
 #include "features/users/domain/user_form_state.h"
 
 #include <benchmark/benchmark.h>
@@ -87,6 +89,79 @@ void BM_UserFormOfflineEncode(benchmark::State& bench) {
     }
 }
 BENCHMARK(BM_UserFormOfflineEncode)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// A wizard on MCX's symbol detail with N loaded symbols, all ticked and typed, under a parent
+// with floors on the exchange and on every tenth symbol.
+UserFormState tickedSymbolsState(const QString& userType, int symbols) {
+    UserFormState s = largeUserFormState(0);
+    s.userType = userType;
+    const QString exchange = QStringLiteral("MCX");
+    s.confirmedAllowedExchanges = {{QStringLiteral("2"), exchange, {{"g", "Group", true}}, QString()}};
+    TradeSetting setting;
+    setting.exchangeId = 2;
+    setting.exchange = exchange;
+    setting.brokerageType = QStringLiteral("BOTH");
+    setting.brokerageTurnover = QStringLiteral("10");
+    setting.brokerageLot = QStringLiteral("1");
+    s.brokerageTradeSettings = {setting};
+    UserDetailsBrokerageSettingConstraint parent;
+    parent.exchangeId = 2;
+    parent.brokerageType = QStringLiteral("BOTH");
+    parent.brokeragePerCr = 20;
+    parent.brokeragePerLot = 2;
+    QList<TradeSetting> loaded;
+    TextMap turnover;
+    TextMap lot;
+    for (int i = 0; i < symbols; ++i) {
+        TradeSetting symbol;
+        symbol.symbolId = 1000 + i;
+        symbol.symbol = QStringLiteral("SYM%1").arg(i);
+        symbol.brokerageType = QStringLiteral("BOTH");
+        loaded.append(symbol);
+        const QString key = QString::number(1000 + i);
+        s.selectedBrokerageSymbols.insert(key);
+        turnover.insert(key, QStringLiteral("50"));
+        lot.insert(key, QStringLiteral("5"));
+        if (i % 10 == 0)
+            parent.symbolsById.insert(1000 + i, {1000 + i, QStringLiteral("BOTH"), 30, 3, {}, {}});
+    }
+    s.parentBrokerageSettingsByExchangeId.insert(QStringLiteral("2"), parent);
+    s.brokerageTradeSymbolSettings.insert(exchange, loaded);
+    s.symbolBrokerageData.insert(exchange, turnover);
+    s.symbolLotBrokerageData.insert(exchange, lot);
+    s.selectedBrokerageExchange = exchange;
+    s.brokerageViewMode = QStringLiteral("Both");
+    s.brokerageData.insert(exchange,
+                           BrokerageData{exchange, QStringLiteral("Both"), QStringLiteral("25"), QStringLiteral("3")});
+    return s;
+}
+
+// "Apply" on the ticked symbols: their amounts checked against the floors, then applied under
+// the view mode with the symbols as targets.
+void applyTickedSymbols(benchmark::State& bench, const QString& userType) {
+    const UserFormState state = tickedSymbolsState(userType, int(bench.range(0)));
+    const QString exchange = QStringLiteral("MCX");
+    const QStringList keys = state.selectedBrokerageSymbols.values();
+    const TextSetMap targets{{exchange, state.selectedBrokerageSymbols}};
+    for (auto _ : bench) {
+        BrokerageTouchedSet touched;
+        const auto error = BrokerageFloorRules::brokerageBelowMinErrorForSymbolIds(state, exchange, keys);
+        const UserFormState next = BrokerageApplyRules::withAppliedBrokerageForMode(state, touched, {exchange},
+                                                                                    state.brokerageViewMode, targets);
+        benchmark::DoNotOptimize(error);
+        benchmark::DoNotOptimize(next.appliedBrokerageSymbols.size());
+    }
+}
+
+void BM_BrokerageApplyTickedSymbolsMaster(benchmark::State& bench) {
+    applyTickedSymbols(bench, QStringLiteral("Master"));
+}
+BENCHMARK(BM_BrokerageApplyTickedSymbolsMaster)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_BrokerageApplyTickedSymbolsClient(benchmark::State& bench) {
+    applyTickedSymbols(bench, QStringLiteral("Client"));
+}
+BENCHMARK(BM_BrokerageApplyTickedSymbolsClient)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

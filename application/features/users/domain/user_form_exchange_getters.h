@@ -1,0 +1,51 @@
+#pragma once
+
+#include "features/users/domain/user_form_state.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace brakenvale {
+
+// How the wizard names exchanges. Names are never compared with plain equality: two names match
+// when their reduced forms (trimmed, upper case, only A-Z and 0-9 kept) are equal or one is the
+// other followed by "S", so "USSTOCK" matches "USSTOCKS" and "CE/PE" matches "CEPE".
+class ExchangeNameRules {
+public:
+    static QString normalizeExchangeName(const QString& name);
+    static bool exchangeNamesMatch(const QString& a, const QString& b);
+    static bool isBinaryExchangeAllowName(const QString& text);
+    static bool isBinaryExchangeAllowItem(const ExchangeAllowItem& item);
+    // Some non-blank key equals the item's trimmed id or name, or matches its name.
+    static bool matchesSelectedExchange(const QList<QString>& selectionKeys, const ExchangeAllowItem& item);
+    // The trimmed names of the default groups; else the first group name; else none.
+    static QStringList defaultGroupNames(const ExchangeAllowItem& item);
+    // BINARY, or an exchange that owns a group.
+    static bool isExchangeAllowItemSelectable(const ExchangeAllowItem& item);
+};
+
+// What the wizard state says about its allowed exchanges.
+class UserFormStateExchangeGetters {
+public:
+    // The loaded options; else one item per exchange-setting option; else none.
+    static QList<ExchangeAllowItem> resolvedExchangeItems(const UserFormState& state);
+    // The confirmed exchanges; else the resolved items the selection names, in option order.
+    static QList<ExchangeAllowItem> resolveAllowedExchangeItems(const UserFormState& state);
+    static QList<ExchangeAllowItem> nonBinaryAllowedExchangeItems(const UserFormState& state);
+    // The exchange keys of the setting table, spread files, brokerage and equity data.
+    static QStringList nonBinaryAllowedExchangeNames(const UserFormState& state);
+    // The first exchange-level trade setting whose exchange matches; null when none does.
+    static const TradeSetting* tradeSettingForExchange(const UserFormState& state, const QString& exchange);
+    static std::optional<qint64> exchangeIdForName(const UserFormState& state, const QString& exchange);
+    // The parent's brokerage constraint of the exchange; null without an id of 1 or more.
+    static const UserDetailsBrokerageSettingConstraint* parentBrokerageForExchange(const UserFormState& state,
+                                                                                   const QString& exchange);
+    // The parent's per-crore (per-lot) brokerage of the exchange when it is 1 or more.
+    static std::optional<qint64> parentTurnoverBrokerageValue(const UserFormState& state, const QString& exchange);
+    static std::optional<qint64> parentLotBrokerageValue(const UserFormState& state, const QString& exchange);
+};
+
+} // namespace brakenvale
