@@ -2,6 +2,7 @@
 
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/users/user_screens_fixtures.h"
+#include "tests/support/gallery_shots.h"
 
 #include <QAbstractButton>
 #include <QLayout>
@@ -86,6 +87,8 @@ TEST(UserHierarchyRoleCountsFooter, ServerCountsReplaceTheTreesButMyClients) {
     EXPECT_EQ(footer->chip(Filter::admin)->text(), "4 Admins");
     EXPECT_FALSE(footer->chip(Filter::mainMaster)->isEnabled());
     EXPECT_EQ(footer->chip(Filter::master)->text(), "12 Masters");
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(footer, QStringLiteral("user_hierarchy_role_counts_footer")));
     FooterReports spy(footer);
     QTest::mouseClick(footer->chip(Filter::myClients), Qt::LeftButton);
     ASSERT_EQ(spy.size(), 1);
