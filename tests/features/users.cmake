@@ -23,5 +23,6 @@ brakenvale_add_test(feature_users_screens_test
         features/users/user_search_dialog_test.cpp
         features/users/inactive_user_list_bloc_test.cpp
         features/users/inactive_user_list_page_test.cpp
+        features/users/user_hierarchy_role_counts_footer_test.cpp
     DEPENDS feature_users_screens core_storage
 )

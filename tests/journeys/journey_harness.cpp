@@ -11,6 +11,7 @@
 #include "core/storage/hive_storage.h"
 #include "core/themes/theme_controller.h"
 #include "core/utils/env_file.h"
+#include "core/widgets/desktop/common/app_dropdown.h"
 #include "core/widgets/desktop/common/app_dropdown_list.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -37,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -578,14 +580,28 @@ void JourneyTest::scrollIntoView(QAbstractItemView* view, const QModelIndex& ind
                        : field->findChild<QWidget*>(QStringLiteral("AppDropdown-field"));
     if (!box)
         box = field;
+    auto* dropdown = qobject_cast<AppDropdown*>(box);
+    if (!dropdown)
+        dropdown = box->findChild<AppDropdown*>();
     QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
     QWidget* list = waitForNamed(QStringLiteral("AppDropdown-items"), &window(), 5s);
     if (!list)
         return ::testing::AssertionFailure() << "the dropdown's list did not open";
-    if (QWidget* search = visibleNamed(QStringLiteral("AppDropdown-search"), &window()))
-        QTest::keyClicks(journeyLineEditOf(search), value);
-    settle();
     auto* rows = static_cast<AppDropdownList*>(list);
+    const bool searched = visibleNamed(QStringLiteral("AppDropdown-search"), &window()) != nullptr;
+    if (searched)
+        QTest::keyClicks(journeyLineEditOf(visibleNamed(QStringLiteral("AppDropdown-search"), &window())), value);
+    settle();
+    // A typed search narrows the rows (a list still loading may widen them again): the row is
+    // looked for only once every row shown but "All" holds the typed text.
+    const auto narrowed = [&] {
+        if (!searched)
+            return true;
+        for (const DropdownRow& row : rows->rows())
+            if (row.text != u"All" && !row.text.contains(value, Qt::CaseInsensitive))
+                return false;
+        return true;
+    };
     int index = -1;
     QStringList offered;
     waitUntil(
@@ -597,13 +613,27 @@ void JourneyTest::scrollIntoView(QAbstractItemView* view, const QModelIndex& ind
                 if (index < 0 && rows->rows()[i].text.compare(value, Qt::CaseInsensitive) == 0)
                     index = i;
             }
-            return index >= 0;
+            return index >= 0 && narrowed();
         },
         10s);
     if (index < 0)
         return ::testing::AssertionFailure()
                << "the list does not offer " << value.toStdString() << " (" << offered.join(u',').toStdString() << ")";
+    // A single choice reaches the field's owner one event turn after its list closes: wait for
+    // the hand-over (or for the field to go, when the choice closes what holds it).
+    QPointer<AppDropdown> chosen = dropdown;
+    auto handedOver = std::make_shared<bool>(false);
+    QList<QMetaObject::Connection> watching;
+    if (dropdown) {
+        watching << QObject::connect(dropdown, &AppDropdown::changed, [handedOver] { *handedOver = true; })
+                 << QObject::connect(dropdown, &AppDropdown::selectionChanged, [handedOver] { *handedOver = true; });
+    }
     QTest::mouseClick(rows, Qt::LeftButton, {}, rows->rowRect(index).center());
+    const bool landed = !dropdown || waitUntil([&] { return *handedOver || !chosen || !chosen->isVisible(); }, 5s);
+    for (const QMetaObject::Connection& c : watching)
+        QObject::disconnect(c);
+    if (!landed)
+        return ::testing::AssertionFailure() << "the dropdown did not hand over " << value.toStdString();
     settle();
     return ::testing::AssertionSuccess();
 }

@@ -2,6 +2,8 @@
 // In-Active User page, against the sandbox's user directory.
 #include "tests/journeys/journey_harness.h"
 
+#include "sandbox/user_directory.h"
+
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
@@ -47,7 +49,6 @@ protected:
         QTest::keyClick(menu, Qt::Key_Return);
         settle();
     }
-    int statusSwitchOf(const QString& userName) { return waitForRow({userName}, 10s); }
 };
 
 TEST_F(UserJourney, AdministratorSearchesItsDownline) {
@@ -98,35 +99,92 @@ TEST_F(UserJourney, ClientHasNoInactiveUserPage) {
     EXPECT_FALSE(openMenu({QStringLiteral("User"), QStringLiteral("In-Active User")}));
 }
 
-// The row of the switched user leaves the list, but the journey does not see the page's toast
-// yet: disabled until that is found out (the page's own test shows the message once).
-TEST_F(UserJourney, DISABLED_InactiveUserSwitchesDeactivateAndActivate) {
+// An administrator deactivates an active user, finds it among the deactivated users, locks it
+// and activates it again: each switch shows a spinner while its request runs, then the server's
+// message; the activated user leaves the list of deactivated users.
+TEST_F(UserJourney, InactiveUserSwitchesDeactivateAndActivate) {
     ASSERT_TRUE(signIn(QStringLiteral("admin")));
     ASSERT_TRUE(openMenu({QStringLiteral("User"), QStringLiteral("In-Active User")}));
-    ASSERT_TRUE(waitForNamed(QStringLiteral("inactive_user_list_page")));
-    // The active users first, to deactivate one.
-    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("filter_userStatus")), QStringLiteral("Active")));
-    ASSERT_TRUE(clickButton(QStringLiteral("View")));
-    ASSERT_TRUE(waitUntil([&] { return pageTable() && !tableRows(pageTable()).isEmpty(); }));
-    const QString name = tableRows(pageTable()).first().first();
-    int row = statusSwitchOf(name);
+    QWidget* page = waitForNamed(QStringLiteral("inactive_user_list_page"));
+    ASSERT_TRUE(page);
+    // The first list puts its status back into the bar: choose only once it is on screen.
+    ASSERT_TRUE(waitForNamed(QStringLiteral("inactive_user_table"), page)) << "the deactivated users are listed";
+    const auto statusColumn = [&] { return int(tableHeader(pageTable()).indexOf(QStringLiteral("STATUS"))); };
+    // The row of a user name (a user named "client" is not every Client's row).
+    const auto rowOf = [&](const QString& name) {
+        const TableRows rows = pageTable() ? tableRows(pageTable()) : TableRows{};
+        for (int r = 0; r < rows.size(); ++r)
+            if (rows[r].value(0) == name)
+                return r;
+        return -1;
+    };
+    const auto switchOf = [&](const QString& name, const QString& column) {
+        const int row = rowOf(name);
+        const int at = int(tableHeader(pageTable()).indexOf(column));
+        return row < 0 || at < 0 ? QString() : tableRows(pageTable()).value(row).value(at);
+    };
+    const auto listsOnly = [&](const char* state) {
+        const TableRows rows = pageTable() ? tableRows(pageTable()) : TableRows{};
+        if (rows.isEmpty() || statusColumn() < 0)
+            return false;
+        for (const QStringList& row : rows)
+            if (row.value(statusColumn()) != QLatin1String(state))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(waitUntil([&] { return listsOnly("off"); })) << "the page starts with the deactivated users";
+
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("filter_userStatus"), page), QStringLiteral("Active")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), page));
+    ASSERT_TRUE(waitUntil([&] { return listsOnly("on"); })) << "View lists the active users";
+    // A client of the administrator's downline.
+    QString name;
+    for (const QStringList& row : tableRows(pageTable()))
+        if (row.value(2) == QLatin1String("Client")) {
+            name = row.first();
+            break;
+        }
+    ASSERT_FALSE(name.isEmpty());
+    int id = 0;
+    for (const sandbox::DirectoryUser& u : sandbox::userDirectory(sandbox())->users())
+        if (u.userName == name)
+            id = u.id;
+    ASSERT_GT(id, 0);
+    // Each change is answered late enough for its spinner to be seen.
+    const auto answerLate = [&](const QString& path) {
+        sandbox::userDirectory(sandbox())->armFault({path.arg(id), 0, 0, 600});
+    };
+
+    answerLate(QStringLiteral("/api/v1/admin/users/%1/status"));
+    int row = rowOf(name);
     ASSERT_GE(row, 0);
     ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("STATUS")));
-    ASSERT_TRUE(waitForToast(QStringLiteral("User deactivated successfully")))
-        << name.toStdString() << " toast: " << toastText().toStdString()
-        << " row: " << tableRows(pageTable()).value(row).join(u'|').toStdString();
-    ASSERT_TRUE(waitUntil([&] { return findRow(pageTable(), {name}) < 0; }))
-        << "a deactivated user leaves the active list";
+    EXPECT_TRUE(waitUntil([&] { return switchOf(name, QStringLiteral("STATUS")) == u"busy"; }, 2s))
+        << "a spinner in place of the switch";
+    ASSERT_TRUE(waitForToast(QStringLiteral("User deactivated successfully"))) << toastText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return rowOf(name) < 0; })) << "a deactivated user leaves the active list";
 
-    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("filter_userStatus")), QStringLiteral("In-Active")));
-    ASSERT_TRUE(clickButton(QStringLiteral("View")));
-    row = statusSwitchOf(name);
-    ASSERT_GE(row, 0) << "the deactivated user is listed";
+    ASSERT_TRUE(
+        chooseFromDropdown(visibleNamed(QStringLiteral("filter_userStatus"), page), QStringLiteral("In-Active")));
+    ASSERT_TRUE(clickButton(QStringLiteral("View"), page));
+    ASSERT_TRUE(waitUntil([&] { return listsOnly("off") && rowOf(name) >= 0; })) << "the deactivated user is listed";
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_inactive_user_admin")));
-    ASSERT_TRUE(clickCell(pageTable(), row, QStringLiteral("STATUS")));
+
+    answerLate(QStringLiteral("/api/v1/users/%1/lock"));
+    const bool wasLocked = switchOf(name, QStringLiteral("LOCKED")) == u"on";
+    ASSERT_TRUE(clickCell(pageTable(), rowOf(name), QStringLiteral("LOCKED")));
+    EXPECT_TRUE(waitUntil([&] { return switchOf(name, QStringLiteral("LOCKED")) == u"busy"; }, 2s));
+    ASSERT_TRUE(waitForToast(wasLocked ? QStringLiteral("User unlocked successfully")
+                                       : QStringLiteral("User locked successfully")));
+    EXPECT_TRUE(waitUntil([&] { return switchOf(name, QStringLiteral("LOCKED")) == (wasLocked ? u"off" : u"on"); }))
+        << "the row shows the new lock and stays";
+
+    answerLate(QStringLiteral("/api/v1/admin/users/%1/status"));
+    ASSERT_TRUE(clickCell(pageTable(), rowOf(name), QStringLiteral("STATUS")));
+    EXPECT_TRUE(waitUntil([&] { return switchOf(name, QStringLiteral("STATUS")) == u"busy"; }, 2s));
     ASSERT_TRUE(waitForToast(QStringLiteral("User activated successfully")));
-    EXPECT_TRUE(waitUntil([&] { return findRow(pageTable(), {name}) < 0; })) << "an activated user leaves the list";
+    EXPECT_TRUE(waitUntil([&] { return rowOf(name) < 0; })) << "an activated user leaves the list";
 }
 
 } // namespace

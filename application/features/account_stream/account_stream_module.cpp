@@ -13,7 +13,6 @@
 #include "core/ws_service/ws_service.h"
 #include "features/account_stream/data/account_stream_logging.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
-#include "features/account_stream/data/filter_users_remote_source.h"
 #include "features/account_stream/domain/live_profile_scope.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/account_stream/domain/support_chat_realtime_bus.h"
@@ -102,10 +101,6 @@ QCoro::Task<> connectAccountStream(std::shared_ptr<OrdersStreamService> service,
 QCoro::Task<> disconnectAccountStream(std::shared_ptr<OrdersStreamService> service) {
     auto closing = service->disconnect();
     co_await closing;
-}
-
-QCoro::Task<Result<QList<FilterUser>>> filteredUsersNotAvailable(UserFilterParams) {
-    co_return Failure(ServerFailure(QStringLiteral("Users are not available.")));
 }
 
 // What the module hands the services besides the registry.
@@ -219,15 +214,10 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
         sources.hierarchy = [hierarchy] { return readFilterUserTree(hierarchy); };
         if (std::shared_ptr<SessionUserScope> self = registeredOrNull<SessionUserScope>(sl))
             sources.isSignedInUser = [self](const FilterUser& user) { return filterUserIsSessionUser(*self, user); };
-        std::shared_ptr<RequestLayer> layer = registeredOrNull<RequestLayer>(sl);
-        if (layer)
-            sources.filteredUsers = [layer](UserFilterParams params) {
-                return fetchFilterUsers(layer->apiType(), layer->api(), std::move(params));
-            };
-        else
-            sources.filteredUsers = [](UserFilterParams params) {
-                return filteredUsersNotAvailable(std::move(params));
-            };
+        std::shared_ptr<GetUsersWithFilters> listed = registeredOrNull<GetUsersWithFilters>(sl);
+        sources.filteredUsers = [listed](UserFilterParams params) {
+            return readFilterUserList(listed, std::move(params));
+        };
         auto cubit = std::make_shared<ViewUserFilterCubit>(std::move(sources), *session);
         return std::shared_ptr<ViewUserFilterCubit>(
             cubit.get(), [cubit, session, environment](ViewUserFilterCubit*) mutable { cubit.reset(); });

@@ -2,6 +2,7 @@
 
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
+#include "features/users/domain/user_repository.h"
 
 namespace brakenvale {
 
@@ -27,6 +28,25 @@ QList<FilterUserNode> filterUserNodesOf(const QList<UserHierarchyNode>& roots) {
         converted.children = filterUserNodesOf(node.children);
         out.append(std::move(converted));
     }
+    return out;
+}
+
+QCoro::Task<Result<QList<FilterUser>>> readFilterUserList(std::shared_ptr<GetUsersWithFilters> read,
+                                                          UserFilterParams params) {
+    if (!read)
+        co_return Failure(ServerFailure(QStringLiteral("Users are not available.")));
+    auto reading = (*read)(std::move(params));
+    const Result<QList<User>> users = co_await reading;
+    if (users.isFailure())
+        co_return users.failure();
+    co_return filterUsersOf(users.value());
+}
+
+QList<FilterUser> filterUsersOf(const QList<User>& users) {
+    QList<FilterUser> out;
+    out.reserve(users.size());
+    for (const User& user : users)
+        out.append(FilterUser{user.id.trimmed(), user.userName.trimmed(), user.type});
     return out;
 }
 

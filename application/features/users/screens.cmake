@@ -25,6 +25,8 @@ brakenvale_add_library(feature_users_screens
         presentation/desktop/user_search_dialog.cpp
         presentation/desktop/inactive_user_list_page.h
         presentation/desktop/inactive_user_list_page.cpp
+        presentation/desktop/user_hierarchy_role_counts_footer.h
+        presentation/desktop/user_hierarchy_role_counts_footer.cpp
     DEPENDS feature_users feature_hierarchy feature_account_stream core_mobile_widgets core_pickers core_screens core_table core_widgets core_themes core_base
 )
 

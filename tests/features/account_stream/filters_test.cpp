@@ -1,8 +1,10 @@
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
-#include "features/account_stream/data/filter_users_remote_source.h"
+#include "features/account_stream/filter_users_hierarchy_source.h"
 #include "features/account_stream/presentation/desktop/view_page_wrapper.h"
 #include "features/account_stream/presentation/desktop/view_username_filter_dropdown.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
+#include "features/users/data/user_remote_data_source.h"
+#include "features/users/data/user_repository_impl.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QCoroTimer>
@@ -31,44 +33,48 @@ protected:
     std::unique_ptr<ExchangeSymbolFilterRemoteDataSourceImpl> source;
 };
 
-// The user filter's lists from the sandbox: a type's role from the administrators' list or the
-// plain one, both roles (masters first) without a type, and the role names of the types.
+// The user filter's lists from the sandbox, read by the users feature: a type's role from the
+// administrators' list or the plain one, both roles (masters first) without a type; without
+// the users feature the lists are not available.
 TEST_F(ExchangeFilterTest, UsersByTypeComeFromTheListOfTheirRole) {
-    struct RoleCase {
-        const char* type;
-        const char* role;
-    };
-    for (const RoleCase c :
-         {RoleCase{"Client", "CLIENT"}, RoleCase{"Sub Master", "MASTER"}, RoleCase{"super_admin", "ADMIN"},
-          RoleCase{"SuperAdmin", "ADMIN"}, RoleCase{" broker ", "BROKER"}})
-        EXPECT_EQ(filterUserApiRole(QString::fromLatin1(c.type)), QString::fromLatin1(c.role)) << c.type;
-
+    auto listed = std::make_shared<GetUsersWithFilters>(std::make_shared<UserRepositoryImpl>(
+        std::make_shared<UserRemoteDataSourceImpl>(layer().apiType(), layer().api())));
     const auto names = [](const Result<QList<FilterUser>>& users) {
         QStringList out;
         for (const FilterUser& user : users.value())
-            out.append(user.userName + u'#' + user.id);
+            out.append(user.userName + u'#' + user.id + u'#' + user.role);
         return out;
     };
     UserFilterParams clients;
     clients.userType = QStringLiteral("Client");
     clients.status = QStringLiteral("Active");
     clients.useAdminEndpoint = true;
-    const auto adminList = runTask(fetchFilterUsers(layer().apiType(), layer().api(), clients));
+    const auto adminList = runTask(readFilterUserList(listed, clients));
     ASSERT_TRUE(adminList && adminList->isOk());
-    EXPECT_TRUE(names(*adminList).contains(QStringLiteral("client#5")));
-    EXPECT_FALSE(names(*adminList).contains(QStringLiteral("locked#7"))) << "active users only";
+    EXPECT_TRUE(names(*adminList).contains(QStringLiteral("client#5#Client")));
+    EXPECT_FALSE(names(*adminList).filter(QStringLiteral("locked#7")).size()) << "active users only";
     EXPECT_EQ(requestsTo("/api/v1/admin/users"), 1);
 
     UserFilterParams both;
     both.status = QStringLiteral("In-Active");
-    const auto plainList = runTask(fetchFilterUsers(layer().apiType(), layer().api(), both));
+    const auto plainList = runTask(readFilterUserList(listed, both));
     ASSERT_TRUE(plainList && plainList->isOk());
-    EXPECT_EQ(names(*plainList), QStringList{"locked#7"});
+    EXPECT_EQ(names(*plainList), QStringList{"locked#7#Client"});
     const QList<sandbox::SandboxRequest> asked = server().captured(QStringLiteral("/api/v1/users"));
     ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked[0].query.queryItemValue("role"), QStringLiteral("MASTER"));
-    EXPECT_EQ(asked[1].query.queryItemValue("role"), QStringLiteral("CLIENT"));
-    EXPECT_EQ(asked[1].query.queryItemValue("status"), QStringLiteral("inactive"));
+    QStringList roles;
+    for (const sandbox::SandboxRequest& request : asked) {
+        roles << request.query.queryItemValue("role");
+        EXPECT_EQ(request.query.queryItemValue("status"), QStringLiteral("inactive"));
+    }
+    roles.sort();
+    EXPECT_EQ(roles, (QStringList{"CLIENT", "MASTER"}));
+
+    server().clearCaptured();
+    const auto none = runTask(readFilterUserList(nullptr, both));
+    ASSERT_TRUE(none && none->isFailure());
+    EXPECT_EQ(none->failure().message(), "Users are not available.");
+    EXPECT_TRUE(server().captured(QStringLiteral("/api/v1/users")).isEmpty());
 }
 
 TEST_F(ExchangeFilterTest, ExchangesSymbolsPagingAndCaches) {

@@ -9,12 +9,14 @@
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_data_table.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
-#include "features/account_stream/data/filter_users_remote_source.h"
+#include "features/account_stream/filter_users_hierarchy_source.h"
 #include "features/account_stream/presentation/book_filter_options_feed.h"
 #include "features/account_stream/presentation/exchange_symbol_filter_session.h"
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/deleted_trades/presentation/desktop/deleted_trades_book.h"
 #include "features/orders/data/orders_remote_data_source.h"
+#include "features/users/data/user_remote_data_source.h"
+#include "features/users/data/user_repository_impl.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/account_stream/book_filter_test_support.h"
@@ -276,11 +278,9 @@ void chooseRow(AppDropdown* dropdown, const QString& text) {
 TEST_F(DeletedTradesBookTest, AUserTypeClearsTheChosenUserAndReloadsTheUsersOfThatType) {
     ViewUserFilterSession chosen;
     ViewUserFilterCubit::Sources sources;
-    ApiType* api = &layer().apiType();
-    const Api* endpoints = &layer().api();
-    sources.filteredUsers = [api, endpoints](UserFilterParams params) {
-        return fetchFilterUsers(*api, *endpoints, std::move(params));
-    };
+    auto listed = std::make_shared<GetUsersWithFilters>(std::make_shared<UserRepositoryImpl>(
+        std::make_shared<UserRemoteDataSourceImpl>(layer().apiType(), layer().api())));
+    sources.filteredUsers = [listed](UserFilterParams params) { return readFilterUserList(listed, std::move(params)); };
     ViewUserFilterCubit users(sources, chosen);
     SourcedBookFilterOptions options(bookFilterOptionSources(&users, nullptr, nullptr));
     DeletedTradesBookContext c = context(true);

@@ -31,6 +31,7 @@ public:
         return nullptr;
     }
     QList<BookFilterUser> users() const override { return {{"Ann", 11}, {"bob", 12}}; }
+    void resetUsers() override {}
 };
 
 struct PageHarness {
@@ -177,6 +178,36 @@ TEST(InactiveUserListPage, UsernameListFollowsTheChosenStatus) {
     ASSERT_TRUE(waitUntil([&] { return users.state().usernames == QStringList{"live"}; }));
     EXPECT_EQ(asked.last().status, "Active");
     EXPECT_TRUE(h.page->filterBar()->field("user")->isEnabled()) << "users of a status need no type";
+}
+
+// The page narrows the shared user filter to its status: it starts from an empty filter and
+// leaves it empty, so the books neither see a choice from before nor keep the page's.
+TEST(InactiveUserListPage, SharedUsernameFilterIsEmptiedWhenThePageOpensAndCloses) {
+    ViewUserFilterSession chosen;
+    ViewUserFilterCubit::Sources sources;
+    sources.filteredUsers = [](UserFilterParams params) -> QCoro::Task<Result<QList<FilterUser>>> {
+        co_return QList<FilterUser>{{QStringLiteral("7"), params.status == u"In-Active" ? "gone" : "live", "CLIENT"}};
+    };
+    ViewUserFilterCubit users(sources, chosen);
+    SourcedBookFilterOptions shared(bookFilterOptionSources(&users, nullptr, nullptr));
+    ViewUserFilterCubit::LoadRequest clients;
+    clients.userType = QStringLiteral("Client");
+    runTask(users.loadUsers(clients));
+    users.selectUser(QStringLiteral("live"));
+    ASSERT_EQ(chosen.username(), QStringLiteral("live")) << "a book chose a user before the page opened";
+
+    auto h = std::make_unique<PageHarness>(&shared);
+    EXPECT_EQ(chosen.username(), std::nullopt) << "the page starts without the books' choice";
+    ASSERT_TRUE(waitUntil([&] { return users.state().usernames == QStringList{"gone"}; }));
+    h->page->filterBar()->setValue("user", "gone");
+    Q_EMIT h->page->filterBar()->edited();
+    ASSERT_EQ(chosen.profileId(), 7);
+
+    h.reset();
+    EXPECT_EQ(chosen.username(), std::nullopt) << "the page's choice goes with it";
+    EXPECT_EQ(chosen.profileId(), std::nullopt);
+    EXPECT_TRUE(users.state().usernames.isEmpty()) << "and so does its list of inactive users";
+    EXPECT_EQ(users.lastLoadKey(), std::nullopt) << "the next book loads its own list";
 }
 
 TEST(InactiveUserListPage, EmptyAndErrorStates) {

@@ -4,6 +4,7 @@
 #include "core/session/session_hub.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
+#include "features/users/data/user_sharing_details_mapper.h"
 #include "features/users/users_module.h"
 #include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
@@ -103,6 +104,75 @@ TEST(UserDetailsSections, LenientReadersOfEverySection) {
               QStringLiteral("COMEX_FUTURE"));
     EXPECT_EQ(UserDetailsRemoteDataSource::spreadExchangeCode(QStringLiteral("ce/pe")), QStringLiteral("CE/PE"));
     EXPECT_EQ(UserDetailsRemoteDataSource::spreadExchangeCode(QStringLiteral("my ex")), QStringLiteral("MY_EX"));
+}
+
+TEST(UserDetailsSections, BrokerageEntryAsTheApiMap) {
+    UserDetailsBrokerageSettingEntry bare;
+    bare.exchangeId = 3;
+    bare.sourceBrokerageType = QStringLiteral("LOT_WISE");
+    EXPECT_EQ(bare.toApiMap(),
+              detailsJson(R"({"exchange_id":3,"brokerage_type":null,"source_brokerage_type":"LOT_WISE"})"))
+        << "unset amounts and an empty symbol list are left out, an empty type is null";
+
+    UserDetailsBrokerageSettingEntry full = bare;
+    full.brokerageType = QStringLiteral("BOTH");
+    full.brokeragePerCr = 0;
+    full.carryForwardPerCr = 9;
+    full.symbols = {{7, QStringLiteral("TURNOVER_WISE"), std::nullopt, 4, std::nullopt, std::nullopt}};
+    EXPECT_EQ(full.toApiMap(),
+              detailsJson(R"({"exchange_id":3,"brokerage_type":"BOTH","source_brokerage_type":"LOT_WISE",
+        "brokerage_per_cr":0,"carry_forward_per_cr":9,
+        "symbols":[{"symbol_id":7,"brokerage_type":"TURNOVER_WISE","brokerage_per_lot":4}]})"))
+        << "a zero amount is an amount";
+
+    // Read back, the map gives the same entry.
+    const UserDetailsSectionsModel read = UserDetailsSectionsModel::fromMap(
+        QJsonObject{{QStringLiteral("brokerage_settings"),
+                     QJsonObject{{QStringLiteral("exchanges"), QJsonArray{full.toApiMap()}}}}});
+    ASSERT_EQ(read.brokerageSettings.size(), 1);
+    EXPECT_EQ(read.brokerageSettings[0], full);
+}
+
+TEST(UserDetailsSections, SharingRowsOfTheUplineTheUserAndTheDownline) {
+    struct Case {
+        const char* parentRole; // null: none
+        double upperPl, pl, upperBrokerage, brokerage;
+        const char* plRows;        // person=share, ...
+        const char* brokerageRows; // person=share, ...
+    };
+    const Case cases[] = {
+        {"MASTER", 40, 30, 10, 20, "Master=40%,Self=30%,Downline=30%", "Master=10%,Self=20%,Downline=70%"},
+        {nullptr, 0, 0, 0, 0, "Upline=0%,Self=0%,Downline=100%", "Upline=0%,Self=0%,Downline=100%"},
+        {"  ", 60, 50, 12.5, 12.0, "Upline=60%,Self=50%,Downline=-10%", "Upline=12.5%,Self=12%,Downline=75.5%"},
+        {"super-admin", 1, 2, 3, 4, "Super Admin=1%,Self=2%,Downline=97%", "Super Admin=3%,Self=4%,Downline=93%"},
+        {"risk_desk", 0.25, 0, 0, 0, "Risk Desk=0.25%,Self=0%,Downline=99.75%", "Risk Desk=0%,Self=0%,Downline=100%"},
+    };
+    const auto rows = [](const QList<UserSharingInfoModel>& list) {
+        QStringList out;
+        for (const UserSharingInfoModel& r : list)
+            out << r.person + u'=' + r.share;
+        return out.join(u',');
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parentRole ? c.parentRole : "no parent role");
+        UserDetailsProfitLossSharing sharing;
+        sharing.upperPlSharePct = c.upperPl;
+        sharing.plSharePct = c.pl;
+        sharing.upperBrokerageSharePct = c.upperBrokerage;
+        sharing.brokerageSharePct = c.brokerage;
+        const std::optional<QString> parentRole =
+            c.parentRole ? std::optional<QString>(QString::fromLatin1(c.parentRole)) : std::nullopt;
+        const UserSharingDetailsModel model = UserSharingDetailsMapper::fromProfitLossSharing(parentRole, sharing);
+        EXPECT_EQ(rows(model.plSharing), QString::fromLatin1(c.plRows));
+        EXPECT_EQ(rows(model.brokerageSharing), QString::fromLatin1(c.brokerageRows));
+    }
+    UserDetailsProfitLossSharing sharing;
+    sharing.upperPlSharePct = 40;
+    EXPECT_EQ(UserSharingDetailsMapper::fromProfitLossSharing(QStringLiteral("MASTER"), sharing).toJson(),
+              detailsJson(R"({"plSharing":[{"person":"Master","share":"40%"},{"person":"Self","share":"0%"},
+                                           {"person":"Downline","share":"60%"}],
+                              "brokerageSharing":[{"person":"Master","share":"0%"},{"person":"Self","share":"0%"},
+                                                  {"person":"Downline","share":"100%"}]})"));
 }
 
 class UserDetailsSandboxTest : public test::RequestLayerFixture {

@@ -48,6 +48,10 @@ public:
     virtual BookFilterFeed* attach(ScreenFilterBar* bar, BookFilterUsers users = BookFilterUsers::shared) = 0;
     // The users the shared user filter lists now that have a profile above 0, in its order.
     virtual QList<BookFilterUser> users() const = 0;
+    // Empties the shared user filter: its users, the chosen name and profile and the last load
+    // (a read running then is dropped). A screen that narrows the list for itself calls it when
+    // it opens and when it closes, so that no other screen inherits its list or its choice.
+    virtual void resetUsers() = 0;
 };
 
 } // namespace brakenvale

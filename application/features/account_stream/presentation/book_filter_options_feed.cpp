@@ -73,6 +73,11 @@ QList<BookFilterUser> SourcedBookFilterOptions::users() const {
     return out;
 }
 
+void SourcedBookFilterOptions::resetUsers() {
+    if (m_sources.users)
+        m_sources.users->reset();
+}
+
 BookFilterOptionsFeed::BookFilterOptionsFeed(ScreenFilterBar* bar, BookFilterOptionSources sources)
     : BookFilterFeed(bar), m_bar(bar), m_sources(std::move(sources)) {
     if (!bar)

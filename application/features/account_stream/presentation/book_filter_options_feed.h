@@ -84,6 +84,7 @@ public:
 
     BookFilterFeed* attach(ScreenFilterBar* bar, BookFilterUsers users = BookFilterUsers::shared) override;
     QList<BookFilterUser> users() const override;
+    void resetUsers() override;
 
 private:
     BookFilterOptionSources m_sources;

@@ -20,7 +20,7 @@ namespace brakenvale {
 struct FilterUser {
     QString id; // the profile id
     QString userName;
-    QString role; // the API role
+    QString role; // the role as the server spells it or as displayed ("CLIENT", "Client")
     bool operator==(const FilterUser&) const = default;
 };
 

@@ -378,6 +378,51 @@ QStringList UserDetailsDataModel::resolveSectionKeys(const QJsonObject& rawData)
     return out;
 }
 
+namespace {
+
+QJsonValue brokerageApiTypeValue(const QString& type) {
+    return type.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(type);
+}
+
+void insertBrokerageApiAmounts(QJsonObject& map, const std::optional<qint64>& perCr,
+                               const std::optional<qint64>& perLot, const std::optional<qint64>& intradayPerCr,
+                               const std::optional<qint64>& carryForwardPerCr) {
+    const std::pair<const char*, const std::optional<qint64>*> amounts[] = {
+        {"brokerage_per_cr", &perCr},
+        {"brokerage_per_lot", &perLot},
+        {"intraday_per_cr", &intradayPerCr},
+        {"carry_forward_per_cr", &carryForwardPerCr},
+    };
+    for (const auto& [key, value] : amounts)
+        if (*value)
+            map.insert(QLatin1String(key), QJsonValue(**value));
+}
+
+} // namespace
+
+QJsonObject UserDetailsBrokerageSettingEntry::toApiMap() const {
+    QJsonObject map{
+        {QStringLiteral("exchange_id"), QJsonValue(exchangeId)},
+        {QStringLiteral("brokerage_type"), brokerageApiTypeValue(brokerageType)},
+        {QStringLiteral("source_brokerage_type"), brokerageApiTypeValue(sourceBrokerageType)},
+    };
+    insertBrokerageApiAmounts(map, brokeragePerCr, brokeragePerLot, intradayPerCr, carryForwardPerCr);
+    if (!symbols.isEmpty()) {
+        QJsonArray list;
+        for (const UserDetailsBrokerageSettingSymbolEntry& symbol : symbols) {
+            QJsonObject entry{
+                {QStringLiteral("symbol_id"), QJsonValue(symbol.symbolId)},
+                {QStringLiteral("brokerage_type"), brokerageApiTypeValue(symbol.brokerageType)},
+            };
+            insertBrokerageApiAmounts(entry, symbol.brokeragePerCr, symbol.brokeragePerLot, symbol.intradayPerCr,
+                                      symbol.carryForwardPerCr);
+            list.append(entry);
+        }
+        map.insert(QStringLiteral("symbols"), list);
+    }
+    return map;
+}
+
 std::optional<qint64> UserDetailsBrokerageSettingConstraint::symbolBrokeragePerLot(const QString& symbolId) const {
     bool ok = false;
     const qint64 id = symbolId.trimmed().toLongLong(&ok);

@@ -102,6 +102,9 @@ struct UserDetailsBrokerageSettingEntry {
     std::optional<qint64> intradayPerCr;
     std::optional<qint64> carryForwardPerCr;
     QList<UserDetailsBrokerageSettingSymbolEntry> symbols;
+    // The entry as the API's brokerage map: the exchange and both types always (an empty type as
+    // null), each amount only when set, "symbols" only when there are some.
+    QJsonObject toApiMap() const;
     bool operator==(const UserDetailsBrokerageSettingEntry&) const = default;
 };
 

@@ -97,8 +97,12 @@ InactiveUserListPage::InactiveUserListPage(InactiveUserListPageContext context, 
     m_bar->addTrailing(m_count);
     connect(m_bar, &ScreenFilterBar::viewRequested, this, &InactiveUserListPage::view);
     connect(m_bar, &ScreenFilterBar::resetRequested, this, &InactiveUserListPage::reset);
-    if (m_context.filterOptions)
+    if (m_context.filterOptions) {
+        // The page lists the users of its own status: it starts from an empty shared filter
+        // (the feed then loads the inactive users) and leaves it empty when it closes.
+        m_context.filterOptions->resetUsers();
         m_context.filterOptions->attach(m_bar);
+    }
     layout->addWidget(m_bar);
 
     m_area = new QStackedWidget(this);
@@ -150,6 +154,8 @@ InactiveUserListPage::InactiveUserListPage(InactiveUserListPageContext context, 
 InactiveUserListPage::~InactiveUserListPage() {
     if (m_bloc)
         m_bloc->close();
+    if (m_context.filterOptions)
+        m_context.filterOptions->resetUsers();
 }
 
 QString InactiveUserListPage::areaShown() const {
