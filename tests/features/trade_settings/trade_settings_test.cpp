@@ -374,6 +374,12 @@ TEST_F(TradeSettingsSandboxTest, SymbolReadStopsAtFiftyPagesAndAtAPageWithNothin
     ASSERT_EQ(pages.size(), GetAllTradeSettingsSymbols::kPageCeiling);
     EXPECT_EQ(pages.last().query.queryItemValue(QStringLiteral("pageNumber")), QStringLiteral("50"));
 
+    // A caller that went away ends the read after the page it was waiting for.
+    server().clearCaptured();
+    int pagesRead = 0;
+    ASSERT_TRUE(await(allSymbols->read(2, [&pagesRead] { return ++pagesRead < 2; })).isOk());
+    EXPECT_EQ(asked(symbolsPath(2)).size(), 2);
+
     // A server that says "more" but sends the same page again is not asked a third time.
     desk().endlessSymbolPages = false;
     server().clearCaptured();

@@ -24,6 +24,11 @@ bool tradeSymbolPageIsLast(const PagedListResult<TradeSetting>& page, int pageNu
 } // namespace
 
 QCoro::Task<Result<QList<TradeSetting>>> GetAllTradeSettingsSymbols::operator()(int exchangeId) {
+    return read(exchangeId, {});
+}
+
+QCoro::Task<Result<QList<TradeSetting>>> GetAllTradeSettingsSymbols::read(int exchangeId,
+                                                                          std::function<bool()> stillWanted) {
     std::shared_ptr<GetTradeSettingsSymbols> pages = m_pages;
     QList<TradeSetting> out;
     QSet<QString> seen;
@@ -34,6 +39,8 @@ QCoro::Task<Result<QList<TradeSetting>>> GetAllTradeSettingsSymbols::operator()(
         params.pageSize = kPageSize;
         auto reading = (*pages)(params);
         Result<PagedListResult<TradeSetting>> page = co_await reading;
+        if (stillWanted && !stillWanted())
+            break;
         if (page.isFailure())
             co_return page.failure();
         bool broughtNew = false;

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace brakenvale::trade_settings {
@@ -79,6 +80,9 @@ public:
 
     explicit GetAllTradeSettingsSymbols(std::shared_ptr<GetTradeSettingsSymbols> pages) : m_pages(std::move(pages)) {}
     QCoro::Task<Result<QList<TradeSetting>>> operator()(int exchangeId) override;
+    // As above; asked after every page, a false `stillWanted` (its caller closed) ends the read
+    // with what it has, which that caller no longer uses.
+    QCoro::Task<Result<QList<TradeSetting>>> read(int exchangeId, std::function<bool()> stillWanted);
 
 private:
     std::shared_ptr<GetTradeSettingsSymbols> m_pages;
