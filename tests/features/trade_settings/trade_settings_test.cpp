@@ -1,9 +1,13 @@
+#include "core/di/engine.h"
+#include "core/session/session_hub.h"
 #include "features/trade_settings/data/trade_setting_model.h"
 #include "features/trade_settings/data/trade_settings_remote_data_source.h"
 #include "features/trade_settings/data/trade_settings_repository_impl.h"
 #include "features/trade_settings/domain/exchange_allow_options.h"
 #include "features/trade_settings/domain/exchange_settings_repository.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
+#include "features/trade_settings/trade_settings_module.h"
+#include "features/users/users_module.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/trade_settings_routes.h"
 #include "tests/core/request/request_test_support.h"
@@ -534,6 +538,38 @@ TEST_F(TradeSettingsSandboxTest, ExchangeAllowOptionsOverTheSandboxsExchanges) {
         ASSERT_TRUE(failed.isFailure());
         EXPECT_EQ(failed.failure().message(), QLatin1String(c.message));
     }
+}
+
+// The engine's options: the wizard's use case from the registry, under a parent whose allow the
+// user details give (the sandbox's masters may trade NSE's group 11, and MCX only with even ids).
+TEST_F(TradeSettingsSandboxTest, TheRegistrysOptionsFollowTheParentsDetails) {
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    std::unique_ptr<FeatureModule> tradeModule =
+        makeTradeSettingsModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
+    std::unique_ptr<FeatureModule> usersModule =
+        makeUsersModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
+    tradeModule->registerServices(sl);
+    usersModule->registerServices(sl);
+    std::shared_ptr<GetExchangeAllowOptions> options = sl.get<GetExchangeAllowOptions>();
+    struct Case {
+        const char* parent;
+        const char* offered;
+    };
+    for (const Case c : {Case{"3", "NSE:NSE_X"}, Case{"4", "NSE:NSE_X MCX:MCX_X,MCX_2X"}}) {
+        SCOPED_TRACE(c.parent);
+        const Result<QList<ExchangeAllowItem>> items =
+            await((*options)(GetExchangeAllowOptionsParams{QLatin1String(c.parent)}));
+        ASSERT_TRUE(items.isOk()) << items.failure().message().toStdString();
+        QStringList offered;
+        for (const ExchangeAllowItem& item : items.value())
+            offered.append(item.exchangeName + u':' + item.groupNames().join(u','));
+        EXPECT_EQ(offered.join(u' '), QLatin1String(c.offered));
+    }
+    EXPECT_EQ(asked(QStringLiteral("/api/v1/users/3/details")).size(), 1);
 }
 
 } // namespace
