@@ -15,8 +15,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
-#include <QTimeZone>
 
+#include <ctime>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -33,6 +33,24 @@ QJsonObject tradeJson(const char* text) {
 std::string tradeText(const std::optional<QString>& value) {
     return value ? value->toStdString() : std::string("<none>");
 }
+
+// Sets the machine's zone for the life of the object (POSIX TZ; the sign is west of UTC).
+struct TradeZoneForTest {
+    explicit TradeZoneForTest(const QByteArray& zone)
+        : before(qgetenv("TZ")), hadZone(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TradeZoneForTest() {
+        if (hadZone)
+            qputenv("TZ", before);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    QByteArray before;
+    bool hadZone;
+};
 
 TEST(TradeSettingRecords, ReaderTable) {
     struct Case {
@@ -95,14 +113,15 @@ TEST(TradeSettingRecords, ReaderTable) {
         {R"({"updated_by": {}})", [](const TradeSetting& t) { return t.updatedBy.toStdString(); }, "-"},
         {R"({"updated_at": "05/01/26 | 08:30:00 AM"})", [](const TradeSetting& t) { return t.updatedOn.toStdString(); },
          "05/01/26 | 08:30:00 AM"},
-        {R"({"updated_at": "2026-01-05T14:05:09Z"})", [](const TradeSetting& t) { return t.updatedOn.toStdString(); },
-         "05/01/26 | 02:05:09 PM"},
     };
-    ASSERT_EQ(QTimeZone::systemTimeZoneId(), QByteArray("UTC")) << "run with TZ=UTC";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         EXPECT_EQ(c.read(TradeSettingModel::fromJson(tradeJson(c.json))), c.expected);
     }
+    // A server time is shown in the machine's zone.
+    TradeZoneForTest india("IST-5:30");
+    EXPECT_EQ(TradeSettingModel::fromJson(tradeJson(R"({"updated_at": "2026-01-05T14:05:09Z"})")).updatedOn,
+              QStringLiteral("05/01/26 | 07:35:09 PM"));
 }
 
 TEST(TradeSettingRecords, MarginColumnsFollowTheMarginType) {
