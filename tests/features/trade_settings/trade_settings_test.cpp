@@ -434,8 +434,21 @@ TEST_F(TradeSettingsSandboxTest, AFailedSymbolPageFailsTheWholeRead) {
         EXPECT_EQ(read.failure().message(), QLatin1String(c.message));
         EXPECT_EQ(asked(symbolsPath(1)).size(), c.page);
     }
+    // The same through the sandbox's control route, which an empty body disarms.
+    const auto control = [&](QJsonObject body) {
+        auto reply = runTask(api().postApi(url(QStringLiteral("/api/v1/test/trade-settings")), QJsonValue(body)));
+        return reply ? reply->status() : 0;
+    };
+    ASSERT_EQ(control(QJsonObject{{"fail_symbol_page", 2}, {"fail_status", 502}}), 200);
+    server().clearCaptured();
+    const Result<QList<TradeSetting>> controlled = await((*allSymbols)(2));
+    ASSERT_TRUE(controlled.isFailure());
+    EXPECT_EQ(controlled.failure().message(), QStringLiteral("Failed to fetch trade settings symbols (502)."));
+    EXPECT_EQ(asked(symbolsPath(2)).size(), 2);
+    ASSERT_EQ(control(QJsonObject{}), 200);
+    EXPECT_EQ(desk().failSymbolPage, 0);
+
     // One page alone keeps the server's paging fields.
-    desk().failSymbolPage = 0;
     const Result<PagedListResult<TradeSetting>> page =
         await(GetTradeSettingsSymbols(tradeSettings)(GetTradeSettingsSymbolsParams{2, 2, 20, QString()}));
     ASSERT_TRUE(page.isOk());
