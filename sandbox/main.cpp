@@ -2,6 +2,7 @@
 #include "sandbox/app_version_routes.h"
 #include "sandbox/auth_routes.h"
 #include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_routes.h"
 #include "sandbox/sandbox_server.h"
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
 
     SandboxServer server;
     registerAllRoutes(server);
+    setCatalogueWizardExchanges(server, true); // people get every exchange of the wizard
     publishNewerRelease(server, parser.isSet(newerOption));
     if (!server.start(quint16(parser.value(portOption).toUInt()))) {
         QTextStream(stderr) << "brakenvale-sandbox: could not listen on 127.0.0.1\n";

@@ -9,6 +9,7 @@ namespace brakenvale::sandbox {
 namespace {
 
 constexpr char kCataloguePagingFill[] = "brakenvale_catalogue_paging_fill";
+constexpr char kCatalogueWizardExchanges[] = "brakenvale_catalogue_wizard_exchanges";
 
 int catalogueQueryInt(const SandboxRequest& request, const char* key, int fallback) {
     bool ok = false;
@@ -73,6 +74,32 @@ const QList<CatalogueExchange>& catalogueExchanges() {
     return exchanges;
 }
 
+const QList<CatalogueExchange>& catalogueWizardExchanges() {
+    static const QList<CatalogueExchange> exchanges{
+        {201, QStringLiteral("CE/PE"), true, false, QStringLiteral("FUTURES"), 5},
+        {202, QStringLiteral("OTHERS"), true, false, QStringLiteral("FUTURES"), 6},
+        {203, QStringLiteral("CRYPTO"), true, false, QStringLiteral("FUTURES"), 7},
+        {204, QStringLiteral("GIFTNIFTY"), true, false, QStringLiteral("FUTURES"), 8},
+        {205, QStringLiteral("USSTOCKS"), true, false, QStringLiteral("FUTURES"), 9},
+        {206, QStringLiteral("FOREX"), true, false, QStringLiteral("FUTURES"), 10},
+        {207, QStringLiteral("NSEEQ"), true, false, QStringLiteral("EQUITY"), 11},
+        {208, QStringLiteral("BSE"), false, false, QStringLiteral("EQUITY"), 12},
+        {209, QStringLiteral("NCDEX"), true, false, QStringLiteral("FUTURES"), 13, true},
+    };
+    return exchanges;
+}
+
+void setCatalogueWizardExchanges(SandboxServer& server, bool on) {
+    server.setProperty(kCatalogueWizardExchanges, on);
+}
+
+QList<CatalogueExchange> catalogueListedExchanges(const SandboxServer& server) {
+    QList<CatalogueExchange> out = catalogueExchanges();
+    if (server.property(kCatalogueWizardExchanges).toBool())
+        out.append(catalogueWizardExchanges());
+    return out;
+}
+
 const QList<CatalogueSymbol>& catalogueSymbols() {
     static const QList<CatalogueSymbol> symbols = buildCatalogueSymbols();
     return symbols;
@@ -96,7 +123,7 @@ QJsonObject catalogueExchangeRecord(const CatalogueExchange& e) {
     return QJsonObject{{QStringLiteral("id"), e.id},
                        {QStringLiteral("name"), e.name},
                        {QStringLiteral("is_active"), e.active},
-                       {QStringLiteral("is_deleted"), false},
+                       {QStringLiteral("is_deleted"), e.deleted},
                        {QStringLiteral("is_binary_trade"), e.binary},
                        {QStringLiteral("sequence"), e.sequence},
                        {QStringLiteral("market_kind"), e.marketKind},
@@ -144,7 +171,7 @@ void registerCatalogueRoutes(SandboxServer& server) {
     server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/exchanges"),
                     [owner](const SandboxRequest& request) {
                         QList<QJsonObject> all;
-                        for (const CatalogueExchange& e : catalogueExchanges())
+                        for (const CatalogueExchange& e : catalogueListedExchanges(*owner))
                             all.append(catalogueExchangeRecord(e));
                         if (owner->property(kCataloguePagingFill).toBool()) {
                             for (qint64 id = 5; id <= 103; ++id) {

@@ -18,6 +18,7 @@ struct CatalogueExchange {
     bool binary = false;
     QString marketKind;
     int sequence = 0;
+    bool deleted = false;
 };
 
 struct CatalogueSymbol {
@@ -54,6 +55,15 @@ QJsonObject cataloguePage(const SandboxRequest& request, const QList<QJsonObject
 // followed by "EXCH005" to "EXCH103" (ids 5 to 103, sequence 10 + id), of which "EXCH050" is
 // inactive, so that the first page of 100 holds an inactive record.
 void setCataloguePagingFill(SandboxServer& server, bool on);
+
+// The further exchanges of the user wizard's trading steps, after the four above: CE/PE, OTHERS,
+// CRYPTO, GIFTNIFTY, USSTOCKS, FOREX, the equity exchange NSEEQ, the inactive BSE and the deleted
+// NCDEX (ids 201 to 209, sequence 5 to 13). Listed only with the switch below, which the sandbox
+// program turns on; off by default so that tests of other features keep their four exchanges.
+const QList<CatalogueExchange>& catalogueWizardExchanges();
+void setCatalogueWizardExchanges(SandboxServer& server, bool on);
+// What "/admin/exchanges" lists on this server, the paging fill left out.
+QList<CatalogueExchange> catalogueListedExchanges(const SandboxServer& server);
 
 // "/admin/exchanges" and "/admin/symbol" (by "exchangeId", and "show_in_watchlist=true"), paged.
 void registerCatalogueRoutes(SandboxServer& server);

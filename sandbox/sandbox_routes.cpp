@@ -16,6 +16,7 @@
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/trade_settings_routes.h"
 #include "sandbox/trades_routes.h"
 #include "sandbox/trading_export_routes.h"
 #include "sandbox/user_details_routes.h"
@@ -44,6 +45,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerChartRoutes(server);
     registerBinaryRoutes(server);
     registerDealsRoutes(server);
+    registerTradeSettingsRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

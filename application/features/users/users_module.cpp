@@ -6,6 +6,7 @@
 #include "core/session/session_hub.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
+#include "features/trade_settings/domain/exchange_allow_options.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/data/user_hierarchy_offline_cache_impl.h"
@@ -45,6 +46,33 @@ std::shared_ptr<UserHierarchyOfflineCache> makeUserHierarchyCache(ServiceRegistr
     }
     return std::make_shared<UserHierarchyOfflineCacheImpl>(std::move(opener), std::move(session));
 }
+
+// A parent's exchange allow for the wizard's exchange options, read through the user details.
+class DetailsParentExchangeAllow final : public ParentExchangeAllowSource {
+public:
+    explicit DetailsParentExchangeAllow(std::shared_ptr<GetUserDetailsExchangeAllow> read) : m_read(std::move(read)) {}
+
+    QCoro::Task<Result<QList<ParentExchangeAllow>>> exchangeAllowOf(QString profileId) override {
+        std::shared_ptr<GetUserDetailsExchangeAllow> read = m_read;
+        auto reading = (*read)(std::move(profileId));
+        const Result<QList<UserDetailsExchangeAllowEntry>> entries = co_await reading;
+        if (entries.isFailure())
+            co_return entries.failure();
+        QList<ParentExchangeAllow> out;
+        for (const UserDetailsExchangeAllowEntry& entry : entries.value()) {
+            ParentExchangeAllow allow;
+            allow.exchangeId = QString::number(entry.exchangeId);
+            allow.isAllowed = entry.isAllowed;
+            for (const UserDetailsExchangeAllowGroup& group : entry.groups)
+                allow.groups.append(ParentExchangeAllowGroup{QString::number(group.groupId), group.isAllowed});
+            out.append(allow);
+        }
+        co_return out;
+    }
+
+private:
+    std::shared_ptr<GetUserDetailsExchangeAllow> m_read;
+};
 
 template <class UseCaseT>
 void registerUserUseCase(ServiceRegistry& sl) {
@@ -97,6 +125,9 @@ public:
         registerDetailsUseCase<GetUserDetailsForEdit>(sl);
         registerDetailsUseCase<GetUserDetailsPersonalDetails>(sl);
         registerDetailsUseCase<GetUserDetailsExchangeAllow>(sl);
+        sl.registerLazySingleton<ParentExchangeAllowSource>([&sl]() -> std::shared_ptr<ParentExchangeAllowSource> {
+            return std::make_shared<DetailsParentExchangeAllow>(sl.get<GetUserDetailsExchangeAllow>());
+        });
         registerDetailsUseCase<UpdateUserDetailsSection>(sl);
         registerDetailsUseCase<UpdateUserDetailsBrokerageSettings>(sl);
         registerDetailsUseCase<GetRentalQuota>(sl);

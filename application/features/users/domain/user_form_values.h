@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/trade_settings/domain/exchange_allow_options.h"
+#include "features/trade_settings/domain/trade_setting.h"
 #include "features/users/domain/ordered_collections.h"
 #include "features/users/domain/user_details.h"
 
@@ -10,6 +12,11 @@
 #include <optional>
 
 namespace brakenvale {
+
+// The administrator's trade settings record (features/trade_settings) under the wizard's name.
+// The market watch has a smaller record of the same name: the two are distinct types, and no
+// file of the users feature includes the market watch's.
+using trade_settings::TradeSetting;
 
 // One exchange's brokerage row of the wizard.
 struct BrokerageData {
@@ -40,22 +47,6 @@ struct SpreadSettingsSymbolPayload {
     int symbolId = 0;
     double spreadPct = 0;
     bool operator==(const SpreadSettingsSymbolPayload&) const = default;
-};
-
-struct ExchangeAllowGroupOption {
-    QString id;
-    QString name;
-    bool isDefault = false;
-    bool operator==(const ExchangeAllowGroupOption&) const = default;
-};
-
-// One exchange a user may be allowed, with its groups.
-struct ExchangeAllowItem {
-    QString exchangeId;
-    QString exchangeName;
-    QList<ExchangeAllowGroupOption> groups;
-    QString marketKind;
-    bool operator==(const ExchangeAllowItem&) const = default;
 };
 
 // One trigger a user of a role can have, as the server publishes it.
@@ -89,28 +80,6 @@ struct EquitySettingValues {
     QString interestPct;
     QString interestStartDay;
     bool operator==(const EquitySettingValues&) const = default;
-};
-
-// One trade setting of an exchange or of one of its symbols (the fields the wizard reads).
-struct TradeSetting {
-    QString id;
-    int exchangeId = 0;
-    std::optional<int> symbolId;
-    QString exchange;
-    std::optional<QString> symbol;
-    QString marketKind;
-    std::optional<QString> brokerageType;
-    std::optional<QString> brokerageTurnover;
-    std::optional<QString> brokerageLot;
-    QString leverageMultiplier;
-    QString marginType;
-    std::optional<QString> intMarginPercentage;
-    std::optional<QString> cfMarginPercentage;
-    std::optional<QString> intMarginAmt;
-    std::optional<QString> cfMarginAmt;
-    std::optional<QString> intradayBrokerageTurnover;
-    std::optional<QString> cfBrokerageTurnover;
-    bool operator==(const TradeSetting&) const = default;
 };
 
 struct UserCreateDraftSection {

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "features/trade_settings/domain/exchange_settings_repository.h"
+#include "features/trade_settings/domain/group_repository.h"
+#include "features/trade_settings/domain/trade_settings_repository.h"
+
+#include <memory>
+
+namespace brakenvale::trade_settings {
+
+class TradeSettingsRemoteDataSourceImpl;
+class GroupRemoteDataSourceImpl;
+class ExchangeSettingsRemoteDataSourceImpl;
+
+// An exchange page's failure is "Server error occurred"; a symbol page's keeps its reason
+// without a leading "Exception: ".
+class TradeSettingsRepositoryImpl final : public TradeSettingsRepository {
+public:
+    explicit TradeSettingsRepositoryImpl(std::shared_ptr<TradeSettingsRemoteDataSourceImpl> remote)
+        : m_remote(std::move(remote)) {}
+
+    QCoro::Task<Result<QList<TradeSetting>>> getTradeSettings(int pageNumber, int pageSize, QString search) override;
+    QCoro::Task<Result<PagedListResult<TradeSetting>>> getTradeSettingsSymbols(int exchangeId, int pageNumber,
+                                                                               int pageSize, QString search) override;
+
+private:
+    std::shared_ptr<TradeSettingsRemoteDataSourceImpl> m_remote;
+};
+
+class GroupRepositoryImpl final : public GroupRepository {
+public:
+    explicit GroupRepositoryImpl(std::shared_ptr<GroupRemoteDataSourceImpl> remote) : m_remote(std::move(remote)) {}
+
+    QCoro::Task<Result<QList<Group>>> getGroupsForExchange(QString exchangeId, QString exchangeName) override;
+
+private:
+    std::shared_ptr<GroupRemoteDataSourceImpl> m_remote;
+};
+
+class ExchangeSettingsRepositoryImpl final : public ExchangeSettingsRepository {
+public:
+    explicit ExchangeSettingsRepositoryImpl(std::shared_ptr<ExchangeSettingsRemoteDataSourceImpl> remote)
+        : m_remote(std::move(remote)) {}
+
+    QCoro::Task<Result<QList<ExchangeModel>>> getExchangeSettings(int pageNumber, int pageSize,
+                                                                  QString search) override;
+
+private:
+    std::shared_ptr<ExchangeSettingsRemoteDataSourceImpl> m_remote;
+};
+
+} // namespace brakenvale::trade_settings

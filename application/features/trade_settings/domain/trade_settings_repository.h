@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "core/usecases/use_case.h"
+#include "core/utils/paged_list_result.h"
+#include "features/trade_settings/domain/trade_setting.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace brakenvale::trade_settings {
+
+struct GetTradeSettingsParams {
+    int pageNumber = 1;
+    int pageSize = 100;
+    QString search;
+    bool operator==(const GetTradeSettingsParams&) const = default;
+};
+
+// The server reads symbol pages of 100 whatever `pageSize` says.
+struct GetTradeSettingsSymbolsParams {
+    int exchangeId = 0;
+    int pageNumber = 1;
+    int pageSize = 100;
+    QString search;
+    bool operator==(const GetTradeSettingsSymbolsParams&) const = default;
+};
+
+// The administrator's trade settings, a page at a time. A failed exchange page reads "Server
+// error occurred"; a failed symbol page carries the reason ("Failed to fetch trade settings
+// symbols (500).").
+class TradeSettingsRepository {
+public:
+    virtual ~TradeSettingsRepository() = default;
+    virtual QCoro::Task<Result<QList<TradeSetting>>> getTradeSettings(int pageNumber, int pageSize, QString search) = 0;
+    virtual QCoro::Task<Result<PagedListResult<TradeSetting>>>
+    getTradeSettingsSymbols(int exchangeId, int pageNumber, int pageSize, QString search) = 0;
+};
+
+// One page of exchange-level settings.
+class GetTradeSettings : public UseCase<QList<TradeSetting>, GetTradeSettingsParams> {
+public:
+    explicit GetTradeSettings(std::shared_ptr<TradeSettingsRepository> repository)
+        : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<QList<TradeSetting>>> operator()(GetTradeSettingsParams params) override {
+        return m_repository->getTradeSettings(params.pageNumber, params.pageSize, std::move(params.search));
+    }
+
+private:
+    std::shared_ptr<TradeSettingsRepository> m_repository;
+};
+
+// One page of one exchange's symbol-level settings.
+class GetTradeSettingsSymbols : public UseCase<PagedListResult<TradeSetting>, GetTradeSettingsSymbolsParams> {
+public:
+    explicit GetTradeSettingsSymbols(std::shared_ptr<TradeSettingsRepository> repository)
+        : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<PagedListResult<TradeSetting>>> operator()(GetTradeSettingsSymbolsParams params) override {
+        return m_repository->getTradeSettingsSymbols(params.exchangeId, params.pageNumber, params.pageSize,
+                                                     std::move(params.search));
+    }
+
+private:
+    std::shared_ptr<TradeSettingsRepository> m_repository;
+};
+
+// Every symbol-level setting of one exchange, read page after page (100 a page, no search) from
+// page 1. The read ends at the page the server calls the last (its next-page flag, else its
+// total, else a short page), at a page that brings no symbol not read before, or after
+// `kPageCeiling` pages. A failed page fails the whole read with that page's message: a caller
+// that saves the symbols must never go on with part of an exchange.
+class GetAllTradeSettingsSymbols : public UseCase<QList<TradeSetting>, int> {
+public:
+    static constexpr int kPageSize = 100;
+    static constexpr int kPageCeiling = 50;
+
+    explicit GetAllTradeSettingsSymbols(std::shared_ptr<GetTradeSettingsSymbols> pages) : m_pages(std::move(pages)) {}
+    QCoro::Task<Result<QList<TradeSetting>>> operator()(int exchangeId) override;
+    // As above; asked after every page, a false `stillWanted` (its caller closed) ends the read
+    // with what it has, which that caller no longer uses.
+    QCoro::Task<Result<QList<TradeSetting>>> read(int exchangeId, std::function<bool()> stillWanted);
+
+private:
+    std::shared_ptr<GetTradeSettingsSymbols> m_pages;
+};
+
+} // namespace brakenvale::trade_settings
+
+namespace brakenvale {
+
+using trade_settings::GetAllTradeSettingsSymbols;
+using trade_settings::GetTradeSettings;
+using trade_settings::GetTradeSettingsParams;
+using trade_settings::GetTradeSettingsSymbols;
+using trade_settings::GetTradeSettingsSymbolsParams;
+using trade_settings::TradeSettingsRepository;
+
+} // namespace brakenvale

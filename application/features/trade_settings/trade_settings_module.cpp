@@ -1,0 +1,64 @@
+#include "features/trade_settings/trade_settings_module.h"
+
+#include "core/di/service_registry.h"
+#include "core/network/request_layer.h"
+#include "features/trade_settings/data/trade_settings_remote_data_source.h"
+#include "features/trade_settings/data/trade_settings_repository_impl.h"
+#include "features/trade_settings/domain/exchange_allow_options.h"
+#include "features/trade_settings/domain/exchange_settings_repository.h"
+#include "features/trade_settings/domain/group_repository.h"
+#include "features/trade_settings/domain/trade_settings_repository.h"
+
+namespace brakenvale {
+
+namespace {
+
+using namespace trade_settings;
+
+// A data source over the engine's request layer, which it keeps alive while it lives.
+template <class Source>
+std::shared_ptr<Source> tradeSettingsSource(ServiceRegistry& sl) {
+    std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+    auto source = std::make_shared<Source>(layer->apiType(), layer->api());
+    return std::shared_ptr<Source>(source.get(), [source, layer](Source*) mutable { source.reset(); });
+}
+
+class TradeSettingsModule final : public FeatureModule {
+public:
+    explicit TradeSettingsModule(const ModuleMount&) {}
+
+    void registerServices(ServiceRegistry& sl) override {
+        if (sl.isRegistered<TradeSettingsRepository>())
+            return;
+        sl.registerLazySingleton<TradeSettingsRepository>([&sl]() -> std::shared_ptr<TradeSettingsRepository> {
+            return std::make_shared<TradeSettingsRepositoryImpl>(
+                tradeSettingsSource<TradeSettingsRemoteDataSourceImpl>(sl));
+        });
+        sl.registerLazySingleton<GetTradeSettings>(
+            [&sl] { return std::make_shared<GetTradeSettings>(sl.get<TradeSettingsRepository>()); });
+        sl.registerLazySingleton<GetTradeSettingsSymbols>(
+            [&sl] { return std::make_shared<GetTradeSettingsSymbols>(sl.get<TradeSettingsRepository>()); });
+        sl.registerLazySingleton<GetAllTradeSettingsSymbols>(
+            [&sl] { return std::make_shared<GetAllTradeSettingsSymbols>(sl.get<GetTradeSettingsSymbols>()); });
+        sl.registerLazySingleton<GroupRepository>([&sl]() -> std::shared_ptr<GroupRepository> {
+            return std::make_shared<GroupRepositoryImpl>(tradeSettingsSource<GroupRemoteDataSourceImpl>(sl));
+        });
+        sl.registerLazySingleton<ExchangeSettingsRepository>([&sl]() -> std::shared_ptr<ExchangeSettingsRepository> {
+            return std::make_shared<ExchangeSettingsRepositoryImpl>(
+                tradeSettingsSource<ExchangeSettingsRemoteDataSourceImpl>(sl));
+        });
+        // The parent's allow is the users feature's to read: it registers the source.
+        sl.registerLazySingleton<GetExchangeAllowOptions>([&sl] {
+            return std::make_shared<GetExchangeAllowOptions>(
+                sl.get<ExchangeSettingsRepository>(), sl.get<GroupRepository>(), sl.get<ParentExchangeAllowSource>());
+        });
+    }
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeTradeSettingsModule(const ModuleMount& mount) {
+    return std::make_unique<TradeSettingsModule>(mount);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,273 @@
+#include "sandbox/trade_settings_routes.h"
+
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
+#include "sandbox/sandbox_server.h"
+
+#include <QJsonArray>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace brakenvale::sandbox {
+
+namespace {
+
+constexpr char kTradeSettingsDeskName[] = "trade_settings_desk";
+
+// One exchange's terms: brokerage type and amounts (0: none), margins, leverage.
+struct ExchangeTerms {
+    const char* brokerageType;
+    int turnover;
+    int lot;
+    const char* marginType;
+    int marginPct;
+    int marginAmt;
+    const char* leverage;
+};
+
+ExchangeTerms exchangeTermsOf(const CatalogueExchange& exchange) {
+    const QString name = exchange.name;
+    if (name == u"NSE")
+        return {"TURNOVER", 100, 0, "PERCENTAGE", 10, 0, "01:10"};
+    if (name == u"MCX")
+        return {"LOT", 0, 20, "AMOUNT", 0, 5000, "01:20"};
+    if (name == u"COMEX")
+        return {"BOTH", 150, 25, "BOTH", 12, 4000, "01:50"};
+    if (name == u"BINARY")
+        return {"", 0, 0, "PERCENTAGE", 100, 0, "01:01"};
+    if (name == u"CE/PE")
+        return {"TURNOVER_WISE", 120, 0, "PERCENTAGE", 15, 0, "01:05"};
+    if (name == u"OTHERS")
+        return {"LOT_WISE", 0, 15, "AMOUNT", 0, 2500, "01:10"};
+    if (name == u"CRYPTO")
+        return {"BOTH_WISE", 200, 30, "BOTH", 20, 1000, "01:02"};
+    if (name == u"GIFTNIFTY")
+        return {"TURNOVER", 90, 0, "PERCENTAGE", 8, 0, "01:25"};
+    if (name == u"USSTOCKS")
+        return {"LOT", 0, 10, "PERCENTAGE", 25, 0, "01:04"};
+    if (name == u"FOREX")
+        return {"BOTH", 80, 12, "AMOUNT", 0, 1500, "01:100"};
+    return {"TURNOVER", 50, 0, "PERCENTAGE", 20, 0, "01:01"}; // the equity exchanges
+}
+
+// Only positive amounts are written: the reader takes a zero for none.
+void putTradeTerms(QJsonObject& record, const ExchangeTerms& terms, int extra) {
+    if (*terms.brokerageType)
+        record.insert(QStringLiteral("brokerage_type"), QLatin1String(terms.brokerageType));
+    if (terms.turnover > 0)
+        record.insert(QStringLiteral("brokerage_turnover"), terms.turnover + extra);
+    if (terms.lot > 0)
+        record.insert(QStringLiteral("brokerage_lot"), terms.lot + extra);
+    record.insert(QStringLiteral("margin_type"), QLatin1String(terms.marginType));
+    if (terms.marginPct > 0) {
+        record.insert(QStringLiteral("margin_pct"), terms.marginPct);
+        record.insert(QStringLiteral("cf_margin_pct"), terms.marginPct * 2);
+    }
+    if (terms.marginAmt > 0) {
+        record.insert(QStringLiteral("margin_amt"), terms.marginAmt);
+        record.insert(QStringLiteral("cf_margin_amt"), terms.marginAmt * 2);
+    }
+}
+
+QJsonObject exchangeTradeRecord(const CatalogueExchange& exchange) {
+    const ExchangeTerms terms = exchangeTermsOf(exchange);
+    QJsonObject record{{"id", exchange.id},
+                       {"exchange_id", exchange.id},
+                       {"exchange_name", exchange.name},
+                       {"market_kind", exchange.marketKind},
+                       {"leverage", QLatin1String(terms.leverage)},
+                       {"trade_seconds", 30},
+                       {"cf_executed_at", "10:00:00"},
+                       {"updated_at", "2026-01-05T08:30:00Z"},
+                       {"updated_by", QJsonObject{{"username", "superadmin"}}}};
+    putTradeTerms(record, terms, 0);
+    if (exchange.marketKind == u"EQUITY") {
+        record.insert(QStringLiteral("intra_day_brokerage_turnover"), 30);
+        record.insert(QStringLiteral("cf_brokerage_turnover"), 60);
+        record.insert(QStringLiteral("interest_pct_per_annum"), 12);
+        record.insert(QStringLiteral("interest_start_day"), 3);
+    }
+    return record;
+}
+
+QJsonObject symbolTradeRecord(const CatalogueExchange& exchange, qint64 symbolId, const QString& symbol, int n) {
+    QJsonObject record{{"id", symbolId},
+                       {"symbol_id", symbolId},
+                       {"exchange_id", exchange.id},
+                       {"exchange_name", exchange.name},
+                       {"symbol", symbol},
+                       {"market_kind", exchange.marketKind},
+                       {"leverage", QLatin1String(exchangeTermsOf(exchange).leverage)},
+                       {"updated_at", "2026-01-05T08:30:00Z"},
+                       {"updated_by", "superadmin"}};
+    putTradeTerms(record, exchangeTermsOf(exchange), n % 5);
+    return record;
+}
+
+// The symbol settings of one exchange, in the server's order.
+QList<QJsonObject> symbolTradeRecords(const CatalogueExchange& exchange) {
+    QList<QJsonObject> out;
+    int n = 0;
+    for (const CatalogueSymbol& s : catalogueSymbols())
+        if (s.exchangeId == exchange.id)
+            out.append(symbolTradeRecord(exchange, s.id, s.symbol, ++n));
+    if (!out.isEmpty())
+        return out;
+    const int count = exchange.name == u"CE/PE" ? 2000 : 300;
+    QString code = exchange.name;
+    code.remove(u'/');
+    for (int i = 1; i <= count; ++i)
+        out.append(symbolTradeRecord(exchange, exchange.id * 10000 + i,
+                                     code + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), i));
+    return out;
+}
+
+QJsonArray exchangeGroupRecords(const CatalogueExchange& exchange) {
+    QJsonArray out;
+    if (exchange.binary)
+        return out;
+    QString code = exchange.name;
+    code.remove(u'/');
+    const auto group = [&](qint64 id, const QString& name, bool isDefault) {
+        out.append(QJsonObject{{"id", id},
+                               {"exchange_id", exchange.id},
+                               {"name", name},
+                               {"is_default", isDefault},
+                               {"is_hidden", false},
+                               {"updated_at", "2026-01-05T08:30:00Z"}});
+    };
+    if (exchange.name == u"NSE") {
+        group(11, QStringLiteral("NSE_X"), true);
+        for (int n = 2; n <= 5; ++n)
+            group(10 + n, QStringLiteral("NSE_%1X").arg(n), false);
+        return out;
+    }
+    group(exchange.id * 100 + 1, code + QStringLiteral("_X"), exchange.name != u"MCX");
+    group(exchange.id * 100 + 2, code + QStringLiteral("_2X"), false);
+    return out;
+}
+
+const CatalogueExchange* tradeExchangeById(const QList<CatalogueExchange>& exchanges, const QString& id) {
+    for (const CatalogueExchange& e : exchanges)
+        if (QString::number(e.id) == id && !e.deleted)
+            return &e;
+    return nullptr;
+}
+
+QList<CatalogueExchange> tradeExchangesOf(const SandboxServer& server) {
+    QList<CatalogueExchange> out;
+    for (const CatalogueExchange& e : catalogueListedExchanges(server))
+        if (!e.deleted)
+            out.append(e);
+    return out;
+}
+
+SandboxReply tradeReplyLate(SandboxReply reply, const QPointer<TradeSettingsDesk>& desk) {
+    if (desk)
+        reply.delayMs = desk->delayMs;
+    return reply;
+}
+
+// Endless pages: `page` full pages of new symbols that always say another follows.
+QJsonObject endlessSymbolPage(const CatalogueExchange& exchange, int page) {
+    QJsonArray records;
+    for (int i = 1; i <= 100; ++i) {
+        const qint64 id = 50'000'000 + qint64(page) * 100 + i;
+        records.append(symbolTradeRecord(exchange, id, QStringLiteral("ENDLESS%1").arg(id), i));
+    }
+    return QJsonObject{{"records", records},
+                       {"pageNumber", page},
+                       {"pageSize", 100},
+                       {"totalRecordCount", (page + 1) * 100 + 1},
+                       {"hasNextPage", true}};
+}
+
+} // namespace
+
+TradeSettingsDesk::TradeSettingsDesk(QObject* parent) : QObject(parent) {
+    setObjectName(QLatin1String(kTradeSettingsDeskName));
+}
+
+TradeSettingsDesk* tradeSettingsDesk(SandboxServer& server) {
+    return server.findChild<TradeSettingsDesk*>(QLatin1String(kTradeSettingsDeskName));
+}
+
+void registerTradeSettingsRoutes(SandboxServer& server) {
+    TradeSettingsDesk* existing = tradeSettingsDesk(server);
+    QPointer<TradeSettingsDesk> desk(existing ? existing : new TradeSettingsDesk(&server));
+    SandboxServer* owner = &server;
+
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/trade-settings/exchanges"),
+                    [owner, desk](const SandboxRequest& request) {
+                        if (!SandboxAccounts::fromRequest(request))
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        const QString search = request.query.queryItemValue(QStringLiteral("search")).trimmed();
+                        QList<QJsonObject> all;
+                        for (const CatalogueExchange& e : tradeExchangesOf(*owner))
+                            if (search.isEmpty() || e.name.contains(search, Qt::CaseInsensitive))
+                                all.append(exchangeTradeRecord(e));
+                        return tradeReplyLate(SandboxReply::ok(cataloguePage(request, all)), desk);
+                    });
+
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/admin/trade-settings/exchanges/{id}/symbols"),
+        [owner, desk](const SandboxRequest& request) {
+            if (!SandboxAccounts::fromRequest(request))
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            const QList<CatalogueExchange> exchanges = tradeExchangesOf(*owner);
+            const CatalogueExchange* exchange =
+                tradeExchangeById(exchanges, request.params.value(QStringLiteral("id")));
+            if (!exchange)
+                return SandboxReply::error(404, QStringLiteral("Exchange not found."));
+            const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
+            if (desk && desk->failSymbolPage == page)
+                return tradeReplyLate(
+                    SandboxReply::error(desk->failStatus, QStringLiteral("Symbol page %1 is unavailable.").arg(page)),
+                    desk);
+            if (desk && desk->endlessSymbolPages)
+                return tradeReplyLate(SandboxReply::ok(endlessSymbolPage(*exchange, page)), desk);
+            const QString search = request.query.queryItemValue(QStringLiteral("search")).trimmed();
+            QList<QJsonObject> all;
+            for (const QJsonObject& record : symbolTradeRecords(*exchange))
+                if (search.isEmpty() ||
+                    record.value(QLatin1String("symbol")).toString().contains(search, Qt::CaseInsensitive))
+                    all.append(record);
+            return tradeReplyLate(SandboxReply::ok(cataloguePage(request, all)), desk);
+        });
+
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/groups/{id}/groups"),
+                    [owner, desk](const SandboxRequest& request) {
+                        if (!SandboxAccounts::fromRequest(request))
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        const QList<CatalogueExchange> exchanges = tradeExchangesOf(*owner);
+                        const CatalogueExchange* exchange =
+                            tradeExchangeById(exchanges, request.params.value(QStringLiteral("id")));
+                        if (!exchange)
+                            return SandboxReply::error(404, QStringLiteral("Exchange not found."));
+                        bool limited = false;
+                        const int limit = request.query.queryItemValue(QStringLiteral("limit")).toInt(&limited);
+                        QJsonArray groups = exchangeGroupRecords(*exchange);
+                        const qsizetype total = groups.size();
+                        while (limited && limit > 0 && groups.size() > limit)
+                            groups.removeLast();
+                        return tradeReplyLate(SandboxReply::ok(QJsonObject{{"groups", groups},
+                                                                           {"meta", QJsonObject{{"total", total}}},
+                                                                           {"next_cursor", QJsonValue::Null}}),
+                                              desk);
+                    });
+
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/test/trade-settings"),
+                    [desk](const SandboxRequest& request) {
+                        if (!desk)
+                            return SandboxReply::error(410, QStringLiteral("Gone"));
+                        const QJsonObject body = request.json();
+                        desk->endlessSymbolPages = body.value(QLatin1String("endless_symbol_pages")).toBool(false);
+                        desk->failSymbolPage = body.value(QLatin1String("fail_symbol_page")).toInt(0);
+                        desk->failStatus = body.value(QLatin1String("fail_status")).toInt(503);
+                        desk->delayMs = std::max(0, body.value(QLatin1String("delay_ms")).toInt(0));
+                        return SandboxReply::ok(QJsonObject{{"armed", true}});
+                    });
+}
+
+} // namespace brakenvale::sandbox

@@ -1,0 +1,608 @@
+#include "core/di/engine.h"
+#include "core/session/session_hub.h"
+#include "features/trade_settings/data/trade_setting_model.h"
+#include "features/trade_settings/data/trade_settings_remote_data_source.h"
+#include "features/trade_settings/data/trade_settings_repository_impl.h"
+#include "features/trade_settings/domain/exchange_allow_options.h"
+#include "features/trade_settings/domain/exchange_settings_repository.h"
+#include "features/trade_settings/domain/trade_settings_repository.h"
+#include "features/trade_settings/trade_settings_module.h"
+#include "features/users/users_module.h"
+#include "sandbox/sandbox_catalogue.h"
+#include "sandbox/trade_settings_routes.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+#include <ctime>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale::trade_settings {
+namespace {
+
+using test::runTask;
+
+QJsonObject tradeJson(const char* text) {
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+std::string tradeText(const std::optional<QString>& value) {
+    return value ? value->toStdString() : std::string("<none>");
+}
+
+// Sets the machine's zone for the life of the object (POSIX TZ; the sign is west of UTC).
+struct TradeZoneForTest {
+    explicit TradeZoneForTest(const QByteArray& zone)
+        : before(qgetenv("TZ")), hadZone(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TradeZoneForTest() {
+        if (hadZone)
+            qputenv("TZ", before);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    QByteArray before;
+    bool hadZone;
+};
+
+TEST(TradeSettingRecords, ReaderTable) {
+    struct Case {
+        const char* json;
+        // What the case is about, read back from the record.
+        std::function<std::string(const TradeSetting&)> read;
+        const char* expected;
+    };
+    const auto id = [](const TradeSetting& t) {
+        return t.id.toStdString() + "/" +
+               tradeText(t.symbolId ? std::optional<QString>(QString::number(*t.symbolId)) : std::nullopt) + "/" +
+               std::to_string(t.exchangeId);
+    };
+    const Case cases[] = {
+        // A zero symbol id is an exchange row with the record's id; a symbol id wins over "id".
+        {R"({"symbol_id": 0, "id": " 17 ", "exchange_id": 3})", id, "17/<none>/3"},
+        {R"({"symbol_id": "901", "id": 17, "exchange_id": 3})", id, "901/901/3"},
+        {R"({"id": 12})", id, "12/<none>/12"},
+        {R"({"exchange_id": "x", "id": "4.5"})", id, "4.5/<none>/0"},
+        // The first key that is not null is read; its zero value means none.
+        {R"({"margin_pct": "0.00", "intraday_margin_pct": 5})",
+         [](const TradeSetting& t) { return tradeText(t.intMarginPercentage); }, "<none>"},
+        {R"({"margin_pct": null, "intraday_margin_pct": 5})",
+         [](const TradeSetting& t) { return tradeText(t.intMarginPercentage); }, "5"},
+        {R"({"margin_pct": 25.0})", [](const TradeSetting& t) { return tradeText(t.intMarginPercentage); }, "25"},
+        {R"({"margin_pct": 12.5})", [](const TradeSetting& t) { return tradeText(t.intMarginPercentage); }, "12.5"},
+        {R"({"margin_pct": " 25.0 "})", [](const TradeSetting& t) { return tradeText(t.intMarginPercentage); }, "25.0"},
+        {R"({"cf_margin_amount": "n/a"})", [](const TradeSetting& t) { return tradeText(t.cfMarginAmt); }, "n/a"},
+        {R"({"margin_type": "fixed amount"})", [](const TradeSetting& t) { return t.marginType.toStdString(); },
+         "Amount Wise"},
+        {R"({"margin_type": "  "})", [](const TradeSetting& t) { return t.marginType.toStdString(); }, ""},
+        // An exchange row's shown turnover falls back to the plain value, its carry-forward too.
+        {R"({"brokerage_turnover": 50})",
+         [](const TradeSetting& t) {
+             return tradeText(t.turnoverWiseBrokerageRs) + "/" + tradeText(t.cfBrokerageTurnover);
+         },
+         "50/50"},
+        {R"({"brokerage_turnover": 50, "intra_day_brokerage_turnover": 30, "cf_brokerage_turnover": 60})",
+         [](const TradeSetting& t) {
+             return tradeText(t.turnoverWiseBrokerageRs) + "/" + tradeText(t.cfBrokerageTurnover);
+         },
+         "30/60"},
+        {R"({"symbol_id": 9, "brokerage_lot": 7, "intra_day_brokerage_lot": 3})",
+         [](const TradeSetting& t) { return tradeText(t.lotWiseBrokerageAmt) + "/" + tradeText(t.cfBrokerageLot); },
+         "7/7"},
+        {R"({"brokerage_type": " LOT_WISE "})", [](const TradeSetting& t) { return tradeText(t.brokerageType); },
+         "LOT_WISE"},
+        {R"({"leverage": 0})", [](const TradeSetting& t) { return t.leverageMultiplier.toStdString(); }, ""},
+        {R"({"leverage": " 01:10 "})", [](const TradeSetting& t) { return t.leverageMultiplier.toStdString(); },
+         "01:10"},
+        {R"({"exchange": "  "})", [](const TradeSetting& t) { return t.exchange.toStdString(); }, "-"},
+        {R"({"symbol_title": "GOLD", "symbol": "GOLDM"})", [](const TradeSetting& t) { return tradeText(t.symbol); },
+         "GOLD"},
+        {R"({"market_kind": " equity "})", [](const TradeSetting& t) { return t.marketKind.toStdString(); }, "EQUITY"},
+        {R"({})", [](const TradeSetting& t) { return t.marketKind.toStdString(); }, "FUTURES"},
+        {R"({"updated_by": {"username": "", "first_name": " Asha "}})",
+         [](const TradeSetting& t) { return t.updatedBy.toStdString(); }, "Asha"},
+        {R"({"updated_by": {"first_name": "Asha", "last_name": "Rao"}})",
+         [](const TradeSetting& t) { return t.updatedBy.toStdString(); }, "Asha Rao"},
+        {R"({"updated_by": {}})", [](const TradeSetting& t) { return t.updatedBy.toStdString(); }, "-"},
+        {R"({"updated_at": "05/01/26 | 08:30:00 AM"})", [](const TradeSetting& t) { return t.updatedOn.toStdString(); },
+         "05/01/26 | 08:30:00 AM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(c.read(TradeSettingModel::fromJson(tradeJson(c.json))), c.expected);
+    }
+    // A server time is shown in the machine's zone.
+    TradeZoneForTest india("IST-5:30");
+    EXPECT_EQ(TradeSettingModel::fromJson(tradeJson(R"({"updated_at": "2026-01-05T14:05:09Z"})")).updatedOn,
+              QStringLiteral("05/01/26 | 07:35:09 PM"));
+}
+
+TEST(TradeSettingRecords, MarginColumnsFollowTheMarginType) {
+    struct Case {
+        const char* marginType;
+        const char* shown; // intraday percent, carry-forward percent, intraday amount, carry-forward amount
+    };
+    for (const Case c : {Case{"AMOUNT", "-,-,100,200"}, Case{"Percentage", "5,10,-,-"}, Case{"BOTH", "5,10,100,200"},
+                         Case{"", "5,10,100,200"}}) {
+        SCOPED_TRACE(c.marginType);
+        QJsonObject json =
+            tradeJson(R"({"margin_pct": 5, "cf_margin_pct": 10, "margin_amt": 100, "cf_margin_amt": 200})");
+        json.insert(QStringLiteral("margin_type"), QLatin1String(c.marginType));
+        const TradeSetting t = TradeSettingModel::fromJson(json);
+        EXPECT_EQ(QStringList({t.displayIntMarginPercentage(), t.displayCfMarginPercentage(), t.displayIntMarginAmt(),
+                               t.displayCfMarginAmt()})
+                      .join(u','),
+                  QLatin1String(c.shown));
+    }
+}
+
+TEST(TradeMarginTypeLabels, FromApiAndToApi) {
+    struct FromCase {
+        std::optional<QString> value;
+        const char* label;
+    };
+    const FromCase from[] = {
+        {QStringLiteral(" percentage "), "Percentage Wise"},
+        {QStringLiteral("Percentage Wise"), "Percentage Wise"},
+        {QStringLiteral("amount"), "Amount Wise"},
+        {QStringLiteral("AMOUNT WISE"), "Amount Wise"},
+        {QStringLiteral("Fixed Amount"), "Amount Wise"},
+        {QStringLiteral("both"), "Both"},
+        {QStringLiteral("   "), "Percentage Wise"},
+        {std::nullopt, "Percentage Wise"},
+        {QStringLiteral(" Slab "), "Slab"},
+    };
+    for (const FromCase& c : from) {
+        SCOPED_TRACE(c.value.value_or(QStringLiteral("<none>")).toStdString());
+        EXPECT_EQ(TradeMarginTypeLabels::fromApi(c.value), QLatin1String(c.label));
+    }
+    struct ToCase {
+        const char* label;
+        std::optional<QString> value;
+    };
+    const ToCase to[] = {
+        {" Percentage Wise ", QStringLiteral("PERCENTAGE")},
+        {"Amount Wise", QStringLiteral("AMOUNT")},
+        {"Both", QStringLiteral("BOTH")},
+        {"percentage wise", std::nullopt},
+        {"Percentage", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const ToCase& c : to) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(TradeMarginTypeLabels::toApi(QLatin1String(c.label)), c.value);
+    }
+    // Every label goes to the server and back unchanged.
+    for (const QString& label :
+         {TradeMarginTypeLabels::percentageWise(), TradeMarginTypeLabels::amountWise(), TradeMarginTypeLabels::both()})
+        EXPECT_EQ(TradeMarginTypeLabels::fromApi(TradeMarginTypeLabels::toApi(label)), label);
+    EXPECT_TRUE(TradeMarginTypeLabels::usesPercentage(QStringLiteral("Both")));
+    EXPECT_TRUE(TradeMarginTypeLabels::usesAmount(QStringLiteral(" Amount ")));
+    EXPECT_FALSE(TradeMarginTypeLabels::usesAmount(QStringLiteral("Percentage Wise")));
+}
+
+ParentExchangeAllow parentEntry(const char* exchangeId, bool allowed,
+                                std::initializer_list<std::pair<const char*, bool>> groups = {}) {
+    ParentExchangeAllow entry{QLatin1String(exchangeId), allowed, {}};
+    for (const auto& [id, groupAllowed] : groups)
+        entry.groups.append(ParentExchangeAllowGroup{QLatin1String(id), groupAllowed});
+    return entry;
+}
+
+TEST(ExchangeAllowOptions, ParentFilterAndDefaults) {
+    const auto group = [](const char* id, const char* name, bool isDefault = false) {
+        return ExchangeAllowGroupOption{QLatin1String(id), QLatin1String(name), isDefault};
+    };
+    const QList<ExchangeAllowItem> items{
+        {QStringLiteral("12"), QStringLiteral("NSE"), {group("05", "A"), group("A5", "B"), group("6", "C")}, {}},
+        {QStringLiteral("007"), QStringLiteral("MCX"), {group("1", "X"), group("2", "Y")}, {}},
+        {QStringLiteral("9"), QStringLiteral("COMEX"), {}, {}},
+    };
+    struct Case {
+        const char* name;
+        QList<ParentExchangeAllow> parent;
+        const char* kept; // exchange:group ids
+    };
+    const Case cases[] = {
+        {"no entries", {}, ""},
+        {"nothing allowed", {parentEntry("12", false), parentEntry("7", false)}, ""},
+        // Allowed without allowed groups: every group; ids compare as integers too.
+        {"allowed, groups not",
+         {parentEntry("12", true, {{"5", false}}), parentEntry("7", true)},
+         "12:05,A5,6 007:1,2"},
+        {"group by value", {parentEntry("12", true, {{"5", true}})}, "12:05"},
+        {"other groups only", {parentEntry("7", true, {{"3", true}, {"4", true}})}, ""},
+        {"later entry wins", {parentEntry("9", false), parentEntry("9", true)}, "9:"},
+        // An exchange that has no groups is dropped once the parent restricts its groups.
+        {"restricted without groups", {parentEntry("9", true, {{"1", true}})}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList kept;
+        for (const ExchangeAllowItem& item : GetExchangeAllowOptions::filterByParent(items, c.parent)) {
+            QStringList ids;
+            for (const ExchangeAllowGroupOption& g : item.groups)
+                ids.append(g.id);
+            kept.append(item.exchangeId + u':' + ids.join(u','));
+        }
+        EXPECT_EQ(kept.join(u' '), QLatin1String(c.kept));
+    }
+
+    struct DefaultCase {
+        QList<ExchangeAllowGroupOption> groups;
+        const char* defaults;
+    };
+    const DefaultCase defaults[] = {
+        {{group("1", "A"), group("2", "B")}, "A"},
+        {{}, ""},
+        {{group("1", "A", true), group("2", " B ", true)}, "A,B"},
+        {{group("1", "  "), group("2", "B"), group("3", "C", true)}, "C"},
+    };
+    for (const DefaultCase& c : defaults) {
+        ExchangeAllowItem item;
+        item.groups = c.groups;
+        EXPECT_EQ(item.defaultGroupNames().join(u','), QLatin1String(c.defaults));
+    }
+}
+
+// The parent's allow as a test gives it, counting the reads.
+struct FakeParentAllow final : ParentExchangeAllowSource {
+    Result<QList<ParentExchangeAllow>> reply = QList<ParentExchangeAllow>{};
+    QStringList asked;
+    QCoro::Task<Result<QList<ParentExchangeAllow>>> exchangeAllowOf(QString profileId) override {
+        asked.append(profileId);
+        co_return Result<QList<ParentExchangeAllow>>(reply);
+    }
+};
+
+// Records when each group read starts and ends, around the real repository.
+struct GroupReadLog final : GroupRepository {
+    std::shared_ptr<GroupRepository> inner;
+    QStringList events;
+    QCoro::Task<Result<QList<Group>>> getGroupsForExchange(QString exchangeId, QString exchangeName) override {
+        std::shared_ptr<GroupRepository> keep = inner;
+        events.append(QStringLiteral("start ") + exchangeName);
+        auto reading = keep->getGroupsForExchange(exchangeId, exchangeName);
+        Result<QList<Group>> groups = co_await reading;
+        events.append(QStringLiteral("end ") + exchangeName);
+        co_return groups;
+    }
+};
+
+// The repositories over the sandbox's trade settings, groups and exchanges.
+class TradeSettingsSandboxTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn();
+        sandbox::setCatalogueWizardExchanges(server(), true);
+        tradeSettings = std::make_shared<TradeSettingsRepositoryImpl>(
+            std::make_shared<TradeSettingsRemoteDataSourceImpl>(layer().apiType(), layer().api()));
+        groups = std::make_shared<GroupRepositoryImpl>(
+            std::make_shared<GroupRemoteDataSourceImpl>(layer().apiType(), layer().api()));
+        exchanges = std::make_shared<ExchangeSettingsRepositoryImpl>(
+            std::make_shared<ExchangeSettingsRemoteDataSourceImpl>(layer().apiType(), layer().api()));
+        allSymbols =
+            std::make_shared<GetAllTradeSettingsSymbols>(std::make_shared<GetTradeSettingsSymbols>(tradeSettings));
+    }
+
+    sandbox::TradeSettingsDesk& desk() { return *sandbox::tradeSettingsDesk(server()); }
+    QList<sandbox::SandboxRequest> asked(const QString& path) { return server().captured(path); }
+    static QString symbolsPath(int exchangeId) {
+        return QStringLiteral("/api/v1/admin/trade-settings/exchanges/%1/symbols").arg(exchangeId);
+    }
+    template <class T>
+    Result<T> await(QCoro::Task<Result<T>> task) {
+        auto result = runTask(std::move(task));
+        return result ? *result : Result<T>(ServerFailure(QStringLiteral("timed out")));
+    }
+
+    std::shared_ptr<TradeSettingsRepositoryImpl> tradeSettings;
+    std::shared_ptr<GroupRepositoryImpl> groups;
+    std::shared_ptr<ExchangeSettingsRepositoryImpl> exchanges;
+    std::shared_ptr<GetAllTradeSettingsSymbols> allSymbols;
+};
+
+TEST_F(TradeSettingsSandboxTest, ExchangePageAndItsFailure) {
+    GetTradeSettings get(tradeSettings);
+    const Result<QList<TradeSetting>> page = await(get(GetTradeSettingsParams{1, 100, QStringLiteral("")}));
+    ASSERT_TRUE(page.isOk()) << page.failure().message().toStdString();
+    const auto sent = asked(QStringLiteral("/api/v1/admin/trade-settings/exchanges"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].query.toString(), QStringLiteral("pageNumber=1&pageSize=100&search="));
+    // Every listed exchange but the deleted one, each with its terms read as display texts.
+    QStringList names;
+    for (const TradeSetting& t : page.value())
+        names.append(t.exchange);
+    EXPECT_EQ(names.join(u','),
+              QStringLiteral("NSE,MCX,COMEX,BINARY,CE/PE,OTHERS,CRYPTO,GIFTNIFTY,USSTOCKS,FOREX,NSEEQ,BSE"));
+    const TradeSetting& mcx = page.value().at(1);
+    EXPECT_EQ(mcx.exchangeId, 2);
+    EXPECT_FALSE(mcx.isSymbolRow());
+    EXPECT_EQ(mcx.brokerageType, QStringLiteral("LOT"));
+    EXPECT_EQ(mcx.brokerageLot, QStringLiteral("20"));
+    EXPECT_EQ(mcx.brokerageTurnover, std::nullopt);
+    EXPECT_EQ(mcx.marginType, QStringLiteral("Amount Wise"));
+    EXPECT_EQ(mcx.displayIntMarginPercentage(), QStringLiteral("-"));
+    EXPECT_EQ(mcx.displayCfMarginAmt(), QStringLiteral("10000"));
+    EXPECT_EQ(mcx.leverageMultiplier, QStringLiteral("01:20"));
+    EXPECT_EQ(mcx.updatedBy, QStringLiteral("superadmin"));
+    const TradeSetting& equity = page.value().at(10);
+    EXPECT_EQ(equity.marketKind, QStringLiteral("EQUITY"));
+    EXPECT_EQ(equity.turnoverWiseBrokerageRs, QStringLiteral("30"));
+    EXPECT_EQ(equity.interestPctPerAnnum, QStringLiteral("12"));
+    EXPECT_EQ(page.value().at(4).brokerageType, QStringLiteral("TURNOVER_WISE"));
+
+    // A search goes encoded; a failed page says only that the server failed.
+    server().clearCaptured();
+    ASSERT_TRUE(await(get(GetTradeSettingsParams{2, 100, QStringLiteral("gift nifty")})).isOk());
+    EXPECT_EQ(asked(QStringLiteral("/api/v1/admin/trade-settings/exchanges"))[0].query.toString(QUrl::FullyEncoded),
+              QStringLiteral("pageNumber=2&pageSize=100&search=gift+nifty"));
+    for (int status : {500, 404, 200}) {
+        SCOPED_TRACE(status);
+        server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/trade-settings/exchanges"),
+                        status == 200 ? sandbox::SandboxReply::json(QJsonArray{1, 2})
+                                      : sandbox::SandboxReply::error(status, QStringLiteral("boom")),
+                        1);
+        const Result<QList<TradeSetting>> failed = await(get(GetTradeSettingsParams{}));
+        ASSERT_TRUE(failed.isFailure());
+        EXPECT_EQ(failed.failure().message(), QStringLiteral("Server error occurred"));
+    }
+}
+
+TEST_F(TradeSettingsSandboxTest, SymbolPagesAreReadToTheEnd) {
+    struct Case {
+        int exchangeId;
+        int symbols;
+        int pages;
+    };
+    // NSE's 250 symbols on three pages, CE/PE's 2,000 on twenty.
+    for (const Case c : {Case{1, 250, 3}, Case{201, 2000, 20}, Case{4, 12, 1}}) {
+        SCOPED_TRACE(c.exchangeId);
+        server().clearCaptured();
+        const Result<QList<TradeSetting>> read = await((*allSymbols)(c.exchangeId));
+        ASSERT_TRUE(read.isOk()) << read.failure().message().toStdString();
+        EXPECT_EQ(read.value().size(), c.symbols);
+        const auto pages = asked(symbolsPath(c.exchangeId));
+        ASSERT_EQ(pages.size(), c.pages);
+        EXPECT_EQ(pages.last().query.toString(), QStringLiteral("pageNumber=%1&pageSize=100&search=").arg(c.pages));
+        QSet<int> ids;
+        for (const TradeSetting& t : read.value()) {
+            ASSERT_TRUE(t.isSymbolRow());
+            EXPECT_EQ(t.exchangeId, c.exchangeId);
+            ids.insert(*t.symbolId);
+        }
+        EXPECT_EQ(ids.size(), c.symbols);
+    }
+    const Result<QList<TradeSetting>> nse = await((*allSymbols)(1));
+    ASSERT_TRUE(nse.isOk());
+    EXPECT_EQ(nse.value().first().symbol, QStringLiteral("NIFTY"));
+    EXPECT_EQ(nse.value().first().id, QStringLiteral("4"));
+    EXPECT_EQ(nse.value().first().brokerageTurnover, QStringLiteral("101"));
+}
+
+TEST_F(TradeSettingsSandboxTest, SymbolReadStopsAtFiftyPagesAndAtAPageWithNothingNew) {
+    desk().endlessSymbolPages = true;
+    const Result<QList<TradeSetting>> endless = await((*allSymbols)(2));
+    ASSERT_TRUE(endless.isOk()) << endless.failure().message().toStdString();
+    EXPECT_EQ(endless.value().size(), 50 * 100);
+    const auto pages = asked(symbolsPath(2));
+    ASSERT_EQ(pages.size(), GetAllTradeSettingsSymbols::kPageCeiling);
+    EXPECT_EQ(pages.last().query.queryItemValue(QStringLiteral("pageNumber")), QStringLiteral("50"));
+
+    // A caller that went away ends the read after the page it was waiting for.
+    server().clearCaptured();
+    int pagesRead = 0;
+    ASSERT_TRUE(await(allSymbols->read(2, [&pagesRead] { return ++pagesRead < 2; })).isOk());
+    EXPECT_EQ(asked(symbolsPath(2)).size(), 2);
+
+    // A server that says "more" but sends the same page again is not asked a third time.
+    desk().endlessSymbolPages = false;
+    server().clearCaptured();
+    QJsonArray records;
+    for (int i = 1; i <= 100; ++i)
+        records.append(QJsonObject{{"symbol_id", i}, {"exchange_id", 3}, {"symbol", QStringLiteral("S%1").arg(i)}});
+    server().script(QStringLiteral("GET"), symbolsPath(3),
+                    sandbox::SandboxReply::ok(QJsonObject{{"records", records}, {"hasNextPage", true}}));
+    const Result<QList<TradeSetting>> repeated = await((*allSymbols)(3));
+    ASSERT_TRUE(repeated.isOk());
+    EXPECT_EQ(repeated.value().size(), 100);
+    EXPECT_EQ(asked(symbolsPath(3)).size(), 2);
+}
+
+TEST_F(TradeSettingsSandboxTest, AFailedSymbolPageFailsTheWholeRead) {
+    struct Case {
+        int page;
+        int status;
+        const char* message;
+    };
+    for (const Case c : {Case{3, 503, "Failed to fetch trade settings symbols (503)."},
+                         Case{1, 500, "Failed to fetch trade settings symbols (500)."}}) {
+        SCOPED_TRACE(c.page);
+        server().clearCaptured();
+        desk().failSymbolPage = c.page;
+        desk().failStatus = c.status;
+        const Result<QList<TradeSetting>> read = await((*allSymbols)(1));
+        ASSERT_TRUE(read.isFailure());
+        EXPECT_EQ(read.failure().message(), QLatin1String(c.message));
+        EXPECT_EQ(asked(symbolsPath(1)).size(), c.page);
+    }
+    // The same through the sandbox's control route, which an empty body disarms.
+    const auto control = [&](QJsonObject body) {
+        auto reply = runTask(api().postApi(url(QStringLiteral("/api/v1/test/trade-settings")), QJsonValue(body)));
+        return reply ? reply->status() : 0;
+    };
+    ASSERT_EQ(control(QJsonObject{{"fail_symbol_page", 2}, {"fail_status", 502}}), 200);
+    server().clearCaptured();
+    const Result<QList<TradeSetting>> controlled = await((*allSymbols)(2));
+    ASSERT_TRUE(controlled.isFailure());
+    EXPECT_EQ(controlled.failure().message(), QStringLiteral("Failed to fetch trade settings symbols (502)."));
+    EXPECT_EQ(asked(symbolsPath(2)).size(), 2);
+    ASSERT_EQ(control(QJsonObject{}), 200);
+    EXPECT_EQ(desk().failSymbolPage, 0);
+
+    // One page alone keeps the server's paging fields.
+    const Result<PagedListResult<TradeSetting>> page =
+        await(GetTradeSettingsSymbols(tradeSettings)(GetTradeSettingsSymbolsParams{2, 2, 20, QString()}));
+    ASSERT_TRUE(page.isOk());
+    EXPECT_EQ(page.value().itemCount, 20);
+    EXPECT_EQ(page.value().pageNumber, 2);
+    EXPECT_EQ(page.value().pageSize, 100);
+    EXPECT_EQ(page.value().totalRecordCount, 120);
+    EXPECT_EQ(page.value().hasNextPage, false);
+    // An exchange the server does not know fails with the status.
+    const Result<QList<TradeSetting>> unknown = await((*allSymbols)(999));
+    ASSERT_TRUE(unknown.isFailure());
+    EXPECT_EQ(unknown.failure().message(), QStringLiteral("Failed to fetch trade settings symbols (404)."));
+}
+
+TEST_F(TradeSettingsSandboxTest, GroupsPerExchangeAndServerErrors) {
+    const Result<QList<Group>> nse = await(groups->getGroupsForExchange(QStringLiteral("1"), QStringLiteral("NSE")));
+    ASSERT_TRUE(nse.isOk()) << nse.failure().message().toStdString();
+    QStringList read;
+    for (const Group& g : nse.value())
+        read.append(g.id + u'=' + g.groupName + (g.isDefault ? QStringLiteral("*") : QString()));
+    EXPECT_EQ(read.join(u','), QStringLiteral("11=NSE_X*,12=NSE_2X,13=NSE_3X,14=NSE_4X,15=NSE_5X"));
+    EXPECT_EQ(nse.value().first().exchange, QStringLiteral("NSE"));
+    EXPECT_EQ(nse.value().first().count, QStringLiteral("05"));
+    const auto sent = asked(QStringLiteral("/api/v1/admin/groups/1/groups"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].query.toString(), QStringLiteral("search=&cursor=&limit=100"));
+    const Result<QList<Group>> binary =
+        await(groups->getGroupsForExchange(QStringLiteral("4"), QStringLiteral("BINARY")));
+    ASSERT_TRUE(binary.isOk());
+    EXPECT_TRUE(binary.value().isEmpty());
+
+    struct Case {
+        const char* name;
+        const char* exchangeId;
+        std::optional<sandbox::SandboxReply> scripted;
+    };
+    const QString path = QStringLiteral("/api/v1/admin/groups/2/groups");
+    const Case cases[] = {
+        {"unknown exchange", "999", std::nullopt},
+        {"no number, no request", "MCX", std::nullopt},
+        {"status", "2", sandbox::SandboxReply::error(502, QStringLiteral("down"))},
+        {"no success", "2", sandbox::SandboxReply::json(QJsonObject{{"success", "0"}, {"message", "x"}})},
+        {"flag not a boolean", "2",
+         sandbox::SandboxReply::ok(
+             QJsonObject{{"groups", QJsonArray{QJsonObject{{"id", 1}, {"name", "A"}, {"is_default", "true"}}}}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().clearCaptured();
+        if (c.scripted)
+            server().script(QStringLiteral("GET"), path, *c.scripted, 1);
+        const Result<QList<Group>> failed =
+            await(groups->getGroupsForExchange(QLatin1String(c.exchangeId), QStringLiteral("MCX")));
+        ASSERT_TRUE(failed.isFailure());
+        EXPECT_EQ(failed.failure().message(), QStringLiteral("Server error occurred"));
+    }
+    EXPECT_TRUE(asked(QStringLiteral("/api/v1/admin/groups/MCX/groups")).isEmpty());
+}
+
+TEST_F(TradeSettingsSandboxTest, ExchangeAllowOptionsOverTheSandboxsExchanges) {
+    auto log = std::make_shared<GroupReadLog>();
+    log->inner = groups;
+    auto parent = std::make_shared<FakeParentAllow>();
+    GetExchangeAllowOptions options(exchanges, log, parent);
+    // MCX's group list fails: MCX is offered without groups.
+    server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/groups/2/groups"),
+                    sandbox::SandboxReply::error(500, QStringLiteral("down")), 1);
+    const Result<QList<ExchangeAllowItem>> all = await(options(GetExchangeAllowOptionsParams{QStringLiteral(" 0 ")}));
+    ASSERT_TRUE(all.isOk()) << all.failure().message().toStdString();
+    EXPECT_TRUE(parent->asked.isEmpty());
+    const auto listed = asked(QStringLiteral("/api/v1/admin/exchanges"));
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].query.toString(), QStringLiteral("pageNumber=1&pageSize=100&search="));
+    // The inactive BSE and the deleted NCDEX are left out, in the exchanges' order.
+    QStringList names;
+    for (const ExchangeAllowItem& item : all.value())
+        names.append(item.exchangeName + u'/' + item.exchangeId + u'/' + item.defaultGroupNames().join(u'+'));
+    EXPECT_EQ(names.join(u','), QStringLiteral("NSE/1/NSE_X,MCX/2/,COMEX/3/COMEX_X,BINARY/4/,CE/PE/201/CEPE_X,"
+                                               "OTHERS/202/OTHERS_X,CRYPTO/203/CRYPTO_X,GIFTNIFTY/204/GIFTNIFTY_X,"
+                                               "USSTOCKS/205/USSTOCKS_X,FOREX/206/FOREX_X,NSEEQ/207/NSEEQ_X"));
+    EXPECT_EQ(all.value().at(0).groupNames().size(), 5);
+    EXPECT_EQ(all.value().at(0).marketKind, QStringLiteral("EQUITY"));
+    EXPECT_EQ(all.value().at(10).marketKind, QStringLiteral("EQUITY"));
+    // Every group list was asked for before the first answer came.
+    ASSERT_EQ(log->events.size(), 22);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_TRUE(log->events.at(i).startsWith(QLatin1String("start "))) << log->events.at(i).toStdString();
+
+    // Under a parent only what it allows: NSE with its group 11, MCX with all its groups.
+    parent->reply = QList<ParentExchangeAllow>{parentEntry("1", true, {{"11", true}, {"12", false}}),
+                                               parentEntry("2", true), parentEntry("3", false)};
+    const Result<QList<ExchangeAllowItem>> scoped =
+        await(options(GetExchangeAllowOptionsParams{QStringLiteral(" 42 ")}));
+    ASSERT_TRUE(scoped.isOk());
+    EXPECT_EQ(parent->asked, QStringList{QStringLiteral("42")});
+    ASSERT_EQ(scoped.value().size(), 2);
+    EXPECT_EQ(scoped.value().at(0).groupNames(), QStringList{QStringLiteral("NSE_X")});
+    EXPECT_EQ(scoped.value().at(1).groupNames(), QStringList({QStringLiteral("MCX_X"), QStringLiteral("MCX_2X")}));
+
+    // The parent's failure and the exchange list's are the call's.
+    parent->reply = ServerFailure(QStringLiteral("Parent unavailable"));
+    const Result<QList<ExchangeAllowItem>> noParent =
+        await(options(GetExchangeAllowOptionsParams{QStringLiteral("42")}));
+    ASSERT_TRUE(noParent.isFailure());
+    EXPECT_EQ(noParent.failure().message(), QStringLiteral("Parent unavailable"));
+    struct Case {
+        sandbox::SandboxReply reply;
+        const char* message;
+    };
+    const Case failures[] = {
+        {sandbox::SandboxReply::error(500, QStringLiteral("Exchanges are down")), "Exchanges are down"},
+        {sandbox::SandboxReply::json(QJsonObject{{"success", false}, {"error", "Not allowed"}}), "Not allowed"},
+        {sandbox::SandboxReply::ok(QJsonObject{{"items", QJsonArray{}}}), "Failed to fetch exchanges."},
+    };
+    for (const Case& c : failures) {
+        SCOPED_TRACE(c.message);
+        server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/exchanges"), c.reply, 1);
+        const Result<QList<ExchangeAllowItem>> failed = await(options(GetExchangeAllowOptionsParams{}));
+        ASSERT_TRUE(failed.isFailure());
+        EXPECT_EQ(failed.failure().message(), QLatin1String(c.message));
+    }
+}
+
+// The engine's options: the wizard's use case from the registry, under a parent whose allow the
+// user details give (the sandbox's masters may trade NSE's group 11, and MCX only with even ids).
+TEST_F(TradeSettingsSandboxTest, TheRegistrysOptionsFollowTheParentsDetails) {
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    std::unique_ptr<FeatureModule> tradeModule =
+        makeTradeSettingsModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
+    std::unique_ptr<FeatureModule> usersModule =
+        makeUsersModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
+    tradeModule->registerServices(sl);
+    usersModule->registerServices(sl);
+    std::shared_ptr<GetExchangeAllowOptions> options = sl.get<GetExchangeAllowOptions>();
+    struct Case {
+        const char* parent;
+        const char* offered;
+    };
+    for (const Case c : {Case{"3", "NSE:NSE_X"}, Case{"4", "NSE:NSE_X MCX:MCX_X,MCX_2X"}}) {
+        SCOPED_TRACE(c.parent);
+        const Result<QList<ExchangeAllowItem>> items =
+            await((*options)(GetExchangeAllowOptionsParams{QLatin1String(c.parent)}));
+        ASSERT_TRUE(items.isOk()) << items.failure().message().toStdString();
+        QStringList offered;
+        for (const ExchangeAllowItem& item : items.value())
+            offered.append(item.exchangeName + u':' + item.groupNames().join(u','));
+        EXPECT_EQ(offered.join(u' '), QLatin1String(c.offered));
+    }
+    EXPECT_EQ(asked(QStringLiteral("/api/v1/users/3/details")).size(), 1);
+}
+
+} // namespace
+} // namespace brakenvale::trade_settings
