@@ -8,7 +8,9 @@
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/domain/user_create_draft_repository.h"
+#include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QJsonArray>
@@ -756,6 +758,65 @@ TEST_F(UserCreateDraftSandboxTest, TriggerDefinitionsAndBrokersOfTheSandbox) {
                       R"({"success":false})", 1);
     EXPECT_EQ(runTask(GetBrokers(brokers)({1, 50, {}, QString()}))->failure().message(),
               QStringLiteral("Exception: Failed to fetch brokers."));
+}
+
+TEST_F(UserCreateDraftSandboxTest, AMasterSubmittedWithSeatsHoldsThemBelowItsParent) {
+    const UserCreateDraft master = create("MASTER");
+    PersonalDetailsSectionRequest personal;
+    personal.parentUserId = 110;
+    personal.serverId = 1;
+    personal.username = QStringLiteral("seatmaster");
+    personal.password = QStringLiteral("Seat#1");
+    personal.name = QStringLiteral("Seat Master");
+    personal.masterQuota = 2;
+    personal.clientQuota = 5;
+    ASSERT_TRUE(save<SaveUserCreateDraftPersonalDetails>(master, personal).isOk());
+    ASSERT_TRUE(
+        save<SaveUserCreateDraftProfitLossSharing>(master, ProfitLossSharingSectionRequest{110, "30", "10"}).isOk());
+    ASSERT_TRUE(save<SaveUserCreateDraftExchangeAllow>(master, ExchangeAllowSectionRequest{{{"1", true, {}}}}).isOk());
+    ASSERT_TRUE(save<SaveUserCreateDraftExchangeSettings>(master, ExchangeSettingsSectionRequest{}).isOk());
+    ASSERT_TRUE(save<SaveUserCreateDraftHighLowTradeLimit>(master, HighLowTradeLimitSectionRequest{}).isOk());
+    ASSERT_TRUE(save<SaveUserCreateDraftBrokerageSettings>(master, BrokerageSettingsSectionRequest{}).isOk());
+    ASSERT_TRUE(save<SaveUserCreateDraftTradeSettings>(master, UpdateUserTradeSettingsSectionRequest{}).isOk());
+    ASSERT_TRUE(save<SaveAdminUserCreateDraftTriggerSettings>(master, statusOn()).isOk());
+    const Result<UserCreateDraft> submitted = submit(master);
+    ASSERT_TRUE(submitted.isOk()) << submitted.failure().message().toStdString();
+    const QString id = QString::number(submitted.value().createdProfileId.value_or(0));
+
+    auto details = std::make_shared<UserDetailsRepositoryImpl>(
+        std::make_shared<UserDetailsRemoteDataSource>(layer().apiType(), layer().api()));
+    const auto seats = *runTask(GetRentalQuota(details)(id));
+    ASSERT_TRUE(seats.isOk());
+    EXPECT_TRUE(seats.value().enabled);
+    EXPECT_EQ(seats.value().masterQuota, 2);
+    EXPECT_EQ(seats.value().clientQuota, 5);
+    const auto read = *runTask(details->getUserDetailsForEdit(id, true));
+    ASSERT_TRUE(read.isOk() && read.value());
+    EXPECT_EQ(read.value()->details.parentUserId, 110);
+    ASSERT_TRUE(read.value()->details.sections.profitLossSharing);
+    EXPECT_EQ(read.value()->details.sections.profitLossSharing->plSharePct, 30);
+}
+
+// Accounts outlive a server, so a second server's directory must not hand out an id that a
+// first one's user already signs in with.
+TEST(UserDirectoryCreate, UsersOfTwoDirectoriesBothSignIn) {
+    sandbox::UserDirectory first;
+    sandbox::UserDirectory second;
+    sandbox::DirectoryUser a;
+    a.userName = QStringLiteral("twodirs_a");
+    a.role = QStringLiteral("CLIENT");
+    a.parentId = 3;
+    sandbox::DirectoryUser b = a;
+    b.userName = QStringLiteral("twodirs_b");
+    const int aId = first.createUser(a, QStringLiteral("pa"));
+    const int bId = second.createUser(b, QStringLiteral("pb"));
+    ASSERT_GT(aId, 0);
+    ASSERT_GT(bId, 0);
+    EXPECT_NE(aId, bId);
+    ASSERT_TRUE(sandbox::SandboxAccounts::byUserName(QStringLiteral("twodirs_b")));
+    EXPECT_EQ(sandbox::SandboxAccounts::byUserName(QStringLiteral("twodirs_b"))->id, bId);
+    EXPECT_EQ(second.createUser(a, QStringLiteral("pa")), 0) << "a user name signs in once";
+    EXPECT_EQ(second.createUser(sandbox::DirectoryUser{}, QStringLiteral("x")), 0) << "a user needs a name";
 }
 
 } // namespace
