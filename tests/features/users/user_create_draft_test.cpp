@@ -13,6 +13,7 @@
 #include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -699,14 +700,38 @@ TEST_F(UserCreateDraftSandboxTest, ArmedFaultsGiveTheirTexts) {
     EXPECT_EQ(late.value().id, admin.id);
 
     QTemporaryDir dir;
+    // The CSV goes as a file part named after the file, its type from the name's ending.
+    const std::pair<const char*, const char*> files[] = {{"/Spread.CSV", "text/csv"},
+                                                         {"/spread.txt", "application/octet-stream"}};
+    for (const auto& [name, type] : files) {
+        QFile csv(dir.path() + QLatin1String(name));
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write("symbol_id,spread_pct\n11,0.5\n12,1.25\n");
+        csv.close();
+        const auto spread =
+            *runTask(ImportUserCreateDraftSpreadSettings(repository)({admin.id, " Comex Future ", csv.fileName()}));
+        ASSERT_TRUE(spread.isOk()) << spread.failure().message().toStdString();
+        EXPECT_EQ(spread.value().savedCount, 2);
+        EXPECT_EQ(
+            spread.value().draft.sectionPayload(QStringLiteral("spread_settings"))->value(u"symbols").toArray().size(),
+            2);
+        const QByteArray body =
+            server()
+                .captured(
+                    QStringLiteral("/api/v1/user-create-drafts/%1/sections/spread_settings/import-csv").arg(admin.id))
+                .last()
+                .body;
+        EXPECT_TRUE(body.contains(QByteArray(QByteArray("filename=\"") + (name + 1) + "\"")));
+        EXPECT_TRUE(body.contains(QByteArray(QByteArray("Content-Type: ") + type))) << body.toStdString();
+        EXPECT_TRUE(body.contains("COMEX_FUTURE"));
+    }
+    const QString importPath =
+        QStringLiteral("/api/v1/user-create-drafts/%1/sections/spread_settings/import-csv").arg(admin.id);
+    const qsizetype imports = server().captured(importPath).size();
     const auto imported =
         *runTask(ImportUserCreateDraftSpreadSettings(repository)({admin.id, "NSE", dir.path() + "/"}));
     EXPECT_EQ(imported.failure().message(), QStringLiteral("Exception: Invalid CSV file path."));
-    EXPECT_TRUE(
-        server()
-            .captured(QStringLiteral("/api/v1/user-create-drafts/%1/sections/spread_settings/import-csv").arg(admin.id))
-            .isEmpty())
-        << "nothing is sent without a file name";
+    EXPECT_EQ(server().captured(importPath).size(), imports) << "nothing is sent without a file name";
     const auto unreadable =
         *runTask(ImportUserCreateDraftSpreadSettings(repository)({admin.id, "NSE", dir.path() + "/none.csv"}));
     EXPECT_TRUE(unreadable.failure().message().startsWith(u"Cannot read none.csv")) << "the file's own reason";
