@@ -1,5 +1,7 @@
 // The create-user draft: its replies read into drafts, the texts of its failures, the section
 // bodies, the trigger definitions and brokers, and the whole draft life against the sandbox.
+#include "core/di/engine.h"
+#include "core/session/session_hub.h"
 #include "features/users/data/create_broker_remote_data_source.h"
 #include "features/users/data/trigger_setting_definitions_remote_data_source.h"
 #include "features/users/data/user_create_draft_model.h"
@@ -8,6 +10,7 @@
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/domain/user_create_draft_repository.h"
+#include "features/users/users_module.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/user_directory.h"
@@ -820,6 +823,28 @@ TEST_F(UserCreateDraftSandboxTest, AMasterSubmittedWithSeatsHoldsThemBelowItsPar
     EXPECT_EQ(read.value()->details.parentUserId, 110);
     ASSERT_TRUE(read.value()->details.sections.profitLossSharing);
     EXPECT_EQ(read.value()->details.sections.profitLossSharing->plSharePct, 30);
+}
+
+TEST_F(UserCreateDraftSandboxTest, TheUsersModuleRegistersTheDraftCalls) {
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    std::unique_ptr<FeatureModule> module =
+        makeUsersModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
+    module->registerServices(sl);
+    const auto made = *runTask((*sl.get<CreateUserCreateDraft>())({QStringLiteral("ADMIN")}));
+    ASSERT_TRUE(made.isOk());
+    const AdminPersonalDetailsSectionRequest personal{"moduleadmin", "pw", "Module Admin", "1", 1};
+    ASSERT_TRUE(runTask((*sl.get<SaveAdminUserCreateDraftPersonalDetails>())({made.value().id, personal}))->isOk());
+    const auto checked = *runTask((*sl.get<ValidateUserCreateDraft>())({made.value().id}));
+    ASSERT_TRUE(checked.isOk());
+    EXPECT_EQ(missingOf(checked.value()), QStringList{QStringLiteral("trigger_settings")});
+    EXPECT_TRUE(runTask((*sl.get<GetAdminTriggerSettingDefinitions>())({QStringLiteral("ADMIN")}))->isOk());
+    EXPECT_TRUE(runTask((*sl.get<GetBrokers>())({1, 50, {}, QStringLiteral("3")}))->isOk());
+    EXPECT_TRUE(sl.isRegistered<SubmitUserCreateDraft>() && sl.isRegistered<ImportUserCreateDraftSpreadSettings>() &&
+                sl.isRegistered<SaveUserCreateDraftClientBrokerFees>() && sl.isRegistered<CreateBroker>());
 }
 
 // Accounts outlive a server, so a second server's directory must not hand out an id that a
