@@ -351,18 +351,6 @@ std::optional<QString> EditExchangeAllowSeedUtil::exchangeNameForId(qint64 excha
     return std::nullopt;
 }
 
-QJsonObject ExchangeSettingsSectionRequest::toJson() const {
-    QJsonArray list;
-    for (const ExchangeSettingsExchangePayload& exchange : exchanges) {
-        QJsonObject element{{QStringLiteral("exchange_id"), exchange.exchangeId},
-                            {QStringLiteral("profit_square_off"), exchange.profitSquareOff},
-                            {QStringLiteral("sl_limit_time_restriction"), exchange.slLimitTimeRestriction},
-                            {QStringLiteral("is_allowed"), exchange.isAllowed}};
-        list.append(element);
-    }
-    return QJsonObject{{QStringLiteral("payload"), QJsonObject{{QStringLiteral("exchanges"), list}}}};
-}
-
 ExchangeSettingsSectionRequest ExchangeSettingsSectionPayload::build(const QList<ExchangeAllowItem>& exchanges,
                                                                      const QList<ExchangeSettingOption>& options,
                                                                      const TextMapMap& table) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/users/domain/user_create_draft_sections.h"
 #include "features/users/domain/user_form_state.h"
 
 #include <QJsonObject>
@@ -89,22 +90,6 @@ public:
     static QList<ExchangeAllowItem> confirmedItems(const QList<ExchangeAllowItem>& options,
                                                    const QList<UserDetailsExchangeAllowEntry>& saved);
     static std::optional<QString> exchangeNameForId(qint64 exchangeId, const QList<ExchangeAllowItem>& items);
-};
-
-struct ExchangeSettingsExchangePayload {
-    qint64 exchangeId = 0;
-    qint64 profitSquareOff = 0;
-    qint64 slLimitTimeRestriction = 0;
-    bool isAllowed = true;
-    bool operator==(const ExchangeSettingsExchangePayload&) const = default;
-};
-
-// The body of the "exchange_settings" section.
-struct ExchangeSettingsSectionRequest {
-    QList<ExchangeSettingsExchangePayload> exchanges;
-    // {"payload": {"exchanges": [...]}}.
-    QJsonObject toJson() const;
-    bool operator==(const ExchangeSettingsSectionRequest&) const = default;
 };
 
 // Turns a Master's exchange-setting table into the section body. Exchanges without a complete

@@ -1,5 +1,7 @@
 #include "features/users/domain/user_creation_defaults.h"
 
+#include "features/users/domain/user_create_draft_sections.h"
+
 #include "core/session/trigger_setting_key_util.h"
 #include "core/utils/number_to_text.h"
 #include "core/utils/user_roles.h"
@@ -106,16 +108,7 @@ UserCreationParentId::mastersClientCreateParents(bool isMasterSession, const QSt
 }
 
 qint64 ParentUserConstraintsUtil::leverageValue(const std::optional<QString>& label) {
-    if (!label)
-        return 0;
-    QString text = label->trimmed();
-    if (text.isEmpty())
-        return 0;
-    if (const qsizetype colon = text.lastIndexOf(QLatin1Char(':')); colon >= 0)
-        text = text.mid(colon + 1).trimmed();
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok);
-    return ok ? value : 0;
+    return parseLeverageValue(label);
 }
 
 QString ParentUserConstraintsUtil::leverageLabel(qint64 value) {
