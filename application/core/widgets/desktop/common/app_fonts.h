@@ -13,6 +13,15 @@ enum class IconGlyph : char32_t {
     schedule = 0xE8B5,
     contentCopy = 0xE14D,
     check = 0xE5CA,
+    close = 0xE5CD,
+    arrowBack = 0xE5C4,
+    arrowDropUp = 0xE5C7,
+    arrowDropDown = 0xE5C5,
+    expandLess = 0xE5CE,
+    expandMore = 0xE5CF,
+    darkMode = 0xE51C,
+    lightMode = 0xE518,
+    warning = 0xE002,
 };
 
 // The application's fonts, taken from the system's font packages at start-up. A font that is
