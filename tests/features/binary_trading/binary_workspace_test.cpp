@@ -7,6 +7,7 @@
 #include "tests/features/binary_trading/binary_trading_fakes.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/symbol_glyphs.h"
 #include "tests/support/text_contrast.h"
 
 #include "core/widgets/desktop/common/app_toast.h"
@@ -193,6 +194,31 @@ TEST_F(BinaryWorkspaceTest, TheTicketsMenusReadInTheWorkspacesTheme) {
         EXPECT_TRUE(test::popupReadsInTheme(symbols, test::menuTextAreas(symbols), dark));
         symbols->hide();
     }
+}
+
+// The window overlay's hide and show buttons, its fold mark and the open trades' rise and fall
+// marks are glyphs of the shipped icon font or drawn shapes.
+TEST_F(BinaryWorkspaceTest, NothingOnTheWorkspaceNeedsASymbolFont) {
+    BinaryTrade running;
+    running.id = 31;
+    running.symbolId = 5;
+    running.status = QStringLiteral("OPEN");
+    running.direction = QStringLiteral("UP");
+    running.amount = 100;
+    running.payoutPercent = 85;
+    running.entryPrice = 100;
+    running.createdAt = running.entryTime = scheduler->now();
+    running.expiryTime = scheduler->now().addSecs(75);
+    repository->trades = {running};
+    auto workspace = open(true);
+    channel.send("binary_trade.window_pct", R"({"data":{"1m":{"winning_pct":60,"losing_pct":40},
+        "by_symbol":{"NIFTY":{"5m":{"winningpct":10,"losingpct":20}}}}})");
+    auto* overlay = workspace->findChild<BinaryTradeWindowOverlayHost*>()->overlay();
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(test::drawsNoSymbolGlyph(workspace.get()));
+    QTest::mouseClick(overlay->findChild<QToolButton*>(QStringLiteral("binary-trade-window-hide")), Qt::LeftButton);
+    ASSERT_TRUE(overlay->isHiddenToChip());
+    EXPECT_TRUE(test::drawsNoSymbolGlyph(workspace.get())) << "the chip that shows it again";
 }
 
 TEST_F(BinaryWorkspaceTest, UnplaceableTicketDisablesTheButtons) {

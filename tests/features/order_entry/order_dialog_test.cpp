@@ -13,6 +13,7 @@
 #include "tests/features/positions/net_position_source_fake.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/symbol_glyphs.h"
 #include "tests/support/text_contrast.h"
 
 #include <QApplication>
@@ -927,6 +928,20 @@ TEST_F(OrderDialogTest, EveryTextOfTheTicketReadsInBothThemes) {
             inWindow("34% S", QRect(12 + bidWidth + 2 + (board->width() - 24 - bidWidth) - 44, splitTop + 2, 40, 16))};
         EXPECT_TRUE(test::allTextsReadable(window.get(), dialog, painted));
     }
+}
+
+// The close button, the day's rise mark and the depth board's fold mark are glyphs of the
+// shipped icon font: nothing on the ticket needs a symbol font the machine may lack.
+TEST_F(OrderDialogTest, TheTicketDrawsNoSymbolThatNeedsAFontOfItsOwn) {
+    depth.depth = OrderDepthData{{{71249, 300}}, {{71253, 100}}, 100, 71251};
+    market.value->liveQuotesBySymbol[QStringLiteral("GOLD")].change = 351;
+    market.value->liveQuotesBySymbol[QStringLiteral("GOLD")].changePercent = 0.49;
+    CommonOrderDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return find<QLabel>("order_change") && find<QLabel>("order_change")->isVisible(); }));
+    ASSERT_NE(find<QLabel>("order_change_arrow"), nullptr);
+    EXPECT_FALSE(find<QLabel>("order_change_arrow")->text().isEmpty()) << "the rise is marked";
+    EXPECT_TRUE(test::drawsNoSymbolGlyph(dialog));
 }
 
 TEST(OrderFields, TypingCommittingAndStepping) {

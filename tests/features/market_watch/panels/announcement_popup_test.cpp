@@ -3,6 +3,7 @@
 #include "features/market_watch/presentation/desktop/panels/announcement_popup.h"
 #include "tests/features/market_watch/panels/panel_test_support.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/symbol_glyphs.h"
 #include "tests/support/text_contrast.h"
 
 #include <QApplication>
@@ -241,6 +242,7 @@ TEST(AnnouncementGallery, BothThemes) {
             MarketWatchAnnouncementPopup::popupFor(id)->findChild<QWidget*>(QStringLiteral("announcementCard"));
         ASSERT_NE(card, nullptr);
         EXPECT_TRUE(test::allTextsReadable(window.get(), card)) << (dark ? "dark" : "light");
+        EXPECT_TRUE(test::drawsNoSymbolGlyph(card)) << "the close mark is an icon glyph";
         delete MarketWatchAnnouncementPopup::popupFor(id);
     }
 }

@@ -299,8 +299,8 @@ void BinaryTicketPanel::render(bool force) {
         return;
     m_shown = s;
     const std::optional<BinarySymbol> symbol = s.selectedSymbol();
-    m_symbolMenu->setText((symbol ? symbol->displayTitle() : QStringLiteral("Select asset")) +
-                          QStringLiteral("  \u25BE"));
+    // The button's own menu mark follows the title.
+    m_symbolMenu->setText(symbol ? symbol->displayTitle() : QStringLiteral("Select asset"));
     QMenu* menu = m_symbolMenu->menu();
     menu->clear();
     QPointer<BinaryTradingBloc> guard = m_bloc;

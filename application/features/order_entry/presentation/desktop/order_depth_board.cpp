@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/utils/number_format.h"
+#include "core/widgets/desktop/common/svg_icon.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -151,8 +152,9 @@ void OrderPlaceDepthBoard::paintEvent(QPaintEvent*) {
     p.setPen(palette.role(VisualRole::title));
     p.drawText(QRect(12, 0, width() - 24, kDepthHeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("Market Depth"));
-    p.drawText(QRect(12, 0, width() - 24, kDepthHeaderHeight), Qt::AlignVCenter | Qt::AlignRight,
-               m_expanded ? QStringLiteral("▴") : QStringLiteral("▾"));
+    SvgIcon::paintGlyph(p, QRectF(width() - 12 - 20, (kDepthHeaderHeight - 20) / 2.0, 20, 20),
+                        m_expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 20,
+                        palette.role(VisualRole::title));
     if (!m_expanded)
         return;
 

@@ -56,11 +56,11 @@ public:
             makePlainLabel(presentation.badge, PlainLabelOptions{.color = Qt::white, .weight = QFont::Bold}, header));
         headerRow->addStretch(1);
         if (presentation.dismissible) {
-            auto* close = new QPushButton(AppFonts::iconText(IconGlyph::close), header);
+            auto* close = new QPushButton(header);
             close->setObjectName(QStringLiteral("announcementClose"));
             close->setToolTip(QStringLiteral("Close"));
             close->setAccessibleName(QStringLiteral("Close"));
-            close->setFont(AppFonts::iconFont(18));
+            AppFonts::showIcon(close, IconGlyph::close, 18);
             QPalette onBand = close->palette();
             onBand.setColor(QPalette::ButtonText, ThemePalette::of(window).color(ColorRole::onAccent));
             close->setPalette(onBand);
