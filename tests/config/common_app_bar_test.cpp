@@ -4,11 +4,14 @@
 #include "config/top_bar/dropdown_menu.h"
 #include "config/top_bar/header_clock.h"
 #include "config/top_bar/rail_buttons.h"
+#include "core/themes/theme_controller.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/common/export_format_icon.h"
 #include "tests/config/fake_shell_session.h"
 #include "tests/support/run_task.h"
+#include "tests/support/text_contrast.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -289,6 +292,56 @@ TEST_F(RailFixture, ExportRunsOnceAndCollapsesWhenDone) {
     gate.release();
     EXPECT_TRUE(test::waitUntil([&] { return !rail->exportingFormat(); }));
     EXPECT_FALSE(rail->exportButtonsShown());
+}
+
+// The wide rail in both themes: the chosen tab, the avatar's initials and the filled export
+// button carry white on the accent, and the user card its muted and accent texts.
+TEST(RailContrast, EveryTextAndWhiteGlyphOfTheWideRailReadsInBothThemes) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QWidget window;
+        window.resize(1000, 700);
+        (new ThemeController(dark))->attachTo(&window);
+        QPalette colours = window.palette();
+        colours.setColor(QPalette::Window, ThemePalette(dark).role(VisualRole::pageBackground));
+        window.setPalette(colours);
+        window.setAutoFillBackground(true);
+        test::FakeSessionActions actions;
+        CommonAppBarInputs in;
+        in.tabs = sampleTabs();
+        in.selectedIndex = 0;
+        in.userRole = QStringLiteral("CLIENT");
+        in.shownUserName = QStringLiteral("ravi");
+        in.shownUserId = QStringLiteral("1042");
+        in.showExportButtons = true;
+        in.showNotificationButton = true;
+        CommonAppBarContext ctx;
+        ctx.actions = &actions;
+        ctx.version = RailVersion{QStringLiteral("2.4.1"), QStringLiteral("57")};
+        auto* rail = new CommonAppBar(in, ctx, &window);
+        rail->toggleLabels();
+        rail->setGeometry(10, 10, CommonAppBar::kExpandedWidth, 680);
+        rail->setFixedWidth(CommonAppBar::kExpandedWidth);
+        window.show();
+        QCoreApplication::processEvents();
+        const auto inWindow = [&](const char* name, QMargins inset) -> test::TextArea {
+            // The rail rebuilds its sections when the labels show; the old ones are on their way out.
+            QWidget* widget = nullptr;
+            for (QWidget* candidate : window.findChildren<QWidget*>(QString::fromLatin1(name)))
+                if (candidate->isVisible())
+                    widget = candidate;
+            EXPECT_NE(widget, nullptr) << name;
+            if (widget == nullptr)
+                return {};
+            return {QString::fromLatin1(name),
+                    QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()).marginsRemoved(inset)};
+        };
+        const QList<test::TextArea> painted{inWindow("nav_tab_market_watch", {6, 6, 6, 6}),
+                                            inWindow("nav_user_avatar", {9, 10, 9, 10}),
+                                            inWindow("nav_export_button", {8, 8, 8, 8})};
+        EXPECT_TRUE(test::allTextsReadable(&window, rail));
+        EXPECT_TRUE(test::textsOnFillReadable(&window, painted));
+    }
 }
 
 } // namespace

@@ -2,10 +2,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -116,6 +120,47 @@ MeasuredText measureText(const QImage& picture, const QRect& area) {
     return out;
 }
 
+MeasuredText measureTextOnFill(const QImage& picture, const QRect& area) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const double ratio = image.devicePixelRatio();
+    const QRect box = QRect(QPoint(int(std::floor(area.left() * ratio)), int(std::floor(area.top() * ratio))),
+                            QSize(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio)))) &
+                      image.rect();
+    MeasuredText out;
+    if (box.width() < 3 || box.height() < 3)
+        return out;
+    const auto pixel = [&image](int x, int y) {
+        return QColor::fromRgb(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x] | 0xFF000000u);
+    };
+    QList<QColor> edge;
+    for (int x = box.left(); x <= box.right(); ++x)
+        edge << pixel(x, box.top()) << pixel(x, box.bottom());
+    for (int y = box.top() + 1; y < box.bottom(); ++y)
+        edge << pixel(box.left(), y) << pixel(box.right(), y);
+    const QColor reference = edge.first();
+    out.ink = reference;
+    double farthest = 1;
+    for (int y = box.top() + 1; y < box.bottom(); ++y)
+        for (int x = box.left() + 1; x < box.right(); ++x) {
+            const QColor colour = pixel(x, y);
+            const double r = contrastRatio(reference, colour);
+            if (r > farthest) {
+                farthest = r;
+                out.ink = colour;
+            }
+        }
+    out.ratio = 21;
+    out.background = reference;
+    for (const QColor& colour : edge) {
+        const double r = contrastRatio(out.ink, colour);
+        if (r < out.ratio) {
+            out.ratio = r;
+            out.background = colour;
+        }
+    }
+    return out;
+}
+
 QList<TextArea> visibleTextAreas(const QWidget* window, const QWidget* subtree) {
     QList<TextArea> out;
     QList<const QWidget*> widgets{subtree};
@@ -171,8 +216,10 @@ QList<TextArea> itemTextAreas(const QWidget* window, const QAbstractItemView* vi
     return out;
 }
 
-::testing::AssertionResult textsReadable(QWidget* window, const QList<TextArea>& areas, double minimum,
-                                         QImage* picture) {
+namespace {
+
+::testing::AssertionResult contrastMeasuredBy(MeasuredText (*measure)(const QImage&, const QRect&), QWidget* window,
+                                              const QList<TextArea>& areas, double minimum, QImage* picture) {
     const QImage drawn = window->grab().toImage();
     if (picture != nullptr)
         *picture = drawn;
@@ -180,7 +227,7 @@ QList<TextArea> itemTextAreas(const QWidget* window, const QAbstractItemView* vi
         return ::testing::AssertionFailure() << "no text to measure";
     QStringList faint;
     for (const TextArea& text : areas) {
-        const MeasuredText measured = measureText(drawn, text.area);
+        const MeasuredText measured = measure(drawn, text.area);
         if (measured.ratio + 1e-9 < minimum)
             faint.append(QStringLiteral("%1 at %2,%3: %4 on %5 is %6:1")
                              .arg(text.name)
@@ -195,11 +242,57 @@ QList<TextArea> itemTextAreas(const QWidget* window, const QAbstractItemView* vi
                                          << ":1\n  " << faint.join(QStringLiteral("\n  ")).toStdString();
 }
 
+} // namespace
+
+::testing::AssertionResult textsReadable(QWidget* window, const QList<TextArea>& areas, double minimum,
+                                         QImage* picture) {
+    return contrastMeasuredBy(&measureText, window, areas, minimum, picture);
+}
+
+::testing::AssertionResult textsOnFillReadable(QWidget* window, const QList<TextArea>& areas, double minimum) {
+    return contrastMeasuredBy(&measureTextOnFill, window, areas, minimum, nullptr);
+}
+
 ::testing::AssertionResult allTextsReadable(QWidget* window, const QWidget* subtree, const QList<TextArea>& extra,
                                             double minimum) {
     QList<TextArea> areas = visibleTextAreas(window, subtree != nullptr ? subtree : window);
     areas.append(extra);
     return textsReadable(window, areas, minimum);
+}
+
+QList<TextArea> menuTextAreas(const QMenu* menu) {
+    QList<TextArea> out;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible() || action->text().trimmed().isEmpty())
+            continue;
+        const QRect area = menu->actionGeometry(action).adjusted(2, 2, -2, -2);
+        if (area.width() >= 3 && area.height() >= 3)
+            out.append({QStringLiteral("menu entry \"%1\"").arg(contrastShortText(action->text())), area});
+    }
+    return out;
+}
+
+QWidget* openComboList(QComboBox* box, QList<TextArea>* areas, int rows) {
+    box->showPopup();
+    QCoreApplication::processEvents();
+    QAbstractItemView* view = box->view();
+    QWidget* popup = view->window();
+    areas->append(itemTextAreas(popup, view, rows));
+    return popup;
+}
+
+::testing::AssertionResult popupReadsInTheme(QWidget* popup, const QList<TextArea>& areas, bool dark) {
+    QImage picture;
+    ::testing::AssertionResult readable = textsReadable(popup, areas, 4.5, &picture);
+    if (!readable)
+        return readable;
+    // The popup's own background, the commonest colour over the whole of it (an entry under the
+    // pointer or the current one has the selection's fill).
+    const QColor background = measureText(picture, QRect(QPoint(0, 0), popup->size())).background;
+    if ((background.lightness() < 128) == dark)
+        return ::testing::AssertionSuccess() << areas.size() << " entries measured";
+    return ::testing::AssertionFailure() << "drawn on " << background.name().toStdString() << " in the "
+                                         << (dark ? "dark" : "light") << " theme";
 }
 
 } // namespace brakenvale::test

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 class QAbstractItemView;
+class QComboBox;
+class QMenu;
 class QWidget;
 
 namespace brakenvale::test {
@@ -31,6 +33,12 @@ struct MeasuredText {
 };
 MeasuredText measureText(const QImage& picture, const QRect& area);
 
+// What a picture shows in an area filled with a gradient, where no one colour of the fill is the
+// commonest: the ink is the pixel that stands out most from the area's edge, and the background
+// the edge pixel that stands out least from the ink (the lightest stop under white text). The
+// area lies inside the fill, its edge clear of the text.
+MeasuredText measureTextOnFill(const QImage& picture, const QRect& area);
+
 // The visible texts of `subtree` (labels, buttons, line and text edits with their text or
 // placeholder, group titles), in the coordinates of `window`, each named by its object name and
 // text. Parts cut off by a scroll area are left out.
@@ -45,9 +53,23 @@ QList<TextArea> itemTextAreas(const QWidget* window, const QAbstractItemView* vi
 ::testing::AssertionResult textsReadable(QWidget* window, const QList<TextArea>& areas, double minimum = 4.5,
                                          QImage* picture = nullptr);
 
+// The same for texts on gradient fills, measured by `measureTextOnFill`.
+::testing::AssertionResult textsOnFillReadable(QWidget* window, const QList<TextArea>& areas, double minimum = 4.5);
+
 // The same for every visible text of `subtree` (the whole window when none is given) and the
 // `extra` areas a painted control shows its texts in.
 ::testing::AssertionResult allTextsReadable(QWidget* window, const QWidget* subtree = nullptr,
                                             const QList<TextArea>& extra = {}, double minimum = 4.5);
+
+// The entries of an open menu (the menu is its own window, so these are in its coordinates).
+QList<TextArea> menuTextAreas(const QMenu* menu);
+
+// Opens the list of `box` and returns the window it shows in; its first `rows` entries, in that
+// window's coordinates, go to `areas`.
+QWidget* openComboList(QComboBox* box, QList<TextArea>* areas, int rows = 4);
+
+// Draws an open popup (a window of its own) and checks that each area reads at 4.5:1 or better
+// and sits on a background of the theme's side: dark in the dark theme, light in the light one.
+::testing::AssertionResult popupReadsInTheme(QWidget* popup, const QList<TextArea>& areas, bool dark);
 
 } // namespace brakenvale::test

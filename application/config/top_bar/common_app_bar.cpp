@@ -85,21 +85,21 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath path;
         path.addRoundedRect(box, 11, 11);
-        QColor content = palette.role(VisualRole::muted);
+        QColor content = palette.role(VisualRole::mutedText);
         if (m_selected) {
             QColor glow = accent;
             glow.setAlphaF(0.25f);
             painter.fillPath(path.translated(0, 1.5), glow);
             QLinearGradient fill(box.topLeft(), box.bottomRight());
-            fill.setColorAt(0, accent);
-            fill.setColorAt(1, palette.role(VisualRole::accentDeep));
+            fill.setColorAt(0, palette.role(VisualRole::accentFill));
+            fill.setColorAt(1, palette.role(VisualRole::accentFillDeep));
             painter.fillPath(path, fill);
             content = wt::white();
         } else if (active) {
             QColor tint = accent;
             tint.setAlphaF(0.12f);
             painter.fillPath(path, tint);
-            content = accent;
+            content = palette.role(VisualRole::accentText);
         }
         const double iconSize = m_expanded ? 16 : 18;
         if (widget_tokens::showsFocusRing(this))
@@ -160,8 +160,8 @@ protected:
         }
         // Without the bundled image: the accent square with the initial.
         QLinearGradient fill(box.topLeft(), box.bottomRight());
-        fill.setColorAt(0, palette.role(VisualRole::accent));
-        fill.setColorAt(1, palette.role(VisualRole::accentDeep));
+        fill.setColorAt(0, palette.role(VisualRole::accentFill));
+        fill.setColorAt(1, palette.role(VisualRole::accentFillDeep));
         painter.fillPath(path, fill);
         QFont font = this->font();
         font.setPixelSize(20);
@@ -196,8 +196,8 @@ protected:
         const ThemePalette palette = ThemePalette::of(this);
         const QRectF circle(2, 2, 30, 30);
         QLinearGradient fill(circle.topLeft(), circle.bottomRight());
-        fill.setColorAt(0, palette.role(VisualRole::accent));
-        fill.setColorAt(1, palette.role(VisualRole::accentDeep));
+        fill.setColorAt(0, palette.role(VisualRole::accentFill));
+        fill.setColorAt(1, palette.role(VisualRole::accentFillDeep));
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawEllipse(circle);
@@ -654,21 +654,22 @@ QWidget* CommonAppBar::buildUserSection() {
     const QString roleLabel = UserRoles::displayTypeFromApiRole(m_in.userRole.value_or(QString()));
     if (!roleLabel.isEmpty()) {
         auto* role = makePlainLabel(
-            roleLabel, {.color = palette.role(VisualRole::muted), .pixelSize = 11, .weight = QFont::DemiBold}, card);
+            roleLabel, {.color = palette.role(VisualRole::mutedText), .pixelSize = 11, .weight = QFont::DemiBold},
+            card);
         role->setObjectName(QStringLiteral("nav_user_role"));
         details->addWidget(role);
     }
     const QString id = m_in.shownUserId.value_or(QString()).trimmed();
     if (!id.isEmpty()) {
-        auto* idLabel =
-            makePlainLabel(QStringLiteral("ID ") + id,
-                           {.color = palette.role(VisualRole::muted), .pixelSize = 11, .weight = QFont::Normal}, card);
+        auto* idLabel = makePlainLabel(
+            QStringLiteral("ID ") + id,
+            {.color = palette.role(VisualRole::mutedText), .pixelSize = 11, .weight = QFont::Normal}, card);
         idLabel->setObjectName(QStringLiteral("nav_user_id"));
         details->addWidget(idLabel);
     }
-    auto* badge =
-        makePlainLabel(versionBadge(m_ctx.version, m_in.userRole, m_ctx.productionLocked, m_ctx.environmentLabel),
-                       {.color = palette.role(VisualRole::accent), .pixelSize = 10, .weight = QFont::DemiBold}, card);
+    auto* badge = makePlainLabel(
+        versionBadge(m_ctx.version, m_in.userRole, m_ctx.productionLocked, m_ctx.environmentLabel),
+        {.color = palette.role(VisualRole::accentText), .pixelSize = 10, .weight = QFont::DemiBold}, card);
     badge->setObjectName(QStringLiteral("nav_version_badge"));
     details->addWidget(badge);
     cardRow->addLayout(details, 1);

@@ -135,8 +135,8 @@ void HeaderIconButton::paintButton(QPainter& painter, const QRectF& base, const 
         painter.fillPath(rounded(box.adjusted(-1.5, 0, 1.5, 2.5), 11),
                          withAlpha(accent, isHovered() ? 0.5 * 0.5 : 0.32 * 0.5));
         QLinearGradient fill(box.topLeft(), box.bottomRight());
-        fill.setColorAt(0, accent);
-        fill.setColorAt(1, palette.role(VisualRole::accentDeep));
+        fill.setColorAt(0, palette.role(VisualRole::accentFill));
+        fill.setColorAt(1, palette.role(VisualRole::accentFillDeep));
         painter.fillPath(rounded(box, 10), fill);
     } else {
         painter.fillPath(rounded(box, 10), isHovered() ? wt::mix(palette.role(VisualRole::surfaceRaised), accent, 0.12)
@@ -145,7 +145,7 @@ void HeaderIconButton::paintButton(QPainter& painter, const QRectF& base, const 
         painter.drawPath(rounded(box, 10));
     }
     if (!isBusy())
-        SvgIcon::paintGlyph(painter, box, m_glyph, 18, m_filled ? wt::white() : accent);
+        SvgIcon::paintGlyph(painter, box, m_glyph, 18, m_filled ? wt::white() : palette.role(VisualRole::accentText));
 }
 
 ThemeToggleButton::ThemeToggleButton(QWidget* parent) : RailButton(parent) {
@@ -193,7 +193,7 @@ void ThemeToggleButton::paintButton(QPainter& painter, const QRectF& base, const
     painter.setPen(QPen(isHovered() ? accent : palette.role(VisualRole::border), 1));
     painter.drawPath(rounded(box, 10));
     SvgIcon::paintGlyph(painter, box, palette.isDark() ? QStringLiteral("light_mode") : QStringLiteral("dark_mode"), 18,
-                        accent);
+                        palette.role(VisualRole::accentText));
 }
 
 ExportFormatButton::ExportFormatButton(QString label, QWidget* parent)

@@ -3,6 +3,9 @@
 #include "core/themes/theme_palette.h"
 #include "core/utils/soft_assert.h"
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPalette>
 #include <QWidget>
 
@@ -14,30 +17,53 @@ namespace {
 // with its palette (labels without a colour of their own, text edits, scroll areas, frames)
 // reads in both themes. Controls that set colours of their own keep them.
 void applyThemeToWindowPalette(QWidget* window, bool dark) {
-    const ThemePalette theme(dark);
-    QPalette colours = window->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        colours.setColor(group, QPalette::Window, theme.role(VisualRole::surface));
-        colours.setColor(group, QPalette::Base, theme.role(VisualRole::surface));
-        colours.setColor(group, QPalette::AlternateBase, theme.role(VisualRole::surfaceRaised));
-        colours.setColor(group, QPalette::Button, theme.role(VisualRole::surfaceRaised));
-        colours.setColor(group, QPalette::Light, theme.role(VisualRole::surfaceRaised));
-        colours.setColor(group, QPalette::Midlight, theme.role(VisualRole::border));
-        colours.setColor(group, QPalette::Mid, theme.role(VisualRole::border));
-        colours.setColor(group, QPalette::Dark, theme.role(VisualRole::border));
-        colours.setColor(group, QPalette::Shadow, theme.role(VisualRole::border));
-        colours.setColor(group, QPalette::Highlight, theme.role(VisualRole::accent));
-        colours.setColor(group, QPalette::HighlightedText, theme.color(ColorRole::onAccent));
-        colours.setColor(group, QPalette::BrightText, theme.color(ColorRole::onAccent));
-        colours.setColor(group, QPalette::Link, theme.role(VisualRole::accent));
-        colours.setColor(group, QPalette::PlaceholderText, theme.role(VisualRole::muted));
-        // Disabled texts are muted; they carry no information a person must read to go on.
-        const QColor ink = group == QPalette::Disabled ? theme.role(VisualRole::muted) : theme.role(VisualRole::text);
-        colours.setColor(group, QPalette::WindowText, ink);
-        colours.setColor(group, QPalette::Text, ink);
-        colours.setColor(group, QPalette::ButtonText, ink);
+    window->setPalette(ThemeController::themedPalette(window->palette(), dark));
+}
+
+// Set on a popup whose owner gives it a theme of its own (`ThemeController::themePopup`).
+constexpr const char* kOwnThemePopupProperty = "brakenvaleOwnThemePopup";
+
+// A combo box's list draws its entries with the colours set on the list itself (what it
+// inherits from its popup counts for nothing there), so the lists inside get them explicitly.
+void applyThemeToPopup(QWidget* popup, bool dark) {
+    const QPalette colours = ThemeController::themedPalette(popup->palette(), dark);
+    popup->setPalette(colours);
+    for (QAbstractItemView* list : popup->findChildren<QAbstractItemView*>())
+        list->setPalette(colours);
+}
+
+// Hands each popup, as it shows, the theme of the window it opens from: a popup is a window of
+// its own and would draw with the application's palette (a combo box even sets that palette on
+// its list explicitly). One filter for the process, installed with the first controller; it
+// holds no state. A popup whose owner themed it itself (a chart or trading window's menu, which
+// follows that window's own theme) keeps its colours.
+class PopupThemeFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* popup = static_cast<QWidget*>(watched);
+        if (popup->windowType() != Qt::Popup || popup->parentWidget() == nullptr)
+            return false;
+        if (popup->property(kOwnThemePopupProperty).toBool())
+            return false;
+        const ThemeController* controller = ThemeController::of(popup->parentWidget());
+        if (controller == nullptr)
+            return false;
+        applyThemeToPopup(popup, controller->isDark());
+        return false;
     }
-    window->setPalette(colours);
+};
+
+void installPopupThemeFilter() {
+    static bool installed = false;
+    if (installed || QCoreApplication::instance() == nullptr)
+        return;
+    installed = true;
+    QCoreApplication::instance()->installEventFilter(new PopupThemeFilter(QCoreApplication::instance()));
 }
 
 } // namespace
@@ -64,6 +90,42 @@ void ThemeController::attachTo(QWidget* window) {
         return;
     setParent(window);
     applyThemeToWindowPalette(window, m_dark);
+    installPopupThemeFilter();
+}
+
+QPalette ThemeController::themedPalette(const QPalette& base, bool dark) {
+    const ThemePalette theme(dark);
+    QPalette colours = base;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colours.setColor(group, QPalette::Window, theme.role(VisualRole::surface));
+        colours.setColor(group, QPalette::Base, theme.role(VisualRole::surface));
+        colours.setColor(group, QPalette::AlternateBase, theme.role(VisualRole::surfaceRaised));
+        colours.setColor(group, QPalette::Button, theme.role(VisualRole::surfaceRaised));
+        colours.setColor(group, QPalette::Light, theme.role(VisualRole::surfaceRaised));
+        colours.setColor(group, QPalette::Midlight, theme.role(VisualRole::border));
+        colours.setColor(group, QPalette::Mid, theme.role(VisualRole::border));
+        colours.setColor(group, QPalette::Dark, theme.role(VisualRole::border));
+        colours.setColor(group, QPalette::Shadow, theme.role(VisualRole::border));
+        // White text on the selection (a chosen row, a menu's current entry) needs the deeper fill.
+        colours.setColor(group, QPalette::Highlight, theme.role(VisualRole::accentFill));
+        colours.setColor(group, QPalette::HighlightedText, theme.color(ColorRole::onAccent));
+        colours.setColor(group, QPalette::BrightText, theme.color(ColorRole::onAccent));
+        colours.setColor(group, QPalette::Link, theme.role(VisualRole::accent));
+        colours.setColor(group, QPalette::PlaceholderText, theme.role(VisualRole::muted));
+        // Disabled texts are muted; they carry no information a person must read to go on.
+        const QColor ink = group == QPalette::Disabled ? theme.role(VisualRole::muted) : theme.role(VisualRole::text);
+        colours.setColor(group, QPalette::WindowText, ink);
+        colours.setColor(group, QPalette::Text, ink);
+        colours.setColor(group, QPalette::ButtonText, ink);
+    }
+    return colours;
+}
+
+void ThemeController::themePopup(QWidget* popup, bool dark) {
+    if (popup == nullptr)
+        return;
+    popup->setProperty(kOwnThemePopupProperty, true);
+    applyThemeToPopup(popup, dark);
 }
 
 ThemeController* ThemeController::of(const QWidget* widget) {

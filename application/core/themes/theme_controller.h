@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 
 class QWidget;
@@ -33,6 +34,16 @@ public:
 
     // The theme in effect at `widget`: false (light) when no controller is attached.
     static bool isDark(const QWidget* widget);
+
+    // `base` with the standard Qt colours taken from the theme's roles (windows, fields, buttons,
+    // texts, the selection), so controls that draw with their palette read in that theme.
+    static QPalette themedPalette(const QPalette& base, bool dark);
+
+    // Gives a popup (a menu, a combo box's list) the theme's standard colours. Qt gives a window
+    // the application's palette, not its parent's, so a popup of a window whose theme is its own
+    // (a chart or trading window) takes it from here; popups of a window with a controller take
+    // their window's theme by themselves whenever they show.
+    static void themePopup(QWidget* popup, bool dark);
 
 Q_SIGNALS:
     void darkChanged(bool dark);

@@ -7,6 +7,9 @@
 #include "core/themes/theme_palette.h"
 #include "tests/support/text_contrast.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QWidget>
 
@@ -33,6 +36,43 @@ TEST(ThemeController, FoundFromNestedWidgetsAndSignalsOnlyRealChanges) {
 
     QWidget otherWindow; // each window has its own mode
     EXPECT_FALSE(AppColors::isDarkMode(&otherWindow));
+}
+
+// Menus and a combo box's list open as windows of their own, which Qt gives the application's
+// palette: they take the theme of the window they open from, also after the theme flips, and
+// a popup whose owner set its own palette keeps it.
+TEST(ThemeController, PopupsOfAWindowTakeItsThemeEachTimeTheyShow) {
+    QWidget window;
+    window.resize(500, 400);
+    auto* controller = new ThemeController(true);
+    controller->attachTo(&window);
+    auto* box = new QComboBox(&window);
+    box->addItems({QStringLiteral("09"), QStringLiteral("10"), QStringLiteral("11")});
+    box->setGeometry(20, 20, 120, 28);
+    auto* menu = new QMenu(&window);
+    menu->addAction(QStringLiteral("1 Minute"));
+    menu->addAction(QStringLiteral("5 Minutes"));
+    auto* own = new QMenu(&window);
+    own->addAction(QStringLiteral("Chart light"));
+    ThemeController::themePopup(own, false);
+    window.show();
+    for (const bool dark : {true, false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        controller->setDark(dark);
+        menu->popup(window.mapToGlobal(QPoint(20, 60)));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::popupReadsInTheme(menu, test::menuTextAreas(menu), dark));
+        menu->hide();
+        QList<test::TextArea> rows;
+        QWidget* list = test::openComboList(box, &rows, 3);
+        EXPECT_EQ(rows.size(), 3);
+        EXPECT_TRUE(test::popupReadsInTheme(list, rows, dark));
+        box->hidePopup();
+        own->popup(window.mapToGlobal(QPoint(20, 60)));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::popupReadsInTheme(own, test::menuTextAreas(own), false)) << "its owner's light theme";
+        own->hide();
+    }
 }
 
 TEST(AppColors, ReadableTextKeepsTheColourInLightTheme) {

@@ -7,6 +7,7 @@
 #include "features/app_version/presentation/desktop/patch_update_listener.h"
 #include "features/app_version/presentation/version_bloc.h"
 #include "tests/support/run_task.h"
+#include "tests/support/symbol_glyphs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -66,6 +67,7 @@ TEST(AppUpdateSheetTest, AnOptionalReleaseCanBeDismissedAMandatoryOneCannot) {
         EXPECT_FALSE(AppUpdateBottomSheet::show(&window.widget, promptRelease(mandatory), {})) << "one sheet at a time";
         EXPECT_EQ(window.find<QLabel>("app_update_notes")->text(), QStringLiteral("—"));
         EXPECT_EQ(window.find("app_update_close") != nullptr, !mandatory);
+        EXPECT_TRUE(drawsNoSymbolGlyph(&window.widget)) << "the close mark is an icon glyph";
         EXPECT_EQ(window.find("sheet_drag_handle") != nullptr, !mandatory);
         QTest::mouseClick(window.find("app_update_now"), Qt::LeftButton);
         EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://dl.invalid/setup.exe"))});
@@ -220,6 +222,7 @@ TEST(PatchUpdateListenerTest, OpensTheSuccessSheetOnceAndTheRestartSheetForAPend
         new PatchUpdateListener(&window.widget, &bloc, {});
         bloc.add(LoadVersionInfo{});
         ASSERT_TRUE(waitUntil([] { return PatchSuccessBottomSheet::isShowing(); }));
+        EXPECT_TRUE(drawsNoSymbolGlyph(&window.widget)) << "the done mark is an icon glyph";
         QTest::mouseClick(window.find(PatchSuccessSheetBody::kDoneButtonId), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([] { return !PatchSuccessBottomSheet::isShowing(); }));
         ASSERT_TRUE(waitUntil([&] { return !std::get<VersionLoaded>(bloc.state()).showPatchSuccessSheet; }));
@@ -232,6 +235,7 @@ TEST(PatchUpdateListenerTest, OpensTheSuccessSheetOnceAndTheRestartSheetForAPend
         bloc.add(LoadVersionInfo{});
         ASSERT_TRUE(waitUntil([] { return PatchRestartBottomSheet::isShowing(); }));
         EXPECT_FALSE(PatchSuccessBottomSheet::isShowing()) << "the success sheet was due only once";
+        EXPECT_TRUE(drawsNoSymbolGlyph(&window.widget)) << "the close mark is an icon glyph";
         QTest::mouseClick(window.find("patch_restart_close"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([] { return !PatchRestartBottomSheet::isShowing(); }));
         ASSERT_TRUE(waitUntil([&] { return !std::get<VersionLoaded>(bloc.state()).showPatchRestartSheet; }));

@@ -7,11 +7,14 @@
 #include "tests/features/binary_trading/binary_trading_fakes.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/symbol_glyphs.h"
+#include "tests/support/text_contrast.h"
 
 #include "core/widgets/desktop/common/app_toast.h"
 
 #include <QApplication>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -41,7 +44,7 @@ protected:
         repository->timeframes = {timeframeOf(1, 60, 10, 1000, 1), timeframeOf(2, 300, 25, 2500, 2)};
         scheduler = std::make_shared<ManualScheduler>();
     }
-    std::unique_ptr<BinaryTradingWorkspace> open(bool mayPlace, std::function<bool()> gate = {}) {
+    std::unique_ptr<BinaryTradingWorkspace> open(bool mayPlace, std::function<bool()> gate = {}, bool dark = true) {
         BinaryTradingBloc::Dependencies deps;
         deps.getSymbols = std::make_shared<GetBinarySymbols>(repository);
         deps.getTimeframes = std::make_shared<GetBinaryTimeframes>(repository);
@@ -56,6 +59,7 @@ protected:
             gateChanged = std::move(changed);
         };
         context.ticket.prices = &prices;
+        context.ticket.dark = dark;
         context.ticket.nowUtc = [] { return QDateTime(QDate(2026, 1, 1), QTime(10, 0, 15), Qt::UTC); };
         context.onTitle = [this](const QString& title) { titles << title; };
         auto workspace = std::make_unique<BinaryTradingWorkspace>(std::make_shared<BinaryTradingBloc>(std::move(deps)),
@@ -166,6 +170,55 @@ TEST_F(BinaryWorkspaceTest, SteppersTakeTypedValuesAndArrows) {
     QTest::keyClick(stake, Qt::Key_Delete);
     stake->clearFocus();
     EXPECT_EQ(stake->text(), formatBinaryMoney(990));
+}
+
+// The ticket's menus open as windows of their own: the symbol list and the time choices read in
+// the workspace's theme, whichever it is.
+TEST_F(BinaryWorkspaceTest, TheTicketsMenusReadInTheWorkspacesTheme) {
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        auto workspace = open(true, {}, dark);
+        BinaryTicketStepper* time = workspace->ticket()->timeStepper();
+        time->openChoices();
+        QCoreApplication::processEvents();
+        auto* choices = time->findChild<QMenu*>();
+        ASSERT_NE(choices, nullptr);
+        ASSERT_TRUE(choices->isVisible());
+        EXPECT_TRUE(test::popupReadsInTheme(choices, test::menuTextAreas(choices), dark));
+        choices->close();
+        QMenu* symbols = workspace->ticket()->symbolMenu()->menu();
+        ASSERT_NE(symbols, nullptr);
+        symbols->popup(workspace->mapToGlobal(QPoint(900, 60)));
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(symbols->actions().isEmpty());
+        EXPECT_TRUE(test::popupReadsInTheme(symbols, test::menuTextAreas(symbols), dark));
+        symbols->hide();
+    }
+}
+
+// The window overlay's hide and show buttons, its fold mark and the open trades' rise and fall
+// marks are glyphs of the shipped icon font or drawn shapes.
+TEST_F(BinaryWorkspaceTest, NothingOnTheWorkspaceNeedsASymbolFont) {
+    BinaryTrade running;
+    running.id = 31;
+    running.symbolId = 5;
+    running.status = QStringLiteral("OPEN");
+    running.direction = QStringLiteral("UP");
+    running.amount = 100;
+    running.payoutPercent = 85;
+    running.entryPrice = 100;
+    running.createdAt = running.entryTime = scheduler->now();
+    running.expiryTime = scheduler->now().addSecs(75);
+    repository->trades = {running};
+    auto workspace = open(true);
+    channel.send("binary_trade.window_pct", R"({"data":{"1m":{"winning_pct":60,"losing_pct":40},
+        "by_symbol":{"NIFTY":{"5m":{"winningpct":10,"losingpct":20}}}}})");
+    auto* overlay = workspace->findChild<BinaryTradeWindowOverlayHost*>()->overlay();
+    ASSERT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(test::drawsNoSymbolGlyph(workspace.get()));
+    QTest::mouseClick(overlay->findChild<QToolButton*>(QStringLiteral("binary-trade-window-hide")), Qt::LeftButton);
+    ASSERT_TRUE(overlay->isHiddenToChip());
+    EXPECT_TRUE(test::drawsNoSymbolGlyph(workspace.get())) << "the chip that shows it again";
 }
 
 TEST_F(BinaryWorkspaceTest, UnplaceableTicketDisablesTheButtons) {

@@ -14,6 +14,7 @@
 #include "features/trading_chart/domain/trading_chart_services.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/symbol_glyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,22 @@ TEST(TradingChrome, QuickTradeTapsAndThemeSwitch) {
     ChartProStatusBar status(false, [] { return qint64(1'700'000'000'000); });
     EXPECT_EQ(status.clockLabel(), QStringLiteral("03:43:20 IST"));
     EXPECT_TRUE(status.ticking());
+}
+
+// The header's back button and the theme switch, in both looks, draw their marks with the
+// shipped icon font: no symbol a machine may lack a font for.
+TEST(TradingChrome, TheHeaderDrawsNoSymbolThatNeedsAFontOfItsOwn) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ChartProTradingHeader header({.symbol = QStringLiteral("GOLD"),
+                                      .dark = dark,
+                                      .candle = OhlcCandle{0, 100, 101, 99, 100.5, 0},
+                                      .hasBack = true});
+        header.resize(900, 90);
+        header.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::drawsNoSymbolGlyph(&header));
+    }
 }
 
 class CalyxoChartPanelTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include "features/dashboard/presentation/desktop/report_card.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/symbol_glyphs.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -142,7 +143,15 @@ private:
     T m_value;
 };
 
-std::unique_ptr<DashboardBloc> fixedDashboardBloc(bool withExchanges = true) {
+// The exchanges' read that fails, so the page shows its failure.
+class FailingDashboardExchanges : public UseCase<QList<DashboardExchange>, NoParams> {
+public:
+    QCoro::Task<Result<QList<DashboardExchange>>> operator()(NoParams) override {
+        co_return Failure(CacheFailure(QStringLiteral("Server down")));
+    }
+};
+
+std::unique_ptr<DashboardBloc> fixedDashboardBloc(bool withExchanges = true, bool exchangesFail = false) {
     QList<DashboardExchange> exchanges;
     if (withExchanges)
         exchanges = {{1, QStringLiteral("NSE")}, {2, QStringLiteral("MCX")}, {3, QStringLiteral("COMEX")}};
@@ -162,7 +171,9 @@ std::unique_ptr<DashboardBloc> fixedDashboardBloc(bool withExchanges = true) {
     client.user.userName = QStringLiteral("client");
     tree.roots = {client};
     DashboardBloc::Dependencies deps{
-        std::make_shared<FixedDashboardCall<QList<DashboardExchange>, NoParams>>(exchanges),
+        exchangesFail ? std::shared_ptr<UseCase<QList<DashboardExchange>, NoParams>>(
+                            std::make_shared<FailingDashboardExchanges>())
+                      : std::make_shared<FixedDashboardCall<QList<DashboardExchange>, NoParams>>(exchanges),
         std::make_shared<FixedDashboardCall<QList<DashboardSymbolRecord>, GetDashboardSymbolReportParams>>(symbols),
         std::make_shared<FixedDashboardCall<WeeklyProgressSummary, GetDashboardWeeklyProgressParams>>(weekly),
         std::make_shared<FixedDashboardCall<OrderStatusSummary, GetOrderStatusSummaryParams>>(orders),
@@ -173,8 +184,9 @@ std::unique_ptr<DashboardBloc> fixedDashboardBloc(bool withExchanges = true) {
 }
 
 struct DashboardRig {
-    explicit DashboardRig(std::optional<QString> role, bool dark = false, bool withExchanges = true)
-        : bloc(fixedDashboardBloc(withExchanges)) {
+    explicit DashboardRig(std::optional<QString> role, bool dark = false, bool withExchanges = true,
+                          bool exchangesFail = false)
+        : bloc(fixedDashboardBloc(withExchanges, exchangesFail)) {
         (new ThemeController(dark))->attachTo(&window);
         QPalette palette = window.palette();
         palette.setColor(QPalette::Window, dark ? QColor(0x101010) : QColor(0xF4F6FB));
@@ -235,6 +247,17 @@ TEST(DashboardPageView, BreakpointsFiguresAndGreeting) {
         else
             EXPECT_GT(tiles[0]->y(), 76);
     }
+}
+
+// A failed load shows the reason under a warning mark of the shipped icon font, not a symbol a
+// machine may have no font for.
+TEST(DashboardPageView, AFailureShowsItsReasonUnderAWarningMarkOfTheIconFont) {
+    DashboardRig rig(QStringLiteral("Admin"), false, true, true);
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<DashboardError>(rig.bloc->state()); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(rig.page->errorView()->isVisible());
+    EXPECT_EQ(rig.page->errorView()->text(), QStringLiteral("Error loading dashboard\nServer down"));
+    EXPECT_TRUE(test::drawsNoSymbolGlyph(rig.page));
 }
 
 TEST(DashboardPageView, UserChoiceByRoleAndFilterPanelsFollowTheSwitch) {

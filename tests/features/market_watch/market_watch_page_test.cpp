@@ -29,6 +29,7 @@
 #include "tests/features/positions/net_position_source_fake.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/symbol_glyphs.h"
 #include "tests/support/text_contrast.h"
 
 #include <QAbstractItemModelTester>
@@ -756,6 +757,7 @@ TEST_F(MarketWatchPageTest, AClientsRowsCarryTheMarkersOfItsOpenPositionsLive) {
     EXPECT_EQ(markedRow(table, "INFY_1"), (MarkedRow{QuotePositionSide::sell, "-2.50"}))
         << "a position of another exchange does not mark the row";
     EXPECT_EQ(markedRow(table, "BTCUSD_1"), (MarkedRow{QuotePositionSide::none, "0"}));
+    EXPECT_TRUE(test::drawsNoSymbolGlyph(page)) << "the position marks are drawn shapes";
 
     // A fill, a close and a sign-out reach the open page.
     struct Case {

@@ -13,6 +13,7 @@
 #include "tests/features/positions/net_position_source_fake.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/symbol_glyphs.h"
 #include "tests/support/text_contrast.h"
 
 #include <QApplication>
@@ -909,8 +910,38 @@ TEST_F(OrderDialogTest, EveryTextOfTheTicketReadsInBothThemes) {
         QTest::mouseClick(find<QAbstractButton>("order_type_limit"), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return dialog->tradeContext().has_value(); }));
         QApplication::processEvents();
-        EXPECT_TRUE(test::allTextsReadable(window.get(), dialog));
+        // The depth board paints its texts: below its 34 px header the side titles (20 px), the
+        // column heads (24 px), five levels of 30 px, then the split bar, 6 px lower and 20 high,
+        // whose "B 66%" and "34% S" are white on the two side fills.
+        auto* board = find<OrderPlaceDepthBoard>("order_depth_board");
+        ASSERT_NE(board, nullptr);
+        ASSERT_TRUE(board->isExpanded());
+        const int half = (board->width() - 24) / 2;
+        const int splitTop = 34 + 20 + 24 + 5 * 30 + 6;
+        const int bidWidth = (board->width() - 24) * 66 / 100;
+        const auto inWindow = [&](const QString& name, const QRect& area) {
+            return test::TextArea{name, QRect(board->mapTo(window.get(), area.topLeft()), area.size())};
+        };
+        const QList<test::TextArea> painted{
+            inWindow("Bid (Buy)", QRect(12, 34, 70, 20)), inWindow("Ask (Sell)", QRect(12 + 2 * half - 70, 34, 70, 20)),
+            inWindow("B 66%", QRect(14, splitTop + 2, 40, 16)),
+            inWindow("34% S", QRect(12 + bidWidth + 2 + (board->width() - 24 - bidWidth) - 44, splitTop + 2, 40, 16))};
+        EXPECT_TRUE(test::allTextsReadable(window.get(), dialog, painted));
     }
+}
+
+// The close button, the day's rise mark and the depth board's fold mark are glyphs of the
+// shipped icon font: nothing on the ticket needs a symbol font the machine may lack.
+TEST_F(OrderDialogTest, TheTicketDrawsNoSymbolThatNeedsAFontOfItsOwn) {
+    depth.depth = OrderDepthData{{{71249, 300}}, {{71253, 100}}, 100, 71251};
+    market.value->liveQuotesBySymbol[QStringLiteral("GOLD")].change = 351;
+    market.value->liveQuotesBySymbol[QStringLiteral("GOLD")].changePercent = 0.49;
+    CommonOrderDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return find<QLabel>("order_change") && find<QLabel>("order_change")->isVisible(); }));
+    ASSERT_NE(find<QLabel>("order_change_arrow"), nullptr);
+    EXPECT_FALSE(find<QLabel>("order_change_arrow")->text().isEmpty()) << "the rise is marked";
+    EXPECT_TRUE(test::drawsNoSymbolGlyph(dialog));
 }
 
 TEST(OrderFields, TypingCommittingAndStepping) {

@@ -3,6 +3,7 @@
 // line of the staff.
 #include "core/themes/theme_controller.h"
 #include "features/positions/presentation/net_position_footer_bar.h"
+#include "features/positions/presentation/net_position_pnl_formula_bar.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/text_contrast.h"
 
@@ -57,6 +58,43 @@ TEST(NetPositionFooterGallery, EveryMarginFigureReadsInBothThemes) {
             EXPECT_TRUE(shots.save(
                 window.get(),
                 QStringLiteral("margin_footer_%1_%2").arg(client ? "client" : "staff", dark ? "dark" : "light")));
+        }
+    }
+}
+
+// The day's P&L sum: its labels, the coloured values in their fields and the result in white on
+// its accent or red fill, for a gain and for a loss.
+TEST(NetPositionFooterGallery, EveryTextOfThePnlSumReadsInBothThemes) {
+    const test::GalleryShots shots;
+    const NetPositionFormulaFigures gain{.realised = 1200.5, .m2m = -300, .brokerage = 40, .interest = 2.25};
+    const NetPositionFormulaFigures loss{.realised = -1200.5, .m2m = 300, .brokerage = 40, .interest = 2.25};
+    for (const bool dark : {false, true}) {
+        for (const auto& [figures, name] : {std::pair{gain, "gain"}, std::pair{loss, "loss"}}) {
+            SCOPED_TRACE(std::string(dark ? "dark " : "light ") + name);
+            auto window = std::make_unique<QWidget>();
+            window->resize(800, 90);
+            (new ThemeController(dark))->attachTo(window.get());
+            window->setAutoFillBackground(true);
+            window->show();
+            auto* bar = new NetPositionPnlFormulaBar(window.get());
+            bar->setFigures(figures);
+            bar->setGeometry(QRect(QPoint(20, 20), bar->sizeHint()));
+            bar->show();
+            QCoreApplication::processEvents();
+            QList<test::TextArea> areas;
+            const auto inWindow = [&](const QRect& r) {
+                return QRect(bar->mapTo(window.get(), r.topLeft()), r.size());
+            };
+            // The result stands on a gradient: its white is read against the fill's lightest stop.
+            const QRect result = bar->fieldRect(4).toAlignedRect().adjusted(5, 5, -5, -5);
+            EXPECT_TRUE(test::textsOnFillReadable(window.get(), {{bar->valueTexts().at(4), inWindow(result)}}));
+            for (int i = 0; i < 4; ++i) {
+                const QRect value = bar->fieldRect(i).toAlignedRect().adjusted(4, 4, -4, -4);
+                areas.append({bar->valueTexts().at(i), inWindow(value)});
+                areas.append({QStringLiteral("label %1").arg(i), inWindow(bar->labelRect(i).toAlignedRect())});
+            }
+            EXPECT_TRUE(test::textsReadable(window.get(), areas));
+            EXPECT_TRUE(shots.save(window.get(), QStringLiteral("pnl_sum_%1_%2").arg(name, dark ? "dark" : "light")));
         }
     }
 }

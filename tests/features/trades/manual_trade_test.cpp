@@ -12,6 +12,7 @@
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/text_contrast.h"
 
 #include "sandbox/sandbox_server.h"
 
@@ -331,6 +332,26 @@ TEST(ManualTradeTimeTest, TextsAndThePicker) {
     EXPECT_EQ(late.secondBox()->currentText(), "59");
     QTest::mouseClick(late.cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(late.result().has_value());
+}
+
+// The time picker in both themes: its texts, the chosen half of the day in white on the accent,
+// and the hour list, which opens as a window of its own, read in the window's theme.
+TEST(ManualTradeTimeTest, ThePickerAndItsHourListReadInBothThemes) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        auto window = makeWindow({600, 500}, dark);
+        auto* picker = new ManualTradeTimePickerDialog(QDateTime(QDate(2025, 4, 16), QTime(9, 5, 0)), window.get());
+        picker->setGeometry(window->rect());
+        picker->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::allTextsReadable(window.get(), picker));
+        QList<test::TextArea> hours;
+        QWidget* list = test::openComboList(picker->hourBox(), &hours, 4);
+        EXPECT_EQ(hours.size(), 4);
+        EXPECT_TRUE(test::popupReadsInTheme(list, hours, dark));
+        picker->hourBox()->hidePopup();
+        delete picker;
+    }
 }
 
 TEST_F(ManualTradeTest, TheDialogPlacesATradeAfterItsConfirmation) {

@@ -10,8 +10,11 @@
 #include "tests/features/trading_chart/trading_chart_fakes.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/text_contrast.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -198,6 +201,33 @@ TEST_F(ChartWidgetFixture, OrderGuideDragReportsPricesWithinTheChart) {
     settle();
     EXPECT_FALSE(handle->isVisible());
     EXPECT_FALSE(view->overlayTickerRunning());
+}
+
+// The timeframe menu opens as a window of its own: it takes the chart's own theme (which the
+// chart window keeps whatever the main window's), and marks the current choice with the style's
+// drawn check rather than a glyph.
+TEST(ChartTimeframeMenu, ReadsInTheChartsThemeAndChecksTheCurrentChoice) {
+    for (const bool dark : {false, true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QWidget window;
+        window.resize(400, 300);
+        auto* bar = new ChartTimeframeBar(300'000, !dark, &window);
+        bar->setDark(dark);
+        bar->setGeometry(10, 10, 120, 26);
+        window.show();
+        QTest::mouseClick(bar, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(bar->isMenuOpen());
+        QStringList checked;
+        for (QAction* action : bar->menu()->actions()) {
+            EXPECT_FALSE(action->text().contains(QChar(0x2713))) << action->text().toStdString();
+            if (action->isChecked())
+                checked << action->text();
+        }
+        EXPECT_EQ(checked, QStringList{chartTimeframeLabelFor(300'000)});
+        EXPECT_TRUE(test::popupReadsInTheme(bar->menu(), test::menuTextAreas(bar->menu()), dark));
+        bar->menu()->hide();
+    }
 }
 
 TEST_F(ChartWidgetFixture, ZoomControlsAndTheirActions) {

@@ -1,6 +1,8 @@
 #include "features/chart_windows/presentation/chart_binary_trade_overlay.h"
 
 #include "core/utils/number_format.h"
+#include "core/widgets/desktop/common/app_fonts.h"
+#include "core/widgets/desktop/common/svg_icon.h"
 #include "features/trading_chart/domain/trading_chart_views.h"
 
 #include <QPainter>
@@ -204,7 +206,9 @@ void ChartBinaryTradeOverlay::refresh() {
     while (m_closeButtons.size() < results.size()) {
         auto* close = new QToolButton(m_chart);
         close->setObjectName(QStringLiteral("chart_binary_result_close"));
-        close->setText(QStringLiteral("✕"));
+        close->setToolTip(QStringLiteral("Close"));
+        close->setAccessibleName(QStringLiteral("Close"));
+        AppFonts::showIcon(close, IconGlyph::close, 14);
         close->setAutoRaise(true);
         close->setFixedSize(22, 22);
         close->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; background: transparent; }"));
@@ -264,9 +268,10 @@ void ChartBinaryTradeOverlay::paintEvent(QPaintEvent*) {
             const QRectF disc(pill.left() + 3, pill.top() + 3, 16, 16);
             painter.setBrush(Qt::white);
             painter.drawEllipse(disc);
-            painter.setPen(band.up[i] ? kUp : kDown);
+            SvgIcon::paintGlyph(painter, disc,
+                                band.up[i] ? QStringLiteral("arrow_drop_up") : QStringLiteral("arrow_drop_down"), 16,
+                                band.up[i] ? kUp : kDown);
             painter.setFont(pillFont);
-            painter.drawText(disc, Qt::AlignCenter, band.up[i] ? QStringLiteral("▲") : QStringLiteral("▼"));
             painter.setPen(Qt::white);
             const QRectF text(disc.right() + 4, pill.top(), pill.right() - disc.right() - 8, kPillHeight);
             painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,

@@ -1,6 +1,8 @@
 #include "features/chart_windows/presentation/chart_trading_chrome.h"
 
 #include "core/widgets/common/plain_label.h"
+#include "core/widgets/desktop/common/app_fonts.h"
+#include "core/widgets/desktop/common/svg_icon.h"
 #include "features/trading_chart/domain/trading_chart_views.h"
 
 #include <QDateTime>
@@ -81,12 +83,9 @@ void ChartThemeToggle::paintEvent(QPaintEvent*) {
     painter.setPen(look.separator);
     painter.setBrush(look.background);
     painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
-    painter.setPen(look.text);
-    QFont font = painter.font();
-    font.setPixelSize(15);
-    painter.setFont(font);
     // A moon while dark, a sun while light.
-    painter.drawText(rect(), Qt::AlignCenter, m_dark ? QStringLiteral("☾") : QStringLiteral("☀"));
+    SvgIcon::paintGlyph(painter, QRectF(rect()), m_dark ? QStringLiteral("dark_mode") : QStringLiteral("light_mode"),
+                        16, look.text);
 }
 
 void ChartThemeToggle::mouseReleaseEvent(QMouseEvent* event) {
@@ -177,8 +176,9 @@ ChartProTradingHeader::ChartProTradingHeader(Inputs inputs, QWidget* parent)
     first->setSpacing(8);
     m_back = new QToolButton(this);
     m_back->setObjectName(QStringLiteral("chart_pro_back"));
-    m_back->setText(QStringLiteral("←"));
+    AppFonts::showIcon(m_back, IconGlyph::arrowBack, 20);
     m_back->setToolTip(QStringLiteral("Back to Brakenvale"));
+    m_back->setAccessibleName(QStringLiteral("Back to Brakenvale"));
     m_back->setMinimumSize(36, 36);
     m_back->setAutoRaise(true);
     connect(m_back, &QToolButton::clicked, this, &ChartProTradingHeader::backRequested);

@@ -4,6 +4,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/utils/with_timeout.h"
 #include "core/widgets/common/plain_label.h"
+#include "core/widgets/desktop/common/app_fonts.h"
 #include "features/chart_windows/domain/chart_windows_logging.h"
 #include "features/chart_windows/presentation/chart_window_engine_bridge.h"
 #include "features/chart_windows/presentation/chart_window_host.h"
@@ -108,8 +109,9 @@ QWidget* ChartWindowApp::buildLoading(const QString& text, bool withBack) {
         bar->setContentsMargins(8, 8, 8, 8);
         auto* back = new QToolButton(page);
         back->setObjectName(QStringLiteral("chart_window_back"));
-        back->setText(QStringLiteral("←"));
+        AppFonts::showIcon(back, IconGlyph::arrowBack, 20);
         back->setToolTip(QStringLiteral("Back to Brakenvale"));
+        back->setAccessibleName(QStringLiteral("Back to Brakenvale"));
         back->setMinimumSize(36, 36);
         back->setAutoRaise(true);
         QPointer<ChartWindowApp> self(this);

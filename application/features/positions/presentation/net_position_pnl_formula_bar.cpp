@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <array>
@@ -102,6 +103,28 @@ VisualState NetPositionPnlFormulaBar::valueState(int index) const {
     }
 }
 
+// The bar's drawing is the natural layout scaled down to the width and centred in the height.
+QTransform NetPositionPnlFormulaBar::drawingTransform(double layoutWidth) const {
+    const double scale = layoutWidth > 0 && width() < layoutWidth ? double(width()) / layoutWidth : 1;
+    QTransform transform;
+    transform.translate(width() - layoutWidth * scale, (height() - kFormulaHeight * scale) / 2);
+    transform.scale(scale, scale);
+    return transform;
+}
+
+QRectF NetPositionPnlFormulaBar::fieldRect(int index) const {
+    const FormulaLayout l = formulaLayoutOf(valueTexts());
+    const auto i = std::size_t(std::clamp(index, 0, 4));
+    return drawingTransform(l.width).mapRect(
+        QRectF(l.boxLeft[i], kFormulaLabelHeight + 2, l.boxWidth[i], kFormulaFieldHeight));
+}
+
+QRectF NetPositionPnlFormulaBar::labelRect(int index) const {
+    const FormulaLayout l = formulaLayoutOf(valueTexts());
+    const auto i = std::size_t(std::clamp(index, 0, 4));
+    return drawingTransform(l.width).mapRect(QRectF(l.boxLeft[i], 0, l.boxWidth[i], kFormulaLabelHeight));
+}
+
 QSize NetPositionPnlFormulaBar::sizeHint() const {
     return QSize(int(formulaLayoutOf(valueTexts()).width), int(kFormulaHeight));
 }
@@ -117,13 +140,11 @@ void NetPositionPnlFormulaBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const double scale = l.width > 0 && width() < l.width ? double(width()) / l.width : 1;
-    p.translate(width() - l.width * scale, (height() - kFormulaHeight * scale) / 2);
-    p.scale(scale, scale);
+    p.setTransform(drawingTransform(l.width));
     const double fieldTop = kFormulaLabelHeight + 2;
     for (int i = 0; i < 4; ++i) {
         p.setFont(formulaFont(18, 600));
-        p.setPen(palette.role(VisualRole::muted));
+        p.setPen(palette.role(VisualRole::mutedText));
         p.drawText(
             QRectF(l.operatorLeft[std::size_t(i)], fieldTop - 6, l.operatorWidth[std::size_t(i)], kFormulaFieldHeight),
             Qt::AlignCenter, QString::fromLatin1(kFormulaOperators[std::size_t(i)]));
@@ -132,7 +153,7 @@ void NetPositionPnlFormulaBar::paintEvent(QPaintEvent*) {
         const QRectF field(l.boxLeft[std::size_t(i)] + 0.5, fieldTop + 0.5, l.boxWidth[std::size_t(i)] - 1,
                            kFormulaFieldHeight - 1);
         p.setFont(formulaFont(12, 600));
-        p.setPen(palette.role(VisualRole::muted));
+        p.setPen(palette.role(VisualRole::mutedText));
         p.drawText(QRectF(field.left(), 0, field.width(), kFormulaLabelHeight), Qt::AlignLeft | Qt::AlignVCenter,
                    QString::fromLatin1(kFormulaLabels[std::size_t(i)]));
         const VisualState state = valueState(i);
@@ -140,11 +161,11 @@ void NetPositionPnlFormulaBar::paintEvent(QPaintEvent*) {
         if (i == 4) {
             p.setPen(Qt::NoPen);
             if (state == VisualState::negative) {
-                p.setBrush(palette.role(VisualRole::negative));
+                p.setBrush(palette.role(VisualRole::negativeFill));
             } else {
                 QLinearGradient fill(field.topLeft(), field.bottomRight());
-                fill.setColorAt(0, palette.role(VisualRole::accent));
-                fill.setColorAt(1, palette.role(VisualRole::accentDeep));
+                fill.setColorAt(0, palette.role(VisualRole::accentFill));
+                fill.setColorAt(1, palette.role(VisualRole::accentFillDeep));
                 p.setBrush(fill);
             }
             text = palette.color(ColorRole::onAccent);
@@ -152,9 +173,10 @@ void NetPositionPnlFormulaBar::paintEvent(QPaintEvent*) {
         } else {
             p.setPen(QPen(palette.role(VisualRole::border), 1));
             p.setBrush(palette.role(VisualRole::surfaceRaised));
-            text = state == VisualState::neutral
-                       ? palette.role(VisualRole::text)
-                       : palette.role(state == VisualState::negative ? VisualRole::negative : VisualRole::accent);
+            text =
+                state == VisualState::neutral
+                    ? palette.role(VisualRole::text)
+                    : palette.role(state == VisualState::negative ? VisualRole::negativeText : VisualRole::accentText);
             p.setFont(formulaFont(13, 500));
         }
         p.drawRoundedRect(field, 8, 8);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/themes/theme_colors.h"
 #include "features/positions/presentation/net_position_footer_figures.h"
 
+#include <QTransform>
 #include <QWidget>
 
 namespace brakenvale {
@@ -21,6 +23,9 @@ public:
     // Realised and M2M in the positive colour from 0, else the negative one; brokerage and
     // interest in the neutral text; the result's field negative below 0, else the accent.
     VisualState valueState(int index) const;
+    // Where value `index` (0 to 4) and its label above it are drawn, in the bar's coordinates.
+    QRectF fieldRect(int index) const;
+    QRectF labelRect(int index) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -29,6 +34,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QTransform drawingTransform(double layoutWidth) const;
+
     NetPositionFormulaFigures m_figures;
 };
 

@@ -124,16 +124,17 @@ ManualTradeTimePickerDialog::ManualTradeTimePickerDialog(QDateTime initial, QWid
     QPalette colors = card->palette();
     colors.setColor(QPalette::Window, palette.role(VisualRole::surface));
     colors.setColor(QPalette::WindowText, palette.role(VisualRole::text));
-    colors.setColor(QPalette::ButtonText, palette.role(VisualRole::accent));
+    colors.setColor(QPalette::ButtonText, palette.role(VisualRole::accentText));
     card->setPalette(colors);
     // The chosen half of the day is filled in the accent colour, the other one plain.
-    const QString accent = palette.role(VisualRole::accent).name();
+    const QString accent = palette.role(VisualRole::accentFill).name();
+    const QString onAccent = palette.color(ColorRole::onAccent).name();
     const QString surface = palette.role(VisualRole::surfaceRaised).name();
     const QString text = palette.role(VisualRole::text).name();
     for (QPushButton* b : {m_am, m_pm})
         b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 6px; }"
-                                        "QPushButton:checked { background: %3; color: %1; }")
-                             .arg(surface, text, accent));
+                                        "QPushButton:checked { background: %3; color: %4; }")
+                             .arg(surface, text, accent, onAccent));
 }
 
 void ManualTradeTimePickerDialog::setAm(bool isAm) {

@@ -3,6 +3,8 @@
 #include "features/market_watch/presentation/desktop/panels/announcement_popup.h"
 #include "tests/features/market_watch/panels/panel_test_support.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/symbol_glyphs.h"
+#include "tests/support/text_contrast.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -235,6 +237,12 @@ TEST(AnnouncementGallery, BothThemes) {
         settle();
         EXPECT_TRUE(shots.save(window.get(),
                                dark ? QStringLiteral("announcement_dark") : QStringLiteral("announcement_light")));
+        // The badge in white on the accent band, the title, time, message and the button.
+        QWidget* card =
+            MarketWatchAnnouncementPopup::popupFor(id)->findChild<QWidget*>(QStringLiteral("announcementCard"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(test::allTextsReadable(window.get(), card)) << (dark ? "dark" : "light");
+        EXPECT_TRUE(test::drawsNoSymbolGlyph(card)) << "the close mark is an icon glyph";
         delete MarketWatchAnnouncementPopup::popupFor(id);
     }
 }

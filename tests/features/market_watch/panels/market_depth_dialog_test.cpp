@@ -5,6 +5,7 @@
 #include "features/market_watch/presentation/desktop/panels/market_depth_dialog.h"
 #include "tests/features/market_watch/panels/panel_test_support.h"
 #include "tests/support/gallery_shots.h"
+#include "tests/support/text_contrast.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -275,6 +276,25 @@ TEST(MarketDepthGallery, BothThemes) {
         EXPECT_TRUE(shots.save(window.get(),
                                dark ? QStringLiteral("market_depth_dark") : QStringLiteral("market_depth_light"),
                                {dialog->geometry()}));
+        // The painted book: each side's title, column head and first price on its raised panel
+        // (rows of 24 px below a 4 px inset), then the day's cards 8 px below the book's seven
+        // rows, with the last price in a chip.
+        auto* book = dialog->findChild<QWidget*>(QStringLiteral("market_depth_book"));
+        ASSERT_NE(book, nullptr);
+        const int half = (book->width() - 8) / 2;
+        const int cards = 24 * 7 + 8 + 8 + 6;
+        const auto inWindow = [&](const char* name, const QRect& area) {
+            return test::TextArea{QString::fromLatin1(name),
+                                  QRect(book->mapTo(window.get(), area.topLeft()), area.size())};
+        };
+        EXPECT_TRUE(test::textsReadable(
+            window.get(),
+            {inWindow("BID", QRect(18, 6, 40, 20)), inWindow("QTY", QRect(half - 40, 6, 32, 20)),
+             inWindow("ASK", QRect(half + 26, 6, 54, 20)), inWindow("first bid", QRect(9, 30, 60, 20)),
+             inWindow("first ask", QRect(half + 17, 30, 60, 20)), inWindow("Lot Size", QRect(8, cards + 2, 60, 20)),
+             inWindow("LTP", QRect(half - 46, cards + 24 + 5, 36, 14)),
+             inWindow("High", QRect(book->width() - 70, cards + 26, 60, 20))}))
+            << (dark ? "dark" : "light");
         CommonDialog::closeAll(window.get());
         settle();
     }

@@ -4,6 +4,7 @@
 #include "tests/features/market_watch/watchlist_fakes.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/text_contrast.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -114,6 +115,15 @@ TEST(WatchlistTabsGallery, BothThemes) {
         settle();
         EXPECT_TRUE(
             shots.save(tabs, dark ? QStringLiteral("watchlist_tabs_dark") : QStringLiteral("watchlist_tabs_light")));
+        // The chosen tab's white capitals on the accent and the other tab's on its surface.
+        QList<test::TextArea> labels;
+        for (const char* name : {"watchlistTab_All", "watchlistTab_Favorites"}) {
+            auto* tab = tabs->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_NE(tab, nullptr) << name;
+            labels.append({QString::fromLatin1(name),
+                           QRect(tab->mapTo(window.get(), QPoint(0, 0)), tab->size()).adjusted(4, 4, -4, -4)});
+        }
+        EXPECT_TRUE(test::textsOnFillReadable(window.get(), labels)) << (dark ? "dark" : "light");
     }
 }
 

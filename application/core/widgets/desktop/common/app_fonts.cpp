@@ -2,8 +2,13 @@
 
 #include "core/widgets/desktop/common/widgets_logging.h"
 
+#include <QAbstractButton>
+#include <QColor>
 #include <QFile>
 #include <QFontDatabase>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 
 // The icons are compiled into this static library; their resource is registered by hand
 // because nothing else references its object file.
@@ -69,6 +74,28 @@ QFont AppFonts::iconFont(double pixelSize) {
     font.setPixelSize(qMax(1, qRound(pixelSize)));
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
+}
+
+void AppFonts::showIcon(QAbstractButton* button, IconGlyph glyph, double pixelSize) {
+    if (button == nullptr)
+        return;
+    button->setFont(iconFont(pixelSize));
+    button->setText(iconText(glyph));
+}
+
+QIcon AppFonts::glyphIcon(IconGlyph glyph, int pixelSize, const QColor& colour) {
+    if (!hasIconFont() || pixelSize <= 0)
+        return {};
+    QPixmap picture(pixelSize * 2, pixelSize * 2);
+    picture.setDevicePixelRatio(2);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(iconFont(pixelSize));
+    painter.setPen(colour);
+    painter.drawText(QRectF(0, 0, pixelSize, pixelSize), Qt::AlignCenter, iconText(glyph));
+    painter.end();
+    return QIcon(picture);
 }
 
 QString AppFonts::iconText(IconGlyph glyph) {

@@ -3,6 +3,10 @@
 #include <QFont>
 #include <QString>
 
+class QAbstractButton;
+class QColor;
+class QIcon;
+
 namespace brakenvale {
 
 // Glyphs of the Material icon font by code point (its private use area), for texts that must
@@ -13,6 +17,16 @@ enum class IconGlyph : char32_t {
     schedule = 0xE8B5,
     contentCopy = 0xE14D,
     check = 0xE5CA,
+    close = 0xE5CD,
+    arrowBack = 0xE5C4,
+    arrowDropUp = 0xE5C7,
+    arrowDropDown = 0xE5C5,
+    expandLess = 0xE5CE,
+    expandMore = 0xE5CF,
+    darkMode = 0xE51C,
+    lightMode = 0xE518,
+    warning = 0xE002,
+    radioButtonChecked = 0xE837,
 };
 
 // The application's fonts, taken from the system's font packages at start-up. A font that is
@@ -31,6 +45,14 @@ public:
     // The text that draws `glyph` in `iconFont`; empty when the icon font is not installed, so a
     // missing font leaves a blank instead of a missing-glyph box.
     static QString iconText(IconGlyph glyph);
+
+    // Makes `button` show `glyph` in the icon font at `pixelSize` (its text and font); the
+    // button's tooltip and accessible name stay what names it.
+    static void showIcon(QAbstractButton* button, IconGlyph glyph, double pixelSize);
+
+    // `glyph` drawn in `colour` as an icon `pixelSize` square, for a control that shows a
+    // glyph beside its text; an empty icon without the icon font.
+    static QIcon glyphIcon(IconGlyph glyph, int pixelSize, const QColor& colour);
 };
 
 } // namespace brakenvale

@@ -3,6 +3,7 @@
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/plain_label.h"
+#include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "features/app_version/data/app_version_logging.h"
@@ -57,7 +58,8 @@ AppUpdateSheetBody::AppUpdateSheetBody(LatestAppVersion latest, UpdateLinkOpener
             {.color = palette.role(VisualRole::title), .pixelSize = 16, .weight = QFont::Bold, .wordWrap = true}, this),
         1);
     if (dismissible) {
-        auto* closeButton = new QPushButton(QStringLiteral("✕"), this);
+        auto* closeButton = new QPushButton(this);
+        AppFonts::showIcon(closeButton, IconGlyph::close, 18);
         applySemantics(closeButton, QStringLiteral("app_update_close"), QStringLiteral("Close"));
         closeButton->setToolTip(QStringLiteral("Close"));
         closeButton->setFlat(true);

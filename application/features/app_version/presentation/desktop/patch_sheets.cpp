@@ -3,6 +3,7 @@
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/plain_label.h"
+#include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "features/app_version/data/app_version_logging.h"
@@ -67,7 +68,8 @@ PatchRestartSheetBody::PatchRestartSheetBody(Options options, QWidget* parent)
                                       .wordWrap = true},
                                      this),
                       1);
-    auto* close = new QPushButton(QStringLiteral("✕"), this);
+    auto* close = new QPushButton(this);
+    AppFonts::showIcon(close, IconGlyph::close, 18);
     applySemantics(close, QStringLiteral("patch_restart_close"), QStringLiteral("Close"));
     close->setToolTip(QStringLiteral("Close"));
     close->setFlat(true);
@@ -165,13 +167,14 @@ PatchSuccessSheetBody::PatchSuccessSheetBody(std::function<void()> close, QWidge
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 20);
     column->setSpacing(10);
-    auto* badge = makePlainLabel(QStringLiteral("✓"),
+    auto* badge = makePlainLabel(AppFonts::iconText(IconGlyph::check),
                                  {.color = ThemePalette::of(parent).role(VisualRole::title),
                                   .pixelSize = 26,
                                   .weight = QFont::Bold,
                                   .wordWrap = true},
                                  this);
     badge->setAlignment(Qt::AlignCenter);
+    badge->setFont(AppFonts::iconFont(32));
     column->addWidget(badge);
     auto* title = makePlainLabel(QStringLiteral("Updated Successfully"),
                                  {.color = ThemePalette::of(parent).role(VisualRole::title),

@@ -1,5 +1,6 @@
 #include "features/binary_trading/presentation/widgets/binary_ticket_panel.h"
 
+#include "core/themes/theme_controller.h"
 #include "core/widgets/common/plain_label.h"
 #include "features/binary_trading/presentation/widgets/binary_colors.h"
 
@@ -45,7 +46,7 @@ QPushButton* directionButton(const QString& text, const char* key, const QColor&
 
 BinaryTicketStepper::BinaryTicketStepper(const QString& caption, const QString& switchLabel, const QString& allowed,
                                          int maxLength, Actions actions, bool dark, QWidget* parent)
-    : QWidget(parent), m_caption(caption), m_actions(std::move(actions)) {
+    : QWidget(parent), m_caption(caption), m_actions(std::move(actions)), m_dark(dark) {
     const BinaryColors c = BinaryColors::forTheme(dark);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -155,6 +156,7 @@ void BinaryTicketStepper::openChoices() {
         return;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    ThemeController::themePopup(menu, m_dark);
     for (qsizetype i = 0; i < m_choices.size(); ++i) {
         const Choice& choice = m_choices.at(i);
         QAction* action = menu->addAction(choice.label);
@@ -180,6 +182,7 @@ BinaryTicketPanel::BinaryTicketPanel(BinaryTradingBloc& bloc, Context context, Q
     m_symbolMenu->setObjectName(QStringLiteral("binary-symbol-menu"));
     m_symbolMenu->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(m_symbolMenu);
+    ThemeController::themePopup(menu, m_context.dark);
     m_symbolMenu->setMenu(menu);
     QPointer<BinaryTradingBloc> guard = m_bloc;
     connect(menu, &QMenu::aboutToShow, this, [guard] {
@@ -296,8 +299,8 @@ void BinaryTicketPanel::render(bool force) {
         return;
     m_shown = s;
     const std::optional<BinarySymbol> symbol = s.selectedSymbol();
-    m_symbolMenu->setText((symbol ? symbol->displayTitle() : QStringLiteral("Select asset")) +
-                          QStringLiteral("  \u25BE"));
+    // The button's own menu mark follows the title.
+    m_symbolMenu->setText(symbol ? symbol->displayTitle() : QStringLiteral("Select asset"));
     QMenu* menu = m_symbolMenu->menu();
     menu->clear();
     QPointer<BinaryTradingBloc> guard = m_bloc;

@@ -53,6 +53,7 @@ private:
     QList<Choice> m_choices;
     QLineEdit* m_edit = nullptr;
     QToolButton* m_switch = nullptr;
+    bool m_dark = true;
 };
 
 // The order ticket of the binary workspace: the symbol menu, the live price card, the Time and

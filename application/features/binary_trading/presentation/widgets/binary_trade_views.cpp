@@ -1,6 +1,7 @@
 #include "features/binary_trading/presentation/widgets/binary_trade_views.h"
 
 #include "core/widgets/common/plain_label.h"
+#include "core/widgets/desktop/common/svg_icon.h"
 #include "features/binary_trading/presentation/widgets/binary_colors.h"
 
 #include <QGridLayout>
@@ -86,9 +87,12 @@ public:
             const int right = metrics.horizontalAdvance(e.rightTop) + 8;
             p->drawText(top.adjusted(0, 0, -right, 0), Qt::AlignLeft | Qt::AlignVCenter,
                         metrics.elidedText(e.leftTop, Qt::ElideRight, top.width() - right));
-            p->setPen(e.isUp ? m_colors.win : m_colors.loss);
-            p->drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter,
-                        (e.isUp ? QStringLiteral("\u25B2 ") : QStringLiteral("\u25BC ")) + e.leftBottom);
+            const QColor side = e.isUp ? m_colors.win : m_colors.loss;
+            const QRectF mark(bottom.left() - 3, bottom.center().y() - 8, 16, 16);
+            SvgIcon::paintGlyph(*p, mark, e.isUp ? QStringLiteral("arrow_drop_up") : QStringLiteral("arrow_drop_down"),
+                                16, side);
+            p->setPen(side);
+            p->drawText(bottom.adjusted(14, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, e.leftBottom);
             p->setPen(tone);
             p->drawText(bottom, Qt::AlignRight | Qt::AlignVCenter, e.rightBottom);
             if (!e.middleBottom.isEmpty()) {

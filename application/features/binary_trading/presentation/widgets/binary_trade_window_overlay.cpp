@@ -1,6 +1,7 @@
 #include "features/binary_trading/presentation/widgets/binary_trade_window_overlay.h"
 
 #include "core/widgets/common/plain_label.h"
+#include "core/widgets/desktop/common/app_fonts.h"
 #include "features/binary_trading/presentation/widgets/binary_colors.h"
 
 #include <QGridLayout>
@@ -65,8 +66,9 @@ BinaryTradeWindowOverlay::BinaryTradeWindowOverlay(bool dark, QWidget* parent) :
     stats->addWidget(m_lossAmount, 3, 1);
     auto* hide = new QToolButton(m_card);
     hide->setObjectName(QStringLiteral("binary-trade-window-hide"));
-    hide->setText(QStringLiteral("\u2715"));
+    AppFonts::showIcon(hide, IconGlyph::close, 14);
     hide->setToolTip(QStringLiteral("Hide window"));
+    hide->setAccessibleName(QStringLiteral("Hide window"));
     stats->addWidget(hide, 0, 2);
     card->addLayout(stats);
     m_targets = figure(c.text, 10, m_card);
@@ -75,6 +77,9 @@ BinaryTradeWindowOverlay::BinaryTradeWindowOverlay(bool dark, QWidget* parent) :
     m_bySymbolHeader = new QToolButton(m_card);
     m_bySymbolHeader->setObjectName(QStringLiteral("binary-trade-window-by-symbol"));
     m_bySymbolHeader->setAutoRaise(true);
+    m_bySymbolHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_bySymbolHeader->setLayoutDirection(Qt::RightToLeft); // the fold mark after the words
+    m_bySymbolHeader->setText(QStringLiteral("BY SYMBOL"));
     card->addWidget(m_bySymbolHeader);
     m_bySymbol = figure(c.text, 10, m_card);
     m_bySymbol->setAlignment(Qt::AlignLeft);
@@ -86,7 +91,9 @@ BinaryTradeWindowOverlay::BinaryTradeWindowOverlay(bool dark, QWidget* parent) :
     chipRow->setContentsMargins(0, 0, 0, 0);
     auto* show = new QToolButton(m_chip);
     show->setObjectName(QStringLiteral("binary-trade-window-show"));
-    show->setText(QStringLiteral("\u25C9 WINDOW"));
+    show->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    show->setIcon(AppFonts::glyphIcon(IconGlyph::radioButtonChecked, 14, c.text));
+    show->setText(QStringLiteral("WINDOW"));
     show->setToolTip(QStringLiteral("Show window"));
     chipRow->addWidget(show);
     stack->addWidget(m_chip);
@@ -136,8 +143,8 @@ void BinaryTradeWindowOverlay::render() {
     m_targets->setVisible(!bucket.targets.isEmpty());
     const bool hasSymbols = m_pct && !m_pct->bySymbol.isEmpty();
     m_bySymbolHeader->setVisible(hasSymbols);
-    m_bySymbolHeader->setText(QStringLiteral("BY SYMBOL ") +
-                              (m_bySymbolExpanded ? QStringLiteral("\u25B4") : QStringLiteral("\u25BE")));
+    m_bySymbolHeader->setIcon(AppFonts::glyphIcon(m_bySymbolExpanded ? IconGlyph::expandLess : IconGlyph::expandMore,
+                                                  14, BinaryColors::forTheme(m_dark).text));
     m_bySymbol->setVisible(hasSymbols && m_bySymbolExpanded);
     m_bySymbol->setText(bySymbolRows().join(u'\n'));
 }

@@ -3,6 +3,7 @@
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/card_loader_list.h"
 #include "core/widgets/common/plain_label.h"
+#include "core/widgets/desktop/common/app_fonts.h"
 #include "features/dashboard/presentation/desktop/dashboard_chart_geometry.h"
 #include "features/dashboard/presentation/desktop/dashboard_charts.h"
 #include "features/dashboard/presentation/desktop/dashboard_hero.h"
@@ -74,8 +75,20 @@ DashboardPage::DashboardPage(DashboardBloc* bloc, Context context, QWidget* pare
     errorLook.alignment = Qt::AlignCenter;
     errorLook.wordWrap = true;
     errorLook.objectName = QStringLiteral("dashboard_error");
-    m_error = makePlainLabel(QString(), errorLook, this);
-    m_error->hide();
+    // The failure: a warning mark of the icon font above the words, in the middle of the page.
+    m_errorPanel = new QWidget(this);
+    m_errorPanel->setObjectName(QStringLiteral("dashboard_error_panel"));
+    auto* errorColumn = new QVBoxLayout(m_errorPanel);
+    errorColumn->addStretch(1);
+    PlainLabelOptions markLook = errorLook;
+    markLook.objectName = QStringLiteral("dashboard_error_mark");
+    QLabel* mark = makePlainLabel(AppFonts::iconText(IconGlyph::warning), markLook, m_errorPanel);
+    mark->setFont(AppFonts::iconFont(32));
+    errorColumn->addWidget(mark);
+    m_error = makePlainLabel(QString(), errorLook, m_errorPanel);
+    errorColumn->addWidget(m_error);
+    errorColumn->addStretch(1);
+    m_errorPanel->hide();
     if (m_bloc)
         connect(m_bloc, &StateHolder::stateChanged, this, &DashboardPage::render);
     render();
@@ -94,7 +107,7 @@ void DashboardPage::showEvent(QShowEvent* event) {
 void DashboardPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutFor(bodyWidth(), m_scroll->viewport()->height());
-    m_error->setGeometry(rect());
+    m_errorPanel->setGeometry(rect());
 }
 
 void DashboardPage::finishAnimations() {
@@ -149,11 +162,13 @@ void DashboardPage::render() {
     const DashboardState state = m_bloc ? m_bloc->state() : DashboardState(DashboardInitial{});
     if (const auto* error = std::get_if<DashboardError>(&state)) {
         m_scroll->hide();
-        m_error->setText(QStringLiteral("⚠\nError loading dashboard\n") + error->message);
-        m_error->show();
+        m_error->setText(QStringLiteral("Error loading dashboard\n") + error->message);
+        m_errorPanel->setGeometry(rect());
+        m_errorPanel->show();
+        m_errorPanel->raise();
         return;
     }
-    m_error->hide();
+    m_errorPanel->hide();
     m_scroll->show();
     const auto* loaded = std::get_if<DashboardLoaded>(&state);
     if (!loaded) {

@@ -70,6 +70,7 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_content;
     DashboardHero* m_hero;
+    QWidget* m_errorPanel;
     QLabel* m_error;
     QList<DashboardReportCardLoader*> m_loaders;
     ReportCard* m_trade = nullptr;

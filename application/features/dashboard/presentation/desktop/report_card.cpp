@@ -75,8 +75,14 @@ private:
     bool m_shown = false;
 };
 
-QString chipLabelOf(const QString& name, bool selected) {
-    return selected ? QStringLiteral("✓  ") + name : name;
+// A chosen chip shows a check mark (a glyph of the icon font, as wide as the text is high) and
+// a gap before its name.
+double chipCheckWidth(const QFontMetricsF& metrics) {
+    return metrics.height();
+}
+
+double chipLabelWidth(const QFontMetricsF& metrics, const QString& name) {
+    return chipCheckWidth(metrics) + metrics.horizontalAdvance(QStringLiteral("  ")) + metrics.horizontalAdvance(name);
 }
 
 } // namespace
@@ -151,7 +157,7 @@ QList<QRectF> ExchangeChips::chipRects(int width) const {
     double x = 0;
     double y = 0;
     for (const QString& name : m_names) {
-        const double w = metrics.horizontalAdvance(chipLabelOf(name, true)) + 24;
+        const double w = chipLabelWidth(metrics, name) + 24;
         if (x > 0 && x + w > width) {
             x = 0;
             y += kChipHeight + kChipGap;
@@ -204,18 +210,18 @@ void ExchangeChips::paintEvent(QPaintEvent*) {
         }
         // The check mark and the name, the mark scaled while it grows in.
         const QFontMetricsF metrics(font);
-        const QString mark = QStringLiteral("✓");
-        const double left = box.center().x() - metrics.horizontalAdvance(chipLabelOf(name, true)) / 2;
-        const double markWidth = metrics.horizontalAdvance(mark);
-        p.drawText(
-            QRectF(left + metrics.horizontalAdvance(QStringLiteral("✓  ")), box.top(), box.width(), box.height()),
-            Qt::AlignLeft | Qt::AlignVCenter, name);
+        const double left = box.center().x() - chipLabelWidth(metrics, name) / 2;
+        const double markWidth = chipCheckWidth(metrics);
+        p.drawText(QRectF(left + markWidth + metrics.horizontalAdvance(QStringLiteral("  ")), box.top(), box.width(),
+                          box.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, name);
         const double scale = m_growing.contains(name) ? m_mark->value() : 1.0;
         if (scale > 0) {
             p.save();
             p.translate(left + markWidth / 2, box.center().y());
             p.scale(scale, scale);
-            p.drawText(QRectF(-markWidth, -box.height() / 2, 2 * markWidth, box.height()), Qt::AlignCenter, mark);
+            SvgIcon::paintGlyph(p, QRectF(-markWidth, -box.height() / 2, 2 * markWidth, box.height()),
+                                QStringLiteral("check"), markWidth, p.pen().color());
             p.restore();
         }
     }

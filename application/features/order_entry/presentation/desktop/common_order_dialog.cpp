@@ -4,6 +4,7 @@
 #include "core/utils/number_format.h"
 #include "core/widgets/common/plain_label.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_semantics.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
@@ -132,9 +133,15 @@ void CommonOrderDialog::build() {
     m_change = makePlainLabel(
         QString(), {.pixelSize = 12, .alignment = Qt::AlignRight, .objectName = QStringLiteral("order_change")},
         m_panel);
+    m_changeArrow = makePlainLabel(QString(), {.objectName = QStringLiteral("order_change_arrow")}, m_panel);
+    m_changeArrow->setFont(AppFonts::iconFont(20));
+    header->addWidget(m_changeArrow);
     header->addWidget(m_change);
-    auto* close = new QPushButton(QStringLiteral("✕"), m_panel);
+    auto* close = new QPushButton(m_panel);
     close->setObjectName(QStringLiteral("order_close_button"));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    AppFonts::showIcon(close, IconGlyph::close, 18);
     close->setFlat(true);
     close->setFixedSize(28, 28);
     close->setFocusPolicy(Qt::NoFocus);
@@ -445,16 +452,20 @@ void CommonOrderDialog::render() {
             change.chop(1);
         if (row->netChange > 0)
             change.prepend(u'+');
-        m_change->setText(QStringLiteral("%1 %2%\n%3 today")
-                              .arg(pct > 0   ? QStringLiteral("▲")
-                                   : pct < 0 ? QStringLiteral("▼")
-                                             : QStringLiteral("–"))
+        m_change->setText(QStringLiteral("%1%2%\n%3 today")
+                              .arg(pct == 0 ? QStringLiteral("– ") : QString())
                               .arg(QString::number(std::abs(pct), 'f', 2), change));
-        setOrderLabelColour(m_change, pct > 0   ? palette.role(VisualRole::accent)
-                                      : pct < 0 ? palette.role(VisualRole::negative)
-                                                : palette.role(VisualRole::muted));
+        m_changeArrow->setText(pct > 0   ? AppFonts::iconText(IconGlyph::arrowDropUp)
+                               : pct < 0 ? AppFonts::iconText(IconGlyph::arrowDropDown)
+                                         : QString());
+        const QColor tone = pct > 0   ? palette.role(VisualRole::accentText)
+                            : pct < 0 ? palette.role(VisualRole::negativeText)
+                                      : palette.role(VisualRole::mutedText);
+        setOrderLabelColour(m_change, tone);
+        setOrderLabelColour(m_changeArrow, tone);
     }
     m_change->setVisible(row.has_value());
+    m_changeArrow->setVisible(row.has_value() && !m_changeArrow->text().isEmpty());
     const double quotes[] = {row ? row->open : 0, row ? row->high : 0, row ? row->low : 0, row ? row->close : 0};
     for (int i = 0; i < m_quoteTiles.size(); ++i) {
         m_quoteTiles[i]->setVisible(row.has_value());

@@ -159,6 +159,7 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_subtitle = nullptr;
     QLabel* m_change = nullptr;
+    QLabel* m_changeArrow = nullptr; // the rise or fall mark in the icon font beside the change
     QList<QLabel*> m_quoteTiles;
     QAbstractButton* m_buyTab = nullptr;
     QAbstractButton* m_sellTab = nullptr;

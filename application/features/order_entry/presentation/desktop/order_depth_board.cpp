@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_palette.h"
 #include "core/utils/number_format.h"
+#include "core/widgets/desktop/common/svg_icon.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -132,10 +133,14 @@ void OrderPlaceDepthBoard::mouseReleaseEvent(QMouseEvent* event) {
 void OrderPlaceDepthBoard::paintEvent(QPaintEvent*) {
     const ThemePalette palette = ThemePalette::of(this);
     const bool dark = palette.isDark();
+    // The side tones colour the bars; their text tones colour the side's texts, and the split
+    // bar takes the fills deep enough for white text.
     const QColor buy = palette.role(VisualRole::accent);
     const QColor sell = palette.role(VisualRole::negative);
+    const QColor buyText = palette.role(VisualRole::accentText);
+    const QColor sellText = palette.role(VisualRole::negativeText);
     const QColor text = palette.role(VisualRole::text);
-    const QColor muted = palette.role(VisualRole::muted);
+    const QColor muted = palette.role(VisualRole::mutedText);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), palette.role(VisualRole::surface));
@@ -147,8 +152,9 @@ void OrderPlaceDepthBoard::paintEvent(QPaintEvent*) {
     p.setPen(palette.role(VisualRole::title));
     p.drawText(QRect(12, 0, width() - 24, kDepthHeaderHeight), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("Market Depth"));
-    p.drawText(QRect(12, 0, width() - 24, kDepthHeaderHeight), Qt::AlignVCenter | Qt::AlignRight,
-               m_expanded ? QStringLiteral("▴") : QStringLiteral("▾"));
+    SvgIcon::paintGlyph(p, QRectF(width() - 12 - 20, (kDepthHeaderHeight - 20) / 2.0, 20, 20),
+                        m_expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 20,
+                        palette.role(VisualRole::title));
     if (!m_expanded)
         return;
 
@@ -165,9 +171,9 @@ void OrderPlaceDepthBoard::paintEvent(QPaintEvent*) {
     int y = kDepthHeaderHeight;
     font.setPixelSize(12);
     p.setFont(font);
-    p.setPen(buy);
+    p.setPen(buyText);
     p.drawText(QRect(left, y, half, 20), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Bid (Buy)"));
-    p.setPen(sell);
+    p.setPen(sellText);
     p.drawText(QRect(middle, y, half, 20), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("Ask (Sell)"));
     y += 20;
     font.setWeight(QFont::Normal);
@@ -201,9 +207,10 @@ void OrderPlaceDepthBoard::paintEvent(QPaintEvent*) {
             const QRect inner = cell.adjusted(6, 0, -6, 0);
             const QString price = orderDepthPriceText(level.price);
             const QString quantity = orderDepthQuantityText(level.quantity);
-            p.setPen(bid ? text : colour);
+            const QColor sideText = bid ? buyText : sellText;
+            p.setPen(bid ? text : sideText);
             p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, bid ? quantity : price);
-            p.setPen(bid ? colour : text);
+            p.setPen(bid ? sideText : text);
             p.drawText(inner, Qt::AlignVCenter | Qt::AlignRight, bid ? price : quantity);
         }
         y += kDepthLevelHeight;
@@ -215,9 +222,9 @@ void OrderPlaceDepthBoard::paintEvent(QPaintEvent*) {
     const int leftWidth = total * leftParts / (leftParts + rightParts);
     const QRect split(left, y + 6, total, 20);
     p.setPen(Qt::NoPen);
-    p.setBrush(buy);
+    p.setBrush(palette.role(VisualRole::accentFill));
     p.drawRoundedRect(QRect(split.left(), split.top(), leftWidth, split.height()), 4, 4);
-    p.setBrush(sell);
+    p.setBrush(palette.role(VisualRole::negativeFill));
     p.drawRoundedRect(QRect(split.left() + leftWidth, split.top(), total - leftWidth, split.height()), 4, 4);
     p.setPen(QColor(Qt::white)); // white on both side colours, in both themes
     font.setWeight(QFont::DemiBold);

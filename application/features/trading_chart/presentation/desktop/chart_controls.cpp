@@ -1,5 +1,7 @@
 #include "features/trading_chart/presentation/desktop/chart_controls.h"
 
+#include "core/themes/theme_controller.h"
+
 #include <QActionGroup>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -380,6 +382,7 @@ void ChartZoomControls::paintEvent(QPaintEvent*) {
 ChartTimeframeBar::ChartTimeframeBar(qint64 currentMs, bool dark, QWidget* parent)
     : ChartTimeframeBarView(parent), m_current(currentMs), m_dark(dark), m_menu(new QMenu(this)) {
     setCursor(Qt::PointingHandCursor);
+    ThemeController::themePopup(m_menu, m_dark);
     fillMenu();
 }
 
@@ -392,6 +395,7 @@ void ChartTimeframeBar::setCurrent(qint64 intervalMs) {
 
 void ChartTimeframeBar::setDark(bool dark) {
     m_dark = dark;
+    ThemeController::themePopup(m_menu, m_dark);
     update();
 }
 
@@ -404,8 +408,11 @@ void ChartTimeframeBar::fillMenu() {
     static const qint64 kOptions[] = {60'000, 300'000, 900'000, 1'800'000, 3'600'000, 14'400'000};
     for (const qint64 option : kOptions) {
         const bool current = option == m_current;
-        QAction* action =
-            m_menu->addAction(chartTimeframeLabelFor(option) + (current ? QStringLiteral("  ✓") : QString()));
+        // The current choice carries the style's check mark, a drawn shape rather than a glyph
+        // that a machine without a font for it shows as a box.
+        QAction* action = m_menu->addAction(chartTimeframeLabelFor(option));
+        action->setCheckable(true);
+        action->setChecked(current);
         if (current) {
             QFont font = action->font();
             font.setBold(true);

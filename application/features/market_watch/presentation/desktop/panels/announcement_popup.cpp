@@ -3,6 +3,7 @@
 #include "core/router/global_escape_shortcut.h"
 #include "core/themes/theme_palette.h"
 #include "core/widgets/common/plain_label.h"
+#include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/overlay_host.h"
 #include "core/widgets/desktop/common/window_context.h"
 
@@ -55,8 +56,14 @@ public:
             makePlainLabel(presentation.badge, PlainLabelOptions{.color = Qt::white, .weight = QFont::Bold}, header));
         headerRow->addStretch(1);
         if (presentation.dismissible) {
-            auto* close = new QPushButton(QStringLiteral("✕"), header);
+            auto* close = new QPushButton(header);
             close->setObjectName(QStringLiteral("announcementClose"));
+            close->setToolTip(QStringLiteral("Close"));
+            close->setAccessibleName(QStringLiteral("Close"));
+            AppFonts::showIcon(close, IconGlyph::close, 18);
+            QPalette onBand = close->palette();
+            onBand.setColor(QPalette::ButtonText, ThemePalette::of(window).color(ColorRole::onAccent));
+            close->setPalette(onBand);
             close->setFlat(true);
             close->setCursor(Qt::PointingHandCursor);
             connect(close, &QPushButton::clicked, this, [this] { dismiss(); });
@@ -68,13 +75,14 @@ public:
         body->setSpacing(8);
         const ThemePalette palette = ThemePalette::of(window);
         if (!presentation.title.isEmpty())
-            body->addWidget(makePlainLabel(
-                presentation.title,
-                PlainLabelOptions{.color = palette.role(VisualRole::accent), .weight = QFont::Bold, .wordWrap = true},
-                m_card));
+            body->addWidget(makePlainLabel(presentation.title,
+                                           PlainLabelOptions{.color = palette.role(VisualRole::accentText),
+                                                             .weight = QFont::Bold,
+                                                             .wordWrap = true},
+                                           m_card));
         if (presentation.showTime && item.createdAt.isValid())
             body->addWidget(makePlainLabel(item.createdAt.toLocalTime().toString(QStringLiteral("h:mm AP")),
-                                           PlainLabelOptions{.color = palette.role(VisualRole::muted)}, m_card));
+                                           PlainLabelOptions{.color = palette.role(VisualRole::mutedText)}, m_card));
         if (!presentation.message.isEmpty()) {
             QLabel* message = makePlainLabel(presentation.message, PlainLabelOptions{.wordWrap = true});
             message->setObjectName(QStringLiteral("announcementMessage"));
@@ -151,8 +159,8 @@ protected:
         QPainterPath clip;
         clip.addRect(QRectF(card.left(), card.top(), card.width(), 48));
         QLinearGradient gradient(card.topLeft(), card.topRight());
-        gradient.setColorAt(0, palette.role(VisualRole::accent));
-        gradient.setColorAt(1, palette.role(VisualRole::accentDeep));
+        gradient.setColorAt(0, palette.role(VisualRole::accentFill));
+        gradient.setColorAt(1, palette.role(VisualRole::accentFillDeep));
         p.fillPath(band.intersected(clip), gradient);
         // The icon square: a megaphone for announcements, a download arrow for updates.
         const QRectF icon(card.left() + 12, card.top() + 8, 32, 32);

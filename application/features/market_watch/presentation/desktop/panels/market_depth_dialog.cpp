@@ -37,6 +37,7 @@ constexpr QLatin1StringView kDealsRoute{"/deals"};
 class DepthBookView final : public QWidget {
 public:
     explicit DepthBookView(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("market_depth_book"));
         setAttribute(Qt::WA_OpaquePaintEvent, false);
         setMinimumHeight(kBookHeight + kCardsHeight + kGap);
     }
@@ -55,8 +56,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const ThemePalette palette = ThemePalette::of(this);
-        const QColor bid = palette.role(VisualRole::accent);
-        const QColor ask = palette.role(VisualRole::negative);
+        // The side tones as text: deep enough to read on the raised panels.
+        const QColor bid = palette.role(VisualRole::accentText);
+        const QColor ask = palette.role(VisualRole::negativeText);
         const MarketDepthData data = m_data.value_or(MarketDepthData{});
         const QList<MarketDepthRow> bids = marketDepthShownRows(data.bidRows);
         const QList<MarketDepthRow> asks = marketDepthShownRows(data.askRows);
@@ -117,16 +119,17 @@ private:
         p.drawEllipse(QPointF(header.left() + 4, header.center().y() + 1), 3.5, 3.5);
         p.setPen(colour);
         p.drawText(header.adjusted(12, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, title.toUpper());
-        p.setPen(palette.role(VisualRole::muted));
+        p.setPen(palette.role(VisualRole::mutedText));
         p.drawText(header, Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("QTY"));
         p.setFont(font());
         for (int i = 0; i < rows.size(); ++i) {
             const QRect line(inner.left(), inner.top() + kRow * (i + 1), inner.width(), kRow);
             const double fraction = marketDepthBarFraction(rows[i].quantity, largest);
             if (fraction > 0) {
+                // A light wash of the side's plain tone, light enough that its price reads on it.
                 const int w = int(std::round(line.width() * fraction));
-                QColor bar = colour;
-                bar.setAlphaF(0.16);
+                QColor bar = palette.role(isBid ? VisualRole::accent : VisualRole::negative);
+                bar.setAlphaF(0.10f);
                 const QRect barBox = isBid ? QRect(line.right() - w + 1, line.top() + 2, w, line.height() - 4)
                                            : QRect(line.left(), line.top() + 2, w, line.height() - 4);
                 p.fillRect(barBox, bar);
@@ -142,7 +145,7 @@ private:
         p.setPen(palette.role(VisualRole::border));
         p.drawLine(footer.topLeft(), footer.topRight());
         p.setFont(bold);
-        p.setPen(palette.role(VisualRole::muted));
+        p.setPen(palette.role(VisualRole::mutedText));
         p.drawText(footer, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("TOTAL"));
         p.setPen(palette.role(VisualRole::title));
         p.drawText(footer, Qt::AlignVCenter | Qt::AlignRight, QString::number(total));
@@ -155,16 +158,17 @@ private:
         for (int i = 0; i < cards.size(); ++i) {
             const Card& card = cards[i];
             const QRect line(inner.left(), inner.top() + kRow * i, inner.width(), kRow);
-            p.setPen(palette.role(VisualRole::muted));
+            p.setPen(palette.role(VisualRole::mutedText));
             p.drawText(line, Qt::AlignVCenter | Qt::AlignLeft, card.label);
             const QString text = marketDepthCardValueText(card.value);
             if (card.chip) {
                 const int w = p.fontMetrics().horizontalAdvance(text) + 12;
                 const QRectF chip(line.right() - w + 1, line.top() + 3, w, line.height() - 6);
+                // The last price in white on the accent fill made for white text.
                 p.setPen(Qt::NoPen);
-                p.setBrush(card.colour);
+                p.setBrush(palette.role(VisualRole::accentFill));
                 p.drawRoundedRect(chip, 4, 4);
-                p.setPen(palette.role(VisualRole::surface));
+                p.setPen(palette.color(ColorRole::onAccent));
                 p.drawText(chip, Qt::AlignCenter, text);
                 continue;
             }

@@ -74,8 +74,8 @@ protected:
         QColor textColour;
         if (m_selected) {
             QLinearGradient fill(box.topLeft(), box.bottomRight());
-            fill.setColorAt(0, palette.role(VisualRole::accent));
-            fill.setColorAt(1, palette.role(VisualRole::accentDeep));
+            fill.setColorAt(0, palette.role(VisualRole::accentFill));
+            fill.setColorAt(1, palette.role(VisualRole::accentFillDeep));
             p.setPen(Qt::NoPen);
             p.setBrush(fill);
             p.drawRoundedRect(box, 8, 8);
@@ -85,7 +85,7 @@ protected:
             p.setPen(palette.role(VisualRole::border));
             p.setBrush(back);
             p.drawRoundedRect(box, 8, 8);
-            textColour = palette.role(m_hover ? VisualRole::text : VisualRole::muted);
+            textColour = palette.role(m_hover ? VisualRole::text : VisualRole::mutedText);
         }
         QFont f = font();
         f.setBold(true);

@@ -96,20 +96,34 @@ struct QuoteCellPaint {
         } else if (align & Qt::AlignRight) {
             area.setRight(area.right() - 8);
         }
+        // The open position's side: a triangle drawn as a shape (up for buy, down for sell), sized
+        // by the marker font, so it needs no symbol font.
         double markerWidth = 0;
-        QString marker;
+        double markerSide = 0;
         if (side != QuotePositionSide::none) {
-            marker = side == QuotePositionSide::buy ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC");
-            markerWidth = QFontMetricsF(l.markerFont).horizontalAdvance(marker) + 2;
+            markerSide = QFontMetricsF(l.markerFont).ascent() * 0.62;
+            markerWidth = markerSide + 4;
         }
         p.setPen(ink);
         const QRectF textBox(area.left(), area.top(), std::max(0.0, area.width() - markerWidth), area.height());
         const double drawn = l.text.draw(p, l.cellFont, textBox, align, text);
-        if (!marker.isEmpty()) {
-            const double x = area.left() + drawn + 2;
-            p.setFont(l.markerFont);
-            p.setPen(side == QuotePositionSide::buy ? QuoteTableColors::buyMarker() : QuoteTableColors::sellMarker());
-            p.drawText(QRectF(x, area.top(), markerWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, marker);
+        if (markerSide > 0) {
+            const double x = area.left() + drawn + 3;
+            const double middle = area.center().y();
+            const double half = markerSide / 2;
+            QPolygonF triangle;
+            if (side == QuotePositionSide::buy)
+                triangle << QPointF(x, middle + half * 0.87) << QPointF(x + markerSide, middle + half * 0.87)
+                         << QPointF(x + half, middle - half * 0.87);
+            else
+                triangle << QPointF(x, middle - half * 0.87) << QPointF(x + markerSide, middle - half * 0.87)
+                         << QPointF(x + half, middle + half * 0.87);
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(side == QuotePositionSide::buy ? QuoteTableColors::buyMarker() : QuoteTableColors::sellMarker());
+            p.drawPolygon(triangle);
+            p.restore();
         }
     }
 };
