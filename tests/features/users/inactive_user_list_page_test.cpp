@@ -12,6 +12,7 @@
 #include "tests/features/users/user_screens_fixtures.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/symbol_glyphs.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
@@ -223,6 +224,7 @@ TEST(InactiveUserListPage, EmptyAndErrorStates) {
     Q_EMIT h.page->filterBar()->viewRequested();
     ASSERT_TRUE(h.shows("error"));
     EXPECT_EQ(h.page->errorText()->text(), "Exception: offline");
+    EXPECT_TRUE(test::drawsNoSymbolGlyph(h.page)) << "the warning mark is an icon-font glyph";
     EXPECT_EQ(h.page->recordCount()->count(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include "tests/features/users/user_screens_fixtures.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/symbol_glyphs.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
@@ -268,6 +269,7 @@ TEST(UserSearchDialog, ErrorAndEmptyTexts) {
     ASSERT_TRUE(waitUntil([&] { return d.bodyShown() == "message"; }));
     EXPECT_EQ(d.message()->text(), "No route");
     EXPECT_FALSE(d.countBadge()->isVisibleTo(content));
+    EXPECT_TRUE(test::drawsNoSymbolGlyph(content)) << "the close and status marks are icon-font glyphs";
     d.setInputs({});
     EXPECT_EQ(d.message()->text(), "No users found");
     UserSearchDirectoryInputs in;

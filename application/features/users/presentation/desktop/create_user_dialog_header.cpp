@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/users/presentation/desktop/user_tree_view.h"
 
@@ -78,7 +79,7 @@ CreateUserDialogHeader::CreateUserDialogHeader(Options options, QWidget* parent)
     layout->addStretch();
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("dialog_close"));
-    m_close->setText(QStringLiteral("✕"));
+    AppFonts::showIcon(m_close, IconGlyph::close, 18);
     m_close->setToolTip(QStringLiteral("Close"));
     m_close->setAutoRaise(true);
     m_close->setCursor(Qt::PointingHandCursor);

@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/widgets/common/card_loader_list.h"
+#include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/screens/screen_filter_bar.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -112,7 +113,8 @@ InactiveUserListPage::InactiveUserListPage(InactiveUserListPageContext context, 
     m_error->setObjectName(QStringLiteral("inactive_user_error"));
     auto* errorLayout = new QVBoxLayout(m_error);
     errorLayout->addStretch();
-    auto* icon = new QLabel(QStringLiteral("⚠"), m_error);
+    auto* icon = new QLabel(AppFonts::iconText(IconGlyph::warning), m_error);
+    icon->setFont(AppFonts::iconFont(28));
     icon->setAlignment(Qt::AlignCenter);
     m_errorText = new QLabel(m_error);
     m_errorText->setTextFormat(Qt::PlainText);

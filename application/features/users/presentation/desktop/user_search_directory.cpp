@@ -2,6 +2,7 @@
 
 #include "core/themes/theme_colors.h"
 #include "core/themes/theme_palette.h"
+#include "core/widgets/desktop/common/app_fonts.h"
 #include "features/users/presentation/desktop/create_user_dialog_header.h"
 #include "features/users/presentation/desktop/user_busy_spinner.h"
 #include "features/users/presentation/desktop/user_tree_view.h"
@@ -325,7 +326,9 @@ UserSearchDirectory::UserSearchDirectory(QWidget* parent) : QWidget(parent) {
     controlsLayout->addWidget(m_search, 1);
     m_statusButton = new QToolButton(controls);
     m_statusButton->setObjectName(QStringLiteral("search_user_status"));
-    m_statusButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The choice, then the drop-down mark after it.
+    m_statusButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_statusButton->setLayoutDirection(Qt::RightToLeft);
     m_statusButton->setCursor(Qt::PointingHandCursor);
     auto* menu = new QMenu(m_statusButton);
     menu->setObjectName(QStringLiteral("search_user_status_menu"));
@@ -427,10 +430,11 @@ void UserSearchDirectory::setInputs(UserSearchDirectoryInputs inputs) {
     m_badge->setText(SearchUserDirectoryModel::userCountText(count));
     m_badge->setVisible(!in.loading && !in.errorMessage);
     const QString s = in.status.trimmed().toLower();
-    m_statusButton->setText((s == u"inactive" ? QStringLiteral("Inactive")
-                             : s.isEmpty()    ? QStringLiteral("All")
-                                              : QStringLiteral("Active")) +
-                            QStringLiteral("  ▾"));
+    m_statusButton->setText(s == u"inactive" ? QStringLiteral("Inactive")
+                            : s.isEmpty()    ? QStringLiteral("All")
+                                             : QStringLiteral("Active"));
+    m_statusButton->setIcon(
+        AppFonts::glyphIcon(IconGlyph::arrowDropDown, 16, m_statusButton->palette().color(QPalette::ButtonText)));
     if (in.loading) {
         m_body->setCurrentIndex(0);
     } else if (in.errorMessage) {
