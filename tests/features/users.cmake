@@ -23,3 +23,10 @@ brakenvale_add_test(feature_users_screens_test
         features/users/inactive_user_list_page_test.cpp
     DEPENDS feature_users_screens core_storage
 )
+
+brakenvale_add_test(feature_user_form_test
+    SOURCES
+        features/users/user_form_fixtures.h
+        features/users/user_form_bloc_test.cpp
+    DEPENDS feature_users_form feature_users
+)

@@ -199,15 +199,12 @@ QCoro::Task<> UserFormBloc::onRestoreOfflineDraft(RestoreOfflineCreateUserDraftE
             co_return;
     }
     const bool draftMissing = isBlank(emit.state().draftId) && createsDraftOnInitialize(stored.userType);
-    emit.update([&](const UserFormState& s) {
-        UserFormState merged = withOfflineUserInput(s, stored);
-        if (draftMissing)
-            merged.error = kStartFailed;
-        return merged;
-    });
+    emit.update([&](const UserFormState& s) { return withOfflineUserInput(s, stored); });
     if (!emit.isActive())
         co_return;
     co_await loadRentalQuota(emit);
+    if (draftMissing && emit.isActive())
+        emitError(emit, kStartFailed);
 }
 
 UserFormState UserFormBloc::withOfflineUserInput(const UserFormState& base, const UserFormState& stored) {
