@@ -6,11 +6,18 @@
 #include "core/session/session_hub.h"
 #include "core/storage/hive_path.h"
 #include "core/storage/hive_storage.h"
+#include "features/users/data/create_broker_remote_data_source.h"
+#include "features/users/data/trigger_setting_definitions_remote_data_source.h"
+#include "features/users/data/user_create_draft_remote_data_source.h"
+#include "features/users/data/user_create_draft_repository_impl.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/data/user_hierarchy_offline_cache_impl.h"
 #include "features/users/data/user_remote_data_source.h"
 #include "features/users/data/user_repository_impl.h"
+#include "features/users/domain/broker_repository.h"
+#include "features/users/domain/trigger_setting_definitions.h"
+#include "features/users/domain/user_create_draft_repository.h"
 #include "features/users/domain/user_details_repository.h"
 #include "features/users/domain/user_repository.h"
 
@@ -54,6 +61,63 @@ void registerUserUseCase(ServiceRegistry& sl) {
 template <class UseCaseT>
 void registerDetailsUseCase(ServiceRegistry& sl) {
     sl.registerLazySingleton<UseCaseT>([&sl] { return std::make_shared<UseCaseT>(sl.get<UserDetailsRepository>()); });
+}
+
+template <class UseCaseT>
+void registerDraftUseCase(ServiceRegistry& sl) {
+    sl.registerLazySingleton<UseCaseT>(
+        [&sl] { return std::make_shared<UseCaseT>(sl.get<UserCreateDraftRepository>()); });
+}
+
+// The create-user wizard's server calls: the draft, the trigger definitions and the brokers.
+// Each data source lives no longer than the request layer it speaks through.
+void registerUserCreateServices(ServiceRegistry& sl) {
+    sl.registerLazySingleton<UserCreateDraftRepository>([&sl]() -> std::shared_ptr<UserCreateDraftRepository> {
+        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+        auto remote = std::make_shared<UserCreateDraftRemoteDataSourceImpl>(layer->apiType(), layer->api());
+        auto repository = std::make_shared<UserCreateDraftRepositoryImpl>(
+            std::shared_ptr<UserCreateDraftRemoteDataSource>(remote.get(), [remote, layer](auto*) {}));
+        return repository;
+    });
+    registerDraftUseCase<CreateUserCreateDraft>(sl);
+    registerDraftUseCase<SaveUserCreateDraftPersonalDetails>(sl);
+    registerDraftUseCase<SaveAdminUserCreateDraftPersonalDetails>(sl);
+    registerDraftUseCase<SaveClientUserCreateDraftPersonalDetails>(sl);
+    registerDraftUseCase<SaveAdminUserCreateDraftTriggerSettings>(sl);
+    registerDraftUseCase<SaveUserCreateDraftProfitLossSharing>(sl);
+    registerDraftUseCase<SaveUserCreateDraftExchangeAllow>(sl);
+    registerDraftUseCase<SaveUserCreateDraftExchangeSettings>(sl);
+    registerDraftUseCase<SaveUserCreateDraftHighLowTradeLimit>(sl);
+    registerDraftUseCase<SaveUserCreateDraftBrokerageSettings>(sl);
+    registerDraftUseCase<SaveUserCreateDraftTradeSettings>(sl);
+    registerDraftUseCase<SaveUserCreateDraftClientBrokerFees>(sl);
+    registerDraftUseCase<ValidateUserCreateDraft>(sl);
+    registerDraftUseCase<SubmitUserCreateDraft>(sl);
+    registerDraftUseCase<ImportUserCreateDraftSpreadSettings>(sl);
+
+    sl.registerLazySingleton<TriggerSettingDefinitionsRepository>(
+        [&sl]() -> std::shared_ptr<TriggerSettingDefinitionsRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto remote =
+                std::make_shared<TriggerSettingDefinitionsRemoteDataSourceImpl>(layer->apiType(), layer->api());
+            return std::make_shared<TriggerSettingDefinitionsRepositoryImpl>(
+                std::shared_ptr<TriggerSettingDefinitionsRemoteDataSourceImpl>(remote.get(),
+                                                                               [remote, layer](auto*) {}));
+        });
+    sl.registerLazySingleton<GetAdminTriggerSettingDefinitions>([&sl] {
+        return std::make_shared<GetAdminTriggerSettingDefinitions>(sl.get<TriggerSettingDefinitionsRepository>());
+    });
+
+    sl.registerLazySingleton<CreateBrokerRepository>([&sl]() -> std::shared_ptr<CreateBrokerRepository> {
+        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+        auto remote = std::make_shared<CreateBrokerRemoteDataSourceImpl>(layer->apiType(), layer->api());
+        return std::make_shared<CreateBrokerRepositoryImpl>(
+            std::shared_ptr<CreateBrokerRemoteDataSourceImpl>(remote.get(), [remote, layer](auto*) {}));
+    });
+    sl.registerLazySingleton<GetBrokers>(
+        [&sl] { return std::make_shared<GetBrokers>(sl.get<CreateBrokerRepository>()); });
+    sl.registerLazySingleton<CreateBroker>(
+        [&sl] { return std::make_shared<CreateBroker>(sl.get<CreateBrokerRepository>()); });
 }
 
 class UsersModule final : public FeatureModule {
@@ -102,6 +166,7 @@ public:
         registerDetailsUseCase<GetRentalQuota>(sl);
         registerDetailsUseCase<UpdateRentalQuota>(sl);
         registerDetailsUseCase<ImportUserDetailsSpreadSettings>(sl);
+        registerUserCreateServices(sl);
     }
 
     // The cached tree belongs to one session: a sign-in and a sign-out both empty it.

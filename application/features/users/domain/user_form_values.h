@@ -1,6 +1,9 @@
 #pragma once
 
 #include "features/users/domain/ordered_collections.h"
+#include "features/users/domain/trigger_setting_definitions.h"
+#include "features/users/domain/user_create_draft.h"
+#include "features/users/domain/user_create_draft_sections.h"
 #include "features/users/domain/user_details.h"
 
 #include <QJsonObject>
@@ -34,14 +37,6 @@ struct ExchangeSettingOption {
     bool operator==(const ExchangeSettingOption&) const = default;
 };
 
-// One symbol's spread as the spread import gave it.
-struct SpreadSettingsSymbolPayload {
-    int exchangeId = 0;
-    int symbolId = 0;
-    double spreadPct = 0;
-    bool operator==(const SpreadSettingsSymbolPayload&) const = default;
-};
-
 struct ExchangeAllowGroupOption {
     QString id;
     QString name;
@@ -56,21 +51,6 @@ struct ExchangeAllowItem {
     QList<ExchangeAllowGroupOption> groups;
     QString marketKind;
     bool operator==(const ExchangeAllowItem&) const = default;
-};
-
-// One trigger a user of a role can have, as the server publishes it.
-struct TriggerSettingDefinition {
-    int id = 0;
-    QString key;
-    QString label;
-    QString description;
-    QString role;
-    int sortOrder = 0;
-    QString valueType = QStringLiteral("bool");
-    bool defaultValue = false;
-    QString iconKey;
-    bool parentCheckEnabled = true;
-    bool operator==(const TriggerSettingDefinition&) const = default;
 };
 
 // A client's broker fees for one exchange or symbol.
@@ -111,29 +91,6 @@ struct TradeSetting {
     std::optional<QString> intradayBrokerageTurnover;
     std::optional<QString> cfBrokerageTurnover;
     bool operator==(const TradeSetting&) const = default;
-};
-
-struct UserCreateDraftSection {
-    QString key;
-    QJsonObject payload;
-    bool operator==(const UserCreateDraftSection&) const = default;
-};
-
-// The server's draft of a user under creation.
-struct UserCreateDraft {
-    QString id;
-    QString role;
-    QString status;
-    QString currentStep;
-    QStringList completedSteps;
-    int version = 0;
-    bool isValid = false;
-    QList<UserCreateDraftSection> sections;
-    QJsonObject validationErrors;
-    std::optional<QString> authUserId;
-    std::optional<QString> profileUserId;
-    std::optional<QString> loginId;
-    bool operator==(const UserCreateDraft&) const = default;
 };
 
 // The parent's limits (personal details, exchange settings, brokerage floors) are the details

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/usecases/use_case.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace brakenvale {
+
+// One trigger a user of a role can have, as the server publishes it. Only definitions with a key
+// and an id above 0 are kept.
+struct TriggerSettingDefinition {
+    int id = 0;
+    QString key;
+    QString label;
+    QString description;
+    QString role;
+    int sortOrder = 0;
+    QString valueType = QStringLiteral("bool");
+    bool defaultValue = false;
+    QString iconKey;
+    bool parentCheckEnabled = true;
+    bool operator==(const TriggerSettingDefinition&) const = default;
+};
+
+// The trigger definitions of a role ("ADMIN", "MASTER", "CLIENT"); failures read "Exception: "
+// and the reason.
+class TriggerSettingDefinitionsRepository {
+public:
+    virtual ~TriggerSettingDefinitionsRepository() = default;
+    virtual QCoro::Task<Result<QList<TriggerSettingDefinition>>> getDefinitions(QString role) = 0;
+};
+
+struct GetAdminTriggerSettingDefinitionsParams {
+    QString role;
+    bool operator==(const GetAdminTriggerSettingDefinitionsParams&) const = default;
+};
+
+class GetAdminTriggerSettingDefinitions
+    : public UseCase<QList<TriggerSettingDefinition>, GetAdminTriggerSettingDefinitionsParams> {
+public:
+    explicit GetAdminTriggerSettingDefinitions(std::shared_ptr<TriggerSettingDefinitionsRepository> repository)
+        : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<QList<TriggerSettingDefinition>>>
+    operator()(GetAdminTriggerSettingDefinitionsParams params) override {
+        return m_repository->getDefinitions(std::move(params.role));
+    }
+
+private:
+    std::shared_ptr<TriggerSettingDefinitionsRepository> m_repository;
+};
+
+} // namespace brakenvale

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "core/usecases/use_case.h"
+#include "features/users/domain/user_create_draft.h"
+#include "features/users/domain/user_create_draft_sections.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+
+namespace brakenvale {
+
+// The server's draft of a user under creation: made, written one section at a time, validated
+// and submitted. Every call answers with the whole draft; failures read "Exception: " and the
+// reason (the server's message, else the call's own fallback text).
+class UserCreateDraftRepository {
+public:
+    virtual ~UserCreateDraftRepository() = default;
+    virtual QCoro::Task<Result<UserCreateDraft>> createDraft(QString currentStep, QString role) = 0;
+    virtual QCoro::Task<Result<UserCreateDraft>> savePersonalDetailsSection(QString draftId,
+                                                                            PersonalDetailsSectionRequest request) = 0;
+    virtual QCoro::Task<Result<UserCreateDraft>>
+    saveAdminPersonalDetailsSection(QString draftId, AdminPersonalDetailsSectionRequest request) = 0;
+    virtual QCoro::Task<Result<UserCreateDraft>>
+    saveClientPersonalDetailsSection(QString draftId, ClientPersonalDetailsSectionRequest request) = 0;
+    virtual QCoro::Task<Result<UserCreateDraft>>
+    saveAdminTriggerSettingsSection(QString draftId, AdminTriggerSettingsSectionRequest request) = 0;
+    virtual QCoro::Task<Result<UserCreateDraft>>
+    saveProfitLossSharingSection(QString draftId, ProfitLossSharingSectionRequest request) = 0;
+    virtual QCoro::Task<Result<UserCreateDraft>> saveExchangeAllowSection(QString draftId,
+                                                                          ExchangeAllowSectionRequest request) = 0;
+    virtual QCoro::Task<Result<UserCreateDraft>>
+    saveExchangeSettingsSection(QString draftId, ExchangeSettingsSectionRequest request) = 0;
+    virtual QCoro::Task<Result<UserCreateDraft>>
+    saveHighLowTradeLimitSection(QString draftId, HighLowTradeLimitSectionRequest request) = 0;
+    virtual QCoro::Task<Result<UserCreateDraft>>
+    saveBrokerageSettingsSection(QString draftId, BrokerageSettingsSectionRequest request) = 0;
+    virtual QCoro::Task<Result<UserCreateDraft>>
+    saveTradeSettingsSection(QString draftId, UpdateUserTradeSettingsSectionRequest request) = 0;
+    virtual QCoro::Task<Result<UserCreateDraft>>
+    saveClientBrokerFeesSection(QString draftId, ClientBrokerFeesSectionRequest request) = 0;
+    // The draft with its verdict: `isValid` and `validationErrors`.
+    virtual QCoro::Task<Result<UserCreateDraft>> validateDraft(QString draftId) = 0;
+    // The draft after the server made the user, with the created ids it named.
+    virtual QCoro::Task<Result<UserCreateDraft>> submitDraft(QString draftId) = 0;
+    // A draft's spread settings come only from a CSV file; `exchangeName` is the display name.
+    virtual QCoro::Task<Result<SpreadSettingsImportResult>>
+    importSpreadSettingsCsv(QString draftId, QString exchangeName, QString filePath) = 0;
+};
+
+struct CreateUserCreateDraftParams {
+    QString role; // the API role: "MASTER", "CLIENT", "ADMIN"
+    QString currentStep = QStringLiteral("personal_details");
+    bool operator==(const CreateUserCreateDraftParams&) const = default;
+};
+
+// A section save: the draft it goes to and the section's request.
+template <class Request>
+struct UserCreateDraftSectionParams {
+    QString draftId;
+    Request request;
+    bool operator==(const UserCreateDraftSectionParams&) const = default;
+};
+
+using SaveUserCreateDraftPersonalDetailsParams = UserCreateDraftSectionParams<PersonalDetailsSectionRequest>;
+using SaveAdminUserCreateDraftPersonalDetailsParams = UserCreateDraftSectionParams<AdminPersonalDetailsSectionRequest>;
+using SaveClientUserCreateDraftPersonalDetailsParams =
+    UserCreateDraftSectionParams<ClientPersonalDetailsSectionRequest>;
+using SaveAdminUserCreateDraftTriggerSettingsParams = UserCreateDraftSectionParams<AdminTriggerSettingsSectionRequest>;
+using SaveUserCreateDraftProfitLossSharingParams = UserCreateDraftSectionParams<ProfitLossSharingSectionRequest>;
+using SaveUserCreateDraftExchangeAllowParams = UserCreateDraftSectionParams<ExchangeAllowSectionRequest>;
+using SaveUserCreateDraftExchangeSettingsParams = UserCreateDraftSectionParams<ExchangeSettingsSectionRequest>;
+using SaveUserCreateDraftHighLowTradeLimitParams = UserCreateDraftSectionParams<HighLowTradeLimitSectionRequest>;
+using SaveUserCreateDraftBrokerageSettingsParams = UserCreateDraftSectionParams<BrokerageSettingsSectionRequest>;
+using SaveUserCreateDraftTradeSettingsParams = UserCreateDraftSectionParams<UpdateUserTradeSettingsSectionRequest>;
+using SaveUserCreateDraftClientBrokerFeesParams = UserCreateDraftSectionParams<ClientBrokerFeesSectionRequest>;
+
+struct ValidateUserCreateDraftParams {
+    QString draftId;
+    bool operator==(const ValidateUserCreateDraftParams&) const = default;
+};
+
+struct SubmitUserCreateDraftParams {
+    QString draftId;
+    bool operator==(const SubmitUserCreateDraftParams&) const = default;
+};
+
+struct ImportUserCreateDraftSpreadSettingsParams {
+    QString draftId;
+    QString exchangeName; // as shown, for example "Comex Future"
+    QString filePath;
+    bool operator==(const ImportUserCreateDraftSpreadSettingsParams&) const = default;
+};
+
+class CreateUserCreateDraft : public UseCase<UserCreateDraft, CreateUserCreateDraftParams> {
+public:
+    explicit CreateUserCreateDraft(std::shared_ptr<UserCreateDraftRepository> repository)
+        : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<UserCreateDraft>> operator()(CreateUserCreateDraftParams params) override {
+        return m_repository->createDraft(std::move(params.currentStep), std::move(params.role));
+    }
+
+private:
+    std::shared_ptr<UserCreateDraftRepository> m_repository;
+};
+
+// One section save of the draft: a single call of the repository's `Save`.
+template <class Request, auto Save>
+class SaveUserCreateDraftSection : public UseCase<UserCreateDraft, UserCreateDraftSectionParams<Request>> {
+public:
+    explicit SaveUserCreateDraftSection(std::shared_ptr<UserCreateDraftRepository> repository)
+        : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<UserCreateDraft>> operator()(UserCreateDraftSectionParams<Request> params) override {
+        return ((*m_repository).*Save)(std::move(params.draftId), std::move(params.request));
+    }
+
+private:
+    std::shared_ptr<UserCreateDraftRepository> m_repository;
+};
+
+using SaveUserCreateDraftPersonalDetails =
+    SaveUserCreateDraftSection<PersonalDetailsSectionRequest, &UserCreateDraftRepository::savePersonalDetailsSection>;
+using SaveAdminUserCreateDraftPersonalDetails =
+    SaveUserCreateDraftSection<AdminPersonalDetailsSectionRequest,
+                               &UserCreateDraftRepository::saveAdminPersonalDetailsSection>;
+using SaveClientUserCreateDraftPersonalDetails =
+    SaveUserCreateDraftSection<ClientPersonalDetailsSectionRequest,
+                               &UserCreateDraftRepository::saveClientPersonalDetailsSection>;
+using SaveAdminUserCreateDraftTriggerSettings =
+    SaveUserCreateDraftSection<AdminTriggerSettingsSectionRequest,
+                               &UserCreateDraftRepository::saveAdminTriggerSettingsSection>;
+using SaveUserCreateDraftProfitLossSharing =
+    SaveUserCreateDraftSection<ProfitLossSharingSectionRequest,
+                               &UserCreateDraftRepository::saveProfitLossSharingSection>;
+using SaveUserCreateDraftExchangeAllow =
+    SaveUserCreateDraftSection<ExchangeAllowSectionRequest, &UserCreateDraftRepository::saveExchangeAllowSection>;
+using SaveUserCreateDraftExchangeSettings =
+    SaveUserCreateDraftSection<ExchangeSettingsSectionRequest, &UserCreateDraftRepository::saveExchangeSettingsSection>;
+using SaveUserCreateDraftHighLowTradeLimit =
+    SaveUserCreateDraftSection<HighLowTradeLimitSectionRequest,
+                               &UserCreateDraftRepository::saveHighLowTradeLimitSection>;
+using SaveUserCreateDraftBrokerageSettings =
+    SaveUserCreateDraftSection<BrokerageSettingsSectionRequest,
+                               &UserCreateDraftRepository::saveBrokerageSettingsSection>;
+using SaveUserCreateDraftTradeSettings =
+    SaveUserCreateDraftSection<UpdateUserTradeSettingsSectionRequest,
+                               &UserCreateDraftRepository::saveTradeSettingsSection>;
+using SaveUserCreateDraftClientBrokerFees =
+    SaveUserCreateDraftSection<ClientBrokerFeesSectionRequest, &UserCreateDraftRepository::saveClientBrokerFeesSection>;
+
+class ValidateUserCreateDraft : public UseCase<UserCreateDraft, ValidateUserCreateDraftParams> {
+public:
+    explicit ValidateUserCreateDraft(std::shared_ptr<UserCreateDraftRepository> repository)
+        : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<UserCreateDraft>> operator()(ValidateUserCreateDraftParams params) override {
+        return m_repository->validateDraft(std::move(params.draftId));
+    }
+
+private:
+    std::shared_ptr<UserCreateDraftRepository> m_repository;
+};
+
+class SubmitUserCreateDraft : public UseCase<UserCreateDraft, SubmitUserCreateDraftParams> {
+public:
+    explicit SubmitUserCreateDraft(std::shared_ptr<UserCreateDraftRepository> repository)
+        : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<UserCreateDraft>> operator()(SubmitUserCreateDraftParams params) override {
+        return m_repository->submitDraft(std::move(params.draftId));
+    }
+
+private:
+    std::shared_ptr<UserCreateDraftRepository> m_repository;
+};
+
+class ImportUserCreateDraftSpreadSettings
+    : public UseCase<SpreadSettingsImportResult, ImportUserCreateDraftSpreadSettingsParams> {
+public:
+    explicit ImportUserCreateDraftSpreadSettings(std::shared_ptr<UserCreateDraftRepository> repository)
+        : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<SpreadSettingsImportResult>>
+    operator()(ImportUserCreateDraftSpreadSettingsParams params) override {
+        return m_repository->importSpreadSettingsCsv(std::move(params.draftId), std::move(params.exchangeName),
+                                                     std::move(params.filePath));
+    }
+
+private:
+    std::shared_ptr<UserCreateDraftRepository> m_repository;
+};
+
+} // namespace brakenvale
