@@ -443,7 +443,7 @@ UserFormState mainMasterOnSummary(const QString& masterQuota, const QString& cli
 TEST(UserFormBloc, ARentalSwitchThatFailedIsRetriedWithoutSubmittingAgain) {
     UserFormHarness h(mainMasterOnSummary(QStringLiteral(" 5 "), QStringLiteral("3")), [](UserFormFakes& f) {
         f.submitted.isValid = true;
-        f.submitted.profileUserId = QStringLiteral("41");
+        f.submitted.createdProfileId = 41;
         f.rentalFailure = ServerFailure(QStringLiteral("Exception: Rental seats exhausted"));
     });
     h.bloc->add(SubmitFormEvent{});
@@ -462,7 +462,7 @@ TEST(UserFormBloc, ARentalSwitchThatFailedIsRetriedWithoutSubmittingAgain) {
 TEST(UserFormBloc, RentalQuotasThatAreNotNumbersStopTheSuccess) {
     UserFormHarness h(mainMasterOnSummary(QStringLiteral("5"), QString()), [](UserFormFakes& f) {
         f.submitted.isValid = true;
-        f.submitted.profileUserId = QStringLiteral("41");
+        f.submitted.createdProfileId = 41;
     });
     h.bloc->add(SubmitFormEvent{});
     h.settle();

@@ -30,7 +30,7 @@ void addUserFormIssues(QStringList& into, const QJsonValue& issues) {
 
 QStringList missingUserFormSections(const UserCreateDraft& draft) {
     QStringList keys;
-    for (const QJsonValue& key : draft.validationErrors.value(u"missing_sections").toArray())
+    for (const QJsonValue& key : draft.validationErrors.value_or(QJsonObject()).value(u"missing_sections").toArray())
         keys.append(key.toString());
     return keys;
 }
@@ -82,10 +82,10 @@ bool binaryOnlyTolerated(const UserFormState& s, const UserCreateDraft& draft, c
 
 QStringList userFormDraftValidationMessages(const UserCreateDraft& draft) {
     QStringList messages;
-    if (draft.validationErrors.isEmpty())
+    if (!draft.validationErrors)
         return messages;
-    addUserFormIssues(messages, draft.validationErrors.value(u"issues"));
-    const QJsonValue invalid = draft.validationErrors.value(u"invalid_sections");
+    addUserFormIssues(messages, draft.validationErrors->value(u"issues"));
+    const QJsonValue invalid = draft.validationErrors->value(u"invalid_sections");
     if (invalid.isArray()) {
         for (const QJsonValue& section : invalid.toArray()) {
             const QJsonValue errors = section.toObject().value(u"validation_errors");
@@ -252,7 +252,7 @@ QCoro::Task<> UserFormBloc::onSubmitForm(SubmitFormEvent, UserFormEmitter emit) 
             });
             co_return;
         }
-        profileId = submitted->profileUserId.value_or(QString());
+        profileId = submitted->createdProfileId ? QString::number(*submitted->createdProfileId) : QString();
     }
 
     const std::optional<QString> rentalProblem = co_await enableCreatedMainMasterRental(emit, profileId);
