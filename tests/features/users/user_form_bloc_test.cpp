@@ -118,8 +118,8 @@ std::vector<EventRow> eventRows() {
          savedAs("saveMasterPersonal", 1));
     next("12 create client personal details", kClientKind, false, 0, {"saveClientPersonal(d1)"},
          savedAs("saveClientPersonal", 1));
-    next("12 create admin personal details", kAdminKind, false, 0, {"saveAdminPersonal(d1)"},
-         savedAs("saveAdminPersonal", 1));
+    next("12 create admin personal details", kAdminKind, false, 0,
+         {"saveAdminPersonal(d1)", "triggerDefinitions(ADMIN)"}, savedAs("saveAdminPersonal", 1));
     next("13 create client triggers", kClientKind, false, 3, {"saveTriggers(d1)"}, savedAs("saveTriggers", 4));
     next("14 create master sharing", kMasterKind, false, 1, {"saveSharing(d1)"}, savedAs("saveSharing", 2));
     next("15 create client exchange allow", kClientKind, false, 1, {"tradingStep(0)"}, stepTo(2));

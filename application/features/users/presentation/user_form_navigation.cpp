@@ -2,6 +2,8 @@
 
 #include "features/users/presentation/user_form_bloc_internal.h"
 
+#include <QJsonObject>
+
 namespace brakenvale {
 
 using namespace user_form;
@@ -220,6 +222,11 @@ QCoro::Task<bool> UserFormBloc::saveDraftSection(UserFormEmitter emit, const Use
             }
             // The draft id stays the one the save was made for.
             n.currentDraftStep = draft.value().currentStep;
+            // The parent's shares above the new user, as the server worked them out.
+            if (std::optional<QJsonObject> personal = draft.value().sectionPayload(u"personal_details"_qs)) {
+                n.upperPlSharePct = personal->value(u"upper_pl_share_pct").toVariant().toDouble();
+                n.upperBrokerageSharePct = personal->value(u"upper_brokerage_share_pct").toVariant().toDouble();
+            }
             if (advance)
                 afterUserFormWrite(n);
         });
@@ -299,7 +306,9 @@ QCoro::Task<> UserFormBloc::savePersonalDetails(UserFormEmitter emit) {
                                                      : kind == kAdmin
                                                          ? m_services.saveAdminUserCreateDraftPersonalDetails
                                                          : m_services.saveClientUserCreateDraftPersonalDetails;
-    co_await saveDraftSection(emit, save, true);
+    // An administrator's triggers follow its personal details.
+    if (co_await saveDraftSection(emit, save, true) && kind == kAdmin)
+        safeAdd(LoadAdminTriggerDefinitionsEvent{UserRoles::apiRoleFor(kAdmin), false});
 }
 
 QCoro::Task<> UserFormBloc::saveTriggers(UserFormEmitter emit) {
