@@ -19,6 +19,7 @@
 #include "sandbox/trades_routes.h"
 #include "sandbox/trading_export_routes.h"
 #include "sandbox/user_details_routes.h"
+#include "sandbox/user_draft_routes.h"
 #include "sandbox/users_routes.h"
 
 namespace brakenvale::sandbox {
@@ -38,6 +39,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerMarketWatchPanelRoutes(server);
     registerDashboardRoutes(server);
     registerUsersRoutes(server);
+    registerUserDraftRoutes(server);
     registerOrderEntryRoutes(server);
     registerBooksRoutes(server);
     registerTradesRoutes(server);

@@ -218,6 +218,22 @@ int UserDirectory::add(DirectoryUser user, const QString& password) {
     return m_users.last().id;
 }
 
+int UserDirectory::createUser(DirectoryUser user, const QString& password) {
+    if (password.isEmpty() || user.userName.trimmed().isEmpty() || SandboxAccounts::byUserNameAnyCase(user.userName))
+        return 0;
+    for (const DirectoryUser& known : std::as_const(m_users))
+        if (known.userName.compare(user.userName, Qt::CaseInsensitive) == 0)
+            return 0;
+    // Accounts are kept for the whole process, so another server's users hold ids too.
+    int id = m_nextId;
+    while (byId(id) || SandboxAccounts::byId(id))
+        ++id;
+    user.id = id;
+    if (!SandboxAccounts::add(SandboxAccount{user.id, user.userName, password, user.role}))
+        return 0;
+    return add(std::move(user));
+}
+
 QList<int> UserDirectory::seedClients(int parentId, int count, const QString& prefix) {
     QList<int> out;
     for (int i = 0; i < count; ++i) {

@@ -92,6 +92,10 @@ public:
     // Adds a user below `parentId` (id 0: the next free one) and returns its id; with a password
     // it signs in too.
     int add(DirectoryUser user, const QString& password = QString());
+    // Creates a user who signs in with `password` from now on, under an id that neither this
+    // directory nor the process's accounts hold yet; 0 (nothing added) when the user name is
+    // taken (any case) or the password is empty.
+    int createUser(DirectoryUser user, const QString& password);
     // `count` clients below `parentId` named "<prefix>0001"...
     QList<int> seedClients(int parentId, int count, const QString& prefix = QStringLiteral("seed"));
 

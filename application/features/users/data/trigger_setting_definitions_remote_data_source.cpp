@@ -19,7 +19,7 @@ QString definitionText(const QJsonValue& value) {
     return value.isString() ? value.toString() : QString();
 }
 
-int definitionId(const QJsonValue& value) {
+int triggerDefinitionId(const QJsonValue& value) {
     if (value.isDouble())
         return checkedWholeInt(value.toDouble()).value_or(0);
     if (value.isString()) {
@@ -39,7 +39,7 @@ QString definitionsMessage(const QJsonObject& body) {
 Result<TriggerSettingDefinition> TriggerSettingDefinitionModel::fromJson(const QJsonObject& json) {
     TriggerSettingDefinition d;
     const QJsonValue id = json.value(QLatin1String("id"));
-    d.id = definitionId(id.isUndefined() || id.isNull() ? json.value(QLatin1String("definition_id")) : id);
+    d.id = triggerDefinitionId(id.isUndefined() || id.isNull() ? json.value(QLatin1String("definition_id")) : id);
     d.key = definitionText(json.value(QLatin1String("key")));
     d.label = definitionText(json.value(QLatin1String("label")));
     d.description = definitionText(json.value(QLatin1String("description")));

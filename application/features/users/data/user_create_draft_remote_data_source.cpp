@@ -114,9 +114,8 @@ QCoro::Task<Result<UserCreateDraft>> UserCreateDraftRemoteDataSourceImpl::submit
 
 QCoro::Task<Result<SpreadSettingsImportResult>>
 UserCreateDraftRemoteDataSourceImpl::importSpreadSettingsCsv(QString draftId, QString exchangeCode, QString filePath) {
-    QString path = QDir::fromNativeSeparators(filePath.trimmed());
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
+    // A path that ends in a separator names no file.
+    const QString path = QDir::fromNativeSeparators(filePath.trimmed());
     const QString fileName = path.isEmpty() ? QString() : QFileInfo(path).fileName();
     if (fileName.isEmpty())
         co_return ServerFailure(QStringLiteral("Invalid CSV file path."));
