@@ -10,6 +10,7 @@ brakenvale_add_test(feature_users_test
         features/users/user_form_state_test.cpp
         features/users/create_user_draft_offline_test.cpp
         features/users/user_create_draft_test.cpp
+        features/users/user_form_rules_test.cpp
     DEPENDS feature_users feature_users_module core_storage sandbox
 )
 

@@ -96,18 +96,33 @@ struct TradeSetting {
 // The parent's limits (personal details, exchange settings, brokerage floors) are the details
 // reader's records, in features/users/domain/user_details.h.
 
-// The rental quota form of the personal-details step.
+// Which rental part the personal-details step shows.
+enum class RentalQuotaMode {
+    hidden,          // no rental part
+    adminMainMaster, // an administrator and a main master: the switch and both quotas
+    assignSeats,     // a master assigns seats to a master
+    clientSeat,      // a master creates a client, which takes one client seat
+};
+
+// The rental quota form of the personal-details step; its named forms and checks are in
+// features/users/domain/rental_quota_rules.h.
 struct RentalQuotaForm {
-    bool hidden = true;
+    RentalQuotaMode mode = RentalQuotaMode::hidden;
     bool loading = false;
     bool loaded = false;
-    bool rentalEnabled = false;
+    bool isCreate = false;
+    bool switchOn = false;
+    std::optional<QString> parentRole;
     QString masterQuota;
     QString clientQuota;
-    std::optional<int> usedCount;
-    std::optional<int> remainingCount;
-    std::optional<QString> parentRole;
-    bool isCreate = false;
+    std::optional<qint64> storedMasterQuota;
+    std::optional<qint64> storedClientQuota;
+    qint64 usedMasterQuota = 0;
+    qint64 usedClientQuota = 0;
+    qint64 remainingMasterQuota = 0;
+    qint64 remainingClientQuota = 0;
+    std::optional<qint64> parentMasterSeatsLeft;
+    std::optional<qint64> parentClientSeatsLeft;
     bool operator==(const RentalQuotaForm&) const = default;
 };
 
