@@ -154,6 +154,146 @@ struct RecordingTradingHandlers : UserFormTradingHandlers {
     }
 };
 
+// The names of the fields in which two wizard states differ, for readable failures.
+inline QStringList userFormStateDifferences(const UserFormState& a, const UserFormState& b) {
+    QStringList names;
+#define BRAKENVALE_TEST_FIELD(f)                                                                                       \
+    if (!(a.f == b.f))                                                                                                 \
+        names << QStringLiteral(#f);
+    BRAKENVALE_TEST_FIELD(isEditMode)
+    BRAKENVALE_TEST_FIELD(userType)
+    BRAKENVALE_TEST_FIELD(userData)
+    BRAKENVALE_TEST_FIELD(currentStep)
+    BRAKENVALE_TEST_FIELD(totalSteps)
+    BRAKENVALE_TEST_FIELD(name)
+    BRAKENVALE_TEST_FIELD(username)
+    BRAKENVALE_TEST_FIELD(password)
+    BRAKENVALE_TEST_FIELD(confirmPassword)
+    BRAKENVALE_TEST_FIELD(investorPassword)
+    BRAKENVALE_TEST_FIELD(confirmInvestorPassword)
+    BRAKENVALE_TEST_FIELD(investorPasswordEnabled)
+    BRAKENVALE_TEST_FIELD(mobile)
+    BRAKENVALE_TEST_FIELD(credit)
+    BRAKENVALE_TEST_FIELD(leverage)
+    BRAKENVALE_TEST_FIELD(creditLimit)
+    BRAKENVALE_TEST_FIELD(equityCreditLimit)
+    BRAKENVALE_TEST_FIELD(equityCredit)
+    BRAKENVALE_TEST_FIELD(equityLeverage)
+    BRAKENVALE_TEST_FIELD(remark)
+    BRAKENVALE_TEST_FIELD(allowedDevice)
+    BRAKENVALE_TEST_FIELD(cutOff)
+    BRAKENVALE_TEST_FIELD(plSharing)
+    BRAKENVALE_TEST_FIELD(brokerageSharing)
+    BRAKENVALE_TEST_FIELD(upperPlSharePct)
+    BRAKENVALE_TEST_FIELD(upperBrokerageSharePct)
+    BRAKENVALE_TEST_FIELD(squareOffTiming)
+    BRAKENVALE_TEST_FIELD(specificTime)
+    BRAKENVALE_TEST_FIELD(exchangeWiseBrk)
+    BRAKENVALE_TEST_FIELD(symbolWiseBrk)
+    BRAKENVALE_TEST_FIELD(selectedExchanges)
+    BRAKENVALE_TEST_FIELD(exchangeGroups)
+    BRAKENVALE_TEST_FIELD(selectedTradeLimits)
+    BRAKENVALE_TEST_FIELD(triggerSettings)
+    BRAKENVALE_TEST_FIELD(brokerageData)
+    BRAKENVALE_TEST_FIELD(brokerageViewMode)
+    BRAKENVALE_TEST_FIELD(selectedBrokerageExchange)
+    BRAKENVALE_TEST_FIELD(brokerageInput)
+    BRAKENVALE_TEST_FIELD(brokerageSymbolOptions)
+    BRAKENVALE_TEST_FIELD(symbolBrokerageData)
+    BRAKENVALE_TEST_FIELD(symbolLotBrokerageData)
+    BRAKENVALE_TEST_FIELD(selectedBrokerageSymbols)
+    BRAKENVALE_TEST_FIELD(appliedBrokerageExchanges)
+    BRAKENVALE_TEST_FIELD(appliedBrokerageSymbols)
+    BRAKENVALE_TEST_FIELD(appliedBrokerageExchangesByViewMode)
+    BRAKENVALE_TEST_FIELD(appliedBrokerageSymbolsByViewMode)
+    BRAKENVALE_TEST_FIELD(isLoadingBrokerageSymbols)
+    BRAKENVALE_TEST_FIELD(brokerageTradeSettings)
+    BRAKENVALE_TEST_FIELD(brokerageTradeSymbolSettings)
+    BRAKENVALE_TEST_FIELD(isLoadingBrokerageTradeSettings)
+    BRAKENVALE_TEST_FIELD(isLoadingMoreBrokerageTradeSettings)
+    BRAKENVALE_TEST_FIELD(brokerageTradeSettingsPageNumber)
+    BRAKENVALE_TEST_FIELD(brokerageTradeSettingsHasNextPage)
+    BRAKENVALE_TEST_FIELD(selectedBrokerageExchanges)
+    BRAKENVALE_TEST_FIELD(selectedExchangeSettingRows)
+    BRAKENVALE_TEST_FIELD(leverageOptions)
+    BRAKENVALE_TEST_FIELD(maxTradeSettingsLeverage)
+    BRAKENVALE_TEST_FIELD(exchangeGroupOptions)
+    BRAKENVALE_TEST_FIELD(selectedExchangeSetting)
+    BRAKENVALE_TEST_FIELD(allowSquareOff)
+    BRAKENVALE_TEST_FIELD(marketOpenTimeRestriction)
+    BRAKENVALE_TEST_FIELD(isSubmitting)
+    BRAKENVALE_TEST_FIELD(isSuccess)
+    BRAKENVALE_TEST_FIELD(isDraftLoading)
+    BRAKENVALE_TEST_FIELD(isLoadingLeverageOptions)
+    BRAKENVALE_TEST_FIELD(isSavingSection)
+    BRAKENVALE_TEST_FIELD(draftId)
+    BRAKENVALE_TEST_FIELD(currentDraftStep)
+    BRAKENVALE_TEST_FIELD(draftPreview)
+    BRAKENVALE_TEST_FIELD(isValidatingDraft)
+    BRAKENVALE_TEST_FIELD(parentUserId)
+    BRAKENVALE_TEST_FIELD(sessionActorProfileId)
+    BRAKENVALE_TEST_FIELD(parentRole)
+    BRAKENVALE_TEST_FIELD(rentalQuota)
+    BRAKENVALE_TEST_FIELD(selectedServerId)
+    BRAKENVALE_TEST_FIELD(sessionServerId)
+    BRAKENVALE_TEST_FIELD(serverIdByName)
+    BRAKENVALE_TEST_FIELD(error)
+    BRAKENVALE_TEST_FIELD(selectedMaster)
+    BRAKENVALE_TEST_FIELD(masterOptions)
+    BRAKENVALE_TEST_FIELD(masterLabelsById)
+    BRAKENVALE_TEST_FIELD(parentPersonalDetails)
+    BRAKENVALE_TEST_FIELD(parentTriggerSettingsByKey)
+    BRAKENVALE_TEST_FIELD(parentExchangeSettingsByExchangeId)
+    BRAKENVALE_TEST_FIELD(parentBrokerageSettingsByExchangeId)
+    BRAKENVALE_TEST_FIELD(isLoadingParentConstraints)
+    BRAKENVALE_TEST_FIELD(isLoadingEditDetails)
+    BRAKENVALE_TEST_FIELD(editSectionKeys)
+    BRAKENVALE_TEST_FIELD(selectedServer)
+    BRAKENVALE_TEST_FIELD(serverOptions)
+    BRAKENVALE_TEST_FIELD(exchangeSettingTableData)
+    BRAKENVALE_TEST_FIELD(spreadSettingFiles)
+    BRAKENVALE_TEST_FIELD(importedSpreadExchanges)
+    BRAKENVALE_TEST_FIELD(spreadSettingSymbols)
+    BRAKENVALE_TEST_FIELD(importingSpreadExchange)
+    BRAKENVALE_TEST_FIELD(spreadImportSuccessMessage)
+    BRAKENVALE_TEST_FIELD(exchangeSettingOptions)
+    BRAKENVALE_TEST_FIELD(isLoadingExchangeSettingOptions)
+    BRAKENVALE_TEST_FIELD(exchangeAllowItems)
+    BRAKENVALE_TEST_FIELD(confirmedAllowedExchanges)
+    BRAKENVALE_TEST_FIELD(parentExchangeAllowLoaded)
+    BRAKENVALE_TEST_FIELD(isLoadingExchangeGroups)
+    BRAKENVALE_TEST_FIELD(allAdminTriggerDefinitions)
+    BRAKENVALE_TEST_FIELD(adminTriggerDefinitions)
+    BRAKENVALE_TEST_FIELD(isLoadingTriggerDefinitions)
+    BRAKENVALE_TEST_FIELD(masterBrokeragePct)
+    BRAKENVALE_TEST_FIELD(masterLotWise)
+    BRAKENVALE_TEST_FIELD(brokeragePct)
+    BRAKENVALE_TEST_FIELD(brokerLotWise)
+    BRAKENVALE_TEST_FIELD(brokerUserId)
+    BRAKENVALE_TEST_FIELD(brokerOptions)
+    BRAKENVALE_TEST_FIELD(brokerLabelsById)
+    BRAKENVALE_TEST_FIELD(isLoadingBrokers)
+    BRAKENVALE_TEST_FIELD(selectedBrokerFeeExchange)
+    BRAKENVALE_TEST_FIELD(selectedBrokerFeeExchanges)
+    BRAKENVALE_TEST_FIELD(selectedBrokerFeeSymbols)
+    BRAKENVALE_TEST_FIELD(brokerFeeExchangeData)
+    BRAKENVALE_TEST_FIELD(brokerFeeSymbolData)
+    BRAKENVALE_TEST_FIELD(appliedBrokerFeeExchanges)
+    BRAKENVALE_TEST_FIELD(appliedBrokerFeeSymbols)
+    BRAKENVALE_TEST_FIELD(brokerFeeViewModeByExchange)
+    BRAKENVALE_TEST_FIELD(stepTitles)
+    BRAKENVALE_TEST_FIELD(selectedEquityExchange)
+    BRAKENVALE_TEST_FIELD(equityExchangeData)
+    BRAKENVALE_TEST_FIELD(equitySymbolData)
+    BRAKENVALE_TEST_FIELD(selectedEquityExchanges)
+    BRAKENVALE_TEST_FIELD(selectedEquitySymbols)
+    BRAKENVALE_TEST_FIELD(appliedEquityExchanges)
+    BRAKENVALE_TEST_FIELD(appliedEquitySymbols)
+    BRAKENVALE_TEST_FIELD(equityTradeMarginSeed)
+#undef BRAKENVALE_TEST_FIELD
+    return names;
+}
+
 // A state in the middle of a wizard: the kind's steps, on `step`, with a server draft when
 // creating and the user's id when editing.
 inline UserFormState userFormAt(const QString& kind, bool edit, int step) {
@@ -164,6 +304,23 @@ inline UserFormState userFormAt(const QString& kind, bool edit, int step) {
     s.totalSteps = int(s.stepTitles.size());
     s.currentStep = step;
     s.parentRole = QStringLiteral("ADMIN");
+    // Personal details that pass the step's checks.
+    s.name = QStringLiteral("ALI");
+    s.username = QStringLiteral("ALI01");
+    s.password = s.confirmPassword = QStringLiteral("Secret@123");
+    s.mobile = QStringLiteral("9876543210");
+    s.credit = QStringLiteral("1000");
+    s.creditLimit = QStringLiteral("100");
+    s.allowedDevice = QStringLiteral("1");
+    s.leverage = QStringLiteral("1:1");
+    s.rentalQuota.loaded = true;
+    s.selectedServer = QStringLiteral("S1");
+    s.selectedServerId = QStringLiteral("1");
+    if (kind == QLatin1String("Master's Client") || kind == QLatin1String("Client")) {
+        // A chosen master whose limits are already read.
+        s.selectedMaster = QStringLiteral("4");
+        s.parentPersonalDetails = UserDetailsPersonalDetails{};
+    }
     if (edit)
         s.userData = QVariantMap{{QStringLiteral("id"), QStringLiteral("u7")}};
     else

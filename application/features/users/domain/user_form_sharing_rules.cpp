@@ -47,7 +47,7 @@ double UserFormSharingRules::sharePercent(const QString& share) {
 
 std::pair<double, double> UserFormSharingRules::upperSharePercentsFromDraft(const UserCreateDraft& draft) {
     for (const UserCreateDraftSection& section : draft.sections) {
-        if (section.key != QLatin1String("personal_details"))
+        if (section.sectionKey != QLatin1String("personal_details"))
             continue;
         return {numFromPayload(section.payload.value(QStringLiteral("upper_pl_share_pct"))),
                 numFromPayload(section.payload.value(QStringLiteral("upper_brokerage_share_pct")))};

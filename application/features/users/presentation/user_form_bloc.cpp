@@ -1,5 +1,6 @@
 #include "features/users/presentation/user_form_bloc.h"
 
+#include "features/users/domain/user_form_parent_rules.h"
 #include "features/users/presentation/user_form_bloc_internal.h"
 
 namespace brakenvale {
@@ -133,15 +134,16 @@ bool UserFormBloc::createsDraftOnInitialize(const QString& userType) {
     return isDraftKind(userType);
 }
 
-bool UserFormBloc::hasLoadedParentConstraints(const UserFormState& state) {
-    return state.parentPersonalDetails.has_value() || !state.parentTriggerSettingsByKey.isEmpty() ||
-           !state.parentBrokerageSettingsByExchangeId.isEmpty();
+QSet<QString> UserFormBloc::sessionIdentifiers() const {
+    return m_services.sessionIdentifiers ? m_services.sessionIdentifiers() : QSet<QString>();
 }
 
-bool UserFormBloc::shouldLoadParentConstraints(const UserFormState& state) {
-    if (state.isEditMode || !parentProfileUserId(state))
-        return false;
-    return !(state.userType == kMaster && UserRoles::isAdminOrSuperAdminKind(roleKind(state.parentRole)));
+std::optional<QString> UserFormBloc::parentProfileUserId(const UserFormState& state) const {
+    return UserFormParentRules::parentProfileUserId(state, sessionIdentifiers());
+}
+
+bool UserFormBloc::shouldLoadParentConstraints(const UserFormState& state) const {
+    return UserFormParentRules::shouldLoadParentPersonalConstraints(state, sessionIdentifiers());
 }
 
 // ---- frame handlers ------------------------------------------------------------------------

@@ -83,10 +83,11 @@ public:
 
     // The id of the user being edited: the first non-blank "profile_id", "profile_user_id", "id".
     static std::optional<QString> editProfileUserId(const UserFormState& state);
+    // The signed-in user's stored ids, as the services give them.
+    QSet<QString> sessionIdentifiers() const;
     // The parent whose limits bound the new user; none when blank or "0".
-    static std::optional<QString> parentProfileUserId(const UserFormState& state);
-    static bool shouldLoadParentConstraints(const UserFormState& state);
-    static bool hasLoadedParentConstraints(const UserFormState& state);
+    std::optional<QString> parentProfileUserId(const UserFormState& state) const;
+    bool shouldLoadParentConstraints(const UserFormState& state) const;
     static bool createsDraftOnInitialize(const QString& userType);
     // The stored input laid over `base`: what a restore keeps of a stored wizard.
     static UserFormState withOfflineUserInput(const UserFormState& base, const UserFormState& stored);
@@ -98,6 +99,9 @@ public:
     QCoro::Task<> loadParentConstraints(UserFormEmitter emit);
     QCoro::Task<> loadTriggerDefinitions(UserFormEmitter emit, QString role);
     QCoro::Task<> loadRentalQuota(UserFormEmitter emit);
+    // The rental form for `state` from the quotas it needs read; none once closed.
+    QCoro::Task<std::optional<RentalQuotaForm>> readRentalQuotaForm(UserFormEmitter emit, UserFormState state,
+                                                                    std::optional<QString> editedParentRole);
 
     // The Next dispatch: rows of (test, action), walked top-down; the first row whose test
     // holds runs its action.

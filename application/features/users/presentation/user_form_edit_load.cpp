@@ -133,10 +133,11 @@ QCoro::Task<> UserFormBloc::loadEditUserDetails(UserFormEmitter emit) {
     std::shared_ptr<UserFormTradingHandlers> handlers = m_trading;
     copy = handlers->applyEditSections(copy, details);
 
-    // Only the details' parent role decides the rental form of an edit.
-    copy.rentalQuota.loading = false;
-    copy.rentalQuota.loaded = true;
-    copy.rentalQuota.parentRole = details.details.parentRole;
+    const std::optional<RentalQuotaForm> rental = co_await readRentalQuotaForm(emit, copy, details.details.parentRole);
+    if (!emit.isActive())
+        co_return;
+    if (rental)
+        copy.rentalQuota = *rental;
     copy.isLoadingEditDetails = false;
     emit(copy);
 

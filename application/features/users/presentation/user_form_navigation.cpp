@@ -1,5 +1,6 @@
 #include "features/users/presentation/user_form_bloc.h"
 
+#include "features/users/domain/user_form_personal_details.h"
 #include "features/users/presentation/user_form_bloc_internal.h"
 
 #include <QJsonObject>
@@ -289,6 +290,11 @@ QCoro::Task<> UserFormBloc::stayOnLastStep(UserFormEmitter) {
 
 QCoro::Task<> UserFormBloc::updatePersonalDetails(UserFormEmitter emit) {
     const QString kind = emit.state().userType;
+    if (const std::optional<QString> problem =
+            UserFormPersonalDetails::validate(emit.state(), false, sessionIdentifiers())) {
+        emitError(emit, *problem);
+        co_return;
+    }
     const UserFormServices::UserSectionUpdate& update =
         kind == kMaster  ? m_services.updateUserDetailsMasterPersonalDetails
         : kind == kAdmin ? m_services.updateUserDetailsAdminPersonalDetails
@@ -306,6 +312,21 @@ QCoro::Task<> UserFormBloc::savePersonalDetails(UserFormEmitter emit) {
                                                      : kind == kAdmin
                                                          ? m_services.saveAdminUserCreateDraftPersonalDetails
                                                          : m_services.saveClientUserCreateDraftPersonalDetails;
+    // The rental form decides what the request carries: it is read first when still loading.
+    if (emit.state().rentalQuota.loading) {
+        co_await loadRentalQuota(emit);
+        if (!emit.isActive())
+            co_return;
+    }
+    const std::optional<QString> refused = co_await ensureParentConstraintsLoaded(emit);
+    if (!emit.isActive())
+        co_return;
+    const std::optional<QString> problem =
+        refused ? refused : UserFormPersonalDetails::validate(emit.state(), false, sessionIdentifiers());
+    if (problem) {
+        emitError(emit, *problem);
+        co_return;
+    }
     // An administrator's triggers follow its personal details.
     if (co_await saveDraftSection(emit, save, true) && kind == kAdmin)
         safeAdd(LoadAdminTriggerDefinitionsEvent{UserRoles::apiRoleFor(kAdmin), false});

@@ -6,6 +6,7 @@
 #include "features/users/domain/user_form_state.h"
 
 #include <QCoroTask>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -101,6 +102,11 @@ struct UserFormServices {
 
     // The local cache of a draft's allowed exchanges: forgets the draft's entry.
     std::function<QCoro::Task<>(QString draftId)> clearUserFormExchangeCache;
+
+    // The signed-in user's stored ids (profile id, user id, lower-case user name), and whether a
+    // listed user is the signed-in one; none reads as no ids.
+    std::function<QSet<QString>()> sessionIdentifiers;
+    std::function<bool(const User&)> isSignedInUser;
 
     // The engine's restored-state slot; none leaves every holder on the fixed initial state.
     std::shared_ptr<UserFormRestoredStateSlot> restoredState;

@@ -2,9 +2,13 @@
 
 #include "core/di/service_registry.h"
 #include "features/users/domain/broker_repository.h"
+#include "features/users/domain/rental_quota_rules.h"
 #include "features/users/domain/trigger_setting_definitions.h"
 #include "features/users/domain/user_create_draft_repository.h"
+#include "features/users/domain/user_creation_defaults.h"
 #include "features/users/domain/user_details_repository.h"
+#include "features/users/domain/user_form_parent_rules.h"
+#include "features/users/domain/user_form_personal_details.h"
 #include "features/users/domain/user_repository.h"
 #include "features/users/presentation/user_form_bloc.h"
 #include "features/users/presentation/user_form_bloc_internal.h"
@@ -24,22 +28,11 @@ qint64 formIdNumber(const std::optional<QString>& text) {
 }
 
 qint64 formServerId(const UserFormState& s) {
-    if (const qint64 chosen = formIdNumber(s.selectedServerId))
-        return chosen;
-    if (s.selectedServer) {
-        if (const QString* byName = s.serverIdByName.find(*s.selectedServer))
-            return formIdNumber(*byName);
-    }
-    return formIdNumber(s.sessionServerId);
+    return UserFormPersonalDetails::resolvedCreateServerId(s).value_or(0);
 }
 
-std::optional<QString> formParentRole(const UserFormState& s) {
-    if (s.userType == kMastersClient)
-        return UserRoles::apiRoleFor(kMaster);
-    const UserRoleKind kind = roleKind(s.parentRole);
-    if (kind == UserRoleKind::none || kind == UserRoleKind::superAdmin)
-        return UserRoles::apiRoleFor(kAdmin);
-    return s.parentRole;
+qint64 formClientMasterId(const UserFormState& s) {
+    return UserCreationParentId::clientMasterId(s.parentUserId, s.selectedMaster, s.userType).value_or(0);
 }
 
 QString formInvestorPassword(const UserFormState& s) {
@@ -65,7 +58,7 @@ QJsonObject formPersonalDetailsUpdate(const UserFormState& s) {
                 {"credit_limit_per_client", formNumber(s.creditLimit)},
                 {"max_login_devices", formIdNumber(s.allowedDevice)}};
     } else {
-        body = {{"master_id", formIdNumber(UserFormBloc::parentProfileUserId(s))},
+        body = {{"master_id", formClientMasterId(s)},
                 {"name", s.name.trimmed()},
                 {"mobile_no", s.mobile.trimmed()},
                 {"credit", formNumber(s.credit)},
@@ -107,8 +100,8 @@ UserFormServices::UserSectionUpdate sectionUpdate(ServiceRegistry& sl, QString k
 PersonalDetailsSectionRequest userFormPersonalDetailsRequest(const UserFormState& s) {
     PersonalDetailsSectionRequest r;
     r.serverId = formServerId(s);
-    r.parentUserId = formIdNumber(s.parentUserId);
-    r.parentRole = formParentRole(s);
+    r.parentUserId = UserFormParentRules::draftParentUserId(s);
+    r.parentRole = UserFormParentRules::draftParentRole(s);
     r.username = s.username.trimmed();
     r.password = s.password;
     r.investorPassword = formInvestorPassword(s);
@@ -118,13 +111,15 @@ PersonalDetailsSectionRequest userFormPersonalDetailsRequest(const UserFormState
     r.leverage = s.leverage;
     r.creditLimitPerClient = s.creditLimit.trimmed();
     r.maxLoginDevices = formIdNumber(s.allowedDevice);
+    r.masterQuota = RentalQuotaRules::attachMasterQuota(s.rentalQuota);
+    r.clientQuota = RentalQuotaRules::attachClientQuota(s.rentalQuota);
     return r;
 }
 
 ClientPersonalDetailsSectionRequest userFormClientPersonalDetailsRequest(const UserFormState& s) {
     ClientPersonalDetailsSectionRequest r;
     r.serverId = formServerId(s);
-    r.masterId = formIdNumber(UserFormBloc::parentProfileUserId(s));
+    r.masterId = formClientMasterId(s);
     r.password = s.password;
     r.investorPassword = formInvestorPassword(s);
     r.name = s.name.trimmed();
@@ -149,7 +144,7 @@ AdminPersonalDetailsSectionRequest userFormAdminPersonalDetailsRequest(const Use
 
 ProfitLossSharingSectionRequest userFormProfitLossSharingRequest(const UserFormState& s) {
     ProfitLossSharingSectionRequest r;
-    r.parentUserId = formIdNumber(s.userType == kMastersClient ? s.selectedMaster : s.parentUserId);
+    r.parentUserId = UserFormParentRules::draftParentUserId(s);
     r.plSharePct = s.plSharing.trimmed();
     r.brokerageSharePct = s.brokerageSharing.trimmed();
     return r;

@@ -1,5 +1,6 @@
 #include "features/users/presentation/user_form_bloc.h"
 
+#include "features/users/domain/rental_quota_rules.h"
 #include "features/users/presentation/user_form_bloc_internal.h"
 
 namespace brakenvale {
@@ -38,9 +39,7 @@ UserFormState createStartState(const InitializeFormEvent& e) {
     s.sessionActorProfileId =
         trimmedOrNone(e.sessionActorProfileId) ? trimmedOrNone(e.sessionActorProfileId) : e.parentUserId;
     s.parentRole = e.parentRole;
-    s.rentalQuota = RentalQuotaForm{};
-    s.rentalQuota.loading = true;
-    s.rentalQuota.parentRole = e.parentRole;
+    s.rentalQuota = RentalQuotaRules::loadingForm(e.parentRole);
     s.rentalQuota.isCreate = loginDefaults;
     s.selectedServerId = e.selectedServerId ? e.selectedServerId : e.sessionServerId;
     s.sessionServerId = e.sessionServerId;

@@ -169,8 +169,7 @@ QCoro::Task<std::optional<QString>> UserFormBloc::enableCreatedMainMasterRental(
                                                                                 QString profileId) {
     const UserFormState state = emit.state();
     const RentalQuotaForm& form = state.rentalQuota;
-    const bool mainMasterForm = !form.hidden && form.isCreate && state.userType == kMaster;
-    if (!mainMasterForm || !form.rentalEnabled)
+    if (form.mode != RentalQuotaMode::adminMainMaster || !form.isCreate || !form.switchOn)
         co_return std::nullopt;
     bool idOk = false;
     const qint64 id = profileId.trimmed().toLongLong(&idOk);
