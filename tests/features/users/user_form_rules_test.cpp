@@ -783,9 +783,11 @@ TEST(UserFormSharingTest, CreateDefaultsAndTheUplineSharesOfTheDraft) {
     EXPECT_EQ(UserFormSharingRules::sharePercent(q(" 12 ")), 12);
 
     UserCreateDraft draft;
-    draft.sections = {UserCreateDraftSection{{}, q("profit_loss_sharing"), QJsonObject{{"upper_pl_share_pct", 99}}},
-                      UserCreateDraftSection{{}, q("personal_details"), QJsonObject{{"upper_pl_share_pct", q(" 30 ")},
-                                                                                {"upper_brokerage_share_pct", 12.5}}}};
+    draft.sections = {
+        UserCreateDraftSection{{}, q("profit_loss_sharing"), QJsonObject{{"upper_pl_share_pct", 99}}},
+        UserCreateDraftSection{{},
+                               q("personal_details"),
+                               QJsonObject{{"upper_pl_share_pct", q(" 30 ")}, {"upper_brokerage_share_pct", 12.5}}}};
     EXPECT_EQ(UserFormSharingRules::upperSharePercentsFromDraft(draft), (std::pair<double, double>{30, 12.5}));
     EXPECT_EQ(UserFormSharingRules::numFromPayload(QJsonValue(q("x"))), 0);
     EXPECT_EQ(UserFormSharingRules::numFromPayload(QJsonValue(true)), 0);
