@@ -28,7 +28,10 @@ brakenvale_add_test(feature_users_screens_test
 
 brakenvale_add_test(feature_user_form_test
     SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
         features/users/user_form_fixtures.h
         features/users/user_form_bloc_test.cpp
-    DEPENDS feature_users_form feature_users
+        features/users/user_form_sandbox_test.cpp
+    DEPENDS feature_users_form feature_users core_storage sandbox
 )
