@@ -313,9 +313,13 @@ inline UserFormState userFormAt(const QString& kind, bool edit, int step) {
     s.creditLimit = QStringLiteral("100");
     s.allowedDevice = QStringLiteral("1");
     s.leverage = QStringLiteral("1:1");
+    s.plSharing = QStringLiteral("10");
+    s.brokerageSharing = QStringLiteral("5");
     s.rentalQuota.loaded = true;
     s.selectedServer = QStringLiteral("S1");
     s.selectedServerId = QStringLiteral("1");
+    if (kind == QLatin1String("Master"))
+        s.parentUserId = QStringLiteral("2"); // an administrator: no parent limits
     if (kind == QLatin1String("Master's Client") || kind == QLatin1String("Client")) {
         // A chosen master whose limits are already read.
         s.selectedMaster = QStringLiteral("4");

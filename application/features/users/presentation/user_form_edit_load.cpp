@@ -1,5 +1,6 @@
 #include "features/users/presentation/user_form_bloc.h"
 
+#include "features/users/domain/user_form_parent_rules.h"
 #include "features/users/presentation/user_form_bloc_internal.h"
 
 namespace brakenvale {
@@ -128,6 +129,14 @@ QCoro::Task<> UserFormBloc::loadEditUserDetails(UserFormEmitter emit) {
             co_return;
         copy.leverageOptions = emit.state().leverageOptions;
         copy.maxTradeSettingsLeverage = emit.state().maxTradeSettingsLeverage;
+        if (UserFormParentRules::needsMasterSelector(copy, kind)) {
+            emit(copy);
+            co_await loadMasterOptions(emit, false);
+            if (!emit.isActive())
+                co_return;
+            copy.masterOptions = emit.state().masterOptions;
+            copy.masterLabelsById = emit.state().masterLabelsById;
+        }
     }
 
     std::shared_ptr<UserFormTradingHandlers> handlers = m_trading;

@@ -1,9 +1,12 @@
 #include "features/users/presentation/user_form_bloc.h"
 
 #include "features/users/domain/user_form_personal_details.h"
+#include "features/users/domain/user_form_sharing_rules.h"
 #include "features/users/presentation/user_form_bloc_internal.h"
 
 #include <QJsonObject>
+
+#include <tuple>
 
 namespace brakenvale {
 
@@ -224,10 +227,9 @@ QCoro::Task<bool> UserFormBloc::saveDraftSection(UserFormEmitter emit, const Use
             // The draft id stays the one the save was made for.
             n.currentDraftStep = draft.value().currentStep;
             // The parent's shares above the new user, as the server worked them out.
-            if (std::optional<QJsonObject> personal = draft.value().sectionPayload(u"personal_details"_qs)) {
-                n.upperPlSharePct = personal->value(u"upper_pl_share_pct").toVariant().toDouble();
-                n.upperBrokerageSharePct = personal->value(u"upper_brokerage_share_pct").toVariant().toDouble();
-            }
+            if (draft.value().sectionPayload(u"personal_details"_qs))
+                std::tie(n.upperPlSharePct, n.upperBrokerageSharePct) =
+                    UserFormSharingRules::upperSharePercentsFromDraft(draft.value());
             if (advance)
                 afterUserFormWrite(n);
         });
@@ -303,6 +305,10 @@ QCoro::Task<> UserFormBloc::updatePersonalDetails(UserFormEmitter emit) {
 }
 
 QCoro::Task<> UserFormBloc::updateProfitLossSharing(UserFormEmitter emit) {
+    if (const std::optional<QString> problem = UserFormSharingRules::validate(emit.state())) {
+        emitError(emit, *problem);
+        co_return;
+    }
     co_await updateUserSection(emit, m_services.updateUserDetailsMasterProfitLossSharing, true);
 }
 
@@ -337,6 +343,13 @@ QCoro::Task<> UserFormBloc::saveTriggers(UserFormEmitter emit) {
 }
 
 QCoro::Task<> UserFormBloc::saveProfitLossSharing(UserFormEmitter emit) {
+    // Blank shares are sent as "0", and the form shows what was sent.
+    if (std::optional<UserFormState> committed = UserFormSharingRules::commitCreateDefaults(emit.state()))
+        emit(std::move(*committed));
+    if (const std::optional<QString> problem = UserFormSharingRules::validate(emit.state())) {
+        emitError(emit, *problem);
+        co_return;
+    }
     co_await saveDraftSection(emit, m_services.saveUserCreateDraftProfitLossSharing, true);
 }
 
