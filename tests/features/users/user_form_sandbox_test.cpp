@@ -3,8 +3,11 @@
 #include "features/users/data/trigger_setting_definitions_remote_data_source.h"
 #include "features/users/data/user_create_draft_remote_data_source.h"
 #include "features/users/data/user_create_draft_repository_impl.h"
+#include "features/users/data/user_details_remote_data_source.h"
+#include "features/users/data/user_details_repository_impl.h"
 #include "features/users/domain/trigger_setting_definitions.h"
 #include "features/users/domain/user_create_draft_repository.h"
+#include "features/users/domain/user_details_repository.h"
 #include "features/users/presentation/user_form_bloc.h"
 #include "features/users/presentation/user_form_services_factory.h"
 #include "tests/core/request/request_test_support.h"
@@ -29,11 +32,47 @@ protected:
         registry.registerInstance(std::make_shared<CreateUserCreateDraft>(drafts));
         registry.registerInstance(std::make_shared<SaveAdminUserCreateDraftPersonalDetails>(drafts));
         registry.registerInstance(std::make_shared<SaveAdminUserCreateDraftTriggerSettings>(drafts));
+        registry.registerInstance(std::make_shared<SaveUserCreateDraftPersonalDetails>(drafts));
+        registry.registerInstance(std::make_shared<SaveClientUserCreateDraftPersonalDetails>(drafts));
+        registry.registerInstance(std::make_shared<SaveUserCreateDraftProfitLossSharing>(drafts));
+        registry.registerInstance(
+            std::make_shared<GetUserDetailsPersonalDetails>(std::make_shared<UserDetailsRepositoryImpl>(
+                std::make_shared<UserDetailsRemoteDataSource>(layer().apiType(), layer().api()))));
         registry.registerInstance(std::make_shared<ValidateUserCreateDraft>(drafts));
         registry.registerInstance(std::make_shared<SubmitUserCreateDraft>(drafts));
         registry.registerInstance(std::make_shared<GetAdminTriggerSettingDefinitions>(
             std::make_shared<TriggerSettingDefinitionsRepositoryImpl>(
                 std::make_shared<TriggerSettingDefinitionsRemoteDataSourceImpl>(layer().apiType(), layer().api()))));
+    }
+
+    // Types the personal details of a new user, then presses Next until `lastStep` is shown.
+    static void walkTo(UserFormBloc& bloc, const char* username, int lastStep) {
+        const auto type = [&](const char* field, const QString& text) {
+            bloc.add(UpdateFormFieldEvent{QLatin1String(field), text});
+        };
+        type("name", QStringLiteral("Wizard User"));
+        type("username", QLatin1String(username));
+        type("password", QStringLiteral("Pass#123"));
+        type("confirmPassword", QStringLiteral("Pass#123"));
+        type("mobile", QStringLiteral("9876543210"));
+        while (bloc.state().currentStep < lastStep) {
+            const int step = bloc.state().currentStep;
+            bloc.add(NextStepEvent{});
+            ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep != step || bloc.state().error; }))
+                << "stuck on " << bloc.state().stepTitles.value(step).toStdString();
+            ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+        }
+    }
+    // The start's last load is the rental form's.
+    static bool startDone(const UserFormState& s) {
+        return s.draftId && s.rentalQuota.loaded && !s.isLoadingParentConstraints && !isNavigationBusy(s);
+    }
+    static QStringList missingSections(const UserFormState& state) {
+        QStringList out;
+        if (state.draftPreview && state.draftPreview->validationErrors)
+            for (const QJsonValue& key : state.draftPreview->validationErrors->value(u"missing_sections").toArray())
+                out.append(key.toString());
+        return out;
     }
 
     ServiceRegistry registry;
@@ -48,7 +87,10 @@ TEST_F(UserFormSandboxTest, AnAdminIsCreatedByEventsAloneAndSignsIn) {
         bloc.add(UpdateFormFieldEvent{QLatin1String(field), QString::fromLatin1(text)});
     };
     type("name", "Wizard Admin");
-    type("username", "wizardadmin");
+    // The sandbox's users live as long as the process: each run takes a new name.
+    static int runs = 0;
+    const QString username = QStringLiteral("wizardadmin%1").arg(++runs);
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("username"), username});
     type("password", "Admin#12");
     type("confirmPassword", "Admin#12");
     type("mobile", "9876543210");
@@ -72,16 +114,45 @@ TEST_F(UserFormSandboxTest, AnAdminIsCreatedByEventsAloneAndSignsIn) {
         QStringLiteral("/api/v1/user-create-drafts/%1/sections/personal_details").arg(*bloc.state().draftId));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(sent[0].body).object().value(u"payload").toObject(),
-              (QJsonObject{{"username", "wizardadmin"},
+              (QJsonObject{{"username", username},
                            {"password", "Admin#12"},
                            {"name", "Wizard Admin"},
                            {"mobile_no", "9876543210"},
                            {"max_login_devices", 2}}));
 
-    const QJsonObject login{{"username", "WIZARDADMIN"}, {"password", "Admin#12"}, {"server_id", 1}};
+    const QJsonObject login{{"username", username.toUpper()}, {"password", "Admin#12"}, {"server_id", 1}};
     const auto signedIn = runTask(api().postApi(layer().api().login(), QJsonValue(login), {}, {true, false, true}));
     ASSERT_TRUE(signedIn);
     EXPECT_EQ(signedIn->status(), 200);
+}
+
+// The trading steps move on without saving here, so the review lists them as missing.
+TEST_F(UserFormSandboxTest, AMasterAndAClientReachValidationThatListsTheirMissingSections) {
+    UserFormBloc master(makeUserFormServices(registry));
+    master.add(InitializeFormEvent{false, QStringLiteral("Master"), std::nullopt, QStringLiteral("100"), std::nullopt,
+                                   QStringLiteral("ADMIN"), std::nullopt, std::nullopt, QStringLiteral("1"),
+                                   QStringLiteral("Main"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return startDone(master.state()); }));
+    // An administrator's main master comes with its rental seats.
+    master.add(UpdateFormFieldEvent{QStringLiteral("rentalMasterQuota"), QStringLiteral("2")});
+    master.add(UpdateFormFieldEvent{QStringLiteral("rentalClientQuota"), QStringLiteral("5")});
+    walkTo(master, "wizardmaster", 9);
+    EXPECT_EQ(currentStepTitle(master.state()), QStringLiteral("Profile Summary"));
+    EXPECT_EQ(missingSections(master.state()),
+              (QStringList{"exchange_allow", "exchange_settings", "high_low_trade_limit", "brokerage_settings",
+                           "trade_settings"}));
+
+    UserFormBloc client(makeUserFormServices(registry));
+    client.add(InitializeFormEvent{false, QStringLiteral("Client"), std::nullopt, QStringLiteral("110"), std::nullopt,
+                                   QStringLiteral("MASTER"), std::nullopt, std::nullopt, QStringLiteral("1"),
+                                   QStringLiteral("Main"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return startDone(client.state()) && client.state().parentPersonalDetails; }));
+    walkTo(client, "wizardclient", 6);
+    client.add(ValidateDraftForPreviewEvent{});
+    ASSERT_TRUE(waitUntil([&] { return client.state().draftPreview || client.state().error; }));
+    EXPECT_FALSE(client.state().error) << client.state().error.value_or(QString()).toStdString();
+    EXPECT_EQ(missingSections(client.state()),
+              (QStringList{"exchange_allow", "brokerage_settings", "client_broker_fees"}));
 }
 
 } // namespace
