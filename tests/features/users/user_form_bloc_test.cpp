@@ -146,6 +146,15 @@ std::vector<EventRow> eventRows() {
          NextStepEvent{},
          {"updateSharing(u7)"},
          [](UserFormState& s) { s.isSuccess = true; }});
+    rows.push_back({"5 edit master with only personal details writes them and is done",
+                    with(userFormAt(kMasterKind, true, 0),
+                         [](UserFormState& s) {
+                             s.stepTitles = {QStringLiteral("Personal Details")};
+                             s.totalSteps = 1;
+                         }),
+                    NextStepEvent{},
+                    {"updateMasterPersonal(u7)"},
+                    [](UserFormState& s) { s.isSuccess = true; }});
     rows.push_back({"Next while a save runs does nothing",
                     with(userFormAt(kMasterKind, false, 0), [](UserFormState& s) { s.isSavingSection = true; }),
                     NextStepEvent{},
@@ -358,6 +367,19 @@ TEST(UserFormBloc, EveryEventKindAndNextBranch) {
     }
     for (std::size_t kind = 0; kind < std::variant_size_v<UserFormEvent>; ++kind)
         EXPECT_TRUE(kinds.contains(kind)) << "no row for event kind " << kind;
+}
+
+// The engine's slot gives its state to the next holder only.
+TEST(UserFormBloc, TheRestoredStateGoesToOneHolder) {
+    UserFormFakes fakes;
+    auto slot = std::make_shared<UserFormRestoredStateSlot>();
+    slot->set(userFormAt(kClientKind, false, 2));
+    UserFormBloc first(fakes.services(slot));
+    UserFormBloc second(fakes.services(slot));
+    EXPECT_EQ(first.state().currentStep, 2);
+    EXPECT_EQ(first.state().userType, kClientKind);
+    EXPECT_TRUE(second.state() == UserFormState{});
+    EXPECT_FALSE(slot->isSet());
 }
 
 TEST(UserFormBloc, EqualStatesAreNotEmitted) {
