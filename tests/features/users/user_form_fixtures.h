@@ -49,7 +49,7 @@ struct UserFormFakes {
             return [this, name](QString draftId, UserFormState) -> QCoro::Task<Result<UserCreateDraft>> {
                 log << QStringLiteral("%1(%2)").arg(QLatin1String(name), draftId);
                 if (saveFailure)
-                    co_return *saveFailure;
+                    co_return Failure(*saveFailure);
                 co_return UserCreateDraft{draftId, {}, {}, QLatin1String(name)};
             };
         };
@@ -57,15 +57,15 @@ struct UserFormFakes {
             return [this, name](QString userId, UserFormState) -> QCoro::Task<Result<Unit>> {
                 log << QStringLiteral("%1(%2)").arg(QLatin1String(name), userId);
                 if (updateFailure)
-                    co_return *updateFailure;
+                    co_return Failure(*updateFailure);
                 co_return Unit{};
             };
         };
         s.createUserCreateDraft = [this](QString role, QString step) -> QCoro::Task<Result<UserCreateDraft>> {
             log << QStringLiteral("createDraft(%1,%2)").arg(role, step);
             if (createFailure)
-                co_return *createFailure;
-            co_return created;
+                co_return Failure(*createFailure);
+            co_return UserCreateDraft(created);
         };
         s.saveUserCreateDraftPersonalDetails = draftSave("saveMasterPersonal");
         s.saveClientUserCreateDraftPersonalDetails = draftSave("saveClientPersonal");
@@ -75,12 +75,12 @@ struct UserFormFakes {
         s.validateUserCreateDraft = [this](QString id) -> QCoro::Task<Result<UserCreateDraft>> {
             log << QStringLiteral("validate(%1)").arg(id);
             if (validateFailure)
-                co_return *validateFailure;
-            co_return validated;
+                co_return Failure(*validateFailure);
+            co_return UserCreateDraft(validated);
         };
         s.submitUserCreateDraft = [this](QString id) -> QCoro::Task<Result<UserCreateDraft>> {
             log << QStringLiteral("submit(%1)").arg(id);
-            co_return submitted;
+            co_return UserCreateDraft(submitted);
         };
         s.getAdminTriggerSettingDefinitions =
             [this](QString role) -> QCoro::Task<Result<QList<TriggerSettingDefinition>>> {
@@ -89,7 +89,7 @@ struct UserFormFakes {
         };
         s.getTradeSettings = [this](int page, int, QString) -> QCoro::Task<Result<QList<TradeSetting>>> {
             log << QStringLiteral("tradeSettings(%1)").arg(page);
-            co_return tradeSettings;
+            co_return QList<TradeSetting>(tradeSettings);
         };
         s.getNestedUsers = [this](QString parent, bool) -> QCoro::Task<Result<QList<User>>> {
             log << QStringLiteral("nestedUsers(%1)").arg(parent);
@@ -106,11 +106,11 @@ struct UserFormFakes {
             [this](QString parent) -> QCoro::Task<Result<std::optional<UserDetailsParentConstraints>>> {
             log << QStringLiteral("parentLimits(%1)").arg(parent);
             co_await pause(delayMsByKey.value(parent));
-            co_return parentLimits;
+            co_return std::optional<UserDetailsParentConstraints>(parentLimits);
         };
         s.getUserDetailsForEdit = [this](QString id, bool) -> QCoro::Task<Result<std::optional<UserDetailsForEdit>>> {
             log << QStringLiteral("editDetails(%1)").arg(id);
-            co_return editDetails;
+            co_return std::optional<UserDetailsForEdit>(editDetails);
         };
         s.updateUserDetailsPersonalDetails = update("updateClientPersonal");
         s.updateUserDetailsMasterPersonalDetails = update("updateMasterPersonal");
@@ -123,7 +123,7 @@ struct UserFormFakes {
                        .arg(r.masterQuota.value_or(-1))
                        .arg(r.clientQuota.value_or(-1));
             if (rentalFailure)
-                co_return *rentalFailure;
+                co_return Failure(*rentalFailure);
             co_return Unit{};
         };
         s.clearUserFormExchangeCache = [this](QString id) -> QCoro::Task<> {

@@ -101,7 +101,8 @@ void UserFormBloc::registerHandlers() {
 #define BRAKENVALE_ROUTE_USER_FORM_TRADING(E)                                                                          \
     on<E>([this](E e, UserFormEmitter emit) -> QCoro::Task<> {                                                         \
         std::shared_ptr<UserFormTradingHandlers> handlers = m_trading;                                                 \
-        co_await handlers->handle(*this, UserFormEvent(std::move(e)), std::move(emit));                                \
+        UserFormEvent event(std::move(e));                                                                             \
+        co_await handlers->handle(*this, std::move(event), std::move(emit));                                           \
     });
     BRAKENVALE_USER_FORM_TRADING_EVENTS(BRAKENVALE_ROUTE_USER_FORM_TRADING)
 #undef BRAKENVALE_ROUTE_USER_FORM_TRADING

@@ -45,7 +45,8 @@ template <class T, class F, class... Args>
 QCoro::Task<Result<T>> call(F service, Args... args) {
     if (!service)
         co_return Result<T>(UnknownFailure(QString()));
-    co_return co_await service(std::move(args)...);
+    auto pending = service(std::move(args)...);
+    co_return co_await pending;
 }
 
 } // namespace brakenvale::user_form

@@ -152,8 +152,10 @@ QCoro::Task<> UserFormBloc::loadEditUserDetails(UserFormEmitter emit) {
 
     if (emit.state().exchangeAllowItems.isEmpty())
         safeAdd(LoadExchangeAllowDataEvent{false});
-    if (keys.contains(u"trigger_settings"))
-        co_await loadTriggerDefinitions(emit, UserRoles::apiRoleFor(kind));
+    if (keys.contains(u"trigger_settings")) {
+        const QString role = UserRoles::apiRoleFor(kind);
+        co_await loadTriggerDefinitions(emit, role);
+    }
 }
 
 } // namespace brakenvale

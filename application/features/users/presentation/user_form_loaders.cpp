@@ -61,7 +61,7 @@ QCoro::Task<std::optional<QString>> UserFormBloc::ensureParentConstraintsLoaded(
         co_return std::nullopt;
     co_await loadParentConstraints(emit);
     if (!emit.isActive())
-        co_return kSomethingWentWrong;
+        co_return QString(kSomethingWentWrong);
     const UserFormState now = emit.state();
     if (UserFormParentRules::hasLoadedParentConstraints(now))
         co_return std::nullopt;
@@ -76,8 +76,10 @@ QCoro::Task<> UserFormBloc::loadLeverageOptions(UserFormEmitter emit) {
     emit(state.copyWith([](UserFormState& n) { n.isLoadingLeverageOptions = true; }));
     QList<TradeSetting> records;
     for (int page = 1;; ++page) {
-        Result<QList<TradeSetting>> settings = co_await call<QList<TradeSetting>>(
-            m_services.getTradeSettings, page, int(UserFormParentRules::leverageMaximumPageSize), QString());
+        const int pageSize = UserFormParentRules::leverageMaximumPageSize;
+        const QString search;
+        Result<QList<TradeSetting>> settings =
+            co_await call<QList<TradeSetting>>(m_services.getTradeSettings, page, pageSize, search);
         if (!emit.isActive())
             co_return;
         const QList<TradeSetting> onPage = settings.valueOr({}); // a failed page counts as empty
@@ -207,7 +209,9 @@ QCoro::Task<std::optional<RentalQuotaForm>> UserFormBloc::readRentalQuotaForm(Us
 }
 
 QCoro::Task<> UserFormBloc::loadRentalQuota(UserFormEmitter emit) {
-    const std::optional<RentalQuotaForm> form = co_await readRentalQuotaForm(emit, emit.state(), std::nullopt);
+    const UserFormState state = emit.state();
+    const std::optional<QString> noEditedParent;
+    const std::optional<RentalQuotaForm> form = co_await readRentalQuotaForm(emit, state, noEditedParent);
     if (!form || !emit.isActive())
         co_return;
     emit.update([&](const UserFormState& s) { return s.copyWith([&](UserFormState& n) { n.rentalQuota = *form; }); });

@@ -214,7 +214,8 @@ QCoro::Task<bool> UserFormBloc::saveDraftSection(UserFormEmitter emit, const Use
         co_return false;
     }
     emit.update([](const UserFormState& s) { return s.copyWith([](UserFormState& n) { n.isSavingSection = true; }); });
-    Result<UserCreateDraft> draft = co_await call<UserCreateDraft>(service, *draftId, emit.state());
+    const UserFormState state = emit.state();
+    Result<UserCreateDraft> draft = co_await call<UserCreateDraft>(service, *draftId, state);
     if (!emit.isActive())
         co_return false;
     emit.update([&](const UserFormState& s) {
@@ -246,7 +247,8 @@ QCoro::Task<bool> UserFormBloc::updateUserSection(UserFormEmitter emit,
         co_return false;
     }
     emit.update([](const UserFormState& s) { return s.copyWith([](UserFormState& n) { n.isSavingSection = true; }); });
-    Result<Unit> written = co_await call<Unit>(service, *userId, emit.state());
+    const UserFormState state = emit.state();
+    Result<Unit> written = co_await call<Unit>(service, *userId, state);
     if (!emit.isActive())
         co_return false;
     emit.update([&](const UserFormState& s) {
@@ -334,7 +336,8 @@ QCoro::Task<> UserFormBloc::savePersonalDetails(UserFormEmitter emit) {
         co_return;
     }
     // An administrator's triggers follow its personal details.
-    if (co_await saveDraftSection(emit, save, true) && kind == kAdmin)
+    const bool saved = co_await saveDraftSection(emit, save, true);
+    if (saved && kind == kAdmin)
         safeAdd(LoadAdminTriggerDefinitionsEvent{UserRoles::apiRoleFor(kAdmin), false});
 }
 
@@ -354,7 +357,8 @@ QCoro::Task<> UserFormBloc::saveProfitLossSharing(UserFormEmitter emit) {
 }
 
 QCoro::Task<> UserFormBloc::validateBeforeSummary(UserFormEmitter emit) {
-    co_await onValidateDraft(ValidateDraftForPreviewEvent{}, emit);
+    const ValidateDraftForPreviewEvent validate;
+    co_await onValidateDraft(validate, emit);
 }
 
 QCoro::Task<> UserFormBloc::advance(UserFormEmitter emit) {

@@ -98,8 +98,9 @@ UserFormState editStartState(const UserFormState& current, const InitializeFormE
 
 QCoro::Task<bool> UserFormBloc::createDraft(UserFormEmitter emit, const QString& userType, bool reportFailure) {
     emit.update([](const UserFormState& s) { return s.copyWith([](UserFormState& n) { n.isDraftLoading = true; }); });
-    Result<UserCreateDraft> draft = co_await call<UserCreateDraft>(
-        m_services.createUserCreateDraft, UserRoles::apiRoleFor(userType), kUserFormFirstDraftStep);
+    const QString role = UserRoles::apiRoleFor(userType);
+    Result<UserCreateDraft> draft =
+        co_await call<UserCreateDraft>(m_services.createUserCreateDraft, role, kUserFormFirstDraftStep);
     if (!emit.isActive())
         co_return false;
     if (draft.isFailure()) {
@@ -143,7 +144,8 @@ QCoro::Task<> UserFormBloc::onInitializeForm(InitializeFormEvent event, UserForm
     emit(createStartState(event));
     const QString kind = event.userType;
     if (createsDraftOnInitialize(kind)) {
-        if (!co_await createDraft(emit, kind, true))
+        const bool created = co_await createDraft(emit, kind, true);
+        if (!created)
             co_return;
     }
     co_await loadLeverageOptions(emit);
@@ -155,7 +157,8 @@ QCoro::Task<> UserFormBloc::onInitializeForm(InitializeFormEvent event, UserForm
         co_await handlers->loadExchangeSettingOptions(*this, emit);
         if (!emit.isActive())
             co_return;
-        co_await loadTriggerDefinitions(emit, UserRoles::apiRoleFor(kMaster));
+        const QString role = UserRoles::apiRoleFor(kMaster);
+        co_await loadTriggerDefinitions(emit, role);
         if (!emit.isActive())
             co_return;
     }
@@ -184,7 +187,8 @@ QCoro::Task<> UserFormBloc::onRestoreOfflineDraft(RestoreOfflineCreateUserDraftE
             co_return;
     }
     if (isDraftKind(stored.userType)) {
-        co_await loadTriggerDefinitions(emit, UserRoles::apiRoleFor(stored.userType));
+        const QString role = UserRoles::apiRoleFor(stored.userType);
+        co_await loadTriggerDefinitions(emit, role);
         if (!emit.isActive())
             co_return;
     }

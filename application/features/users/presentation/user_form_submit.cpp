@@ -118,12 +118,14 @@ QCoro::Task<> UserFormBloc::onValidateDraft(ValidateDraftForPreviewEvent, UserFo
     const QString draftId = *state.draftId;
     const QString kind = state.userType;
     if (kind == kAdmin || (isClientKind(kind) && isTriggerStep(state))) {
-        if (!co_await saveDraftSection(emit, m_services.saveAdminUserCreateDraftTriggerSettings, false))
+        const bool saved = co_await saveDraftSection(emit, m_services.saveAdminUserCreateDraftTriggerSettings, false);
+        if (!saved)
             co_return;
     }
     if (isClientKind(kind)) {
         std::shared_ptr<UserFormTradingHandlers> handlers = m_trading;
-        if (!co_await handlers->saveClientBrokerSections(*this, emit) || !emit.isActive())
+        const bool saved = co_await handlers->saveClientBrokerSections(*this, emit);
+        if (!saved || !emit.isActive())
             co_return;
     }
     emit.update(
@@ -185,11 +187,12 @@ QCoro::Task<std::optional<QString>> UserFormBloc::enableCreatedMainMasterRental(
     request.enabled = true;
     request.masterQuota = masterQuota;
     request.clientQuota = clientQuota;
-    Result<Unit> switched = co_await call<Unit>(m_services.updateRentalQuota, QString::number(id), request);
+    const QString userId = QString::number(id);
+    Result<Unit> switched = co_await call<Unit>(m_services.updateRentalQuota, userId, request);
     if (!emit.isActive())
-        co_return kSomethingWentWrong;
+        co_return QString(kSomethingWentWrong);
     if (switched.isFailure())
-        co_return switched.failure().message();
+        co_return QString(switched.failure().message());
     co_return std::nullopt;
 }
 
@@ -200,7 +203,8 @@ QCoro::Task<> UserFormBloc::onSubmitForm(SubmitFormEvent, UserFormEmitter emit) 
     if (state.isEditMode) {
         // Every step of an edit has already written its section.
         emit(state.copyWith([](UserFormState& n) { n.isSubmitting = true; }));
-        co_await QCoro::sleepFor(std::chrono::milliseconds(500));
+        const std::chrono::milliseconds settle(500);
+        co_await QCoro::sleepFor(settle);
         if (!emit.isActive())
             co_return;
         emit.update([](const UserFormState& s) {
