@@ -3,6 +3,7 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/user_directory.h"
+#include "sandbox/users_routes.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -490,6 +491,51 @@ void registerUserDraftRoutes(SandboxServer& server) {
                             return SandboxReply::error(404, QStringLiteral("Draft not found."));
                         return draftSubmit(*directory, *draft, call.caller->id, call.delayMs);
                     });
+
+    // A spread CSV ("symbol_id,spread_pct" rows, a header allowed) for one exchange code: the
+    // draft's only way to spread settings.
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/user-create-drafts/{id}/sections/spread_settings/import-csv"),
+        [directory, store](const SandboxRequest& request) {
+            DraftCall call = draftCallFor(store, directory, request, QStringLiteral("section"));
+            if (call.refusal)
+                return *call.refusal;
+            SandboxDraft* draft = draftOf(*store, request, call.caller->id);
+            if (!draft)
+                return SandboxReply::error(404, QStringLiteral("Draft not found."));
+            const QHash<QString, UsersFormPart> parts = usersFormParts(request);
+            if (!parts.contains(QStringLiteral("file")))
+                return SandboxReply::error(400, QStringLiteral("A CSV file is required."));
+            const QString code = QString::fromUtf8(parts.value(QStringLiteral("exchange_code")).content).trimmed();
+            if (code.isEmpty())
+                return SandboxReply::error(400, QStringLiteral("exchange_code is required."));
+            const int exchange = code == u"NSE" ? 1 : code == u"MCX" ? 2 : 3;
+            QJsonArray symbols;
+            for (const QByteArray& line : parts.value(QStringLiteral("file")).content.split('\n')) {
+                const QList<QByteArray> cells = line.trimmed().split(',');
+                bool idOk = false;
+                bool pctOk = false;
+                const int symbol = cells.value(0).trimmed().toInt(&idOk);
+                const double pct = cells.value(1).trimmed().toDouble(&pctOk);
+                if (idOk && pctOk)
+                    symbols.append(QJsonObject{{"exchange_id", exchange}, {"symbol_id", symbol}, {"spread_pct", pct}});
+            }
+            if (symbols.isEmpty())
+                return SandboxReply::error(422, QStringLiteral("The CSV holds no spread rows."));
+            const QJsonObject section{{"symbols", symbols}};
+            bool replaced = false;
+            for (auto& entry : draft->sections)
+                if (entry.first == u"spread_settings")
+                    entry.second = section, replaced = true;
+            if (!replaced)
+                draft->sections.append({QStringLiteral("spread_settings"), section});
+            ++draft->version;
+            SandboxReply reply =
+                SandboxReply::ok(QJsonObject{{"draft", draftJson(*draft)}, {"saved_count", symbols.size()}},
+                                 QStringLiteral("Spread settings imported"));
+            reply.delayMs = call.delayMs;
+            return reply;
+        });
 
     server.addRoute(
         QStringLiteral("GET"), QStringLiteral("/api/v1/users/trigger-setting-definitions"),

@@ -12,7 +12,8 @@ class SandboxServer;
 //   answers "is_valid" and "validation_errors" ("issues", "missing_sections", "invalid_sections");
 //   "/{id}/submit" creates the user with its sections (signing in with its password; passwords
 //   are never echoed) and names its ids under data "user" (a client's under the root's
-//   "created_user"); a second submit is refused with 409. Drafts are their maker's own.
+//   "created_user"); a second submit is refused with 409. Drafts are their maker's own. Spread
+//   settings come from a CSV ("/{id}/sections/spread_settings/import-csv").
 // - GET "/users/trigger-setting-definitions?role=" (ids as numbers and as texts).
 // - GET "/brokers" (pages of at most 50; "master_user_id": the brokers of that master's upline)
 //   and POST "/brokers" (a broker below the caller).

@@ -198,11 +198,7 @@ std::variant<DirectoryUser*, SandboxReply> usersReadable(UserDirectory& director
     return user;
 }
 
-// The parts of a multipart body by their field names: the text of each, and a file's name.
-struct UsersFormPart {
-    QByteArray content;
-    QString fileName;
-};
+} // namespace
 
 QHash<QString, UsersFormPart> usersFormParts(const SandboxRequest& request) {
     QHash<QString, UsersFormPart> out;
@@ -240,8 +236,6 @@ QHash<QString, UsersFormPart> usersFormParts(const SandboxRequest& request) {
     }
     return out;
 }
-
-} // namespace
 
 void registerUsersRoutes(SandboxServer& server) {
     UserDirectory* existing = userDirectory(server);

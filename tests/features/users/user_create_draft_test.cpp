@@ -1,5 +1,7 @@
 // The create-user draft: its replies read into drafts, the texts of its failures, the section
 // bodies, the trigger definitions and brokers, and the whole draft life against the sandbox.
+#include "core/di/engine.h"
+#include "core/session/session_hub.h"
 #include "features/users/data/create_broker_remote_data_source.h"
 #include "features/users/data/trigger_setting_definitions_remote_data_source.h"
 #include "features/users/data/user_create_draft_model.h"
@@ -8,11 +10,13 @@
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/domain/user_create_draft_repository.h"
+#include "features/users/users_module.h"
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -699,14 +703,38 @@ TEST_F(UserCreateDraftSandboxTest, ArmedFaultsGiveTheirTexts) {
     EXPECT_EQ(late.value().id, admin.id);
 
     QTemporaryDir dir;
+    // The CSV goes as a file part named after the file, its type from the name's ending.
+    const std::pair<const char*, const char*> files[] = {{"/Spread.CSV", "text/csv"},
+                                                         {"/spread.txt", "application/octet-stream"}};
+    for (const auto& [name, type] : files) {
+        QFile csv(dir.path() + QLatin1String(name));
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write("symbol_id,spread_pct\n11,0.5\n12,1.25\n");
+        csv.close();
+        const auto spread =
+            *runTask(ImportUserCreateDraftSpreadSettings(repository)({admin.id, " Comex Future ", csv.fileName()}));
+        ASSERT_TRUE(spread.isOk()) << spread.failure().message().toStdString();
+        EXPECT_EQ(spread.value().savedCount, 2);
+        EXPECT_EQ(
+            spread.value().draft.sectionPayload(QStringLiteral("spread_settings"))->value(u"symbols").toArray().size(),
+            2);
+        const QByteArray body =
+            server()
+                .captured(
+                    QStringLiteral("/api/v1/user-create-drafts/%1/sections/spread_settings/import-csv").arg(admin.id))
+                .last()
+                .body;
+        EXPECT_TRUE(body.contains(QByteArray(QByteArray("filename=\"") + (name + 1) + "\"")));
+        EXPECT_TRUE(body.contains(QByteArray(QByteArray("Content-Type: ") + type))) << body.toStdString();
+        EXPECT_TRUE(body.contains("COMEX_FUTURE"));
+    }
+    const QString importPath =
+        QStringLiteral("/api/v1/user-create-drafts/%1/sections/spread_settings/import-csv").arg(admin.id);
+    const qsizetype imports = server().captured(importPath).size();
     const auto imported =
         *runTask(ImportUserCreateDraftSpreadSettings(repository)({admin.id, "NSE", dir.path() + "/"}));
     EXPECT_EQ(imported.failure().message(), QStringLiteral("Exception: Invalid CSV file path."));
-    EXPECT_TRUE(
-        server()
-            .captured(QStringLiteral("/api/v1/user-create-drafts/%1/sections/spread_settings/import-csv").arg(admin.id))
-            .isEmpty())
-        << "nothing is sent without a file name";
+    EXPECT_EQ(server().captured(importPath).size(), imports) << "nothing is sent without a file name";
     const auto unreadable =
         *runTask(ImportUserCreateDraftSpreadSettings(repository)({admin.id, "NSE", dir.path() + "/none.csv"}));
     EXPECT_TRUE(unreadable.failure().message().startsWith(u"Cannot read none.csv")) << "the file's own reason";
@@ -795,6 +823,28 @@ TEST_F(UserCreateDraftSandboxTest, AMasterSubmittedWithSeatsHoldsThemBelowItsPar
     EXPECT_EQ(read.value()->details.parentUserId, 110);
     ASSERT_TRUE(read.value()->details.sections.profitLossSharing);
     EXPECT_EQ(read.value()->details.sections.profitLossSharing->plSharePct, 30);
+}
+
+TEST_F(UserCreateDraftSandboxTest, TheUsersModuleRegistersTheDraftCalls) {
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    std::unique_ptr<FeatureModule> module =
+        makeUsersModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
+    module->registerServices(sl);
+    const auto made = *runTask((*sl.get<CreateUserCreateDraft>())({QStringLiteral("ADMIN")}));
+    ASSERT_TRUE(made.isOk());
+    const AdminPersonalDetailsSectionRequest personal{"moduleadmin", "pw", "Module Admin", "1", 1};
+    ASSERT_TRUE(runTask((*sl.get<SaveAdminUserCreateDraftPersonalDetails>())({made.value().id, personal}))->isOk());
+    const auto checked = *runTask((*sl.get<ValidateUserCreateDraft>())({made.value().id}));
+    ASSERT_TRUE(checked.isOk());
+    EXPECT_EQ(missingOf(checked.value()), QStringList{QStringLiteral("trigger_settings")});
+    EXPECT_TRUE(runTask((*sl.get<GetAdminTriggerSettingDefinitions>())({QStringLiteral("ADMIN")}))->isOk());
+    EXPECT_TRUE(runTask((*sl.get<GetBrokers>())({1, 50, {}, QStringLiteral("3")}))->isOk());
+    EXPECT_TRUE(sl.isRegistered<SubmitUserCreateDraft>() && sl.isRegistered<ImportUserCreateDraftSpreadSettings>() &&
+                sl.isRegistered<SaveUserCreateDraftClientBrokerFees>() && sl.isRegistered<CreateBroker>());
 }
 
 // Accounts outlive a server, so a second server's directory must not hand out an id that a
