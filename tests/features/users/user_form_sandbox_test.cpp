@@ -1,15 +1,8 @@
 // The user wizard's holder driven by events alone against the sandbox.
-#include "core/di/service_registry.h"
-#include "features/users/data/trigger_setting_definitions_remote_data_source.h"
-#include "features/users/data/user_create_draft_remote_data_source.h"
-#include "features/users/data/user_create_draft_repository_impl.h"
-#include "features/users/data/user_details_remote_data_source.h"
-#include "features/users/data/user_details_repository_impl.h"
-#include "features/users/domain/trigger_setting_definitions.h"
-#include "features/users/domain/user_create_draft_repository.h"
-#include "features/users/domain/user_details_repository.h"
+#include "core/di/engine.h"
+#include "core/session/session_hub.h"
 #include "features/users/presentation/user_form_bloc.h"
-#include "features/users/presentation/user_form_services_factory.h"
+#include "features/users/users_module.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QJsonDocument>
@@ -24,25 +17,18 @@ using test::waitUntil;
 
 class UserFormSandboxTest : public test::RequestLayerFixture {
 protected:
+    // The holders come from the users module's registry, as the wizard screens get them.
     void SetUp() override {
         RequestLayerFixture::SetUp();
         signIn(QStringLiteral("sandbox-token-superadmin"));
-        auto drafts = std::make_shared<UserCreateDraftRepositoryImpl>(
-            std::make_shared<UserCreateDraftRemoteDataSourceImpl>(layer().apiType(), layer().api()));
-        registry.registerInstance(std::make_shared<CreateUserCreateDraft>(drafts));
-        registry.registerInstance(std::make_shared<SaveAdminUserCreateDraftPersonalDetails>(drafts));
-        registry.registerInstance(std::make_shared<SaveAdminUserCreateDraftTriggerSettings>(drafts));
-        registry.registerInstance(std::make_shared<SaveUserCreateDraftPersonalDetails>(drafts));
-        registry.registerInstance(std::make_shared<SaveClientUserCreateDraftPersonalDetails>(drafts));
-        registry.registerInstance(std::make_shared<SaveUserCreateDraftProfitLossSharing>(drafts));
-        registry.registerInstance(
-            std::make_shared<GetUserDetailsPersonalDetails>(std::make_shared<UserDetailsRepositoryImpl>(
-                std::make_shared<UserDetailsRemoteDataSource>(layer().apiType(), layer().api()))));
-        registry.registerInstance(std::make_shared<ValidateUserCreateDraft>(drafts));
-        registry.registerInstance(std::make_shared<SubmitUserCreateDraft>(drafts));
-        registry.registerInstance(std::make_shared<GetAdminTriggerSettingDefinitions>(
-            std::make_shared<TriggerSettingDefinitionsRepositoryImpl>(
-                std::make_shared<TriggerSettingDefinitionsRemoteDataSourceImpl>(layer().apiType(), layer().api()))));
+        registry.registerLazySingleton<RequestLayer>(
+            [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+        module = makeUsersModule(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr});
+        module->registerServices(registry);
+    }
+    void TearDown() override {
+        module.reset();
+        RequestLayerFixture::TearDown();
     }
 
     // Types the personal details of a new user, then presses Next until `lastStep` is shown.
@@ -75,11 +61,16 @@ protected:
         return out;
     }
 
-    ServiceRegistry registry;
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& registry = engine.registry();
+    std::unique_ptr<FeatureModule> module;
 };
 
 TEST_F(UserFormSandboxTest, AnAdminIsCreatedByEventsAloneAndSignsIn) {
-    UserFormBloc bloc(makeUserFormServices(registry));
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    EXPECT_NE(holder, registry.get<UserFormBloc>()) << "a new holder per request";
+    UserFormBloc& bloc = *holder;
     bloc.add(InitializeFormEvent{false, QStringLiteral("Admin"), std::nullopt, std::nullopt, std::nullopt,
                                  QStringLiteral("SUPER_ADMIN")});
     ASSERT_TRUE(waitUntil([&] { return bloc.state().draftId && !bloc.state().isLoadingLeverageOptions; }));
@@ -128,7 +119,8 @@ TEST_F(UserFormSandboxTest, AnAdminIsCreatedByEventsAloneAndSignsIn) {
 
 // The trading steps move on without saving here, so the review lists them as missing.
 TEST_F(UserFormSandboxTest, AMasterAndAClientReachValidationThatListsTheirMissingSections) {
-    UserFormBloc master(makeUserFormServices(registry));
+    const std::shared_ptr<UserFormBloc> masterHolder = registry.get<UserFormBloc>();
+    UserFormBloc& master = *masterHolder;
     master.add(InitializeFormEvent{false, QStringLiteral("Master"), std::nullopt, QStringLiteral("100"), std::nullopt,
                                    QStringLiteral("ADMIN"), std::nullopt, std::nullopt, QStringLiteral("1"),
                                    QStringLiteral("Main"), QStringLiteral("1")});
@@ -142,7 +134,8 @@ TEST_F(UserFormSandboxTest, AMasterAndAClientReachValidationThatListsTheirMissin
               (QStringList{"exchange_allow", "exchange_settings", "high_low_trade_limit", "brokerage_settings",
                            "trade_settings"}));
 
-    UserFormBloc client(makeUserFormServices(registry));
+    const std::shared_ptr<UserFormBloc> clientHolder = registry.get<UserFormBloc>();
+    UserFormBloc& client = *clientHolder;
     client.add(InitializeFormEvent{false, QStringLiteral("Client"), std::nullopt, QStringLiteral("110"), std::nullopt,
                                    QStringLiteral("MASTER"), std::nullopt, std::nullopt, QStringLiteral("1"),
                                    QStringLiteral("Main"), QStringLiteral("1")});
