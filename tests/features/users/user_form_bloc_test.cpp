@@ -155,6 +155,11 @@ std::vector<EventRow> eventRows() {
                     NextStepEvent{},
                     {"updateMasterPersonal(u7)"},
                     [](UserFormState& s) { s.isSuccess = true; }});
+    rows.push_back({"validate while a validation runs does nothing",
+                    with(userFormAt(kAdminKind, false, 1), [](UserFormState& s) { s.isValidatingDraft = true; }),
+                    ValidateDraftForPreviewEvent{},
+                    {},
+                    noChange});
     rows.push_back({"Next while a save runs does nothing",
                     with(userFormAt(kMasterKind, false, 0), [](UserFormState& s) { s.isSavingSection = true; }),
                     NextStepEvent{},

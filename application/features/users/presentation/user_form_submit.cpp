@@ -108,7 +108,9 @@ QString userFormDraftValidationErrorMessage(const UserCreateDraft& draft) {
 
 QCoro::Task<> UserFormBloc::onValidateDraft(ValidateDraftForPreviewEvent, UserFormEmitter emit) {
     const UserFormState state = emit.state();
-    if (state.isEditMode || !isDraftKind(state.userType))
+    // A second press while the first still saves or validates would validate twice.
+    if (state.isEditMode || !isDraftKind(state.userType) || state.isSavingSection || state.isValidatingDraft ||
+        state.isSubmitting)
         co_return;
     // Without a draft there is nothing to validate; saying so beats a silent stop.
     if (isBlank(state.draftId)) {
