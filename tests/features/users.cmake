@@ -27,3 +27,13 @@ brakenvale_add_test(feature_users_screens_test
         features/users/user_hierarchy_role_counts_footer_test.cpp
     DEPENDS feature_users_screens core_storage
 )
+
+brakenvale_add_test(feature_user_form_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/users/user_form_fixtures.h
+        features/users/user_form_bloc_test.cpp
+        features/users/user_form_sandbox_test.cpp
+    DEPENDS feature_users_form feature_users feature_users_module core_storage sandbox
+)

@@ -21,6 +21,8 @@
 #include "features/users/domain/user_create_draft_repository.h"
 #include "features/users/domain/user_details_repository.h"
 #include "features/users/domain/user_repository.h"
+#include "features/users/presentation/user_form_bloc.h"
+#include "features/users/presentation/user_form_services_factory.h"
 
 namespace brakenvale {
 
@@ -198,6 +200,14 @@ public:
         registerDetailsUseCase<UpdateRentalQuota>(sl);
         registerDetailsUseCase<ImportUserDetailsSpreadSettings>(sl);
         registerUserCreateServices(sl);
+        // One restored-state slot per engine; a new wizard holder at every request.
+        sl.registerLazySingleton<UserFormRestoredStateSlot>(
+            [] { return std::make_shared<UserFormRestoredStateSlot>(); });
+        sl.registerFactory<UserFormBloc>([&sl] {
+            std::shared_ptr<UserFormTradingHandlers> trading =
+                sl.isRegistered<UserFormTradingHandlers>() ? sl.get<UserFormTradingHandlers>() : nullptr;
+            return std::make_shared<UserFormBloc>(makeUserFormServices(sl), std::move(trading));
+        });
     }
 
     // The cached tree belongs to one session: a sign-in and a sign-out both empty it.

@@ -1,0 +1,152 @@
+// The user wizard's holder driven by events alone against the sandbox.
+#include "core/di/engine.h"
+#include "core/session/session_hub.h"
+#include "features/users/presentation/user_form_bloc.h"
+#include "features/users/users_module.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using test::runTask;
+using test::waitUntil;
+
+class UserFormSandboxTest : public test::RequestLayerFixture {
+protected:
+    // The holders come from the users module's registry, as the wizard screens get them.
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn(QStringLiteral("sandbox-token-superadmin"));
+        registry.registerLazySingleton<RequestLayer>(
+            [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+        module = makeUsersModule(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr});
+        module->registerServices(registry);
+    }
+    void TearDown() override {
+        module.reset();
+        RequestLayerFixture::TearDown();
+    }
+
+    // Types the personal details of a new user, then presses Next until `lastStep` is shown.
+    static void walkTo(UserFormBloc& bloc, const char* username, int lastStep) {
+        const auto type = [&](const char* field, const QString& text) {
+            bloc.add(UpdateFormFieldEvent{QLatin1String(field), text});
+        };
+        type("name", QStringLiteral("Wizard User"));
+        type("username", QLatin1String(username));
+        type("password", QStringLiteral("Pass#123"));
+        type("confirmPassword", QStringLiteral("Pass#123"));
+        type("mobile", QStringLiteral("9876543210"));
+        while (bloc.state().currentStep < lastStep) {
+            const int step = bloc.state().currentStep;
+            bloc.add(NextStepEvent{});
+            ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep != step || bloc.state().error; }))
+                << "stuck on " << bloc.state().stepTitles.value(step).toStdString();
+            ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+        }
+    }
+    // The start's last load is the rental form's.
+    static bool startDone(const UserFormState& s) {
+        return s.draftId && s.rentalQuota.loaded && !s.isLoadingParentConstraints && !isNavigationBusy(s);
+    }
+    static QStringList missingSections(const UserFormState& state) {
+        QStringList out;
+        if (state.draftPreview && state.draftPreview->validationErrors)
+            for (const QJsonValue& key : state.draftPreview->validationErrors->value(u"missing_sections").toArray())
+                out.append(key.toString());
+        return out;
+    }
+
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& registry = engine.registry();
+    std::unique_ptr<FeatureModule> module;
+};
+
+TEST_F(UserFormSandboxTest, AnAdminIsCreatedByEventsAloneAndSignsIn) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    EXPECT_NE(holder, registry.get<UserFormBloc>()) << "a new holder per request";
+    UserFormBloc& bloc = *holder;
+    bloc.add(InitializeFormEvent{false, QStringLiteral("Admin"), std::nullopt, std::nullopt, std::nullopt,
+                                 QStringLiteral("SUPER_ADMIN")});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().draftId && !bloc.state().isLoadingLeverageOptions; }));
+    const auto type = [&](const char* field, const char* text) {
+        bloc.add(UpdateFormFieldEvent{QLatin1String(field), QString::fromLatin1(text)});
+    };
+    type("name", "Wizard Admin");
+    // The sandbox's users live as long as the process: each run takes a new name.
+    static int runs = 0;
+    const QString username = QStringLiteral("wizardadmin%1").arg(++runs);
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("username"), username});
+    type("password", "Admin#12");
+    type("confirmPassword", "Admin#12");
+    type("mobile", "9876543210");
+    type("allowedDevice", "2");
+    bloc.add(NextStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep == 1 || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().allAdminTriggerDefinitions.isEmpty(); }));
+
+    bloc.add(ValidateDraftForPreviewEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().draftPreview || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    EXPECT_TRUE(bloc.state().draftPreview->isValid);
+
+    bloc.add(SubmitFormEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().isSuccess || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    ASSERT_TRUE(bloc.state().draftPreview && bloc.state().draftPreview->createdProfileId);
+
+    const auto sent = server().captured(
+        QStringLiteral("/api/v1/user-create-drafts/%1/sections/personal_details").arg(*bloc.state().draftId));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(sent[0].body).object().value(u"payload").toObject(),
+              (QJsonObject{{"username", username},
+                           {"password", "Admin#12"},
+                           {"name", "Wizard Admin"},
+                           {"mobile_no", "9876543210"},
+                           {"max_login_devices", 2}}));
+
+    const QJsonObject login{{"username", username.toUpper()}, {"password", "Admin#12"}, {"server_id", 1}};
+    const auto signedIn = runTask(api().postApi(layer().api().login(), QJsonValue(login), {}, {true, false, true}));
+    ASSERT_TRUE(signedIn);
+    EXPECT_EQ(signedIn->status(), 200);
+}
+
+// The trading steps move on without saving here, so the review lists them as missing.
+TEST_F(UserFormSandboxTest, AMasterAndAClientReachValidationThatListsTheirMissingSections) {
+    const std::shared_ptr<UserFormBloc> masterHolder = registry.get<UserFormBloc>();
+    UserFormBloc& master = *masterHolder;
+    master.add(InitializeFormEvent{false, QStringLiteral("Master"), std::nullopt, QStringLiteral("100"), std::nullopt,
+                                   QStringLiteral("ADMIN"), std::nullopt, std::nullopt, QStringLiteral("1"),
+                                   QStringLiteral("Main"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return startDone(master.state()); }));
+    // An administrator's main master comes with its rental seats.
+    master.add(UpdateFormFieldEvent{QStringLiteral("rentalMasterQuota"), QStringLiteral("2")});
+    master.add(UpdateFormFieldEvent{QStringLiteral("rentalClientQuota"), QStringLiteral("5")});
+    walkTo(master, "wizardmaster", 9);
+    EXPECT_EQ(currentStepTitle(master.state()), QStringLiteral("Profile Summary"));
+    EXPECT_EQ(missingSections(master.state()),
+              (QStringList{"exchange_allow", "exchange_settings", "high_low_trade_limit", "brokerage_settings",
+                           "trade_settings"}));
+
+    const std::shared_ptr<UserFormBloc> clientHolder = registry.get<UserFormBloc>();
+    UserFormBloc& client = *clientHolder;
+    client.add(InitializeFormEvent{false, QStringLiteral("Client"), std::nullopt, QStringLiteral("110"), std::nullopt,
+                                   QStringLiteral("MASTER"), std::nullopt, std::nullopt, QStringLiteral("1"),
+                                   QStringLiteral("Main"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] { return startDone(client.state()) && client.state().parentPersonalDetails; }));
+    walkTo(client, "wizardclient", 6);
+    client.add(ValidateDraftForPreviewEvent{});
+    ASSERT_TRUE(waitUntil([&] { return client.state().draftPreview || client.state().error; }));
+    EXPECT_FALSE(client.state().error) << client.state().error.value_or(QString()).toStdString();
+    EXPECT_EQ(missingSections(client.state()),
+              (QStringList{"exchange_allow", "brokerage_settings", "client_broker_fees"}));
+}
+
+} // namespace
+} // namespace brakenvale
