@@ -90,6 +90,7 @@ protected:
     }
 
     void TearDown() override {
+        test::finishRequestsInFlight(engine);
         delete root;
         SandboxFixture::TearDown();
     }

@@ -125,6 +125,7 @@ protected:
     }
 
     void TearDown() override {
+        test::finishRequestsInFlight(engine);
         delete root;
         SandboxFixture::TearDown();
     }
@@ -531,6 +532,7 @@ protected:
     }
 
     void TearDown() override {
+        test::finishRequestsInFlight(engine);
         delete root;
         SandboxFixture::TearDown();
     }

@@ -149,6 +149,8 @@ protected:
     }
 
     void TearDown() override {
+        if (hostFixture.host)
+            test::finishRequestsInFlight(hostFixture.host->mainEngine());
         hostFixture.host.reset();
         SandboxFixture::TearDown();
     }
