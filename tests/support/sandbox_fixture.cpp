@@ -1,7 +1,5 @@
 #include "tests/support/sandbox_fixture.h"
 
-#include "core/di/engine.h"
-#include "core/network/request_layer.h"
 #include "sandbox/sandbox_routes.h"
 #include "tests/support/run_task.h"
 
@@ -31,11 +29,6 @@ void finishRequestsInFlight(QNetworkAccessManager& network) {
         waitUntil(noReplyLeft, std::chrono::milliseconds(200));
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void finishRequestsInFlight(Engine& engine) {
-    if (engine.registry().isRegistered<RequestLayer>())
-        finishRequestsInFlight(engine.registry().get<RequestLayer>()->network());
 }
 
 void SandboxFixture::SetUp() {

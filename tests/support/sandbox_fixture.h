@@ -8,10 +8,6 @@
 
 #include <memory>
 
-namespace brakenvale {
-class Engine;
-}
-
 namespace brakenvale::test {
 
 // Lets the requests a test left in flight on `network` finish (up to two seconds, then ends
@@ -19,8 +15,6 @@ namespace brakenvale::test {
 // destroyed with its manager never finishes, so whatever awaits it would wait for ever and its
 // frames would leak.
 void finishRequestsInFlight(QNetworkAccessManager& network);
-// The same for the request layer of `engine`, when it has one.
-void finishRequestsInFlight(Engine& engine);
 
 // A sandbox server on a free loopback port with every feature's routes, fresh per test.
 class SandboxFixture : public ::testing::Test {
