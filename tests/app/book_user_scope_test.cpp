@@ -8,6 +8,7 @@
 #include "config/top_bar/dropdown_menu.h"
 #include "core/di/engine.h"
 #include "core/network/api_environment_state.h"
+#include "core/network/request_layer.h"
 #include "core/router/navigator.h"
 #include "core/security/memory_secure_storage.h"
 #include "core/socket/socket_bootstrap.h"
@@ -90,6 +91,8 @@ protected:
     }
 
     void TearDown() override {
+        if (engine.registry().isRegistered<RequestLayer>())
+            test::finishRequestsInFlight(engine.registry().get<RequestLayer>()->network());
         delete root;
         SandboxFixture::TearDown();
     }

@@ -9,6 +9,7 @@
 #include "core/navigation/desktop_open_pages.h"
 #include "core/navigation/shell_palette.h"
 #include "core/network/api_environment_state.h"
+#include "core/network/request_layer.h"
 #include "core/network/session_value_store.h"
 #include "core/router/navigator.h"
 #include "core/security/memory_secure_storage.h"
@@ -125,6 +126,8 @@ protected:
     }
 
     void TearDown() override {
+        if (engine.registry().isRegistered<RequestLayer>())
+            test::finishRequestsInFlight(engine.registry().get<RequestLayer>()->network());
         delete root;
         SandboxFixture::TearDown();
     }
@@ -531,6 +534,8 @@ protected:
     }
 
     void TearDown() override {
+        if (engine.registry().isRegistered<RequestLayer>())
+            test::finishRequestsInFlight(engine.registry().get<RequestLayer>()->network());
         delete root;
         SandboxFixture::TearDown();
     }

@@ -17,11 +17,17 @@ void finishRequestsInFlight(QNetworkAccessManager& network) {
         }
         return out;
     };
+    // A reply goes once the request that awaited it has resumed and read it; one still here has
+    // a request that has not seen its end (its resumption is queued), and a request that ends
+    // may send another (a next page, a retry), so this goes round until none is left.
+    const auto noReplyLeft = [&network] { return network.findChildren<QNetworkReply*>().isEmpty(); };
     waitUntil([&] { return unfinished().isEmpty(); }, std::chrono::seconds(2));
-    // A reply the server never answers (a stalled route) is ended here, as a cancel would.
-    for (QNetworkReply* r : unfinished())
-        r->abort();
-    waitUntil([&] { return unfinished().isEmpty(); }, std::chrono::seconds(1));
+    for (int round = 0; round < 20 && !noReplyLeft(); ++round) {
+        // A reply the server never answers (a stalled route) is ended here, as a cancel would.
+        for (QNetworkReply* r : unfinished())
+            r->abort();
+        waitUntil(noReplyLeft, std::chrono::milliseconds(200));
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -11,8 +11,9 @@
 namespace brakenvale::test {
 
 // Lets the requests a test left in flight on `network` finish (up to two seconds, then ends
-// them) before the test tears `network` down: a reply destroyed with its manager never
-// finishes, so whatever awaits it would wait for ever and its frames would leak.
+// them) and the requests awaiting them resume, before the test tears `network` down: a reply
+// destroyed with its manager never finishes, so whatever awaits it would wait for ever and its
+// frames would leak.
 void finishRequestsInFlight(QNetworkAccessManager& network);
 
 // A sandbox server on a free loopback port with every feature's routes, fresh per test.

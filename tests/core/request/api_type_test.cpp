@@ -13,6 +13,11 @@ QString errorOf(const ApiResponse& response) { return response.data.toObject().v
 
 class ApiTypeTest : public RequestLayerFixture {};
 
+QCoro::Task<> getAndNoteTheEnd(ApiType* api, QString url, std::shared_ptr<bool> ended) {
+    co_await api->getApi(std::move(url));
+    *ended = true;
+}
+
 TEST_F(ApiTypeTest, RequestsThatGetNoAnswerComeBackAsStatusZeroWithTheirMessage) {
     struct Case {
         const char* name;
@@ -50,6 +55,17 @@ TEST_F(ApiTypeTest, RequestsThatGetNoAnswerComeBackAsStatusZeroWithTheirMessage)
         EXPECT_EQ(ApiType::networkFailureMessageFromResponse(*response), c.message) << c.name;
         EXPECT_EQ(log.count(QStringLiteral("copy-ready cURL:")), 1) << c.name;
     }
+}
+
+// A request a test leaves waiting on a server that never answers is ended, and its caller has
+// seen the end, before the layer goes: nothing is left awaiting a reply that goes with its manager.
+TEST_F(ApiTypeTest, ARequestLeftInFlightEndsForItsCallerBeforeTheLayerGoes) {
+    controls().stall("GET", "/api/v1/t/stall");
+    auto ended = std::make_shared<bool>(false);
+    getAndNoteTheEnd(&api(), url("/api/v1/t/stall"), ended);
+    ASSERT_TRUE(waitUntil([&] { return !server().captured("/api/v1/t/stall").isEmpty(); }));
+    finishRequestsInFlight(layer().network());
+    EXPECT_TRUE(*ended);
 }
 
 TEST_F(ApiTypeTest, TimedOutGetLogsItsOutcomeAndAReplayCommand) {

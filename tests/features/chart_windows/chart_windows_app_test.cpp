@@ -4,6 +4,7 @@
 #include "application/main.h"
 #include "core/di/engine.h"
 #include "core/network/api_environment_state.h"
+#include "core/network/request_layer.h"
 #include "core/platform/multi_window.h"
 #include "core/platform/platform_messenger.h"
 #include "core/router/navigator.h"
@@ -149,6 +150,8 @@ protected:
     }
 
     void TearDown() override {
+        if (hostFixture.host && hostFixture.host->mainEngine().registry().isRegistered<RequestLayer>())
+            test::finishRequestsInFlight(hostFixture.host->mainEngine().registry().get<RequestLayer>()->network());
         hostFixture.host.reset();
         SandboxFixture::TearDown();
     }

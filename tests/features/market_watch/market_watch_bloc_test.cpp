@@ -449,5 +449,38 @@ TEST_F(MarketWatchBlocTest, SpreadRowFollowsTheTicksExchangeAcrossFlushes) {
     EXPECT_DOUBLE_EQ(askFrom(nullptr), wide);
 }
 
+// What a symbol's ticks found is kept between flushes only while the rows stand: a new list of
+// rows (the same symbol, another spread) is searched again, and a row without a spread of its own
+// leaves the tick the spread its stored quote carries.
+TEST_F(MarketWatchBlocTest, SpreadFollowsNewRowsAndFallsBackToTheStoredQuote) {
+    make();
+    MarketWatchLoaded state;
+    MarketItem gold = blocRow("MCX", "GOLD");
+    gold.spreadIsActive = true;
+    gold.spreadPct = 2;
+    state.items = {gold};
+    state.filteredItems = state.items;
+    load(state);
+    connection.connected = true;
+    bloc->add(StartWebSocketConnectionEvent{false});
+    auto ask = [&] {
+        connection.deliver(blocTick("GOLD", 1, 100, 3));
+        EXPECT_TRUE(waitUntil([&] { return flushed(); }));
+        return loaded()->liveQuotesBySymbol.value(QStringLiteral("GOLD")).ask;
+    };
+    EXPECT_DOUBLE_EQ(ask(), 102);
+    MarketWatchLoaded wider = *loaded();
+    wider.items[0].spreadPct = 5;
+    wider.filteredItems = wider.items;
+    load(wider);
+    EXPECT_DOUBLE_EQ(ask(), 105);
+    MarketWatchLoaded bare = *loaded();
+    bare.items[0].spreadIsActive = false;
+    bare.items[0].spreadPct = 0;
+    bare.filteredItems = bare.items;
+    load(bare);
+    EXPECT_DOUBLE_EQ(ask(), 105) << "the stored quote's spread";
+}
+
 } // namespace
 } // namespace brakenvale

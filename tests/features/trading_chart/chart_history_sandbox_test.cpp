@@ -83,6 +83,18 @@ TEST_F(ChartHistorySandboxTest, FallsThroughHistoryCandlesAndTicks) {
     EXPECT_FALSE(cache.peekMemory(QStringLiteral("SILVER"), kSbTestMin)) << "nothing cached from a failed chain";
 }
 
+// A service gone (its window closed) while a reply is awaited reads no further: the empty history
+// ends the read instead of falling through to the next endpoint over the freed service.
+TEST_F(ChartHistorySandboxTest, AServiceGoneWhileAReplyIsAwaitedReadsNoFurther) {
+    data()->setEmpty(sandbox::ChartMarketData::Endpoint::history, true);
+    auto read = service->fetchCandleData(QStringLiteral("GOLD"), kSbTestMin);
+    service.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return read.isReady(); }));
+    EXPECT_EQ(requests(kHistoryPath), 1);
+    EXPECT_EQ(requests(kCandlesPath), 0);
+    EXPECT_EQ(requests(kTicksPath), 0);
+}
+
 TEST_F(ChartHistorySandboxTest, CacheAnswersTheLatestAndRangesGoToTheServer) {
     const OhlcCandles first = fetch(QStringLiteral("GOLD"), 5 * kSbTestMin);
     ASSERT_FALSE(first.isEmpty());

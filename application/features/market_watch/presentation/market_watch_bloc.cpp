@@ -81,8 +81,7 @@ qint64 MarketWatchBloc::nowMs() const {
 
 void MarketWatchBloc::teardown() {
     delete m_flushTimer.data();
-    m_pendingTicks.clear();
-    m_pendingOrder.clear();
+    clearPendingTicks();
     cancelHealthMonitor();
     m_connection.setOnConnected({});
     QObject::disconnect(m_frameListener);
@@ -174,15 +173,26 @@ void MarketWatchBloc::handleFrame(const WsFrame& frame) {
 void MarketWatchBloc::intakeTick(WsTickModel tick) {
     if (isClosed())
         return;
-    const QString key = market_keys::liveQuoteKey(tick.symbol);
+    QString key = market_keys::liveQuoteKey(tick.symbol);
     if (key.isEmpty())
         return;
-    // One look-up a tick: a known key keeps its place in the order, its tick is replaced.
-    const qsizetype before = m_pendingTicks.size();
-    m_pendingTicks.insert(key, std::move(tick));
-    if (m_pendingTicks.size() != before)
-        m_pendingOrder.append(key);
+    // One look-up a tick: a key waiting already keeps its place in the order, its tick is replaced.
+    auto slotOf = m_tickSlotOf.constFind(key);
+    if (slotOf == m_tickSlotOf.cend()) {
+        slotOf = m_tickSlotOf.insert(key, int(m_tickSlots.size()));
+        m_tickSlots.push_back(TickSlot{std::move(key), std::nullopt, {}});
+    }
+    TickSlot& slot = m_tickSlots[std::size_t(*slotOf)];
+    if (!slot.pending)
+        m_pendingOrder.push_back(*slotOf);
+    slot.pending = std::move(tick);
     scheduleFlush();
+}
+
+void MarketWatchBloc::clearPendingTicks() {
+    m_tickSlotOf.clear();
+    m_tickSlots.clear();
+    m_pendingOrder.clear();
 }
 
 void MarketWatchBloc::scheduleFlush() {
@@ -202,12 +212,13 @@ void MarketWatchBloc::scheduleFlush() {
 }
 
 void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
-    if (m_pendingTicks.isEmpty())
+    if (m_pendingOrder.empty())
         return;
     const MarketWatchLoaded* loaded = loadedStateOf(state());
     if (!loaded) {
         if (!m_options.isChartWindowEngine) {
-            m_pendingTicks.clear();
+            for (const int at : m_pendingOrder)
+                m_tickSlots[std::size_t(at)].pending.reset();
             m_pendingOrder.clear();
             return;
         }
@@ -216,24 +227,24 @@ void MarketWatchBloc::onFlush(Emitter<MarketWatchState> emit) {
         if (!loaded)
             return;
     }
-    const QHash<QString, WsTickModel> batch = std::exchange(m_pendingTicks, {});
-    const QStringList order = std::exchange(m_pendingOrder, {});
-    m_pendingTicks.reserve(batch.size()); // the next window quotes much the same symbols
-    m_pendingOrder.reserve(order.size());
+    const std::vector<int> order = std::exchange(m_pendingOrder, {});
+    m_pendingOrder.reserve(order.size()); // the next window quotes much the same symbols
 
     MarketWatchLoaded next = *loaded; // shares every list; only the quotes change
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
     // The copy shares every stored quote with the current state; writing the window's quotes
-    // copies only their paths, so a flush costs its ticks, not the quotes held.
+    // copies only their paths, so a flush costs its ticks, not the quotes held. Each tick's
+    // stored quote is reached once, for its spread and for its write.
     LiveQuoteMap quotes = std::move(next.liveQuotesBySymbol);
     const MarketWatchSpreadLookup::FlushContext context(*loaded, m_spread);
-    for (const QString& pendingKey : order) {
-        // Pending ticks are kept under their live-quote key already.
-        const auto tick = batch.constFind(pendingKey);
-        if (tick == batch.cend())
+    for (const int at : order) {
+        TickSlot& slot = m_tickSlots[std::size_t(at)];
+        if (!slot.pending)
             continue;
-        const SpreadParams spread = m_spread.paramsForTick(context, *tick);
-        quotes.insert(pendingKey, marketQuoteTickFromWs(tick->data, spread, now));
+        const WsTickModel tick = *std::exchange(slot.pending, std::nullopt);
+        MarketQuoteTick& quote = quotes[slot.key]; // a new key's quote is a default one: no spread
+        const SpreadParams spread = m_spread.paramsForTick(context, tick, slot.memo, &quote);
+        quote = marketQuoteTickFromWs(tick.data, spread, now);
     }
     next.liveQuotesBySymbol = std::move(quotes);
     if (const auto* success = std::get_if<MarketWatchSuccess>(&state()))
@@ -401,8 +412,7 @@ void MarketWatchBloc::onReset(Emitter<MarketWatchState> emit) {
     ++m_sessionEpoch;
     resetLoadInternals();
     delete m_flushTimer.data();
-    m_pendingTicks.clear();
-    m_pendingOrder.clear();
+    clearPendingTicks();
     cancelHealthMonitor();
     m_healthChecks = 0;
     m_lastFrameMs.reset();

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QTimer>
 
@@ -74,7 +75,7 @@ public:
 
     // Read by diagnostics and tests.
     const QStringList& activeTickers() const { return m_activeTickers; }
-    int pendingTickCount() const { return static_cast<int>(m_pendingTicks.size()); }
+    int pendingTickCount() const { return static_cast<int>(m_pendingOrder.size()); }
     bool flushPending() const { return m_flushTimer != nullptr; }
     bool healthMonitorRunning() const { return m_healthTimer != nullptr; }
     int healthCheckCount() const { return m_healthChecks; }
@@ -224,9 +225,18 @@ private:
 
     QStringList m_activeTickers;
     QHash<QString, int> m_liveQuoteHolds; // subscribe events not yet released, by normalised symbol
-    // Latest tick per live-quote key, and the keys in the order they first entered.
-    QHash<QString, WsTickModel> m_pendingTicks;
-    QStringList m_pendingOrder;
+    // One slot per live-quote key quoted in this session: its latest tick waiting for the next
+    // flush and what the spread lookup found for it. A tick costs one look-up by key, at intake;
+    // the flush reaches the slots by index, in the order their ticks first entered the window.
+    struct TickSlot {
+        QString key;
+        std::optional<WsTickModel> pending;
+        MarketWatchSpreadLookup::TickMemo memo;
+    };
+    void clearPendingTicks();
+    QHash<QString, int> m_tickSlotOf;
+    std::vector<TickSlot> m_tickSlots;
+    std::vector<int> m_pendingOrder;
     QPointer<QTimer> m_flushTimer;
     QPointer<QTimer> m_healthTimer;
     int m_healthChecks = 0;

@@ -80,6 +80,7 @@ struct MarketWatchSpreadLookup::SpreadIndex {
     QList<SymbolSetting> exchangeSymbols;
     QList<TradeSetting> tradeExchanges;
     quint64 revision = 0;
+    quint64 serial = 0; // names this index in the callers' memos
 
     QList<SpreadRowListIndex> lists; // items, filteredItems, then each tab in map order
     QList<SpreadSettingCandidate> candidates;
@@ -126,6 +127,7 @@ MarketWatchSpreadLookup::indexFor(const MarketWatchLoaded& state) const {
     index->exchangeSymbols = state.exchangeSymbols;
     index->tradeExchanges = state.tradeExchanges;
     index->revision = m_revision;
+    index->serial = ++m_indexSerial;
     index->lists.append(spreadIndexRows(index->items));
     // The filtered rows are often all the rows: their index is the same then.
     if (index->filteredItems.isSharedWith(index->items)) {
@@ -237,6 +239,15 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const MarketWatchLoaded& sta
     return paramsForTick(context, tick);
 }
 
+const MarketItem* MarketWatchSpreadLookup::rowForTick(const FlushContext& context, const WsTickModel& tick) const {
+    for (const SpreadRowListIndex& index : context.d->index->lists) {
+        const int at = spreadRowForTick(*context.d, index, tick);
+        if (at >= 0)
+            return &(*index.rows)[at];
+    }
+    return nullptr;
+}
+
 SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context, const WsTickModel& tick) {
     const MarketWatchLoaded& state = context.d->state;
     const SpreadIndex& spreadIndex = *context.d->index;
@@ -248,24 +259,54 @@ SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context,
     auto memo = spreadIndex.rowOfTick.find(tick.symbol);
     if (memo == spreadIndex.rowOfTick.end() || memo->exchange != tick.data.exchange ||
         memo->segment != tick.data.segment) {
-        const MarketItem* found = nullptr;
-        for (const SpreadRowListIndex& index : spreadIndex.lists) {
-            const int at = spreadRowForTick(*context.d, index, tick);
-            if (at >= 0) {
-                found = &(*index.rows)[at];
-                break;
-            }
-        }
-        memo = spreadIndex.rowOfTick.insert(tick.symbol, {tick.data.exchange, tick.data.segment, found});
+        memo = spreadIndex.rowOfTick.insert(tick.symbol,
+                                            {tick.data.exchange, tick.data.segment, rowForTick(context, tick)});
     }
     const MarketItem* row = memo->row;
-    if (const std::optional<SymbolSetting> setting = findSetting(context, row, tick.symbol))
-        return SpreadParams{setting->spreadIsActive, setting->spreadPct, setting->useFloorCeiling};
+    std::optional<SpreadParams> setting;
+    if (const std::optional<SymbolSetting> found = findSetting(context, row, tick.symbol))
+        setting = SpreadParams{found->spreadIsActive, found->spreadPct, found->useFloorCeiling};
+    return paramsFor(context, tick, row, setting, nullptr);
+}
+
+SpreadParams MarketWatchSpreadLookup::paramsForTick(const FlushContext& context, const WsTickModel& tick,
+                                                    TickMemo& memo, const MarketQuoteTick* stored) {
+    const SpreadIndex& spreadIndex = *context.d->index;
+    const QString& selected = context.d->state.selectedExchange ? *context.d->state.selectedExchange : QString();
+    if (memo.index != spreadIndex.serial || memo.selected != selected || memo.exchange != tick.data.exchange ||
+        memo.segment != tick.data.segment) {
+        memo.index = spreadIndex.serial;
+        memo.selected = selected;
+        memo.exchange = tick.data.exchange;
+        memo.segment = tick.data.segment;
+        memo.row = rowForTick(context, tick);
+        memo.setting.reset();
+    }
+    // A setting found stays the symbol's while the indexes stand: whatever changes the settings
+    // (a fetch's answer, a clear) moves the revision on and so makes new indexes. A symbol
+    // without one is asked again, as it may be fetched meanwhile.
+    if (!memo.setting) {
+        if (const std::optional<SymbolSetting> found = findSetting(context, memo.row, tick.symbol))
+            memo.setting = SpreadParams{found->spreadIsActive, found->spreadPct, found->useFloorCeiling};
+    }
+    return paramsFor(context, tick, memo.row, memo.setting, stored);
+}
+
+SpreadParams MarketWatchSpreadLookup::paramsFor(const FlushContext& context, const WsTickModel& tick,
+                                                const MarketItem* row, const std::optional<SpreadParams>& setting,
+                                                const MarketQuoteTick* stored) const {
+    if (setting)
+        return *setting;
     if (row && spreadGiven(row->spreadIsActive, row->spreadPct))
         return SpreadParams{row->spreadIsActive, row->spreadPct, row->useFloorCeiling};
-    const auto quote = state.liveQuotesBySymbol.constFind(market_keys::liveQuoteKey(tick.symbol));
-    if (quote != state.liveQuotesBySymbol.cend() && spreadGiven(quote->spreadIsActive, quote->spreadPct))
-        return SpreadParams{quote->spreadIsActive, quote->spreadPct, quote->useFloorCeiling};
+    if (!stored) {
+        const LiveQuoteMap& quotes = context.d->state.liveQuotesBySymbol;
+        const auto quote = quotes.constFind(market_keys::liveQuoteKey(tick.symbol));
+        if (quote != quotes.cend())
+            stored = &*quote;
+    }
+    if (stored && spreadGiven(stored->spreadIsActive, stored->spreadPct))
+        return SpreadParams{stored->spreadIsActive, stored->spreadPct, stored->useFloorCeiling};
     if (row)
         return SpreadParams{row->spreadIsActive, row->spreadPct, row->useFloorCeiling};
     return {};

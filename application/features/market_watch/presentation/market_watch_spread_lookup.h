@@ -45,8 +45,23 @@ public:
         std::unique_ptr<Impl> d;
     };
 
+    // What the lookup found for one symbol's ticks, kept by the caller beside the symbol's
+    // pending tick, so that a flush finds a tick's row and setting without a look-up by key:
+    // valid while the flush indexes, the selected exchange and the tick's exchange and segment
+    // are those it was found under.
+    struct TickMemo {
+        quint64 index = 0; // the serial of the indexes it was found in; 0: nothing found yet
+        QString selected, exchange, segment;
+        const MarketItem* row = nullptr;
+        std::optional<SpreadParams> setting; // the symbol's setting, when one was found
+    };
+
     SpreadParams paramsForTick(const MarketWatchLoaded& state, const WsTickModel& tick);
     SpreadParams paramsForTick(const FlushContext& context, const WsTickModel& tick);
+    // The same answer through the caller's memo of the tick's symbol; `stored` is the quote held
+    // under the tick's key (null when none), which the caller has at hand as it writes the tick.
+    SpreadParams paramsForTick(const FlushContext& context, const WsTickModel& tick, TickMemo& memo,
+                               const MarketQuoteTick* stored);
     void clear();
 
     // Ids of rows read from the market rows catalogue: their own spread fields are the server's.
@@ -71,6 +86,10 @@ private:
     std::shared_ptr<const SpreadIndex> indexFor(const MarketWatchLoaded& state) const;
     std::optional<SymbolSetting> findSetting(const FlushContext& context, const MarketItem* row,
                                              const QString& tickSymbol);
+    const MarketItem* rowForTick(const FlushContext& context, const WsTickModel& tick) const;
+    // The rule once the row is known; `setting` is the symbol's setting when the caller has it.
+    SpreadParams paramsFor(const FlushContext& context, const WsTickModel& tick, const MarketItem* row,
+                           const std::optional<SpreadParams>& setting, const MarketQuoteTick* stored) const;
     void scheduleFetch(const MarketWatchLoaded& state, const MarketItem& row, const QString& tickSymbol);
     static QCoro::Task<> runFetch(std::shared_ptr<bool> alive, MarketWatchSpreadLookup* self,
                                   SymbolSettingsDatasource* settings, QString exchange,
@@ -88,6 +107,7 @@ private:
     QHash<QString, QList<SymbolSetting>> m_exchangeSymbolCache;
     quint64 m_revision = 0; // moves on whenever a candidate setting comes or goes
     mutable std::shared_ptr<const SpreadIndex> m_index;
+    mutable quint64 m_indexSerial = 0; // one number per index built, never reused
 };
 
 // The exchange as tradeExchanges names it, else the given name trimmed; empty for an empty key.

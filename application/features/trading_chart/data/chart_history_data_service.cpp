@@ -25,6 +25,10 @@ qint64 chartSecondsOf(qint64 ms) {
 
 ApiChartDataService::ApiChartDataService(ChartGet get, const Api& api) : m_get(std::move(get)), m_api(api) {}
 
+ApiChartDataService::~ApiChartDataService() {
+    *m_alive = false;
+}
+
 QCoro::Task<OhlcCandles> ApiChartDataService::fetchCandleData(QString symbol, qint64 intervalMs,
                                                               std::optional<ChartCandleRange> range) {
     auto fetch = fetchCandles(std::move(symbol), intervalMs, range);
@@ -49,12 +53,15 @@ QCoro::Task<Result<OhlcCandles>> ApiChartDataService::fetchCandles(QString symbo
     query.from = chartIsoZ(range->fromMs);
     query.to = chartIsoZ(range->toMs);
     query.sizePerPage = kPageSize;
+    const std::shared_ptr<bool> alive = m_alive;
     OhlcCandles collected;
     QSet<qint64> seen;
     for (int page = 1; page <= kMaxPages; ++page) {
         query.page = page;
         auto request = m_get(m_api.marketCandles(query));
         const ApiResponse reply = co_await request;
+        if (!*alive)
+            co_return Result<OhlcCandles>(OhlcCandles()); // the service went meanwhile
         const Result<OhlcCandles> parsed = chart_readers::candlesPage(reply.data);
         if (parsed.isFailure())
             co_return Result<OhlcCandles>(parsed.failure());
@@ -81,6 +88,10 @@ ChartHistoryDataService::ChartHistoryDataService(ChartGet get, const Api& api, C
                                                  ChartClock clock)
     : m_get(get), m_api(api), m_cache(cache), m_clock(std::move(clock)), m_candles(get, api) {}
 
+ChartHistoryDataService::~ChartHistoryDataService() {
+    *m_alive = false;
+}
+
 qint64 ChartHistoryDataService::nowMs() const {
     return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
 }
@@ -99,14 +110,19 @@ QCoro::Task<OhlcCandles> ChartHistoryDataService::fetchCandleData(QString symbol
     symbol = symbol.trimmed();
     if (symbol.isEmpty())
         co_return OhlcCandles();
+    const std::shared_ptr<bool> alive = m_alive;
     if (!range && m_cache) {
         auto cached = m_cache->get(symbol, intervalMs);
         const std::optional<OhlcCandles> hit = co_await cached;
         if (hit && !hit->isEmpty())
             co_return OhlcCandles(*hit);
+        if (!*alive)
+            co_return OhlcCandles();
     }
     auto chain = fetchChain(symbol, intervalMs, range);
     OhlcCandles candles = co_await chain;
+    if (!*alive)
+        co_return candles;
     if (!range && !candles.isEmpty() && m_cache) {
         auto store = m_cache->put(symbol, intervalMs, candles);
         co_await store;
@@ -119,12 +135,16 @@ QCoro::Task<OhlcCandles> ChartHistoryDataService::fetchChain(QString symbol, qin
     // 1. The history endpoint (from = to = 0: the server's latest bars).
     const qint64 from = range ? std::max<qint64>(0, chartSecondsOf(range->fromMs)) : 0;
     const qint64 to = range ? chartSecondsOf(range->toMs) : 0;
+    // Each step reads the service again, so a service gone while a reply was awaited ends the chain.
+    const std::shared_ptr<bool> alive = m_alive;
     {
         auto request = m_get(m_api.marketChartHistory(from, chartResolutionFor(intervalMs), symbol, to));
         const ApiResponse reply = co_await request;
         const Result<OhlcCandles> bars = chart_readers::historyReply(reply.data);
         if (bars.isOk() && !bars.value().isEmpty())
             co_return OhlcCandles(bars.value());
+        if (!*alive)
+            co_return OhlcCandles();
     }
     // 2. The paged candles endpoint.
     {
@@ -132,6 +152,8 @@ QCoro::Task<OhlcCandles> ChartHistoryDataService::fetchChain(QString symbol, qin
         const Result<OhlcCandles> candles = co_await request;
         if (candles.isOk() && !candles.value().isEmpty())
             co_return OhlcCandles(candles.value());
+        if (!*alive)
+            co_return OhlcCandles();
     }
     // 3. Raw ticks turned into candles.
     const qint64 toMs = range ? range->toMs : nowMs();
@@ -156,10 +178,11 @@ QCoro::Task<Result<ResolvedChartSymbol>> ChartHistoryDataService::resolve(QStrin
     const QString key = symbol.toUpper();
     if (auto it = m_resolved.constFind(key); it != m_resolved.cend())
         co_return Result<ResolvedChartSymbol>(ResolvedChartSymbol(*it));
+    const std::shared_ptr<bool> alive = m_alive;
     auto request = m_get(m_api.marketChartResolve(symbol));
     const ApiResponse reply = co_await request;
     Result<ResolvedChartSymbol> resolved = chart_readers::resolveReply(reply.data, symbol);
-    if (resolved.isOk())
+    if (resolved.isOk() && *alive)
         m_resolved.insert(key, resolved.value());
     co_return resolved;
 }

@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <functional>
+#include <memory>
 #include <random>
 
 namespace brakenvale {
@@ -26,6 +27,7 @@ public:
     static constexpr int kMaxPages = 20;
 
     ApiChartDataService(ChartGet get, const Api& api);
+    ~ApiChartDataService() override;
     QCoro::Task<OhlcCandles> fetchCandleData(QString symbol, qint64 intervalMs,
                                              std::optional<ChartCandleRange> range = std::nullopt) override;
     // The same, with the failure of a failed request (the history service passes on to ticks).
@@ -35,6 +37,8 @@ public:
 private:
     ChartGet m_get;
     const Api& m_api;
+    // False once this service is gone: a read whose reply comes after that ends there.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The candles of every real symbol: the cache (latest only), then the history endpoint, the
@@ -46,6 +50,7 @@ public:
     static constexpr int kTicksLookBackCandles = 150;
 
     ChartHistoryDataService(ChartGet get, const Api& api, ChartCandleCache* cache, ChartClock clock = {});
+    ~ChartHistoryDataService() override;
 
     QCoro::Task<OhlcCandles> fetchCandleData(QString symbol, qint64 intervalMs,
                                              std::optional<ChartCandleRange> range = std::nullopt) override;
@@ -65,6 +70,7 @@ private:
     ChartClock m_clock;
     ApiChartDataService m_candles;
     QHash<QString, ResolvedChartSymbol> m_resolved;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // as the candles endpoint's
 };
 
 // Random demo candles for the symbol "DEMO", after a short wait.

@@ -357,10 +357,24 @@ private:
     QPointF m_last;
 };
 
+namespace {
+
+// The content a caller made for a dialog that is not made (no window, or a copy already open):
+// nobody else holds it, so it goes here.
+void dropUntakenDialogContent(CommonDialogOptions& options) {
+    if (options.content && !options.content->parent())
+        delete options.content;
+    options.content = nullptr;
+}
+
+} // namespace
+
 CommonDialog* CommonDialog::show(QWidget* context, CommonDialogOptions options) {
     auto* ctx = WindowContext::of(context);
-    if (!ctx)
+    if (!ctx) {
+        dropUntakenDialogContent(options);
         return nullptr;
+    }
     std::optional<QString> key;
     if (options.preventDuplicate != false)
         key = options.duplicateKey.value_or(options.title);
@@ -371,6 +385,7 @@ CommonDialog* CommonDialog::show(QWidget* context, CommonDialogOptions options) 
             if (!tracked.dialog || !ctx->overlay()->isMounted(tracked.dialog)) {
                 ctx->openByDuplicateKey.remove(*key);
             } else if (options.preventDuplicate == true) {
+                dropUntakenDialogContent(options);
                 CommonDialog* existing = tracked.dialog;
                 if (!ctx->activeDialogs.isEmpty() && ctx->activeDialogs.last() == existing)
                     return existing;

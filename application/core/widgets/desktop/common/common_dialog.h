@@ -20,7 +20,7 @@ class WindowContext;
 // Named parameters of `CommonDialog::show`, in the order of the frame's fields.
 struct CommonDialogOptions {
     QString title{};
-    QWidget* content = nullptr; // taken over by the dialog
+    QWidget* content = nullptr; // taken over by the dialog; deleted when none is made (a copy is open)
     // Used when `content` is null; receives the close function that removes the dialog
     // without running `onClose`.
     std::function<QWidget*(std::function<void()> close)> contentBuilder{};

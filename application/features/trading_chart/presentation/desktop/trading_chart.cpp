@@ -373,8 +373,11 @@ void TradingChart::syncOverlayTimer() {
 void TradingChart::scrollToLatestOnOpen() {
     m_scrollAttempts = 0;
     QPointer<TradingChart> self(this);
+    // The next try's timer holds the attempt; the attempt holds itself only weakly, so it goes
+    // with its last timer (a chart closed, the tries used up or the engine scrolled).
     std::shared_ptr<std::function<void()>> attempt = std::make_shared<std::function<void()>>();
-    *attempt = [self, attempt] {
+    std::weak_ptr<std::function<void()>> itself = attempt;
+    *attempt = [self, itself] {
         if (!self || !self->isVisible())
             return;
         if (self->m_controller.scrollToLastTickHandler) {
@@ -383,7 +386,8 @@ void TradingChart::scrollToLatestOnOpen() {
         }
         if (++self->m_scrollAttempts >= 8)
             return;
-        QTimer::singleShot(32, self, [attempt] { (*attempt)(); });
+        if (std::shared_ptr<std::function<void()>> again = itself.lock())
+            QTimer::singleShot(32, self, [again] { (*again)(); });
     };
     QTimer::singleShot(0, this, [attempt] { (*attempt)(); });
 }

@@ -48,6 +48,11 @@ TEST(CommonDialog, DuplicateRuleReplacesBringsToFrontOrAllowsCopies) {
     EXPECT_EQ(again, second);
     EXPECT_EQ(titles(win.get()), (QStringList{"B", "A"}));
     EXPECT_EQ(WindowContext::of(win.get())->overlay()->entries().last(), second);
+    // The content made for a refused copy is nobody's: it goes, and the open dialog keeps its own.
+    QPointer<QWidget> spare = new QWidget;
+    EXPECT_EQ(CommonDialog::show(win.get(), {.title = "A", .content = spare, .preventDuplicate = true}), second);
+    EXPECT_TRUE(spare.isNull());
+    EXPECT_EQ(titles(win.get()), (QStringList{"B", "A"}));
 
     CommonDialog::show(win.get(), {.title = "C", .preventDuplicate = false});
     CommonDialog::show(win.get(), {.title = "C", .preventDuplicate = false});
