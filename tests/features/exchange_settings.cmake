@@ -1,0 +1,8 @@
+brakenvale_add_test(feature_exchange_settings_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/exchange_settings/exchange_settings_records_test.cpp
+        features/exchange_settings/exchange_settings_repository_test.cpp
+    DEPENDS feature_exchange_settings core_storage sandbox
+)
