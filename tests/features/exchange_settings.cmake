@@ -4,5 +4,6 @@ brakenvale_add_test(feature_exchange_settings_test
         core/request/request_test_support.cpp
         features/exchange_settings/exchange_settings_records_test.cpp
         features/exchange_settings/exchange_settings_repository_test.cpp
+        features/exchange_settings/exchange_settings_bloc_test.cpp
     DEPENDS feature_exchange_settings core_storage sandbox
 )
