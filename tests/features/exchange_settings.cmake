@@ -5,5 +5,6 @@ brakenvale_add_test(feature_exchange_settings_test
         features/exchange_settings/exchange_settings_records_test.cpp
         features/exchange_settings/exchange_settings_repository_test.cpp
         features/exchange_settings/exchange_settings_bloc_test.cpp
+        features/exchange_settings/exchange_settings_page_rules_test.cpp
     DEPENDS feature_exchange_settings core_storage sandbox
 )
