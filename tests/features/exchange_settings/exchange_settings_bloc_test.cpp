@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -61,6 +62,9 @@ public:
     QList<qint64> holidayReads;
     ExchangeSettingsBatchUpdateResponse batch;
     int slotDeletes = 0;
+    std::optional<int> symbolTotal;
+    int symbolRowsPerPage = 100;
+    QList<QPair<qint64, int>> symbolPagesAsked;
 
     void open(std::size_t index) { held.at(index).gate->setObjectName(QStringLiteral("open")); }
     qsizetype waiting() const {
@@ -135,12 +139,30 @@ public:
         co_return fakeOk(QStringLiteral("Symbol created."));
     }
     QCoro::Task<ApiParser<QString>> deleteAdminSymbol(qint64, QString) override { co_return fakeOk(QString()); }
-    QCoro::Task<ApiParser<PagedListResult<DefaultSymbol>>> getDefaultSymbols(QString, std::optional<qint64>, int,
+    QCoro::Task<ApiParser<PagedListResult<DefaultSymbol>>> getDefaultSymbols(QString exchange,
+                                                                             std::optional<qint64> exchangeId,
+                                                                             int pageNumber,
                                                                              std::optional<bool>) override {
-        co_return fakeOk(PagedListResult<DefaultSymbol>());
+        symbolPagesAsked.append(qMakePair(exchangeId.value_or(0), pageNumber));
+        PagedListResult<DefaultSymbol> page;
+        page.pageNumber = pageNumber;
+        page.pageSize = 100;
+        page.totalRecordCount = symbolTotal;
+        const int first = (pageNumber - 1) * 100;
+        const int count = std::clamp(symbolTotal.value_or(symbolRowsPerPage + first) - first, 0, symbolRowsPerPage);
+        for (int i = 0; i < count; ++i) {
+            DefaultSymbol row;
+            row.symbolId = first + i + 1;
+            row.sequence = first + i + 1;
+            row.exchange = exchange;
+            page.items.append(row);
+        }
+        page.itemCount = count;
+        co_return fakeOk(page);
     }
     QCoro::Task<ApiParser<DefaultSymbolWatchlistBulkUpdateResult>>
-    bulkUpdateDefaultSymbolWatchlist(QString, qint64, QList<DefaultSymbolBulkUpdateItem>) override {
+    bulkUpdateDefaultSymbolWatchlist(QString exchange, qint64, QList<DefaultSymbolBulkUpdateItem>) override {
+        co_await hold(QStringLiteral("bulk ") + exchange);
         co_return fakeOk(DefaultSymbolWatchlistBulkUpdateResult());
     }
     QCoro::Task<ApiParser<DefaultSymbolWatchlistUpdateResult>> updateDefaultSymbolWatchlist(QString, qint64, int, bool,
@@ -418,6 +440,58 @@ TEST_F(ExchangeSettingsBlocTest, SymbolWritesEmptyTheLookupCacheAndFlagOnce) {
     EXPECT_EQ(cache->cleared, 2);
     bloc->add(BulkUpdateDefaultSymbolWatchlistEvent{1, {{5, true, 1}}, QStringLiteral("NSE"), true});
     ASSERT_TRUE(waitUntil([this] { return cache->cleared == 3; }));
+}
+
+TEST_F(ExchangeSettingsBlocTest, DefaultSymbolPagesFollowTheServersTotal) {
+    loadExchanges({fakeExchange(2, QStringLiteral("MCX"))});
+    struct Case {
+        std::optional<int> total;
+        int rowsPerPage;
+        QList<bool> hasNextAfterPage; // pages 1, 2, ...
+    };
+    const Case cases[] = {
+        {250, 100, {true, true, false}},
+        {std::nullopt, 100, {true, true}},
+        {std::nullopt, 99, {false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rowsPerPage);
+        repository->symbolTotal = c.total;
+        repository->symbolRowsPerPage = c.rowsPerPage;
+        bloc->add(LoadDefaultSymbolsEvent{QStringLiteral("mcx")});
+        for (qsizetype page = 0; page < c.hasNextAfterPage.size(); ++page) {
+            ASSERT_TRUE(waitUntil([this, page] {
+                return bloc->state().defaultSymbolsPageNumber == page + 1 && !bloc->state().defaultSymbolsLoading &&
+                       !bloc->state().defaultSymbolsLoadingMore;
+            }));
+            EXPECT_EQ(bloc->state().defaultSymbolsHasNextPage, c.hasNextAfterPage.at(page)) << page + 1;
+            bloc->add(LoadNextDefaultSymbolsPageEvent{});
+        }
+    }
+    EXPECT_EQ(bloc->state().defaultSymbols.size(), 99);
+    // "ALL" in any case lists every exchange without an id; an unknown name asks nothing.
+    repository->symbolPagesAsked.clear();
+    bloc->add(LoadDefaultSymbolsEvent{QStringLiteral(" all ")});
+    bloc->add(LoadDefaultSymbolsEvent{QStringLiteral("NOPE")});
+    ASSERT_TRUE(waitUntil([this] { return bloc->state().errorMessage == u"Exchange not found."; }));
+    EXPECT_EQ(repository->symbolPagesAsked, (QList<QPair<qint64, int>>{qMakePair(qint64(0), 1)}));
+}
+
+// Under "ALL" the page sends one bulk update per exchange, the last one reloading: they run in
+// the order sent, so the busy flag ends with the last one whatever order the server answers in.
+TEST_F(ExchangeSettingsBlocTest, BulkWatchlistUpdatesRunInTheOrderSent) {
+    loadExchanges({fakeExchange(1, QStringLiteral("NSE")), fakeExchange(2, QStringLiteral("MCX"))});
+    repository->gated = true;
+    bloc->add(BulkUpdateDefaultSymbolWatchlistEvent{1, {{4, true, 1}}, QStringLiteral("NSE"), false});
+    bloc->add(BulkUpdateDefaultSymbolWatchlistEvent{2, {{5, true, 1}}, QStringLiteral("MCX"), true});
+    ASSERT_EQ(repository->held.size(), 1u);
+    EXPECT_EQ(repository->held.front().what, QStringLiteral("bulk NSE"));
+    repository->open(0);
+    ASSERT_TRUE(waitUntil([this] { return repository->held.size() == 2; }));
+    EXPECT_TRUE(bloc->state().defaultSymbolWatchlistBulkUpdating);
+    repository->open(1);
+    ASSERT_TRUE(waitUntil([this] { return bloc->state().successMessage == u"Watchlist setting updated."; }));
+    EXPECT_FALSE(bloc->state().defaultSymbolWatchlistBulkUpdating);
 }
 
 } // namespace
