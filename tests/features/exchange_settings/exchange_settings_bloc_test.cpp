@@ -62,6 +62,7 @@ public:
     QList<qint64> holidayReads;
     ExchangeSettingsBatchUpdateResponse batch;
     int slotDeletes = 0;
+    QString failListFor; // a list read with this search fails
     std::optional<int> symbolTotal;
     int symbolRowsPerPage = 100;
     QList<QPair<qint64, int>> symbolPagesAsked;
@@ -76,6 +77,8 @@ public:
         searches.append(search);
         pageSizes.append(pageSize);
         co_await hold(QStringLiteral("list ") + search);
+        if (!failListFor.isEmpty() && search == failListFor)
+            co_return fakeFailed<ExchangeSettingsListResponse>(QStringLiteral("List unavailable"));
         ExchangeSettingsListResponse reply;
         reply.success = true;
         for (const ExchangeSettingApiRecord& r : exchanges)
@@ -242,6 +245,25 @@ TEST_F(ExchangeSettingsBlocTest, TheNewestOfTwoSearchesIsShownWhateverOrderTheyA
         repository->open(2);
         ASSERT_TRUE(waitUntil([this] { return bloc->state().exchangeRecords.isEmpty(); }));
     }
+}
+
+// A load overtaken by an edit's reload, which then fails, still ends its loading.
+TEST_F(ExchangeSettingsBlocTest, ALoadOvertakenByAReloadStillEndsItsLoading) {
+    loadExchanges({fakeExchange(1, QStringLiteral("NSE")), fakeExchange(2, QStringLiteral("MCX"))});
+    repository->gated = true;
+    repository->failListFor = QStringLiteral("MC");
+    bloc->add(LoadExchangeSettingsEvent{QStringLiteral("NSE")});
+    const ExchangeMarketScheduleInput schedule =
+        ExchangeMarketScheduleInput::fromApi(QStringLiteral("MON"), {}, {}, {}, {}, true, false, false, false, {});
+    bloc->add(UpdateExchangeEvent{2, QStringLiteral("MCX"), schedule, QStringLiteral("MC")});
+    ASSERT_TRUE(waitUntil([this] { return repository->held.size() == 2; }));
+    repository->open(1);
+    ASSERT_TRUE(waitUntil([this] { return bloc->state().errorMessage == u"List unavailable"; }));
+    EXPECT_EQ(bloc->state().status, ExchangeSettingsStatus::loading);
+    repository->open(0);
+    ASSERT_TRUE(waitUntil([this] { return bloc->state().status == ExchangeSettingsStatus::loaded; }));
+    // The load was overtaken: it settles the status but does not bring back its older list.
+    EXPECT_EQ(bloc->state().exchangeRecords.size(), 2);
 }
 
 TEST_F(ExchangeSettingsBlocTest, ReloadsAskTwentyWithASearchAndAHundredWithout) {

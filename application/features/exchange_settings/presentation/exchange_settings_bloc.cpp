@@ -222,16 +222,19 @@ void ExchangeSettingsBloc::clearSymbolCache() {
 
 QCoro::Task<> ExchangeSettingsBloc::onLoadExchanges(LoadExchangeSettingsEvent event, Emit emit) {
     const RequestTicket ticket = m_listReads.begin();
+    const RequestTicket load = m_listLoads.begin();
     exchangeApply(emit, [](ExchangeState& s) { s.status = ExchangeSettingsStatus::loading; });
     std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
     auto request = repository->getExchangeSettings(1, event.pageSize, event.search);
     const ApiParser<ExchangeSettingsListResponse> reply = co_await request;
-    if (!emit.isActive() || !ticket.isCurrent())
-        co_return; // a newer list read answers for the page
+    if (!emit.isActive() || !load.isCurrent())
+        co_return; // a newer load answers for the page
+    const bool current = ticket.isCurrent();
     if (exchangeSucceeded(reply)) {
-        exchangeApply(emit, [&reply](ExchangeState& s) {
+        exchangeApply(emit, [&reply, current](ExchangeState& s) {
             s.status = ExchangeSettingsStatus::loaded;
-            s.exchangeRecords = reply.data->data.records;
+            if (current)
+                s.exchangeRecords = reply.data->data.records;
         });
     } else {
         const QString error = exchangeErrorText(reply, QStringLiteral("Failed to load exchange settings."));

@@ -68,6 +68,7 @@ private:
     std::shared_ptr<ExchangeSettingsRepository> m_repository;
     std::shared_ptr<SymbolLookupCacheClearer> m_symbolCache;
     RequestGeneration m_listReads{this};
+    RequestGeneration m_listLoads{this}; // the page's own list loads, which settle `status`
     RequestGeneration m_timingReads{this};
     RequestGeneration m_holidayReads{this};
     RequestGeneration m_symbolReads{this};
