@@ -9,6 +9,7 @@
 #include "features/dashboard/dashboard_module.h"
 #include "features/deals/deals_module.h"
 #include "features/deleted_trades/deleted_trades_module.h"
+#include "features/exchange_settings/exchange_settings_module.h"
 #include "features/hierarchy/hierarchy_module.h"
 #include "features/home/home_module.h"
 #include "features/market_watch/market_watch_module.h"
@@ -40,6 +41,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeOrderBooksModule,
         makeHierarchyModule,
         makeTradeSettingsModule,
+        makeExchangeSettingsModule,
         makeUsersModule,
         makeDashboardModule,
         makeTradingChartModule,

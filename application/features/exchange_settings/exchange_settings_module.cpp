@@ -1,0 +1,44 @@
+#include "features/exchange_settings/exchange_settings_module.h"
+
+#include "core/di/service_registry.h"
+#include "core/network/request_layer.h"
+#include "features/exchange_settings/data/exchange_settings_repository_impl.h"
+#include "features/exchange_settings/domain/symbol_lookup_cache.h"
+#include "features/exchange_settings/presentation/exchange_settings_bloc.h"
+
+namespace brakenvale {
+
+namespace {
+
+using namespace exchange_settings;
+
+class ExchangeSettingsModule final : public FeatureModule {
+public:
+    explicit ExchangeSettingsModule(const ModuleMount&) {}
+
+    void registerServices(ServiceRegistry& sl) override {
+        if (sl.isRegistered<ExchangeSettingsRepository>())
+            return;
+        sl.registerLazySingleton<ExchangeSettingsRepository>([&sl]() -> std::shared_ptr<ExchangeSettingsRepository> {
+            // The repository keeps the request layer alive while it lives.
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto repository = std::make_shared<ExchangeSettingsRepositoryImpl>(layer->apiType(), layer->api());
+            return std::shared_ptr<ExchangeSettingsRepository>(
+                repository.get(), [repository, layer](ExchangeSettingsRepository*) mutable { repository.reset(); });
+        });
+        sl.registerFactory<ExchangeSettingsBloc>([&sl] {
+            std::shared_ptr<SymbolLookupCacheClearer> cache;
+            if (sl.isRegistered<SymbolLookupCacheClearer>())
+                cache = sl.get<SymbolLookupCacheClearer>();
+            return std::make_shared<ExchangeSettingsBloc>(sl.get<ExchangeSettingsRepository>(), cache);
+        });
+    }
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeExchangeSettingsModule(const ModuleMount& mount) {
+    return std::make_unique<ExchangeSettingsModule>(mount);
+}
+
+} // namespace brakenvale

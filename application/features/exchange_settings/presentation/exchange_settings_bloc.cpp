@@ -1,0 +1,378 @@
+#include "features/exchange_settings/presentation/exchange_settings_bloc.h"
+
+#include "features/exchange_settings/domain/exchange_settings_repository.h"
+#include "features/exchange_settings/domain/symbol_lookup_cache.h"
+#include "features/exchange_settings/presentation/exchange_settings_bloc_support.h"
+
+namespace brakenvale::exchange_settings {
+
+using namespace bloc_support;
+
+ExchangeSettingsBloc::ExchangeSettingsBloc(std::shared_ptr<ExchangeSettingsRepository> repository,
+                                           std::shared_ptr<SymbolLookupCacheClearer> symbolCache, QObject* parent)
+    : Bloc(ExchangeSettingsState{}, parent), m_repository(std::move(repository)),
+      m_symbolCache(std::move(symbolCache)) {
+    on<LoadExchangeSettingsEvent>([this](LoadExchangeSettingsEvent e, Emit emit) { return onLoadExchanges(e, emit); });
+    on<CreateExchangeEvent>([this](CreateExchangeEvent e, Emit emit) { return onCreateExchange(e, emit); });
+    on<UpdateExchangeEvent>([this](UpdateExchangeEvent e, Emit emit) { return onUpdateExchange(e, emit); });
+    on<DeleteExchangeEvent>([this](DeleteExchangeEvent e, Emit emit) { return onDeleteExchange(e, emit); });
+    on<SubmitExchangeSettingsBatchEvent>(
+        [this](SubmitExchangeSettingsBatchEvent e, Emit emit) { return runBatch(e.items, emit); });
+    on<SubmitExchangeSequenceUpdatesEvent>([this](SubmitExchangeSequenceUpdatesEvent e, Emit emit) {
+        QList<QJsonObject> items;
+        for (const ExchangeSequenceUpdateItem& item : e.items)
+            items.append(buildExchangeSequenceBulkItem(item.exchangeId, item.sequence));
+        return runBatch(items, emit);
+    });
+    on<CreateAdminSymbolEvent>([this](CreateAdminSymbolEvent e, Emit emit) { return onCreateSymbol(e, emit); });
+    on<DeleteAdminSymbolEvent>([this](DeleteAdminSymbolEvent e, Emit emit) { return onDeleteSymbol(e, emit); });
+    on<LoadMarketTimingsEvent>([this](LoadMarketTimingsEvent e, Emit emit) { return onLoadMarketTimings(e, emit); });
+    on<UpdateMarketTimingFiltersEvent>([this](UpdateMarketTimingFiltersEvent e, Emit emit) {
+        exchangeApply(emit, [&e](ExchangeState& s) { s.marketTimingExchangeId = e.exchangeId; });
+        return fetchMarketTimings(e.exchangeId, emit);
+    });
+    on<LoadExchangeSessionSlotsEvent>(
+        [this](LoadExchangeSessionSlotsEvent e, Emit emit) { return fetchSessionSlots(e.exchangeId, emit); });
+    on<CreateExchangeSessionSlotEvent>(
+        [this](CreateExchangeSessionSlotEvent e, Emit emit) { return onCreateSlot(e, emit); });
+    on<UpdateExchangeSessionSlotEvent>(
+        [this](UpdateExchangeSessionSlotEvent e, Emit emit) { return onUpdateSlot(e, emit); });
+    on<DeleteExchangeSessionSlotEvent>(
+        [this](DeleteExchangeSessionSlotEvent e, Emit emit) { return onDeleteSlot(e, emit); });
+    on<LoadExchangeHolidaysEvent>(
+        [this](LoadExchangeHolidaysEvent, Emit emit) { return fetchHolidays(emit.state().holidayExchangeId, emit); });
+    on<UpdateHolidayFiltersEvent>([this](UpdateHolidayFiltersEvent e, Emit emit) {
+        exchangeApply(emit, [&e](ExchangeState& s) { s.holidayExchangeId = e.exchangeId; });
+        return fetchHolidays(e.exchangeId, emit);
+    });
+    on<CreateExchangeHolidayEvent>(
+        [this](CreateExchangeHolidayEvent e, Emit emit) { return onCreateHoliday(e, emit); });
+    on<UpdateExchangeHolidayEvent>(
+        [this](UpdateExchangeHolidayEvent e, Emit emit) { return onUpdateHoliday(e, emit); });
+    on<DeleteExchangeHolidayEvent>(
+        [this](DeleteExchangeHolidayEvent e, Emit emit) { return onDeleteHoliday(e, emit); });
+    on<LoadDefaultSymbolsEvent>([this](LoadDefaultSymbolsEvent e, Emit emit) -> QCoro::Task<> {
+        const QString name = e.exchange.trimmed();
+        if (name.isEmpty()) {
+            m_symbolReads.begin(); // a page still in flight belongs to the list cleared here
+            exchangeApply(emit, [](ExchangeState& s) {
+                s.defaultSymbols.clear();
+                s.defaultSymbolsLoading = false;
+                s.defaultSymbolsLoadingMore = false;
+                s.defaultSymbolsHasNextPage = false;
+                s.defaultSymbolsExchange.reset();
+                s.defaultSymbolsTotalRecordCount.reset();
+                s.errorMessage.reset();
+            });
+            return []() -> QCoro::Task<> { co_return; }();
+        }
+        return fetchDefaultSymbolsPage(name, 1, true, e.showInWatchlist, emit);
+    });
+    on<LoadNextDefaultSymbolsPageEvent>([this](LoadNextDefaultSymbolsPageEvent, Emit emit) -> QCoro::Task<> {
+        const ExchangeState s = emit.state();
+        const QString name = s.defaultSymbolsExchange.value_or(QString()).trimmed();
+        if (name.isEmpty() || !s.defaultSymbolsHasNextPage || s.defaultSymbolsLoading || s.defaultSymbolsLoadingMore)
+            return []() -> QCoro::Task<> { co_return; }();
+        return fetchDefaultSymbolsPage(name, s.defaultSymbolsPageNumber + 1, false, std::nullopt, emit);
+    });
+    on<UpdateDefaultSymbolWatchlistEvent>(
+        [this](UpdateDefaultSymbolWatchlistEvent e, Emit emit) { return onUpdateWatchlist(e, emit); });
+    on<BulkUpdateDefaultSymbolWatchlistEvent>(
+        [this](BulkUpdateDefaultSymbolWatchlistEvent e, Emit emit) { return onBulkWatchlist(e, emit); },
+        EventRule::sequential);
+    on<SubmitDefaultSymbolSequenceUpdatesEvent>(
+        [this](SubmitDefaultSymbolSequenceUpdatesEvent e, Emit emit) { return onSubmitSymbolSequence(e, emit); });
+}
+
+void ExchangeSettingsBloc::clearSymbolCache() {
+    if (m_symbolCache)
+        m_symbolCache->clearSymbolLookupCache();
+}
+
+QCoro::Task<> ExchangeSettingsBloc::onLoadExchanges(LoadExchangeSettingsEvent event, Emit emit) {
+    const RequestTicket ticket = m_listReads.begin();
+    const RequestTicket load = m_listLoads.begin();
+    exchangeApply(emit, [](ExchangeState& s) { s.status = ExchangeSettingsStatus::loading; });
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    auto request = repository->getExchangeSettings(1, event.pageSize, event.search);
+    const ApiParser<ExchangeSettingsListResponse> reply = co_await request;
+    if (!emit.isActive() || !load.isCurrent())
+        co_return; // a newer load answers for the page
+    const bool current = ticket.isCurrent();
+    if (exchangeSucceeded(reply)) {
+        exchangeApply(emit, [&reply, current](ExchangeState& s) {
+            s.status = ExchangeSettingsStatus::loaded;
+            if (current)
+                s.exchangeRecords = reply.data->data.records;
+        });
+    } else {
+        const QString error = exchangeErrorText(reply, QStringLiteral("Failed to load exchange settings."));
+        exchangeApply(emit, [&error](ExchangeState& s) {
+            s.status = ExchangeSettingsStatus::failure;
+            s.errorMessage = error;
+        });
+    }
+}
+
+QCoro::Task<> ExchangeSettingsBloc::reloadExchangeList(QString search, QString successText, Emit emit) {
+    const RequestTicket ticket = m_listReads.begin();
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    auto request = repository->getExchangeSettings(1, search.isEmpty() ? 100 : 20, search);
+    const ApiParser<ExchangeSettingsListResponse> reply = co_await request;
+    if (!emit.isActive())
+        co_return;
+    const bool current = ticket.isCurrent();
+    if (exchangeSucceeded(reply)) {
+        exchangeApply(emit, [&](ExchangeState& s) {
+            s.status = ExchangeSettingsStatus::loaded;
+            if (current)
+                s.exchangeRecords = reply.data->data.records;
+            exchangeSucceededWith(s, successText);
+            s.exchangeUpdatingId.reset();
+            s.exchangeDeletingId.reset();
+        });
+    } else {
+        const QString error = exchangeErrorText(reply, QStringLiteral("Update succeeded but failed to reload list."));
+        exchangeApply(emit, [&error](ExchangeState& s) {
+            exchangeFailedWith(s, error);
+            s.exchangeUpdatingId.reset();
+            s.exchangeDeletingId.reset();
+        });
+    }
+}
+
+QCoro::Task<> ExchangeSettingsBloc::onCreateExchange(CreateExchangeEvent event, Emit emit) {
+    const QString name = event.name.trimmed();
+    const QString type = event.type.trimmed();
+    if (name.isEmpty()) {
+        exchangeValidationError(emit, QStringLiteral("Enter an exchange name."));
+        co_return;
+    }
+    if (type.isEmpty()) {
+        exchangeValidationError(emit, QStringLiteral("Select an exchange type."));
+        co_return;
+    }
+    exchangeApply(emit, [](ExchangeState& s) {
+        s.createExchangeSubmitting = true;
+        s.errorMessage.reset();
+        s.successMessage.reset();
+    });
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    auto create = repository->createExchange(event.schedule, name, event.sequence, type);
+    const ApiParser<QString> created = co_await create;
+    if (!emit.isActive())
+        co_return;
+    if (!exchangeSucceeded(created)) {
+        const QString error = exchangeErrorText(created, QStringLiteral("Failed to create exchange."));
+        exchangeApply(emit, [&error](ExchangeState& s) {
+            s.createExchangeSubmitting = false;
+            exchangeFailedWith(s, error);
+        });
+        co_return;
+    }
+    const RequestTicket ticket = m_listReads.begin();
+    auto reload = repository->getExchangeSettings(1, event.search.isEmpty() ? 100 : 20, event.search);
+    const ApiParser<ExchangeSettingsListResponse> reply = co_await reload;
+    if (!emit.isActive())
+        co_return;
+    const bool current = ticket.isCurrent();
+    if (exchangeSucceeded(reply)) {
+        const QString text = exchangeTrimmedOr(*created.data, QStringLiteral("Exchange created."));
+        exchangeApply(emit, [&](ExchangeState& s) {
+            s.status = ExchangeSettingsStatus::loaded;
+            if (current)
+                s.exchangeRecords = reply.data->data.records;
+            s.createExchangeSubmitting = false;
+            exchangeSucceededWith(s, text);
+        });
+    } else {
+        const QString error = exchangeErrorText(reply, QStringLiteral("Exchange created but failed to reload list."));
+        exchangeApply(emit, [&error](ExchangeState& s) {
+            s.createExchangeSubmitting = false;
+            exchangeFailedWith(s, error);
+        });
+    }
+}
+
+QCoro::Task<> ExchangeSettingsBloc::onUpdateExchange(UpdateExchangeEvent event, Emit emit) {
+    const QString name = event.name.trimmed();
+    if (name.isEmpty()) {
+        exchangeValidationError(emit, QStringLiteral("Enter an exchange name."));
+        co_return;
+    }
+    if (const std::optional<QString> invalid = event.schedule.validate()) {
+        exchangeValidationError(emit, *invalid);
+        co_return;
+    }
+    exchangeApply(emit, [&event](ExchangeState& s) {
+        s.exchangeUpdatingId = event.exchangeId;
+        s.errorMessage.reset();
+        s.successMessage.reset();
+    });
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    auto update = repository->updateExchange(event.exchangeId, event.schedule, name);
+    const ApiParser<ExchangeSettingApiRecord> updated = co_await update;
+    if (!emit.isActive())
+        co_return;
+    if (!exchangeSucceeded(updated)) {
+        const QString error = exchangeErrorText(updated, QStringLiteral("Failed to update exchange."));
+        exchangeApply(emit, [&error](ExchangeState& s) {
+            exchangeFailedWith(s, error);
+            s.exchangeUpdatingId.reset();
+        });
+        co_return;
+    }
+    co_await reloadExchangeList(event.search, QStringLiteral("Exchange updated."), emit);
+}
+
+QCoro::Task<> ExchangeSettingsBloc::onDeleteExchange(DeleteExchangeEvent event, Emit emit) {
+    exchangeApply(emit, [&event](ExchangeState& s) {
+        s.exchangeDeletingId = event.exchangeId;
+        s.errorMessage.reset();
+        s.successMessage.reset();
+    });
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    auto remove = repository->deleteExchange(event.exchangeId, event.remark);
+    const ApiParser<QString> removed = co_await remove;
+    if (!emit.isActive())
+        co_return;
+    if (!exchangeSucceeded(removed)) {
+        const QString error = exchangeErrorText(removed, QStringLiteral("Failed to delete exchange."));
+        exchangeApply(emit, [&error](ExchangeState& s) {
+            exchangeFailedWith(s, error);
+            s.exchangeDeletingId.reset();
+        });
+        co_return;
+    }
+    co_await reloadExchangeList(event.search, exchangeTrimmedOr(*removed.data, QStringLiteral("Exchange deleted.")),
+                                emit);
+    if (!emit.isActive())
+        co_return;
+    co_await fetchMarketTimings(emit.state().marketTimingExchangeId, emit);
+}
+
+QCoro::Task<> ExchangeSettingsBloc::runBatch(QList<QJsonObject> items, Emit emit) {
+    if (items.isEmpty()) {
+        exchangeValidationError(emit, QStringLiteral("Nothing to update."));
+        co_return;
+    }
+    exchangeApply(emit, [](ExchangeState& s) {
+        s.batchSubmitting = true;
+        s.errorMessage.reset();
+        s.successMessage.reset();
+    });
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    auto batch = repository->batchUpdateExchangeSettings(items);
+    const ApiParser<ExchangeSettingsBatchUpdateResponse> answered = co_await batch;
+    if (!emit.isActive())
+        co_return;
+    if (!exchangeSucceeded(answered) || !answered.data->success) {
+        const QString error =
+            !exchangeSucceeded(answered)
+                ? exchangeErrorText(answered, QStringLiteral("Batch update failed."))
+                : exchangeTrimmedOr(answered.data->message, QStringLiteral("Batch update was not successful."));
+        exchangeApply(emit, [&error](ExchangeState& s) {
+            s.batchSubmitting = false;
+            exchangeFailedWith(s, error);
+        });
+        co_return;
+    }
+    QString text = answered.data->message;
+    if (!answered.data->failedExchangeIds.isEmpty())
+        text += QStringLiteral(" (%1 failed)").arg(answered.data->failedExchangeIds.size());
+    const RequestTicket ticket = m_listReads.begin();
+    auto reload = repository->getExchangeSettings(1, 100, QString());
+    const ApiParser<ExchangeSettingsListResponse> reply = co_await reload;
+    if (!emit.isActive())
+        co_return;
+    const bool current = ticket.isCurrent();
+    if (exchangeSucceeded(reply)) {
+        exchangeApply(emit, [&](ExchangeState& s) {
+            s.status = ExchangeSettingsStatus::loaded;
+            if (current)
+                s.exchangeRecords = reply.data->data.records;
+            s.batchSubmitting = false;
+            exchangeSucceededWith(s, text);
+        });
+    } else {
+        const QString error = exchangeErrorText(reply, QStringLiteral("Saved but failed to reload exchange settings."));
+        exchangeApply(emit, [&error](ExchangeState& s) {
+            s.batchSubmitting = false;
+            exchangeFailedWith(s, error);
+        });
+    }
+}
+
+QCoro::Task<> ExchangeSettingsBloc::onCreateSymbol(CreateAdminSymbolEvent event, Emit emit) {
+    if (const std::optional<QString> invalid = event.input.validate()) {
+        exchangeApply(emit, [&invalid](ExchangeState& s) {
+            s.createSymbolSubmitting = false;
+            exchangeFailedWith(s, *invalid);
+        });
+        co_return;
+    }
+    exchangeApply(emit, [](ExchangeState& s) {
+        s.createSymbolSubmitting = true;
+        s.errorMessage.reset();
+        s.successMessage.reset();
+    });
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    auto create = repository->createAdminSymbol(event.input);
+    const ApiParser<QString> created = co_await create;
+    if (!emit.isActive())
+        co_return;
+    if (!exchangeSucceeded(created)) {
+        const QString error = exchangeErrorText(created, QStringLiteral("Failed to create symbol."));
+        exchangeApply(emit, [&error](ExchangeState& s) {
+            s.createSymbolSubmitting = false;
+            exchangeFailedWith(s, error);
+        });
+        co_return;
+    }
+    clearSymbolCache();
+    const QString text = exchangeTrimmedOr(*created.data, QStringLiteral("Symbol created."));
+    exchangeApply(emit, [&text](ExchangeState& s) {
+        s.createSymbolSubmitting = false;
+        exchangeSucceededWith(s, text);
+        s.symbolCreateSucceeded = true;
+    });
+}
+
+QCoro::Task<> ExchangeSettingsBloc::onDeleteSymbol(DeleteAdminSymbolEvent event, Emit emit) {
+    const QString remark = event.remark.trimmed();
+    if (event.symbolId <= 0) {
+        exchangeValidationError(emit, QStringLiteral("Symbol is required."));
+        co_return;
+    }
+    if (remark.isEmpty()) {
+        exchangeValidationError(emit, QStringLiteral("Enter a remark for deleting this symbol."));
+        co_return;
+    }
+    exchangeApply(emit, [&event](ExchangeState& s) {
+        s.symbolDeletingId = event.symbolId;
+        s.errorMessage.reset();
+        s.successMessage.reset();
+    });
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    auto remove = repository->deleteAdminSymbol(event.symbolId, remark);
+    const ApiParser<QString> removed = co_await remove;
+    if (!emit.isActive())
+        co_return;
+    if (!exchangeSucceeded(removed)) {
+        const QString error = exchangeErrorText(removed, QStringLiteral("Failed to delete symbol."));
+        exchangeApply(emit, [&error](ExchangeState& s) {
+            exchangeFailedWith(s, error);
+            s.symbolDeletingId.reset();
+        });
+        co_return;
+    }
+    clearSymbolCache();
+    const QString text = exchangeTrimmedOr(*removed.data, QStringLiteral("Symbol deleted."));
+    exchangeApply(emit, [&text](ExchangeState& s) {
+        exchangeSucceededWith(s, text);
+        s.symbolDeleteSucceeded = true;
+        s.symbolDeletingId.reset();
+    });
+}
+
+} // namespace brakenvale::exchange_settings

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/state/bloc.h"
+#include "core/state/request_generation.h"
+#include "features/exchange_settings/presentation/exchange_settings_state.h"
+
+#include <memory>
+
+namespace brakenvale::exchange_settings {
+
+class ExchangeSettingsRepository;
+class SymbolLookupCacheClearer;
+
+// The one state holder of the exchange settings page. Handlers overlap, except the default
+// symbols' bulk updates, which run one after another in the order sent so that the busy flag
+// ends with the last one. Every read of the exchange list takes a ticket of one generation: a
+// reply that a newer list read superseded does not replace the records (its busy markers and
+// messages still end). The holiday and default symbol loads keep generations of their own.
+class ExchangeSettingsBloc
+    : public Bloc<ExchangeSettingsState, LoadExchangeSettingsEvent, CreateExchangeEvent, UpdateExchangeEvent,
+                  DeleteExchangeEvent, SubmitExchangeSettingsBatchEvent, SubmitExchangeSequenceUpdatesEvent,
+                  CreateAdminSymbolEvent, DeleteAdminSymbolEvent, LoadMarketTimingsEvent,
+                  UpdateMarketTimingFiltersEvent, LoadExchangeSessionSlotsEvent, CreateExchangeSessionSlotEvent,
+                  UpdateExchangeSessionSlotEvent, DeleteExchangeSessionSlotEvent, LoadExchangeHolidaysEvent,
+                  UpdateHolidayFiltersEvent, CreateExchangeHolidayEvent, UpdateExchangeHolidayEvent,
+                  DeleteExchangeHolidayEvent, LoadDefaultSymbolsEvent, LoadNextDefaultSymbolsPageEvent,
+                  UpdateDefaultSymbolWatchlistEvent, BulkUpdateDefaultSymbolWatchlistEvent,
+                  SubmitDefaultSymbolSequenceUpdatesEvent> {
+    Q_OBJECT
+public:
+    using Emit = Emitter<ExchangeSettingsState>;
+
+    // `symbolCache` may be null (nothing to empty).
+    ExchangeSettingsBloc(std::shared_ptr<ExchangeSettingsRepository> repository,
+                         std::shared_ptr<SymbolLookupCacheClearer> symbolCache, QObject* parent = nullptr);
+
+private:
+    QCoro::Task<> onLoadExchanges(LoadExchangeSettingsEvent event, Emit emit);
+    QCoro::Task<> onCreateExchange(CreateExchangeEvent event, Emit emit);
+    QCoro::Task<> onUpdateExchange(UpdateExchangeEvent event, Emit emit);
+    QCoro::Task<> onDeleteExchange(DeleteExchangeEvent event, Emit emit);
+    QCoro::Task<> runBatch(QList<QJsonObject> items, Emit emit);
+    QCoro::Task<> reloadExchangeList(QString search, QString successText, Emit emit);
+    QCoro::Task<> onCreateSymbol(CreateAdminSymbolEvent event, Emit emit);
+    QCoro::Task<> onDeleteSymbol(DeleteAdminSymbolEvent event, Emit emit);
+
+    QCoro::Task<> onLoadMarketTimings(LoadMarketTimingsEvent event, Emit emit);
+    QCoro::Task<> fetchMarketTimings(std::optional<qint64> exchangeId, Emit emit);
+    QCoro::Task<> fetchSessionSlots(qint64 exchangeId, Emit emit);
+    QCoro::Task<> refreshTimingSlots(qint64 exchangeId, Emit emit);
+    QCoro::Task<> onCreateSlot(CreateExchangeSessionSlotEvent event, Emit emit);
+    QCoro::Task<> onUpdateSlot(UpdateExchangeSessionSlotEvent event, Emit emit);
+    QCoro::Task<> onDeleteSlot(DeleteExchangeSessionSlotEvent event, Emit emit);
+
+    QCoro::Task<> fetchHolidays(std::optional<qint64> exchangeId, Emit emit);
+    QCoro::Task<> onCreateHoliday(CreateExchangeHolidayEvent event, Emit emit);
+    QCoro::Task<> onUpdateHoliday(UpdateExchangeHolidayEvent event, Emit emit);
+    QCoro::Task<> onDeleteHoliday(DeleteExchangeHolidayEvent event, Emit emit);
+
+    QCoro::Task<> fetchDefaultSymbolsPage(QString exchange, int pageNumber, bool reset,
+                                          std::optional<bool> filterArgument, Emit emit);
+    QCoro::Task<> onUpdateWatchlist(UpdateDefaultSymbolWatchlistEvent event, Emit emit);
+    QCoro::Task<> onBulkWatchlist(BulkUpdateDefaultSymbolWatchlistEvent event, Emit emit);
+    QCoro::Task<> onSubmitSymbolSequence(SubmitDefaultSymbolSequenceUpdatesEvent event, Emit emit);
+
+    void clearSymbolCache();
+
+    std::shared_ptr<ExchangeSettingsRepository> m_repository;
+    std::shared_ptr<SymbolLookupCacheClearer> m_symbolCache;
+    RequestGeneration m_listReads{this};
+    RequestGeneration m_listLoads{this}; // the page's own list loads, which settle `status`
+    RequestGeneration m_timingReads{this};
+    RequestGeneration m_holidayReads{this};
+    RequestGeneration m_symbolReads{this};
+};
+
+} // namespace brakenvale::exchange_settings

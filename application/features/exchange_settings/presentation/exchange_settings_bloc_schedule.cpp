@@ -1,0 +1,470 @@
+#include "features/exchange_settings/presentation/exchange_settings_bloc.h"
+
+#include "features/exchange_settings/domain/exchange_settings_repository.h"
+#include "features/exchange_settings/domain/symbol_lookup_cache.h"
+#include "features/exchange_settings/presentation/exchange_settings_bloc_support.h"
+
+#include "core/utils/map_concurrent.h"
+
+#include <vector>
+
+namespace brakenvale::exchange_settings {
+
+using namespace bloc_support;
+
+QCoro::Task<> ExchangeSettingsBloc::onLoadMarketTimings(LoadMarketTimingsEvent event, Emit emit) {
+    if (!event.row || !event.isActive) {
+        co_await fetchMarketTimings(emit.state().marketTimingExchangeId, emit);
+        co_return;
+    }
+    const ExchangeMarketTiming row = *event.row;
+    if (row.exchangeId == 0)
+        co_return;
+    ExchangeMarketScheduleInput schedule = ExchangeMarketScheduleInput::fromApi(
+        row.openDays, row.openTime, row.closeTime, row.tradeStartTime, row.status, row.isActive, row.isCrypto,
+        row.isBinaryTrade, row.isOption, row.marketKind);
+    schedule.isActive = *event.isActive;
+    exchangeApply(emit, [&row](ExchangeState& s) {
+        s.marketTimingStatusUpdatingId = row.exchangeId;
+        s.errorMessage.reset();
+        s.successMessage.reset();
+    });
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    auto update = repository->updateExchangeMarketSchedule(row.exchangeId, schedule);
+    const ApiParser<ExchangeSettingApiRecord> updated = co_await update;
+    if (!emit.isActive())
+        co_return;
+    if (!exchangeSucceeded(updated)) {
+        const QString error = exchangeErrorText(updated, QStringLiteral("Failed to update market timing status"));
+        exchangeApply(emit, [&error](ExchangeState& s) {
+            exchangeFailedWith(s, error);
+            s.marketTimingStatusUpdatingId.reset();
+        });
+        co_return;
+    }
+    exchangeApply(emit, [](ExchangeState& s) {
+        exchangeSucceededWith(s, QStringLiteral("Market timing status updated."));
+        s.marketTimingStatusUpdatingId.reset();
+    });
+    co_await fetchMarketTimings(emit.state().marketTimingExchangeId, emit);
+}
+
+QCoro::Task<> ExchangeSettingsBloc::fetchMarketTimings(std::optional<qint64> exchangeId, Emit emit) {
+    const RequestTicket ticket = m_timingReads.begin();
+    const RequestTicket listTicket = m_listReads.begin();
+    exchangeApply(emit, [](ExchangeState& s) {
+        s.marketTimingsLoading = true;
+        s.errorMessage.reset();
+    });
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    auto request = repository->getExchangeSettings(1, 100, QString());
+    const ApiParser<ExchangeSettingsListResponse> reply = co_await request;
+    if (!emit.isActive() || !ticket.isCurrent())
+        co_return;
+    if (!exchangeSucceeded(reply)) {
+        const QString error = exchangeErrorText(reply, QStringLiteral("Failed to load market timings"));
+        exchangeApply(emit, [&error](ExchangeState& s) {
+            s.status = ExchangeSettingsStatus::loaded;
+            s.marketTimingsLoading = false;
+            exchangeFailedWith(s, error);
+        });
+        co_return;
+    }
+    const QList<ExchangeSettingApiRecord> records = reply.data->data.records;
+    QList<ExchangeMarketTiming> rows;
+    QList<qint64> ids;
+    for (const ExchangeSettingApiRecord& record : records) {
+        if (record.isDeleted || (exchangeId && record.id != *exchangeId))
+            continue;
+        rows.append(ExchangeMarketTiming::fromExchangeRecord(record));
+        if (!ids.contains(record.id))
+            ids.append(record.id);
+    }
+    // One slot request per exchange, all at once; a failed one leaves its exchange without slots.
+    std::vector<QCoro::Task<ApiParser<QList<ExchangeSessionSlot>>>> slotRequests;
+    slotRequests.reserve(std::size_t(ids.size()));
+    for (qint64 id : ids)
+        slotRequests.push_back(repository->getExchangeSessionSlots(id));
+    QMap<qint64, QList<ExchangeSessionSlot>> slotsById;
+    for (std::size_t i = 0; i < slotRequests.size(); ++i) {
+        QCoro::Task<ApiParser<QList<ExchangeSessionSlot>>>& slotRequest = slotRequests[i];
+        const ApiParser<QList<ExchangeSessionSlot>> slots = co_await std::move(slotRequest);
+        slotsById.insert(ids.at(qsizetype(i)), exchangeSucceeded(slots) ? *slots.data : QList<ExchangeSessionSlot>());
+    }
+    if (!emit.isActive() || !ticket.isCurrent())
+        co_return;
+    const bool listCurrent = listTicket.isCurrent();
+    exchangeApply(emit, [&](ExchangeState& s) {
+        s.status = ExchangeSettingsStatus::loaded;
+        if (listCurrent)
+            s.exchangeRecords = records;
+        s.marketTimings = rows;
+        s.marketTimingSessionSlotsByExchangeId = slotsById;
+        s.marketTimingsLoading = false;
+        s.errorMessage.reset();
+    });
+}
+
+QCoro::Task<> ExchangeSettingsBloc::fetchSessionSlots(qint64 exchangeId, Emit emit) {
+    exchangeApply(emit, [exchangeId](ExchangeState& s) {
+        s.sessionSlotsLoading = true;
+        s.sessionSlotsExchangeId = exchangeId;
+        s.errorMessage.reset();
+    });
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    auto request = repository->getExchangeSessionSlots(exchangeId);
+    const ApiParser<QList<ExchangeSessionSlot>> reply = co_await request;
+    if (!emit.isActive())
+        co_return;
+    if (exchangeSucceeded(reply)) {
+        exchangeApply(emit, [&](ExchangeState& s) {
+            s.sessionSlots = *reply.data;
+            s.sessionSlotsLoading = false;
+            s.sessionSlotsExchangeId = exchangeId;
+            s.errorMessage.reset();
+        });
+    } else {
+        const QString error = exchangeErrorText(reply, QStringLiteral("Failed to load session slots."));
+        exchangeApply(emit, [&](ExchangeState& s) {
+            s.sessionSlotsLoading = false;
+            s.sessionSlotsExchangeId = exchangeId;
+            exchangeFailedWith(s, error);
+        });
+    }
+}
+
+QCoro::Task<> ExchangeSettingsBloc::refreshTimingSlots(qint64 exchangeId, Emit emit) {
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    auto request = repository->getExchangeSessionSlots(exchangeId);
+    const ApiParser<QList<ExchangeSessionSlot>> reply = co_await request;
+    if (!emit.isActive() || !exchangeSucceeded(reply))
+        co_return;
+    exchangeApply(emit,
+                  [&](ExchangeState& s) { s.marketTimingSessionSlotsByExchangeId.insert(exchangeId, *reply.data); });
+}
+
+QCoro::Task<> ExchangeSettingsBloc::onCreateSlot(CreateExchangeSessionSlotEvent event, Emit emit) {
+    if (const std::optional<QString> invalid = event.input.validate()) {
+        exchangeValidationError(emit, *invalid);
+        co_return;
+    }
+    exchangeApply(emit, [](ExchangeState& s) {
+        s.sessionSlotCreating = true;
+        s.errorMessage.reset();
+        s.successMessage.reset();
+    });
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    auto create = repository->createExchangeSessionSlot(event.exchangeId, event.input);
+    const ApiParser<ExchangeSessionSlot> created = co_await create;
+    if (!emit.isActive())
+        co_return;
+    if (!exchangeSucceeded(created)) {
+        const QString error = exchangeErrorText(created, QStringLiteral("Failed to create session slot."));
+        exchangeApply(emit, [&error](ExchangeState& s) {
+            s.sessionSlotCreating = false;
+            exchangeFailedWith(s, error);
+        });
+        co_return;
+    }
+    exchangeApply(emit, [](ExchangeState& s) {
+        s.sessionSlotCreating = false;
+        exchangeSucceededWith(s, QStringLiteral("Session slot created."));
+    });
+    co_await fetchSessionSlots(event.exchangeId, emit);
+    if (emit.isActive())
+        co_await refreshTimingSlots(event.exchangeId, emit);
+}
+
+QCoro::Task<> ExchangeSettingsBloc::onUpdateSlot(UpdateExchangeSessionSlotEvent event, Emit emit) {
+    if (const std::optional<QString> invalid = event.input.validate()) {
+        exchangeValidationError(emit, *invalid);
+        co_return;
+    }
+    exchangeApply(emit, [&event](ExchangeState& s) {
+        s.sessionSlotUpdatingId = event.slotId;
+        s.errorMessage.reset();
+        s.successMessage.reset();
+    });
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    auto update = repository->updateExchangeSessionSlot(event.input, event.slotId);
+    const ApiParser<ExchangeSessionSlot> updated = co_await update;
+    if (!emit.isActive())
+        co_return;
+    if (!exchangeSucceeded(updated)) {
+        const QString error = exchangeErrorText(updated, QStringLiteral("Failed to update session slot."));
+        exchangeApply(emit, [&error](ExchangeState& s) {
+            exchangeFailedWith(s, error);
+            s.sessionSlotUpdatingId.reset();
+        });
+        co_return;
+    }
+    exchangeApply(emit, [](ExchangeState& s) {
+        exchangeSucceededWith(s, QStringLiteral("Session slot updated."));
+        s.sessionSlotUpdatingId.reset();
+    });
+    co_await fetchSessionSlots(event.exchangeId, emit);
+    if (emit.isActive())
+        co_await refreshTimingSlots(event.exchangeId, emit);
+}
+
+QCoro::Task<> ExchangeSettingsBloc::onDeleteSlot(DeleteExchangeSessionSlotEvent event, Emit emit) {
+    const ExchangeState now = emit.state();
+    if (now.sessionSlotsExchangeId == event.exchangeId && now.sessionSlots.size() <= 1) {
+        exchangeValidationError(
+            emit, QStringLiteral("At least one timing slot is required. You cannot delete the last slot."));
+        co_return;
+    }
+    exchangeApply(emit, [&event](ExchangeState& s) {
+        s.sessionSlotDeletingId = event.slotId;
+        s.errorMessage.reset();
+        s.successMessage.reset();
+    });
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    auto remove = repository->deleteExchangeSessionSlot(event.slotId);
+    const ApiParser<QString> removed = co_await remove;
+    if (!emit.isActive())
+        co_return;
+    if (!exchangeSucceeded(removed)) {
+        const QString error = exchangeErrorText(removed, QStringLiteral("Failed to delete session slot."));
+        exchangeApply(emit, [&error](ExchangeState& s) {
+            exchangeFailedWith(s, error);
+            s.sessionSlotDeletingId.reset();
+        });
+        co_return;
+    }
+    const QString text = exchangeTrimmedOr(*removed.data, QStringLiteral("Session slot deleted."));
+    exchangeApply(emit, [&text](ExchangeState& s) {
+        exchangeSucceededWith(s, text);
+        s.sessionSlotDeletingId.reset();
+    });
+    co_await fetchSessionSlots(event.exchangeId, emit);
+    if (emit.isActive())
+        co_await refreshTimingSlots(event.exchangeId, emit);
+}
+
+QCoro::Task<> ExchangeSettingsBloc::fetchHolidays(std::optional<qint64> exchangeId, Emit emit) {
+    const RequestTicket ticket = m_holidayReads.begin();
+    exchangeApply(emit, [&exchangeId](ExchangeState& s) {
+        s.holidaysLoading = true;
+        s.holidayExchangeId = exchangeId;
+        s.errorMessage.reset();
+        s.successMessage.reset();
+    });
+    QList<ExchangeSettingApiRecord> asked;
+    for (const ExchangeSettingApiRecord& record : emit.state().exchangeRecords)
+        if (record.isActive && !record.isDeleted && (!exchangeId || record.id == *exchangeId))
+            asked.append(record);
+    if (asked.isEmpty()) {
+        exchangeApply(emit, [](ExchangeState& s) {
+            s.holidays.clear();
+            s.holidaysLoading = false;
+        });
+        co_return;
+    }
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    // In groups of at most four, each group awaited whole before the next starts.
+    auto requests = mapConcurrent(asked, [repository](const ExchangeSettingApiRecord& record) {
+        return repository->getExchangeHolidays(record.id, record.name);
+    });
+    const QList<ApiParser<QList<ExchangeHoliday>>> replies = co_await requests;
+    if (!emit.isActive() || !ticket.isCurrent())
+        co_return;
+    QList<ExchangeHoliday> gathered;
+    std::optional<QString> firstError;
+    for (const ApiParser<QList<ExchangeHoliday>>& reply : replies) {
+        if (exchangeSucceeded(reply))
+            gathered.append(*reply.data);
+        else if (!firstError)
+            firstError = exchangeErrorText(reply, QStringLiteral("Failed to load holidays"));
+    }
+    if (gathered.isEmpty() && firstError && asked.size() == 1) {
+        exchangeApply(emit, [&firstError](ExchangeState& s) {
+            s.holidays.clear();
+            s.holidaysLoading = false;
+            exchangeFailedWith(s, *firstError);
+        });
+        co_return;
+    }
+    std::stable_sort(gathered.begin(), gathered.end(), [](const ExchangeHoliday& a, const ExchangeHoliday& b) {
+        if (a.holidayDate != b.holidayDate)
+            return a.holidayDate > b.holidayDate;
+        if (a.exchangeName != b.exchangeName)
+            return a.exchangeName < b.exchangeName;
+        return a.name < b.name;
+    });
+    exchangeApply(emit, [&gathered](ExchangeState& s) {
+        s.holidays = gathered;
+        s.holidaysLoading = false;
+        s.errorMessage.reset();
+    });
+}
+
+QCoro::Task<> ExchangeSettingsBloc::onCreateHoliday(CreateExchangeHolidayEvent event, Emit emit) {
+    const QList<qint64> ids = exchangePositiveIds(event.exchangeIds);
+    const QString name = event.name.trimmed();
+    if (ids.isEmpty()) {
+        exchangeValidationError(emit, QStringLiteral("No exchanges available to apply this holiday."));
+        co_return;
+    }
+    if (name.isEmpty()) {
+        exchangeValidationError(emit, QStringLiteral("Enter a holiday name."));
+        co_return;
+    }
+    if (!event.start.isValid() || !event.end.isValid()) {
+        exchangeValidationError(emit, QStringLiteral("Enter a valid holiday start and end date and time."));
+        co_return;
+    }
+    if (event.end < event.start) {
+        exchangeValidationError(emit,
+                                QStringLiteral("Holiday end date and time cannot be before start date and time."));
+        co_return;
+    }
+    exchangeApply(emit, [](ExchangeState& s) {
+        s.holidaySubmitting = true;
+        s.errorMessage.reset();
+        s.successMessage.reset();
+    });
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    qsizetype done = 0;
+    QString lastText;
+    std::optional<QString> failure;
+    for (qint64 id : ids) {
+        auto create = repository->createExchangeHoliday(id, name, event.start, event.end);
+        const ApiParser<QString> created = co_await create;
+        if (!emit.isActive())
+            co_return;
+        if (!exchangeSucceeded(created)) {
+            failure = exchangeErrorText(created, QStringLiteral("Failed to create holiday."));
+            break;
+        }
+        lastText = *created.data;
+        ++done;
+    }
+    if (failure) {
+        const QString error =
+            done == 0 ? *failure
+                      : exchangePartialText("Holiday created for %1 of %2 exchanges: %3", done, ids.size(), *failure);
+        exchangeApply(emit, [&error](ExchangeState& s) {
+            s.holidaySubmitting = false;
+            exchangeFailedWith(s, error);
+        });
+        if (done == 0)
+            co_return; // nothing changed on the server
+    } else {
+        const QString text = ids.size() == 1
+                                 ? exchangeTrimmedOr(lastText, QStringLiteral("Holiday created successfully"))
+                                 : QStringLiteral("Holiday created for all exchanges");
+        exchangeApply(emit, [&text](ExchangeState& s) {
+            s.holidaySubmitting = false;
+            s.successMessage = text;
+        });
+    }
+    co_await fetchHolidays(emit.state().holidayExchangeId, emit);
+}
+
+QCoro::Task<> ExchangeSettingsBloc::onUpdateHoliday(UpdateExchangeHolidayEvent event, Emit emit) {
+    const QList<qint64> ids = exchangePositiveIds(event.holidayIds);
+    if (ids.isEmpty())
+        co_return;
+    const QString name = event.name.trimmed();
+    if (name.isEmpty()) {
+        exchangeValidationError(emit, QStringLiteral("Enter a holiday name."));
+        co_return;
+    }
+    if (!event.start.isValid() || !event.end.isValid()) {
+        exchangeValidationError(emit, QStringLiteral("Enter a valid holiday start and end date and time."));
+        co_return;
+    }
+    if (event.end < event.start) {
+        exchangeValidationError(emit,
+                                QStringLiteral("Holiday end date and time cannot be before start date and time."));
+        co_return;
+    }
+    exchangeApply(emit, [](ExchangeState& s) {
+        s.holidaySubmitting = true;
+        s.errorMessage.reset();
+        s.successMessage.reset();
+    });
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    qsizetype done = 0;
+    QString lastText;
+    std::optional<QString> failure;
+    for (qint64 id : ids) {
+        auto update = repository->updateExchangeHoliday(id, name, event.start, event.end);
+        const ApiParser<QString> updated = co_await update;
+        if (!emit.isActive())
+            co_return;
+        if (!exchangeSucceeded(updated)) {
+            failure = exchangeErrorText(updated, QStringLiteral("Failed to update holiday."));
+            break;
+        }
+        lastText = *updated.data;
+        ++done;
+    }
+    if (failure) {
+        const QString error =
+            done == 0 ? *failure : exchangePartialText("Updated %1 of %2 holidays: %3", done, ids.size(), *failure);
+        exchangeApply(emit, [&error](ExchangeState& s) {
+            s.holidaySubmitting = false;
+            exchangeFailedWith(s, error);
+        });
+        if (done == 0)
+            co_return;
+    } else {
+        const QString text = ids.size() == 1 ? exchangeTrimmedOr(lastText, QStringLiteral("Holiday updated."))
+                                             : QStringLiteral("Holidays updated.");
+        exchangeApply(emit, [&text](ExchangeState& s) {
+            s.holidaySubmitting = false;
+            s.successMessage = text;
+        });
+    }
+    co_await fetchHolidays(emit.state().holidayExchangeId, emit);
+}
+
+QCoro::Task<> ExchangeSettingsBloc::onDeleteHoliday(DeleteExchangeHolidayEvent event, Emit emit) {
+    const QList<qint64> ids = exchangePositiveIds(event.holidayIds);
+    if (ids.isEmpty())
+        co_return;
+    exchangeApply(emit, [&ids](ExchangeState& s) {
+        s.holidayDeletingId = ids.first();
+        s.errorMessage.reset();
+        s.successMessage.reset();
+    });
+    std::shared_ptr<ExchangeSettingsRepository> repository = m_repository;
+    qsizetype done = 0;
+    QString lastText;
+    std::optional<QString> failure;
+    for (qint64 id : ids) {
+        auto remove = repository->deleteExchangeHoliday(id);
+        const ApiParser<QString> removed = co_await remove;
+        if (!emit.isActive())
+            co_return;
+        if (!exchangeSucceeded(removed)) {
+            failure = exchangeErrorText(removed, QStringLiteral("Failed to delete holiday."));
+            break;
+        }
+        lastText = *removed.data;
+        ++done;
+    }
+    if (failure) {
+        const QString error =
+            done == 0 ? *failure : exchangePartialText("Deleted %1 of %2 holidays: %3", done, ids.size(), *failure);
+        exchangeApply(emit, [&error](ExchangeState& s) {
+            exchangeFailedWith(s, error);
+            s.holidayDeletingId.reset();
+        });
+        if (done == 0)
+            co_return;
+    } else {
+        const QString text = ids.size() == 1
+                                 ? exchangeTrimmedOr(lastText, QStringLiteral("Holiday deleted successfully"))
+                                 : QStringLiteral("Holidays deleted successfully");
+        exchangeApply(emit, [&text](ExchangeState& s) {
+            s.successMessage = text;
+            s.holidayDeletingId.reset();
+        });
+    }
+    co_await fetchHolidays(emit.state().holidayExchangeId, emit);
+}
+
+} // namespace brakenvale::exchange_settings

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "features/exchange_settings/domain/exchange_settings_inputs.h"
+#include "features/exchange_settings/domain/exchange_settings_records.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale::exchange_settings {
+
+enum class ExchangeSettingsStatus { initial, loading, loaded, failure };
+
+// The one state of the exchange settings page. `symbolCreateSucceeded` and
+// `symbolDeleteSucceeded` are true in exactly the one state that reports the write: the holder
+// resets them in every other emission.
+struct ExchangeSettingsState {
+    ExchangeSettingsStatus status = ExchangeSettingsStatus::initial;
+    QList<ExchangeSettingApiRecord> exchangeRecords;
+    QList<DefaultSymbol> defaultSymbols;
+    QList<ExchangeMarketTiming> marketTimings;
+    std::optional<qint64> marketTimingExchangeId;
+    bool marketTimingsLoading = false;
+    QList<ExchangeHoliday> holidays;
+    std::optional<qint64> holidayExchangeId;
+    bool holidaysLoading = false;
+    bool holidaySubmitting = false;
+    std::optional<qint64> holidayDeletingId;
+    std::optional<QString> errorMessage;
+    std::optional<QString> successMessage;
+    bool batchSubmitting = false;
+    bool createExchangeSubmitting = false;
+    bool createSymbolSubmitting = false;
+    bool symbolCreateSucceeded = false;
+    bool symbolDeleteSucceeded = false;
+    std::optional<qint64> symbolDeletingId;
+    std::optional<qint64> defaultSymbolWatchlistUpdatingId;
+    bool defaultSymbolWatchlistBulkUpdating = false;
+    std::optional<QString> defaultSymbolsExchange;
+    int defaultSymbolsPageNumber = 1;
+    bool defaultSymbolsHasNextPage = false;
+    bool defaultSymbolsLoading = false;
+    bool defaultSymbolsLoadingMore = false;
+    std::optional<int> defaultSymbolsTotalRecordCount;
+    std::optional<bool> defaultSymbolsShowInWatchlistFilter; // true or absent
+    std::optional<qint64> marketTimingStatusUpdatingId;
+    std::optional<qint64> exchangeUpdatingId;
+    std::optional<qint64> exchangeDeletingId;
+    QList<ExchangeSessionSlot> sessionSlots;
+    std::optional<qint64> sessionSlotsExchangeId;
+    bool sessionSlotsLoading = false;
+    bool sessionSlotCreating = false;
+    std::optional<qint64> sessionSlotUpdatingId;
+    std::optional<qint64> sessionSlotDeletingId;
+    QMap<qint64, QList<ExchangeSessionSlot>> marketTimingSessionSlotsByExchangeId;
+
+    bool operator==(const ExchangeSettingsState&) const = default;
+};
+
+// The events, with their fields in order.
+struct LoadExchangeSettingsEvent {
+    QString search;
+    int pageSize = 100;
+};
+struct CreateExchangeEvent {
+    QString name;
+    QString type;
+    int sequence = 0;
+    QString search;
+    ExchangeMarketScheduleInput schedule;
+};
+struct UpdateExchangeEvent {
+    qint64 exchangeId = 0;
+    QString name;
+    ExchangeMarketScheduleInput schedule;
+    QString search;
+};
+struct DeleteExchangeEvent {
+    qint64 exchangeId = 0;
+    QString remark;
+    QString search;
+};
+struct SubmitExchangeSettingsBatchEvent {
+    QList<QJsonObject> items;
+};
+struct SubmitExchangeSequenceUpdatesEvent {
+    QList<ExchangeSequenceUpdateItem> items;
+};
+struct CreateAdminSymbolEvent {
+    AdminSymbolCreateInput input;
+};
+struct DeleteAdminSymbolEvent {
+    qint64 symbolId = 0;
+    QString remark;
+};
+struct LoadMarketTimingsEvent {
+    std::optional<ExchangeMarketTiming> row;
+    std::optional<bool> isActive;
+};
+struct UpdateMarketTimingFiltersEvent {
+    std::optional<qint64> exchangeId;
+};
+struct LoadExchangeSessionSlotsEvent {
+    qint64 exchangeId = 0;
+};
+struct CreateExchangeSessionSlotEvent {
+    qint64 exchangeId = 0;
+    ExchangeSessionSlotInput input;
+};
+struct UpdateExchangeSessionSlotEvent {
+    qint64 exchangeId = 0;
+    qint64 slotId = 0;
+    ExchangeSessionSlotInput input;
+};
+struct DeleteExchangeSessionSlotEvent {
+    qint64 exchangeId = 0;
+    qint64 slotId = 0;
+};
+struct LoadExchangeHolidaysEvent {};
+struct UpdateHolidayFiltersEvent {
+    std::optional<qint64> exchangeId;
+};
+// Start and end are India-time moments (see `holiday_time`).
+struct CreateExchangeHolidayEvent {
+    QList<qint64> exchangeIds;
+    QString name;
+    QDateTime start;
+    QDateTime end;
+};
+struct UpdateExchangeHolidayEvent {
+    QList<qint64> holidayIds;
+    QString name;
+    QDateTime start;
+    QDateTime end;
+};
+struct DeleteExchangeHolidayEvent {
+    QList<qint64> holidayIds;
+};
+struct LoadDefaultSymbolsEvent {
+    QString exchange;
+    std::optional<bool> showInWatchlist;
+};
+struct LoadNextDefaultSymbolsPageEvent {};
+struct UpdateDefaultSymbolWatchlistEvent {
+    qint64 exchangeId = 0;
+    qint64 symbolId = 0;
+    bool showInWatchlist = false;
+    QString exchange;
+    int sequence = 0;
+};
+struct BulkUpdateDefaultSymbolWatchlistEvent {
+    qint64 exchangeId = 0;
+    QList<DefaultSymbolSequenceUpdateItem> items;
+    QString exchange;
+    bool reload = false;
+};
+struct SubmitDefaultSymbolSequenceUpdatesEvent {
+    qint64 exchangeId = 0;
+    QString exchange;
+    QList<DefaultSymbolSequenceUpdateItem> items;
+};
+
+} // namespace brakenvale::exchange_settings

@@ -1,0 +1,11 @@
+brakenvale_add_test(feature_exchange_settings_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/exchange_settings/exchange_settings_records_test.cpp
+        features/exchange_settings/exchange_settings_repository_test.cpp
+        features/exchange_settings/exchange_settings_bloc_test.cpp
+        features/exchange_settings/exchange_settings_page_rules_test.cpp
+        features/exchange_settings/exchange_settings_sandbox_test.cpp
+    DEPENDS feature_exchange_settings feature_exchange_settings_module core_storage sandbox
+)
