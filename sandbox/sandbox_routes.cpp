@@ -2,6 +2,7 @@
 
 #include "sandbox/account_stream.h"
 #include "sandbox/account_stream_routes.h"
+#include "sandbox/accounting_routes.h"
 #include "sandbox/app_version_routes.h"
 #include "sandbox/auth_refresh_routes.h"
 #include "sandbox/auth_routes.h"
@@ -48,6 +49,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerBinaryRoutes(server);
     registerDealsRoutes(server);
     registerTradeSettingsRoutes(server);
+    registerAccountingRoutes(server);
 }
 
 } // namespace brakenvale::sandbox
