@@ -22,7 +22,8 @@ brakenvale_add_test(feature_user_activity_test
         core/request/request_test_support.cpp
         features/users/settlement_payment_records_test.cpp
         features/users/user_accounting_sandbox_test.cpp
-    DEPENDS feature_users sandbox
+        features/users/user_accounting_bloc_test.cpp
+    DEPENDS feature_users feature_settlement sandbox
 )
 
 brakenvale_add_test(feature_users_screens_test

@@ -1,4 +1,6 @@
+#include "features/settlement/data/settlement_root_summary_remote_data_source.h"
 #include "features/users/data/user_accounting_remote_data_source.h"
+#include "features/users/presentation/user_accounting_bloc.h"
 #include "sandbox/accounting_routes.h"
 #include "tests/core/request/request_test_support.h"
 
@@ -11,6 +13,7 @@ namespace brakenvale {
 namespace {
 
 using test::runTask;
+using test::waitUntil;
 
 DecimalAmount accountingAmount(const char* text) {
     return *DecimalAmount::fromText(QString::fromLatin1(text));
@@ -144,6 +147,36 @@ TEST_F(UserAccountingSandboxTest, ListingReadsEveryPageAndStopsOnAnEmptyOneOrAtT
         EXPECT_EQ(endless.value().truncated, c.truncated);
         server().clearScripts();
     }
+}
+
+TEST_F(UserAccountingSandboxTest, ADoubleSaveBooksOnePaymentAndTheBalanceFollows) {
+    signIn(QStringLiteral("sandbox-token-master"));
+    UserAccountingBloc bloc(
+        std::make_shared<GetSettlementPayments>(repository), std::make_shared<SubmitSettlementPayment>(repository),
+        std::make_shared<ModifySettlementPayment>(repository),
+        std::make_shared<GetSettlementRootSummaries>(
+            std::make_shared<SettlementRootSummaryRemoteDataSourceImpl>(layer().apiType(), layer().api())));
+    const auto loaded = [&] { return std::get_if<UserAccountingLoaded>(&bloc.state()); };
+    bloc.add(LoadUserAccounting{{3}});
+    ASSERT_TRUE(waitUntil([&] { return loaded() != nullptr; }));
+    EXPECT_EQ(userAccountingBalanceText(loaded()->currentBalance), QStringLiteral("1000.0000"));
+
+    constexpr int kRounds = 200;
+    server().clearCaptured();
+    for (int round = 0; round < kRounds; ++round) {
+        bloc.add(SubmitUserAccountingPayment{QStringLiteral("0.01"), SettlementPaymentEntryType::credit,
+                                             QStringLiteral("tick")});
+        bloc.add(SubmitUserAccountingPayment{QStringLiteral("0.01"), SettlementPaymentEntryType::credit,
+                                             QStringLiteral("tick")});
+        ASSERT_TRUE(waitUntil([&] { return !loaded()->isSubmitting && !loaded()->feedbackMessage; })) << round;
+    }
+    qsizetype posts = 0;
+    for (const sandbox::SandboxRequest& request : asked())
+        posts += request.method == u"POST";
+    EXPECT_EQ(posts, kRounds);
+    EXPECT_EQ(ledger().balanceOf(3), 100'000 + kRounds);
+    EXPECT_EQ(userAccountingBalanceText(loaded()->currentBalance), QStringLiteral("1002.0000"));
+    EXPECT_EQ(loaded()->payments.size(), 2 + kRounds);
 }
 
 } // namespace

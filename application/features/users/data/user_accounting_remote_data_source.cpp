@@ -71,29 +71,35 @@ UserAccountingRemoteDataSourceImpl::modifySettlementPayment(ModifySettlementPaym
 
 QCoro::Task<Result<SettlementPaymentList>>
 UserAccountingRepositoryImpl::getSettlementPayments(GetSettlementPaymentsParams params) {
-    co_return co_await m_remote->getSettlementPayments(params.profileId);
+    auto forwarded = m_remote->getSettlementPayments(params.profileId);
+    co_return co_await forwarded;
 }
 
 QCoro::Task<Result<QString>>
 UserAccountingRepositoryImpl::submitSettlementPayment(SubmitSettlementPaymentParams params) {
-    co_return co_await m_remote->submitSettlementPayment(std::move(params));
+    auto forwarded = m_remote->submitSettlementPayment(std::move(params));
+    co_return co_await forwarded;
 }
 
 QCoro::Task<Result<QString>>
 UserAccountingRepositoryImpl::modifySettlementPayment(ModifySettlementPaymentParams params) {
-    co_return co_await m_remote->modifySettlementPayment(std::move(params));
+    auto forwarded = m_remote->modifySettlementPayment(std::move(params));
+    co_return co_await forwarded;
 }
 
 QCoro::Task<Result<SettlementPaymentList>> GetSettlementPayments::operator()(GetSettlementPaymentsParams params) {
-    co_return co_await m_repository->getSettlementPayments(params);
+    auto forwarded = m_repository->getSettlementPayments(params);
+    co_return co_await forwarded;
 }
 
 QCoro::Task<Result<QString>> SubmitSettlementPayment::operator()(SubmitSettlementPaymentParams params) {
-    co_return co_await m_repository->submitSettlementPayment(std::move(params));
+    auto forwarded = m_repository->submitSettlementPayment(std::move(params));
+    co_return co_await forwarded;
 }
 
 QCoro::Task<Result<QString>> ModifySettlementPayment::operator()(ModifySettlementPaymentParams params) {
-    co_return co_await m_repository->modifySettlementPayment(std::move(params));
+    auto forwarded = m_repository->modifySettlementPayment(std::move(params));
+    co_return co_await forwarded;
 }
 
 } // namespace brakenvale
