@@ -23,6 +23,7 @@
 #include "sandbox/user_details_routes.h"
 #include "sandbox/user_draft_routes.h"
 #include "sandbox/users_routes.h"
+#include "sandbox/wallet_routes.h"
 
 namespace brakenvale::sandbox {
 
@@ -50,6 +51,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerDealsRoutes(server);
     registerTradeSettingsRoutes(server);
     registerAccountingRoutes(server);
+    registerWalletRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

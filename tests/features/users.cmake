@@ -24,6 +24,7 @@ brakenvale_add_test(feature_user_activity_test
         features/users/user_accounting_sandbox_test.cpp
         features/users/user_accounting_bloc_test.cpp
         features/users/user_credit_records_test.cpp
+        features/users/user_credit_sandbox_test.cpp
     DEPENDS feature_users feature_settlement sandbox
 )
 
