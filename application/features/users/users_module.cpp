@@ -9,8 +9,10 @@
 #include "features/trade_settings/domain/exchange_allow_options.h"
 #include "features/users/data/create_broker_remote_data_source.h"
 #include "features/users/data/trigger_setting_definitions_remote_data_source.h"
+#include "features/users/data/user_accounting_remote_data_source.h"
 #include "features/users/data/user_create_draft_remote_data_source.h"
 #include "features/users/data/user_create_draft_repository_impl.h"
+#include "features/users/data/user_credit_data_source.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/data/user_hierarchy_offline_cache_impl.h"
@@ -21,6 +23,7 @@
 #include "features/users/domain/user_create_draft_repository.h"
 #include "features/users/domain/user_details_repository.h"
 #include "features/users/domain/user_repository.h"
+#include "features/users/presentation/user_accounting_bloc.h"
 
 namespace brakenvale {
 
@@ -148,6 +151,42 @@ void registerUserCreateServices(ServiceRegistry& sl) {
         [&sl] { return std::make_shared<CreateBroker>(sl.get<CreateBrokerRepository>()); });
 }
 
+// The activity tabs' data: settlement payments and the credit wallet, and a fresh accounting
+// state holder for every tab that asks.
+void registerUserActivityServices(ServiceRegistry& sl) {
+    sl.registerLazySingleton<UserAccountingRepository>([&sl]() -> std::shared_ptr<UserAccountingRepository> {
+        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+        auto remote = std::make_shared<UserAccountingRemoteDataSourceImpl>(layer->apiType(), layer->api());
+        auto repository = std::make_shared<UserAccountingRepositoryImpl>(remote);
+        return std::shared_ptr<UserAccountingRepository>(
+            repository.get(), [repository, layer](UserAccountingRepository*) mutable { repository.reset(); });
+    });
+    sl.registerLazySingleton<GetSettlementPayments>(
+        [&sl] { return std::make_shared<GetSettlementPayments>(sl.get<UserAccountingRepository>()); });
+    sl.registerLazySingleton<SubmitSettlementPayment>(
+        [&sl] { return std::make_shared<SubmitSettlementPayment>(sl.get<UserAccountingRepository>()); });
+    sl.registerLazySingleton<ModifySettlementPayment>(
+        [&sl] { return std::make_shared<ModifySettlementPayment>(sl.get<UserAccountingRepository>()); });
+    sl.registerLazySingleton<VoidSettlementPayment>(
+        [&sl] { return std::make_shared<VoidSettlementPayment>(sl.get<UserAccountingRepository>()); });
+    sl.registerFactory<UserAccountingBloc>([&sl] {
+        return std::make_shared<UserAccountingBloc>(sl.get<GetSettlementPayments>(), sl.get<SubmitSettlementPayment>(),
+                                                    sl.get<ModifySettlementPayment>(),
+                                                    sl.get<GetSettlementRootSummaries>());
+    });
+    sl.registerLazySingleton<UserCreditRepository>([&sl]() -> std::shared_ptr<UserCreditRepository> {
+        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+        auto wallet = std::make_shared<UserWalletRemoteDataSourceImpl>(layer->apiType(), layer->api());
+        auto repository = std::make_shared<UserCreditDataSourceImpl>(wallet);
+        return std::shared_ptr<UserCreditRepository>(
+            repository.get(), [repository, layer](UserCreditRepository*) mutable { repository.reset(); });
+    });
+    sl.registerLazySingleton<GetUserCredit>(
+        [&sl] { return std::make_shared<GetUserCredit>(sl.get<UserCreditRepository>()); });
+    sl.registerLazySingleton<SubmitUserCredit>(
+        [&sl] { return std::make_shared<SubmitUserCredit>(sl.get<UserCreditRepository>()); });
+}
+
 class UsersModule final : public FeatureModule {
 public:
     explicit UsersModule(const ModuleMount& mount) : m_sl(mount.services) {}
@@ -198,6 +237,7 @@ public:
         registerDetailsUseCase<UpdateRentalQuota>(sl);
         registerDetailsUseCase<ImportUserDetailsSpreadSettings>(sl);
         registerUserCreateServices(sl);
+        registerUserActivityServices(sl);
     }
 
     // The cached tree belongs to one session: a sign-in and a sign-out both empty it.

@@ -1,6 +1,13 @@
+#include "core/di/engine.h"
+#include "core/di/service_registry.h"
+#include "core/network/request_layer.h"
+#include "core/session/session_hub.h"
 #include "features/settlement/data/settlement_root_summary_remote_data_source.h"
+#include "features/settlement/settlement_module.h"
 #include "features/users/data/user_accounting_remote_data_source.h"
+#include "features/users/domain/user_credit.h"
 #include "features/users/presentation/user_accounting_bloc.h"
+#include "features/users/users_module.h"
 #include "sandbox/accounting_routes.h"
 #include "tests/core/request/request_test_support.h"
 
@@ -177,6 +184,26 @@ TEST_F(UserAccountingSandboxTest, ADoubleSaveBooksOnePaymentAndTheBalanceFollows
     EXPECT_EQ(ledger().balanceOf(3), 100'000 + kRounds);
     EXPECT_EQ(userAccountingBalanceText(loaded()->currentBalance), QStringLiteral("1002.0000"));
     EXPECT_EQ(loaded()->payments.size(), 2 + kRounds);
+}
+
+TEST_F(UserAccountingSandboxTest, TheModulesGiveEachTabItsOwnAccountingStateHolder) {
+    signIn(QStringLiteral("sandbox-token-master"));
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    const ModuleMount mount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr};
+    for (auto* make : {&makeSettlementModule, &makeUsersModule})
+        (*make)(mount)->registerServices(sl);
+    const std::shared_ptr<UserAccountingBloc> first = sl.get<UserAccountingBloc>();
+    EXPECT_NE(first, sl.get<UserAccountingBloc>());
+    first->add(LoadUserAccounting{{3}});
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UserAccountingLoaded>(first->state()); }));
+    EXPECT_EQ(userAccountingBalanceText(std::get<UserAccountingLoaded>(first->state()).currentBalance),
+              QStringLiteral("1000.0000"));
+    EXPECT_TRUE(sl.isRegistered<GetUserCredit>() && sl.isRegistered<SubmitUserCredit>() &&
+                sl.isRegistered<VoidSettlementPayment>());
 }
 
 } // namespace
