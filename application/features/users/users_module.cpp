@@ -24,6 +24,7 @@
 #include "features/users/domain/user_details_repository.h"
 #include "features/users/domain/user_repository.h"
 #include "features/users/presentation/user_accounting_bloc.h"
+#include "features/users/presentation/user_credit_bloc.h"
 
 namespace brakenvale {
 
@@ -185,6 +186,10 @@ void registerUserActivityServices(ServiceRegistry& sl) {
         [&sl] { return std::make_shared<GetUserCredit>(sl.get<UserCreditRepository>()); });
     sl.registerLazySingleton<SubmitUserCredit>(
         [&sl] { return std::make_shared<SubmitUserCredit>(sl.get<UserCreditRepository>()); });
+    sl.registerFactory<UserCreditBloc>([&sl] {
+        return std::make_shared<UserCreditBloc>(sl.get<GetUserCredit>(), sl.get<SubmitUserCredit>(),
+                                                sl.get<GetUserDetailsForEdit>());
+    });
 }
 
 class UsersModule final : public FeatureModule {

@@ -7,6 +7,7 @@
 #include "features/users/data/user_accounting_remote_data_source.h"
 #include "features/users/domain/user_credit.h"
 #include "features/users/presentation/user_accounting_bloc.h"
+#include "features/users/presentation/user_credit_bloc.h"
 #include "features/users/users_module.h"
 #include "sandbox/accounting_routes.h"
 #include "tests/core/request/request_test_support.h"
@@ -202,8 +203,11 @@ TEST_F(UserAccountingSandboxTest, TheModulesGiveEachTabItsOwnAccountingStateHold
     ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UserAccountingLoaded>(first->state()); }));
     EXPECT_EQ(userAccountingBalanceText(std::get<UserAccountingLoaded>(first->state()).currentBalance),
               QStringLiteral("1000.0000"));
-    EXPECT_TRUE(sl.isRegistered<GetUserCredit>() && sl.isRegistered<SubmitUserCredit>() &&
-                sl.isRegistered<VoidSettlementPayment>());
+    EXPECT_TRUE(sl.isRegistered<VoidSettlementPayment>());
+    const std::shared_ptr<UserCreditBloc> credit = sl.get<UserCreditBloc>();
+    EXPECT_NE(credit, sl.get<UserCreditBloc>());
+    credit->add(LoadUserCredit{{QStringLiteral("5"), QStringLiteral("client")}, true});
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UserCreditLoaded>(credit->state()); }));
 }
 
 } // namespace
