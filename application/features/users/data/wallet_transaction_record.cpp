@@ -7,6 +7,9 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+#include <array>
+
 namespace brakenvale {
 
 namespace {
@@ -193,30 +196,45 @@ Result<QString> readUserCreditWriteReply(const QJsonValue& reply, bool answered,
     return CacheFailure(message.isEmpty() ? QStringLiteral("Failed to update credit.") : message);
 }
 
-QSet<QString> userCreditTransactionDedupKeys(const UserCreditTransaction& row) {
-    QSet<QString> keys;
+namespace {
+
+// The row's keys into `keys` (at most three); gives how many. No set per row: the ledger
+// de-duplicates tens of thousands of rows at once.
+int creditDedupKeys(const UserCreditTransaction& row, std::array<QString, 3>& keys) {
+    int count = 0;
     const QString id = row.id.trimmed();
     if (!id.isEmpty()) {
-        keys.insert(QStringLiteral("id:") + id);
+        keys[count++] = QStringLiteral("id:") + id;
         if (id.endsWith(u"-c") || id.endsWith(u"-d"))
-            keys.insert(QStringLiteral("id:") + id.chopped(2));
+            keys[count++] = QStringLiteral("id:") + id.chopped(2);
     }
-    const QString type =
-        walletNormalizedType(row.type) == u"Debit" ? QStringLiteral("debit") : QStringLiteral("credit");
-    keys.insert(QStringLiteral("fp:") + type + u'|' + row.amount.toText() + u'|' + row.balance.toText() + u'|' +
-                row.comment.trimmed() + u'|' + row.creditBook);
-    return keys;
+    const QString upper = row.type.trimmed().toUpper();
+    const bool debit = upper.contains(u"DEBIT") || upper.contains(u"WITHDRAW");
+    keys[count++] = QStringLiteral("fp:") + (debit ? u"debit" : u"credit") + u'|' + row.amount.toText() + u'|' +
+                    row.balance.toText() + u'|' + row.comment.trimmed() + u'|' + row.creditBook;
+    return count;
+}
+
+} // namespace
+
+QSet<QString> userCreditTransactionDedupKeys(const UserCreditTransaction& row) {
+    std::array<QString, 3> keys;
+    const int count = creditDedupKeys(row, keys);
+    return QSet<QString>(keys.begin(), keys.begin() + count);
 }
 
 QList<UserCreditTransaction> uniqueUserCreditTransactions(const QList<UserCreditTransaction>& rows) {
     QSet<QString> seen;
+    seen.reserve(rows.size() * 2);
     QList<UserCreditTransaction> out;
     out.reserve(rows.size());
+    std::array<QString, 3> keys;
     for (const UserCreditTransaction& row : rows) {
-        const QSet<QString> keys = userCreditTransactionDedupKeys(row);
-        if (keys.intersects(seen))
+        const int count = creditDedupKeys(row, keys);
+        if (std::any_of(keys.begin(), keys.begin() + count, [&](const QString& key) { return seen.contains(key); }))
             continue;
-        seen.unite(keys);
+        for (int i = 0; i < count; ++i)
+            seen.insert(keys[i]);
         out.append(row);
     }
     return out;
