@@ -18,6 +18,7 @@
 #include "features/order_entry/order_entry_module.h"
 #include "features/orders/orders_module.h"
 #include "features/positions/positions_module.h"
+#include "features/settlement/settlement_module.h"
 #include "features/trade_settings/trade_settings_module.h"
 #include "features/trades/trades_module.h"
 #include "features/trading_chart/trading_chart_module.h"
@@ -42,6 +43,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeHierarchyModule,
         makeTradeSettingsModule,
         makeExchangeSettingsModule,
+        makeSettlementModule,
         makeUsersModule,
         makeDashboardModule,
         makeTradingChartModule,

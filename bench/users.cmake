@@ -17,3 +17,9 @@ brakenvale_add_benchmark(bench_users
     SOURCES users_bench.cpp
     DEPENDS feature_users_screens
 )
+
+# The credit tab's ledger: a large history sorted newest first and de-duplicated.
+brakenvale_add_benchmark(bench_user_credit_ledger
+    SOURCES user_credit_ledger_bench.cpp
+    DEPENDS feature_users
+)

@@ -2,6 +2,7 @@
 
 #include "sandbox/account_stream.h"
 #include "sandbox/account_stream_routes.h"
+#include "sandbox/accounting_routes.h"
 #include "sandbox/app_version_routes.h"
 #include "sandbox/auth_refresh_routes.h"
 #include "sandbox/auth_routes.h"
@@ -23,6 +24,7 @@
 #include "sandbox/user_details_routes.h"
 #include "sandbox/user_draft_routes.h"
 #include "sandbox/users_routes.h"
+#include "sandbox/wallet_routes.h"
 
 namespace brakenvale::sandbox {
 
@@ -50,6 +52,8 @@ void registerAllRoutes(SandboxServer& server) {
     registerDealsRoutes(server);
     registerTradeSettingsRoutes(server);
     registerExchangeAdminRoutes(server);
+    registerAccountingRoutes(server);
+    registerWalletRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -15,6 +15,19 @@ brakenvale_add_test(feature_users_test
     DEPENDS feature_users feature_users_module core_storage sandbox
 )
 
+# The user activity tabs' records, readers, sandbox routes and state holders.
+brakenvale_add_test(feature_user_activity_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/users/settlement_payment_records_test.cpp
+        features/users/user_accounting_sandbox_test.cpp
+        features/users/user_accounting_bloc_test.cpp
+        features/users/user_credit_records_test.cpp
+        features/users/user_credit_sandbox_test.cpp
+    DEPENDS feature_users feature_users_module feature_settlement feature_settlement_module sandbox
+)
+
 brakenvale_add_test(feature_users_screens_test
     SOURCES
         core/widgets/desktop/common/widget_test_window.h

@@ -9,8 +9,10 @@
 #include "features/trade_settings/domain/exchange_allow_options.h"
 #include "features/users/data/create_broker_remote_data_source.h"
 #include "features/users/data/trigger_setting_definitions_remote_data_source.h"
+#include "features/users/data/user_accounting_remote_data_source.h"
 #include "features/users/data/user_create_draft_remote_data_source.h"
 #include "features/users/data/user_create_draft_repository_impl.h"
+#include "features/users/data/user_credit_data_source.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/data/user_hierarchy_offline_cache_impl.h"
@@ -23,6 +25,8 @@
 #include "features/users/domain/user_repository.h"
 #include "features/users/presentation/user_form_bloc.h"
 #include "features/users/presentation/user_form_services_factory.h"
+#include "features/users/presentation/user_accounting_bloc.h"
+#include "features/users/presentation/user_credit_bloc.h"
 
 namespace brakenvale {
 
@@ -150,6 +154,46 @@ void registerUserCreateServices(ServiceRegistry& sl) {
         [&sl] { return std::make_shared<CreateBroker>(sl.get<CreateBrokerRepository>()); });
 }
 
+// The activity tabs' data: settlement payments and the credit wallet, and a fresh accounting
+// state holder for every tab that asks.
+void registerUserActivityServices(ServiceRegistry& sl) {
+    sl.registerLazySingleton<UserAccountingRepository>([&sl]() -> std::shared_ptr<UserAccountingRepository> {
+        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+        auto remote = std::make_shared<UserAccountingRemoteDataSourceImpl>(layer->apiType(), layer->api());
+        auto repository = std::make_shared<UserAccountingRepositoryImpl>(remote);
+        return std::shared_ptr<UserAccountingRepository>(
+            repository.get(), [repository, layer](UserAccountingRepository*) mutable { repository.reset(); });
+    });
+    sl.registerLazySingleton<GetSettlementPayments>(
+        [&sl] { return std::make_shared<GetSettlementPayments>(sl.get<UserAccountingRepository>()); });
+    sl.registerLazySingleton<SubmitSettlementPayment>(
+        [&sl] { return std::make_shared<SubmitSettlementPayment>(sl.get<UserAccountingRepository>()); });
+    sl.registerLazySingleton<ModifySettlementPayment>(
+        [&sl] { return std::make_shared<ModifySettlementPayment>(sl.get<UserAccountingRepository>()); });
+    sl.registerLazySingleton<VoidSettlementPayment>(
+        [&sl] { return std::make_shared<VoidSettlementPayment>(sl.get<UserAccountingRepository>()); });
+    sl.registerFactory<UserAccountingBloc>([&sl] {
+        return std::make_shared<UserAccountingBloc>(sl.get<GetSettlementPayments>(), sl.get<SubmitSettlementPayment>(),
+                                                    sl.get<ModifySettlementPayment>(),
+                                                    sl.get<GetSettlementRootSummaries>());
+    });
+    sl.registerLazySingleton<UserCreditRepository>([&sl]() -> std::shared_ptr<UserCreditRepository> {
+        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+        auto wallet = std::make_shared<UserWalletRemoteDataSourceImpl>(layer->apiType(), layer->api());
+        auto repository = std::make_shared<UserCreditDataSourceImpl>(wallet);
+        return std::shared_ptr<UserCreditRepository>(
+            repository.get(), [repository, layer](UserCreditRepository*) mutable { repository.reset(); });
+    });
+    sl.registerLazySingleton<GetUserCredit>(
+        [&sl] { return std::make_shared<GetUserCredit>(sl.get<UserCreditRepository>()); });
+    sl.registerLazySingleton<SubmitUserCredit>(
+        [&sl] { return std::make_shared<SubmitUserCredit>(sl.get<UserCreditRepository>()); });
+    sl.registerFactory<UserCreditBloc>([&sl] {
+        return std::make_shared<UserCreditBloc>(sl.get<GetUserCredit>(), sl.get<SubmitUserCredit>(),
+                                                sl.get<GetUserDetailsForEdit>());
+    });
+}
+
 class UsersModule final : public FeatureModule {
 public:
     explicit UsersModule(const ModuleMount& mount) : m_sl(mount.services) {}
@@ -208,6 +252,7 @@ public:
                 sl.isRegistered<UserFormTradingHandlers>() ? sl.get<UserFormTradingHandlers>() : nullptr;
             return std::make_shared<UserFormBloc>(makeUserFormServices(sl), std::move(trading));
         });
+        registerUserActivityServices(sl);
     }
 
     // The cached tree belongs to one session: a sign-in and a sign-out both empty it.

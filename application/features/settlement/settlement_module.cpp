@@ -1,0 +1,39 @@
+#include "features/settlement/settlement_module.h"
+
+#include "core/di/service_registry.h"
+#include "core/network/request_layer.h"
+#include "features/settlement/data/settlement_root_summary_remote_data_source.h"
+#include "features/settlement/domain/settlement_root_summary.h"
+
+namespace brakenvale {
+
+namespace {
+
+class SettlementModule final : public FeatureModule {
+public:
+    explicit SettlementModule(const ModuleMount&) {}
+
+    void registerServices(ServiceRegistry& sl) override {
+        if (sl.isRegistered<SettlementRootSummaryRepository>())
+            return;
+        // The reader lives no longer than the request layer it speaks through.
+        sl.registerLazySingleton<SettlementRootSummaryRepository>(
+            [&sl]() -> std::shared_ptr<SettlementRootSummaryRepository> {
+                std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+                auto source =
+                    std::make_shared<SettlementRootSummaryRemoteDataSourceImpl>(layer->apiType(), layer->api());
+                return std::shared_ptr<SettlementRootSummaryRepository>(
+                    source.get(), [source, layer](SettlementRootSummaryRepository*) mutable { source.reset(); });
+            });
+        sl.registerLazySingleton<GetSettlementRootSummaries>(
+            [&sl] { return std::make_shared<GetSettlementRootSummaries>(sl.get<SettlementRootSummaryRepository>()); });
+    }
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeSettlementModule(const ModuleMount& mount) {
+    return std::make_unique<SettlementModule>(mount);
+}
+
+} // namespace brakenvale

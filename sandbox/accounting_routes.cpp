@@ -1,0 +1,245 @@
+#include "sandbox/accounting_routes.h"
+
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_server.h"
+#include "sandbox/user_directory.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <optional>
+
+namespace brakenvale::sandbox {
+namespace {
+
+// "1500", "-20.50", "0.5": hundredths; none for anything else (more than two places included).
+std::optional<qint64> accountingHundredths(const QJsonValue& value) {
+    QString text = value.isDouble() ? QString::number(value.toDouble(), 'f', 2) : value.toString().trimmed();
+    bool negative = false;
+    if (text.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        text.remove(0, 1);
+    }
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() > 2 || parts.at(0).isEmpty() || (parts.size() == 2 && parts.at(1).size() > 2))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 whole = parts.at(0).toLongLong(&ok);
+    if (!ok || whole < 0 || whole > 1'000'000'000'000LL)
+        return std::nullopt;
+    qint64 fraction = 0;
+    if (parts.size() == 2 && !parts.at(1).isEmpty()) {
+        fraction = parts.at(1).toLongLong(&ok);
+        if (!ok || fraction < 0)
+            return std::nullopt;
+        if (parts.at(1).size() == 1)
+            fraction *= 10;
+    }
+    const qint64 hundredths = whole * 100 + fraction;
+    return negative ? -hundredths : hundredths;
+}
+
+QString accountingAmountText(qint64 hundredths) {
+    const qint64 magnitude = hundredths < 0 ? -hundredths : hundredths;
+    return QStringLiteral("%1%2.%3")
+        .arg(hundredths < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString accountingTime(const QDateTime& time) {
+    return time.isValid() ? time.toUTC().toString(Qt::ISODateWithMs) : QString();
+}
+
+bool accountingIsAdmin(const SandboxAccount& account) {
+    return account.role == u"ADMIN" || account.role == u"SUPER_ADMIN";
+}
+
+bool accountingMayReach(UserDirectory* directory, const SandboxAccount& caller, qint64 profileId) {
+    if (accountingIsAdmin(caller))
+        return true;
+    return directory && directory->isWithin(caller.id, int(profileId));
+}
+
+QJsonObject accountingPaymentJson(const SettlementPaymentEntry& entry, qint64 balanceAfter) {
+    const bool debit = entry.amountHundredths < 0;
+    const qint64 magnitude = debit ? -entry.amountHundredths : entry.amountHundredths;
+    QJsonObject out{
+        {"id", entry.id},
+        {"root_master_profile_id", entry.rootMasterProfileId},
+        {"amount", accountingAmountText(entry.amountHundredths)},
+        {"debit_amount", debit ? accountingAmountText(magnitude) : QStringLiteral("0.00")},
+        {"credit_amount", debit ? QStringLiteral("0.00") : accountingAmountText(magnitude)},
+        {"current_balance", accountingAmountText(balanceAfter)},
+        {"direction", debit ? QStringLiteral("DENA") : QStringLiteral("LENA")},
+        {"note", entry.note},
+        {"remark", entry.remark},
+        {"created_at", accountingTime(entry.createdAt)},
+    };
+    if (entry.updatedAt.isValid()) {
+        out.insert(QStringLiteral("updated_at"), accountingTime(entry.updatedAt));
+        out.insert(QStringLiteral("updated_by"), entry.updatedBy);
+    }
+    return out;
+}
+
+} // namespace
+
+SettlementLedger::SettlementLedger(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("settlement_ledger"));
+    record(3, 250'000, QStringLiteral("Opening cash received"), 12);
+    record(3, -150'000, QStringLiteral("Cash paid to master"), 5);
+}
+
+qint64 SettlementLedger::record(qint64 rootMaster, qint64 amountHundredths, const QString& note, int daysAgo) {
+    SettlementPaymentEntry entry;
+    entry.id = nextId++;
+    entry.rootMasterProfileId = rootMaster;
+    entry.amountHundredths = amountHundredths;
+    entry.note = note;
+    entry.createdAt = QDateTime::currentDateTimeUtc().addDays(-daysAgo).addMSecs(entry.id);
+    payments.append(entry);
+    return entry.id;
+}
+
+qint64 SettlementLedger::balanceOf(qint64 rootMaster) const {
+    qint64 sum = 0;
+    for (const SettlementPaymentEntry& entry : payments)
+        if (entry.rootMasterProfileId == rootMaster)
+            sum += entry.amountHundredths;
+    return sum;
+}
+
+bool SettlementLedger::hasRoot(qint64 rootMaster) const {
+    return std::any_of(payments.begin(), payments.end(),
+                       [&](const SettlementPaymentEntry& entry) { return entry.rootMasterProfileId == rootMaster; });
+}
+
+SettlementLedger* settlementLedger(SandboxServer& server) {
+    return server.findChild<SettlementLedger*>(QStringLiteral("settlement_ledger"));
+}
+
+void registerAccountingRoutes(SandboxServer& server) {
+    SettlementLedger* existing = settlementLedger(server);
+    QPointer<SettlementLedger> ledger(existing ? existing : new SettlementLedger(&server));
+    SandboxServer* owner = &server;
+
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/accounting/settlement-payments"),
+        [ledger, owner](const SandboxRequest& request) {
+            const auto caller = SandboxAccounts::fromRequest(request);
+            if (!caller)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            const qint64 profileId = request.query.queryItemValue(QStringLiteral("profile_id")).toLongLong();
+            if (profileId > 0 && !accountingMayReach(userDirectory(*owner), *caller, profileId))
+                return SandboxReply::error(403, QStringLiteral("Profile is outside your hierarchy."));
+            if (profileId <= 0 && !accountingIsAdmin(*caller))
+                return SandboxReply::error(400, QStringLiteral("profile_id is required."));
+            const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
+            const int size = std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 500);
+            // Oldest first to run the balance, then newest first for the page.
+            QList<SettlementPaymentEntry> entries;
+            for (const SettlementPaymentEntry& entry : ledger->payments)
+                if (profileId <= 0 || entry.rootMasterProfileId == profileId)
+                    entries.append(entry);
+            std::stable_sort(entries.begin(), entries.end(),
+                             [](const auto& a, const auto& b) { return a.createdAt < b.createdAt; });
+            QHash<qint64, qint64> running;
+            QList<QJsonObject> rows;
+            for (const SettlementPaymentEntry& entry : entries) {
+                qint64& balance = running[entry.rootMasterProfileId];
+                balance += entry.amountHundredths;
+                rows.prepend(accountingPaymentJson(entry, balance));
+            }
+            QJsonArray pageRows;
+            const qsizetype from = qsizetype(page - 1) * size;
+            for (qsizetype i = from; i < rows.size() && i < from + size; ++i)
+                pageRows.append(rows.at(i));
+            return SandboxReply::ok(QJsonObject{
+                {"payments", pageRows},
+                {"pageNumber", page},
+                {"pageSize", size},
+                {"totalRecordCount", rows.size()},
+                {"hasNextPage", from + size < rows.size()},
+            });
+        });
+
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/accounting/settlement-payments"),
+        [ledger, owner](const SandboxRequest& request) {
+            const auto caller = SandboxAccounts::fromRequest(request);
+            if (!caller)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            const QJsonObject body = request.json();
+            const qint64 root = qint64(body.value(QLatin1String("root_master_profile_id")).toDouble());
+            if (root < 1)
+                return SandboxReply::error(400, QStringLiteral("root_master_profile_id is required."));
+            if (!accountingMayReach(userDirectory(*owner), *caller, root))
+                return SandboxReply::error(403, QStringLiteral("Profile is outside your hierarchy."));
+            const auto amount = accountingHundredths(body.value(QLatin1String("amount")));
+            if (!amount || *amount == 0)
+                return SandboxReply::error(400, QStringLiteral("Enter a valid amount."));
+            const QString note = body.value(QLatin1String("note")).toString().trimmed();
+            if (note.isEmpty())
+                return SandboxReply::error(400, QStringLiteral("note is required."));
+            const qint64 id = ledger->record(root, *amount, note);
+            ledger->payments.last().remark = body.value(QLatin1String("remark")).toString();
+            return SandboxReply::ok(QJsonObject{{"id", id}}, QStringLiteral("Settlement payment recorded."));
+        });
+
+    server.addRoute(
+        QStringLiteral("PATCH"), QStringLiteral("/api/v1/accounting/settlement-payments/{id}"),
+        [ledger, owner](const SandboxRequest& request) {
+            const auto caller = SandboxAccounts::fromRequest(request);
+            if (!caller)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            const qint64 id = request.params.value(QStringLiteral("id")).toLongLong();
+            auto it = std::find_if(ledger->payments.begin(), ledger->payments.end(),
+                                   [&](const SettlementPaymentEntry& entry) { return entry.id == id; });
+            if (it == ledger->payments.end())
+                return SandboxReply::error(404, QStringLiteral("Settlement payment not found."));
+            if (!accountingMayReach(userDirectory(*owner), *caller, it->rootMasterProfileId))
+                return SandboxReply::error(403, QStringLiteral("Profile is outside your hierarchy."));
+            const QJsonObject body = request.json();
+            if (body.value(QLatin1String("action")).toString() != u"modify")
+                return SandboxReply::error(400, QStringLiteral("Unknown action."));
+            const auto amount = accountingHundredths(body.value(QLatin1String("amount")));
+            if (!amount || *amount == 0)
+                return SandboxReply::error(400, QStringLiteral("Enter a valid amount."));
+            const QString reason = body.value(QLatin1String("reason")).toString().trimmed();
+            if (reason.isEmpty())
+                return SandboxReply::error(400, QStringLiteral("reason is required."));
+            it->amountHundredths = *amount;
+            it->note = body.value(QLatin1String("note")).toString().trimmed();
+            it->reason = reason;
+            it->updatedAt = QDateTime::currentDateTimeUtc();
+            it->updatedBy = caller->userName;
+            return SandboxReply::ok(QJsonObject{{"id", id}}, QStringLiteral("Settlement payment corrected."));
+        });
+
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/accounting/settlement-summary/roots"),
+        [ledger, owner](const SandboxRequest& request) {
+            const auto caller = SandboxAccounts::fromRequest(request);
+            if (!caller)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            const qint64 root = request.query.queryItemValue(QStringLiteral("root_master_profile_id")).toLongLong();
+            QList<qint64> roots;
+            for (const SettlementPaymentEntry& entry : ledger->payments)
+                if (!roots.contains(entry.rootMasterProfileId) && (root <= 0 || entry.rootMasterProfileId == root))
+                    roots.append(entry.rootMasterProfileId);
+            QJsonArray rows;
+            for (qint64 id : roots) {
+                if (!accountingMayReach(userDirectory(*owner), *caller, id))
+                    continue;
+                rows.append(QJsonObject{{"root_master_profile_id", id},
+                                        {"current_balance", accountingAmountText(ledger->balanceOf(id))}});
+            }
+            return SandboxReply::ok(QJsonObject{
+                {"rows", rows}, {"pageNumber", 1}, {"pageSize", rows.size()}, {"totalRecordCount", rows.size()}});
+        });
+}
+
+} // namespace brakenvale::sandbox

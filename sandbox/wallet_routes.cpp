@@ -1,0 +1,190 @@
+#include "sandbox/wallet_routes.h"
+
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_server.h"
+#include "sandbox/user_directory.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brakenvale::sandbox {
+namespace {
+
+// Administrators hold the broker's credit without limit.
+constexpr qint64 kWalletAdminId = 2;
+
+bool walletIsAdmin(const SandboxAccount& account) {
+    return account.role == u"ADMIN" || account.role == u"SUPER_ADMIN";
+}
+
+bool walletMayReach(UserDirectory* directory, const SandboxAccount& caller, qint64 profileId) {
+    if (walletIsAdmin(caller))
+        return true;
+    return directory && caller.id != profileId && directory->isWithin(caller.id, int(profileId));
+}
+
+QString walletBook(const QJsonObject& body) {
+    return body.value(QLatin1String("credit_book")).toString().trimmed().toUpper() == u"EQUITY"
+               ? QStringLiteral("EQUITY")
+               : QStringLiteral("FUTURES");
+}
+
+} // namespace
+
+WalletLedger::WalletLedger(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("wallet_ledger"));
+    // The master's own credit, then the clients' (5 and 8 sit below the demo master).
+    book(kWalletAdminId, 3, 1'000'000, QStringLiteral("FUTURES"), QStringLiteral("Opening credit"),
+         QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("admin"), 15);
+    book(kWalletAdminId, 3, 500'000, QStringLiteral("EQUITY"), QStringLiteral("Opening credit"),
+         QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("admin"), 15);
+    for (qint64 client : {5, 8}) {
+        book(3, client, 50'000, QStringLiteral("FUTURES"), QStringLiteral("Weekly credit"),
+             QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("master"), 14);
+        book(3, client, 20'000, QStringLiteral("EQUITY"), QStringLiteral("Equity credit"),
+             QStringLiteral("CREDIT_TRANSFER"), QStringLiteral("master"), 9);
+        book(client, 3, 5'000, QStringLiteral("FUTURES"), QStringLiteral("Weekly settlement"),
+             QStringLiteral("CREDIT_WITHDRAW"), QStringLiteral("master"), 7);
+    }
+}
+
+qint64 WalletLedger::book(qint64 from, qint64 to, qint64 amount, const QString& bookName, const QString& note,
+                          const QString& kind, const QString& by, int daysAgo) {
+    WalletLedgerEntry entry{
+        nextId++, from, to, amount, bookName, note, kind, by, QDateTime::currentDateTimeUtc().addDays(-daysAgo)};
+    entry.createdAt = entry.createdAt.addMSecs(entry.id); // distinct, ordered times
+    entries.append(entry);
+    return entry.id;
+}
+
+qint64 WalletLedger::balanceOf(qint64 profileId, const QString& bookName) const {
+    qint64 sum = 0;
+    for (const WalletLedgerEntry& entry : entries) {
+        if (entry.book != bookName)
+            continue;
+        if (entry.toProfileId == profileId)
+            sum += entry.amount;
+        if (entry.fromProfileId == profileId)
+            sum -= entry.amount;
+    }
+    return sum;
+}
+
+int WalletLedger::countWithNote(const QString& note) const {
+    return int(
+        std::count_if(entries.begin(), entries.end(), [&](const WalletLedgerEntry& e) { return e.note == note; }));
+}
+
+WalletLedger* walletLedger(SandboxServer& server) {
+    return server.findChild<WalletLedger*>(QStringLiteral("wallet_ledger"));
+}
+
+void registerWalletRoutes(SandboxServer& server) {
+    WalletLedger* existing = walletLedger(server);
+    QPointer<WalletLedger> ledger(existing ? existing : new WalletLedger(&server));
+    SandboxServer* owner = &server;
+
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/wallet/transactions"),
+        [ledger, owner](const SandboxRequest& request) {
+            const auto caller = SandboxAccounts::fromRequest(request);
+            if (!caller)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            qint64 profileId = request.query.queryItemValue(QStringLiteral("profile_id")).toLongLong();
+            if (profileId <= 0)
+                profileId = caller->id;
+            if (profileId != caller->id && !walletMayReach(userDirectory(*owner), *caller, profileId))
+                return SandboxReply::error(403, QStringLiteral("Profile is outside your hierarchy."));
+            const int page = std::max(1, request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
+            const int size = std::clamp(request.query.queryItemValue(QStringLiteral("pageSize")).toInt(), 1, 500);
+            QHash<QString, qint64> running;
+            QList<QJsonObject> rows;
+            double received = 0, sent = 0, withdrawn = 0;
+            for (const WalletLedgerEntry& entry : ledger->entries) {
+                const bool in = entry.toProfileId == profileId;
+                if (!in && entry.fromProfileId != profileId)
+                    continue;
+                qint64& balance = running[entry.book];
+                balance += in ? entry.amount : -entry.amount;
+                if (in)
+                    received += double(entry.amount);
+                else if (entry.kind == u"CREDIT_WITHDRAW")
+                    withdrawn += double(entry.amount);
+                else
+                    sent += double(entry.amount);
+                rows.prepend(QJsonObject{
+                    {"id", entry.id},
+                    {"from_profile_id", entry.fromProfileId},
+                    {"to_profile_id", entry.toProfileId},
+                    {"amount", QString::number(entry.amount)},
+                    {"signed_amount", QString::number(in ? entry.amount : -entry.amount)},
+                    {"balance", QString::number(balance)},
+                    {"comment", entry.note},
+                    {"display_type", in ? QStringLiteral("Credit") : QStringLiteral("Debit")},
+                    {"type", entry.kind},
+                    {"credit_book", entry.book},
+                    {"created_at", entry.createdAt.toString(Qt::ISODateWithMs)},
+                    {"created_by_username", entry.createdBy},
+                });
+            }
+            QJsonArray records;
+            const qsizetype from = qsizetype(page - 1) * size;
+            for (qsizetype i = from; i < rows.size() && i < from + size; ++i)
+                records.append(rows.at(i));
+            return SandboxReply::ok(QJsonObject{
+                {"records", records},
+                {"pageNumber", page},
+                {"pageSize", size},
+                {"totalRecordCount", rows.size()},
+                {"hasNextPage", from + size < rows.size()},
+                {"credit_summary",
+                 QJsonObject{{"total_received", received}, {"total_sent", sent}, {"total_withdrawn", withdrawn}}},
+            });
+        });
+
+    const auto write = [ledger, owner](bool transfer) {
+        return [ledger, owner, transfer](const SandboxRequest& request) {
+            const auto caller = SandboxAccounts::fromRequest(request);
+            if (!caller)
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            const QJsonObject body = request.json();
+            const QString key = body.value(QLatin1String("idempotency_key")).toString().trimmed();
+            if (key.isEmpty())
+                return SandboxReply::error(400, QStringLiteral("idempotency_key is required."));
+            if (ledger->answeredKeys.contains(key))
+                return SandboxReply::ok(QJsonObject{{"replayed", true}}, ledger->answeredKeys.value(key));
+            const qint64 client =
+                qint64(body.value(QLatin1String(transfer ? "to_profile_id" : "from_profile_id")).toDouble());
+            if (!walletMayReach(userDirectory(*owner), *caller, client))
+                return SandboxReply::error(403, QStringLiteral("Profile is outside your hierarchy."));
+            bool ok = false;
+            const qint64 amount = body.value(QLatin1String("amount")).toString().toLongLong(&ok);
+            if (!ok || amount <= 0)
+                return SandboxReply::error(400, QStringLiteral("Enter a valid amount."));
+            const QString book = walletBook(body);
+            const qint64 payer = transfer ? qint64(caller->id) : client;
+            if (!(transfer && walletIsAdmin(*caller)) && ledger->balanceOf(payer, book) < amount)
+                return SandboxReply::error(400, QStringLiteral("Insufficient credit balance."));
+            const QString note = body.value(QLatin1String(body.contains(QLatin1String("comment")) ? "comment" : "note"))
+                                     .toString()
+                                     .trimmed();
+            ledger->book(payer, transfer ? client : qint64(caller->id), amount, book, note,
+                         transfer ? QStringLiteral("CREDIT_TRANSFER") : QStringLiteral("CREDIT_WITHDRAW"),
+                         caller->userName);
+            const QString message =
+                transfer ? QStringLiteral("Credit transferred.") : QStringLiteral("Credit withdrawn.");
+            ledger->answeredKeys.insert(key, message);
+            SandboxReply reply = SandboxReply::ok(QJsonObject{{"id", ledger->entries.last().id}}, message);
+            reply.delayMs = std::exchange(ledger->answerNextWriteAfterMs, 0);
+            return reply;
+        };
+    };
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/wallet/transfer-credit"), write(true));
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/wallet/withdraw-client-credit"), write(false));
+}
+
+} // namespace brakenvale::sandbox

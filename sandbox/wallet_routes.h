@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace brakenvale::sandbox {
+
+class SandboxServer;
+
+// One credit movement between two profiles in one book ("FUTURES" or "EQUITY"), in whole units.
+struct WalletLedgerEntry {
+    qint64 id = 0;
+    qint64 fromProfileId = 0;
+    qint64 toProfileId = 0;
+    qint64 amount = 0;
+    QString book;
+    QString note;
+    QString kind; // "CREDIT_TRANSFER" or "CREDIT_WITHDRAW"
+    QString createdBy;
+    QDateTime createdAt;
+};
+
+// The credit wallets: every profile's balance per book is what was moved to it less what was
+// moved from it. A repeated idempotency key answers the first result and books nothing.
+class WalletLedger : public QObject {
+    Q_OBJECT
+public:
+    explicit WalletLedger(QObject* parent = nullptr);
+
+    QList<WalletLedgerEntry> entries;
+    qint64 nextId = 1;
+    // Test control: the next write is booked at once but answered this much later (0: at once),
+    // past the client's time-out.
+    int answerNextWriteAfterMs = 0;
+    // The first reply's message per idempotency key.
+    QHash<QString, QString> answeredKeys;
+
+    qint64 book(qint64 from, qint64 to, qint64 amount, const QString& book, const QString& note, const QString& kind,
+                const QString& by, int daysAgo = 0);
+    qint64 balanceOf(qint64 profileId, const QString& book) const;
+    int countWithNote(const QString& note) const;
+};
+
+// GET "/api/v1/wallet/transactions" (type CREDIT, paged, newest first, with "credit_summary"),
+// POST "/api/v1/wallet/transfer-credit" (caller to client) and
+// "/api/v1/wallet/withdraw-client-credit" (client to caller), each within both balances and
+// only inside the caller's tree (403 outside it). Seeded with credits of the demo master's
+// clients in both books over two weeks.
+void registerWalletRoutes(SandboxServer& server);
+WalletLedger* walletLedger(SandboxServer& server);
+
+} // namespace brakenvale::sandbox

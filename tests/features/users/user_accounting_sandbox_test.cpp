@@ -1,0 +1,214 @@
+#include "core/di/engine.h"
+#include "core/di/service_registry.h"
+#include "core/network/request_layer.h"
+#include "core/session/session_hub.h"
+#include "features/settlement/data/settlement_root_summary_remote_data_source.h"
+#include "features/settlement/settlement_module.h"
+#include "features/users/data/user_accounting_remote_data_source.h"
+#include "features/users/domain/user_credit.h"
+#include "features/users/presentation/user_accounting_bloc.h"
+#include "features/users/presentation/user_credit_bloc.h"
+#include "features/users/users_module.h"
+#include "sandbox/accounting_routes.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <QJsonArray>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using test::runTask;
+using test::waitUntil;
+
+DecimalAmount accountingAmount(const char* text) {
+    return *DecimalAmount::fromText(QString::fromLatin1(text));
+}
+
+// The settlement payments of a root master read, recorded and corrected through the sandbox.
+class UserAccountingSandboxTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        remote = std::make_shared<UserAccountingRemoteDataSourceImpl>(layer().apiType(), layer().api(),
+                                                                      [] { return qint64(1700000000); });
+        repository = std::make_shared<UserAccountingRepositoryImpl>(remote);
+    }
+    sandbox::SettlementLedger& ledger() { return *sandbox::settlementLedger(server()); }
+    QList<sandbox::SandboxRequest> asked() {
+        return server().captured(QStringLiteral("/api/v1/accounting/settlement-payments"));
+    }
+    Result<SettlementPaymentList> list(qint64 profileId) {
+        auto result = runTask(repository->getSettlementPayments({profileId}));
+        return result ? *result : Result<SettlementPaymentList>(ServerFailure(QStringLiteral("timed out")));
+    }
+    template <class Params>
+    Result<QString> write(Params params) {
+        std::optional<Result<QString>> result;
+        if constexpr (std::is_same_v<Params, SubmitSettlementPaymentParams>)
+            result = runTask(repository->submitSettlementPayment(std::move(params)));
+        else
+            result = runTask(repository->modifySettlementPayment(std::move(params)));
+        return result ? *result : Result<QString>(ServerFailure(QStringLiteral("timed out")));
+    }
+
+    std::shared_ptr<UserAccountingRemoteDataSourceImpl> remote;
+    std::shared_ptr<UserAccountingRepositoryImpl> repository;
+};
+
+TEST_F(UserAccountingSandboxTest, ARecordedAndCorrectedPaymentMovesTheBalance) {
+    signIn(QStringLiteral("sandbox-token-master"));
+    const Result<SettlementPaymentList> before = list(3);
+    ASSERT_TRUE(before.isOk()) << before.failure().message().toStdString();
+    ASSERT_EQ(before.value().payments.size(), 2);
+    EXPECT_EQ(before.value().payments.first().currentBalance, accountingAmount("1000"));
+
+    const Result<QString> saved = write(SubmitSettlementPaymentParams{
+        3, accountingAmount("1500"), SettlementPaymentEntryType::debit, QStringLiteral(" cash paid ")});
+    ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+    EXPECT_EQ(saved.value(), QStringLiteral("Settlement payment recorded."));
+    const QJsonObject body = asked().last().json();
+    EXPECT_EQ(body.value(QLatin1String("amount")).toString(), QStringLiteral("-1500.00"));
+    EXPECT_EQ(body.value(QLatin1String("remark")).toString(), QStringLiteral("cash-3-dena-1700000000"));
+
+    const Result<SettlementPaymentList> after = list(3);
+    ASSERT_TRUE(after.isOk());
+    const SettlementPayment newest = after.value().payments.first();
+    EXPECT_EQ(newest.comment, QStringLiteral("cash paid"));
+    EXPECT_EQ(newest.direction, SettlementPaymentDirection::paid);
+    EXPECT_EQ(newest.amount, accountingAmount("1500"));
+    EXPECT_EQ(newest.currentBalance, accountingAmount("-500"));
+
+    const Result<QString> corrected =
+        write(ModifySettlementPaymentParams{newest.id.toLongLong(), accountingAmount("20.5"), true,
+                                            QStringLiteral("cash paid"), QStringLiteral("wrong figure")});
+    ASSERT_TRUE(corrected.isOk()) << corrected.failure().message().toStdString();
+    EXPECT_EQ(asked().isEmpty(), false);
+    const Result<SettlementPaymentList> fixed = list(3);
+    ASSERT_TRUE(fixed.isOk());
+    EXPECT_EQ(fixed.value().payments.first().currentBalance, accountingAmount("979.50"));
+    EXPECT_EQ(fixed.value().payments.first().updatedBy, QStringLiteral("master"));
+}
+
+TEST_F(UserAccountingSandboxTest, AnUnreadableProfileIsRefusedBeforeAnythingIsSent) {
+    signIn(QStringLiteral("sandbox-token-admin"));
+    server().clearCaptured();
+    const Result<SettlementPaymentList> listed = list(0);
+    ASSERT_TRUE(listed.isFailure());
+    EXPECT_EQ(listed.failure().message(), QStringLiteral("Invalid profile id."));
+    const Result<QString> saved = write(SubmitSettlementPaymentParams{
+        0, accountingAmount("10"), SettlementPaymentEntryType::credit, QStringLiteral("x")});
+    ASSERT_TRUE(saved.isFailure());
+    EXPECT_EQ(saved.failure().message(), QStringLiteral("Invalid profile id."));
+    EXPECT_TRUE(asked().isEmpty());
+}
+
+TEST_F(UserAccountingSandboxTest, ServerRefusalsComeBackWithTheirMessage) {
+    signIn(QStringLiteral("sandbox-token-client"));
+    const Result<SettlementPaymentList> outside = list(3);
+    ASSERT_TRUE(outside.isFailure());
+    EXPECT_EQ(outside.failure().message(), QStringLiteral("Profile is outside your hierarchy."));
+
+    signIn(QStringLiteral("sandbox-token-master"));
+    const Result<QString> noReason =
+        write(ModifySettlementPaymentParams{1, accountingAmount("5"), false, QStringLiteral("n"), QStringLiteral(" ")});
+    ASSERT_TRUE(noReason.isFailure());
+    EXPECT_EQ(noReason.failure().message(), QStringLiteral("reason is required."));
+}
+
+TEST_F(UserAccountingSandboxTest, ListingReadsEveryPageAndStopsOnAnEmptyOneOrAtTheCap) {
+    signIn(QStringLiteral("sandbox-token-master"));
+    for (int i = 0; i < 230; ++i)
+        ledger().record(3, 100, QStringLiteral("seed"), 20);
+    server().clearCaptured();
+    const Result<SettlementPaymentList> all = list(3);
+    ASSERT_TRUE(all.isOk());
+    EXPECT_EQ(all.value().payments.size(), 232);
+    EXPECT_FALSE(all.value().truncated);
+    ASSERT_EQ(asked().size(), 3);
+    EXPECT_EQ(asked().at(2).query.queryItemValue(QStringLiteral("pageNumber")), QStringLiteral("3"));
+    EXPECT_EQ(asked().at(2).query.queryItemValue(QStringLiteral("profile_id")), QStringLiteral("3"));
+    for (qsizetype i = 1; i < all.value().payments.size(); ++i)
+        ASSERT_GE(all.value().payments.at(i - 1).createdAt, all.value().payments.at(i).createdAt);
+
+    // A server that always says more follows: an empty page ends it, and a page that never runs
+    // dry ends at the cap, marked as truncated.
+    const QString path = QStringLiteral("/api/v1/accounting/settlement-payments");
+    struct Case {
+        QJsonArray payments;
+        int requests;
+        bool truncated;
+    } cases[] = {
+        {QJsonArray(), 1, false},
+        {QJsonArray{QJsonObject{{"id", 1}, {"amount", 1}}}, UserAccountingRemoteDataSourceImpl::kMaxPages, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requests);
+        server().clearCaptured();
+        server().script(QStringLiteral("GET"), path,
+                        sandbox::SandboxReply::ok(QJsonObject{{"payments", c.payments}, {"hasNextPage", true}}));
+        const Result<SettlementPaymentList> endless = list(3);
+        ASSERT_TRUE(endless.isOk()) << endless.failure().message().toStdString();
+        EXPECT_EQ(asked().size(), c.requests);
+        EXPECT_EQ(endless.value().truncated, c.truncated);
+        server().clearScripts();
+    }
+}
+
+TEST_F(UserAccountingSandboxTest, ADoubleSaveBooksOnePaymentAndTheBalanceFollows) {
+    signIn(QStringLiteral("sandbox-token-master"));
+    UserAccountingBloc bloc(
+        std::make_shared<GetSettlementPayments>(repository), std::make_shared<SubmitSettlementPayment>(repository),
+        std::make_shared<ModifySettlementPayment>(repository),
+        std::make_shared<GetSettlementRootSummaries>(
+            std::make_shared<SettlementRootSummaryRemoteDataSourceImpl>(layer().apiType(), layer().api())));
+    const auto loaded = [&] { return std::get_if<UserAccountingLoaded>(&bloc.state()); };
+    bloc.add(LoadUserAccounting{{3}});
+    ASSERT_TRUE(waitUntil([&] { return loaded() != nullptr; }));
+    EXPECT_EQ(userAccountingBalanceText(loaded()->currentBalance), QStringLiteral("1000.0000"));
+
+    constexpr int kRounds = 200;
+    server().clearCaptured();
+    for (int round = 0; round < kRounds; ++round) {
+        bloc.add(SubmitUserAccountingPayment{QStringLiteral("0.01"), SettlementPaymentEntryType::credit,
+                                             QStringLiteral("tick")});
+        bloc.add(SubmitUserAccountingPayment{QStringLiteral("0.01"), SettlementPaymentEntryType::credit,
+                                             QStringLiteral("tick")});
+        ASSERT_TRUE(waitUntil([&] { return !loaded()->isSubmitting && !loaded()->feedbackMessage; })) << round;
+    }
+    qsizetype posts = 0;
+    for (const sandbox::SandboxRequest& request : asked())
+        posts += request.method == u"POST";
+    EXPECT_EQ(posts, kRounds);
+    EXPECT_EQ(ledger().balanceOf(3), 100'000 + kRounds);
+    EXPECT_EQ(userAccountingBalanceText(loaded()->currentBalance), QStringLiteral("1002.0000"));
+    EXPECT_EQ(loaded()->payments.size(), 2 + kRounds);
+}
+
+TEST_F(UserAccountingSandboxTest, TheModulesGiveEachTabItsOwnAccountingStateHolder) {
+    signIn(QStringLiteral("sandbox-token-master"));
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    const ModuleMount mount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr};
+    for (auto* make : {&makeSettlementModule, &makeUsersModule})
+        (*make)(mount)->registerServices(sl);
+    const std::shared_ptr<UserAccountingBloc> first = sl.get<UserAccountingBloc>();
+    EXPECT_NE(first, sl.get<UserAccountingBloc>());
+    first->add(LoadUserAccounting{{3}});
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UserAccountingLoaded>(first->state()); }));
+    EXPECT_EQ(userAccountingBalanceText(std::get<UserAccountingLoaded>(first->state()).currentBalance),
+              QStringLiteral("1000.0000"));
+    EXPECT_TRUE(sl.isRegistered<VoidSettlementPayment>());
+    const std::shared_ptr<UserCreditBloc> credit = sl.get<UserCreditBloc>();
+    EXPECT_NE(credit, sl.get<UserCreditBloc>());
+    credit->add(LoadUserCredit{{QStringLiteral("5"), QStringLiteral("client")}, true});
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UserCreditLoaded>(credit->state()); }));
+}
+
+} // namespace
+} // namespace brakenvale

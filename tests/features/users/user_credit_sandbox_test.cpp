@@ -1,0 +1,239 @@
+#include "features/users/data/user_credit_data_source.h"
+#include "features/users/data/user_details_remote_data_source.h"
+#include "features/users/data/user_details_repository_impl.h"
+#include "features/users/presentation/user_credit_bloc.h"
+#include "sandbox/wallet_routes.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using test::runTask;
+using test::waitUntil;
+
+DecimalAmount walletAmount(qint64 whole) {
+    return DecimalAmount::fromInteger(whole);
+}
+
+// A user's credit wallet read and written through the sandbox's ledger.
+class UserCreditSandboxTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        makeRepository();
+    }
+    void makeRepository() {
+        repository = std::make_shared<UserCreditDataSourceImpl>(
+            std::make_shared<UserWalletRemoteDataSourceImpl>(layer().apiType(), layer().api()));
+    }
+    sandbox::WalletLedger& ledger() { return *sandbox::walletLedger(server()); }
+    Result<UserCreditHistoryResult> history(const char* profileId) {
+        auto result = runTask(repository->getUserCreditHistory({QString::fromLatin1(profileId), QString()}));
+        return result ? *result : Result<UserCreditHistoryResult>(ServerFailure(QStringLiteral("timed out")));
+    }
+    Result<QString> submit(SubmitUserCreditParams params) {
+        auto result = runTask(repository->submitUserCredit(std::move(params)));
+        return result ? *result : Result<QString>(ServerFailure(QStringLiteral("timed out")));
+    }
+    static SubmitUserCreditParams entry(UserCreditActionType action, qint64 amount, const char* note,
+                                        const char* profile = "5", const char* book = "FUTURES") {
+        return {QString::fromLatin1(profile), action,
+                walletAmount(amount),         QString::fromLatin1(note),
+                QString::fromLatin1(book),    QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    }
+
+    std::unique_ptr<UserCreditBloc> makeBloc() {
+        auto details = std::make_shared<UserDetailsRepositoryImpl>(
+            std::make_shared<UserDetailsRemoteDataSource>(layer().apiType(), layer().api()));
+        return std::make_unique<UserCreditBloc>(std::make_shared<GetUserCredit>(repository),
+                                                std::make_shared<SubmitUserCredit>(repository),
+                                                std::make_shared<GetUserDetailsForEdit>(details));
+    }
+    static const UserCreditLoaded* loadedOf(const UserCreditBloc& bloc) {
+        return std::get_if<UserCreditLoaded>(&bloc.state());
+    }
+    qsizetype writesTo(const char* path) {
+        return server().captured(QStringLiteral("/api/v1/wallet/") + QLatin1String(path)).size();
+    }
+
+    std::shared_ptr<UserCreditDataSourceImpl> repository;
+};
+
+TEST_F(UserCreditSandboxTest, AClientsLedgerIsReadNewestFirstWithItsBooksAndTotals) {
+    signIn(QStringLiteral("sandbox-token-master"));
+    const Result<UserCreditHistoryResult> read = history("5");
+    ASSERT_TRUE(read.isOk()) << read.failure().message().toStdString();
+    const QList<UserCreditTransaction>& rows = read.value().transactions;
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.at(0).type, QStringLiteral("Debit"));
+    EXPECT_EQ(rows.at(0).amount, walletAmount(5'000));
+    EXPECT_EQ(rows.at(0).balance, walletAmount(45'000));
+    EXPECT_EQ(rows.at(1).creditBook, QStringLiteral("EQUITY"));
+    EXPECT_EQ(rows.at(2).type, QStringLiteral("Credit"));
+    EXPECT_EQ(read.value().summary.totalReceived, walletAmount(70'000));
+    EXPECT_EQ(read.value().summary.totalWithdrawn, walletAmount(5'000));
+}
+
+TEST_F(UserCreditSandboxTest, ACreditAndADebitMoveBothBalancesOnce) {
+    signIn(QStringLiteral("sandbox-token-master"));
+    const qint64 masterBefore = ledger().balanceOf(3, QStringLiteral("EQUITY"));
+    const Result<QString> credited = submit(entry(UserCreditActionType::credit, 1'000, "equity top-up", "5", "EQUITY"));
+    ASSERT_TRUE(credited.isOk()) << credited.failure().message().toStdString();
+    EXPECT_EQ(credited.value(), QStringLiteral("Credit transferred."));
+    EXPECT_EQ(ledger().balanceOf(5, QStringLiteral("EQUITY")), 21'000);
+    EXPECT_EQ(ledger().balanceOf(3, QStringLiteral("EQUITY")), masterBefore - 1'000);
+
+    const Result<QString> debited = submit(entry(UserCreditActionType::debit, 45'000, "take back"));
+    ASSERT_TRUE(debited.isOk()) << debited.failure().message().toStdString();
+    EXPECT_EQ(ledger().balanceOf(5, QStringLiteral("FUTURES")), 0);
+
+    struct Case {
+        SubmitUserCreditParams params;
+        const char* message;
+    } refusals[] = {
+        {entry(UserCreditActionType::debit, 1, "more than there is"), "Insufficient credit balance."},
+        {entry(UserCreditActionType::credit, 1, "outside", "1"), "Profile is outside your hierarchy."},
+        {entry(UserCreditActionType::credit, 1, "unreadable", "five"), "Exception: Invalid profile id."},
+        {entry(UserCreditActionType::credit, 1, "unreadable", "0"), "Exception: Invalid profile id."},
+    };
+    for (Case& c : refusals) {
+        SCOPED_TRACE(c.message);
+        server().clearCaptured();
+        const Result<QString> refused = submit(c.params);
+        ASSERT_TRUE(refused.isFailure());
+        EXPECT_EQ(refused.failure().message(), QString::fromLatin1(c.message));
+    }
+    EXPECT_TRUE(server().captured(QStringLiteral("/api/v1/wallet/transfer-credit")).isEmpty());
+    EXPECT_EQ(ledger().countWithNote(QStringLiteral("more than there is")), 0);
+}
+
+TEST_F(UserCreditSandboxTest, ATransferAnsweredLateIsFoundByTheReReadAndNotBookedTwice) {
+    config.transferTimeout = std::chrono::milliseconds(1000);
+    config.overallTimeout = std::chrono::milliseconds(2000);
+    build();
+    makeRepository();
+    signIn(QStringLiteral("sandbox-token-master"));
+
+    ledger().answerNextWriteAfterMs = 4'000;
+    const SubmitUserCreditParams late = entry(UserCreditActionType::credit, 700, "late answer");
+    const Result<QString> unanswered = submit(late);
+    ASSERT_TRUE(unanswered.isFailure());
+    EXPECT_EQ(unanswered.failure().kind(), FailureKind::unknown);
+
+    // The re-read shows the booking that was never answered.
+    const Result<UserCreditHistoryResult> read = history("5");
+    ASSERT_TRUE(read.isOk()) << read.failure().message().toStdString();
+    EXPECT_EQ(read.value().transactions.first().comment, QStringLiteral("late answer"));
+
+    // The same entry again carries the same key: the server answers it and books nothing.
+    const Result<QString> retried = submit(late);
+    ASSERT_TRUE(retried.isOk()) << retried.failure().message().toStdString();
+    EXPECT_EQ(ledger().countWithNote(QStringLiteral("late answer")), 1);
+    EXPECT_EQ(ledger().balanceOf(5, QStringLiteral("FUTURES")), 45'700);
+    // A new entry with the same figures is a new booking.
+    ASSERT_TRUE(submit(entry(UserCreditActionType::credit, 700, "late answer")).isOk());
+    EXPECT_EQ(ledger().countWithNote(QStringLiteral("late answer")), 2);
+}
+
+TEST_F(UserCreditSandboxTest, ADoubleSaveBooksEachEntryOnce) {
+    signIn(QStringLiteral("sandbox-token-master"));
+    auto bloc = makeBloc();
+    bloc->add(LoadUserCredit{{QStringLiteral("5"), QStringLiteral("client")}, true});
+    ASSERT_TRUE(waitUntil([&] { return loadedOf(*bloc) != nullptr; }));
+    EXPECT_EQ(loadedOf(*bloc)->totalBalance, walletAmount(45'000));
+    EXPECT_EQ(loadedOf(*bloc)->equityBalance, walletAmount(20'000));
+
+    constexpr int kRounds = 200;
+    server().clearCaptured();
+    for (int round = 0; round < kRounds; ++round) {
+        const UserCreditActionType action = round % 2 ? UserCreditActionType::debit : UserCreditActionType::credit;
+        bloc->add(AddCreditTransaction{entry(action, 1, "double click")});
+        bloc->add(AddCreditTransaction{entry(action, 1, "double click")});
+        ASSERT_TRUE(waitUntil([&] {
+            const UserCreditLoaded* loaded = loadedOf(*bloc);
+            return loaded && !loaded->isSubmitting && loaded->feedbackTone == UserCreditFeedbackTone::success;
+        })) << round;
+        bloc->add(ClearUserCreditFeedback{});
+    }
+    EXPECT_EQ(writesTo("transfer-credit") + writesTo("withdraw-client-credit"), kRounds);
+    EXPECT_EQ(ledger().countWithNote(QStringLiteral("double click")), kRounds);
+    EXPECT_EQ(loadedOf(*bloc)->totalBalance, walletAmount(45'000));
+}
+
+TEST_F(UserCreditSandboxTest, AnEntryAnsweredLateIsShownFromTheLedgerAndSentAgainUnderItsKey) {
+    config.transferTimeout = std::chrono::milliseconds(1000);
+    config.overallTimeout = std::chrono::milliseconds(2000);
+    build();
+    makeRepository();
+    signIn(QStringLiteral("sandbox-token-master"));
+    auto bloc = makeBloc();
+    bloc->add(LoadUserCredit{{QStringLiteral("5"), QStringLiteral("client")}, false});
+    ASSERT_TRUE(waitUntil([&] { return loadedOf(*bloc) != nullptr; }));
+
+    ledger().answerNextWriteAfterMs = 4'000;
+    bloc->add(AddCreditTransaction{entry(UserCreditActionType::credit, 700, "late answer")});
+    ASSERT_TRUE(waitUntil([&] {
+        const UserCreditLoaded* loaded = loadedOf(*bloc);
+        return loaded && !loaded->isSubmitting && loaded->feedbackTone.has_value();
+    }));
+    EXPECT_EQ(loadedOf(*bloc)->feedbackTone, UserCreditFeedbackTone::error);
+    ASSERT_FALSE(loadedOf(*bloc)->transactions.isEmpty());
+    EXPECT_EQ(loadedOf(*bloc)->transactions.first().comment, QStringLiteral("late answer"));
+    EXPECT_EQ(loadedOf(*bloc)->totalBalance, walletAmount(45'700));
+
+    // The person presses Save again on the same entry: it is answered, and booked once.
+    bloc->add(ClearUserCreditFeedback{});
+    bloc->add(AddCreditTransaction{entry(UserCreditActionType::credit, 700, "late answer")});
+    ASSERT_TRUE(
+        waitUntil([&] { return loadedOf(*bloc) && loadedOf(*bloc)->feedbackTone == UserCreditFeedbackTone::success; }));
+    EXPECT_EQ(ledger().countWithNote(QStringLiteral("late answer")), 1);
+    EXPECT_EQ(loadedOf(*bloc)->totalBalance, walletAmount(45'700));
+
+    // A new entry with the same figures, once answered, is a booking of its own.
+    bloc->add(ClearUserCreditFeedback{});
+    bloc->add(AddCreditTransaction{entry(UserCreditActionType::credit, 700, "late answer")});
+    ASSERT_TRUE(
+        waitUntil([&] { return loadedOf(*bloc) && loadedOf(*bloc)->feedbackTone == UserCreditFeedbackTone::success; }));
+    EXPECT_EQ(ledger().countWithNote(QStringLiteral("late answer")), 2);
+}
+
+TEST_F(UserCreditSandboxTest, EntriesAreCheckedBeforeAnythingIsSent) {
+    signIn(QStringLiteral("sandbox-token-master"));
+    auto bloc = makeBloc();
+    bloc->add(LoadUserCredit{{QStringLiteral("5"), QStringLiteral("client")}, false});
+    ASSERT_TRUE(waitUntil([&] { return loadedOf(*bloc) != nullptr; }));
+    server().clearCaptured();
+    struct Case {
+        const char* amount;
+        const char* comment;
+        const char* message;
+    } cases[] = {
+        {"0", " ", "Please enter a comment"},
+        {"2.5", "gift", "Amount must be a whole number of at least 1"},
+        {"0.5", "gift", "Amount must be a whole number of at least 1"},
+        {"-3", "gift", "Amount must be a whole number of at least 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        SubmitUserCreditParams params = entry(UserCreditActionType::credit, 0, c.comment);
+        params.amount = *DecimalAmount::fromText(QString::fromLatin1(c.amount));
+        bloc->add(AddCreditTransaction{params});
+        ASSERT_TRUE(waitUntil([&] { return loadedOf(*bloc)->feedbackMessage.has_value(); }));
+        EXPECT_EQ(loadedOf(*bloc)->feedbackMessage, QString::fromLatin1(c.message));
+        EXPECT_EQ(loadedOf(*bloc)->feedbackTone, UserCreditFeedbackTone::warning);
+        bloc->add(ClearUserCreditFeedback{});
+    }
+    EXPECT_EQ(writesTo("transfer-credit"), 0);
+
+    auto unreadable = makeBloc();
+    unreadable->add(LoadUserCredit{{QStringLiteral("five"), QString()}, false});
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UserCreditError>(unreadable->state()); }));
+    EXPECT_EQ(std::get<UserCreditError>(unreadable->state()).message, QStringLiteral("Exception: Invalid profile id."));
+}
+
+} // namespace
+} // namespace brakenvale
