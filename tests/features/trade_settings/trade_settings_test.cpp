@@ -5,6 +5,7 @@
 #include "features/trade_settings/data/trade_settings_repository_impl.h"
 #include "features/trade_settings/domain/exchange_allow_options.h"
 #include "features/trade_settings/domain/exchange_settings_repository.h"
+#include "features/trade_settings/domain/trade_settings_payloads.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
 #include "features/trade_settings/trade_settings_module.h"
 #include "features/users/users_module.h"
@@ -186,6 +187,177 @@ TEST(TradeMarginTypeLabels, FromApiAndToApi) {
     EXPECT_TRUE(TradeMarginTypeLabels::usesPercentage(QStringLiteral("Both")));
     EXPECT_TRUE(TradeMarginTypeLabels::usesAmount(QStringLiteral(" Amount ")));
     EXPECT_FALSE(TradeMarginTypeLabels::usesAmount(QStringLiteral("Percentage Wise")));
+}
+
+TEST(TradeSettingRecords, CfExecutedAtIsIndiaTimeWhateverTheMachinesZone) {
+    TradeZoneForTest pacific("PST8PDT");
+    struct ToUtc {
+        const char* entry;
+        std::optional<QString> utc;
+    };
+    const ToUtc toUtc[] = {
+        {"09:15", QStringLiteral("03:45:00")},
+        {" 00:10 ", QStringLiteral("18:40:00")},
+        {"00:00", QStringLiteral("18:30:00")},
+        {"23:59", QStringLiteral("18:29:00")},
+        {"05:30", QStringLiteral("00:00:00")},
+        {"9:15", std::nullopt},
+        {"09:15:00", std::nullopt},
+        {"24:00", std::nullopt},
+        {"12:60", std::nullopt},
+        {"  ", std::nullopt},
+    };
+    for (const ToUtc& c : toUtc) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(CfExecutedAtUtil::istToUtcHms(QLatin1String(c.entry)), c.utc);
+    }
+    struct ToIst {
+        std::optional<QString> stored;
+        const char* shown;
+    };
+    const ToIst toIst[] = {
+        {QStringLiteral("03:45:00"), "09:15:00"},
+        {QStringLiteral("20:00:00"), "01:30:00"},
+        {QStringLiteral(" "), "-"},
+        {std::nullopt, "-"},
+    };
+    for (const ToIst& c : toIst) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(CfExecutedAtUtil::utcToIstDisplay(c.stored), QLatin1String(c.shown));
+    }
+    EXPECT_EQ(TradeSettingModel::fromJson(tradeJson(R"({"cf_executed_at": "18:40:00"})")).displayCfExecutedAtIst(),
+              QStringLiteral("00:10:00"));
+}
+
+TEST(TradeSettingsBodies, BulkFieldsByGroupWithExplicitNulls) {
+    struct Case {
+        const char* name;
+        TradeSettingsUpdatePayload payload;
+        const char* exchangeBody;
+        const char* symbolBody;
+    };
+    TradeSettingsUpdatePayload percentage;
+    percentage.marginType = QStringLiteral("percentage");
+    percentage.marginPct = 20;
+    percentage.marginAmt = 900; // not of this kind: not sent
+    percentage.cfExecutedAt = QStringLiteral(" 03:45:00 ");
+    TradeSettingsUpdatePayload amount;
+    amount.marginType = QStringLiteral("AMOUNT");
+    amount.marginAmt = 500;
+    amount.cfMarginAmt = 1000;
+    TradeSettingsUpdatePayload both;
+    both.marginType = QStringLiteral("BOTH");
+    both.marginPct = 12.5;
+    both.cfMarginAmt = 40;
+    TradeSettingsUpdatePayload blankType;
+    blankType.marginType = QStringLiteral("  ");
+    blankType.marginPct = 10;
+    blankType.cfExecutedAt = QStringLiteral("03:45:00");
+    TradeSettingsUpdatePayload otherType;
+    otherType.marginType = QStringLiteral("slab");
+    otherType.marginPct = 10;
+    otherType.cfExecutedAt = QStringLiteral("03:45:00");
+    TradeSettingsUpdatePayload lot;
+    lot.brokerageType = QStringLiteral("both");
+    lot.brokerageLot = 25;
+    TradeSettingsUpdatePayload turnover;
+    turnover.brokerageType = QStringLiteral("TURNOVER");
+    turnover.brokerageTurnover = 150;
+    turnover.brokerageLot = 3;
+    TradeSettingsUpdatePayload leverage;
+    leverage.leverage = QStringLiteral(" 01:10 ");
+    TradeSettingsUpdatePayload seconds;
+    seconds.tradeSeconds = 0;
+    const Case cases[] = {
+        {"percentage", percentage,
+         R"({"margin_type": "PERCENTAGE", "margin_pct": 20, "cf_margin_pct": null, "cf_margin_amt": null,
+             "cf_executed_at": "03:45:00"})",
+         R"({"margin_type": "PERCENTAGE", "margin_pct": 20, "cf_margin_pct": null, "cf_margin_amt": null})"},
+        {"amount", amount,
+         R"({"margin_type": "AMOUNT", "margin_amt": 500, "cf_margin_pct": null, "cf_margin_amt": 1000})",
+         R"({"margin_type": "AMOUNT", "margin_amt": 500, "cf_margin_pct": null, "cf_margin_amt": 1000})"},
+        {"both", both, R"({"margin_type": "BOTH", "margin_pct": 12.5, "cf_margin_amt": 40})",
+         R"({"margin_type": "BOTH", "margin_pct": 12.5, "cf_margin_amt": 40})"},
+        {"blank type", blankType, "{}", "{}"},
+        {"other type", otherType, R"({"margin_type": "SLAB"})", R"({"margin_type": "SLAB"})"},
+        {"lot", lot, R"({"brokerage_type": "BOTH", "brokerage_lot": 25})",
+         R"({"brokerage_type": "BOTH", "brokerage_lot": 25})"},
+        {"turnover", turnover, R"({"brokerage_type": "TURNOVER", "brokerage_turnover": 150})",
+         R"({"brokerage_type": "TURNOVER", "brokerage_turnover": 150})"},
+        {"leverage", leverage, R"({"leverage": "01:10"})", R"({"leverage": "01:10"})"},
+        {"seconds", seconds, R"({"trade_seconds": 0})", R"({"trade_seconds": 0})"},
+        {"nothing", {}, "{}", "{}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.payload.toJson(), tradeJson(c.exchangeBody));
+        EXPECT_EQ(c.payload.toSymbolBulkJson(), tradeJson(c.symbolBody));
+    }
+}
+
+TEST(TradeSettingsBodies, BulkReplyReader) {
+    struct Case {
+        QJsonValue body;
+        TradeSettingsBulkUpdateResult expected;
+    };
+    const Case cases[] = {
+        {QJsonValue(QJsonValue::Undefined), {false, QStringLiteral("Empty response from server."), 0, {}, {}}},
+        {QJsonValue(QStringLiteral("gateway down")), {false, QStringLiteral("gateway down"), 0, {}, {}}},
+        {tradeJson(R"({"success": "false", "message": " ok "})"), {true, QStringLiteral("ok"), 0, {}, {}}},
+        {tradeJson(R"({"success": false})"), {false, QString(), 0, {}, {}}},
+        {tradeJson(R"({"data": {"updated_count": "7", "updated_exchange_ids": [3, " 5 ", null, ""]}})"),
+         {true, QString(), 7, {QStringLiteral("3"), QStringLiteral("5")}, {}}},
+        {tradeJson(R"({"data": {"updated_count": 7.9, "updatedSymbolIds": ["11"], "updated_symbol_ids": "x"}})"),
+         {true, QString(), 7, {}, {}}},
+        {tradeJson(R"({"data": {"updated_count": 7.9, "updatedSymbolIds": ["11"]}})"),
+         {true, QString(), 7, {}, {QStringLiteral("11")}}},
+        {tradeJson(R"({"data": [1, 2]})"), {true, QString(), 0, {}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QJsonDocument::fromVariant(QVariantList{c.body.toVariant()}).toJson().toStdString());
+        EXPECT_EQ(TradeSettingsBulkUpdateResponseModel::parse(c.body), c.expected);
+    }
+}
+
+TEST(TradeSettingsBodies, EquityBodyRestatesWhatTheServerGaveAndChangesOnlyTheEdits) {
+    // Stored zeros read as none for display, but go back as zeros; the margin type stays.
+    const TradeSetting stored = TradeSettingModel::fromJson(tradeJson(R"({
+        "id": 207, "exchange_name": "NSEEQ", "market_kind": "EQUITY", "margin_type": "AMOUNT",
+        "margin_pct": 0, "margin_amt": 500, "brokerage_type": "TURNOVER", "brokerage_turnover": "25.0",
+        "intra_day_brokerage_turnover": 30, "cf_brokerage_turnover": 60, "trade_seconds": 0,
+        "interest_pct_per_annum": 12, "interest_start_day": 3, "leverage": "01:05", "symbol": null})"));
+    ASSERT_EQ(stored.intMarginPercentage, std::nullopt);
+    EquityExchangeTradeSettingsChanges brokerage;
+    brokerage.intradayTurnover = 45;
+    EXPECT_EQ(EquityExchangeTradeSettingsPayload::build(stored, brokerage), tradeJson(R"({
+        "market_kind": "EQUITY", "margin_type": "AMOUNT", "margin_pct": 0, "margin_amt": 500,
+        "brokerage_type": "TURNOVER", "brokerage_turnover": 45, "intra_day_brokerage_turnover": 45,
+        "cf_brokerage_turnover": 60, "trade_seconds": 0, "interest_pct_per_annum": 12,
+        "interest_start_day": 3, "leverage": "01:05"})"));
+    EquityExchangeTradeSettingsChanges interest;
+    interest.interestPctPerAnnum = 18;
+    interest.interestStartDay = 1;
+    const QJsonObject interestBody = EquityExchangeTradeSettingsPayload::build(stored, interest);
+    EXPECT_EQ(interestBody.value(QLatin1String("brokerage_turnover")), QJsonValue(QStringLiteral("25.0")));
+    EXPECT_EQ(interestBody.value(QLatin1String("interest_pct_per_annum")), QJsonValue(18));
+    EXPECT_EQ(interestBody.value(QLatin1String("interest_start_day")), QJsonValue(1));
+    EXPECT_EQ(interestBody.value(QLatin1String("margin_pct")), QJsonValue(0));
+    // A record built by hand has nothing stored: only the edits go.
+    TradeSetting byHand;
+    byHand.id = QStringLiteral("207");
+    byHand.marketKind = QStringLiteral("EQUITY");
+    EXPECT_EQ(EquityExchangeTradeSettingsPayload::build(byHand, interest),
+              tradeJson(R"({"market_kind": "EQUITY", "interest_pct_per_annum": 18, "interest_start_day": 1})"));
+
+    SymbolBrokerageOverridePayload cfOnly;
+    cfOnly.cfTurnover = 70;
+    EXPECT_EQ(cfOnly.toJson(), tradeJson(R"({"brokerage_type": "TURNOVER", "cf_brokerage_turnover": 70})"));
+    SymbolBrokerageOverridePayload intraday;
+    intraday.intradayTurnover = 35;
+    EXPECT_EQ(intraday.toJson(), tradeJson(R"({"brokerage_type": "TURNOVER", "brokerage_turnover": 35,
+                                               "intra_day_brokerage_turnover": 35})"));
+    EXPECT_EQ(SymbolInterestOverridePayload{}.toJson(), QJsonObject());
+    EXPECT_EQ((SymbolInterestOverridePayload{std::nullopt, 5}.toJson()), tradeJson(R"({"interest_start_day": 5})"));
 }
 
 ParentExchangeAllow parentEntry(const char* exchangeId, bool allowed,
