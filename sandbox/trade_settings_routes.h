@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -21,6 +24,19 @@ public:
     int failStatus = 503;
     // The trade settings, group and symbol replies come this late.
     int delayMs = 0;
+    // The `failSymbolChunk`-th symbol bulk PUT after arming (from 1; 0: none) answers 500.
+    int failSymbolChunk = 0;
+    // Every exchange without catalogue symbols has this many (0: 2,000 on CE/PE, 300 elsewhere).
+    int generatedSymbolCount = 0;
+    // Such exchanges all list the same symbol ids.
+    bool sharedSymbolIds = false;
+
+    // What the writes changed, by exchange id and by symbol id; reads merge it in.
+    QHash<qint64, QJsonObject> exchangeChanges;
+    QHash<qint64, QJsonObject> symbolChanges;
+    // The ids of every symbol bulk PUT since arming, in order (the refused one too).
+    QList<QList<qint64>> symbolBulkRequests;
+    QList<QList<qint64>> exchangeBulkRequests;
 };
 
 TradeSettingsDesk* tradeSettingsDesk(SandboxServer& server);
@@ -38,8 +54,13 @@ TradeSettingsDesk* tradeSettingsDesk(SandboxServer& server);
 //   none on BINARY.
 // The admin's brokerage lies below the user directory's masters' (NSE 100 per crore against
 // their 500, MCX 20 a lot against 30), so a master's floors lie above it.
+// - PUT "/admin/trade-settings/exchanges/bulk" ("exchange_ids" and the fields) and
+//   "/admin/trade-settings/symbols/bulk" ("symbol_ids", at most 100, else 422): the fields
+//   written over the records, answering the count and the ids; PUT "…/exchanges/{id}" and
+//   "…/symbols/{id}": the body written over that record. Reads reflect the writes.
 // Test control: POST "/api/v1/test/trade-settings" with "endless_symbol_pages",
-// "fail_symbol_page", "fail_status" and "delay_ms".
+// "fail_symbol_page", "fail_status", "delay_ms", "fail_symbol_chunk", "symbol_count" and
+// "shared_symbol_ids"; arming forgets the request log (not the writes).
 void registerTradeSettingsRoutes(SandboxServer& server);
 
 } // namespace brakenvale::sandbox

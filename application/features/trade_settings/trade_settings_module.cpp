@@ -38,6 +38,12 @@ public:
             [&sl] { return std::make_shared<GetTradeSettings>(sl.get<TradeSettingsRepository>()); });
         sl.registerLazySingleton<GetTradeSettingsSymbols>(
             [&sl] { return std::make_shared<GetTradeSettingsSymbols>(sl.get<TradeSettingsRepository>()); });
+        sl.registerLazySingleton<UpdateTradeSettings>(
+            [&sl] { return std::make_shared<UpdateTradeSettings>(sl.get<TradeSettingsRepository>()); });
+        sl.registerLazySingleton<SaveTradeSettingsSymbolOverrides>(
+            [&sl] { return std::make_shared<SaveTradeSettingsSymbolOverrides>(sl.get<TradeSettingsRepository>()); });
+        sl.registerLazySingleton<SaveEquityExchangeTradeSettings>(
+            [&sl] { return std::make_shared<SaveEquityExchangeTradeSettings>(sl.get<TradeSettingsRepository>()); });
         sl.registerLazySingleton<GetAllTradeSettingsSymbols>(
             [&sl] { return std::make_shared<GetAllTradeSettingsSymbols>(sl.get<GetTradeSettingsSymbols>()); });
         sl.registerLazySingleton<GroupRepository>([&sl]() -> std::shared_ptr<GroupRepository> {

@@ -776,5 +776,229 @@ TEST_F(TradeSettingsSandboxTest, TheRegistrysOptionsFollowTheParentsDetails) {
     EXPECT_EQ(asked(QStringLiteral("/api/v1/users/3/details")).size(), 1);
 }
 
+// The bulk update over the sandbox's writable trade settings: OTHERS (202) and CRYPTO (203) have
+// only generated symbols, as many as the control says.
+class TradeSettingsBulkTest : public TradeSettingsSandboxTest {
+protected:
+    int control(QJsonObject body) {
+        auto reply = runTask(api().postApi(url(QStringLiteral("/api/v1/test/trade-settings")), QJsonValue(body)));
+        return reply ? reply->status() : 0;
+    }
+    Result<TradeSettingsBulkUpdateResult> update(QList<int> exchangeIds, QList<int> symbolIds,
+                                                 TradeSettingsUpdatePayload payload) {
+        UpdateTradeSettings use(tradeSettings);
+        return await(use(UpdateTradeSettingsParams{std::move(exchangeIds), std::move(symbolIds), std::move(payload)}));
+    }
+    QList<qsizetype> chunkSizes() {
+        QList<qsizetype> out;
+        for (const QList<qint64>& chunk : desk().symbolBulkRequests)
+            out.append(chunk.size());
+        return out;
+    }
+    // The leverage every symbol of an exchange now reads, by how many symbols read it.
+    QMap<QString, int> symbolLeverages(int exchangeId) {
+        QMap<QString, int> out;
+        const Result<QList<TradeSetting>> all = await((*allSymbols)(exchangeId));
+        EXPECT_TRUE(all.isOk());
+        for (const TradeSetting& t : all.isOk() ? all.value() : QList<TradeSetting>())
+            ++out[t.leverageMultiplier];
+        return out;
+    }
+    static TradeSettingsUpdatePayload leverage(const char* ratio) {
+        TradeSettingsUpdatePayload payload;
+        payload.leverage = QLatin1String(ratio);
+        return payload;
+    }
+};
+
+TEST_F(TradeSettingsBulkTest, AnExchangeUpdateReachesEverySymbolInChunksAfterTheExchange) {
+    ASSERT_EQ(control(QJsonObject{{"symbol_count", 230}}), 200);
+    server().clearCaptured();
+    const Result<TradeSettingsBulkUpdateResult> done = update({202}, {}, leverage("01:30"));
+    ASSERT_TRUE(done.isOk()) << done.failure().message().toStdString();
+    EXPECT_EQ(chunkSizes(), (QList<qsizetype>{100, 100, 30}));
+    EXPECT_EQ(desk().exchangeBulkRequests, (QList<QList<qint64>>{{202}}));
+    EXPECT_EQ(done.value().message, QStringLiteral("Trade settings updated for 1 exchanges. 230 symbols were updated "
+                                                   "with the same settings."));
+    EXPECT_EQ(done.value().updatedCount, 231);
+    EXPECT_EQ(done.value().updatedExchangeIds, QStringList{QStringLiteral("202")});
+    EXPECT_EQ(done.value().updatedSymbolIds.size(), 230);
+    // Strictly in sequence: every symbol page is read before the first write.
+    const QList<sandbox::SandboxRequest>& sent = server().captured();
+    qsizetype lastRead = -1, firstWrite = -1;
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        if (sent[i].method == u"GET" && sent[i].path == symbolsPath(202))
+            lastRead = i;
+        if (sent[i].method == u"PUT" && firstWrite < 0)
+            firstWrite = i;
+    }
+    EXPECT_LT(lastRead, firstWrite);
+    EXPECT_EQ(sent.last().path, QStringLiteral("/api/v1/admin/trade-settings/symbols/bulk"));
+    // The reads show the writes.
+    EXPECT_EQ(symbolLeverages(202), (QMap<QString, int>{{QStringLiteral("01:30"), 230}}));
+    const Result<QList<TradeSetting>> exchangesRead = await(tradeSettings->getTradeSettings(1, 100, QString()));
+    ASSERT_TRUE(exchangesRead.isOk());
+    for (const TradeSetting& t : exchangesRead.value())
+        if (t.exchangeId == 202)
+            EXPECT_EQ(t.leverageMultiplier, QStringLiteral("01:30"));
+}
+
+TEST_F(TradeSettingsBulkTest, SharedSymbolsGoOnceAndSymbolIdsWinOverExchangeIds) {
+    ASSERT_EQ(control(QJsonObject{{"symbol_count", 150}, {"shared_symbol_ids", true}}), 200);
+    const Result<TradeSettingsBulkUpdateResult> shared = update({202, 203}, {}, leverage("01:40"));
+    ASSERT_TRUE(shared.isOk()) << shared.failure().message().toStdString();
+    EXPECT_EQ(desk().exchangeBulkRequests, (QList<QList<qint64>>{{202, 203}}));
+    EXPECT_EQ(chunkSizes(), (QList<qsizetype>{100, 50}));
+    QSet<qint64> ids;
+    for (const QList<qint64>& chunk : desk().symbolBulkRequests)
+        for (qint64 id : chunk)
+            ids.insert(id);
+    EXPECT_EQ(ids.size(), 150);
+
+    // Symbols chosen: only they change, the exchange ids given beside them are not touched.
+    ASSERT_EQ(control(QJsonObject{}), 200);
+    const Result<TradeSettingsBulkUpdateResult> chosen = update({202}, {2020001, 2020002}, leverage("01:08"));
+    ASSERT_TRUE(chosen.isOk()) << chosen.failure().message().toStdString();
+    EXPECT_TRUE(desk().exchangeBulkRequests.isEmpty());
+    EXPECT_EQ(desk().symbolBulkRequests, (QList<QList<qint64>>{{2020001, 2020002}}));
+    EXPECT_EQ(chosen.value().message, QStringLiteral("Trade settings updated for 2 symbols."));
+    const QMap<QString, int> read = symbolLeverages(202);
+    EXPECT_EQ(read.value(QStringLiteral("01:08")), 2);
+    EXPECT_EQ(read.value(QStringLiteral("01:10")), 298);
+}
+
+TEST_F(TradeSettingsBulkTest, AFailedChunkSaysWhatWasSavedAndApplyingAgainFinishes) {
+    ASSERT_EQ(control(QJsonObject{{"symbol_count", 450}, {"fail_symbol_chunk", 3}}), 200);
+    const Result<TradeSettingsBulkUpdateResult> failed = update({202}, {}, leverage("01:30"));
+    ASSERT_TRUE(failed.isFailure());
+    EXPECT_EQ(failed.failure().message(),
+              QStringLiteral("Exchange settings saved; updating symbols failed after 2 of 5 "
+                             "chunks: Symbol update 3 failed."));
+    EXPECT_EQ(chunkSizes(), (QList<qsizetype>{100, 100, 100}));
+    EXPECT_EQ(symbolLeverages(202),
+              (QMap<QString, int>{{QStringLiteral("01:10"), 250}, {QStringLiteral("01:30"), 200}}));
+    ASSERT_EQ(control(QJsonObject{{"symbol_count", 450}}), 200);
+    ASSERT_TRUE(update({202}, {}, leverage("01:30")).isOk());
+    EXPECT_EQ(symbolLeverages(202), (QMap<QString, int>{{QStringLiteral("01:30"), 450}}));
+
+    // Chosen symbols failing in a later chunk say so too; in the first, the server's reason alone.
+    QList<int> many;
+    for (int i = 1; i <= 150; ++i)
+        many.append(2020000 + i);
+    ASSERT_EQ(control(QJsonObject{{"symbol_count", 450}, {"fail_symbol_chunk", 2}}), 200);
+    const Result<TradeSettingsBulkUpdateResult> later = update({}, many, leverage("01:02"));
+    ASSERT_TRUE(later.isFailure());
+    EXPECT_EQ(later.failure().message(),
+              QStringLiteral("Updating symbols failed after 1 of 2 chunks: Symbol update 2 failed."));
+    ASSERT_EQ(control(QJsonObject{{"symbol_count", 450}, {"fail_symbol_chunk", 1}}), 200);
+    const Result<TradeSettingsBulkUpdateResult> first = update({}, many, leverage("01:02"));
+    ASSERT_TRUE(first.isFailure());
+    EXPECT_EQ(first.failure().message(), QStringLiteral("Symbol update 1 failed."));
+}
+
+TEST_F(TradeSettingsBulkTest, RefusalsAndTheirMessages) {
+    // A failed symbol page stops the update before anything is written.
+    ASSERT_EQ(control(QJsonObject{{"fail_symbol_page", 2}, {"fail_status", 502}}), 200);
+    const Result<TradeSettingsBulkUpdateResult> unread = update({202}, {}, leverage("01:30"));
+    ASSERT_TRUE(unread.isFailure());
+    EXPECT_EQ(unread.failure().message(), QStringLiteral("Failed to fetch trade settings symbols (502)."));
+    EXPECT_TRUE(desk().exchangeBulkRequests.isEmpty());
+    EXPECT_TRUE(desk().exchangeChanges.isEmpty());
+    // Pages that never end fail the update at the ceiling, also before anything is written.
+    ASSERT_EQ(control(QJsonObject{{"endless_symbol_pages", true}}), 200);
+    server().clearCaptured();
+    const Result<TradeSettingsBulkUpdateResult> endless = update({202}, {}, leverage("01:30"));
+    ASSERT_TRUE(endless.isFailure());
+    EXPECT_EQ(endless.failure().message(), QStringLiteral("The exchange has more than 200 symbol pages; nothing was "
+                                                          "changed."));
+    EXPECT_EQ(asked(symbolsPath(202)).size(), TradeSettingsRemoteDataSourceImpl::kSymbolPageCeiling);
+    EXPECT_TRUE(desk().exchangeBulkRequests.isEmpty());
+    ASSERT_EQ(control(QJsonObject{}), 200);
+
+    const QString bulk = QStringLiteral("/api/v1/admin/trade-settings/exchanges/bulk");
+    sandbox::SandboxReply empty500;
+    empty500.status = 500;
+    struct Case {
+        const char* name;
+        std::optional<sandbox::SandboxReply> reply;
+        QList<int> exchanges;
+        QList<int> symbols;
+        TradeSettingsUpdatePayload payload;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"nothing chosen", std::nullopt, {}, {}, leverage("01:30"), "Please select at least one exchange or symbol."},
+        {"no fields", std::nullopt, {}, {2020001}, {}, "Please provide at least one field to update."},
+        {"error object",
+         sandbox::SandboxReply::json(QJsonObject{{"error", QJsonObject{{"message", "Leverage out of range"}}}}, 422),
+         {4},
+         {},
+         leverage("01:30"),
+         "Leverage out of range"},
+        {"no body", empty500, {4}, {}, leverage("01:30"), "Failed to update trade settings (500)."},
+        {"refused with 200",
+         sandbox::SandboxReply::json(QJsonObject{{"success", false}}),
+         {4},
+         {},
+         leverage("01:30"),
+         "Trade settings update failed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.reply)
+            server().script(QStringLiteral("PUT"), bulk, *c.reply, 1);
+        const Result<TradeSettingsBulkUpdateResult> refused = update(c.exchanges, c.symbols, c.payload);
+        ASSERT_TRUE(refused.isFailure());
+        EXPECT_EQ(refused.failure().message(), QLatin1String(c.message));
+    }
+    // An exchange without symbols answers with the exchange reply as it is.
+    server().script(QStringLiteral("GET"), symbolsPath(4),
+                    sandbox::SandboxReply::ok(QJsonObject{{"records", QJsonArray()}}), 1);
+    const Result<TradeSettingsBulkUpdateResult> alone = update({4}, {}, leverage("01:30"));
+    ASSERT_TRUE(alone.isOk());
+    EXPECT_EQ(alone.value().message, QStringLiteral("Trade settings updated for 1 exchanges."));
+}
+
+TEST_F(TradeSettingsBulkTest, OverridesAndEquitySavesStopAtTheFirstRefusal) {
+    ASSERT_EQ(control(QJsonObject{{"symbol_count", 10}}), 200);
+    server().clearCaptured();
+    const QString second = QStringLiteral("/api/v1/admin/trade-settings/symbols/2020002");
+    server().script(QStringLiteral("PUT"), second,
+                    sandbox::SandboxReply::error(422, QStringLiteral("Exception: Interest too high")), 1);
+    SaveTradeSettingsSymbolOverrides save(tradeSettings);
+    const QJsonObject body = SymbolInterestOverridePayload{18, 2}.toJson();
+    const Result<int> stopped = await(save(SaveTradeSettingsSymbolOverridesParams{body, {2020001, 2020002, 2020003}}));
+    ASSERT_TRUE(stopped.isFailure());
+    EXPECT_EQ(stopped.failure().message(), QStringLiteral("Interest too high"));
+    EXPECT_EQ(desk().symbolChanges.value(2020001), body);
+    EXPECT_TRUE(asked(QStringLiteral("/api/v1/admin/trade-settings/symbols/2020003")).isEmpty());
+    const Result<int> saved = await(save(SaveTradeSettingsSymbolOverridesParams{body, {2020002, 2020003}}));
+    ASSERT_TRUE(saved.isOk());
+    EXPECT_EQ(saved.value(), 2);
+
+    // The equity exchange read, edited and saved reads back with the edit and nothing else changed.
+    const auto nseeq = [&]() -> std::optional<TradeSetting> {
+        const Result<QList<TradeSetting>> page =
+            await(tradeSettings->getTradeSettings(1, 100, QStringLiteral("NSEEQ")));
+        return page.isOk() && page.value().size() == 1 ? std::optional(page.value().first()) : std::nullopt;
+    };
+    const std::optional<TradeSetting> before = nseeq();
+    ASSERT_TRUE(before);
+    EquityExchangeTradeSettingsChanges changes;
+    changes.cfTurnover = 75;
+    SaveEquityExchangeTradeSettings saveEquity(tradeSettings);
+    const Result<int> equity = await(saveEquity({{207, EquityExchangeTradeSettingsPayload::build(*before, changes)}}));
+    ASSERT_TRUE(equity.isOk()) << equity.failure().message().toStdString();
+    EXPECT_EQ(equity.value(), 1);
+    const std::optional<TradeSetting> after = nseeq();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->cfBrokerageTurnover, QStringLiteral("75"));
+    TradeSetting expected = *before;
+    expected.cfBrokerageTurnover = after->cfBrokerageTurnover;
+    expected.brokerageType = after->brokerageType;
+    expected.storedEquityValues = after->storedEquityValues;
+    EXPECT_EQ(*after, expected);
+}
+
 } // namespace
 } // namespace brakenvale::trade_settings

@@ -5,6 +5,7 @@
 #include "features/market_watch/domain/exchange_rules.h"
 #include "features/trade_settings/domain/group_repository.h"
 #include "features/trade_settings/domain/trade_setting.h"
+#include "features/trade_settings/domain/trade_settings_payloads.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -33,7 +34,29 @@ public:
     QCoro::Task<Result<PagedListResult<TradeSetting>>> getTradeSettingsSymbols(int exchangeId, int pageNumber,
                                                                                QString search);
 
+    // Symbol ids win: with any, only those symbols are updated (PUT "…/symbols/bulk", chunks of
+    // 100). With exchange ids alone the symbols of the exchanges are collected first (each id
+    // once; a failed page changes nothing), then one PUT "…/exchanges/bulk" and the symbol
+    // chunks, strictly in sequence. A chunk failing after the exchange PUT is a failure that
+    // says what was saved: "Exchange settings saved; updating symbols failed after 3 of 5
+    // chunks: …". Applying again is harmless.
+    QCoro::Task<Result<TradeSettingsBulkUpdateResult>>
+    updateTradeSettings(TradeSettingsUpdatePayload payload, QList<int> exchangeIds, QList<int> symbolIds);
+    // PUT "…/symbols/{id}" and "…/exchanges/{id}" with the body unchanged: accepted on a 2xx
+    // whose "success" is not false.
+    QCoro::Task<Result<Unit>> saveSymbol(QJsonObject body, int symbolId);
+    QCoro::Task<Result<Unit>> saveExchange(QJsonObject body, int exchangeId);
+
+    // The most symbol pages one exchange is read for an update (20,000 symbols): a server that
+    // never ends its pages fails the update before anything is written.
+    static constexpr int kSymbolPageCeiling = 200;
+    static constexpr int kSymbolChunk = 100;
+
 private:
+    struct ChunkRun;
+    QCoro::Task<Result<QList<int>>> collectSymbolIds(QList<int> exchangeIds);
+    QCoro::Task<ChunkRun> putSymbolChunks(QJsonObject fields, QList<int> symbolIds);
+
     ApiType& m_api;
     const Api& m_endpoints;
 };

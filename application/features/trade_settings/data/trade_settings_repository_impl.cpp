@@ -38,6 +38,40 @@ TradeSettingsRepositoryImpl::getTradeSettingsSymbols(int exchangeId, int pageNum
     co_return page;
 }
 
+QCoro::Task<Result<TradeSettingsBulkUpdateResult>>
+TradeSettingsRepositoryImpl::updateTradeSettings(TradeSettingsUpdatePayload payload, QList<int> exchangeIds,
+                                                 QList<int> symbolIds) {
+    std::shared_ptr<TradeSettingsRemoteDataSourceImpl> remote = m_remote;
+    auto updating = remote->updateTradeSettings(std::move(payload), std::move(exchangeIds), std::move(symbolIds));
+    Result<TradeSettingsBulkUpdateResult> result = co_await updating;
+    if (result.isFailure())
+        co_return ServerFailure(tradeWithoutExceptionPrefix(result.failure().message()));
+    co_return result;
+}
+
+QCoro::Task<Result<int>> TradeSettingsRepositoryImpl::saveSymbolOverrides(QJsonObject body, QList<int> symbolIds) {
+    std::shared_ptr<TradeSettingsRemoteDataSourceImpl> remote = m_remote;
+    for (int symbolId : symbolIds) {
+        auto saving = remote->saveSymbol(body, symbolId);
+        const Result<Unit> saved = co_await saving;
+        if (saved.isFailure())
+            co_return ServerFailure(tradeWithoutExceptionPrefix(saved.failure().message()));
+    }
+    co_return int(symbolIds.size());
+}
+
+QCoro::Task<Result<int>>
+TradeSettingsRepositoryImpl::saveEquityExchanges(QList<QPair<int, QJsonObject>> bodiesByExchangeId) {
+    std::shared_ptr<TradeSettingsRemoteDataSourceImpl> remote = m_remote;
+    for (const auto& [exchangeId, body] : bodiesByExchangeId) {
+        auto saving = remote->saveExchange(body, exchangeId);
+        const Result<Unit> saved = co_await saving;
+        if (saved.isFailure())
+            co_return ServerFailure(tradeWithoutExceptionPrefix(saved.failure().message()));
+    }
+    co_return int(bodiesByExchangeId.size());
+}
+
 QCoro::Task<Result<QList<Group>>> GroupRepositoryImpl::getGroupsForExchange(QString exchangeId, QString exchangeName) {
     std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
     auto reading = remote->getGroupsForExchange(std::move(exchangeId), std::move(exchangeName), kExchangeGroupLimit);

@@ -22,6 +22,10 @@ public:
     QCoro::Task<Result<QList<TradeSetting>>> getTradeSettings(int pageNumber, int pageSize, QString search) override;
     QCoro::Task<Result<PagedListResult<TradeSetting>>> getTradeSettingsSymbols(int exchangeId, int pageNumber,
                                                                                int pageSize, QString search) override;
+    QCoro::Task<Result<TradeSettingsBulkUpdateResult>>
+    updateTradeSettings(TradeSettingsUpdatePayload payload, QList<int> exchangeIds, QList<int> symbolIds) override;
+    QCoro::Task<Result<int>> saveSymbolOverrides(QJsonObject body, QList<int> symbolIds) override;
+    QCoro::Task<Result<int>> saveEquityExchanges(QList<QPair<int, QJsonObject>> bodiesByExchangeId) override;
 
 private:
     std::shared_ptr<TradeSettingsRemoteDataSourceImpl> m_remote;
