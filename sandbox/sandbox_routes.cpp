@@ -10,6 +10,7 @@
 #include "sandbox/chart_routes.h"
 #include "sandbox/dashboard_routes.h"
 #include "sandbox/deals_routes.h"
+#include "sandbox/group_routes.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/market_watch_panel_routes.h"
 #include "sandbox/market_watch_routes.h"
@@ -48,6 +49,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerBinaryRoutes(server);
     registerDealsRoutes(server);
     registerTradeSettingsRoutes(server);
+    registerGroupRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -165,31 +165,6 @@ QJsonArray tradeIdTexts(const QList<qint64>& ids) {
     return out;
 }
 
-QJsonArray exchangeGroupRecords(const CatalogueExchange& exchange) {
-    QJsonArray out;
-    if (exchange.binary)
-        return out;
-    QString code = exchange.name;
-    code.remove(u'/');
-    const auto group = [&](qint64 id, const QString& name, bool isDefault) {
-        out.append(QJsonObject{{"id", id},
-                               {"exchange_id", exchange.id},
-                               {"name", name},
-                               {"is_default", isDefault},
-                               {"is_hidden", false},
-                               {"updated_at", "2026-01-05T08:30:00Z"}});
-    };
-    if (exchange.name == u"NSE") {
-        group(11, QStringLiteral("NSE_X"), true);
-        for (int n = 2; n <= 5; ++n)
-            group(10 + n, QStringLiteral("NSE_%1X").arg(n), false);
-        return out;
-    }
-    group(exchange.id * 100 + 1, code + QStringLiteral("_X"), exchange.name != u"MCX");
-    group(exchange.id * 100 + 2, code + QStringLiteral("_2X"), false);
-    return out;
-}
-
 const CatalogueExchange* tradeExchangeById(const QList<CatalogueExchange>& exchanges, const QString& id) {
     for (const CatalogueExchange& e : exchanges)
         if (QString::number(e.id) == id && !e.deleted)
@@ -278,27 +253,6 @@ void registerTradeSettingsRoutes(SandboxServer& server) {
                     all.append(record);
             return tradeReplyLate(SandboxReply::ok(cataloguePage(request, all)), desk);
         });
-
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/groups/{id}/groups"),
-                    [owner, desk](const SandboxRequest& request) {
-                        if (!SandboxAccounts::fromRequest(request))
-                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
-                        const QList<CatalogueExchange> exchanges = tradeExchangesOf(*owner);
-                        const CatalogueExchange* exchange =
-                            tradeExchangeById(exchanges, request.params.value(QStringLiteral("id")));
-                        if (!exchange)
-                            return SandboxReply::error(404, QStringLiteral("Exchange not found."));
-                        bool limited = false;
-                        const int limit = request.query.queryItemValue(QStringLiteral("limit")).toInt(&limited);
-                        QJsonArray groups = exchangeGroupRecords(*exchange);
-                        const qsizetype total = groups.size();
-                        while (limited && limit > 0 && groups.size() > limit)
-                            groups.removeLast();
-                        return tradeReplyLate(SandboxReply::ok(QJsonObject{{"groups", groups},
-                                                                           {"meta", QJsonObject{{"total", total}}},
-                                                                           {"next_cursor", QJsonValue::Null}}),
-                                              desk);
-                    });
 
     server.addRoute(
         QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/trade-settings/exchanges/bulk"),

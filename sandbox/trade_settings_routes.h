@@ -41,7 +41,7 @@ public:
 
 TradeSettingsDesk* tradeSettingsDesk(SandboxServer& server);
 
-// The administrator's trade settings and groups over the catalogue's listed exchanges (the
+// The administrator's trade settings over the catalogue's listed exchanges (the
 // deleted one left out):
 // - GET "/admin/trade-settings/exchanges" ("pageNumber", "pageSize", "search" on the name): one
 //   record per exchange, with brokerage types TURNOVER (NSE), LOT (MCX), BOTH (COMEX) and their
@@ -49,9 +49,6 @@ TradeSettingsDesk* tradeSettingsDesk(SandboxServer& server);
 //   multipliers, equity interest on the equity exchanges; BINARY has no brokerage.
 // - GET "/admin/trade-settings/exchanges/{id}/symbols" (pages, "search" on the symbol): the
 //   catalogue's symbols of the four first exchanges, 2,000 on CE/PE and 300 on the others.
-// - GET "/admin/groups/{id}/groups" ("limit"): NSE_X (the default) to NSE_5X with ids 11 to 15
-//   (the user directory's exchange allow names 11 and 12), two groups on the other exchanges,
-//   none on BINARY.
 // The admin's brokerage lies below the user directory's masters' (NSE 100 per crore against
 // their 500, MCX 20 a lot against 30), so a master's floors lie above it.
 // - PUT "/admin/trade-settings/exchanges/bulk" ("exchange_ids" and the fields) and

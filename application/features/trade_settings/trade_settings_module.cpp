@@ -23,6 +23,11 @@ std::shared_ptr<Source> tradeSettingsSource(ServiceRegistry& sl) {
     return std::shared_ptr<Source>(source.get(), [source, layer](Source*) mutable { source.reset(); });
 }
 
+template <class UseCase>
+void registerGroupUseCase(ServiceRegistry& sl) {
+    sl.registerLazySingleton<UseCase>([&sl] { return std::make_shared<UseCase>(sl.get<GroupRepository>()); });
+}
+
 class TradeSettingsModule final : public FeatureModule {
 public:
     explicit TradeSettingsModule(const ModuleMount&) {}
@@ -49,6 +54,14 @@ public:
         sl.registerLazySingleton<GroupRepository>([&sl]() -> std::shared_ptr<GroupRepository> {
             return std::make_shared<GroupRepositoryImpl>(tradeSettingsSource<GroupRemoteDataSourceImpl>(sl));
         });
+        registerGroupUseCase<GetGroups>(sl);
+        registerGroupUseCase<GetExchangeGroups>(sl);
+        registerGroupUseCase<AddGroup>(sl);
+        registerGroupUseCase<UpdateGroup>(sl);
+        registerGroupUseCase<DeleteGroup>(sl);
+        registerGroupUseCase<GetGroupSymbols>(sl);
+        registerGroupUseCase<UpdateGroupSymbol>(sl);
+        registerGroupUseCase<ImportGroupSymbolsCsv>(sl);
         sl.registerLazySingleton<ExchangeSettingsRepository>([&sl]() -> std::shared_ptr<ExchangeSettingsRepository> {
             return std::make_shared<ExchangeSettingsRepositoryImpl>(
                 tradeSettingsSource<ExchangeSettingsRemoteDataSourceImpl>(sl));

@@ -1,5 +1,6 @@
 #include "core/di/engine.h"
 #include "core/session/session_hub.h"
+#include "features/trade_settings/data/group_model.h"
 #include "features/trade_settings/data/trade_setting_model.h"
 #include "features/trade_settings/data/trade_settings_remote_data_source.h"
 #include "features/trade_settings/data/trade_settings_repository_impl.h"
@@ -9,6 +10,7 @@
 #include "features/trade_settings/domain/trade_settings_repository.h"
 #include "features/trade_settings/trade_settings_module.h"
 #include "features/users/users_module.h"
+#include "sandbox/group_routes.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/trade_settings_routes.h"
 #include "tests/core/request/request_test_support.h"
@@ -360,6 +362,77 @@ TEST(TradeSettingsBodies, EquityBodyRestatesWhatTheServerGaveAndChangesOnlyTheEd
     EXPECT_EQ((SymbolInterestOverridePayload{std::nullopt, 5}.toJson()), tradeJson(R"({"interest_start_day": 5})"));
 }
 
+TEST(GroupRecords, OverviewGroupAndSymbolReaders) {
+    // Counts padded to two digits; a real number or a word counts nothing.
+    struct CountCase {
+        const char* item;
+        const char* count;
+    };
+    for (const CountCase c : {CountCase{R"({"group_count": 7})", "07"}, CountCase{R"({"group_count": "7"})", "07"},
+                              CountCase{R"({"group_count": 123})", "123"}, CountCase{R"({"group_count": 7.5})", "00"},
+                              CountCase{R"({"group_count": "seven"})", "00"}, CountCase{R"({})", "00"}}) {
+        SCOPED_TRACE(c.item);
+        const std::optional<Group> row = GroupModel::fromOverviewExchangeItem(tradeJson(c.item));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->count, QLatin1String(c.count));
+        EXPECT_EQ(row->groups, std::nullopt);
+    }
+    const std::optional<Group> overview = GroupModel::fromOverviewExchangeItem(tradeJson(R"({
+        "exchange_id": 2, "exchange_name": "MCX", "group_count": 3,
+        "groups": [{"id": 21, "name": "A", "is_default": true, "created_by": {"first_name": " Asha ", "last_name": null}},
+                   {"id": 22, "name": ""}, "skipped", {"id": 23, "name": "B", "is_hidden": null}]})"));
+    ASSERT_TRUE(overview);
+    EXPECT_EQ(overview->id, QStringLiteral("2"));
+    EXPECT_EQ(overview->groupName, QStringLiteral("A | B"));
+    EXPECT_EQ(overview->createdBy, QStringLiteral("Asha"));
+    ASSERT_TRUE(overview->groups);
+    EXPECT_EQ(overview->groups->size(), 3);
+    EXPECT_TRUE(overview->groups->at(0).isDefault);
+    EXPECT_FALSE(overview->isDefault);
+    // A flag that is no JSON boolean, or groups that are no list, make the record unreadable.
+    for (const char* bad :
+         {R"({"groups": [{"is_default": "true"}]})", R"({"groups": [{"is_hidden": 1}]})", R"({"groups": {"id": 1}})"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(GroupModel::fromOverviewExchangeItem(tradeJson(bad)), std::nullopt);
+    }
+    EXPECT_EQ(GroupModel::fromExchangeGroupApi(tradeJson(R"({"id": 1, "is_default": "true"})"), "NSE", "01"),
+              std::nullopt);
+    const std::optional<Group> group = GroupModel::fromExchangeGroupApi(
+        tradeJson(R"({"id": 11, "exchange_id": 1, "exchange_name": "ignored", "group_name": "NSE_X",
+                      "updated_by": {"username": "u1"}, "updated_at": "05/01/26 | 08:30:00 AM"})"),
+        QStringLiteral("NSE"), QStringLiteral("05"));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(GroupModel::toJson(*group), tradeJson(R"({"id": "11", "exchange_id": "1", "exchange": "NSE",
+        "group_name": "NSE_X", "count": "05", "updated_on": "05/01/26 | 08:30:00 AM", "updated_by": "u1",
+        "created_by": "", "is_default": false, "is_hidden": false})"));
+    EXPECT_EQ(GroupModel::userName(QJsonValue(17)), QString());
+
+    struct SymbolCase {
+        const char* record;
+        std::function<std::string(const GroupSymbol&)> read;
+        const char* expected;
+    };
+    const auto quantity = [](const GroupSymbol& s) { return std::to_string(s.quantityMax); };
+    const SymbolCase symbols[] = {
+        {R"({"quantity_max": 10.5})", quantity, "11"},
+        {R"({"quantity_max": -2.5})", quantity, "-3"},
+        {R"({"quantity_max": "15"})", quantity, "15"},
+        {R"({"quantity_max": "15.0"})", quantity, "0"},
+        {R"({"quantity_max": null})", quantity, "0"},
+        {R"({"type": " lot "})", [](const GroupSymbol& s) { return s.type.toStdString(); }, "LOT"},
+        {R"({})", [](const GroupSymbol& s) { return s.type.toStdString(); }, "QUANTITY"},
+        {R"({"type": ""})", [](const GroupSymbol& s) { return s.type.toStdString(); }, ""},
+        {R"({"symbol_title": null, "title": "X"})", [](const GroupSymbol& s) { return s.symbolTitle.toStdString(); },
+         "X"},
+        {R"({"updated_by": "u1"})", [](const GroupSymbol& s) { return s.updatedBy.toStdString(); }, ""},
+    };
+    for (const SymbolCase& c : symbols) {
+        SCOPED_TRACE(c.record);
+        EXPECT_EQ(c.read(GroupSymbolModel::fromApiMap(tradeJson(c.record), QStringLiteral("1"), QStringLiteral("11"))),
+                  c.expected);
+    }
+}
+
 ParentExchangeAllow parentEntry(const char* exchangeId, bool allowed,
                                 std::initializer_list<std::pair<const char*, bool>> groups = {}) {
     ParentExchangeAllow entry{QLatin1String(exchangeId), allowed, {}};
@@ -445,6 +518,22 @@ struct GroupReadLog final : GroupRepository {
         Result<QList<Group>> groups = co_await reading;
         events.append(QStringLiteral("end ") + exchangeName);
         co_return groups;
+    }
+    QCoro::Task<Result<QList<Group>>> getGroups() override { return inner->getGroups(); }
+    QCoro::Task<Result<bool>> addGroup(QString e, QString n, bool d, bool h) override {
+        return inner->addGroup(e, n, d, h);
+    }
+    QCoro::Task<Result<QString>> updateGroup(QString e, QString g, QString n, bool d, bool h) override {
+        return inner->updateGroup(e, g, n, d, h);
+    }
+    QCoro::Task<Result<QString>> deleteGroup(QString e, QString g) override { return inner->deleteGroup(e, g); }
+    QCoro::Task<Result<QList<GroupSymbol>>> getGroupSymbols(QString e, QString g) override {
+        return inner->getGroupSymbols(e, g);
+    }
+    QCoro::Task<Result<QString>> updateGroupSymbol(GroupSymbol s) override { return inner->updateGroupSymbol(s); }
+    QCoro::Task<Result<QString>> importGroupSymbolsCsv(QString e, QString g, QString n, QString p,
+                                                       QByteArray b) override {
+        return inner->importGroupSymbolsCsv(e, g, n, p, b);
     }
 };
 
@@ -998,6 +1087,129 @@ TEST_F(TradeSettingsBulkTest, OverridesAndEquitySavesStopAtTheFirstRefusal) {
     expected.brokerageType = after->brokerageType;
     expected.storedEquityValues = after->storedEquityValues;
     EXPECT_EQ(*after, expected);
+}
+
+TEST_F(TradeSettingsSandboxTest, GroupsAreCreatedEditedAndDeletedOverTheSandbox) {
+    const Result<QList<Group>> overview = await(groups->getGroups());
+    ASSERT_TRUE(overview.isOk()) << overview.failure().message().toStdString();
+    ASSERT_FALSE(overview.value().isEmpty());
+    EXPECT_EQ(overview.value().first().exchange, QStringLiteral("NSE"));
+    EXPECT_EQ(overview.value().first().count, QStringLiteral("05"));
+    EXPECT_EQ(overview.value().first().groupName, QStringLiteral("NSE_X | NSE_2X | NSE_3X | NSE_4X | NSE_5X"));
+    EXPECT_EQ(overview.value().first().createdBy, QStringLiteral("Super Admin"));
+
+    const Result<bool> added = await(groups->addGroup(QStringLiteral("2"), QStringLiteral("MCX_VIP"), true, false));
+    ASSERT_TRUE(added.isOk()) << added.failure().message().toStdString();
+    const auto mcxGroups = [&] {
+        const Result<QList<Group>> read =
+            await(groups->getGroupsForExchange(QStringLiteral("2"), QStringLiteral("MCX")));
+        EXPECT_TRUE(read.isOk());
+        return read.isOk() ? read.value() : QList<Group>();
+    };
+    QList<Group> read = mcxGroups();
+    ASSERT_EQ(read.size(), 3);
+    EXPECT_EQ(read.last().groupName, QStringLiteral("MCX_VIP"));
+    EXPECT_TRUE(read.last().isDefault);
+    EXPECT_EQ(read.last().count, QStringLiteral("03"));
+    // A name taken is refused; the repository says only that the server failed.
+    const Result<bool> twice = await(groups->addGroup(QStringLiteral("2"), QStringLiteral("mcx_vip"), false, false));
+    ASSERT_TRUE(twice.isFailure());
+    EXPECT_EQ(twice.failure().message(), QStringLiteral("Server error occurred"));
+
+    const QString id = read.last().id;
+    const Result<QString> renamed =
+        await(groups->updateGroup(QStringLiteral("2"), id, QStringLiteral("MCX_GOLD"), false, true));
+    ASSERT_TRUE(renamed.isOk());
+    EXPECT_EQ(renamed.value(), QStringLiteral("Group updated."));
+    read = mcxGroups();
+    EXPECT_EQ(read.last().groupName, QStringLiteral("MCX_GOLD"));
+    EXPECT_TRUE(read.last().isHidden);
+
+    const Result<QString> deleted = await(groups->deleteGroup(QStringLiteral("2"), id));
+    ASSERT_TRUE(deleted.isOk());
+    EXPECT_EQ(deleted.value(), QStringLiteral("Group deleted."));
+    EXPECT_EQ(mcxGroups().size(), 2);
+    // Delete keeps its reason; an id goes into the path as one encoded segment.
+    server().clearCaptured();
+    const Result<QString> unknown = await(groups->deleteGroup(QStringLiteral("2"), QStringLiteral("a/b?c")));
+    ASSERT_TRUE(unknown.isFailure());
+    ASSERT_FALSE(server().captured().isEmpty());
+    EXPECT_EQ(server().captured().last().rawPath, QStringLiteral("/api/v1/admin/groups/2/groups/a%2Fb%3Fc"));
+    server().script(QStringLiteral("DELETE"), QStringLiteral("/api/v1/admin/groups/2/groups/201"),
+                    sandbox::SandboxReply{404, {}}, 1);
+    const Result<QString> bare = await(groups->deleteGroup(QStringLiteral("2"), QStringLiteral("201")));
+    ASSERT_TRUE(bare.isFailure());
+    EXPECT_EQ(bare.failure().message(), QStringLiteral("Exception: Failed to delete group (404)."));
+}
+
+TEST_F(TradeSettingsSandboxTest, GroupSymbolsArePagedEditedAndImported) {
+    // CE/PE's first group has 1,200 symbols: three pages of 500.
+    server().clearCaptured();
+    const QString path = QStringLiteral("/api/v1/admin/groups/201/groups/20101/symbols");
+    const Result<QList<GroupSymbol>> all =
+        await(groups->getGroupSymbols(QStringLiteral("201"), QStringLiteral("20101")));
+    ASSERT_TRUE(all.isOk()) << all.failure().message().toStdString();
+    EXPECT_EQ(all.value().size(), 1200);
+    EXPECT_EQ(asked(path).size(), 3);
+    EXPECT_EQ(asked(path).last().query.toString(), QStringLiteral("search=&limit=500&pageNumber=3&pageSize=500"));
+    EXPECT_EQ(all.value().first().groupId, QStringLiteral("20101"));
+
+    // A server whose pages never end is asked up to the ceiling and reported.
+    auto arm = runTask(api().postApi(url(QStringLiteral("/api/v1/test/groups")),
+                                     QJsonValue(QJsonObject{{"endless_symbol_pages", true}})));
+    ASSERT_TRUE(arm && arm->status() == 200);
+    server().clearCaptured();
+    GroupRemoteDataSourceImpl source(layer().apiType(), layer().api());
+    const Result<QList<GroupSymbol>> endless =
+        await(source.getGroupSymbols(QStringLiteral("201"), QStringLiteral("20101")));
+    ASSERT_TRUE(endless.isFailure());
+    EXPECT_EQ(endless.failure().message(),
+              QStringLiteral("The group has more than 200 pages of symbols; the list was not read."));
+    EXPECT_EQ(asked(path).size(), GroupRemoteDataSourceImpl::kSymbolPageCeiling);
+    sandbox::groupDesk(server())->endlessSymbolPages = false;
+
+    GroupSymbol edited = all.value().at(1);
+    edited.quantityMax = 77;
+    edited.lotMax = 7;
+    edited.breakQuantity = 0;
+    edited.breakUpLot = 2;
+    const Result<QString> saved = await(groups->updateGroupSymbol(edited));
+    ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+    EXPECT_EQ(saved.value(), QStringLiteral("Symbol updated."));
+
+    const QString csv = QStringLiteral("symbol_name,quantity_max,lot_max,break_quantity,break_up_lot\n") +
+                        all.value().at(2).symbolName + QStringLiteral(",10,1,5,1\nNOPE,1,1,1,1\n") +
+                        all.value().at(3).symbolName + QStringLiteral(",ten,1,1,1\n");
+    const Result<QString> imported = await(groups->importGroupSymbolsCsv(
+        QStringLiteral("201"), QStringLiteral("20101"), QStringLiteral("limits.CSV"), QString(), csv.toUtf8()));
+    ASSERT_TRUE(imported.isOk()) << imported.failure().message().toStdString();
+    EXPECT_EQ(imported.value(), QStringLiteral("1 symbols imported, 2 rows refused."));
+    const auto uploads = asked(QStringLiteral("/api/v1/admin/groups/201/groups/20101/symbols/import-csv"));
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_TRUE(uploads[0].body.contains("Content-Type: text/csv"));
+
+    const Result<QList<GroupSymbol>> after =
+        await(groups->getGroupSymbols(QStringLiteral("201"), QStringLiteral("20101")));
+    ASSERT_TRUE(after.isOk());
+    EXPECT_EQ(after.value().at(1).quantityMax, 77);
+    EXPECT_EQ(after.value().at(1).breakQuantity, 0);
+    EXPECT_EQ(after.value().at(2).quantityMax, 10);
+    EXPECT_EQ(after.value().at(3).quantityMax, all.value().at(3).quantityMax);
+
+    struct TypeCase {
+        const char* name;
+        const char* type;
+    };
+    for (const TypeCase c :
+         {TypeCase{"a.CSV", "text/csv"},
+          TypeCase{"a.xlsx", "application/vnd.openxmlformats-"
+                             "officedocument.spreadsheetml.sheet"},
+          TypeCase{"a.XLS", "application/vnd.ms-excel"}, TypeCase{"a.txt", "application/octet-stream"}})
+        EXPECT_EQ(GroupRemoteDataSourceImpl::contentTypeForFileName(QLatin1String(c.name)), QLatin1String(c.type));
+    const Result<QString> empty = await(groups->importGroupSymbolsCsv(QStringLiteral("201"), QStringLiteral("20101"),
+                                                                      QStringLiteral("a.csv"), QString(), {}));
+    ASSERT_TRUE(empty.isFailure());
+    EXPECT_EQ(empty.failure().message(), QStringLiteral("Exception: File is empty or unreadable."));
 }
 
 } // namespace

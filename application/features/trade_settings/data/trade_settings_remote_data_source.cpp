@@ -32,19 +32,6 @@ std::optional<QString> tradeReplyMessage(const QJsonObject& body) {
     return std::nullopt;
 }
 
-// The success flag of the group replies: true, a number other than 0, or "true"/"1".
-bool groupReplySucceeded(const QJsonValue& value) {
-    if (value.isBool())
-        return value.toBool();
-    if (value.isDouble())
-        return value.toDouble() != 0;
-    if (value.isString()) {
-        const QString text = value.toString().trimmed().toLower();
-        return text == u"true" || text == u"1";
-    }
-    return false;
-}
-
 QList<TradeSetting> tradeRecordsOf(const QJsonArray& records) {
     QList<TradeSetting> out;
     out.reserve(records.size());
@@ -67,42 +54,6 @@ std::optional<int> tradeTotalRecordCount(const QJsonObject& data) {
     bool ok = false;
     const int parsed = jsonScalarText(total).trimmed().toInt(&ok);
     return ok ? std::optional<int>(parsed) : std::nullopt;
-}
-
-std::optional<QJsonArray> groupRecordList(const QJsonObject& data) {
-    for (const char* key : {"groups", "records", "items"}) {
-        const QJsonValue value = data.value(QLatin1String(key));
-        if (value.isArray())
-            return value.toArray();
-    }
-    return std::nullopt;
-}
-
-QString groupCountText(const QJsonObject& data, qsizetype records) {
-    qint64 count = 0;
-    const QJsonValue meta = data.value(QLatin1String("meta"));
-    if (meta.isObject()) {
-        const QJsonValue total = meta.toObject().value(QLatin1String("total"));
-        if (total.isDouble())
-            count = qint64(total.toDouble());
-        else
-            count = jsonScalarText(total).trimmed().toLongLong();
-    }
-    if (count < 1)
-        count = records;
-    return QStringLiteral("%1").arg(count, 2, 10, QLatin1Char('0'));
-}
-
-// A present flag that is not a JSON boolean makes the whole reply unreadable.
-std::optional<bool> groupFlag(const QJsonObject& record, const char* key, bool& unreadable) {
-    const QJsonValue value = record.value(QLatin1String(key));
-    if (value.isUndefined() || value.isNull())
-        return false;
-    if (!value.isBool()) {
-        unreadable = true;
-        return std::nullopt;
-    }
-    return value.toBool();
 }
 
 // The message of a refused update: the body's "message", else its "error"."message", else the
@@ -335,49 +286,6 @@ TradeSettingsRemoteDataSourceImpl::getTradeSettingsSymbols(int exchangeId, int p
     page.totalRecordCount = tradeTotalRecordCount(map);
     page.hasNextPage = pagedHasNextFromApi(map);
     co_return page;
-}
-
-QCoro::Task<Result<QList<Group>>> GroupRemoteDataSourceImpl::getGroupsForExchange(QString exchangeId,
-                                                                                  QString exchangeName, int limit) {
-    bool numeric = false;
-    const qint64 id = exchangeId.trimmed().toLongLong(&numeric);
-    if (!numeric) // the id goes into the path: only a number does
-        co_return ServerFailure(QStringLiteral("Failed to fetch exchange groups: no exchange id."));
-    auto request = m_api.getApi(m_endpoints.groupsForExchange(id, limit));
-    const ApiResponse reply = co_await request;
-    if (reply.status() != 200)
-        co_return ServerFailure(QStringLiteral("Failed to fetch exchange groups") + tradeReplyStatus(reply.status()));
-    if (!reply.data.isObject())
-        co_return ServerFailure(QStringLiteral("Unexpected response format."));
-    const QJsonObject body = reply.data.toObject();
-    if (body.contains(QLatin1String("success")) && !groupReplySucceeded(body.value(QLatin1String("success"))))
-        co_return ServerFailure(tradeReplyMessage(body).value_or(QStringLiteral("Failed to fetch exchange groups.")));
-    const QJsonValue data = body.value(QLatin1String("data"));
-    if (!data.isObject())
-        co_return QList<Group>();
-    const QJsonArray records = groupRecordList(data.toObject()).value_or(QJsonArray());
-    const QString count = groupCountText(data.toObject(), records.size());
-    QList<Group> out;
-    for (const QJsonValue& value : records) {
-        if (!value.isObject())
-            continue;
-        const QJsonObject record = value.toObject();
-        bool unreadable = false;
-        Group group;
-        group.id = jsonScalarText(record.value(QLatin1String("id")));
-        group.exchangeId = jsonScalarText(record.value(QLatin1String("exchange_id")));
-        group.exchange = exchangeName;
-        const QJsonValue name = record.value(QLatin1String("name"));
-        group.groupName =
-            jsonScalarText(name.isUndefined() || name.isNull() ? record.value(QLatin1String("group_name")) : name);
-        group.count = count;
-        group.isDefault = groupFlag(record, "is_default", unreadable).value_or(false);
-        group.isHidden = groupFlag(record, "is_hidden", unreadable).value_or(false);
-        if (unreadable)
-            co_return ServerFailure(QStringLiteral("Unexpected response format."));
-        out.append(group);
-    }
-    co_return out;
 }
 
 QCoro::Task<Result<QList<ExchangeModel>>>

@@ -61,12 +61,30 @@ private:
     const Api& m_endpoints;
 };
 
-// The exchange's groups: GET "/admin/groups/{id}/groups" with an empty search and cursor.
+// The symbol groups under "/admin/groups": the overview, an exchange's groups, their create,
+// update and delete, a group's symbols (every page), a symbol's limits and the file import.
+// Ids go into the paths encoded, each as one segment. A failure carries the bare reason.
 class GroupRemoteDataSourceImpl {
 public:
+    static constexpr int kSymbolPageSize = 500;
+    // A group's symbols are read for at most this many pages (100,000 symbols); a server whose
+    // pages never end fails the read there.
+    static constexpr int kSymbolPageCeiling = 200;
+
     GroupRemoteDataSourceImpl(ApiType& api, const Api& endpoints) : m_api(api), m_endpoints(endpoints) {}
 
+    QCoro::Task<Result<QList<Group>>> getGroups();
     QCoro::Task<Result<QList<Group>>> getGroupsForExchange(QString exchangeId, QString exchangeName, int limit);
+    QCoro::Task<Result<bool>> addGroup(QString exchangeId, QString name, bool isDefault, bool isHidden);
+    QCoro::Task<Result<QString>> updateGroup(QString exchangeId, QString groupId, QString name, bool isDefault,
+                                             bool isHidden);
+    QCoro::Task<Result<QString>> deleteGroup(QString exchangeId, QString groupId);
+    QCoro::Task<Result<QList<GroupSymbol>>> getGroupSymbols(QString exchangeId, QString groupId);
+    QCoro::Task<Result<QString>> updateGroupSymbol(GroupSymbol symbol);
+    QCoro::Task<Result<QString>> importGroupSymbolsCsv(QString exchangeId, QString groupId, QString fileName,
+                                                       QString filePath, QByteArray fileBytes);
+    // text/csv, the two spreadsheet types, else application/octet-stream, by the name's ending.
+    static QString contentTypeForFileName(const QString& fileName);
 
 private:
     ApiType& m_api;

@@ -81,6 +81,74 @@ QCoro::Task<Result<QList<Group>>> GroupRepositoryImpl::getGroupsForExchange(QStr
     co_return groups;
 }
 
+namespace {
+
+// The reads and saves of groups say only that the server failed.
+template <class T>
+Result<T> groupPlain(Result<T> result) {
+    if (result.isFailure())
+        return tradeServerError();
+    return result;
+}
+
+// Delete and import keep the reason, as the error it was raised with.
+template <class T>
+Result<T> groupWithReason(Result<T> result) {
+    if (result.isFailure())
+        return ServerFailure(QStringLiteral("Exception: ") + result.failure().message());
+    return result;
+}
+
+} // namespace
+
+QCoro::Task<Result<QList<Group>>> GroupRepositoryImpl::getGroups() {
+    std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
+    auto reading = remote->getGroups();
+    co_return groupPlain(co_await reading);
+}
+
+QCoro::Task<Result<bool>> GroupRepositoryImpl::addGroup(QString exchangeId, QString name, bool isDefault,
+                                                        bool isHidden) {
+    std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
+    auto adding = remote->addGroup(std::move(exchangeId), std::move(name), isDefault, isHidden);
+    co_return groupPlain(co_await adding);
+}
+
+QCoro::Task<Result<QString>> GroupRepositoryImpl::updateGroup(QString exchangeId, QString groupId, QString name,
+                                                              bool isDefault, bool isHidden) {
+    std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
+    auto updating =
+        remote->updateGroup(std::move(exchangeId), std::move(groupId), std::move(name), isDefault, isHidden);
+    co_return groupPlain(co_await updating);
+}
+
+QCoro::Task<Result<QString>> GroupRepositoryImpl::deleteGroup(QString exchangeId, QString groupId) {
+    std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
+    auto deleting = remote->deleteGroup(std::move(exchangeId), std::move(groupId));
+    co_return groupWithReason(co_await deleting);
+}
+
+QCoro::Task<Result<QList<GroupSymbol>>> GroupRepositoryImpl::getGroupSymbols(QString exchangeId, QString groupId) {
+    std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
+    auto reading = remote->getGroupSymbols(std::move(exchangeId), std::move(groupId));
+    co_return groupPlain(co_await reading);
+}
+
+QCoro::Task<Result<QString>> GroupRepositoryImpl::updateGroupSymbol(GroupSymbol symbol) {
+    std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
+    auto updating = remote->updateGroupSymbol(std::move(symbol));
+    co_return groupPlain(co_await updating);
+}
+
+QCoro::Task<Result<QString>> GroupRepositoryImpl::importGroupSymbolsCsv(QString exchangeId, QString groupId,
+                                                                        QString fileName, QString filePath,
+                                                                        QByteArray fileBytes) {
+    std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
+    auto importing = remote->importGroupSymbolsCsv(std::move(exchangeId), std::move(groupId), std::move(fileName),
+                                                   std::move(filePath), std::move(fileBytes));
+    co_return groupWithReason(co_await importing);
+}
+
 QCoro::Task<Result<QList<ExchangeModel>>>
 ExchangeSettingsRepositoryImpl::getExchangeSettings(int pageNumber, int pageSize, QString search) {
     std::shared_ptr<ExchangeSettingsRemoteDataSourceImpl> remote = m_remote;

@@ -36,6 +36,15 @@ public:
     explicit GroupRepositoryImpl(std::shared_ptr<GroupRemoteDataSourceImpl> remote) : m_remote(std::move(remote)) {}
 
     QCoro::Task<Result<QList<Group>>> getGroupsForExchange(QString exchangeId, QString exchangeName) override;
+    QCoro::Task<Result<QList<Group>>> getGroups() override;
+    QCoro::Task<Result<bool>> addGroup(QString exchangeId, QString name, bool isDefault, bool isHidden) override;
+    QCoro::Task<Result<QString>> updateGroup(QString exchangeId, QString groupId, QString name, bool isDefault,
+                                             bool isHidden) override;
+    QCoro::Task<Result<QString>> deleteGroup(QString exchangeId, QString groupId) override;
+    QCoro::Task<Result<QList<GroupSymbol>>> getGroupSymbols(QString exchangeId, QString groupId) override;
+    QCoro::Task<Result<QString>> updateGroupSymbol(GroupSymbol symbol) override;
+    QCoro::Task<Result<QString>> importGroupSymbolsCsv(QString exchangeId, QString groupId, QString fileName,
+                                                       QString filePath, QByteArray fileBytes) override;
 
 private:
     std::shared_ptr<GroupRemoteDataSourceImpl> m_remote;
