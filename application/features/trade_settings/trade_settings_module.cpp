@@ -8,6 +8,7 @@
 #include "features/trade_settings/domain/exchange_settings_repository.h"
 #include "features/trade_settings/domain/group_repository.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
+#include "features/trade_settings/presentation/trade_settings_bloc.h"
 
 namespace brakenvale {
 
@@ -49,6 +50,11 @@ public:
             [&sl] { return std::make_shared<SaveTradeSettingsSymbolOverrides>(sl.get<TradeSettingsRepository>()); });
         sl.registerLazySingleton<SaveEquityExchangeTradeSettings>(
             [&sl] { return std::make_shared<SaveEquityExchangeTradeSettings>(sl.get<TradeSettingsRepository>()); });
+        sl.registerFactory<TradeSettingsBloc>([&sl] {
+            return std::make_shared<TradeSettingsBloc>(TradeSettingsBloc::UseCases{
+                sl.get<GetTradeSettings>(), sl.get<GetTradeSettingsSymbols>(), sl.get<UpdateTradeSettings>(),
+                sl.get<SaveEquityExchangeTradeSettings>(), sl.get<SaveTradeSettingsSymbolOverrides>()});
+        });
         sl.registerLazySingleton<GetAllTradeSettingsSymbols>(
             [&sl] { return std::make_shared<GetAllTradeSettingsSymbols>(sl.get<GetTradeSettingsSymbols>()); });
         sl.registerLazySingleton<GroupRepository>([&sl]() -> std::shared_ptr<GroupRepository> {

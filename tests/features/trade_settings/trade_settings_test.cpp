@@ -8,6 +8,7 @@
 #include "features/trade_settings/domain/exchange_settings_repository.h"
 #include "features/trade_settings/domain/trade_settings_payloads.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
+#include "features/trade_settings/presentation/trade_settings_bloc.h"
 #include "features/trade_settings/trade_settings_module.h"
 #include "features/users/users_module.h"
 #include "sandbox/group_routes.h"
@@ -15,8 +16,10 @@
 #include "sandbox/trade_settings_routes.h"
 #include "tests/core/request/request_test_support.h"
 
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <ctime>
@@ -1210,6 +1213,126 @@ TEST_F(TradeSettingsSandboxTest, GroupSymbolsArePagedEditedAndImported) {
                                                                       QStringLiteral("a.csv"), QString(), {}));
     ASSERT_TRUE(empty.isFailure());
     EXPECT_EQ(empty.failure().message(), QStringLiteral("Exception: File is empty or unreadable."));
+}
+
+// Trade settings that answer after a chosen delay, each row naming the exchange it was read for.
+struct SlowTradeSettings final : TradeSettingsRepository {
+    std::function<int()> delayMs = [] { return 0; };
+    int exchangePages = 20;
+    int exchangeReads = 0;
+    std::optional<Failure> updateFailure;
+    QCoro::Task<Result<QList<TradeSetting>>> getTradeSettings(int pageNumber, int, QString) override {
+        ++exchangeReads;
+        const int wait = delayMs();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(wait));
+        QList<TradeSetting> rows;
+        for (int i = 1; i <= (pageNumber == 1 ? exchangePages : 0); ++i)
+            rows.append(TradeSetting{QString::number(i), i});
+        co_return rows;
+    }
+    QCoro::Task<Result<PagedListResult<TradeSetting>>> getTradeSettingsSymbols(int exchangeId, int pageNumber, int,
+                                                                               QString) override {
+        const int wait = delayMs();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(wait));
+        PagedListResult<TradeSetting> page;
+        page.pageNumber = pageNumber;
+        page.pageSize = 100;
+        for (int i = 1; i <= 3; ++i) {
+            TradeSetting row{QString::number(exchangeId * 100 + i), exchangeId};
+            row.symbolId = exchangeId * 100 + i;
+            row.symbol = QStringLiteral("S%1").arg(exchangeId * 100 + i);
+            page.items.append(row);
+        }
+        page.itemCount = 3;
+        page.totalRecordCount = 3;
+        co_return page;
+    }
+    QCoro::Task<Result<TradeSettingsBulkUpdateResult>> updateTradeSettings(TradeSettingsUpdatePayload, QList<int>,
+                                                                           QList<int>) override {
+        if (updateFailure)
+            co_return Failure(*updateFailure);
+        co_return TradeSettingsBulkUpdateResult{true, QString(), 1, {}, {}};
+    }
+    QCoro::Task<Result<int>> saveSymbolOverrides(QJsonObject, QList<int> ids) override { co_return int(ids.size()); }
+    QCoro::Task<Result<int>> saveEquityExchanges(QList<QPair<int, QJsonObject>> bodies) override {
+        co_return int(bodies.size());
+    }
+};
+
+std::unique_ptr<TradeSettingsBloc> tradeSettingsBlocOver(const std::shared_ptr<SlowTradeSettings>& repository) {
+    return std::make_unique<TradeSettingsBloc>(TradeSettingsBloc::UseCases{
+        std::make_shared<GetTradeSettings>(repository), std::make_shared<GetTradeSettingsSymbols>(repository),
+        std::make_shared<UpdateTradeSettings>(repository),
+        std::make_shared<SaveEquityExchangeTradeSettings>(repository),
+        std::make_shared<SaveTradeSettingsSymbolOverrides>(repository)});
+}
+
+TEST(TradeSettingsBlocTest, ALateSymbolReplyNeverReplacesWhatIsShown) {
+    auto repository = std::make_shared<SlowTradeSettings>();
+    QRandomGenerator random(53);
+    repository->delayMs = [&random] { return int(random.bounded(4)); };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        auto bloc = tradeSettingsBlocOver(repository);
+        // Open one exchange, then step to another or back out while its symbols are on the way.
+        auto first = bloc->loadExchangeSymbols(1, QStringLiteral("NSE"), QString());
+        const int step = int(random.bounded(3));
+        std::optional<QCoro::Task<>> second;
+        if (step == 0)
+            second.emplace(bloc->loadExchangeSymbols(2, QStringLiteral("MCX"), QString()));
+        else if (step == 1)
+            bloc->closeExchangeDetail();
+        else
+            second.emplace(bloc->load(QStringLiteral("N")));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !bloc->state().isLoadingDetailSymbols && !bloc->state().isLoading && first.isReady() &&
+                   (!second || second->isReady());
+        }));
+        const TradeSettingsState& s = bloc->state();
+        if (step == 0) {
+            EXPECT_EQ(s.detailExchangeId, 2);
+            ASSERT_EQ(s.detailSymbols.size(), 3);
+            EXPECT_EQ(s.detailSymbols.first().exchangeId, 2);
+        } else {
+            EXPECT_EQ(s.detailExchangeId, std::nullopt);
+            EXPECT_TRUE(s.detailSymbols.isEmpty());
+        }
+    }
+}
+
+TEST(TradeSettingsBlocTest, UpdatesReloadAndKeepOrCloseTheOpenExchange) {
+    auto repository = std::make_shared<SlowTradeSettings>();
+    auto bloc = tradeSettingsBlocOver(repository);
+    ASSERT_TRUE(runTask(bloc->load(QString())));
+    EXPECT_EQ(bloc->state().settings.size(), 20);
+    EXPECT_TRUE(bloc->state().hasNextPage);
+    ASSERT_TRUE(runTask(bloc->loadNext()));
+    EXPECT_EQ(bloc->state().settings.size(), 20);
+    EXPECT_FALSE(bloc->state().hasNextPage);
+
+    ASSERT_TRUE(runTask(bloc->loadExchangeSymbols(5, QStringLiteral("X"), QString())));
+    ASSERT_TRUE(runTask(bloc->update({3, 5}, {}, {})));
+    EXPECT_EQ(bloc->state().detailExchangeId, 5);
+    EXPECT_EQ(bloc->state().successFeedback, QStringLiteral("Settings updated successfully"));
+    ASSERT_TRUE(runTask(bloc->update({3}, {}, {})));
+    EXPECT_EQ(bloc->state().detailExchangeId, std::nullopt);
+
+    // A failed update keeps its message and reads the lists again: part of it may be saved.
+    ASSERT_TRUE(runTask(bloc->loadExchangeSymbols(5, QStringLiteral("X"), QString())));
+    repository->updateFailure = ServerFailure(QStringLiteral("Exchange settings saved; updating symbols failed after "
+                                                             "1 of 2 chunks: down"));
+    const int readsBefore = repository->exchangeReads;
+    ASSERT_TRUE(runTask(bloc->update({5}, {}, {})));
+    EXPECT_EQ(bloc->state().errorFeedback, repository->updateFailure->message());
+    EXPECT_EQ(bloc->state().successFeedback, std::nullopt);
+    EXPECT_FALSE(bloc->state().isUpdating);
+    EXPECT_EQ(repository->exchangeReads, readsBefore + 1);
+    EXPECT_EQ(bloc->state().detailExchangeId, 5);
+
+    ASSERT_TRUE(runTask(bloc->saveSymbolOverrides({1, 2, 3, 4}, QJsonObject{{"interest_start_day", 2}})));
+    EXPECT_EQ(bloc->state().successFeedback, QStringLiteral("4 symbols updated."));
+    ASSERT_TRUE(runTask(bloc->saveEquityExchanges({{207, QJsonObject{{"market_kind", "EQUITY"}}}})));
+    EXPECT_EQ(bloc->state().successFeedback, QStringLiteral("Exchange settings updated."));
 }
 
 } // namespace
