@@ -8,15 +8,18 @@
 #include "features/trade_settings/domain/exchange_settings_repository.h"
 #include "features/trade_settings/domain/trade_settings_payloads.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
+#include "features/trade_settings/presentation/group_symbols_csv_export.h"
 #include "features/trade_settings/presentation/trade_settings_bloc.h"
 #include "features/trade_settings/trade_settings_module.h"
 #include "features/users/users_module.h"
 #include "sandbox/group_routes.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/trade_settings_routes.h"
+#include "tests/core/export/export_test_support.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QCoroTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -1333,6 +1336,87 @@ TEST(TradeSettingsBlocTest, UpdatesReloadAndKeepOrCloseTheOpenExchange) {
     EXPECT_EQ(bloc->state().successFeedback, QStringLiteral("4 symbols updated."));
     ASSERT_TRUE(runTask(bloc->saveEquityExchanges({{207, QJsonObject{{"market_kind", "EQUITY"}}}})));
     EXPECT_EQ(bloc->state().successFeedback, QStringLiteral("Exchange settings updated."));
+}
+
+GroupSymbol csvSymbol(const char* name, qint64 quantity, qint64 lots, qint64 breakQuantity, qint64 breakLots) {
+    GroupSymbol s;
+    s.symbolName = QString::fromUtf8(name);
+    s.symbolTitle = QStringLiteral("never written");
+    s.quantityMax = quantity;
+    s.lotMax = lots;
+    s.breakQuantity = breakQuantity;
+    s.breakUpLot = breakLots;
+    return s;
+}
+
+TEST(GroupSymbolsCsv, GoldenTextFormulaGuardAndSaving) {
+    const QList<GroupSymbol> symbols = {
+        csvSymbol("GOLD", 100, 10, 50, 5),
+        csvSymbol("A,B", -1, 0, 0, 0),
+        csvSymbol("say \"hi\"", 1, 1, 1, 1),
+        csvSymbol("=HYPERLINK(\"x\")", 2, 2, 2, 2),
+        csvSymbol("+1", 3, 3, 3, 3),
+        csvSymbol("-SILVER", 4, 4, 4, 4),
+        csvSymbol("@SUM", 5, 5, 5, 5),
+        csvSymbol("line\nbreak", 6, 6, 6, 6),
+        csvSymbol("NIFTY 50 – FUT", 7, 7, 7, 7),
+    };
+    EXPECT_EQ(GroupSymbolsCsvExport::buildCsv(symbols),
+              QStringLiteral("symbol,quantityMax,lotMax,breakQuantity,breakUpLot\n"
+                             "GOLD,100,10,50,5\n"
+                             "\"A,B\",-1,0,0,0\n"
+                             "\"say \"\"hi\"\"\",1,1,1,1\n"
+                             "\"'=HYPERLINK(\"\"x\"\")\",2,2,2,2\n"
+                             "'+1,3,3,3,3\n"
+                             "'-SILVER,4,4,4,4\n"
+                             "'@SUM,5,5,5,5\n"
+                             "\"line\nbreak\",6,6,6,6\n") +
+                  QString::fromUtf8("NIFTY 50 – FUT,7,7,7,7\n"));
+    EXPECT_EQ(GroupSymbolsCsvExport::buildCsv({}),
+              QStringLiteral("symbol,quantityMax,lotMax,breakQuantity,breakUpLot\n"));
+    EXPECT_EQ(GroupSymbolsCsvExport::fileName(QStringLiteral("NSE  X/5*"), 1700000000000),
+              QStringLiteral("NSE_X5_1700000000000.csv"));
+    EXPECT_EQ(GroupSymbolsCsvExport::fileName(QString(), 7), QStringLiteral("group_symbols_7.csv"));
+
+    test::ScriptedTableExports files;
+    const auto save = [&] {
+        auto result =
+            runTask(GroupSymbolsCsvExport::saveAndOpen(files.saver, QStringLiteral("NSE_X"), symbols.mid(0, 2), 42));
+        return result ? *result : Result<bool>(ServerFailure(QStringLiteral("timed out")));
+    };
+    files.saveDialog.answer = std::nullopt; // cancelled: neither success nor failure, nothing opened
+    const Result<bool> cancelled = save();
+    ASSERT_TRUE(cancelled.isOk());
+    EXPECT_FALSE(cancelled.value());
+    EXPECT_TRUE(files.opener.opened.isEmpty());
+    files.saveDialog.answer = files.dir.filePath(QStringLiteral("limits"));
+    const Result<bool> saved = save();
+    ASSERT_TRUE(saved.isOk());
+    EXPECT_TRUE(saved.value());
+    EXPECT_EQ(files.saveDialog.title, QStringLiteral("Save group symbols CSV"));
+    EXPECT_EQ(files.saveDialog.suggested, QStringLiteral("NSE_X_42.csv"));
+    ASSERT_EQ(files.opener.opened, QStringList{files.dir.filePath(QStringLiteral("limits.csv"))});
+    QFile written(files.opener.opened.first());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("symbol,quantityMax,lotMax,breakQuantity,breakUpLot\nGOLD,100,10,50,5\n"
+                                            "\"A,B\",-1,0,0,0\n"));
+}
+
+TEST_F(TradeSettingsSandboxTest, ADownloadedGroupCsvImportsBackUnchanged) {
+    Result<QList<GroupSymbol>> before = await(groups->getGroupSymbols(QStringLiteral("2"), QStringLiteral("201")));
+    ASSERT_TRUE(before.isOk()) << before.failure().message().toStdString();
+    ASSERT_GE(before.value().size(), 2);
+    QList<GroupSymbol> edited = before.value();
+    edited[0].quantityMax = 4321;
+    edited[1].breakUpLot = 9;
+    const QByteArray csv = GroupSymbolsCsvExport::buildCsv(edited).toUtf8();
+    const Result<QString> imported = await(groups->importGroupSymbolsCsv(QStringLiteral("2"), QStringLiteral("201"),
+                                                                         QStringLiteral("MCX_X.csv"), QString(), csv));
+    ASSERT_TRUE(imported.isOk()) << imported.failure().message().toStdString();
+    EXPECT_EQ(imported.value(), QStringLiteral("%1 symbols imported.").arg(edited.size()));
+    const Result<QList<GroupSymbol>> after = await(groups->getGroupSymbols(QStringLiteral("2"), QStringLiteral("201")));
+    ASSERT_TRUE(after.isOk());
+    EXPECT_EQ(after.value(), edited);
 }
 
 } // namespace
