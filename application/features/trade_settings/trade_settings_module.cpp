@@ -8,6 +8,7 @@
 #include "features/trade_settings/domain/exchange_settings_repository.h"
 #include "features/trade_settings/domain/group_repository.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
+#include "features/trade_settings/presentation/group_bloc.h"
 #include "features/trade_settings/presentation/trade_settings_bloc.h"
 
 namespace brakenvale {
@@ -68,6 +69,12 @@ public:
         registerGroupUseCase<GetGroupSymbols>(sl);
         registerGroupUseCase<UpdateGroupSymbol>(sl);
         registerGroupUseCase<ImportGroupSymbolsCsv>(sl);
+        sl.registerFactory<GroupBloc>([&sl] {
+            return std::make_shared<GroupBloc>(
+                GroupBloc::UseCases{sl.get<GetGroups>(), sl.get<GetExchangeGroups>(), sl.get<GetGroupSymbols>(),
+                                    sl.get<AddGroup>(), sl.get<UpdateGroup>(), sl.get<DeleteGroup>(),
+                                    sl.get<UpdateGroupSymbol>(), sl.get<ImportGroupSymbolsCsv>()});
+        });
         sl.registerLazySingleton<ExchangeSettingsRepository>([&sl]() -> std::shared_ptr<ExchangeSettingsRepository> {
             return std::make_shared<ExchangeSettingsRepositoryImpl>(
                 tradeSettingsSource<ExchangeSettingsRemoteDataSourceImpl>(sl));

@@ -8,6 +8,7 @@
 #include "features/trade_settings/domain/exchange_settings_repository.h"
 #include "features/trade_settings/domain/trade_settings_payloads.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
+#include "features/trade_settings/presentation/group_bloc.h"
 #include "features/trade_settings/presentation/group_symbols_csv_export.h"
 #include "features/trade_settings/presentation/trade_settings_bloc.h"
 #include "features/trade_settings/trade_settings_module.h"
@@ -1417,6 +1418,124 @@ TEST_F(TradeSettingsSandboxTest, ADownloadedGroupCsvImportsBackUnchanged) {
     const Result<QList<GroupSymbol>> after = await(groups->getGroupSymbols(QStringLiteral("2"), QStringLiteral("201")));
     ASSERT_TRUE(after.isOk());
     EXPECT_EQ(after.value(), edited);
+}
+
+GroupBloc::UseCases groupUseCasesOver(const std::shared_ptr<GroupRepository>& r) {
+    return {std::make_shared<GetGroups>(r),         std::make_shared<GetExchangeGroups>(r),
+            std::make_shared<GetGroupSymbols>(r),   std::make_shared<AddGroup>(r),
+            std::make_shared<UpdateGroup>(r),       std::make_shared<DeleteGroup>(r),
+            std::make_shared<UpdateGroupSymbol>(r), std::make_shared<ImportGroupSymbolsCsv>(r)};
+}
+
+TEST_F(TradeSettingsSandboxTest, AGroupErrorNeverSilencesTheGroupPage) {
+    GroupBloc bloc(groupUseCasesOver(groups));
+    ASSERT_TRUE(runTask(bloc.loadGroups()));
+    ASSERT_TRUE(bloc.state().loaded);
+    const QList<Group> overview = bloc.state().groups;
+    ASSERT_FALSE(overview.isEmpty());
+
+    // A name already taken fails the add; what was loaded stays and later actions still work.
+    ASSERT_TRUE(runTask(bloc.addGroup(AddGroupParams{QStringLiteral("2"), QStringLiteral("MCX_X")}, std::nullopt)));
+    EXPECT_EQ(bloc.state().errorMessage, QStringLiteral("Failed to add group"));
+    EXPECT_FALSE(bloc.state().isLoading);
+    EXPECT_EQ(bloc.state().groups, overview);
+    ASSERT_TRUE(runTask(bloc.loadExchangeGroups(QStringLiteral("2"), QStringLiteral("MCX"))));
+    ASSERT_TRUE(bloc.state().exchangeGroups);
+    EXPECT_EQ(bloc.state().exchangeGroups->size(), 2);
+    ASSERT_TRUE(runTask(bloc.loadGroupSymbols(QStringLiteral("2"), QStringLiteral("201"))));
+    ASSERT_TRUE(bloc.state().groupSymbols);
+    GroupSymbol edited = bloc.state().groupSymbols->first();
+    edited.lotMax = 3;
+    bloc.clearMessages();
+    ASSERT_TRUE(runTask(bloc.updateGroupSymbol(edited)));
+    EXPECT_EQ(bloc.state().successMessage, QStringLiteral("Symbol updated."));
+    EXPECT_EQ(bloc.state().groupSymbols->first().lotMax, 3);
+    EXPECT_EQ(bloc.state().selectedExchangeId, QStringLiteral("2"));
+    // An import that fails, then one that works.
+    ASSERT_TRUE(runTask(bloc.importCsv(ImportGroupSymbolsCsvParams{
+        QStringLiteral("2"), QStringLiteral("201"), QStringLiteral("a.csv"), QString(), {}})));
+    EXPECT_EQ(bloc.state().errorMessage, QStringLiteral("Exception: File is empty or unreadable."));
+    ASSERT_TRUE(bloc.state().groupSymbols);
+    const QByteArray csv = GroupSymbolsCsvExport::buildCsv(*bloc.state().groupSymbols).toUtf8();
+    ASSERT_TRUE(runTask(bloc.importCsv(ImportGroupSymbolsCsvParams{QStringLiteral("2"), QStringLiteral("201"),
+                                                                   QStringLiteral("a.csv"), QString(), csv})));
+    EXPECT_EQ(bloc.state().errorMessage, std::nullopt);
+    EXPECT_TRUE(bloc.state().successMessage && bloc.state().successMessage->endsWith(u"symbols imported."));
+
+    // A change made from an exchange's list reopens it with fresh rows.
+    ASSERT_TRUE(runTask(bloc.addGroup(AddGroupParams{QStringLiteral("2"), QStringLiteral("MCX_NEW")},
+                                      GroupBloc::Reopen{QStringLiteral("2"), QStringLiteral("MCX")})));
+    EXPECT_EQ(bloc.state().successMessage, QStringLiteral("Group added successfully"));
+    ASSERT_TRUE(bloc.state().exchangeGroups);
+    EXPECT_EQ(bloc.state().exchangeGroups->size(), 3);
+    EXPECT_EQ(bloc.state().groupSymbols, std::nullopt);
+    const QString added = bloc.state().exchangeGroups->last().id;
+    ASSERT_TRUE(runTask(bloc.deleteGroups(QStringLiteral("2"), {QStringLiteral(" ") + added + u' ', QString()},
+                                          GroupBloc::Reopen{QStringLiteral("2"), QStringLiteral("MCX")})));
+    EXPECT_EQ(bloc.state().successMessage, QStringLiteral("Group deleted."));
+    EXPECT_EQ(bloc.state().exchangeGroups->size(), 2);
+    ASSERT_TRUE(runTask(bloc.deleteGroups(QStringLiteral("2"), {QStringLiteral(" ")}, std::nullopt)));
+    EXPECT_EQ(bloc.state().errorMessage, QStringLiteral("Select at least one group to delete"));
+}
+
+// Groups whose symbols answer after a random delay, each symbol naming its group.
+struct SlowGroups final : GroupRepository {
+    QRandomGenerator random{31};
+    template <class T>
+    QCoro::Task<Result<T>> later(T value) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(random.bounded(4)));
+        co_return value;
+    }
+    QCoro::Task<Result<QList<Group>>> getGroupsForExchange(QString e, QString) override {
+        return later(QList<Group>{Group{QStringLiteral("g") + e, e}});
+    }
+    QCoro::Task<Result<QList<Group>>> getGroups() override { return later(QList<Group>{Group{}}); }
+    QCoro::Task<Result<bool>> addGroup(QString, QString, bool, bool) override { return later(true); }
+    QCoro::Task<Result<QString>> updateGroup(QString, QString, QString, bool, bool) override {
+        return later(QString());
+    }
+    QCoro::Task<Result<QString>> deleteGroup(QString, QString) override { return later(QString()); }
+    QCoro::Task<Result<QList<GroupSymbol>>> getGroupSymbols(QString e, QString g) override {
+        GroupSymbol symbol;
+        symbol.exchangeId = e;
+        symbol.groupId = g;
+        return later(QList<GroupSymbol>{symbol});
+    }
+    QCoro::Task<Result<QString>> updateGroupSymbol(GroupSymbol) override { return later(QString()); }
+    QCoro::Task<Result<QString>> importGroupSymbolsCsv(QString, QString, QString, QString, QByteArray) override {
+        return later(QString());
+    }
+};
+
+TEST(GroupBlocTest, SymbolsArrivingAfterTheUserSteppedBackAreDropped) {
+    auto repository = std::make_shared<SlowGroups>();
+    QRandomGenerator random(7);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        GroupBloc bloc(groupUseCasesOver(repository));
+        ASSERT_TRUE(runTask(bloc.loadGroups()));
+        auto first = bloc.loadGroupSymbols(QStringLiteral("1"), QStringLiteral("11"));
+        const int step = int(random.bounded(3));
+        std::optional<QCoro::Task<>> second;
+        if (step == 0)
+            second.emplace(bloc.loadGroupSymbols(QStringLiteral("1"), QStringLiteral("12")));
+        else if (step == 1)
+            bloc.clearGroupSymbolsDetail();
+        else
+            second.emplace(bloc.loadExchangeGroups(QStringLiteral("2"), QStringLiteral("MCX")));
+        ASSERT_TRUE(test::waitUntil([&] { return first.isReady() && (!second || second->isReady()); }));
+        const GroupPageState& s = bloc.state();
+        if (step == 0) {
+            ASSERT_TRUE(s.groupSymbols);
+            EXPECT_EQ(s.groupSymbols->first().groupId, QStringLiteral("12"));
+            EXPECT_EQ(s.symbolsGroupId, QStringLiteral("12"));
+        } else {
+            EXPECT_EQ(s.groupSymbols, std::nullopt);
+            EXPECT_EQ(s.symbolsGroupId, std::nullopt);
+        }
+        if (step == 2)
+            EXPECT_EQ(s.selectedExchangeId, QStringLiteral("2"));
+    }
 }
 
 } // namespace
