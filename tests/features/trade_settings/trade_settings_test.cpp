@@ -1,11 +1,13 @@
 #include "core/di/engine.h"
 #include "core/session/session_hub.h"
+#include "core/utils/input_formatters.h"
 #include "features/trade_settings/data/group_model.h"
 #include "features/trade_settings/data/trade_setting_model.h"
 #include "features/trade_settings/data/trade_settings_remote_data_source.h"
 #include "features/trade_settings/data/trade_settings_repository_impl.h"
 #include "features/trade_settings/domain/exchange_allow_options.h"
 #include "features/trade_settings/domain/exchange_settings_repository.h"
+#include "features/trade_settings/domain/trade_settings_header_rules.h"
 #include "features/trade_settings/domain/trade_settings_payloads.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
 #include "features/trade_settings/presentation/group_bloc.h"
@@ -1337,6 +1339,124 @@ TEST(TradeSettingsBlocTest, UpdatesReloadAndKeepOrCloseTheOpenExchange) {
     EXPECT_EQ(bloc->state().successFeedback, QStringLiteral("4 symbols updated."));
     ASSERT_TRUE(runTask(bloc->saveEquityExchanges({{207, QJsonObject{{"market_kind", "EQUITY"}}}})));
     EXPECT_EQ(bloc->state().successFeedback, QStringLiteral("Exchange settings updated."));
+}
+
+TEST(TradeSettingsHeaderRulesTest, ChecksAfterConfirmationAndTheUpdateSent) {
+    const auto input = [](int tab) {
+        TradeSettingsHeaderUpdateInput in;
+        in.tabIndex = tab;
+        in.marginTypeLabel = QStringLiteral("Percentage Wise");
+        in.brokerageTypeLabel = QStringLiteral("Turnover Wise");
+        return in;
+    };
+    const TradeSettingsHeaderRules::Selection exchanges{false, 2, {3, 5}, {}};
+    const TradeSettingsHeaderRules::Selection symbols{true, 2, {}, {901, 902}};
+    struct Case {
+        const char* name;
+        TradeSettingsHeaderUpdateInput in;
+        TradeSettingsHeaderRules::Selection selection;
+        const char* warning; // empty: accepted
+    };
+    const auto with = [&](int tab, auto change) {
+        TradeSettingsHeaderUpdateInput in = input(tab);
+        change(in);
+        return in;
+    };
+    const auto leverage = [&](const char* text) {
+        return with(2, [&](TradeSettingsHeaderUpdateInput& in) {
+            in.leverageText = LeverageColonInputFormatter::normalize(QLatin1String(text));
+        });
+    };
+    const auto margin = [&](const char* pct, const char* cfPct, const char* time) {
+        return with(0, [&](TradeSettingsHeaderUpdateInput& in) {
+            in.marginPctText = QLatin1String(pct);
+            in.cfMarginPctText = QLatin1String(cfPct);
+            in.marginAmtText = QStringLiteral("not checked");
+            in.cfExecutedAtIstText = QLatin1String(time);
+        });
+    };
+    const Case cases[] = {
+        {"nothing chosen", input(3), {false, 0, {}, {}}, "Please select at least one exchange."},
+        {"no symbol chosen", input(3), {true, 0, {}, {}}, "Please select at least one symbol."},
+        {"leverage 5", leverage("5"), exchanges, "Enter leverage as 01:10 (max 01:1000)."},
+        {"leverage 00:10", leverage("0010"), exchanges, "Enter leverage as 01:10 (max 01:1000)."},
+        {"leverage 01:0", leverage("010"), exchanges, "Enter leverage as 01:10 (max 01:1000)."},
+        {"leverage 01:10", leverage("0110"), exchanges, ""},
+        {"leverage 99:1000", leverage("991000"), exchanges, ""},
+        {"leverage empty", leverage(""), exchanges, "Please enter leverage."},
+        {"leverage ids first",
+         leverage(""),
+         {false, 1, {}, {}},
+         "Could not resolve exchange ids for the selected rows."},
+        {"leverage in symbol mode goes to exchanges", leverage("0110"), {true, 1, {4}, {901}}, ""},
+        {"margin ok", margin("20", "40", "09:15"), exchanges, ""},
+        {"margin missing", margin("", "40", ""), exchanges, "Enter valid margin percentage."},
+        {"margin decimal", margin("12.5", "40", ""), exchanges,
+         "Margin percentage must be a whole number from 0 to 100 (no decimals)."},
+        {"cf margin above 100", margin("20", "101", ""), exchanges,
+         "Margin percentage must be a whole number from 0 to 100 (no decimals)."},
+        {"cf time refused", margin("20", "40", "24:00"), exchanges,
+         "Enter a valid CF executed at time (HH:mm, 00:00–23:59 IST)."},
+        {"cf time not checked for symbols", margin("20", "40", "99:99"), symbols, ""},
+        {"amount type",
+         with(0,
+              [](TradeSettingsHeaderUpdateInput& in) {
+                  in.marginTypeLabel = QStringLiteral("Amount Wise");
+                  in.marginAmtText = QStringLiteral("-1");
+              }),
+         exchanges, "Margin amount must be a whole number (no decimals)."},
+        {"margin type", with(0, [](TradeSettingsHeaderUpdateInput& in) { in.marginTypeLabel = QStringLiteral("x"); }),
+         exchanges, "Invalid margin type."},
+        {"brokerage blank", input(1), exchanges,
+         "Enter a valid brokerage amount. Only numbers 0 or greater are allowed."},
+        {"brokerage lot unchecked",
+         with(1,
+              [](TradeSettingsHeaderUpdateInput& in) {
+                  in.turnoverBrokerageText = QStringLiteral("150");
+                  in.lotBrokerageText = QStringLiteral("x");
+              }),
+         symbols, ""},
+        {"brokerage type", with(1, [](TradeSettingsHeaderUpdateInput& in) { in.brokerageTypeLabel = QString(); }),
+         exchanges, "Invalid brokerage type."},
+        {"seconds", with(3, [](TradeSettingsHeaderUpdateInput& in) { in.tradeSecondsText = QStringLiteral("-3"); }),
+         exchanges, "Enter a valid trade seconds value."},
+        {"symbols unresolved",
+         with(3, [](TradeSettingsHeaderUpdateInput& in) { in.tradeSecondsText = QStringLiteral("0"); }),
+         {true, 2, {3}, {}},
+         "Could not resolve symbol ids for the selected rows."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<UpdateTradeSettingsParams> update = TradeSettingsHeaderRules::updateFor(c.in, c.selection);
+        if (*c.warning) {
+            ASSERT_TRUE(update.isFailure());
+            EXPECT_EQ(update.failure().kind(), FailureKind::validation);
+            EXPECT_EQ(update.failure().message(), QString::fromUtf8(c.warning));
+        } else {
+            ASSERT_TRUE(update.isOk()) << update.failure().message().toStdString();
+        }
+    }
+    // What goes out: the CF time in UTC for exchanges, never for symbols.
+    const Result<UpdateTradeSettingsParams> onExchanges =
+        TradeSettingsHeaderRules::updateFor(margin("20", "40", "09:15"), exchanges);
+    ASSERT_TRUE(onExchanges.isOk());
+    EXPECT_EQ(onExchanges.value().exchangeIds, (QList<int>{3, 5}));
+    EXPECT_EQ(onExchanges.value().payload.toJson(), tradeJson(R"({"margin_type": "PERCENTAGE", "margin_pct": 20,
+        "cf_margin_pct": 40, "cf_margin_amt": null, "cf_executed_at": "03:45:00"})"));
+    const Result<UpdateTradeSettingsParams> onSymbols =
+        TradeSettingsHeaderRules::updateFor(margin("20", "40", "09:15"), symbols);
+    ASSERT_TRUE(onSymbols.isOk());
+    EXPECT_EQ(onSymbols.value().symbolIds, (QList<int>{901, 902}));
+    EXPECT_TRUE(onSymbols.value().exchangeIds.isEmpty());
+    EXPECT_EQ(onSymbols.value().payload.cfExecutedAt, std::nullopt);
+
+    EXPECT_EQ(
+        TradeSettingsHeaderRules::confirmMessage(margin("20", "40", "00:10"), false),
+        QStringLiteral("CF executed at 00:10 IST will be saved as 18:40:00 UTC.\nAre you sure you want to update?"));
+    EXPECT_EQ(TradeSettingsHeaderRules::confirmMessage(margin("20", "40", "00:10"), true),
+              QStringLiteral("Are you sure you want to update?"));
+    EXPECT_EQ(TradeSettingsHeaderRules::confirmMessage(margin("20", "40", "7"), false),
+              QStringLiteral("Are you sure you want to update?"));
 }
 
 GroupSymbol csvSymbol(const char* name, qint64 quantity, qint64 lots, qint64 breakQuantity, qint64 breakLots) {
