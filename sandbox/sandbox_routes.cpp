@@ -12,6 +12,7 @@
 #include "sandbox/dashboard_routes.h"
 #include "sandbox/deals_routes.h"
 #include "sandbox/exchange_admin_routes.h"
+#include "sandbox/group_routes.h"
 #include "sandbox/market_stream.h"
 #include "sandbox/market_watch_panel_routes.h"
 #include "sandbox/market_watch_routes.h"
@@ -54,6 +55,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerExchangeAdminRoutes(server);
     registerAccountingRoutes(server);
     registerWalletRoutes(server);
+    registerGroupRoutes(server);
 }
 
 } // namespace brakenvale::sandbox

@@ -105,46 +105,63 @@ QJsonObject symbolTradeRecord(const CatalogueExchange& exchange, qint64 symbolId
     return record;
 }
 
-// The symbol settings of one exchange, in the server's order.
-QList<QJsonObject> symbolTradeRecords(const CatalogueExchange& exchange) {
+// Writes the changed fields over a record (a null clears the field).
+QJsonObject tradeWithChanges(QJsonObject record, const QJsonObject& changes) {
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        record.insert(it.key(), it.value());
+    return record;
+}
+
+// The symbol settings of one exchange, in the server's order, with what was written.
+QList<QJsonObject> symbolTradeRecords(const CatalogueExchange& exchange, const TradeSettingsDesk* desk) {
     QList<QJsonObject> out;
     int n = 0;
     for (const CatalogueSymbol& s : catalogueSymbols())
         if (s.exchangeId == exchange.id)
             out.append(symbolTradeRecord(exchange, s.id, s.symbol, ++n));
-    if (!out.isEmpty())
-        return out;
-    const int count = exchange.name == u"CE/PE" ? 2000 : 300;
-    QString code = exchange.name;
-    code.remove(u'/');
-    for (int i = 1; i <= count; ++i)
-        out.append(symbolTradeRecord(exchange, exchange.id * 10000 + i,
-                                     code + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), i));
+    if (out.isEmpty()) {
+        int count = exchange.name == u"CE/PE" ? 2000 : 300;
+        if (desk && desk->generatedSymbolCount > 0)
+            count = desk->generatedSymbolCount;
+        const bool shared = desk && desk->sharedSymbolIds;
+        QString code = exchange.name;
+        code.remove(u'/');
+        for (int i = 1; i <= count; ++i)
+            out.append(symbolTradeRecord(exchange, (shared ? 9000 : exchange.id) * 10000 + i,
+                                         code + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), i));
+    }
+    if (desk && !desk->symbolChanges.isEmpty())
+        for (QJsonObject& record : out) {
+            const auto changes = desk->symbolChanges.constFind(record.value(QLatin1String("symbol_id")).toInteger());
+            if (changes != desk->symbolChanges.cend())
+                record = tradeWithChanges(record, *changes);
+        }
     return out;
 }
 
-QJsonArray exchangeGroupRecords(const CatalogueExchange& exchange) {
-    QJsonArray out;
-    if (exchange.binary)
-        return out;
-    QString code = exchange.name;
-    code.remove(u'/');
-    const auto group = [&](qint64 id, const QString& name, bool isDefault) {
-        out.append(QJsonObject{{"id", id},
-                               {"exchange_id", exchange.id},
-                               {"name", name},
-                               {"is_default", isDefault},
-                               {"is_hidden", false},
-                               {"updated_at", "2026-01-05T08:30:00Z"}});
-    };
-    if (exchange.name == u"NSE") {
-        group(11, QStringLiteral("NSE_X"), true);
-        for (int n = 2; n <= 5; ++n)
-            group(10 + n, QStringLiteral("NSE_%1X").arg(n), false);
-        return out;
+// The ids of a bulk body's list; none when it is no list of whole numbers.
+std::optional<QList<qint64>> tradeBulkIds(const QJsonObject& body, const char* key) {
+    const QJsonValue value = body.value(QLatin1String(key));
+    if (!value.isArray())
+        return std::nullopt;
+    QList<qint64> out;
+    for (const QJsonValue& id : value.toArray()) {
+        if (!id.isDouble() || id.toDouble() != double(id.toInteger()))
+            return std::nullopt;
+        out.append(id.toInteger());
     }
-    group(exchange.id * 100 + 1, code + QStringLiteral("_X"), exchange.name != u"MCX");
-    group(exchange.id * 100 + 2, code + QStringLiteral("_2X"), false);
+    return out;
+}
+
+QJsonObject tradeBulkFields(QJsonObject body, const char* idsKey) {
+    body.remove(QLatin1String(idsKey));
+    return body;
+}
+
+QJsonArray tradeIdTexts(const QList<qint64>& ids) {
+    QJsonArray out;
+    for (qint64 id : ids)
+        out.append(QString::number(id));
     return out;
 }
 
@@ -206,7 +223,8 @@ void registerTradeSettingsRoutes(SandboxServer& server) {
                         QList<QJsonObject> all;
                         for (const CatalogueExchange& e : tradeExchangesOf(*owner))
                             if (search.isEmpty() || e.name.contains(search, Qt::CaseInsensitive))
-                                all.append(exchangeTradeRecord(e));
+                                all.append(tradeWithChanges(exchangeTradeRecord(e),
+                                                            desk ? desk->exchangeChanges.value(e.id) : QJsonObject()));
                         return tradeReplyLate(SandboxReply::ok(cataloguePage(request, all)), desk);
                     });
 
@@ -229,14 +247,81 @@ void registerTradeSettingsRoutes(SandboxServer& server) {
                 return tradeReplyLate(SandboxReply::ok(endlessSymbolPage(*exchange, page)), desk);
             const QString search = request.query.queryItemValue(QStringLiteral("search")).trimmed();
             QList<QJsonObject> all;
-            for (const QJsonObject& record : symbolTradeRecords(*exchange))
+            for (const QJsonObject& record : symbolTradeRecords(*exchange, desk))
                 if (search.isEmpty() ||
                     record.value(QLatin1String("symbol")).toString().contains(search, Qt::CaseInsensitive))
                     all.append(record);
             return tradeReplyLate(SandboxReply::ok(cataloguePage(request, all)), desk);
         });
 
-    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/groups/{id}/groups"),
+    server.addRoute(
+        QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/trade-settings/exchanges/bulk"),
+        [owner, desk](const SandboxRequest& request) {
+            if (!SandboxAccounts::fromRequest(request))
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            const QJsonObject body = request.json();
+            const std::optional<QList<qint64>> ids = tradeBulkIds(body, "exchange_ids");
+            if (!ids || ids->isEmpty())
+                return SandboxReply::error(422, QStringLiteral("exchange_ids must be a list of exchange ids."));
+            const QList<CatalogueExchange> exchanges = tradeExchangesOf(*owner);
+            for (qint64 id : *ids)
+                if (!tradeExchangeById(exchanges, QString::number(id)))
+                    return SandboxReply::error(404, QStringLiteral("Exchange %1 not found.").arg(id));
+            if (desk) {
+                desk->exchangeBulkRequests.append(*ids);
+                const QJsonObject fields = tradeBulkFields(body, "exchange_ids");
+                for (qint64 id : *ids)
+                    desk->exchangeChanges[id] = tradeWithChanges(desk->exchangeChanges.value(id), fields);
+            }
+            return tradeReplyLate(
+                SandboxReply::ok(
+                    QJsonObject{{"updated_count", ids->size()}, {"updated_exchange_ids", tradeIdTexts(*ids)}},
+                    QStringLiteral("Trade settings updated for %1 exchanges.").arg(ids->size())),
+                desk);
+        });
+
+    server.addRoute(
+        QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/trade-settings/symbols/bulk"),
+        [desk](const SandboxRequest& request) {
+            if (!SandboxAccounts::fromRequest(request))
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            const QJsonObject body = request.json();
+            const std::optional<QList<qint64>> ids = tradeBulkIds(body, "symbol_ids");
+            if (!ids || ids->isEmpty())
+                return SandboxReply::error(422, QStringLiteral("symbol_ids must be a list of symbol ids."));
+            if (desk)
+                desk->symbolBulkRequests.append(*ids);
+            if (ids->size() > 100)
+                return SandboxReply::error(422, QStringLiteral("At most 100 symbols can be updated at once."));
+            if (desk && desk->failSymbolChunk == desk->symbolBulkRequests.size())
+                return SandboxReply::error(500, QStringLiteral("Symbol update %1 failed.").arg(desk->failSymbolChunk));
+            if (desk) {
+                const QJsonObject fields = tradeBulkFields(body, "symbol_ids");
+                for (qint64 id : *ids)
+                    desk->symbolChanges[id] = tradeWithChanges(desk->symbolChanges.value(id), fields);
+            }
+            return tradeReplyLate(
+                SandboxReply::ok(
+                    QJsonObject{{"updated_count", ids->size()}, {"updated_symbol_ids", tradeIdTexts(*ids)}},
+                    QStringLiteral("Trade settings updated for %1 symbols.").arg(ids->size())),
+                desk);
+        });
+
+    server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/trade-settings/symbols/{id}"),
+                    [desk](const SandboxRequest& request) {
+                        if (!SandboxAccounts::fromRequest(request))
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        bool numeric = false;
+                        const qint64 id = request.params.value(QStringLiteral("id")).toLongLong(&numeric);
+                        if (!numeric || id <= 0)
+                            return SandboxReply::error(404, QStringLiteral("Symbol not found."));
+                        if (desk)
+                            desk->symbolChanges[id] = tradeWithChanges(desk->symbolChanges.value(id), request.json());
+                        return tradeReplyLate(SandboxReply::ok(QJsonObject{}, QStringLiteral("Trade settings saved.")),
+                                              desk);
+                    });
+
+    server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/trade-settings/exchanges/{id}"),
                     [owner, desk](const SandboxRequest& request) {
                         if (!SandboxAccounts::fromRequest(request))
                             return SandboxReply::error(401, QStringLiteral("Unauthorized"));
@@ -245,15 +330,10 @@ void registerTradeSettingsRoutes(SandboxServer& server) {
                             tradeExchangeById(exchanges, request.params.value(QStringLiteral("id")));
                         if (!exchange)
                             return SandboxReply::error(404, QStringLiteral("Exchange not found."));
-                        bool limited = false;
-                        const int limit = request.query.queryItemValue(QStringLiteral("limit")).toInt(&limited);
-                        QJsonArray groups = exchangeGroupRecords(*exchange);
-                        const qsizetype total = groups.size();
-                        while (limited && limit > 0 && groups.size() > limit)
-                            groups.removeLast();
-                        return tradeReplyLate(SandboxReply::ok(QJsonObject{{"groups", groups},
-                                                                           {"meta", QJsonObject{{"total", total}}},
-                                                                           {"next_cursor", QJsonValue::Null}}),
+                        if (desk)
+                            desk->exchangeChanges[exchange->id] =
+                                tradeWithChanges(desk->exchangeChanges.value(exchange->id), request.json());
+                        return tradeReplyLate(SandboxReply::ok(QJsonObject{}, QStringLiteral("Trade settings saved.")),
                                               desk);
                     });
 
@@ -266,6 +346,11 @@ void registerTradeSettingsRoutes(SandboxServer& server) {
                         desk->failSymbolPage = body.value(QLatin1String("fail_symbol_page")).toInt(0);
                         desk->failStatus = body.value(QLatin1String("fail_status")).toInt(503);
                         desk->delayMs = std::max(0, body.value(QLatin1String("delay_ms")).toInt(0));
+                        desk->failSymbolChunk = body.value(QLatin1String("fail_symbol_chunk")).toInt(0);
+                        desk->generatedSymbolCount = std::max(0, body.value(QLatin1String("symbol_count")).toInt(0));
+                        desk->sharedSymbolIds = body.value(QLatin1String("shared_symbol_ids")).toBool(false);
+                        desk->symbolBulkRequests.clear();
+                        desk->exchangeBulkRequests.clear();
                         return SandboxReply::ok(QJsonObject{{"armed", true}});
                     });
 }

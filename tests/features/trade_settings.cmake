@@ -2,6 +2,7 @@ brakenvale_add_test(feature_trade_settings_test
     SOURCES
         core/request/request_test_support.h
         core/request/request_test_support.cpp
+        core/export/export_test_support.h
         features/trade_settings/trade_settings_test.cpp
     DEPENDS feature_trade_settings feature_trade_settings_module feature_users_module core_storage sandbox
 )

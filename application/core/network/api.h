@@ -227,11 +227,16 @@ public:
     QString scriptSettingsBans(const QString& banKind, const QString& exchangeId, int page, const QString& search) const;
     QString scriptSettingsBansBulk() const;
     QString groupsOverview() const;
+    // Group ids are the server's texts, each path-encoded as one segment.
+    QString groupsForExchange(const QString& exchangeId, int limit) const;
+    QString groupsCreateForExchange(const QString& exchangeId) const;
+    QString groupsUpdateForExchange(const QString& exchangeId, const QString& groupId) const;
+    QString groupsSymbolsForGroup(const QString& exchangeId, const QString& groupId, int page) const;
+    QString groupsGroupSymbolUpdate(const QString& exchangeId, const QString& groupId, const QString& symbolId) const;
+    QString groupsSymbolsImportCsv(const QString& exchangeId, const QString& groupId) const;
+    // The same with numeric ids.
     QString groupsForExchange(qint64 exchangeId, int limit) const;
-    QString groupsCreateForExchange(qint64 exchangeId) const;
-    QString groupsUpdateForExchange(qint64 exchangeId, qint64 groupId) const;
     QString groupsSymbolsForGroup(qint64 exchangeId, qint64 groupId, int page) const;
-    QString groupsGroupSymbolUpdate(qint64 exchangeId, qint64 groupId, qint64 symbolId) const;
     QString groupsSymbolsImportCsv(qint64 exchangeId, qint64 groupId) const;
     QString tradeSettingsExchangesBase() const;
     QString tradeSettingsExchanges(int page, int pageSize, const QString& search) const;

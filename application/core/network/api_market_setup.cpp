@@ -107,7 +107,7 @@ QString Api::scriptSettingsBansBulk() const { return at(QStringLiteral("/admin/s
 
 QString Api::groupsOverview() const { return at(QStringLiteral("/admin/groups/overview?search=&cursor=&limit=100")); }
 
-QString Api::groupsForExchange(qint64 exchangeId, int limit) const {
+QString Api::groupsForExchange(const QString& exchangeId, int limit) const {
     return QueryBuilder()
         .text("search", QString())
         .text("cursor", QString())
@@ -115,15 +115,15 @@ QString Api::groupsForExchange(qint64 exchangeId, int limit) const {
         .appendTo(groupsCreateForExchange(exchangeId));
 }
 
-QString Api::groupsCreateForExchange(qint64 exchangeId) const {
-    return at(QStringLiteral("/admin/groups/") + num(exchangeId) + QStringLiteral("/groups"));
+QString Api::groupsCreateForExchange(const QString& exchangeId) const {
+    return at(QStringLiteral("/admin/groups/") + seg(exchangeId) + QStringLiteral("/groups"));
 }
 
-QString Api::groupsUpdateForExchange(qint64 exchangeId, qint64 groupId) const {
-    return groupsCreateForExchange(exchangeId) + u'/' + num(groupId);
+QString Api::groupsUpdateForExchange(const QString& exchangeId, const QString& groupId) const {
+    return groupsCreateForExchange(exchangeId) + u'/' + seg(groupId);
 }
 
-QString Api::groupsSymbolsForGroup(qint64 exchangeId, qint64 groupId, int page) const {
+QString Api::groupsSymbolsForGroup(const QString& exchangeId, const QString& groupId, int page) const {
     return QueryBuilder()
         .text("search", QString())
         .number("limit", 500)
@@ -132,12 +132,24 @@ QString Api::groupsSymbolsForGroup(qint64 exchangeId, qint64 groupId, int page) 
         .appendTo(groupsUpdateForExchange(exchangeId, groupId) + QStringLiteral("/symbols"));
 }
 
-QString Api::groupsGroupSymbolUpdate(qint64 exchangeId, qint64 groupId, qint64 symbolId) const {
-    return groupsUpdateForExchange(exchangeId, groupId) + QStringLiteral("/symbols/") + num(symbolId);
+QString Api::groupsGroupSymbolUpdate(const QString& exchangeId, const QString& groupId, const QString& symbolId) const {
+    return groupsUpdateForExchange(exchangeId, groupId) + QStringLiteral("/symbols/") + seg(symbolId);
+}
+
+QString Api::groupsSymbolsImportCsv(const QString& exchangeId, const QString& groupId) const {
+    return groupsUpdateForExchange(exchangeId, groupId) + QStringLiteral("/symbols/import-csv");
+}
+
+QString Api::groupsForExchange(qint64 exchangeId, int limit) const {
+    return groupsForExchange(num(exchangeId), limit);
+}
+
+QString Api::groupsSymbolsForGroup(qint64 exchangeId, qint64 groupId, int page) const {
+    return groupsSymbolsForGroup(num(exchangeId), num(groupId), page);
 }
 
 QString Api::groupsSymbolsImportCsv(qint64 exchangeId, qint64 groupId) const {
-    return groupsUpdateForExchange(exchangeId, groupId) + QStringLiteral("/symbols/import-csv");
+    return groupsSymbolsImportCsv(num(exchangeId), num(groupId));
 }
 
 QString Api::tradeSettingsExchangesBase() const { return at(QStringLiteral("/admin/trade-settings/exchanges")); }

@@ -8,6 +8,8 @@
 #include "features/trade_settings/domain/exchange_settings_repository.h"
 #include "features/trade_settings/domain/group_repository.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
+#include "features/trade_settings/presentation/group_bloc.h"
+#include "features/trade_settings/presentation/trade_settings_bloc.h"
 
 namespace brakenvale {
 
@@ -21,6 +23,11 @@ std::shared_ptr<Source> tradeSettingsSource(ServiceRegistry& sl) {
     std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
     auto source = std::make_shared<Source>(layer->apiType(), layer->api());
     return std::shared_ptr<Source>(source.get(), [source, layer](Source*) mutable { source.reset(); });
+}
+
+template <class UseCase>
+void registerGroupUseCase(ServiceRegistry& sl) {
+    sl.registerLazySingleton<UseCase>([&sl] { return std::make_shared<UseCase>(sl.get<GroupRepository>()); });
 }
 
 class TradeSettingsModule final : public FeatureModule {
@@ -38,10 +45,35 @@ public:
             [&sl] { return std::make_shared<GetTradeSettings>(sl.get<TradeSettingsRepository>()); });
         sl.registerLazySingleton<GetTradeSettingsSymbols>(
             [&sl] { return std::make_shared<GetTradeSettingsSymbols>(sl.get<TradeSettingsRepository>()); });
+        sl.registerLazySingleton<UpdateTradeSettings>(
+            [&sl] { return std::make_shared<UpdateTradeSettings>(sl.get<TradeSettingsRepository>()); });
+        sl.registerLazySingleton<SaveTradeSettingsSymbolOverrides>(
+            [&sl] { return std::make_shared<SaveTradeSettingsSymbolOverrides>(sl.get<TradeSettingsRepository>()); });
+        sl.registerLazySingleton<SaveEquityExchangeTradeSettings>(
+            [&sl] { return std::make_shared<SaveEquityExchangeTradeSettings>(sl.get<TradeSettingsRepository>()); });
+        sl.registerFactory<TradeSettingsBloc>([&sl] {
+            return std::make_shared<TradeSettingsBloc>(TradeSettingsBloc::UseCases{
+                sl.get<GetTradeSettings>(), sl.get<GetTradeSettingsSymbols>(), sl.get<UpdateTradeSettings>(),
+                sl.get<SaveEquityExchangeTradeSettings>(), sl.get<SaveTradeSettingsSymbolOverrides>()});
+        });
         sl.registerLazySingleton<GetAllTradeSettingsSymbols>(
             [&sl] { return std::make_shared<GetAllTradeSettingsSymbols>(sl.get<GetTradeSettingsSymbols>()); });
         sl.registerLazySingleton<GroupRepository>([&sl]() -> std::shared_ptr<GroupRepository> {
             return std::make_shared<GroupRepositoryImpl>(tradeSettingsSource<GroupRemoteDataSourceImpl>(sl));
+        });
+        registerGroupUseCase<GetGroups>(sl);
+        registerGroupUseCase<GetExchangeGroups>(sl);
+        registerGroupUseCase<AddGroup>(sl);
+        registerGroupUseCase<UpdateGroup>(sl);
+        registerGroupUseCase<DeleteGroup>(sl);
+        registerGroupUseCase<GetGroupSymbols>(sl);
+        registerGroupUseCase<UpdateGroupSymbol>(sl);
+        registerGroupUseCase<ImportGroupSymbolsCsv>(sl);
+        sl.registerFactory<GroupBloc>([&sl] {
+            return std::make_shared<GroupBloc>(
+                GroupBloc::UseCases{sl.get<GetGroups>(), sl.get<GetExchangeGroups>(), sl.get<GetGroupSymbols>(),
+                                    sl.get<AddGroup>(), sl.get<UpdateGroup>(), sl.get<DeleteGroup>(),
+                                    sl.get<UpdateGroupSymbol>(), sl.get<ImportGroupSymbolsCsv>()});
         });
         sl.registerLazySingleton<ExchangeSettingsRepository>([&sl]() -> std::shared_ptr<ExchangeSettingsRepository> {
             return std::make_shared<ExchangeSettingsRepositoryImpl>(

@@ -3,6 +3,7 @@
 #include "core/utils/date_formatter.h"
 #include "core/utils/json_readers.h"
 #include "features/market_watch/domain/exchange_rules.h"
+#include "features/trade_settings/domain/trade_settings_payloads.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -184,6 +185,8 @@ TradeSetting TradeSettingModel::fromJson(const QJsonObject& json) {
     out.interestStartDay = tradeTrimmedText(tradeFirstGiven(json, {"interest_start_day", "interestStartDay"}));
     out.updatedOn = updatedOnText(tradeFirstGiven(json, {"updated_at", "updatedOn"}));
     out.updatedBy = updatedByText(tradeFirstGiven(json, {"updated_by", "updatedBy"}));
+    if (out.marketKind == u"EQUITY")
+        EquityExchangeTradeSettingsPayload::keepStoredValues(json, out);
     return out;
 }
 

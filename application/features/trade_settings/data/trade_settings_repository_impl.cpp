@@ -38,6 +38,40 @@ TradeSettingsRepositoryImpl::getTradeSettingsSymbols(int exchangeId, int pageNum
     co_return page;
 }
 
+QCoro::Task<Result<TradeSettingsBulkUpdateResult>>
+TradeSettingsRepositoryImpl::updateTradeSettings(TradeSettingsUpdatePayload payload, QList<int> exchangeIds,
+                                                 QList<int> symbolIds) {
+    std::shared_ptr<TradeSettingsRemoteDataSourceImpl> remote = m_remote;
+    auto updating = remote->updateTradeSettings(std::move(payload), std::move(exchangeIds), std::move(symbolIds));
+    Result<TradeSettingsBulkUpdateResult> result = co_await updating;
+    if (result.isFailure())
+        co_return ServerFailure(tradeWithoutExceptionPrefix(result.failure().message()));
+    co_return result;
+}
+
+QCoro::Task<Result<int>> TradeSettingsRepositoryImpl::saveSymbolOverrides(QJsonObject body, QList<int> symbolIds) {
+    std::shared_ptr<TradeSettingsRemoteDataSourceImpl> remote = m_remote;
+    for (int symbolId : symbolIds) {
+        auto saving = remote->saveSymbol(body, symbolId);
+        const Result<Unit> saved = co_await saving;
+        if (saved.isFailure())
+            co_return ServerFailure(tradeWithoutExceptionPrefix(saved.failure().message()));
+    }
+    co_return int(symbolIds.size());
+}
+
+QCoro::Task<Result<int>>
+TradeSettingsRepositoryImpl::saveEquityExchanges(QList<QPair<int, QJsonObject>> bodiesByExchangeId) {
+    std::shared_ptr<TradeSettingsRemoteDataSourceImpl> remote = m_remote;
+    for (const auto& [exchangeId, body] : bodiesByExchangeId) {
+        auto saving = remote->saveExchange(body, exchangeId);
+        const Result<Unit> saved = co_await saving;
+        if (saved.isFailure())
+            co_return ServerFailure(tradeWithoutExceptionPrefix(saved.failure().message()));
+    }
+    co_return int(bodiesByExchangeId.size());
+}
+
 QCoro::Task<Result<QList<Group>>> GroupRepositoryImpl::getGroupsForExchange(QString exchangeId, QString exchangeName) {
     std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
     auto reading = remote->getGroupsForExchange(std::move(exchangeId), std::move(exchangeName), kExchangeGroupLimit);
@@ -45,6 +79,74 @@ QCoro::Task<Result<QList<Group>>> GroupRepositoryImpl::getGroupsForExchange(QStr
     if (groups.isFailure())
         co_return tradeServerError();
     co_return groups;
+}
+
+namespace {
+
+// The reads and saves of groups say only that the server failed.
+template <class T>
+Result<T> groupPlain(Result<T> result) {
+    if (result.isFailure())
+        return tradeServerError();
+    return result;
+}
+
+// Delete and import keep the reason, as the error it was raised with.
+template <class T>
+Result<T> groupWithReason(Result<T> result) {
+    if (result.isFailure())
+        return ServerFailure(QStringLiteral("Exception: ") + result.failure().message());
+    return result;
+}
+
+} // namespace
+
+QCoro::Task<Result<QList<Group>>> GroupRepositoryImpl::getGroups() {
+    std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
+    auto reading = remote->getGroups();
+    co_return groupPlain(co_await reading);
+}
+
+QCoro::Task<Result<bool>> GroupRepositoryImpl::addGroup(QString exchangeId, QString name, bool isDefault,
+                                                        bool isHidden) {
+    std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
+    auto adding = remote->addGroup(std::move(exchangeId), std::move(name), isDefault, isHidden);
+    co_return groupPlain(co_await adding);
+}
+
+QCoro::Task<Result<QString>> GroupRepositoryImpl::updateGroup(QString exchangeId, QString groupId, QString name,
+                                                              bool isDefault, bool isHidden) {
+    std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
+    auto updating =
+        remote->updateGroup(std::move(exchangeId), std::move(groupId), std::move(name), isDefault, isHidden);
+    co_return groupPlain(co_await updating);
+}
+
+QCoro::Task<Result<QString>> GroupRepositoryImpl::deleteGroup(QString exchangeId, QString groupId) {
+    std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
+    auto deleting = remote->deleteGroup(std::move(exchangeId), std::move(groupId));
+    co_return groupWithReason(co_await deleting);
+}
+
+QCoro::Task<Result<QList<GroupSymbol>>> GroupRepositoryImpl::getGroupSymbols(QString exchangeId, QString groupId) {
+    std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
+    auto reading = remote->getGroupSymbols(std::move(exchangeId), std::move(groupId));
+    co_return groupPlain(co_await reading);
+}
+
+QCoro::Task<Result<QString>> GroupRepositoryImpl::updateGroupSymbol(GroupSymbol symbol) {
+    std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
+    auto updating = remote->updateGroupSymbol(std::move(symbol));
+    co_return groupPlain(co_await updating);
+}
+
+QCoro::Task<Result<QString>> GroupRepositoryImpl::importGroupSymbolsCsv(QString exchangeId, QString groupId,
+                                                                        QString fileName, QString filePath,
+                                                                        QByteArray fileBytes) {
+    std::shared_ptr<GroupRemoteDataSourceImpl> remote = m_remote;
+    auto importing = remote->importGroupSymbolsCsv(std::move(exchangeId), std::move(groupId), std::move(fileName),
+                                                   std::move(filePath), std::move(fileBytes));
+    co_return groupWithReason(co_await importing);
 }
 
 QCoro::Task<Result<QList<ExchangeModel>>>

@@ -22,6 +22,10 @@ public:
     QCoro::Task<Result<QList<TradeSetting>>> getTradeSettings(int pageNumber, int pageSize, QString search) override;
     QCoro::Task<Result<PagedListResult<TradeSetting>>> getTradeSettingsSymbols(int exchangeId, int pageNumber,
                                                                                int pageSize, QString search) override;
+    QCoro::Task<Result<TradeSettingsBulkUpdateResult>>
+    updateTradeSettings(TradeSettingsUpdatePayload payload, QList<int> exchangeIds, QList<int> symbolIds) override;
+    QCoro::Task<Result<int>> saveSymbolOverrides(QJsonObject body, QList<int> symbolIds) override;
+    QCoro::Task<Result<int>> saveEquityExchanges(QList<QPair<int, QJsonObject>> bodiesByExchangeId) override;
 
 private:
     std::shared_ptr<TradeSettingsRemoteDataSourceImpl> m_remote;
@@ -32,6 +36,15 @@ public:
     explicit GroupRepositoryImpl(std::shared_ptr<GroupRemoteDataSourceImpl> remote) : m_remote(std::move(remote)) {}
 
     QCoro::Task<Result<QList<Group>>> getGroupsForExchange(QString exchangeId, QString exchangeName) override;
+    QCoro::Task<Result<QList<Group>>> getGroups() override;
+    QCoro::Task<Result<bool>> addGroup(QString exchangeId, QString name, bool isDefault, bool isHidden) override;
+    QCoro::Task<Result<QString>> updateGroup(QString exchangeId, QString groupId, QString name, bool isDefault,
+                                             bool isHidden) override;
+    QCoro::Task<Result<QString>> deleteGroup(QString exchangeId, QString groupId) override;
+    QCoro::Task<Result<QList<GroupSymbol>>> getGroupSymbols(QString exchangeId, QString groupId) override;
+    QCoro::Task<Result<QString>> updateGroupSymbol(GroupSymbol symbol) override;
+    QCoro::Task<Result<QString>> importGroupSymbolsCsv(QString exchangeId, QString groupId, QString fileName,
+                                                       QString filePath, QByteArray fileBytes) override;
 
 private:
     std::shared_ptr<GroupRemoteDataSourceImpl> m_remote;

@@ -1,25 +1,17 @@
 #pragma once
 
 #include "core/errors/result.h"
+#include "core/usecases/use_case.h"
+#include "features/trade_settings/domain/group_records.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 
-namespace brakenvale::trade_settings {
+#include <memory>
 
-// One symbol group of an exchange, as the exchange's group list gives it. Ids are texts as the
-// server wrote them.
-struct Group {
-    QString id;
-    QString exchangeId;
-    QString exchange;  // the exchange name the list was asked for
-    QString groupName; // "name", else "group_name"
-    QString count;     // the list's size (its "meta" total when given), at least two digits
-    bool isDefault = false;
-    bool isHidden = false;
-    bool operator==(const Group&) const = default;
-};
+namespace brakenvale::trade_settings {
 
 // The one reader of an exchange's symbol groups.
 class GroupRepository {
@@ -30,7 +22,114 @@ public:
     // The first `kExchangeGroupLimit` groups of the exchange (an empty search, no cursor); any
     // failure, an id that is no number included, reads "Server error occurred".
     virtual QCoro::Task<Result<QList<Group>>> getGroupsForExchange(QString exchangeId, QString exchangeName) = 0;
+
+    // The reads, create, update and the symbol update fail as "Server error occurred"; delete and
+    // import carry the reason ("Exception: Failed to delete group (404).").
+    virtual QCoro::Task<Result<QList<Group>>> getGroups() = 0;
+    virtual QCoro::Task<Result<bool>> addGroup(QString exchangeId, QString name, bool isDefault, bool isHidden) = 0;
+    virtual QCoro::Task<Result<QString>> updateGroup(QString exchangeId, QString groupId, QString name, bool isDefault,
+                                                     bool isHidden) = 0;
+    virtual QCoro::Task<Result<QString>> deleteGroup(QString exchangeId, QString groupId) = 0;
+    // Every symbol of the group, page after page.
+    virtual QCoro::Task<Result<QList<GroupSymbol>>> getGroupSymbols(QString exchangeId, QString groupId) = 0;
+    virtual QCoro::Task<Result<QString>> updateGroupSymbol(GroupSymbol symbol) = 0;
+    // `fileBytes` when not empty, else the file at `filePath`.
+    virtual QCoro::Task<Result<QString>> importGroupSymbolsCsv(QString exchangeId, QString groupId, QString fileName,
+                                                               QString filePath, QByteArray fileBytes) = 0;
 };
+
+struct ExchangeGroupsParams {
+    QString exchangeId;
+    QString exchangeName;
+    bool operator==(const ExchangeGroupsParams&) const = default;
+};
+
+struct AddGroupParams {
+    QString exchangeId;
+    QString name;
+    bool isDefault = false;
+    bool isHidden = false;
+    bool operator==(const AddGroupParams&) const = default;
+};
+
+struct UpdateGroupParams {
+    QString exchangeId;
+    QString groupId;
+    QString name;
+    bool isDefault = false;
+    bool isHidden = false;
+    bool operator==(const UpdateGroupParams&) const = default;
+};
+
+struct DeleteGroupParams {
+    QString exchangeId;
+    QString groupId;
+    bool operator==(const DeleteGroupParams&) const = default;
+};
+
+struct GetGroupSymbolsParams {
+    QString exchangeId;
+    QString groupId;
+    bool operator==(const GetGroupSymbolsParams&) const = default;
+};
+
+struct ImportGroupSymbolsCsvParams {
+    QString exchangeId;
+    QString groupId;
+    QString fileName;
+    QString filePath;
+    QByteArray fileBytes;
+    bool operator==(const ImportGroupSymbolsCsvParams&) const = default;
+};
+
+// One call each over the group repository.
+template <class T, class Params, auto Call>
+class GroupUseCase : public UseCase<T, Params> {
+public:
+    explicit GroupUseCase(std::shared_ptr<GroupRepository> repository) : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<T>> operator()(Params params) override { return Call(*m_repository, std::move(params)); }
+
+private:
+    std::shared_ptr<GroupRepository> m_repository;
+};
+
+namespace group_calls {
+inline QCoro::Task<Result<QList<Group>>> getGroups(GroupRepository& r, NoParams) {
+    return r.getGroups();
+}
+inline QCoro::Task<Result<QList<Group>>> exchangeGroups(GroupRepository& r, ExchangeGroupsParams p) {
+    return r.getGroupsForExchange(std::move(p.exchangeId), std::move(p.exchangeName));
+}
+inline QCoro::Task<Result<bool>> addGroup(GroupRepository& r, AddGroupParams p) {
+    return r.addGroup(std::move(p.exchangeId), std::move(p.name), p.isDefault, p.isHidden);
+}
+inline QCoro::Task<Result<QString>> updateGroup(GroupRepository& r, UpdateGroupParams p) {
+    return r.updateGroup(std::move(p.exchangeId), std::move(p.groupId), std::move(p.name), p.isDefault, p.isHidden);
+}
+inline QCoro::Task<Result<QString>> deleteGroup(GroupRepository& r, DeleteGroupParams p) {
+    return r.deleteGroup(std::move(p.exchangeId), std::move(p.groupId));
+}
+inline QCoro::Task<Result<QList<GroupSymbol>>> groupSymbols(GroupRepository& r, GetGroupSymbolsParams p) {
+    return r.getGroupSymbols(std::move(p.exchangeId), std::move(p.groupId));
+}
+inline QCoro::Task<Result<QString>> updateGroupSymbol(GroupRepository& r, GroupSymbol p) {
+    return r.updateGroupSymbol(std::move(p));
+}
+inline QCoro::Task<Result<QString>> importCsv(GroupRepository& r, ImportGroupSymbolsCsvParams p) {
+    return r.importGroupSymbolsCsv(std::move(p.exchangeId), std::move(p.groupId), std::move(p.fileName),
+                                   std::move(p.filePath), std::move(p.fileBytes));
+}
+} // namespace group_calls
+
+using GetGroups = GroupUseCase<QList<Group>, NoParams, group_calls::getGroups>;
+using GetExchangeGroups = GroupUseCase<QList<Group>, ExchangeGroupsParams, group_calls::exchangeGroups>;
+using AddGroup = GroupUseCase<bool, AddGroupParams, group_calls::addGroup>;
+using UpdateGroup = GroupUseCase<QString, UpdateGroupParams, group_calls::updateGroup>;
+using DeleteGroup = GroupUseCase<QString, DeleteGroupParams, group_calls::deleteGroup>;
+using GetGroupSymbols = GroupUseCase<QList<GroupSymbol>, GetGroupSymbolsParams, group_calls::groupSymbols>;
+// The symbol with its new limits (its id, exchange and group say which).
+using UpdateGroupSymbol = GroupUseCase<QString, GroupSymbol, group_calls::updateGroupSymbol>;
+using ImportGroupSymbolsCsv = GroupUseCase<QString, ImportGroupSymbolsCsvParams, group_calls::importCsv>;
 
 } // namespace brakenvale::trade_settings
 

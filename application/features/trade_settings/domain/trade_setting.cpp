@@ -1,5 +1,8 @@
 #include "features/trade_settings/domain/trade_setting.h"
 
+#include "core/utils/india_time.h"
+#include "core/utils/input_formatters.h"
+
 namespace brakenvale::trade_settings {
 
 namespace {
@@ -33,6 +36,26 @@ QString TradeSetting::displayIntMarginAmt() const {
 QString TradeSetting::displayCfMarginAmt() const {
     return tradeMarginTypeIs(marginType, "percentage", "percentage wise") ? QStringLiteral("-")
                                                                           : tradeSettingShown(cfMarginAmt);
+}
+
+QString TradeSetting::displayCfExecutedAtIst() const {
+    return CfExecutedAtUtil::utcToIstDisplay(cfExecutedAtUtc);
+}
+
+std::optional<QString> CfExecutedAtUtil::istToUtcHms(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !TimeColonInputFormatter::isValid24HourTime(trimmed))
+        return std::nullopt;
+    const QString utc = ExchangeTimezoneTime::toUtcWallClockHmsFromTimezone(trimmed);
+    return utc.isEmpty() ? std::nullopt : std::optional<QString>(utc);
+}
+
+QString CfExecutedAtUtil::utcToIstDisplay(const std::optional<QString>& text) {
+    const QString trimmed = text.value_or(QString()).trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("-");
+    const QString shown = ExchangeTimezoneTime::formatUtcTimeHmsForTimezone(trimmed);
+    return shown.isEmpty() ? QStringLiteral("-") : shown;
 }
 
 QString TradeMarginTypeLabels::fromApi(const std::optional<QString>& value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -37,6 +38,10 @@ struct TradeSetting {
     std::optional<QString> interestStartDay;
     QString updatedOn = QStringLiteral("-");
     QString updatedBy = QStringLiteral("-");
+    // The equity values exactly as the server sent them (zeros and all, keyed by the body's
+    // snake_case names), so a save restates what nobody edited unchanged. Empty on a record
+    // built by hand.
+    QJsonObject storedEquityValues;
 
     bool isSymbolRow() const { return symbolId.has_value(); }
 
@@ -46,6 +51,8 @@ struct TradeSetting {
     QString displayCfMarginPercentage() const;
     QString displayIntMarginAmt() const;
     QString displayCfMarginAmt() const;
+    // The stored UTC time in India time "HH:mm:ss"; "-" when none.
+    QString displayCfExecutedAtIst() const;
 
     bool operator==(const TradeSetting&) const = default;
 };
@@ -64,6 +71,16 @@ struct TradeMarginTypeLabels {
     static std::optional<QString> toApi(const QString& label);
     static bool usesPercentage(const QString& label);
     static bool usesAmount(const QString& label);
+};
+
+// The carry-forward execution time: typed and shown in India time (UTC + 5 h 30 min, whatever
+// the machine's zone), stored by the server as a UTC "HH:mm:ss" clock.
+struct CfExecutedAtUtil {
+    // An entry "HH:mm" (four digits, hour 00-23, minute 00-59) as UTC "HH:mm:ss", wrapping
+    // across midnight (00:10 gives 18:40:00); none for a blank or invalid entry.
+    static std::optional<QString> istToUtcHms(const QString& text);
+    // A stored UTC time as India "HH:mm:ss"; "-" when absent, blank or unreadable.
+    static QString utcToIstDisplay(const std::optional<QString>& text);
 };
 
 } // namespace brakenvale::trade_settings

@@ -13,15 +13,15 @@ QString tradeSymbolReadKey(const TradeSetting& setting) {
     return setting.id.trimmed();
 }
 
-bool tradeSymbolPageIsLast(const PagedListResult<TradeSetting>& page, int pageNumber) {
+} // namespace
+
+bool isLastTradeSettingsSymbolPage(const PagedListResult<TradeSetting>& page, int pageNumber) {
     if (page.hasNextPage)
         return !*page.hasNextPage;
     if (page.totalRecordCount)
         return qint64(pageNumber) * GetAllTradeSettingsSymbols::kPageSize >= *page.totalRecordCount;
     return page.itemCount < GetAllTradeSettingsSymbols::kPageSize;
 }
-
-} // namespace
 
 QCoro::Task<Result<QList<TradeSetting>>> GetAllTradeSettingsSymbols::operator()(int exchangeId) {
     return read(exchangeId, {});
@@ -53,7 +53,7 @@ QCoro::Task<Result<QList<TradeSetting>>> GetAllTradeSettingsSymbols::read(int ex
             broughtNew = true;
             out.append(setting);
         }
-        if (!broughtNew || tradeSymbolPageIsLast(page.value(), pageNumber))
+        if (!broughtNew || isLastTradeSettingsSymbolPage(page.value(), pageNumber))
             break;
     }
     co_return out;

@@ -4,9 +4,12 @@
 #include "core/usecases/use_case.h"
 #include "core/utils/paged_list_result.h"
 #include "features/trade_settings/domain/trade_setting.h"
+#include "features/trade_settings/domain/trade_settings_payloads.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -30,6 +33,10 @@ struct GetTradeSettingsSymbolsParams {
     bool operator==(const GetTradeSettingsSymbolsParams&) const = default;
 };
 
+// Whether a symbol page of 100 is the exchange's last: its next-page flag when it has one, else
+// its total, else a short page.
+bool isLastTradeSettingsSymbolPage(const PagedListResult<TradeSetting>& page, int pageNumber);
+
 // The administrator's trade settings, a page at a time. A failed exchange page reads "Server
 // error occurred"; a failed symbol page carries the reason ("Failed to fetch trade settings
 // symbols (500).").
@@ -39,6 +46,27 @@ public:
     virtual QCoro::Task<Result<QList<TradeSetting>>> getTradeSettings(int pageNumber, int pageSize, QString search) = 0;
     virtual QCoro::Task<Result<PagedListResult<TradeSetting>>>
     getTradeSettingsSymbols(int exchangeId, int pageNumber, int pageSize, QString search) = 0;
+    // The changes below fail with the server's reason, a leading "Exception: " removed.
+    virtual QCoro::Task<Result<TradeSettingsBulkUpdateResult>>
+    updateTradeSettings(TradeSettingsUpdatePayload payload, QList<int> exchangeIds, QList<int> symbolIds) = 0;
+    // One body to each symbol in order; the first refusal stops the rest (those before stay
+    // saved). The value is the number of symbols.
+    virtual QCoro::Task<Result<int>> saveSymbolOverrides(QJsonObject body, QList<int> symbolIds) = 0;
+    // Each exchange's body in order, stopping at the first refusal; the number of exchanges.
+    virtual QCoro::Task<Result<int>> saveEquityExchanges(QList<QPair<int, QJsonObject>> bodiesByExchangeId) = 0;
+};
+
+struct UpdateTradeSettingsParams {
+    QList<int> exchangeIds;
+    QList<int> symbolIds;
+    TradeSettingsUpdatePayload payload;
+    bool operator==(const UpdateTradeSettingsParams&) const = default;
+};
+
+struct SaveTradeSettingsSymbolOverridesParams {
+    QJsonObject body;
+    QList<int> symbolIds;
+    bool operator==(const SaveTradeSettingsSymbolOverridesParams&) const = default;
 };
 
 // One page of exchange-level settings.
@@ -62,6 +90,43 @@ public:
     QCoro::Task<Result<PagedListResult<TradeSetting>>> operator()(GetTradeSettingsSymbolsParams params) override {
         return m_repository->getTradeSettingsSymbols(params.exchangeId, params.pageNumber, params.pageSize,
                                                      std::move(params.search));
+    }
+
+private:
+    std::shared_ptr<TradeSettingsRepository> m_repository;
+};
+
+class UpdateTradeSettings : public UseCase<TradeSettingsBulkUpdateResult, UpdateTradeSettingsParams> {
+public:
+    explicit UpdateTradeSettings(std::shared_ptr<TradeSettingsRepository> repository)
+        : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<TradeSettingsBulkUpdateResult>> operator()(UpdateTradeSettingsParams params) override {
+        return m_repository->updateTradeSettings(std::move(params.payload), std::move(params.exchangeIds),
+                                                 std::move(params.symbolIds));
+    }
+
+private:
+    std::shared_ptr<TradeSettingsRepository> m_repository;
+};
+
+class SaveTradeSettingsSymbolOverrides : public UseCase<int, SaveTradeSettingsSymbolOverridesParams> {
+public:
+    explicit SaveTradeSettingsSymbolOverrides(std::shared_ptr<TradeSettingsRepository> repository)
+        : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<int>> operator()(SaveTradeSettingsSymbolOverridesParams params) override {
+        return m_repository->saveSymbolOverrides(std::move(params.body), std::move(params.symbolIds));
+    }
+
+private:
+    std::shared_ptr<TradeSettingsRepository> m_repository;
+};
+
+class SaveEquityExchangeTradeSettings : public UseCase<int, QList<QPair<int, QJsonObject>>> {
+public:
+    explicit SaveEquityExchangeTradeSettings(std::shared_ptr<TradeSettingsRepository> repository)
+        : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<int>> operator()(QList<QPair<int, QJsonObject>> bodiesByExchangeId) override {
+        return m_repository->saveEquityExchanges(std::move(bodiesByExchangeId));
     }
 
 private:
@@ -97,6 +162,9 @@ using trade_settings::GetTradeSettings;
 using trade_settings::GetTradeSettingsParams;
 using trade_settings::GetTradeSettingsSymbols;
 using trade_settings::GetTradeSettingsSymbolsParams;
+using trade_settings::SaveEquityExchangeTradeSettings;
+using trade_settings::SaveTradeSettingsSymbolOverrides;
 using trade_settings::TradeSettingsRepository;
+using trade_settings::UpdateTradeSettings;
 
 } // namespace brakenvale

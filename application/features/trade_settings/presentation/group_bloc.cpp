@@ -1,0 +1,308 @@
+#include "features/trade_settings/presentation/group_bloc.h"
+
+#include <QPointer>
+
+namespace brakenvale::trade_settings {
+
+void GroupPageState::clearSymbolPart() {
+    groupSymbols.reset();
+    symbolsExchangeId.reset();
+    symbolsGroupId.reset();
+    groupSymbolsLoading = false;
+    groupSymbolsError.reset();
+}
+
+void GroupPageState::clearExchangePart() {
+    exchangeGroups.reset();
+    selectedExchangeId.reset();
+    exchangeGroupsLoading = false;
+    exchangeGroupsError.reset();
+    clearSymbolPart();
+}
+
+GroupBloc::GroupBloc(UseCases useCases, QObject* parent)
+    : Cubit<GroupPageState>(GroupPageState{}, parent), m_useCases(std::move(useCases)), m_overviewRequests(this),
+      m_exchangeRequests(this), m_symbolRequests(this) {}
+
+void GroupBloc::fail(const QString& message) {
+    updateState([&](GroupPageState s) {
+        s.isLoading = false;
+        s.successMessage.reset();
+        s.errorMessage = message;
+        return s;
+    });
+}
+
+void GroupBloc::clearMessages() {
+    updateState([](GroupPageState s) {
+        s.successMessage.reset();
+        s.errorMessage.reset();
+        return s;
+    });
+}
+
+QCoro::Task<> GroupBloc::loadGroups() {
+    if (isClosed())
+        co_return;
+    const RequestTicket ticket = m_overviewRequests.begin();
+    updateState([](GroupPageState s) {
+        s.isLoading = true;
+        return s;
+    });
+    std::shared_ptr<GetGroups> get = m_useCases.getGroups;
+    auto reading = (*get)(NoParams{});
+    const Result<QList<Group>> rows = co_await reading;
+    if (!ticket.isCurrent())
+        co_return;
+    if (rows.isFailure()) {
+        fail(QStringLiteral("Failed to load groups"));
+        co_return;
+    }
+    updateState([&](GroupPageState s) {
+        s.loaded = true;
+        s.isLoading = false;
+        s.groups = rows.value();
+        return s;
+    });
+}
+
+QCoro::Task<> GroupBloc::loadExchangeGroups(QString exchangeId, QString exchangeName) {
+    if (isClosed() || !state().loaded)
+        co_return;
+    const RequestTicket ticket = m_exchangeRequests.begin();
+    m_symbolRequests.voidAll();
+    updateState([&](GroupPageState s) {
+        s.clearExchangePart();
+        s.selectedExchangeId = exchangeId;
+        s.exchangeGroupsLoading = true;
+        return s;
+    });
+    std::shared_ptr<GetExchangeGroups> get = m_useCases.getExchangeGroups;
+    auto reading = (*get)(ExchangeGroupsParams{exchangeId, exchangeName});
+    const Result<QList<Group>> rows = co_await reading;
+    if (!ticket.isCurrent())
+        co_return;
+    updateState([&](GroupPageState s) {
+        s.exchangeGroupsLoading = false;
+        if (rows.isFailure())
+            s.exchangeGroupsError = QStringLiteral("Failed to load exchange groups");
+        else
+            s.exchangeGroups = rows.value();
+        return s;
+    });
+}
+
+QCoro::Task<> GroupBloc::loadGroupSymbols(QString exchangeId, QString groupId) {
+    if (isClosed() || !state().loaded)
+        co_return;
+    const RequestTicket ticket = m_symbolRequests.begin();
+    updateState([&](GroupPageState s) {
+        s.clearSymbolPart();
+        s.symbolsExchangeId = exchangeId;
+        s.symbolsGroupId = groupId;
+        s.groupSymbolsLoading = true;
+        return s;
+    });
+    std::shared_ptr<GetGroupSymbols> get = m_useCases.getGroupSymbols;
+    auto reading = (*get)(GetGroupSymbolsParams{exchangeId, groupId});
+    const Result<QList<GroupSymbol>> symbols = co_await reading;
+    if (!ticket.isCurrent())
+        co_return;
+    updateState([&](GroupPageState s) {
+        s.groupSymbolsLoading = false;
+        if (symbols.isFailure())
+            s.groupSymbolsError = QStringLiteral("Failed to load symbols");
+        else
+            s.groupSymbols = symbols.value();
+        return s;
+    });
+}
+
+void GroupBloc::clearExchangeDetail() {
+    m_exchangeRequests.voidAll();
+    m_symbolRequests.voidAll();
+    updateState([](GroupPageState s) {
+        s.clearExchangePart();
+        return s;
+    });
+}
+
+void GroupBloc::clearGroupSymbolsDetail() {
+    m_symbolRequests.voidAll();
+    updateState([](GroupPageState s) {
+        s.clearSymbolPart();
+        return s;
+    });
+}
+
+QCoro::Task<> GroupBloc::reloadAfterChange(std::optional<Reopen> reopen) {
+    const RequestTicket ticket = m_overviewRequests.begin();
+    m_exchangeRequests.voidAll();
+    m_symbolRequests.voidAll();
+    std::shared_ptr<GetGroups> get = m_useCases.getGroups;
+    auto reading = (*get)(NoParams{});
+    const Result<QList<Group>> rows = co_await reading;
+    if (!ticket.isCurrent())
+        co_return;
+    if (rows.isFailure()) {
+        fail(QStringLiteral("Failed to reload groups"));
+        co_return;
+    }
+    updateState([&](GroupPageState s) {
+        s.loaded = true;
+        s.isLoading = false;
+        s.groups = rows.value();
+        s.clearExchangePart();
+        return s;
+    });
+    if (reopen && !reopen->exchangeId.isEmpty() && !reopen->exchangeName.isEmpty())
+        co_await loadExchangeGroups(reopen->exchangeId, reopen->exchangeName);
+}
+
+QCoro::Task<> GroupBloc::addGroup(AddGroupParams params, std::optional<Reopen> reopen) {
+    if (isClosed())
+        co_return;
+    updateState([](GroupPageState s) {
+        s.isLoading = true;
+        return s;
+    });
+    QPointer<GroupBloc> self(this);
+    std::shared_ptr<AddGroup> use = m_useCases.addGroup;
+    auto adding = (*use)(params);
+    const Result<bool> added = co_await adding;
+    if (!self || isClosed())
+        co_return;
+    if (added.isFailure()) {
+        fail(QStringLiteral("Failed to add group"));
+        co_return;
+    }
+    updateState([](GroupPageState s) {
+        s.errorMessage.reset();
+        s.successMessage = QStringLiteral("Group added successfully");
+        return s;
+    });
+    co_await reloadAfterChange(reopen);
+}
+
+QCoro::Task<> GroupBloc::updateGroup(UpdateGroupParams params, std::optional<Reopen> reopen) {
+    if (isClosed())
+        co_return;
+    updateState([](GroupPageState s) {
+        s.isLoading = true;
+        return s;
+    });
+    QPointer<GroupBloc> self(this);
+    std::shared_ptr<UpdateGroup> use = m_useCases.updateGroup;
+    auto updating = (*use)(params);
+    const Result<QString> updated = co_await updating;
+    if (!self || isClosed())
+        co_return;
+    if (updated.isFailure()) {
+        fail(QStringLiteral("Failed to update group"));
+        co_return;
+    }
+    updateState([&](GroupPageState s) {
+        s.errorMessage.reset();
+        s.successMessage = updated.value();
+        return s;
+    });
+    co_await reloadAfterChange(reopen);
+}
+
+QCoro::Task<> GroupBloc::deleteGroups(QString exchangeId, QStringList groupIds, std::optional<Reopen> reopen) {
+    if (isClosed())
+        co_return;
+    QStringList ids;
+    for (const QString& id : groupIds)
+        if (!id.trimmed().isEmpty())
+            ids.append(id.trimmed());
+    if (exchangeId.trimmed().isEmpty() || ids.isEmpty()) {
+        fail(QStringLiteral("Select at least one group to delete"));
+        co_return;
+    }
+    updateState([](GroupPageState s) {
+        s.isLoading = true;
+        return s;
+    });
+    QPointer<GroupBloc> self(this);
+    std::shared_ptr<DeleteGroup> use = m_useCases.deleteGroup;
+    QString lastMessage;
+    for (const QString& id : ids) {
+        auto deleting = (*use)(DeleteGroupParams{exchangeId, id});
+        const Result<QString> deleted = co_await deleting;
+        if (!self || isClosed())
+            co_return;
+        if (deleted.isFailure()) {
+            fail(deleted.failure().message().isEmpty() ? QStringLiteral("Failed to delete group")
+                                                       : deleted.failure().message());
+            co_return;
+        }
+        lastMessage = deleted.value();
+    }
+    updateState([&](GroupPageState s) {
+        s.errorMessage.reset();
+        s.successMessage = ids.size() == 1 ? lastMessage : QStringLiteral("Groups deleted successfully");
+        return s;
+    });
+    co_await reloadAfterChange(reopen);
+}
+
+QCoro::Task<> GroupBloc::reloadSymbols(QString exchangeId, QString groupId, QString message) {
+    const RequestTicket ticket = m_symbolRequests.begin();
+    std::shared_ptr<GetGroupSymbols> get = m_useCases.getGroupSymbols;
+    auto reading = (*get)(GetGroupSymbolsParams{exchangeId, groupId});
+    const Result<QList<GroupSymbol>> symbols = co_await reading;
+    if (!ticket.isCurrent())
+        co_return;
+    if (symbols.isFailure()) {
+        fail(QStringLiteral("Failed to reload symbols"));
+        co_return;
+    }
+    updateState([&](GroupPageState s) {
+        s.clearSymbolPart();
+        s.groupSymbols = symbols.value();
+        s.symbolsExchangeId = exchangeId;
+        s.symbolsGroupId = groupId;
+        s.errorMessage.reset();
+        s.successMessage = message;
+        return s;
+    });
+}
+
+QCoro::Task<> GroupBloc::updateGroupSymbol(GroupSymbol symbol) {
+    if (isClosed() || !state().loaded)
+        co_return;
+    QPointer<GroupBloc> self(this);
+    std::shared_ptr<UpdateGroupSymbol> use = m_useCases.updateGroupSymbol;
+    auto updating = (*use)(symbol);
+    const Result<QString> updated = co_await updating;
+    if (!self || isClosed())
+        co_return;
+    if (updated.isFailure()) {
+        fail(QStringLiteral("Failed to update symbol"));
+        co_return;
+    }
+    co_await reloadSymbols(symbol.exchangeId, symbol.groupId, updated.value());
+}
+
+QCoro::Task<> GroupBloc::importCsv(ImportGroupSymbolsCsvParams params) {
+    if (isClosed() || !state().loaded)
+        co_return;
+    QPointer<GroupBloc> self(this);
+    std::shared_ptr<ImportGroupSymbolsCsv> use = m_useCases.importCsv;
+    auto importing = (*use)(params);
+    const Result<QString> imported = co_await importing;
+    if (!self || isClosed())
+        co_return;
+    if (imported.isFailure()) {
+        fail(imported.failure().message());
+        co_return;
+    }
+    if (imported.value().isEmpty()) {
+        fail(QStringLiteral("Failed to import CSV"));
+        co_return;
+    }
+    co_await reloadSymbols(params.exchangeId, params.groupId, imported.value());
+}
+
+} // namespace brakenvale::trade_settings
