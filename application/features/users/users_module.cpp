@@ -23,10 +23,10 @@
 #include "features/users/domain/user_create_draft_repository.h"
 #include "features/users/domain/user_details_repository.h"
 #include "features/users/domain/user_repository.h"
-#include "features/users/presentation/user_form_bloc.h"
-#include "features/users/presentation/user_form_services_factory.h"
 #include "features/users/presentation/user_accounting_bloc.h"
 #include "features/users/presentation/user_credit_bloc.h"
+#include "features/users/presentation/user_form_bloc.h"
+#include "features/users/presentation/user_form_services_factory.h"
 
 namespace brakenvale {
 
