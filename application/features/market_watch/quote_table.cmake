@@ -20,5 +20,7 @@ brakenvale_add_library(feature_market_watch_quote_table
         presentation/desktop/quote_table/quote_table_dialogs.cpp
         presentation/desktop/quote_table/market_data_table.h
         presentation/desktop/quote_table/market_data_table.cpp
+        presentation/desktop/quote_table/market_data_table_impl.h
+        presentation/desktop/quote_table/market_data_table_input.cpp
     DEPENDS feature_market_watch core_table core_widgets core_mobile_widgets core_themes core_base
 )

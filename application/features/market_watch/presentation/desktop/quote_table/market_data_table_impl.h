@@ -1,0 +1,148 @@
+// The quote table's private state, shared by its building, input and widget units.
+#pragma once
+
+#include "features/market_watch/presentation/desktop/quote_table/market_data_table.h"
+
+#include "core/themes/theme_colors.h"
+#include "core/utils/number_format.h"
+#include "core/widgets/desktop/table/live_table_rows.h"
+#include "core/widgets/desktop/table/paging_triggers.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "core/widgets/desktop/table/view_data_table_model.h"
+#include "core/widgets/desktop/table/view_table_header.h"
+#include "features/market_watch/domain/market_keys.h"
+#include "features/market_watch/domain/market_quote_overlay.h"
+#include "features/market_watch/presentation/desktop/quote_table/arrange_symbol_bloc.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_row_flashes.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_table_drag.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_table_order.h"
+#include "features/market_watch/presentation/desktop/quote_table/quote_table_rows.h"
+#include "features/market_watch/presentation/desktop/quote_table/symbol_font_bloc.h"
+#include "features/market_watch/presentation/market_watch_bloc.h"
+
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace brakenvale {
+
+struct MarketDataTable::Impl {
+    // Sizes and times of the grid's pointer and paging rules.
+    static constexpr double kQuoteHeaderHeight = 30;
+    static constexpr qint64 kDoubleClickMs = 400;
+    static constexpr qint64 kLoadMoreThrottleMs = 250;
+    static constexpr double kLoadMoreRemaining = 1700;
+    static constexpr int kDragStartDistance = 4;
+
+    Impl(MarketDataTable* owner, MarketWatchBloc& marketWatch, ArrangeSymbolBloc& columns, SymbolFontBloc& font,
+         MarketDataTableOptions opts)
+        : q(owner), bloc(marketWatch), arrangement(columns), fontBloc(font), options(std::move(opts)) {}
+
+    MarketDataTable* q;
+    MarketWatchBloc& bloc;
+    ArrangeSymbolBloc& arrangement;
+    SymbolFontBloc& fontBloc;
+    MarketDataTableOptions options;
+    QElapsedTimer steady;
+
+    ViewDataTable* table = nullptr;
+    std::shared_ptr<LiveTableRows<QuoteRow>> rows;
+    std::shared_ptr<QuoteTableLook> look = std::make_shared<QuoteTableLook>();
+    QuoteTableOrder order;
+    QuoteRowFlashes flashes;
+    QList<QuoteFlashColumn> flashColumns;
+    QHash<QString, int> columnIndex; // place of each visible column
+    std::vector<int> shownSlots;     // the rows' slots in the live list, in display order
+    QuoteTableDrag drag;
+    QWidget* dragPreview = nullptr;
+
+    MarketWatchLoaded state;
+    bool hasState = false;
+    QList<MarketItem> shown; // display order of the last build
+    QStringList rowKeys;     // grid rows of the last build
+    QList<ColumnItem> visible;
+    QString columnsKey;
+    int resetCount = 0;
+    double fontSize = 16;
+    double rowHeight = 32;
+    QHash<QString, double> fitWidths;
+    std::optional<size_t> fitHash;
+    QList<QuoteTablePosition> positions;
+    bool showPositionIndicators = false;
+    QuoteTableTypeAhead* typeAhead = nullptr;
+    std::optional<bool> forcedDark;
+    bool shownOnce = false;
+
+    int selectedSubIndex = 0;
+    std::optional<qint64> lastTapAt;
+    std::optional<QString> lastTapId;
+    int lastTapSubIndex = -1;
+    qint64 lastLoadMoreAt = std::numeric_limits<qint64>::min() / 2;
+    std::optional<QPoint> pressAt;
+    std::optional<QString> pressedKey;
+    QTimer scrollAfterFrame;
+    // The rows out of view take a state's quotes a share at a time over the next frames, so a
+    // flush of every row's quotes costs its frame only the rows on screen.
+    QTimer quotesLater;
+    std::size_t laterCursor = 0; // place in shownSlots where the next share starts
+    std::size_t laterLeft = 0;   // slots still to visit for the current state
+
+    qint64 now() const { return options.nowMs ? options.nowMs() : steady.elapsed(); }
+    bool dark() const { return forcedDark.value_or(table->isDark()); }
+    bool connected() const { return !options.priceConnected || options.priceConnected(); }
+    int spacers(const QString& id) const { return state.expandedRowCounts.value(id, 0); }
+
+    void onArrangement();
+    void onFont();
+    void onState();
+    void applyColumns(bool force);
+    void rebuildRows();
+    void refreshQuotes();
+    void refreshShownQuotes();
+    bool refreshQuote(int slot, qint64 t, bool up);
+    void refreshLater();
+    QuoteRow instrumentRow(const MarketItem& item, int displayIndex) const;
+    void prepareRow(QuoteRow& row, const QuoteRow* before);
+    void applyRowHeights();
+    void computeFitWidths();
+    QList<ViewTableColumn> tableColumns() const;
+    std::optional<QColor> background(const QuoteRow& row) const;
+    std::optional<double> netQtyFor(const MarketItem& item) const;
+
+    // Keys and selection.
+    bool handleKey(QKeyEvent* e);
+    bool clipboardShortcut(QKeyEvent* e);
+    int selectedIndex() const;
+    void select(const QString& id, int sub, int index);
+    void selectNext();
+    void selectPrevious();
+    void selectFirst();
+    void selectLast();
+    void scrollToCurrentIndex(int index);
+    void scrollHorizontal(int dx);
+    void onVerticalScroll();
+    bool typeAheadKey(QKeyEvent* e);
+
+    // Mouse.
+    void rowTap(const QuoteRow& row);
+    void rowRightClick(const QuoteRow& row, const QPoint& global);
+    const QuoteRow* rowAt(const QPoint& viewportPos) const;
+    bool viewportEvent(QEvent* e);
+    void startDrag(const QuoteRow& row);
+    void moveDrag(const QPoint& viewportPos);
+    void finishDrag(const QPoint& viewportPos);
+    void endDrag();
+    double viewportTopInArea() const;
+};
+
+} // namespace brakenvale
