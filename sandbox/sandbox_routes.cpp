@@ -21,6 +21,7 @@
 #include "sandbox/trading_export_routes.h"
 #include "sandbox/user_details_routes.h"
 #include "sandbox/user_draft_routes.h"
+#include "sandbox/user_settings_routes.h"
 #include "sandbox/users_routes.h"
 
 namespace brakenvale::sandbox {
@@ -41,6 +42,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerDashboardRoutes(server);
     registerUsersRoutes(server);
     registerUserDraftRoutes(server);
+    registerUserSettingsRoutes(server);
     registerOrderEntryRoutes(server);
     registerBooksRoutes(server);
     registerTradesRoutes(server);

@@ -27,3 +27,13 @@ brakenvale_add_test(feature_users_screens_test
         features/users/user_hierarchy_role_counts_footer_test.cpp
     DEPENDS feature_users_screens core_storage
 )
+
+brakenvale_add_test(feature_user_settings_tabs_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/users/user_settings_tabs_fakes.h
+        features/users/user_settings_tabs_test.cpp
+        features/users/user_settings_tabs_sandbox_test.cpp
+    DEPENDS feature_users_settings_tabs feature_users core_storage sandbox
+)

@@ -1,0 +1,119 @@
+// The settings tabs against the sandbox: a master reads and saves its users' position limits and
+// intraday switches; a user outside its tree is refused with the server's message.
+#include "features/users/data/user_details_remote_data_source.h"
+#include "features/users/data/user_details_repository_impl.h"
+#include "features/users/data/user_exchange_position_limit_repository_impl.h"
+#include "features/users/data/user_intraday_square_off_repository_impl.h"
+#include "features/users/presentation/user_exchange_wise_position_limit_bloc.h"
+#include "features/users/presentation/user_intraday_bloc.h"
+#include "sandbox/user_directory.h"
+#include "tests/core/request/request_test_support.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using test::runTask;
+using test::waitUntil;
+
+class UserSettingsTabsSandboxTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn(QStringLiteral("sandbox-token-master"));
+        details = std::make_shared<UserDetailsRepositoryImpl>(
+            std::make_shared<UserDetailsRemoteDataSource>(layer().apiType(), layer().api()));
+        limitsSource = std::make_shared<UserExchangeWisePositionLimitDataSource>(layer().apiType(), layer().api());
+        limits = std::make_shared<UserExchangeWisePositionLimitRepositoryImpl>(limitsSource, details);
+        intraday = std::make_shared<UserIntradaySquareOffRepositoryImpl>(
+            std::make_shared<UserIntradaySquareOffDataSource>(layer().apiType(), layer().api()), details);
+    }
+    void TearDown() override {
+        bloc.reset();
+        intradayBloc.reset();
+        RequestLayerFixture::TearDown();
+    }
+    void failNextRead(const QString& path) {
+        sandbox::userDirectory(server())->armFault(sandbox::DirectoryFault{path, 0, 500, 0});
+    }
+
+    std::shared_ptr<UserDetailsRepositoryImpl> details;
+    std::shared_ptr<UserExchangeWisePositionLimitDataSource> limitsSource;
+    std::shared_ptr<UserExchangeWisePositionLimitRepositoryImpl> limits;
+    std::shared_ptr<UserIntradaySquareOffRepositoryImpl> intraday;
+    std::unique_ptr<UserExchangeWisePositionLimitBloc> bloc;
+    std::unique_ptr<UserIntradayBloc> intradayBloc;
+};
+
+TEST_F(UserSettingsTabsSandboxTest, PositionLimitsOfTheAllowedExchangesSavedAndReadAgain) {
+    const auto odd = *runTask(limits->getUserExchangeWisePositionLimit(QStringLiteral("5")));
+    ASSERT_TRUE(odd.isOk()) << odd.failure().message().toStdString();
+    EXPECT_EQ(odd.value(), (QList<UserExchangeWisePositionLimit>{{1, "NSE", 100}}))
+        << "the exchange the user may not trade is left out";
+
+    bloc = std::make_unique<UserExchangeWisePositionLimitBloc>(
+        std::make_shared<GetUserExchangeWisePositionLimit>(limits),
+        std::make_shared<UpdateUserExchangeWisePositionLimit>(limits));
+    bloc->add(LoadUserExchangeWisePositionLimits{QStringLiteral("6")});
+    ASSERT_TRUE(waitUntil([&] { return bloc->loaded() != nullptr; }));
+    EXPECT_EQ(bloc->loaded()->limits, (QList<UserExchangeWisePositionLimit>{{2, "MCX", {}}, {1, "NSE", 100}}));
+
+    bloc->add(SaveUserExchangeWisePositionLimits{{{2, "5"}}});
+    ASSERT_TRUE(waitUntil([&] { return bloc->loaded() && !bloc->loaded()->isSaving; }));
+    EXPECT_EQ(bloc->loaded()->limits, (QList<UserExchangeWisePositionLimit>{{2, "MCX", 5}, {1, "NSE", 100}}));
+    EXPECT_EQ(bloc->loaded()->actionSuccess, QStringLiteral("Position limits saved successfully."));
+    bloc->add(ClearUserExchangeWisePositionLimitActionMessage{});
+
+    // The read after the write fails: the save still stands, with what the server answered.
+    failNextRead(QStringLiteral("/api/v1/users/6/exchange-position-limits"));
+    bloc->add(SaveUserExchangeWisePositionLimits{{{1, ""}}});
+    ASSERT_TRUE(waitUntil([&] { return bloc->loaded() && !bloc->loaded()->isSaving; }));
+    EXPECT_EQ(bloc->loaded()->actionSuccess, QStringLiteral("Position limits saved successfully."));
+    EXPECT_EQ(bloc->loaded()->actionError, QStringLiteral("Scripted failure"));
+    EXPECT_EQ(bloc->loaded()->limits, (QList<UserExchangeWisePositionLimit>{{2, "MCX", 5}, {1, "NSE", {}}}));
+    QJsonArray sent;
+    for (const sandbox::SandboxRequest& request :
+         server().captured(QStringLiteral("/api/v1/users/6/exchange-position-limits")))
+        if (request.method == u"PUT")
+            sent = request.json().value("exchanges").toArray();
+    EXPECT_EQ(sent, (QJsonArray{QJsonObject{{"exchange_id", 2}, {"max_lots", 5}},
+                                QJsonObject{{"exchange_id", 1}, {"max_lots", QJsonValue::Null}}}))
+        << "the untouched field goes back as it was, the emptied one as null";
+
+    // The server refuses a decimal limit.
+    const auto refused = *runTask(limitsSource->updateUserExchangeWisePositionLimit({"6", {{2, 7.5}}}));
+    ASSERT_TRUE(refused.isFailure());
+    EXPECT_EQ(refused.failure().message(), QStringLiteral("max_lots must be a whole number of at least 0, or null."));
+}
+
+TEST_F(UserSettingsTabsSandboxTest, IntradaySwitchesWrittenOneAtATime) {
+    intradayBloc = std::make_unique<UserIntradayBloc>(std::make_shared<GetUserIntradaySquareOff>(intraday),
+                                                      std::make_shared<UpdateUserIntradaySquareOff>(intraday));
+    intradayBloc->add(LoadUserIntradaySettings{QStringLiteral("6")});
+    ASSERT_TRUE(waitUntil([&] { return intradayBloc->loaded() != nullptr; }));
+    EXPECT_EQ(intradayBloc->loaded()->settings, (QList<UserIntradaySquareOff>{{2, "MCX", false}, {1, "NSE", false}}));
+    intradayBloc->add(ToggleIntradaySetting{1, true});
+    ASSERT_TRUE(waitUntil([&] { return !intradayBloc->loaded()->isUpdating; }));
+    EXPECT_EQ(intradayBloc->loaded()->settings, (QList<UserIntradaySquareOff>{{2, "MCX", false}, {1, "NSE", true}}));
+    EXPECT_EQ(intradayBloc->loaded()->actionSuccess, QStringLiteral("Intraday square-off updated successfully."));
+    const auto reread = *runTask(intraday->getUserIntradaySquareOff(QStringLiteral("6")));
+    ASSERT_TRUE(reread.isOk());
+    EXPECT_TRUE(reread.value()[1].enabled) << "the server keeps it";
+}
+
+TEST_F(UserSettingsTabsSandboxTest, AUserOutsideTheTreeIsRefusedWithTheServersMessage) {
+    const auto viaDetails = *runTask(limits->getUserExchangeWisePositionLimit(QStringLiteral("2000")));
+    ASSERT_TRUE(viaDetails.isFailure());
+    EXPECT_EQ(viaDetails.failure().message(), QStringLiteral("Exception: This user is outside your hierarchy."));
+    const auto direct = *runTask(limitsSource->getUserExchangeWisePositionLimit(QStringLiteral("2000")));
+    ASSERT_TRUE(direct.isFailure());
+    EXPECT_EQ(direct.failure().message(), QStringLiteral("This user is outside your hierarchy."));
+    const auto switches = *runTask(intraday->getUserIntradaySquareOff(QStringLiteral("2000")));
+    ASSERT_TRUE(switches.isFailure());
+}
+
+} // namespace
+} // namespace brakenvale
