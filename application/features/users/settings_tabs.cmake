@@ -1,5 +1,5 @@
 # The data and state holders of the user details dialog's settings tabs: exchange-wise position
-# limits, intraday square-off, group settings and sharing details, over the user details reader.
+# limits, intraday square-off, group settings, sharing details and script quantity settings, over the user details reader.
 brakenvale_add_library(feature_users_settings_tabs
     SOURCES
         data/user_settings_json.h
@@ -22,5 +22,11 @@ brakenvale_add_library(feature_users_settings_tabs
         presentation/user_group_settings_bloc.cpp
         presentation/user_sharing_bloc.h
         presentation/user_sharing_bloc.cpp
-    DEPENDS feature_users core_request core_network core_base
+        domain/user_quantity_settings.h
+        domain/user_quantity_settings.cpp
+        data/user_quantity_settings_repository_impl.h
+        data/user_quantity_settings_repository_impl.cpp
+        presentation/user_quantity_settings_bloc.h
+        presentation/user_quantity_settings_bloc.cpp
+    DEPENDS feature_users feature_account_stream core_request core_network core_base
 )

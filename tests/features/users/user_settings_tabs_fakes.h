@@ -3,6 +3,8 @@
 #include "features/users/domain/user_details_repository.h"
 #include "features/users/domain/user_exchange_position_limits.h"
 #include "features/users/domain/user_intraday_square_off.h"
+#include "features/users/domain/user_quantity_settings.h"
+#include "features/users/presentation/user_quantity_settings_bloc.h"
 #include "tests/support/signal_once.h"
 
 #include <QObject>
@@ -74,6 +76,34 @@ struct FakeIntradayRepository final : UserIntradaySquareOffRepository {
         sent.append(params);
         return writes.next();
     }
+};
+
+struct FakeQuantityRepository final : UserQuantitySettingsRepository {
+    SettingsCalls<QList<UserQuantitySetting>> reads;
+    SettingsCalls<UserQuantitySettingsWriteOutcome> writes;
+    QList<UpdateUserQuantitySettingsParams> sent;
+    QCoro::Task<Result<QList<UserQuantitySetting>>> getUserQuantitySettings(GetUserQuantitySettingsParams) override {
+        return reads.next();
+    }
+    QCoro::Task<Result<UserQuantitySettingsWriteOutcome>>
+    updateUserQuantitySettings(GetUserQuantitySettingsParams, UpdateUserQuantitySettingsParams update) override {
+        sent.append(update);
+        return writes.next();
+    }
+};
+
+// The account stream's script quantity messages, as the test sends them.
+class FakeScriptQuantityFeed : public QObject {
+    Q_OBJECT
+public:
+    ScriptQuantityMessageFeed feed() {
+        return [this](QObject* context, std::function<void(const ScriptQuantityStreamMessage&)> receive) {
+            return QObject::connect(this, &FakeScriptQuantityFeed::message, context, std::move(receive));
+        };
+    }
+    int receivers() const { return QObject::receivers(SIGNAL(message(brakenvale::ScriptQuantityStreamMessage))); }
+Q_SIGNALS:
+    void message(const brakenvale::ScriptQuantityStreamMessage& message);
 };
 
 // A details reader that answers from what the test set.

@@ -4,8 +4,10 @@
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/data/user_exchange_position_limit_repository_impl.h"
 #include "features/users/data/user_intraday_square_off_repository_impl.h"
+#include "features/users/data/user_quantity_settings_repository_impl.h"
 #include "features/users/presentation/user_exchange_wise_position_limit_bloc.h"
 #include "features/users/presentation/user_intraday_bloc.h"
+#include "features/users/presentation/user_quantity_settings_bloc.h"
 #include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
 
@@ -104,6 +106,68 @@ TEST_F(UserSettingsTabsSandboxTest, IntradaySwitchesWrittenOneAtATime) {
     EXPECT_TRUE(reread.value()[1].enabled) << "the server keeps it";
 }
 
+TEST_F(UserSettingsTabsSandboxTest, QuantityWritesInBatchesShowWhatTheServerHolds) {
+    auto repository = std::make_shared<UserQuantitySettingsRepositoryImpl>(layer().apiType(), layer().api(), details);
+    UserQuantitySettingsBloc quantity(std::make_shared<GetUserQuantitySettings>(repository),
+                                      std::make_shared<UpdateUserQuantitySettings>(repository), {});
+    quantity.add(LoadUserQuantitySettings{{"6", 1, 0, " nse large "}});
+    ASSERT_TRUE(waitUntil([&] { return quantity.loaded() != nullptr; }));
+    ASSERT_EQ(quantity.loaded()->settings.size(), 120);
+    QStringList all;
+    for (const UserQuantitySetting& row : quantity.loaded()->settings)
+        all.append(row.id);
+    const auto control = [this](QJsonObject body) {
+        ASSERT_EQ(runTask(api().postApi(url(QStringLiteral("/api/v1/test/user-settings/quantity")), QJsonValue(body)))
+                      ->status(),
+                  200);
+    };
+    const auto writeAll = [&](qint64 lots) {
+        quantity.add(UpdateSelectedUserQuantitySetting{all, {}, {}, lots, {}});
+        ASSERT_TRUE(waitUntil([&] { return !quantity.loaded()->isUpdating; }));
+    };
+    const auto batchSizes = [this] {
+        QList<qsizetype> sizes;
+        for (const sandbox::SandboxRequest& request :
+             server().captured(QStringLiteral("/api/v1/users/6/group-symbol-settings")))
+            sizes.append(request.json().value("symbols").toArray().size());
+        server().clearCaptured();
+        return sizes;
+    };
+    const auto lotRowsWith = [&](qint64 lots) {
+        int n = 0;
+        for (const UserQuantitySetting& row : quantity.loaded()->settings)
+            n += !row.isQuantityRow() && row.lotMax == lots;
+        return n;
+    };
+
+    control({});
+    server().clearCaptured();
+    writeAll(9);
+    EXPECT_EQ(batchSizes(), (QList<qsizetype>{50, 50, 20}));
+    EXPECT_EQ(lotRowsWith(9), 108);
+    EXPECT_EQ(quantity.loaded()->actionSuccess, QStringLiteral("Quantity settings updated successfully."));
+
+    // The second batch fails: the first stays stored and shows, with the failure.
+    control({{"fail_write", 2}});
+    writeAll(4);
+    EXPECT_EQ(batchSizes(), (QList<qsizetype>{50, 50}));
+    EXPECT_EQ(lotRowsWith(4), 45) << "the 45 lot rows of the first batch";
+    EXPECT_EQ(lotRowsWith(9), 63);
+    EXPECT_EQ(quantity.loaded()->actionError, QStringLiteral("Exception: Batch 2 was not stored."));
+    EXPECT_FALSE(quantity.loaded()->actionSuccess);
+
+    // Writes answered with 204 are done; a failed read after them keeps the save a save.
+    control({{"no_content", true}});
+    sandbox::userDirectory(server())->armFault(
+        sandbox::DirectoryFault{QStringLiteral("/api/v1/users/me/script-quantity-settings"), 0, 500, 0});
+    writeAll(3);
+    EXPECT_EQ(quantity.loaded()->actionSuccess, QStringLiteral("Quantity settings updated successfully."));
+    EXPECT_EQ(quantity.loaded()->actionError, QStringLiteral("Exception: Scripted failure"));
+    const auto reread = *runTask(repository->getUserQuantitySettings({"6", 1, 11, ""}));
+    ASSERT_TRUE(reread.isOk());
+    EXPECT_EQ(reread.value()[0].lotMax, 3) << "the server holds the last write";
+}
+
 TEST_F(UserSettingsTabsSandboxTest, AUserOutsideTheTreeIsRefusedWithTheServersMessage) {
     const auto viaDetails = *runTask(limits->getUserExchangeWisePositionLimit(QStringLiteral("2000")));
     ASSERT_TRUE(viaDetails.isFailure());
@@ -113,6 +177,10 @@ TEST_F(UserSettingsTabsSandboxTest, AUserOutsideTheTreeIsRefusedWithTheServersMe
     EXPECT_EQ(direct.failure().message(), QStringLiteral("This user is outside your hierarchy."));
     const auto switches = *runTask(intraday->getUserIntradaySquareOff(QStringLiteral("2000")));
     ASSERT_TRUE(switches.isFailure());
+    auto quantity = std::make_shared<UserQuantitySettingsRepositoryImpl>(layer().apiType(), layer().api(), details);
+    const auto rows = *runTask(quantity->getUserQuantitySettings({"2000", 1, 11, ""}));
+    ASSERT_TRUE(rows.isFailure());
+    EXPECT_EQ(rows.failure().message(), QStringLiteral("Exception: This user is outside your hierarchy."));
 }
 
 } // namespace
