@@ -28,5 +28,7 @@ brakenvale_add_library(feature_users_settings_tabs
         data/user_quantity_settings_repository_impl.cpp
         presentation/user_quantity_settings_bloc.h
         presentation/user_quantity_settings_bloc.cpp
+        settings_tabs_services.h
+        settings_tabs_services.cpp
     DEPENDS feature_users feature_account_stream core_request core_network core_base
 )

@@ -21,6 +21,7 @@
 #include "features/users/domain/user_create_draft_repository.h"
 #include "features/users/domain/user_details_repository.h"
 #include "features/users/domain/user_repository.h"
+#include "features/users/settings_tabs_services.h"
 
 namespace brakenvale {
 
@@ -198,6 +199,7 @@ public:
         registerDetailsUseCase<UpdateRentalQuota>(sl);
         registerDetailsUseCase<ImportUserDetailsSpreadSettings>(sl);
         registerUserCreateServices(sl);
+        registerUserSettingsTabsServices(sl);
     }
 
     // The cached tree belongs to one session: a sign-in and a sign-out both empty it.

@@ -1,15 +1,21 @@
 // The settings tabs against the sandbox: a master reads and saves its users' position limits and
 // intraday switches; a user outside its tree is refused with the server's message.
+#include "core/di/engine.h"
+#include "core/session/session_hub.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/data/user_exchange_position_limit_repository_impl.h"
 #include "features/users/data/user_intraday_square_off_repository_impl.h"
 #include "features/users/data/user_quantity_settings_repository_impl.h"
 #include "features/users/presentation/user_exchange_wise_position_limit_bloc.h"
+#include "features/users/presentation/user_group_settings_bloc.h"
 #include "features/users/presentation/user_intraday_bloc.h"
 #include "features/users/presentation/user_quantity_settings_bloc.h"
+#include "features/users/presentation/user_sharing_bloc.h"
+#include "features/users/users_module.h"
 #include "sandbox/user_directory.h"
 #include "tests/core/request/request_test_support.h"
+#include "tests/features/users/user_settings_tabs_fakes.h"
 
 #include <QJsonArray>
 
@@ -181,6 +187,35 @@ TEST_F(UserSettingsTabsSandboxTest, AUserOutsideTheTreeIsRefusedWithTheServersMe
     const auto rows = *runTask(quantity->getUserQuantitySettings({"2000", 1, 11, ""}));
     ASSERT_TRUE(rows.isFailure());
     EXPECT_EQ(rows.failure().message(), QStringLiteral("Exception: This user is outside your hierarchy."));
+}
+
+TEST_F(UserSettingsTabsSandboxTest, TheUsersModuleMakesOneHolderPerTab) {
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    test::FakeScriptQuantityFeed feed;
+    sl.registerInstance(std::make_shared<ScriptQuantityFeedSource>(ScriptQuantityFeedSource{feed.feed()}));
+    std::unique_ptr<FeatureModule> module =
+        makeUsersModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
+    module->registerServices(sl);
+
+    const std::shared_ptr<UserSharingBloc> sharing = sl.get<UserSharingBloc>();
+    EXPECT_NE(sharing, sl.get<UserSharingBloc>()) << "a new holder each time a tab asks";
+    sharing->add(LoadUserSharingDetails{QStringLiteral("6")});
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UserSharingLoaded>(sharing->state()); }));
+    EXPECT_EQ(std::get<UserSharingLoaded>(sharing->state()).plSharing.size(), 3);
+
+    const std::shared_ptr<UserQuantitySettingsBloc> quantity = sl.get<UserQuantitySettingsBloc>();
+    EXPECT_TRUE(quantity->isFollowingStream());
+    EXPECT_EQ(feed.receivers(), 1);
+    quantity->close();
+    EXPECT_EQ(feed.receivers(), 0);
+    for (auto holder : {std::static_pointer_cast<StateHolder>(sl.get<UserExchangeWisePositionLimitBloc>()),
+                        std::static_pointer_cast<StateHolder>(sl.get<UserIntradayBloc>()),
+                        std::static_pointer_cast<StateHolder>(sl.get<UserGroupSettingsBloc>())})
+        EXPECT_TRUE(holder);
 }
 
 } // namespace

@@ -4,15 +4,18 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace brakenvale {
 
 struct ScriptQuantityStreamSymbolPatch;
+struct ScriptQuantityStreamMessage;
 
 // One symbol's quantity and lot limits for one user, inside one symbol group of one exchange.
 struct UserQuantitySetting {
@@ -104,6 +107,16 @@ UserQuantitySettingMetadata userQuantitySettingsMetadata(const QList<UserQuantit
 QList<UserQuantitySetting> patchUserQuantitySettings(qint64 exchangeId, qint64 groupId,
                                                      const QList<ScriptQuantityStreamSymbolPatch>& patches,
                                                      qint64 profileId, const QList<UserQuantitySetting>& rows);
+
+// Connects a receiver of the account stream's script quantity messages for as long as `context`
+// lives; the quantity holder cuts the connection when it closes.
+using ScriptQuantityMessageFeed = std::function<QMetaObject::Connection(
+    QObject* context, std::function<void(const ScriptQuantityStreamMessage&)> receive)>;
+
+// The engine's feed, registered by the account stream's module over its stream service.
+struct ScriptQuantityFeedSource {
+    ScriptQuantityMessageFeed feed;
+};
 
 class GetUserQuantitySettings : public UseCase<QList<UserQuantitySetting>, GetUserQuantitySettingsParams> {
 public:

@@ -56,11 +56,6 @@ struct UserQuantitySettingsLoaded {
 using UserQuantitySettingsState = std::variant<UserQuantitySettingsInitial, UserQuantitySettingsLoading,
                                                UserQuantitySettingsLoaded, UserQuantitySettingsError>;
 
-// Connects a receiver of the account stream's script quantity messages for as long as `context`
-// lives; the holder cuts the connection when it closes.
-using ScriptQuantityMessageFeed = std::function<QMetaObject::Connection(
-    QObject* context, std::function<void(const ScriptQuantityStreamMessage&)> receive)>;
-
 // One user's quantity settings of one exchange and group: the rows, a symbol filter, writes of
 // the selected rows (one at a time) and the live script quantity messages of that user laid over
 // the rows. A write's outcome goes onto the state current when it arrives; a write whose batches
