@@ -28,7 +28,9 @@ brakenvale_add_library(feature_users_settings_tabs
         data/user_quantity_settings_repository_impl.cpp
         presentation/user_quantity_settings_bloc.h
         presentation/user_quantity_settings_bloc.cpp
+        domain/trade_settings_exchange_list.h
+        domain/trade_settings_exchange_list.cpp
         settings_tabs_services.h
         settings_tabs_services.cpp
-    DEPENDS feature_users feature_account_stream core_request core_network core_base
+    DEPENDS feature_users feature_trade_settings feature_account_stream core_request core_network core_base
 )
