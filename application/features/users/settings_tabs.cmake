@@ -30,6 +30,8 @@ brakenvale_add_library(feature_users_settings_tabs
         presentation/user_quantity_settings_bloc.cpp
         domain/trade_settings_exchange_list.h
         domain/trade_settings_exchange_list.cpp
+        domain/user_trade_margin.h
+        domain/user_trade_margin.cpp
         settings_tabs_services.h
         settings_tabs_services.cpp
     DEPENDS feature_users feature_trade_settings feature_account_stream core_request core_network core_base
