@@ -2,6 +2,7 @@
 
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/trading_engine.h"
 #include "sandbox/user_directory.h"
 
 #include <QJsonArray>
@@ -232,51 +233,68 @@ void registerUserSettingsRoutes(SandboxServer& server) {
             }
             return SandboxReply::ok(QJsonObject{{"profile_id", user.id}, {"exchanges", exchanges}});
         });
-    server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/users/{id}/group-symbol-settings"),
-                    [&server, controls](const SandboxRequest& request) {
-                        UserDirectory* directory = userDirectory(server);
-                        if (!directory || !controls)
-                            return SandboxReply::error(410, QStringLiteral("Gone"));
-                        auto target = settingsTarget(*directory, request);
-                        if (SandboxReply* refused = std::get_if<SandboxReply>(&target))
-                            return *refused;
-                        DirectoryUser& user = *std::get<DirectoryUser*>(target);
-                        const QJsonArray symbols = request.json().value(QLatin1String("symbols")).toArray();
-                        if (symbols.isEmpty() || symbols.size() > 50)
-                            return SandboxReply::error(422, QStringLiteral("Send between 1 and 50 symbols a request."));
-                        const int write = ++controls->writes;
-                        if (controls->failAt > 0 && write == controls->failAt) {
-                            controls->failAt = 0;
-                            return SandboxReply::error(500, QStringLiteral("Batch %1 was not stored.").arg(write));
-                        }
-                        QJsonObject section = user.sections.value(QLatin1String("group_symbols")).toObject();
-                        QJsonArray saved = section.value(QLatin1String("symbols")).toArray();
-                        for (const QJsonValue& item : symbols) {
-                            const QJsonObject entry = item.toObject();
-                            bool replaced = false;
-                            for (qsizetype i = 0; i < saved.size() && !replaced; ++i) {
-                                const QJsonObject old = saved.at(i).toObject();
-                                if (old.value(QLatin1String("exchange_id")) ==
-                                        entry.value(QLatin1String("exchange_id")) &&
-                                    old.value(QLatin1String("group_id")) == entry.value(QLatin1String("group_id")) &&
-                                    old.value(QLatin1String("symbol_id")) == entry.value(QLatin1String("symbol_id"))) {
-                                    saved.replace(i, entry);
-                                    replaced = true;
-                                }
-                            }
-                            if (!replaced)
-                                saved.append(entry);
-                        }
-                        section.insert(QStringLiteral("symbols"), saved);
-                        user.sections.insert(QStringLiteral("group_symbols"), section);
-                        if (controls->noContent) {
-                            SandboxReply empty;
-                            empty.status = 204;
-                            empty.body.clear();
-                            return empty;
-                        }
-                        return SandboxReply::ok(QJsonObject{{"records", symbols}}, QStringLiteral("Saved"));
-                    });
+    server.addRoute(
+        QStringLiteral("PUT"), QStringLiteral("/api/v1/users/{id}/group-symbol-settings"),
+        [&server, controls](const SandboxRequest& request) {
+            UserDirectory* directory = userDirectory(server);
+            if (!directory || !controls)
+                return SandboxReply::error(410, QStringLiteral("Gone"));
+            auto target = settingsTarget(*directory, request);
+            if (SandboxReply* refused = std::get_if<SandboxReply>(&target))
+                return *refused;
+            DirectoryUser& user = *std::get<DirectoryUser*>(target);
+            const QJsonArray symbols = request.json().value(QLatin1String("symbols")).toArray();
+            if (symbols.isEmpty() || symbols.size() > 50)
+                return SandboxReply::error(422, QStringLiteral("Send between 1 and 50 symbols a request."));
+            const int write = ++controls->writes;
+            if (controls->failAt > 0 && write == controls->failAt) {
+                controls->failAt = 0;
+                return SandboxReply::error(500, QStringLiteral("Batch %1 was not stored.").arg(write));
+            }
+            QJsonObject section = user.sections.value(QLatin1String("group_symbols")).toObject();
+            QJsonArray saved = section.value(QLatin1String("symbols")).toArray();
+            for (const QJsonValue& item : symbols) {
+                const QJsonObject entry = item.toObject();
+                bool replaced = false;
+                for (qsizetype i = 0; i < saved.size() && !replaced; ++i) {
+                    const QJsonObject old = saved.at(i).toObject();
+                    if (old.value(QLatin1String("exchange_id")) == entry.value(QLatin1String("exchange_id")) &&
+                        old.value(QLatin1String("group_id")) == entry.value(QLatin1String("group_id")) &&
+                        old.value(QLatin1String("symbol_id")) == entry.value(QLatin1String("symbol_id"))) {
+                        saved.replace(i, entry);
+                        replaced = true;
+                    }
+                }
+                if (!replaced)
+                    saved.append(entry);
+            }
+            section.insert(QStringLiteral("symbols"), saved);
+            user.sections.insert(QStringLiteral("group_symbols"), section);
+            // The user's other sessions (and its other administrators) hear the change.
+            QHash<QPair<int, int>, QJsonArray> changed;
+            for (const QJsonValue& item : symbols) {
+                QJsonObject entry = item.toObject();
+                const int groupId = entry.value(QLatin1String("group_id")).toInt();
+                const int symbolId = entry.value(QLatin1String("symbol_id")).toInt();
+                entry.insert(QStringLiteral("symbol"),
+                             QStringLiteral("S%1G%2FUT").arg(symbolId - groupId * 1000).arg(groupId));
+                changed[{entry.value(QLatin1String("exchange_id")).toInt(), groupId}].append(entry);
+            }
+            QJsonArray exchanges;
+            for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+                exchanges.append(QJsonObject{
+                    {"exchange_id", it.key().first},
+                    {"groups", QJsonArray{QJsonObject{{"group_id", it.key().second}, {"symbols", it.value()}}}}});
+            TradingEngine::publish(server, QStringLiteral("groups"), QStringLiteral("script_quantity.updated"),
+                                   QJsonObject{{"profile_id", user.id}, {"exchanges", exchanges}});
+            if (controls->noContent) {
+                SandboxReply empty;
+                empty.status = 204;
+                empty.body.clear();
+                return empty;
+            }
+            return SandboxReply::ok(QJsonObject{{"records", symbols}}, QStringLiteral("Saved"));
+        });
     // {"fail_write": k} fails the k-th quantity write from now; {"no_content": true} answers 204.
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/test/user-settings/quantity"),
                     [controls](const SandboxRequest& request) {

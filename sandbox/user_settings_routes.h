@@ -15,7 +15,8 @@ class SandboxServer;
 //   GET "/api/v1/users/me/script-quantity-settings?exchange_id=&profile_id=": the groups of the
 //   user's permissions, 120 symbols each, with the user's saved values ("group_symbols").
 //   PUT "/api/v1/users/{id}/group-symbol-settings": {"symbols": [...]}, 1 to 50 a request,
-//   stored into "group_symbols"; the stored records back, or 204.
+//   stored into "group_symbols"; the stored records back, or 204; a "script_quantity.updated"
+//   event with the stored values follows on the "groups" channel.
 //   POST "/api/v1/test/user-settings/quantity": {"fail_write": k} fails the k-th write from now,
 //   {"no_content": true} makes writes answer 204.
 // The reads honour the user routes' faults ("/api/v1/test/users/fault" with the read's path), so

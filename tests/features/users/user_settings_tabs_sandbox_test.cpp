@@ -2,6 +2,7 @@
 // intraday switches; a user outside its tree is refused with the server's message.
 #include "core/di/engine.h"
 #include "core/session/session_hub.h"
+#include "features/account_stream/data/ws_settings_payload_mapper.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/data/user_details_repository_impl.h"
 #include "features/users/data/user_exchange_position_limit_repository_impl.h"
@@ -18,6 +19,8 @@
 #include "tests/features/users/user_settings_tabs_fakes.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebSocket>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,52 @@ TEST_F(UserSettingsTabsSandboxTest, QuantityWritesInBatchesShowWhatTheServerHold
     const auto reread = *runTask(repository->getUserQuantitySettings({"6", 1, 11, ""}));
     ASSERT_TRUE(reread.isOk());
     EXPECT_EQ(reread.value()[0].lotMax, 3) << "the server holds the last write";
+}
+
+TEST_F(UserSettingsTabsSandboxTest, AnotherSessionsQuantityWriteReachesTheOpenRowsOnce) {
+    QWebSocket listener;
+    QList<QJsonObject> events;
+    bool subscribed = false;
+    QObject::connect(&listener, &QWebSocket::textMessageReceived, [&](const QString& text) {
+        const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+        if (frame.value("event").toString() == u"subscribed")
+            subscribed = true;
+        else if (frame.value("event").toString() == u"script_quantity.updated")
+            events.append(frame);
+    });
+    QObject::connect(&listener, &QWebSocket::connected, [&] {
+        listener.sendTextMessage(QStringLiteral(R"({"action":"subscribe","channels":["groups"]})"));
+    });
+    QUrl socketUrl = server().socketUrl();
+    socketUrl.setPath(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath));
+    listener.open(socketUrl);
+    ASSERT_TRUE(waitUntil([&] { return subscribed; }));
+
+    auto repository = std::make_shared<UserQuantitySettingsRepositoryImpl>(layer().apiType(), layer().api(), details);
+    test::FakeScriptQuantityFeed feed;
+    UserQuantitySettingsBloc open(std::make_shared<GetUserQuantitySettings>(repository),
+                                  std::make_shared<UpdateUserQuantitySettings>(repository), feed.feed());
+    int changes = 0;
+    QObject::connect(&open, &StateHolder::stateChanged, [&] { ++changes; });
+    open.add(LoadUserQuantitySettings{{"6", 1, 11, ""}});
+    ASSERT_TRUE(waitUntil([&] { return open.loaded() != nullptr; }));
+    const int loadedChanges = changes;
+
+    // Another session writes two symbols of the group.
+    const auto stored = *runTask(repository->updateUserQuantitySettings(
+        {"6", 1, 11, ""}, {"6", {{1, 11, 11001, "LOT", 500, 33, 100, 5}, {1, 11, 11002, "LOT", 500, 34, 100, 5}}}));
+    ASSERT_TRUE(stored.isOk() && !stored.value().writeFailure);
+    ASSERT_TRUE(waitUntil([&] { return !events.isEmpty(); }));
+    const std::optional<ScriptQuantityStreamMessage> message = WsScriptQuantityPayloadMapper::fromEventMap(events[0]);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->profileId, 6);
+    Q_EMIT feed.message(*message);
+    Q_EMIT feed.message(*message); // heard through the page registry and the broadcast
+    ASSERT_TRUE(waitUntil([&] { return open.loaded()->settings[0].lotMax == 33; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(open.loaded()->settings[1].lotMax, 34);
+    EXPECT_EQ(changes, loadedChanges + 1) << "the open rows change once";
+    listener.close();
 }
 
 TEST_F(UserSettingsTabsSandboxTest, AUserOutsideTheTreeIsRefusedWithTheServersMessage) {
