@@ -24,6 +24,7 @@
 #include "sandbox/trading_export_routes.h"
 #include "sandbox/user_details_routes.h"
 #include "sandbox/user_draft_routes.h"
+#include "sandbox/user_settings_routes.h"
 #include "sandbox/users_routes.h"
 #include "sandbox/wallet_routes.h"
 
@@ -45,6 +46,7 @@ void registerAllRoutes(SandboxServer& server) {
     registerDashboardRoutes(server);
     registerUsersRoutes(server);
     registerUserDraftRoutes(server);
+    registerUserSettingsRoutes(server);
     registerOrderEntryRoutes(server);
     registerBooksRoutes(server);
     registerTradesRoutes(server);

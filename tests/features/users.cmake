@@ -50,3 +50,16 @@ brakenvale_add_test(feature_user_form_test
         features/users/user_form_sandbox_test.cpp
     DEPENDS feature_users_form feature_users feature_users_module core_storage sandbox
 )
+
+brakenvale_add_test(feature_user_settings_tabs_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/users/user_settings_tabs_fakes.h
+        features/users/user_settings_tabs_test.cpp
+        features/users/user_settings_tabs_sandbox_test.cpp
+        features/users/user_quantity_settings_test.cpp
+        features/users/trade_settings_exchange_list_test.cpp
+        features/users/user_trade_margin_test.cpp
+    DEPENDS feature_users_settings_tabs feature_users_module feature_users feature_account_stream core_storage sandbox
+)

@@ -24,6 +24,7 @@
 #include "features/account_stream/presentation/view_user_filter_cubit.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/hierarchy/domain/user_hierarchy.h"
+#include "features/users/domain/user_quantity_settings.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -171,6 +172,18 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
         // The service goes before the connection and the registries it refers to.
         return std::shared_ptr<OrdersStreamService>(
             service.get(), [service, live, pages, chat](OrdersStreamService*) mutable { service.reset(); });
+    });
+    // The users' quantity settings tabs follow the script quantity messages through this feed.
+    sl.registerLazySingleton<ScriptQuantityFeedSource>([&sl] {
+        std::weak_ptr<OrdersStreamService> weak = sl.get<OrdersStreamService>();
+        return std::make_shared<ScriptQuantityFeedSource>(ScriptQuantityFeedSource{
+            [weak](QObject* context, std::function<void(const ScriptQuantityStreamMessage&)> receive) {
+                const std::shared_ptr<OrdersStreamService> service = weak.lock();
+                if (!service)
+                    return QMetaObject::Connection();
+                return QObject::connect(service.get(), &OrdersStreamService::scriptQuantityMessages, context,
+                                        std::move(receive));
+            }});
     });
     sl.registerLazySingleton<AccountStreamCoordinator>([&sl, options] {
         std::shared_ptr<OrdersStreamService> service = sl.get<OrdersStreamService>();

@@ -27,6 +27,7 @@
 #include "features/users/presentation/user_credit_bloc.h"
 #include "features/users/presentation/user_form_bloc.h"
 #include "features/users/presentation/user_form_services_factory.h"
+#include "features/users/settings_tabs_services.h"
 
 namespace brakenvale {
 
@@ -253,6 +254,7 @@ public:
             return std::make_shared<UserFormBloc>(makeUserFormServices(sl), std::move(trading));
         });
         registerUserActivityServices(sl);
+        registerUserSettingsTabsServices(sl);
     }
 
     // The cached tree belongs to one session: a sign-in and a sign-out both empty it.

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace brakenvale {
+
+// Readers the settings tabs' records share.
+// A whole number: none for absent or null; an integer as it is, another number cut toward zero,
+// anything else read as trimmed text and parsed as an integer (none when that fails).
+std::optional<qint64> settingsLenientInt(const QJsonValue& value);
+// A flag: the JSON value true, a non-zero number, or the texts "true" and "1" (trimmed, any case).
+bool settingsLenientFlag(const QJsonValue& value);
+// The value's text form trimmed (a whole number without a fraction); empty for null, lists and
+// objects.
+QString settingsText(const QJsonValue& value);
+// The objects of a list, in order; nothing for anything that is not a list.
+QList<QJsonObject> settingsObjects(const QJsonValue& list);
+// A number's shortest text, without a fraction when whole (2.0 gives "2", 2.5 gives "2.5").
+QString settingsNumberText(double value);
+
+// What a settings reply must be: a JSON object whose "success" is exactly true. The failure text
+// is the reply's own message (its "message", else its "error" object's), else `fallback`; a body
+// that is not an object fails with "FormatException: API must return a JSON object (got <type>).".
+struct SettingsReplyCheck {
+    std::optional<QJsonObject> root;
+    QString failure;
+};
+SettingsReplyCheck checkSettingsReply(const QJsonValue& body, const QString& fallback);
+
+} // namespace brakenvale

@@ -1,0 +1,52 @@
+#include "features/users/domain/trade_settings_exchange_list.h"
+
+#include <QSet>
+
+namespace brakenvale {
+
+QCoro::Task<Result<QList<trade_settings::TradeSetting>>>
+TradeSettingsExchangeList::fetchAllTradeSettings(std::shared_ptr<trade_settings::GetTradeSettings> pages) {
+    QList<trade_settings::TradeSetting> all;
+    QSet<QString> seen;
+    for (int page = 1; page <= kPageCeiling; ++page) {
+        auto reading = (*pages)(trade_settings::GetTradeSettingsParams{page, kPageSize, QString()});
+        const Result<QList<trade_settings::TradeSetting>> read = co_await reading;
+        if (read.isFailure()) {
+            const QString message = read.failure().message();
+            co_return Failure(read.failure().kind(), message.trimmed().isEmpty()
+                                                         ? QStringLiteral("Failed to fetch trade settings.")
+                                                         : message);
+        }
+        const QList<trade_settings::TradeSetting>& items = read.value();
+        bool anyNew = false;
+        for (const trade_settings::TradeSetting& item : items) {
+            const QString key =
+                item.id.isEmpty() ? QString::number(item.exchangeId) + u'/' + QString::number(item.symbolId.value_or(0))
+                                  : item.id;
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            all.append(item);
+            anyNew = true;
+        }
+        if (items.size() < kPageSize || !anyNew)
+            break;
+    }
+    co_return all;
+}
+
+QHash<int, QString> TradeSettingsExchangeList::exchangeNamesById(const QList<trade_settings::TradeSetting>& settings) {
+    QHash<int, QString> names;
+    for (const trade_settings::TradeSetting& setting : settings) {
+        if (setting.exchangeId < 1)
+            continue;
+        const QString name = setting.exchange.trimmed();
+        if (!name.isEmpty() && name != u"-")
+            names.insert(setting.exchangeId, name);
+        else if (!names.contains(setting.exchangeId))
+            names.insert(setting.exchangeId, QString::number(setting.exchangeId));
+    }
+    return names;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,176 @@
+#include "features/users/domain/user_trade_margin.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brakenvale {
+
+std::optional<QString> UserTradeMargin::positiveFloorHint(const std::optional<double>& floor) {
+    if (!floor || !(*floor > 0))
+        return std::nullopt;
+    if (*floor == std::trunc(*floor) && *floor < 9e15)
+        return QString::number(qint64(*floor));
+    return QString::number(*floor, 'g', QLocale::FloatingPointShortest);
+}
+
+QString UserTradeMarginMapper::marginTypeApiToUi(const std::optional<QString>& type) {
+    const QString t = type.value_or(QString()).trimmed().toUpper();
+    if (t == u"AMOUNT")
+        return trade_settings::TradeMarginTypeLabels::amountWise();
+    if (t == u"BOTH")
+        return trade_settings::TradeMarginTypeLabels::both();
+    return trade_settings::TradeMarginTypeLabels::percentageWise();
+}
+
+std::optional<QString> UserTradeMarginMapper::marginTypeApiToUiOrNull(const std::optional<QString>& type) {
+    if (!type || type->trimmed().isEmpty())
+        return std::nullopt;
+    return marginTypeApiToUi(type);
+}
+
+std::optional<double> UserTradeMarginMapper::nullableParseMarginValue(const std::optional<QString>& text) {
+    const QString t = text.value_or(QString()).trimmed();
+    if (t.isEmpty() || t == u"-")
+        return std::nullopt;
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QList<UserDetailsTradeSettingEntry>
+UserTradeMarginMapper::entriesFromAdminTradeSettings(const QList<trade_settings::TradeSetting>& settings) {
+    QList<UserDetailsTradeSettingEntry> entries;
+    QList<qint64> seen;
+    for (const trade_settings::TradeSetting& setting : settings) {
+        if (setting.exchangeId < 1 || (setting.symbolId && *setting.symbolId >= 1) || seen.contains(setting.exchangeId))
+            continue;
+        seen.append(setting.exchangeId);
+        UserDetailsTradeSettingEntry entry;
+        entry.exchangeId = setting.exchangeId;
+        const QString label = setting.marginType;
+        if (label.isEmpty())
+            entry.values.marginType = QStringLiteral("PERCENTAGE");
+        else
+            entry.values.marginType =
+                trade_settings::TradeMarginTypeLabels::toApi(label).value_or(label.trimmed().toUpper());
+        entry.values.marginPct = nullableParseMarginValue(setting.intMarginPercentage);
+        entry.values.marginAmt = nullableParseMarginValue(setting.intMarginAmt);
+        entry.values.cfMarginPct = nullableParseMarginValue(setting.cfMarginPercentage);
+        entry.values.cfMarginAmt = nullableParseMarginValue(setting.cfMarginAmt);
+        entry.isApplied = false;
+        entries.append(entry);
+    }
+    return entries;
+}
+
+QList<UserDetailsTradeSettingEntry>
+UserTradeMarginMapper::combinedEntriesFromDetailsAndAdmin(const QList<qint64>& exchangeIds,
+                                                          const QList<UserDetailsTradeSettingEntry>& user,
+                                                          const QList<trade_settings::TradeSetting>& settings) {
+    QHash<qint64, UserDetailsTradeSettingEntry> admin;
+    for (const UserDetailsTradeSettingEntry& entry : entriesFromAdminTradeSettings(settings))
+        admin.insert(entry.exchangeId, entry);
+    QHash<qint64, UserDetailsTradeSettingEntry> own;
+    for (const UserDetailsTradeSettingEntry& entry : user)
+        if (entry.exchangeId >= 1)
+            own.insert(entry.exchangeId, entry);
+    QList<UserDetailsTradeSettingEntry> out;
+    QList<qint64> seen;
+    for (const qint64 id : exchangeIds) {
+        if (id <= 0 || seen.contains(id))
+            continue;
+        seen.append(id);
+        const auto mine = own.constFind(id);
+        const auto theirs = admin.constFind(id);
+        if (mine != own.constEnd() && theirs == admin.constEnd()) {
+            out.append(*mine);
+        } else if (mine == own.constEnd() && theirs != admin.constEnd()) {
+            out.append(*theirs);
+        } else if (mine == own.constEnd()) {
+            UserDetailsTradeSettingEntry bare;
+            bare.exchangeId = id;
+            bare.isApplied = false;
+            out.append(bare);
+        } else {
+            const UserDetailsTradeSettingValues& u = mine->values;
+            const UserDetailsTradeSettingValues& a = theirs->values;
+            UserDetailsTradeSettingEntry merged;
+            merged.exchangeId = id;
+            merged.values.marginType = u.marginType && !u.marginType->trimmed().isEmpty() ? u.marginType : a.marginType;
+            merged.values.marginPct = u.marginPct ? u.marginPct : a.marginPct;
+            merged.values.marginAmt = u.marginAmt ? u.marginAmt : a.marginAmt;
+            merged.values.cfMarginPct = u.cfMarginPct ? u.cfMarginPct : a.cfMarginPct;
+            merged.values.cfMarginAmt = u.cfMarginAmt ? u.cfMarginAmt : a.cfMarginAmt;
+            merged.symbols = mine->symbols;
+            merged.isApplied = true;
+            out.append(merged);
+        }
+    }
+    return out;
+}
+
+QHash<qint64, QString> UserTradeMarginMapper::allowedMarginTypes(const QList<UserDetailsTradeSettingEntry>& admin,
+                                                                 const QList<UserDetailsTradeSettingEntry>& parent) {
+    QHash<qint64, QString> types;
+    for (const QList<UserDetailsTradeSettingEntry>* list : {&admin, &parent})
+        for (const UserDetailsTradeSettingEntry& entry : *list) {
+            const QString type = entry.values.marginType.value_or(QString()).trimmed();
+            if (entry.exchangeId > 0 && !type.isEmpty())
+                types.insert(entry.exchangeId, type);
+        }
+    return types;
+}
+
+QHash<qint64, UserDetailsTradeSettingEntry>
+UserTradeMarginMapper::parentFloorEntries(const QList<UserDetailsTradeSettingEntry>& admin,
+                                          const QList<UserDetailsTradeSettingEntry>& parent) {
+    QHash<qint64, UserDetailsTradeSettingEntry> floors;
+    for (const QList<UserDetailsTradeSettingEntry>* list : {&admin, &parent})
+        for (const UserDetailsTradeSettingEntry& entry : *list)
+            if (entry.exchangeId > 0)
+                floors.insert(entry.exchangeId, entry);
+    return floors;
+}
+
+QList<UserTradeMargin> UserTradeMarginMapper::fromAllExchangeEntries(
+    const QHash<qint64, QString>& allowedTypes, const QList<UserDetailsTradeSettingEntry>& entries,
+    const QHash<int, QString>& exchangeNames, const QHash<qint64, UserDetailsTradeSettingEntry>& floors) {
+    QList<UserTradeMargin> rows;
+    for (const UserDetailsTradeSettingEntry& entry : entries) {
+        const QString stored = exchangeNames.value(int(entry.exchangeId)).trimmed();
+        const auto floor = floors.constFind(entry.exchangeId);
+        const auto floorOf = [&floor, &floors](std::optional<double> UserDetailsTradeSettingValues::*field) {
+            return floor == floors.constEnd() ? std::nullopt : floor->values.*field;
+        };
+        UserTradeMargin row;
+        row.id = QStringLiteral("exchange_") + QString::number(entry.exchangeId);
+        row.exchangeId = entry.exchangeId;
+        row.exchange = stored.isEmpty() ? QString::number(entry.exchangeId) : stored;
+        row.marginTypeLabel = marginTypeApiToUi(entry.values.marginType);
+        row.allowedMarginTypeLabel = marginTypeApiToUiOrNull(
+            allowedTypes.contains(entry.exchangeId) ? std::optional<QString>(allowedTypes.value(entry.exchangeId))
+                                                    : std::nullopt);
+        row.intradayMarginPercentage = entry.values.marginPct.value_or(0);
+        row.intradayMarginAmount = entry.values.marginAmt.value_or(0);
+        row.carryForwardMarginPercentage = entry.values.cfMarginPct.value_or(0);
+        row.carryForwardMarginAmount = entry.values.cfMarginAmt.value_or(0);
+        row.parentMarginPct = floorOf(&UserDetailsTradeSettingValues::marginPct);
+        row.parentMarginAmt = floorOf(&UserDetailsTradeSettingValues::marginAmt);
+        row.parentCfMarginPct = floorOf(&UserDetailsTradeSettingValues::cfMarginPct);
+        row.parentCfMarginAmt = floorOf(&UserDetailsTradeSettingValues::cfMarginAmt);
+        row.isApplied = entry.isApplied;
+        if (row.isApplied)
+            row.appliedMarginTypeLabel = marginTypeApiToUiOrNull(entry.values.marginType);
+        rows.append(row);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const UserTradeMargin& a, const UserTradeMargin& b) {
+        return a.exchange.toUpper() < b.exchange.toUpper();
+    });
+    return rows;
+}
+
+} // namespace brakenvale

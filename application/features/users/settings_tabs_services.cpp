@@ -1,0 +1,87 @@
+#include "features/users/settings_tabs_services.h"
+
+#include "core/di/service_registry.h"
+#include "core/network/request_layer.h"
+#include "features/users/data/user_exchange_position_limit_repository_impl.h"
+#include "features/users/data/user_intraday_square_off_repository_impl.h"
+#include "features/users/data/user_quantity_settings_repository_impl.h"
+#include "features/users/domain/user_details_repository.h"
+#include "features/users/presentation/user_exchange_wise_position_limit_bloc.h"
+#include "features/users/presentation/user_group_settings_bloc.h"
+#include "features/users/presentation/user_intraday_bloc.h"
+#include "features/users/presentation/user_quantity_settings_bloc.h"
+#include "features/users/presentation/user_sharing_bloc.h"
+
+namespace brakenvale {
+
+void registerUserSettingsTabsServices(ServiceRegistry& sl) {
+    // Each repository lives no longer than the request layer it speaks through.
+    sl.registerLazySingleton<UserExchangeWisePositionLimitRepository>(
+        [&sl]() -> std::shared_ptr<UserExchangeWisePositionLimitRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto remote = std::make_shared<UserExchangeWisePositionLimitDataSource>(layer->apiType(), layer->api());
+            auto repository =
+                std::make_shared<UserExchangeWisePositionLimitRepositoryImpl>(remote, sl.get<UserDetailsRepository>());
+            return std::shared_ptr<UserExchangeWisePositionLimitRepository>(
+                repository.get(), [repository, layer](auto*) mutable { repository.reset(); });
+        });
+    sl.registerLazySingleton<UserIntradaySquareOffRepository>(
+        [&sl]() -> std::shared_ptr<UserIntradaySquareOffRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto remote = std::make_shared<UserIntradaySquareOffDataSource>(layer->apiType(), layer->api());
+            auto repository =
+                std::make_shared<UserIntradaySquareOffRepositoryImpl>(remote, sl.get<UserDetailsRepository>());
+            return std::shared_ptr<UserIntradaySquareOffRepository>(
+                repository.get(), [repository, layer](auto*) mutable { repository.reset(); });
+        });
+    sl.registerLazySingleton<UserQuantitySettingsRepository>(
+        [&sl]() -> std::shared_ptr<UserQuantitySettingsRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto repository = std::make_shared<UserQuantitySettingsRepositoryImpl>(layer->apiType(), layer->api(),
+                                                                                   sl.get<UserDetailsRepository>());
+            return std::shared_ptr<UserQuantitySettingsRepository>(
+                repository.get(), [repository, layer](auto*) mutable { repository.reset(); });
+        });
+
+    sl.registerLazySingleton<GetUserExchangeWisePositionLimit>([&sl] {
+        return std::make_shared<GetUserExchangeWisePositionLimit>(sl.get<UserExchangeWisePositionLimitRepository>());
+    });
+    sl.registerLazySingleton<UpdateUserExchangeWisePositionLimit>([&sl] {
+        return std::make_shared<UpdateUserExchangeWisePositionLimit>(sl.get<UserExchangeWisePositionLimitRepository>());
+    });
+    sl.registerLazySingleton<GetUserIntradaySquareOff>(
+        [&sl] { return std::make_shared<GetUserIntradaySquareOff>(sl.get<UserIntradaySquareOffRepository>()); });
+    sl.registerLazySingleton<UpdateUserIntradaySquareOff>(
+        [&sl] { return std::make_shared<UpdateUserIntradaySquareOff>(sl.get<UserIntradaySquareOffRepository>()); });
+    sl.registerLazySingleton<GetUserQuantitySettings>(
+        [&sl] { return std::make_shared<GetUserQuantitySettings>(sl.get<UserQuantitySettingsRepository>()); });
+    sl.registerLazySingleton<UpdateUserQuantitySettings>(
+        [&sl] { return std::make_shared<UpdateUserQuantitySettings>(sl.get<UserQuantitySettingsRepository>()); });
+    sl.registerLazySingleton<GetUserGroupSettings>(
+        [&sl] { return std::make_shared<GetUserGroupSettings>(sl.get<UserDetailsRepository>()); });
+    sl.registerLazySingleton<GetUserSharingDetails>(
+        [&sl] { return std::make_shared<GetUserSharingDetails>(sl.get<UserDetailsRepository>()); });
+
+    sl.registerFactory<UserExchangeWisePositionLimitBloc>([&sl] {
+        return std::make_shared<UserExchangeWisePositionLimitBloc>(sl.get<GetUserExchangeWisePositionLimit>(),
+                                                                   sl.get<UpdateUserExchangeWisePositionLimit>());
+    });
+    sl.registerFactory<UserIntradayBloc>([&sl] {
+        return std::make_shared<UserIntradayBloc>(sl.get<GetUserIntradaySquareOff>(),
+                                                  sl.get<UpdateUserIntradaySquareOff>());
+    });
+    sl.registerFactory<UserGroupSettingsBloc>(
+        [&sl] { return std::make_shared<UserGroupSettingsBloc>(sl.get<GetUserGroupSettings>()); });
+    sl.registerFactory<UserSharingBloc>(
+        [&sl] { return std::make_shared<UserSharingBloc>(sl.get<GetUserSharingDetails>()); });
+    sl.registerFactory<UserQuantitySettingsBloc>([&sl] {
+        // Without the account stream's module the holder follows no stream.
+        const ScriptQuantityMessageFeed feed = sl.isRegistered<ScriptQuantityFeedSource>()
+                                                   ? sl.get<ScriptQuantityFeedSource>()->feed
+                                                   : ScriptQuantityMessageFeed();
+        return std::make_shared<UserQuantitySettingsBloc>(sl.get<GetUserQuantitySettings>(),
+                                                          sl.get<UpdateUserQuantitySettings>(), feed);
+    });
+}
+
+} // namespace brakenvale

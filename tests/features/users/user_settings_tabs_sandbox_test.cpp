@@ -1,0 +1,271 @@
+// The settings tabs against the sandbox: a master reads and saves its users' position limits and
+// intraday switches; a user outside its tree is refused with the server's message.
+#include "core/di/engine.h"
+#include "core/session/session_hub.h"
+#include "features/account_stream/data/ws_settings_payload_mapper.h"
+#include "features/users/data/user_details_remote_data_source.h"
+#include "features/users/data/user_details_repository_impl.h"
+#include "features/users/data/user_exchange_position_limit_repository_impl.h"
+#include "features/users/data/user_intraday_square_off_repository_impl.h"
+#include "features/users/data/user_quantity_settings_repository_impl.h"
+#include "features/users/presentation/user_exchange_wise_position_limit_bloc.h"
+#include "features/users/presentation/user_group_settings_bloc.h"
+#include "features/users/presentation/user_intraday_bloc.h"
+#include "features/users/presentation/user_quantity_settings_bloc.h"
+#include "features/users/presentation/user_sharing_bloc.h"
+#include "features/users/users_module.h"
+#include "sandbox/user_directory.h"
+#include "tests/core/request/request_test_support.h"
+#include "tests/features/users/user_settings_tabs_fakes.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebSocket>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using test::runTask;
+using test::waitUntil;
+
+class UserSettingsTabsSandboxTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn(QStringLiteral("sandbox-token-master"));
+        details = std::make_shared<UserDetailsRepositoryImpl>(
+            std::make_shared<UserDetailsRemoteDataSource>(layer().apiType(), layer().api()));
+        limitsSource = std::make_shared<UserExchangeWisePositionLimitDataSource>(layer().apiType(), layer().api());
+        limits = std::make_shared<UserExchangeWisePositionLimitRepositoryImpl>(limitsSource, details);
+        intraday = std::make_shared<UserIntradaySquareOffRepositoryImpl>(
+            std::make_shared<UserIntradaySquareOffDataSource>(layer().apiType(), layer().api()), details);
+    }
+    void TearDown() override {
+        bloc.reset();
+        intradayBloc.reset();
+        RequestLayerFixture::TearDown();
+    }
+    void failNextRead(const QString& path) {
+        sandbox::userDirectory(server())->armFault(sandbox::DirectoryFault{path, 0, 500, 0});
+    }
+
+    std::shared_ptr<UserDetailsRepositoryImpl> details;
+    std::shared_ptr<UserExchangeWisePositionLimitDataSource> limitsSource;
+    std::shared_ptr<UserExchangeWisePositionLimitRepositoryImpl> limits;
+    std::shared_ptr<UserIntradaySquareOffRepositoryImpl> intraday;
+    std::unique_ptr<UserExchangeWisePositionLimitBloc> bloc;
+    std::unique_ptr<UserIntradayBloc> intradayBloc;
+};
+
+TEST_F(UserSettingsTabsSandboxTest, PositionLimitsOfTheAllowedExchangesSavedAndReadAgain) {
+    const auto odd = *runTask(limits->getUserExchangeWisePositionLimit(QStringLiteral("5")));
+    ASSERT_TRUE(odd.isOk()) << odd.failure().message().toStdString();
+    EXPECT_EQ(odd.value(), (QList<UserExchangeWisePositionLimit>{{1, "NSE", 100}}))
+        << "the exchange the user may not trade is left out";
+
+    bloc = std::make_unique<UserExchangeWisePositionLimitBloc>(
+        std::make_shared<GetUserExchangeWisePositionLimit>(limits),
+        std::make_shared<UpdateUserExchangeWisePositionLimit>(limits));
+    bloc->add(LoadUserExchangeWisePositionLimits{QStringLiteral("6")});
+    ASSERT_TRUE(waitUntil([&] { return bloc->loaded() != nullptr; }));
+    EXPECT_EQ(bloc->loaded()->limits, (QList<UserExchangeWisePositionLimit>{{2, "MCX", {}}, {1, "NSE", 100}}));
+
+    bloc->add(SaveUserExchangeWisePositionLimits{{{2, "5"}}});
+    ASSERT_TRUE(waitUntil([&] { return bloc->loaded() && !bloc->loaded()->isSaving; }));
+    EXPECT_EQ(bloc->loaded()->limits, (QList<UserExchangeWisePositionLimit>{{2, "MCX", 5}, {1, "NSE", 100}}));
+    EXPECT_EQ(bloc->loaded()->actionSuccess, QStringLiteral("Position limits saved successfully."));
+    bloc->add(ClearUserExchangeWisePositionLimitActionMessage{});
+
+    // The read after the write fails: the save still stands, with what the server answered.
+    failNextRead(QStringLiteral("/api/v1/users/6/exchange-position-limits"));
+    bloc->add(SaveUserExchangeWisePositionLimits{{{1, ""}}});
+    ASSERT_TRUE(waitUntil([&] { return bloc->loaded() && !bloc->loaded()->isSaving; }));
+    EXPECT_EQ(bloc->loaded()->actionSuccess, QStringLiteral("Position limits saved successfully."));
+    EXPECT_EQ(bloc->loaded()->actionError, QStringLiteral("Scripted failure"));
+    EXPECT_EQ(bloc->loaded()->limits, (QList<UserExchangeWisePositionLimit>{{2, "MCX", 5}, {1, "NSE", {}}}));
+    QJsonArray sent;
+    for (const sandbox::SandboxRequest& request :
+         server().captured(QStringLiteral("/api/v1/users/6/exchange-position-limits")))
+        if (request.method == u"PUT")
+            sent = request.json().value("exchanges").toArray();
+    EXPECT_EQ(sent, (QJsonArray{QJsonObject{{"exchange_id", 2}, {"max_lots", 5}},
+                                QJsonObject{{"exchange_id", 1}, {"max_lots", QJsonValue::Null}}}))
+        << "the untouched field goes back as it was, the emptied one as null";
+
+    // The server refuses a decimal limit.
+    const auto refused = *runTask(limitsSource->updateUserExchangeWisePositionLimit({"6", {{2, 7.5}}}));
+    ASSERT_TRUE(refused.isFailure());
+    EXPECT_EQ(refused.failure().message(), QStringLiteral("max_lots must be a whole number of at least 0, or null."));
+}
+
+TEST_F(UserSettingsTabsSandboxTest, IntradaySwitchesWrittenOneAtATime) {
+    intradayBloc = std::make_unique<UserIntradayBloc>(std::make_shared<GetUserIntradaySquareOff>(intraday),
+                                                      std::make_shared<UpdateUserIntradaySquareOff>(intraday));
+    intradayBloc->add(LoadUserIntradaySettings{QStringLiteral("6")});
+    ASSERT_TRUE(waitUntil([&] { return intradayBloc->loaded() != nullptr; }));
+    EXPECT_EQ(intradayBloc->loaded()->settings, (QList<UserIntradaySquareOff>{{2, "MCX", false}, {1, "NSE", false}}));
+    intradayBloc->add(ToggleIntradaySetting{1, true});
+    ASSERT_TRUE(waitUntil([&] { return !intradayBloc->loaded()->isUpdating; }));
+    EXPECT_EQ(intradayBloc->loaded()->settings, (QList<UserIntradaySquareOff>{{2, "MCX", false}, {1, "NSE", true}}));
+    EXPECT_EQ(intradayBloc->loaded()->actionSuccess, QStringLiteral("Intraday square-off updated successfully."));
+    const auto reread = *runTask(intraday->getUserIntradaySquareOff(QStringLiteral("6")));
+    ASSERT_TRUE(reread.isOk());
+    EXPECT_TRUE(reread.value()[1].enabled) << "the server keeps it";
+}
+
+TEST_F(UserSettingsTabsSandboxTest, QuantityWritesInBatchesShowWhatTheServerHolds) {
+    auto repository = std::make_shared<UserQuantitySettingsRepositoryImpl>(layer().apiType(), layer().api(), details);
+    UserQuantitySettingsBloc quantity(std::make_shared<GetUserQuantitySettings>(repository),
+                                      std::make_shared<UpdateUserQuantitySettings>(repository), {});
+    quantity.add(LoadUserQuantitySettings{{"6", 1, 0, " nse large "}});
+    ASSERT_TRUE(waitUntil([&] { return quantity.loaded() != nullptr; }));
+    ASSERT_EQ(quantity.loaded()->settings.size(), 120);
+    QStringList all;
+    for (const UserQuantitySetting& row : quantity.loaded()->settings)
+        all.append(row.id);
+    const auto control = [this](QJsonObject body) {
+        ASSERT_EQ(runTask(api().postApi(url(QStringLiteral("/api/v1/test/user-settings/quantity")), QJsonValue(body)))
+                      ->status(),
+                  200);
+    };
+    const auto writeAll = [&](qint64 lots) {
+        quantity.add(UpdateSelectedUserQuantitySetting{all, {}, {}, lots, {}});
+        ASSERT_TRUE(waitUntil([&] { return !quantity.loaded()->isUpdating; }));
+    };
+    const auto batchSizes = [this] {
+        QList<qsizetype> sizes;
+        for (const sandbox::SandboxRequest& request :
+             server().captured(QStringLiteral("/api/v1/users/6/group-symbol-settings")))
+            sizes.append(request.json().value("symbols").toArray().size());
+        server().clearCaptured();
+        return sizes;
+    };
+    const auto lotRowsWith = [&](qint64 lots) {
+        int n = 0;
+        for (const UserQuantitySetting& row : quantity.loaded()->settings)
+            n += !row.isQuantityRow() && row.lotMax == lots;
+        return n;
+    };
+
+    control({});
+    server().clearCaptured();
+    writeAll(9);
+    EXPECT_EQ(batchSizes(), (QList<qsizetype>{50, 50, 20}));
+    EXPECT_EQ(lotRowsWith(9), 108);
+    EXPECT_EQ(quantity.loaded()->actionSuccess, QStringLiteral("Quantity settings updated successfully."));
+
+    // The second batch fails: the first stays stored and shows, with the failure.
+    control({{"fail_write", 2}});
+    writeAll(4);
+    EXPECT_EQ(batchSizes(), (QList<qsizetype>{50, 50}));
+    EXPECT_EQ(lotRowsWith(4), 45) << "the 45 lot rows of the first batch";
+    EXPECT_EQ(lotRowsWith(9), 63);
+    EXPECT_EQ(quantity.loaded()->actionError, QStringLiteral("Exception: Batch 2 was not stored."));
+    EXPECT_FALSE(quantity.loaded()->actionSuccess);
+
+    // Writes answered with 204 are done; a failed read after them keeps the save a save.
+    control({{"no_content", true}});
+    sandbox::userDirectory(server())->armFault(
+        sandbox::DirectoryFault{QStringLiteral("/api/v1/users/me/script-quantity-settings"), 0, 500, 0});
+    writeAll(3);
+    EXPECT_EQ(quantity.loaded()->actionSuccess, QStringLiteral("Quantity settings updated successfully."));
+    EXPECT_EQ(quantity.loaded()->actionError, QStringLiteral("Exception: Scripted failure"));
+    const auto reread = *runTask(repository->getUserQuantitySettings({"6", 1, 11, ""}));
+    ASSERT_TRUE(reread.isOk());
+    EXPECT_EQ(reread.value()[0].lotMax, 3) << "the server holds the last write";
+}
+
+TEST_F(UserSettingsTabsSandboxTest, AnotherSessionsQuantityWriteReachesTheOpenRowsOnce) {
+    QWebSocket listener;
+    QList<QJsonObject> events;
+    bool subscribed = false;
+    QObject::connect(&listener, &QWebSocket::textMessageReceived, [&](const QString& text) {
+        const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+        if (frame.value("event").toString() == u"subscribed")
+            subscribed = true;
+        else if (frame.value("event").toString() == u"script_quantity.updated")
+            events.append(frame);
+    });
+    QObject::connect(&listener, &QWebSocket::connected, [&] {
+        listener.sendTextMessage(QStringLiteral(R"({"action":"subscribe","channels":["groups"]})"));
+    });
+    QUrl socketUrl = server().socketUrl();
+    socketUrl.setPath(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath));
+    listener.open(socketUrl);
+    ASSERT_TRUE(waitUntil([&] { return subscribed; }));
+
+    auto repository = std::make_shared<UserQuantitySettingsRepositoryImpl>(layer().apiType(), layer().api(), details);
+    test::FakeScriptQuantityFeed feed;
+    UserQuantitySettingsBloc open(std::make_shared<GetUserQuantitySettings>(repository),
+                                  std::make_shared<UpdateUserQuantitySettings>(repository), feed.feed());
+    int changes = 0;
+    QObject::connect(&open, &StateHolder::stateChanged, [&] { ++changes; });
+    open.add(LoadUserQuantitySettings{{"6", 1, 11, ""}});
+    ASSERT_TRUE(waitUntil([&] { return open.loaded() != nullptr; }));
+    const int loadedChanges = changes;
+
+    // Another session writes two symbols of the group.
+    const auto stored = *runTask(repository->updateUserQuantitySettings(
+        {"6", 1, 11, ""}, {"6", {{1, 11, 11001, "LOT", 500, 33, 100, 5}, {1, 11, 11002, "LOT", 500, 34, 100, 5}}}));
+    ASSERT_TRUE(stored.isOk() && !stored.value().writeFailure);
+    ASSERT_TRUE(waitUntil([&] { return !events.isEmpty(); }));
+    const std::optional<ScriptQuantityStreamMessage> message = WsScriptQuantityPayloadMapper::fromEventMap(events[0]);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->profileId, 6);
+    Q_EMIT feed.message(*message);
+    Q_EMIT feed.message(*message); // heard through the page registry and the broadcast
+    ASSERT_TRUE(waitUntil([&] { return open.loaded()->settings[0].lotMax == 33; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(open.loaded()->settings[1].lotMax, 34);
+    EXPECT_EQ(changes, loadedChanges + 1) << "the open rows change once";
+    listener.close();
+}
+
+TEST_F(UserSettingsTabsSandboxTest, AUserOutsideTheTreeIsRefusedWithTheServersMessage) {
+    const auto viaDetails = *runTask(limits->getUserExchangeWisePositionLimit(QStringLiteral("2000")));
+    ASSERT_TRUE(viaDetails.isFailure());
+    EXPECT_EQ(viaDetails.failure().message(), QStringLiteral("Exception: This user is outside your hierarchy."));
+    const auto direct = *runTask(limitsSource->getUserExchangeWisePositionLimit(QStringLiteral("2000")));
+    ASSERT_TRUE(direct.isFailure());
+    EXPECT_EQ(direct.failure().message(), QStringLiteral("This user is outside your hierarchy."));
+    const auto switches = *runTask(intraday->getUserIntradaySquareOff(QStringLiteral("2000")));
+    ASSERT_TRUE(switches.isFailure());
+    auto quantity = std::make_shared<UserQuantitySettingsRepositoryImpl>(layer().apiType(), layer().api(), details);
+    const auto rows = *runTask(quantity->getUserQuantitySettings({"2000", 1, 11, ""}));
+    ASSERT_TRUE(rows.isFailure());
+    EXPECT_EQ(rows.failure().message(), QStringLiteral("Exception: This user is outside your hierarchy."));
+}
+
+TEST_F(UserSettingsTabsSandboxTest, TheUsersModuleMakesOneHolderPerTab) {
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    test::FakeScriptQuantityFeed feed;
+    sl.registerInstance(std::make_shared<ScriptQuantityFeedSource>(ScriptQuantityFeedSource{feed.feed()}));
+    std::unique_ptr<FeatureModule> module =
+        makeUsersModule(ModuleMount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr});
+    module->registerServices(sl);
+
+    const std::shared_ptr<UserSharingBloc> sharing = sl.get<UserSharingBloc>();
+    EXPECT_NE(sharing, sl.get<UserSharingBloc>()) << "a new holder each time a tab asks";
+    sharing->add(LoadUserSharingDetails{QStringLiteral("6")});
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<UserSharingLoaded>(sharing->state()); }));
+    EXPECT_EQ(std::get<UserSharingLoaded>(sharing->state()).plSharing.size(), 3);
+
+    const std::shared_ptr<UserQuantitySettingsBloc> quantity = sl.get<UserQuantitySettingsBloc>();
+    EXPECT_TRUE(quantity->isFollowingStream());
+    EXPECT_EQ(feed.receivers(), 1);
+    quantity->close();
+    EXPECT_EQ(feed.receivers(), 0);
+    for (auto holder : {std::static_pointer_cast<StateHolder>(sl.get<UserExchangeWisePositionLimitBloc>()),
+                        std::static_pointer_cast<StateHolder>(sl.get<UserIntradayBloc>()),
+                        std::static_pointer_cast<StateHolder>(sl.get<UserGroupSettingsBloc>())})
+        EXPECT_TRUE(holder);
+}
+
+} // namespace
+} // namespace brakenvale
