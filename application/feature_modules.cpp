@@ -17,6 +17,7 @@
 #include "features/order_entry/order_entry_module.h"
 #include "features/orders/orders_module.h"
 #include "features/positions/positions_module.h"
+#include "features/symbol_settings/symbol_settings_module.h"
 #include "features/trade_settings/trade_settings_module.h"
 #include "features/trades/trades_module.h"
 #include "features/trading_chart/trading_chart_module.h"
@@ -40,6 +41,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeOrderBooksModule,
         makeHierarchyModule,
         makeTradeSettingsModule,
+        makeSymbolSettingsModule,
         makeUsersModule,
         makeDashboardModule,
         makeTradingChartModule,
