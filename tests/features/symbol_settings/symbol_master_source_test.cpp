@@ -3,6 +3,7 @@
 #include "core/session/session_hub.h"
 #include "features/symbol_settings/data/symbol_lookup_cache.h"
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
+#include "features/symbol_settings/domain/symbol_write_bodies.h"
 #include "features/symbol_settings/symbol_settings_module.h"
 #include "tests/core/request/request_test_support.h"
 
@@ -482,6 +483,117 @@ TEST_F(SymbolMasterSandboxTest, TheModuleRegistersTheLookupAndSignOutEmptiesIt) 
     EXPECT_EQ(sl.get<SymbolLookupCache>()->size(), 1);
     ASSERT_TRUE(runTask(hub.runSigningOut(kFirstSessionCache)).has_value());
     EXPECT_EQ(sl.get<SymbolLookupCache>()->size(), 0);
+}
+
+// The symbol master against the sandbox's own store (no scripted replies).
+class SymbolStoreSandboxTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn();
+        cache = std::make_shared<SymbolLookupCache>();
+        source = std::make_shared<SymbolSettingsDatasourceImpl>(layer().apiType(), layer().api(), cache);
+    }
+    template <class T>
+    Result<T> await(QCoro::Task<Result<T>> task) {
+        auto result = runTask(std::move(task));
+        return result ? *result : Result<T>(ServerFailure(QStringLiteral("timed out")));
+    }
+    void arm(const QJsonObject& controls) {
+        ASSERT_EQ(
+            runTask(api().postApi(url(QStringLiteral("/api/v1/test/symbol-settings")), QJsonValue(controls)))->status(),
+            200);
+    }
+    std::optional<SymbolSetting> gold() {
+        return await(source->findSymbolSetting(QStringLiteral("MCX"), 2, QStringLiteral("GOLD"), 0)).value();
+    }
+
+    std::shared_ptr<SymbolLookupCache> cache;
+    std::shared_ptr<SymbolSettingsDatasourceImpl> source;
+};
+
+TEST_F(SymbolStoreSandboxTest, AnEditedLotSizeIsWhatTheNextLookupFinds) {
+    std::optional<SymbolSetting> before = gold();
+    ASSERT_TRUE(before.has_value());
+    SymbolSetting edit = *before;
+    edit.lotSize = 40;
+    const Result<SymbolSetting> saved = await(source->updateAdminSymbol(edit));
+    ASSERT_TRUE(saved.isOk()) << saved.failure().message().toStdString();
+    EXPECT_EQ(saved.value().lotSize, 40);
+    EXPECT_EQ(gold()->lotSize, 40);
+
+    edit.lotSize = 0;
+    EXPECT_EQ(await(source->updateAdminSymbol(edit)).failure().message(),
+              QStringLiteral("Lot size must be at least 1."));
+}
+
+TEST_F(SymbolStoreSandboxTest, BansHideASymbolUnlessBannedOnesAreAskedFor) {
+    const qint64 id = gold()->symbolId;
+    const Result<SymbolBulkUpdateResult> banned =
+        await(source->bulkUpdateScriptBans(std::nullopt, {SymbolWriteBodies::banRow(id, QStringLiteral("admin"), true),
+                                                          SymbolWriteBodies::banRow(999999, {}, true)}));
+    ASSERT_TRUE(banned.isOk());
+    EXPECT_TRUE(banned.value().success);
+    EXPECT_EQ(banned.value().failures.size(), 1);
+    EXPECT_FALSE(gold().has_value()) << "a banned symbol is not found";
+    SymbolPageQuery query;
+    query.search = QStringLiteral("gold");
+    query.includeBanned = true;
+    const Result<PagedListResult<SymbolSetting>> listed =
+        await(source->fetchSymbolSettingsPage(QStringLiteral("2"), 1, query));
+    ASSERT_TRUE(listed.isOk());
+    ASSERT_FALSE(listed.value().items.isEmpty());
+    EXPECT_TRUE(listed.value().items.first().banned);
+    EXPECT_EQ(listed.value().items.first().banBy, QStringLiteral("ADMIN"));
+
+    const SymbolBulkUpdateResult master =
+        await(source->bulkUpdateScriptBans(std::nullopt,
+                                           {SymbolWriteBodies::banRow(id, QStringLiteral("MASTER"), false)}))
+            .value();
+    EXPECT_FALSE(master.success);
+    EXPECT_EQ(master.message, QStringLiteral("master_profile_id is required."));
+    ASSERT_TRUE(
+        await(source->bulkUpdateScriptBans(std::nullopt, {SymbolWriteBodies::banRow(id, {}, false)})).value().success);
+    EXPECT_TRUE(gold().has_value()) << "unbanned, it is found at once";
+}
+
+TEST_F(SymbolStoreSandboxTest, BulkRolloverImportAndTheControls) {
+    SymbolBulkFields fields;
+    fields.status = QStringLiteral("Close");
+    const SymbolBulkUpdateResult bulk =
+        await(source->bulkUpdateSymbols(
+                  {SymbolWriteBodies::bulkItem(gold()->symbolId, fields), SymbolWriteBodies::bulkItem(424242, fields)},
+                  std::nullopt, 2))
+            .value();
+    EXPECT_TRUE(bulk.success);
+    EXPECT_EQ(bulk.message, QStringLiteral("Successful Executed !"));
+    EXPECT_EQ(bulk.failures,
+              (QList<SymbolBulkUpdateFailure>{{QStringLiteral("424242"), QStringLiteral("Symbol not found.")}}));
+    EXPECT_EQ(gold()->status, QStringLiteral("Close"));
+
+    EXPECT_TRUE(await(source->bulkUpdateRolloverMappings(
+                          {SymbolWriteBodies::rolloverItem(2, QStringLiteral("GOLD"), QStringLiteral("SILVER"), {})}))
+                    .value()
+                    .success);
+    EXPECT_EQ(await(source->importSymbolsFromExcel(QStringLiteral("MCX"), QByteArray("PK"), QString(),
+                                                   QStringLiteral("symbols.xlsx")))
+                  .value()
+                  .updatedCount,
+              120);
+    EXPECT_EQ(await(source->importSymbolsFromExcel(QStringLiteral("MCX"), QByteArray("PK"), QString(),
+                                                   QStringLiteral("symbols.csv")))
+                  .failure()
+                  .message(),
+              QStringLiteral("Upload an .xlsx or .xls file."));
+
+    arm(QJsonObject{{QStringLiteral("refuse_writes"), true}, {QStringLiteral("fail_page"), 2}});
+    EXPECT_EQ(
+        await(source->bulkUpdateSymbols({SymbolWriteBodies::bulkItem(1, fields)}, std::nullopt, 2)).value().message,
+        QStringLiteral("The Operations right is required."));
+    const Result<QList<SymbolSetting>> failing =
+        await(source->fetchAllSymbolSettingsForExchange(1, QStringLiteral("NSE")));
+    ASSERT_TRUE(failing.isFailure());
+    EXPECT_EQ(failing.failure().message(), QStringLiteral("Failed to fetch symbol settings (503)."));
 }
 
 } // namespace
