@@ -3,6 +3,7 @@
 #include "core/session/session_hub.h"
 #include "features/symbol_settings/data/symbol_lookup_cache.h"
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
+#include "features/symbol_settings/domain/script_settings_use_cases.h"
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
 #include "features/symbol_settings/symbol_settings_module.h"
 #include "tests/core/request/request_test_support.h"
@@ -594,6 +595,54 @@ TEST_F(SymbolStoreSandboxTest, BulkRolloverImportAndTheControls) {
         await(source->fetchAllSymbolSettingsForExchange(1, QStringLiteral("NSE")));
     ASSERT_TRUE(failing.isFailure());
     EXPECT_EQ(failing.failure().message(), QStringLiteral("Failed to fetch symbol settings (503)."));
+}
+
+// A master's ban without the signed-in master's profile id would be applied to no one: it is
+// refused before anything is sent.
+TEST_F(SymbolStoreSandboxTest, AMastersBanWithoutAProfileIdIsRefusedBeforeSending) {
+    ScriptSettingsUseCases scripts(source);
+    const QString bansPath = QStringLiteral("/api/v1/admin/script-settings/bans/bulk");
+    for (const char* stored : {"", "abc", "0", "-3"}) {
+        SCOPED_TRACE(stored);
+        const Result<SymbolBulkUpdateResult> refused =
+            await(scripts.bulkUpdateScriptBans({ScriptSettingsUseCases::buildRow(true, 1, QStringLiteral(" master "))},
+                                               ScriptSettingsUseCases::masterProfileIdFrom(QLatin1String(stored))));
+        ASSERT_TRUE(refused.isFailure());
+        EXPECT_EQ(refused.failure().message(), QStringLiteral("Profile id missing; sign in again."));
+    }
+    EXPECT_TRUE(server().captured(bansPath).isEmpty());
+
+    const Result<SymbolBulkUpdateResult> sent =
+        await(scripts.bulkUpdateScriptBans({ScriptSettingsUseCases::buildRow(true, 1, QStringLiteral("MASTER"))},
+                                           ScriptSettingsUseCases::masterProfileIdFrom(QStringLiteral(" 12 "))));
+    ASSERT_TRUE(sent.isOk());
+    EXPECT_TRUE(sent.value().success);
+    EXPECT_EQ(server().captured(bansPath).last().json().value(QStringLiteral("master_profile_id")), QJsonValue(12));
+
+    // The other script reads and writes: the ban rows, the roll-over pages, and their failures.
+    const Result<PagedListResult<ScriptSetting>> bans = await(scripts.getScriptBans(2, QStringLiteral("GOLD"), 1));
+    ASSERT_TRUE(bans.isOk());
+    ASSERT_FALSE(bans.value().items.isEmpty());
+    EXPECT_EQ(bans.value().items.first().displayBanBy(), QStringLiteral("Master"));
+    EXPECT_EQ(server().captured(kSymbolsPath).last().query.queryItemValue(QStringLiteral("pageSize")),
+              QStringLiteral("50"));
+    EXPECT_EQ(await(scripts.bulkUpdateRolloverMappings({SymbolWriteBodies::rolloverItem(
+                        2, QStringLiteral("GOLD"), QStringLiteral("SILVER"), QStringLiteral("x"))}))
+                  .value(),
+              QStringLiteral("Rollover mappings updated."));
+    EXPECT_EQ(await(scripts.bulkUpdateRolloverMappings(
+                        {SymbolWriteBodies::rolloverItem(2, QString(), QStringLiteral("SILVER"), {})}))
+                  .failure()
+                  .message(),
+              QStringLiteral("Both symbols are required."));
+    const Result<PagedListResult<RolloverMapping>> mappings = await(scripts.getRolloverMappings(1));
+    ASSERT_TRUE(mappings.isOk());
+    EXPECT_EQ(mappings.value().items.size(), 1);
+    EXPECT_EQ(mappings.value().items.first().toSymbol, QStringLiteral("SILVER"));
+    EXPECT_TRUE(mappings.value().items.first().isActive);
+    arm(QJsonObject{{QStringLiteral("fail_page"), 1}, {QStringLiteral("fail_status"), 500}});
+    EXPECT_EQ(await(scripts.getScriptBans(2, QString(), 1)).failure().message(),
+              QStringLiteral("Exception: Failed to fetch symbol settings (500)."));
 }
 
 } // namespace

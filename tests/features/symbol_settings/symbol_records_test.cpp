@@ -1,3 +1,4 @@
+#include "features/symbol_settings/domain/script_setting.h"
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
 
@@ -273,6 +274,54 @@ TEST(SymbolWriteBodies, UploadContentTypeFollowsTheFileName) {
               QStringLiteral("application/vnd.ms-excel"));
     EXPECT_EQ(SymbolWriteBodies::spreadsheetContentType(QStringLiteral("data.csv")),
               QStringLiteral("application/octet-stream"));
+}
+
+TEST(ScriptSettingRows, BanLabelsAndTypes) {
+    struct Case {
+        const char* banBy;
+        bool banned;
+        const char* type;  // "<none>" when absent
+        const char* shown; // displayBanBy
+    };
+    const Case cases[] = {
+        {"operation", true, "EXCHANGE", "Exchange"},
+        {"nse", true, "EXCHANGE", "Exchange"},
+        {" master ", true, "MASTER", "Master"},
+        {"desk", true, "DESK", "desk"},
+        {"admin", false, "ADMIN", ""},
+        {"  ", true, "<none>", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.banBy);
+        SymbolSetting s;
+        s.symbolId = 7;
+        s.exchangeName = QStringLiteral("NSE");
+        s.banBy = QLatin1String(c.banBy);
+        s.banned = c.banned;
+        const ScriptSetting row = ScriptSetting::fromSymbolSettingForBan(s);
+        EXPECT_EQ(row.banByType.value_or(QStringLiteral("<none>")), QLatin1String(c.type));
+        EXPECT_EQ(row.displayBanBy(), QLatin1String(c.shown));
+    }
+    SymbolSetting dated;
+    dated.closeDate = QStringLiteral("   ");
+    dated.cutDate = QStringLiteral(" 05/03/2025");
+    const ScriptSetting row = ScriptSetting::fromSymbolSettingForBan(dated);
+    EXPECT_FALSE(row.closeDate.has_value());
+    EXPECT_EQ(row.cutDate, std::optional<QString>(QStringLiteral(" 05/03/2025")));
+}
+
+TEST(ScriptSettingRows, RolloverMappingReader) {
+    EXPECT_FALSE(RolloverMapping::fromJson(recordJson(R"({"is_active": 1})")).isActive);
+    EXPECT_TRUE(RolloverMapping::fromJson(recordJson(R"({"isActive": true})")).isActive);
+    const RolloverMapping m = RolloverMapping::fromJson(
+        recordJson(R"({"exchange_id": null, "exchangeId": "7", "from_symbol": "GOLD", "toSymbol": "GOLDM",
+                       "effective_from": "2025-03-01", "effectiveTo": "2025-04-01", "updated_by": 3.9})"));
+    EXPECT_EQ(m.exchangeId, 7);
+    EXPECT_EQ(m.fromSymbol, QStringLiteral("GOLD"));
+    EXPECT_EQ(m.toSymbol, QStringLiteral("GOLDM"));
+    EXPECT_EQ(m.effectiveFrom, std::optional<QString>(QStringLiteral("2025-03-01")));
+    EXPECT_FALSE(m.effectiveTo.has_value()) << "read under its snake-case key only";
+    EXPECT_EQ(m.updatedBy, 3);
 }
 
 } // namespace

@@ -99,6 +99,9 @@ public:
     QCoro::Task<Result<SymbolBulkUpdateResult>> bulkUpdateScriptBans(std::optional<qint64>, QJsonArray) override {
         co_return ServerFailure(QStringLiteral("unused"));
     }
+    QCoro::Task<Result<PagedListResult<RolloverMapping>>> fetchRolloverMappingsPage(int) override {
+        co_return ServerFailure(QStringLiteral("unused"));
+    }
     QCoro::Task<Result<SymbolBulkUpdateResult>> bulkUpdateRolloverMappings(QJsonArray) override {
         co_return ServerFailure(QStringLiteral("unused"));
     }

@@ -358,6 +358,45 @@ SymbolSettingsDatasourceImpl::bulkUpdateScriptBans(std::optional<qint64> masterP
     co_return result;
 }
 
+QCoro::Task<Result<PagedListResult<RolloverMapping>>>
+SymbolSettingsDatasourceImpl::fetchRolloverMappingsPage(int pageNumber) {
+    auto request = m_api.getApi(m_endpoints.adminSymbolRolloverMappings(pageNumber));
+    const ApiResponse reply = co_await request;
+    if (reply.status() != 200)
+        co_return ServerFailure(QStringLiteral("Failed to fetch rollover mappings") + ssdStatus(reply.status()));
+    const QJsonObject body = reply.data.toObject();
+    if (!ssdSucceeded(body)) {
+        const QString message = ssdMessage(body);
+        co_return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to fetch rollover mappings.") : message);
+    }
+    PagedListResult<RolloverMapping> page;
+    page.pageSize = kRolloverPageSize;
+    const QJsonValue data = body.value(QLatin1String("data"));
+    if (!data.isObject()) {
+        page.totalRecordCount = 0;
+        page.hasNextPage = false;
+        co_return page;
+    }
+    const QJsonObject map = data.toObject();
+    for (const QJsonValue& record : map.value(QLatin1String("records")).toArray())
+        if (record.isObject())
+            page.items.append(RolloverMapping::fromJson(record.toObject()));
+    page.itemCount = int(page.items.size());
+    const QJsonValue total = map.contains(QLatin1String("totalRecordCount"))
+                                 ? map.value(QLatin1String("totalRecordCount"))
+                                 : map.value(QLatin1String("total_record_count"));
+    if (total.isDouble() || total.isString()) {
+        bool ok = total.isDouble();
+        const qint64 count = total.isDouble() ? qint64(total.toDouble()) : total.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            page.totalRecordCount = int(count);
+    }
+    page.pageNumber = pageNumber;
+    const QJsonValue next = map.value(QLatin1String("hasNextPage"));
+    page.hasNextPage = next.isBool() && next.toBool();
+    co_return page;
+}
+
 QCoro::Task<Result<SymbolBulkUpdateResult>> SymbolSettingsDatasourceImpl::bulkUpdateRolloverMappings(QJsonArray items) {
     if (items.isEmpty())
         co_return SymbolBulkUpdateResult{};

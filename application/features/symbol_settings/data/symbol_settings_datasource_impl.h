@@ -17,6 +17,7 @@ namespace brakenvale::symbol_settings {
 class SymbolSettingsDatasourceImpl final : public SymbolMasterSource {
 public:
     static constexpr int kLookupPageCeiling = 50;
+    static constexpr int kRolloverPageSize = 50;
     // An exchange with more pages than this is read no further (a server that never ends a list).
     static constexpr int kExchangePageCeiling = 1000;
     static constexpr qint64 kImportByteCap = 50LL * 1024 * 1024;
@@ -38,6 +39,7 @@ public:
                                                                           QList<qint64> symbolIds) override;
     QCoro::Task<Result<SymbolBulkUpdateResult>> bulkUpdateScriptBans(std::optional<qint64> masterProfileId,
                                                                      QJsonArray rows) override;
+    QCoro::Task<Result<PagedListResult<RolloverMapping>>> fetchRolloverMappingsPage(int pageNumber) override;
     QCoro::Task<Result<SymbolBulkUpdateResult>> bulkUpdateRolloverMappings(QJsonArray items) override;
     QCoro::Task<Result<SymbolExcelImportResult>> importSymbolsFromExcel(QString exchange, QByteArray bytes,
                                                                         QString path, QString fileName) override;

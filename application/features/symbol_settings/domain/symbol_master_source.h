@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 #include "core/utils/paged_list_result.h"
 #include "features/market_watch/domain/symbol_settings_datasource.h"
+#include "features/symbol_settings/domain/script_setting.h"
 #include "features/symbol_settings/domain/symbol_settings_types.h"
 
 #include <QByteArray>
@@ -42,6 +43,8 @@ public:
     bulkUpdateSymbolDatesOnly(SymbolBulkDates dates, qint64 exchangeId, QList<qint64> symbolIds) = 0;
     virtual QCoro::Task<Result<SymbolBulkUpdateResult>> bulkUpdateScriptBans(std::optional<qint64> masterProfileId,
                                                                              QJsonArray rows) = 0;
+    // One page of 50 roll-over mappings.
+    virtual QCoro::Task<Result<PagedListResult<RolloverMapping>>> fetchRolloverMappingsPage(int pageNumber) = 0;
     virtual QCoro::Task<Result<SymbolBulkUpdateResult>> bulkUpdateRolloverMappings(QJsonArray items) = 0;
     // Uploads a symbol spreadsheet: the bytes when given, else the file at `path`.
     virtual QCoro::Task<Result<SymbolExcelImportResult>> importSymbolsFromExcel(QString exchange, QByteArray bytes,
