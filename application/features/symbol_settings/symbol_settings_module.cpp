@@ -3,8 +3,10 @@
 #include "core/di/service_registry.h"
 #include "core/network/request_layer.h"
 #include "core/session/session_hub.h"
+#include "features/symbol_settings/data/date_settings_repository_impl.h"
 #include "features/symbol_settings/data/symbol_lookup_cache.h"
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
+#include "features/symbol_settings/domain/script_settings_use_cases.h"
 
 #include <QObject>
 
@@ -32,6 +34,15 @@ public:
         });
         sl.registerLazySingleton<SymbolSettingsDatasource>(
             [&sl]() -> std::shared_ptr<SymbolSettingsDatasource> { return sl.get<SymbolMasterSource>(); });
+        sl.registerLazySingleton<ScriptSettingsUseCases>(
+            [&sl] { return std::make_shared<ScriptSettingsUseCases>(sl.get<SymbolMasterSource>()); });
+        sl.registerLazySingleton<DateSettingsRepository>([&sl]() -> std::shared_ptr<DateSettingsRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto repository = std::make_shared<DateSettingsRepositoryImpl>(layer->apiType(), layer->api(),
+                                                                           sl.get<SymbolMasterSource>());
+            return std::shared_ptr<DateSettingsRepository>(
+                repository.get(), [repository, layer](DateSettingsRepository*) mutable { repository.reset(); });
+        });
     }
 
     // No looked-up symbol outlives the session that read it.

@@ -1,11 +1,13 @@
 #include "core/di/engine.h"
 #include "core/di/service_registry.h"
 #include "core/session/session_hub.h"
+#include "features/symbol_settings/data/date_settings_repository_impl.h"
 #include "features/symbol_settings/data/symbol_lookup_cache.h"
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
 #include "features/symbol_settings/domain/script_settings_use_cases.h"
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
 #include "features/symbol_settings/symbol_settings_module.h"
+#include "sandbox/sandbox_catalogue.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QJsonArray>
@@ -477,6 +479,7 @@ TEST_F(SymbolMasterSandboxTest, TheModuleRegistersTheLookupAndSignOutEmptiesIt) 
     module->registerServices(sl);
     module->subscribeSession(hub);
     ASSERT_TRUE(sl.isRegistered<SymbolSettingsDatasource>());
+    EXPECT_TRUE(sl.get<ScriptSettingsUseCases>() && sl.get<DateSettingsRepository>());
     rows = {symbolRow(1, QStringLiteral("GOLD"), QStringLiteral("MCX"), 2)};
     std::shared_ptr<SymbolSettingsDatasource> lookup = sl.get<SymbolSettingsDatasource>();
     EXPECT_EQ(await(lookup->findSymbolSetting(QStringLiteral("MCX"), 2, QStringLiteral("GOLD"), 0)).value()->symbolId,
@@ -643,6 +646,52 @@ TEST_F(SymbolStoreSandboxTest, AMastersBanWithoutAProfileIdIsRefusedBeforeSendin
     arm(QJsonObject{{QStringLiteral("fail_page"), 1}, {QStringLiteral("fail_status"), 500}});
     EXPECT_EQ(await(scripts.getScriptBans(2, QString(), 1)).failure().message(),
               QStringLiteral("Exception: Failed to fetch symbol settings (500)."));
+}
+
+// The exchange of a date update is found wherever it sits in the exchange list, not only among
+// the first 50.
+TEST_F(SymbolStoreSandboxTest, DateUpdatesFindTheExchangeBeyondTheFirstPage) {
+    sandbox::setCataloguePagingFill(server(), true);
+    DateSettingsRepositoryImpl dates(api(), layer().api(), source);
+    SymbolBulkDates cut;
+    cut.cutDate = QDate(2025, 3, 5);
+    const Result<bool> updated =
+        await(dates.updateDateSettings(QStringLiteral("exch090"), {QStringLiteral(" 1 "), QStringLiteral("x")}, cut));
+    ASSERT_TRUE(updated.isOk()) << updated.failure().message().toStdString();
+    const sandbox::SandboxRequest sent = server().captured(QStringLiteral("/api/v1/admin/symbol/bulk-update")).last();
+    EXPECT_EQ(sent.json().value(QStringLiteral("exchange_id")), QJsonValue(90));
+    EXPECT_EQ(sent.json().value(QStringLiteral("items")).toArray(),
+              (QJsonArray{QJsonObject{{QStringLiteral("symbol_id"), 1},
+                                      {QStringLiteral("cut_date"), QStringLiteral("2025-03-05")}}}));
+
+    struct Case {
+        const char* exchange;
+        QStringList ids;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"NSE", {}, "Exception: No symbols selected."},
+        {"NSE", {QStringLiteral("a"), QStringLiteral(" ")}, "Exception: No valid symbols selected."},
+        {"NOWHERE", {QStringLiteral("1")}, "Exception: Could not resolve exchange id for NOWHERE."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(await(dates.updateDateSettings(QLatin1String(c.exchange), c.ids, cut)).failure().message(),
+                  QLatin1String(c.message));
+    }
+    EXPECT_EQ(await(dates.updateDateSettings(QStringLiteral("NSE"), {QStringLiteral("1")}, SymbolBulkDates{}))
+                  .failure()
+                  .message(),
+              QStringLiteral("Exception: Set at least one of expiry, launch, close, or cut date."));
+
+    const Result<PagedListResult<DateSetting>> page =
+        await(dates.getDateSettings(QStringLiteral("MCX"), 1, QStringLiteral("gold")));
+    ASSERT_TRUE(page.isOk());
+    ASSERT_FALSE(page.value().items.isEmpty());
+    EXPECT_EQ(page.value().items.first().exchange, QStringLiteral("MCX"));
+    EXPECT_EQ(page.value().items.first().expiryDate, QStringLiteral("31/12/2026"));
+    EXPECT_EQ(server().captured(kSymbolsPath).last().query.queryItemValue(QStringLiteral("exchangeId")),
+              QStringLiteral("2"));
 }
 
 } // namespace

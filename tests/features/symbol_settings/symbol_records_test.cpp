@@ -1,3 +1,4 @@
+#include "features/symbol_settings/domain/date_setting.h"
 #include "features/symbol_settings/domain/script_setting.h"
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
@@ -322,6 +323,28 @@ TEST(ScriptSettingRows, RolloverMappingReader) {
     EXPECT_EQ(m.effectiveFrom, std::optional<QString>(QStringLiteral("2025-03-01")));
     EXPECT_FALSE(m.effectiveTo.has_value()) << "read under its snake-case key only";
     EXPECT_EQ(m.updatedBy, 3);
+}
+
+TEST(DateSettingRows, ReaderTable) {
+    struct Case {
+        const char* json;
+        const char* row; // id|symbol|expiry|updatedOn|updatedBy
+    };
+    const Case cases[] = {
+        {R"({"symbol": "GOLD", "symbol_title": "Gold Mini", "expiry_date": "2025-03-07T10:00:00Z"})",
+         "Gold Mini|Gold Mini|07/03/2025|—|—"},
+        {R"({"symbol_id": 4, "symbol": "GOLD", "updated_on": "2025-01-02T09:00:00Z", "updated_by": {"username": " ravi "}})",
+         "4|GOLD||02/01/2025|ravi"},
+        {R"({"id": 5, "symbol": "X", "expiry_date": "07-03-2025", "updated_by": 7, "modified_by": " desk "})",
+         "5|X|07-03-2025|—|desk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const DateSetting row = DateSetting::fromJson(recordJson(c.json));
+        EXPECT_EQ(QStringList({row.id, row.symbol, row.expiryDate, row.updatedOn, row.updatedBy}).join(u'|'),
+                  QString::fromUtf8(c.row));
+    }
+    EXPECT_TRUE(DateSetting::fromJson(QJsonObject()).id.startsWith(QStringLiteral("sym_")));
 }
 
 } // namespace
