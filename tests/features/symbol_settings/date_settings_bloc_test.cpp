@@ -51,8 +51,13 @@ public:
         if (pageNumber == failPage)
             co_return ServerFailure(QStringLiteral("Exception: Failed to fetch date settings (503)."));
         PagedListResult<DateSetting> page;
-        for (int i = (pageNumber - 1) * 100; i < 250 && i < pageNumber * 100; ++i)
-            page.items.append(DateSetting{QString::number(i + 1), exchange, QStringLiteral("S%1").arg(i + 1)});
+        for (int i = (pageNumber - 1) * 100; i < 250 && i < pageNumber * 100; ++i) {
+            DateSetting row;
+            row.id = QString::number(i + 1);
+            row.exchange = exchange;
+            row.symbol = QStringLiteral("S%1").arg(i + 1);
+            page.items.append(row);
+        }
         page.itemCount = int(page.items.size());
         page.pageNumber = pageNumber;
         page.pageSize = 100;
