@@ -5,6 +5,7 @@
 #include "sandbox/sandbox_server.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QPointer>
 #include <QRegularExpression>
@@ -260,6 +261,52 @@ void registerSymbolSettingsRoutes(SandboxServer& server) {
                             QJsonObject{{QStringLiteral("created_count"), 0}, {QStringLiteral("updated_count"), count}},
                             QStringLiteral("Symbols imported."));
                     });
+
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/admin/indian-market/session/status"),
+        [desk](const SandboxRequest& request) {
+            if (!SandboxAccounts::fromRequest(request))
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            if (!desk)
+                return SandboxReply::error(410, QStringLiteral("Gone"));
+            const int limit = ssrQueryInt(request, "limit", 3);
+            QJsonArray history;
+            for (qsizetype i = 0; i < desk->indianSessionHistory.size() && i < limit; ++i)
+                history.append(desk->indianSessionHistory.at(i));
+            const QJsonObject latest =
+                desk->indianSessionHistory.isEmpty() ? QJsonObject() : desk->indianSessionHistory.first();
+            return SandboxReply::ok(QJsonObject{
+                {QStringLiteral("current"),
+                 QJsonObject{
+                     {QStringLiteral("has_access_token"), desk->indianSessionHasToken},
+                     {QStringLiteral("last_error"), QJsonValue()},
+                     {QStringLiteral("updated_at"), latest.value(QLatin1String("created_at"))},
+                     {QStringLiteral("updated_by_user_id"), latest.value(QLatin1String("updated_by_user_id"))},
+                     {QStringLiteral("updated_by_username"), latest.value(QLatin1String("updated_by_username"))}}},
+                {QStringLiteral("history"), history}});
+        });
+
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/admin/indian-market/session"),
+        [desk](const SandboxRequest& request) {
+            if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
+                return *refused;
+            const QString token = request.json().value(QLatin1String("request_token")).toString().trimmed();
+            if (token.isEmpty())
+                return SandboxReply::error(422, QStringLiteral("request_token is required."));
+            const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+            desk->indianSessionHasToken = true;
+            desk->indianSessionHistory.prepend(
+                QJsonObject{{QStringLiteral("id"), desk->indianSessionHistory.size() + 1},
+                            {QStringLiteral("action"), QStringLiteral("TOKEN_UPDATED")},
+                            {QStringLiteral("message"), QStringLiteral("Access token refreshed.")},
+                            {QStringLiteral("has_access_token"), true},
+                            {QStringLiteral("created_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                            {QStringLiteral("updated_by_user_id"), caller ? caller->id : 0},
+                            {QStringLiteral("updated_by_username"), caller ? caller->userName : QString()}});
+            return SandboxReply::ok(QJsonObject{{QStringLiteral("ok"), true},
+                                                {QStringLiteral("message"), QStringLiteral(" Session updated. ")}});
+        });
 
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/test/symbol-settings"),
                     [desk](const SandboxRequest& request) {

@@ -25,6 +25,11 @@ public:
 
     // Controls: the list answers this late; page `failPage` (from 1; 0: none) answers
     // `failStatus`; the writes answer 403 to every caller.
+    // The Indian market session: whether a broker token was handed over (the token itself is
+    // never kept), and its events, newest first.
+    bool indianSessionHasToken = false;
+    QList<QJsonObject> indianSessionHistory;
+
     int delayMs = 0;
     int failPage = 0;
     int failStatus = 503;
@@ -55,6 +60,9 @@ void seedSymbolSettingsDesk(SandboxServer& server);
 // - GET "/admin/symbol/rollover-mappings" (pages of 50), PUT ".../bulk" ({"items"}).
 // - POST "/admin/symbol/import-excel?exchange=": a multipart "file" part named .xlsx or .xls;
 //   answers "created_count" 0 and "updated_count" the exchange's symbol count.
+// - GET "/admin/indian-market/session/status" ("page", "limit"): the session's flag and its last
+//   events; POST "/admin/indian-market/session" ({"request_token"}): a blank token is refused
+//   (422), any other sets the flag and adds an event; the token is neither kept nor echoed.
 // Test control: POST "/api/v1/test/symbol-settings" with "delay_ms", "fail_page", "fail_status"
 // and "refuse_writes".
 void registerSymbolSettingsRoutes(SandboxServer& server);

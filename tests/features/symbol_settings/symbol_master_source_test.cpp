@@ -2,6 +2,7 @@
 #include "core/di/service_registry.h"
 #include "core/session/session_hub.h"
 #include "features/symbol_settings/data/date_settings_repository_impl.h"
+#include "features/symbol_settings/data/indian_market_session_remote_data_source.h"
 #include "features/symbol_settings/data/symbol_lookup_cache.h"
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
 #include "features/symbol_settings/domain/script_settings_use_cases.h"
@@ -692,6 +693,58 @@ TEST_F(SymbolStoreSandboxTest, DateUpdatesFindTheExchangeBeyondTheFirstPage) {
     EXPECT_EQ(page.value().items.first().expiryDate, QStringLiteral("31/12/2026"));
     EXPECT_EQ(server().captured(kSymbolsPath).last().query.queryItemValue(QStringLiteral("exchangeId")),
               QStringLiteral("2"));
+}
+
+// The broker token reaches the server and nowhere else: the status shows a flag and the events.
+TEST_F(SymbolStoreSandboxTest, TheIndianSessionTakesATokenAndShowsItsHistory) {
+    IndianMarketSessionRemoteDataSourceImpl session(api(), layer().api());
+    const Result<IndianMarketSessionStatus> before = await(session.fetchStatus());
+    ASSERT_TRUE(before.isOk()) << before.failure().message().toStdString();
+    ASSERT_TRUE(before.value().current.has_value());
+    EXPECT_FALSE(before.value().current->hasAccessToken);
+    EXPECT_EQ(await(session.updateSession(QString())).failure().message(),
+              QStringLiteral("Failed to update session (422)."));
+    test::LogCapture logs(QStringLiteral("API")); // outcomes, bodies and the failed requests' commands
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(await(session.updateSession(QStringLiteral("tok-secret-%1").arg(i))).value(),
+                  QStringLiteral("Session updated."));
+    const Result<IndianMarketSessionStatus> after = await(session.fetchStatus());
+    ASSERT_TRUE(after.isOk());
+    EXPECT_TRUE(after.value().current->hasAccessToken);
+    EXPECT_EQ(after.value().history.size(), 3);
+    EXPECT_EQ(after.value().history.first().action, QStringLiteral("TOKEN_UPDATED"));
+    EXPECT_TRUE(after.value().history.first().createdAt.has_value());
+    const sandbox::SandboxRequest status =
+        server().captured(QStringLiteral("/api/v1/admin/indian-market/session/status")).last();
+    EXPECT_EQ(status.query.toString(), QStringLiteral("page=1&limit=3"));
+
+    struct Case {
+        sandbox::SandboxReply reply;
+        const char* outcome;
+    };
+    const Case updates[] = {
+        {sandbox::SandboxReply::ok(
+             QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("message"), QStringLiteral(" Expired ")}}),
+         "Expired"},
+        {sandbox::SandboxReply::json(QJsonObject{{QStringLiteral("success"), true},
+                                                 {QStringLiteral("data"), QJsonObject{{QStringLiteral("ok"), true}}}},
+                                     201),
+         "Session updated."},
+        {sandbox::SandboxReply::json(QJsonObject{{QStringLiteral("success"), false}}),
+         "Failed to update Indian market session."},
+        {sandbox::SandboxReply::json(QJsonObject(), 500), "Failed to update session (500)."},
+    };
+    for (const Case& c : updates) {
+        SCOPED_TRACE(c.outcome);
+        server().script(QStringLiteral("POST"), QStringLiteral("/api/v1/admin/indian-market/session"), c.reply, 1);
+        const Result<QString> got = await(session.updateSession(QStringLiteral("tok-secret-failing")));
+        EXPECT_EQ(got.isOk() ? got.value() : got.failure().message(), QLatin1String(c.outcome));
+    }
+    EXPECT_FALSE(logs.lines().isEmpty());
+    EXPECT_FALSE(logs.containsText(QStringLiteral("tok-secret"))) << "the token is never logged";
+    server().script(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/indian-market/session/status"),
+                    sandbox::SandboxReply::json(QJsonObject{{QStringLiteral("success"), true}}, 201), 1);
+    EXPECT_EQ(await(session.fetchStatus()).failure().message(), QStringLiteral("Failed to load session status (201)."));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "features/symbol_settings/domain/date_setting.h"
+#include "features/symbol_settings/domain/indian_market_session.h"
 #include "features/symbol_settings/domain/script_setting.h"
 #include "features/symbol_settings/domain/symbol_setting_reader.h"
 #include "features/symbol_settings/domain/symbol_write_bodies.h"
@@ -345,6 +346,24 @@ TEST(DateSettingRows, ReaderTable) {
                   QString::fromUtf8(c.row));
     }
     EXPECT_TRUE(DateSetting::fromJson(QJsonObject()).id.startsWith(QStringLiteral("sym_")));
+}
+
+TEST(IndianMarketSessionRecords, StatusReader) {
+    const IndianMarketSessionStatus status = IndianMarketSessionStatus::fromJson(recordJson(
+        R"({"current": {"has_access_token": "true", "updated_by_user_id": "42"},
+            "history": [1, "x", {"id": "abc", "has_access_token": 1, "updated_by_user_id": 42.9}, {"id": 2, "has_access_token": true}]})"));
+    ASSERT_TRUE(status.current.has_value());
+    EXPECT_FALSE(status.current->hasAccessToken);
+    EXPECT_EQ(status.current->updatedByUserId, std::optional<qint64>(42));
+    ASSERT_EQ(status.history.size(), 2);
+    EXPECT_EQ(status.history.at(0).id, 0);
+    EXPECT_FALSE(status.history.at(0).hasAccessToken);
+    EXPECT_EQ(status.history.at(0).updatedByUserId, std::optional<qint64>(42));
+    EXPECT_TRUE(status.history.at(1).hasAccessToken);
+    const IndianMarketSessionStatus bare =
+        IndianMarketSessionStatus::fromJson(recordJson(R"({"current": null, "history": {}})"));
+    EXPECT_FALSE(bare.current.has_value());
+    EXPECT_TRUE(bare.history.isEmpty());
 }
 
 } // namespace
