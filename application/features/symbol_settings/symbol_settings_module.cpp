@@ -4,6 +4,7 @@
 #include "core/network/request_layer.h"
 #include "core/session/session_hub.h"
 #include "features/symbol_settings/data/date_settings_repository_impl.h"
+#include "features/symbol_settings/data/indian_market_session_remote_data_source.h"
 #include "features/symbol_settings/data/symbol_lookup_cache.h"
 #include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
 #include "features/symbol_settings/domain/script_settings_use_cases.h"
@@ -36,6 +37,13 @@ public:
             [&sl]() -> std::shared_ptr<SymbolSettingsDatasource> { return sl.get<SymbolMasterSource>(); });
         sl.registerLazySingleton<ScriptSettingsUseCases>(
             [&sl] { return std::make_shared<ScriptSettingsUseCases>(sl.get<SymbolMasterSource>()); });
+        sl.registerLazySingleton<IndianMarketSessionRemoteDataSource>(
+            [&sl]() -> std::shared_ptr<IndianMarketSessionRemoteDataSource> {
+                std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+                auto source = std::make_shared<IndianMarketSessionRemoteDataSourceImpl>(layer->apiType(), layer->api());
+                return std::shared_ptr<IndianMarketSessionRemoteDataSource>(
+                    source.get(), [source, layer](IndianMarketSessionRemoteDataSource*) mutable { source.reset(); });
+            });
         sl.registerLazySingleton<DateSettingsRepository>([&sl]() -> std::shared_ptr<DateSettingsRepository> {
             std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
             auto repository = std::make_shared<DateSettingsRepositoryImpl>(layer->apiType(), layer->api(),

@@ -480,7 +480,8 @@ TEST_F(SymbolMasterSandboxTest, TheModuleRegistersTheLookupAndSignOutEmptiesIt) 
     module->registerServices(sl);
     module->subscribeSession(hub);
     ASSERT_TRUE(sl.isRegistered<SymbolSettingsDatasource>());
-    EXPECT_TRUE(sl.get<ScriptSettingsUseCases>() && sl.get<DateSettingsRepository>());
+    EXPECT_TRUE(sl.get<ScriptSettingsUseCases>() && sl.get<DateSettingsRepository>() &&
+                sl.get<IndianMarketSessionRemoteDataSource>());
     rows = {symbolRow(1, QStringLiteral("GOLD"), QStringLiteral("MCX"), 2)};
     std::shared_ptr<SymbolSettingsDatasource> lookup = sl.get<SymbolSettingsDatasource>();
     EXPECT_EQ(await(lookup->findSymbolSetting(QStringLiteral("MCX"), 2, QStringLiteral("GOLD"), 0)).value()->symbolId,
