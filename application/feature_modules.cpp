@@ -19,6 +19,7 @@
 #include "features/orders/orders_module.h"
 #include "features/positions/positions_module.h"
 #include "features/settlement/settlement_module.h"
+#include "features/symbol_settings/symbol_settings_module.h"
 #include "features/trade_settings/trade_settings_module.h"
 #include "features/trades/trades_module.h"
 #include "features/trading_chart/trading_chart_module.h"
@@ -44,6 +45,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeTradeSettingsModule,
         makeExchangeSettingsModule,
         makeSettlementModule,
+        makeSymbolSettingsModule,
         makeUsersModule,
         makeDashboardModule,
         makeTradingChartModule,

@@ -5,6 +5,7 @@
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_routes.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/symbol_settings_routes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     SandboxServer server;
     registerAllRoutes(server);
     setCatalogueWizardExchanges(server, true); // people get every exchange of the wizard
+    seedSymbolSettingsDesk(server);
     publishNewerRelease(server, parser.isSet(newerOption));
     if (!server.start(quint16(parser.value(portOption).toUInt()))) {
         QTextStream(stderr) << "brakenvale-sandbox: could not listen on 127.0.0.1\n";

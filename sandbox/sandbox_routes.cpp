@@ -19,6 +19,7 @@
 #include "sandbox/order_entry_routes.h"
 #include "sandbox/sandbox_catalogue.h"
 #include "sandbox/sandbox_server.h"
+#include "sandbox/symbol_settings_routes.h"
 #include "sandbox/trade_settings_routes.h"
 #include "sandbox/trades_routes.h"
 #include "sandbox/trading_export_routes.h"
@@ -35,6 +36,8 @@ void registerAllRoutes(SandboxServer& server) {
     registerMarketStream(server);
     registerAccountStream(server);
     registerCatalogueRoutes(server);
+    // Over the catalogue's symbol list, and ahead of the order ticket's "/admin/symbol/{id}".
+    registerSymbolSettingsRoutes(server);
     registerAccountStreamRoutes(server);
     registerTradingExportRoutes(server);
     registerUserDetailsRoutes(server);

@@ -193,6 +193,7 @@ bool ApiDiagnostics::isSecretKey(const QString& key) {
                                      QStringLiteral("refresh_token"),
                                      QStringLiteral("access_token"),
                                      QStringLiteral("mfa_token"),
+                                     QStringLiteral("request_token"), // an outside broker's session token
                                      QStringLiteral("code"),
                                      QStringLiteral("secret"),
                                      QStringLiteral("otp")};

@@ -18,6 +18,10 @@ DateRange clampInto(const DateRange& range, const DateRange& window) {
 
 QDate DateFilterDefaults::today() { return QDate::currentDate(); }
 
+QDateTime todayDateOnly() {
+    return QDateTime(QDate::currentDate(), QTime(0, 0));
+}
+
 DateRange DateFilterDefaults::todayRange(QDate today) { return {today, today}; }
 
 DateRange DateFilterDefaults::currentWeekRange(QDate today) { return {sundayOfWeek(today), today}; }

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
 
 namespace brakenvale {
+
+// Today on the machine's local calendar, at 00:00 local time: the earliest day the date pickers
+// of the administration dialogs and the settlement wizard offer.
+QDateTime todayDateOnly();
 
 // An inclusive range of local calendar days.
 struct DateRange {

@@ -60,7 +60,8 @@ TEST(ApiDiagnosticsTest, SecretsAreRedactedAtAnyDepthInCommandsAndBodyLines) {
         {QStringLiteral("Code"), QStringLiteral("c1")},
         {QStringLiteral("data"), QJsonObject{{QStringLiteral("access_token"), QStringLiteral("a1")},
                                              {QStringLiteral("mfa_token"), QStringLiteral("m1")},
-                                             {QStringLiteral("secret"), QStringLiteral("s1")}}},
+                                             {QStringLiteral("secret"), QStringLiteral("s1")},
+                                             {QStringLiteral("request_token"), QStringLiteral("t1")}}},
     };
     const QString text = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
     const QStringList outputs{
@@ -73,7 +74,7 @@ TEST(ApiDiagnosticsTest, SecretsAreRedactedAtAnyDepthInCommandsAndBodyLines) {
             {}, "POST"),
     };
     for (const QString& out : outputs) {
-        for (const char* secret : {"p1", "i1", "r1", "o1", "c1", "a1", "m1", "s1", "p2"})
+        for (const char* secret : {"p1", "i1", "r1", "o1", "c1", "a1", "m1", "s1", "t1", "p2"})
             EXPECT_FALSE(out.contains(QLatin1String(secret))) << secret << " in " << out.toStdString();
     }
     EXPECT_TRUE(outputs[2].contains(QStringLiteral("\"username\":\"admin\"")));

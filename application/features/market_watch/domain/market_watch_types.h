@@ -50,7 +50,9 @@ struct MarketItem {
     bool operator==(const MarketItem&) const = default;
 };
 
-// The administrator's symbol record, as far as the market watch reads it.
+// The administrator's record of one tradable symbol: the market watch, order entry and binary
+// trading read its lot size, status and spread; the symbol settings feature reads and writes
+// the whole record (its reader is `SymbolSettingReader`).
 struct SymbolSetting {
     qint64 symbolId = 0;
     std::optional<qint64> exchangeId;
@@ -70,6 +72,23 @@ struct SymbolSetting {
     QString marginPercentage;
     QString marginAmount;
     QString tradeAttribute;
+    // The rest of the administrator's record, as its reader words it for display (dates as
+    // dd/MM/yyyy or the text received, the cut time as HH:mm, the user as a label).
+    QString closeDate;
+    QString cutDate;
+    QString cutTime;
+    QString launchDate;
+    QString description;
+    bool allowTrade = false;
+    bool defaultInWatchlist = false;
+    bool autoTickSize = false;
+    QString tickSize; // as received; empty when not given
+    QString marginType;
+    QString cfMarginPct;
+    QString cfMarginAmt;
+    QString updatedOn;
+    QString updatedBy;
+    bool spreadInherited = false;
 
     bool operator==(const SymbolSetting&) const = default;
 };

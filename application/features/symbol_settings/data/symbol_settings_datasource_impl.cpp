@@ -1,0 +1,473 @@
+#include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
+
+#include "core/network/api.h"
+#include "core/network/api_type.h"
+#include "core/utils/json_readers.h"
+#include "features/symbol_settings/domain/symbol_setting_reader.h"
+#include "features/symbol_settings/domain/symbol_write_bodies.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QSet>
+
+#include <chrono>
+#include <cmath>
+
+namespace brakenvale::symbol_settings {
+
+namespace {
+
+const QString kSsdFormatError = QStringLiteral("Unexpected response format.");
+
+QString ssdStatus(int status) {
+    return QStringLiteral(" (") + QString::number(status) + QStringLiteral(").");
+}
+
+bool ssdOk(int status) {
+    return status >= 200 && status <= 299;
+}
+
+bool ssdSucceeded(const QJsonObject& body) {
+    const QJsonValue success = body.value(QLatin1String("success"));
+    return success.isBool() && success.toBool();
+}
+
+QString ssdMessage(const QJsonObject& body) {
+    return jsonScalarText(body.value(QLatin1String("message"))).trimmed();
+}
+
+// A count: a number truncated, a text read as an integer; `fallback` when absent or unreadable.
+int ssdCount(const QJsonObject& data, int fallback) {
+    QJsonValue total = data.value(QLatin1String("totalRecordCount"));
+    if (total.isUndefined() || total.isNull())
+        total = data.value(QLatin1String("total_record_count"));
+    if (total.isDouble()) {
+        const double number = std::trunc(total.toDouble());
+        return std::isfinite(number) && std::fabs(number) < 2e9 ? int(number) : 0;
+    }
+    if (total.isString()) {
+        bool ok = false;
+        const int number = total.toString().trimmed().toInt(&ok);
+        return ok ? number : 0;
+    }
+    return fallback;
+}
+
+QString ssdNormalisedExchange(const std::optional<QString>& exchange) {
+    return normalizeFilterValue(exchange).value_or(QString());
+}
+
+// The reply of a bulk write: success with the server's failures, a refusal, or a failed request.
+struct SsdBulkTexts {
+    QString finished;
+    QString refused;
+    QString failed; // followed by " (status)."
+    bool readFailures = true;
+};
+
+Result<SymbolBulkUpdateResult> ssdBulkResult(const ApiResponse& reply, const SsdBulkTexts& texts) {
+    SymbolBulkUpdateResult result;
+    if (!ssdOk(reply.status())) {
+        result.success = false;
+        const QString error = SymbolSettingsDatasourceImpl::apiErrorMessage(reply.data);
+        result.message = error.isEmpty() ? texts.failed + ssdStatus(reply.status()) : error;
+        return result;
+    }
+    if (!reply.data.isObject())
+        return Result<SymbolBulkUpdateResult>(ServerFailure(kSsdFormatError));
+    const QJsonObject body = reply.data.toObject();
+    const QString message = ssdMessage(body);
+    if (!ssdSucceeded(body)) {
+        result.success = false;
+        result.message = message.isEmpty() ? texts.refused : message;
+        return result;
+    }
+    result.message = message.isEmpty() ? texts.finished : message;
+    const QJsonValue data = body.value(QLatin1String("data"));
+    if (texts.readFailures && data.isObject()) {
+        for (const QJsonValue& entry : data.toObject().value(QLatin1String("failures")).toArray()) {
+            if (!entry.isObject())
+                continue;
+            const QJsonObject failure = entry.toObject();
+            const QString id = jsonScalarText(failure.value(QLatin1String("symbol_id")));
+            if (id.isEmpty())
+                continue;
+            result.failures.append({id, jsonScalarText(failure.value(QLatin1String("reason")))});
+        }
+    }
+    return result;
+}
+
+// An import count: absent gives 0, a number is truncated, anything else makes the reply unreadable.
+std::optional<qint64> ssdImportCount(const QJsonObject& data, const char* key) {
+    const QJsonValue value = data.value(QLatin1String(key));
+    if (value.isUndefined() || value.isNull())
+        return 0;
+    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+        return std::nullopt;
+    return qint64(std::trunc(value.toDouble()));
+}
+
+} // namespace
+
+SymbolSettingsDatasourceImpl::SymbolSettingsDatasourceImpl(ApiType& api, const Api& endpoints,
+                                                           std::shared_ptr<SymbolLookupCache> cache)
+    : m_api(api), m_endpoints(endpoints), m_cache(cache ? std::move(cache) : std::make_shared<SymbolLookupCache>()) {}
+
+QString SymbolSettingsDatasourceImpl::apiErrorMessage(const QJsonValue& body) {
+    if (body.isString())
+        return body.toString().trimmed().isEmpty() ? QString() : body.toString();
+    if (!body.isObject())
+        return {};
+    const QJsonObject object = body.toObject();
+    const QString message = jsonScalarText(object.value(QLatin1String("message")));
+    if (!message.isEmpty())
+        return message;
+    const QJsonValue error = object.value(QLatin1String("error"));
+    if (error.isObject()) {
+        const QString inner = jsonScalarText(error.toObject().value(QLatin1String("message")));
+        if (!inner.isEmpty())
+            return inner;
+    }
+    return jsonScalarText(error);
+}
+
+QCoro::Task<Result<SymbolSettingsDatasourceImpl::AdminPage>>
+SymbolSettingsDatasourceImpl::fetchAdminSymbolPage(QString exchangeId, int pageNumber, int pageSize, QString search,
+                                                   bool includeBanned) {
+    AdminSymbolsOptions options;
+    options.pageSize = pageSize;
+    options.search = search.trimmed();
+    options.includeBanned = includeBanned;
+    auto request = m_api.getApi(m_endpoints.adminSymbols(exchangeId.trimmed(), pageNumber, options));
+    const ApiResponse reply = co_await request;
+    if (reply.status() != 200)
+        co_return ServerFailure(QStringLiteral("Failed to fetch symbol settings") + ssdStatus(reply.status()));
+    const QJsonObject body = reply.data.toObject();
+    if (!ssdSucceeded(body)) {
+        const QString message = ssdMessage(body);
+        co_return ServerFailure(message.isEmpty() ? QStringLiteral("Symbol settings request failed.") : message);
+    }
+    AdminPage page;
+    const QJsonValue data = body.value(QLatin1String("data"));
+    if (!data.isObject())
+        co_return page;
+    const QJsonObject map = data.toObject();
+    const QJsonValue records = map.value(QLatin1String("records"));
+    if (records.isArray()) {
+        const QJsonArray list = records.toArray();
+        page.pageRecordCount = int(list.size());
+        page.symbols.reserve(list.size());
+        for (const QJsonValue& record : list)
+            if (record.isObject())
+                page.symbols.append(SymbolSettingReader::fromAdminApiRecord(record.toObject()));
+    }
+    page.totalRecordCount = ssdCount(map, page.pageRecordCount);
+    const QJsonValue next = map.value(QLatin1String("hasNextPage"));
+    page.hasNextPage = next.isBool() && next.toBool();
+    co_return page;
+}
+
+QCoro::Task<Result<PagedListResult<SymbolSetting>>>
+SymbolSettingsDatasourceImpl::fetchSymbolSettingsPage(std::optional<QString> exchangeId, int pageNumber,
+                                                      SymbolPageQuery query) {
+    const QString id = exchangeId.value_or(QString()).trimmed();
+    auto reading = fetchAdminSymbolPage(id, pageNumber, query.pageSize, query.search, query.includeBanned);
+    const Result<AdminPage> page = co_await reading;
+    if (page.isFailure())
+        co_return page.failure();
+    PagedListResult<SymbolSetting> out;
+    const QString exchange = id.isEmpty() ? ssdNormalisedExchange(query.exchange) : QString();
+    for (const SymbolSetting& s : page.value().symbols)
+        if (exchange.isEmpty() || s.exchangeName == exchange)
+            out.items.append(s);
+    out.itemCount = page.value().pageRecordCount;
+    out.totalRecordCount = page.value().totalRecordCount;
+    out.pageNumber = pageNumber;
+    out.pageSize = query.pageSize;
+    if (page.value().hasNextPage)
+        out.hasNextPage = true;
+    else
+        out.hasNextPage = false;
+    co_return out;
+}
+
+QCoro::Task<Result<QList<SymbolSetting>>>
+SymbolSettingsDatasourceImpl::fetchAllSymbolSettingsForExchange(qint64 exchangeId, QString exchangeName) {
+    QList<SymbolSetting> out;
+    if (exchangeId == 0)
+        co_return out;
+    const QString name = exchangeName.trimmed();
+    QSet<qint64> seen;
+    for (int pageNumber = 1; pageNumber <= kExchangePageCeiling; ++pageNumber) {
+        auto reading = fetchAdminSymbolPage(QString::number(exchangeId), pageNumber, kPageSize, QString(), false);
+        const Result<AdminPage> page = co_await reading;
+        if (page.isFailure())
+            co_return page.failure();
+        int fresh = 0;
+        for (const SymbolSetting& s : page.value().symbols) {
+            if (s.symbolId > 0 && seen.contains(s.symbolId))
+                continue;
+            seen.insert(s.symbolId);
+            ++fresh;
+            const bool matches = s.exchangeId == std::optional<qint64>(exchangeId) ||
+                                 (!name.isEmpty() && s.exchangeName.trimmed().compare(name, Qt::CaseInsensitive) == 0);
+            if (matches)
+                out.append(s);
+        }
+        // A full page of records already read is a server repeating itself: the read ends there.
+        if (page.value().pageRecordCount < kPageSize || fresh == 0)
+            break;
+    }
+    co_return out;
+}
+
+QCoro::Task<Result<std::optional<SymbolSetting>>>
+SymbolSettingsDatasourceImpl::findSymbolSetting(QString exchange, std::optional<qint64> exchangeId, QString symbol,
+                                                qint64 symbolId) {
+    std::shared_ptr<SymbolLookupCache> cache = m_cache;
+    const QString key = SymbolLookupCache::key(symbol, exchange, symbolId, exchangeId.value_or(0));
+    if (std::optional<std::optional<SymbolSetting>> held = cache->cached(key))
+        co_return *held;
+    if (std::shared_ptr<SymbolLookupCache::Pending> running = cache->running(key)) {
+        SymbolLookupCache::Pending::Awaiter waiting{running};
+        co_return co_await waiting;
+    }
+    std::shared_ptr<SymbolLookupCache::Pending> pending = cache->start(key);
+    auto scanning = findUncached(exchange, exchangeId, symbol, symbolId);
+    Result<std::optional<SymbolSetting>> found = co_await scanning;
+    cache->finish(key, pending, found);
+    co_return found;
+}
+
+QCoro::Task<Result<std::optional<SymbolSetting>>>
+SymbolSettingsDatasourceImpl::findUncached(QString exchange, std::optional<qint64> exchangeId, QString symbol,
+                                           qint64 symbolId) {
+    QString text = symbol.trimmed();
+    if (symbolId > 0 && (text.isEmpty() || text.startsWith(QLatin1String("id:"))))
+        text.clear();
+    if (text.isEmpty() && symbolId <= 0)
+        co_return std::optional<SymbolSetting>();
+    const QString wanted = text.toLower();
+    const QString wantedExchange = exchange.trimmed().toLower();
+    const QString id = exchangeId ? QString::number(*exchangeId) : QString();
+    std::optional<SymbolSetting> fallback;
+    for (int pageNumber = 1; pageNumber <= kLookupPageCeiling; ++pageNumber) {
+        auto reading = fetchAdminSymbolPage(id, pageNumber, kPageSize, text, false);
+        const Result<AdminPage> page = co_await reading;
+        if (page.isFailure())
+            co_return page.failure();
+        for (const SymbolSetting& s : page.value().symbols) {
+            if (symbolId > 0 && s.symbolId == symbolId)
+                co_return std::optional<SymbolSetting>(s);
+            if (wanted.isEmpty() || s.symbol.trimmed().toLower() != wanted)
+                continue;
+            if (wantedExchange.isEmpty() || s.exchangeName.trimmed().toLower() == wantedExchange)
+                co_return std::optional<SymbolSetting>(s);
+            if (!fallback)
+                fallback = s;
+        }
+        if (page.value().pageRecordCount < kPageSize)
+            break;
+    }
+    co_return fallback;
+}
+
+QCoro::Task<Result<SymbolSetting>> SymbolSettingsDatasourceImpl::updateAdminSymbol(SymbolSetting setting) {
+    std::shared_ptr<SymbolLookupCache> cache = m_cache;
+    auto request = m_api.putApi(m_endpoints.adminSymbol(QString::number(setting.symbolId)),
+                                QJsonValue(SymbolWriteBodies::symbolEdit(setting)));
+    const ApiResponse reply = co_await request;
+    if (!ssdOk(reply.status())) {
+        const QString error = apiErrorMessage(reply.data);
+        co_return ServerFailure(error.isEmpty() ? QStringLiteral("Symbol update failed") + ssdStatus(reply.status())
+                                                : error);
+    }
+    if (!reply.data.isObject())
+        co_return ServerFailure(kSsdFormatError);
+    const QJsonObject body = reply.data.toObject();
+    if (!ssdSucceeded(body)) {
+        const QString message = ssdMessage(body);
+        co_return ServerFailure(message.isEmpty() ? QStringLiteral("Symbol update failed.") : message);
+    }
+    const QJsonValue data = body.value(QLatin1String("data"));
+    if (!data.isObject())
+        co_return ServerFailure(QStringLiteral("Symbol update returned no data."));
+    cache->clear();
+    co_return SymbolSettingReader::fromAdminApiRecord(data.toObject());
+}
+
+QCoro::Task<Result<SymbolBulkUpdateResult>>
+SymbolSettingsDatasourceImpl::bulkUpdateSymbols(QJsonArray items, std::optional<QString> exchange,
+                                                std::optional<qint64> exchangeId) {
+    if (items.isEmpty())
+        co_return SymbolBulkUpdateResult{};
+    std::shared_ptr<SymbolLookupCache> cache = m_cache;
+    auto request = m_api.putApi(m_endpoints.adminSymbolBulkUpdate(),
+                                QJsonValue(SymbolWriteBodies::bulkUpdate(items, exchange, exchangeId)));
+    const ApiResponse reply = co_await request;
+    Result<SymbolBulkUpdateResult> result = ssdBulkResult(reply, {QStringLiteral("Bulk symbol update finished."),
+                                                                  QStringLiteral("Bulk symbol update failed."),
+                                                                  QStringLiteral("Bulk symbol update failed"), true});
+    if (result.isOk() && result.value().success)
+        cache->clear();
+    co_return result;
+}
+
+QCoro::Task<Result<SymbolBulkUpdateResult>>
+SymbolSettingsDatasourceImpl::bulkUpdateSymbolDatesOnly(SymbolBulkDates dates, qint64 exchangeId,
+                                                        QList<qint64> symbolIds) {
+    if (symbolIds.isEmpty())
+        co_return ServerFailure(QStringLiteral("No symbols selected."));
+    if (!dates.expiryDate && !dates.launchDate && !dates.closeDate && !dates.cutDate)
+        co_return ServerFailure(QStringLiteral("Set at least one of expiry, launch, close, or cut date."));
+    QJsonArray items;
+    for (qint64 id : std::as_const(symbolIds))
+        items.append(SymbolWriteBodies::datesItem(id, dates));
+    auto sending = bulkUpdateSymbols(items, std::nullopt, exchangeId);
+    const Result<SymbolBulkUpdateResult> result = co_await sending;
+    if (result.isFailure())
+        co_return result;
+    const SymbolBulkUpdateResult& outcome = result.value();
+    if (!outcome.success)
+        co_return ServerFailure(outcome.message.isEmpty() ? QStringLiteral("Bulk date update failed.")
+                                                          : outcome.message);
+    if (outcome.hasFailures()) {
+        QStringList texts;
+        for (const SymbolBulkUpdateFailure& failure : outcome.failures)
+            texts.append(failure.symbolId + QStringLiteral(": ") + failure.reason);
+        co_return ServerFailure(texts.join(QStringLiteral("; ")));
+    }
+    co_return result;
+}
+
+QCoro::Task<Result<SymbolBulkUpdateResult>>
+SymbolSettingsDatasourceImpl::bulkUpdateScriptBans(std::optional<qint64> masterProfileId, QJsonArray rows) {
+    if (rows.isEmpty())
+        co_return SymbolBulkUpdateResult{};
+    std::shared_ptr<SymbolLookupCache> cache = m_cache;
+    auto request = m_api.putApi(m_endpoints.scriptSettingsBansBulk(),
+                                QJsonValue(SymbolWriteBodies::scriptBans(masterProfileId, rows)));
+    const ApiResponse reply = co_await request;
+    Result<SymbolBulkUpdateResult> result =
+        ssdBulkResult(reply, {QStringLiteral("Ban update finished."), QStringLiteral("Bulk ban update failed."),
+                              QStringLiteral("Bulk ban update failed"), true});
+    if (result.isOk() && result.value().success)
+        cache->clear();
+    co_return result;
+}
+
+QCoro::Task<Result<PagedListResult<RolloverMapping>>>
+SymbolSettingsDatasourceImpl::fetchRolloverMappingsPage(int pageNumber) {
+    auto request = m_api.getApi(m_endpoints.adminSymbolRolloverMappings(pageNumber));
+    const ApiResponse reply = co_await request;
+    if (reply.status() != 200)
+        co_return ServerFailure(QStringLiteral("Failed to fetch rollover mappings") + ssdStatus(reply.status()));
+    const QJsonObject body = reply.data.toObject();
+    if (!ssdSucceeded(body)) {
+        const QString message = ssdMessage(body);
+        co_return ServerFailure(message.isEmpty() ? QStringLiteral("Failed to fetch rollover mappings.") : message);
+    }
+    PagedListResult<RolloverMapping> page;
+    page.pageSize = kRolloverPageSize;
+    const QJsonValue data = body.value(QLatin1String("data"));
+    if (!data.isObject()) {
+        page.totalRecordCount = 0;
+        page.hasNextPage = false;
+        co_return page;
+    }
+    const QJsonObject map = data.toObject();
+    for (const QJsonValue& record : map.value(QLatin1String("records")).toArray())
+        if (record.isObject())
+            page.items.append(RolloverMapping::fromJson(record.toObject()));
+    page.itemCount = int(page.items.size());
+    const QJsonValue total = map.contains(QLatin1String("totalRecordCount"))
+                                 ? map.value(QLatin1String("totalRecordCount"))
+                                 : map.value(QLatin1String("total_record_count"));
+    if (total.isDouble() || total.isString()) {
+        bool ok = total.isDouble();
+        const qint64 count = total.isDouble() ? qint64(total.toDouble()) : total.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            page.totalRecordCount = int(count);
+    }
+    page.pageNumber = pageNumber;
+    const QJsonValue next = map.value(QLatin1String("hasNextPage"));
+    page.hasNextPage = next.isBool() && next.toBool();
+    co_return page;
+}
+
+QCoro::Task<Result<SymbolBulkUpdateResult>> SymbolSettingsDatasourceImpl::bulkUpdateRolloverMappings(QJsonArray items) {
+    if (items.isEmpty())
+        co_return SymbolBulkUpdateResult{};
+    std::shared_ptr<SymbolLookupCache> cache = m_cache;
+    auto request = m_api.putApi(m_endpoints.adminSymbolRolloverMappingsBulk(),
+                                QJsonValue(QJsonObject{{QStringLiteral("items"), items}}));
+    const ApiResponse reply = co_await request;
+    Result<SymbolBulkUpdateResult> result = ssdBulkResult(
+        reply, {QStringLiteral("Rollover mappings updated."), QStringLiteral("Rollover mapping update failed."),
+                QStringLiteral("Rollover mapping update failed"), false});
+    if (result.isOk() && result.value().success)
+        cache->clear();
+    co_return result;
+}
+
+QCoro::Task<Result<SymbolExcelImportResult>> SymbolSettingsDatasourceImpl::importSymbolsFromExcel(QString exchange,
+                                                                                                  QByteArray bytes,
+                                                                                                  QString path,
+                                                                                                  QString fileName) {
+    const QString tooLarge = QStringLiteral("The file is larger than 50 MB.");
+    ApiFormFile file;
+    file.field = QStringLiteral("file");
+    if (!bytes.isEmpty()) {
+        if (bytes.size() > kImportByteCap)
+            co_return ServerFailure(tooLarge);
+        file.fileName = fileName;
+        file.bytes = std::move(bytes);
+    } else {
+        if (path.trimmed().isEmpty())
+            co_return ServerFailure(QStringLiteral("No file data to upload."));
+        const QFileInfo info(path);
+        if (info.size() > kImportByteCap)
+            co_return ServerFailure(tooLarge);
+        QFile input(path);
+        if (!input.open(QIODevice::ReadOnly))
+            co_return ServerFailure(QStringLiteral("Could not read ") + info.fileName() + QStringLiteral("."));
+        file.bytes = input.read(kImportByteCap + 1);
+        if (file.bytes.size() > kImportByteCap)
+            co_return ServerFailure(tooLarge);
+        file.fileName = info.fileName().isEmpty() ? fileName : info.fileName();
+    }
+    file.contentType = SymbolWriteBodies::spreadsheetContentType(fileName.isEmpty() ? file.fileName : fileName);
+    ApiFormData form;
+    form.files.append(file);
+    std::shared_ptr<SymbolLookupCache> cache = m_cache;
+    auto request = m_api.postMultipartApi(m_endpoints.adminSymbolImportExcel(exchange.trimmed()), form,
+                                          std::chrono::seconds(kImportTimeoutSeconds));
+    const ApiResponse reply = co_await request;
+    if (!ssdOk(reply.status())) {
+        const QString error = apiErrorMessage(reply.data);
+        co_return ServerFailure(error.isEmpty() ? QStringLiteral("Import failed") + ssdStatus(reply.status()) : error);
+    }
+    if (!reply.data.isObject())
+        co_return ServerFailure(kSsdFormatError);
+    const QJsonObject body = reply.data.toObject();
+    const QString message = ssdMessage(body);
+    if (!ssdSucceeded(body))
+        co_return ServerFailure(message.isEmpty() ? QStringLiteral("Import failed.") : message);
+    SymbolExcelImportResult result;
+    result.message = message.isEmpty() ? QStringLiteral("Symbol import finished.") : message;
+    const QJsonValue data = body.value(QLatin1String("data"));
+    if (data.isObject()) {
+        const std::optional<qint64> created = ssdImportCount(data.toObject(), "created_count");
+        const std::optional<qint64> updated = ssdImportCount(data.toObject(), "updated_count");
+        if (!created || !updated)
+            co_return ServerFailure(kSsdFormatError);
+        result.createdCount = *created;
+        result.updatedCount = *updated;
+    }
+    cache->clear();
+    co_return result;
+}
+
+} // namespace brakenvale::symbol_settings

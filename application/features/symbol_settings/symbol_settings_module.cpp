@@ -1,0 +1,77 @@
+#include "features/symbol_settings/symbol_settings_module.h"
+
+#include "core/di/service_registry.h"
+#include "core/network/request_layer.h"
+#include "core/session/session_hub.h"
+#include "features/symbol_settings/data/date_settings_repository_impl.h"
+#include "features/symbol_settings/data/indian_market_session_remote_data_source.h"
+#include "features/symbol_settings/data/symbol_lookup_cache.h"
+#include "features/symbol_settings/data/symbol_settings_datasource_impl.h"
+#include "features/symbol_settings/domain/script_settings_use_cases.h"
+
+#include <QObject>
+
+namespace brakenvale {
+
+namespace {
+
+using namespace symbol_settings;
+
+class SymbolSettingsModule final : public FeatureModule {
+public:
+    explicit SymbolSettingsModule(const ModuleMount& mount) : m_sl(mount.services) {}
+
+    void registerServices(ServiceRegistry& sl) override {
+        if (sl.isRegistered<SymbolMasterSource>())
+            return;
+        sl.registerLazySingleton<SymbolLookupCache>([] { return std::make_shared<SymbolLookupCache>(); });
+        // Over the engine's request layer, which it keeps alive while it lives.
+        sl.registerLazySingleton<SymbolMasterSource>([&sl]() -> std::shared_ptr<SymbolMasterSource> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto source = std::make_shared<SymbolSettingsDatasourceImpl>(layer->apiType(), layer->api(),
+                                                                         sl.get<SymbolLookupCache>());
+            return std::shared_ptr<SymbolMasterSource>(
+                source.get(), [source, layer](SymbolMasterSource*) mutable { source.reset(); });
+        });
+        sl.registerLazySingleton<SymbolSettingsDatasource>(
+            [&sl]() -> std::shared_ptr<SymbolSettingsDatasource> { return sl.get<SymbolMasterSource>(); });
+        sl.registerLazySingleton<ScriptSettingsUseCases>(
+            [&sl] { return std::make_shared<ScriptSettingsUseCases>(sl.get<SymbolMasterSource>()); });
+        sl.registerLazySingleton<IndianMarketSessionRemoteDataSource>(
+            [&sl]() -> std::shared_ptr<IndianMarketSessionRemoteDataSource> {
+                std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+                auto source = std::make_shared<IndianMarketSessionRemoteDataSourceImpl>(layer->apiType(), layer->api());
+                return std::shared_ptr<IndianMarketSessionRemoteDataSource>(
+                    source.get(), [source, layer](IndianMarketSessionRemoteDataSource*) mutable { source.reset(); });
+            });
+        sl.registerLazySingleton<DateSettingsRepository>([&sl]() -> std::shared_ptr<DateSettingsRepository> {
+            std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+            auto repository = std::make_shared<DateSettingsRepositoryImpl>(layer->apiType(), layer->api(),
+                                                                           sl.get<SymbolMasterSource>());
+            return std::shared_ptr<DateSettingsRepository>(
+                repository.get(), [repository, layer](DateSettingsRepository*) mutable { repository.reset(); });
+        });
+    }
+
+    // No looked-up symbol outlives the session that read it.
+    void subscribeSession(SessionHub& hub) override {
+        ServiceRegistry* sl = &m_sl;
+        hub.onSigningOut(&m_owner, SignOutStep::symbolCatalogCache, [sl] {
+            if (sl->isRegistered<SymbolLookupCache>())
+                sl->get<SymbolLookupCache>()->clear();
+        });
+    }
+
+private:
+    ServiceRegistry& m_sl;
+    // The subscriptions end with the module.
+    QObject m_owner;
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeSymbolSettingsModule(const ModuleMount& mount) {
+    return std::make_unique<SymbolSettingsModule>(mount);
+}
+
+} // namespace brakenvale

@@ -1,0 +1,324 @@
+#include "sandbox/symbol_settings_routes.h"
+
+#include "sandbox/sandbox_accounts.h"
+#include "sandbox/sandbox_catalogue.h"
+#include "sandbox/sandbox_server.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace brakenvale::sandbox {
+
+namespace {
+
+constexpr char kSymbolSettingsDeskName[] = "symbol_settings_desk";
+constexpr int kRolloverPageSize = 50;
+
+int ssrQueryInt(const SandboxRequest& request, const char* key, int fallback) {
+    bool ok = false;
+    const int value = request.query.queryItemValue(QLatin1String(key)).toInt(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+// The caller, when it may write: 401 without one, 403 without the Operations right.
+std::optional<SandboxReply> ssrRefusal(const SandboxRequest& request, const SymbolSettingsDesk* desk) {
+    const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+    if (!caller)
+        return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+    if (!desk || desk->refuseWrites || (caller->role != u"SUPER_ADMIN" && caller->role != u"ADMIN"))
+        return SandboxReply::error(403, QStringLiteral("The Operations right is required."));
+    return std::nullopt;
+}
+
+QJsonObject ssrPage(const QList<QJsonObject>& all, int page, int size) {
+    QJsonArray records;
+    for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
+        records.append(all.at(i));
+    return QJsonObject{{QStringLiteral("records"), records},
+                       {QStringLiteral("pageNumber"), page},
+                       {QStringLiteral("pageSize"), size},
+                       {QStringLiteral("totalRecordCount"), all.size()},
+                       {QStringLiteral("hasNextPage"), qsizetype(page) * size < all.size()}};
+}
+
+// The fields of an edit or bulk item that the store keeps (every other key is ignored).
+void ssrApply(QJsonObject& edit, const QJsonObject& body) {
+    static const char* const kept[] = {"symbol",     "title",           "symbol_title",      "description",
+                                       "lot_size",   "trade_attribute", "allow_trade",       "auto_tick_size",
+                                       "tick_size",  "status",          "show_in_watchlist", "expiry_date",
+                                       "close_date", "cut_date",        "launch_date",       "image_url"};
+    for (const char* key : kept) {
+        const QJsonValue value = body.value(QLatin1String(key));
+        if (!value.isUndefined())
+            edit.insert(QLatin1String(key), value);
+    }
+}
+
+} // namespace
+
+SymbolSettingsDesk::SymbolSettingsDesk(QObject* parent) : QObject(parent) {
+    setObjectName(QLatin1String(kSymbolSettingsDeskName));
+}
+
+QJsonObject SymbolSettingsDesk::record(qint64 symbolId) const {
+    const CatalogueSymbol* symbol = catalogueSymbolById(symbolId);
+    if (!symbol)
+        return {};
+    QJsonObject out = catalogueSymbolRecord(*symbol);
+    const QJsonObject edit = edits.value(symbolId);
+    for (auto it = edit.begin(); it != edit.end(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
+bool SymbolSettingsDesk::isBanned(qint64 symbolId) const {
+    return edits.value(symbolId).value(QLatin1String("is_banned")).toBool();
+}
+
+SymbolSettingsDesk* symbolSettingsDesk(SandboxServer& server) {
+    SymbolSettingsDesk* desk = server.findChild<SymbolSettingsDesk*>(QLatin1String(kSymbolSettingsDeskName));
+    return desk ? desk : new SymbolSettingsDesk(&server);
+}
+
+void seedSymbolSettingsDesk(SandboxServer& server) {
+    SymbolSettingsDesk* desk = symbolSettingsDesk(server);
+    const QDate today = QDate::currentDate();
+    int n = 0;
+    for (const CatalogueSymbol& s : catalogueSymbols()) {
+        if (s.exchangeId != 2)
+            continue;
+        const QDate expiry = QDate(today.year(), today.month(), 1).addMonths(n % 3).addDays(27);
+        desk->edits[s.id].insert(QStringLiteral("expiry_date"), expiry.toString(Qt::ISODate));
+        ++n;
+    }
+    desk->edits[2000 + 10].insert(QStringLiteral("is_banned"), true);
+    desk->edits[2000 + 10].insert(QStringLiteral("ban_by"), QStringLiteral("EXCHANGE"));
+    desk->edits[1000 + 20].insert(QStringLiteral("is_banned"), true);
+    desk->edits[1000 + 20].insert(QStringLiteral("ban_by"), QStringLiteral("ADMIN"));
+    desk->edits[2].insert(QStringLiteral("cut_date"), today.addDays(10).toString(Qt::ISODate));
+    for (const auto& [from, to] : {std::pair{"GOLD", "SILVER"}, std::pair{"NIFTY", "RELIANCE"}}) {
+        const CatalogueSymbol* symbol = catalogueSymbolByName(QLatin1String(from));
+        desk->rollovers.append(QJsonObject{{QStringLiteral("id"), desk->nextRolloverId++},
+                                           {QStringLiteral("exchange_id"), symbol ? symbol->exchangeId : 0},
+                                           {QStringLiteral("from_symbol"), QLatin1String(from)},
+                                           {QStringLiteral("to_symbol"), QLatin1String(to)},
+                                           {QStringLiteral("is_active"), true},
+                                           {QStringLiteral("notes"), QStringLiteral("Monthly roll")}});
+    }
+}
+
+void registerSymbolSettingsRoutes(SandboxServer& server) {
+    QPointer<SymbolSettingsDesk> desk(symbolSettingsDesk(server));
+
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/admin/symbol"), [desk](const SandboxRequest& request) {
+            if (!desk)
+                return SandboxReply::error(410, QStringLiteral("Gone"));
+            const int page = ssrQueryInt(request, "pageNumber", 1);
+            const int size = ssrQueryInt(request, "pageSize", 100);
+            if (desk->failPage == page)
+                return SandboxReply::error(desk->failStatus, QStringLiteral("The symbol page failed."));
+            const QString exchangeId = request.query.queryItemValue(QStringLiteral("exchangeId"));
+            const bool watchlistOnly = request.query.queryItemValue(QStringLiteral("show_in_watchlist")) == u"true";
+            const bool withBanned = request.query.queryItemValue(QStringLiteral("includeBanned")) == u"true";
+            const QString search = request.query.queryItemValue(QStringLiteral("search")).trimmed();
+            const QString month = request.query.queryItemValue(QStringLiteral("expire_month")).trimmed();
+            QList<QJsonObject> all;
+            for (const CatalogueSymbol& s : catalogueSymbols()) {
+                if (!exchangeId.isEmpty() && exchangeId != QString::number(s.exchangeId))
+                    continue;
+                const QJsonObject record = desk->record(s.id);
+                if (watchlistOnly && !record.value(QLatin1String("show_in_watchlist")).toBool())
+                    continue;
+                if (!withBanned && desk->isBanned(s.id))
+                    continue;
+                if (!search.isEmpty() &&
+                    !record.value(QLatin1String("symbol")).toString().contains(search, Qt::CaseInsensitive) &&
+                    !record.value(QLatin1String("title")).toString().contains(search, Qt::CaseInsensitive))
+                    continue;
+                if (!month.isEmpty() && !record.value(QLatin1String("expiry_date")).toString().startsWith(month))
+                    continue;
+                all.append(record);
+            }
+            SandboxReply reply = SandboxReply::ok(ssrPage(all, page, size));
+            reply.delayMs = desk->delayMs;
+            return reply;
+        });
+
+    server.addRoute(
+        QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/symbol/bulk-update"),
+        [desk](const SandboxRequest& request) {
+            if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
+                return *refused;
+            QJsonArray failures;
+            int updated = 0;
+            for (const QJsonValue& value : request.json().value(QLatin1String("items")).toArray()) {
+                const QJsonObject item = value.toObject();
+                const qint64 id = qint64(item.value(QLatin1String("symbol_id")).toDouble());
+                if (!catalogueSymbolById(id)) {
+                    failures.append(QJsonObject{{QStringLiteral("symbol_id"), id},
+                                                {QStringLiteral("reason"), QStringLiteral("Symbol not found.")}});
+                    continue;
+                }
+                ssrApply(desk->edits[id], item);
+                ++updated;
+            }
+            return SandboxReply::ok(
+                QJsonObject{{QStringLiteral("updated_count"), updated}, {QStringLiteral("failures"), failures}},
+                QStringLiteral("Successful Executed !"));
+        });
+
+    // After the bulk route: "{id}" would match "bulk-update" too.
+    server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/symbol/{id}"),
+                    [desk](const SandboxRequest& request) {
+                        if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
+                            return *refused;
+                        bool ok = false;
+                        const qint64 id = request.params.value(QStringLiteral("id")).toLongLong(&ok);
+                        if (!ok || !catalogueSymbolById(id))
+                            return SandboxReply::error(404, QStringLiteral("Symbol not found."));
+                        const QJsonObject body = request.json();
+                        if (body.value(QLatin1String("lot_size")).toDouble() < 1)
+                            return SandboxReply::error(422, QStringLiteral("Lot size must be at least 1."));
+                        ssrApply(desk->edits[id], body);
+                        return SandboxReply::ok(desk->record(id), QStringLiteral("Symbol updated."));
+                    });
+
+    server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/script-settings/bans/bulk"),
+                    [desk](const SandboxRequest& request) {
+                        if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
+                            return *refused;
+                        const QJsonObject body = request.json();
+                        const QJsonArray rows = body.value(QLatin1String("rows")).toArray();
+                        QJsonArray failures;
+                        for (const QJsonValue& value : rows) {
+                            const QJsonObject row = value.toObject();
+                            if (row.value(QLatin1String("ban_by")).toString() == u"MASTER" &&
+                                body.value(QLatin1String("master_profile_id")).toDouble() < 1)
+                                return SandboxReply::error(422, QStringLiteral("master_profile_id is required."));
+                            const qint64 id = qint64(row.value(QLatin1String("symbol_id")).toDouble());
+                            if (!catalogueSymbolById(id)) {
+                                failures.append(
+                                    QJsonObject{{QStringLiteral("symbol_id"), id},
+                                                {QStringLiteral("reason"), QStringLiteral("Symbol not found.")}});
+                                continue;
+                            }
+                            const bool ban = row.value(QLatin1String("isBan")).toBool();
+                            desk->edits[id].insert(QStringLiteral("is_banned"), ban);
+                            desk->edits[id].insert(QStringLiteral("ban_by"),
+                                                   ban ? row.value(QLatin1String("ban_by")).toString() : QString());
+                        }
+                        return SandboxReply::ok(QJsonObject{{QStringLiteral("failures"), failures}},
+                                                QStringLiteral("Ban update finished."));
+                    });
+
+    server.addRoute(QStringLiteral("GET"), QStringLiteral("/api/v1/admin/symbol/rollover-mappings"),
+                    [desk](const SandboxRequest& request) {
+                        if (!SandboxAccounts::fromRequest(request))
+                            return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+                        if (!desk)
+                            return SandboxReply::error(410, QStringLiteral("Gone"));
+                        const int page = ssrQueryInt(request, "pageNumber", 1);
+                        return SandboxReply::ok(ssrPage(desk->rollovers, page, kRolloverPageSize));
+                    });
+
+    server.addRoute(QStringLiteral("PUT"), QStringLiteral("/api/v1/admin/symbol/rollover-mappings/bulk"),
+                    [desk](const SandboxRequest& request) {
+                        if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
+                            return *refused;
+                        for (const QJsonValue& value : request.json().value(QLatin1String("items")).toArray()) {
+                            QJsonObject item = value.toObject();
+                            if (item.value(QLatin1String("from_symbol")).toString().trimmed().isEmpty() ||
+                                item.value(QLatin1String("to_symbol")).toString().trimmed().isEmpty())
+                                return SandboxReply::error(422, QStringLiteral("Both symbols are required."));
+                            item.insert(QStringLiteral("id"), desk->nextRolloverId++);
+                            desk->rollovers.append(item);
+                        }
+                        return SandboxReply::ok(QJsonObject(), QStringLiteral("Rollover mappings updated."));
+                    });
+
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/admin/symbol/import-excel"),
+                    [desk](const SandboxRequest& request) {
+                        if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
+                            return *refused;
+                        static const QRegularExpression part(QStringLiteral(R"re(name="file"; filename="([^"]*)")re"));
+                        const QRegularExpressionMatch match = part.match(QString::fromUtf8(request.body));
+                        const QString name = match.hasMatch() ? match.captured(1).toLower() : QString();
+                        if (!name.endsWith(QLatin1String(".xlsx")) && !name.endsWith(QLatin1String(".xls")))
+                            return SandboxReply::error(400, QStringLiteral("Upload an .xlsx or .xls file."));
+                        const QString exchange = request.query.queryItemValue(QStringLiteral("exchange")).trimmed();
+                        const qsizetype count =
+                            std::count_if(catalogueSymbols().cbegin(), catalogueSymbols().cend(),
+                                          [&exchange](const CatalogueSymbol& s) {
+                                              return s.exchange.compare(exchange, Qt::CaseInsensitive) == 0;
+                                          });
+                        return SandboxReply::ok(
+                            QJsonObject{{QStringLiteral("created_count"), 0}, {QStringLiteral("updated_count"), count}},
+                            QStringLiteral("Symbols imported."));
+                    });
+
+    server.addRoute(
+        QStringLiteral("GET"), QStringLiteral("/api/v1/admin/indian-market/session/status"),
+        [desk](const SandboxRequest& request) {
+            if (!SandboxAccounts::fromRequest(request))
+                return SandboxReply::error(401, QStringLiteral("Unauthorized"));
+            if (!desk)
+                return SandboxReply::error(410, QStringLiteral("Gone"));
+            const int limit = ssrQueryInt(request, "limit", 3);
+            QJsonArray history;
+            for (qsizetype i = 0; i < desk->indianSessionHistory.size() && i < limit; ++i)
+                history.append(desk->indianSessionHistory.at(i));
+            const QJsonObject latest =
+                desk->indianSessionHistory.isEmpty() ? QJsonObject() : desk->indianSessionHistory.first();
+            return SandboxReply::ok(QJsonObject{
+                {QStringLiteral("current"),
+                 QJsonObject{
+                     {QStringLiteral("has_access_token"), desk->indianSessionHasToken},
+                     {QStringLiteral("last_error"), QJsonValue()},
+                     {QStringLiteral("updated_at"), latest.value(QLatin1String("created_at"))},
+                     {QStringLiteral("updated_by_user_id"), latest.value(QLatin1String("updated_by_user_id"))},
+                     {QStringLiteral("updated_by_username"), latest.value(QLatin1String("updated_by_username"))}}},
+                {QStringLiteral("history"), history}});
+        });
+
+    server.addRoute(
+        QStringLiteral("POST"), QStringLiteral("/api/v1/admin/indian-market/session"),
+        [desk](const SandboxRequest& request) {
+            if (std::optional<SandboxReply> refused = ssrRefusal(request, desk))
+                return *refused;
+            const QString token = request.json().value(QLatin1String("request_token")).toString().trimmed();
+            if (token.isEmpty())
+                return SandboxReply::error(422, QStringLiteral("request_token is required."));
+            const std::optional<SandboxAccount> caller = SandboxAccounts::fromRequest(request);
+            desk->indianSessionHasToken = true;
+            desk->indianSessionHistory.prepend(
+                QJsonObject{{QStringLiteral("id"), desk->indianSessionHistory.size() + 1},
+                            {QStringLiteral("action"), QStringLiteral("TOKEN_UPDATED")},
+                            {QStringLiteral("message"), QStringLiteral("Access token refreshed.")},
+                            {QStringLiteral("has_access_token"), true},
+                            {QStringLiteral("created_at"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                            {QStringLiteral("updated_by_user_id"), caller ? caller->id : 0},
+                            {QStringLiteral("updated_by_username"), caller ? caller->userName : QString()}});
+            return SandboxReply::ok(QJsonObject{{QStringLiteral("ok"), true},
+                                                {QStringLiteral("message"), QStringLiteral(" Session updated. ")}});
+        });
+
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/test/symbol-settings"),
+                    [desk](const SandboxRequest& request) {
+                        if (!desk)
+                            return SandboxReply::error(410, QStringLiteral("Gone"));
+                        const QJsonObject body = request.json();
+                        desk->delayMs = std::max(0, body.value(QLatin1String("delay_ms")).toInt(0));
+                        desk->failPage = body.value(QLatin1String("fail_page")).toInt(0);
+                        desk->failStatus = body.value(QLatin1String("fail_status")).toInt(503);
+                        desk->refuseWrites = body.value(QLatin1String("refuse_writes")).toBool(false);
+                        return SandboxReply::ok(QJsonObject{{QStringLiteral("armed"), true}});
+                    });
+}
+
+} // namespace brakenvale::sandbox

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace brakenvale::sandbox {
+
+class SandboxServer;
+
+// The administrator's symbol master over the catalogue, one per server: what was edited, banned
+// or mapped lies here over the catalogue's records, and the test controls.
+class SymbolSettingsDesk : public QObject {
+    Q_OBJECT
+public:
+    explicit SymbolSettingsDesk(QObject* parent = nullptr);
+
+    // The fields written over one catalogue symbol (by id), in the records' keys.
+    QHash<qint64, QJsonObject> edits;
+    // Roll-over mappings in the order they were added, each with its "id".
+    QList<QJsonObject> rollovers;
+    qint64 nextRolloverId = 1;
+
+    // Controls: the list answers this late; page `failPage` (from 1; 0: none) answers
+    // `failStatus`; the writes answer 403 to every caller.
+    // The Indian market session: whether a broker token was handed over (the token itself is
+    // never kept), and its events, newest first.
+    bool indianSessionHasToken = false;
+    QList<QJsonObject> indianSessionHistory;
+
+    int delayMs = 0;
+    int failPage = 0;
+    int failStatus = 503;
+    bool refuseWrites = false;
+
+    // One symbol as the list shows it: the catalogue's record with the edits over it.
+    QJsonObject record(qint64 symbolId) const;
+    bool isBanned(qint64 symbolId) const;
+};
+
+SymbolSettingsDesk* symbolSettingsDesk(SandboxServer& server);
+
+// Seeds what a person trying the screens wants to find: expiries over the next three months on
+// MCX, two banned symbols (one by the exchange, one by the administrator), a split cut date and
+// two roll-over pairs. Tests start without it.
+void seedSymbolSettingsDesk(SandboxServer& server);
+
+// The symbol master (every route but the list asks for a signed-in caller; writes need an
+// administrator's Operations right, else 403):
+// - GET "/admin/symbol" ("pageNumber", "pageSize", "exchangeId", "show_in_watchlist",
+//   "expire_month" as yyyy-MM, "search" on symbol and title ignoring case, "includeBanned"):
+//   banned symbols only with "includeBanned=true".
+// - PUT "/admin/symbol/{id}": the edit body over the record; the saved record back.
+// - PUT "/admin/symbol/bulk-update" ({"items"}): per item, unknown ids reported in
+//   "data"."failures" with a reason.
+// - PUT "/admin/script-settings/bans/bulk" ({"rows"}, "isBan", "ban_by"): a "MASTER" ban needs a
+//   positive "master_profile_id" (else 422).
+// - GET "/admin/symbol/rollover-mappings" (pages of 50), PUT ".../bulk" ({"items"}).
+// - POST "/admin/symbol/import-excel?exchange=": a multipart "file" part named .xlsx or .xls;
+//   answers "created_count" 0 and "updated_count" the exchange's symbol count.
+// - GET "/admin/indian-market/session/status" ("page", "limit"): the session's flag and its last
+//   events; POST "/admin/indian-market/session" ({"request_token"}): a blank token is refused
+//   (422), any other sets the flag and adds an event; the token is neither kept nor echoed.
+// Test control: POST "/api/v1/test/symbol-settings" with "delay_ms", "fail_page", "fail_status"
+// and "refuse_writes".
+void registerSymbolSettingsRoutes(SandboxServer& server);
+
+} // namespace brakenvale::sandbox
