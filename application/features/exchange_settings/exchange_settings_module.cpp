@@ -5,12 +5,24 @@
 #include "features/exchange_settings/data/exchange_settings_repository_impl.h"
 #include "features/exchange_settings/domain/symbol_lookup_cache.h"
 #include "features/exchange_settings/presentation/exchange_settings_bloc.h"
+#include "features/symbol_settings/domain/symbol_master_source.h"
 
 namespace brakenvale {
 
 namespace {
 
 using namespace exchange_settings;
+
+// The symbol administration's lookup cache, emptied after this page's symbol writes.
+class SymbolMasterCacheClearer final : public SymbolLookupCacheClearer {
+public:
+    explicit SymbolMasterCacheClearer(std::shared_ptr<symbol_settings::SymbolMasterSource> source)
+        : m_source(std::move(source)) {}
+    void clearSymbolLookupCache() override { m_source->clearLookupCache(); }
+
+private:
+    std::shared_ptr<symbol_settings::SymbolMasterSource> m_source;
+};
 
 class ExchangeSettingsModule final : public FeatureModule {
 public:
@@ -30,6 +42,8 @@ public:
             std::shared_ptr<SymbolLookupCacheClearer> cache;
             if (sl.isRegistered<SymbolLookupCacheClearer>())
                 cache = sl.get<SymbolLookupCacheClearer>();
+            else if (sl.isRegistered<symbol_settings::SymbolMasterSource>())
+                cache = std::make_shared<SymbolMasterCacheClearer>(sl.get<symbol_settings::SymbolMasterSource>());
             return std::make_shared<ExchangeSettingsBloc>(sl.get<ExchangeSettingsRepository>(), cache);
         });
     }

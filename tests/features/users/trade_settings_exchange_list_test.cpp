@@ -22,6 +22,17 @@ struct PagedTradeSettings final : trade_settings::TradeSettingsRepository {
     QCoro::Task<Result<PagedListResult<TradeSetting>>> getTradeSettingsSymbols(int, int, int, QString) override {
         co_return PagedListResult<TradeSetting>{};
     }
+    // The list is only read here.
+    QCoro::Task<Result<trade_settings::TradeSettingsBulkUpdateResult>>
+    updateTradeSettings(trade_settings::TradeSettingsUpdatePayload, QList<int>, QList<int>) override {
+        co_return Failure(FailureKind::unknown, QStringLiteral("not written here"));
+    }
+    QCoro::Task<Result<int>> saveSymbolOverrides(QJsonObject, QList<int>) override {
+        co_return Failure(FailureKind::unknown, QStringLiteral("not written here"));
+    }
+    QCoro::Task<Result<int>> saveEquityExchanges(QList<QPair<int, QJsonObject>>) override {
+        co_return Failure(FailureKind::unknown, QStringLiteral("not written here"));
+    }
 };
 
 QList<TradeSetting> exchangePage(int first, int count) {

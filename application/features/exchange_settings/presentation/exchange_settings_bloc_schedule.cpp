@@ -299,6 +299,21 @@ QCoro::Task<> ExchangeSettingsBloc::fetchHolidays(std::optional<qint64> exchange
     });
 }
 
+namespace {
+
+// The checks a holiday's create and update share, in order; none when the input may be sent.
+std::optional<QString> holidayInputError(const QString& name, const QDateTime& start, const QDateTime& end) {
+    if (name.isEmpty())
+        return QStringLiteral("Enter a holiday name.");
+    if (!start.isValid() || !end.isValid())
+        return QStringLiteral("Enter a valid holiday start and end date and time.");
+    if (end < start)
+        return QStringLiteral("Holiday end date and time cannot be before start date and time.");
+    return std::nullopt;
+}
+
+} // namespace
+
 QCoro::Task<> ExchangeSettingsBloc::onCreateHoliday(CreateExchangeHolidayEvent event, Emit emit) {
     const QList<qint64> ids = exchangePositiveIds(event.exchangeIds);
     const QString name = event.name.trimmed();
@@ -306,17 +321,8 @@ QCoro::Task<> ExchangeSettingsBloc::onCreateHoliday(CreateExchangeHolidayEvent e
         exchangeValidationError(emit, QStringLiteral("No exchanges available to apply this holiday."));
         co_return;
     }
-    if (name.isEmpty()) {
-        exchangeValidationError(emit, QStringLiteral("Enter a holiday name."));
-        co_return;
-    }
-    if (!event.start.isValid() || !event.end.isValid()) {
-        exchangeValidationError(emit, QStringLiteral("Enter a valid holiday start and end date and time."));
-        co_return;
-    }
-    if (event.end < event.start) {
-        exchangeValidationError(emit,
-                                QStringLiteral("Holiday end date and time cannot be before start date and time."));
+    if (const std::optional<QString> invalid = holidayInputError(name, event.start, event.end)) {
+        exchangeValidationError(emit, *invalid);
         co_return;
     }
     exchangeApply(emit, [](ExchangeState& s) {
@@ -367,17 +373,8 @@ QCoro::Task<> ExchangeSettingsBloc::onUpdateHoliday(UpdateExchangeHolidayEvent e
     if (ids.isEmpty())
         co_return;
     const QString name = event.name.trimmed();
-    if (name.isEmpty()) {
-        exchangeValidationError(emit, QStringLiteral("Enter a holiday name."));
-        co_return;
-    }
-    if (!event.start.isValid() || !event.end.isValid()) {
-        exchangeValidationError(emit, QStringLiteral("Enter a valid holiday start and end date and time."));
-        co_return;
-    }
-    if (event.end < event.start) {
-        exchangeValidationError(emit,
-                                QStringLiteral("Holiday end date and time cannot be before start date and time."));
+    if (const std::optional<QString> invalid = holidayInputError(name, event.start, event.end)) {
+        exchangeValidationError(emit, *invalid);
         co_return;
     }
     exchangeApply(emit, [](ExchangeState& s) {
