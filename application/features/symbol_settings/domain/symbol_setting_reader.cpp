@@ -146,14 +146,7 @@ QString SymbolSettingReader::updateTimeText(const QString& text) {
     const QDateTime at = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
     if (!at.isValid())
         return text;
-    const QDateTime local = at.toLocalTime();
-    const QDate date = local.date();
-    const QTime time = local.time();
-    const int hour = time.hour();
-    const int hour12 = hour > 12 ? hour - 12 : (hour == 0 ? 12 : hour);
-    return ssrPad2(date.day()) + u'/' + ssrPad2(date.month()) + u'/' + ssrPad2(date.year() % 100) +
-           QStringLiteral(" | ") + ssrPad2(hour12) + u':' + ssrPad2(time.minute()) + u':' + ssrPad2(time.second()) +
-           (hour < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
+    return DateFormatter::formatPattern(at.toLocalTime(), u"dd/MM/yy | hh:mm:ss a");
 }
 
 QString SymbolSettingReader::userLabel(const QJsonValue& value) {

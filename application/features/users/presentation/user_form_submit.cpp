@@ -2,6 +2,8 @@
 
 #include "features/users/presentation/user_form_bloc_internal.h"
 
+#include "features/users/domain/user_form_exchange_getters.h"
+
 #include <QJsonArray>
 #include <QTimer>
 
@@ -59,9 +61,8 @@ bool clientFeesTolerated(const UserFormState& s, const UserCreateDraft& draft, c
 bool allowsOnlyBinary(const UserFormState& s) {
     if (s.confirmedAllowedExchanges.isEmpty())
         return false;
-    return std::all_of(
-        s.confirmedAllowedExchanges.begin(), s.confirmedAllowedExchanges.end(),
-        [](const ExchangeAllowItem& item) { return item.exchangeName.trimmed().toUpper() == u"BINARY"; });
+    return std::all_of(s.confirmedAllowedExchanges.begin(), s.confirmedAllowedExchanges.end(),
+                       &ExchangeNameRules::isBinaryExchangeAllowItem);
 }
 
 // A user allowed only the BINARY exchange has no trading sections to save.
