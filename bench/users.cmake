@@ -1,3 +1,24 @@
+# The user hierarchy's offline cache: what a save of a large tree costs the UI thread, and the
+# worker's encoding.
+brakenvale_add_benchmark(bench_user_hierarchy_cache
+    SOURCES user_hierarchy_cache_bench.cpp
+    DEPENDS feature_users core_storage
+)
+
+# The user form's state: one field edit (copy, compare) and its offline record's encoding.
+brakenvale_add_benchmark(bench_user_form
+    SOURCES user_form_bench.cpp
+    DEPENDS feature_users
+)
+
+# The user search over a large tree: the merge of the two trees, the directory's rows, an
+# expand, the local filter.
+brakenvale_add_benchmark(bench_users
+    SOURCES users_bench.cpp
+    DEPENDS feature_users_screens
+)
+
+# The settings tabs: the quantity overlay, the write merge and a live patch over large groups.
 brakenvale_add_benchmark(bench_user_settings
     SOURCES user_settings_bench.cpp
     DEPENDS feature_users_settings_tabs feature_account_stream
