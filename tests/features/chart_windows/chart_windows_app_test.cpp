@@ -46,6 +46,7 @@
 #include "sandbox/test_controls.h"
 #include "sandbox/trading_engine.h"
 #include "tests/host/host_fakes.h"
+#include "tests/support/text_contrast.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
@@ -337,6 +338,7 @@ TEST_F(ChartWindowsAppTest, ANewChartWindowShowsItsFrameAndLoadingStateBeforeAny
     const QImage picture = window->grab().toImage();
     EXPECT_TRUE(showsContent(picture, QRect(QPoint(0, 0), window->size())));
     EXPECT_TRUE(showsContent(picture, QRect(drawn->mapTo(window, QPoint(0, 0)), drawn->size())));
+    EXPECT_TRUE(brakenvale::test::allTextsReadable(window)); // the way back and the loading text
     GalleryShots shots;
     EXPECT_TRUE(shots.save(window, QStringLiteral("chart_window_loading")));
 }
