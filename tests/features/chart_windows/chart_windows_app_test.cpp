@@ -46,10 +46,10 @@
 #include "sandbox/test_controls.h"
 #include "sandbox/trading_engine.h"
 #include "tests/host/host_fakes.h"
-#include "tests/support/text_contrast.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
+#include "tests/support/text_contrast.h"
 
 #include <QElapsedTimer>
 #include <QFile>
