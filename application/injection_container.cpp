@@ -74,6 +74,9 @@ QCoro::Task<Result<QJsonObject>> fetchUserDetails(std::shared_ptr<RequestLayer> 
     co_return details;
 }
 
+// The owner of an engine's own sign-out and account-switch steps on its session hub.
+class SessionEngineSteps : public QObject {};
+
 // A cache clear may wait for the box store; it is bounded all the same.
 constexpr std::chrono::milliseconds kSessionCacheStepLimit{5000};
 
@@ -343,10 +346,13 @@ void InjectionContainer::registerSessionCacheClears(ServiceRegistry& registry, S
     cleaner.addRegisteredClear([weakHub] { return runSessionCacheSteps(weakHub); });
 
     // The engine's own steps, subscribed once however often this runs: the live session ends
-    // with the account streams; the trigger settings store is the last cache.
-    delete hub->findChild<QObject*>(QStringLiteral("session_engine_steps"), Qt::FindDirectChildrenOnly);
-    auto* owner = new QObject(hub.get());
-    owner->setObjectName(QStringLiteral("session_engine_steps"));
+    // with the account streams; the trigger settings store is the last cache. Their owner lives
+    // in this registry, so they end with the engine: a sign-out begun before the engine went,
+    // on a hub something else still holds, never runs a step over the registry it outlived.
+    registry.unregister<SessionEngineSteps>();
+    auto steps = std::make_shared<SessionEngineSteps>();
+    registry.registerInstance<SessionEngineSteps>(steps);
+    QObject* owner = steps.get();
     if (registry.isRegistered<SocketBootstrap>()) {
         ServiceRegistry* sl = &registry;
         hub->onSigningOut(
