@@ -630,5 +630,166 @@ TEST(UserFormBloc, BackStaysWhenTheExchangeWriteFails) {
     EXPECT_EQ(h.state().currentStep, 3);
 }
 
+// An administrator editing a main master: the seats go first, and a refusal keeps the details back.
+TEST(UserFormBloc, AMainMastersEditWritesItsRentalSeatsBeforeItsPersonalDetails) {
+    const struct {
+        const char* name;
+        RentalQuotaMode mode;
+        bool switchOn;
+        const char* masterSeats;
+        const char* clientSeats;
+        std::optional<Failure> refusal;
+        QStringList requests;
+        std::optional<QString> error;
+    } cases[] = {
+        {"seats, then details",
+         RentalQuotaMode::adminMainMaster,
+         true,
+         " 4 ",
+         "6",
+         std::nullopt,
+         {"rental(u7,4,6)", "rentalRead(u7)", "updateMasterPersonal(u7)"},
+         std::nullopt},
+        {"rental switched off",
+         RentalQuotaMode::adminMainMaster,
+         false,
+         "",
+         "",
+         std::nullopt,
+         {"rental(u7,-1,-1)", "rentalRead(u7)", "updateMasterPersonal(u7)"},
+         std::nullopt},
+        {"a seat count missing",
+         RentalQuotaMode::adminMainMaster,
+         true,
+         "4",
+         "",
+         std::nullopt,
+         {},
+         QStringLiteral("master_quota and client_quota are required")},
+        {"the server refuses the seats",
+         RentalQuotaMode::adminMainMaster,
+         true,
+         "4",
+         "6",
+         ServerFailure(QStringLiteral("Exception: No seats left")),
+         {"rental(u7,4,6)"},
+         QStringLiteral("No seats left")},
+        {"a sub-master's assignment writes no seats here",
+         RentalQuotaMode::assignSeats,
+         true,
+         "4",
+         "6",
+         std::nullopt,
+         {"updateMasterPersonal(u7)"},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserFormState s = userFormAt(kMasterKind, true, 0);
+        s.rentalQuota.mode = c.mode;
+        s.rentalQuota.switchOn = c.switchOn;
+        s.rentalQuota.masterQuota = QLatin1String(c.masterSeats);
+        s.rentalQuota.clientQuota = QLatin1String(c.clientSeats);
+        UserFormHarness h(s, [&](UserFormFakes& f) {
+            f.rentalFailure = c.refusal;
+            f.rentalQuota = RentalQuota{c.switchOn, 4, 6, 1, 2, 3, 4};
+        });
+        h.bloc->add(NextStepEvent{});
+        h.settle();
+        EXPECT_EQ(h.fakes.log, c.requests);
+        EXPECT_EQ(h.state().error, c.error);
+        EXPECT_EQ(h.state().currentStep, c.error ? 0 : 1);
+        EXPECT_FALSE(h.state().isSavingSection);
+        if (c.mode == RentalQuotaMode::adminMainMaster && !c.error) {
+            // The form shows the server's quota after the write.
+            EXPECT_EQ(h.state().rentalQuota.masterQuota, QStringLiteral("4"));
+            EXPECT_EQ(h.state().rentalQuota.usedClientQuota, 2);
+        }
+    }
+}
+
+// An edit is bounded by the limits of the parent its details name, without a shown error when
+// they cannot be read; a master under an administrator has none.
+TEST(UserFormBloc, AnEditLoadAppliesTheParentsLimits) {
+    const struct {
+        const char* name;
+        QString kind;
+        const char* parentRole;
+        bool limitsFail;
+        bool limitsRead;
+        const char* devices;
+    } cases[] = {
+        {"a client under its master", kClientKind, "MASTER", false, true, "3"},
+        {"a sub-master under its master", kMasterKind, "MASTER", false, true, "3"},
+        {"a main master under an administrator", kMasterKind, "ADMIN", false, false, "5"},
+        {"limits that cannot be read", kClientKind, "MASTER", true, true, "5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDetailsForEdit details;
+        details.sectionKeys = {QStringLiteral("personal_details")};
+        UserDetailsPersonalDetails personal;
+        personal.maxLoginDevices = 5;
+        details.details.sections.personalDetails = personal;
+        details.details.parentRole = QLatin1String(c.parentRole);
+        details.details.parentUserId = 9;
+        UserFormHarness h(std::nullopt, [&](UserFormFakes& f) {
+            f.editDetails = details;
+            UserDetailsParentConstraints limits;
+            limits.personalDetails = UserDetailsPersonalDetails{};
+            limits.personalDetails->maxLoginDevices = 3;
+            f.parentLimits = limits;
+            if (c.limitsFail)
+                f.parentLimitsFailure = ServerFailure(QStringLiteral("down"));
+        });
+        h.bloc->add(InitializeFormEvent{true, c.kind, QVariantMap{{QStringLiteral("id"), QStringLiteral("u7")}}});
+        h.settle();
+        EXPECT_EQ(h.fakes.log.contains(QStringLiteral("parentLimits(9)")), c.limitsRead)
+            << h.fakes.log.join(u' ').toStdString();
+        EXPECT_EQ(h.state().parentPersonalDetails.has_value(), c.limitsRead && !c.limitsFail);
+        EXPECT_EQ(h.state().allowedDevice, QLatin1String(c.devices));
+        EXPECT_FALSE(h.state().error.has_value());
+        EXPECT_FALSE(h.state().isLoadingEditDetails);
+    }
+}
+
+// The exchanges whose spreads the validated draft holds count as imported from then on.
+TEST(UserFormBloc, ValidationAddsTheDraftsSpreadExchangesToTheImportedOnes) {
+    const struct {
+        const char* name;
+        const char* draftSections;
+        QStringList imported;
+    } cases[] = {
+        {"ids with blanks, allowed and offered exchanges",
+         R"([{"section_key": "spread_settings", "payload": {"symbols": [{"exchange_id": " 2 "}, {"exchange_id": 3},
+             {"exchange_id": "99"}, 7]}}])",
+         {"CDS", "NSE", "MCX"}},
+        {"no spread section", R"([])", {"CDS"}},
+        {"symbols without exchange ids",
+         R"([{"section_key": "spread_settings", "payload": {"symbols": [{}]}}])",
+         {"CDS"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserFormState s = userFormAt(kMasterKind, false, 3);
+        s.importedSpreadExchanges.insert(QStringLiteral("CDS"));
+        s.confirmedAllowedExchanges = {{QStringLiteral("2"), QStringLiteral("NSE"), {}, QString()}};
+        s.exchangeAllowItems = {{QStringLiteral("3"), QStringLiteral("MCX"), {}, QString()},
+                                {QStringLiteral("4"), QStringLiteral(" "), {}, QString()}};
+        UserFormHarness h(s, [&](UserFormFakes& f) {
+            f.validated.isValid = true;
+            for (const QJsonValue& section : QJsonDocument::fromJson(c.draftSections).array()) {
+                const QJsonObject o = section.toObject();
+                f.validated.sections.append(
+                    {QString(), o.value(u"section_key").toString(), o.value(u"payload").toObject()});
+            }
+        });
+        h.bloc->add(ValidateDraftForPreviewEvent{});
+        h.settle();
+        ASSERT_TRUE(h.state().draftPreview.has_value());
+        EXPECT_EQ(h.state().importedSpreadExchanges.values(), c.imported);
+    }
+}
+
 } // namespace
 } // namespace brakenvale

@@ -31,6 +31,9 @@ struct UserFormFakes {
     std::optional<Failure> validateFailure;
     UserCreateDraft submitted{QStringLiteral("d1")};
     std::optional<Failure> rentalFailure;
+    // Rental quotas are read only when one is set.
+    std::optional<RentalQuota> rentalQuota;
+    std::optional<Failure> parentLimitsFailure;
     QList<TradeSetting> tradeSettings;
     std::optional<UserDetailsParentConstraints> parentLimits;
     std::optional<UserDetailsForEdit> editDetails;
@@ -106,6 +109,8 @@ struct UserFormFakes {
             [this](QString parent) -> QCoro::Task<Result<std::optional<UserDetailsParentConstraints>>> {
             log << QStringLiteral("parentLimits(%1)").arg(parent);
             co_await pause(delayMsByKey.value(parent));
+            if (parentLimitsFailure)
+                co_return Failure(*parentLimitsFailure);
             co_return std::optional<UserDetailsParentConstraints>(parentLimits);
         };
         s.getUserDetailsForEdit = [this](QString id, bool) -> QCoro::Task<Result<std::optional<UserDetailsForEdit>>> {
@@ -126,6 +131,12 @@ struct UserFormFakes {
                 co_return Failure(*rentalFailure);
             co_return Unit{};
         };
+        if (rentalQuota) {
+            s.getRentalQuota = [this](QString id) -> QCoro::Task<Result<RentalQuota>> {
+                log << QStringLiteral("rentalRead(%1)").arg(id);
+                co_return RentalQuota(*rentalQuota);
+            };
+        }
         s.clearUserFormExchangeCache = [this](QString id) -> QCoro::Task<> {
             log << QStringLiteral("clearCache(%1)").arg(id);
             co_return;

@@ -1,7 +1,9 @@
 // The user wizard's holder driven by events alone against the sandbox.
 #include "core/di/engine.h"
 #include "core/session/session_hub.h"
+#include "features/hierarchy/domain/session_user_scope.h"
 #include "features/users/presentation/user_form_bloc.h"
+#include "features/users/presentation/user_form_services_factory.h"
 #include "features/users/users_module.h"
 #include "tests/core/request/request_test_support.h"
 
@@ -146,6 +148,88 @@ TEST_F(UserFormSandboxTest, AMasterAndAClientReachValidationThatListsTheirMissin
     EXPECT_FALSE(client.state().error) << client.state().error.value_or(QString()).toStdString();
     EXPECT_EQ(missingSections(client.state()),
               (QStringList{"exchange_allow", "brokerage_settings", "client_broker_fees"}));
+}
+
+// A main master's edit: only the personal details change; Next writes its seats and the details,
+// and the edit is done.
+TEST_F(UserFormSandboxTest, AMastersEditWithOnlyPersonalDetailsSaves) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    bloc.add(InitializeFormEvent{true, QStringLiteral("Master"),
+                                 QVariantMap{{QStringLiteral("id"), QStringLiteral("110")}}, QStringLiteral("1"),
+                                 QStringLiteral("1"), QStringLiteral("SUPER_ADMIN")});
+    ASSERT_TRUE(waitUntil([&] {
+        return bloc.state().currentStep == 0 && !bloc.state().editSectionKeys.isEmpty() &&
+               !bloc.state().isLoadingEditDetails && !isNavigationBusy(bloc.state());
+    }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    EXPECT_EQ(bloc.state().rentalQuota.mode, RentalQuotaMode::adminMainMaster);
+    const QString name = QStringLiteral("RM ONE EDITED");
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("name"), name});
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalSwitch"), true});
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalMasterQuota"), QStringLiteral("3")});
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalClientQuota"), QStringLiteral("9")});
+    bloc.add(NextStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep == 1 || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    // The sharing step is written as the section itself, not wrapped twice.
+    bloc.add(NextStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep == 2 || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    const auto sharing = server().captured(QStringLiteral("/api/v1/users/110/sections/profit_loss_sharing"));
+    ASSERT_EQ(sharing.size(), 1);
+    const QJsonObject shares = QJsonDocument::fromJson(sharing[0].body).object().value(u"payload").toObject();
+    EXPECT_TRUE(shares.contains(u"pl_share_pct")) << sharing[0].body.toStdString();
+    bloc.add(SubmitFormEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().isSuccess || bloc.state().error; }, std::chrono::seconds(3)));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+
+    QList<sandbox::SandboxRequest> seats;
+    for (const sandbox::SandboxRequest& request : server().captured(QStringLiteral("/api/v1/users/110/rental-quota")))
+        if (request.method == u"PUT")
+            seats.append(request);
+    const auto details = server().captured(QStringLiteral("/api/v1/users/110/sections/personal_details"));
+    ASSERT_EQ(details.size(), 1);
+    const QJsonObject sent = QJsonDocument::fromJson(details[0].body).object().value(u"payload").toObject();
+    EXPECT_EQ(sent, (QJsonObject{{"name", name},
+                                 {"mobile_no", "9800000110"},
+                                 {"credit", 500000},
+                                 {"leverage", 100},
+                                 {"credit_limit_per_client", 100000},
+                                 {"max_login_devices", 2}}));
+    ASSERT_EQ(seats.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(seats[0].body).object(),
+              (QJsonObject{{"enabled", true}, {"master_quota", 3}, {"client_quota", 9}}));
+
+    // The server keeps what the edit wrote.
+    const auto stored = runTask(api().getApi(url(QStringLiteral("/api/v1/users/110/details"))));
+    ASSERT_TRUE(stored);
+    const QJsonObject sections = stored->data.toObject().value(u"data").toObject().value(u"sections").toObject();
+    EXPECT_EQ(sections.value(u"personal_details").toObject().value(u"name").toString(), name);
+}
+
+// The wizard knows the signed-in user from the session store, for its parent and master rules.
+TEST(UserFormServicesFactory, TheSessionsIdentifiersComeFromTheSessionStore) {
+    ServiceRegistry registry;
+    const QHash<QString, QString> stored{{QStringLiteral("brakenvale_profile_id"), QStringLiteral(" 7 ")},
+                                         {QStringLiteral("brakenvale_user_id"), QStringLiteral("0")},
+                                         {QStringLiteral("brakenvale_user_name"), QStringLiteral("Ravi")}};
+    registry.registerLazySingleton<SessionUserScope>([stored] {
+        return std::make_shared<SessionUserScope>([stored](const QString& key) -> std::optional<QString> {
+            if (!stored.contains(key))
+                return std::nullopt;
+            return stored.value(key);
+        });
+    });
+    const UserFormServices services = makeUserFormServices(registry);
+    ASSERT_TRUE(services.sessionIdentifiers && services.isSignedInUser);
+    EXPECT_EQ(services.sessionIdentifiers(), (QSet<QString>{QStringLiteral("7"), QStringLiteral("ravi")}));
+    User me;
+    me.id = QStringLiteral("7");
+    User other;
+    other.id = QStringLiteral("8");
+    EXPECT_TRUE(services.isSignedInUser(me));
+    EXPECT_FALSE(services.isSignedInUser(other));
 }
 
 } // namespace
