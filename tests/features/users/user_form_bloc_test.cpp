@@ -1,8 +1,15 @@
 #include "features/users/presentation/user_form_bloc.h"
 
+#include "core/security/memory_secure_storage.h"
+#include "core/session/session_cache_cleaner.h"
+#include "core/storage/hive_path.h"
+#include "core/storage/hive_storage.h"
+#include "features/users/data/create_user_draft_offline_codec.h"
+#include "features/users/data/create_user_draft_offline_store.h"
 #include "tests/features/users/user_form_fixtures.h"
 
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -788,6 +795,99 @@ TEST(UserFormBloc, ValidationAddsTheDraftsSpreadExchangesToTheImportedOnes) {
         h.settle();
         ASSERT_TRUE(h.state().draftPreview.has_value());
         EXPECT_EQ(h.state().importedSpreadExchanges.values(), c.imported);
+    }
+}
+
+// One engine's box store, session cleaner and offline record over a data folder.
+struct UserFormRestartEngine {
+    UserFormRestartEngine(const QString& folder, std::function<QDateTime()> now) {
+        storage =
+            std::make_shared<HiveStorage>(std::make_shared<HivePath>(folder), std::make_shared<MemorySecureStorage>());
+        runTask(storage->init(true, false));
+        SessionCacheCleanerDependencies deps;
+        deps.storage = storage;
+        cleaner = std::make_unique<SessionCacheCleaner>(deps);
+        store = std::make_unique<CreateUserDraftOfflineStore>(storage, std::move(now));
+    }
+    void launchAndSignIn() {
+        runTask(cleaner->discardPersistedAuthOnLaunch());
+        runTask(cleaner->clearAll(SessionCacheCleaner::authenticationKeys()));
+    }
+    std::shared_ptr<HiveStorage> storage;
+    std::unique_ptr<SessionCacheCleaner> cleaner;
+    std::unique_ptr<CreateUserDraftOfflineStore> store;
+};
+
+// A wizard minimised mid-way survives a restart: its state is written to the box, the engine
+// goes, a new engine opens the same folder, the same user signs in and a new holder restores the
+// input over freshly loaded catalogues. Another user signing in gets nothing and the record goes.
+TEST(UserFormBloc, AMinimisedWizardIsRestoredAfterARestartForItsOwnerOnly) {
+    const CreateUserDraftOfflineOwner owner{"110", "1", "live"};
+    const CreateUserDraftOfflineOwner another{"111", "1", "live"};
+    TriggerSettingDefinition status;
+    status.id = 7;
+    status.key = QStringLiteral("status");
+    status.defaultValue = true;
+    for (int run = 0; run < 100; ++run) {
+        SCOPED_TRACE(run);
+        QTemporaryDir dir;
+        QDateTime clock = QDateTime::currentDateTime();
+        const auto now = [&clock] { return clock; };
+        const QString name = QStringLiteral("RUN%1").arg(run);
+        {
+            UserFormRestartEngine before(dir.path(), now);
+            UserFormHarness first(std::nullopt, [](UserFormFakes& f) {
+                f.parentLimits = UserDetailsParentConstraints{};
+                f.parentLimits->personalDetails = UserDetailsPersonalDetails{};
+            });
+            first.bloc->add(InitializeFormEvent{false, kClientKind, std::nullopt, QStringLiteral("110"),
+                                                QStringLiteral("110"), QStringLiteral("MASTER"), std::nullopt,
+                                                std::nullopt, QStringLiteral("1"), QStringLiteral("Main"),
+                                                QStringLiteral("1")});
+            ASSERT_TRUE(waitUntil([&] { return first.state().draftId && !isNavigationBusy(first.state()); }));
+            const auto type = [&](const char* field, const QString& text) {
+                first.bloc->add(UpdateFormFieldEvent{QLatin1String(field), text});
+            };
+            type("name", name);
+            type("username", QStringLiteral("client%1").arg(run));
+            type("password", QStringLiteral("Pass#123"));
+            type("confirmPassword", QStringLiteral("Pass#123"));
+            type("mobile", QStringLiteral("9876543210"));
+            first.bloc->add(NextStepEvent{});
+            ASSERT_TRUE(waitUntil([&] { return first.state().currentStep == 1 || first.state().error; }));
+            ASSERT_FALSE(first.state().error) << first.state().error->toStdString();
+            runTask(before.store->writeState(first.state(), clock.addSecs(600), true, "Create Client", owner));
+            first.bloc->close();
+        }
+
+        auto after = std::make_unique<UserFormRestartEngine>(dir.path(), now);
+        after->launchAndSignIn();
+        const std::optional<CreateUserDraftOfflineRecord> record = *runTask(after->store->readValid(owner));
+        ASSERT_TRUE(record);
+        EXPECT_TRUE(record->minimized);
+        UserFormHarness restored(std::nullopt, [&](UserFormFakes& f) { f.triggerDefinitions = {status}; });
+        restored.bloc->add(RestoreOfflineCreateUserDraftEvent{CreateUserDraftOfflineCodec::toState(record->form)});
+        ASSERT_TRUE(waitUntil([&] {
+            return !restored.state().allAdminTriggerDefinitions.isEmpty() && restored.state().rentalQuota.loaded &&
+                   !isNavigationBusy(restored.state());
+        }));
+        const UserFormState& s = restored.state();
+        EXPECT_EQ(s.name, name);
+        EXPECT_EQ(s.mobile, QStringLiteral("9876543210"));
+        EXPECT_EQ(s.currentStep, 1);
+        EXPECT_EQ(s.draftId, QStringLiteral("d1"));
+        EXPECT_TRUE(s.password.isEmpty()) << "passwords are never stored";
+        EXPECT_EQ(s.allAdminTriggerDefinitions, QList<TriggerSettingDefinition>{status}) << "catalogues reloaded";
+        EXPECT_FALSE(restored.fakes.log.contains(QStringLiteral("createDraft(CLIENT,personal_details)")));
+        EXPECT_FALSE(s.error) << s.error->toStdString();
+
+        // The restored wizard is minimised again; after the next restart another user signs in.
+        runTask(after->store->writeState(s, clock.addSecs(600), true, "Create Client", owner));
+        after.reset(); // the engine goes before the next opens its box
+        after = std::make_unique<UserFormRestartEngine>(dir.path(), now);
+        after->launchAndSignIn();
+        EXPECT_FALSE(*runTask(after->store->readValid(another)));
+        EXPECT_FALSE(after->storage->contains(CreateUserDraftOfflineStore::kKey));
     }
 }
 

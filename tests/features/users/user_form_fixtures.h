@@ -35,6 +35,7 @@ struct UserFormFakes {
     std::optional<RentalQuota> rentalQuota;
     std::optional<Failure> parentLimitsFailure;
     QList<TradeSetting> tradeSettings;
+    QList<TriggerSettingDefinition> triggerDefinitions;
     std::optional<UserDetailsParentConstraints> parentLimits;
     std::optional<UserDetailsForEdit> editDetails;
     // Users listed for a server id or a parent id, and how long each list takes.
@@ -88,7 +89,7 @@ struct UserFormFakes {
         s.getAdminTriggerSettingDefinitions =
             [this](QString role) -> QCoro::Task<Result<QList<TriggerSettingDefinition>>> {
             log << QStringLiteral("triggerDefinitions(%1)").arg(role);
-            co_return QList<TriggerSettingDefinition>{};
+            co_return QList<TriggerSettingDefinition>(triggerDefinitions);
         };
         s.getTradeSettings = [this](int page, int, QString) -> QCoro::Task<Result<QList<TradeSetting>>> {
             log << QStringLiteral("tradeSettings(%1)").arg(page);
