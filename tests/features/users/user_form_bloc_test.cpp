@@ -891,5 +891,55 @@ TEST(UserFormBloc, AMinimisedWizardIsRestoredAfterARestartForItsOwnerOnly) {
     }
 }
 
+// A client's broker choices come from its master's brokers; without a master, or when the list
+// cannot be read, the step says so.
+TEST(UserFormBloc, AClientsBrokerChoicesComeFromItsMaster) {
+    const struct {
+        const char* name;
+        const char* master;
+        std::optional<Failure> failure;
+        QStringList requests;
+        QStringList options;
+        std::optional<QString> error;
+    } cases[] = {
+        {"the master's brokers, blank ids left out", "4", std::nullopt, {"brokers(4)"}, {"8", "9"}, std::nullopt},
+        {"no master chosen", "", std::nullopt, {}, {}, QStringLiteral("Failed to load brokers. Please try again.")},
+        {"a failure without a message",
+         "4",
+         ServerFailure(QString()),
+         {"brokers(4)"},
+         {"old"},
+         QStringLiteral("Failed to load brokers. Please try again.")},
+        {"a failure with one",
+         "4",
+         ServerFailure(QStringLiteral("Exception: Master not found")),
+         {"brokers(4)"},
+         {"old"},
+         QStringLiteral("Master not found")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserFormState s = userFormAt(kClientKind, false, 5);
+        s.selectedMaster = QLatin1String(c.master);
+        s.parentRole = QStringLiteral("ADMIN");
+        s.brokerOptions = {QStringLiteral("old")};
+        UserFormHarness h(s, [&](UserFormFakes& f) {
+            f.brokers = {{QStringLiteral(" 8 "), QStringLiteral("ALI")},
+                         {QStringLiteral(" "), QStringLiteral("NOBODY")},
+                         {QStringLiteral("9"), QStringLiteral("BOB")}};
+            f.brokersFailure = c.failure;
+        });
+        h.bloc->add(LoadBrokerOptionsEvent{});
+        h.settle();
+        EXPECT_EQ(h.fakes.log, c.requests);
+        EXPECT_EQ(h.state().brokerOptions, c.options);
+        EXPECT_EQ(h.state().error, c.error);
+        EXPECT_FALSE(h.state().isLoadingBrokers);
+        if (!c.error) {
+            EXPECT_EQ(h.state().brokerLabelsById.value(QStringLiteral("9")), QStringLiteral("BOB"));
+        }
+    }
+}
+
 } // namespace
 } // namespace brakenvale

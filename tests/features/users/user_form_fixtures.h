@@ -36,6 +36,8 @@ struct UserFormFakes {
     std::optional<Failure> parentLimitsFailure;
     QList<TradeSetting> tradeSettings;
     QList<TriggerSettingDefinition> triggerDefinitions;
+    QList<UserFormBrokerOption> brokers;
+    std::optional<Failure> brokersFailure;
     std::optional<UserDetailsParentConstraints> parentLimits;
     std::optional<UserDetailsForEdit> editDetails;
     // Users listed for a server id or a parent id, and how long each list takes.
@@ -94,6 +96,12 @@ struct UserFormFakes {
         s.getTradeSettings = [this](int page, int, QString) -> QCoro::Task<Result<QList<TradeSetting>>> {
             log << QStringLiteral("tradeSettings(%1)").arg(page);
             co_return QList<TradeSetting>(tradeSettings);
+        };
+        s.getBrokers = [this](QString parent) -> QCoro::Task<Result<QList<UserFormBrokerOption>>> {
+            log << QStringLiteral("brokers(%1)").arg(parent);
+            if (brokersFailure)
+                co_return Failure(*brokersFailure);
+            co_return QList<UserFormBrokerOption>(brokers);
         };
         s.getNestedUsers = [this](QString parent, bool) -> QCoro::Task<Result<QList<User>>> {
             log << QStringLiteral("nestedUsers(%1)").arg(parent);

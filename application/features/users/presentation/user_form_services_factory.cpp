@@ -207,7 +207,8 @@ UserFormServices makeUserFormServices(ServiceRegistry& sl) {
             co_return listed.map([](const QList<BrokerListItem>& items) {
                 QList<UserFormBrokerOption> options;
                 for (const BrokerListItem& item : items)
-                    options.append({item.id, item.username.trimmed().isEmpty() ? item.name : item.username});
+                    options.append(
+                        {item.id, item.username.trimmed().isEmpty() ? item.name.trimmed() : item.username.trimmed()});
                 return options;
             });
         };
