@@ -2,6 +2,7 @@
 #include "core/di/engine.h"
 #include "core/session/session_hub.h"
 #include "features/hierarchy/domain/session_user_scope.h"
+#include "features/trade_settings/trade_settings_module.h"
 #include "features/users/presentation/user_form_bloc.h"
 #include "features/users/presentation/user_form_services_factory.h"
 #include "features/users/users_module.h"
@@ -27,9 +28,12 @@ protected:
             [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
         module = makeUsersModule(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr});
         module->registerServices(registry);
+        tradeSettings = makeTradeSettingsModule(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr});
+        tradeSettings->registerServices(registry);
     }
     void TearDown() override {
         module.reset();
+        tradeSettings.reset();
         RequestLayerFixture::TearDown();
     }
 
@@ -67,6 +71,7 @@ protected:
     SessionHub hub;
     ServiceRegistry& registry = engine.registry();
     std::unique_ptr<FeatureModule> module;
+    std::unique_ptr<FeatureModule> tradeSettings;
 };
 
 TEST_F(UserFormSandboxTest, AnAdminIsCreatedByEventsAloneAndSignsIn) {
@@ -164,6 +169,11 @@ TEST_F(UserFormSandboxTest, AMastersEditWithOnlyPersonalDetailsSaves) {
     }));
     ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
     EXPECT_EQ(bloc.state().rentalQuota.mode, RentalQuotaMode::adminMainMaster);
+    // The leverage choices reach up to the exchanges' highest leverage.
+    ASSERT_TRUE(bloc.state().maxTradeSettingsLeverage);
+    EXPECT_EQ(bloc.state().leverageOptions.size(), *bloc.state().maxTradeSettingsLeverage);
+    // The master's stored 1:100 is fitted to the exchanges' 1:50.
+    EXPECT_EQ(bloc.state().leverage, QStringLiteral("1:%1").arg(*bloc.state().maxTradeSettingsLeverage));
     const QString name = QStringLiteral("RM ONE EDITED");
     bloc.add(UpdateFormFieldEvent{QStringLiteral("name"), name});
     bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalSwitch"), true});
@@ -194,7 +204,7 @@ TEST_F(UserFormSandboxTest, AMastersEditWithOnlyPersonalDetailsSaves) {
     EXPECT_EQ(sent, (QJsonObject{{"name", name},
                                  {"mobile_no", "9800000110"},
                                  {"credit", 500000},
-                                 {"leverage", 100},
+                                 {"leverage", 50},
                                  {"credit_limit_per_client", 100000},
                                  {"max_login_devices", 2}}));
     ASSERT_EQ(seats.size(), 1);

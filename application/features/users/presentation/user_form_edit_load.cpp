@@ -156,6 +156,9 @@ QCoro::Task<> UserFormBloc::loadEditUserDetails(UserFormEmitter emit) {
     std::shared_ptr<UserFormTradingHandlers> handlers = m_trading;
     copy = handlers->applyEditSections(copy, details);
 
+    // The user's leverage fitted to the choices the exchanges and the parent leave.
+    copy = UserFormParentRules::withLeverageOptions(copy);
+
     const std::optional<RentalQuotaForm> rental = co_await readRentalQuotaForm(emit, copy, details.details.parentRole);
     if (!emit.isActive())
         co_return;

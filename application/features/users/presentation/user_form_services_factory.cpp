@@ -2,6 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "features/hierarchy/domain/session_user_scope.h"
+#include "features/trade_settings/domain/trade_settings_repository.h"
 #include "features/users/domain/broker_repository.h"
 #include "features/users/domain/rental_quota_rules.h"
 #include "features/users/domain/trigger_setting_definitions.h"
@@ -197,6 +198,12 @@ UserFormServices makeUserFormServices(ServiceRegistry& sl) {
         s.getAdminTriggerSettingDefinitions =
             [definitions](QString role) -> QCoro::Task<Result<QList<TriggerSettingDefinition>>> {
             return (*definitions)({std::move(role)});
+        };
+    }
+    if (auto settings = registered<GetTradeSettings>(sl)) {
+        s.getTradeSettings = [settings](int page, int pageSize,
+                                        QString search) -> QCoro::Task<Result<QList<TradeSetting>>> {
+            return (*settings)({page, pageSize, std::move(search)});
         };
     }
     if (auto brokers = registered<GetBrokers>(sl)) {
