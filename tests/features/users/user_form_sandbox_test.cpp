@@ -218,6 +218,36 @@ TEST_F(UserFormSandboxTest, AMastersEditWithOnlyPersonalDetailsSaves) {
     EXPECT_EQ(sections.value(u"personal_details").toObject().value(u"name").toString(), name);
 }
 
+// A client's edit is bounded by its master's limits and writes its details with the client body.
+TEST_F(UserFormSandboxTest, AClientsEditReadsItsMastersLimitsAndSavesItsDetails) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    bloc.add(InitializeFormEvent{true, QStringLiteral("Client"),
+                                 QVariantMap{{QStringLiteral("id"), QStringLiteral("2000")}}, QStringLiteral("1"),
+                                 QStringLiteral("1"), QStringLiteral("SUPER_ADMIN")});
+    ASSERT_TRUE(waitUntil([&] {
+        return !bloc.state().editSectionKeys.isEmpty() && !bloc.state().isLoadingEditDetails &&
+               !isNavigationBusy(bloc.state());
+    }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    ASSERT_TRUE(bloc.state().parentPersonalDetails) << "the master's limits";
+    EXPECT_EQ(bloc.state().parentPersonalDetails->maxLoginDevices, 2);
+    EXPECT_EQ(bloc.state().selectedMaster, QStringLiteral("110"));
+    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/users/110/details")).size(), 1);
+
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("mobile"), QStringLiteral("9811111111")});
+    bloc.add(NextStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep == 1 || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    const auto details = server().captured(QStringLiteral("/api/v1/users/2000/sections/personal_details"));
+    ASSERT_EQ(details.size(), 1);
+    const QJsonObject sent = QJsonDocument::fromJson(details[0].body).object().value(u"payload").toObject();
+    EXPECT_EQ(sent.value(u"master_id"), QJsonValue(110));
+    EXPECT_EQ(sent.value(u"mobile_no"), QJsonValue("9811111111"));
+    EXPECT_EQ(sent.value(u"allow_device"), QJsonValue(2));
+    EXPECT_EQ(sent.value(u"cutoff_pct"), QJsonValue(90));
+}
+
 // The wizard knows the signed-in user from the session store, for its parent and master rules.
 TEST(UserFormServicesFactory, TheSessionsIdentifiersComeFromTheSessionStore) {
     ServiceRegistry registry;
