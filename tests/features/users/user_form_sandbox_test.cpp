@@ -218,6 +218,30 @@ TEST_F(UserFormSandboxTest, AMastersEditWithOnlyPersonalDetailsSaves) {
     EXPECT_EQ(sections.value(u"personal_details").toObject().value(u"name").toString(), name);
 }
 
+// A sub-master's changed seats travel with its personal details.
+TEST_F(UserFormSandboxTest, ASubMastersChangedSeatsAreSentWithItsDetails) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    bloc.add(InitializeFormEvent{true, QStringLiteral("Master"),
+                                 QVariantMap{{QStringLiteral("id"), QStringLiteral("200")}}, QStringLiteral("1"),
+                                 QStringLiteral("1"), QStringLiteral("SUPER_ADMIN")});
+    ASSERT_TRUE(waitUntil([&] {
+        return !bloc.state().editSectionKeys.isEmpty() && !bloc.state().isLoadingEditDetails &&
+               !isNavigationBusy(bloc.state());
+    }));
+    ASSERT_EQ(bloc.state().rentalQuota.mode, RentalQuotaMode::assignSeats);
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalMasterQuota"), QStringLiteral("20")});
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalClientQuota"), QStringLiteral("30")});
+    bloc.add(NextStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep == 1 || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    const auto details = server().captured(QStringLiteral("/api/v1/users/200/sections/personal_details"));
+    ASSERT_EQ(details.size(), 1);
+    const QJsonObject sent = QJsonDocument::fromJson(details[0].body).object().value(u"payload").toObject();
+    EXPECT_EQ(sent.value(u"master_quota"), QJsonValue(20));
+    EXPECT_EQ(sent.value(u"client_quota"), QJsonValue(30));
+}
+
 // A client's edit is bounded by its master's limits and writes its details with the client body.
 TEST_F(UserFormSandboxTest, AClientsEditReadsItsMastersLimitsAndSavesItsDetails) {
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
