@@ -1,0 +1,125 @@
+// The Operations pages as a super administrator meets them against the sandbox's trade
+// settings: margins and leverage for chosen exchanges (their symbols follow), the CF time
+// confirmed in India and UTC time, and the equity brokerage and interest with symbol overrides.
+#include "tests/journeys/journey_harness.h"
+
+#include "core/widgets/desktop/common/app_radio_group.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
+
+#include "tests/support/gallery_shots.h"
+#include "tests/support/run_task.h"
+
+#include <QAbstractItemView>
+#include <QTest>
+
+namespace brakenvale::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class OperationsJourney : public JourneyTest {
+protected:
+    ::testing::AssertionResult openTradeSettings() {
+        if (auto opened = openMenu({QStringLiteral("Operations"), QStringLiteral("Trade Settings")}); !opened)
+            return opened;
+        if (waitForRow({QStringLiteral("MCX")}) < 0)
+            return ::testing::AssertionFailure() << "the exchanges did not show";
+        return ::testing::AssertionSuccess();
+    }
+    // Ticks a row by a click on one of its plain cells.
+    ::testing::AssertionResult tickRow(const QStringList& cells, const QString& column) {
+        const int row = waitForRow(cells);
+        if (row < 0)
+            return ::testing::AssertionFailure() << "no row " << cells.join(u',').toStdString();
+        return clickCell(pageTable(), row, column);
+    }
+    void chooseTab(const QString& barName, int index) {
+        auto* bar = visibleNamedAs<AppTabBar>(barName);
+        ASSERT_NE(bar, nullptr) << barName.toStdString();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center().toPoint());
+        settle();
+    }
+    QString cellOf(const QStringList& rowCells, const QString& column) {
+        QAbstractItemView* view = pageTable();
+        const int row = findRow(view, rowCells);
+        const QStringList header = tableHeader(view);
+        const int c = header.indexOf(column);
+        if (row < 0 || c < 0)
+            return {};
+        return tableRows(view).at(row).at(c);
+    }
+    ::testing::AssertionResult confirmYes(const QString& expectedMessage) {
+        if (auto shown = waitForDialog(QStringLiteral("Confirm")); !shown)
+            return shown;
+        if (!showsText(QStringLiteral("Confirm Update"), topDialog()))
+            return ::testing::AssertionFailure() << "the question is not headed \"Confirm Update\"";
+        if (!expectedMessage.isEmpty() && !showsText(expectedMessage, topDialog()))
+            return ::testing::AssertionFailure() << "the question does not say " << expectedMessage.toStdString();
+        return clickButton(QStringLiteral("Yes"), topDialog());
+    }
+};
+
+TEST_F(OperationsJourney, MarginsOfTwoExchangesReachTheirSymbolsWithTheCfTimeConfirmedInUtc) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openTradeSettings());
+    EXPECT_EQ(cellOf({QStringLiteral("MCX")}, QStringLiteral("MARGIN TYPE")), QStringLiteral("Amount Wise"));
+
+    ASSERT_TRUE(tickRow({QStringLiteral("MCX")}, QStringLiteral("MARGIN TYPE")));
+    ASSERT_TRUE(tickRow({QStringLiteral("COMEX")}, QStringLiteral("MARGIN TYPE")));
+    ASSERT_TRUE(typeInto(QStringLiteral("marginPctEdit"), QStringLiteral("25")));
+    ASSERT_TRUE(typeInto(QStringLiteral("cfMarginPctEdit"), QStringLiteral("30")));
+    ASSERT_TRUE(typeInto(QStringLiteral("cfExecutedAtEdit"), QStringLiteral("0915")));
+    EXPECT_TRUE(waitForText(QStringLiteral("UTC: 03:45:00")));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_trade_settings_margin")));
+
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirmYes(QStringLiteral("CF executed at 09:15 IST will be saved as 03:45:00 UTC.")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("updated")));
+    ASSERT_TRUE(waitUntil([&] { return cellOf({QStringLiteral("COMEX")}, QStringLiteral("MARGIN (%)")) == u"25"; }));
+    EXPECT_EQ(cellOf({QStringLiteral("MCX")}, QStringLiteral("MARGIN TYPE")), QStringLiteral("Percentage Wise"));
+    EXPECT_EQ(cellOf({QStringLiteral("MCX")}, QStringLiteral("CF EXECUTED AT (IST)")), QStringLiteral("09:15:00"));
+    EXPECT_EQ(cellOf({QStringLiteral("MCX")}, QStringLiteral("MARGIN (Amt.)")), QStringLiteral("-"));
+
+    // The exchange's name opens its symbols, which carry the new margins.
+    const int mcx = findRow(pageTable(), {QStringLiteral("MCX")});
+    ASSERT_TRUE(clickLinkCell(pageTable(), mcx, QStringLiteral("EXCHANGE"),
+                              [&] { return showsText(QStringLiteral("Margin Settings (MCX)")); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const TableRows rows = tableRows(pageTable());
+        const int c = tableHeader(pageTable()).indexOf(QStringLiteral("MARGIN (%)"));
+        if (rows.isEmpty() || c < 0)
+            return false;
+        for (const QStringList& row : rows)
+            if (row.at(c) != u"25")
+                return false;
+        return true;
+    })) << "every symbol of MCX follows its exchange";
+    EXPECT_FALSE(tableHeader(pageTable()).contains(QStringLiteral("CF EXECUTED AT (IST)")));
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_trade_settings_symbols")));
+    ASSERT_TRUE(clickButton(QStringLiteral("\u2190 Margin Settings (MCX)")));
+    EXPECT_GE(waitForRow({QStringLiteral("COMEX")}), 0);
+}
+
+TEST_F(OperationsJourney, LeverageIsCheckedAfterTheQuestionAndSaved) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openTradeSettings());
+    chooseTab(QStringLiteral("tradeSettingsTabs"), 2);
+    ASSERT_TRUE(waitUntil([&] { return tableHeader(pageTable()).contains(QStringLiteral("LEVERAGE")); }));
+    ASSERT_TRUE(tickRow({QStringLiteral("COMEX")}, QStringLiteral("LEVERAGE")));
+
+    // A single digit reads as "05": refused after "Yes", and nothing is saved.
+    ASSERT_TRUE(typeInto(QStringLiteral("leverageEdit"), QStringLiteral("5")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirmYes(QStringLiteral("Are you sure you want to update?")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Enter leverage as 01:10 (max 01:1000).")));
+    EXPECT_EQ(cellOf({QStringLiteral("COMEX")}, QStringLiteral("LEVERAGE")), QStringLiteral("01:50"));
+
+    ASSERT_TRUE(typeInto(QStringLiteral("leverageEdit"), QStringLiteral("01500")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirmYes({}));
+    ASSERT_TRUE(waitUntil([&] { return cellOf({QStringLiteral("COMEX")}, QStringLiteral("LEVERAGE")) == u"01:500"; }));
+}
+
+} // namespace
+} // namespace brakenvale::test
