@@ -39,11 +39,18 @@ protected:
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center().toPoint());
         settle();
     }
+    // The column of a title as the header shows it (upper-cased).
+    int columnOf(const QString& title) const {
+        const QStringList header = tableHeader(pageTable());
+        for (int c = 0; c < header.size(); ++c)
+            if (header.at(c).compare(title, Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    }
     QString cellOf(const QStringList& rowCells, const QString& column) {
         QAbstractItemView* view = pageTable();
         const int row = findRow(view, rowCells);
-        const QStringList header = tableHeader(view);
-        const int c = header.indexOf(column);
+        const int c = columnOf(column);
         if (row < 0 || c < 0)
             return {};
         return tableRows(view).at(row).at(c);
@@ -119,6 +126,62 @@ TEST_F(OperationsJourney, LeverageIsCheckedAfterTheQuestionAndSaved) {
     ASSERT_TRUE(clickButton(QStringLiteral("Update")));
     ASSERT_TRUE(confirmYes({}));
     ASSERT_TRUE(waitUntil([&] { return cellOf({QStringLiteral("COMEX")}, QStringLiteral("LEVERAGE")) == u"01:500"; }));
+}
+
+TEST_F(OperationsJourney, EquityBrokerageAndInterestWithASymbolsOwnInterest) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openTradeSettings());
+    click(visibleNamed(QStringLiteral("tradeSettingsIsEquity")));
+    settle();
+    ASSERT_GE(waitForRow({QStringLiteral("NSE")}), 0) << [&] {
+        QStringList out;
+        for (const QStringList& row : tableRows(pageTable()))
+            out << row.join(u'|');
+        return out.join(u'\n').toStdString();
+    }();
+    EXPECT_LT(findRow(pageTable(), {QStringLiteral("MCX")}), 0) << "only the equity exchanges";
+
+    // Nothing chosen: the view says so before any question.
+    ASSERT_TRUE(typeInto(QStringLiteral("equityIntradayEdit"), QStringLiteral("150")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Please select at least one exchange.")));
+    EXPECT_TRUE(dialogTitles().isEmpty());
+
+    ASSERT_TRUE(tickRow({QStringLiteral("NSE")}, QStringLiteral("UPDATED BY")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirmYes(QStringLiteral("Are you sure you want to update?")));
+    ASSERT_TRUE(waitUntil([&] {
+        return cellOf({QStringLiteral("NSE")}, QStringLiteral("INTRADAY (RS/1 CR)")) == u"150";
+    })) << cellOf({QStringLiteral("NSE")}, QStringLiteral("INTRADAY (RS/1 CR)")).toStdString();
+
+    chooseTab(QStringLiteral("equityTabs"), 1);
+    ASSERT_TRUE(waitUntil([&] { return columnOf(QStringLiteral("INTEREST START DAY")) >= 0; }));
+    ASSERT_TRUE(tickRow({QStringLiteral("NSE")}, QStringLiteral("UPDATED BY")));
+    ASSERT_TRUE(typeInto(QStringLiteral("equityInterestPctEdit"), QStringLiteral("2.5")));
+    ASSERT_TRUE(typeInto(QStringLiteral("equityInterestStartDayEdit"), QStringLiteral("5")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirmYes({}));
+    ASSERT_TRUE(
+        waitUntil([&] { return cellOf({QStringLiteral("NSE")}, QStringLiteral("INTEREST START DAY")) == u"5"; }));
+    EXPECT_EQ(cellOf({QStringLiteral("NSE")}, QStringLiteral("INTEREST % (PER MONTH)")), QStringLiteral("2.5"));
+
+    // One symbol gets an interest of its own; the others show the exchange's.
+    const int nse = findRow(pageTable(), {QStringLiteral("NSE")});
+    ASSERT_TRUE(clickLinkCell(pageTable(), nse, QStringLiteral("EXCHANGE"),
+                              [&] { return showsText(QStringLiteral("Interest Settings (NSE)")); }));
+    ASSERT_TRUE(waitUntil([&] { return tableRows(pageTable()).size() >= 2; }));
+    const QString first = tableRows(pageTable()).at(0).at(columnOf(QStringLiteral("SYMBOL")));
+    EXPECT_EQ(tableRows(pageTable()).at(0).at(columnOf(QStringLiteral("INTEREST % (PER MONTH)"))),
+              QStringLiteral("2.5 (exchange)"));
+    ASSERT_TRUE(tickRow({first}, QStringLiteral("UPDATED BY")));
+    ASSERT_TRUE(typeInto(QStringLiteral("equityInterestPctEdit"), QStringLiteral("3")));
+    ASSERT_TRUE(typeInto(QStringLiteral("equityInterestStartDayEdit"), QString()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirmYes({}));
+    ASSERT_TRUE(waitUntil([&] { return cellOf({first}, QStringLiteral("INTEREST % (PER MONTH)")) == u"3"; }));
+    EXPECT_EQ(cellOf({first}, QStringLiteral("INTEREST START DAY")), QStringLiteral("5 (exchange)"));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_trade_settings_equity_symbols")));
 }
 
 } // namespace

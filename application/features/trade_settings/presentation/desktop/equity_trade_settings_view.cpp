@@ -269,7 +269,7 @@ void EquityTradeSettingsView::render() {
                                           .arg(*s.detailExchangeId)
                                           .arg(s.detailSearchQuery)
                                           .arg(rows.size())
-                                    : QStringLiteral("equity_%1_%2").arg(m_tab).arg(rows.size());
+                                    : QStringLiteral("equity_%1_%2").arg(m_tab).arg(s.settings.size());
     QPointer<EquityTradeSettingsView> self(this);
     m_table->show(columns, rows, text, listKey,
                   symbols ? std::nullopt : std::optional<QString>(QStringLiteral("exchange")),

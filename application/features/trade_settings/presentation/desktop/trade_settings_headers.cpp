@@ -94,7 +94,7 @@ TradeSettingsHeaders::TradeSettingsHeaders(QWidget* parent) : QWidget(parent) {
         m_cfMarginAmt = tsField(QStringLiteral("cfMarginAmt"), QStringLiteral("CF Margin (Amt)"),
                                 TradeMarginInputFormatters::marginAmount(), m_marginRow);
         for (CustomInputField* field : {m_marginPct, m_cfMarginPct, m_marginAmt, m_cfMarginAmt})
-            values->addWidget(field);
+            values->addWidget(tsLabelled(field->options().hint, field, m_marginRow));
         values->addStretch(1);
         column->addLayout(values);
         m_cfRow = new QWidget(m_marginRow);
@@ -133,8 +133,8 @@ TradeSettingsHeaders::TradeSettingsHeaders(QWidget* parent) : QWidget(parent) {
                              BrokerageSettingsInputFormatters::enteredAmount(), m_brokerageRow, 220);
         m_lot = tsField(QStringLiteral("brokerageLot"), QStringLiteral("Brokerage (lot)"),
                         BrokerageSettingsInputFormatters::enteredAmount(), m_brokerageRow);
-        values->addWidget(m_turnover);
-        values->addWidget(m_lot);
+        values->addWidget(tsLabelled(m_turnover->options().hint, m_turnover, m_brokerageRow));
+        values->addWidget(tsLabelled(m_lot->options().hint, m_lot, m_brokerageRow));
         values->addStretch(1);
         column->addLayout(values);
         connect(m_brokerageTypes, &AppRadioGroup::chosen, this,
@@ -237,13 +237,14 @@ void TradeSettingsHeaders::applyVisibility() {
     m_cfRow->setVisible(m_exchangeMode);
     const bool pct = TradeMarginTypeLabels::usesPercentage(m_marginType);
     const bool amt = TradeMarginTypeLabels::usesAmount(m_marginType);
-    m_marginPct->setVisible(pct);
-    m_cfMarginPct->setVisible(pct);
-    m_marginAmt->setVisible(amt);
-    m_cfMarginAmt->setVisible(amt);
+    // Each entry sits in a box with its label.
+    m_marginPct->parentWidget()->setVisible(pct);
+    m_cfMarginPct->parentWidget()->setVisible(pct);
+    m_marginAmt->parentWidget()->setVisible(amt);
+    m_cfMarginAmt->parentWidget()->setVisible(amt);
     const bool both = m_brokerageType == u"Both";
-    m_turnover->setVisible(both || m_brokerageType == u"Turnover Wise");
-    m_lot->setVisible(both || m_brokerageType == u"Lot Wise");
+    m_turnover->parentWidget()->setVisible(both || m_brokerageType == u"Turnover Wise");
+    m_lot->parentWidget()->setVisible(both || m_brokerageType == u"Lot Wise");
 }
 
 QString TradeSettingsHeaders::utcPreview() const {

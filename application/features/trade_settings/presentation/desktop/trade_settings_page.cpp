@@ -339,10 +339,11 @@ void TradeSettingsPage::render() {
     if (!symbols && m_tab != 2)
         linkKey = QStringLiteral("exchange");
     QPointer<TradeSettingsPage> self(this);
-    // A grown list is a new list too, so the table's paging triggers start again after each page.
+    // A grown list (counted on the server's rows) is a new list too, so the table's paging
+    // triggers start again after each page, also when a page brought no row this view shows.
     const QString listKey =
         symbols ? QStringLiteral("detail_%1_%2_%3").arg(*s.detailExchangeId).arg(s.detailSearchQuery).arg(rows.size())
-                : QStringLiteral("exchanges_%1_%2_%3").arg(m_tab).arg(s.searchQuery).arg(rows.size());
+                : QStringLiteral("exchanges_%1_%2_%3").arg(m_tab).arg(s.searchQuery).arg(s.settings.size());
     m_table->show(tsColumns(m_tab, symbols), rows, tsCellText, listKey, linkKey, [self](const TradeSetting& row) {
         if (self)
             self->openExchange(row.exchange);
