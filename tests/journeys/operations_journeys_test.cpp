@@ -184,5 +184,64 @@ TEST_F(OperationsJourney, EquityBrokerageAndInterestWithASymbolsOwnInterest) {
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_trade_settings_equity_symbols")));
 }
 
+TEST_F(OperationsJourney, GroupsAreCreatedEditedAndDeletedAndASymbolsLimitsChange) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Group")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    const int mcx = findRow(pageTable(), {QStringLiteral("MCX")});
+    ASSERT_TRUE(clickLinkCell(pageTable(), mcx, QStringLiteral("EXCHANGE"),
+                              [&] { return showsText(QStringLiteral("Group Settings (MCX)")); }));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX_2X")}), 0);
+
+    // Created inside the exchange: the exchange is fixed and its list comes back with the group.
+    ASSERT_TRUE(clickButton(QStringLiteral("Add New Group")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Add Group")));
+    ASSERT_TRUE(typeInto(QStringLiteral("groupNameEdit"), QStringLiteral("  MCX_WEEKLY "), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Add"), topDialog()));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX_WEEKLY")}), 0);
+    EXPECT_TRUE(dialogTitles().isEmpty());
+
+    // Edited: "Update" asks first.
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX_WEEKLY")}), QStringLiteral("ACTION"),
+                          Qt::LeftButton, 0.2));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Edit Group")));
+    ASSERT_TRUE(typeInto(QStringLiteral("groupNameEdit"), QStringLiteral("MCX_MONTHLY"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), topDialog()));
+    ASSERT_TRUE(confirmYes(QStringLiteral("Are you sure you want to update?")));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX_MONTHLY")}), 0);
+    EXPECT_LT(findRow(pageTable(), {QStringLiteral("MCX_WEEKLY")}), 0);
+
+    // Deleted after its question.
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX_MONTHLY")}), QStringLiteral("ACTION"),
+                          Qt::LeftButton, 0.8));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Confirm")));
+    EXPECT_TRUE(showsText(QStringLiteral("Are you sure you want to delete this group?"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Yes"), topDialog()));
+    ASSERT_TRUE(waitUntil([&] {
+        return findRow(pageTable(), {QStringLiteral("MCX_2X")}) >= 0 &&
+               findRow(pageTable(), {QStringLiteral("MCX_MONTHLY")}) < 0;
+    }));
+
+    // A symbol's limits, edited in its group.
+    const int group = findRow(pageTable(), {QStringLiteral("MCX_2X")});
+    ASSERT_TRUE(clickLinkCell(pageTable(), group, QStringLiteral("GROUP NAME"),
+                              [&] { return showsText(QStringLiteral("Group Settings (MCX_2X)")); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return columnOf(QStringLiteral("LOT MAX")) >= 0 && !tableRows(pageTable()).isEmpty(); }));
+    const QString symbol = tableRows(pageTable()).at(0).at(columnOf(QStringLiteral("SYMBOL")));
+    ASSERT_TRUE(clickCell(pageTable(), 0, QStringLiteral("ACTION")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Edit symbol")));
+    ASSERT_TRUE(typeInto(QStringLiteral("lotMaxEdit"), QStringLiteral("1.5"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), topDialog()));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Enter valid numbers for all fields.")));
+    ASSERT_TRUE(typeInto(QStringLiteral("lotMaxEdit"), QStringLiteral("40"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), topDialog()));
+    ASSERT_TRUE(confirmYes({}));
+    ASSERT_TRUE(waitUntil([&] { return cellOf({symbol}, QStringLiteral("LOT MAX")) == u"40"; }))
+        << cellOf({symbol}, QStringLiteral("LOT MAX")).toStdString();
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_group_symbols")));
+}
+
 } // namespace
 } // namespace brakenvale::test
