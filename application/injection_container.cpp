@@ -242,10 +242,11 @@ void registerExports(Engine& engine, QPointer<QWidget> window) {
         return partOf(all, *all->table);
     });
     // The window's save dialog for screens that write their own files (a group's symbols CSV).
-    sl.registerLazySingleton<ExportFileSaver>([&sl] {
-        std::shared_ptr<ExportServices> all = sl.get<ExportServices>();
-        return partOf(all, *all->saver);
-    });
+    if (!sl.isRegistered<ExportFileSaver>())
+        sl.registerLazySingleton<ExportFileSaver>([&sl] {
+            std::shared_ptr<ExportServices> all = sl.get<ExportServices>();
+            return partOf(all, *all->saver);
+        });
     if (!sl.isRegistered<FilePickerDialog>())
         sl.registerLazySingleton<FilePickerDialog>(
             []() -> std::shared_ptr<FilePickerDialog> { return std::make_shared<QtFilePickerDialog>(); });

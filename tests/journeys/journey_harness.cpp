@@ -142,6 +142,7 @@ void JourneyTest::SetUp() {
     sl.registerInstance<ApiEnvironmentState>(environment);
     sl.registerInstance<HiveStorage>(hive);
     sl.registerInstance<DatabaseHelper>(std::make_shared<DatabaseHelper>(path, secure, true));
+    registerBeforeStart(sl);
     host::MainWindow* main = m_host.host->mainWindow();
     ASSERT_TRUE(runTask(InjectionContainer::init(engine, main)));
     (new ThemeController(false))->attachTo(main);

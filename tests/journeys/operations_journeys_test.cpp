@@ -3,13 +3,20 @@
 // confirmed in India and UTC time, and the equity brokerage and interest with symbol overrides.
 #include "tests/journeys/journey_harness.h"
 
+#include "core/di/service_registry.h"
+#include "core/widgets/desktop/common/app_file_picker.h"
 #include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
+
+#include "tests/core/export/export_test_support.h"
 
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
 #include <QAbstractItemView>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace brakenvale::test {
@@ -17,8 +24,30 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The open-file dialog of the import: answers with one CSV file, read into memory.
+class CsvFilePicker final : public FilePickerDialog {
+public:
+    QByteArray bytes;
+    QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool, bool) override {
+        PickedFile file{.name = QStringLiteral("limits.csv"), .size = bytes.size(), .bytes = bytes};
+        co_return Result<std::optional<PickedFile>>(std::optional<PickedFile>(file));
+    }
+};
+
 class OperationsJourney : public JourneyTest {
 protected:
+    void registerBeforeStart(ServiceRegistry& sl) override {
+        sl.registerInstance<FilePickerDialog>(m_picker);
+        m_saveDialog.answer = m_downloads.filePath(QStringLiteral("group.csv"));
+        sl.registerInstance<ExportFileSaver>(m_saver);
+    }
+
+    std::shared_ptr<CsvFilePicker> m_picker = std::make_shared<CsvFilePicker>();
+    QTemporaryDir m_downloads;
+    FakeSaveDialog m_saveDialog;
+    FakeOpener m_opener;
+    std::shared_ptr<ExportFileSaver> m_saver = std::make_shared<ExportFileSaver>(m_saveDialog, m_opener);
+
     ::testing::AssertionResult openTradeSettings() {
         if (auto opened = openMenu({QStringLiteral("Operations"), QStringLiteral("Trade Settings")}); !opened)
             return opened;
@@ -241,6 +270,48 @@ TEST_F(OperationsJourney, GroupsAreCreatedEditedAndDeletedAndASymbolsLimitsChang
         << cellOf({symbol}, QStringLiteral("LOT MAX")).toStdString();
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_group_symbols")));
+}
+
+TEST_F(OperationsJourney, AGroupsSymbolsComeFromACsvAndGoBackToOne) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Group")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    ASSERT_TRUE(clickLinkCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX")}), QStringLiteral("EXCHANGE"),
+                              [&] { return showsText(QStringLiteral("Group Settings (MCX)")); }));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX_2X")}), 0);
+    ASSERT_TRUE(clickLinkCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX_2X")}),
+                              QStringLiteral("GROUP NAME"),
+                              [&] { return showsText(QStringLiteral("Group Settings (MCX_2X)")); }));
+    ASSERT_GE(waitForRow({QStringLiteral("GOLD")}), 0);
+
+    m_picker->bytes = QByteArrayLiteral("symbol,quantityMax,lotMax,breakQuantity,breakUpLot\nGOLD,2000,60,100,5\n");
+    ASSERT_TRUE(clickButton(QStringLiteral("Import Data")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Import Group Data \u2014 MCX / MCX_2X")));
+    EXPECT_TRUE(showsText(QStringLiteral("Uploading CSV for: MCX / MCX_2X"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Import"), topDialog()));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Choose a file first.")));
+    click(visibleNamed(QStringLiteral("groupImportFile"), topDialog()));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* picker = visibleNamedAs<AppFilePicker>(QStringLiteral("groupImportFile"), topDialog());
+        return picker && picker->displayText().contains(QStringLiteral("limits.csv"));
+    })) << "the picked file's name shows in the field";
+    ASSERT_TRUE(clickButton(QStringLiteral("Import"), topDialog()));
+    ASSERT_TRUE(waitUntil([&] { return cellOf({QStringLiteral("GOLD")}, QStringLiteral("LOT MAX")) == u"60"; }));
+    EXPECT_EQ(cellOf({QStringLiteral("GOLD")}, QStringLiteral("MAX QUANTITY")), QStringLiteral("2000"));
+
+    // Downloaded: the whole group, even with a search narrowing the rows.
+    ASSERT_TRUE(typeInto(QStringLiteral("groupSearchEdit"), QStringLiteral("gold")));
+    ASSERT_TRUE(waitUntil([&] { return tableRows(pageTable()).size() == 1; }));
+    ASSERT_TRUE(clickButton(QStringLiteral("Download CSV")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("CSV exported.")));
+    QFile file(*m_saveDialog.answer);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), 2);
+    EXPECT_EQ(lines.at(0), QStringLiteral("symbol,quantityMax,lotMax,breakQuantity,breakUpLot"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("GOLD,2000,60,100,5")));
+    EXPECT_TRUE(m_saveDialog.suggested.startsWith(QStringLiteral("MCX_2X_"))) << m_saveDialog.suggested.toStdString();
+    EXPECT_EQ(m_opener.opened, QStringList{*m_saveDialog.answer});
 }
 
 } // namespace
