@@ -95,14 +95,7 @@ void mountSessionEndHandover(ServiceRegistry& sl, QPointer<Navigator> nav, Sessi
     handover->signInNavigator = [nav] { navigateDesktopAndClearStack(nav.data(), kSessionSignInRoute); };
     handover->signedInUser = [session] { return session && session->current().has_value(); };
     handover->marketWatchNavigator = [nav](QObject* page) {
-        // Only the page's own route is replaced: a page left beneath another keeps the one on top.
-        auto* widget = qobject_cast<QWidget*>(page);
-        if (!nav)
-            return;
-        QWidget* top = nav->topPage();
-        if (widget && (!top || (top != widget && !top->isAncestorOf(widget))))
-            return;
-        nav->pushReplacementNamed(kSessionDashboardRoute);
+        replaceDesktopRouteOfPage(nav.data(), page, kSessionDashboardRoute);
     };
 }
 
