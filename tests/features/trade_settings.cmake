@@ -6,3 +6,8 @@ brakenvale_add_test(feature_trade_settings_test
         features/trade_settings/trade_settings_test.cpp
     DEPENDS feature_trade_settings feature_trade_settings_module feature_users_module core_storage sandbox
 )
+brakenvale_add_test(feature_trade_settings_screens_test
+    SOURCES
+        features/trade_settings/trade_settings_screens_test.cpp
+    DEPENDS feature_trade_settings_screens Qt6::Test
+)
