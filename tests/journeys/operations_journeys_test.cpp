@@ -133,6 +133,12 @@ TEST_F(OperationsJourney, MarginsOfTwoExchangesReachTheirSymbolsWithTheCfTimeCon
     })) << "every symbol of MCX follows its exchange";
     EXPECT_FALSE(tableHeader(pageTable()).contains(QStringLiteral("CF EXECUTED AT (IST)")));
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_trade_settings_symbols")));
+    // With an exchange open the search asks for that exchange's symbols.
+    ASSERT_TRUE(typeInto(QStringLiteral("tradeSettingsSearchEdit"), QStringLiteral("gold")));
+    ASSERT_TRUE(waitUntil([&] {
+        const TableRows rows = tableRows(pageTable());
+        return rows.size() == 1 && rows.at(0).join(u'|').contains(QStringLiteral("GOLD"));
+    }));
     ASSERT_TRUE(clickButton(QStringLiteral("\u2190 Margin Settings (MCX)")));
     EXPECT_GE(waitForRow({QStringLiteral("COMEX")}), 0);
 }
