@@ -16,6 +16,7 @@
 
 #include <QAbstractItemView>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -217,6 +218,17 @@ TEST_F(OperationsJourney, EquityBrokerageAndInterestWithASymbolsOwnInterest) {
     EXPECT_EQ(cellOf({first}, QStringLiteral("INTEREST START DAY")), QStringLiteral("5 (exchange)"));
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_trade_settings_equity_symbols")));
+
+    // Off and on again: a fresh view on its first tab with empty entries.
+    click(visibleNamed(QStringLiteral("tradeSettingsIsEquity")));
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("tradeSettingsTabs")) != nullptr; }));
+    click(visibleNamed(QStringLiteral("tradeSettingsIsEquity")));
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return visibleNamed(QStringLiteral("equityIntradayEdit")) != nullptr; }));
+    EXPECT_EQ(visibleNamedAs<QLineEdit>(QStringLiteral("equityIntradayEdit"))->text(), QString());
+    EXPECT_EQ(visibleNamedAs<AppTabBar>(QStringLiteral("equityTabs"))->selectedIndex(), 0);
+    EXPECT_GE(waitForRow({QStringLiteral("NSE")}), 0);
 }
 
 TEST_F(OperationsJourney, GroupsAreCreatedEditedAndDeletedAndASymbolsLimitsChange) {
