@@ -7,6 +7,14 @@
 #include "features/trade_settings/presentation/desktop/trade_settings_headers.h"
 #include "features/trade_settings/presentation/desktop/trade_settings_selection_table.h"
 
+#include "core/widgets/desktop/common/app_file_picker.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/run_task.h"
+
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -147,6 +155,69 @@ TEST(TradeSettingsHeaders, TypedEntriesGiveThePreviewAndTheInput) {
     headers.setExchangeMode(false);
     EXPECT_FALSE(headers.findChild<QWidget*>(QStringLiteral("cfExecutedAt"))->isVisibleTo(&headers))
         << "symbols have no CF time";
+}
+
+// The import's open-file dialog: answers with the file the test sets.
+class ScriptedPicker final : public FilePickerDialog {
+public:
+    std::optional<PickedFile> file;
+    QCoro::Task<Result<std::optional<PickedFile>>> pickOne(QWidget*, QStringList, bool, bool) override {
+        co_return Result<std::optional<PickedFile>>(std::optional<PickedFile>(file));
+    }
+};
+
+QString tsToastOf(QWidget* window) {
+    auto* card = qobject_cast<ModernToastCard*>(AppToast::current(window));
+    if (!card && AppToast::current(window))
+        card = AppToast::current(window)->findChild<ModernToastCard*>();
+    return card ? card->options().message : QString();
+}
+
+TEST(GroupDialogs, TheImportRefusesWhatItCannotSendAndSaysWhy) {
+    struct Case {
+        const char* label;
+        std::optional<PickedFile> file;
+        bool ready;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, true, "Choose a file first."},
+        {"not a CSV", PickedFile{.name = "limits.xlsx", .bytes = QByteArray("x")}, true,
+         "Only .csv files are accepted for this import."},
+        // The file checks come first, then where the import runs.
+        {"no group", PickedFile{.name = "limits.csv", .bytes = QByteArray("x")}, false,
+         "Open a group\u2019s symbol screen to import CSV for that group."},
+        {"unreadable", PickedFile{.name = "limits.csv"}, true, "Could not read the selected file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto window = test::makeWindow({1000, 700});
+        ScriptedPicker picker;
+        picker.file = c.file;
+        const std::optional<QString> id = c.ready ? std::optional<QString>(QStringLiteral("2")) : std::nullopt;
+        GroupDialogs::openImport(nullptr, window.get(), &picker, id, id, std::nullopt, std::nullopt);
+        auto* dialog = window->findChild<CommonDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->title(), QStringLiteral("Import Group Data"));
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            texts << label->text();
+        EXPECT_EQ(texts.filter(QStringLiteral("CSV import API runs from a group\u2019s symbol list")).size(),
+                  c.ready ? 0 : 1)
+            << "the hint of where the import runs, only when it cannot run here";
+        auto* field = dialog->findChild<AppFilePicker*>(QStringLiteral("groupImportFile"));
+        ASSERT_NE(field, nullptr);
+        if (c.file) {
+            test::runTask(field->pickFile());
+            ASSERT_TRUE(field->pickedFile().has_value());
+        }
+        auto* import = dialog->findChild<QAbstractButton*>(QStringLiteral("groupDialogImport"));
+        ASSERT_NE(import, nullptr);
+        QTest::mouseClick(import, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(tsToastOf(window.get()), QString::fromUtf8(c.message));
+        EXPECT_NE(window->findChild<CommonDialog*>(), nullptr) << "the dialog stays with its file";
+    }
 }
 
 } // namespace
