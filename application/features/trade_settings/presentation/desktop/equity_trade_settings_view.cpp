@@ -58,6 +58,18 @@ std::optional<QString> eqValue(const TradeSetting& row, const QString& key) {
     return std::nullopt;
 }
 
+// A label over the entry.
+QWidget* eqLabelled(CustomInputField* field, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(new QLabel(field->options().hint, box));
+    field->setParent(box);
+    column->addWidget(field);
+    return box;
+}
+
 bool eqDigitsOnly(const QString& text) {
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     return digits.match(text).hasMatch();
@@ -106,8 +118,8 @@ EquityTradeSettingsView::EquityTradeSettingsView(TradeSettingsBloc* bloc, QWidge
                              BrokerageSettingsInputFormatters::enteredAmount(), m_brokerageInputs);
         m_longTerm = eqField(QStringLiteral("equityLongTerm"), QStringLiteral("Long Term (Rs per 1 Cr)"),
                              BrokerageSettingsInputFormatters::enteredAmount(), m_brokerageInputs);
-        row->addWidget(m_intraday);
-        row->addWidget(m_longTerm);
+        row->addWidget(eqLabelled(m_intraday, row->parentWidget()));
+        row->addWidget(eqLabelled(m_longTerm, row->parentWidget()));
     }
     inputs->addWidget(m_brokerageInputs);
     m_interestInputs = new QWidget(this);
@@ -119,8 +131,8 @@ EquityTradeSettingsView::EquityTradeSettingsView(TradeSettingsBloc* bloc, QWidge
         m_interestStartDay =
             eqField(QStringLiteral("equityInterestStartDay"), QStringLiteral("Interest Start Day"),
                     {digitsOnly(), std::make_shared<NoLeadingZeroTextInputFormatter>(false)}, m_interestInputs);
-        row->addWidget(m_interestPct);
-        row->addWidget(m_interestStartDay);
+        row->addWidget(eqLabelled(m_interestPct, row->parentWidget()));
+        row->addWidget(eqLabelled(m_interestStartDay, row->parentWidget()));
     }
     inputs->addWidget(m_interestInputs);
     m_update = new CustomActionButton({.text = QStringLiteral("Update"), .width = 110}, this);
