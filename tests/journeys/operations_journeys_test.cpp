@@ -306,6 +306,11 @@ TEST_F(OperationsJourney, AGroupsSymbolsComeFromACsvAndGoBackToOne) {
     ASSERT_TRUE(clickButton(QStringLiteral("Import Data")));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Import Group Data \u2014 MCX / MCX_2X")));
     EXPECT_TRUE(showsText(QStringLiteral("Uploading CSV for: MCX / MCX_2X"), topDialog()));
+    const GalleryShots shots;
+    QTest::qWait(600); // the dialog's entrance
+    const QWidget* dialog = topDialog();
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_group_import"),
+                           {QRect(dialog->mapTo(&window(), QPoint(0, 0)), dialog->size())}));
     ASSERT_TRUE(clickButton(QStringLiteral("Import"), topDialog()));
     ASSERT_TRUE(waitForToast(QStringLiteral("Choose a file first.")));
     click(visibleNamed(QStringLiteral("groupImportFile"), topDialog()));

@@ -8,6 +8,7 @@
 #include "features/trade_settings/presentation/desktop/trade_settings_selection_table.h"
 
 #include "core/widgets/desktop/common/app_file_picker.h"
+#include "core/widgets/desktop/common/app_fonts.h"
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
@@ -15,11 +16,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace brakenvale::trade_settings {
 namespace {
@@ -218,6 +223,18 @@ TEST(GroupDialogs, TheImportRefusesWhatItCannotSendAndSaysWhy) {
         EXPECT_EQ(tsToastOf(window.get()), QString::fromUtf8(c.message));
         EXPECT_NE(window->findChild<CommonDialog*>(), nullptr) << "the dialog stays with its file";
     }
+}
+
+TEST(GroupDialogs, TheHindiInstructionLineHasAFontThatDrawsIt) {
+    AppFonts::registerAll();
+    const QString hindi = QStringLiteral("कृपया समूह बनाने से पहले नीचे दिए गए आवश्यक फ़ील्ड सुनिश्चित करें");
+    bool drawn = false;
+    for (const QString& family : QFontDatabase::families(QFontDatabase::Devanagari)) {
+        const QFontMetrics metrics{QFont(family)};
+        drawn =
+            drawn || std::all_of(hindi.begin(), hindi.end(), [&](QChar c) { return c == u' ' || metrics.inFont(c); });
+    }
+    EXPECT_TRUE(drawn) << "no font of the program draws Devanagari";
 }
 
 } // namespace
