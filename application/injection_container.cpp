@@ -21,6 +21,7 @@
 #include "core/storage/hive_storage.h"
 #include "core/storage/notification_settings_store.h"
 #include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "core/ws_service/ws_service.h"
 #include "root/app_session_end_handover.h"
 #include "root/global_dependencies.h"
@@ -243,6 +244,15 @@ void registerExports(Engine& engine, QPointer<QWidget> window) {
         std::shared_ptr<ExportServices> all = sl.get<ExportServices>();
         return partOf(all, *all->table);
     });
+    // The window's save dialog for screens that write their own files (a group's symbols CSV).
+    if (!sl.isRegistered<ExportFileSaver>())
+        sl.registerLazySingleton<ExportFileSaver>([&sl] {
+            std::shared_ptr<ExportServices> all = sl.get<ExportServices>();
+            return partOf(all, *all->saver);
+        });
+    if (!sl.isRegistered<FilePickerDialog>())
+        sl.registerLazySingleton<FilePickerDialog>(
+            []() -> std::shared_ptr<FilePickerDialog> { return std::make_shared<QtFilePickerDialog>(); });
     sl.registerLazySingleton<AdminTradingExportLauncher>([&sl] {
         std::shared_ptr<ExportServices> all = sl.get<ExportServices>();
         return partOf(all, *all->launcher);
