@@ -357,6 +357,10 @@ TEST(PersonalDetailsStepView, TypingInTheMiddleKeepsTheCaretWhileTheStateComesBa
     QTest::keyClicks(name, QStringLiteral("xy"));
     ASSERT_TRUE(waitUntil([&] { return h.state().name == QStringLiteral("Axysha"); }));
     EXPECT_EQ(name->cursorPosition(), 3);
+    // A refused keystroke stays refused: the box keeps 20 characters and so does the state.
+    QTest::keyClicks(name, QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
+    EXPECT_EQ(name->text().size(), 20);
+    EXPECT_EQ(h.state().name, name->text());
     // A value set by the holder reaches the box with the caret at its end.
     h.bloc->add(UpdateFormFieldEvent{QStringLiteral("cutOff"), QStringLiteral("75")});
     QLineEdit* cutOff = view->field(QStringLiteral("cutOff"))->lineEdit();

@@ -308,7 +308,7 @@ PersonalDetailsStepView::PersonalDetailsStepView(UserFormBloc& bloc, QWidget* pa
         column->addWidget(field);
         seatsRow->addWidget(cell, 1);
         const QString event = QString::fromLatin1(key);
-        connect(field, &CustomInputField::changed, this, [this, event](const QString& text) {
+        onUserFormFieldEdited(field, this, [this, event](const QString& text) {
             send(UpdateFormFieldEvent{event, text});
         });
         return field;
@@ -377,11 +377,9 @@ CustomInputField* PersonalDetailsStepView::addField(const UserFormFieldSpec& spe
     }
     if (key == QStringLiteral("credit") || key == QStringLiteral("creditLimit") ||
         key == QStringLiteral("equityCreditLimit"))
-        connect(field, &CustomInputField::changed, this,
-                [this, key](const QString& text) { onCeilingFieldChanged(key, text); });
+        onUserFormFieldEdited(field, this, [this, key](const QString& text) { onCeilingFieldChanged(key, text); });
     else
-        connect(field, &CustomInputField::changed, this,
-                [this, key](const QString& text) { onTextChanged(key, text); });
+        onUserFormFieldEdited(field, this, [this, key](const QString& text) { onTextChanged(key, text); });
     return field;
 }
 

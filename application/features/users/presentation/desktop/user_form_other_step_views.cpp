@@ -63,9 +63,7 @@ AdminPersonalDetailsStepView::AdminPersonalDetailsStepView(UserFormBloc& bloc, Q
             {QString::fromLatin1(key), QString::fromLatin1(hint), std::move(formatters), obscure, enabled}, panel);
         const QString k = QString::fromLatin1(key);
         m_fields.insert(k, field);
-        connect(field, &CustomInputField::changed, this, [this, k](const QString& text) {
-            send(UpdateFormFieldEvent{k, text});
-        });
+        onUserFormFieldEdited(field, this, [this, k](const QString& text) { send(UpdateFormFieldEvent{k, text}); });
         connect(field, &CustomInputField::submitted, this, [this, k] { enterPressed(k); });
         return field;
     };
@@ -169,7 +167,7 @@ PnlSharingStepView::PnlSharingStepView(UserFormBloc& bloc, QWidget* parent) : Us
         setUserFormFieldText(field->lineEdit(),
                              state.isEditMode ? value : MasterCreatePersonalDefaults::appliedShare(value));
         const QString k = key;
-        connect(field, &CustomInputField::changed, this, [this, k](const QString& text) { onTyped(k, text); });
+        onUserFormFieldEdited(field, this, [this, k](const QString& text) { onTyped(k, text); });
         connect(field, &CustomInputField::submitted, this, [this, k] { enterPressed(k); });
     }
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {

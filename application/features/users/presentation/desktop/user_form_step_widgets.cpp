@@ -139,12 +139,33 @@ CustomInputField* makeUserFormField(const UserFormFieldSpec& spec, QWidget* pare
     return field;
 }
 
+namespace {
+constexpr auto kSettingTextProperty = "userFormSettingText";
+} // namespace
+
 void setUserFormFieldText(QLineEdit* edit, const QString& text) {
     if (edit->text() == text)
         return;
-    const QSignalBlocker quiet(edit);
+    edit->setProperty(kSettingTextProperty, true);
     edit->setText(text);
     edit->setCursorPosition(int(text.size()));
+    edit->setProperty(kSettingTextProperty, false);
+}
+
+void onUserFormFieldEdited(CustomInputField* field, QObject* receiver, std::function<void(const QString&)> handler) {
+    QLineEdit* edit = field->lineEdit();
+    auto last = std::make_shared<QString>(edit->text());
+    QObject::connect(field, &CustomInputField::changed, receiver, [edit, last, handler = std::move(handler)] {
+        if (edit->property(kSettingTextProperty).toBool()) {
+            *last = edit->text();
+            return;
+        }
+        const QString now = edit->text();
+        if (now == *last)
+            return;
+        *last = now;
+        handler(now);
+    });
 }
 
 QLabel* makeUserFormHintLine(QWidget* parent) {

@@ -111,8 +111,13 @@ struct UserFormFieldSpec {
 };
 CustomInputField* makeUserFormField(const UserFormFieldSpec& spec, QWidget* parent);
 // Sets the field's text only when it differs, with the caret at the end, so typing is never
-// disturbed by the state coming back.
+// disturbed by the state coming back. The edit's own listeners (its input filters) see the
+// change; the handlers of `onUserFormFieldEdited` do not.
 void setUserFormFieldText(QLineEdit* edit, const QString& text);
+// Calls `handler` with the field's text after each edit by the person. The text is read from the
+// box, not from the change signal: an input filter that refuses a keystroke rewrites the box
+// inside the signal, and the signal's own text would bring the refused keystroke back.
+void onUserFormFieldEdited(CustomInputField* field, QObject* receiver, std::function<void(const QString&)> handler);
 // The small secondary line under a field.
 QLabel* makeUserFormHintLine(QWidget* parent);
 // The bordered panel of a step.
