@@ -13,6 +13,7 @@
 #include "tests/features/users/user_form_fixtures.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -673,6 +674,63 @@ TEST(TriggerSettingsStepView, AsksForItsRolesDefinitionsAndSwitchesOnlyEditableR
     ASSERT_TRUE(waitUntil([&] { return viewOnly->value(); }));
     EXPECT_TRUE(status->value()) << "the locked status stays on";
     EXPECT_EQ(second.state().triggerSettings.value(QStringLiteral("view_only")), true);
+}
+
+} // namespace
+} // namespace brakenvale
+
+namespace brakenvale {
+namespace {
+
+// Draws the steps offscreen into BRAKENVALE_SHOTS_DIR, in both themes, for review by eye;
+// skipped when the variable is not set.
+TEST(UserFormStepsGallery, DrawsTheStepsInBothThemes) {
+    const QString folder = qEnvironmentVariable("BRAKENVALE_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "BRAKENVALE_SHOTS_DIR not set";
+    QDir().mkpath(folder);
+    UserFormState client = readyClient();
+    client.name = QStringLiteral("Asha Rao");
+    client.credit = QStringLiteral("250000");
+    client.leverageOptions = {QStringLiteral("1:100"), QStringLiteral("1:200")};
+    UserDetailsPersonalDetails parent;
+    parent.creditLimitPerClient = 500000;
+    parent.maxLoginDevices = 3;
+    client.parentPersonalDetails = parent;
+    UserFormState master = wizardState(kMaster, false);
+    master.rentalQuota = RentalQuotaRules::adminCreate(std::nullopt);
+    master.rentalQuota.loaded = true;
+    master.rentalQuota.switchOn = true;
+    master.rentalQuota.masterQuota = QStringLiteral("5");
+    UserFormState triggers = wizardState(kMaster, false);
+    triggers.parentRole = QStringLiteral("MASTER");
+    triggers.adminTriggerDefinitions = {triggerDefinition(1, "status", "Status"),
+                                        triggerDefinition(2, "close_only", "Close Only", true),
+                                        triggerDefinition(3, "view_only", "View Only")};
+    triggers.allAdminTriggerDefinitions = triggers.adminTriggerDefinitions;
+    triggers.parentTriggerSettingsByKey.insert(QStringLiteral("close_only"), false);
+    const struct {
+        const char* name;
+        UserFormState state;
+        const char* title;
+    } shots[] = {{"wizard_client_personal_details", client, "Personal Details"},
+                 {"wizard_master_personal_details", master, "Personal Details"},
+                 {"wizard_master_sharing", wizardState(kMaster, false), "Profit & Loss Sharing Details"},
+                 {"wizard_master_triggers", triggers, "Triggers Setting"}};
+    for (const auto& shot : shots) {
+        for (const bool dark : {false, true}) {
+            StepsHarness h(shot.state);
+            ThemeController::of(h.window.get())->setDark(dark);
+            QWidget* view = h.show<QWidget>(QString::fromLatin1(shot.title));
+            h.settle(60);
+            view->resize(1000, view->sizeHint().height() + 40);
+            h.window->resize(1000, view->height());
+            QCoreApplication::processEvents();
+            const QString file = folder + u'/' + QString::fromLatin1(shot.name) +
+                                 (dark ? QStringLiteral("_dark.png") : QStringLiteral(".png"));
+            EXPECT_TRUE(h.window->grab().save(file));
+        }
+    }
 }
 
 } // namespace

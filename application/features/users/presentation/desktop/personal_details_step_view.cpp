@@ -236,7 +236,7 @@ PersonalDetailsStepView::PersonalDetailsStepView(UserFormBloc& bloc, QWidget* pa
     auto* investorLayout = new QHBoxLayout(investorRow);
     investorLayout->setContentsMargins(0, 0, 0, 0);
     investorLayout->addStretch(1);
-    investorLayout->addWidget(new QLabel(QStringLiteral("Investor Password"), investorRow));
+    investorLayout->addWidget(makeUserFormLabel(QStringLiteral("Investor Password"), investorRow));
     m_investorSwitch = new AppSwitch(false, {}, investorRow);
     m_investorSwitch->setObjectName(QStringLiteral("investorPassword_switch"));
     investorLayout->addWidget(m_investorSwitch);
@@ -254,7 +254,7 @@ PersonalDetailsStepView::PersonalDetailsStepView(UserFormBloc& bloc, QWidget* pa
     m_equityBox->setObjectName(QStringLiteral("userFormStepPanel"));
     auto* equityColumn = new QVBoxLayout(m_equityBox);
     equityColumn->setContentsMargins(12, 10, 12, 12);
-    equityColumn->addWidget(new QLabel(QStringLiteral("Equity"), m_equityBox));
+    equityColumn->addWidget(makeUserFormLabel(QStringLiteral("Equity"), m_equityBox));
     auto* equityRow = new QHBoxLayout;
     equityRow->setSpacing(12);
     equityRow->addWidget(m_cells[QStringLiteral("equityCredit")], 1);
@@ -278,7 +278,7 @@ PersonalDetailsStepView::PersonalDetailsStepView(UserFormBloc& bloc, QWidget* pa
     m_rentalSwitchRow = new QWidget(m_rental);
     auto* switchLayout = new QHBoxLayout(m_rentalSwitchRow);
     switchLayout->setContentsMargins(0, 0, 0, 0);
-    auto* rentalLabel = new QLabel(QStringLiteral("Rental"), m_rentalSwitchRow);
+    auto* rentalLabel = makeUserFormLabel(QStringLiteral("Rental"), m_rentalSwitchRow);
     QFont labelFont = rentalLabel->font();
     labelFont.setWeight(QFont::DemiBold);
     rentalLabel->setFont(labelFont);
@@ -299,7 +299,7 @@ PersonalDetailsStepView::PersonalDetailsStepView(UserFormBloc& bloc, QWidget* pa
         auto* column = new QVBoxLayout(cell);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(4);
-        auto* caption = new QLabel(QString::fromLatin1(label), cell);
+        auto* caption = makeUserFormLabel(QString::fromLatin1(label), cell);
         caption->setFont(labelFont);
         column->addWidget(caption);
         CustomInputField* field = makeUserFormField(
@@ -357,7 +357,12 @@ const UserFormStepContext& PersonalDetailsStepView::context() const {
     return m_context->context();
 }
 UserFormStepSessionRole PersonalDetailsStepView::sessionRole() const {
-    return context().session;
+    // Without a session from the owner, the role the user is created under stands for it (the
+    // creator's own role when creating from the user list).
+    const UserFormStepSessionRole& given = context().session;
+    if (!given.role.trimmed().isEmpty() || given.isAdmin || given.isSuperadmin)
+        return given;
+    return {lastState().parentRole.value_or(QString())};
 }
 
 CustomInputField* PersonalDetailsStepView::addField(const UserFormFieldSpec& spec) {

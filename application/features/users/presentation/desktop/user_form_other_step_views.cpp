@@ -9,7 +9,6 @@
 #include "features/users/presentation/user_form_bloc.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -412,11 +411,8 @@ void TriggerSettingsStepView::rebuild() {
         toggle->setObjectName(QStringLiteral("trigger_switch_") + row.definition.key);
         toggle->setSwitchEnabled(row.editable);
         layout->addWidget(toggle);
-        if (!row.editable) {
-            auto* dim = new QGraphicsOpacityEffect(line);
-            dim->setOpacity(0.55);
-            line->setGraphicsEffect(dim);
-        } else {
+        line->setProperty("dimmed", !row.editable);
+        if (row.editable) {
             const int id = row.definition.id;
             const QString key = row.definition.key;
             connect(toggle, &AppSwitch::changed, this, [this, id, key](bool value) {

@@ -168,6 +168,14 @@ void onUserFormFieldEdited(CustomInputField* field, QObject* receiver, std::func
     });
 }
 
+QLabel* makeUserFormLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, ThemePalette::of(parent).role(VisualRole::text));
+    label->setPalette(pal);
+    return label;
+}
+
 QLabel* makeUserFormHintLine(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setWordWrap(true);

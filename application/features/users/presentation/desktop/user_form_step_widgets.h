@@ -118,6 +118,8 @@ void setUserFormFieldText(QLineEdit* edit, const QString& text);
 // box, not from the change signal: an input filter that refuses a keystroke rewrites the box
 // inside the signal, and the signal's own text would bring the refused keystroke back.
 void onUserFormFieldEdited(CustomInputField* field, QObject* receiver, std::function<void(const QString&)> handler);
+// A caption in the theme's text colour.
+QLabel* makeUserFormLabel(const QString& text, QWidget* parent);
 // The small secondary line under a field.
 QLabel* makeUserFormHintLine(QWidget* parent);
 // The bordered panel of a step.
