@@ -472,6 +472,16 @@ TEST(PersonalDetailsStepView, TheServerChoiceLeavesOutTheSessionServerAndSendsIt
     chooseRow(view->serverChoice(), 1);
     ASSERT_TRUE(waitUntil([&] { return h.state().selectedServer == QStringLiteral("Gamma"); }));
     EXPECT_EQ(h.state().selectedServerId, QStringLiteral("9"));
+
+    // A name restored without its id gets the id once the session's list knows the server.
+    UserFormState restored = wizardState(kClient, false);
+    restored.selectedServer = QStringLiteral("Delta");
+    StepsHarness later(restored);
+    later.show<PersonalDetailsStepView>(QStringLiteral("Personal Details"));
+    UserFormStepContext context = UserFormStepContextSource::of(*later.bloc)->context();
+    context.servers.append({12, QStringLiteral("Delta"), {}});
+    UserFormStepContextSource::of(*later.bloc)->setContext(context);
+    ASSERT_TRUE(waitUntil([&] { return later.state().selectedServerId == QStringLiteral("12"); }));
 }
 
 TEST(PersonalDetailsStepView, TheInvestorSwitchOffAndOnShowsEmptyBoxes) {
@@ -674,6 +684,21 @@ TEST(TriggerSettingsStepView, AsksForItsRolesDefinitionsAndSwitchesOnlyEditableR
     ASSERT_TRUE(waitUntil([&] { return viewOnly->value(); }));
     EXPECT_TRUE(status->value()) << "the locked status stays on";
     EXPECT_EQ(second.state().triggerSettings.value(QStringLiteral("view_only")), true);
+
+    // A Master's two screen-only switches take their flips, yet stay out of the definitions the
+    // trigger section is written from.
+    UserFormState master = wizardState(kMaster, false);
+    master.adminTriggerDefinitions = {triggerDefinition(2, "view_only", "View Only")};
+    master.adminTriggerDefinitions[0].role = QStringLiteral("MASTER");
+    master.allAdminTriggerDefinitions = master.adminTriggerDefinitions;
+    StepsHarness third(master);
+    auto* masterRows = third.show<TriggerSettingsStepView>(QStringLiteral("Triggers Setting"));
+    third.settle();
+    AppSwitch* addMaster = masterRows->switchFor(QStringLiteral("add_master"));
+    ASSERT_TRUE(addMaster);
+    QTest::mouseClick(addMaster, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return addMaster->value(); }));
+    EXPECT_EQ(third.state().adminTriggerDefinitions.size(), 1);
 }
 
 } // namespace
