@@ -23,6 +23,7 @@
 #include "features/users/domain/user_create_draft_repository.h"
 #include "features/users/domain/user_details_repository.h"
 #include "features/users/domain/user_repository.h"
+#include "features/users/presentation/create_broker_bloc.h"
 #include "features/users/presentation/user_accounting_bloc.h"
 #include "features/users/presentation/user_credit_bloc.h"
 #include "features/users/presentation/user_form_bloc.h"
@@ -248,6 +249,8 @@ public:
         // One restored-state slot per engine; a new wizard holder at every request.
         sl.registerLazySingleton<UserFormRestoredStateSlot>(
             [] { return std::make_shared<UserFormRestoredStateSlot>(); });
+        sl.registerFactory<CreateBrokerBloc>(
+            [&sl] { return std::make_shared<CreateBrokerBloc>(sl.get<CreateBroker>()); });
         sl.registerFactory<UserFormBloc>([&sl] {
             std::shared_ptr<UserFormTradingHandlers> trading =
                 sl.isRegistered<UserFormTradingHandlers>() ? sl.get<UserFormTradingHandlers>() : nullptr;
