@@ -7,7 +7,7 @@
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "features/users/presentation/desktop/personal_details_step_view.h"
 #include "features/users/presentation/desktop/user_form_step_views.h"
-#include "tests/features/users/user_form_fixtures.h"
+#include "features/users/presentation/user_form_bloc.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -49,7 +49,6 @@ UserFormState stepsBenchState(int symbolsPerExchange) {
 }
 
 struct StepBench {
-    test::UserFormFakes fakes;
     std::unique_ptr<UserFormBloc> bloc;
     std::unique_ptr<QWidget> window;
     PersonalDetailsStepView* view = nullptr;
@@ -57,7 +56,10 @@ struct StepBench {
     explicit StepBench(UserFormState start) {
         auto slot = std::make_shared<UserFormRestoredStateSlot>();
         slot->set(std::move(start));
-        bloc = std::make_unique<UserFormBloc>(fakes.services(slot));
+        // No services: the loads a restore asks for fail at once, as with no server.
+        UserFormServices services;
+        services.restoredState = slot;
+        bloc = std::make_unique<UserFormBloc>(std::move(services));
         UserFormStepContext context;
         context.session = {QStringLiteral("ADMIN")};
         UserFormStepContextSource::of(*bloc)->setContext(context);

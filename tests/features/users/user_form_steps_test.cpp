@@ -1,3 +1,4 @@
+#include "features/users/presentation/desktop/broker_form_dialog.h"
 #include "features/users/presentation/desktop/personal_details_step_view.h"
 #include "features/users/presentation/desktop/user_form_other_step_views.h"
 #include "features/users/presentation/desktop/user_form_step_views.h"
@@ -8,11 +9,15 @@
 #include "core/widgets/desktop/common/app_dropdown_list.h"
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/custom_input_field.h"
 #include "features/users/domain/rental_quota_rules.h"
+#include "features/users/presentation/create_broker_bloc.h"
 #include "tests/features/users/user_form_fixtures.h"
 
 #include <QApplication>
+#include <QCoroTimer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -756,6 +761,58 @@ TEST(UserFormStepsGallery, DrawsTheStepsInBothThemes) {
             EXPECT_TRUE(h.window->grab().save(file));
         }
     }
+}
+
+} // namespace
+} // namespace brakenvale
+
+namespace brakenvale {
+namespace {
+
+struct BrokerFormRepository : CreateBrokerRepository {
+    QList<CreateBrokerRequest> sent;
+    QCoro::Task<Result<QList<BrokerListItem>>> getBrokers(QString) override { co_return QList<BrokerListItem>{}; }
+    QCoro::Task<Result<CreatedBroker>> createBroker(CreateBrokerRequest request) override {
+        sent.append(request);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+        co_return CreatedBroker{QStringLiteral("31"), request.username, request.name, QStringLiteral("Created.")};
+    }
+};
+
+TEST(BrokerFormDialog, TellsWhatIsMissingThenCreatesOnceAndClosesBeforeTellingItsOpener) {
+    auto window = std::make_unique<QWidget>();
+    window->resize(1100, 800);
+    (new ThemeController(false))->attachTo(window.get());
+    window->show();
+    auto repository = std::make_shared<BrokerFormRepository>();
+    bool dialogGoneWhenTold = false;
+    int told = 0;
+    CommonDialog* dialog = BrokerFormDialog::showCreate(
+        window.get(), std::make_shared<CreateBrokerBloc>(std::make_shared<CreateBroker>(repository)), [&] {
+            ++told;
+            dialogGoneWhenTold = CommonDialog::openDialogs(window.get()).isEmpty();
+        });
+    ASSERT_TRUE(dialog);
+    QCoreApplication::processEvents();
+    auto* form = dialog->findChild<BrokerFormContent*>();
+    ASSERT_TRUE(form);
+    QTest::mouseClick(form->createButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !form->errorText().isEmpty(); }));
+    EXPECT_EQ(form->errorText(), QStringLiteral("Name can't be empty."));
+    EXPECT_EQ(CommonDialog::openDialogs(window.get()).size(), 1);
+
+    QTest::keyClicks(form->field(QStringLiteral("name"))->lineEdit(), QStringLiteral("Broker One with a long name"));
+    EXPECT_EQ(form->field(QStringLiteral("name"))->lineEdit()->text().size(), 20);
+    QTest::keyClicks(form->field(QStringLiteral("username"))->lineEdit(), QStringLiteral("broker1"));
+    QTest::keyClicks(form->field(QStringLiteral("password"))->lineEdit(), QStringLiteral("pa ss1"));
+    EXPECT_EQ(form->field(QStringLiteral("password"))->lineEdit()->text(), QStringLiteral("pass1"));
+    QTest::keyClicks(form->field(QStringLiteral("confirmPassword"))->lineEdit(), QStringLiteral("pass1"));
+    QTest::mouseClick(form->createButton(), Qt::LeftButton);
+    QTest::mouseClick(form->createButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return told == 1; }));
+    EXPECT_TRUE(dialogGoneWhenTold);
+    ASSERT_EQ(repository->sent.size(), 1) << "a second press while creating sends nothing";
+    EXPECT_EQ(repository->sent[0].username, QStringLiteral("broker1"));
 }
 
 } // namespace
