@@ -122,8 +122,8 @@ PersonalDetailsStepView::PersonalDetailsStepView(UserFormBloc& bloc, QWidget* pa
     m_rows->setSpacing(12);
 
     const auto password = [](const char* key, const char* hint) {
-        return UserFormFieldSpec{QString::fromLatin1(key), QString::fromLatin1(hint),
-                                 PersonalDetailsInputFormatters::userCreationPassword(), true};
+        return UserFormFieldSetup{QString::fromLatin1(key), QString::fromLatin1(hint),
+                                  PersonalDetailsInputFormatters::userCreationPassword(), true};
     };
     addField({QStringLiteral("name"), QStringLiteral("Name"), PersonalDetailsInputFormatters::freeTextName()});
     addField({QStringLiteral("username"), QStringLiteral("Username"), PersonalDetailsInputFormatters::freeTextName()});
@@ -365,16 +365,16 @@ UserFormStepSessionRole PersonalDetailsStepView::sessionRole() const {
     return {lastState().parentRole.value_or(QString())};
 }
 
-CustomInputField* PersonalDetailsStepView::addField(const UserFormFieldSpec& spec) {
+CustomInputField* PersonalDetailsStepView::addField(const UserFormFieldSetup& setup) {
     auto* cell = new QWidget(m_panel);
     auto* column = new QVBoxLayout(cell);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    CustomInputField* field = makeUserFormField(spec, cell);
+    CustomInputField* field = makeUserFormField(setup, cell);
     column->addWidget(field);
-    m_fields.insert(spec.key, field);
-    m_cells.insert(spec.key, cell);
-    const QString key = spec.key;
+    m_fields.insert(setup.key, field);
+    m_cells.insert(setup.key, cell);
+    const QString key = setup.key;
     const bool guided = pdGuidedKeys().contains(key);
     if (guided) {
         m_pulses.insert(key, new DesktopFieldPulse(field));

@@ -46,7 +46,7 @@ protected:
     void render(const std::optional<UserFormState>& previous, const UserFormState& next) override;
 
 private:
-    CustomInputField* addField(const UserFormFieldSpec& spec);
+    CustomInputField* addField(const UserFormFieldSetup& setup);
     QWidget* cellFor(const QString& key) const;
     void relayout(const UserFormState& state);
     QString shapeOf(const UserFormState& state) const;

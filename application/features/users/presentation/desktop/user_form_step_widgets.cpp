@@ -115,21 +115,21 @@ void DesktopFieldPulse::apply(double phase) {
     m_field->setBorderOverride(withOpacity(accent, 0.45 + 0.55 * wave), 1.4 + 0.8 * wave);
 }
 
-CustomInputField* makeUserFormField(const UserFormFieldSpec& spec, QWidget* parent) {
+CustomInputField* makeUserFormField(const UserFormFieldSetup& setup, QWidget* parent) {
     CustomInputFieldOptions options;
-    options.hint = spec.hint;
-    options.obscure = spec.obscure;
-    options.formatters = spec.formatters;
-    options.enabled = spec.enabled;
+    options.hint = setup.hint;
+    options.obscure = setup.obscure;
+    options.formatters = setup.formatters;
+    options.enabled = setup.enabled;
     options.height = 35;
     options.fillWidth = true;
     options.showErrorText = false;
-    options.suffixIcon = spec.obscure ? QString::fromLatin1(kHiddenEye) : spec.suffixIcon;
+    options.suffixIcon = setup.obscure ? QString::fromLatin1(kHiddenEye) : setup.suffixIcon;
     auto* field = new CustomInputField(std::move(options), parent);
-    field->setObjectName(spec.key + QStringLiteral("_field"));
-    field->lineEdit()->setObjectName(spec.key + QStringLiteral("_input"));
-    field->lineEdit()->setAccessibleName(spec.hint);
-    if (spec.obscure) {
+    field->setObjectName(setup.key + QStringLiteral("_field"));
+    field->lineEdit()->setObjectName(setup.key + QStringLiteral("_input"));
+    field->lineEdit()->setAccessibleName(setup.hint);
+    if (setup.obscure) {
         QObject::connect(field, &CustomInputField::suffixPressed, field, [field] {
             const bool hide = !field->options().obscure;
             field->setObscure(hide);

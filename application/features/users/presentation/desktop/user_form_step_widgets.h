@@ -97,9 +97,9 @@ private:
 
 // A field of the wizard steps: the kit's input field, 35 high, filling its cell, with its hint
 // inside the box and no inline error text.
-struct UserFormFieldSpec {
-    UserFormFieldSpec(QString key, QString hint, InputFormatterList formatters = {}, bool obscure = false,
-                      bool enabled = true, QString suffixIcon = {})
+struct UserFormFieldSetup {
+    UserFormFieldSetup(QString key, QString hint, InputFormatterList formatters = {}, bool obscure = false,
+                       bool enabled = true, QString suffixIcon = {})
         : key(std::move(key)), hint(std::move(hint)), formatters(std::move(formatters)), obscure(obscure),
           enabled(enabled), suffixIcon(std::move(suffixIcon)) {}
     QString key;
@@ -109,7 +109,7 @@ struct UserFormFieldSpec {
     bool enabled = true;
     QString suffixIcon;
 };
-CustomInputField* makeUserFormField(const UserFormFieldSpec& spec, QWidget* parent);
+CustomInputField* makeUserFormField(const UserFormFieldSetup& setup, QWidget* parent);
 // Sets the field's text only when it differs, with the caret at the end, so typing is never
 // disturbed by the state coming back. The edit's own listeners (its input filters) see the
 // change; the handlers of `onUserFormFieldEdited` do not.
