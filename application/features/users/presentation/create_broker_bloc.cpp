@@ -40,8 +40,12 @@ QCoro::Task<> CreateBrokerBloc::onSubmit(SubmitCreateBrokerEvent event, Emitter<
     const QString failed = QStringLiteral("Failed to create broker. Please try again.");
     std::shared_ptr<CreateBroker> createBroker = m_createBroker;
     Result<CreatedBroker> created{UnknownFailure(QString())};
-    if (createBroker)
-        created = co_await (*createBroker)({event.username, event.password, event.name});
+    if (createBroker) {
+        // A braced list inside the awaited expression corrupts the heap under GCC 12: named locals.
+        CreateBrokerParams params{event.username, event.password, event.name};
+        QCoro::Task<Result<CreatedBroker>> request = (*createBroker)(std::move(params));
+        created = co_await std::move(request);
+    }
     if (!emit.isActive())
         co_return;
     CreateBrokerState next = emit.state();
