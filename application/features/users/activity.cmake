@@ -1,0 +1,18 @@
+# The user details' activity tabs below their screens: positions with the trade import, and the
+# rejection log; their records, readers and state holders.
+brakenvale_add_library(feature_users_activity
+    SOURCES
+        domain/user_positions.h
+        domain/user_positions.cpp
+        data/user_position_data_source.h
+        data/user_position_data_source.cpp
+        presentation/user_position_bloc.h
+        presentation/user_position_bloc.cpp
+        domain/user_rejection_log.h
+        domain/user_rejection_log.cpp
+        data/user_rejection_log_data_source.h
+        data/user_rejection_log_data_source.cpp
+        presentation/user_rejection_log_bloc.h
+        presentation/user_rejection_log_bloc.cpp
+    DEPENDS feature_users feature_positions feature_orders feature_account_stream core_request core_network core_base
+)
