@@ -1,5 +1,5 @@
-# The user details' activity tabs below their screens: positions with the trade import, and the
-# rejection log; their records, readers and state holders.
+# The user details' activity tabs below their screens: positions with the trade import, trades,
+# pending orders and the rejection log; their records, readers, live scope and state holders.
 brakenvale_add_library(feature_users_activity
     SOURCES
         domain/user_positions.h
@@ -14,5 +14,15 @@ brakenvale_add_library(feature_users_activity
         data/user_rejection_log_data_source.cpp
         presentation/user_rejection_log_bloc.h
         presentation/user_rejection_log_bloc.cpp
-    DEPENDS feature_users feature_positions feature_orders feature_account_stream core_request core_network core_base
+        domain/user_details_stream_scope.h
+        domain/user_details_stream_scope.cpp
+        domain/user_order_tabs.h
+        domain/user_order_tabs.cpp
+        data/user_order_tabs_data_source.h
+        data/user_order_tabs_data_source.cpp
+        presentation/user_pending_order_bloc.h
+        presentation/user_pending_order_bloc.cpp
+        presentation/user_trades_bloc.h
+        presentation/user_trades_bloc.cpp
+    DEPENDS feature_users feature_positions feature_orders feature_order_books feature_account_stream core_request core_network core_base
 )
