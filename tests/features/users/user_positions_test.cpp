@@ -1,6 +1,7 @@
 #include "features/positions/domain/position_reads.h"
 #include "features/users/data/user_position_data_source.h"
 #include "features/users/presentation/user_position_bloc.h"
+#include "sandbox/trading_engine.h"
 #include "tests/core/request/request_test_support.h"
 
 #include <QCoroSignal>
@@ -357,6 +358,30 @@ TEST_F(UserPositionsTest, ATradeFileIsCheckedBeforeSendingAndItsReplyRead) {
     EXPECT_TRUE(sent.body.contains("name=\"profile_id\"\r\n\r\n5\r\n"));
     EXPECT_TRUE(sent.body.contains("name=\"dry_run\"\r\n\r\nfalse"));
     EXPECT_TRUE(sent.body.contains("filename=\"T.CSV\""));
+}
+
+TEST_F(UserPositionsTest, TheSandboxFillsEachGoodRowOfAnAdministratorsFileAndReportsTheRest) {
+    signIn();
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString& symbol) {
+        return symbol == u"GOLD" ? std::optional<sandbox::EngineQuote>({71000, 71010}) : std::nullopt;
+    });
+    auto s = source();
+    const QByteArray csv = "Symbol,Side,Quantity\nGOLD,BUY,2\nNOPE,BUY,1\nGOLD,HOLD,1\n";
+    const Result<TradeImportResult> result = upload(*s, {QStringLiteral("trades.csv"), {}, csv, QStringLiteral("5")});
+    engine->setPriceSource({});
+    ASSERT_TRUE(result.isOk()) << result.failure().message().toStdString();
+    EXPECT_EQ(result.value().summaryLine(), QStringLiteral("Imported: 1 | Failed: 2 | Skipped: 0 | Total: 3"));
+    ASSERT_EQ(result.value().rows.size(), 3);
+    EXPECT_EQ(result.value().rows[0].rowNumber, 3);
+    EXPECT_EQ(result.value().rows[2].status, QStringLiteral("IMPORTED"));
+    EXPECT_GT(result.value().rows[2].orderId, 0);
+    EXPECT_TRUE(result.value().hasFailures());
+
+    signIn(QStringLiteral("sandbox-token-client"));
+    EXPECT_EQ(upload(*s, {QStringLiteral("trades.csv"), {}, csv, QStringLiteral("5")}).failure().message(),
+              QStringLiteral("Exception: Only administrators may import trades."));
 }
 
 // The positions tab's holder over a fake repository whose replies the test releases.
