@@ -24,5 +24,7 @@ brakenvale_add_library(feature_users_activity
         presentation/user_pending_order_bloc.cpp
         presentation/user_trades_bloc.h
         presentation/user_trades_bloc.cpp
+        presentation/user_details_stream_binding.h
+        presentation/user_details_stream_binding.cpp
     DEPENDS feature_users feature_positions feature_orders feature_order_books feature_account_stream core_request core_network core_base
 )

@@ -1,6 +1,9 @@
+#include "features/account_stream/domain/account_stream_broadcasts.h"
+#include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/orders/domain/orders_repository.h"
 #include "features/users/data/user_order_tabs_data_source.h"
 #include "features/users/domain/user_details_stream_scope.h"
+#include "features/users/presentation/user_details_stream_binding.h"
 #include "features/users/presentation/user_pending_order_bloc.h"
 #include "features/users/presentation/user_trades_bloc.h"
 #include "tests/support/run_task.h"
@@ -464,6 +467,75 @@ TEST_F(UserTradesBlocTest, LiveRowsWaitOutANextPageAndAGapRecoveryReloadsOnce) {
         ASSERT_EQ(repository->tradeReads.size(), before + 1) << "round " << round;
         EXPECT_TRUE(repository->tradeReads.last().pageNumber == 1);
     }
+}
+
+// Two dialogs for two users: the page registry's slots belong to the later one, the earlier hears
+// the broadcast only, and each tab takes its own user's messages once.
+TEST(UserDetailsStreamBindingTest, TwoDialogsEachTakeTheirOwnUsersMessagesOnce) {
+    OrdersStreamPageRegistry pages;
+    AccountStreamBroadcasts broadcasts;
+    struct Tab {
+        std::shared_ptr<FakeOrderTabsRepository> repository = std::make_shared<FakeOrderTabsRepository>();
+        std::unique_ptr<UserPendingOrderBloc> pending;
+        std::unique_ptr<UserTradesBloc> trades;
+        std::unique_ptr<UserDetailsStreamBinding> binding;
+    };
+    const auto open = [&](const char* profile, const char* name) {
+        auto tab = std::make_unique<Tab>();
+        tab->repository->pages = {UserTradesPage{}};
+        tab->pending =
+            std::make_unique<UserPendingOrderBloc>(std::make_shared<GetUserPendingOrders>(tab->repository),
+                                                   std::make_shared<GetUserPositionFilterExchanges>(tab->repository),
+                                                   std::make_shared<GetUserPositionFilterSymbols>(tab->repository));
+        tab->trades =
+            std::make_unique<UserTradesBloc>(std::make_shared<GetUserTrades>(tab->repository),
+                                             std::make_shared<GetUserPositionFilterExchanges>(tab->repository),
+                                             std::make_shared<GetUserPositionFilterSymbols>(tab->repository));
+        tab->pending->add(LoadUserPendingOrders{{QString::fromLatin1(profile)}});
+        tab->trades->add(LoadUserTrades{{QString::fromLatin1(profile), QString::fromLatin1(name)}});
+        tab->binding = std::make_unique<UserDetailsStreamBinding>(
+            UserDetailsStreamUser{QString::fromLatin1(profile), QString(), QString::fromLatin1(name)}, &pages,
+            &broadcasts);
+        tab->binding->bindPendingOrders(*tab->pending);
+        tab->binding->bindTrades(*tab->trades);
+        return tab;
+    };
+    std::unique_ptr<Tab> a = open("5", "ann");
+    std::unique_ptr<Tab> b = open("6", "bob");
+    ASSERT_TRUE(waitUntil([&] {
+        return std::holds_alternative<UserPendingOrderLoaded>(a->pending->state()) &&
+               std::holds_alternative<UserTradesLoaded>(b->trades->state());
+    }));
+    const auto deliver = [&](const OrderStreamMessage& message) {
+        pages.dispatch(message);
+        Q_EMIT broadcasts.orderMessages(message);
+    };
+    for (int round = 0; round < 200; ++round) {
+        OrderRecord forA = orderRecord(1000 + round);
+        OrderRecord forB = orderRecord(5000 + round);
+        forB.profileId = QStringLiteral("6");
+        deliver(orderMessage(forA));
+        deliver(orderMessage(forB));
+        OrderRecord fill = orderRecord(9000 + round, "MARKET");
+        fill.profileId = round % 2 ? QStringLiteral("6") : QStringLiteral("5");
+        fill.status = QStringLiteral("FILLED");
+        deliver(orderMessage(fill, OrderStreamEventKind::filled));
+        const auto& pendingA = std::get<UserPendingOrderLoaded>(a->pending->state());
+        const auto& pendingB = std::get<UserPendingOrderLoaded>(b->pending->state());
+        ASSERT_EQ(pendingA.orders.size(), round + 1) << "round " << round;
+        ASSERT_EQ(pendingB.orders.size(), round + 1) << "round " << round;
+        ASSERT_EQ(pendingA.orders.first().id, QString::number(1000 + round));
+        ASSERT_EQ(pendingB.orders.first().id, QString::number(5000 + round));
+    }
+    EXPECT_EQ(std::get<UserTradesLoaded>(a->trades->state()).totalRecords, 100);
+    EXPECT_EQ(std::get<UserTradesLoaded>(b->trades->state()).totalRecords, 100);
+
+    // The earlier dialog closing leaves the later one's slots filled.
+    a->binding.reset();
+    EXPECT_TRUE(pages.userDetailsPendingOrdersHandler.isFilled());
+    EXPECT_TRUE(pages.userDetailsTradesHandler.isFilled());
+    b->binding.reset();
+    EXPECT_FALSE(pages.userDetailsPendingOrdersHandler.isFilled());
 }
 
 } // namespace
