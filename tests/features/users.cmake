@@ -66,3 +66,10 @@ brakenvale_add_test(feature_user_settings_tabs_test
         features/users/user_trade_margin_test.cpp
     DEPENDS feature_users_settings_tabs feature_users_module feature_users feature_account_stream core_storage sandbox
 )
+
+# The activity tabs' screens, offscreen.
+brakenvale_add_test(feature_user_activity_screens_test
+    SOURCES
+        features/users/user_activity_tabs_test.cpp
+    DEPENDS feature_users_activity_screens feature_users_activity
+)

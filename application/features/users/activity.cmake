@@ -28,3 +28,12 @@ brakenvale_add_library(feature_users_activity
         presentation/user_details_stream_binding.cpp
     DEPENDS feature_users feature_positions feature_orders feature_order_books feature_account_stream core_request core_network core_base
 )
+
+# The activity tabs' screens: standalone tab widgets over those state holders, with a factory
+# that the user details dialog places.
+brakenvale_add_library(feature_users_activity_screens
+    SOURCES
+        presentation/desktop/user_activity_tabs.h
+        presentation/desktop/user_activity_tabs.cpp
+    DEPENDS feature_users_activity core_table core_widgets core_themes core_base
+)
