@@ -29,3 +29,9 @@ brakenvale_add_benchmark(bench_user_credit_ledger
     SOURCES user_credit_ledger_bench.cpp
     DEPENDS feature_users
 )
+
+# The pending orders tab: live order messages merged into thousands of held orders.
+brakenvale_add_benchmark(bench_user_pending_orders
+    SOURCES user_pending_orders_bench.cpp
+    DEPENDS feature_users_activity
+)

@@ -43,7 +43,7 @@ UserPendingOrder OrderToUserPendingOrderMapper::fromOrderRecord(const OrderRecor
     UserPendingOrder row;
     row.id = QString::number(record.id);
     const QDateTime created = orderTabsLocalTime(record.createdAt);
-    row.time = created.isValid() ? created : now;
+    row.time = created.isValid() ? created : now.isValid() ? now : QDateTime::currentDateTime();
     row.symbol = orderTabsDisplaySymbol(record);
     row.symbolCode = record.symbol.trimmed();
     row.exchange = record.exchangeName.trimmed();
@@ -67,6 +67,7 @@ QList<UserPendingOrder> mergeUserPendingOrderWsUpdate(const QList<UserPendingOrd
                                                       const UserPendingOrder& order, bool remove) {
     QList<UserPendingOrder> merged;
     if (remove) {
+        merged.reserve(orders.size());
         std::copy_if(orders.begin(), orders.end(), std::back_inserter(merged),
                      [&](const UserPendingOrder& held) { return held.id != order.id; });
         return merged;
@@ -95,7 +96,7 @@ UserTrade OrderToUserTradeMapper::fromOrderRecord(const OrderRecord& record, con
     const double quantity = std::fabs(amountOf(record.quantity));
     row.qty = orderIsBuy(record) ? quantity : -quantity;
     const QDateTime created = orderTabsLocalTime(record.createdAt);
-    row.orderTime = created.isValid() ? created : now;
+    row.orderTime = created.isValid() ? created : now.isValid() ? now : QDateTime::currentDateTime();
     const QDateTime executed = orderTabsLocalTime(record.executedAt);
     row.executionTime = executed.isValid() ? executed : row.orderTime;
     QString brokerage = record.brokerageTotal.trimmed();

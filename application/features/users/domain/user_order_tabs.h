@@ -38,8 +38,8 @@ struct UserPendingOrder {
 
 class OrderToUserPendingOrderMapper {
 public:
-    static UserPendingOrder fromOrderRecord(const OrderRecord& record,
-                                            const QDateTime& now = QDateTime::currentDateTime());
+    // `now` (the current time when not given) stands in for a missing creation time.
+    static UserPendingOrder fromOrderRecord(const OrderRecord& record, const QDateTime& now = {});
 };
 
 // `remove` drops every row of the order's id; a new id goes on top; a known one is replaced in
@@ -91,7 +91,7 @@ struct UserTradesPage {
 class OrderToUserTradeMapper {
 public:
     static UserTrade fromOrderRecord(const OrderRecord& record, const QString& fallbackUserName,
-                                     const QDateTime& now = QDateTime::currentDateTime());
+                                     const QDateTime& now = {});
     static QString displayTradeType(const QString& orderType);
     static QString formatDuration(const QDateTime& from, const QDateTime& to);
 };

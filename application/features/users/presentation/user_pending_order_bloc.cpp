@@ -43,7 +43,10 @@ QList<UserPendingOrder> UserPendingOrderBloc::filterOrders(const QList<UserPendi
     const std::optional<QString> byExchange = normalizeFilterValue(exchange);
     const std::optional<QString> bySymbol = normalizeFilterValue(symbol);
     const std::optional<QString> byType = normalizeFilterValue(orderType);
+    if (!byExchange && !bySymbol && !byType)
+        return orders;
     QList<UserPendingOrder> shown;
+    shown.reserve(orders.size());
     for (const UserPendingOrder& order : orders) {
         if (byExchange && order.exchange != *byExchange)
             continue;
