@@ -1,3 +1,4 @@
+#include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/domain/position_reads.h"
 #include "features/users/data/user_position_data_source.h"
 #include "features/users/presentation/user_position_bloc.h"
@@ -382,6 +383,41 @@ TEST_F(UserPositionsTest, TheSandboxFillsEachGoodRowOfAnAdministratorsFileAndRep
     signIn(QStringLiteral("sandbox-token-client"));
     EXPECT_EQ(upload(*s, {QStringLiteral("trades.csv"), {}, csv, QStringLiteral("5")}).failure().message(),
               QStringLiteral("Exception: Only administrators may import trades."));
+}
+
+TEST_F(UserPositionsTest, AMastersTabShowsTheOpenPositionsOfTheUsersBelowHim) {
+    signIn();
+    sandbox::TradingEngine* engine = sandbox::TradingEngine::of(server());
+    ASSERT_NE(engine, nullptr);
+    engine->setPriceSource([](const QString&) { return std::optional<sandbox::EngineQuote>({71000, 71010}); });
+    sandbox::EngineOrderRequest order;
+    order.profileId = 5; // a client below master 3
+    order.symbol = QStringLiteral("GOLD");
+    order.type = sandbox::EngineOrderType::market;
+    order.lots = 1;
+    ASSERT_TRUE(engine->place(order).ok());
+    PositionsRemoteDataSourceImpl positions(layer().apiType(), layer().api());
+    UserPositionDataSourceImpl source(positions, layer().apiType(), layer().api());
+    const auto below = [&](const char* master) {
+        auto read = runTask(source.getUserPositions({QString::fromLatin1(master), {}, {}, false}));
+        return read ? *read : Result<UserPositionsResult>(ServerFailure(QStringLiteral("timed out")));
+    };
+    const Result<UserPositionsResult> underThree = below("3");
+    const Result<UserPositionsResult> underFour = below("4");
+    engine->setPriceSource({});
+    ASSERT_TRUE(underThree.isOk()) << underThree.failure().message().toStdString();
+    ASSERT_EQ(underThree.value().positions.size(), 1);
+    EXPECT_EQ(underThree.value().positions.first().net.profileId, 5);
+    ASSERT_TRUE(underFour.isOk());
+    EXPECT_TRUE(underFour.value().positions.isEmpty());
+    EXPECT_EQ(server()
+                  .captured(QStringLiteral("/api/v1/positions/net-summary"))
+                  .last()
+                  .query.queryItemValue(QStringLiteral("parent_profile_id")),
+              QStringLiteral("4"));
+
+    signIn(QStringLiteral("sandbox-token-client"));
+    EXPECT_EQ(below("3").failure().message(), QStringLiteral("This user is outside your tree."));
 }
 
 // The positions tab's holder over a fake repository whose replies the test releases.
