@@ -1,7 +1,16 @@
+#include "core/di/engine.h"
+#include "core/di/service_registry.h"
+#include "core/session/session_hub.h"
+#include "features/orders/orders_module.h"
 #include "features/positions/data/positions_remote_data_source.h"
 #include "features/positions/domain/position_reads.h"
+#include "features/positions/positions_module.h"
 #include "features/users/data/user_position_data_source.h"
+#include "features/users/presentation/user_pending_order_bloc.h"
 #include "features/users/presentation/user_position_bloc.h"
+#include "features/users/presentation/user_rejection_log_bloc.h"
+#include "features/users/presentation/user_trades_bloc.h"
+#include "features/users/users_module.h"
 #include "sandbox/trading_engine.h"
 #include "tests/core/request/request_test_support.h"
 
@@ -418,6 +427,30 @@ TEST_F(UserPositionsTest, AMastersTabShowsTheOpenPositionsOfTheUsersBelowHim) {
 
     signIn(QStringLiteral("sandbox-token-client"));
     EXPECT_EQ(below("3").failure().message(), QStringLiteral("This user is outside your tree."));
+}
+
+TEST_F(UserPositionsTest, TheModulesGiveEveryActivityTabItsOwnStateHolderOverTheSharedReads) {
+    signIn();
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& sl = engine.registry();
+    sl.registerLazySingleton<RequestLayer>(
+        [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+    const ModuleMount mount{engine, sl, nullptr, nullptr, nullptr, hub, nullptr};
+    for (auto* make : {&makeOrdersModule, &makePositionsModule, &makeUsersModule})
+        (*make)(mount)->registerServices(sl);
+    const std::shared_ptr<UserPositionBloc> positions = sl.get<UserPositionBloc>();
+    EXPECT_NE(positions, sl.get<UserPositionBloc>());
+    EXPECT_NE(sl.get<UserTradesBloc>(), sl.get<UserTradesBloc>());
+    EXPECT_NE(sl.get<UserRejectionLogBloc>(), sl.get<UserRejectionLogBloc>());
+    const std::shared_ptr<UserPendingOrderBloc> pending = sl.get<UserPendingOrderBloc>();
+    EXPECT_NE(pending, sl.get<UserPendingOrderBloc>());
+    positions->add(LoadUserPositions{{QStringLiteral("5"), QStringLiteral("client"), {}, true}});
+    pending->add(LoadUserPendingOrders{{QStringLiteral("5")}});
+    ASSERT_TRUE(waitUntil([&] {
+        return std::holds_alternative<UserPositionLoaded>(positions->state()) &&
+               std::holds_alternative<UserPendingOrderLoaded>(pending->state());
+    }));
 }
 
 // The positions tab's holder over a fake repository whose replies the test releases.
