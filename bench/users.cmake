@@ -36,3 +36,9 @@ brakenvale_add_benchmark(bench_user_form_steps
     SOURCES user_form_steps_bench.cpp
     DEPENDS feature_users_wizard_screens feature_users_form feature_users Qt6::Test
 )
+
+# The pending orders tab: live order messages merged into thousands of held orders.
+brakenvale_add_benchmark(bench_user_pending_orders
+    SOURCES user_pending_orders_bench.cpp
+    DEPENDS feature_users_activity
+)

@@ -25,7 +25,11 @@ brakenvale_add_test(feature_user_activity_test
         features/users/user_accounting_bloc_test.cpp
         features/users/user_credit_records_test.cpp
         features/users/user_credit_sandbox_test.cpp
-    DEPENDS feature_users feature_users_module feature_settlement feature_settlement_module sandbox
+        features/users/user_positions_test.cpp
+        features/users/user_rejection_log_test.cpp
+        features/users/user_order_tabs_test.cpp
+    DEPENDS feature_users feature_users_activity feature_users_module feature_settlement feature_settlement_module
+            feature_positions_module feature_orders_module sandbox
 )
 
 brakenvale_add_test(feature_users_screens_test
@@ -74,4 +78,11 @@ brakenvale_add_test(feature_users_wizard_steps_test
         features/users/user_form_steps_test.cpp
         features/users/user_form_steps_sandbox_test.cpp
     DEPENDS feature_users_wizard_screens feature_users_form feature_users feature_users_module core_storage sandbox
+)
+
+# The activity tabs' screens, offscreen.
+brakenvale_add_test(feature_user_activity_screens_test
+    SOURCES
+        features/users/user_activity_tabs_test.cpp
+    DEPENDS feature_users_activity_screens feature_users_activity
 )
