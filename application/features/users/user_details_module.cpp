@@ -1,0 +1,120 @@
+#include "features/users/user_details_module.h"
+
+#include "config/shell/app_bar_section.h"
+#include "config/shell/shell_session.h"
+#include "core/di/service_registry.h"
+#include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/users/data/user_details_remote_data_source.h"
+#include "features/users/domain/user_dialog_openers.h"
+#include "features/users/presentation/desktop/details/user_action_dialogs.h"
+#include "features/users/presentation/desktop/details/user_details_dialog.h"
+#include "features/users/presentation/desktop/details/user_settings_tab_screens.h"
+
+namespace brakenvale {
+
+namespace {
+
+std::optional<QString> detailsSessionRole(ServiceRegistry& sl) {
+    std::shared_ptr<ShellServices> shell = sl.isRegistered<ShellServices>() ? sl.get<ShellServices>() : nullptr;
+    ShellSession* session = shell ? shell->session : nullptr;
+    if (!session)
+        return std::nullopt;
+    const ShellSessionView view = session->view();
+    if (!view.signedIn)
+        return std::nullopt;
+    return view.role;
+}
+
+// The screens of the settings tabs, each with a new state holder from the registry.
+QHash<QString, UserDetailsTabBuilder> userDetailsSettingsTabs(ServiceRegistry& sl) {
+    ServiceRegistry* registry = &sl;
+    QHash<QString, UserDetailsTabBuilder> out;
+    out.insert(user_details_tabs::groupSettings, [registry](const UserDetailsTabContext& context) -> QWidget* {
+        return new UserGroupSettingsTab(registry->get<UserGroupSettingsBloc>(), context.user, context.onViewSettings);
+    });
+    out.insert(user_details_tabs::sharingDetails, [registry](const UserDetailsTabContext& context) -> QWidget* {
+        return new UserSharingDetailsTab(registry->get<UserSharingBloc>(), context.user);
+    });
+    return out;
+}
+
+// Builds the dialog's dependencies afresh for each opening, so that the session's role is the
+// one signed in now.
+class RegistryUserDetailsOpener final : public UserDetailsDialogOpener {
+public:
+    explicit RegistryUserDetailsOpener(ServiceRegistry& sl) : m_sl(sl) {}
+
+    void open(QWidget* context, const User& user, bool isMainMaster, UserDetailsDialogActions actions) override {
+        UserDetailsDialogRequest request;
+        request.user = user;
+        request.actions = std::move(actions);
+        request.isMainMaster = isMainMaster;
+        UserDetailsDialog::show(context, deps(), std::move(request));
+    }
+
+private:
+    std::shared_ptr<const UserDetailsDialogDeps> deps() {
+        ServiceRegistry& sl = m_sl;
+        auto d = std::make_shared<UserDetailsDialogDeps>();
+        d->details = sl.get<UserDetailsRepository>();
+        d->equity.details = d->details;
+        if (sl.isRegistered<ExchangeSymbolFilterRemoteDataSource>()) {
+            std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> filters =
+                sl.get<ExchangeSymbolFilterRemoteDataSource>();
+            std::weak_ptr<ExchangeSymbolFilterRemoteDataSource> weak = filters;
+            d->equity.exchangeNameForId = [weak](qint64 id) -> QCoro::Task<std::optional<QString>> {
+                std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> source = weak.lock();
+                if (!source)
+                    co_return std::nullopt;
+                co_return co_await source->exchangeNameForId(id);
+            };
+            d->equity.isEquityExchange = [weak](QString name) -> QCoro::Task<Result<bool>> {
+                std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> source = weak.lock();
+                if (!source)
+                    co_return false;
+                co_return co_await source->isEquityExchange(std::move(name));
+            };
+        }
+        if (sl.isRegistered<UserDetailsRemoteDataSource>()) {
+            std::weak_ptr<UserDetailsRemoteDataSource> source = sl.get<UserDetailsRemoteDataSource>();
+            d->caches.preloadDetails = [source](const QString& userId) {
+                if (auto s = source.lock())
+                    s->preloadDetails(userId);
+            };
+            d->caches.clearDetails = [source](const QString& userId) {
+                if (auto s = source.lock())
+                    s->clearDetailsCache(userId);
+            };
+        }
+        d->sessionRole = detailsSessionRole(sl);
+        ServiceRegistry* registry = &sl;
+        d->tabs = userDetailsSettingsTabs(*registry);
+        d->openIntradaySquareOff = [registry](QWidget* context, const User& user) {
+            UserIntradaySquareOffDialog::show(context, registry->get<UserIntradayBloc>(), user);
+        };
+        d->openPositionLimits = [registry](QWidget* context, const User& user) {
+            UserPositionLimitDialog::show(context, registry->get<UserExchangeWisePositionLimitBloc>(), user);
+        };
+        return d;
+    }
+
+    ServiceRegistry& m_sl;
+};
+
+class UserDetailsModule final : public FeatureModule {
+public:
+    explicit UserDetailsModule(const ModuleMount&) {}
+
+    void registerServices(ServiceRegistry& sl) override {
+        sl.registerLazySingleton<UserDetailsDialogOpener>(
+            [&sl] { return std::make_shared<RegistryUserDetailsOpener>(sl); });
+    }
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeUserDetailsModule(const ModuleMount& mount) {
+    return std::make_unique<UserDetailsModule>(mount);
+}
+
+} // namespace brakenvale
