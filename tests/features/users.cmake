@@ -63,3 +63,12 @@ brakenvale_add_test(feature_user_settings_tabs_test
         features/users/user_trade_margin_test.cpp
     DEPENDS feature_users_settings_tabs feature_users_module feature_users feature_account_stream core_storage sandbox
 )
+
+# The user details dialog and its tab screens, offscreen over the settings tabs' state holders.
+brakenvale_add_test(feature_user_details_screens_test
+    SOURCES
+        core/widgets/desktop/common/widget_test_window.h
+        features/users/user_settings_tabs_fakes.h
+        features/users/user_details_screens_test.cpp
+    DEPENDS feature_user_details_screens feature_users_settings_tabs feature_users core_storage
+)

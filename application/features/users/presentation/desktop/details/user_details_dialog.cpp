@@ -302,6 +302,8 @@ void UserDetailsContent::chooseTab(int index) {
             return;
         }
         m_selected = selected;
+        if (m_tabBar)
+            m_tabBar->setSelectedIndex(m_selected);
         hostSelected();
         return;
     }
