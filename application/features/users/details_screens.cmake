@@ -10,6 +10,8 @@ brakenvale_add_library(feature_user_details_screens
         presentation/desktop/details/user_action_dialogs.cpp
         presentation/desktop/details/user_settings_tab_screens.h
         presentation/desktop/details/user_settings_tab_screens.cpp
+        presentation/desktop/details/user_quantity_settings_tab.h
+        presentation/desktop/details/user_quantity_settings_tab.cpp
     DEPENDS feature_users_settings_tabs feature_users feature_hierarchy core_table core_widgets core_themes core_base
 )
 

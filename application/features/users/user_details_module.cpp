@@ -8,6 +8,7 @@
 #include "features/users/domain/user_dialog_openers.h"
 #include "features/users/presentation/desktop/details/user_action_dialogs.h"
 #include "features/users/presentation/desktop/details/user_details_dialog.h"
+#include "features/users/presentation/desktop/details/user_quantity_settings_tab.h"
 #include "features/users/presentation/desktop/details/user_settings_tab_screens.h"
 
 namespace brakenvale {
@@ -34,6 +35,12 @@ QHash<QString, UserDetailsTabBuilder> userDetailsSettingsTabs(ServiceRegistry& s
     });
     out.insert(user_details_tabs::sharingDetails, [registry](const UserDetailsTabContext& context) -> QWidget* {
         return new UserSharingDetailsTab(registry->get<UserSharingBloc>(), context.user);
+    });
+    out.insert(user_details_tabs::quantitySettings, [registry](const UserDetailsTabContext& context) -> QWidget* {
+        if (!context.groupSelection)
+            return nullptr;
+        return new UserQuantitySettingsTab(registry->get<UserQuantitySettingsBloc>(), context.user,
+                                           *context.groupSelection);
     });
     return out;
 }

@@ -7,6 +7,7 @@
 #include "features/users/domain/user_details_tab_config.h"
 #include "features/users/presentation/desktop/details/user_action_dialogs.h"
 #include "features/users/presentation/desktop/details/user_details_dialog.h"
+#include "features/users/presentation/desktop/details/user_quantity_settings_tab.h"
 #include "features/users/presentation/desktop/details/user_settings_tab_screens.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
@@ -428,6 +429,93 @@ TEST_F(UserDetailsDialogTest, IntradaySwitchAsksFirstAndNoLeavesItAlone) {
                 ConfirmActionDialog::isOpen(window.get()));
     EXPECT_FALSE(toggle->value()) << "nothing moves before the answer";
     EXPECT_TRUE(intraday->sent.isEmpty());
+}
+
+UserQuantitySetting quantityRow(qint64 symbolId, const QString& symbol, const QString& type) {
+    UserQuantitySetting r;
+    r.exchangeId = 1;
+    r.groupId = 11;
+    r.symbolId = symbolId;
+    r.symbol = symbol;
+    r.type = type;
+    r.id = QStringLiteral("1::11::%1::%2").arg(symbolId).arg(symbol);
+    r.quantityMax = 100;
+    r.lotMax = 5;
+    return r;
+}
+
+class UserQuantitySettingsTabTest : public ::testing::Test {
+protected:
+    UserQuantitySettingsTab* build(QList<UserQuantitySetting> rows) {
+        repository->reads.queued.push_back(std::move(rows));
+        auto bloc = std::make_shared<UserQuantitySettingsBloc>(std::make_shared<GetUserQuantitySettings>(repository),
+                                                               std::make_shared<UpdateUserQuantitySettings>(repository),
+                                                               ScriptQuantityMessageFeed());
+        tab = std::make_unique<UserQuantitySettingsTab>(bloc, detailsUser("5", "client", "Client"),
+                                                        UserGroupSettingsSelection{1, "NSE", 11, "NSE Large"});
+        tab->setParent(window.get());
+        tab->resize(1200, 600);
+        tab->show();
+        EXPECT_TRUE(waitUntil([&] { return tab->bloc().loaded() != nullptr; }));
+        return tab.get();
+    }
+    std::unique_ptr<QWidget> window = makeWindow({1400, 800});
+    std::shared_ptr<FakeQuantityRepository> repository = std::make_shared<FakeQuantityRepository>();
+    std::unique_ptr<UserQuantitySettingsTab> tab;
+};
+
+TEST_F(UserQuantitySettingsTabTest, InputsFollowTheKindsOfAllRows) {
+    struct Case {
+        const char* name;
+        QList<UserQuantitySetting> rows;
+        bool quantity;
+        bool lot;
+    };
+    const Case cases[] = {
+        {"lot only", {quantityRow(1, "GOLD", "LOT")}, false, true},
+        {"quantity only", {quantityRow(1, "INFY", "QUANTITY")}, true, false},
+        {"both", {quantityRow(1, "INFY", "quantity"), quantityRow(2, "CRUDEOILFUT", "LOT")}, true, true},
+        {"none", {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserQuantitySettingsTab* t = build(c.rows);
+        EXPECT_EQ(t->input("user_quantity_max_qty")->isVisible(), c.quantity);
+        EXPECT_EQ(t->input("user_quantity_breakup_qty")->isVisible(), c.quantity);
+        EXPECT_EQ(t->input("user_quantity_max_lot")->isVisible(), c.lot);
+        EXPECT_EQ(t->input("user_quantity_breakup_lot")->isVisible(), c.lot);
+    }
+    // Narrowed to one quantity symbol, a mixed list keeps every input.
+    UserQuantitySettingsTab* t = build({quantityRow(1, "INFY", "QUANTITY"), quantityRow(2, "CRUDEOILFUT", "LOT")});
+    t->bloc().add(FilterUserQuantitySettings{QStringLiteral("INFY")});
+    ASSERT_TRUE(waitUntil([&] { return t->bloc().loaded()->filteredSettings.size() == 1; }));
+    EXPECT_TRUE(t->input("user_quantity_max_lot")->isVisible());
+    EXPECT_EQ(t->bloc().loaded()->metadata->symbols, (QStringList{"INFY", "CRUDEOIL"}));
+}
+
+TEST_F(UserQuantitySettingsTabTest, SelectAllTakesTheShownRowsAndUpdateSendsTheTypedValues) {
+    UserQuantitySettingsTab* t = build({quantityRow(1, "INFY", "QUANTITY"), quantityRow(2, "TCS", "QUANTITY")});
+    const QString infy = t->bloc().loaded()->settings.at(0).id;
+    const QString tcs = t->bloc().loaded()->settings.at(1).id;
+    QTest::mouseClick(t->findChild<QAbstractButton*>(QStringLiteral("user_quantity_update")), Qt::LeftButton);
+    EXPECT_TRUE(repository->sent.isEmpty()) << "nothing selected, nothing sent";
+
+    t->setRowSelected(tcs, true);
+    t->bloc().add(FilterUserQuantitySettings{QStringLiteral("INFY")});
+    ASSERT_TRUE(waitUntil([&] { return t->bloc().loaded()->filteredSettings.size() == 1; }));
+    t->setAllSelected(true);
+    EXPECT_EQ(t->selection(), (QStringList{tcs, infy})) << "the shown row joins the earlier selection";
+    t->setAllSelected(false);
+    EXPECT_TRUE(t->selection().isEmpty()) << "clearing drops the hidden rows' selection too";
+
+    t->setRowSelected(infy, true);
+    QTest::keyClicks(t->input("user_quantity_max_qty"), QStringLiteral("250"));
+    QTest::keyClicks(t->input("user_quantity_breakup_qty"), QStringLiteral("ab"));
+    QTest::mouseClick(t->findChild<QAbstractButton*>(QStringLiteral("user_quantity_update")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return repository->sent.size() == 1; }));
+    ASSERT_EQ(repository->sent.first().symbols.size(), 1);
+    EXPECT_EQ(repository->sent.first().symbols.first().quantityMax, 250);
+    EXPECT_EQ(repository->sent.first().symbols.first().breakQuantity, 0) << "letters send no value: the row's stays";
 }
 
 } // namespace
