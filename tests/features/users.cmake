@@ -68,7 +68,8 @@ brakenvale_add_test(feature_user_settings_tabs_test
 brakenvale_add_test(feature_user_details_screens_test
     SOURCES
         core/widgets/desktop/common/widget_test_window.h
+        features/users/user_screens_fixtures.h
         features/users/user_settings_tabs_fakes.h
         features/users/user_details_screens_test.cpp
-    DEPENDS feature_user_details_screens feature_users_settings_tabs feature_users core_storage
+    DEPENDS feature_user_details_screens feature_users_screens feature_users_settings_tabs feature_users core_storage
 )

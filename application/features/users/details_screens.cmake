@@ -12,7 +12,9 @@ brakenvale_add_library(feature_user_details_screens
         presentation/desktop/details/user_settings_tab_screens.cpp
         presentation/desktop/details/user_quantity_settings_tab.h
         presentation/desktop/details/user_quantity_settings_tab.cpp
-    DEPENDS feature_users_settings_tabs feature_users feature_hierarchy core_table core_widgets core_themes core_base
+        presentation/desktop/details/user_hierarchy_dialog.h
+        presentation/desktop/details/user_hierarchy_dialog.cpp
+    DEPENDS feature_users_settings_tabs feature_users_screens feature_users feature_hierarchy core_table core_widgets core_themes core_base
 )
 
 # The user details module: the details opener in the registry.
@@ -20,5 +22,5 @@ brakenvale_add_feature_module(feature_user_details_screens
     SOURCES
         user_details_module.h
         user_details_module.cpp
-    DEPENDS feature_user_details_screens feature_users_settings_tabs feature_users feature_account_stream config core_shell
+    DEPENDS feature_user_details_screens feature_users_screens feature_users_settings_tabs feature_users config core_shell
 )

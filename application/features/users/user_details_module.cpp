@@ -3,11 +3,13 @@
 #include "config/shell/app_bar_section.h"
 #include "config/shell/shell_session.h"
 #include "core/di/service_registry.h"
-#include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/hierarchy/domain/session_user_scope.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/domain/user_dialog_openers.h"
+#include "features/users/domain/user_hierarchy_offline_cache.h"
 #include "features/users/presentation/desktop/details/user_action_dialogs.h"
 #include "features/users/presentation/desktop/details/user_details_dialog.h"
+#include "features/users/presentation/desktop/details/user_hierarchy_dialog.h"
 #include "features/users/presentation/desktop/details/user_quantity_settings_tab.h"
 #include "features/users/presentation/desktop/details/user_settings_tab_screens.h"
 
@@ -65,23 +67,9 @@ private:
         auto d = std::make_shared<UserDetailsDialogDeps>();
         d->details = sl.get<UserDetailsRepository>();
         d->equity.details = d->details;
-        if (sl.isRegistered<ExchangeSymbolFilterRemoteDataSource>()) {
-            std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> filters =
-                sl.get<ExchangeSymbolFilterRemoteDataSource>();
-            std::weak_ptr<ExchangeSymbolFilterRemoteDataSource> weak = filters;
-            d->equity.exchangeNameForId = [weak](qint64 id) -> QCoro::Task<std::optional<QString>> {
-                std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> source = weak.lock();
-                if (!source)
-                    co_return std::nullopt;
-                co_return co_await source->exchangeNameForId(id);
-            };
-            d->equity.isEquityExchange = [weak](QString name) -> QCoro::Task<Result<bool>> {
-                std::shared_ptr<ExchangeSymbolFilterRemoteDataSource> source = weak.lock();
-                if (!source)
-                    co_return false;
-                co_return co_await source->isEquityExchange(std::move(name));
-            };
-        }
+        // The equity check reads the names of the user's own exchange permissions; the filter
+        // lists' lookups by id stay unwired until the account stream offers them through its
+        // domain.
         if (sl.isRegistered<UserDetailsRemoteDataSource>()) {
             std::weak_ptr<UserDetailsRemoteDataSource> source = sl.get<UserDetailsRemoteDataSource>();
             d->caches.preloadDetails = [source](const QString& userId) {
@@ -101,6 +89,23 @@ private:
         };
         d->openPositionLimits = [registry](QWidget* context, const User& user) {
             UserPositionLimitDialog::show(context, registry->get<UserExchangeWisePositionLimitBloc>(), user);
+        };
+        std::shared_ptr<UserDetailsDialogOpener> self = registry->get<UserDetailsDialogOpener>();
+        std::weak_ptr<UserDetailsDialogOpener> opener = self;
+        d->openHierarchy = [registry, opener](QWidget* context, const User& user, UserDetailsDialogActions actions) {
+            UserHierarchyDialogDeps hierarchy;
+            hierarchy.makeBloc = [registry] {
+                return std::make_unique<SearchUserBloc>(registry->get<GetUserHierarchy>(),
+                                                        registry->isRegistered<UserHierarchyOfflineCache>()
+                                                            ? registry->get<UserHierarchyOfflineCache>()
+                                                            : nullptr,
+                                                        registry->get<SessionUserScope>());
+            };
+            hierarchy.openDetails = [opener](QWidget* at, const User& picked, UserDetailsDialogActions pickedActions) {
+                if (std::shared_ptr<UserDetailsDialogOpener> o = opener.lock())
+                    o->open(at, picked, false, std::move(pickedActions));
+            };
+            UserHierarchyDialog::show(context, std::move(hierarchy), user, std::move(actions));
         };
         return d;
     }

@@ -7,9 +7,12 @@
 #include "features/users/domain/user_details_tab_config.h"
 #include "features/users/presentation/desktop/details/user_action_dialogs.h"
 #include "features/users/presentation/desktop/details/user_details_dialog.h"
+#include "features/users/presentation/desktop/details/user_hierarchy_dialog.h"
 #include "features/users/presentation/desktop/details/user_quantity_settings_tab.h"
 #include "features/users/presentation/desktop/details/user_settings_tab_screens.h"
+#include "features/users/presentation/desktop/user_tree_view.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/features/users/user_screens_fixtures.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
 #include "tests/support/run_task.h"
 
@@ -17,6 +20,7 @@
 #include <QCoroTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
@@ -516,6 +520,52 @@ TEST_F(UserQuantitySettingsTabTest, SelectAllTakesTheShownRowsAndUpdateSendsTheT
     ASSERT_EQ(repository->sent.first().symbols.size(), 1);
     EXPECT_EQ(repository->sent.first().symbols.first().quantityMax, 250);
     EXPECT_EQ(repository->sent.first().symbols.first().breakQuantity, 0) << "letters send no value: the row's stays";
+}
+
+TEST(UserHierarchyDialogTest, TreeStartsAtTheMasterAndOpensOthersDetails) {
+    std::unique_ptr<QWidget> window = makeWindow({1400, 900});
+    auto get = std::make_shared<FakeGetUserHierarchy>();
+    get->answer = [](const GetUserHierarchyParams&) {
+        UserHierarchyNode me = fixtureNode(fixtureUser("0", "me", "Admin"),
+                                           {master("1", {client("3"), master("2", {client("4")})}), master("5")});
+        return Result<UserHierarchyTreeResult>(UserHierarchyTreeResult{{me}, {1, 3, 2, 1}});
+    };
+    auto scope = fixtureScope(QStringLiteral("me"));
+    QStringList opened;
+    UserHierarchyDialogDeps deps;
+    deps.makeBloc = [get, scope] { return std::make_unique<SearchUserBloc>(get, nullptr, scope); };
+    deps.openDetails = [&](QWidget*, const User& user, UserDetailsDialogActions) { opened << user.userName; };
+    const User m1 = fixtureUser("1", "m1", "Master");
+    CommonDialog* dialog = UserHierarchyDialog::show(window.get(), deps, m1, {});
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->title(), QStringLiteral("m1's User list"));
+    EXPECT_EQ(UserHierarchyDialog::show(window.get(), deps, m1, {}), dialog) << "one list per master";
+    auto* content = dialog->findChild<UserHierarchyContent*>();
+    ASSERT_TRUE(waitUntil([&] { return content->tree()->isVisible() && content->tree()->model().rowCount() > 0; }));
+    UserTreeView* tree = content->tree();
+    EXPECT_EQ(tree->model().row(0).node->user.userName, QStringLiteral("m1"));
+    const QRect own = tree->list().visualRect(tree->model().index(0));
+    QTest::mouseClick(tree->list().viewport(), Qt::LeftButton, {}, own.center());
+    EXPECT_TRUE(opened.isEmpty()) << "the master's own row is not clickable";
+    if (tree->model().rowCount() == 1) {
+        QTest::mouseClick(tree->list().viewport(), Qt::LeftButton, {},
+                          UserTreeDelegate::arrowRect(own, 0).center().toPoint());
+        ASSERT_TRUE(waitUntil([&] { return tree->model().rowCount() > 1; })) << "the master's row opens";
+    }
+    int other = -1;
+    for (int r = 0; r < tree->model().rowCount(); ++r)
+        if (tree->model().row(r).node->user.userName == u"c3")
+            other = r;
+    ASSERT_GE(other, 0);
+    QTest::mouseClick(tree->list().viewport(), Qt::LeftButton, {},
+                      tree->list().visualRect(tree->model().index(other)).center());
+    EXPECT_EQ(opened, (QStringList{"c3"}));
+
+    CommonDialog::closeAll(window.get());
+    CommonDialog* second = UserHierarchyDialog::show(window.get(), deps, fixtureUser("9", "nobody", "Master"), {});
+    ASSERT_NE(second, nullptr);
+    QPointer<UserHierarchyContent> missing = second->findChild<UserHierarchyContent*>();
+    ASSERT_TRUE(waitUntil([&] { return missing && missing->message() == u"No users found"; }));
 }
 
 } // namespace

@@ -326,8 +326,11 @@ void UserDetailsContent::hostSelected() {
     if (m_hosted && tab == m_hostedTab)
         return;
     if (m_hosted) {
+        // Later: the old screen may be the one whose click (a VIEW) got here.
         m_body->removeWidget(m_hosted);
-        delete m_hosted.data();
+        m_hosted->hide();
+        m_hosted->deleteLater();
+        m_hosted.clear();
     }
     m_hostedTab = tab;
     if (tab.isEmpty())
