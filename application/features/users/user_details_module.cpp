@@ -3,6 +3,7 @@
 #include "config/shell/app_bar_section.h"
 #include "config/shell/shell_session.h"
 #include "core/di/service_registry.h"
+#include "features/auth/domain/password_reset_opener.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/users/data/user_details_remote_data_source.h"
 #include "features/users/domain/user_dialog_openers.h"
@@ -90,6 +91,14 @@ private:
         d->openPositionLimits = [registry](QWidget* context, const User& user) {
             UserPositionLimitDialog::show(context, registry->get<UserExchangeWisePositionLimitBloc>(), user);
         };
+        if (registry->isRegistered<PasswordResetOpener>()) {
+            std::weak_ptr<PasswordResetOpener> reset = registry->get<PasswordResetOpener>();
+            d->openPasswordReset = [reset](QWidget* context, const QString& userName, const QString& authId,
+                                           bool showPasswordType) {
+                if (std::shared_ptr<PasswordResetOpener> opener = reset.lock())
+                    opener->open(context, userName, authId, showPasswordType);
+            };
+        }
         std::shared_ptr<UserDetailsDialogOpener> self = registry->get<UserDetailsDialogOpener>();
         std::weak_ptr<UserDetailsDialogOpener> opener = self;
         d->openHierarchy = [registry, opener](QWidget* context, const User& user, UserDetailsDialogActions actions) {

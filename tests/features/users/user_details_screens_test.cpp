@@ -335,7 +335,27 @@ TEST_F(UserDetailsDialogTest, ActionTabsKeepTheSelectionAndTheirDialogsCloseEach
     EXPECT_FALSE(dialogTitles().contains(QStringLiteral("Intraday Square off")));
     EXPECT_EQ(dialogTitles().count(QStringLiteral("Exchange Wise Position Limit")), 1);
 
+    // The change-password dialog (its own key "change-password") takes turns with them too.
+    auto deps = makeDeps();
+    QStringList resets;
+    deps->openPasswordReset = [&](QWidget* context, const QString& userName, const QString& authId, bool both) {
+        resets << userName + u'|' + authId + u'|' + (both ? u'y' : u'n');
+        CommonDialogOptions options;
+        options.title = QStringLiteral("Change Password");
+        options.duplicateKey = QStringLiteral("change-password");
+        options.preventDuplicate = true;
+        CommonDialog::show(context, std::move(options));
+    };
+    UserDetailsContent* client = open(detailsUser("9", "c9", "Client"), deps);
+    client->chooseTab(int(client->tabs().indexOf(tabs::changePassword)));
+    EXPECT_EQ(resets, (QStringList{"c9|auth-9|y"}));
+    EXPECT_TRUE(dialogTitles().contains(QStringLiteral("Change Password")));
+    EXPECT_FALSE(dialogTitles().contains(QStringLiteral("Exchange Wise Position Limit")));
+    client->chooseTab(int(client->tabs().indexOf(tabs::intradaySquareOff)));
+    EXPECT_FALSE(dialogTitles().contains(QStringLiteral("Change Password")));
+
     // The arrow keys reach an action tab the same way: its dialog opens, the selection stays.
+    content->chooseTab(int(content->tabs().indexOf(tabs::positionLimit)));
     content->chooseTab(int(content->tabs().indexOf(tabs::tradeMargin)));
     bar = content->tabBar();
     bar->setFocus();

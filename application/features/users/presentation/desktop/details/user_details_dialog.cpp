@@ -20,7 +20,7 @@ namespace {
 // The keys by which the three action dialogs close each other.
 const QString kIntradayKey = QStringLiteral("Intraday Square off");
 const QString kPositionLimitKey = QStringLiteral("Exchange Wise Position Limit");
-const QString kChangePasswordKey = QStringLiteral("Change Password");
+const QString kChangePasswordKey = QStringLiteral("change-password");
 
 void releaseDetailsFocus(QWidget* scope) {
     if (QWidget* focused = scope->window()->focusWidget())
