@@ -4,6 +4,7 @@
 #include "core/widgets/desktop/common/app_tab_bar.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/table/view_data_table.h"
 #include "features/users/domain/user_details_tab_config.h"
 #include "features/users/presentation/desktop/details/user_action_dialogs.h"
 #include "features/users/presentation/desktop/details/user_details_dialog.h"
@@ -14,6 +15,7 @@
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
 #include "tests/features/users/user_screens_fixtures.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
+#include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 
 #include <QAbstractButton>
@@ -23,6 +25,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -586,6 +589,65 @@ TEST(UserHierarchyDialogTest, TreeStartsAtTheMasterAndOpensOthersDetails) {
     ASSERT_NE(second, nullptr);
     QPointer<UserHierarchyContent> missing = second->findChild<UserHierarchyContent*>();
     ASSERT_TRUE(waitUntil([&] { return missing && missing->message() == u"No users found"; }));
+}
+
+// The group and sharing tabs over their real holders and a details reader the test fills.
+class UserSettingsTabScreensTest : public ::testing::Test {
+protected:
+    std::unique_ptr<QWidget> window = makeWindow({1400, 800});
+    std::shared_ptr<FakeDetailsRepository> details = std::make_shared<FakeDetailsRepository>();
+};
+
+TEST_F(UserSettingsTabScreensTest, GroupRowsOfAllowedGroupsWithTheirTimes) {
+    UserDetailsForEdit d;
+    UserDetailsExchangeAllowEntry nse = exchangeEntry(1, "NSE");
+    nse.updatedAt = QDateTime(QDate(2024, 3, 5), QTime(14, 7), Qt::UTC);
+    nse.groups = {{11, QStringLiteral("NSE Large"), true, std::nullopt}, {12, QStringLiteral("NSE Small"), false, {}}};
+    UserDetailsExchangeAllowEntry mcx = exchangeEntry(2, "MCX");
+    mcx.groups = {{21, QStringLiteral("MCX Metals"), true, std::nullopt}};
+    d.details.sections.exchangeAllow = {nse, mcx, exchangeEntry(3, "BSE", false)};
+    details->details = d;
+    UserGroupSettingsTab tab(
+        std::make_shared<UserGroupSettingsBloc>(std::make_shared<GetUserGroupSettings>(details)),
+        detailsUser("5", "client", "Client"), [](const UserGroupSettingsSelection&) {}, window.get());
+    tab.resize(1000, 500);
+    tab.show();
+    ASSERT_TRUE(waitUntil([&] { return tab.table() != nullptr; }));
+    EXPECT_EQ(tab.findChild<QLabel*>(QStringLiteral("user_group_settings_count"))->text(), QStringLiteral("RECORD 2"));
+    QAbstractItemModel& model = *tab.table()->view().model();
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.index(0, 1).data().toString(), QStringLiteral("05/03/24 | 02:07 PM"))
+        << "a group without a time of its own shows its exchange's";
+    EXPECT_EQ(model.index(1, 1).data().toString(), QStringLiteral("-"));
+    // A click on VIEW is driven by the journey (the dialog's Quantity Settings opens for that group).
+    EXPECT_EQ(model.index(1, 2).data().toString(), QStringLiteral("View"));
+}
+
+TEST_F(UserSettingsTabScreensTest, SharingShowsTwoCardsOrSaysThereIsNone) {
+    UserSharingDetailsTab none(std::make_shared<UserSharingBloc>(std::make_shared<GetUserSharingDetails>(details)),
+                               detailsUser("5", "m5", "Master"), window.get());
+    const auto shows = [](const QWidget& w, const QString& text) {
+        for (const QLabel* label : w.findChildren<QLabel*>())
+            if (label->text() == text)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return shows(none, QStringLiteral("No sharing details available")); }));
+
+    details->details = detailsWith(QStringLiteral("M5"), 20, {});
+    details->details->details.sections.profitLossSharing->upperPlSharePct = 30;
+    details->details->details.sections.profitLossSharing->brokerageSharePct = 12.5;
+    details->details->details.sections.personalDetails->parentRole = QStringLiteral("MASTER");
+    UserSharingDetailsTab tab(std::make_shared<UserSharingBloc>(std::make_shared<GetUserSharingDetails>(details)),
+                              detailsUser("5", "m5", "Master"), window.get());
+    tab.resize(1000, 500);
+    tab.show();
+    ASSERT_TRUE(waitUntil([&] { return shows(tab, QStringLiteral("PL Sharing")); }));
+    EXPECT_TRUE(shows(tab, QStringLiteral("Brokerage Sharing")));
+    for (const char* text : {"30%", "20%", "50%", "Self", "Downline"})
+        EXPECT_TRUE(shows(tab, QString::fromUtf8(text))) << text;
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&tab, QStringLiteral("user_details_sharing_tab")));
 }
 
 } // namespace
