@@ -246,7 +246,9 @@ void UserDetailsContent::setTabs(QStringList list, int selected) {
         hostSelected();
         return;
     }
-    m_tabBar = new AppTabBar(m_tabs, m_selected, {.style = AppTabBarStyle::underline, .enableKeyboard = true}, this);
+    m_tabBar = new AppTabBar(m_tabs, m_selected,
+                             {.style = AppTabBarStyle::underline, .enableKeyboard = true, .compact = true}, this);
+    // Compact: thirteen or more tabs share one row of a dialog as wide as a laptop's window.
     m_tabBar->setObjectName(QStringLiteral("user_details_tabs"));
     m_tabBar->setFocusPolicy(Qt::StrongFocus);
     connect(m_tabBar, &AppTabBar::tabChanged, this, &UserDetailsContent::chooseTab);

@@ -138,7 +138,7 @@ void UserGroupSettingsTab::render() {
         ViewDataTableOptions options;
         options.columns = {{QStringLiteral("name"), QStringLiteral("Group"), 200},
                            {QStringLiteral("updatedAt"), QStringLiteral("UPDATED AT"), 180},
-                           {QStringLiteral("view"), QStringLiteral("VIEW"), 90}};
+                           {QStringLiteral("view"), QStringLiteral("VIEW"), 90, false, false}};
         m_table = new ViewDataTable(std::move(options), m_view);
         m_table->setObjectName(QStringLiteral("user_group_settings_table"));
         QPointer<UserGroupSettingsTab> self = this;
