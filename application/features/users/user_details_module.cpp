@@ -6,6 +6,7 @@
 #include "features/auth/domain/password_reset_opener.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/users/data/user_details_remote_data_source.h"
+#include "features/users/domain/user_details_filter_caches.h"
 #include "features/users/domain/user_dialog_openers.h"
 #include "features/users/domain/user_hierarchy_offline_cache.h"
 #include "features/users/presentation/desktop/details/user_action_dialogs.h"
@@ -80,6 +81,17 @@ private:
             d->caches.clearDetails = [source](const QString& userId) {
                 if (auto s = source.lock())
                     s->clearDetailsCache(userId);
+            };
+        }
+        if (sl.isRegistered<UserDetailsFilterCaches>()) {
+            std::weak_ptr<UserDetailsFilterCaches> filters = sl.get<UserDetailsFilterCaches>();
+            d->caches.preloadFilterOptions = [filters](const QString& userId) {
+                if (auto f = filters.lock())
+                    f->preloadFilterOptions(userId);
+            };
+            d->caches.clearFilterOptions = [filters](const QString& userId) {
+                if (auto f = filters.lock())
+                    f->clearFilterCache(userId);
             };
         }
         d->sessionRole = detailsSessionRole(sl);
