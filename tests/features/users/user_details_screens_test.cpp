@@ -2,6 +2,7 @@
 // the settings tabs' real state holders and fake readers.
 #include "core/widgets/desktop/common/app_switch.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "core/widgets/desktop/common/confirm_action_dialog.h"
 #include "core/widgets/desktop/table/view_data_table.h"
@@ -436,6 +437,11 @@ TEST_F(UserDetailsDialogTest, PositionLimitsStepWithinBoundsAndKeepDraftsUntilAN
     ASSERT_TRUE(waitUntil(
         [&] { return content->bloc().loaded() && !content->bloc().loaded()->isSaving && limits->sent.size() == 1; }));
     EXPECT_EQ(content->fieldFor(1)->text(), QStringLiteral("8.5")) << "the refused draft stays";
+    ASSERT_TRUE(waitUntil([&] {
+        auto* card = qobject_cast<ModernToastCard*>(AppToast::current(window.get()));
+        return card && card->options().message == u"Enter a whole number of lots.";
+    })) << "the refusal is the error toast";
+    EXPECT_EQ(limits->sent.size(), 1) << "nothing was sent for it";
 }
 
 TEST_F(UserDetailsDialogTest, IntradaySwitchAsksFirstAndNoLeavesItAlone) {
