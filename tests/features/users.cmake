@@ -86,3 +86,13 @@ brakenvale_add_test(feature_user_activity_screens_test
         features/users/user_activity_tabs_test.cpp
     DEPENDS feature_users_activity_screens feature_users_activity
 )
+
+# The user details dialog and its tab screens, offscreen over the settings tabs' state holders.
+brakenvale_add_test(feature_user_details_screens_test
+    SOURCES
+        core/widgets/desktop/common/widget_test_window.h
+        features/users/user_screens_fixtures.h
+        features/users/user_settings_tabs_fakes.h
+        features/users/user_details_screens_test.cpp
+    DEPENDS feature_user_details_screens feature_users_screens feature_users_settings_tabs feature_users core_storage
+)
