@@ -1,6 +1,5 @@
 #include "injection_container.h"
 
-#include "core/session/session_hub.h"
 #include "core/di/engine.h"
 #include "core/network/api_cache_manager.h"
 #include "core/network/api_client.h"
