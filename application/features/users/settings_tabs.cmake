@@ -1,5 +1,6 @@
 # The data and state holders of the user details dialog's settings tabs: exchange-wise position
-# limits, intraday square-off, group settings, sharing details and script quantity settings, over the user details reader.
+# limits, intraday square-off, group settings, sharing details, script quantity settings and trade margins,
+# over the user details reader.
 brakenvale_add_library(feature_users_settings_tabs
     SOURCES
         data/user_settings_json.h
@@ -32,6 +33,15 @@ brakenvale_add_library(feature_users_settings_tabs
         domain/trade_settings_exchange_list.cpp
         domain/user_trade_margin.h
         domain/user_trade_margin.cpp
+        domain/user_trade_margin_update.h
+        domain/user_trade_margin_update.cpp
+        domain/user_trade_margin_repository.h
+        data/user_trade_margin_symbols.h
+        data/user_trade_margin_symbols.cpp
+        data/user_trade_margin_repository_impl.h
+        data/user_trade_margin_repository_impl.cpp
+        presentation/user_trade_margin_bloc.h
+        presentation/user_trade_margin_bloc.cpp
         settings_tabs_services.h
         settings_tabs_services.cpp
     DEPENDS feature_users feature_trade_settings feature_account_stream core_request core_network core_base

@@ -5,12 +5,15 @@
 #include "features/users/data/user_exchange_position_limit_repository_impl.h"
 #include "features/users/data/user_intraday_square_off_repository_impl.h"
 #include "features/users/data/user_quantity_settings_repository_impl.h"
+#include "features/users/data/user_trade_margin_repository_impl.h"
+#include "features/users/data/user_trade_margin_symbols.h"
 #include "features/users/domain/user_details_repository.h"
 #include "features/users/presentation/user_exchange_wise_position_limit_bloc.h"
 #include "features/users/presentation/user_group_settings_bloc.h"
 #include "features/users/presentation/user_intraday_bloc.h"
 #include "features/users/presentation/user_quantity_settings_bloc.h"
 #include "features/users/presentation/user_sharing_bloc.h"
+#include "features/users/presentation/user_trade_margin_bloc.h"
 
 namespace brakenvale {
 
@@ -42,6 +45,22 @@ void registerUserSettingsTabsServices(ServiceRegistry& sl) {
             return std::shared_ptr<UserQuantitySettingsRepository>(
                 repository.get(), [repository, layer](auto*) mutable { repository.reset(); });
         });
+    sl.registerLazySingleton<UserTradeMarginRepository>([&sl]() -> std::shared_ptr<UserTradeMarginRepository> {
+        std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
+        std::weak_ptr<RequestLayer> weakLayer = layer;
+        TradeMarginExchangeSymbols symbols = [weakLayer](qint64 exchangeId,
+                                                         QString) -> QCoro::Task<Result<QList<SymbolSetting>>> {
+            std::shared_ptr<RequestLayer> held = weakLayer.lock();
+            if (!held)
+                co_return Failure(FailureKind::server, QString());
+            auto reading = fetchTradeMarginExchangeSymbols(held->apiType(), held->api(), exchangeId);
+            co_return co_await reading;
+        };
+        auto repository = std::make_shared<UserTradeMarginRepositoryImpl>(
+            sl.get<UserDetailsRepository>(), sl.get<trade_settings::GetTradeSettings>(), std::move(symbols));
+        return std::shared_ptr<UserTradeMarginRepository>(repository.get(),
+                                                          [repository, layer](auto*) mutable { repository.reset(); });
+    });
 
     sl.registerLazySingleton<GetUserExchangeWisePositionLimit>([&sl] {
         return std::make_shared<GetUserExchangeWisePositionLimit>(sl.get<UserExchangeWisePositionLimitRepository>());
@@ -61,6 +80,12 @@ void registerUserSettingsTabsServices(ServiceRegistry& sl) {
         [&sl] { return std::make_shared<GetUserGroupSettings>(sl.get<UserDetailsRepository>()); });
     sl.registerLazySingleton<GetUserSharingDetails>(
         [&sl] { return std::make_shared<GetUserSharingDetails>(sl.get<UserDetailsRepository>()); });
+    sl.registerLazySingleton<GetUserTradeMargin>(
+        [&sl] { return std::make_shared<GetUserTradeMargin>(sl.get<UserTradeMarginRepository>()); });
+    sl.registerLazySingleton<GetUserTradeMarginMetadata>(
+        [&sl] { return std::make_shared<GetUserTradeMarginMetadata>(sl.get<UserTradeMarginRepository>()); });
+    sl.registerLazySingleton<UpdateUserTradeMargin>(
+        [&sl] { return std::make_shared<UpdateUserTradeMargin>(sl.get<UserTradeMarginRepository>()); });
 
     sl.registerFactory<UserExchangeWisePositionLimitBloc>([&sl] {
         return std::make_shared<UserExchangeWisePositionLimitBloc>(sl.get<GetUserExchangeWisePositionLimit>(),
@@ -74,6 +99,10 @@ void registerUserSettingsTabsServices(ServiceRegistry& sl) {
         [&sl] { return std::make_shared<UserGroupSettingsBloc>(sl.get<GetUserGroupSettings>()); });
     sl.registerFactory<UserSharingBloc>(
         [&sl] { return std::make_shared<UserSharingBloc>(sl.get<GetUserSharingDetails>()); });
+    sl.registerFactory<UserTradeMarginBloc>([&sl] {
+        return std::make_shared<UserTradeMarginBloc>(sl.get<GetUserTradeMargin>(), sl.get<GetUserTradeMarginMetadata>(),
+                                                     sl.get<UpdateUserTradeMargin>());
+    });
     sl.registerFactory<UserQuantitySettingsBloc>([&sl] {
         // Without the account stream's module the holder follows no stream.
         const ScriptQuantityMessageFeed feed = sl.isRegistered<ScriptQuantityFeedSource>()
