@@ -61,5 +61,6 @@ brakenvale_add_test(feature_user_settings_tabs_test
         features/users/user_quantity_settings_test.cpp
         features/users/trade_settings_exchange_list_test.cpp
         features/users/user_trade_margin_test.cpp
+        features/users/user_trade_margin_tab_test.cpp
     DEPENDS feature_users_settings_tabs feature_users_module feature_users feature_account_stream core_storage sandbox
 )
