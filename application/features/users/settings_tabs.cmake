@@ -41,6 +41,10 @@ brakenvale_add_library(feature_users_settings_tabs
         data/user_trade_margin_repository_impl.h
         data/user_trade_margin_repository_impl.cpp
         presentation/user_trade_margin_bloc.h
+        domain/user_brokerage_setting.h
+        domain/user_brokerage_setting.cpp
+        data/user_brokerage_setting_repository_impl.h
+        data/user_brokerage_setting_repository_impl.cpp
         presentation/user_trade_margin_bloc.cpp
         settings_tabs_services.h
         settings_tabs_services.cpp

@@ -2,6 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/network/request_layer.h"
+#include "features/users/data/user_brokerage_setting_repository_impl.h"
 #include "features/users/data/user_exchange_position_limit_repository_impl.h"
 #include "features/users/data/user_intraday_square_off_repository_impl.h"
 #include "features/users/data/user_quantity_settings_repository_impl.h"
@@ -48,8 +49,8 @@ void registerUserSettingsTabsServices(ServiceRegistry& sl) {
     sl.registerLazySingleton<UserTradeMarginRepository>([&sl]() -> std::shared_ptr<UserTradeMarginRepository> {
         std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
         std::weak_ptr<RequestLayer> weakLayer = layer;
-        TradeMarginExchangeSymbols symbols = [weakLayer](qint64 exchangeId,
-                                                         QString) -> QCoro::Task<Result<QList<SymbolSetting>>> {
+        TradeMarginExchangeSymbols symbols =
+            [weakLayer](qint64 exchangeId, QString) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
             std::shared_ptr<RequestLayer> held = weakLayer.lock();
             if (!held)
                 co_return Failure(FailureKind::server, QString());
@@ -80,6 +81,14 @@ void registerUserSettingsTabsServices(ServiceRegistry& sl) {
         [&sl] { return std::make_shared<GetUserGroupSettings>(sl.get<UserDetailsRepository>()); });
     sl.registerLazySingleton<GetUserSharingDetails>(
         [&sl] { return std::make_shared<GetUserSharingDetails>(sl.get<UserDetailsRepository>()); });
+    sl.registerLazySingleton<UserBrokerageSettingRepository>([&sl] {
+        return std::make_shared<UserBrokerageSettingRepositoryImpl>(sl.get<UserDetailsRepository>(),
+                                                                    sl.get<trade_settings::GetTradeSettings>());
+    });
+    sl.registerLazySingleton<GetUserBrokerageSettings>(
+        [&sl] { return std::make_shared<GetUserBrokerageSettings>(sl.get<UserBrokerageSettingRepository>()); });
+    sl.registerLazySingleton<UpdateBrokerageSettings>(
+        [&sl] { return std::make_shared<UpdateBrokerageSettings>(sl.get<UserBrokerageSettingRepository>()); });
     sl.registerLazySingleton<GetUserTradeMargin>(
         [&sl] { return std::make_shared<GetUserTradeMargin>(sl.get<UserTradeMarginRepository>()); });
     sl.registerLazySingleton<GetUserTradeMarginMetadata>(

@@ -188,7 +188,9 @@ struct FakeUsersDetailsRepository final : UserDetailsRepository {
             co_return Failure(*sectionFailure);
         co_return Unit{};
     }
-    QCoro::Task<Result<UserBrokerageUpdateOutcome>> updateBrokerageSection(QString, QJsonObject) override {
+    QList<QJsonObject> brokeragePayloads;
+    QCoro::Task<Result<UserBrokerageUpdateOutcome>> updateBrokerageSection(QString, QJsonObject payload) override {
+        brokeragePayloads.append(payload);
         co_return UserBrokerageUpdateOutcome{};
     }
     QCoro::Task<Result<RentalQuota>> getRentalQuota(QString) override { co_return RentalQuota{}; }

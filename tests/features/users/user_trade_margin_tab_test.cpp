@@ -53,8 +53,8 @@ UserDetailsForEdit userWith(std::optional<qint64> parent, QList<UserDetailsExcha
     return user;
 }
 
-SymbolSetting symbolOf(qint64 id, const char* name) {
-    SymbolSetting symbol;
+UserSettingsCatalogSymbol symbolOf(qint64 id, const char* name) {
+    UserSettingsCatalogSymbol symbol;
     symbol.symbolId = id;
     symbol.symbol = QString::fromUtf8(name);
     return symbol;
@@ -77,7 +77,7 @@ protected:
         };
         repository = std::make_shared<UserTradeMarginRepositoryImpl>(
             details, std::make_shared<trade_settings::GetTradeSettings>(admin),
-            [this](qint64 exchangeId, QString name) -> QCoro::Task<Result<QList<SymbolSetting>>> {
+            [this](qint64 exchangeId, QString name) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
                 symbolReads.append(QString::number(exchangeId) + u':' + name);
                 co_return symbols;
             });
@@ -92,7 +92,8 @@ protected:
     QList<TradeSetting> adminSettings{adminSetting(1, "NSE", "Amount Wise", "10"), adminSetting(2, "MCX", "", "4"),
                                       adminSetting(5, "NSEEQ", "", "1", "EQUITY"), adminSetting(6, "CDS", "", "2")};
     int failPage = 0;
-    Result<QList<SymbolSetting>> symbols = QList<SymbolSetting>{symbolOf(101, "GOLD"), symbolOf(102, "ALU")};
+    Result<QList<UserSettingsCatalogSymbol>> symbols =
+        QList<UserSettingsCatalogSymbol>{symbolOf(101, "GOLD"), symbolOf(102, "ALU")};
     QStringList symbolReads;
     std::shared_ptr<test::FakeAdminTradeSettings> admin = std::make_shared<test::FakeAdminTradeSettings>();
     std::shared_ptr<test::FakeUsersDetailsRepository> details = std::make_shared<test::FakeUsersDetailsRepository>();

@@ -113,9 +113,9 @@ TEST(UserTradeMarginRows, LabelsValuesAndHints) {
     EXPECT_FALSE(UserTradeMargin::positiveFloorHint(std::nullopt));
 }
 
-SymbolSetting catalogueSymbol(qint64 id, const char* title, const char* symbol, const char* type = "",
-                              const char* pct = "") {
-    SymbolSetting setting;
+UserSettingsCatalogSymbol catalogueSymbol(qint64 id, const char* title, const char* symbol, const char* type = "",
+                                          const char* pct = "") {
+    UserSettingsCatalogSymbol setting;
     setting.symbolId = id;
     setting.title = QString::fromUtf8(title);
     setting.symbol = QString::fromUtf8(symbol);
@@ -136,12 +136,12 @@ TEST(UserTradeMarginRows, SymbolRowsOverTheCatalogue) {
     parentSymbol.symbolId = 101;
     parentSymbol.values.marginPct = 3;
     floor.symbols = {parentSymbol};
-    const QList<SymbolSetting> symbols{catalogueSymbol(103, "  ", "zinc", "AMOUNT"),
-                                       catalogueSymbol(101, "Gold", "GLD"),
-                                       catalogueSymbol(102, "", "Copper", "", "1"),
-                                       catalogueSymbol(0, "None", "N"),
-                                       catalogueSymbol(105, "", " "),
-                                       catalogueSymbol(104, "", " Alu ", "", "6")};
+    const QList<UserSettingsCatalogSymbol> symbols{catalogueSymbol(103, "  ", "zinc", "AMOUNT"),
+                                                   catalogueSymbol(101, "Gold", "GLD"),
+                                                   catalogueSymbol(102, "", "Copper", "", "1"),
+                                                   catalogueSymbol(0, "None", "N"),
+                                                   catalogueSymbol(105, "", " "),
+                                                   catalogueSymbol(104, "", " Alu ", "", "6")};
     const QList<UserTradeMargin> rows = UserTradeMarginMapper::symbolRowsFromAdminSymbols(
         QStringLiteral("BOTH"), entry, 7, QStringLiteral("MCX"), floor, symbols);
     QStringList seen;

@@ -98,7 +98,7 @@ UserTradeMarginRepositoryImpl::getUserTradeMargins(GetUserTradeMarginParams para
     if (!m_symbols)
         co_return Failure(FailureKind::server, QStringLiteral("Failed to fetch symbols for ") + name + u'.');
     auto readingSymbols = m_symbols(params.exchangeId, name);
-    const Result<QList<SymbolSetting>> symbols = co_await readingSymbols;
+    const Result<QList<UserSettingsCatalogSymbol>> symbols = co_await readingSymbols;
     if (symbols.isFailure()) {
         const QString message = symbols.failure().message().trimmed();
         co_return Failure(FailureKind::server,

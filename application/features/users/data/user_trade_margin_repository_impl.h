@@ -12,7 +12,7 @@ class UserDetailsRepository;
 
 // An exchange's symbols from the symbol catalogue (all of them, open or not).
 using TradeMarginExchangeSymbols =
-    std::function<QCoro::Task<Result<QList<SymbolSetting>>>(qint64 exchangeId, QString exchangeName)>;
+    std::function<QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>>(qint64 exchangeId, QString exchangeName)>;
 
 // The trade margin rows of one user from the user's and the parent's details (through the one
 // details reader, so one load costs at most one read per user), every administrator exchange

@@ -9,12 +9,10 @@
 
 namespace brakenvale {
 
-SymbolSetting TradeMarginSymbolReaders::symbolFromRecord(const QJsonObject& record) {
+UserSettingsCatalogSymbol TradeMarginSymbolReaders::symbolFromRecord(const QJsonObject& record) {
     const auto text = [&record](const char* key) { return settingsText(record.value(QLatin1String(key))); };
-    SymbolSetting symbol;
+    UserSettingsCatalogSymbol symbol;
     symbol.symbolId = settingsLenientInt(record.value(QLatin1String("symbol_id"))).value_or(0);
-    symbol.exchangeId = settingsLenientInt(record.value(QLatin1String("exchange_id")));
-    symbol.exchangeName = text("exchange_name");
     symbol.symbol = text("symbol");
     symbol.title = text("title");
     if (symbol.title.isEmpty())
@@ -24,13 +22,12 @@ SymbolSetting TradeMarginSymbolReaders::symbolFromRecord(const QJsonObject& reco
     symbol.marginAmount = text("margin_amt");
     symbol.cfMarginPct = text("cf_margin_pct");
     symbol.cfMarginAmt = text("cf_margin_amt");
-    symbol.status = text("status");
     return symbol;
 }
 
-QCoro::Task<Result<QList<SymbolSetting>>> fetchTradeMarginExchangeSymbols(ApiType& api, const Api& endpoints,
-                                                                          qint64 exchangeId) {
-    QList<SymbolSetting> all;
+QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>>
+fetchTradeMarginExchangeSymbols(ApiType& api, const Api& endpoints, qint64 exchangeId) {
+    QList<UserSettingsCatalogSymbol> all;
     QSet<qint64> seen;
     AdminSymbolsOptions options;
     options.pageSize = TradeMarginSymbolReaders::kPageSize;
@@ -45,7 +42,7 @@ QCoro::Task<Result<QList<SymbolSetting>>> fetchTradeMarginExchangeSymbols(ApiTyp
             settingsObjects(data.isObject() ? data.toObject().value(QLatin1String("records")) : data);
         bool anyNew = false;
         for (const QJsonObject& record : records) {
-            const SymbolSetting symbol = TradeMarginSymbolReaders::symbolFromRecord(record);
+            const UserSettingsCatalogSymbol symbol = TradeMarginSymbolReaders::symbolFromRecord(record);
             if (symbol.symbolId < 1 || seen.contains(symbol.symbolId))
                 continue;
             seen.insert(symbol.symbolId);

@@ -277,7 +277,7 @@ QList<UserTradeMargin> UserTradeMarginMapper::fromAllExchangeEntries(
 QList<UserTradeMargin> UserTradeMarginMapper::symbolRowsFromAdminSymbols(
     const std::optional<QString>& allowedType, const UserDetailsTradeSettingEntry& entry, qint64 exchangeId,
     const QString& exchangeName, const std::optional<UserDetailsTradeSettingEntry>& floor,
-    const QList<SymbolSetting>& symbols) {
+    const QList<UserSettingsCatalogSymbol>& symbols) {
     QHash<qint64, const UserDetailsTradeSettingValues*> own;
     QSet<qint64> ownIds;
     for (const UserDetailsTradeSettingSymbolEntry& symbol : entry.symbols) {
@@ -294,7 +294,7 @@ QList<UserTradeMargin> UserTradeMarginMapper::symbolRowsFromAdminSymbols(
 
     QList<UserTradeMargin> rows;
     rows.reserve(symbols.size());
-    for (const SymbolSetting& symbol : symbols) {
+    for (const UserSettingsCatalogSymbol& symbol : symbols) {
         if (symbol.symbolId < 1)
             continue;
         const QString title = symbol.title.trimmed();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/market_watch/domain/market_watch_types.h"
 #include "features/trade_settings/domain/trade_setting.h"
 #include "features/users/domain/user_details.h"
+#include "features/users/domain/user_settings_catalog_symbol.h"
 
 #include <QHash>
 #include <QList>
@@ -119,7 +119,7 @@ struct UserTradeMarginMapper {
                                                              const UserDetailsTradeSettingEntry& entry,
                                                              qint64 exchangeId, const QString& exchangeName,
                                                              const std::optional<UserDetailsTradeSettingEntry>& floor,
-                                                             const QList<SymbolSetting>& symbols);
+                                                             const QList<UserSettingsCatalogSymbol>& symbols);
 };
 
 } // namespace brakenvale
