@@ -36,8 +36,8 @@ brakenvale_add_library(feature_users_settings_tabs
         domain/user_trade_margin_update.h
         domain/user_trade_margin_update.cpp
         domain/user_trade_margin_repository.h
-        data/user_trade_margin_symbols.h
-        data/user_trade_margin_symbols.cpp
+        data/user_settings_exchange_symbols.h
+        data/user_settings_exchange_symbols.cpp
         data/user_trade_margin_repository_impl.h
         data/user_trade_margin_repository_impl.cpp
         presentation/user_trade_margin_bloc.h
@@ -45,6 +45,8 @@ brakenvale_add_library(feature_users_settings_tabs
         domain/user_brokerage_setting.cpp
         data/user_brokerage_setting_repository_impl.h
         data/user_brokerage_setting_repository_impl.cpp
+        presentation/user_brokerage_bloc.h
+        presentation/user_brokerage_bloc.cpp
         presentation/user_trade_margin_bloc.cpp
         settings_tabs_services.h
         settings_tabs_services.cpp

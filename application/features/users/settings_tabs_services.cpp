@@ -6,9 +6,10 @@
 #include "features/users/data/user_exchange_position_limit_repository_impl.h"
 #include "features/users/data/user_intraday_square_off_repository_impl.h"
 #include "features/users/data/user_quantity_settings_repository_impl.h"
+#include "features/users/data/user_settings_exchange_symbols.h"
 #include "features/users/data/user_trade_margin_repository_impl.h"
-#include "features/users/data/user_trade_margin_symbols.h"
 #include "features/users/domain/user_details_repository.h"
+#include "features/users/presentation/user_brokerage_bloc.h"
 #include "features/users/presentation/user_exchange_wise_position_limit_bloc.h"
 #include "features/users/presentation/user_group_settings_bloc.h"
 #include "features/users/presentation/user_intraday_bloc.h"
@@ -17,6 +18,23 @@
 #include "features/users/presentation/user_trade_margin_bloc.h"
 
 namespace brakenvale {
+
+namespace {
+
+// An exchange's symbols through the request layer while it lives.
+std::function<QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>>(qint64, QString)>
+settingsExchangeSymbols(const std::shared_ptr<RequestLayer>& layer) {
+    std::weak_ptr<RequestLayer> weakLayer = layer;
+    return [weakLayer](qint64 exchangeId, QString) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
+        std::shared_ptr<RequestLayer> held = weakLayer.lock();
+        if (!held)
+            co_return Failure(FailureKind::server, QString());
+        auto reading = fetchUserSettingsExchangeSymbols(held->apiType(), held->api(), exchangeId);
+        co_return co_await reading;
+    };
+}
+
+} // namespace
 
 void registerUserSettingsTabsServices(ServiceRegistry& sl) {
     // Each repository lives no longer than the request layer it speaks through.
@@ -48,17 +66,9 @@ void registerUserSettingsTabsServices(ServiceRegistry& sl) {
         });
     sl.registerLazySingleton<UserTradeMarginRepository>([&sl]() -> std::shared_ptr<UserTradeMarginRepository> {
         std::shared_ptr<RequestLayer> layer = sl.get<RequestLayer>();
-        std::weak_ptr<RequestLayer> weakLayer = layer;
-        TradeMarginExchangeSymbols symbols =
-            [weakLayer](qint64 exchangeId, QString) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
-            std::shared_ptr<RequestLayer> held = weakLayer.lock();
-            if (!held)
-                co_return Failure(FailureKind::server, QString());
-            auto reading = fetchTradeMarginExchangeSymbols(held->apiType(), held->api(), exchangeId);
-            co_return co_await reading;
-        };
-        auto repository = std::make_shared<UserTradeMarginRepositoryImpl>(
-            sl.get<UserDetailsRepository>(), sl.get<trade_settings::GetTradeSettings>(), std::move(symbols));
+        auto repository = std::make_shared<UserTradeMarginRepositoryImpl>(sl.get<UserDetailsRepository>(),
+                                                                          sl.get<trade_settings::GetTradeSettings>(),
+                                                                          settingsExchangeSymbols(layer));
         return std::shared_ptr<UserTradeMarginRepository>(repository.get(),
                                                           [repository, layer](auto*) mutable { repository.reset(); });
     });
@@ -108,6 +118,14 @@ void registerUserSettingsTabsServices(ServiceRegistry& sl) {
         [&sl] { return std::make_shared<UserGroupSettingsBloc>(sl.get<GetUserGroupSettings>()); });
     sl.registerFactory<UserSharingBloc>(
         [&sl] { return std::make_shared<UserSharingBloc>(sl.get<GetUserSharingDetails>()); });
+    sl.registerFactory<UserBrokerageBloc>([&sl] {
+        // Without the account stream's module the holder follows no stream.
+        const BrokerageMessageFeed feed =
+            sl.isRegistered<BrokerageFeedSource>() ? sl.get<BrokerageFeedSource>()->feed : BrokerageMessageFeed();
+        return std::make_shared<UserBrokerageBloc>(sl.get<GetUserBrokerageSettings>(),
+                                                   sl.get<UpdateBrokerageSettings>(),
+                                                   settingsExchangeSymbols(sl.get<RequestLayer>()), feed);
+    });
     sl.registerFactory<UserTradeMarginBloc>([&sl] {
         return std::make_shared<UserTradeMarginBloc>(sl.get<GetUserTradeMargin>(), sl.get<GetUserTradeMarginMetadata>(),
                                                      sl.get<UpdateUserTradeMargin>());

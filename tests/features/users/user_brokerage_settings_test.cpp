@@ -1,6 +1,7 @@
-// The brokerage tab's rows from a user's saved brokerage, and the entries and body its apply
-// sends.
+// The brokerage tab: rows from a user's saved brokerage, the entries and body its apply sends,
+// and its state holder's modes, floors, checks, saves and live patches.
 #include "features/users/data/user_brokerage_setting_repository_impl.h"
+#include "features/users/presentation/user_brokerage_bloc.h"
 #include "tests/features/users/user_settings_tabs_fakes.h"
 #include "tests/support/run_task.h"
 
@@ -207,6 +208,266 @@ TEST_F(BrokerageRepositoryFixture, OnlyMastersAndClientsAreSaved) {
     EXPECT_EQ(payloadText(details->brokeragePayloads[0]),
               QStringLiteral(R"({"exchanges":[{"brokerage_per_lot":20,"brokerage_type":"LOT_WISE","exchange_id":9,)"
                              R"("source_brokerage_type":"BOTH"}]})"));
+}
+
+} // namespace
+} // namespace brakenvale
+
+namespace brakenvale {
+namespace {
+
+using test::waitUntil;
+
+struct FakeBrokerageRepository final : UserBrokerageSettingRepository {
+    test::SettingsCalls<UserBrokerageSettingsResult> reads;
+    test::SettingsCalls<UserBrokerageUpdateOutcome> writes;
+    QList<UpdateBrokerageSettingsParams> sent;
+    QCoro::Task<Result<UserBrokerageSettingsResult>> getUserBrokerageSettings(QString, bool) override {
+        return reads.next();
+    }
+    QCoro::Task<Result<UserBrokerageUpdateOutcome>>
+    updateBrokerageSettings(UpdateBrokerageSettingsParams params) override {
+        sent.append(params);
+        return writes.next();
+    }
+};
+
+UserBrokerageSettingsResult brokerageResult(QList<UserDetailsBrokerageSettingEntry> entries,
+                                            qint64 parentTurnoverFloor = 0) {
+    UserBrokerageSettingsResult result;
+    result.apiEntries = entries;
+    result.tradeSettings = {namedSetting(1, "NSE"), namedSetting(9, "MCX"), namedSetting(1, "NSE", 11, "INFY")};
+    result.settings = UserBrokerageSettingMapper::toDisplayRows(entries, result.tradeSettings);
+    if (parentTurnoverFloor > 0) {
+        UserDetailsBrokerageSettingConstraint floor;
+        floor.exchangeId = 1;
+        floor.brokerageType = QStringLiteral("BOTH");
+        floor.brokeragePerCr = parentTurnoverFloor;
+        result.parentBrokerageSettingsByExchangeId.insert("1", floor);
+    }
+    return result;
+}
+
+class BrokerageBlocFixture : public ::testing::Test {
+protected:
+    BrokerageBlocFixture() {
+        bloc = std::make_unique<UserBrokerageBloc>(
+            std::make_shared<GetUserBrokerageSettings>(repository),
+            std::make_shared<UpdateBrokerageSettings>(repository),
+            [this](qint64 exchangeId, QString) -> QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>> {
+                symbolReads.append(exchangeId);
+                co_return symbols;
+            },
+            feed.feed());
+        QObject::connect(bloc.get(), &StateHolder::stateChanged, [this] { ++changes; });
+    }
+    void loadWith(UserBrokerageSettingsResult result, const char* userType = "Master") {
+        repository->reads.queued.push_back(result);
+        bloc->add(LoadUserBrokerage{QStringLiteral("10"), QString::fromUtf8(userType)});
+        ASSERT_TRUE(waitUntil([&] { return bloc->loaded() != nullptr; }));
+    }
+    const UserBrokerageLoaded& shown() const { return *bloc->loaded(); }
+    const UserBrokerageSetting& row(const char* id) const { return *shown().rowById(QString::fromUtf8(id)); }
+
+    std::shared_ptr<FakeBrokerageRepository> repository = std::make_shared<FakeBrokerageRepository>();
+    test::FakeBrokerageFeed feed;
+    Result<QList<UserSettingsCatalogSymbol>> symbols = QList<UserSettingsCatalogSymbol>{};
+    QList<qint64> symbolReads;
+    std::unique_ptr<UserBrokerageBloc> bloc;
+    int changes = 0;
+};
+
+TEST_F(BrokerageBlocFixture, TheLoadSeedsWhatIsAppliedInWhichMode) {
+    // A client: turnover only shows and is applied in "Turnover Wise"; both values in both.
+    loadWith(brokerageResult({savedExchange(1, "TURNOVER_WISE", 5, 0, {savedSymbol(11, "TURNOVER_WISE", 0, 0)}),
+                              savedExchange(9, "BOTH", 7, 8)}),
+             "Client");
+    EXPECT_EQ(shown().availableViewModes(), (QStringList{"Turnover Wise", "Lot Wise"}));
+    EXPECT_EQ(shown().viewMode, QStringLiteral("Turnover Wise"));
+    EXPECT_TRUE(shown().appliedRowIdsByViewMode.value("Turnover Wise").contains("ex-1-TURNOVER_WISE"));
+    EXPECT_TRUE(shown().appliedRowIdsByViewMode.value("Both").contains("ex-9-BOTH"));
+    EXPECT_FALSE(shown().appliedRowIdsByViewMode.value("Turnover Wise").contains("sym-1-11"))
+        << "a saved symbol of zeros is not applied";
+    EXPECT_EQ(shown().appliedStatusTextForRow(row("ex-9-BOTH")), QStringLiteral("Applied Turnover Wise / Lot Wise"));
+    EXPECT_EQ(shown().selectedRowIds, (QStringList{"ex-1-TURNOVER_WISE"})) << "the rows applied in the view";
+    bloc->add(ToggleBrokerageViewMode{QStringLiteral("Lot Wise")});
+    QStringList lotRows;
+    for (const UserBrokerageSetting& r : shown().filteredSettings)
+        lotRows.append(r.id);
+    EXPECT_EQ(lotRows, (QStringList{"ex-9-BOTH"}));
+
+    // A Master whose rows all narrow to lot-wise starts in the one mode offered.
+    UserBrokerageSettingsResult lots = brokerageResult({savedExchange(9, "LOT_WISE", {}, 4)});
+    lots.settings[0].sourceBrokerageType = QStringLiteral("LOT_WISE");
+    loadWith(lots);
+    EXPECT_EQ(shown().availableViewModes(), (QStringList{"Lot Wise"}));
+    EXPECT_EQ(shown().viewMode, QStringLiteral("Lot Wise"));
+
+    repository->reads.queued.push_back(ServerFailure(QStringLiteral("Exception: User not found")));
+    bloc->add(LoadUserBrokerage{QStringLiteral("10"), QStringLiteral("Master")});
+    ASSERT_TRUE(waitUntil([&] { return bloc->loaded() != nullptr; }));
+    EXPECT_TRUE(shown().allSettings.isEmpty());
+    EXPECT_EQ(shown().actionError, QStringLiteral("Exception: User not found"));
+}
+
+TEST_F(BrokerageBlocFixture, EditsAgainstTheParentsFloorAndTheValuesRead) {
+    loadWith(
+        brokerageResult({savedExchange(1, "TURNOVER_WISE", 60, {}), savedExchange(9, "TURNOVER_WISE", 0, {})}, 50));
+    ASSERT_EQ(shown().selectedRowIds, (QStringList{"ex-1-TURNOVER_WISE"}));
+    bloc->add(UpdateBrokerageRowValue{QStringLiteral("ex-1-TURNOVER_WISE"), 40, {}});
+    EXPECT_TRUE(shown().selectedRowIds.isEmpty()) << "below the parent's 50";
+    EXPECT_FALSE(shown().appliedRowIdsByViewMode.value("Turnover Wise").contains("ex-1-TURNOVER_WISE"));
+    EXPECT_FALSE(shown().canSelectRow(row("ex-1-TURNOVER_WISE")));
+    bloc->add(ToggleBrokerageRowSelection{QStringLiteral("ex-1-TURNOVER_WISE"), true});
+    EXPECT_TRUE(shown().selectedRowIds.isEmpty());
+
+    bloc->add(UpdateBrokerageRowValue{QStringLiteral("ex-9-TURNOVER_WISE"), 3, {}});
+    EXPECT_EQ(shown().selectedRowIds, (QStringList{"ex-9-TURNOVER_WISE"}));
+    bloc->add(UpdateBrokerageRowValue{QStringLiteral("ex-9-TURNOVER_WISE"), 0, {}});
+    EXPECT_TRUE(shown().selectedRowIds.isEmpty()) << "back at what was read";
+    EXPECT_TRUE(shown().hasPendingEdits) << "the row below the floor still differs";
+    bloc->add(CancelBrokerageChanges{});
+    EXPECT_EQ(row("ex-1-TURNOVER_WISE").turnoverWiseBrk, 60);
+    EXPECT_FALSE(shown().hasPendingEdits);
+}
+
+TEST_F(BrokerageBlocFixture, TheApplyChecksInOrder) {
+    loadWith(
+        brokerageResult({savedExchange(1, "TURNOVER_WISE", 60, {}), savedExchange(9, "TURNOVER_WISE", 70, {})}, 50));
+    bloc->add(ToggleBrokerageRowSelection{QStringLiteral("ex-9-TURNOVER_WISE"), true});
+    for (const char* bad : {"12a", "-5", "1.5"}) {
+        bloc->add(ApplyBrokerageSettings{QString::fromUtf8(bad), {}});
+        EXPECT_EQ(shown().actionError,
+                  QStringLiteral("Enter a valid brokerage amount. Only numbers 0 or greater are allowed."))
+            << bad;
+    }
+    bloc->add(ClearBrokerageActionMessage{});
+    bloc->add(UpdateBrokerageRowValue{QStringLiteral("ex-9-TURNOVER_WISE"), -1, {}});
+    bloc->add(ApplyBrokerageSettings{});
+    EXPECT_EQ(shown().actionError, QStringLiteral("Enter a valid turnover wise brokerage for MCX."));
+    bloc->add(CancelBrokerageChanges{});
+
+    // Only the floored row selected and a bulk value under the floor: nothing at all happens.
+    bloc->add(ToggleAllBrokerageRows{{"ex-1-TURNOVER_WISE"}, true});
+    const int before = changes;
+    bloc->add(ApplyBrokerageSettings{QStringLiteral("40"), {}});
+    EXPECT_EQ(changes, before);
+    EXPECT_TRUE(repository->sent.isEmpty());
+
+    // A selected row that a live patch put under the floor: refused and marked not applied.
+    bloc->add(ToggleAllBrokerageRows{{"ex-1-TURNOVER_WISE"}, true});
+    feed.message(BrokerageStreamMessage{10, {BrokerageStreamExchangePatch{1, 45, std::nullopt, false, false}}});
+    ASSERT_TRUE(waitUntil([&] { return row("ex-1-TURNOVER_WISE").turnoverWiseBrk == 45; }));
+    ASSERT_TRUE(shown().isRowSelected("ex-1-TURNOVER_WISE"));
+    bloc->add(ApplyBrokerageSettings{});
+    EXPECT_EQ(shown().actionError, QStringLiteral("Brokerage cannot be less than parent value (50)"));
+    EXPECT_TRUE(shown().isNotAppliedForCurrentView("ex-1-TURNOVER_WISE"));
+    EXPECT_TRUE(shown().selectedRowIds.isEmpty());
+    EXPECT_TRUE(repository->sent.isEmpty());
+}
+
+TEST_F(BrokerageBlocFixture, TheApplyFetchesMissingSymbolsCopiesDownAndSavesOnce) {
+    loadWith(brokerageResult({savedExchange(1, "TURNOVER_WISE", 60, {}, {savedSymbol(11, "TURNOVER_WISE", 61, {})}),
+                              savedExchange(9, "TURNOVER_WISE", 70, {})}));
+    symbols =
+        QList<UserSettingsCatalogSymbol>{{91, "GOLD", "", "", "", "", "", ""}, {92, "ALU", "", "", "", "", "", ""}};
+    repository->writes.queued.push_back(UserBrokerageUpdateOutcome{});
+    bloc->add(ToggleAllBrokerageRows{{"ex-1-TURNOVER_WISE", "ex-9-TURNOVER_WISE"}, true});
+    bloc->add(ApplyBrokerageSettings{QStringLiteral("20"), {}});
+    bloc->add(ApplyBrokerageSettings{QStringLiteral("20"), {}});
+    ASSERT_TRUE(waitUntil([&] { return repository->reads.pending.size() == 1; }));
+    EXPECT_EQ(symbolReads, (QList<qint64>{9})) << "exchange 1 already holds a symbol row";
+    ASSERT_EQ(repository->sent.size(), 1) << "a second press while one saves does nothing";
+    const UpdateBrokerageSettingsParams& sent = repository->sent[0];
+    EXPECT_EQ(sent.viewMode, QStringLiteral("Turnover Wise"));
+    QStringList values;
+    for (const UserBrokerageSetting& r : sent.settings)
+        values.append(r.id + u'=' + QString::number(r.turnoverWiseBrk));
+    EXPECT_EQ(values, (QStringList{"ex-1-TURNOVER_WISE=20", "sym-1-11=20", "ex-9-TURNOVER_WISE=20", "sym-9-91=20",
+                                   "sym-9-92=20"}));
+
+    repository->reads.pending[0].reply(
+        brokerageResult({savedExchange(1, "TURNOVER_WISE", 20, {}), savedExchange(9, "TURNOVER_WISE", 20, {})}));
+    ASSERT_TRUE(waitUntil([&] { return !shown().isUpdating; }));
+    EXPECT_EQ(shown().actionSuccessMessage, QStringLiteral("applied"));
+    EXPECT_FALSE(shown().actionError);
+    EXPECT_FALSE(shown().hasPendingEdits);
+    EXPECT_EQ(shown().selectedRowIds, (QStringList{"ex-1-TURNOVER_WISE", "ex-9-TURNOVER_WISE"}));
+}
+
+TEST_F(BrokerageBlocFixture, AFailedSaveAgainstAFailedReadBack) {
+    loadWith(brokerageResult({savedExchange(9, "TURNOVER_WISE", 70, {})}));
+    bloc->add(UpdateBrokerageRowValue{QStringLiteral("ex-9-TURNOVER_WISE"), 80, {}});
+    repository->writes.queued.push_back(ServerFailure(QString()));
+    bloc->add(ApplyBrokerageSettings{});
+    ASSERT_TRUE(waitUntil([&] { return !shown().isUpdating; }));
+    EXPECT_EQ(shown().actionError, QStringLiteral("Failed to update brokerage settings."));
+    EXPECT_FALSE(shown().actionSuccessMessage);
+    EXPECT_TRUE(shown().isNotAppliedForCurrentView("ex-9-TURNOVER_WISE"));
+    EXPECT_TRUE(shown().selectedRowIds.isEmpty());
+    EXPECT_EQ(row("ex-9-TURNOVER_WISE").turnoverWiseBrk, 80) << "the edit stays to be applied again";
+
+    // Stored, read back failed: the save is done and the read's failure is its own message.
+    bloc->add(ToggleBrokerageRowSelection{QStringLiteral("ex-9-TURNOVER_WISE"), true});
+    repository->writes.queued.push_back(UserBrokerageUpdateOutcome{});
+    repository->reads.queued.push_back(ServerFailure(QString()));
+    bloc->add(ApplyBrokerageSettings{});
+    ASSERT_TRUE(waitUntil([&] { return !shown().isUpdating; }));
+    EXPECT_EQ(shown().actionSuccessMessage, QStringLiteral("applied"));
+    EXPECT_EQ(shown().actionError, QStringLiteral("Failed to refresh brokerage settings."));
+    EXPECT_FALSE(shown().isNotAppliedForCurrentView("ex-9-TURNOVER_WISE")) << "the refusal mark is gone";
+}
+
+TEST_F(BrokerageBlocFixture, ValuesTypedDuringASaveStay) {
+    loadWith(brokerageResult({savedExchange(1, "TURNOVER_WISE", 60, {}), savedExchange(9, "TURNOVER_WISE", 70, {})}));
+    bloc->add(ToggleAllBrokerageRows{{"ex-9-TURNOVER_WISE"}, true});
+    bloc->add(ApplyBrokerageSettings{QStringLiteral("75"), {}});
+    ASSERT_TRUE(waitUntil([&] { return repository->writes.pending.size() == 1; }));
+    bloc->add(UpdateBrokerageRowValue{QStringLiteral("ex-1-TURNOVER_WISE"), 65, {}});
+    repository->writes.pending[0].reply(UserBrokerageUpdateOutcome{});
+    ASSERT_TRUE(waitUntil([&] { return repository->reads.pending.size() == 1; }));
+    repository->reads.pending[0].reply(
+        brokerageResult({savedExchange(1, "TURNOVER_WISE", 60, {}), savedExchange(9, "TURNOVER_WISE", 75, {})}));
+    ASSERT_TRUE(waitUntil([&] { return !shown().isUpdating; }));
+    EXPECT_EQ(row("ex-9-TURNOVER_WISE").turnoverWiseBrk, 75);
+    EXPECT_EQ(row("ex-1-TURNOVER_WISE").turnoverWiseBrk, 65) << "typed while the save ran";
+    EXPECT_TRUE(shown().hasPendingEdits);
+    EXPECT_TRUE(shown().isRowSelected("ex-1-TURNOVER_WISE"));
+}
+
+TEST_F(BrokerageBlocFixture, AClientsTurnoverApplyClearsTheLotSide) {
+    loadWith(brokerageResult({savedExchange(9, "BOTH", 7, 8)}), "Client");
+    bloc->add(ToggleAllBrokerageRows{{"ex-9-BOTH"}, true});
+    repository->writes.queued.push_back(UserBrokerageUpdateOutcome{});
+    bloc->add(ApplyBrokerageSettings{QStringLiteral("9"), {}});
+    ASSERT_TRUE(waitUntil([&] { return repository->reads.pending.size() == 1; }));
+    const UserBrokerageSetting& sentRow = repository->sent[0].settings[0];
+    EXPECT_EQ(sentRow.turnoverWiseBrk, 9);
+    EXPECT_EQ(sentRow.symbolWiseBrk, 0) << "the other side cleared";
+    EXPECT_FALSE(shown().appliedRowIdsByViewMode.value("Both").contains("ex-9-BOTH"));
+    EXPECT_TRUE(shown().appliedRowIdsByViewMode.value("Turnover Wise").contains("ex-9-BOTH"));
+}
+
+TEST_F(BrokerageBlocFixture, AStreamMessageOfThisUserPatchesItsExchangeRowsOnce) {
+    loadWith(brokerageResult({savedExchange(9, "TURNOVER_WISE", 70, {}, {savedSymbol(5, "TURNOVER_WISE", 71, {})})}));
+    BrokerageStreamMessage message{10, {BrokerageStreamExchangePatch{9, 90, std::nullopt, false, false}}};
+    feed.message(BrokerageStreamMessage{11, message.exchanges});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row("ex-9-TURNOVER_WISE").turnoverWiseBrk, 70) << "another user's message";
+    const QStringList selection = shown().selectedRowIds;
+    feed.message(message);
+    ASSERT_TRUE(waitUntil([&] { return row("ex-9-TURNOVER_WISE").turnoverWiseBrk == 90; }));
+    EXPECT_EQ(row("sym-9-5").turnoverWiseBrk, 71) << "symbol rows stay";
+    EXPECT_EQ(shown().selectedRowIds, selection);
+    const int before = changes;
+    feed.message(message);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, before) << "heard twice, changed once";
+
+    EXPECT_EQ(feed.receivers(), 1);
+    bloc->close();
+    EXPECT_EQ(feed.receivers(), 0);
+    EXPECT_FALSE(bloc->isFollowingStream());
 }
 
 } // namespace

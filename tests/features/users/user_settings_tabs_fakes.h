@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/trade_settings/domain/trade_settings_repository.h"
+#include "features/users/domain/user_brokerage_setting.h"
 #include "features/users/domain/user_details_repository.h"
 #include "features/users/domain/user_exchange_position_limits.h"
 #include "features/users/domain/user_intraday_square_off.h"
@@ -105,6 +106,20 @@ public:
     int receivers() const { return QObject::receivers(SIGNAL(message(brakenvale::ScriptQuantityStreamMessage))); }
 Q_SIGNALS:
     void message(const brakenvale::ScriptQuantityStreamMessage& message);
+};
+
+// The account stream's brokerage messages, as the test sends them.
+class FakeBrokerageFeed : public QObject {
+    Q_OBJECT
+public:
+    BrokerageMessageFeed feed() {
+        return [this](QObject* context, std::function<void(const BrokerageStreamMessage&)> receive) {
+            return QObject::connect(this, &FakeBrokerageFeed::message, context, std::move(receive));
+        };
+    }
+    int receivers() const { return QObject::receivers(SIGNAL(message(brakenvale::BrokerageStreamMessage))); }
+Q_SIGNALS:
+    void message(const brakenvale::BrokerageStreamMessage& message);
 };
 
 // A details reader that answers from what the test set.

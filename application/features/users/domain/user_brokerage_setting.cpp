@@ -103,6 +103,22 @@ QJsonObject brkRequest(const QList<UserDetailsBrokerageSettingEntry>& entries, b
 
 } // namespace
 
+bool UserDetailsEquityExchange::nameIsEquity(const QString& name) {
+    return name.toUpper().contains(u"EQUITY");
+}
+
+QList<qint64> UserDetailsEquityExchange::catalogEquityExchangeIds(const QList<trade_settings::TradeSetting>& settings) {
+    QList<qint64> ids;
+    for (const trade_settings::TradeSetting& setting : settings) {
+        const bool exchangeLevel = !setting.symbolId && setting.symbol.value_or(QString()).trimmed().isEmpty();
+        if (!exchangeLevel || setting.exchangeId <= 0 || ids.contains(setting.exchangeId))
+            continue;
+        if (setting.marketKind.trimmed().toUpper() == u"EQUITY" || nameIsEquity(setting.exchange))
+            ids.append(setting.exchangeId);
+    }
+    return ids;
+}
+
 QList<UserBrokerageSetting>
 UserBrokerageSettingMapper::toDisplayRows(const QList<UserDetailsBrokerageSettingEntry>& entries,
                                           const QList<trade_settings::TradeSetting>& tradeSettings) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/usecases/use_case.h"
+#include "features/account_stream/domain/account_stream_messages.h"
 #include "features/trade_settings/domain/trade_setting.h"
 #include "features/users/domain/user_details.h"
 #include "features/users/domain/user_settings_catalog_symbol.h"
@@ -8,8 +9,10 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -80,6 +83,25 @@ struct UserBrokerageSettingMapper {
     // The "brokerage_settings" payloads; the client's with its types written in full.
     static QJsonObject toClientRequest(const QList<UserDetailsBrokerageSettingEntry>& entries);
     static QJsonObject toMasterRequest(const QList<UserDetailsBrokerageSettingEntry>& entries);
+};
+
+// Which exchanges are equity ones: the brokerage and trade margin tabs leave them to the
+// equity tab.
+struct UserDetailsEquityExchange {
+    // The name upper-cased contains "EQUITY".
+    static bool nameIsEquity(const QString& name);
+    // The exchange-level settings of market kind "EQUITY" or an equity name; ids above 0, each once.
+    static QList<qint64> catalogEquityExchangeIds(const QList<trade_settings::TradeSetting>& settings);
+};
+
+// The account stream's brokerage messages for as long as `context` lives; the brokerage holder
+// cuts the connection when it closes.
+using BrokerageMessageFeed = std::function<QMetaObject::Connection(
+    QObject* context, std::function<void(const BrokerageStreamMessage&)> receive)>;
+
+// The engine's feed, registered by the account stream's module over its stream service.
+struct BrokerageFeedSource {
+    BrokerageMessageFeed feed;
 };
 
 // One user's brokerage rows and their save.

@@ -11,10 +11,11 @@ namespace brakenvale {
 class Api;
 class ApiType;
 
-struct TradeMarginSymbolReaders {
+struct UserSettingsExchangeSymbolReaders {
     static constexpr int kPageSize = 100;
     static constexpr int kPageCeiling = 50;
-    // One administrator symbol record with the margins the trade margin tab falls back on.
+    // One administrator symbol record with the margins the trade margin tab falls back on; the
+    // brokerage tab reads the same list.
     static UserSettingsCatalogSymbol symbolFromRecord(const QJsonObject& record);
 };
 
@@ -22,6 +23,6 @@ struct TradeMarginSymbolReaders {
 // 100 one after another: a short page, an empty page or one with nothing new ends the read, at
 // most 50 pages. A failed page fails the read with the server's message.
 QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>>
-fetchTradeMarginExchangeSymbols(ApiType& api, const Api& endpoints, qint64 exchangeId);
+fetchUserSettingsExchangeSymbols(ApiType& api, const Api& endpoints, qint64 exchangeId);
 
 } // namespace brakenvale

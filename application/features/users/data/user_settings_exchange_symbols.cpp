@@ -1,4 +1,4 @@
-#include "features/users/data/user_trade_margin_symbols.h"
+#include "features/users/data/user_settings_exchange_symbols.h"
 
 #include "core/network/api.h"
 #include "core/network/api_response.h"
@@ -9,7 +9,7 @@
 
 namespace brakenvale {
 
-UserSettingsCatalogSymbol TradeMarginSymbolReaders::symbolFromRecord(const QJsonObject& record) {
+UserSettingsCatalogSymbol UserSettingsExchangeSymbolReaders::symbolFromRecord(const QJsonObject& record) {
     const auto text = [&record](const char* key) { return settingsText(record.value(QLatin1String(key))); };
     UserSettingsCatalogSymbol symbol;
     symbol.symbolId = settingsLenientInt(record.value(QLatin1String("symbol_id"))).value_or(0);
@@ -26,12 +26,12 @@ UserSettingsCatalogSymbol TradeMarginSymbolReaders::symbolFromRecord(const QJson
 }
 
 QCoro::Task<Result<QList<UserSettingsCatalogSymbol>>>
-fetchTradeMarginExchangeSymbols(ApiType& api, const Api& endpoints, qint64 exchangeId) {
+fetchUserSettingsExchangeSymbols(ApiType& api, const Api& endpoints, qint64 exchangeId) {
     QList<UserSettingsCatalogSymbol> all;
     QSet<qint64> seen;
     AdminSymbolsOptions options;
-    options.pageSize = TradeMarginSymbolReaders::kPageSize;
-    for (int page = 1; page <= TradeMarginSymbolReaders::kPageCeiling; ++page) {
+    options.pageSize = UserSettingsExchangeSymbolReaders::kPageSize;
+    for (int page = 1; page <= UserSettingsExchangeSymbolReaders::kPageCeiling; ++page) {
         auto request = api.getApi(endpoints.adminSymbols(QString::number(exchangeId), page, options));
         const ApiResponse reply = co_await request;
         const SettingsReplyCheck checked = checkSettingsReply(reply.data, QString());
@@ -42,14 +42,14 @@ fetchTradeMarginExchangeSymbols(ApiType& api, const Api& endpoints, qint64 excha
             settingsObjects(data.isObject() ? data.toObject().value(QLatin1String("records")) : data);
         bool anyNew = false;
         for (const QJsonObject& record : records) {
-            const UserSettingsCatalogSymbol symbol = TradeMarginSymbolReaders::symbolFromRecord(record);
+            const UserSettingsCatalogSymbol symbol = UserSettingsExchangeSymbolReaders::symbolFromRecord(record);
             if (symbol.symbolId < 1 || seen.contains(symbol.symbolId))
                 continue;
             seen.insert(symbol.symbolId);
             all.append(symbol);
             anyNew = true;
         }
-        if (records.size() < TradeMarginSymbolReaders::kPageSize || !anyNew)
+        if (records.size() < UserSettingsExchangeSymbolReaders::kPageSize || !anyNew)
             break;
     }
     co_return all;
