@@ -63,5 +63,5 @@ brakenvale_add_test(feature_user_settings_tabs_test
         features/users/user_trade_margin_test.cpp
         features/users/user_trade_margin_tab_test.cpp
         features/users/user_brokerage_settings_test.cpp
-    DEPENDS feature_users_settings_tabs feature_users_module feature_users feature_account_stream core_storage sandbox
+    DEPENDS feature_users_settings_tabs feature_users_module feature_users feature_account_stream feature_trade_settings core_storage sandbox
 )
