@@ -292,15 +292,27 @@ QList<UserTradeMargin> UserTradeMarginMapper::symbolRowsFromAdminSymbols(
     const std::optional<QString> allowedLabel = marginTypeApiToUiOrNull(allowedType);
     using Field = std::optional<double> UserDetailsTradeSettingValues::*;
 
-    QList<UserTradeMargin> rows;
-    rows.reserve(symbols.size());
-    for (const UserSettingsCatalogSymbol& symbol : symbols) {
+    // The names first, each upper-cased once and sorted, so the rows are built once in order
+    // (an exchange may hold thousands of symbols).
+    QList<std::pair<QString, qsizetype>> order;
+    order.reserve(symbols.size());
+    for (qsizetype i = 0; i < symbols.size(); ++i) {
+        const UserSettingsCatalogSymbol& symbol = symbols[i];
         if (symbol.symbolId < 1)
             continue;
         const QString title = symbol.title.trimmed();
         const QString name = title.isEmpty() ? symbol.symbol.trimmed() : title;
-        if (name.isEmpty())
-            continue;
+        if (!name.isEmpty())
+            order.append({name.toUpper(), i});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    QList<UserTradeMargin> rows;
+    rows.reserve(order.size());
+    for (const auto& [upper, index] : order) {
+        const UserSettingsCatalogSymbol& symbol = symbols[index];
+        const QString title = symbol.title.trimmed();
+        const QString name = title.isEmpty() ? symbol.symbol.trimmed() : title;
         const UserDetailsTradeSettingValues* mine = own.value(symbol.symbolId);
         const UserDetailsTradeSettingValues* parent = parents.value(symbol.symbolId);
         const auto value = [&](Field field, const QString& catalogueText) {
@@ -343,9 +355,6 @@ QList<UserTradeMargin> UserTradeMarginMapper::symbolRowsFromAdminSymbols(
             row.appliedMarginTypeLabel = marginTypeApiToUiOrNull(entry.values.marginType);
         rows.append(std::move(row));
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const UserTradeMargin& a, const UserTradeMargin& b) {
-        return a.symbol.toUpper() < b.symbol.toUpper();
-    });
     return rows;
 }
 
