@@ -63,5 +63,9 @@ brakenvale_add_test(feature_user_settings_tabs_test
         features/users/user_trade_margin_test.cpp
         features/users/user_trade_margin_tab_test.cpp
         features/users/user_brokerage_settings_test.cpp
+        features/users/user_equity_settings_test.cpp
     DEPENDS feature_users_settings_tabs feature_users_module feature_users feature_account_stream feature_trade_settings core_storage sandbox
 )
+# The equity rules take the administrator's trade setting record under its plain name, which the
+# market watch's record also bears: that test is compiled on its own.
+set_source_files_properties(features/users/user_equity_settings_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -46,6 +46,8 @@ brakenvale_add_library(feature_users_settings_tabs
         data/user_brokerage_setting_repository_impl.h
         data/user_brokerage_setting_repository_impl.cpp
         presentation/user_brokerage_bloc.h
+        domain/user_equity_rows.h
+        domain/user_equity_rows.cpp
         presentation/user_brokerage_bloc.cpp
         presentation/user_trade_margin_bloc.cpp
         settings_tabs_services.h
