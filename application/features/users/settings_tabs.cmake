@@ -48,6 +48,8 @@ brakenvale_add_library(feature_users_settings_tabs
         presentation/user_brokerage_bloc.h
         domain/user_equity_rows.h
         domain/user_equity_rows.cpp
+        presentation/user_equity_bloc.h
+        presentation/user_equity_bloc.cpp
         presentation/user_brokerage_bloc.cpp
         presentation/user_trade_margin_bloc.cpp
         settings_tabs_services.h

@@ -10,6 +10,7 @@
 #include "features/users/data/user_trade_margin_repository_impl.h"
 #include "features/users/domain/user_details_repository.h"
 #include "features/users/presentation/user_brokerage_bloc.h"
+#include "features/users/presentation/user_equity_bloc.h"
 #include "features/users/presentation/user_exchange_wise_position_limit_bloc.h"
 #include "features/users/presentation/user_group_settings_bloc.h"
 #include "features/users/presentation/user_intraday_bloc.h"
@@ -125,6 +126,14 @@ void registerUserSettingsTabsServices(ServiceRegistry& sl) {
         return std::make_shared<UserBrokerageBloc>(sl.get<GetUserBrokerageSettings>(),
                                                    sl.get<UpdateBrokerageSettings>(),
                                                    settingsExchangeSymbols(sl.get<RequestLayer>()), feed);
+    });
+    sl.registerFactory<UserEquityBloc>([&sl] {
+        std::shared_ptr<trade_settings::GetAllTradeSettingsSymbols> all =
+            sl.get<trade_settings::GetAllTradeSettingsSymbols>();
+        return std::make_shared<UserEquityBloc>([all](qint64 exchangeId) { return (*all)(int(exchangeId)); },
+                                                sl.get<GetUserBrokerageSettings>(), sl.get<GetUserDetailsForEdit>(),
+                                                sl.get<UpdateUserDetailsBrokerageSettings>(),
+                                                sl.get<UpdateUserDetailsSection>());
     });
     sl.registerFactory<UserTradeMarginBloc>([&sl] {
         return std::make_shared<UserTradeMarginBloc>(sl.get<GetUserTradeMargin>(), sl.get<GetUserTradeMarginMetadata>(),

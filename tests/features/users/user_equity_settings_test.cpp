@@ -1,6 +1,9 @@
 // The equity tab: which exchanges it lists, how its rows fill from the saved sections, the
 // administrator's settings and the parent's floors, its checks, and the two bodies of a save.
 #include "features/users/domain/user_equity_rows.h"
+#include "features/users/presentation/user_equity_bloc.h"
+#include "tests/features/users/user_settings_tabs_fakes.h"
+#include "tests/support/run_task.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -183,6 +186,136 @@ TEST(UserEquityRows, AnExchangeRowSavesEverySymbolThatHasOrInheritsAValue) {
               QStringLiteral(R"({"exchanges":[{"cf_margin_amt":900,"cf_margin_pct":20,"exchange_id":4,)"
                              R"("interest_start_day":2,"margin_amt":500,"margin_pct":10,"margin_type":"BOTH"}]})"));
     EXPECT_TRUE(UserEquityRules::brokeragePayloads(data, {bse}, {bse}).isEmpty()) << "no brokerage typed";
+}
+
+struct FakeEquityBrokerage final : UserBrokerageSettingRepository {
+    Result<UserBrokerageSettingsResult> answer = UserBrokerageSettingsResult{};
+    QCoro::Task<Result<UserBrokerageSettingsResult>> getUserBrokerageSettings(QString, bool) override {
+        co_return answer;
+    }
+    QCoro::Task<Result<UserBrokerageUpdateOutcome>> updateBrokerageSettings(UpdateBrokerageSettingsParams) override {
+        co_return UserBrokerageUpdateOutcome{};
+    }
+};
+
+class EquityBlocFixture : public ::testing::Test {
+protected:
+    EquityBlocFixture() {
+        UserBrokerageSettingsResult result;
+        result.tradeSettings = {equityExchangeSetting(1, "NSE", "EQUITY", "100")};
+        brokerage->answer = result;
+        UserDetailsForEdit user;
+        user.details.sections.exchangeAllow = {equityAllow(1, "NSE")};
+        details->users.insert("10", user);
+        bloc = std::make_unique<UserEquityBloc>(
+            [this](qint64 exchangeId) -> QCoro::Task<Result<QList<TradeSetting>>> {
+                symbolReads.append(exchangeId);
+                auto next = symbolCalls.next();
+                co_return co_await next;
+            },
+            std::make_shared<GetUserBrokerageSettings>(brokerage), std::make_shared<GetUserDetailsForEdit>(details),
+            std::make_shared<UpdateUserDetailsBrokerageSettings>(details),
+            std::make_shared<UpdateUserDetailsSection>(details));
+    }
+    void load(const char* userType = "Master") {
+        bloc->add(LoadUserEquity{QStringLiteral("10"), QString::fromUtf8(userType)});
+        ASSERT_TRUE(test::waitUntil([&] { return bloc->loaded() != nullptr; }));
+    }
+    void type(const char* id, const char* field, const char* value) {
+        bloc->add(UpdateUserEquityRowValue{QString::fromUtf8(id), QString::fromUtf8(field), QString::fromUtf8(value)});
+    }
+    const UserEquityLoaded& shown() const { return *bloc->loaded(); }
+
+    std::shared_ptr<FakeEquityBrokerage> brokerage = std::make_shared<FakeEquityBrokerage>();
+    std::shared_ptr<test::FakeUsersDetailsRepository> details = std::make_shared<test::FakeUsersDetailsRepository>();
+    test::SettingsCalls<QList<TradeSetting>> symbolCalls;
+    QList<qint64> symbolReads;
+    std::unique_ptr<UserEquityBloc> bloc;
+};
+
+TEST_F(EquityBlocFixture, ASaveSendsTheBrokerageThenTheTradeSettingsAndMarksTheRows) {
+    load();
+    ASSERT_EQ(shown().exchangeRows.size(), 1);
+    type("ex-1", "intraday_per_cr", "160");
+    EXPECT_EQ(shown().selectedRowIds, (QStringList{"ex-1"})) << "an edit selects its row";
+    type("ex-1", "intraday_per_cr", "");
+    EXPECT_TRUE(shown().selectedRowIds.isEmpty()) << "typing the saved text back deselects it";
+    EXPECT_FALSE(shown().hasPendingEdits);
+
+    symbolCalls.queued.push_back(QList<TradeSetting>{equitySymbolSetting(1, 11, "INFY")});
+    bloc->add(ToggleUserEquityRow{QStringLiteral("ex-1"), true});
+    bloc->add(ApplyUserEquitySettings{QStringLiteral("160"), QStringLiteral("310"), QStringLiteral("12"), QString()});
+    ASSERT_TRUE(test::waitUntil([&] { return shown().actionSuccessMessage.has_value(); }));
+    EXPECT_EQ(symbolReads, (QList<qint64>{1})) << "the exchange's symbols before the save";
+    ASSERT_EQ(details->brokeragePayloads.size(), 1);
+    EXPECT_EQ(QJsonDocument(details->brokeragePayloads[0]).toJson(QJsonDocument::Compact),
+              QByteArray(R"({"exchanges":[{"brokerage_per_cr":160,"brokerage_type":"TURNOVER_WISE",)"
+                         R"("carry_forward_per_cr":310,"exchange_id":1,"intraday_per_cr":160,)"
+                         R"("source_brokerage_type":"TURNOVER_WISE","symbols":[{"brokerage_per_cr":160,)"
+                         R"("carry_forward_per_cr":310,"intraday_per_cr":160,"symbol_id":11}]}]})"));
+    ASSERT_EQ(details->sections.size(), 1);
+    EXPECT_EQ(details->sections[0].second.sectionKey, QStringLiteral("trade_settings"));
+    EXPECT_TRUE(shown().exchangeRows[0].applied);
+    EXPECT_TRUE(shown().selectedRowIds.isEmpty());
+    EXPECT_FALSE(shown().hasPendingEdits);
+    EXPECT_FALSE(shown().isUpdating);
+    bloc->add(CancelUserEquityChanges{});
+    EXPECT_EQ(shown().exchangeRows[0].intradayPerCr, QStringLiteral("160")) << "nothing to undo after a save";
+}
+
+TEST_F(EquityBlocFixture, ARefusedBrokerageSendsNoTradeSettings) {
+    load();
+    symbolCalls.queued.push_back(QList<TradeSetting>{});
+    details->brokerageFailure = ServerFailure(QStringLiteral("Exception: Brokerage below the parent's."));
+    bloc->add(ToggleUserEquityRow{QStringLiteral("ex-1"), true});
+    bloc->add(ApplyUserEquitySettings{QStringLiteral("160"), QStringLiteral("310"), QStringLiteral("12"), QString()});
+    ASSERT_TRUE(test::waitUntil([&] { return shown().actionError.has_value(); }));
+    EXPECT_EQ(shown().actionError, QStringLiteral("Exception: Brokerage below the parent's."));
+    EXPECT_TRUE(details->sections.isEmpty());
+    EXPECT_FALSE(shown().isUpdating);
+    EXPECT_EQ(shown().selectedRowIds, (QStringList{"ex-1"})) << "to correct and apply again";
+    EXPECT_FALSE(shown().exchangeRows[0].applied);
+}
+
+TEST_F(EquityBlocFixture, ChecksAndKindsRefuseBeforeAnythingIsSent) {
+    load("Admin");
+    bloc->add(ToggleUserEquityRow{QStringLiteral("ex-1"), true});
+    bloc->add(ApplyUserEquitySettings{QStringLiteral("90"), QStringLiteral("310"), QString(), QString()});
+    EXPECT_EQ(shown().actionError, QStringLiteral("NSE: Intraday Cannot be less than 100"));
+    EXPECT_EQ(shown().exchangeRows[0].intradayPerCr, QStringLiteral("90")) << "the bulk value stays to be corrected";
+    symbolCalls.queued.push_back(QList<TradeSetting>{});
+    bloc->add(ApplyUserEquitySettings{QStringLiteral("120"), QString(), QString(), QString()});
+    ASSERT_TRUE(test::waitUntil([&] { return !shown().isUpdating && shown().actionError; }));
+    EXPECT_EQ(shown().actionError, QStringLiteral("Equity update is only supported for Master and Client users."));
+    EXPECT_TRUE(details->brokeragePayloads.isEmpty());
+    EXPECT_TRUE(details->sections.isEmpty());
+}
+
+TEST_F(EquityBlocFixture, ValuesTypedDuringASaveStayPending) {
+    UserDetailsForEdit user = details->users.value("10");
+    user.details.sections.exchangeAllow.append(equityAllow(5, "BSE EQUITY"));
+    details->users.insert("10", user);
+    load();
+    ASSERT_EQ(shown().exchangeRows.size(), 2);
+    bloc->add(ToggleUserEquityRow{QStringLiteral("ex-1"), true});
+    bloc->add(ApplyUserEquitySettings{QStringLiteral("160"), QStringLiteral("310"), QString(), QString()});
+    ASSERT_EQ(symbolCalls.pending.size(), 1);
+    bloc->add(ApplyUserEquitySettings{QStringLiteral("170"), QStringLiteral("310"), QString(), QString()});
+    type("ex-5", "interest_pct_per_annum", "3");
+    symbolCalls.pending[0].reply(QList<TradeSetting>{});
+    ASSERT_TRUE(test::waitUntil([&] { return shown().actionSuccessMessage.has_value(); }));
+    EXPECT_EQ(details->brokeragePayloads.size(), 1) << "a second apply while one saves does nothing";
+    EXPECT_EQ(shown().exchangeRows[1].interestPct, QStringLiteral("3")) << "typed while the save ran";
+    EXPECT_TRUE(shown().hasPendingEdits);
+    EXPECT_EQ(shown().selectedRowIds, (QStringList{"ex-5"}));
+    EXPECT_TRUE(shown().exchangeRows[0].applied);
+}
+
+TEST_F(EquityBlocFixture, AFailedDetailsReadShowsAnEmptyTable) {
+    details->failures.insert("10", ServerFailure(QStringLiteral("Exception: User not found")));
+    load();
+    EXPECT_TRUE(shown().exchangeRows.isEmpty());
+    EXPECT_EQ(shown().actionError, QStringLiteral("Exception: User not found"));
 }
 
 } // namespace

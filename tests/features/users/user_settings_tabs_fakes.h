@@ -204,8 +204,11 @@ struct FakeUsersDetailsRepository final : UserDetailsRepository {
         co_return Unit{};
     }
     QList<QJsonObject> brokeragePayloads;
+    std::optional<Failure> brokerageFailure;
     QCoro::Task<Result<UserBrokerageUpdateOutcome>> updateBrokerageSection(QString, QJsonObject payload) override {
         brokeragePayloads.append(payload);
+        if (brokerageFailure)
+            co_return Failure(*brokerageFailure);
         co_return UserBrokerageUpdateOutcome{};
     }
     QCoro::Task<Result<RentalQuota>> getRentalQuota(QString) override { co_return RentalQuota{}; }
