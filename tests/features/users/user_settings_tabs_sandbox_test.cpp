@@ -338,6 +338,55 @@ TEST_F(UserSettingsTabsSandboxTest, TradeMarginAndBrokerageSavedAndReadBackOnReo
     }
 }
 
+TEST_F(UserSettingsTabsSandboxTest, ABurstOfBrokerageEventsChangesTheOpenRowsOnce) {
+    QWebSocket listener;
+    QList<QJsonObject> events;
+    bool subscribed = false;
+    QObject::connect(&listener, &QWebSocket::textMessageReceived, [&](const QString& text) {
+        const QJsonObject frame = QJsonDocument::fromJson(text.toUtf8()).object();
+        if (frame.value("event").toString() == u"subscribed")
+            subscribed = true;
+        else if (frame.value("event").toString() == u"brokerage.updated")
+            events.append(frame);
+    });
+    QObject::connect(&listener, &QWebSocket::connected, [&] {
+        listener.sendTextMessage(QStringLiteral(R"({"action":"subscribe","channels":["brokerage"]})"));
+    });
+    QUrl socketUrl = server().socketUrl();
+    socketUrl.setPath(QString::fromLatin1(sandbox::SandboxServer::kAccountStreamPath));
+    listener.open(socketUrl);
+    ASSERT_TRUE(waitUntil([&] { return subscribed; }));
+
+    auto adminSettings = std::make_shared<trade_settings::GetTradeSettings>(
+        std::make_shared<trade_settings::TradeSettingsRepositoryImpl>(
+            std::make_shared<trade_settings::TradeSettingsRemoteDataSourceImpl>(layer().apiType(), layer().api())));
+    auto brokerage = std::make_shared<UserBrokerageSettingRepositoryImpl>(details, adminSettings);
+    test::FakeBrokerageFeed feed;
+    UserBrokerageBloc open(std::make_shared<GetUserBrokerageSettings>(brokerage),
+                           std::make_shared<UpdateBrokerageSettings>(brokerage), {}, feed.feed());
+    open.add(LoadUserBrokerage{QStringLiteral("6"), QStringLiteral("Master")});
+    ASSERT_TRUE(waitUntil([&] { return open.loaded() != nullptr; }));
+    int changes = 0;
+    QObject::connect(&open, &StateHolder::stateChanged, [&] { ++changes; });
+
+    const ApiResponse armed = *runTask(api().postApi(
+        url(QStringLiteral("/api/v1/test/user-settings/brokerage-events")),
+        QJsonValue(QJsonObject{{"profile_id", 6},
+                               {"exchanges", QJsonArray{QJsonObject{{"exchange_id", 2}, {"brokerage_lot", 44}}}},
+                               {"count", 3}})));
+    ASSERT_EQ(armed.status(), 200);
+    ASSERT_TRUE(waitUntil([&] { return events.size() == 3; }));
+    for (const QJsonObject& event : events) {
+        const std::optional<BrokerageStreamMessage> message = WsBrokeragePayloadMapper::fromEventMap(event);
+        ASSERT_TRUE(message);
+        Q_EMIT feed.message(*message);
+    }
+    ASSERT_TRUE(waitUntil([&] { return open.loaded()->rowById("ex-2-LOT_WISE")->symbolWiseBrk == 44; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 1) << "the open rows change once";
+    listener.close();
+}
+
 TEST_F(UserSettingsTabsSandboxTest, TheUsersModuleMakesOneHolderPerTab) {
     Engine engine;
     SessionHub hub;
