@@ -29,8 +29,6 @@ brakenvale_add_library(feature_users_settings_tabs
         data/user_quantity_settings_repository_impl.cpp
         presentation/user_quantity_settings_bloc.h
         presentation/user_quantity_settings_bloc.cpp
-        domain/trade_settings_exchange_list.h
-        domain/trade_settings_exchange_list.cpp
         domain/user_trade_margin.h
         domain/user_trade_margin.cpp
         domain/user_trade_margin_update.h

@@ -1,7 +1,7 @@
 #include "features/users/data/user_brokerage_setting_repository_impl.h"
 
 #include "core/utils/user_roles.h"
-#include "features/users/domain/trade_settings_exchange_list.h"
+#include "features/trade_settings/domain/trade_settings_exchange_list.h"
 #include "features/users/domain/user_details_repository.h"
 
 namespace brakenvale {
@@ -12,7 +12,7 @@ UserBrokerageSettingRepositoryImpl::getUserBrokerageSettings(QString userId, boo
     const Result<std::optional<UserDetailsForEdit>> details = co_await readingDetails;
     if (details.isFailure())
         co_return details.failure();
-    auto readingSettings = TradeSettingsExchangeList::fetchAllTradeSettings(m_tradeSettings);
+    auto readingSettings = trade_settings::TradeSettingsExchangeList::fetchAllTradeSettings(m_tradeSettings);
     const Result<QList<trade_settings::TradeSetting>> settings = co_await readingSettings;
     if (settings.isFailure())
         co_return settings.failure();

@@ -1,6 +1,6 @@
 #include "features/users/data/user_trade_margin_repository_impl.h"
 
-#include "features/users/domain/trade_settings_exchange_list.h"
+#include "features/trade_settings/domain/trade_settings_exchange_list.h"
 #include "features/users/domain/user_details_repository.h"
 
 #include <QSet>
@@ -26,7 +26,7 @@ std::optional<QString> tradeMarginAllowedType(const QHash<qint64, QString>& type
 
 QCoro::Task<Result<UserTradeMarginRepositoryImpl::Sources>>
 UserTradeMarginRepositoryImpl::readSources(QString userId, bool withParent) {
-    auto readingSettings = TradeSettingsExchangeList::fetchAllTradeSettings(m_tradeSettings);
+    auto readingSettings = trade_settings::TradeSettingsExchangeList::fetchAllTradeSettings(m_tradeSettings);
     Result<QList<trade_settings::TradeSetting>> settings = co_await readingSettings;
     if (settings.isFailure())
         co_return settings.failure();
@@ -80,7 +80,7 @@ UserTradeMarginRepositoryImpl::getUserTradeMargins(GetUserTradeMarginParams para
     if (read.isFailure())
         co_return read.failure();
     const Sources& sources = read.value();
-    const QHash<int, QString> names = TradeSettingsExchangeList::exchangeNamesById(sources.settings);
+    const QHash<int, QString> names = trade_settings::TradeSettingsExchangeList::exchangeNamesById(sources.settings);
     const QHash<qint64, QString> allowed =
         UserTradeMarginMapper::allowedMarginTypes(sources.adminEntries, sources.parentEntries);
     const QHash<qint64, UserDetailsTradeSettingEntry> floors =
@@ -117,7 +117,7 @@ QCoro::Task<Result<UserTradeMarginMetadata>> UserTradeMarginRepositoryImpl::getT
     if (read.isFailure())
         co_return read.failure();
     co_return UserTradeMarginMetadata::fromTradeSettingEntries(
-        read.value().entries, TradeSettingsExchangeList::exchangeNamesById(read.value().settings));
+        read.value().entries, trade_settings::TradeSettingsExchangeList::exchangeNamesById(read.value().settings));
 }
 
 QCoro::Task<Result<Unit>> UserTradeMarginRepositoryImpl::updateUserTradeMargins(UpdateUserTradeMarginParams params) {
