@@ -235,6 +235,9 @@ protected:
         bloc->add(UpdateUserTradeMarginRowValue{QString::fromUtf8(id), pct, {}, {}, {}});
     }
     const UserTradeMarginLoaded& shown() const { return *bloc->loaded(); }
+    static UpdateUserTradeMargins saveFirstExchange() {
+        return UpdateUserTradeMargins{{"exchange_1"}, QStringLiteral("Percentage Wise"), {}, {}, {}, {}};
+    }
 
     std::shared_ptr<FakeTradeMarginRepository> repository = std::make_shared<FakeTradeMarginRepository>();
     std::unique_ptr<UserTradeMarginBloc> bloc;
@@ -349,6 +352,23 @@ TEST_F(TradeMarginBlocFixture, AFailedSaveKeepsTheEditsAndAFailedReadBackIsSaidB
     // No selection: nothing is sent.
     bloc->add(UpdateUserTradeMargins{{"exchange_1"}, QStringLiteral("Percentage Wise"), {}, {}, {}, {}});
     EXPECT_EQ(repository->sent.size(), 2);
+}
+
+TEST_F(TradeMarginBlocFixture, AValueTypedDuringASaveStaysToBeSaved) {
+    loadWith(exchanges);
+    edit("exchange_1", 12);
+    bloc->add(saveFirstExchange());
+    ASSERT_EQ(repository->writes.pending.size(), 1);
+    edit("exchange_2", 6);
+    repository->writes.pending[0].reply(Unit{});
+    ASSERT_TRUE(waitUntil([&] { return repository->reads.pending.size() == 1; }));
+    repository->reads.pending[0].reply(
+        QList<UserTradeMargin>{shownRow("exchange_1", 1, "Both", 12), shownRow("exchange_2", 2, nullptr, 5)});
+    ASSERT_TRUE(waitUntil([&] { return !shown().isUpdating; }));
+    EXPECT_EQ(shown().exchangeMargins[0].intradayMarginPercentage, 12);
+    EXPECT_EQ(shown().exchangeMargins[1].intradayMarginPercentage, 6) << "typed while the save ran";
+    EXPECT_EQ(shown().selectedRowIds, (QStringList{"exchange_2"}));
+    EXPECT_TRUE(shown().hasPendingEdits);
 }
 
 TEST_F(TradeMarginBlocFixture, AnExchangesReadTheUserLeftIsDropped) {

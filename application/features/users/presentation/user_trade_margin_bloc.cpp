@@ -19,6 +19,13 @@ void replaceTradeMarginRow(QList<UserTradeMargin>& rows, const UserTradeMargin& 
             r = row;
 }
 
+bool sameTradeMarginValues(const UserTradeMargin& a, const UserTradeMargin& b) {
+    return a.intradayMarginPercentage == b.intradayMarginPercentage &&
+           a.intradayMarginAmount == b.intradayMarginAmount &&
+           a.carryForwardMarginPercentage == b.carryForwardMarginPercentage &&
+           a.carryForwardMarginAmount == b.carryForwardMarginAmount;
+}
+
 QStringList withoutTradeMarginId(QStringList ids, const QString& id) {
     ids.removeAll(id);
     return ids;
@@ -380,19 +387,38 @@ QCoro::Task<> UserTradeMarginBloc::onSave(UpdateUserTradeMargins event, Emitter<
     // sees the exchange rows only.
     const bool stillInThatExchange = detailId && loaded()->isInExchangeDetail && loaded()->detailExchangeId == detailId;
     changeLoaded(emit, [&](UserTradeMarginLoaded& l) {
+        // A value typed while the save ran stays over what was read back, still to be saved.
+        QHash<QString, UserTradeMargin> typed;
+        for (const QList<UserTradeMargin>* rows : {&l.exchangeMargins, &l.margins})
+            for (const UserTradeMargin& row : *rows) {
+                const auto sent = std::find_if(payloadRows.cbegin(), payloadRows.cend(),
+                                               [&row](const UserTradeMargin& r) { return r.id == row.id; });
+                if (sent != payloadRows.cend() && !sameTradeMarginValues(*sent, row))
+                    typed.insert(row.id, row);
+            }
+        const auto keepTyped = [&typed](QList<UserTradeMargin>& rows) {
+            for (UserTradeMargin& row : rows)
+                if (const auto found = typed.constFind(row.id); found != typed.constEnd())
+                    row = row.withValues(std::nullopt, found->intradayMarginPercentage, found->intradayMarginAmount,
+                                         found->carryForwardMarginPercentage, found->carryForwardMarginAmount);
+        };
         if (exchangesRead) {
             l.exchangeMargins = exchanges->value();
+            keepTyped(l.exchangeMargins);
             if (!l.isInExchangeDetail)
                 l.margins = l.exchangeMargins;
         }
-        if (symbolsRead && stillInThatExchange)
+        if (symbolsRead && stillInThatExchange) {
             l.margins = symbols->value();
+            keepTyped(l.margins);
+        }
         l.filteredMargins = applyFilters(l.margins, l.marginViewMode, l.isClientUserDetailsFlow());
         l.isUpdating = false;
         l.successMessage = tradeMarginSavedText();
         l.errorMessage = refreshFailure;
-        l.selectedRowIds.clear();
-        l.hasPendingEdits = false;
+        l.selectedRowIds = typed.keys();
+        std::sort(l.selectedRowIds.begin(), l.selectedRowIds.end());
+        l.hasPendingEdits = anyDirty(l.margins) || anyDirty(l.exchangeMargins);
     });
 }
 
