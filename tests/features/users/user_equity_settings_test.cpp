@@ -316,6 +316,20 @@ TEST_F(EquityBlocFixture, ValuesTypedDuringASaveStayPending) {
     EXPECT_TRUE(shown().exchangeRows[0].applied);
 }
 
+TEST_F(EquityBlocFixture, ClosedWhileSavingItStaysSilentAndSendsNothing) {
+    load();
+    bloc->add(ToggleUserEquityRow{QStringLiteral("ex-1"), true});
+    bloc->add(ApplyUserEquitySettings{QStringLiteral("160"), QStringLiteral("310"), QString(), QString()});
+    ASSERT_EQ(symbolCalls.pending.size(), 1);
+    int changes = 0;
+    QObject::connect(bloc.get(), &StateHolder::stateChanged, [&] { ++changes; });
+    bloc->close();
+    symbolCalls.pending[0].reply(QList<TradeSetting>{});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(details->brokeragePayloads.isEmpty());
+}
+
 TEST_F(EquityBlocFixture, AFailedDetailsReadShowsAnEmptyTable) {
     details->failures.insert("10", ServerFailure(QStringLiteral("Exception: User not found")));
     load();
