@@ -63,3 +63,12 @@ brakenvale_add_test(feature_user_settings_tabs_test
         features/users/user_trade_margin_test.cpp
     DEPENDS feature_users_settings_tabs feature_users_module feature_users feature_account_stream core_storage sandbox
 )
+
+brakenvale_add_test(feature_users_wizard_screens_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/users/user_form_fixtures.h
+        features/users/create_user_wizard_advance_test.cpp
+    DEPENDS feature_users_wizard_screens feature_users_form feature_users feature_users_module core_storage sandbox
+)

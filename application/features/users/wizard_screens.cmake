@@ -4,5 +4,9 @@ brakenvale_add_library(feature_users_wizard_screens
     SOURCES
         presentation/desktop/user_form_step_views.h
         presentation/desktop/user_form_step_views.cpp
+        presentation/create_user_wizard_pages.h
+        presentation/create_user_wizard_pages.cpp
+        presentation/create_user_wizard_advance.h
+        presentation/create_user_wizard_advance.cpp
     DEPENDS feature_users_form feature_users core_screens core_widgets core_themes core_base
 )
