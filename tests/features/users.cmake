@@ -71,5 +71,6 @@ brakenvale_add_test(feature_users_wizard_screens_test
         features/users/user_form_fixtures.h
         features/users/create_user_wizard_advance_test.cpp
         features/users/create_user_permissions_test.cpp
+        features/users/create_user_start_test.cpp
     DEPENDS feature_users_wizard_screens feature_users_form feature_users feature_users_module core_storage sandbox
 )

@@ -8,5 +8,7 @@ brakenvale_add_library(feature_users_wizard_screens
         presentation/create_user_wizard_pages.cpp
         presentation/create_user_wizard_advance.h
         presentation/create_user_wizard_advance.cpp
-    DEPENDS feature_users_form feature_users core_screens core_widgets core_themes core_base
+        presentation/create_user_start.h
+        presentation/create_user_start.cpp
+    DEPENDS feature_users_form feature_users feature_hierarchy core_screens core_widgets core_themes core_base
 )
