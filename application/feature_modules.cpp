@@ -24,6 +24,7 @@
 #include "features/trades/trades_module.h"
 #include "features/trading_chart/trading_chart_module.h"
 #include "features/users/user_screens_module.h"
+#include "features/users/user_wizard_module.h"
 #include "features/users/users_module.h"
 
 namespace brakenvale {
@@ -55,6 +56,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeDealsModule,
         makeBinaryTradingModule,
         makeUserScreensModule,
+        makeUserWizardModule,
     };
     return modules;
 }

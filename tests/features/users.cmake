@@ -66,11 +66,13 @@ brakenvale_add_test(feature_user_settings_tabs_test
 
 brakenvale_add_test(feature_users_wizard_screens_test
     SOURCES
+        core/widgets/desktop/common/widget_test_window.h
         core/request/request_test_support.h
         core/request/request_test_support.cpp
         features/users/user_form_fixtures.h
         features/users/create_user_wizard_advance_test.cpp
         features/users/create_user_permissions_test.cpp
         features/users/create_user_start_test.cpp
-    DEPENDS feature_users_wizard_screens feature_users_form feature_users feature_users_module core_storage sandbox
+        features/users/user_form_wizard_screens_test.cpp
+    DEPENDS feature_users_wizard_screens feature_users_screens feature_users_form feature_users feature_users_module core_storage sandbox Qt6::Test
 )

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "features/hierarchy/domain/user_hierarchy.h"
+#include "features/users/presentation/create_user_start.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace brakenvale {
+
+class CommonDialog;
+class UserFormBloc;
+class UserFormWizard;
+
+// What the wizard dialogs need from the engine: a fresh state holder per wizard, the session's
+// start data, the download link of the welcome text and the create-user draft session, if any.
+struct UserFormDialogDeps {
+    std::function<std::shared_ptr<UserFormBloc>()> makeBloc{};
+    std::function<CreateUserStartContext()> session{};
+    std::function<QString()> downloadUrl{};
+};
+
+// The create and edit dialogs of the four wizard kinds, each a common dialog holding the
+// wizard: "Create Admin", "Edit Master", ... An edit of the same user brings its open dialog to
+// the front. A dialog owns its state holder and closes it with itself.
+class UserFormDialogs {
+public:
+    static QString createTitle(const QString& kind);
+    static QString editTitle(const QString& kind, const QString& username);
+    // Admin dialogs keep 700 × 600; the others follow the step and the window.
+    static QSize sizeFor(const QString& kind, const QSize& window, bool wide);
+
+    // A new wizard of `kind` started from the session; `onComplete` runs once the success
+    // dialog of the created user is closed.
+    static CommonDialog* showCreate(QWidget* context, const QString& kind, const UserFormDialogDeps& deps,
+                                    std::function<void()> onComplete);
+    // The edit wizard of a listed user's kind; nothing for a role that maps to no kind.
+    static CommonDialog* showEdit(QWidget* context, const User& user, const UserFormDialogDeps& deps,
+                                  std::function<void()> onComplete);
+    // The wizard inside an open dialog (tests and the draft session).
+    static UserFormWizard* wizardOf(CommonDialog* dialog);
+};
+
+} // namespace brakenvale

@@ -1,0 +1,169 @@
+#include "features/users/user_wizard_module.h"
+
+#include "config/shell/app_bar_section.h"
+#include "config/shell/shell_session.h"
+#include "core/di/service_registry.h"
+#include "core/network/api_environment_state.h"
+#include "core/network/legal_urls.h"
+#include "core/network/request_layer.h"
+#include "core/router/page_registry.h"
+#include "core/session/session_trigger_settings.h"
+#include "core/session/session_trigger_settings_store.h"
+#include "core/storage/hive_storage.h"
+#include "features/hierarchy/domain/session_user_scope.h"
+#include "features/users/domain/create_user_permissions.h"
+#include "features/users/domain/user_creation_defaults.h"
+#include "features/users/domain/user_dialog_openers.h"
+#include "features/users/presentation/desktop/create_user_page.h"
+#include "features/users/presentation/desktop/user_form_dialogs.h"
+#include "features/users/presentation/user_form_bloc.h"
+
+#include <QLabel>
+
+namespace brakenvale {
+
+namespace {
+
+ShellSession* wizardShellSession(ServiceRegistry& sl) {
+    std::shared_ptr<ShellServices> shell = sl.isRegistered<ShellServices>() ? sl.get<ShellServices>() : nullptr;
+    return shell ? shell->session : nullptr;
+}
+
+CreateUserSession wizardSessionOf(ServiceRegistry& sl) {
+    ShellSession* session = wizardShellSession(sl);
+    if (!session)
+        return {};
+    const ShellSessionView view = session->view();
+    return {view.signedIn, view.role.value_or(QString())};
+}
+
+std::optional<QString> wizardStored(ServiceRegistry& sl, const char* key) {
+    if (!sl.isRegistered<HiveStorage>())
+        return std::nullopt;
+    return sl.get<HiveStorage>()->read<QString>(QLatin1String(key));
+}
+
+CreateUserStartContext wizardStartContext(ServiceRegistry& sl) {
+    CreateUserStartContext context;
+    context.role = wizardSessionOf(sl).role;
+    std::optional<SessionUserData> user;
+    if (sl.isRegistered<SessionUserScope>())
+        user = sl.get<SessionUserScope>()->storedSessionUser();
+    context.sessionParentProfileId = UserCreationParentId::sessionParentProfileId(
+        user, wizardStored(sl, "brakenvale_profile_id"), wizardStored(sl, "brakenvale_user_id"));
+    context.sessionServerId = wizardStored(sl, "brakenvale_server_id");
+    return context;
+}
+
+SessionTriggerSettings wizardTriggers(ServiceRegistry& sl) {
+    return SessionTriggerSettings(sl.isRegistered<SessionTriggerSettingsStore>() ? sl.get<SessionTriggerSettingsStore>()
+                                                                                 : nullptr);
+}
+
+// The gate of the page and of the menu entry: a role that may create users and whose trigger
+// settings let it add users.
+bool wizardMayOpen(ServiceRegistry& sl) {
+    const CreateUserSession session = wizardSessionOf(sl);
+    return CreateUserPermissions::canAccessCreateUser(session) &&
+           wizardTriggers(sl).showCreateUserMenuItem(session.role);
+}
+
+UserFormDialogDeps wizardDialogDeps(ServiceRegistry& sl) {
+    UserFormDialogDeps deps;
+    ServiceRegistry* registry = &sl;
+    deps.makeBloc = [registry] { return registry->get<UserFormBloc>(); };
+    deps.session = [registry] { return wizardStartContext(*registry); };
+    deps.downloadUrl = [registry] {
+        if (!registry->isRegistered<ApiEnvironmentState>())
+            return QString();
+        return LegalUrls(*registry->get<ApiEnvironmentState>()).appDownload().trimmed();
+    };
+    return deps;
+}
+
+UserTypeChoices wizardChoices(ServiceRegistry& sl) {
+    const CreateUserSession session = wizardSessionOf(sl);
+    const bool mastersClient = wizardTriggers(sl).showMastersClientUserType(session.role);
+    return {CreateUserPermissions::availableUserTypes(session, mastersClient),
+            CreateUserPermissions::defaultSelectedUserType(session)};
+}
+
+class WizardEditFlowOpener final : public UserEditFlowOpener {
+public:
+    explicit WizardEditFlowOpener(ServiceRegistry& sl) : m_sl(sl) {}
+    void open(QWidget* context, const User& user, std::function<void()> onCompleted) override {
+        UserFormDialogs::showEdit(context, user, wizardDialogDeps(m_sl), std::move(onCompleted));
+    }
+
+private:
+    ServiceRegistry& m_sl;
+};
+
+class UserWizardModule final : public FeatureModule {
+public:
+    explicit UserWizardModule(const ModuleMount& mount) : m_sl(mount.services) {}
+
+    void registerServices(ServiceRegistry& sl) override {
+        if (!sl.isRegistered<UserEditFlowOpener>())
+            sl.registerLazySingleton<UserEditFlowOpener>([&sl] { return std::make_shared<WizardEditFlowOpener>(sl); });
+    }
+
+    void registerPages(PageRegistry& pages) override {
+        ServiceRegistry* sl = &m_sl;
+        pages.registerPage(QStringLiteral("/create-user"), [sl](const PageRequest& request) -> QWidget* {
+            if (!wizardMayOpen(*sl)) {
+                // Signed in without the permission: the market watch takes the page's place.
+                auto* empty = new QWidget(request.parent);
+                empty->setObjectName(QStringLiteral("create_user_refused"));
+                if (sl->isRegistered<RequestLayer>() && wizardSessionOf(*sl).signedIn)
+                    sl->get<RequestLayer>()->authHandler().scheduleMarketWatchIfLoggedInWithoutPermission(empty);
+                return empty;
+            }
+            CreateUserPageActions actions;
+            actions.openPicker = [sl](QWidget* context) {
+                UserTypeSelection::show(
+                    context, [sl] { return wizardChoices(*sl); },
+                    [sl, context = QPointer<QWidget>(context)](const QString& kind) {
+                        if (context && kind != QLatin1String("Broker"))
+                            UserFormDialogs::showCreate(context, kind, wizardDialogDeps(*sl), {});
+                    },
+                    [sl](QObject* receiver, std::function<void()> refresh) {
+                        if (sl->isRegistered<SessionTriggerSettingsStore>())
+                            QObject::connect(sl->get<SessionTriggerSettingsStore>().get(),
+                                             &SessionTriggerSettingsStore::changed, receiver, refresh);
+                        if (ShellSession* session = wizardShellSession(*sl))
+                            QObject::connect(session, &ShellSession::changed, receiver, refresh);
+                    });
+            };
+            auto* page = new CreateUserPage(std::move(actions));
+            return wrapInUserFrame(*sl, request, page);
+        });
+    }
+
+private:
+    static QWidget* wrapInUserFrame(ServiceRegistry& sl, const PageRequest& request, QWidget* body) {
+        std::shared_ptr<ShellServices> shell = sl.isRegistered<ShellServices>() ? sl.get<ShellServices>() : nullptr;
+        if (!shell) {
+            body->setParent(request.parent);
+            return body;
+        }
+        AppBarSectionInputs inputs;
+        inputs.selectedIndex = 3;
+        inputs.selectedItemTitle = QStringLiteral("Create User");
+        const QString role = wizardSessionOf(sl).role;
+        if (!role.isEmpty())
+            inputs.userRole = role;
+        inputs.onTabSelected = [](int) {};
+        return new AppBarSection(*shell, std::move(inputs), body, request.parent);
+    }
+
+    ServiceRegistry& m_sl;
+};
+
+} // namespace
+
+std::unique_ptr<FeatureModule> makeUserWizardModule(const ModuleMount& mount) {
+    return std::make_unique<UserWizardModule>(mount);
+}
+
+} // namespace brakenvale
