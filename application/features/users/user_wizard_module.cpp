@@ -7,16 +7,22 @@
 #include "core/network/legal_urls.h"
 #include "core/network/request_layer.h"
 #include "core/router/page_registry.h"
+#include "core/session/create_user_draft_shell_hooks.h"
 #include "core/session/session_trigger_settings.h"
 #include "core/session/session_trigger_settings_store.h"
 #include "core/storage/hive_storage.h"
 #include "features/hierarchy/domain/session_user_scope.h"
+#include "features/users/data/create_user_draft_offline_store.h"
 #include "features/users/domain/create_user_permissions.h"
 #include "features/users/domain/user_creation_defaults.h"
 #include "features/users/domain/user_dialog_openers.h"
+#include "features/users/presentation/desktop/create_user_draft_host.h"
+#include "features/users/presentation/desktop/create_user_draft_session.h"
 #include "features/users/presentation/desktop/create_user_page.h"
+#include "features/users/presentation/desktop/user_create_success_dialog.h"
 #include "features/users/presentation/desktop/user_form_dialogs.h"
 #include "features/users/presentation/user_form_bloc.h"
+#include "features/users/presentation/user_form_services.h"
 
 #include <QLabel>
 
@@ -68,8 +74,14 @@ bool wizardMayOpen(ServiceRegistry& sl) {
            wizardTriggers(sl).showCreateUserMenuItem(session.role);
 }
 
-UserFormDialogDeps wizardDialogDeps(ServiceRegistry& sl) {
+CreateUserDraftSession* wizardDraftSession(ServiceRegistry& sl) {
+    return sl.isRegistered<CreateUserDraftSession>() ? sl.get<CreateUserDraftSession>().get() : nullptr;
+}
+
+UserFormDialogDeps wizardDialogDeps(ServiceRegistry& sl, bool create = false) {
     UserFormDialogDeps deps;
+    if (create)
+        deps.draftSession = wizardDraftSession(sl);
     ServiceRegistry* registry = &sl;
     deps.makeBloc = [registry] { return registry->get<UserFormBloc>(); };
     deps.session = [registry] { return wizardStartContext(*registry); };
@@ -101,11 +113,36 @@ private:
 
 class UserWizardModule final : public FeatureModule {
 public:
-    explicit UserWizardModule(const ModuleMount& mount) : m_sl(mount.services) {}
+    explicit UserWizardModule(const ModuleMount& mount) : m_sl(mount.services), m_root(mount.root) {}
 
     void registerServices(ServiceRegistry& sl) override {
         if (!sl.isRegistered<UserEditFlowOpener>())
             sl.registerLazySingleton<UserEditFlowOpener>([&sl] { return std::make_shared<WizardEditFlowOpener>(sl); });
+        if (!m_root || sl.isRegistered<CreateUserDraftSession>())
+            return;
+        // One create wizard per main window's engine, over the engine's box store.
+        m_session = std::make_shared<CreateUserDraftSession>(draftSessionDeps(sl));
+        sl.registerInstance<CreateUserDraftSession>(m_session);
+        std::weak_ptr<CreateUserDraftSession> weak = m_session;
+        CreateUserDraftShellHooks hooks;
+        hooks.restore = [weak, &sl](const SessionSnapshot&) {
+            if (std::shared_ptr<CreateUserDraftSession> session = weak.lock()) [[maybe_unused]]
+                auto restoring = session->restorePersisted();
+        };
+        hooks.release = [weak] {
+            if (std::shared_ptr<CreateUserDraftSession> session = weak.lock())
+                session->release();
+        };
+        hooks.handleEscape = [weak] {
+            std::shared_ptr<CreateUserDraftSession> session = weak.lock();
+            return session && session->handleEscape();
+        };
+        sl.registerInstance<CreateUserDraftShellHooks>(std::make_shared<CreateUserDraftShellHooks>(std::move(hooks)));
+    }
+
+    void start() override {
+        if (m_session && m_root && !m_host)
+            m_host = new CreateUserDraftHost(*m_session, m_root);
     }
 
     void registerPages(PageRegistry& pages) override {
@@ -120,12 +157,16 @@ public:
                 return empty;
             }
             CreateUserPageActions actions;
+            actions.reopenExisting = [sl] {
+                CreateUserDraftSession* session = wizardDraftSession(*sl);
+                return session && session->reopenExisting();
+            };
             actions.openPicker = [sl](QWidget* context) {
                 UserTypeSelection::show(
                     context, [sl] { return wizardChoices(*sl); },
                     [sl, context = QPointer<QWidget>(context)](const QString& kind) {
                         if (context && kind != QLatin1String("Broker"))
-                            UserFormDialogs::showCreate(context, kind, wizardDialogDeps(*sl), {});
+                            UserFormDialogs::showCreate(context, kind, wizardDialogDeps(*sl, true), {});
                     },
                     [sl](QObject* receiver, std::function<void()> refresh) {
                         if (sl->isRegistered<SessionTriggerSettingsStore>())
@@ -157,7 +198,39 @@ private:
         return new AppBarSection(*shell, std::move(inputs), body, request.parent);
     }
 
+    CreateUserDraftSessionDeps draftSessionDeps(ServiceRegistry& sl) {
+        CreateUserDraftSessionDeps deps;
+        ServiceRegistry* registry = &sl;
+        if (sl.isRegistered<HiveStorage>())
+            deps.store = std::make_shared<CreateUserDraftOfflineStore>(sl.get<HiveStorage>());
+        deps.owner = [registry] {
+            CreateUserDraftOfflineOwner owner;
+            if (ShellSession* session = wizardShellSession(*registry))
+                owner.userId = session->view().userId.value_or(QString());
+            owner.serverId = wizardStored(*registry, "brakenvale_server_id").value_or(QString());
+            if (registry->isRegistered<ApiEnvironmentState>())
+                owner.apiEnvironment = registry->get<ApiEnvironmentState>()->url();
+            return owner;
+        };
+        deps.restoredBloc = [registry](const UserFormState& state) -> std::shared_ptr<UserFormBloc> {
+            if (!registry->isRegistered<UserFormRestoredStateSlot>())
+                return nullptr;
+            registry->get<UserFormRestoredStateSlot>()->set(state);
+            return registry->get<UserFormBloc>();
+        };
+        QPointer<QWidget> root = m_root;
+        deps.showSuccess = [registry, root](const UserFormState& state, std::function<void()> closed) {
+            if (root)
+                UserCreateSuccessDialog::showFromFormState(root, state, wizardDialogDeps(*registry).downloadUrl(),
+                                                           std::move(closed));
+        };
+        return deps;
+    }
+
     ServiceRegistry& m_sl;
+    QPointer<QWidget> m_root;
+    std::shared_ptr<CreateUserDraftSession> m_session;
+    QPointer<CreateUserDraftHost> m_host;
 };
 
 } // namespace

@@ -18,6 +18,10 @@ brakenvale_add_library(feature_users_wizard_screens
         presentation/desktop/user_form_dialogs.cpp
         presentation/desktop/create_user_page.h
         presentation/desktop/create_user_page.cpp
+        presentation/desktop/create_user_draft_session.h
+        presentation/desktop/create_user_draft_session.cpp
+        presentation/desktop/create_user_draft_host.h
+        presentation/desktop/create_user_draft_host.cpp
     DEPENDS feature_users_screens feature_users_form feature_users feature_hierarchy core_screens core_widgets core_themes core_base
 )
 

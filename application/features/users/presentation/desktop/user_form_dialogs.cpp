@@ -4,6 +4,7 @@
 #include "core/widgets/desktop/common/app_toast.h"
 #include "core/widgets/desktop/common/common_dialog.h"
 #include "features/users/presentation/create_user_wizard_pages.h"
+#include "features/users/presentation/desktop/create_user_draft_session.h"
 #include "features/users/presentation/desktop/user_create_success_dialog.h"
 #include "features/users/presentation/desktop/user_form_wizard.h"
 #include "features/users/presentation/user_form_bloc.h"
@@ -112,8 +113,14 @@ CommonDialog* UserFormDialogs::showCreate(QWidget* context, const QString& kind,
                                           std::function<void()> onComplete) {
     if (!deps.makeBloc)
         return nullptr;
+    if (deps.draftSession && deps.draftSession->reopenExisting())
+        return nullptr;
     std::shared_ptr<UserFormBloc> bloc = deps.makeBloc();
     bloc->add(createUserStartEvent(kind, deps.session ? deps.session() : CreateUserStartContext{}));
+    if (deps.draftSession) {
+        deps.draftSession->open(std::move(bloc), createTitle(kind), std::nullopt, false, std::move(onComplete));
+        return nullptr;
+    }
     return openFormDialog(context, {kind, createTitle(kind), false, std::nullopt, std::move(bloc),
                                     std::move(onComplete), deps.downloadUrl ? deps.downloadUrl() : QString()});
 }

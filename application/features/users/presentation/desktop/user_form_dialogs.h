@@ -14,6 +14,7 @@ class QWidget;
 namespace brakenvale {
 
 class CommonDialog;
+class CreateUserDraftSession;
 class UserFormBloc;
 class UserFormWizard;
 
@@ -23,6 +24,8 @@ struct UserFormDialogDeps {
     std::function<std::shared_ptr<UserFormBloc>()> makeBloc{};
     std::function<CreateUserStartContext()> session{};
     std::function<QString()> downloadUrl{};
+    // The engine's one create wizard; without it a create dialog is an ordinary dialog.
+    CreateUserDraftSession* draftSession = nullptr;
 };
 
 // The create and edit dialogs of the four wizard kinds, each a common dialog holding the
@@ -36,7 +39,8 @@ public:
     static QSize sizeFor(const QString& kind, const QSize& window, bool wide);
 
     // A new wizard of `kind` started from the session; `onComplete` runs once the success
-    // dialog of the created user is closed.
+    // dialog of the created user is closed. With a draft session the held wizard comes back
+    // instead when there is one, and a new one is handed to the session (none is returned).
     static CommonDialog* showCreate(QWidget* context, const QString& kind, const UserFormDialogDeps& deps,
                                     std::function<void()> onComplete);
     // The edit wizard of a listed user's kind; nothing for a role that maps to no kind.
