@@ -77,3 +77,11 @@ brakenvale_add_test(feature_users_wizard_screens_test
         features/users/create_user_draft_session_test.cpp
     DEPENDS feature_users_wizard_screens feature_users_screens feature_users_form feature_users feature_users_module core_storage sandbox Qt6::Test
 )
+
+# The user wizard's step views over a real state holder, driven by typing and clicks.
+brakenvale_add_test(feature_users_wizard_steps_test
+    SOURCES
+        features/users/user_form_fixtures.h
+        features/users/user_form_steps_test.cpp
+    DEPENDS feature_users_wizard_screens feature_users_form feature_users core_storage
+)

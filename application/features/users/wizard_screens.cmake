@@ -4,6 +4,14 @@ brakenvale_add_library(feature_users_wizard_screens
     SOURCES
         presentation/desktop/user_form_step_views.h
         presentation/desktop/user_form_step_views.cpp
+        presentation/desktop/user_form_step_rules.h
+        presentation/desktop/user_form_step_rules.cpp
+        presentation/desktop/user_form_step_widgets.h
+        presentation/desktop/user_form_step_widgets.cpp
+        presentation/desktop/personal_details_step_view.h
+        presentation/desktop/personal_details_step_view.cpp
+        presentation/desktop/user_form_other_step_views.h
+        presentation/desktop/user_form_other_step_views.cpp
         presentation/create_user_wizard_pages.h
         presentation/create_user_wizard_pages.cpp
         presentation/create_user_wizard_advance.h
