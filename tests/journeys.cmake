@@ -8,6 +8,7 @@ if(TARGET app AND TARGET host_lib)
             journeys/journey_harness.cpp
             journeys/trading_journeys_test.cpp
             journeys/user_journeys_test.cpp
+            journeys/user_wizard_journeys_test.cpp
         DEPENDS app host_lib sandbox
     )
 endif()

@@ -216,7 +216,9 @@ private:
             if (!registry->isRegistered<UserFormRestoredStateSlot>())
                 return nullptr;
             registry->get<UserFormRestoredStateSlot>()->set(state);
-            return registry->get<UserFormBloc>();
+            std::shared_ptr<UserFormBloc> bloc = registry->get<UserFormBloc>();
+            UserFormDialogs::attachStepContext(*bloc, wizardStartContext(*registry));
+            return bloc;
         };
         QPointer<QWidget> root = m_root;
         deps.showSuccess = [registry, root](const UserFormState& state, std::function<void()> closed) {

@@ -6,6 +6,7 @@
 #include "features/users/presentation/create_user_wizard_pages.h"
 #include "features/users/presentation/desktop/create_user_draft_session.h"
 #include "features/users/presentation/desktop/user_create_success_dialog.h"
+#include "features/users/presentation/desktop/user_form_step_widgets.h"
 #include "features/users/presentation/desktop/user_form_wizard.h"
 #include "features/users/presentation/user_form_bloc.h"
 
@@ -109,6 +110,15 @@ QSize UserFormDialogs::sizeFor(const QString& kind, const QSize& window, bool wi
     return UserFormEditLayout::dialogSize(window, wide);
 }
 
+void UserFormDialogs::attachStepContext(UserFormBloc& bloc, const CreateUserStartContext& session) {
+    UserFormStepContext context;
+    context.session.role = session.role;
+    for (const CreateUserServer& server : session.servers)
+        context.servers.append({server.id.trimmed().toLongLong(), server.name, QString()});
+    context.sessionServerId = session.sessionServerId;
+    UserFormStepContextSource::of(bloc)->setContext(std::move(context));
+}
+
 CommonDialog* UserFormDialogs::showCreate(QWidget* context, const QString& kind, const UserFormDialogDeps& deps,
                                           std::function<void()> onComplete) {
     if (!deps.makeBloc)
@@ -116,7 +126,9 @@ CommonDialog* UserFormDialogs::showCreate(QWidget* context, const QString& kind,
     if (deps.draftSession && deps.draftSession->reopenExisting())
         return nullptr;
     std::shared_ptr<UserFormBloc> bloc = deps.makeBloc();
-    bloc->add(createUserStartEvent(kind, deps.session ? deps.session() : CreateUserStartContext{}));
+    const CreateUserStartContext session = deps.session ? deps.session() : CreateUserStartContext{};
+    attachStepContext(*bloc, session);
+    bloc->add(createUserStartEvent(kind, session));
     if (deps.draftSession) {
         deps.draftSession->open(std::move(bloc), createTitle(kind), std::nullopt, false, std::move(onComplete));
         return nullptr;
@@ -139,6 +151,7 @@ CommonDialog* UserFormDialogs::showEdit(QWidget* context, const User& user, cons
         parentRole = mapSessionRoleToApiParentRole(session.role);
     }
     std::shared_ptr<UserFormBloc> bloc = deps.makeBloc();
+    attachStepContext(*bloc, session);
     bloc->add(UserEditFlowRules::buildEditInitEvent(data, *kind, parent, parentRole));
     // A second request for the same user brings its dialog back; a Master's Client has its own frame.
     std::optional<QString> key;

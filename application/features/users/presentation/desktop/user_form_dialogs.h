@@ -46,6 +46,8 @@ public:
     // The edit wizard of a listed user's kind; nothing for a role that maps to no kind.
     static CommonDialog* showEdit(QWidget* context, const User& user, const UserFormDialogDeps& deps,
                                   std::function<void()> onComplete);
+    // What the step views read of the session, given to a new holder before its views exist.
+    static void attachStepContext(UserFormBloc& bloc, const CreateUserStartContext& session);
     // The wizard inside an open dialog (tests and the draft session).
     static UserFormWizard* wizardOf(CommonDialog* dialog);
 };

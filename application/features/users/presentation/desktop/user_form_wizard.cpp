@@ -4,6 +4,7 @@
 #include "core/widgets/desktop/common/widget_tokens.h"
 #include "features/users/presentation/create_user_wizard_pages.h"
 #include "features/users/presentation/desktop/create_user_dialog_header.h"
+#include "features/users/presentation/desktop/user_form_step_rules.h"
 #include "features/users/presentation/desktop/user_form_step_views.h"
 #include "features/users/presentation/user_form_bloc.h"
 
@@ -154,7 +155,8 @@ QString UserFormWizardDriver::primaryLabel() const {
 }
 
 bool UserFormWizardDriver::canPressPrimary() const {
-    const bool allows = !m_allows || m_allows(m_last);
+    // The personal details keep the button back while a required group is incomplete.
+    const bool allows = m_allows ? m_allows(m_last) : PersonalDetailsCreateRequirements::allowsNext(m_last);
     return CreateUserWizardAdvance::canTap(m_last, m_reviewOpen, allows);
 }
 

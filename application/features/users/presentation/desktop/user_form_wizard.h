@@ -44,7 +44,7 @@ public:
     bool reviewOpen() const { return m_reviewOpen; }
     const CreateUserWizardAdvance& advance() const { return *m_advance; }
     UserFormBloc& bloc() const { return *m_bloc; }
-    // Whether the personal details are complete enough to go on; unset: they are.
+    // Whether the personal details are complete enough to go on; unset: the shared requirements.
     void setRequirementsAllow(std::function<bool(const UserFormState&)> allows) { m_allows = std::move(allows); }
     // The dialog is still on screen (a scheduled follow-up press checks it).
     void setShownCheck(std::function<bool()> shown) { m_shown = std::move(shown); }
