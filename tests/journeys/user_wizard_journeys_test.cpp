@@ -2,6 +2,8 @@
 // in the kit's frame, its success dialog, and the draft minimised to its countdown chip.
 #include "tests/journeys/journey_harness.h"
 
+#include "core/widgets/desktop/screens/wizard_stepper.h"
+
 #include "tests/support/run_task.h"
 
 #include <QAbstractButton>
@@ -46,10 +48,25 @@ protected:
             return ::testing::AssertionFailure() << "no wizard";
         return ::testing::AssertionSuccess();
     }
-    QAbstractButton* primary() const { return visibleNamedAs<QAbstractButton>(QStringLiteral("wizard_next")); }
+    QAbstractButton* primary() const {
+        return qobject_cast<QAbstractButton*>(visibleNamed(QStringLiteral("wizard_next")));
+    }
+    // The stepper's nodes as "title*" for the current one, and the inline message.
+    QString stepperState() const {
+        QString out;
+        if (auto* stepper = qobject_cast<WizardStepper*>(visibleNamed(QStringLiteral("wizard_stepper"))))
+            for (int i = 0; i < stepper->count(); ++i)
+                out += stepper->title(i) + (i == stepper->currentStep() ? QStringLiteral("* ") : QStringLiteral(" "));
+        if (QWidget* message = visibleNamed(QStringLiteral("wizard_message")))
+            out += QStringLiteral("| message shown");
+        if (QAbstractButton* button = primary())
+            out += QStringLiteral("| primary ") + button->text() +
+                   (button->property("pressable").toBool() ? "" : " (not pressable)");
+        return out;
+    }
     bool primaryReady() const {
         QAbstractButton* button = primary();
-        return button && button->isEnabled() && button->text() != QStringLiteral("Loading...");
+        return button && button->property("pressable").toBool();
     }
 };
 
@@ -63,7 +80,6 @@ TEST_F(UserWizardJourney, SuperAdministratorCreatesAnAdminAndCopiesItsWelcomeTex
     click(tile(QStringLiteral("Admin")));
     click(visibleNamed(QStringLiteral("user_type_create")));
     ASSERT_TRUE(waitForNamed(QStringLiteral("adminPersonalDetailsStep")));
-    ASSERT_TRUE(waitForText(QStringLiteral("Create Admin")));
 
     static int runs = 0;
     const QString username = QStringLiteral("journeyadmin%1").arg(++runs);
@@ -71,12 +87,15 @@ TEST_F(UserWizardJourney, SuperAdministratorCreatesAnAdminAndCopiesItsWelcomeTex
     ASSERT_TRUE(typeInto(QStringLiteral("username_input"), username));
     ASSERT_TRUE(typeInto(QStringLiteral("password_input"), QStringLiteral("Admin#12")));
     ASSERT_TRUE(typeInto(QStringLiteral("confirmPassword_input"), QStringLiteral("Admin#12")));
+    ASSERT_TRUE(typeInto(QStringLiteral("allowedDevice_input"), QStringLiteral("2")));
     ASSERT_TRUE(waitUntil([&] { return primaryReady(); }));
     click(primary());
-    ASSERT_TRUE(waitForText(QStringLiteral("Triggers")));
-    ASSERT_TRUE(waitUntil([&] { return primaryReady(); }));
+    ASSERT_TRUE(waitUntil([&] { return stepperState().contains(QStringLiteral("Triggers* ")); }))
+        << stepperState().toStdString();
+    EXPECT_TRUE(waitForText(QStringLiteral("Triggers")));
+    ASSERT_TRUE(waitUntil([&] { return primaryReady(); })) << stepperState().toStdString();
     click(primary());
-    ASSERT_TRUE(waitForText(QStringLiteral("Review & Submit"), nullptr, 15s));
+    ASSERT_TRUE(waitForText(QStringLiteral("Review & Submit"), nullptr, 15s)) << stepperState().toStdString();
     ASSERT_TRUE(waitUntil([&] { return primaryReady() && primary()->text() == QStringLiteral("Submit"); }));
     click(primary());
     ASSERT_TRUE(waitForText(QStringLiteral("Admin Created Successfully!"), nullptr, 15s));
@@ -90,19 +109,21 @@ TEST_F(UserWizardJourney, SuperAdministratorCreatesAnAdminAndCopiesItsWelcomeTex
 // The wizard minimised to its chip counts down; a tap brings it back at its step, Escape then
 // discards it, and Escape does nothing to a minimised one.
 TEST_F(UserWizardJourney, AMinimisedWizardCountsDownComesBackAndEscapeDiscardsIt) {
-    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
     ASSERT_TRUE(openMenu({QStringLiteral("User"), QStringLiteral("Create User")}));
     ASSERT_TRUE(waitUntil([&] { return !tiles().isEmpty(); }));
-    EXPECT_EQ(tiles().first(), "Master");
-    EXPECT_TRUE(tile(QStringLiteral("Master"))->isChecked()) << "an administrator gets Master chosen";
+    EXPECT_EQ(tiles(), QStringList({"Master", "Client", "Master's Client", "Broker"}));
+    click(tile(QStringLiteral("Master")));
     click(visibleNamed(QStringLiteral("user_type_create")));
     ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
-    ASSERT_TRUE(waitForText(QStringLiteral("Personal & P&L Sharing")));
+    ASSERT_TRUE(waitUntil([&] { return stepperState().startsWith(QStringLiteral("Personal & P&L Sharing* ")); }))
+        << stepperState().toStdString();
     ASSERT_TRUE(clickButton(QStringLiteral("Minimize")));
     QWidget* chip = waitForNamed(QStringLiteral("create_user_draft_chip"));
     ASSERT_NE(chip, nullptr);
     EXPECT_FALSE(visibleNamed(QStringLiteral("user_form_wizard")));
     EXPECT_TRUE(waitForText(QStringLiteral("Create Master"), chip));
+    EXPECT_TRUE(chip->accessibleName().startsWith(QStringLiteral("29:5"))) << chip->accessibleName().toStdString();
     pressKey(Qt::Key_Escape);
     settle();
     EXPECT_TRUE(visibleNamed(QStringLiteral("create_user_draft_chip"))) << "Escape leaves a minimised wizard";

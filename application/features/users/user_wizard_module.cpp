@@ -3,6 +3,7 @@
 #include "config/shell/app_bar_section.h"
 #include "config/shell/shell_session.h"
 #include "core/di/service_registry.h"
+#include "core/errors/app_exception.h"
 #include "core/network/api_environment_state.h"
 #include "core/network/legal_urls.h"
 #include "core/network/request_layer.h"
@@ -11,6 +12,8 @@
 #include "core/session/session_trigger_settings.h"
 #include "core/session/session_trigger_settings_store.h"
 #include "core/storage/hive_storage.h"
+#include "features/auth/domain/auth_service.h"
+#include "features/auth/domain/server_data.h"
 #include "features/hierarchy/domain/session_user_scope.h"
 #include "features/users/data/create_user_draft_offline_store.h"
 #include "features/users/domain/create_user_permissions.h"
@@ -78,8 +81,35 @@ CreateUserDraftSession* wizardDraftSession(ServiceRegistry& sl) {
     return sl.isRegistered<CreateUserDraftSession>() ? sl.get<CreateUserDraftSession>().get() : nullptr;
 }
 
+// The session's trading servers as the sign-in feature's service lists them; a refusal or an
+// unreadable reply leaves the list as it was.
+QCoro::Task<> searchWizardServers(std::weak_ptr<AuthService> weak, QString text,
+                                  std::function<void(QList<CreateUserServer>)> found) {
+    std::shared_ptr<AuthService> service = weak.lock();
+    if (!service)
+        co_return;
+    auto listing = service->getServerList(true, text);
+    const ApiParser<QJsonValue> result = co_await listing;
+    if (result.statusType != ApiResponseType::success || !result.data)
+        co_return;
+    QList<CreateUserServer> servers;
+    try {
+        for (const ServerData& server : ServerResponse::fromApi(*result.data).data.records)
+            servers.append({QString::number(server.id), server.serverName});
+    } catch (const FormatException&) {
+        co_return;
+    }
+    found(servers);
+}
+
 UserFormDialogDeps wizardDialogDeps(ServiceRegistry& sl, bool create = false) {
     UserFormDialogDeps deps;
+    if (sl.isRegistered<AuthService>()) {
+        std::weak_ptr<AuthService> service = sl.get<AuthService>();
+        deps.searchServers = [service](const QString& text, std::function<void(QList<CreateUserServer>)> found) {
+            [[maybe_unused]] auto searching = searchWizardServers(service, text, std::move(found));
+        };
+    }
     if (create)
         deps.draftSession = wizardDraftSession(sl);
     ServiceRegistry* registry = &sl;
@@ -125,7 +155,7 @@ public:
         sl.registerInstance<CreateUserDraftSession>(m_session);
         std::weak_ptr<CreateUserDraftSession> weak = m_session;
         CreateUserDraftShellHooks hooks;
-        hooks.restore = [weak, &sl](const SessionSnapshot&) {
+        hooks.restore = [weak](const SessionSnapshot&) {
             if (std::shared_ptr<CreateUserDraftSession> session = weak.lock()) [[maybe_unused]]
                 auto restoring = session->restorePersisted();
         };
@@ -217,7 +247,7 @@ private:
                 return nullptr;
             registry->get<UserFormRestoredStateSlot>()->set(state);
             std::shared_ptr<UserFormBloc> bloc = registry->get<UserFormBloc>();
-            UserFormDialogs::attachStepContext(*bloc, wizardStartContext(*registry));
+            UserFormDialogs::attachStepContext(*bloc, wizardStartContext(*registry), wizardDialogDeps(*registry));
             return bloc;
         };
         QPointer<QWidget> root = m_root;

@@ -38,5 +38,5 @@ brakenvale_add_feature_module(feature_users_wizard_screens
     SOURCES
         user_wizard_module.h
         user_wizard_module.cpp
-    DEPENDS feature_users_wizard_screens feature_users_screens feature_users_form feature_users feature_hierarchy config core_shell
+    DEPENDS feature_users_wizard_screens feature_users_screens feature_users_form feature_users feature_hierarchy feature_auth config core_shell
 )

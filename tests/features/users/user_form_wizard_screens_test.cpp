@@ -12,6 +12,7 @@
 #include "features/users/users_module.h"
 #include "tests/core/request/request_test_support.h"
 #include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/gallery_shots.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -223,6 +224,29 @@ TEST_F(UserFormWizardScreensTest, DialogsAreSizedByKindStepAndWindowAndThePicker
     click(picker->createButton());
     QCoreApplication::processEvents();
     EXPECT_EQ(CommonDialog::openDialogs(window.get()).size(), 1) << "Create does nothing without a kind";
+}
+
+// The wizard frame of a new Admin in both themes: header, stepper, the personal details page and
+// the footer each draw something.
+TEST_F(UserFormWizardScreensTest, GalleryShotsOfTheWizardFrameInBothThemes) {
+    test::GalleryShots shots;
+    ASSERT_TRUE(shots.isValid());
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        std::unique_ptr<QWidget> themed = test::makeWindow({1280, 900}, dark);
+        CommonDialog* dialog = UserFormDialogs::showCreate(themed.get(), "Admin", deps(), {});
+        UserFormWizard* wizard = UserFormDialogs::wizardOf(dialog);
+        ASSERT_NE(wizard, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return wizard->driver()->bloc().state().draftId.has_value(); }));
+        dialog->finishEntrance();
+        QCoreApplication::processEvents();
+        WizardFrame* frame = wizard->frame();
+        const auto areaOf = [&](QWidget* w) { return QRect(w->mapTo(wizard, QPoint()), w->size()); };
+        EXPECT_TRUE(shots.save(wizard, dark ? "user_wizard_frame_dark" : "user_wizard_frame_light",
+                               {areaOf(wizard->header()), areaOf(frame->indicator()), areaOf(frame->nextButton())}));
+        CommonDialog::closeAll(themed.get());
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace

@@ -271,6 +271,9 @@ void WizardFrame::refresh() {
         m_next->setText(d.primaryLabel());
     primary->setLoading(busy);
     primary->setDisabledLook(!d.canPressPrimary());
+    // Whether a press acts now, for assistive technology and the journeys (the button keeps
+    // Qt's enabled state so that it stays in the focus chain).
+    primary->setProperty("pressable", !busy && d.canPressPrimary());
     m_back->setVisible(d.backShown());
     m_back->setEnabled(!busy);
 }

@@ -46,6 +46,7 @@ CreateUserDraftCountdownChip::CreateUserDraftCountdownChip(std::function<QDateTi
 void CreateUserDraftCountdownChip::setDraft(const QString& title, const QDateTime& expiry) {
     m_title->setText(title);
     m_expiry = expiry;
+    setAccessibleName(remainingText());
     update();
 }
 
@@ -61,6 +62,8 @@ void CreateUserDraftCountdownChip::tick() {
     if (!isVisible())
         return;
     if (m_now() < m_expiry) {
+        // The time left, also for assistive technology (the ring itself is only painted).
+        setAccessibleName(remainingText());
         update();
         return;
     }

@@ -110,13 +110,34 @@ QSize UserFormDialogs::sizeFor(const QString& kind, const QSize& window, bool wi
     return UserFormEditLayout::dialogSize(window, wide);
 }
 
-void UserFormDialogs::attachStepContext(UserFormBloc& bloc, const CreateUserStartContext& session) {
+void UserFormDialogs::attachStepContext(UserFormBloc& bloc, const CreateUserStartContext& session,
+                                        const UserFormDialogDeps& deps) {
     UserFormStepContext context;
     context.session.role = session.role;
     for (const CreateUserServer& server : session.servers)
         context.servers.append({server.id.trimmed().toLongLong(), server.name, QString()});
     context.sessionServerId = session.sessionServerId;
-    UserFormStepContextSource::of(bloc)->setContext(std::move(context));
+    UserFormStepContextSource* source = UserFormStepContextSource::of(bloc);
+    if (deps.searchServers) {
+        QPointer<UserFormStepContextSource> guard = source;
+        const auto search = deps.searchServers;
+        context.searchServers = [guard, search](const QString& text) {
+            search(text, [guard](const QList<CreateUserServer>& found) {
+                if (!guard)
+                    return;
+                UserFormStepContext next = guard->context();
+                next.servers.clear();
+                for (const CreateUserServer& server : found)
+                    next.servers.append({server.id.trimmed().toLongLong(), server.name, QString()});
+                guard->setContext(std::move(next));
+            });
+        };
+    }
+    const auto searchNow = context.searchServers;
+    source->setContext(std::move(context));
+    // A session that chooses a server gets the list afresh when the wizard opens.
+    if (searchNow && !UserRoles::isMasterSessionRole(session.role))
+        searchNow(QString());
 }
 
 CommonDialog* UserFormDialogs::showCreate(QWidget* context, const QString& kind, const UserFormDialogDeps& deps,
@@ -127,7 +148,7 @@ CommonDialog* UserFormDialogs::showCreate(QWidget* context, const QString& kind,
         return nullptr;
     std::shared_ptr<UserFormBloc> bloc = deps.makeBloc();
     const CreateUserStartContext session = deps.session ? deps.session() : CreateUserStartContext{};
-    attachStepContext(*bloc, session);
+    attachStepContext(*bloc, session, deps);
     bloc->add(createUserStartEvent(kind, session));
     if (deps.draftSession) {
         deps.draftSession->open(std::move(bloc), createTitle(kind), std::nullopt, false, std::move(onComplete));
@@ -151,7 +172,7 @@ CommonDialog* UserFormDialogs::showEdit(QWidget* context, const User& user, cons
         parentRole = mapSessionRoleToApiParentRole(session.role);
     }
     std::shared_ptr<UserFormBloc> bloc = deps.makeBloc();
-    attachStepContext(*bloc, session);
+    attachStepContext(*bloc, session, deps);
     bloc->add(UserEditFlowRules::buildEditInitEvent(data, *kind, parent, parentRole));
     // A second request for the same user brings its dialog back; a Master's Client has its own frame.
     std::optional<QString> key;

@@ -24,6 +24,9 @@ struct UserFormDialogDeps {
     std::function<std::shared_ptr<UserFormBloc>()> makeBloc{};
     std::function<CreateUserStartContext()> session{};
     std::function<QString()> downloadUrl{};
+    // Searches the session's trading servers (20 at most; empty text: the first page) and hands
+    // the list over; unset: the wizard offers the servers of `session` only.
+    std::function<void(const QString& text, std::function<void(QList<CreateUserServer>)> found)> searchServers{};
     // The engine's one create wizard; without it a create dialog is an ordinary dialog.
     CreateUserDraftSession* draftSession = nullptr;
 };
@@ -47,7 +50,8 @@ public:
     static CommonDialog* showEdit(QWidget* context, const User& user, const UserFormDialogDeps& deps,
                                   std::function<void()> onComplete);
     // What the step views read of the session, given to a new holder before its views exist.
-    static void attachStepContext(UserFormBloc& bloc, const CreateUserStartContext& session);
+    static void attachStepContext(UserFormBloc& bloc, const CreateUserStartContext& session,
+                                  const UserFormDialogDeps& deps = {});
     // The wizard inside an open dialog (tests and the draft session).
     static UserFormWizard* wizardOf(CommonDialog* dialog);
 };

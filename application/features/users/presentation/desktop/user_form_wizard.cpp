@@ -247,6 +247,7 @@ UserFormWizard::UserFormWizard(std::shared_ptr<UserFormBloc> bloc, UserFormWizar
         minimize->setObjectName(QStringLiteral("dialog_minimize"));
         minimize->setText(QStringLiteral("\u2013"));
         minimize->setToolTip(QStringLiteral("Minimize"));
+        minimize->setAccessibleName(QStringLiteral("Minimize"));
         minimize->setAutoRaise(true);
         minimize->setCursor(Qt::PointingHandCursor);
         if (auto* row = qobject_cast<QHBoxLayout*>(m_header->layout()))
