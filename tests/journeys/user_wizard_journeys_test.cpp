@@ -139,5 +139,23 @@ TEST_F(UserWizardJourney, AClientHasNoCreateUser) {
     EXPECT_FALSE(openMenu({QStringLiteral("User"), QStringLiteral("Create User")}));
 }
 
+// An administrator is offered Master and Master's Client, Master chosen for it.
+TEST_F(UserWizardJourney, AnAdministratorIsOfferedMasterAndMastersClient) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    // The menu follows the session's trigger settings, which arrive after the sign-in.
+    bool opened = false;
+    for (int attempt = 0; attempt < 20 && !opened; ++attempt) {
+        opened = bool(openMenu({QStringLiteral("User"), QStringLiteral("Create User")}));
+        if (!opened) {
+            pressKey(Qt::Key_Escape);
+            QTest::qWait(250);
+        }
+    }
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(waitUntil([&] { return !tiles().isEmpty(); }));
+    EXPECT_EQ(tiles(), QStringList({"Master", "Master's Client"}));
+    EXPECT_TRUE(tile(QStringLiteral("Master"))->isChecked());
+}
+
 } // namespace
 } // namespace brakenvale::test
