@@ -14,6 +14,7 @@
 #include "core/router/navigator.h"
 #include "core/router/page_registry.h"
 #include "core/router/tool_registry.h"
+#include "core/session/create_user_draft_shell_hooks.h"
 #include "core/session/session_hub.h"
 #include "core/socket/connection_status_cubit.h"
 #include "core/socket/socket_manager.h"
@@ -160,7 +161,17 @@ void mountDesktopSession(Engine& engine, RootView& root, const QString& startRou
     navigator->setRoutes(std::move(routes));
     new DesktopOpenPagesObserver(*navigator, *openPages, navigator);
     new DialogNavigatorObserver(*navigator, navigator);
-    new GlobalEscapeShortcut(&root, *navigator);
+    // The create-user wizard's session, when its feature is mounted, joins the session listeners
+    // and the Escape key.
+    GlobalEscapeHooks escapeHooks;
+    if (sl.isRegistered<CreateUserDraftShellHooks>()) {
+        const CreateUserDraftShellHooks draft = *sl.get<CreateUserDraftShellHooks>();
+        SessionListenerSteps& steps = root.sessionListeners().steps();
+        steps.restoreDraft = draft.restore;
+        steps.releaseDraft = draft.release;
+        escapeHooks.handleCreateUserDraft = draft.handleEscape;
+    }
+    new GlobalEscapeShortcut(&root, *navigator, std::move(escapeHooks));
     navigator->pushNamed(startRoute);
     root.setNavigator(navigator->view());
 

@@ -25,6 +25,7 @@
 #include "features/trading_chart/trading_chart_module.h"
 #include "features/users/user_details_module.h"
 #include "features/users/user_screens_module.h"
+#include "features/users/user_wizard_module.h"
 #include "features/users/users_module.h"
 
 namespace brakenvale {
@@ -57,6 +58,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeBinaryTradingModule,
         makeUserScreensModule,
         makeUserDetailsModule,
+        makeUserWizardModule,
     };
     return modules;
 }

@@ -91,6 +91,8 @@ int main(int argc, char** argv) {
             out << prefix << "_Socket_URL=" << socket << "\n";
         }
         out << "isProdTrue=false\n";
+        // The download link that the new user's welcome text carries.
+        out << "APP_DOWNLOAD_URL=" << rest << "/downloads/brakenvale\n";
     }
 
     QTextStream(stdout) << "REST " << rest << "/api/v1\n"

@@ -33,6 +33,7 @@ brakenvale_add_library(core_base
         utils/deferred_module.h
         utils/deferred_module.cpp
         session/session_hub.h
+        session/create_user_draft_shell_hooks.h
         session/session_hub.cpp
         usecases/use_case.h
         utils/logging.h

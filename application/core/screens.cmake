@@ -17,5 +17,7 @@ brakenvale_add_library(core_screens
         widgets/desktop/screens/wizard_frame.cpp
         widgets/desktop/screens/gated_section_frame.h
         widgets/desktop/screens/gated_section_frame.cpp
+        widgets/desktop/screens/wizard_stepper.h
+        widgets/desktop/screens/wizard_stepper.cpp
     DEPENDS core_storage core_pickers core_widgets core_table core_themes core_base
 )

@@ -110,8 +110,8 @@ TEST(AppBarTabs, MenuItemsPerVariant) {
         {"Super Admin", {}, adminViewFull, allUser, adminReport},
         {"Admin", {}, adminViewBare, {"In-Active User", "Search User"}, adminReportNoPl},
         {"Master", {}, masterView, allUser, masterReport},
-        {"Broker", {}, masterView, {"Create User", "Search User"}, masterReport},
-        {"Client", {}, clientView, {"Create User", "Search User"}, clientReport},
+        {"Broker", {}, masterView, {"Search User"}, masterReport},
+        {"Client", {}, clientView, {"Search User"}, clientReport},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.role);

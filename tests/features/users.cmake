@@ -72,6 +72,20 @@ brakenvale_add_test(feature_user_settings_tabs_test
     DEPENDS feature_users_settings_tabs feature_users_module feature_users feature_account_stream feature_trade_settings feature_trade_settings_module core_storage sandbox
 )
 
+brakenvale_add_test(feature_users_wizard_screens_test
+    SOURCES
+        core/widgets/desktop/common/widget_test_window.h
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/users/user_form_fixtures.h
+        features/users/create_user_wizard_advance_test.cpp
+        features/users/create_user_permissions_test.cpp
+        features/users/create_user_start_test.cpp
+        features/users/user_form_wizard_screens_test.cpp
+        features/users/create_user_draft_session_test.cpp
+    DEPENDS feature_users_wizard_screens feature_users_screens feature_users_form feature_users feature_users_module core_storage sandbox Qt6::Test
+)
+
 # The user wizard's step views over a real state holder, driven by typing and clicks.
 brakenvale_add_test(feature_users_wizard_steps_test
     SOURCES

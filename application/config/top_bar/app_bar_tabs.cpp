@@ -90,7 +90,9 @@ QList<MenuItemData> AppBarTabs::viewItems(const QString& role, const ShellGates&
 
 QList<MenuItemData> AppBarTabs::userItems(const QString& role, const ShellGates& gates) {
     QList<MenuItemData> items;
-    if (gates.showCreateUserMenuItem(role))
+    // The trigger gate alone lets every role but an administrator through; only those who may
+    // create users get the entry.
+    if (UserRoles::mayCreateUsersSessionRole(role) && gates.showCreateUserMenuItem(role))
         items << page("Create User", "/create-user");
     const UserRoleKind kind = UserRoles::kindOf(role);
     if (UserRoles::isAdminOrSuperAdminKind(kind) || kind == UserRoleKind::master)

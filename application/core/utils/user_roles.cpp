@@ -98,6 +98,10 @@ bool UserRoles::isMasterSessionRole(const QString& role, bool isMaster) {
     return sessionNormalForm(role) == QLatin1String("MASTER") || displayTypeFromApiRole(role) == QLatin1String("Master");
 }
 
+bool UserRoles::mayCreateUsersSessionRole(const QString& role, bool isAdmin, bool isSuperadmin) {
+    return isAdminOrSuperAdminSessionRole(role, isAdmin, isSuperadmin) || isMasterSessionRole(role);
+}
+
 bool UserRoles::isClientSessionRole(const QString& role, bool isClient) {
     if (isClient)
         return true;

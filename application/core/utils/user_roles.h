@@ -31,6 +31,9 @@ public:
     static bool isAdminOrSuperAdminSessionRole(const QString& role, bool isAdmin = false, bool isSuperadmin = false);
     static bool isMasterSessionRole(const QString& role, bool isMaster = false);
     static bool isClientSessionRole(const QString& role, bool isClient = false);
+    // May create users: a super administrator, an administrator or a master; never a client or
+    // a broker.
+    static bool mayCreateUsersSessionRole(const QString& role, bool isAdmin = false, bool isSuperadmin = false);
     // May place binary trades.
     static bool allowsBinaryPlaceTradeSession(const QString& role);
     // May open binary trading.

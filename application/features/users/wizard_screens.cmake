@@ -14,5 +14,31 @@ brakenvale_add_library(feature_users_wizard_screens
         presentation/desktop/user_form_other_step_views.cpp
         presentation/desktop/broker_form_dialog.h
         presentation/desktop/broker_form_dialog.cpp
-    DEPENDS feature_users_form feature_users core_screens core_widgets core_themes core_base
+        presentation/create_user_wizard_pages.h
+        presentation/create_user_wizard_pages.cpp
+        presentation/create_user_wizard_advance.h
+        presentation/create_user_wizard_advance.cpp
+        presentation/create_user_start.h
+        presentation/create_user_start.cpp
+        presentation/desktop/user_form_wizard.h
+        presentation/desktop/user_form_wizard.cpp
+        presentation/desktop/user_create_success_dialog.h
+        presentation/desktop/user_create_success_dialog.cpp
+        presentation/desktop/user_form_dialogs.h
+        presentation/desktop/user_form_dialogs.cpp
+        presentation/desktop/create_user_page.h
+        presentation/desktop/create_user_page.cpp
+        presentation/desktop/create_user_draft_session.h
+        presentation/desktop/create_user_draft_session.cpp
+        presentation/desktop/create_user_draft_host.h
+        presentation/desktop/create_user_draft_host.cpp
+    DEPENDS feature_users_form feature_users core_screens core_widgets core_themes core_base feature_users_screens feature_hierarchy
+)
+
+# The user wizard module: the "/create-user" page, the kind picker and the edit opener.
+brakenvale_add_feature_module(feature_users_wizard_screens
+    SOURCES
+        user_wizard_module.h
+        user_wizard_module.cpp
+    DEPENDS feature_users_wizard_screens feature_users_screens feature_users_form feature_users feature_hierarchy feature_auth config core_shell
 )

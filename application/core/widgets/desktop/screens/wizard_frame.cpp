@@ -1,15 +1,12 @@
 #include "core/widgets/desktop/screens/wizard_frame.h"
 
-#include "core/themes/text_styles.h"
-#include "core/themes/theme_colors.h"
-#include "core/themes/theme_controller.h"
-#include "core/widgets/desktop/common/app_step_indicator.h"
+#include "core/themes/theme_palette.h"
 #include "core/widgets/desktop/common/custom_action_button.h"
 #include "core/widgets/desktop/common/widget_tokens.h"
-#include "core/widgets/desktop/table/theme_follower.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -25,8 +22,11 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     void setText(const QString& text) {
-        m_text = text.trimmed();
-        setVisible(!m_text.isEmpty());
+        const QString trimmed = text.trimmed();
+        setVisible(!trimmed.isEmpty());
+        if (trimmed == m_text)
+            return;
+        m_text = trimmed;
         updateGeometry();
         update();
     }
@@ -40,14 +40,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const bool dark = ThemeController::isDark(this);
-        const QColor tone = themeColor(ColorRole::negative, dark);
+        const ThemePalette palette = ThemePalette::of(this);
+        const QColor tone = palette.role(VisualRole::negative);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(withOpacity(tone, 0.6), 1));
-        p.setBrush(withOpacity(tone, dark ? 0.16 : 0.08));
+        p.setBrush(withOpacity(tone, palette.isDark() ? 0.16 : 0.08));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        p.setPen(themeColor(ColorRole::cellText, dark));
+        p.setPen(palette.role(VisualRole::text));
         p.drawText(rect().adjusted(12, 8, -12, -8), int(Qt::AlignVCenter | Qt::TextWordWrap), m_text);
     }
 
@@ -57,55 +57,246 @@ private:
 
 } // namespace
 
+// The frame built from steps drives itself: one page a step, the pages kept in one stack that is
+// the body for the frame's whole life.
+class WizardFrame::StepsDriver final : public WizardFrameDriver {
+public:
+    StepsDriver(WizardFrame& frame) : WizardFrameDriver(&frame), m_frame(frame) {}
+
+    QList<WizardFramePage> pages() const override {
+        QList<WizardFramePage> out;
+        for (const WizardStep& step : m_frame.m_options.steps)
+            out.append({step.label, false});
+        return out;
+    }
+    int currentPage() const override { return current; }
+    QString bodyKey() const override { return QStringLiteral("steps"); }
+    QWidget* createBody(QWidget* parent) override {
+        stack = new QStackedWidget(parent);
+        for (const WizardStep& step : m_frame.m_options.steps)
+            stack->addWidget(step.page ? step.page : new QWidget);
+        stack->setCurrentIndex(current);
+        return stack;
+    }
+    QString primaryLabel() const override { return m_frame.m_options.nextLabel; }
+    bool canPressPrimary() const override { return true; }
+    bool backShown() const override { return current > 0; }
+    QString inlineMessage() const override { return message; }
+    bool primaryEnds() const override { return current >= last(); }
+
+    void primary() override { next(); }
+    void back() override {
+        if (current == 0)
+            return;
+        message.clear();
+        show(current - 1);
+    }
+
+    bool next() {
+        const QList<WizardStep>& steps = m_frame.m_options.steps;
+        if (steps.isEmpty())
+            return false;
+        if (const auto& validate = steps[current].validate) {
+            if (const std::optional<QString> refusal = validate()) {
+                message = *refusal;
+                Q_EMIT changed();
+                return false;
+            }
+        }
+        message.clear();
+        if (current >= last()) {
+            Q_EMIT changed();
+            Q_EMIT m_frame.finished();
+            return true;
+        }
+        show(current + 1);
+        return true;
+    }
+
+    int last() const { return std::max(0, int(m_frame.m_options.steps.size()) - 1); }
+
+    void show(int step) {
+        current = std::clamp(step, 0, last());
+        if (stack && stack->count() > 0)
+            stack->setCurrentIndex(current);
+        Q_EMIT changed();
+        Q_EMIT m_frame.stepChanged(current);
+    }
+
+    WizardFrame& m_frame;
+    int current = 0;
+    QString message;
+    QPointer<QStackedWidget> stack;
+};
+
 WizardFrame::WizardFrame(Options options, QWidget* parent) : QWidget(parent), m_options(std::move(options)) {
-    QStringList labels;
-    for (const auto& s : m_options.steps)
-        labels.append(s.label);
+    m_steps = new StepsDriver(*this);
+    m_driver = m_steps;
+    build();
+}
+
+WizardFrame::WizardFrame(WizardFrameDriver* driver, Options labels, QWidget* parent)
+    : QWidget(parent), m_options(std::move(labels)), m_driver(driver) {
+    m_options.steps.clear();
+    build();
+}
+
+WizardFrame::~WizardFrame() {
+    // The driver may be a sibling that outlives the frame: it must not call back into it.
+    if (m_driver)
+        disconnect(m_driver, nullptr, this, nullptr);
+}
+
+void WizardFrame::build() {
+    setObjectName(QStringLiteral("wizard_frame"));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
-    m_indicator = new AppStepIndicator(0, int(labels.size()), labels, this);
-    column->addWidget(m_indicator);
-    auto* strip = new WizardRefusalStrip(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_content = new QWidget(this);
+    auto* content = new QVBoxLayout(m_content);
+    content->setContentsMargins(16, 16, 16, 16);
+    content->setSpacing(12);
+    m_stepper = new WizardStepper(m_content);
+    content->addWidget(m_stepper);
+    connect(m_stepper, &WizardStepper::nodeTapped, this, [this](int index) {
+        if (m_driver && m_driver->pageTappable(index))
+            m_driver->tapPage(index);
+    });
+    m_scroll = new QScrollArea(m_content);
+    m_scroll->setObjectName(QStringLiteral("wizard_body"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content->addWidget(m_scroll, 1);
+
+    auto* strip = new WizardRefusalStrip(m_content);
     strip->setFont(widget_tokens::openSans({.fontSize = 12, .fontWeight = 600}).font);
     strip->setText({});
     m_strip = strip;
-    column->addWidget(m_strip);
-    auto* divider = new QWidget(this);
-    divider->setObjectName(QStringLiteral("wizard_divider"));
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    const auto paintDivider = [divider] {
-        QPalette pal = divider->palette();
-        pal.setColor(QPalette::Window, themeColor(ColorRole::divider, ThemeController::isDark(divider)));
-        divider->setPalette(pal);
-    };
-    paintDivider();
-    new ThemeFollower(divider, paintDivider);
-    column->addWidget(divider);
-    m_pages = new QStackedWidget(this);
-    for (const auto& s : m_options.steps)
-        m_pages->addWidget(s.page ? s.page : new QWidget);
-    column->addWidget(m_pages, 1);
+    content->addWidget(m_strip);
 
     auto* footer = new QHBoxLayout;
     footer->setSpacing(12);
-    m_back = new CustomOutlinedActionButton({.text = m_options.backLabel}, this);
+    m_back = new CustomOutlinedActionButton({.text = m_options.backLabel, .height = 42}, m_content);
     m_back->setObjectName(QStringLiteral("wizard_back"));
-    m_next = new CustomActionButton({.text = m_options.nextLabel}, this);
+    m_next = new CustomActionButton({.text = m_options.nextLabel, .height = 42, .loadingText = m_options.busyLabel},
+                                    m_content);
     m_next->setObjectName(QStringLiteral("wizard_next"));
-    m_done = new CustomActionButton({.text = m_options.doneLabel}, this);
+    m_done = new CustomActionButton({.text = m_options.doneLabel, .height = 42, .loadingText = m_options.busyLabel},
+                                    m_content);
     m_done->setObjectName(QStringLiteral("wizard_done"));
     for (QAbstractButton* b : {static_cast<QAbstractButton*>(m_back), static_cast<QAbstractButton*>(m_next),
                                static_cast<QAbstractButton*>(m_done)}) {
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         footer->addWidget(b, 1);
     }
-    column->addLayout(footer);
-    connect(m_back, &QAbstractButton::clicked, this, [this] { back(); });
-    connect(m_next, &QAbstractButton::clicked, this, [this] { next(); });
-    connect(m_done, &QAbstractButton::clicked, this, [this] { next(); });
-    showStep(0);
+    content->addLayout(footer);
+    column->addWidget(m_content, 1);
+
+    connect(m_back, &QAbstractButton::clicked, this, [this] {
+        if (m_driver && m_driver->backShown() && !m_driver->busy())
+            m_driver->back();
+    });
+    connect(m_next, &QAbstractButton::clicked, this, &WizardFrame::pressPrimary);
+    connect(m_done, &QAbstractButton::clicked, this, &WizardFrame::pressPrimary);
+    if (m_driver)
+        connect(m_driver, &WizardFrameDriver::changed, this, &WizardFrame::refresh);
+    refresh();
+}
+
+void WizardFrame::pressPrimary() {
+    if (!m_driver || m_driver->busy() || !m_driver->canPressPrimary())
+        return;
+    m_driver->primary();
+}
+
+void WizardFrame::setHeader(QWidget* header) {
+    delete m_header;
+    m_header = header;
+    if (header) {
+        header->setParent(this);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, header);
+        header->show();
+    }
+}
+
+void WizardFrame::setLoadingBody(QWidget* body) {
+    delete m_loading;
+    m_loading = body;
+    if (body) {
+        body->setParent(this);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(m_header ? 1 : 0, body, 1);
+    }
+    refresh();
+}
+
+void WizardFrame::refresh() {
+    if (!m_driver)
+        return;
+    WizardFrameDriver& d = *m_driver;
+    const bool loading = d.loading() && m_loading;
+    m_content->setVisible(!loading);
+    if (m_loading)
+        m_loading->setVisible(loading);
+    if (loading)
+        return;
+
+    QList<WizardStepperNode> nodes;
+    const QList<WizardFramePage> pages = d.pages();
+    for (int i = 0; i < pages.size(); ++i)
+        nodes.append({pages[i].title, !pages[i].placeholder && d.pageTappable(i)});
+    m_stepper->setNodes(std::move(nodes), d.currentPage());
+    m_stepper->setVisible(!pages.isEmpty());
+
+    const QString key = d.bodyKey();
+    if (!m_hasBody || key != m_bodyKey) {
+        m_hasBody = true;
+        m_bodyKey = key;
+        // The old page goes before the new one is built, so no two pages hold one holder's state.
+        if (QWidget* old = m_scroll->takeWidget())
+            old->deleteLater();
+        m_body = d.createBody(nullptr);
+        if (m_body)
+            m_scroll->setWidget(m_body);
+    }
+
+    static_cast<WizardRefusalStrip*>(m_strip)->setText(d.inlineMessage());
+    const bool busy = d.busy();
+    const bool ends = d.primaryEnds();
+    CustomActionButton* primary = ends ? m_done : m_next;
+    m_next->setVisible(!ends);
+    m_done->setVisible(ends);
+    if (!ends)
+        m_next->setText(d.primaryLabel());
+    primary->setLoading(busy);
+    primary->setDisabledLook(!d.canPressPrimary());
+    // Whether a press acts now, for assistive technology and the journeys (the button keeps
+    // Qt's enabled state so that it stays in the focus chain).
+    primary->setProperty("pressable", !busy && d.canPressPrimary());
+    m_back->setVisible(d.backShown());
+    m_back->setEnabled(!busy);
+}
+
+int WizardFrame::currentStep() const {
+    return m_steps ? m_steps->current : (m_driver ? m_driver->currentPage() : 0);
+}
+
+bool WizardFrame::next() {
+    return m_steps && m_steps->next();
+}
+
+void WizardFrame::back() {
+    if (m_steps)
+        m_steps->back();
+}
+
+QString WizardFrame::validationMessage() const {
+    return m_driver ? m_driver->inlineMessage() : QString();
+}
+
+QWidget* WizardFrame::page(int step) const {
+    return m_steps && m_steps->stack ? m_steps->stack->widget(step) : nullptr;
 }
 
 QAbstractButton* WizardFrame::backButton() const {
@@ -116,52 +307,6 @@ QAbstractButton* WizardFrame::nextButton() const {
 }
 QAbstractButton* WizardFrame::doneButton() const {
     return m_done;
-}
-QWidget* WizardFrame::page(int step) const {
-    return m_pages->widget(step);
-}
-
-bool WizardFrame::next() {
-    if (m_options.steps.isEmpty())
-        return false;
-    const WizardStep& step = m_options.steps[m_current];
-    if (step.validate) {
-        if (const std::optional<QString> refusal = step.validate()) {
-            setMessage(*refusal);
-            return false;
-        }
-    }
-    setMessage({});
-    if (m_current + 1 >= stepCount()) {
-        Q_EMIT finished();
-        return true;
-    }
-    showStep(m_current + 1);
-    return true;
-}
-
-void WizardFrame::back() {
-    if (m_current == 0)
-        return;
-    setMessage({});
-    showStep(m_current - 1);
-}
-
-void WizardFrame::setMessage(const QString& message) {
-    m_message = message;
-    static_cast<WizardRefusalStrip*>(m_strip)->setText(message);
-}
-
-void WizardFrame::showStep(int step) {
-    const int last = std::max(0, stepCount() - 1);
-    m_current = std::clamp(step, 0, last);
-    m_indicator->setCurrentStep(m_current);
-    if (m_pages->count() > 0)
-        m_pages->setCurrentIndex(m_current);
-    m_back->setVisible(m_current > 0);
-    m_next->setVisible(m_current < last);
-    m_done->setVisible(m_current == last);
-    Q_EMIT stepChanged(m_current);
 }
 
 } // namespace brakenvale

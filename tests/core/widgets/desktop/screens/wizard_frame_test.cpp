@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -91,4 +92,144 @@ TEST(WizardFrameTest, BackKeepsTheDraftAndDoneEndsTheLastStep) {
     wizard.doneButton()->click();
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(wizard.currentStep(), 2);
+}
+
+namespace {
+
+// A driver whose answers the test sets, counting the bodies it builds and the presses it gets.
+class ScriptedWizardDriver final : public WizardFrameDriver {
+public:
+    QList<WizardFramePage> pageList{{"Personal"}, {"Triggers"}, {"Review", true}};
+    int current = 0;
+    QString key = "Personal";
+    QString label = "Next";
+    bool canPress = true;
+    bool isBusy = false;
+    bool showBack = false;
+    bool isLoading = false;
+    bool tappable = false;
+    QString message;
+    int bodies = 0;
+    int primaries = 0;
+    int backs = 0;
+    QList<int> taps;
+
+    QList<WizardFramePage> pages() const override { return pageList; }
+    int currentPage() const override { return current; }
+    QString bodyKey() const override { return key; }
+    QWidget* createBody(QWidget* parent) override {
+        ++bodies;
+        return new QLineEdit(key, parent);
+    }
+    QString primaryLabel() const override { return label; }
+    bool canPressPrimary() const override { return canPress; }
+    bool busy() const override { return isBusy; }
+    bool backShown() const override { return showBack; }
+    QString inlineMessage() const override { return message; }
+    bool loading() const override { return isLoading; }
+    bool pageTappable(int) const override { return tappable; }
+    void primary() override { ++primaries; }
+    void back() override { ++backs; }
+    void tapPage(int index) override { taps << index; }
+};
+
+struct DrivenWizard {
+    std::unique_ptr<QWidget> window = makeWindow({800, 600});
+    ScriptedWizardDriver* driver = new ScriptedWizardDriver;
+    WizardFrame* wizard = nullptr;
+    QWidget* loadingBody = new QWidget;
+
+    DrivenWizard() {
+        driver->setParent(window.get());
+        wizard = new WizardFrame(driver, {.busyLabel = "Loading..."}, window.get());
+        wizard->setHeader(new QWidget);
+        wizard->setLoadingBody(loadingBody);
+        wizard->resize(760, 560);
+        wizard->show();
+    }
+    void change() { Q_EMIT driver->changed(); }
+};
+
+} // namespace
+
+TEST(WizardFrameTest, ADriverDecidesTheStepperTheButtonsAndWhenTheBodyIsBuiltAgain) {
+    DrivenWizard w;
+    WizardStepper* stepper = w.wizard->indicator();
+    ASSERT_EQ(stepper->count(), 3);
+    EXPECT_EQ(stepper->title(2), "Review");
+    EXPECT_FALSE(w.wizard->backButton()->isVisible());
+    EXPECT_EQ(w.driver->bodies, 1);
+
+    // A new state on the same page keeps its body (and what was typed in it).
+    auto* field = qobject_cast<QLineEdit*>(w.wizard->body());
+    ASSERT_NE(field, nullptr);
+    field->setText("typed");
+    w.driver->message = "Name is required";
+    w.change();
+    EXPECT_EQ(w.driver->bodies, 1);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(w.wizard->body())->text(), "typed");
+    EXPECT_TRUE(w.wizard->messageStrip()->isVisible());
+
+    // Another page: a fresh body, the stepper moves, Back shows.
+    w.driver->current = 1;
+    w.driver->key = "Triggers";
+    w.driver->showBack = true;
+    w.driver->message.clear();
+    w.driver->label = "Update";
+    w.change();
+    EXPECT_EQ(w.driver->bodies, 2);
+    EXPECT_EQ(stepper->currentStep(), 1);
+    EXPECT_TRUE(stepper->isDone(0));
+    EXPECT_TRUE(w.wizard->backButton()->isVisible());
+    EXPECT_EQ(w.wizard->nextButton()->text(), "Update");
+    EXPECT_FALSE(w.wizard->messageStrip()->isVisible());
+
+    // Busy: the primary reads "Loading...", a press does nothing and Back is disabled.
+    w.driver->isBusy = true;
+    w.change();
+    w.wizard->nextButton()->click();
+    w.wizard->backButton()->click();
+    EXPECT_EQ(w.driver->primaries, 0);
+    EXPECT_EQ(w.driver->backs, 0);
+    EXPECT_FALSE(w.wizard->backButton()->isEnabled());
+    w.driver->isBusy = false;
+    w.driver->canPress = false;
+    w.change();
+    w.wizard->nextButton()->click();
+    EXPECT_EQ(w.driver->primaries, 0) << "a button that cannot be pressed does nothing";
+    w.driver->canPress = true;
+    w.change();
+    w.wizard->nextButton()->click();
+    w.wizard->backButton()->click();
+    EXPECT_EQ(w.driver->primaries, 1);
+    EXPECT_EQ(w.driver->backs, 1);
+}
+
+TEST(WizardFrameTest, OnlyAnotherRealNodeOfATappableStepperJumps) {
+    DrivenWizard w;
+    WizardStepper* stepper = w.wizard->indicator();
+    const auto tap = [&](int index) {
+        QTest::mouseClick(stepper, Qt::LeftButton, {}, stepper->nodeRect(index).center().toPoint());
+    };
+    tap(1);
+    EXPECT_TRUE(w.driver->taps.isEmpty()) << "a new record's stepper takes no taps";
+    w.driver->tappable = true;
+    w.change();
+    tap(0); // the current node
+    tap(2); // the review placeholder
+    tap(1);
+    EXPECT_EQ(w.driver->taps, QList<int>{1});
+}
+
+TEST(WizardFrameTest, WhileLoadingOnlyTheHeaderAndTheLoadingBodyShow) {
+    DrivenWizard w;
+    w.driver->isLoading = true;
+    w.change();
+    EXPECT_TRUE(w.loadingBody->isVisible());
+    EXPECT_FALSE(w.wizard->indicator()->isVisible());
+    EXPECT_FALSE(w.wizard->nextButton()->isVisible());
+    w.driver->isLoading = false;
+    w.change();
+    EXPECT_FALSE(w.loadingBody->isVisible());
+    EXPECT_TRUE(w.wizard->nextButton()->isVisible());
 }

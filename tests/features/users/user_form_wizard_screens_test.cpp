@@ -1,0 +1,253 @@
+// The wizard's dialogs over a real holder on the sandbox, driven through their buttons.
+#include "core/di/engine.h"
+#include "core/session/session_hub.h"
+#include "core/widgets/desktop/common/common_dialog.h"
+#include "core/widgets/desktop/screens/wizard_frame.h"
+#include "features/users/presentation/desktop/create_user_dialog_header.h"
+#include "features/users/presentation/desktop/create_user_page.h"
+#include "features/users/presentation/desktop/user_create_success_dialog.h"
+#include "features/users/presentation/desktop/user_form_dialogs.h"
+#include "features/users/presentation/desktop/user_form_wizard.h"
+#include "features/users/presentation/user_form_bloc.h"
+#include "features/users/users_module.h"
+#include "tests/core/request/request_test_support.h"
+#include "tests/core/widgets/desktop/common/widget_test_window.h"
+#include "tests/support/gallery_shots.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brakenvale {
+namespace {
+
+using test::waitUntil;
+
+class UserFormWizardScreensTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn(QStringLiteral("sandbox-token-superadmin"));
+        registry.registerLazySingleton<RequestLayer>(
+            [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+        module = makeUsersModule(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr});
+        module->registerServices(registry);
+    }
+    void TearDown() override {
+        CommonDialog::closeAll(window.get());
+        QCoreApplication::processEvents();
+        module.reset();
+        RequestLayerFixture::TearDown();
+    }
+
+    UserFormDialogDeps deps(const QString& role = QStringLiteral("SUPER_ADMIN")) {
+        UserFormDialogDeps d;
+        d.makeBloc = [this] { return registry.get<UserFormBloc>(); };
+        d.session = [role] {
+            CreateUserStartContext c;
+            c.role = role;
+            c.sessionParentProfileId = QStringLiteral("1");
+            c.sessionServerId = QStringLiteral("1");
+            return c;
+        };
+        d.downloadUrl = [] { return QStringLiteral(" https://downloads.example/brakenvale "); };
+        return d;
+    }
+    static QString labelOf(QAbstractButton* button) { return button->text(); }
+    static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& registry = engine.registry();
+    std::unique_ptr<FeatureModule> module;
+    std::unique_ptr<QWidget> window = test::makeWindow({1280, 900});
+};
+
+// The Admin of a super administrator: personal details, triggers, the inline review and Submit,
+// then the success dialog copies the exact welcome text, reads "Copied" for 2 s, and closing it
+// by Escape still refreshes the list that opened the wizard.
+TEST_F(UserFormWizardScreensTest, AnAdminIsCreatedThroughTheDialogAndItsSuccessDialogCopiesTheMessage) {
+    int completed = 0;
+    CommonDialog* dialog = UserFormDialogs::showCreate(window.get(), "Admin", deps(), [&] { ++completed; });
+    UserFormWizard* wizard = UserFormDialogs::wizardOf(dialog);
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(dialog->frameRect().size().toSize(), QSize(700, 600));
+    WizardFrame* frame = wizard->frame();
+    UserFormBloc& bloc = wizard->driver()->bloc();
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().draftId && !isNavigationBusy(bloc.state()); }));
+
+    WizardStepper* stepper = frame->indicator();
+    ASSERT_EQ(stepper->count(), 3);
+    EXPECT_EQ(stepper->title(0), "Personal Details");
+    EXPECT_EQ(stepper->title(2), "Review");
+    EXPECT_FALSE(stepper->isTappable(1)) << "a new user's stepper takes no jumps";
+    EXPECT_FALSE(frame->backButton()->isVisible());
+    EXPECT_EQ(labelOf(frame->nextButton()), QStringLiteral("Next  \u2192"));
+
+    static int runs = 0;
+    const QString username = QStringLiteral("dialogadmin%1").arg(++runs);
+    const auto type = [&](const char* field, const QString& text) {
+        bloc.add(UpdateFormFieldEvent{QLatin1String(field), text});
+    };
+    type("name", "Dialog Admin");
+    type("username", username);
+    type("password", "Admin#12");
+    type("confirmPassword", "Admin#12");
+    type("mobile", "9876543210");
+    type("allowedDevice", "2");
+    QCoreApplication::processEvents();
+    click(frame->nextButton());
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep == 1 || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !isNavigationBusy(bloc.state()); }));
+    EXPECT_EQ(frame->body()->property("pageKey").toString(), "Triggers");
+    EXPECT_EQ(stepper->currentStep(), 1);
+    EXPECT_TRUE(frame->backButton()->isVisible());
+
+    click(frame->nextButton());
+    ASSERT_TRUE(waitUntil([&] { return wizard->driver()->reviewOpen() || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stepper->currentStep(), 2);
+    EXPECT_EQ(frame->body()->property("pageKey").toString(), "review");
+    auto* reviewTitle = frame->body()->findChild<QLabel*>("wizard_page_title");
+    ASSERT_NE(reviewTitle, nullptr);
+    EXPECT_EQ(reviewTitle->text(), "Review & Submit");
+    EXPECT_EQ(labelOf(frame->nextButton()), "Submit");
+
+    click(frame->nextButton());
+    UserCreateSuccessBody* success = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        success = window->findChild<UserCreateSuccessBody*>();
+        return success != nullptr || bloc.state().error;
+    }));
+    ASSERT_NE(success, nullptr) << bloc.state().error.value_or("").toStdString();
+    EXPECT_EQ(success->findChild<QLabel*>("success_title")->text(), "Admin Created Successfully!");
+    click(success->copyButton());
+    const QString expected =
+        QStringLiteral("Username: %1\nPassword: Admin#12\nDownload: https://downloads.example/brakenvale")
+            .arg(username);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+    EXPECT_EQ(success->copyButton()->text(), "Copied");
+    QTest::qWait(UserCreateSuccessBody::kCopiedMs - 400);
+    EXPECT_EQ(success->copyButton()->text(), "Copied");
+    ASSERT_TRUE(waitUntil([&] { return success->copyButton()->text() == "Copy"; }, std::chrono::seconds(2)));
+
+    // Escape closes the newest dialog: the success dialog, without its button.
+    EXPECT_EQ(completed, 0);
+    ASSERT_TRUE(CommonDialog::closeRecent(window.get()));
+    ASSERT_TRUE(waitUntil([&] { return completed == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(CommonDialog::openDialogs(window.get()).isEmpty()) << "the wizard closed with its success";
+    EXPECT_EQ(completed, 1);
+}
+
+// An edit of an Admin reads "Update" on its triggers page, its stepper jumps, and a second
+// request for the same user brings the open dialog back.
+TEST_F(UserFormWizardScreensTest, AnAdminEditReadsUpdateAndASecondRequestBringsItsDialogBack) {
+    User admin;
+    admin.id = "2";
+    admin.userName = "admin";
+    admin.type = "Admin";
+    admin.name = "Admin";
+    CommonDialog* dialog = UserFormDialogs::showEdit(window.get(), admin, deps(), {});
+    UserFormWizard* wizard = UserFormDialogs::wizardOf(dialog);
+    ASSERT_NE(wizard, nullptr);
+    EXPECT_EQ(wizard->header()->title(), "Edit Admin - admin");
+    EXPECT_EQ(wizard->minimizeButton(), nullptr);
+    EXPECT_EQ(UserFormDialogs::showEdit(window.get(), admin, deps(), {}), dialog);
+    EXPECT_EQ(CommonDialog::openDialogs(window.get()).size(), 1);
+    UserFormBloc& bloc = wizard->driver()->bloc();
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().isLoadingEditDetails && !isNavigationBusy(bloc.state()); }));
+    WizardFrame* frame = wizard->frame();
+    ASSERT_GE(frame->indicator()->count(), 2);
+    EXPECT_NE(frame->indicator()->title(frame->indicator()->count() - 1), "Review") << "no review node in an edit";
+    const int triggers = frame->indicator()->count() - 1;
+    ASSERT_TRUE(frame->indicator()->isTappable(triggers));
+    QTest::mouseClick(frame->indicator(), Qt::LeftButton, {},
+                      frame->indicator()->nodeRect(triggers).center().toPoint());
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep == bloc.state().totalSteps - 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(labelOf(frame->nextButton()), "Update");
+}
+
+// Dialog sizes at a small and a large window, and the kind picker's tiles and preselection.
+TEST_F(UserFormWizardScreensTest, DialogsAreSizedByKindStepAndWindowAndThePickerOffersTheSessionsKinds) {
+    window->resize(1000, 700);
+    CommonDialog* master = UserFormDialogs::showCreate(window.get(), "Master", deps(), {});
+    EXPECT_EQ(UserFormDialogs::sizeFor("Master", window->size(), true), QSize(920, 652));
+    EXPECT_EQ(master->frameRect().width(), 920) << "a Master's first page is wide";
+    EXPECT_LE(master->frameRect().height(), 652);
+    CommonDialog::closeAll(window.get());
+    window->resize(500, 400);
+    CommonDialog* admin = UserFormDialogs::showCreate(window.get(), "Admin", deps(), {});
+    EXPECT_EQ(UserFormDialogs::sizeFor("Admin", window->size(), true), QSize(700, 600));
+    EXPECT_EQ(UserFormDialogs::sizeFor("Client", window->size(), false), QSize(480, 420));
+    (void)admin;
+    CommonDialog::closeAll(window.get());
+    window->resize(1280, 900);
+
+    UserTypeChoices choices{{"Master", "Master's Client"}, QString("Master")};
+    QString created;
+    UserTypeSelection::show(
+        window.get(), [&] { return choices; }, [&](const QString& kind) { created = kind; },
+        [&](QObject*, std::function<void()>) {});
+    auto* picker = window->findChild<UserTypeSelection*>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->columns(), 2);
+    EXPECT_EQ(picker->selected(), QString("Master"));
+    click(picker->tile("Master's Client"));
+    EXPECT_EQ(picker->selected(), QString("Master's Client"));
+    // Withdrawn while chosen: let go after the frame, and the default applies again.
+    picker->setChoices({{"Master"}, QString("Master")});
+    EXPECT_EQ(picker->selected(), QString("Master's Client"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picker->selected(), QString("Master"));
+    EXPECT_EQ(picker->columns(), 1);
+    click(picker->createButton());
+    ASSERT_TRUE(waitUntil([&] { return !created.isEmpty(); }));
+    EXPECT_EQ(created, "Master");
+    EXPECT_TRUE(CommonDialog::openDialogs(window.get()).isEmpty()) << "the picker closes before the dialog opens";
+
+    UserTypeSelection::show(window.get(),
+                            [] {
+                                return UserTypeChoices{{"Admin", "Master", "Master's Client"}, {}};
+                            },
+                            {}, {});
+    picker = window->findChild<UserTypeSelection*>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->selected(), std::nullopt);
+    click(picker->createButton());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CommonDialog::openDialogs(window.get()).size(), 1) << "Create does nothing without a kind";
+}
+
+// The wizard frame of a new Admin in both themes: header, stepper, the personal details page and
+// the footer each draw something.
+TEST_F(UserFormWizardScreensTest, GalleryShotsOfTheWizardFrameInBothThemes) {
+    test::GalleryShots shots;
+    ASSERT_TRUE(shots.isValid());
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        std::unique_ptr<QWidget> themed = test::makeWindow({1280, 900}, dark);
+        CommonDialog* dialog = UserFormDialogs::showCreate(themed.get(), "Admin", deps(), {});
+        UserFormWizard* wizard = UserFormDialogs::wizardOf(dialog);
+        ASSERT_NE(wizard, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return wizard->driver()->bloc().state().draftId.has_value(); }));
+        dialog->finishEntrance();
+        QCoreApplication::processEvents();
+        WizardFrame* frame = wizard->frame();
+        const auto areaOf = [&](QWidget* w) { return QRect(w->mapTo(wizard, QPoint()), w->size()); };
+        EXPECT_TRUE(shots.save(wizard, dark ? "user_wizard_frame_dark" : "user_wizard_frame_light",
+                               {areaOf(wizard->header()), areaOf(frame->indicator()), areaOf(frame->nextButton())}));
+        CommonDialog::closeAll(themed.get());
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+} // namespace brakenvale

@@ -1,0 +1,161 @@
+// The create-user wizard as the staff meet it: User → Create User, the kind picker, the wizard
+// in the kit's frame, its success dialog, and the draft minimised to its countdown chip.
+#include "tests/journeys/journey_harness.h"
+
+#include "core/widgets/desktop/screens/wizard_stepper.h"
+
+#include "tests/support/run_task.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace brakenvale::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class UserWizardJourney : public JourneyTest {
+protected:
+    QAbstractButton* tile(const QString& kind) const {
+        QWidget* picker = visibleNamed(QStringLiteral("user_type_selection"));
+        if (!picker)
+            return nullptr;
+        for (auto* button : picker->findChildren<QPushButton*>(QStringLiteral("user_type_tile")))
+            if (button->isVisible() && button->property("kind").toString() == kind)
+                return button;
+        return nullptr;
+    }
+    QStringList tiles() const {
+        QStringList out;
+        if (QWidget* picker = visibleNamed(QStringLiteral("user_type_selection")))
+            for (auto* button : picker->findChildren<QPushButton*>(QStringLiteral("user_type_tile")))
+                if (button->isVisible())
+                    out << button->property("kind").toString();
+        return out;
+    }
+    ::testing::AssertionResult openWizard(const QString& kind) {
+        if (auto opened = openMenu({QStringLiteral("User"), QStringLiteral("Create User")}); !opened)
+            return opened;
+        if (!waitUntil([&] { return tile(kind) != nullptr; }))
+            return ::testing::AssertionFailure() << "no " << kind.toStdString() << " tile";
+        click(tile(kind));
+        click(visibleNamed(QStringLiteral("user_type_create")));
+        if (!waitForNamed(QStringLiteral("user_form_wizard")))
+            return ::testing::AssertionFailure() << "no wizard";
+        return ::testing::AssertionSuccess();
+    }
+    QAbstractButton* primary() const {
+        return qobject_cast<QAbstractButton*>(visibleNamed(QStringLiteral("wizard_next")));
+    }
+    // The stepper's nodes as "title*" for the current one, and the inline message.
+    QString stepperState() const {
+        QString out;
+        if (auto* stepper = qobject_cast<WizardStepper*>(visibleNamed(QStringLiteral("wizard_stepper"))))
+            for (int i = 0; i < stepper->count(); ++i)
+                out += stepper->title(i) + (i == stepper->currentStep() ? QStringLiteral("* ") : QStringLiteral(" "));
+        if (QWidget* message = visibleNamed(QStringLiteral("wizard_message")))
+            out += QStringLiteral("| message shown");
+        if (QAbstractButton* button = primary())
+            out += QStringLiteral("| primary ") + button->text() +
+                   (button->property("pressable").toBool() ? "" : " (not pressable)");
+        return out;
+    }
+    bool primaryReady() const {
+        QAbstractButton* button = primary();
+        return button && button->property("pressable").toBool();
+    }
+};
+
+// A super administrator creates an Admin: personal details, triggers, the inline review and
+// Submit; the success dialog copies the welcome text and leads back.
+TEST_F(UserWizardJourney, SuperAdministratorCreatesAnAdminAndCopiesItsWelcomeText) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("User"), QStringLiteral("Create User")}));
+    ASSERT_TRUE(waitUntil([&] { return !tiles().isEmpty(); }));
+    EXPECT_EQ(tiles(), QStringList({"Admin", "Master", "Master's Client"}));
+    click(tile(QStringLiteral("Admin")));
+    click(visibleNamed(QStringLiteral("user_type_create")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("adminPersonalDetailsStep")));
+
+    static int runs = 0;
+    const QString username = QStringLiteral("journeyadmin%1").arg(++runs);
+    ASSERT_TRUE(typeInto(QStringLiteral("name_input"), QStringLiteral("Journey Admin")));
+    ASSERT_TRUE(typeInto(QStringLiteral("username_input"), username));
+    ASSERT_TRUE(typeInto(QStringLiteral("password_input"), QStringLiteral("Admin#12")));
+    ASSERT_TRUE(typeInto(QStringLiteral("confirmPassword_input"), QStringLiteral("Admin#12")));
+    ASSERT_TRUE(typeInto(QStringLiteral("allowedDevice_input"), QStringLiteral("2")));
+    ASSERT_TRUE(waitUntil([&] { return primaryReady(); }));
+    click(primary());
+    ASSERT_TRUE(waitUntil([&] { return stepperState().contains(QStringLiteral("Triggers* ")); }))
+        << stepperState().toStdString();
+    EXPECT_TRUE(waitForText(QStringLiteral("Triggers")));
+    ASSERT_TRUE(waitUntil([&] { return primaryReady(); })) << stepperState().toStdString();
+    click(primary());
+    ASSERT_TRUE(waitForText(QStringLiteral("Review & Submit"), nullptr, 15s)) << stepperState().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return primaryReady() && primary()->text() == QStringLiteral("Submit"); }));
+    click(primary());
+    ASSERT_TRUE(waitForText(QStringLiteral("Admin Created Successfully!"), nullptr, 15s));
+    ASSERT_TRUE(clickButton(QStringLiteral("Copy")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Username: %1\nPassword: Admin#12").arg(username));
+    EXPECT_TRUE(waitForText(QStringLiteral("Copied")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Go to Dashboard")));
+    EXPECT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("user_form_wizard")); }));
+}
+
+// The wizard minimised to its chip counts down; a tap brings it back at its step, Escape then
+// discards it, and Escape does nothing to a minimised one.
+TEST_F(UserWizardJourney, AMinimisedWizardCountsDownComesBackAndEscapeDiscardsIt) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openMenu({QStringLiteral("User"), QStringLiteral("Create User")}));
+    ASSERT_TRUE(waitUntil([&] { return !tiles().isEmpty(); }));
+    EXPECT_EQ(tiles(), QStringList({"Master", "Client", "Master's Client", "Broker"}));
+    click(tile(QStringLiteral("Master")));
+    click(visibleNamed(QStringLiteral("user_type_create")));
+    ASSERT_TRUE(waitForNamed(QStringLiteral("personalDetailsStep")));
+    ASSERT_TRUE(waitUntil([&] { return stepperState().startsWith(QStringLiteral("Personal & P&L Sharing* ")); }))
+        << stepperState().toStdString();
+    ASSERT_TRUE(clickButton(QStringLiteral("Minimize")));
+    QWidget* chip = waitForNamed(QStringLiteral("create_user_draft_chip"));
+    ASSERT_NE(chip, nullptr);
+    EXPECT_FALSE(visibleNamed(QStringLiteral("user_form_wizard")));
+    EXPECT_TRUE(waitForText(QStringLiteral("Create Master"), chip));
+    EXPECT_TRUE(chip->accessibleName().startsWith(QStringLiteral("29:5"))) << chip->accessibleName().toStdString();
+    pressKey(Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(visibleNamed(QStringLiteral("create_user_draft_chip"))) << "Escape leaves a minimised wizard";
+    click(chip);
+    ASSERT_TRUE(waitForNamed(QStringLiteral("user_form_wizard")));
+    pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !visibleNamed(QStringLiteral("user_form_wizard")); }));
+    EXPECT_FALSE(visibleNamed(QStringLiteral("create_user_draft_chip")));
+}
+
+TEST_F(UserWizardJourney, AClientHasNoCreateUser) {
+    ASSERT_TRUE(signIn(QStringLiteral("client")));
+    EXPECT_FALSE(openMenu({QStringLiteral("User"), QStringLiteral("Create User")}));
+}
+
+// An administrator is offered Master and Master's Client, Master chosen for it.
+TEST_F(UserWizardJourney, AnAdministratorIsOfferedMasterAndMastersClient) {
+    ASSERT_TRUE(signIn(QStringLiteral("admin")));
+    // The menu follows the session's trigger settings, which arrive after the sign-in.
+    bool opened = false;
+    for (int attempt = 0; attempt < 20 && !opened; ++attempt) {
+        opened = bool(openMenu({QStringLiteral("User"), QStringLiteral("Create User")}));
+        if (!opened) {
+            pressKey(Qt::Key_Escape);
+            QTest::qWait(250);
+        }
+    }
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(waitUntil([&] { return !tiles().isEmpty(); }));
+    EXPECT_EQ(tiles(), QStringList({"Master", "Master's Client"}));
+    EXPECT_TRUE(tile(QStringLiteral("Master"))->isChecked());
+}
+
+} // namespace
+} // namespace brakenvale::test
