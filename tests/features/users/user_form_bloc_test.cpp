@@ -190,6 +190,13 @@ std::vector<EventRow> eventRows() {
                     {},
                     stepTo(0)});
     rows.push_back({"Back on the first step", master0, PreviousStepEvent{}, {}, noChange});
+    rows.push_back({"Back to the first step of the page before",
+                    userFormAt(kClientKind, false, 3),
+                    PreviousStepEvent{1},
+                    {},
+                    stepTo(1)});
+    rows.push_back(
+        {"Back to a step that is not behind", userFormAt(kClientKind, false, 1), PreviousStepEvent{1}, {}, noChange});
     rows.push_back({"Back while validating",
                     with(userFormAt(kMasterKind, false, 3), [](UserFormState& s) { s.isValidatingDraft = true; }),
                     PreviousStepEvent{},

@@ -62,6 +62,9 @@ struct NextStepEvent {
     bool operator==(const NextStepEvent&) const = default;
 };
 struct PreviousStepEvent {
+    // The first step of the page before, when the wizard shows pages of several steps; none goes
+    // back one step.
+    std::optional<int> toStep{};
     bool operator==(const PreviousStepEvent&) const = default;
 };
 struct UpdateFormFieldEvent {

@@ -155,12 +155,12 @@ QCoro::Task<> UserFormBloc::onNextStep(NextStepEvent, UserFormEmitter emit) {
     }
 }
 
-QCoro::Task<> UserFormBloc::onPreviousStep(PreviousStepEvent, UserFormEmitter emit) {
+QCoro::Task<> UserFormBloc::onPreviousStep(PreviousStepEvent event, UserFormEmitter emit) {
     const UserFormState state = emit.state();
     if (isNavigationBusy(state))
         co_return;
-    const int target = state.currentStep - 1;
-    if (target < 0)
+    const int target = event.toStep.value_or(state.currentStep - 1);
+    if (target < 0 || target >= state.currentStep)
         co_return;
     const bool persists = !state.isEditMode && state.userType == kMaster &&
                           (titleIs(state, "Exchange Allow") || titleIs(state, "Exchange Setting"));

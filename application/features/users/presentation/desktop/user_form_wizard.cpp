@@ -201,7 +201,13 @@ void UserFormWizardDriver::back() {
     }
     if (!m_last.selectedBrokerageExchange) {
         m_advance->cancel();
-        send(PreviousStepEvent{});
+        // To the first step of the page before, not one step: on a page of two steps, one step
+        // back would stay on the same page.
+        PreviousStepEvent event;
+        event.toStep = CreateUserWizardPages::previousPageStep(m_last.currentStep, m_last.stepTitles);
+        if (!event.toStep)
+            return;
+        send(event);
     } else {
         send(CloseBrokerageExchangeDetailEvent{});
     }
