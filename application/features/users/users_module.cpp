@@ -27,6 +27,7 @@
 #include "features/users/presentation/user_credit_bloc.h"
 #include "features/users/presentation/user_form_bloc.h"
 #include "features/users/presentation/user_form_services_factory.h"
+#include "features/users/presentation/user_form_trading_services.h"
 #include "features/users/settings_tabs_services.h"
 
 namespace brakenvale {
@@ -248,6 +249,10 @@ public:
         // One restored-state slot per engine; a new wizard holder at every request.
         sl.registerLazySingleton<UserFormRestoredStateSlot>(
             [] { return std::make_shared<UserFormRestoredStateSlot>(); });
+        // The trading steps keep per-wizard marks: one set of handlers per holder.
+        sl.registerFactory<UserFormTradingHandlers>([&sl]() -> std::shared_ptr<UserFormTradingHandlers> {
+            return std::make_shared<UserFormTradingSteps>(makeUserFormTradingServices(sl));
+        });
         sl.registerFactory<UserFormBloc>([&sl] {
             std::shared_ptr<UserFormTradingHandlers> trading =
                 sl.isRegistered<UserFormTradingHandlers>() ? sl.get<UserFormTradingHandlers>() : nullptr;
