@@ -2,6 +2,11 @@
 // handlers over fakes where a fault needs a controlled reply.
 #include "features/users/presentation/user_form_trading_handlers.h"
 
+#include "core/di/engine.h"
+#include "core/session/session_hub.h"
+#include "features/trade_settings/trade_settings_module.h"
+#include "features/users/users_module.h"
+#include "tests/core/request/request_test_support.h"
 #include "tests/features/users/user_form_fixtures.h"
 
 #include <QDir>
@@ -70,7 +75,10 @@ struct TradingHarness {
                 co_await UserFormFakes::pause(sectionDelayMs);
                 if (fakes.saveFailure)
                     co_return Failure(*fakes.saveFailure);
-                co_return UserCreateDraft{draftId, {}, {}, QLatin1String(name)};
+                UserCreateDraft draft;
+                draft.id = draftId;
+                draft.currentStep = QLatin1String(name);
+                co_return draft;
             };
         };
         s.saveUserCreateDraftExchangeAllow = save("exchange_allow", &UserFormExchangeAllowRules::request);
@@ -310,7 +318,9 @@ TEST(UserFormTradingHolderTest, OnlyAnExistingCsvFileIsImported) {
             t.trading.importDraftSpreadCsv = [&](QString draft, QString exchange,
                                                  QString path) -> QCoro::Task<Result<SpreadSettingsImportResult>> {
                 calls << QStringLiteral("%1,%2,%3").arg(draft, exchange, path);
-                co_return SpreadSettingsImportResult{UserCreateDraft{draft}, 1};
+                UserCreateDraft saved;
+                saved.id = draft;
+                co_return SpreadSettingsImportResult{saved, 1};
             };
         });
         UserFormBloc& bloc = *h.bloc;
@@ -324,6 +334,169 @@ TEST(UserFormTradingHolderTest, OnlyAnExistingCsvFileIsImported) {
             EXPECT_EQ(bloc.state().error, QStringLiteral("Please select a CSV file before importing."));
         }
     }
+}
+
+// ---- the holder against the sandbox -------------------------------------------------------
+
+class UserFormTradingSandboxTest : public test::RequestLayerFixture {
+protected:
+    void SetUp() override {
+        RequestLayerFixture::SetUp();
+        signIn(QStringLiteral("sandbox-token-superadmin"));
+        registry.registerLazySingleton<RequestLayer>(
+            [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
+        for (auto make : {&makeUsersModule, &makeTradeSettingsModule}) {
+            modules.push_back(make(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr}));
+            modules.back()->registerServices(registry);
+        }
+    }
+    void TearDown() override {
+        modules.clear();
+        RequestLayerFixture::TearDown();
+    }
+
+    static bool quiet(const UserFormState& s) {
+        return !isNavigationBusy(s) && !s.isLoadingExchangeGroups && !s.isLoadingBrokerageTradeSettings &&
+               !s.isLoadingBrokerageSymbols && !s.isLoadingExchangeSettingOptions;
+    }
+    // Next, and the step it reaches; a failure message stops the test.
+    static void next(UserFormBloc& bloc, const char* expectedTitle) {
+        const int step = bloc.state().currentStep;
+        bloc.add(NextStepEvent{});
+        ASSERT_TRUE(waitUntil([&] {
+            return (bloc.state().currentStep != step && quiet(bloc.state())) || bloc.state().error;
+        })) << "stuck on "
+            << currentStepTitle(bloc.state()).toStdString();
+        ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+        ASSERT_EQ(currentStepTitle(bloc.state()), QLatin1String(expectedTitle));
+    }
+    static void typePersonalDetails(UserFormBloc& bloc, const QString& username) {
+        const auto type = [&](const char* field, const QString& text) {
+            bloc.add(UpdateFormFieldEvent{QLatin1String(field), text});
+        };
+        type("name", QStringLiteral("Trading User"));
+        type("username", username);
+        type("password", QStringLiteral("Pass#123"));
+        type("confirmPassword", QStringLiteral("Pass#123"));
+        type("mobile", QStringLiteral("9876543210"));
+    }
+    // Allows exactly the named exchanges, each with its default groups.
+    static void allowOnly(UserFormBloc& bloc, const QStringList& names) {
+        bloc.add(LoadExchangeAllowDataEvent{false});
+        ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeAllowItems.isEmpty() && quiet(bloc.state()); }));
+        bloc.add(ToggleAllExchangesEvent{false});
+        for (const QString& name : names)
+            bloc.add(UpdateExchangeSelectionEvent{name, true});
+        ASSERT_TRUE(waitUntil([&] { return bloc.state().selectedExchanges.size() == names.size(); }));
+    }
+    QJsonObject sectionsOf(qint64 userId) {
+        const std::optional<ApiResponse> read =
+            runTask(api().getApi(url(QStringLiteral("/api/v1/users/%1/details").arg(userId))));
+        return read ? read->data.toObject().value(u"data").toObject().value(u"sections").toObject() : QJsonObject();
+    }
+    static QList<qint64> exchangeIds(const QJsonObject& section) {
+        QList<qint64> out;
+        for (const QJsonValue& e : section.value(u"exchanges").toArray())
+            out.append(e.toObject().value(u"exchange_id").toInteger());
+        return out;
+    }
+    static QString uniqueName(const char* stem) {
+        static int runs = 0;
+        return QStringLiteral("%1%2").arg(QLatin1String(stem)).arg(++runs);
+    }
+
+    Engine engine;
+    SessionHub hub;
+    ServiceRegistry& registry = engine.registry();
+    std::vector<std::unique_ptr<FeatureModule>> modules;
+};
+
+TEST_F(UserFormTradingSandboxTest, AMasterWithFuturesEquityAndASpreadFileIsCreatedAsEntered) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    bloc.add(InitializeFormEvent{false, QStringLiteral("Master"), std::nullopt, QStringLiteral("100"), std::nullopt,
+                                 QStringLiteral("ADMIN"), std::nullopt, std::nullopt, QStringLiteral("1"),
+                                 QStringLiteral("Main"), QStringLiteral("1")});
+    ASSERT_TRUE(
+        waitUntil([&] { return bloc.state().draftId && bloc.state().rentalQuota.loaded && quiet(bloc.state()); }));
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalMasterQuota"), QStringLiteral("2")});
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalClientQuota"), QStringLiteral("5")});
+    typePersonalDetails(bloc, uniqueName("tradingmaster"));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Profit & Loss Sharing Details"));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
+
+    // NSE is the equity exchange here, MCX a futures one.
+    ASSERT_NO_FATAL_FAILURE(allowOnly(bloc, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Setting"));
+    bloc.add(LoadExchangeSettingOptionsEvent{});
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeSettingOptions.isEmpty(); }));
+    bloc.add(
+        UpdateExchangeTableSettingEvent{QStringLiteral("MCX"), QStringLiteral("profitSquareOff"), QStringLiteral("5")});
+    bloc.add(UpdateExchangeTableSettingEvent{QStringLiteral("MCX"), QStringLiteral("timeRestriction"),
+                                             QStringLiteral("10")});
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "High Low Between Trade Limit"));
+    bloc.add(UpdateTradeLimitEvent{QStringLiteral("1"), false});
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Triggers Setting"));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Brokerage Setting"));
+
+    bloc.add(PrepareBrokerageStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().brokerageTradeSettings.isEmpty() && quiet(bloc.state()); }));
+    // MCX charges per lot, from 20.
+    bloc.add(UpdateBrokerageViewModeEvent{QStringLiteral("Lot Wise")});
+    bloc.add(UpdateBrokerageEvent{QStringLiteral("MCX"), true});
+    bloc.add(ApplyBrokerageTableEvent{{}, QStringLiteral("25"), {}, {}, {}, {}, QStringLiteral("Lot Wise")});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().appliedBrokerageExchanges.contains(QStringLiteral("MCX")); }));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Equity Setting"));
+
+    bloc.add(ToggleEquityExchangeSelectionEvent{QStringLiteral("NSE"), true});
+    bloc.add(ApplyEquitySettingsEvent{
+        EquitySettingValues{QStringLiteral("30"), QStringLiteral("40"), QStringLiteral("12"), QStringLiteral("3")}});
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Spread Setting"));
+
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("nse-spread.csv"));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("symbol_id,spread_pct\n501,0.5\n502,1.25\n");
+    file.close();
+    bloc.add(UpdateSpreadFileEvent{QStringLiteral("NSE"), csv});
+    bloc.add(ImportSpreadSettingsEvent{QStringLiteral("NSE")});
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().importedSpreadExchanges.isEmpty() || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Profile Summary"));
+    ASSERT_TRUE(bloc.state().draftPreview);
+    EXPECT_TRUE(bloc.state().draftPreview->isValid);
+
+    bloc.add(SubmitFormEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().isSuccess || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    ASSERT_TRUE(bloc.state().draftPreview->createdProfileId);
+    const QJsonObject sections = sectionsOf(*bloc.state().draftPreview->createdProfileId);
+
+    EXPECT_EQ(exchangeIds(sections.value(u"exchange_allow").toObject()), (QList<qint64>{1, 2}));
+    const QJsonArray settings = sections.value(u"exchange_settings").toObject().value(u"exchanges").toArray();
+    ASSERT_EQ(settings.size(), 2);
+    EXPECT_EQ(
+        settings[0].toObject(),
+        (QJsonObject{
+            {"exchange_id", 1}, {"profit_square_off", 0}, {"sl_limit_time_restriction", 0}, {"is_allowed", true}}))
+        << "an untouched row goes with its defaults";
+    EXPECT_EQ(settings[1].toObject().value(u"profit_square_off").toInt(), 5);
+    EXPECT_EQ(settings[1].toObject().value(u"sl_limit_time_restriction").toInt(), 10);
+    EXPECT_EQ(exchangeIds(sections.value(u"high_low_trade_limit").toObject()), QList<qint64>{2});
+    const QJsonArray brokerage = sections.value(u"brokerage_settings").toObject().value(u"exchanges").toArray();
+    ASSERT_EQ(brokerage.size(), 2);
+    EXPECT_EQ(brokerage[0].toObject().value(u"exchange_id").toInt(), 2);
+    EXPECT_EQ(brokerage[0].toObject().value(u"brokerage_type").toString(), QStringLiteral("LOT_WISE"));
+    EXPECT_EQ(brokerage[0].toObject().value(u"brokerage_per_lot").toInt(), 25);
+    EXPECT_FALSE(brokerage[0].toObject().value(u"symbols").toArray().isEmpty()) << "the Master's symbols ride along";
+    EXPECT_EQ(brokerage[1].toObject().value(u"intraday_per_cr").toInt(), 30);
+    EXPECT_EQ(brokerage[1].toObject().value(u"carry_forward_per_cr").toInt(), 40);
+    const QJsonArray trade = sections.value(u"trade_settings").toObject().value(u"exchanges").toArray();
+    ASSERT_EQ(trade.size(), 1);
+    EXPECT_EQ(trade[0].toObject().value(u"interest_pct_per_annum").toDouble(), 12);
+    EXPECT_EQ(trade[0].toObject().value(u"interest_start_day").toInt(), 3);
+    EXPECT_EQ(sections.value(u"spread_settings").toObject().value(u"symbols").toArray().size(), 2);
 }
 
 } // namespace

@@ -104,6 +104,9 @@ public:
     QCoro::Task<bool> persistExchangeSectionsBeforeLeave(UserFormBloc& bloc, UserFormEmitter emit) override;
     QCoro::Task<bool> saveClientBrokerSections(UserFormBloc& bloc, UserFormEmitter emit) override;
     QCoro::Task<> loadExchangeSettingOptions(UserFormBloc& bloc, UserFormEmitter emit) override;
+    // The edited user's exchange allow, exchange settings, trade limits, brokerage, equity,
+    // spread and broker-fee sections as wizard values.
+    UserFormState applyEditSections(const UserFormState& state, const UserDetailsForEdit& details) override;
 
 private:
     // Exchange allow and trade limits.
