@@ -401,6 +401,7 @@ protected:
         return out;
     }
     static QString uniqueName(const char* stem) {
+        // The sandbox's users live as long as the process: each run takes a new name.
         static int runs = 0;
         return QStringLiteral("%1%2").arg(QLatin1String(stem)).arg(++runs);
     }
@@ -497,6 +498,99 @@ TEST_F(UserFormTradingSandboxTest, AMasterWithFuturesEquityAndASpreadFileIsCreat
     EXPECT_EQ(trade[0].toObject().value(u"interest_pct_per_annum").toDouble(), 12);
     EXPECT_EQ(trade[0].toObject().value(u"interest_start_day").toInt(), 3);
     EXPECT_EQ(sections.value(u"spread_settings").toObject().value(u"symbols").toArray().size(), 2);
+}
+
+TEST_F(UserFormTradingSandboxTest, AClientWithABrokerAndFeesIsCreatedSignsInAndItsEditUpdatesItsSections) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    bloc.add(InitializeFormEvent{false, QStringLiteral("Client"), std::nullopt, QStringLiteral("110"), std::nullopt,
+                                 QStringLiteral("MASTER"), std::nullopt, std::nullopt, QStringLiteral("1"),
+                                 QStringLiteral("Main"), QStringLiteral("1")});
+    ASSERT_TRUE(waitUntil([&] {
+        return bloc.state().draftId && bloc.state().rentalQuota.loaded && bloc.state().parentPersonalDetails &&
+               quiet(bloc.state());
+    }));
+    const QString username = uniqueName("tradingclient");
+    typePersonalDetails(bloc, username);
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
+    ASSERT_NO_FATAL_FAILURE(allowOnly(bloc, {QStringLiteral("MCX")}));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "High Low Between Trade Limit"));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Trigger Settings"));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Brokerage Settings"));
+    bloc.add(PrepareBrokerageStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return !bloc.state().brokerageTradeSettings.isEmpty() && quiet(bloc.state()); }));
+    bloc.add(UpdateBrokerageViewModeEvent{QStringLiteral("Lot Wise")});
+    bloc.add(UpdateBrokerageEvent{QStringLiteral("MCX"), true});
+    bloc.add(ApplyBrokerageTableEvent{{}, QStringLiteral("30"), {}, {}, {}, {}, QStringLiteral("Lot Wise")});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().appliedBrokerageExchanges.contains(QStringLiteral("MCX")); }));
+    const QString lot = bloc.state().brokerageData.value(QStringLiteral("MCX")).symbolWiseBrk;
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Equity Setting"));
+    ASSERT_NO_FATAL_FAILURE(next(bloc, "Broker Settings"));
+
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("brokerUserId"), QStringLiteral("102")});
+    bloc.add(
+        UpdateExchangeBrokerFeeValueEvent{QStringLiteral("MCX"), QStringLiteral("Lot Wise"), {}, QStringLiteral("4")});
+    bloc.add(ToggleBrokerFeeExchangeSelectionEvent{QStringLiteral("MCX"), true});
+    bloc.add(AddBrokerFeeEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().appliedBrokerFeeExchanges.contains(QStringLiteral("MCX")); }));
+    bloc.add(ValidateDraftForPreviewEvent{});
+    ASSERT_TRUE(waitUntil([&] { return (bloc.state().draftPreview && quiet(bloc.state())) || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    EXPECT_TRUE(bloc.state().draftPreview->isValid);
+    bloc.add(SubmitFormEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().isSuccess || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    ASSERT_TRUE(bloc.state().draftPreview->createdProfileId);
+    const qint64 id = *bloc.state().draftPreview->createdProfileId;
+
+    QJsonObject sections = sectionsOf(id);
+    EXPECT_EQ(exchangeIds(sections.value(u"exchange_allow").toObject()), QList<qint64>{2});
+    const QJsonObject brokerage =
+        sections.value(u"brokerage_settings").toObject().value(u"exchanges").toArray().at(0).toObject();
+    EXPECT_EQ(brokerage.value(u"brokerage_type").toString(), QStringLiteral("LOT_WISE"));
+    EXPECT_EQ(brokerage.value(u"brokerage_per_lot").toInteger(), lot.toLongLong());
+    EXPECT_FALSE(brokerage.contains(u"symbols")) << "a client's exchange-wide brokerage carries no symbols";
+    const QJsonObject fees = sections.value(u"client_broker_fees").toObject();
+    EXPECT_EQ(fees.value(u"broker_user_id").toInt(), 102);
+    const QJsonObject mcxFees = fees.value(u"exchanges").toArray().at(0).toObject();
+    EXPECT_EQ(mcxFees.value(u"exchange_id").toInt(), 2);
+    EXPECT_FALSE(mcxFees.contains(u"broker_per_cr")) << "a fee only on the side the client pays";
+
+    // A client signs in with its user name alone.
+    const QJsonObject login{{"username", username.toUpper()}, {"password", "Pass#123"}, {"server_id", 1}};
+    const auto signedIn = runTask(api().postApi(layer().api().login(), QJsonValue(login), {}, {true, false, true}));
+    ASSERT_TRUE(signedIn);
+    EXPECT_EQ(signedIn->status(), 200);
+
+    // The edit of the same client updates its exchange allow and brokerage.
+    const std::shared_ptr<UserFormBloc> editHolder = registry.get<UserFormBloc>();
+    UserFormBloc& edit = *editHolder;
+    edit.add(InitializeFormEvent{true, QStringLiteral("Client"), QVariantMap{{"profile_id", QString::number(id)}}});
+    ASSERT_TRUE(waitUntil([&] {
+        return !edit.state().isLoadingEditDetails && !edit.state().exchangeAllowItems.isEmpty() && quiet(edit.state());
+    }));
+    EXPECT_EQ(edit.state().selectedExchanges, TextSet{"2"});
+    EXPECT_EQ(edit.state().brokerUserId, QStringLiteral("102"));
+    edit.add(UpdateStepEvent{int(edit.state().stepTitles.indexOf(QStringLiteral("Exchange Allow")))});
+    // The parent master allows NSE and MCX.
+    edit.add(UpdateExchangeSelectionEvent{QStringLiteral("NSE"), true});
+    ASSERT_NO_FATAL_FAILURE(next(edit, "High Low Between Trade Limit"));
+    sections = sectionsOf(id);
+    EXPECT_EQ(exchangeIds(sections.value(u"exchange_allow").toObject()), (QList<qint64>{2, 1}));
+
+    edit.add(UpdateStepEvent{int(edit.state().stepTitles.indexOf(QStringLiteral("Brokerage Settings")))});
+    edit.add(PrepareBrokerageStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return !edit.state().brokerageTradeSettings.isEmpty() && quiet(edit.state()); }));
+    edit.add(UpdateBrokerageViewModeEvent{QStringLiteral("Lot Wise")});
+    edit.add(UpdateBrokerageEvent{QStringLiteral("MCX"), true});
+    edit.add(ApplyBrokerageTableEvent{{}, QStringLiteral("95"), {}, {}, {}, {}, QStringLiteral("Lot Wise")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return edit.state().brokerageData.value(QStringLiteral("MCX")).symbolWiseBrk == QStringLiteral("95"); }));
+    ASSERT_NO_FATAL_FAILURE(next(edit, "Equity Setting"));
+    sections = sectionsOf(id);
+    const QJsonArray edited = sections.value(u"brokerage_settings").toObject().value(u"exchanges").toArray();
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_EQ(edited[0].toObject().value(u"brokerage_per_lot").toInt(), 95);
 }
 
 } // namespace

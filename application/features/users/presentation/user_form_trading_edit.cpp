@@ -38,6 +38,10 @@ QString editExchangeName(const UserFormState& state, qint64 exchangeId) {
 } // namespace
 
 UserFormState UserFormTradingSteps::applyEditSections(const UserFormState& state, const UserDetailsForEdit& details) {
+    // Before the exchange choices arrive, sections of exchanges named by id alone are left out:
+    // the choices' load applies them all again.
+    if (state.exchangeAllowItems.isEmpty())
+        m_editSections = details;
     const UserDetailsSectionsModel& sections = details.details.sections;
     const QStringList& keys = details.sectionKeys;
     UserFormState next = state;

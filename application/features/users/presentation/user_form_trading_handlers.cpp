@@ -487,6 +487,11 @@ QCoro::Task<> UserFormTradingSteps::loadExchangeAllow(UserFormBloc& bloc, UserFo
         next.exchangeGroups = first->groups;
         next.confirmedAllowedExchanges.clear();
     }
+    if (m_editSections && next.isEditMode) {
+        const UserDetailsForEdit sections = *m_editSections;
+        m_editSections.reset();
+        next = applyEditSections(next, sections);
+    }
     next = TsRules::withDependentData(next, before);
     if (first && next.selectedExchangeSettingRows.isEmpty())
         next.selectedExchangeSettingRows = ParentExchangeSettingsUtil::selectedRowsWithParentSettings(next);

@@ -145,6 +145,8 @@ private:
 
     UserFormTradingServices m_services;
     BrokerageTouchedSet m_touched;
+    // An edit's sections, applied again once the exchange choices have named their exchanges.
+    std::optional<UserDetailsForEdit> m_editSections;
     // The last exchange whose symbols were asked for; an older reply is dropped.
     quint64 m_symbolLoad = 0;
 };

@@ -33,8 +33,10 @@ UserFormServices::UserSectionUpdate tradingSectionUpdate(ServiceRegistry& sl, QS
     std::shared_ptr<UpdateUserDetailsSection> useCase = tradingUseCase<UpdateUserDetailsSection>(sl);
     if (!useCase)
         return {};
+    // The update sends its payload inside {"payload": ...} itself.
     return [useCase, key, build](QString userId, UserFormState state) -> QCoro::Task<Result<Unit>> {
-        return (*useCase)({std::move(userId), UserSectionUpdate{key, build(state).toJson(), UserSectionCheck::plain}});
+        const QJsonObject payload = build(state).toJson().value(u"payload").toObject();
+        return (*useCase)({std::move(userId), UserSectionUpdate{key, payload, UserSectionCheck::plain}});
     };
 }
 
