@@ -59,6 +59,58 @@ QString allowCacheText(const QJsonValue& value) {
     return QString();
 }
 
+// The choices by trimmed id and by trimmed name, for one pass over a selection; a text found in
+// neither goes through the exchange-name rule.
+class AllowOptionIndex {
+public:
+    explicit AllowOptionIndex(const UserFormState& state)
+        : m_items(UserFormStateExchangeGetters::resolvedExchangeItems(state)) {
+        for (qsizetype i = 0; i < m_items.size(); ++i) {
+            m_byKey.insert(m_items[i].exchangeId.trimmed(), i);
+            m_byKey.insert(m_items[i].exchangeName.trimmed(), i);
+        }
+    }
+    ExchangeAllowItem optionFor(const QString& text) const {
+        const QString key = text.trimmed();
+        if (key.isEmpty())
+            return {};
+        const auto found = m_byKey.constFind(key);
+        if (found != m_byKey.cend())
+            return m_items[*found];
+        for (const ExchangeAllowItem& item : m_items)
+            if (ExchangeNameRules::exchangeNamesMatch(key, item.exchangeName))
+                return item;
+        ExchangeAllowItem placeholder;
+        placeholder.exchangeId = key;
+        placeholder.exchangeName = key;
+        return placeholder;
+    }
+    // The choices the selection designates, in choice order.
+    QList<ExchangeAllowItem> designated(const TextSet& selection) const {
+        QSet<qsizetype> picked;
+        for (const QString& entry : selection) {
+            const QString key = entry.trimmed();
+            const auto found = m_byKey.constFind(key);
+            if (found != m_byKey.cend()) {
+                picked.insert(*found);
+                continue;
+            }
+            for (qsizetype i = 0; i < m_items.size(); ++i)
+                if (!key.isEmpty() && ExchangeNameRules::exchangeNamesMatch(key, m_items[i].exchangeName))
+                    picked.insert(i);
+        }
+        QList<ExchangeAllowItem> out;
+        for (qsizetype i = 0; i < m_items.size(); ++i)
+            if (picked.contains(i))
+                out.append(m_items[i]);
+        return out;
+    }
+
+private:
+    QList<ExchangeAllowItem> m_items;
+    QHash<QString, qsizetype> m_byKey;
+};
+
 } // namespace
 
 // ---- the cache entry ---------------------------------------------------------------------
@@ -261,21 +313,23 @@ bool UserFormExchangeAllowRules::isBinaryOnlySelection(const UserFormState& stat
 UserFormState UserFormExchangeAllowRules::withDependentData(const UserFormState& state, const UserFormState& before) {
     UserFormState next = state;
     const bool single = isClientKind(next.userType);
+    const AllowOptionIndex index(next);
     // The groups map under canonical ids, cleaned; an allowed exchange with groups keeps one.
     OrderedMap<QString, QStringList> groups;
     for (const QString& entry : next.selectedExchanges) {
-        const ExchangeAllowItem option = optionFor(next, entry);
+        const ExchangeAllowItem option = index.optionFor(entry);
         if (ExchangeNameRules::isBinaryExchangeAllowItem(option))
             continue;
         QStringList names = cleanedGroupNames(selectedGroupsFor(next, option), single);
         if (names.isEmpty() && !next.exchangeAllowItems.isEmpty())
             names = defaultGroupsFor(next.userType, option);
+        const QString id = option.exchangeId.trimmed().isEmpty() ? entry.trimmed() : option.exchangeId.trimmed();
         if (!names.isEmpty())
-            groups.insert(canonicalId(next, entry), names);
+            groups.insert(id, names);
     }
     next.exchangeGroups = groups;
-    if (next.confirmedAllowedExchanges.isEmpty())
-        next.confirmedAllowedExchanges = UserFormStateExchangeGetters::resolveAllowedExchangeItems(next);
+    if (next.confirmedAllowedExchanges.isEmpty() && !next.selectedExchanges.isEmpty())
+        next.confirmedAllowedExchanges = index.designated(next.selectedExchanges);
 
     // Rows of exchanges no longer allowed leave the exchange-setting table; a Master's allowed
     // exchanges get their defaults.
@@ -283,22 +337,27 @@ UserFormState UserFormExchangeAllowRules::withDependentData(const UserFormState&
     if (next.userType == kMaster)
         next.exchangeSettingTableData =
             ExchangeSettingDefaults::applyForAllowedExchanges(allowedNames, next.exchangeSettingTableData);
+    QSet<QString> reduced;
+    for (const QString& name : allowedNames)
+        reduced.insert(ExchangeNameRules::normalizeExchangeName(name));
     TextSet rows;
     for (const QString& row : next.selectedExchangeSettingRows) {
-        for (const QString& name : allowedNames) {
-            if (ExchangeNameRules::exchangeNamesMatch(row, name)) {
-                rows.insert(row);
-                break;
-            }
-        }
+        // The exchange-name rule: equal reduced names, or one of them with a trailing "S".
+        const QString n = ExchangeNameRules::normalizeExchangeName(row);
+        if (!n.isEmpty() &&
+            (reduced.contains(n) || reduced.contains(n + u'S') || (n.endsWith(u'S') && reduced.contains(n.chopped(1)))))
+            rows.insert(row);
     }
     next.selectedExchangeSettingRows = rows;
 
     // The trade limits follow the allowed exchanges until one was switched off.
     const auto idsOf = [](const UserFormState& s) {
+        const QList<ExchangeAllowItem> allowed = !s.confirmedAllowedExchanges.isEmpty()
+                                                     ? s.confirmedAllowedExchanges
+                                                     : AllowOptionIndex(s).designated(s.selectedExchanges);
         TextSet ids;
-        for (const ExchangeAllowItem& item : UserFormStateExchangeGetters::nonBinaryAllowedExchangeItems(s))
-            if (!item.exchangeId.trimmed().isEmpty())
+        for (const ExchangeAllowItem& item : allowed)
+            if (!ExchangeNameRules::isBinaryExchangeAllowItem(item) && !item.exchangeId.trimmed().isEmpty())
                 ids.insert(item.exchangeId.trimmed());
         return ids;
     };
