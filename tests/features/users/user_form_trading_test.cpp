@@ -4,6 +4,7 @@
 
 #include "core/di/engine.h"
 #include "core/session/session_hub.h"
+#include "features/trade_settings/domain/trade_settings_repository.h"
 #include "features/trade_settings/trade_settings_module.h"
 #include "features/users/users_module.h"
 #include "tests/core/request/request_test_support.h"
@@ -406,6 +407,46 @@ protected:
         return QStringLiteral("%1%2").arg(QLatin1String(stem)).arg(++runs);
     }
 
+    // A new Master under the administrator, walked to its brokerage step with `allowed` allowed,
+    // MCX's exchange settings typed and NSE's trade limit switched off.
+    void masterAtBrokerage(UserFormBloc& bloc, const QStringList& allowed) {
+        bloc.add(InitializeFormEvent{false, QStringLiteral("Master"), std::nullopt, QStringLiteral("100"), std::nullopt,
+                                     QStringLiteral("ADMIN"), std::nullopt, std::nullopt, QStringLiteral("1"),
+                                     QStringLiteral("Main"), QStringLiteral("1")});
+        ASSERT_TRUE(
+            waitUntil([&] { return bloc.state().draftId && bloc.state().rentalQuota.loaded && quiet(bloc.state()); }));
+        bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalMasterQuota"), QStringLiteral("2")});
+        bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalClientQuota"), QStringLiteral("5")});
+        typePersonalDetails(bloc, uniqueName("tradingmaster"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Profit & Loss Sharing Details"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
+        ASSERT_NO_FATAL_FAILURE(allowOnly(bloc, allowed));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Setting"));
+        bloc.add(LoadExchangeSettingOptionsEvent{});
+        ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeSettingOptions.isEmpty(); }));
+        bloc.add(UpdateExchangeTableSettingEvent{QStringLiteral("MCX"), QStringLiteral("profitSquareOff"),
+                                                 QStringLiteral("5")});
+        bloc.add(UpdateExchangeTableSettingEvent{QStringLiteral("MCX"), QStringLiteral("timeRestriction"),
+                                                 QStringLiteral("10")});
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "High Low Between Trade Limit"));
+        bloc.add(UpdateTradeLimitEvent{QStringLiteral("1"), false});
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Triggers Setting"));
+        ASSERT_NO_FATAL_FAILURE(next(bloc, "Brokerage Setting"));
+        bloc.add(PrepareBrokerageStepEvent{});
+        ASSERT_TRUE(waitUntil([&] { return !bloc.state().brokerageTradeSettings.isEmpty() && quiet(bloc.state()); }));
+    }
+    // MCX charges per lot, from 20: `lot` applied exchange-wide.
+    static void applyMcxLot(UserFormBloc& bloc, const char* lot) {
+        bloc.add(UpdateBrokerageViewModeEvent{QStringLiteral("Lot Wise")});
+        bloc.add(UpdateBrokerageEvent{QStringLiteral("MCX"), true});
+        bloc.add(ApplyBrokerageTableEvent{{}, QLatin1String(lot), {}, {}, {}, {}, QStringLiteral("Lot Wise")});
+        ASSERT_TRUE(waitUntil([&] { return bloc.state().appliedBrokerageExchanges.contains(QStringLiteral("MCX")); }));
+    }
+    int tradeControl(QJsonObject body) {
+        auto reply = runTask(api().postApi(url(QStringLiteral("/api/v1/test/trade-settings")), QJsonValue(body)));
+        return reply ? reply->status() : 0;
+    }
+
     Engine engine;
     SessionHub hub;
     ServiceRegistry& registry = engine.registry();
@@ -415,38 +456,9 @@ protected:
 TEST_F(UserFormTradingSandboxTest, AMasterWithFuturesEquityAndASpreadFileIsCreatedAsEntered) {
     const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
     UserFormBloc& bloc = *holder;
-    bloc.add(InitializeFormEvent{false, QStringLiteral("Master"), std::nullopt, QStringLiteral("100"), std::nullopt,
-                                 QStringLiteral("ADMIN"), std::nullopt, std::nullopt, QStringLiteral("1"),
-                                 QStringLiteral("Main"), QStringLiteral("1")});
-    ASSERT_TRUE(
-        waitUntil([&] { return bloc.state().draftId && bloc.state().rentalQuota.loaded && quiet(bloc.state()); }));
-    bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalMasterQuota"), QStringLiteral("2")});
-    bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalClientQuota"), QStringLiteral("5")});
-    typePersonalDetails(bloc, uniqueName("tradingmaster"));
-    ASSERT_NO_FATAL_FAILURE(next(bloc, "Profit & Loss Sharing Details"));
-    ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Allow"));
-
     // NSE is the equity exchange here, MCX a futures one.
-    ASSERT_NO_FATAL_FAILURE(allowOnly(bloc, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
-    ASSERT_NO_FATAL_FAILURE(next(bloc, "Exchange Setting"));
-    bloc.add(LoadExchangeSettingOptionsEvent{});
-    ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeSettingOptions.isEmpty(); }));
-    bloc.add(
-        UpdateExchangeTableSettingEvent{QStringLiteral("MCX"), QStringLiteral("profitSquareOff"), QStringLiteral("5")});
-    bloc.add(UpdateExchangeTableSettingEvent{QStringLiteral("MCX"), QStringLiteral("timeRestriction"),
-                                             QStringLiteral("10")});
-    ASSERT_NO_FATAL_FAILURE(next(bloc, "High Low Between Trade Limit"));
-    bloc.add(UpdateTradeLimitEvent{QStringLiteral("1"), false});
-    ASSERT_NO_FATAL_FAILURE(next(bloc, "Triggers Setting"));
-    ASSERT_NO_FATAL_FAILURE(next(bloc, "Brokerage Setting"));
-
-    bloc.add(PrepareBrokerageStepEvent{});
-    ASSERT_TRUE(waitUntil([&] { return !bloc.state().brokerageTradeSettings.isEmpty() && quiet(bloc.state()); }));
-    // MCX charges per lot, from 20.
-    bloc.add(UpdateBrokerageViewModeEvent{QStringLiteral("Lot Wise")});
-    bloc.add(UpdateBrokerageEvent{QStringLiteral("MCX"), true});
-    bloc.add(ApplyBrokerageTableEvent{{}, QStringLiteral("25"), {}, {}, {}, {}, QStringLiteral("Lot Wise")});
-    ASSERT_TRUE(waitUntil([&] { return bloc.state().appliedBrokerageExchanges.contains(QStringLiteral("MCX")); }));
+    ASSERT_NO_FATAL_FAILURE(masterAtBrokerage(bloc, {QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    ASSERT_NO_FATAL_FAILURE(applyMcxLot(bloc, "25"));
     ASSERT_NO_FATAL_FAILURE(next(bloc, "Equity Setting"));
 
     bloc.add(ToggleEquityExchangeSelectionEvent{QStringLiteral("NSE"), true});
@@ -591,6 +603,38 @@ TEST_F(UserFormTradingSandboxTest, AClientWithABrokerAndFeesIsCreatedSignsInAndI
     const QJsonArray edited = sections.value(u"brokerage_settings").toObject().value(u"exchanges").toArray();
     ASSERT_EQ(edited.size(), 1);
     EXPECT_EQ(edited[0].toObject().value(u"brokerage_per_lot").toInt(), 95);
+}
+
+TEST_F(UserFormTradingSandboxTest, AFailedSymbolPageStopsAMastersBrokerageSaveWithItsMessage) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    ASSERT_NO_FATAL_FAILURE(masterAtBrokerage(bloc, {QStringLiteral("MCX")}));
+    ASSERT_NO_FATAL_FAILURE(applyMcxLot(bloc, "25"));
+    ASSERT_EQ(tradeControl(QJsonObject{{"fail_symbol_page", 2}, {"fail_status", 502}}), 200);
+    const QString path =
+        QStringLiteral("/api/v1/user-create-drafts/%1/sections/brokerage_settings").arg(*bloc.state().draftId);
+    const int step = bloc.state().currentStep;
+    bloc.add(NextStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().error.has_value(); }));
+    EXPECT_FALSE(bloc.state().error->isEmpty());
+    EXPECT_EQ(bloc.state().currentStep, step);
+    EXPECT_FALSE(bloc.state().isSavingSection);
+    EXPECT_TRUE(server().captured(path).isEmpty()) << "no save with part of the exchange's symbols";
+
+    // Pages that never end are read up to the ceiling, and the save goes on with them.
+    ASSERT_EQ(tradeControl(QJsonObject{{"endless_symbol_pages", true}}), 200);
+    server().clearCaptured();
+    bloc.add(ClearUserFormErrorEvent{});
+    bloc.add(NextStepEvent{});
+    ASSERT_TRUE(
+        waitUntil([&] { return bloc.state().currentStep != step || bloc.state().error; }, std::chrono::seconds(30)));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    qsizetype pages = 0;
+    for (const sandbox::SandboxRequest& request : server().captured())
+        pages += request.path.contains(u"/symbols") ? 1 : 0;
+    EXPECT_EQ(pages, GetAllTradeSettingsSymbols::kPageCeiling);
+    ASSERT_EQ(server().captured(path).size(), 1);
+    ASSERT_EQ(tradeControl(QJsonObject{}), 200);
 }
 
 } // namespace
