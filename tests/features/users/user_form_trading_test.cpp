@@ -162,6 +162,37 @@ TEST(UserFormExchangeSettingsRulesTest, MinutesAreWholeFromZeroToSixty) {
         EXPECT_FALSE(UserFormExchangeSettingsRules::isValidMinutes(QLatin1String(bad))) << bad;
 }
 
+TEST(UserFormExchangeSettingsRulesTest, ValidationNamesTheFirstBadRowAndThePartsMinimum) {
+    UserFormState s = tradingState(QStringLiteral("Master"), QStringLiteral("Exchange Setting"));
+    s.selectedExchanges = {QStringLiteral("1"), QStringLiteral("2")};
+    s.parentExchangeSettingsByExchangeId.insert(QStringLiteral("1"), {1, 5, 0});
+    s.parentExchangeSettingsByExchangeId.insert(QStringLiteral("2"), {2, 0, 0});
+    const auto row = [](const char* profit, const char* time) {
+        return TextMap{{"profitSquareOff", QLatin1String(profit)}, {"timeRestriction", QLatin1String(time)}};
+    };
+    struct Row {
+        TextMap nse;
+        std::optional<QString> message;
+    } rows[] = {
+        {row("", "1"), QStringLiteral("Enter profit square off and time restriction for each allowed exchange.")},
+        {row("61", "1"), QStringLiteral("Profit square off must be between 0 and 60 minutes.")},
+        {row("3", "1"), QStringLiteral("Profit square off for NSE must be >= parent (5 min).")},
+        {row("5", "1.5"), QStringLiteral("Time restriction must be between 0 and 60 minutes.")},
+        {row(" 5 ", "0"), std::nullopt},
+    };
+    for (const Row& r : rows) {
+        s.exchangeSettingTableData.insert(QStringLiteral("NSE"), r.nse);
+        s.exchangeSettingTableData.insert(QStringLiteral("MCX"), row("0", "0"));
+        EXPECT_EQ(UserFormExchangeSettingsRules::validate(s), r.message)
+            << r.nse.value("profitSquareOff").toStdString();
+    }
+    // Creating and editing alike, only allowed exchanges are sent, each as allowed.
+    EXPECT_EQ(UserFormExchangeSettingsRules::request(s).toJson(), QJsonDocument::fromJson(R"({"payload":{"exchanges":[
+                  {"exchange_id":1,"profit_square_off":5,"sl_limit_time_restriction":0,"is_allowed":true},
+                  {"exchange_id":2,"profit_square_off":0,"sl_limit_time_restriction":0,"is_allowed":true}]}})")
+                                                                      .object());
+}
+
 // ---- the holder over fakes ---------------------------------------------------------------
 
 TEST(UserFormTradingHolderTest, TheFirstLoadSelectsEverySelectableExchangeWithItsDefaultGroups) {
@@ -335,6 +366,58 @@ TEST(UserFormTradingHolderTest, OnlyAnExistingCsvFileIsImported) {
             EXPECT_EQ(bloc.state().error, QStringLiteral("Please select a CSV file before importing."));
         }
     }
+}
+
+TEST(UserFormTradingHolderTest, TradeDefaultsAreRaisedToTheParentsFloorAndTypedAmountsAboveItStay) {
+    UserFormState start = tradingState(QStringLiteral("Master"), QStringLiteral("Brokerage Setting"));
+    start.selectedExchanges = {QStringLiteral("2"), QStringLiteral("1")};
+    UserDetailsBrokerageSettingConstraint parent;
+    parent.exchangeId = 2;
+    parent.brokeragePerLot = 25;
+    start.parentBrokerageSettingsByExchangeId.insert(QStringLiteral("2"), parent);
+    start.brokerageData.insert(QStringLiteral("NSE"), BrokerageData{QStringLiteral("NSE"), QString(),
+                                                                    QStringLiteral("130"), QStringLiteral("0")});
+    TradingHarness h(start, [](TradingHarness& t) {
+        TradeSetting mcx;
+        mcx.exchange = QStringLiteral("MCX");
+        mcx.exchangeId = 2;
+        mcx.brokerageType = QStringLiteral("LOT");
+        mcx.brokerageLot = QStringLiteral("20");
+        TradeSetting nse;
+        nse.exchange = QStringLiteral("NSE");
+        nse.exchangeId = 1;
+        nse.brokerageType = QStringLiteral("TURNOVER");
+        nse.brokerageTurnover = QStringLiteral("100");
+        t.fakes.tradeSettings = {mcx, nse};
+    });
+    h.bloc->add(LoadBrokerageTradeDefaultsEvent{});
+    ASSERT_TRUE(waitUntil([&] { return h.state().brokerageTradeSettings.size() == 2; }));
+    EXPECT_EQ(h.state().brokerageData.value("MCX").symbolWiseBrk, QStringLiteral("25")) << "the parent's floor";
+    EXPECT_EQ(h.state().brokerageData.value("MCX").brokerageType, QStringLiteral("Lot Wise"));
+    EXPECT_EQ(h.state().brokerageData.value("NSE").turnoverWise, QStringLiteral("130")) << "typed above the floor";
+    EXPECT_FALSE(h.state().brokerageTradeSettingsHasNextPage) << "a short page is the last";
+}
+
+TEST(UserFormTradingHolderTest, EquityValuesFillOnlyWhatIsTypedAndAnEquityOnlyMasterSkipsBrokerage) {
+    UserFormState start = tradingState(QStringLiteral("Master"), QStringLiteral("Brokerage Setting"));
+    start.exchangeAllowItems = {tradingItem("1", "NSE", {{"11", "A", true}}, "EQUITY")};
+    start.selectedExchanges = {QStringLiteral("1")};
+    TradeSetting nse;
+    nse.exchange = QStringLiteral("NSE");
+    nse.exchangeId = 1;
+    nse.marketKind = QStringLiteral("EQUITY");
+    start.brokerageTradeSettings = {nse};
+    start.equityExchangeData.insert(QStringLiteral("NSE"), EquitySettingValues{QStringLiteral("30"), {}, {}, {}});
+    TradingHarness h(start);
+    h.bloc->add(NextStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return currentStepTitle(h.state()) == QStringLiteral("Equity Setting"); }));
+    EXPECT_TRUE(h.sent.isEmpty()) << "equity brokerage goes with the equity step";
+
+    h.bloc->add(ToggleEquityExchangeSelectionEvent{QStringLiteral("NSE"), true});
+    h.bloc->add(ApplyEquitySettingsEvent{EquitySettingValues{{}, QStringLiteral("40"), {}, QStringLiteral("3")}});
+    ASSERT_TRUE(waitUntil([&] { return h.state().appliedEquityExchanges.contains(QStringLiteral("NSE")); }));
+    EXPECT_EQ(h.state().equityExchangeData.value("NSE"),
+              (EquitySettingValues{QStringLiteral("30"), QStringLiteral("40"), {}, QStringLiteral("3")}));
 }
 
 // ---- the holder against the sandbox -------------------------------------------------------
