@@ -193,6 +193,33 @@ TEST(UserFormExchangeSettingsRulesTest, ValidationNamesTheFirstBadRowAndTheParts
                                                                       .object());
 }
 
+TEST(UserFormExchangeAllowRulesTest, TheBrokerageAndEquityStepsFollowTheAllowedMarkets) {
+    struct Row {
+        const char* kind;
+        QList<ExchangeAllowItem> allowed;
+        bool brokerage;
+        bool equity;
+    } rows[] = {
+        {"Master", {tradingItem("2", "MCX", {{"21", "C", true}})}, true, false},
+        {"Master", {tradingItem("1", "NSE", {{"11", "A", true}}, "EQUITY")}, false, true},
+        {"Client",
+         {tradingItem("1", "NSE", {{"11", "A", true}}, "EQUITY"), tradingItem("2", "MCX", {{"21", "C", true}})},
+         true,
+         true},
+    };
+    for (const Row& row : rows) {
+        UserFormState s = tradingState(QLatin1String(row.kind), QStringLiteral("Exchange Allow"));
+        s.confirmedAllowedExchanges = row.allowed;
+        const UserFormState synced = UserFormExchangeAllowRules::withBrokerageAndEquityStepsSynced(s);
+        const bool brokerage = synced.stepTitles.contains(QStringLiteral("Brokerage Setting")) ||
+                               synced.stepTitles.contains(QStringLiteral("Brokerage Settings"));
+        EXPECT_EQ(brokerage, row.brokerage) << row.kind << " " << row.allowed.size();
+        EXPECT_EQ(synced.stepTitles.contains(QStringLiteral("Equity Setting")), row.equity) << row.kind;
+        EXPECT_EQ(synced.totalSteps, synced.stepTitles.size());
+        EXPECT_EQ(currentStepTitle(synced), QStringLiteral("Exchange Allow"));
+    }
+}
+
 // ---- the holder over fakes ---------------------------------------------------------------
 
 TEST(UserFormTradingHolderTest, TheFirstLoadSelectsEverySelectableExchangeWithItsDefaultGroups) {
@@ -619,7 +646,7 @@ TEST_F(UserFormTradingSandboxTest, AClientWithABrokerAndFeesIsCreatedSignsInAndI
     bloc.add(ApplyBrokerageTableEvent{{}, QStringLiteral("30"), {}, {}, {}, {}, QStringLiteral("Lot Wise")});
     ASSERT_TRUE(waitUntil([&] { return bloc.state().appliedBrokerageExchanges.contains(QStringLiteral("MCX")); }));
     const QString lot = bloc.state().brokerageData.value(QStringLiteral("MCX")).symbolWiseBrk;
-    ASSERT_NO_FATAL_FAILURE(next(bloc, "Equity Setting"));
+    // No equity exchange is allowed: no equity step.
     ASSERT_NO_FATAL_FAILURE(next(bloc, "Broker Settings"));
 
     bloc.add(UpdateFormFieldEvent{QStringLiteral("brokerUserId"), QStringLiteral("102")});

@@ -310,6 +310,46 @@ bool UserFormExchangeAllowRules::isBinaryOnlySelection(const UserFormState& stat
     return true;
 }
 
+UserFormState UserFormExchangeAllowRules::withBrokerageAndEquityStepsSynced(const UserFormState& state) {
+    if (state.userType == kAdmin || isBinaryOnlySelection(state))
+        return state;
+    const QList<ExchangeAllowItem> allowed = UserFormStateExchangeGetters::nonBinaryAllowedExchangeItems(state);
+    if (allowed.isEmpty())
+        return state;
+    bool equity = false;
+    bool other = false;
+    for (const ExchangeAllowItem& item : allowed) {
+        const bool isEquity = item.marketKind.trimmed().toUpper() == u"EQUITY";
+        equity = equity || isEquity;
+        other = other || !isEquity;
+    }
+    const bool limited = state.isEditMode && !state.editSectionKeys.isEmpty();
+    const bool brokerageAllowed = !limited || state.editSectionKeys.contains(u"brokerage_settings");
+    QStringList titles;
+    for (const QString& title : UserFormState::getStepTitles(state.userType)) {
+        const bool isBrokerage = title == u"Brokerage Setting" || title == u"Brokerage Settings";
+        if (isBrokerage) {
+            if (brokerageAllowed && other)
+                titles.append(title);
+        } else if (title == u"Equity Setting") {
+            if (brokerageAllowed && equity)
+                titles.append(title);
+        } else if (!limited || state.stepTitles.contains(title)) {
+            titles.append(title);
+        }
+    }
+    if (titles.isEmpty() || titles == state.stepTitles)
+        return state;
+    // The current step keeps its title where it still has one.
+    const QString current = currentStepTitle(state);
+    return state.copyWith([&](UserFormState& n) {
+        n.stepTitles = titles;
+        n.totalSteps = int(titles.size());
+        const int at = int(titles.indexOf(current));
+        n.currentStep = at >= 0 ? at : std::min(n.currentStep, n.totalSteps - 1);
+    });
+}
+
 UserFormState UserFormExchangeAllowRules::withDependentData(const UserFormState& state, const UserFormState& before) {
     UserFormState next = state;
     const bool single = isClientKind(next.userType);

@@ -642,7 +642,8 @@ QCoro::Task<> UserFormTradingSteps::saveExchangeAllowStep(UserFormBloc& bloc, Us
         emit(state.withBinaryOnlyStepsAtTriggerSettings());
         co_return;
     }
-    emit(state.copyWith([](UserFormState& n) {
+    // The brokerage and equity steps follow the markets of the allowed exchanges.
+    emit(TsRules::withBrokerageAndEquityStepsSynced(state).copyWith([](UserFormState& n) {
         if (n.isEditMode && n.currentStep == n.totalSteps - 1)
             n.isSuccess = true;
         else

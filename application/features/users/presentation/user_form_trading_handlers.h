@@ -64,6 +64,9 @@ public:
     static UserFormState withDependentData(const UserFormState& state, const UserFormState& before);
     // Every allowed exchange is BINARY.
     static bool isBinaryOnlySelection(const UserFormState& state);
+    // The step list with the brokerage step only while a non-equity exchange is allowed and the
+    // equity step only while an equity one is; an edit limited to some sections keeps to them.
+    static UserFormState withBrokerageAndEquityStepsSynced(const UserFormState& state);
 };
 
 // The exchange-setting table's checks and body.
