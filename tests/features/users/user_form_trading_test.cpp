@@ -447,6 +447,25 @@ TEST(UserFormTradingHolderTest, EquityValuesFillOnlyWhatIsTypedAndAnEquityOnlyMa
               (EquitySettingValues{QStringLiteral("30"), QStringLiteral("40"), {}, QStringLiteral("3")}));
 }
 
+TEST(UserFormTradingHolderTest, LoadsTickTheExchangesShowingBrokerageUntilThePersonTicksARow) {
+    UserFormState start = tradingBrokerageState();
+    start.selectedBrokerageExchanges.clear();
+    TradingHarness h(start, [&](TradingHarness& t) { t.fakes.tradeSettings = start.brokerageTradeSettings; });
+    h.bloc->add(LoadBrokerageTradeDefaultsEvent{});
+    ASSERT_TRUE(waitUntil([&] { return h.state().selectedBrokerageExchanges.contains(QStringLiteral("NSE")); }));
+    h.bloc->add(UpdateBrokerageEvent{QStringLiteral("NSE"), false});
+    h.bloc->add(LoadBrokerageTradeDefaultsEvent{});
+    h.settle();
+    EXPECT_EQ(h.fakes.log.filter("tradeSettings").size(), 2);
+    EXPECT_TRUE(h.state().selectedBrokerageExchanges.isEmpty()) << "the person's choice stays";
+
+    // Its status toggle takes the applied brokerage away, and gives it back.
+    h.bloc->add(ToggleBrokerageStatusEvent{QStringLiteral("NSE"), {}});
+    ASSERT_TRUE(waitUntil([&] { return !h.state().appliedBrokerageExchanges.contains(QStringLiteral("NSE")); }));
+    h.bloc->add(ToggleBrokerageStatusEvent{QStringLiteral("NSE"), {}});
+    ASSERT_TRUE(waitUntil([&] { return h.state().appliedBrokerageExchanges.contains(QStringLiteral("NSE")); }));
+}
+
 // ---- the holder against the sandbox -------------------------------------------------------
 
 class UserFormTradingSandboxTest : public test::RequestLayerFixture {

@@ -311,6 +311,20 @@ ClientBrokerFeesSectionRequest UserFormBrokerageRequests::clientBrokerFees(const
         if (!fees.brokerLotWise.trimmed().isEmpty())
             values.brokerPerLot = fees.brokerLotWise.trimmed();
         payload.fees = values;
+        // Fees typed per symbol go with the exchange.
+        const OrderedMap<QString, ClientBrokerFeeValues> symbolFees = state.brokerFeeSymbolData.value(exchange);
+        for (const QString& key : state.appliedBrokerFeeSymbols.value(exchange)) {
+            const std::optional<qint64> symbolId = brkWhole(key);
+            if (!symbolId)
+                continue;
+            const ClientBrokerFeeValues own = symbolFees.value(key);
+            ClientBrokerFeeValuesPayload ownValues;
+            if (!own.brokeragePct.trimmed().isEmpty())
+                ownValues.brokerPerCr = own.brokeragePct.trimmed();
+            if (!own.brokerLotWise.trimmed().isEmpty())
+                ownValues.brokerPerLot = own.brokerLotWise.trimmed();
+            payload.symbols.append({*symbolId, ownValues, turnover, lot});
+        }
         out.exchanges.append(payload);
     }
     return out;
@@ -363,9 +377,56 @@ QCoro::Task<> UserFormTradingSteps::loadBrokerageTradeSettingsPage(UserFormBloc&
         n.brokerageTradeSettingsPageNumber = page;
         n.brokerageTradeSettingsHasNextPage = loaded.value().size() >= 100;
     });
-    if (loaded.isOk())
+    if (loaded.isOk()) {
         next = brkPrefilled(next);
+        // Until the person ticks a row, the exchanges that show brokerage come ticked.
+        if (!m_brokerageTicked)
+            next = BrkGetters::withAppliedBrokerageExchangesSelected(next);
+    }
     emit(std::move(next));
+}
+
+void UserFormTradingSteps::onToggleBrokerageStatus(const UserFormEmitter& emit,
+                                                   const ToggleBrokerageStatusEvent& event) {
+    const UserFormState state = emit.state();
+    const QString exchange = event.exchange;
+    const bool client = BrkGetters::isClientBrokerageFlow(state);
+    const QString symbol = event.symbol.trimmed();
+    if (!symbol.isEmpty()) {
+        // A symbol's mark: taken away when applied, else applied under the current mode.
+        const bool applied = state.appliedBrokerageSymbols.value(exchange).contains(symbol);
+        m_touched.mark(exchange);
+        if (applied) {
+            emit(BrokerageApplyRules::clearBrokerageValuesForExchangeOnMode(state, exchange, state.brokerageViewMode,
+                                                                            symbol)
+                     .copyWith([&](UserFormState& n) {
+                         TextSet symbols = n.appliedBrokerageSymbols.value(exchange);
+                         symbols.remove(symbol);
+                         n.appliedBrokerageSymbols.insert(exchange, symbols);
+                     }));
+        } else {
+            TextSetMap targets;
+            targets.insert(exchange, TextSet{symbol});
+            emit(BrokerageApplyRules::withAppliedBrokerageForMode(state, m_touched, {exchange}, state.brokerageViewMode,
+                                                                  targets));
+        }
+        return;
+    }
+    std::optional<QString> masterMode =
+        client ? std::nullopt : BrkGetters::masterAppliedBrokerageModeForExchange(state, exchange);
+    const bool applied = masterMode ? *masterMode == state.brokerageViewMode
+                                    : BrkGetters::isAppliedBrokerageExchangeForCurrentView(state, exchange);
+    if (applied) {
+        m_touched.mark(exchange);
+        const QString mode =
+            client ? BrkGetters::appliedBrokerageViewModeForExchange(state, exchange).value_or(state.brokerageViewMode)
+                   : masterMode.value_or(state.brokerageViewMode);
+        emit(BrokerageApplyRules::removeAppliedBrokerageForExchange(state, exchange, mode));
+        return;
+    }
+    if (!BrkGetters::brokerageSupportsCurrentMode(state, exchange))
+        return;
+    emit(BrokerageApplyRules::withAppliedBrokerageForMode(state, m_touched, {exchange}, state.brokerageViewMode));
 }
 
 QCoro::Task<> UserFormTradingSteps::loadBrokerageSymbols(UserFormBloc&, UserFormEmitter emit, QString exchange) {

@@ -136,6 +136,7 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
     } else if (std::holds_alternative<CloseBrokerageExchangeDetailEvent>(event)) {
         emit(emit.state().copy(UserFormClear::selectedBrokerageExchange));
     } else if (auto* e = std::get_if<UpdateBrokerageEvent>(&event)) {
+        m_brokerageTicked = true;
         tradingChange(emit, [&](UserFormState& n) {
             if (e->selected)
                 n.selectedBrokerageExchanges.insert(e->exchange);
@@ -143,6 +144,7 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
                 n.selectedBrokerageExchanges.remove(e->exchange);
         });
     } else if (auto* e = std::get_if<ToggleAllBrokerageExchangesEvent>(&event)) {
+        m_brokerageTicked = true;
         tradingChange(emit, [&](UserFormState& n) {
             n.selectedBrokerageExchanges.clear();
             if (e->selected)
@@ -182,6 +184,8 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
         });
     } else if (auto* e = std::get_if<ApplyBrokerageTableEvent>(&event)) {
         onApplyBrokerageTable(emit, *e);
+    } else if (auto* e = std::get_if<ToggleBrokerageStatusEvent>(&event)) {
+        onToggleBrokerageStatus(emit, *e);
     } else if (std::holds_alternative<ApplyBrokerageInputEvent>(event) ||
                std::holds_alternative<FillBulkBrokerageTableEvent>(event)) {
         // Unset amounts of the ticked exchanges become "0", as an apply would leave them.
@@ -295,8 +299,19 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
                     n.selectedBrokerFeeSymbols.insert(symbol);
         });
     } else if (std::holds_alternative<AddBrokerFeeEvent>(event)) {
-        // The ticked exchanges take the fees typed for them.
+        // The ticked rows take the fees typed for them: the symbols of the open exchange, else
+        // the ticked exchanges.
         tradingChange(emit, [&](UserFormState& n) {
+            if (n.selectedBrokerFeeExchange && !n.selectedBrokerFeeSymbols.isEmpty()) {
+                const QString exchange = *n.selectedBrokerFeeExchange;
+                const OrderedMap<QString, ClientBrokerFeeValues> typed = n.brokerFeeSymbolData.value(exchange);
+                TextSet applied = n.appliedBrokerFeeSymbols.value(exchange);
+                for (const QString& symbol : n.selectedBrokerFeeSymbols)
+                    if (typed.contains(symbol))
+                        applied.insert(symbol);
+                n.appliedBrokerFeeSymbols.insert(exchange, applied);
+                return;
+            }
             for (const QString& exchange : n.selectedBrokerFeeExchanges)
                 if (n.brokerFeeExchangeData.contains(exchange))
                     n.appliedBrokerFeeExchanges.insert(exchange);
@@ -325,8 +340,8 @@ QCoro::Task<> UserFormTradingSteps::handle(UserFormBloc& bloc, UserFormEvent eve
             n.appliedBrokerFeeSymbols.insert(e->exchange, symbols);
         });
     }
-    // PrepareBrokerFeeStepEvent, UpdateBrokerFeeViewModeEvent, ToggleBrokerageStatusEvent and
-    // the equity selections of all rows need nothing beyond what the screens show.
+    // PrepareBrokerFeeStepEvent, UpdateBrokerFeeViewModeEvent and the equity selections of all
+    // rows need nothing beyond what the screens show.
     co_return;
 }
 

@@ -130,6 +130,7 @@ private:
     QCoro::Task<> loadBrokerageTradeSettingsPage(UserFormBloc& bloc, UserFormEmitter emit, int page, bool merge);
     QCoro::Task<> loadBrokerageSymbols(UserFormBloc& bloc, UserFormEmitter emit, QString exchange);
     void onApplyBrokerageTable(const UserFormEmitter& emit, const ApplyBrokerageTableEvent& event);
+    void onToggleBrokerageStatus(const UserFormEmitter& emit, const ToggleBrokerageStatusEvent& event);
     QCoro::Task<> saveBrokerageStep(UserFormBloc& bloc, UserFormEmitter emit);
     // Equity.
     void onApplyEquity(const UserFormEmitter& emit, const ApplyEquitySettingsEvent& event);
@@ -150,6 +151,8 @@ private:
     BrokerageTouchedSet m_touched;
     // An edit's sections, applied again once the exchange choices have named their exchanges.
     std::optional<UserDetailsForEdit> m_editSections;
+    // Until the person ticks a brokerage row, loads tick the exchanges that show brokerage.
+    bool m_brokerageTicked = false;
     // The last exchange whose symbols were asked for; an older reply is dropped.
     quint64 m_symbolLoad = 0;
 };
