@@ -426,7 +426,8 @@ QCoro::Task<> UserFormTradingSteps::saveStep(UserFormBloc& bloc, UserFormTrading
         // Spreads go in through their imports; an edit's Next writes the imported rows.
         const UserFormState s = emit.state();
         if (s.isEditMode && !s.spreadSettingSymbols.isEmpty()) {
-            co_await writeSection(bloc, emit, {}, bloc.services().updateUserDetailsMasterSpreadSettings, true);
+            const UserFormServices::DraftSectionSave none;
+            co_await writeSection(bloc, emit, none, bloc.services().updateUserDetailsMasterSpreadSettings, true);
         } else {
             tradingChange(emit, [](UserFormState& n) {
                 if (n.isEditMode && n.currentStep == n.totalSteps - 1)

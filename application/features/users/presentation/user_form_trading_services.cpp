@@ -40,6 +40,42 @@ UserFormServices::UserSectionUpdate tradingSectionUpdate(ServiceRegistry& sl, QS
     };
 }
 
+// The coroutines behind the collaborators take what they need as arguments: a lambda
+// coroutine's captures die with the lambda.
+QCoro::Task<Result<QList<ExchangeSettingOption>>>
+tradingExchangeSettingOptions(std::function<QCoro::Task<Result<QList<QPair<int, QString>>>>()> read) {
+    auto reading = read();
+    Result<QList<QPair<int, QString>>> listed = co_await reading;
+    co_return listed.map([](const QList<QPair<int, QString>>& pairs) {
+        QList<ExchangeSettingOption> out;
+        for (const auto& [id, name] : pairs)
+            out.append({id, name});
+        return out;
+    });
+}
+
+QCoro::Task<> tradingRemoveCached(std::weak_ptr<HiveStorage> weak, QString key) {
+    if (std::shared_ptr<HiveStorage> box = weak.lock()) {
+        auto removing = box->remove(std::move(key));
+        co_await removing;
+    }
+}
+
+QCoro::Task<> tradingSaveCached(std::weak_ptr<HiveStorage> weak, QString key, QString value) {
+    // The box refuses values above its size limit itself.
+    if (std::shared_ptr<HiveStorage> box = weak.lock()) {
+        auto saving = box->save(std::move(key), QCborValue(value));
+        co_await saving;
+    }
+}
+
+QCoro::Task<Result<qint64>> tradingImportUserSpread(std::shared_ptr<ImportUserDetailsSpreadSettings> useCase,
+                                                    ImportUserDetailsSpreadSettingsParams params) {
+    auto importing = (*useCase)(std::move(params));
+    Result<UserDetailsSpreadSettingsImportResult> imported = co_await importing;
+    co_return imported.map([](const UserDetailsSpreadSettingsImportResult& r) { return qint64(r.savedCount); });
+}
+
 SpreadSettingsSectionRequest userFormSpreadRequest(const UserFormState& s) {
     return SpreadSettingsSectionRequest{s.spreadSettingSymbols};
 }
@@ -91,21 +127,12 @@ void addUserFormTradingServices(UserFormServices& s, ServiceRegistry& sl) {
         };
     }
     if (auto read = userFormExchangeSettingOptionsReader(sl)) {
-        s.exchangeSettings = [read]() -> QCoro::Task<Result<QList<ExchangeSettingOption>>> {
-            Result<QList<QPair<int, QString>>> listed = co_await read();
-            co_return listed.map([](const QList<QPair<int, QString>>& pairs) {
-                QList<ExchangeSettingOption> out;
-                for (const auto& [id, name] : pairs)
-                    out.append({id, name});
-                return out;
-            });
-        };
+        s.exchangeSettings = [read] { return tradingExchangeSettingOptions(read); };
     }
     if (sl.isRegistered<HiveStorage>() && !s.clearUserFormExchangeCache) {
         std::weak_ptr<HiveStorage> weak = sl.get<HiveStorage>();
-        s.clearUserFormExchangeCache = [weak](QString draftId) -> QCoro::Task<> {
-            if (std::shared_ptr<HiveStorage> box = weak.lock())
-                co_await box->remove(UserFormExchangeCacheCodec::key(draftId));
+        s.clearUserFormExchangeCache = [weak](QString draftId) {
+            return tradingRemoveCached(weak, UserFormExchangeCacheCodec::key(draftId));
         };
     }
 }
@@ -124,11 +151,8 @@ UserFormTradingServices makeUserFormTradingServices(ServiceRegistry& sl) {
         };
     }
     if (auto userImport = tradingUseCase<ImportUserDetailsSpreadSettings>(sl)) {
-        t.importUserSpreadCsv = [userImport](QString userId, QString exchange,
-                                             QString path) -> QCoro::Task<Result<qint64>> {
-            Result<UserDetailsSpreadSettingsImportResult> imported =
-                co_await (*userImport)({std::move(userId), std::move(exchange), std::move(path)});
-            co_return imported.map([](const UserDetailsSpreadSettingsImportResult& r) { return qint64(r.savedCount); });
+        t.importUserSpreadCsv = [userImport](QString userId, QString exchange, QString path) {
+            return tradingImportUserSpread(userImport, {std::move(userId), std::move(exchange), std::move(path)});
         };
     }
     if (sl.isRegistered<HiveStorage>()) {
@@ -137,10 +161,8 @@ UserFormTradingServices makeUserFormTradingServices(ServiceRegistry& sl) {
             std::shared_ptr<HiveStorage> box = weak.lock();
             return box ? box->read<QString>(key) : std::nullopt;
         };
-        t.writeCache = [weak](QString key, QString value) -> QCoro::Task<> {
-            // The box refuses values above its size limit itself.
-            if (std::shared_ptr<HiveStorage> box = weak.lock())
-                co_await box->save(std::move(key), QCborValue(value));
+        t.writeCache = [weak](QString key, QString value) {
+            return tradingSaveCached(weak, std::move(key), std::move(value));
         };
     }
     return t;
