@@ -639,6 +639,49 @@ TEST_F(UserFormTradingSandboxTest, AMasterWithFuturesEquityAndASpreadFileIsCreat
     EXPECT_EQ(trade[0].toObject().value(u"interest_pct_per_annum").toDouble(), 12);
     EXPECT_EQ(trade[0].toObject().value(u"interest_start_day").toInt(), 3);
     EXPECT_EQ(sections.value(u"spread_settings").toObject().value(u"symbols").toArray().size(), 2);
+
+    // The edit of the same Master updates its exchange allow, brokerage and equity.
+    const qint64 id = *bloc.state().draftPreview->createdProfileId;
+    const std::shared_ptr<UserFormBloc> editHolder = registry.get<UserFormBloc>();
+    UserFormBloc& edit = *editHolder;
+    edit.add(InitializeFormEvent{true, QStringLiteral("Master"), QVariantMap{{"profile_id", QString::number(id)}}});
+    ASSERT_TRUE(waitUntil([&] {
+        return !edit.state().isLoadingEditDetails && !edit.state().exchangeAllowItems.isEmpty() && quiet(edit.state());
+    }));
+    EXPECT_EQ(edit.state().selectedExchanges, (TextSet{"1", "2"}));
+    EXPECT_EQ(edit.state().exchangeSettingTableData.value("MCX").value("profitSquareOff"), QStringLiteral("5"));
+    edit.add(UpdateStepEvent{int(edit.state().stepTitles.indexOf(QStringLiteral("Exchange Allow")))});
+    edit.add(UpdateExchangeSelectionEvent{QStringLiteral("COMEX"), true});
+    ASSERT_NO_FATAL_FAILURE(next(edit, "Exchange Setting"));
+    EXPECT_EQ(exchangeIds(sectionsOf(id).value(u"exchange_allow").toObject()), (QList<qint64>{1, 2, 3}));
+
+    edit.add(UpdateStepEvent{int(edit.state().stepTitles.indexOf(QStringLiteral("Brokerage Setting")))});
+    edit.add(PrepareBrokerageStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return !edit.state().brokerageTradeSettings.isEmpty() && quiet(edit.state()); }));
+    ASSERT_NO_FATAL_FAILURE(applyMcxLot(edit, "45"));
+    // COMEX was allowed meanwhile: it needs its brokerage too.
+    edit.add(UpdateBrokerageViewModeEvent{QStringLiteral("Both")});
+    edit.add(UpdateBrokerageEvent{QStringLiteral("MCX"), false});
+    edit.add(UpdateBrokerageEvent{QStringLiteral("COMEX"), true});
+    edit.add(
+        ApplyBrokerageTableEvent{QStringLiteral("150"), QStringLiteral("25"), {}, {}, {}, {}, QStringLiteral("Both")});
+    ASSERT_TRUE(waitUntil([&] { return edit.state().appliedBrokerageExchanges.contains(QStringLiteral("COMEX")); }));
+    ASSERT_NO_FATAL_FAILURE(next(edit, "Equity Setting"));
+    const QJsonArray editedBrokerage =
+        sectionsOf(id).value(u"brokerage_settings").toObject().value(u"exchanges").toArray();
+    ASSERT_EQ(editedBrokerage.size(), 3);
+    EXPECT_EQ(editedBrokerage[0].toObject().value(u"brokerage_per_lot").toInt(), 45);
+
+    edit.add(ToggleEquityExchangeSelectionEvent{QStringLiteral("NSE"), true});
+    edit.add(ApplyEquitySettingsEvent{EquitySettingValues{{}, {}, QStringLiteral("14"), {}}});
+    ASSERT_TRUE(waitUntil([&] {
+        return edit.state().equityExchangeData.value(QStringLiteral("NSE")).interestPct == QStringLiteral("14");
+    }));
+    ASSERT_NO_FATAL_FAILURE(next(edit, "Spread Setting"));
+    const QJsonArray editedTrade = sectionsOf(id).value(u"trade_settings").toObject().value(u"exchanges").toArray();
+    ASSERT_EQ(editedTrade.size(), 1);
+    EXPECT_EQ(editedTrade[0].toObject().value(u"interest_pct_per_annum").toDouble(), 14);
+    EXPECT_EQ(editedTrade[0].toObject().value(u"interest_start_day").toInt(), 3) << "what was not typed stays";
 }
 
 TEST_F(UserFormTradingSandboxTest, AClientWithABrokerAndFeesIsCreatedSignsInAndItsEditUpdatesItsSections) {
