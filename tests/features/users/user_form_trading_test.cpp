@@ -755,6 +755,12 @@ TEST_F(UserFormTradingSandboxTest, AClientWithABrokerAndFeesIsCreatedSignsInAndI
     }));
     EXPECT_EQ(edit.state().selectedExchanges, TextSet{"2"});
     EXPECT_EQ(edit.state().brokerUserId, QStringLiteral("102"));
+    // Its personal details go back as one payload, not one inside another.
+    edit.add(UpdateFormFieldEvent{QStringLiteral("mobile"), QStringLiteral("9123456780")});
+    ASSERT_NO_FATAL_FAILURE(next(edit, "Exchange Allow"));
+    const QJsonObject personal = sectionsOf(id).value(u"personal_details").toObject();
+    EXPECT_FALSE(personal.contains(u"payload"));
+    EXPECT_EQ(personal.value(u"mobile_no").toString(), QStringLiteral("9123456780"));
     edit.add(UpdateStepEvent{int(edit.state().stepTitles.indexOf(QStringLiteral("Exchange Allow")))});
     // The parent master allows NSE and MCX.
     edit.add(UpdateExchangeSelectionEvent{QStringLiteral("NSE"), true});

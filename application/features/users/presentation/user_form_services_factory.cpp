@@ -91,8 +91,10 @@ UserFormServices::UserSectionUpdate sectionUpdate(ServiceRegistry& sl, QString k
     std::shared_ptr<UpdateUserDetailsSection> useCase = registered<UpdateUserDetailsSection>(sl);
     if (!useCase)
         return {};
+    // The bodies are built as {"payload": ...}; the update wraps its payload itself.
     return [useCase, key, check, build](QString userId, UserFormState state) -> QCoro::Task<Result<Unit>> {
-        return (*useCase)({std::move(userId), UserSectionUpdate{key, build(state), check}});
+        const QJsonObject payload = build(state).value(u"payload").toObject();
+        return (*useCase)({std::move(userId), UserSectionUpdate{key, payload, check}});
     };
 }
 
