@@ -1,4 +1,5 @@
-// The wizard's exchange allow step at its largest: N allowed exchanges of three groups each.
+// The wizard's trading steps at their largest. The exchange allow step: N allowed exchanges of
+// three groups each.
 // What one change of the selection costs the UI thread: the dependent data worked out again
 // (allowed items, groups, exchange-setting rows and trade limits) and the cache entry encoded.
 #include "features/users/presentation/user_form_trading_handlers.h"
@@ -50,6 +51,31 @@ void BM_UserFormExchangeAllowBody(benchmark::State& bench) {
         benchmark::DoNotOptimize(UserFormExchangeAllowRules::request(state).toJson());
 }
 BENCHMARK(BM_UserFormExchangeAllowBody)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// An exchange's symbol read laid on a wizard that already holds N symbols of another exchange:
+// the state copy and the symbol choices, once per read.
+void BM_UserFormSymbolsMerged(benchmark::State& bench) {
+    const int count = int(bench.range(0));
+    UserFormState state = manyExchangesState(10);
+    QList<TradeSetting> held;
+    QList<TradeSetting> read;
+    for (int i = 0; i < count; ++i) {
+        TradeSetting symbol;
+        symbol.exchange = QStringLiteral("EXCH1");
+        symbol.exchangeId = 2;
+        symbol.symbolId = 1000 + i;
+        symbol.symbol = QStringLiteral("SYM%1").arg(i);
+        read.append(symbol);
+        symbol.exchange = QStringLiteral("EXCH0");
+        held.append(symbol);
+    }
+    state = UserFormTradingSteps::withLoadedSymbols(state, QStringLiteral("EXCH0"), held);
+    for (auto _ : bench) {
+        const UserFormState next = UserFormTradingSteps::withLoadedSymbols(state, QStringLiteral("EXCH1"), read);
+        benchmark::DoNotOptimize(next == state);
+    }
+}
+BENCHMARK(BM_UserFormSymbolsMerged)->Arg(100)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

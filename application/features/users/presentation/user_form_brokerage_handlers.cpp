@@ -439,16 +439,29 @@ QCoro::Task<> UserFormTradingSteps::loadBrokerageSymbols(UserFormBloc&, UserForm
     Result<QList<TradeSetting>> symbols = co_await m_services.getAllTradeSettingsSymbols(int(*id));
     if (!emit.isActive() || load != m_symbolLoad)
         co_return;
-    brkChange(emit, [&](UserFormState& n) {
-        n.isLoadingBrokerageSymbols = false;
-        if (symbols.isFailure()) {
-            n.error = failureText(symbols.failure(), kSomethingWentWrong);
-            return;
-        }
-        n.brokerageTradeSymbolSettings.insert(exchange, symbols.value());
-        QList<BrokerageSymbolOption> options;
-        for (const TradeSetting& symbol : symbols.value())
-            options.append({BrkUtil::symbolKey(symbol), BrkUtil::symbolLabel(symbol)});
+    if (symbols.isFailure()) {
+        const QString message = failureText(symbols.failure(), kSomethingWentWrong);
+        brkChange(emit, [&](UserFormState& n) {
+            n.isLoadingBrokerageSymbols = false;
+            n.error = message;
+        });
+        co_return;
+    }
+    emit.update([&](const UserFormState& s) {
+        return withLoadedSymbols(s, exchange, symbols.value()).copyWith([](UserFormState& n) {
+            n.isLoadingBrokerageSymbols = false;
+        });
+    });
+}
+
+UserFormState UserFormTradingSteps::withLoadedSymbols(const UserFormState& state, const QString& exchange,
+                                                      const QList<TradeSetting>& symbols) {
+    QList<BrokerageSymbolOption> options;
+    options.reserve(symbols.size());
+    for (const TradeSetting& symbol : symbols)
+        options.append({BrkUtil::symbolKey(symbol), BrkUtil::symbolLabel(symbol)});
+    return state.copyWith([&](UserFormState& n) {
+        n.brokerageTradeSymbolSettings.insert(exchange, symbols);
         n.brokerageSymbolOptions.insert(exchange, options);
     });
 }

@@ -102,6 +102,10 @@ class UserFormTradingSteps : public UserFormTradingHandlers {
 public:
     explicit UserFormTradingSteps(UserFormTradingServices services);
 
+    // The state with an exchange's symbol trade settings read: its symbol list and choices.
+    static UserFormState withLoadedSymbols(const UserFormState& state, const QString& exchange,
+                                           const QList<TradeSetting>& symbols);
+
     QCoro::Task<> handle(UserFormBloc& bloc, UserFormEvent event, UserFormEmitter emit) override;
     QCoro::Task<> saveStep(UserFormBloc& bloc, UserFormTradingStep step, UserFormEmitter emit) override;
     QCoro::Task<bool> persistExchangeSectionsBeforeLeave(UserFormBloc& bloc, UserFormEmitter emit) override;
