@@ -29,5 +29,5 @@ brakenvale_add_feature_module(shell
     SOURCES
         config/shell/shell_module.h
         config/shell/shell_module.cpp
-    DEPENDS config core_storage core_socket core_request
+    DEPENDS config core_screens core_storage core_socket core_request
 )

@@ -94,9 +94,8 @@ void mountSessionEndHandover(ServiceRegistry& sl, QPointer<Navigator> nav, Sessi
     handover->sessionHolder = [session] { return session && session->requestSignOut(SignOutRequest::whileActive); };
     handover->signInNavigator = [nav] { navigateDesktopAndClearStack(nav.data(), kSessionSignInRoute); };
     handover->signedInUser = [session] { return session && session->current().has_value(); };
-    handover->marketWatchNavigator = [nav](QObject*) {
-        if (nav)
-            nav->pushReplacementNamed(kSessionDashboardRoute);
+    handover->marketWatchNavigator = [nav](QObject* page) {
+        replaceDesktopRouteOfPage(nav.data(), page, kSessionDashboardRoute);
     };
 }
 

@@ -23,6 +23,7 @@
 #include "features/trade_settings/trade_settings_module.h"
 #include "features/trades/trades_module.h"
 #include "features/trading_chart/trading_chart_module.h"
+#include "features/users/user_details_module.h"
 #include "features/users/user_screens_module.h"
 #include "features/users/users_module.h"
 
@@ -55,6 +56,7 @@ const QList<FeatureModuleFactory>& featureModules() {
         makeDealsModule,
         makeBinaryTradingModule,
         makeUserScreensModule,
+        makeUserDetailsModule,
     };
     return modules;
 }

@@ -21,6 +21,7 @@
 #include "core/storage/hive_storage.h"
 #include "core/storage/notification_settings_store.h"
 #include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
 #include "core/ws_service/ws_service.h"
 #include "root/app_session_end_handover.h"
 #include "root/global_dependencies.h"
@@ -73,6 +74,9 @@ QCoro::Task<Result<QJsonObject>> fetchUserDetails(std::shared_ptr<RequestLayer> 
     Result<QJsonObject> details = SessionTriggerSettingsStore::readUserDetailsReply(reply.status(), reply.data.toObject());
     co_return details;
 }
+
+// The owner of an engine's own sign-out and account-switch steps on its session hub.
+class SessionEngineSteps : public QObject {};
 
 // A cache clear may wait for the box store; it is bounded all the same.
 constexpr std::chrono::milliseconds kSessionCacheStepLimit{5000};
@@ -240,6 +244,15 @@ void registerExports(Engine& engine, QPointer<QWidget> window) {
         std::shared_ptr<ExportServices> all = sl.get<ExportServices>();
         return partOf(all, *all->table);
     });
+    // The window's save dialog for screens that write their own files (a group's symbols CSV).
+    if (!sl.isRegistered<ExportFileSaver>())
+        sl.registerLazySingleton<ExportFileSaver>([&sl] {
+            std::shared_ptr<ExportServices> all = sl.get<ExportServices>();
+            return partOf(all, *all->saver);
+        });
+    if (!sl.isRegistered<FilePickerDialog>())
+        sl.registerLazySingleton<FilePickerDialog>(
+            []() -> std::shared_ptr<FilePickerDialog> { return std::make_shared<QtFilePickerDialog>(); });
     sl.registerLazySingleton<AdminTradingExportLauncher>([&sl] {
         std::shared_ptr<ExportServices> all = sl.get<ExportServices>();
         return partOf(all, *all->launcher);
@@ -343,10 +356,13 @@ void InjectionContainer::registerSessionCacheClears(ServiceRegistry& registry, S
     cleaner.addRegisteredClear([weakHub] { return runSessionCacheSteps(weakHub); });
 
     // The engine's own steps, subscribed once however often this runs: the live session ends
-    // with the account streams; the trigger settings store is the last cache.
-    delete hub->findChild<QObject*>(QStringLiteral("session_engine_steps"), Qt::FindDirectChildrenOnly);
-    auto* owner = new QObject(hub.get());
-    owner->setObjectName(QStringLiteral("session_engine_steps"));
+    // with the account streams; the trigger settings store is the last cache. Their owner lives
+    // in this registry, so they end with the engine: a sign-out begun before the engine went,
+    // on a hub something else still holds, never runs a step over the registry it outlived.
+    registry.unregister<SessionEngineSteps>();
+    auto steps = std::make_shared<SessionEngineSteps>();
+    registry.registerInstance<SessionEngineSteps>(steps);
+    QObject* owner = steps.get();
     if (registry.isRegistered<SocketBootstrap>()) {
         ServiceRegistry* sl = &registry;
         hub->onSigningOut(

@@ -1,6 +1,7 @@
 // The user wizard's state at its largest: nine brokerage exchanges of N symbols each and a
 // hundred allowed exchanges. What one edit costs (the copy, the comparison that decides
-// whether the state is emitted), and what encoding the state for the offline record costs.
+// whether the state is emitted), and what encoding the state for the offline record costs the
+// worker and the UI thread.
 #include "features/users/data/create_user_draft_offline_codec.h"
 #include "features/users/domain/brokerage_apply_rules.h"
 #include "features/users/domain/brokerage_floor_rules.h"
@@ -80,7 +81,7 @@ void BM_UserFormSymbolBrokerageEdit(benchmark::State& bench) {
 }
 BENCHMARK(BM_UserFormSymbolBrokerageEdit)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
-// The form map of the offline record and its stored bytes.
+// The form map of the offline record and its stored bytes: the worker's share of a write.
 void BM_UserFormOfflineEncode(benchmark::State& bench) {
     const UserFormState state = largeUserFormState(int(bench.range(0)));
     for (auto _ : bench) {
@@ -89,6 +90,24 @@ void BM_UserFormOfflineEncode(benchmark::State& bench) {
     }
 }
 BENCHMARK(BM_UserFormOfflineEncode)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// What a write of the offline record leaves on the UI thread: the plain copy handed to the
+// worker, then the envelope around the encoded map and its bytes as the box appends them.
+void BM_UserFormOfflineWriteUiThread(benchmark::State& bench) {
+    const UserFormState state = largeUserFormState(int(bench.range(0)));
+    const QCborMap form = CreateUserDraftOfflineCodec::encode(state);
+    const CreateUserDraftOfflineOwner owner{QStringLiteral("5"), QStringLiteral("7"), QStringLiteral("live")};
+    const QDateTime savedAt = QDateTime::currentDateTime();
+    for (auto _ : bench) {
+        const UserFormState input = CreateUserDraftOfflineCodec::offlineInput(state);
+        benchmark::DoNotOptimize(input.name.size());
+        const QCborMap envelope = CreateUserDraftOfflineEnvelope::encode(std::nullopt, form, false, savedAt,
+                                                                         QStringLiteral("Create Master"), owner);
+        const QByteArray bytes = QCborValue(envelope).toCbor();
+        benchmark::DoNotOptimize(bytes.size());
+    }
+}
+BENCHMARK(BM_UserFormOfflineWriteUiThread)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // A wizard on MCX's symbol detail with N loaded symbols, all ticked and typed, under a parent
 // with floors on the exchange and on every tenth symbol.

@@ -35,3 +35,16 @@ brakenvale_add_benchmark(bench_user_credit_ledger
     SOURCES user_credit_ledger_bench.cpp
     DEPENDS feature_users
 )
+
+# The wizard's personal details step: one keystroke from the key to the redraw with the
+# largest state, and opening the leverage choice with many labels.
+brakenvale_add_benchmark(bench_user_form_steps
+    SOURCES user_form_steps_bench.cpp
+    DEPENDS feature_users_wizard_screens feature_users_form feature_users Qt6::Test
+)
+
+# The pending orders tab: live order messages merged into thousands of held orders.
+brakenvale_add_benchmark(bench_user_pending_orders
+    SOURCES user_pending_orders_bench.cpp
+    DEPENDS feature_users_activity
+)

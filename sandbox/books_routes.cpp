@@ -6,11 +6,13 @@
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trades_routes.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/user_directory.h"
 
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
+#include <QSet>
 #include <QUrlQuery>
 
 #include <cmath>
@@ -377,6 +379,19 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             if (!engine)
                 return booksNoEngine();
             BooksScope scope = booksScopeOf(request);
+            // Under a parent: the positions of everyone below that profile in the directory.
+            std::optional<QSet<int>> under;
+            if (const int parent = booksQueryInt(request, "parent_profile_id", 0); parent > 0) {
+                const UserDirectory* known = userDirectory(*srv);
+                const UserDirectory& directory = known ? *known : UserDirectory::standard();
+                const OrderCaller caller = orderCallerOf(request);
+                const bool staff = caller.role == u"SUPER_ADMIN" || caller.role == u"ADMIN";
+                if (!caller.signedIn || (!staff && !directory.isWithin(caller.ownProfile, parent)))
+                    return SandboxReply::error(403, QStringLiteral("This user is outside your tree."));
+                under = directory.scopeOf(parent);
+                under->remove(parent);
+                scope = BooksScope{};
+            }
             if (scope.refusal)
                 return SandboxReply::error(403, *scope.refusal);
             const qint64 symbolId = booksQueryInt(request, "symbol_id", 0);
@@ -384,6 +399,8 @@ void registerBooksPositionRoutes(SandboxServer& server) {
             double m2m = 0;
             for (const EnginePosition& p : booksOpenPositions(*engine, scope)) {
                 if (symbolId > 0 && p.symbolId != symbolId)
+                    continue;
+                if (under && !under->contains(p.profileId))
                     continue;
                 const double unrealised = booksUnrealised(*engine, p);
                 m2m += unrealised;

@@ -4,8 +4,10 @@
 #include "sandbox/sandbox_accounts.h"
 #include "sandbox/sandbox_server.h"
 #include "sandbox/trading_engine.h"
+#include "sandbox/users_routes.h"
 
 #include <QDate>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QTime>
@@ -98,6 +100,86 @@ SandboxReply deleteFilledTradeReply(SandboxServer& server, const SandboxRequest&
     return tradesActionReply(server, request, orderId, true);
 }
 
+// A trade file for one profile: a CSV whose header names the columns "symbol", "side" and
+// "quantity" (any order, any case). Each valid row becomes a market order of that profile
+// filled by the engine; every row is reported (imported with its order id, or failed with why).
+// "dry_run" true checks the rows and fills nothing.
+SandboxReply tradeImportReply(SandboxServer& server, const SandboxRequest& request) {
+    TradingEngine* engine = TradingEngine::of(server);
+    if (!engine)
+        return SandboxReply::error(503, QStringLiteral("The trading engine is not running."));
+    if (!tradesAdministratorOf(request))
+        return SandboxReply::error(403, QStringLiteral("Only administrators may import trades."));
+    const QHash<QString, UsersFormPart> parts = usersFormParts(request);
+    const int profileId = QString::fromUtf8(parts.value(QStringLiteral("profile_id")).content).trimmed().toInt();
+    if (profileId < 1)
+        return SandboxReply::error(422, QStringLiteral("profile_id is required."));
+    const bool dryRun = parts.value(QStringLiteral("dry_run")).content.trimmed() == "true";
+    const QList<QByteArray> lines = parts.value(QStringLiteral("file")).content.split('\n');
+    if (lines.isEmpty() || lines.first().trimmed().isEmpty())
+        return SandboxReply::error(422, QStringLiteral("The file has no header row."));
+    QStringList header;
+    for (const QByteArray& cell : lines.first().split(','))
+        header.append(QString::fromUtf8(cell).trimmed().toLower());
+    const qsizetype symbolAt = header.indexOf(QStringLiteral("symbol"));
+    const qsizetype sideAt = header.indexOf(QStringLiteral("side"));
+    const qsizetype quantityAt = header.indexOf(QStringLiteral("quantity"));
+    if (symbolAt < 0 || sideAt < 0 || quantityAt < 0)
+        return SandboxReply::error(422, QStringLiteral("The header must name symbol, side and quantity."));
+    QJsonArray results, errors;
+    int imported = 0, failed = 0, total = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (line.isEmpty())
+            continue;
+        ++total;
+        const QList<QByteArray> cells = line.split(',');
+        const auto cell = [&cells](qsizetype at) {
+            return at < cells.size() ? QString::fromUtf8(cells.at(at)).trimmed() : QString();
+        };
+        QJsonObject row{{"row_number", int(i) + 1}, {"symbol", cell(symbolAt)}};
+        const QString side = cell(sideAt).toUpper();
+        bool read = false;
+        const qint64 quantity = cell(quantityAt).toLongLong(&read);
+        QString error;
+        if (cell(symbolAt).isEmpty())
+            error = QStringLiteral("Symbol is required.");
+        else if (side != u"BUY" && side != u"SELL")
+            error = QStringLiteral("Side must be BUY or SELL.");
+        else if (!read || quantity < 1)
+            error = QStringLiteral("Quantity must be a whole number of at least 1.");
+        else if (!engine->quote(cell(symbolAt)))
+            error = QStringLiteral("Unknown symbol.");
+        if (error.isEmpty() && !dryRun) {
+            EngineOrderRequest order;
+            order.profileId = profileId;
+            order.symbol = cell(symbolAt);
+            order.side = side == u"BUY" ? EngineOrderSide::buy : EngineOrderSide::sell;
+            order.type = EngineOrderType::market;
+            order.quantity = quantity;
+            order.remark = QStringLiteral("Trade import");
+            const EngineResult placed = engine->place(order);
+            if (!placed.ok())
+                error = placed.message;
+            else if (placed.order)
+                row.insert(QStringLiteral("order_id"), placed.order->id);
+        }
+        if (error.isEmpty()) {
+            ++imported;
+            row.insert(QStringLiteral("status"), QStringLiteral("IMPORTED"));
+            results.append(row);
+        } else {
+            ++failed;
+            row.insert(QStringLiteral("status"), QStringLiteral("FAILED"));
+            row.insert(QStringLiteral("error"), error);
+            errors.append(row);
+        }
+    }
+    const QJsonObject summary{{"imported", imported}, {"failed", failed}, {"skipped", 0}, {"total", total}};
+    return SandboxReply::ok(QJsonObject{{"summary", summary}, {"results", results}, {"errors", errors}},
+                            dryRun ? QStringLiteral("Trade file checked.") : QStringLiteral("Trade file imported."));
+}
+
 void registerTradesRoutes(SandboxServer& server) {
     SandboxServer* srv = &server;
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/orders/{id}/reject"),
@@ -107,6 +189,8 @@ void registerTradesRoutes(SandboxServer& server) {
                     });
     server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/admin/manual-trades"),
                     [](const SandboxRequest& request) { return manualTradeReply(request); });
+    server.addRoute(QStringLiteral("POST"), QStringLiteral("/api/v1/admin/trades/import"),
+                    [srv](const SandboxRequest& request) { return tradeImportReply(*srv, request); });
 }
 
 } // namespace brakenvale::sandbox

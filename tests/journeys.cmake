@@ -4,10 +4,13 @@ if(TARGET app AND TARGET host_lib)
     brakenvale_add_test(journey_test
         SOURCES
             host/host_fakes.h
+            core/export/export_test_support.h
             journeys/journey_harness.h
             journeys/journey_harness.cpp
             journeys/trading_journeys_test.cpp
             journeys/user_journeys_test.cpp
+            journeys/operations_journeys_test.cpp
+            journeys/user_details_journeys_test.cpp
         DEPENDS app host_lib sandbox
     )
 endif()

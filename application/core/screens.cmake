@@ -15,5 +15,7 @@ brakenvale_add_library(core_screens
         widgets/desktop/screens/report_screen.h
         widgets/desktop/screens/wizard_frame.h
         widgets/desktop/screens/wizard_frame.cpp
-    DEPENDS core_pickers core_widgets core_table core_themes core_base
+        widgets/desktop/screens/gated_section_frame.h
+        widgets/desktop/screens/gated_section_frame.cpp
+    DEPENDS core_storage core_pickers core_widgets core_table core_themes core_base
 )

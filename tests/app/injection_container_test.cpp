@@ -1,5 +1,6 @@
 #include "injection_container.h"
 
+#include "core/session/session_hub.h"
 #include "core/di/engine.h"
 #include "core/network/api_cache_manager.h"
 #include "core/network/api_client.h"
@@ -8,6 +9,7 @@
 #include "core/security/memory_secure_storage.h"
 #include "core/session/chart_session_stamp.h"
 #include "core/session/session_cache_cleaner.h"
+#include "core/session/session_hub.h"
 #include "core/session/session_trigger_settings_store.h"
 #include "core/socket/market_data_repository.h"
 #include "core/socket/socket_bootstrap.h"
@@ -106,6 +108,25 @@ TEST(SessionClearHooks, InstalledOnceResolvedWhenRunAndIsolated) {
     // A hook whose type is gone fails on its own; the clear still completes.
     sl.unregister<SessionTriggerSettingsStore>();
     EXPECT_TRUE(brakenvale::test::runTask(cleaner->clearAll()));
+}
+
+// An engine's own sign-out steps end with the engine: a hub that outlives it (held by a sign-out
+// still on its way) runs none of them over the registry that is gone, and a second
+// registration replaces the first set instead of adding to it.
+TEST(SessionClearHooks, TheEnginesStepsEndWithItsRegistry) {
+    QTemporaryDir dir;
+    auto started = std::make_unique<StartedEngine>(dir.path());
+    ServiceRegistry& sl = started->engine.registry();
+    ASSERT_TRUE(brakenvale::test::runTask(InjectionContainer::init(started->engine, nullptr)));
+    std::shared_ptr<SessionHub> hub = sl.get<SessionHub>();
+    const int subscribed = hub->subscribedSteps();
+    ASSERT_GT(subscribed, 0);
+    InjectionContainer::registerSessionCacheClears(sl, *sl.get<SessionCacheCleaner>());
+    EXPECT_EQ(hub->subscribedSteps(), subscribed) << "one set of steps however often they are registered";
+
+    started.reset();
+    EXPECT_EQ(hub->subscribedSteps(), 0) << "steps outlived their engine";
+    brakenvale::test::runTask(hub->runSigningOut(SignOutStep::chartSession)); // nothing left to run
 }
 
 TEST(InjectionContainer, TheSessionCacheCleanerClearsEveryPerSessionStoreItIsGiven) {

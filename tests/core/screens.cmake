@@ -5,6 +5,7 @@ brakenvale_add_test(core_screens_test
         widgets/desktop/screens/screen_test_rows.h
         widgets/desktop/screens/list_screen_test.cpp
         widgets/desktop/screens/wizard_frame_test.cpp
+        widgets/desktop/screens/gated_section_frame_test.cpp
         widgets/desktop/screens/screens_gallery_test.cpp
     DEPENDS core_screens Qt6::Test
 )

@@ -6,3 +6,9 @@ brakenvale_add_test(feature_trade_settings_test
         features/trade_settings/trade_settings_test.cpp
     DEPENDS feature_trade_settings feature_trade_settings_module feature_users_module core_storage sandbox
 )
+brakenvale_add_test(feature_trade_settings_screens_test
+    SOURCES
+        core/widgets/desktop/common/widget_test_window.h
+        features/trade_settings/trade_settings_screens_test.cpp
+    DEPENDS feature_trade_settings_screens Qt6::Test
+)

@@ -25,7 +25,11 @@ brakenvale_add_test(feature_user_activity_test
         features/users/user_accounting_bloc_test.cpp
         features/users/user_credit_records_test.cpp
         features/users/user_credit_sandbox_test.cpp
-    DEPENDS feature_users feature_users_module feature_settlement feature_settlement_module sandbox
+        features/users/user_positions_test.cpp
+        features/users/user_rejection_log_test.cpp
+        features/users/user_order_tabs_test.cpp
+    DEPENDS feature_users feature_users_activity feature_users_module feature_settlement feature_settlement_module
+            feature_positions_module feature_orders_module sandbox
 )
 
 brakenvale_add_test(feature_users_screens_test
@@ -49,6 +53,7 @@ brakenvale_add_test(feature_user_form_test
         features/users/user_form_bloc_test.cpp
         features/users/user_form_sandbox_test.cpp
         features/users/user_form_trading_test.cpp
+        features/users/create_broker_bloc_test.cpp
     DEPENDS feature_users_form feature_users feature_users_module feature_trade_settings_module core_storage sandbox
 )
 
@@ -63,4 +68,32 @@ brakenvale_add_test(feature_user_settings_tabs_test
         features/users/trade_settings_exchange_list_test.cpp
         features/users/user_trade_margin_test.cpp
     DEPENDS feature_users_settings_tabs feature_users_module feature_users feature_account_stream core_storage sandbox
+)
+
+# The user wizard's step views over a real state holder, driven by typing and clicks.
+brakenvale_add_test(feature_users_wizard_steps_test
+    SOURCES
+        core/request/request_test_support.h
+        core/request/request_test_support.cpp
+        features/users/user_form_fixtures.h
+        features/users/user_form_steps_test.cpp
+        features/users/user_form_steps_sandbox_test.cpp
+    DEPENDS feature_users_wizard_screens feature_users_form feature_users feature_users_module core_storage sandbox
+)
+
+# The activity tabs' screens, offscreen.
+brakenvale_add_test(feature_user_activity_screens_test
+    SOURCES
+        features/users/user_activity_tabs_test.cpp
+    DEPENDS feature_users_activity_screens feature_users_activity
+)
+
+# The user details dialog and its tab screens, offscreen over the settings tabs' state holders.
+brakenvale_add_test(feature_user_details_screens_test
+    SOURCES
+        core/widgets/desktop/common/widget_test_window.h
+        features/users/user_screens_fixtures.h
+        features/users/user_settings_tabs_fakes.h
+        features/users/user_details_screens_test.cpp
+    DEPENDS feature_user_details_screens feature_users_screens feature_users_settings_tabs feature_users core_storage
 )

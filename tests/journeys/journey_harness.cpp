@@ -142,6 +142,7 @@ void JourneyTest::SetUp() {
     sl.registerInstance<ApiEnvironmentState>(environment);
     sl.registerInstance<HiveStorage>(hive);
     sl.registerInstance<DatabaseHelper>(std::make_shared<DatabaseHelper>(path, secure, true));
+    registerBeforeStart(sl);
     host::MainWindow* main = m_host.host->mainWindow();
     ASSERT_TRUE(runTask(InjectionContainer::init(engine, main)));
     (new ThemeController(false))->attachTo(main);
@@ -562,7 +563,9 @@ void JourneyTest::scrollIntoView(QAbstractItemView* view, const QModelIndex& ind
     const int textWidth =
         std::min(cell.width() - 8, view->fontMetrics().horizontalAdvance(index.data(Qt::DisplayRole).toString()));
     // Left-aligned, centred and right-aligned text: a person clicks where the text is drawn.
-    const int xs[] = {cell.left() + 8 + textWidth / 4, cell.center().x(), cell.right() - 8 - textWidth / 4};
+    // The last: left-aligned text after the table's left-aligned cell padding of 23.
+    const int xs[] = {cell.left() + 8 + textWidth / 4, cell.center().x(), cell.right() - 8 - textWidth / 4,
+                      cell.left() + 23 + textWidth / 2};
     for (int x : xs) {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
         if (waitUntil(opened, 1500ms))

@@ -19,7 +19,8 @@ class QWidget;
 
 namespace brakenvale {
 class RootView;
-}
+class ServiceRegistry;
+} // namespace brakenvale
 
 namespace brakenvale::test {
 
@@ -35,6 +36,9 @@ class JourneyTest : public SandboxFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Registers what stands in for the desktop's own dialogs in the main engine before the
+    // program registers its services (a registered service is kept).
+    virtual void registerBeforeStart(ServiceRegistry& /*registry*/) {}
 
 public:
     // The main window, and every visible top-level window of the process (chart windows too).

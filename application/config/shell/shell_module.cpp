@@ -2,17 +2,20 @@
 
 #include "config/shell/app_bar_section.h"
 #include "config/shell/shell_session.h"
+#include "config/top_bar/app_bar_tabs.h"
 #include "config/top_bar/session_actions.h"
 #include "config/top_bar/shell_gates.h"
 #include "core/di/service_registry.h"
 #include "core/navigation/desktop_open_pages.h"
 #include "core/network/api_environment_state.h"
+#include "core/network/auth_handler.h"
 #include "core/router/page_registry.h"
 #include "core/router/route_placeholder_page.h"
 #include "core/router/tool_registry.h"
 #include "core/session/session_hub.h"
 #include "core/session/session_trigger_settings.h"
 #include "core/session/session_trigger_settings_store.h"
+#include "core/widgets/desktop/screens/gated_section_frame.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -80,6 +83,18 @@ private:
     QPointer<SessionHub> m_hub;
 };
 
+// A gated body's top bar inputs: its section's tab, its title in the open-pages strip and its
+// export actions.
+AppBarSectionInputs gatedSectionInputs(const GatedSectionFrame& gated) {
+    AppBarSectionInputs inputs;
+    inputs.selectedIndex = gated.tabIndex();
+    inputs.selectedItemTitle = gated.title();
+    inputs.onExportPdf = gated.onExportPdf();
+    inputs.onExportExcel = gated.onExportExcel();
+    inputs.showExportButtons = gated.hasExports() && gated.body();
+    return inputs;
+}
+
 class ShellModule final : public FeatureModule {
 public:
     explicit ShellModule(const ModuleMount& mount) : m_sl(mount.services), m_shell(std::make_shared<ShellServices>()) {
@@ -91,7 +106,51 @@ public:
             RailVersion{QStringLiteral(BRAKENVALE_VERSION), QString::number(BRAKENVALE_BUILD_NUMBER)};
     }
 
-    void registerServices(ServiceRegistry& services) override { services.registerInstance<ShellServices>(m_shell); }
+    void registerServices(ServiceRegistry& services) override {
+        services.registerInstance<ShellServices>(m_shell);
+        ServiceRegistry* sl = &m_sl;
+        std::shared_ptr<ShellServices> shell = m_shell;
+        services.registerLazySingleton<SectionFrameServices>([sl, shell] {
+            auto out = std::make_shared<SectionFrameServices>();
+            std::shared_ptr<const SessionTriggerSettingsStore> store = sl->get<SessionTriggerSettingsStore>();
+            out->session = [shell, store] {
+                SectionSessionView view;
+                const ShellSessionView session = shell->session ? shell->session->view() : ShellSessionView{};
+                view.signedIn = session.signedIn;
+                view.role = session.role.value_or(QString());
+                view.triggers = SessionTriggerSettings(store);
+                return view;
+            };
+            QPointer<ShellSession> session(shell->session);
+            out->onSessionChange = [session, store](QObject* owner, std::function<void()> listener) {
+                if (session)
+                    QObject::connect(session.data(), &ShellSession::changed, owner, listener);
+                QObject::connect(store.get(), &SessionTriggerSettingsStore::changed, owner, listener);
+            };
+            if (sl->isRegistered<AuthHandler>()) {
+                std::shared_ptr<AuthHandler> auth = sl->get<AuthHandler>();
+                out->scheduleMarketWatch = [auth](QObject* page) {
+                    auth->scheduleMarketWatchIfLoggedInWithoutPermission(page);
+                };
+            }
+            out->tabIndexForRole = [shell](AppSection section, const QString& role) {
+                switch (section) {
+                case AppSection::view:
+                    return 2;
+                case AppSection::report:
+                    return AppBarTabs::reportTabIndexForRole(role);
+                case AppSection::tools:
+                    return AppBarTabs::toolsTabIndexForRole(role);
+                case AppSection::operations:
+                    return AppBarTabs::operationsTabIndexForRole(role);
+                case AppSection::surveillance:
+                    return shell->gates ? AppBarTabs::surveillanceTabIndexForRole(role, *shell->gates) : -1;
+                }
+                return -1;
+            };
+            return out;
+        });
+    }
 
     void registerPages(PageRegistry& pages) override {
         m_gates = std::make_shared<TriggerSettingGates>(m_sl.get<SessionTriggerSettingsStore>());
@@ -110,6 +169,15 @@ public:
         std::shared_ptr<ShellGates> gates = m_gates;
         std::shared_ptr<SessionActions> actions = m_actions;
         pages.setFrame([shell, gates, actions](const PageRequest& request, QWidget* body) -> QWidget* {
+            if (auto* gated = qobject_cast<GatedSectionFrame*>(body)) {
+                auto* section = new AppBarSection(*shell, gatedSectionInputs(*gated), body, request.parent);
+                QPointer<AppBarSection> guard(section);
+                QObject::connect(gated, &GatedSectionFrame::sectionChanged, section, [guard, gated] {
+                    if (guard)
+                        guard->setInputs(gatedSectionInputs(*gated));
+                });
+                return section;
+            }
             AppBarSectionInputs inputs;
             inputs.selectedItemTitle = request.title;
             return new AppBarSection(*shell, std::move(inputs), body, request.parent);

@@ -2,6 +2,8 @@
 
 #include "core/router/navigator.h"
 
+#include <QWidget>
+
 namespace brakenvale {
 
 void navigateDesktopAndClearStack(Navigator* root, const QString& routeName) {
@@ -21,6 +23,18 @@ std::optional<QString> desktopTopRouteName(const Navigator* root) {
     if (!top || top->name.isEmpty())
         return std::nullopt;
     return top->name;
+}
+
+bool replaceDesktopRouteOfPage(Navigator* root, const QObject* page, const QString& routeName) {
+    if (!root)
+        return false;
+    if (page) {
+        auto* widget = qobject_cast<const QWidget*>(page);
+        QWidget* top = root->topPage();
+        if (!widget || !top || (top != widget && !top->isAncestorOf(widget)))
+            return false;
+    }
+    return root->pushReplacementNamed(routeName);
 }
 
 } // namespace brakenvale

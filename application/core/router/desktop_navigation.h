@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QObject;
+
 #include <optional>
 
 namespace brakenvale {
@@ -17,5 +19,9 @@ class Navigator;
 void navigateDesktopAndClearStack(Navigator* root, const QString& routeName);
 bool isDesktopOnRoute(const Navigator* root, const QString& routeName);
 std::optional<QString> desktopTopRouteName(const Navigator* root);
+// Replaces the top route by `routeName` only while `page` (or the page that holds it) is the one
+// on top: a page left beneath another never replaces the page shown. A null page replaces the
+// top route. Whether it replaced.
+bool replaceDesktopRouteOfPage(Navigator* root, const QObject* page, const QString& routeName);
 
 } // namespace brakenvale

@@ -83,6 +83,10 @@ Pair pairOf(ColorRole role) {
         return {0xFFB13232, 0xFFF36D6D};
     case ColorRole::treeConnector:
         return {0xFF656565, 0xFF9E9E9E};
+    case ColorRole::shareUpline:
+        return {0xFFC05621, 0xFFF5A94B};
+    case ColorRole::shareDownline:
+        return {0xFF7C3AED, 0xFFC7A0FF};
     case ColorRole::transparent:
         return {0x00000000, 0x00000000};
     }

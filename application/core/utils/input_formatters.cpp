@@ -428,6 +428,9 @@ InputFormatterPtr alphanumeric() {
 InputFormatterList PersonalDetailsInputFormatters::loginCredentialField() { return {denyWhitespace()}; }
 InputFormatterList PersonalDetailsInputFormatters::mobile() { return {digitsOnly(), lengthLimit(10)}; }
 InputFormatterList PersonalDetailsInputFormatters::changePasswordCurrentField() {
+    return {denyWhitespace(), lengthLimit(20)};
+}
+InputFormatterList PersonalDetailsInputFormatters::changePasswordNewField() {
     return {denyWhitespace(), lengthLimit(10)};
 }
 InputFormatterList PersonalDetailsInputFormatters::allowedDevice() {

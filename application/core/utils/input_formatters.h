@@ -193,7 +193,10 @@ struct ExchangeSettingsInputFormatters {
 struct PersonalDetailsInputFormatters {
     static InputFormatterList loginCredentialField();
     static InputFormatterList mobile();
+    // The current password of a change takes what user creation allows (20 characters); the
+    // new password and its confirmation stay at 10.
     static InputFormatterList changePasswordCurrentField();
+    static InputFormatterList changePasswordNewField();
     static InputFormatterList allowedDevice();
     static InputFormatterList userCreationPassword();
     static InputFormatterList freeTextName();

@@ -46,8 +46,10 @@ std::optional<QString> Validators::validateChangePasswordCurrentField(const QStr
         return requiredMessage;
     if (hasWhitespace(value))
         return spacesMessage();
-    if (value.size() > 10)
-        return maxMessage();
+    // Users are created with passwords of up to 20 characters; each of them must be able to
+    // give its current one.
+    if (value.size() > 20)
+        return QStringLiteral("Password must be at most 20 characters");
     return std::nullopt;
 }
 

@@ -13,6 +13,8 @@
 #include "core/ws_service/ws_service.h"
 #include "features/account_stream/data/account_stream_logging.h"
 #include "features/account_stream/data/exchange_symbol_filter_remote_data_source.h"
+#include "features/account_stream/domain/account_stream_broadcasts.h"
+#include "features/account_stream/domain/exchange_symbol_filter_reads.h"
 #include "features/account_stream/domain/live_profile_scope.h"
 #include "features/account_stream/domain/orders_stream_page_registry.h"
 #include "features/account_stream/domain/support_chat_realtime_bus.h"
@@ -215,6 +217,30 @@ void registerAccountStreamServices(ServiceRegistry& sl, AccountStreamOptions opt
         auto service = std::make_shared<ScopedExchangeSymbolFilterService>(*source);
         return std::shared_ptr<ScopedExchangeSymbolFilterService>(
             service.get(), [service, source](ScopedExchangeSymbolFilterService*) mutable { service.reset(); });
+    });
+    // The stream service's messages under the domain's name; the service is made on first use.
+    sl.registerLazySingleton<AccountStreamBroadcasts>([&sl] {
+        std::shared_ptr<OrdersStreamService> service = sl.get<OrdersStreamService>();
+        auto broadcasts = std::make_shared<AccountStreamBroadcasts>();
+        AccountStreamBroadcasts* out = broadcasts.get();
+        QObject::connect(service.get(), &OrdersStreamService::messages, out, &AccountStreamBroadcasts::orderMessages);
+        QObject::connect(service.get(), &OrdersStreamService::positionMessages, out,
+                         &AccountStreamBroadcasts::positionMessages);
+        QObject::connect(service.get(), &OrdersStreamService::walletCreditMessages, out,
+                         &AccountStreamBroadcasts::walletCreditMessages);
+        QObject::connect(service.get(), &OrdersStreamService::walletUpdatedMessages, out,
+                         &AccountStreamBroadcasts::walletUpdatedMessages);
+        QObject::connect(service.get(), &OrdersStreamService::rejectionLogMessages, out,
+                         &AccountStreamBroadcasts::rejectionLogMessages);
+        return std::shared_ptr<AccountStreamBroadcasts>(
+            out, [broadcasts, service](AccountStreamBroadcasts*) mutable { broadcasts.reset(); });
+    });
+    sl.registerLazySingleton<ExchangeSymbolFilterReads>([&sl] {
+        std::shared_ptr<ScopedExchangeSymbolFilterService> service = sl.get<ScopedExchangeSymbolFilterService>();
+        auto reads = std::make_shared<ExchangeSymbolFilterReads>();
+        reads->visibleExchanges = [service] { return service->getExchanges(ScriptQuantityFilterContext{}); };
+        reads->symbolLabels = [service](QString exchange) { return service->getSymbolLabels(std::move(exchange)); };
+        return reads;
     });
     sl.registerLazySingleton<ViewUserFilterSession>([] { return std::make_shared<ViewUserFilterSession>(); });
     sl.registerLazySingleton<ViewUserFilterCubit>([&sl] {

@@ -26,6 +26,7 @@
 #include "features/auth/data/mfa_totp_remote_data_source.h"
 #include "features/auth/data/mfa_totp_repository_impl.h"
 #include "features/auth/domain/auth_service.h"
+#include "features/auth/domain/password_reset_opener.h"
 #include "features/auth/presentation/auth_bloc.h"
 #include "features/auth/presentation/desktop/auth_bloc_sign_in_actions.h"
 #include "features/auth/presentation/desktop/change_password_dialog.h"
@@ -142,6 +143,24 @@ void registerAuthServices(ServiceRegistry& sl) {
     }
 }
 
+// The reset form of the change-password dialog, with a new state holder per dialog.
+class ChangePasswordResetOpener final : public PasswordResetOpener {
+public:
+    explicit ChangePasswordResetOpener(ServiceRegistry& sl) : m_sl(sl) {}
+    void open(QWidget* context, const QString& userName, const QString& authId, bool showPasswordType) override {
+        ServiceRegistry* registry = &m_sl;
+        ChangePasswordDialogOptions options;
+        options.authId = authId;
+        options.requireCurrentPassword = false;
+        options.showPasswordType = showPasswordType;
+        options.makeBloc = [registry] { return makeChangePasswordBloc(*registry); };
+        ChangePasswordDialog::show(context, userName, std::move(options));
+    }
+
+private:
+    ServiceRegistry& m_sl;
+};
+
 class AuthModule final : public FeatureModule {
 public:
     explicit AuthModule(const ModuleMount& mount)
@@ -150,6 +169,8 @@ public:
 
     void registerServices(ServiceRegistry& services) override {
         registerAuthServices(services);
+        services.registerLazySingleton<PasswordResetOpener>(
+            [&services] { return std::make_shared<ChangePasswordResetOpener>(services); });
         QPointer<SessionHub> hub = m_hub;
         if (!services.isRegistered<SessionActions>())
             services.registerLazySingleton<SessionActions>(

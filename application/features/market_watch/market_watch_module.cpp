@@ -58,6 +58,7 @@
 #include "features/order_entry/domain/order_entry_repositories.h"
 #include "features/order_entry/domain/order_ticket_launcher.h"
 #include "features/positions/domain/net_position_source.h"
+#include "features/users/domain/user_dialog_openers.h"
 
 #include <QObject>
 #include <QPointer>
@@ -431,6 +432,13 @@ QWidget* buildMarketWatchPage(ServiceRegistry& sl, const PageRequest& request) {
             if (bloc)
                 bloc->add(FilterByUserEvent{std::move(user)});
         };
+        if (sl.isRegistered<UserDetailsDialogOpener>()) {
+            std::weak_ptr<UserDetailsDialogOpener> details = sl.get<UserDetailsDialogOpener>();
+            users.openUserDetails = [details](QWidget* at, const User& user, std::function<void()>) {
+                if (std::shared_ptr<UserDetailsDialogOpener> opener = details.lock())
+                    opener->open(at, user, false, {});
+            };
+        }
         context.users = std::move(users);
     }
     auto* page = new MarketWatchPage(std::move(context));

@@ -178,6 +178,9 @@ public:
                     layer.reset();
                 });
         });
+        // The same reads under their domain name, for the user details' positions tab.
+        sl.registerLazySingleton<PositionReads>(
+            [&sl]() -> std::shared_ptr<PositionReads> { return sl.get<PositionsRemoteDataSourceImpl>(); });
         // The session's net positions beside the book, merged live from the page registry's slot.
         std::shared_ptr<std::weak_ptr<SessionNetPositionSource>> made = m_source;
         sl.registerLazySingleton<NetPositionSource>([&sl, made] {

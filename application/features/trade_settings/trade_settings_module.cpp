@@ -1,13 +1,19 @@
 #include "features/trade_settings/trade_settings_module.h"
 
 #include "core/di/service_registry.h"
+#include "core/export/export_file_saver.h"
 #include "core/network/request_layer.h"
+#include "core/router/page_registry.h"
+#include "core/widgets/desktop/common/file_picker_dialog.h"
+#include "core/widgets/desktop/screens/gated_section_frame.h"
 #include "features/trade_settings/data/trade_settings_remote_data_source.h"
 #include "features/trade_settings/data/trade_settings_repository_impl.h"
 #include "features/trade_settings/domain/exchange_allow_options.h"
 #include "features/trade_settings/domain/exchange_settings_repository.h"
 #include "features/trade_settings/domain/group_repository.h"
 #include "features/trade_settings/domain/trade_settings_repository.h"
+#include "features/trade_settings/presentation/desktop/group_page.h"
+#include "features/trade_settings/presentation/desktop/trade_settings_page.h"
 #include "features/trade_settings/presentation/group_bloc.h"
 #include "features/trade_settings/presentation/trade_settings_bloc.h"
 
@@ -32,7 +38,35 @@ void registerGroupUseCase(ServiceRegistry& sl) {
 
 class TradeSettingsModule final : public FeatureModule {
 public:
-    explicit TradeSettingsModule(const ModuleMount&) {}
+    explicit TradeSettingsModule(const ModuleMount& mount) : m_sl(mount.services) {}
+
+    void registerPages(PageRegistry& pages) override {
+        ServiceRegistry* sl = &m_sl;
+        // Each opening gets a fresh state holder, owned and closed by the page; the frame builds
+        // the page only for a session that may open the Operations menu.
+        pages.registerBody(QStringLiteral("/trade-settings"), [sl](const PageRequest& request) -> QWidget* {
+            return new OperationsPageWrapper(
+                QStringLiteral("Trade Setting"),
+                [sl](QWidget* parent) -> QWidget* {
+                    return new TradeSettingsPage(sl->get<TradeSettingsBloc>(), parent);
+                },
+                sectionFrameServices(*sl), request.parent);
+        });
+        pages.registerBody(QStringLiteral("/group"), [sl](const PageRequest& request) -> QWidget* {
+            return new OperationsPageWrapper(
+                QStringLiteral("Group"),
+                [sl](QWidget* parent) -> QWidget* {
+                    GroupPage::Services services;
+                    services.bloc = sl->get<GroupBloc>();
+                    if (sl->isRegistered<FilePickerDialog>())
+                        services.picker = sl->get<FilePickerDialog>().get();
+                    if (sl->isRegistered<ExportFileSaver>())
+                        services.saver = sl->get<ExportFileSaver>().get();
+                    return new GroupPage(std::move(services), parent);
+                },
+                sectionFrameServices(*sl), request.parent);
+        });
+    }
 
     void registerServices(ServiceRegistry& sl) override {
         if (sl.isRegistered<TradeSettingsRepository>())
@@ -85,6 +119,14 @@ public:
                 sl.get<ExchangeSettingsRepository>(), sl.get<GroupRepository>(), sl.get<ParentExchangeAllowSource>());
         });
     }
+
+private:
+    // The shell's frame services; without a shell (a test's registry) every frame is empty.
+    static SectionFrameServices sectionFrameServices(ServiceRegistry& sl) {
+        return sl.isRegistered<SectionFrameServices>() ? *sl.get<SectionFrameServices>() : SectionFrameServices{};
+    }
+
+    ServiceRegistry& m_sl;
 };
 
 } // namespace

@@ -126,5 +126,21 @@ TEST(MarketWatchToolsDialog, RouteArgumentParsing) {
     EXPECT_EQ(toString(MarketWatchToolsDialog::usersBillSummary), "MarketWatchToolsDialog.usersBillSummary");
 }
 
+TEST_F(NavigatorTest, APageMovedAwayReplacesOnlyItsOwnRoute) {
+    navigator.pushNamed("/market-watch");
+    navigator.pushNamed("/trade-margin");
+    QWidget* beneath = navigator.topPage();
+    auto* inside = new QLabel(QStringLiteral("body"), beneath);
+    navigator.pushNamed("/brokerage");
+    // A page left beneath the one shown moves nothing.
+    EXPECT_FALSE(replaceDesktopRouteOfPage(&navigator, inside, "/dashboard"));
+    EXPECT_EQ(names(navigator), (QStringList{"/market-watch", "/trade-margin", "/brokerage"}));
+    navigator.pop();
+    // On top again, a widget inside it replaces its route.
+    EXPECT_TRUE(replaceDesktopRouteOfPage(&navigator, inside, "/dashboard"));
+    EXPECT_EQ(names(navigator), (QStringList{"/market-watch", "/dashboard"}));
+    EXPECT_FALSE(replaceDesktopRouteOfPage(nullptr, nullptr, "/home"));
+}
+
 } // namespace
 } // namespace brakenvale

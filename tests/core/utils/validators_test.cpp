@@ -20,6 +20,11 @@ TEST(Validators, PasswordRulesInOrder) {
     EXPECT_EQ(text(Validators::validateChangePasswordField(QStringLiteral("a b"), required)),
               "Spaces are not allowed");
     EXPECT_EQ(text(Validators::validateChangePasswordCurrentField(QStringLiteral("a"), required)), "<none>");
+    // A current password may be as long as a created one (20), no longer.
+    EXPECT_EQ(text(Validators::validateChangePasswordCurrentField(QStringLiteral("abcdefghij0123456789"), required)),
+              "<none>");
+    EXPECT_EQ(text(Validators::validateChangePasswordCurrentField(QStringLiteral("abcdefghij0123456789k"), required)),
+              "Password must be at most 20 characters");
     EXPECT_EQ(text(Validators::validateLoginCredentialField(std::nullopt, required)), "Required!");
     EXPECT_EQ(text(Validators::validateLoginCredentialField(QStringLiteral("a\tb"), required)),
               "Spaces are not allowed");

@@ -299,7 +299,12 @@ TEST_F(BinaryWorkspaceTest, GalleryOfTheWorkspace) {
     wallet.binaryPnl = QStringLiteral("85");
     Q_EMIT channel.walletUpdated(wallet);
     QCoreApplication::processEvents();
+    EXPECT_TRUE(brakenvale::test::allTextsReadable(workspace.get())); // the ticket, the overlay and the lists
     const brakenvale::test::GalleryShots shots;
     EXPECT_TRUE(shots.save(workspace.get(), QStringLiteral("binary_workspace"),
                            brakenvale::test::visibleChildAreas(workspace.get())));
+    workspace.reset();
+    auto light = open(true, {}, false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(brakenvale::test::allTextsReadable(light.get())) << "light";
 }

@@ -49,6 +49,7 @@
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
 #include "tests/support/sandbox_fixture.h"
+#include "tests/support/text_contrast.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -337,6 +338,7 @@ TEST_F(ChartWindowsAppTest, ANewChartWindowShowsItsFrameAndLoadingStateBeforeAny
     const QImage picture = window->grab().toImage();
     EXPECT_TRUE(showsContent(picture, QRect(QPoint(0, 0), window->size())));
     EXPECT_TRUE(showsContent(picture, QRect(drawn->mapTo(window, QPoint(0, 0)), drawn->size())));
+    EXPECT_TRUE(brakenvale::test::allTextsReadable(window)); // the way back and the loading text
     GalleryShots shots;
     EXPECT_TRUE(shots.save(window, QStringLiteral("chart_window_loading")));
 }

@@ -10,6 +10,8 @@
 #include "tests/support/run_task.h"
 
 #include <QCborArray>
+#include <QCoreApplication>
+#include <QJsonArray>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -302,6 +304,62 @@ TEST(CreateUserDraftOfflineStoreTest, TheRecordOutlivesARestartForItsOwnerOnly) 
         EXPECT_FALSE(*runTask(after->store->readValid(expired ? owner : others[run % 4])));
         EXPECT_FALSE(after->storage->contains(CreateUserDraftOfflineStore::kKey));
         EXPECT_FALSE(after->storage->contains("create_user_allowed_exchanges_d-17"));
+    }
+}
+
+// What the worker encodes is the plain copy: it must carry every field the record keeps.
+TEST(CreateUserDraftOfflineCodecTest, ThePlainCopyEncodesAsTheStateDoes) {
+    UserFormState state = filledDraftState();
+    state.userData = QVariantMap{{"id", QJsonValue(7)}};
+    state.draftPreview = UserCreateDraft{"d-17"};
+    state.draftPreview->validationErrors = QJsonObject{{"issues", QJsonArray{"x"}}};
+    state.parentPersonalDetails = UserDetailsPersonalDetails{};
+    TradeSetting setting;
+    setting.storedEquityValues = QJsonObject{{"margin", 1}};
+    state.brokerageTradeSettings = {setting};
+    const UserFormState plain = CreateUserDraftOfflineCodec::offlineInput(state);
+    EXPECT_EQ(CreateUserDraftOfflineCodec::encode(plain), CreateUserDraftOfflineCodec::encode(state));
+    EXPECT_FALSE(plain.userData || plain.draftPreview || plain.parentPersonalDetails);
+    EXPECT_TRUE(plain.brokerageTradeSettings.isEmpty());
+}
+
+// Writes are encoded on a worker and may finish in any order: the last call decides what the
+// box holds, and a removal while a write is on its way leaves no record.
+TEST(CreateUserDraftOfflineStoreTest, TheLastCallWinsOverWritesOnTheirWay) {
+    const CreateUserDraftOfflineOwner owner{"5", "7", "live"};
+    QTemporaryDir dir;
+    DraftEngine engine(dir.path(), &QDateTime::currentDateTime);
+    UserFormState large = filledDraftState();
+    for (int i = 0; i < 2000; ++i)
+        large.masterLabelsById.insert(QString::number(i), QStringLiteral("Master %1").arg(i));
+    const auto named = [&](const QString& name) {
+        UserFormState s = large;
+        s.name = name;
+        return s;
+    };
+    const auto storedName = [&]() -> std::optional<QString> {
+        const auto record = *runTask(engine.store->readValid(owner));
+        if (!record)
+            return std::nullopt;
+        return CreateUserDraftOfflineCodec::toState(record->form).name;
+    };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        // A large write, then a small one that its encoding overtakes.
+        QCoro::Task<> first = engine.store->writeState(named("FIRST"), std::nullopt, false, "Create Master", owner);
+        QCoro::Task<> second =
+            engine.store->writeState(filledDraftState(), std::nullopt, false, "Create Master", owner);
+        runTask(std::move(second));
+        runTask(std::move(first));
+        EXPECT_EQ(storedName(), QStringLiteral("ANNA"));
+
+        // The wizard is released while its last state is being encoded (or just after).
+        QCoro::Task<> last = engine.store->writeState(named("LAST"), std::nullopt, false, "Create Master", owner);
+        if (round % 2 == 1)
+            QCoreApplication::processEvents();
+        runTask(engine.store->remove());
+        runTask(std::move(last));
+        EXPECT_FALSE(engine.storage->contains(CreateUserDraftOfflineStore::kKey));
     }
 }
 

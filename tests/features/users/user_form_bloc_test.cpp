@@ -1,8 +1,15 @@
 #include "features/users/presentation/user_form_bloc.h"
 
+#include "core/security/memory_secure_storage.h"
+#include "core/session/session_cache_cleaner.h"
+#include "core/storage/hive_path.h"
+#include "core/storage/hive_storage.h"
+#include "features/users/data/create_user_draft_offline_codec.h"
+#include "features/users/data/create_user_draft_offline_store.h"
 #include "tests/features/users/user_form_fixtures.h"
 
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -628,6 +635,310 @@ TEST(UserFormBloc, BackStaysWhenTheExchangeWriteFails) {
     h.settle();
     EXPECT_EQ(h.fakes.log, QStringList{"persistExchanges"});
     EXPECT_EQ(h.state().currentStep, 3);
+}
+
+// An administrator editing a main master: the seats go first, and a refusal keeps the details back.
+TEST(UserFormBloc, AMainMastersEditWritesItsRentalSeatsBeforeItsPersonalDetails) {
+    const struct {
+        const char* name;
+        RentalQuotaMode mode;
+        bool switchOn;
+        const char* masterSeats;
+        const char* clientSeats;
+        std::optional<Failure> refusal;
+        QStringList requests;
+        std::optional<QString> error;
+    } cases[] = {
+        {"seats, then details",
+         RentalQuotaMode::adminMainMaster,
+         true,
+         " 4 ",
+         "6",
+         std::nullopt,
+         {"rental(u7,4,6)", "rentalRead(u7)", "updateMasterPersonal(u7)"},
+         std::nullopt},
+        {"rental switched off",
+         RentalQuotaMode::adminMainMaster,
+         false,
+         "",
+         "",
+         std::nullopt,
+         {"rental(u7,-1,-1)", "rentalRead(u7)", "updateMasterPersonal(u7)"},
+         std::nullopt},
+        {"a seat count missing",
+         RentalQuotaMode::adminMainMaster,
+         true,
+         "4",
+         "",
+         std::nullopt,
+         {},
+         QStringLiteral("master_quota and client_quota are required")},
+        {"the server refuses the seats",
+         RentalQuotaMode::adminMainMaster,
+         true,
+         "4",
+         "6",
+         ServerFailure(QStringLiteral("Exception: No seats left")),
+         {"rental(u7,4,6)"},
+         QStringLiteral("No seats left")},
+        {"a sub-master's assignment writes no seats here",
+         RentalQuotaMode::assignSeats,
+         true,
+         "4",
+         "6",
+         std::nullopt,
+         {"updateMasterPersonal(u7)"},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserFormState s = userFormAt(kMasterKind, true, 0);
+        s.rentalQuota.mode = c.mode;
+        s.rentalQuota.switchOn = c.switchOn;
+        s.rentalQuota.masterQuota = QLatin1String(c.masterSeats);
+        s.rentalQuota.clientQuota = QLatin1String(c.clientSeats);
+        UserFormHarness h(s, [&](UserFormFakes& f) {
+            f.rentalFailure = c.refusal;
+            f.rentalQuota = RentalQuota{c.switchOn, 4, 6, 1, 2, 3, 4};
+        });
+        h.bloc->add(NextStepEvent{});
+        h.settle();
+        EXPECT_EQ(h.fakes.log, c.requests);
+        EXPECT_EQ(h.state().error, c.error);
+        EXPECT_EQ(h.state().currentStep, c.error ? 0 : 1);
+        EXPECT_FALSE(h.state().isSavingSection);
+        if (c.mode == RentalQuotaMode::adminMainMaster && !c.error) {
+            // The form shows the server's quota after the write.
+            EXPECT_EQ(h.state().rentalQuota.masterQuota, QStringLiteral("4"));
+            EXPECT_EQ(h.state().rentalQuota.usedClientQuota, 2);
+        }
+    }
+}
+
+// An edit is bounded by the limits of the parent its details name, without a shown error when
+// they cannot be read; a master under an administrator has none.
+TEST(UserFormBloc, AnEditLoadAppliesTheParentsLimits) {
+    const struct {
+        const char* name;
+        QString kind;
+        const char* parentRole;
+        bool limitsFail;
+        bool limitsRead;
+        const char* devices;
+    } cases[] = {
+        {"a client under its master", kClientKind, "MASTER", false, true, "3"},
+        {"a sub-master under its master", kMasterKind, "MASTER", false, true, "3"},
+        {"a main master under an administrator", kMasterKind, "ADMIN", false, false, "5"},
+        {"limits that cannot be read", kClientKind, "MASTER", true, true, "5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserDetailsForEdit details;
+        details.sectionKeys = {QStringLiteral("personal_details")};
+        UserDetailsPersonalDetails personal;
+        personal.maxLoginDevices = 5;
+        details.details.sections.personalDetails = personal;
+        details.details.parentRole = QLatin1String(c.parentRole);
+        details.details.parentUserId = 9;
+        UserFormHarness h(std::nullopt, [&](UserFormFakes& f) {
+            f.editDetails = details;
+            UserDetailsParentConstraints limits;
+            limits.personalDetails = UserDetailsPersonalDetails{};
+            limits.personalDetails->maxLoginDevices = 3;
+            f.parentLimits = limits;
+            if (c.limitsFail)
+                f.parentLimitsFailure = ServerFailure(QStringLiteral("down"));
+        });
+        h.bloc->add(InitializeFormEvent{true, c.kind, QVariantMap{{QStringLiteral("id"), QStringLiteral("u7")}}});
+        h.settle();
+        EXPECT_EQ(h.fakes.log.contains(QStringLiteral("parentLimits(9)")), c.limitsRead)
+            << h.fakes.log.join(u' ').toStdString();
+        EXPECT_EQ(h.state().parentPersonalDetails.has_value(), c.limitsRead && !c.limitsFail);
+        EXPECT_EQ(h.state().allowedDevice, QLatin1String(c.devices));
+        EXPECT_FALSE(h.state().error.has_value());
+        EXPECT_FALSE(h.state().isLoadingEditDetails);
+    }
+}
+
+// The exchanges whose spreads the validated draft holds count as imported from then on.
+TEST(UserFormBloc, ValidationAddsTheDraftsSpreadExchangesToTheImportedOnes) {
+    const struct {
+        const char* name;
+        const char* draftSections;
+        QStringList imported;
+    } cases[] = {
+        {"ids with blanks, allowed and offered exchanges",
+         R"([{"section_key": "spread_settings", "payload": {"symbols": [{"exchange_id": " 2 "}, {"exchange_id": 3},
+             {"exchange_id": "99"}, 7]}}])",
+         {"CDS", "NSE", "MCX"}},
+        {"no spread section", R"([])", {"CDS"}},
+        {"symbols without exchange ids",
+         R"([{"section_key": "spread_settings", "payload": {"symbols": [{}]}}])",
+         {"CDS"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserFormState s = userFormAt(kMasterKind, false, 3);
+        s.importedSpreadExchanges.insert(QStringLiteral("CDS"));
+        s.confirmedAllowedExchanges = {{QStringLiteral("2"), QStringLiteral("NSE"), {}, QString()}};
+        s.exchangeAllowItems = {{QStringLiteral("3"), QStringLiteral("MCX"), {}, QString()},
+                                {QStringLiteral("4"), QStringLiteral(" "), {}, QString()}};
+        UserFormHarness h(s, [&](UserFormFakes& f) {
+            f.validated.isValid = true;
+            for (const QJsonValue& section : QJsonDocument::fromJson(c.draftSections).array()) {
+                const QJsonObject o = section.toObject();
+                f.validated.sections.append(
+                    {QString(), o.value(u"section_key").toString(), o.value(u"payload").toObject()});
+            }
+        });
+        h.bloc->add(ValidateDraftForPreviewEvent{});
+        h.settle();
+        ASSERT_TRUE(h.state().draftPreview.has_value());
+        EXPECT_EQ(h.state().importedSpreadExchanges.values(), c.imported);
+    }
+}
+
+// One engine's box store, session cleaner and offline record over a data folder.
+struct UserFormRestartEngine {
+    UserFormRestartEngine(const QString& folder, std::function<QDateTime()> now) {
+        storage =
+            std::make_shared<HiveStorage>(std::make_shared<HivePath>(folder), std::make_shared<MemorySecureStorage>());
+        runTask(storage->init(true, false));
+        SessionCacheCleanerDependencies deps;
+        deps.storage = storage;
+        cleaner = std::make_unique<SessionCacheCleaner>(deps);
+        store = std::make_unique<CreateUserDraftOfflineStore>(storage, std::move(now));
+    }
+    void launchAndSignIn() {
+        runTask(cleaner->discardPersistedAuthOnLaunch());
+        runTask(cleaner->clearAll(SessionCacheCleaner::authenticationKeys()));
+    }
+    std::shared_ptr<HiveStorage> storage;
+    std::unique_ptr<SessionCacheCleaner> cleaner;
+    std::unique_ptr<CreateUserDraftOfflineStore> store;
+};
+
+// A wizard minimised mid-way survives a restart: its state is written to the box, the engine
+// goes, a new engine opens the same folder, the same user signs in and a new holder restores the
+// input over freshly loaded catalogues. Another user signing in gets nothing and the record goes.
+TEST(UserFormBloc, AMinimisedWizardIsRestoredAfterARestartForItsOwnerOnly) {
+    const CreateUserDraftOfflineOwner owner{"110", "1", "live"};
+    const CreateUserDraftOfflineOwner another{"111", "1", "live"};
+    TriggerSettingDefinition status;
+    status.id = 7;
+    status.key = QStringLiteral("status");
+    status.defaultValue = true;
+    for (int run = 0; run < 100; ++run) {
+        SCOPED_TRACE(run);
+        QTemporaryDir dir;
+        QDateTime clock = QDateTime::currentDateTime();
+        const auto now = [&clock] { return clock; };
+        const QString name = QStringLiteral("RUN%1").arg(run);
+        {
+            UserFormRestartEngine before(dir.path(), now);
+            UserFormHarness first(std::nullopt, [](UserFormFakes& f) {
+                f.parentLimits = UserDetailsParentConstraints{};
+                f.parentLimits->personalDetails = UserDetailsPersonalDetails{};
+            });
+            first.bloc->add(InitializeFormEvent{false, kClientKind, std::nullopt, QStringLiteral("110"),
+                                                QStringLiteral("110"), QStringLiteral("MASTER"), std::nullopt,
+                                                std::nullopt, QStringLiteral("1"), QStringLiteral("Main"),
+                                                QStringLiteral("1")});
+            ASSERT_TRUE(waitUntil([&] { return first.state().draftId && !isNavigationBusy(first.state()); }));
+            const auto type = [&](const char* field, const QString& text) {
+                first.bloc->add(UpdateFormFieldEvent{QLatin1String(field), text});
+            };
+            type("name", name);
+            type("username", QStringLiteral("client%1").arg(run));
+            type("password", QStringLiteral("Pass#123"));
+            type("confirmPassword", QStringLiteral("Pass#123"));
+            type("mobile", QStringLiteral("9876543210"));
+            first.bloc->add(NextStepEvent{});
+            ASSERT_TRUE(waitUntil([&] { return first.state().currentStep == 1 || first.state().error; }));
+            ASSERT_FALSE(first.state().error) << first.state().error->toStdString();
+            runTask(before.store->writeState(first.state(), clock.addSecs(600), true, "Create Client", owner));
+            first.bloc->close();
+        }
+
+        auto after = std::make_unique<UserFormRestartEngine>(dir.path(), now);
+        after->launchAndSignIn();
+        const std::optional<CreateUserDraftOfflineRecord> record = *runTask(after->store->readValid(owner));
+        ASSERT_TRUE(record);
+        EXPECT_TRUE(record->minimized);
+        UserFormHarness restored(std::nullopt, [&](UserFormFakes& f) { f.triggerDefinitions = {status}; });
+        restored.bloc->add(RestoreOfflineCreateUserDraftEvent{CreateUserDraftOfflineCodec::toState(record->form)});
+        ASSERT_TRUE(waitUntil([&] {
+            return !restored.state().allAdminTriggerDefinitions.isEmpty() && restored.state().rentalQuota.loaded &&
+                   !isNavigationBusy(restored.state());
+        }));
+        const UserFormState& s = restored.state();
+        EXPECT_EQ(s.name, name);
+        EXPECT_EQ(s.mobile, QStringLiteral("9876543210"));
+        EXPECT_EQ(s.currentStep, 1);
+        EXPECT_EQ(s.draftId, QStringLiteral("d1"));
+        EXPECT_TRUE(s.password.isEmpty()) << "passwords are never stored";
+        EXPECT_EQ(s.allAdminTriggerDefinitions, QList<TriggerSettingDefinition>{status}) << "catalogues reloaded";
+        EXPECT_FALSE(restored.fakes.log.contains(QStringLiteral("createDraft(CLIENT,personal_details)")));
+        EXPECT_FALSE(s.error) << s.error->toStdString();
+
+        // The restored wizard is minimised again; after the next restart another user signs in.
+        runTask(after->store->writeState(s, clock.addSecs(600), true, "Create Client", owner));
+        after.reset(); // the engine goes before the next opens its box
+        after = std::make_unique<UserFormRestartEngine>(dir.path(), now);
+        after->launchAndSignIn();
+        EXPECT_FALSE(*runTask(after->store->readValid(another)));
+        EXPECT_FALSE(after->storage->contains(CreateUserDraftOfflineStore::kKey));
+    }
+}
+
+// A client's broker choices come from its master's brokers; without a master, or when the list
+// cannot be read, the step says so.
+TEST(UserFormBloc, AClientsBrokerChoicesComeFromItsMaster) {
+    const struct {
+        const char* name;
+        const char* master;
+        std::optional<Failure> failure;
+        QStringList requests;
+        QStringList options;
+        std::optional<QString> error;
+    } cases[] = {
+        {"the master's brokers, blank ids left out", "4", std::nullopt, {"brokers(4)"}, {"8", "9"}, std::nullopt},
+        {"no master chosen", "", std::nullopt, {}, {}, QStringLiteral("Failed to load brokers. Please try again.")},
+        {"a failure without a message",
+         "4",
+         ServerFailure(QString()),
+         {"brokers(4)"},
+         {"old"},
+         QStringLiteral("Failed to load brokers. Please try again.")},
+        {"a failure with one",
+         "4",
+         ServerFailure(QStringLiteral("Exception: Master not found")),
+         {"brokers(4)"},
+         {"old"},
+         QStringLiteral("Master not found")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UserFormState s = userFormAt(kClientKind, false, 5);
+        s.selectedMaster = QLatin1String(c.master);
+        s.parentRole = QStringLiteral("ADMIN");
+        s.brokerOptions = {QStringLiteral("old")};
+        UserFormHarness h(s, [&](UserFormFakes& f) {
+            f.brokers = {{QStringLiteral(" 8 "), QStringLiteral("ALI")},
+                         {QStringLiteral(" "), QStringLiteral("NOBODY")},
+                         {QStringLiteral("9"), QStringLiteral("BOB")}};
+            f.brokersFailure = c.failure;
+        });
+        h.bloc->add(LoadBrokerOptionsEvent{});
+        h.settle();
+        EXPECT_EQ(h.fakes.log, c.requests);
+        EXPECT_EQ(h.state().brokerOptions, c.options);
+        EXPECT_EQ(h.state().error, c.error);
+        EXPECT_FALSE(h.state().isLoadingBrokers);
+        if (!c.error) {
+            EXPECT_EQ(h.state().brokerLabelsById.value(QStringLiteral("9")), QStringLiteral("BOB"));
+        }
+    }
 }
 
 } // namespace

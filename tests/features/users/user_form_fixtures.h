@@ -31,7 +31,13 @@ struct UserFormFakes {
     std::optional<Failure> validateFailure;
     UserCreateDraft submitted{QStringLiteral("d1")};
     std::optional<Failure> rentalFailure;
+    // Rental quotas are read only when one is set.
+    std::optional<RentalQuota> rentalQuota;
+    std::optional<Failure> parentLimitsFailure;
     QList<TradeSetting> tradeSettings;
+    QList<TriggerSettingDefinition> triggerDefinitions;
+    QList<UserFormBrokerOption> brokers;
+    std::optional<Failure> brokersFailure;
     std::optional<UserDetailsParentConstraints> parentLimits;
     std::optional<UserDetailsForEdit> editDetails;
     // Users listed for a server id or a parent id, and how long each list takes.
@@ -85,11 +91,17 @@ struct UserFormFakes {
         s.getAdminTriggerSettingDefinitions =
             [this](QString role) -> QCoro::Task<Result<QList<TriggerSettingDefinition>>> {
             log << QStringLiteral("triggerDefinitions(%1)").arg(role);
-            co_return QList<TriggerSettingDefinition>{};
+            co_return QList<TriggerSettingDefinition>(triggerDefinitions);
         };
         s.getTradeSettings = [this](int page, int, QString) -> QCoro::Task<Result<QList<TradeSetting>>> {
             log << QStringLiteral("tradeSettings(%1)").arg(page);
             co_return QList<TradeSetting>(tradeSettings);
+        };
+        s.getBrokers = [this](QString parent) -> QCoro::Task<Result<QList<UserFormBrokerOption>>> {
+            log << QStringLiteral("brokers(%1)").arg(parent);
+            if (brokersFailure)
+                co_return Failure(*brokersFailure);
+            co_return QList<UserFormBrokerOption>(brokers);
         };
         s.getNestedUsers = [this](QString parent, bool) -> QCoro::Task<Result<QList<User>>> {
             log << QStringLiteral("nestedUsers(%1)").arg(parent);
@@ -106,6 +118,8 @@ struct UserFormFakes {
             [this](QString parent) -> QCoro::Task<Result<std::optional<UserDetailsParentConstraints>>> {
             log << QStringLiteral("parentLimits(%1)").arg(parent);
             co_await pause(delayMsByKey.value(parent));
+            if (parentLimitsFailure)
+                co_return Failure(*parentLimitsFailure);
             co_return std::optional<UserDetailsParentConstraints>(parentLimits);
         };
         s.getUserDetailsForEdit = [this](QString id, bool) -> QCoro::Task<Result<std::optional<UserDetailsForEdit>>> {
@@ -126,6 +140,12 @@ struct UserFormFakes {
                 co_return Failure(*rentalFailure);
             co_return Unit{};
         };
+        if (rentalQuota) {
+            s.getRentalQuota = [this](QString id) -> QCoro::Task<Result<RentalQuota>> {
+                log << QStringLiteral("rentalRead(%1)").arg(id);
+                co_return RentalQuota(*rentalQuota);
+            };
+        }
         s.clearUserFormExchangeCache = [this](QString id) -> QCoro::Task<> {
             log << QStringLiteral("clearCache(%1)").arg(id);
             co_return;

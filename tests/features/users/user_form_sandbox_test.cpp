@@ -1,8 +1,10 @@
 // The user wizard's holder driven by events alone against the sandbox.
 #include "core/di/engine.h"
 #include "core/session/session_hub.h"
+#include "features/hierarchy/domain/session_user_scope.h"
 #include "features/trade_settings/trade_settings_module.h"
 #include "features/users/presentation/user_form_bloc.h"
+#include "features/users/presentation/user_form_services_factory.h"
 #include "features/users/users_module.h"
 #include "tests/core/request/request_test_support.h"
 
@@ -31,8 +33,8 @@ protected:
         tradeSettings->registerServices(registry);
     }
     void TearDown() override {
-        tradeSettings.reset();
         module.reset();
+        tradeSettings.reset();
         RequestLayerFixture::TearDown();
     }
 
@@ -162,6 +164,147 @@ TEST_F(UserFormSandboxTest, AMasterAndAClientReachValidationThatListsTheirMissin
     ASSERT_TRUE(waitUntil([&] { return client.state().draftPreview || client.state().error; }));
     EXPECT_FALSE(client.state().error) << client.state().error.value_or(QString()).toStdString();
     EXPECT_EQ(missingSections(client.state()), (QStringList{"brokerage_settings", "client_broker_fees"}));
+}
+
+// A main master's edit: only the personal details change; Next writes its seats and the details,
+// and the edit is done.
+TEST_F(UserFormSandboxTest, AMastersEditWithOnlyPersonalDetailsSaves) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    bloc.add(InitializeFormEvent{true, QStringLiteral("Master"),
+                                 QVariantMap{{QStringLiteral("id"), QStringLiteral("110")}}, QStringLiteral("1"),
+                                 QStringLiteral("1"), QStringLiteral("SUPER_ADMIN")});
+    ASSERT_TRUE(waitUntil([&] {
+        return bloc.state().currentStep == 0 && !bloc.state().editSectionKeys.isEmpty() &&
+               !bloc.state().isLoadingEditDetails && !isNavigationBusy(bloc.state());
+    }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    EXPECT_EQ(bloc.state().rentalQuota.mode, RentalQuotaMode::adminMainMaster);
+    // The leverage choices reach up to the exchanges' highest leverage.
+    ASSERT_TRUE(bloc.state().maxTradeSettingsLeverage);
+    EXPECT_EQ(bloc.state().leverageOptions.size(), *bloc.state().maxTradeSettingsLeverage);
+    // The master's stored 1:100 is fitted to the exchanges' 1:50.
+    EXPECT_EQ(bloc.state().leverage, QStringLiteral("1:%1").arg(*bloc.state().maxTradeSettingsLeverage));
+    const QString name = QStringLiteral("RM ONE EDITED");
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("name"), name});
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalSwitch"), true});
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalMasterQuota"), QStringLiteral("3")});
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalClientQuota"), QStringLiteral("9")});
+    bloc.add(NextStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep == 1 || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    // The sharing step is written as the section itself, not wrapped twice.
+    bloc.add(NextStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep == 2 || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    const auto sharing = server().captured(QStringLiteral("/api/v1/users/110/sections/profit_loss_sharing"));
+    ASSERT_EQ(sharing.size(), 1);
+    const QJsonObject shares = QJsonDocument::fromJson(sharing[0].body).object().value(u"payload").toObject();
+    EXPECT_TRUE(shares.contains(u"pl_share_pct")) << sharing[0].body.toStdString();
+    bloc.add(SubmitFormEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().isSuccess || bloc.state().error; }, std::chrono::seconds(3)));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+
+    QList<sandbox::SandboxRequest> seats;
+    for (const sandbox::SandboxRequest& request : server().captured(QStringLiteral("/api/v1/users/110/rental-quota")))
+        if (request.method == u"PUT")
+            seats.append(request);
+    const auto details = server().captured(QStringLiteral("/api/v1/users/110/sections/personal_details"));
+    ASSERT_EQ(details.size(), 1);
+    const QJsonObject sent = QJsonDocument::fromJson(details[0].body).object().value(u"payload").toObject();
+    EXPECT_EQ(sent, (QJsonObject{{"name", name},
+                                 {"mobile_no", "9800000110"},
+                                 {"credit", 500000},
+                                 {"leverage", 50},
+                                 {"credit_limit_per_client", 100000},
+                                 {"max_login_devices", 2}}));
+    ASSERT_EQ(seats.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(seats[0].body).object(),
+              (QJsonObject{{"enabled", true}, {"master_quota", 3}, {"client_quota", 9}}));
+
+    // The server keeps what the edit wrote.
+    const auto stored = runTask(api().getApi(url(QStringLiteral("/api/v1/users/110/details"))));
+    ASSERT_TRUE(stored);
+    const QJsonObject sections = stored->data.toObject().value(u"data").toObject().value(u"sections").toObject();
+    EXPECT_EQ(sections.value(u"personal_details").toObject().value(u"name").toString(), name);
+}
+
+// A sub-master's changed seats travel with its personal details.
+TEST_F(UserFormSandboxTest, ASubMastersChangedSeatsAreSentWithItsDetails) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    bloc.add(InitializeFormEvent{true, QStringLiteral("Master"),
+                                 QVariantMap{{QStringLiteral("id"), QStringLiteral("200")}}, QStringLiteral("1"),
+                                 QStringLiteral("1"), QStringLiteral("SUPER_ADMIN")});
+    ASSERT_TRUE(waitUntil([&] {
+        return !bloc.state().editSectionKeys.isEmpty() && !bloc.state().isLoadingEditDetails &&
+               !isNavigationBusy(bloc.state());
+    }));
+    ASSERT_EQ(bloc.state().rentalQuota.mode, RentalQuotaMode::assignSeats);
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalMasterQuota"), QStringLiteral("20")});
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("rentalClientQuota"), QStringLiteral("30")});
+    bloc.add(NextStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep == 1 || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    const auto details = server().captured(QStringLiteral("/api/v1/users/200/sections/personal_details"));
+    ASSERT_EQ(details.size(), 1);
+    const QJsonObject sent = QJsonDocument::fromJson(details[0].body).object().value(u"payload").toObject();
+    EXPECT_EQ(sent.value(u"master_quota"), QJsonValue(20));
+    EXPECT_EQ(sent.value(u"client_quota"), QJsonValue(30));
+}
+
+// A client's edit is bounded by its master's limits and writes its details with the client body.
+TEST_F(UserFormSandboxTest, AClientsEditReadsItsMastersLimitsAndSavesItsDetails) {
+    const std::shared_ptr<UserFormBloc> holder = registry.get<UserFormBloc>();
+    UserFormBloc& bloc = *holder;
+    bloc.add(InitializeFormEvent{true, QStringLiteral("Client"),
+                                 QVariantMap{{QStringLiteral("id"), QStringLiteral("2000")}}, QStringLiteral("1"),
+                                 QStringLiteral("1"), QStringLiteral("SUPER_ADMIN")});
+    ASSERT_TRUE(waitUntil([&] {
+        return !bloc.state().editSectionKeys.isEmpty() && !bloc.state().isLoadingEditDetails &&
+               !isNavigationBusy(bloc.state());
+    }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    ASSERT_TRUE(bloc.state().parentPersonalDetails) << "the master's limits";
+    EXPECT_EQ(bloc.state().parentPersonalDetails->maxLoginDevices, 2);
+    EXPECT_EQ(bloc.state().selectedMaster, QStringLiteral("110"));
+    EXPECT_EQ(server().captured(QStringLiteral("/api/v1/users/110/details")).size(), 1);
+
+    bloc.add(UpdateFormFieldEvent{QStringLiteral("mobile"), QStringLiteral("9811111111")});
+    bloc.add(NextStepEvent{});
+    ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep == 1 || bloc.state().error; }));
+    ASSERT_FALSE(bloc.state().error) << bloc.state().error->toStdString();
+    const auto details = server().captured(QStringLiteral("/api/v1/users/2000/sections/personal_details"));
+    ASSERT_EQ(details.size(), 1);
+    const QJsonObject sent = QJsonDocument::fromJson(details[0].body).object().value(u"payload").toObject();
+    EXPECT_EQ(sent.value(u"master_id"), QJsonValue(110));
+    EXPECT_EQ(sent.value(u"mobile_no"), QJsonValue("9811111111"));
+    EXPECT_EQ(sent.value(u"allow_device"), QJsonValue(2));
+    EXPECT_EQ(sent.value(u"cutoff_pct"), QJsonValue(90));
+}
+
+// The wizard knows the signed-in user from the session store, for its parent and master rules.
+TEST(UserFormServicesFactory, TheSessionsIdentifiersComeFromTheSessionStore) {
+    ServiceRegistry registry;
+    const QHash<QString, QString> stored{{QStringLiteral("brakenvale_profile_id"), QStringLiteral(" 7 ")},
+                                         {QStringLiteral("brakenvale_user_id"), QStringLiteral("0")},
+                                         {QStringLiteral("brakenvale_user_name"), QStringLiteral("Ravi")}};
+    registry.registerLazySingleton<SessionUserScope>([stored] {
+        return std::make_shared<SessionUserScope>([stored](const QString& key) -> std::optional<QString> {
+            if (!stored.contains(key))
+                return std::nullopt;
+            return stored.value(key);
+        });
+    });
+    const UserFormServices services = makeUserFormServices(registry);
+    ASSERT_TRUE(services.sessionIdentifiers && services.isSignedInUser);
+    EXPECT_EQ(services.sessionIdentifiers(), (QSet<QString>{QStringLiteral("7"), QStringLiteral("ravi")}));
+    User me;
+    me.id = QStringLiteral("7");
+    User other;
+    other.id = QStringLiteral("8");
+    EXPECT_TRUE(services.isSignedInUser(me));
+    EXPECT_FALSE(services.isSignedInUser(other));
 }
 
 } // namespace

@@ -530,6 +530,13 @@ protected:
             out.append(e.toObject().value(u"exchange_id").toInteger());
         return out;
     }
+    static InitializeFormEvent editStart(const QString& kind, qint64 profileId) {
+        InitializeFormEvent start;
+        start.isEditMode = true;
+        start.userType = kind;
+        start.userData = QVariantMap{{QStringLiteral("profile_id"), QString::number(profileId)}};
+        return start;
+    }
     static QString uniqueName(const char* stem) {
         // The sandbox's users live as long as the process: each run takes a new name.
         static int runs = 0;
@@ -644,7 +651,7 @@ TEST_F(UserFormTradingSandboxTest, AMasterWithFuturesEquityAndASpreadFileIsCreat
     const qint64 id = *bloc.state().draftPreview->createdProfileId;
     const std::shared_ptr<UserFormBloc> editHolder = registry.get<UserFormBloc>();
     UserFormBloc& edit = *editHolder;
-    edit.add(InitializeFormEvent{true, QStringLiteral("Master"), QVariantMap{{"profile_id", QString::number(id)}}});
+    edit.add(editStart(QStringLiteral("Master"), id));
     ASSERT_TRUE(waitUntil([&] {
         return !edit.state().isLoadingEditDetails && !edit.state().exchangeAllowItems.isEmpty() && quiet(edit.state());
     }));
@@ -749,7 +756,7 @@ TEST_F(UserFormTradingSandboxTest, AClientWithABrokerAndFeesIsCreatedSignsInAndI
     // The edit of the same client updates its exchange allow and brokerage.
     const std::shared_ptr<UserFormBloc> editHolder = registry.get<UserFormBloc>();
     UserFormBloc& edit = *editHolder;
-    edit.add(InitializeFormEvent{true, QStringLiteral("Client"), QVariantMap{{"profile_id", QString::number(id)}}});
+    edit.add(editStart(QStringLiteral("Client"), id));
     ASSERT_TRUE(waitUntil([&] {
         return !edit.state().isLoadingEditDetails && !edit.state().exchangeAllowItems.isEmpty() && quiet(edit.state());
     }));

@@ -336,13 +336,13 @@ WsWalletCreditPayloadMapper::toUnfilteredCreditHistory(const WalletCreditStreamM
     return row;
 }
 
-std::optional<UserCreditTransaction>
+std::optional<StreamCreditTransaction>
 WsWalletCreditPayloadMapper::toUserCreditTransaction(const WalletCreditStreamMessage& message, qint64 profileId,
                                                      const QDateTime& now) {
     const std::optional<WalletPerspective> view = perspectiveOf(message, profileId);
     if (!view)
         return std::nullopt;
-    UserCreditTransaction row;
+    StreamCreditTransaction row;
     row.id = walletRowId(message, view->isCredit);
     row.dateTime = now;
     row.dateTimeLabel = walletTimeLabel(now);

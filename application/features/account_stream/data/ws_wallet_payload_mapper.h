@@ -28,7 +28,7 @@ public:
                                                         const QDateTime& now = QDateTime::currentDateTime());
     static std::optional<CreditHistory> toUnfilteredCreditHistory(const WalletCreditStreamMessage& message,
                                                                   const QDateTime& now = QDateTime::currentDateTime());
-    static std::optional<UserCreditTransaction>
+    static std::optional<StreamCreditTransaction>
     toUserCreditTransaction(const WalletCreditStreamMessage& message, qint64 profileId,
                             const QDateTime& now = QDateTime::currentDateTime());
 };

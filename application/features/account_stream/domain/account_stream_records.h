@@ -226,8 +226,9 @@ struct CreditHistory {
     bool operator==(const CreditHistory&) const = default;
 };
 
-// A row of a user's credit tab.
-struct UserCreditTransaction {
+// A wallet credit message as one row of a credit book, in the stream's own amounts (the credit
+// tab keeps exact ones of its own).
+struct StreamCreditTransaction {
     QString id;
     QDateTime dateTime;
     QString dateTimeLabel;
@@ -239,7 +240,7 @@ struct UserCreditTransaction {
     QString createdByUsername;
     QString createdAtLabel;
     QString creditBook;
-    bool operator==(const UserCreditTransaction&) const = default;
+    bool operator==(const StreamCreditTransaction&) const = default;
 };
 
 // The figures of the position summary that a wallet snapshot replaces (and the ones it keeps).

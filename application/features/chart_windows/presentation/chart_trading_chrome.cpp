@@ -34,8 +34,14 @@ void paintSeparatorAtBottom(QWidget* widget, const ChartChromeLook& look) {
 
 ChartChromeLook ChartChromeLook::of(bool dark) {
     if (dark)
-        return {QColor(0x0A, 0x0A, 0x0A), QColor(0xD1, 0xD4, 0xDC), QColor(0x2E, 0x2E, 0x2E)};
-    return {QColor(0xF8, 0xF9, 0xFA), QColor(0x13, 0x17, 0x22), QColor(0xE0, 0xE3, 0xEB)};
+        return {QColor(0x0A, 0x0A, 0x0A),
+                QColor(0xD1, 0xD4, 0xDC),
+                QColor(0x2E, 0x2E, 0x2E),
+                rising(),
+                falling(),
+                neutral()};
+    return {QColor(0xF8, 0xF9, 0xFA), QColor(0x13, 0x17, 0x22), QColor(0xE0, 0xE3, 0xEB),
+            QColor(0x2D, 0x65, 0x94), QColor(0xA9, 0x3C, 0x2E), QColor(0x5D, 0x60, 0x69)};
 }
 
 QString chartChromeTimeframeLabel(qint64 intervalMs) {
@@ -148,6 +154,7 @@ QString ChartTimeframeChips::selectedLabel() const {
 }
 
 void ChartTimeframeChips::restyle() {
+    const ChartChromeLook look = ChartChromeLook::of(m_dark);
     const QColor accent = ChartChromeLook::rising();
     for (int i = 0; i < m_chips.size(); ++i) {
         const bool chosen = entries()[i].second == m_current;
@@ -155,12 +162,12 @@ void ChartTimeframeChips::restyle() {
         m_chips[i]->setStyleSheet(
             chosen ? QStringLiteral("QToolButton { color: %1; background: rgba(%2,%3,%4,56); border-radius: 4px; "
                                     "padding: 2px 8px; font-weight: 600; }")
-                         .arg(accent.name())
+                         .arg(look.risingText.name())
                          .arg(accent.red())
                          .arg(accent.green())
                          .arg(accent.blue())
                    : QStringLiteral("QToolButton { color: %1; background: transparent; padding: 2px 8px; }")
-                         .arg(ChartChromeLook::neutral().name()));
+                         .arg(look.mutedText.name()));
     }
 }
 
@@ -240,7 +247,7 @@ void ChartProTradingHeader::render() {
     m_title->setStyleSheet(colourRule(look.text));
     const bool withCandle = m_inputs.candle.has_value();
     const OhlcCandle candle = m_inputs.candle.value_or(OhlcCandle{});
-    const QColor colour = candle.close >= candle.open ? ChartChromeLook::rising() : ChartChromeLook::falling();
+    const QColor colour = candle.close >= candle.open ? look.risingText : look.fallingText;
     const double values[] = {candle.open, candle.high, candle.low, candle.close};
     const char* names[] = {"O", "H", "L", "C"};
     for (int i = 0; i < 4; ++i) {
@@ -248,7 +255,7 @@ void ChartProTradingHeader::render() {
         m_ohlc[i]->setText(QString::fromLatin1(names[i]) + QLatin1Char(' ') +
                            QString::number(values[i], 'f', std::max(0, m_inputs.pipSize)));
         // The high is always blue.
-        m_ohlc[i]->setStyleSheet(colourRule(i == 1 ? ChartChromeLook::rising() : colour));
+        m_ohlc[i]->setStyleSheet(colourRule(i == 1 ? look.risingText : colour));
     }
     const QString change = withCandle ? chartChromeChangeText(candle, m_inputs.pipSize) : QString();
     m_change->setVisible(!change.isEmpty());
@@ -342,8 +349,8 @@ void ChartProQuickTradeBar::render() {
                 .arg(fill.blue())
                 .arg(fill.alpha()));
     };
-    style(m_sell, QStringLiteral("SELL"), m_inputs.sellText, ChartChromeLook::falling(), bool(m_inputs.onSell));
-    style(m_buy, QStringLiteral("BUY"), m_inputs.buyText, ChartChromeLook::rising(), bool(m_inputs.onBuy));
+    style(m_sell, QStringLiteral("SELL"), m_inputs.sellText, look.fallingText, bool(m_inputs.onSell));
+    style(m_buy, QStringLiteral("BUY"), m_inputs.buyText, look.risingText, bool(m_inputs.onBuy));
 }
 
 // ---- status bar --------------------------------------------------------------------------
@@ -356,9 +363,11 @@ ChartProStatusBar::ChartProStatusBar(bool dark, std::function<qint64()> nowMs, Q
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 3, 8, 3);
     row->addStretch(1);
-    m_clock = makePlainLabel(
-        QString(),
-        {.color = ChartChromeLook::neutral(), .pixelSize = 11, .objectName = QStringLiteral("chart_pro_clock")}, this);
+    m_clock = makePlainLabel(QString(),
+                             {.color = ChartChromeLook::of(m_dark).mutedText,
+                              .pixelSize = 11,
+                              .objectName = QStringLiteral("chart_pro_clock")},
+                             this);
     row->addWidget(m_clock);
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
@@ -373,6 +382,7 @@ ChartProStatusBar::~ChartProStatusBar() {
 
 void ChartProStatusBar::setDark(bool dark) {
     m_dark = dark;
+    m_clock->setStyleSheet(colourRule(ChartChromeLook::of(dark).mutedText));
     update();
 }
 

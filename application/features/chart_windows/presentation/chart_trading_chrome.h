@@ -22,6 +22,11 @@ struct ChartChromeLook {
     QColor background;
     QColor text;
     QColor separator;
+    // The tones below where they colour text: deep enough to read at 4.5:1 on the chrome's
+    // background, and on the selected chip's tint, in both looks.
+    QColor risingText;
+    QColor fallingText;
+    QColor mutedText;
     static ChartChromeLook of(bool dark);
     static QColor rising() { return QColor(0x4A, 0x86, 0xB8); }
     static QColor falling() { return QColor(0xD6, 0x60, 0x52); }

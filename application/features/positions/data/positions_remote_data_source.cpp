@@ -123,6 +123,17 @@ PositionsRemoteDataSourceImpl::fetchPositionSummary(std::optional<qint64> profil
     co_return outcome;
 }
 
+QCoro::Task<Result<PositionsNetSummary>> PositionsRemoteDataSourceImpl::fetchNetSummaryUnder(qint64 parentProfileId) {
+    PositionsNetSummaryOptions options;
+    options.parentProfileId = parentProfileId;
+    auto request = m_api.getApi(m_endpoints.positionsNetSummary(std::nullopt, std::nullopt, options));
+    const ApiResponse reply = co_await request;
+    if (!positionsReplySucceeded(reply.data))
+        co_return ServerFailure(
+            positionsReplyMessage(reply.data, QStringLiteral("Failed to fetch net position summary.")));
+    co_return PositionsNetSummaryModel::fromApiRoot(reply.data.toObject());
+}
+
 QCoro::Task<Result<PositionsNetSummary>>
 PositionsRemoteDataSourceImpl::fetchNetSummary(bool applySessionProfile, std::optional<qint64> exchangeId,
                                                std::optional<qint64> profileId, std::optional<qint64> symbolId,

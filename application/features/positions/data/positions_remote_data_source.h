@@ -3,6 +3,7 @@
 #include "core/errors/result.h"
 #include "core/network/api_response.h"
 #include "features/positions/domain/margin_history.h"
+#include "features/positions/domain/position_reads.h"
 #include "features/positions/domain/position_records.h"
 
 #include <QCoroTask>
@@ -31,7 +32,7 @@ struct PositionsClientScope {
 // The positions reads and the square-off and roll-over requests over the REST client, and the
 // net positions of the net positions screen (a client's own open positions, or the server's net
 // summary for everyone else) with their header totals.
-class PositionsRemoteDataSourceImpl {
+class PositionsRemoteDataSourceImpl : public PositionReads {
 public:
     using Scope = PositionsClientScope;
     static constexpr int kOpenPositionsPageSize = 100;
@@ -40,9 +41,10 @@ public:
 
     PositionsRemoteDataSourceImpl(ApiType& api, const Api& endpoints, Scope scope = {});
 
-    QCoro::Task<Result<PositionsPage>> fetchPositions(GetPositionsParams params);
+    QCoro::Task<Result<PositionsPage>> fetchPositions(GetPositionsParams params) override;
     QCoro::Task<Result<PositionSummary>> fetchPositionSummary(std::optional<qint64> profileId = std::nullopt,
-                                                              QString username = {});
+                                                              QString username = {}) override;
+    QCoro::Task<Result<PositionsNetSummary>> fetchNetSummaryUnder(qint64 parentProfileId) override;
     QCoro::Task<Result<PositionsNetSummary>> fetchNetSummary(bool applySessionProfile,
                                                              std::optional<qint64> exchangeId = std::nullopt,
                                                              std::optional<qint64> profileId = std::nullopt,

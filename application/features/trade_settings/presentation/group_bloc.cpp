@@ -41,6 +41,16 @@ void GroupBloc::clearMessages() {
     });
 }
 
+void GroupBloc::clearListError() {
+    updateState([](GroupPageState s) {
+        if (s.exchangeGroupsError)
+            s.exchangeGroupsError.reset();
+        else
+            s.groupSymbolsError.reset();
+        return s;
+    });
+}
+
 QCoro::Task<> GroupBloc::loadGroups() {
     if (isClosed())
         co_return;

@@ -70,6 +70,8 @@ public:
     void clearExchangeDetail();
     void clearGroupSymbolsDetail();
     void clearMessages();
+    // The list error the page showed: the exchange's groups' first, then the group's symbols'.
+    void clearListError();
 
     QCoro::Task<> addGroup(AddGroupParams params, std::optional<Reopen> reopen);
     QCoro::Task<> updateGroup(UpdateGroupParams params, std::optional<Reopen> reopen);

@@ -290,6 +290,19 @@ QList<TriggerSettingDefinition> readDraftTriggerDefinitions(const QCborValue& va
 
 } // namespace
 
+UserFormState CreateUserDraftOfflineCodec::offlineInput(const UserFormState& state) {
+    UserFormState input = state;
+    input.userData.reset();
+    input.draftPreview.reset();
+    input.parentPersonalDetails.reset();
+    input.parentTriggerSettingsByKey = {};
+    input.parentExchangeSettingsByExchangeId = {};
+    input.parentBrokerageSettingsByExchangeId = {};
+    input.brokerageTradeSettings.clear();
+    input.brokerageTradeSymbolSettings = {};
+    return input;
+}
+
 QCborMap CreateUserDraftOfflineCodec::encode(const UserFormState& s) {
     QByteArray bytes;
     QCborStreamWriter w(&bytes);

@@ -18,6 +18,10 @@ namespace brakenvale {
 class CreateUserDraftOfflineCodec {
 public:
     static QCborMap encode(const UserFormState& state);
+    // The state without what the map never carries (the edit data, the draft preview, the
+    // parent limits, the loaded trade settings): it encodes to the same map and holds no JSON
+    // value, so it may be encoded on another thread.
+    static UserFormState offlineInput(const UserFormState& state);
     // A create-mode state; never fails: a malformed value reads as its field's fallback.
     static UserFormState toState(const QCborMap& form);
 };

@@ -58,6 +58,16 @@ bool UserFormParentRules::shouldLoadParentPersonalConstraints(const UserFormStat
     return !(state.userType == QLatin1String("Master") && isAdminParentRole(state.parentRole));
 }
 
+std::optional<QString> UserFormParentRules::editParentConstraintsId(const UserFormState& state,
+                                                                    const QSet<QString>& sessionIdentifiers) {
+    const bool master = state.userType == QLatin1String("Master");
+    if (!master && !isParentRulesClientKind(state.userType))
+        return std::nullopt;
+    if (master && isAdminParentRole(state.parentRole))
+        return std::nullopt;
+    return parentProfileUserId(state, sessionIdentifiers);
+}
+
 bool UserFormParentRules::hasLoadedParentConstraints(const UserFormState& state) {
     return state.parentPersonalDetails.has_value() || !state.parentTriggerSettingsByKey.isEmpty() ||
            !state.parentBrokerageSettingsByExchangeId.isEmpty();

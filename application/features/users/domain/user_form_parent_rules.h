@@ -31,6 +31,10 @@ public:
     static bool shouldLoadParentPersonalConstraints(const UserFormState& state,
                                                     const QSet<QString>& sessionIdentifiers);
     static bool hasLoadedParentConstraints(const UserFormState& state);
+    // The parent whose limits bound an edit: as when creating (none for a Master under an
+    // administrator), for the Master and the client kinds only.
+    static std::optional<QString> editParentConstraintsId(const UserFormState& state,
+                                                          const QSet<QString>& sessionIdentifiers);
     // The answer without limits: the parent's maps empty, every loaded definition on the step
     // with its switches rebuilt, the leverage choices resolved; loading ends.
     static UserFormState withoutParentConstraints(const UserFormState& state);

@@ -182,27 +182,40 @@ QCoro::Task<> UserFormBloc::onLoadTriggerDefinitions(LoadAdminTriggerDefinitions
 
 QCoro::Task<> UserFormBloc::onLoadBrokerOptions(LoadBrokerOptionsEvent, UserFormEmitter emit) {
     const UserFormState state = emit.state();
-    if (!isClientKind(state.userType))
+    if (!isClientKind(state.userType) || state.isLoadingBrokers)
         co_return;
-    const std::optional<QString> parentId = parentProfileUserId(state);
-    if (!parentId)
+    const QString loadFailed = QStringLiteral("Failed to load brokers. Please try again.");
+    const QString parentId = parentProfileUserId(state).value_or(QString()).trimmed();
+    if (parentId.isEmpty() || parentId == u"0") {
+        emit(state.copyWith([&](UserFormState& n) {
+            n.isLoadingBrokers = false;
+            n.brokerOptions.clear();
+            n.brokerLabelsById = TextMap();
+            n.error = loadFailed;
+        }));
         co_return;
+    }
     emit(state.copyWith([](UserFormState& n) { n.isLoadingBrokers = true; }));
     Result<QList<UserFormBrokerOption>> brokers =
-        co_await call<QList<UserFormBrokerOption>>(m_services.getBrokers, *parentId);
+        co_await call<QList<UserFormBrokerOption>>(m_services.getBrokers, parentId);
     if (!emit.isActive())
         co_return;
     emit.update([&](const UserFormState& s) {
         return s.copyWith([&](UserFormState& n) {
             n.isLoadingBrokers = false;
-            if (brokers.isFailure())
+            if (brokers.isFailure()) {
+                n.error = failureText(brokers.failure(), loadFailed);
                 return;
+            }
             n.brokerOptions.clear();
             n.brokerLabelsById = TextMap();
-            // The first 50 brokers are offered.
+            // The first page of 50 brokers is offered.
             for (const UserFormBrokerOption& broker : brokers.value().mid(0, 50)) {
-                n.brokerOptions.append(broker.id);
-                n.brokerLabelsById.insert(broker.id, broker.label.isEmpty() ? broker.id : broker.label);
+                const QString id = broker.id.trimmed();
+                if (id.isEmpty())
+                    continue;
+                n.brokerOptions.append(id);
+                n.brokerLabelsById.insert(id, broker.label);
             }
         });
     });

@@ -99,6 +99,10 @@ public:
     QCoro::Task<> loadParentConstraints(UserFormEmitter emit);
     QCoro::Task<> loadTriggerDefinitions(UserFormEmitter emit, QString role);
     QCoro::Task<> loadRentalQuota(UserFormEmitter emit);
+    // An administrator's edit of a main master: its rental seats written back, then the form
+    // rebuilt from the server's quota. Null when written or nothing is to be written, else the
+    // message that stops the personal details' update.
+    QCoro::Task<std::optional<QString>> saveAdminRentalQuota(UserFormEmitter emit);
     // The rental form for `state` from the quotas it needs read; none once closed.
     QCoro::Task<std::optional<RentalQuotaForm>> readRentalQuotaForm(UserFormEmitter emit, UserFormState state,
                                                                     std::optional<QString> editedParentRole);

@@ -139,8 +139,25 @@ QCoro::Task<> UserFormBloc::loadEditUserDetails(UserFormEmitter emit) {
         }
     }
 
+    // The parent's limits bound an edit as they bound a creation. The holder's own parent-limit
+    // load does not run in edit mode, so they are read here for the parent the details name;
+    // when they cannot be read the edit goes on without them and shows nothing.
+    if (const std::optional<QString> parentId =
+            UserFormParentRules::editParentConstraintsId(copy, sessionIdentifiers())) {
+        Result<std::optional<UserDetailsParentConstraints>> limits =
+            co_await call<std::optional<UserDetailsParentConstraints>>(m_services.getUserDetailsPersonalDetails,
+                                                                       *parentId);
+        if (!emit.isActive())
+            co_return;
+        if (limits.isOk() && limits.value())
+            copy = UserFormParentRules::withParentConstraints(copy, *limits.value());
+    }
+
     std::shared_ptr<UserFormTradingHandlers> handlers = m_trading;
     copy = handlers->applyEditSections(copy, details);
+
+    // The user's leverage fitted to the choices the exchanges and the parent leave.
+    copy = UserFormParentRules::withLeverageOptions(copy);
 
     const std::optional<RentalQuotaForm> rental = co_await readRentalQuotaForm(emit, copy, details.details.parentRole);
     if (!emit.isActive())

@@ -217,4 +217,34 @@ QCoro::Task<> UserFormBloc::loadRentalQuota(UserFormEmitter emit) {
     emit.update([&](const UserFormState& s) { return s.copyWith([&](UserFormState& n) { n.rentalQuota = *form; }); });
 }
 
+QCoro::Task<std::optional<QString>> UserFormBloc::saveAdminRentalQuota(UserFormEmitter emit) {
+    const UserFormState state = emit.state();
+    if (state.rentalQuota.mode != RentalQuotaMode::adminMainMaster)
+        co_return std::nullopt;
+    const std::optional<QString> profileId = UserFormRentalRules::rentalProfileId(state.userData);
+    if (!profileId)
+        co_return QString(kDraftNotReady);
+    const RentalQuotaRules::AdminUpdate update = RentalQuotaRules::adminUpdateRequest(state.rentalQuota);
+    if (!update.request)
+        co_return update.error.value_or(kSomethingWentWrong);
+    Result<Unit> written = co_await call<Unit>(m_services.updateRentalQuota, *profileId, *update.request);
+    if (!emit.isActive())
+        co_return QString(kSomethingWentWrong);
+    if (written.isFailure())
+        co_return failureText(written.failure(), kSomethingWentWrong);
+    // The form shows what the server now holds; a failed read keeps the form as it was typed.
+    Result<RentalQuota> fresh = co_await call<RentalQuota>(m_services.getRentalQuota, *profileId);
+    if (!emit.isActive())
+        co_return std::nullopt;
+    if (fresh.isOk()) {
+        emit.update([&](const UserFormState& s) {
+            return s.copyWith([&](UserFormState& n) {
+                n.isSavingSection = true;
+                n.rentalQuota = RentalQuotaRules::admin(fresh.value(), s.rentalQuota.parentRole);
+            });
+        });
+    }
+    co_return std::nullopt;
+}
+
 } // namespace brakenvale

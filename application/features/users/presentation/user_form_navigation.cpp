@@ -293,11 +293,44 @@ QCoro::Task<> UserFormBloc::stayOnLastStep(UserFormEmitter) {
 }
 
 QCoro::Task<> UserFormBloc::updatePersonalDetails(UserFormEmitter emit) {
-    const QString kind = emit.state().userType;
-    if (const std::optional<QString> problem =
-            UserFormPersonalDetails::validate(emit.state(), false, sessionIdentifiers())) {
+    // The rental form decides what a Master's update carries: it is read first when still loading.
+    if (emit.state().rentalQuota.loading) {
+        co_await loadRentalQuota(emit);
+        if (!emit.isActive())
+            co_return;
+    }
+    if (!editProfileUserId(emit.state())) {
+        emitError(emit, kDraftNotReady);
+        co_return;
+    }
+    const std::optional<QString> refused = co_await ensureParentConstraintsLoaded(emit);
+    if (!emit.isActive())
+        co_return;
+    const std::optional<QString> problem =
+        refused ? refused : UserFormPersonalDetails::validate(emit.state(), false, sessionIdentifiers());
+    if (problem) {
         emitError(emit, *problem);
         co_return;
+    }
+    const QString kind = emit.state().userType;
+    if (kind == kMaster) {
+        // An administrator's edit of a main master writes its rental seats first; when they are
+        // refused the personal details are not sent.
+        emit.update(
+            [](const UserFormState& s) { return s.copyWith([](UserFormState& n) { n.isSavingSection = true; }); });
+        const std::optional<QString> rentalProblem = co_await saveAdminRentalQuota(emit);
+        if (!emit.isActive())
+            co_return;
+        if (rentalProblem) {
+            const QString text = ApiErrorMessage::userFacing(*rentalProblem, kSomethingWentWrong);
+            emit.update([&](const UserFormState& s) {
+                return s.copyWith([&](UserFormState& n) {
+                    n.isSavingSection = false;
+                    n.error = text;
+                });
+            });
+            co_return;
+        }
     }
     const UserFormServices::UserSectionUpdate& update =
         kind == kMaster  ? m_services.updateUserDetailsMasterPersonalDetails

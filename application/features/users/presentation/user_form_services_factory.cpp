@@ -1,6 +1,8 @@
 #include "features/users/presentation/user_form_services_factory.h"
 
 #include "core/di/service_registry.h"
+#include "features/hierarchy/domain/session_user_scope.h"
+#include "features/trade_settings/domain/trade_settings_repository.h"
 #include "features/users/domain/broker_repository.h"
 #include "features/users/domain/rental_quota_rules.h"
 #include "features/users/domain/trigger_setting_definitions.h"
@@ -44,7 +46,7 @@ QJsonValue formNumber(const QString& text) {
     return draftNumberValue(text.trimmed());
 }
 
-// The body of an edit's personal-details update, by kind.
+// The payload of an edit's personal-details update, by kind (the section write wraps it).
 QJsonObject formPersonalDetailsUpdate(const UserFormState& s) {
     QJsonObject body;
     if (s.userType == kAdmin) {
@@ -58,6 +60,11 @@ QJsonObject formPersonalDetailsUpdate(const UserFormState& s) {
                 {"leverage", parseLeverageValue(s.leverage)},
                 {"credit_limit_per_client", formNumber(s.creditLimit)},
                 {"max_login_devices", formIdNumber(s.allowedDevice)}};
+        // A sub-master's changed seats travel with its details.
+        if (const std::optional<qint64> masters = RentalQuotaRules::attachMasterQuota(s.rentalQuota))
+            body.insert(QStringLiteral("master_quota"), *masters);
+        if (const std::optional<qint64> clients = RentalQuotaRules::attachClientQuota(s.rentalQuota))
+            body.insert(QStringLiteral("client_quota"), *clients);
     } else {
         body = {{"master_id", formClientMasterId(s)},
                 {"name", s.name.trimmed()},
@@ -67,7 +74,7 @@ QJsonObject formPersonalDetailsUpdate(const UserFormState& s) {
                 {"leverage", parseLeverageValue(s.leverage)},
                 {"allow_device", formIdNumber(s.allowedDevice)}};
     }
-    return {{"payload", body}};
+    return body;
 }
 
 template <class UseCaseT>
@@ -91,10 +98,8 @@ UserFormServices::UserSectionUpdate sectionUpdate(ServiceRegistry& sl, QString k
     std::shared_ptr<UpdateUserDetailsSection> useCase = registered<UpdateUserDetailsSection>(sl);
     if (!useCase)
         return {};
-    // The bodies are built as {"payload": ...}; the update wraps its payload itself.
     return [useCase, key, check, build](QString userId, UserFormState state) -> QCoro::Task<Result<Unit>> {
-        const QJsonObject payload = build(state).value(u"payload").toObject();
-        return (*useCase)({std::move(userId), UserSectionUpdate{key, payload, check}});
+        return (*useCase)({std::move(userId), UserSectionUpdate{key, build(state), check}});
     };
 }
 
@@ -196,6 +201,12 @@ UserFormServices makeUserFormServices(ServiceRegistry& sl) {
             return (*definitions)({std::move(role)});
         };
     }
+    if (auto settings = registered<GetTradeSettings>(sl)) {
+        s.getTradeSettings = [settings](int page, int pageSize,
+                                        QString search) -> QCoro::Task<Result<QList<TradeSetting>>> {
+            return (*settings)({page, pageSize, std::move(search)});
+        };
+    }
     if (auto brokers = registered<GetBrokers>(sl)) {
         s.getBrokers = [brokers](QString parentId) -> QCoro::Task<Result<QList<UserFormBrokerOption>>> {
             GetBrokersParams params;
@@ -204,7 +215,8 @@ UserFormServices makeUserFormServices(ServiceRegistry& sl) {
             co_return listed.map([](const QList<BrokerListItem>& items) {
                 QList<UserFormBrokerOption> options;
                 for (const BrokerListItem& item : items)
-                    options.append({item.id, item.username.trimmed().isEmpty() ? item.name : item.username});
+                    options.append(
+                        {item.id, item.username.trimmed().isEmpty() ? item.name.trimmed() : item.username.trimmed()});
                 return options;
             });
         };
@@ -238,11 +250,12 @@ UserFormServices makeUserFormServices(ServiceRegistry& sl) {
     s.updateUserDetailsAdminPersonalDetails = s.updateUserDetailsPersonalDetails;
     s.updateUserDetailsMasterProfitLossSharing =
         sectionUpdate(sl, QStringLiteral("profit_loss_sharing"), UserSectionCheck::plain, [](const UserFormState& st) {
-            return QJsonObject{{"payload", userFormProfitLossSharingRequest(st).toJson().value(u"payload")}};
+            return userFormProfitLossSharingRequest(st).toJson().value(u"payload").toObject();
         });
     s.updateUserDetailsTriggerSettings =
-        sectionUpdate(sl, QStringLiteral("trigger_settings"), UserSectionCheck::trigger,
-                      [](const UserFormState& st) { return userFormTriggerSettingsRequest(st).toJson(); });
+        sectionUpdate(sl, QStringLiteral("trigger_settings"), UserSectionCheck::trigger, [](const UserFormState& st) {
+            return userFormTriggerSettingsRequest(st).toJson().value(u"payload").toObject();
+        });
     if (auto rental = registered<UpdateRentalQuota>(sl)) {
         s.updateRentalQuota = [rental](QString userId, UpdateRentalQuotaRequest request) -> QCoro::Task<Result<Unit>> {
             return (*rental)({std::move(userId), std::move(request)});
@@ -252,6 +265,11 @@ UserFormServices makeUserFormServices(ServiceRegistry& sl) {
         s.getRentalQuota = [quota](QString userId) -> QCoro::Task<Result<RentalQuota>> {
             return (*quota)(std::move(userId));
         };
+    }
+    // The signed-in user as the session store knows it, read afresh at every call.
+    if (std::shared_ptr<SessionUserScope> scope = registered<SessionUserScope>(sl)) {
+        s.sessionIdentifiers = [scope] { return scope->sessionIdentifierSet(); };
+        s.isSignedInUser = [scope](const User& user) { return scope->matchesUser(user); };
     }
     if (sl.isRegistered<UserFormRestoredStateSlot>())
         s.restoredState = sl.get<UserFormRestoredStateSlot>();

@@ -79,6 +79,35 @@ bool binaryOnlyTolerated(const UserFormState& s, const UserCreateDraft& draft, c
     return messages.isEmpty();
 }
 
+// The exchanges whose spreads the draft holds join the imported ones: the draft's "spread_settings"
+// symbols name them by exchange id, matched against the allowed exchanges and then the options.
+TextSet syncedUserFormImportedSpreads(const UserFormState& s, const UserCreateDraft& draft) {
+    TextSet imported = s.importedSpreadExchanges;
+    const QJsonValue symbols = draft.sectionPayload(u"spread_settings"_qs).value_or(QJsonObject()).value(u"symbols");
+    if (!symbols.isArray() || symbols.toArray().isEmpty())
+        return imported;
+    QSet<QString> ids;
+    for (const QJsonValue& symbol : symbols.toArray()) {
+        if (!symbol.isObject())
+            continue;
+        const QJsonValue id = symbol.toObject().value(u"exchange_id");
+        const QString text = (id.isString() ? id.toString() : id.toVariant().toString()).trimmed();
+        if (!id.isNull() && !id.isUndefined() && !text.isEmpty())
+            ids.insert(text);
+    }
+    if (ids.isEmpty())
+        return imported;
+    const auto addFrom = [&](const QList<ExchangeAllowItem>& items) {
+        for (const ExchangeAllowItem& item : items) {
+            if (ids.contains(item.exchangeId.trimmed()) && !item.exchangeName.trimmed().isEmpty())
+                imported.insert(item.exchangeName);
+        }
+    };
+    addFrom(UserFormStateExchangeGetters::resolveAllowedExchangeItems(s));
+    addFrom(s.exchangeAllowItems);
+    return imported;
+}
+
 } // namespace
 
 QStringList userFormDraftValidationMessages(const UserCreateDraft& draft) {
@@ -156,9 +185,11 @@ QCoro::Task<> UserFormBloc::onValidateDraft(ValidateDraftForPreviewEvent, UserFo
             draft.isValid || noSpreadImported || clientFeesTolerated(s, draft, messages) || binaryOnly;
         const bool toSummary = s.userType == kMaster && summary >= 0 && s.currentStep < summary &&
                                (draft.isValid || noSpreadImported || binaryOnly);
+        const TextSet imported = syncedUserFormImportedSpreads(s, draft);
         return s.copyWith([&](UserFormState& n) {
             n.isValidatingDraft = false;
             n.draftPreview = draft;
+            n.importedSpreadExchanges = imported;
             if (!accepted) {
                 n.error = userFormDraftValidationErrorMessage(draft);
                 return;

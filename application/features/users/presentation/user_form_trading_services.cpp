@@ -120,7 +120,7 @@ void addUserFormTradingServices(UserFormServices& s, ServiceRegistry& sl) {
             return (*options)(params);
         };
     }
-    if (auto settings = tradingUseCase<GetTradeSettings>(sl)) {
+    if (auto settings = tradingUseCase<GetTradeSettings>(sl); settings && !s.getTradeSettings) {
         s.getTradeSettings = [settings](int page, int size,
                                         QString search) -> QCoro::Task<Result<QList<TradeSetting>>> {
             return (*settings)({page, size, std::move(search)});

@@ -4,6 +4,7 @@
 #include "tests/features/market_watch/panels/panel_test_support.h"
 #include "tests/support/gallery_shots.h"
 #include "tests/support/run_task.h"
+#include "tests/support/text_contrast.h"
 
 #include <QPaintEvent>
 #include <QSignalSpy>
@@ -233,6 +234,36 @@ TEST(SpotIndexTickerSection, PlaceholderThenTilesAndNoSpaceForAnEmptySelection) 
             EXPECT_TRUE(market.bloc.activeTickers().contains(QStringLiteral("NIFTY")) ||
                         !market.marketData.subscribes.isEmpty() || !market.connection.tickerSends.isEmpty());
         }
+    }
+}
+
+// Every text of a tile (label, bid, ask, change up and down) reads at 4.5:1 on the bar in both
+// themes; measured on the second segment, clear of the faded ends.
+TEST(MarketWatchTickerStrip, TileTextsReadInBothThemes) {
+    for (const bool dark : {false, true}) {
+        auto window = panelWindow(dark, {1600, 40});
+        auto* strip = new MarketWatchTickerStrip(window.get());
+        strip->setGeometry(0, 0, 1600, 28);
+        strip->show();
+        const QList<MarketTickerQuote> quotes{{QStringLiteral("NIFTY 50"), 22150.4, 22149, 22151, 0.42},
+                                              {QStringLiteral("GOLD"), 71250, 71240, 71260, -0.31}};
+        strip->setQuotes(quotes);
+        settle();
+        ASSERT_GT(strip->segmentWidth(), 0);
+        ASSERT_LT(strip->segmentWidth() * 2, 1600 - 40);
+        QFont bold = strip->font();
+        bold.setBold(true);
+        const QFontMetrics fm(bold);
+        double x = strip->segmentWidth() - std::lround(strip->segmentWidth() * strip->progress());
+        QList<test::TextArea> areas;
+        for (const MarketTickerQuote& q : quotes) {
+            for (const QString& text : {q.label, q.formattedBid(), q.formattedAsk(), q.formattedPercent()}) {
+                areas.append({text, QRect(int(x), 2, fm.horizontalAdvance(text), 24)});
+                x += fm.horizontalAdvance(text) + 8;
+            }
+            x += 22 - 8;
+        }
+        EXPECT_TRUE(test::textsReadable(window.get(), areas)) << (dark ? "dark" : "light");
     }
 }
 

@@ -233,6 +233,13 @@ void AppDropdown::setSelectedValues(QStringList values) {
     update();
 }
 
+void AppDropdown::setHint(const QString& hint) {
+    if (m_options.hint == hint)
+        return;
+    m_options.hint = hint;
+    update();
+}
+
 void AppDropdown::setItemSubtitles(std::optional<QStringList> subtitles) {
     m_options.itemSubtitles = std::move(subtitles);
     refreshCard();
@@ -285,6 +292,7 @@ void AppDropdown::open() {
                 Q_EMIT serverSearchEdited(text);
             applySearch(text);
             refreshCard();
+            Q_EMIT searchTextEdited(text);
         });
     }
     m_card->list()->installEventFilter(this);

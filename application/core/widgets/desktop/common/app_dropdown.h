@@ -83,6 +83,8 @@ public:
     void setItems(QStringList items);
     void setSelectedValues(QStringList values);
     void setItemSubtitles(std::optional<QStringList> subtitles);
+    // The placeholder of the closed field with nothing chosen.
+    void setHint(const QString& hint);
 
     const Options& options() const { return m_options; }
     bool isOpen() const { return m_open; }
@@ -120,6 +122,8 @@ Q_SIGNALS:
     void keyboardSelected(const QString& value);
     void selectionChanged(const QStringList& selection);
     void serverSearchEdited(const QString& text);
+    // Every edit of the search box, whether the list is narrowed here or by the owner.
+    void searchTextEdited(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -24,6 +24,9 @@ const char* const kFontFiles[] = {
     "/usr/share/fonts/truetype/open-sans/OpenSans-Bold.ttf",
     "/usr/share/fonts/truetype/open-sans/OpenSans-ExtraBold.ttf",
     "/usr/share/fonts/truetype/open-sans/OpenSans-Light.ttf",
+    // The Devanagari of the server's Hindi instruction lines (the group import's), which the
+    // Latin families above do not cover.
+    "/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf",
 };
 const char kIconFontFile[] = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf";
 

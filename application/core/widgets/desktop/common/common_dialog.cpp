@@ -18,14 +18,13 @@
 #include <QCoroTimer>
 #include <QGraphicsEffect>
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QShortcut>
-#include <QTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -37,7 +36,9 @@ namespace wt = widget_tokens;
 namespace {
 
 const QStringList& exclusiveKeys() {
-    static const QStringList keys{QStringLiteral("Change Password"), QStringLiteral("Intraday Square off"),
+    // "change-password" is the change-password dialog's own key; "Change Password" its title.
+    static const QStringList keys{QStringLiteral("change-password"), QStringLiteral("Change Password"),
+                                  QStringLiteral("Intraday Square off"),
                                   QStringLiteral("Exchange Wise Position Limit")};
     return keys;
 }
@@ -58,8 +59,16 @@ public:
     }
 
 protected:
-    void enterEvent(QEnterEvent* e) override { m_hover = true; update(); QAbstractButton::enterEvent(e); }
-    void leaveEvent(QEvent* e) override { m_hover = false; update(); QAbstractButton::leaveEvent(e); }
+    void enterEvent(QEnterEvent* e) override {
+        m_hover = true;
+        update();
+        QAbstractButton::enterEvent(e);
+    }
+    void leaveEvent(QEvent* e) override {
+        m_hover = false;
+        update();
+        QAbstractButton::leaveEvent(e);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -173,8 +182,8 @@ Qt::CursorShape resizeCursorFor(ResizeEdge edge) {
 }
 
 QString resizeEdgeName(ResizeEdge edge) {
-    static const char* const names[] = {"left", "right", "top", "bottom", "topLeft", "topRight", "bottomLeft",
-                                        "bottomRight"};
+    static const char* const names[] = {"left",    "right",    "top",        "bottom",
+                                        "topLeft", "topRight", "bottomLeft", "bottomRight"};
     return QLatin1String(names[int(edge)]);
 }
 
@@ -567,12 +576,18 @@ CommonDialog::~CommonDialog() {
     }
 }
 
-bool CommonDialog::dark() const { return m_options.isDarkMode || AppColors::isDarkMode(this); }
+bool CommonDialog::dark() const {
+    return m_options.isDarkMode || AppColors::isDarkMode(this);
+}
 
 DialogGeometry CommonDialog::geometryRules() const {
     const QSizeF win = parentWidget() ? QSizeF(parentWidget()->size()) : QSizeF(1280, 800);
-    return {.width = m_options.width, .height = m_options.height, .minWidth = m_options.minWidth,
-            .minHeight = m_options.minHeight, .resizable = m_resizable, .window = win,
+    return {.width = m_options.width,
+            .height = m_options.height,
+            .minWidth = m_options.minWidth,
+            .minHeight = m_options.minHeight,
+            .resizable = m_resizable,
+            .window = win,
             .scale = ResponsiveSize(win)};
 }
 
@@ -641,14 +656,22 @@ void CommonDialog::build() {
         row->setContentsMargins(16, 12, 16, 12);
         const double bw = std::max(m_options.buttonWidth.value_or(0), 118.0);
         const double bh = m_options.buttonHeight.value_or(38);
-        auto* cancel = new CustomOutlinedActionButton({.text = m_options.cancelText, .width = bw, .height = bh,
-                                                       .borderRadius = 10, .fontSize = 13,
+        auto* cancel = new CustomOutlinedActionButton({.text = m_options.cancelText,
+                                                       .width = bw,
+                                                       .height = bh,
+                                                       .borderRadius = 10,
+                                                       .fontSize = 13,
                                                        .semanticsId = QStringLiteral("dialog_cancel"),
-                                                       .semanticsLabel = m_options.cancelText}, bar);
-        auto* save = new CustomActionButton({.text = m_options.saveText, .width = bw, .height = bh,
-                                             .borderRadius = 10, .fontSize = 13,
+                                                       .semanticsLabel = m_options.cancelText},
+                                                      bar);
+        auto* save = new CustomActionButton({.text = m_options.saveText,
+                                             .width = bw,
+                                             .height = bh,
+                                             .borderRadius = 10,
+                                             .fontSize = 13,
                                              .semanticsId = QStringLiteral("dialog_save"),
-                                             .semanticsLabel = m_options.saveText}, bar);
+                                             .semanticsLabel = m_options.saveText},
+                                            bar);
         if (!m_options.spreadButtons)
             row->addStretch(1);
         row->addWidget(cancel);
@@ -675,9 +698,9 @@ void CommonDialog::build() {
         m_bar = bar;
     }
     if (m_resizable) {
-        for (ResizeEdge edge : {ResizeEdge::left, ResizeEdge::right, ResizeEdge::top, ResizeEdge::bottom,
-                                ResizeEdge::topLeft, ResizeEdge::topRight, ResizeEdge::bottomLeft,
-                                ResizeEdge::bottomRight})
+        for (ResizeEdge edge :
+             {ResizeEdge::left, ResizeEdge::right, ResizeEdge::top, ResizeEdge::bottom, ResizeEdge::topLeft,
+              ResizeEdge::topRight, ResizeEdge::bottomLeft, ResizeEdge::bottomRight})
             m_handles << new DialogResizeHandle(this, edge);
     }
 }
@@ -750,8 +773,7 @@ void CommonDialog::placeHandles() {
             r = QRect(card.left() - corner / 2, card.top() + card.height() - corner / 2, corner, corner);
             break;
         case ResizeEdge::bottomRight:
-            r = QRect(card.left() + card.width() - corner / 2, card.top() + card.height() - corner / 2, corner,
-                      corner);
+            r = QRect(card.left() + card.width() - corner / 2, card.top() + card.height() - corner / 2, corner, corner);
             break;
         }
         w->setGeometry(r);
@@ -833,7 +855,9 @@ void CommonDialog::applyRect(const QRectF& rect) {
 
 // Moves and resizes start from where the card is drawn, which a smaller window may have
 // pulled in from the stored place.
-void CommonDialog::moveBy(QPointF delta) { applyRect(QRectF(m_drawn.topLeft() + delta, m_rect.size())); }
+void CommonDialog::moveBy(QPointF delta) {
+    applyRect(QRectF(m_drawn.topLeft() + delta, m_rect.size()));
+}
 
 void CommonDialog::resizeBy(ResizeEdge edge, QPointF delta) {
     if (!m_resizable)
@@ -929,10 +953,12 @@ void CommonDialog::paintEvent(QPaintEvent*) {
     p.setPen(QPen(wt::mix(palette.role(VisualRole::border), accent, 0.22), 1));
     p.drawRoundedRect(box, 16, 16);
     if (m_resizable)
-        SvgIcon::paintGlyph(p, QRectF(width() - room - 16, height() - room - 16, 14, 14), QStringLiteral("open_in_full"), 12,
-                            withOpacity(wt::navy(), 0.45));
+        SvgIcon::paintGlyph(p, QRectF(width() - room - 16, height() - room - 16, 14, 14),
+                            QStringLiteral("open_in_full"), 12, withOpacity(wt::navy(), 0.45));
 }
 
-void CommonDialog::removeSelf() { WindowContext::of(this)->overlay()->remove(this); }
+void CommonDialog::removeSelf() {
+    WindowContext::of(this)->overlay()->remove(this);
+}
 
 } // namespace brakenvale

@@ -135,6 +135,14 @@ void CustomInputField::setSuffixIcon(const QString& icon) {
         button->setIcon(icon);
 }
 
+void CustomInputField::setBorderOverride(std::optional<QColor> color, std::optional<double> width) {
+    if (m_options.borderColor == color && m_options.borderWidth == width)
+        return;
+    m_options.borderColor = color;
+    m_options.borderWidth = width;
+    update();
+}
+
 void CustomInputField::setFieldEnabled(bool enabled) {
     m_options.enabled = enabled;
     applyState();

@@ -51,6 +51,9 @@ public:
     void setError(bool hasError, QString errorText = {});
     void setObscure(bool obscure);
     void setFieldEnabled(bool enabled);
+    // The border drawn while no error shows (none: the field's own by focus and state); a
+    // wrapper that animates the border sets it frame by frame.
+    void setBorderOverride(std::optional<QColor> color, std::optional<double> width);
     // Replaces the icon of the right-hand button (no effect when the field has none).
     void setSuffixIcon(const QString& icon);
 

@@ -150,7 +150,8 @@ CustomInputField* ChangePasswordContent::passwordField(const QString& hint, cons
     options.hint = hint;
     options.obscure = true;
     options.suffixIcon = kHiddenIcon;
-    options.formatters = PersonalDetailsInputFormatters::changePasswordCurrentField();
+    options.formatters = limitLength ? PersonalDetailsInputFormatters::changePasswordNewField()
+                                     : PersonalDetailsInputFormatters::changePasswordCurrentField();
     if (limitLength)
         options.maxLength = 10;
     options.height = scaleOf(parentWidget()).h(m_options.fieldHeight);

@@ -16,6 +16,8 @@ struct BinaryColors {
     QColor card;
     QColor border;
     QColor link;
+    QColor winFill;
+    QColor lossFill;
     static BinaryColors forTheme(bool dark);
 };
 

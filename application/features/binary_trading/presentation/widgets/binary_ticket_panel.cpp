@@ -27,14 +27,18 @@ bool ticketFieldsDiffer(const BinaryTradingState& a, const BinaryTradingState& b
            a.stake != b.stake;
 }
 
-QPushButton* directionButton(const QString& text, const char* key, const QColor& colour, QWidget* parent) {
+// A flat fill under white text while it may be pressed; an outline in the side's text tone while
+// it may not, so both states read at 4.5:1.
+QPushButton* directionButton(const QString& text, const char* key, const QColor& fill, const QColor& tone,
+                             QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(key));
     button->setMinimumHeight(52);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, colour);
-    palette.setColor(QPalette::ButtonText, Qt::white);
-    button->setPalette(palette);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; }"
+                       "QPushButton:disabled { background: transparent; color: %2;"
+                       " border: 1.5px solid %2; }")
+            .arg(fill.name(), tone.name()));
     QFont font = button->font();
     font.setPixelSize(18);
     font.setWeight(QFont::ExtraBold);
@@ -274,8 +278,8 @@ void BinaryTicketPanel::applyPlaceGate() {
     }
     const BinaryColors c = BinaryColors::forTheme(m_context.dark);
     QPointer<BinaryTradingBloc> guard = m_bloc;
-    m_up = directionButton(QStringLiteral("UP"), "binary-ticket-up", c.win, m_placeArea);
-    m_down = directionButton(QStringLiteral("DOWN"), "binary-ticket-down", c.loss, m_placeArea);
+    m_up = directionButton(QStringLiteral("UP"), "binary-ticket-up", c.winFill, c.win, m_placeArea);
+    m_down = directionButton(QStringLiteral("DOWN"), "binary-ticket-down", c.lossFill, c.loss, m_placeArea);
     m_placeArea->layout()->addWidget(m_up);
     m_placeArea->layout()->addWidget(m_down);
     connect(m_up, &QPushButton::clicked, this, [guard] {

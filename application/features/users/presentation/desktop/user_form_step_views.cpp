@@ -1,12 +1,28 @@
 #include "features/users/presentation/desktop/user_form_step_views.h"
 
+#include "features/users/presentation/desktop/personal_details_step_view.h"
+#include "features/users/presentation/desktop/user_form_other_step_views.h"
+#include "features/users/presentation/user_form_bloc.h"
+
 #include <QLabel>
 
 namespace brakenvale {
 
-QWidget* createUserFormStepView(const QString& stepTitle, UserFormBloc& bloc, QWidget* parent)
-{
-    Q_UNUSED(bloc);
+QWidget* createUserFormStepView(const QString& stepTitle, UserFormBloc& bloc, QWidget* parent) {
+    const QString kind = bloc.state().userType;
+    if (stepTitle == QStringLiteral("Personal Details")) {
+        if (kind == QStringLiteral("Admin"))
+            return new AdminPersonalDetailsStepView(bloc, parent);
+        return new PersonalDetailsStepView(bloc, parent);
+    }
+    if (stepTitle == QStringLiteral("Profit & Loss Sharing Details"))
+        return new PnlSharingStepView(bloc, parent);
+    if (stepTitle == QStringLiteral("Triggers Setting"))
+        return new TriggerSettingsStepView(
+            kind == QStringLiteral("Admin") ? TriggerStepVariant::admin : TriggerStepVariant::master, bloc, parent);
+    if (stepTitle == QStringLiteral("Trigger Settings"))
+        return new TriggerSettingsStepView(TriggerStepVariant::client, bloc, parent);
+    // The trading steps draw their own views elsewhere; until then a plain placeholder.
     auto* placeholder = new QLabel(stepTitle, parent);
     placeholder->setObjectName(QStringLiteral("userFormStepPlaceholder"));
     return placeholder;

@@ -247,8 +247,8 @@ TEST_F(ChangePasswordDialogTest, FieldsRefuseBlanksAndExtraCharactersAndTypingCl
     open(QStringLiteral("Asha"), options());
     QTest::keyClicks(edit("new"), QStringLiteral("ab cdefghijkl"));
     EXPECT_EQ(edit("new")->text(), QStringLiteral("abcdefghij"));
-    QTest::keyClicks(edit("current"), QStringLiteral("12345678901"));
-    EXPECT_EQ(edit("current")->text(), QStringLiteral("1234567890"));
+    QTest::keyClicks(edit("current"), QStringLiteral("a b345678901234567890X"));
+    EXPECT_EQ(edit("current")->text(), QStringLiteral("ab345678901234567890"));
 
     struct Case {
         const char* current;
@@ -281,6 +281,16 @@ TEST_F(ChangePasswordDialogTest, FieldsRefuseBlanksAndExtraCharactersAndTypingCl
     EXPECT_EQ(newField->options().suffixIcon, QStringLiteral("visibility"));
     EXPECT_EQ(edit("current")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(edit("confirm")->echoMode(), QLineEdit::Password);
+}
+
+// Users are created with passwords of up to 20 characters: such a user can give the current one
+// (it was cut to 10 and refused before), while the new password stays at 4 to 10.
+TEST_F(ChangePasswordDialogTest, ACurrentPasswordOfTwentyCharactersIsTakenAndSent) {
+    open(QStringLiteral("Asha"), options());
+    fill("abcdefghij0123456789", "wxyz1", "wxyz1");
+    press();
+    ASSERT_TRUE(waitUntil([&] { return !repository->calls.isEmpty(); }));
+    EXPECT_EQ(repository->calls, QStringList{QStringLiteral("own|wxyz1|wxyz1|abcdefghij0123456789|-")});
 }
 
 TEST_F(ChangePasswordDialogTest, ClientSessionChoosesThePasswordTypeAndWaitsWhileSubmitting) {

@@ -301,8 +301,9 @@ QPixmap tickerSegmentPicture(const QList<MarketTickerQuote>& quotes, const QFont
     p.setFont(bold);
     const QFontMetrics fm(bold);
     const QColor labelColour = palette.role(VisualRole::brandInk);
-    const QColor buy = palette.role(VisualRole::accent);
-    const QColor sell = palette.role(VisualRole::negative);
+    // Text tones, not the fill tones: a price reads at 4.5:1 on the bar in both themes.
+    const QColor buy = palette.role(VisualRole::accentText);
+    const QColor sell = palette.role(VisualRole::negativeText);
     double x = 0;
     for (const MarketTickerQuote& q : quotes) {
         const QList<std::pair<QString, QColor>> parts{{q.label, labelColour},

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/errors/result.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace brakenvale {
+
+// The exchange and symbol lists of the filter bars, for features that build bars of their own:
+// every visible exchange that is not a binary-trade one, and the symbol labels of an exchange.
+struct ExchangeSymbolFilterReads {
+    std::function<QCoro::Task<Result<QStringList>>()> visibleExchanges;
+    std::function<QCoro::Task<Result<QStringList>>(QString exchange)> symbolLabels;
+};
+
+} // namespace brakenvale

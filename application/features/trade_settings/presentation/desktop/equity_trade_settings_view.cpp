@@ -1,0 +1,394 @@
+#include "features/trade_settings/presentation/desktop/equity_trade_settings_view.h"
+
+#include "core/utils/input_formatters.h"
+#include "core/widgets/desktop/common/app_checkbox.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
+#include "core/widgets/desktop/common/app_toast.h"
+#include "core/widgets/desktop/common/confirm_action_dialog.h"
+#include "core/widgets/desktop/common/custom_action_button.h"
+#include "core/widgets/desktop/common/custom_input_field.h"
+#include "features/trade_settings/domain/trade_settings_payloads.h"
+#include "features/trade_settings/presentation/trade_settings_bloc.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace brakenvale::trade_settings {
+
+namespace {
+
+bool eqIsEquityRow(const TradeSetting& row) {
+    return row.marketKind.trimmed().compare(u"EQUITY", Qt::CaseInsensitive) == 0;
+}
+
+CustomInputField* eqField(const QString& name, const QString& label, InputFormatterList formatters, QWidget* parent) {
+    CustomInputField::Options options;
+    options.hint = label;
+    options.formatters = std::move(formatters);
+    options.width = 200;
+    auto* field = new CustomInputField(options, parent);
+    field->setObjectName(name);
+    field->lineEdit()->setObjectName(name + QStringLiteral("Edit"));
+    field->lineEdit()->setAccessibleName(label);
+    return field;
+}
+
+std::optional<QString> eqPresent(const std::optional<QString>& value) {
+    if (value && !value->trimmed().isEmpty())
+        return value;
+    return std::nullopt;
+}
+
+// The value of a column on one row: the intraday turnover falls back to the turnover brokerage.
+std::optional<QString> eqValue(const TradeSetting& row, const QString& key) {
+    if (key == u"intraday")
+        return eqPresent(row.intradayBrokerageTurnover) ? row.intradayBrokerageTurnover
+                                                        : eqPresent(row.brokerageTurnover);
+    if (key == u"longTerm")
+        return eqPresent(row.cfBrokerageTurnover);
+    if (key == u"interestPct")
+        return eqPresent(row.interestPctPerAnnum);
+    if (key == u"interestStartDay")
+        return eqPresent(row.interestStartDay);
+    return std::nullopt;
+}
+
+// A label over the entry.
+QWidget* eqLabelled(CustomInputField* field, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(new QLabel(field->options().hint, box));
+    field->setParent(box);
+    column->addWidget(field);
+    return box;
+}
+
+bool eqDigitsOnly(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    return digits.match(text).hasMatch();
+}
+
+} // namespace
+
+QString EquityTradeSettingsView::inheritedText(const TradeSetting& symbol, const std::optional<TradeSetting>& exchange,
+                                               const QString& key) {
+    if (const std::optional<QString> own = eqValue(symbol, key))
+        return *own;
+    if (exchange) {
+        if (const std::optional<QString> inherited = eqValue(*exchange, key))
+            return *inherited + QStringLiteral(" (exchange)");
+    }
+    return QStringLiteral("-");
+}
+
+EquityTradeSettingsView::EquityTradeSettingsView(TradeSettingsBloc* bloc, QWidget* parent)
+    : QWidget(parent), m_bloc(bloc) {
+    setObjectName(QStringLiteral("equityTradeSettingsView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto* top = new QHBoxLayout;
+    m_tabs = new AppTabBar({QStringLiteral("Brokerage"), QStringLiteral("Interest")}, 0,
+                           {.style = AppTabBarStyle::underline}, this);
+    m_tabs->setObjectName(QStringLiteral("equityTabs"));
+    top->addWidget(m_tabs);
+    top->addStretch(1);
+    m_equityBox = new AppCheckbox(true, {.label = QStringLiteral("Is Equity")}, this);
+    m_equityBox->setObjectName(QStringLiteral("tradeSettingsIsEquity"));
+    top->addWidget(m_equityBox);
+    column->addLayout(top);
+    m_back = new QPushButton(this);
+    m_back->setObjectName(QStringLiteral("equityBack"));
+    m_back->setFlat(true);
+    column->addWidget(m_back, 0, Qt::AlignLeft);
+
+    auto* inputs = new QHBoxLayout;
+    m_brokerageInputs = new QWidget(this);
+    {
+        auto* row = new QHBoxLayout(m_brokerageInputs);
+        row->setContentsMargins(0, 0, 0, 0);
+        m_intraday = eqField(QStringLiteral("equityIntraday"), QStringLiteral("Intraday (Rs per 1 Cr)"),
+                             BrokerageSettingsInputFormatters::enteredAmount(), m_brokerageInputs);
+        m_longTerm = eqField(QStringLiteral("equityLongTerm"), QStringLiteral("Long Term (Rs per 1 Cr)"),
+                             BrokerageSettingsInputFormatters::enteredAmount(), m_brokerageInputs);
+        row->addWidget(eqLabelled(m_intraday, row->parentWidget()));
+        row->addWidget(eqLabelled(m_longTerm, row->parentWidget()));
+    }
+    inputs->addWidget(m_brokerageInputs);
+    m_interestInputs = new QWidget(this);
+    {
+        auto* row = new QHBoxLayout(m_interestInputs);
+        row->setContentsMargins(0, 0, 0, 0);
+        m_interestPct = eqField(QStringLiteral("equityInterestPct"), QString::fromLatin1(kEquityInterestLabel),
+                                BrokerageSettingsInputFormatters::decimal(), m_interestInputs);
+        m_interestStartDay =
+            eqField(QStringLiteral("equityInterestStartDay"), QStringLiteral("Interest Start Day"),
+                    {digitsOnly(), std::make_shared<NoLeadingZeroTextInputFormatter>(false)}, m_interestInputs);
+        row->addWidget(eqLabelled(m_interestPct, row->parentWidget()));
+        row->addWidget(eqLabelled(m_interestStartDay, row->parentWidget()));
+    }
+    inputs->addWidget(m_interestInputs);
+    m_update = new CustomActionButton({.text = QStringLiteral("Update"), .width = 110}, this);
+    m_update->setObjectName(QStringLiteral("equityUpdate"));
+    inputs->addWidget(m_update, 0, Qt::AlignBottom);
+    inputs->addStretch(1);
+    auto* countAndSearch = new QVBoxLayout;
+    m_recordCount = new QLabel(QStringLiteral("RECORD : 0"), this);
+    m_recordCount->setObjectName(QStringLiteral("equityRecordCount"));
+    countAndSearch->addWidget(m_recordCount, 0, Qt::AlignRight);
+    CustomInputField::Options search;
+    search.hint = QStringLiteral("Search");
+    search.prefixIconAsset = QStringLiteral("search");
+    search.width = 220;
+    m_search = new CustomInputField(search, this);
+    m_search->setObjectName(QStringLiteral("equitySearch"));
+    m_search->lineEdit()->setAccessibleName(QStringLiteral("Search"));
+    countAndSearch->addWidget(m_search);
+    inputs->addLayout(countAndSearch);
+    column->addLayout(inputs);
+    m_table = new TradeSettingsSelectionTable(&m_selection, this);
+    column->addWidget(m_table, 1);
+
+    connect(m_tabs, &AppTabBar::tabChanged, this, [this](int tab) { chooseTab(tab); });
+    connect(m_equityBox, &AppCheckbox::changed, this, [this] { Q_EMIT equityToggled(); });
+    connect(m_back, &QPushButton::clicked, this, [this] { closeExchange(); });
+    connect(m_update, &QAbstractButton::clicked, this, [this] { onUpdatePressed(); });
+    connect(m_search->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString& text) { Q_EMIT searchEdited(text); });
+    connect(m_search->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { Q_EMIT searchEntered(m_search->lineEdit()->text()); });
+    m_table->setOnLoadMore([this] {
+        const TradeSettingsState& s = m_bloc->state();
+        if (symbolMode()) {
+            if (s.detailHasNextPage && !s.isLoadingMoreDetailSymbols)
+                m_bloc->loadNextExchangeSymbols();
+        } else if (s.hasNextPage && !s.isLoadingMore) {
+            m_bloc->loadNext();
+        }
+    });
+    render();
+}
+
+QLineEdit* EquityTradeSettingsView::searchBox() const {
+    return m_search->lineEdit();
+}
+
+bool EquityTradeSettingsView::symbolMode() const {
+    return m_bloc->state().detailExchangeId.has_value();
+}
+
+void EquityTradeSettingsView::clearSelection() {
+    m_selection.clear();
+    m_table->selectionChanged();
+}
+
+void EquityTradeSettingsView::clearSearch() {
+    m_search->lineEdit()->clear();
+}
+
+void EquityTradeSettingsView::warn(const QString& message) {
+    AppToast::show(this, {.message = message, .tone = SnackBarTone::warning});
+}
+
+void EquityTradeSettingsView::chooseTab(int tab) {
+    m_tab = tab;
+    m_tabs->setSelectedIndex(tab);
+    m_selection.clear();
+    Q_EMIT searchResetRequested();
+    m_bloc->closeExchangeDetail();
+    m_bloc->load(QString());
+    render();
+}
+
+void EquityTradeSettingsView::openExchange(const TradeSetting& row) {
+    if (row.exchangeId == 0) {
+        warn(QStringLiteral("Could not resolve exchange id for ") + row.exchange + QStringLiteral("."));
+        return;
+    }
+    m_selection.clear();
+    Q_EMIT searchResetRequested();
+    m_bloc->loadExchangeSymbols(row.exchangeId, row.exchange, QString());
+}
+
+void EquityTradeSettingsView::closeExchange() {
+    m_selection.clear();
+    m_bloc->closeExchangeDetail();
+    render();
+}
+
+void EquityTradeSettingsView::render() {
+    const TradeSettingsState& s = m_bloc->state();
+    const bool symbols = symbolMode();
+    m_brokerageInputs->setVisible(m_tab == 0);
+    m_interestInputs->setVisible(m_tab == 1);
+    m_update->setLoading(s.isUpdating);
+    m_back->setVisible(symbols);
+    if (symbols)
+        m_back->setText(QStringLiteral("\u2190 ") +
+                        (m_tab == 0 ? QStringLiteral("Brokerage") : QStringLiteral("Interest")) +
+                        QStringLiteral(" Settings (") + s.detailExchangeName + QStringLiteral(")"));
+    QList<TradeSettingsColumn> columns{symbols ? TradeSettingsColumn{"symbol", "SYMBOL", 180}
+                                               : TradeSettingsColumn{"exchange", "EXCHANGE", 180}};
+    const double width = symbols && m_tab == 1 ? 200 : 180;
+    if (m_tab == 0)
+        columns += QList<TradeSettingsColumn>{{"intraday", "INTRADAY (Rs/1 Cr)", 180, true},
+                                              {"longTerm", "LONG TERM (Rs/1 Cr)", 180, true}};
+    else
+        columns += QList<TradeSettingsColumn>{{"interestPct", "INTEREST % (PER MONTH)", width, true},
+                                              {"interestStartDay", "INTEREST START DAY", width, true}};
+    columns += QList<TradeSettingsColumn>{{"updatedOn", "UPDATED ON", 250}, {"updatedBy", "UPDATED BY", 120}};
+
+    QList<TradeSetting> rows;
+    std::optional<TradeSetting> exchange;
+    if (symbols) {
+        rows = s.detailSymbols;
+        for (const TradeSetting& row : s.settings) {
+            if (row.exchangeId == *s.detailExchangeId) {
+                exchange = row;
+                break;
+            }
+        }
+    } else {
+        for (const TradeSetting& row : s.settings) {
+            if (eqIsEquityRow(row) && !row.symbol)
+                rows.append(row);
+        }
+    }
+    m_recordCount->setText(
+        QStringLiteral("RECORD : ") +
+        QString::number(symbols ? s.detailTotalRecordCount.value_or(int(s.detailSymbols.size())) : int(rows.size())));
+    auto text = [symbols, exchange](const TradeSetting& row, const QString& key) -> QString {
+        if (key == u"exchange")
+            return row.exchange;
+        if (key == u"symbol")
+            return row.symbol && !row.symbol->isEmpty() ? *row.symbol : row.exchange;
+        if (key == u"updatedOn")
+            return row.updatedOn;
+        if (key == u"updatedBy")
+            return row.updatedBy;
+        if (symbols)
+            return inheritedText(row, exchange, key);
+        return eqValue(row, key).value_or(QStringLiteral("-"));
+    };
+    const QString listKey = symbols ? QStringLiteral("equity_detail_%1_%2_%3")
+                                          .arg(*s.detailExchangeId)
+                                          .arg(s.detailSearchQuery)
+                                          .arg(rows.size())
+                                    : QStringLiteral("equity_%1_%2").arg(m_tab).arg(s.settings.size());
+    QPointer<EquityTradeSettingsView> self(this);
+    m_table->show(columns, rows, text, listKey,
+                  symbols ? std::nullopt : std::optional<QString>(QStringLiteral("exchange")),
+                  [self](const TradeSetting& row) {
+                      if (self)
+                          self->openExchange(row);
+                  });
+}
+
+void EquityTradeSettingsView::onUpdatePressed() {
+    const TradeSettingsState& s = m_bloc->state();
+    if (s.isUpdating)
+        return;
+    const bool symbols = symbolMode();
+    if (m_selection.isEmpty()) {
+        warn(symbols ? QStringLiteral("Please select at least one symbol.")
+                     : QStringLiteral("Please select at least one exchange."));
+        return;
+    }
+    // The entries of the tab, checked before the question is asked.
+    EquityExchangeTradeSettingsChanges changes;
+    if (m_tab == 0) {
+        const QString intraday = m_intraday->lineEdit()->text().trimmed();
+        const QString longTerm = m_longTerm->lineEdit()->text().trimmed();
+        if (intraday.isEmpty() && longTerm.isEmpty()) {
+            warn(QStringLiteral("Enter intraday or long term brokerage."));
+            return;
+        }
+        for (const QString& text : {intraday, longTerm}) {
+            if (!text.isEmpty() && !eqDigitsOnly(text)) {
+                warn(QStringLiteral("Enter a valid brokerage amount. Only numbers 0 or greater are allowed."));
+                return;
+            }
+        }
+        if (!intraday.isEmpty())
+            changes.intradayTurnover = intraday.toDouble();
+        if (!longTerm.isEmpty())
+            changes.cfTurnover = longTerm.toDouble();
+    } else {
+        const QString pct = m_interestPct->lineEdit()->text().trimmed();
+        const QString day = m_interestStartDay->lineEdit()->text().trimmed();
+        if (pct.isEmpty() && day.isEmpty()) {
+            warn(QStringLiteral("Enter interest % or interest start day."));
+            return;
+        }
+        if (!pct.isEmpty()) {
+            bool ok = false;
+            const double value = pct.toDouble(&ok);
+            if (!ok || value < 0 || value > 100) {
+                warn(QStringLiteral("Enter a valid interest % (0 to 100)."));
+                return;
+            }
+            changes.interestPctPerAnnum = value;
+        }
+        if (!day.isEmpty()) {
+            bool ok = false;
+            const int value = day.toInt(&ok);
+            if (!ok || value < 1) {
+                warn(QStringLiteral("Interest start day must be 1 or more."));
+                return;
+            }
+            changes.interestStartDay = value;
+        }
+    }
+    QPointer<EquityTradeSettingsView> self(this);
+    TradeSettingsBloc* bloc = m_bloc;
+    if (!symbols) {
+        QList<QPair<int, QJsonObject>> bodies;
+        for (const TradeSetting& row : s.settings) {
+            if (!eqIsEquityRow(row) || row.exchangeId == 0 || !m_selection.contains(row.id))
+                continue;
+            const QJsonObject body = EquityExchangeTradeSettingsPayload::build(row, changes);
+            auto same = std::find_if(bodies.begin(), bodies.end(),
+                                     [&row](const QPair<int, QJsonObject>& b) { return b.first == row.exchangeId; });
+            if (same != bodies.end())
+                same->second = body;
+            else
+                bodies.append({row.exchangeId, body});
+        }
+        if (bodies.isEmpty()) {
+            warn(QStringLiteral("Could not resolve exchange ids for the selected rows."));
+            return;
+        }
+        ConfirmActionDialog::show(
+            this, QStringLiteral("Are you sure you want to update?"),
+            [self, bloc, bodies] {
+                if (self)
+                    bloc->saveEquityExchanges(bodies);
+            },
+            QStringLiteral("Confirm Update"));
+        return;
+    }
+    const QJsonObject body =
+        m_tab == 0 ? SymbolBrokerageOverridePayload{changes.intradayTurnover, changes.cfTurnover}.toJson()
+                   : SymbolInterestOverridePayload{changes.interestPctPerAnnum, changes.interestStartDay}.toJson();
+    const QList<int> ids = m_selection.symbolIds(s.detailSymbols);
+    if (ids.isEmpty()) {
+        warn(QStringLiteral("Could not resolve symbol ids for the selected rows."));
+        return;
+    }
+    ConfirmActionDialog::show(
+        this, QStringLiteral("Are you sure you want to update?"),
+        [self, bloc, ids, body] {
+            if (self)
+                bloc->saveSymbolOverrides(ids, body);
+        },
+        QStringLiteral("Confirm Update"));
+}
+
+} // namespace brakenvale::trade_settings

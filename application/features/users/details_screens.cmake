@@ -1,0 +1,27 @@
+# The user details dialog: its tab rules, header and tab host, the action dialogs of its action
+# tabs and the screens of its settings tabs, over the settings tabs' state holders.
+brakenvale_add_library(feature_user_details_screens
+    SOURCES
+        domain/user_details_tab_config.h
+        domain/user_details_tab_config.cpp
+        domain/user_details_filter_caches.h
+        presentation/desktop/details/user_details_dialog.h
+        presentation/desktop/details/user_details_dialog.cpp
+        presentation/desktop/details/user_action_dialogs.h
+        presentation/desktop/details/user_action_dialogs.cpp
+        presentation/desktop/details/user_settings_tab_screens.h
+        presentation/desktop/details/user_settings_tab_screens.cpp
+        presentation/desktop/details/user_quantity_settings_tab.h
+        presentation/desktop/details/user_quantity_settings_tab.cpp
+        presentation/desktop/details/user_hierarchy_dialog.h
+        presentation/desktop/details/user_hierarchy_dialog.cpp
+    DEPENDS feature_users_settings_tabs feature_users_screens feature_users feature_hierarchy core_table core_widgets core_themes core_base
+)
+
+# The user details module: the details opener in the registry.
+brakenvale_add_feature_module(feature_user_details_screens
+    SOURCES
+        user_details_module.h
+        user_details_module.cpp
+    DEPENDS feature_user_details_screens feature_users_screens feature_users_settings_tabs feature_users feature_auth config core_shell
+)

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/errors/result.h"
+#include "core/usecases/use_case.h"
+#include "core/utils/date_filter_defaults.h"
+#include "features/account_stream/domain/account_stream_records.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace brakenvale {
+
+// The two order tabs of the user details: the user's pending orders and his filled trades.
+
+struct GetUserPendingOrdersParams {
+    QString profileId;
+    bool operator==(const GetUserPendingOrdersParams&) const = default;
+};
+
+struct UserPendingOrder {
+    QString id;
+    QDateTime time;
+    QString symbol; // the title, else the symbol
+    QString symbolCode;
+    QString exchange;
+    QString type; // the buy/sell label: the server's, else "BUY - LIMIT" and the like
+    QString quantity;
+    QString lot;
+    double price = 0; // the stop price of a stop order when above 0, else the price; never negative
+    QString status;   // "Pending"
+    double spreadPct = 0;
+    bool spreadUseFloorCeiling = false;
+    bool operator==(const UserPendingOrder&) const = default;
+};
+
+class OrderToUserPendingOrderMapper {
+public:
+    // `now` (the current time when not given) stands in for a missing creation time.
+    static UserPendingOrder fromOrderRecord(const OrderRecord& record, const QDateTime& now = {});
+};
+
+// `remove` drops every row of the order's id; a new id goes on top; a known one is replaced in
+// place.
+QList<UserPendingOrder> mergeUserPendingOrderWsUpdate(const QList<UserPendingOrder>& orders,
+                                                      const UserPendingOrder& order, bool remove);
+
+struct GetUserTradesParams {
+    QString profileId;
+    QString userName; // the rows' user name when an order carries none
+    QString authId;
+    QString fromDate; // "yyyy-MM-dd"; blank: today
+    QString toDate;
+    int pageNumber = 1;
+    int pageSize = 100;
+    bool operator==(const GetUserTradesParams&) const = default;
+};
+
+struct UserTrade {
+    QString orderId;
+    QString userName;
+    QString parentUser;
+    QString exchange;
+    QString symbol;
+    QString buySell;
+    QString tradeType; // "Market", "Limit", "Stop Loss", else the type capitalised
+    double qty = 0;    // negative for a sell
+    double lot = 0;
+    double pnl = 0;
+    QString comment;
+    double tradePrice = 0;
+    double brokerage = 0;
+    double netPrice = 0;
+    QDateTime orderTime;
+    QDateTime executionTime;
+    double requestedPrice = 0;
+    QString duration; // "26:03:04"
+    bool operator==(const UserTrade&) const = default;
+};
+
+struct UserTradesPage {
+    QList<UserTrade> trades;
+    int pageNumber = 1;
+    int pageSize = 100;
+    int totalRecords = 0;
+    bool operator==(const UserTradesPage&) const = default;
+};
+
+class OrderToUserTradeMapper {
+public:
+    static UserTrade fromOrderRecord(const OrderRecord& record, const QString& fallbackUserName,
+                                     const QDateTime& now = {});
+    static QString displayTradeType(const QString& orderType);
+    static QString formatDuration(const QDateTime& from, const QDateTime& to);
+};
+
+// A new order id goes on top; a known one is replaced in place.
+QList<UserTrade> mergeUserTradeWsUpdate(const QList<UserTrade>& trades, const UserTrade& trade);
+
+class UserOrderTabsRepository {
+public:
+    virtual ~UserOrderTabsRepository() = default;
+    // Every pending order of the profile, newest first.
+    virtual QCoro::Task<Result<QList<UserPendingOrder>>> getUserPendingOrders(GetUserPendingOrdersParams params) = 0;
+    // One page of the profile's filled orders in the range.
+    virtual QCoro::Task<Result<UserTradesPage>> getUserTrades(GetUserTradesParams params) = 0;
+};
+
+class GetUserPendingOrders : public UseCase<QList<UserPendingOrder>, GetUserPendingOrdersParams> {
+public:
+    explicit GetUserPendingOrders(std::shared_ptr<UserOrderTabsRepository> repository)
+        : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<QList<UserPendingOrder>>> operator()(GetUserPendingOrdersParams params) override;
+
+private:
+    std::shared_ptr<UserOrderTabsRepository> m_repository;
+};
+
+class GetUserTrades : public UseCase<UserTradesPage, GetUserTradesParams> {
+public:
+    explicit GetUserTrades(std::shared_ptr<UserOrderTabsRepository> repository) : m_repository(std::move(repository)) {}
+    QCoro::Task<Result<UserTradesPage>> operator()(GetUserTradesParams params) override;
+
+private:
+    std::shared_ptr<UserOrderTabsRepository> m_repository;
+};
+
+} // namespace brakenvale

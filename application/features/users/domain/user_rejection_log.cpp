@@ -1,0 +1,95 @@
+#include "features/users/domain/user_rejection_log.h"
+
+#include "core/utils/date_formatter.h"
+#include "core/utils/json_readers.h"
+#include "features/orders/domain/book_json.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace brakenvale {
+
+QString UserRejectionLogRows::displayLot(const UserRejectionLog& row) {
+    const QString lot = row.lot.trimmed();
+    if (lot.isEmpty())
+        return {};
+    bool read = false;
+    const double value = lot.toDouble(&read);
+    if (!read || !std::isfinite(value))
+        return lot;
+    if (value == 0)
+        return {};
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    QString trimmed = lot;
+    static const QRegularExpression trailing(QStringLiteral("\\.?0+$"));
+    if (trimmed.contains(u'.'))
+        trimmed.remove(trailing);
+    return trimmed;
+}
+
+UserRejectionLog UserRejectionLogRows::fromRecord(const QJsonObject& record, const QString& fallbackUserName) {
+    using namespace bookjson;
+    UserRejectionLog row;
+    row.id = QString::number(integerOf(record.value(u"id")));
+    row.dateTime =
+        DateFormatter::parseApiDateTimeOrNow(firstPresent(record, {"order_datetime", "created_at"}).toVariant());
+    const QString status = firstNonEmpty(record, {"status"});
+    row.status = status.isEmpty() ? QStringLiteral("Rejected") : status.left(1).toUpper() + status.mid(1).toLower();
+    const QString name =
+        firstNonEmpty(record, {"user_name", "u_name", "username", "client_username", "client_name", "client_code"});
+    row.userName = (name.isEmpty() ? fallbackUserName : name).trimmed();
+    row.exchange = firstNonEmpty(record, {"exchange_name", "exchange"});
+    const QString title = firstNonEmpty(record, {"symbol_title"});
+    row.symbol = title.isEmpty() ? firstNonEmpty(record, {"symbol"}) : title;
+    row.type = firstNonEmpty(record, {"display_type", "order_type"});
+    const double quantity = numberOf(record.value(u"quantity"));
+    const double lots = numberOf(record.value(u"lots"));
+    row.qty = qint64(std::round(std::fabs(quantity != 0 ? quantity : lots)));
+    row.lot = textOf(record.value(u"lots"));
+    row.price = numberOf(record.value(u"price"));
+    row.referencePrice = amountOf(textOf(record.value(u"reference_price")));
+    const QString comment = firstNonEmpty(record, {"comment"});
+    row.comment = comment.isEmpty() ? firstNonEmpty(record, {"reject_reason"}) : comment;
+    return row;
+}
+
+QList<UserRejectionLog> UserRejectionLogRows::upsert(const QList<UserRejectionLog>& rows, const UserRejectionLog& row) {
+    QList<UserRejectionLog> merged = rows;
+    for (UserRejectionLog& held : merged) {
+        if (held.id == row.id) {
+            held = row;
+            return merged;
+        }
+    }
+    merged.prepend(row);
+    return merged;
+}
+
+QList<UserRejectionLog> UserRejectionLogRows::filter(const QList<UserRejectionLog>& rows, const DateRange& range,
+                                                     const std::optional<QString>& exchange,
+                                                     const std::optional<QString>& symbol) {
+    const std::optional<QString> byExchange = normalizeFilterValue(exchange);
+    const std::optional<QString> bySymbol = normalizeFilterValue(symbol);
+    QList<UserRejectionLog> shown;
+    for (const UserRejectionLog& row : rows) {
+        const QDate day = row.dateTime.date();
+        if (!DateFilterDefaults::isWithinInclusiveRange(day, range.start, range.end))
+            continue;
+        if (byExchange && row.exchange != *byExchange)
+            continue;
+        if (bySymbol && !row.symbol.toLower().contains(bySymbol->toLower()))
+            continue;
+        shown.append(row);
+    }
+    return shown;
+}
+
+QCoro::Task<Result<QList<UserRejectionLog>>> GetUserRejectionLog::operator()(GetUserRejectionLogParams params) {
+    auto reading = m_repository->getUserRejectionLogs(std::move(params));
+    co_return co_await reading;
+}
+
+} // namespace brakenvale

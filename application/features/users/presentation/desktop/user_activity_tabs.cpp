@@ -1,0 +1,287 @@
+#include "features/users/presentation/desktop/user_activity_tabs.h"
+
+#include "core/state/state_holder.h"
+#include "core/utils/date_formatter.h"
+#include "core/widgets/desktop/table/table_row_source.h"
+#include "core/widgets/desktop/table/view_data_table.h"
+#include "features/users/domain/user_rejection_log.h"
+#include "features/users/presentation/user_pending_order_bloc.h"
+#include "features/users/presentation/user_rejection_log_bloc.h"
+#include "features/users/presentation/user_trades_bloc.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace brakenvale {
+
+namespace {
+
+ViewTableColumn activityColumn(const char* id, const char* label, double width, bool numeric = false) {
+    ViewTableColumn column;
+    column.id = QString::fromLatin1(id);
+    column.label = QString::fromLatin1(label);
+    column.width = width;
+    column.numeric = numeric;
+    return column;
+}
+
+// The frame every activity tab shares: a message in place of the table while loading or failed,
+// the shared data table over the rows shown, and the record count under it.
+class UserActivityTabFrame : public QWidget {
+public:
+    UserActivityTabFrame(const QList<ViewTableColumn>& columns, QWidget* parent) : QWidget(parent) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_message = new QLabel(this);
+        m_message->setObjectName(QStringLiteral("activityTabMessage"));
+        m_message->setTextFormat(Qt::PlainText);
+        m_message->setAlignment(Qt::AlignCenter);
+        m_message->setWordWrap(true);
+        ViewDataTableOptions options;
+        options.columns = columns;
+        m_table = new ViewDataTable(std::move(options), this);
+        m_table->setObjectName(QStringLiteral("activityTabTable"));
+        m_count = new QLabel(this);
+        m_count->setObjectName(QStringLiteral("activityTabRecordCount"));
+        m_count->setTextFormat(Qt::PlainText);
+        layout->addWidget(m_message);
+        layout->addWidget(m_table, 1);
+        layout->addWidget(m_count);
+        showMessage(QStringLiteral("Loading..."));
+    }
+
+    void showMessage(const QString& text) {
+        m_message->setText(text);
+        m_message->show();
+        m_table->hide();
+        m_count->setText(QStringLiteral("RECORD 0"));
+    }
+
+    template <class Row>
+    void showRows(const QList<Row>& rows, typename TableRows<Row>::Functions functions, int count) {
+        m_message->hide();
+        m_table->show();
+        m_table->setRows(std::make_shared<TableRows<Row>>(std::vector<Row>(rows.begin(), rows.end()), functions),
+                         ++m_generation);
+        m_count->setText(QStringLiteral("RECORD %1").arg(count));
+    }
+
+    ViewDataTable& table() { return *m_table; }
+    std::unique_ptr<UserDetailsStreamBinding> binding;
+
+private:
+    QLabel* m_message = nullptr;
+    ViewDataTable* m_table = nullptr;
+    QLabel* m_count = nullptr;
+    quint64 m_generation = 0;
+};
+
+QString activityPriceText(double value) {
+    return numberCellText(value, std::nullopt);
+}
+
+class UserRejectionLogTabView : public UserActivityTabFrame {
+public:
+    UserRejectionLogTabView(std::shared_ptr<UserRejectionLogBloc> bloc, const UserDetailsStreamUser& user,
+                            const UserActivityTabServices& services, QWidget* parent)
+        : UserActivityTabFrame(columns(), parent), m_bloc(std::move(bloc)) {
+        binding = std::make_unique<UserDetailsStreamBinding>(user, services.pages, services.broadcasts);
+        binding->bindRejectionLog(*m_bloc);
+        connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { render(); });
+        const DateRange week = DateFilterDefaults::currentWeekRange();
+        m_bloc->add(LoadUserRejectionLog{
+            {user.userId, user.userName, QDateTime(week.start, QTime(0, 0)), QDateTime(week.end, QTime(0, 0))}});
+        render();
+    }
+
+private:
+    static QList<ViewTableColumn> columns() {
+        return {activityColumn("date", "Order D/T", 210),    activityColumn("status", "STATUS", 100),
+                activityColumn("uName", "U.Name", 110),      activityColumn("exchange", "EXCHANGE", 120),
+                activityColumn("symbol", "SYMBOL", 170),     activityColumn("type", "TYPE", 150),
+                activityColumn("qty", "QTY", 110, true),     activityColumn("lot", "LOT", 90, true),
+                activityColumn("price", "PRICE", 110, true), activityColumn("referencePrice", "REF. PRICE", 120, true),
+                activityColumn("comment", "COMMENT", 520)};
+    }
+    static CellContent cell(const UserRejectionLog& row, const ViewTableColumn& column) {
+        const QString& id = column.id;
+        if (id == u"date")
+            return CellContent::textCell(DateFormatter::formatToPipeDateTime(row.dateTime.toLocalTime()));
+        if (id == u"status")
+            return CellContent::textCell(row.status);
+        if (id == u"uName")
+            return CellContent::textCell(row.userName);
+        if (id == u"exchange")
+            return CellContent::textCell(row.exchange);
+        if (id == u"symbol")
+            return CellContent::textCell(row.symbol);
+        if (id == u"type")
+            return CellContent::textCell(row.type);
+        if (id == u"qty")
+            return CellContent::textCell(QString::number(row.qty));
+        if (id == u"lot")
+            return CellContent::textCell(UserRejectionLogRows::displayLot(row));
+        if (id == u"price")
+            return CellContent::textCell(activityPriceText(row.price));
+        if (id == u"referencePrice")
+            return CellContent::textCell(row.referencePrice == 0 ? QString() : activityPriceText(row.referencePrice));
+        return CellContent::textCell(row.comment);
+    }
+    void render() {
+        const UserRejectionLogState& state = m_bloc->state();
+        if (const auto* error = std::get_if<UserRejectionLogError>(&state)) {
+            showMessage(QStringLiteral("Error: ") + error->message);
+        } else if (const auto* loaded = std::get_if<UserRejectionLogLoaded>(&state)) {
+            TableRows<UserRejectionLog>::Functions functions;
+            functions.rowKey = [](const UserRejectionLog& row) { return row.id; };
+            functions.cellBuilder = &UserRejectionLogTabView::cell;
+            showRows(loaded->filteredLogs, functions, int(loaded->filteredLogs.size()));
+        } else {
+            showMessage(QStringLiteral("Loading..."));
+        }
+    }
+    std::shared_ptr<UserRejectionLogBloc> m_bloc;
+};
+
+class UserPendingOrdersTabView : public UserActivityTabFrame {
+public:
+    UserPendingOrdersTabView(std::shared_ptr<UserPendingOrderBloc> bloc, const UserDetailsStreamUser& user,
+                             const UserActivityTabServices& services, QWidget* parent)
+        : UserActivityTabFrame(columns(), parent), m_bloc(std::move(bloc)) {
+        binding = std::make_unique<UserDetailsStreamBinding>(user, services.pages, services.broadcasts);
+        binding->bindPendingOrders(*m_bloc);
+        connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { render(); });
+        m_bloc->add(LoadUserPendingOrders{{user.userId}});
+        render();
+    }
+
+private:
+    static QList<ViewTableColumn> columns() {
+        return {activityColumn("time", "TIME", 210),          activityColumn("symbol", "SYMBOL", 170),
+                activityColumn("exchange", "EXCHANGE", 120),  activityColumn("type", "TYPE", 150),
+                activityColumn("quantity", "QTY", 100, true), activityColumn("lot", "LOT", 90, true),
+                activityColumn("price", "PRICE", 110, true),  activityColumn("status", "STATUS", 110)};
+    }
+    static CellContent cell(const UserPendingOrder& row, const ViewTableColumn& column) {
+        const QString& id = column.id;
+        if (id == u"time")
+            return CellContent::textCell(DateFormatter::formatToPipeDateTime(row.time));
+        if (id == u"symbol")
+            return CellContent::textCell(row.symbol);
+        if (id == u"exchange")
+            return CellContent::textCell(row.exchange);
+        if (id == u"type")
+            return CellContent::textCell(row.type);
+        if (id == u"quantity")
+            return CellContent::textCell(row.quantity);
+        if (id == u"lot")
+            return CellContent::textCell(row.lot);
+        if (id == u"price")
+            return CellContent::textCell(activityPriceText(row.price));
+        return CellContent::textCell(row.status);
+    }
+    void render() {
+        const UserPendingOrderState& state = m_bloc->state();
+        if (const auto* error = std::get_if<UserPendingOrderError>(&state)) {
+            showMessage(QStringLiteral("Error: ") + error->message);
+        } else if (const auto* loaded = std::get_if<UserPendingOrderLoaded>(&state)) {
+            TableRows<UserPendingOrder>::Functions functions;
+            functions.rowKey = [](const UserPendingOrder& row) { return row.id; };
+            functions.cellBuilder = &UserPendingOrdersTabView::cell;
+            showRows(loaded->filteredOrders, functions, int(loaded->filteredOrders.size()));
+        } else {
+            showMessage(QStringLiteral("Loading..."));
+        }
+    }
+    std::shared_ptr<UserPendingOrderBloc> m_bloc;
+};
+
+class UserTradesTabView : public UserActivityTabFrame {
+public:
+    UserTradesTabView(std::shared_ptr<UserTradesBloc> bloc, const UserDetailsStreamUser& user,
+                      const UserActivityTabServices& services, QWidget* parent)
+        : UserActivityTabFrame(columns(), parent), m_bloc(std::move(bloc)) {
+        binding = std::make_unique<UserDetailsStreamBinding>(user, services.pages, services.broadcasts);
+        binding->bindTrades(*m_bloc);
+        connect(m_bloc.get(), &StateHolder::stateChanged, this, [this] { render(); });
+        // The table asks for the next page near its end; the holder decides whether one exists.
+        QPointer<UserTradesBloc> target(m_bloc.get());
+        table().setOnLoadMore([target] {
+            if (target)
+                target->add(LoadMoreUserTrades{});
+        });
+        const QString today = DateFilterDefaults::apiDate(DateFilterDefaults::today());
+        m_bloc->add(LoadUserTrades{{user.userId, user.userName, user.authId, today, today, 1, 100}});
+        render();
+    }
+
+private:
+    static QList<ViewTableColumn> columns() {
+        return {activityColumn("orderTime", "ORDER TIME", 210), activityColumn("exchange", "EXCHANGE", 120),
+                activityColumn("symbol", "SYMBOL", 170),        activityColumn("buySell", "BUY/SELL", 130),
+                activityColumn("tradeType", "TYPE", 110),       activityColumn("qty", "QTY", 100, true),
+                activityColumn("lot", "LOT", 90, true),         activityColumn("tradePrice", "PRICE", 110, true),
+                activityColumn("pnl", "P&L", 110, true),        activityColumn("brokerage", "BROKERAGE", 110, true),
+                activityColumn("duration", "DURATION", 110)};
+    }
+    static CellContent cell(const UserTrade& row, const ViewTableColumn& column) {
+        const QString& id = column.id;
+        if (id == u"orderTime")
+            return CellContent::textCell(DateFormatter::formatToPipeDateTime(row.orderTime));
+        if (id == u"exchange")
+            return CellContent::textCell(row.exchange);
+        if (id == u"symbol")
+            return CellContent::textCell(row.symbol);
+        if (id == u"buySell")
+            return CellContent::textCell(row.buySell);
+        if (id == u"tradeType")
+            return CellContent::textCell(row.tradeType);
+        if (id == u"qty")
+            return CellContent::numberCell(row.qty);
+        if (id == u"lot")
+            return CellContent::numberCell(row.lot);
+        if (id == u"tradePrice")
+            return CellContent::priceCell(row.tradePrice);
+        if (id == u"pnl") {
+            CellContent content = CellContent::numberCell(row.pnl);
+            content.colorBySign = true;
+            return content;
+        }
+        if (id == u"brokerage")
+            return CellContent::numberCell(row.brokerage);
+        return CellContent::textCell(row.duration);
+    }
+    void render() {
+        const UserTradesState& state = m_bloc->state();
+        if (const auto* error = std::get_if<UserTradesError>(&state)) {
+            showMessage(QStringLiteral("Error: ") + error->message);
+        } else if (const auto* loaded = std::get_if<UserTradesLoaded>(&state)) {
+            TableRows<UserTrade>::Functions functions;
+            functions.rowKey = [](const UserTrade& row) { return row.orderId; };
+            functions.cellBuilder = &UserTradesTabView::cell;
+            showRows(loaded->filteredTrades, functions, loaded->totalRecords);
+        } else {
+            showMessage(QStringLiteral("Loading..."));
+        }
+    }
+    std::shared_ptr<UserTradesBloc> m_bloc;
+};
+
+} // namespace
+
+QWidget* createUserActivityTab(UserActivityTab tab, const UserDetailsStreamUser& user,
+                               const UserActivityTabServices& services, QWidget* parent) {
+    switch (tab) {
+    case UserActivityTab::trades:
+        return services.trades ? new UserTradesTabView(services.trades(), user, services, parent) : nullptr;
+    case UserActivityTab::pendingOrders:
+        return services.pendingOrders ? new UserPendingOrdersTabView(services.pendingOrders(), user, services, parent)
+                                      : nullptr;
+    case UserActivityTab::rejectionLog:
+        return services.rejectionLog ? new UserRejectionLogTabView(services.rejectionLog(), user, services, parent)
+                                     : nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace brakenvale

@@ -1,0 +1,192 @@
+// The user details dialog as the staff meet it: opened from the Search User dialog, its tabs,
+// header and action dialogs, and what it saves read back after reopening, against the sandbox.
+#include "tests/journeys/journey_harness.h"
+
+#include "core/widgets/desktop/common/app_dropdown.h"
+#include "core/widgets/desktop/common/app_switch.h"
+#include "core/widgets/desktop/common/app_tab_bar.h"
+
+#include "tests/support/gallery_shots.h"
+#include "tests/support/run_task.h"
+
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace brakenvale::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The tabs a master's session sees for one of its clients, in order.
+const QStringList kClientTabs{
+    "Position",     "Trades",          "Pending Orders",  "Group Settings",       "Brk", "Credit", "Rejection Log",
+    "Trade Margin", "Change Password", "INT. Square off", "Ex. Wise Position Lmt"};
+
+class UserDetailsJourney : public JourneyTest {
+protected:
+    QAbstractItemView* searchRows() const {
+        return qobject_cast<QAbstractItemView*>(visibleNamed(QStringLiteral("search_user_rows")));
+    }
+    // Opens Search User and clicks the row of `userName` (its label names the user in brackets
+    // or after a dash).
+    ::testing::AssertionResult openFromSearch(const QString& userName) {
+        if (!dialogTitled(QStringLiteral("Search User"))) {
+            if (auto opened = openMenu({QStringLiteral("User"), QStringLiteral("Search User")}); !opened)
+                return opened;
+        }
+        int row = -1;
+        const auto find = [&] {
+            QAbstractItemView* view = searchRows();
+            if (!view)
+                return false;
+            for (int r = 0; r < view->model()->rowCount(); ++r) {
+                const QString label = view->model()->index(r, 0).data().toString();
+                if (label.contains(QStringLiteral("(") + userName + QStringLiteral(")"), Qt::CaseInsensitive)) {
+                    row = r;
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (!waitUntil(find)) {
+            QStringList all;
+            if (QAbstractItemView* view = searchRows())
+                for (int r = 0; r < view->model()->rowCount(); ++r)
+                    all << view->model()->index(r, 0).data().toString();
+            return ::testing::AssertionFailure()
+                   << "no row for " << userName.toStdString() << " in " << all.join(u'|').toStdString();
+        }
+        QAbstractItemView* view = searchRows();
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        settle();
+        return waitForDialog(QStringLiteral("User Details"));
+    }
+    AppTabBar* tabBar() const {
+        return qobject_cast<AppTabBar*>(
+            visibleNamed(QStringLiteral("user_details_tabs"), dialogTitled("User Details")));
+    }
+    // Clicks the tab at `text`'s place in the tabs this dialog is known to show.
+    ::testing::AssertionResult clickTab(const QStringList& tabs, const QString& text) {
+        AppTabBar* bar = tabBar();
+        if (!bar)
+            return ::testing::AssertionFailure() << "no tab row";
+        const qsizetype index = tabs.indexOf(text);
+        if (index < 0)
+            return ::testing::AssertionFailure() << "no tab " << text.toStdString();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(int(index)).center().toPoint());
+        settle();
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult closeDialog(const QString& title) {
+        QWidget* dialog = dialogTitled(title);
+        if (!dialog)
+            return ::testing::AssertionFailure() << "no dialog " << title.toStdString();
+        if (auto closed = clickButton(QStringLiteral("Close"), dialog); !closed)
+            return closed;
+        if (!waitUntil([&] { return !dialogTitled(title); }))
+            return ::testing::AssertionFailure() << title.toStdString() << " stays open";
+        return ::testing::AssertionSuccess();
+    }
+    QAbstractItemView* namedTable(const QString& name) const {
+        QWidget* holder = visibleNamed(name, dialogTitled("User Details"));
+        const QList<QAbstractItemView*> tables = holder ? visibleTables(holder) : QList<QAbstractItemView*>{};
+        return tables.isEmpty() ? nullptr : tables.first();
+    }
+};
+
+// A master opens one of its clients: the header, the client's tabs, the group's quantity
+// settings, the intraday switch and the position limits, each saved and read back after the
+// dialog was closed and opened again; the action dialogs take turns.
+TEST_F(UserDetailsJourney, MasterSavesAClientsSettingsAndReadsThemBack) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    ASSERT_TRUE(openFromSearch(QStringLiteral("client")));
+    QWidget* details = dialogTitled(QStringLiteral("User Details"));
+    ASSERT_TRUE(details);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* header = visibleNamedAs<QLabel>(QStringLiteral("user_details_header_label"), details);
+        return header && header->text().startsWith(u"client");
+    })) << "the header names the user";
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+
+    // Group Settings → VIEW opens the group's quantity settings beside it.
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Group Settings")));
+    const auto groups = [&] { return namedTable(QStringLiteral("user_group_settings_tab")); };
+    ASSERT_GE(waitForRowIn(groups, {QStringLiteral("NSE Large")}), 0);
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_details_group_settings")));
+    const auto quantity = [&] { return namedTable(QStringLiteral("user_quantity_settings_tab")); };
+    ASSERT_TRUE(clickLinkCell(groups(), waitForRowIn(groups, {QStringLiteral("NSE Large")}), QStringLiteral("VIEW"),
+                              [&] { return visibleNamed(QStringLiteral("user_quantity_settings_tab")) != nullptr; }));
+    const int row = waitForRowIn(quantity, {QStringLiteral("S1G11")});
+    ASSERT_GE(row, 0);
+    ASSERT_TRUE(clickCell(quantity(), row, QString()));
+    ASSERT_TRUE(typeInto(QStringLiteral("user_quantity_max_lot"), QStringLiteral("33")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), dialogTitled("User Details")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Quantity settings updated successfully.")));
+    EXPECT_GE(waitForRowIn(quantity, {QStringLiteral("S1G11"), QStringLiteral("33")}), 0);
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_details_quantity_settings")));
+
+    // The intraday switch: asked first, then saved. The group's tab stands after Group Settings.
+    QStringList withQuantity = kClientTabs;
+    withQuantity.insert(withQuantity.indexOf(QStringLiteral("Group Settings")) + 1,
+                        QStringLiteral("Quantity Settings"));
+    ASSERT_TRUE(clickTab(withQuantity, QStringLiteral("INT. Square off")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Intraday Square off")));
+    auto* nse = qobject_cast<AppSwitch*>(waitForNamed(QStringLiteral("intraday_switch_NSE")));
+    ASSERT_TRUE(nse);
+    const bool wasOn = nse->value();
+    click(nse);
+    ASSERT_TRUE(clickButton(QStringLiteral("Yes")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Intraday square-off updated successfully.")));
+
+    // The position limits take the intraday dialog's place.
+    ASSERT_TRUE(clickTab(withQuantity, QStringLiteral("Ex. Wise Position Lmt")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Exchange Wise Position Limit")));
+    EXPECT_FALSE(dialogTitled(QStringLiteral("Intraday Square off"))) << "one action dialog at a time";
+    ASSERT_TRUE(waitForNamed(QStringLiteral("position_limit_field_1")));
+    ASSERT_TRUE(typeInto(QStringLiteral("position_limit_field_1"), QStringLiteral("12")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Save"), dialogTitled(QStringLiteral("Exchange Wise Position Limit"))));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Position limits saved successfully.")));
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_user_details_position_limits")));
+    ASSERT_TRUE(closeDialog(QStringLiteral("Exchange Wise Position Limit")));
+    ASSERT_TRUE(closeDialog(QStringLiteral("User Details")));
+
+    // Opened again, everything reads what the server holds.
+    ASSERT_TRUE(openFromSearch(QStringLiteral("client")));
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Ex. Wise Position Lmt")));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* field = qobject_cast<QLineEdit*>(visibleNamed(QStringLiteral("position_limit_field_1")));
+        return field && field->text() == u"12";
+    }));
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("INT. Square off")));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* s = qobject_cast<AppSwitch*>(visibleNamed(QStringLiteral("intraday_switch_NSE")));
+        return s && s->value() == !wasOn;
+    }));
+    ASSERT_TRUE(closeDialog(QStringLiteral("Intraday Square off")));
+    ASSERT_TRUE(clickTab(kClientTabs, QStringLiteral("Group Settings")));
+    ASSERT_TRUE(clickLinkCell(groups(), waitForRowIn(groups, {QStringLiteral("NSE Large")}), QStringLiteral("VIEW"),
+                              [&] { return visibleNamed(QStringLiteral("user_quantity_settings_tab")) != nullptr; }));
+    EXPECT_GE(waitForRowIn(quantity, {QStringLiteral("S1G11"), QStringLiteral("33")}), 0);
+}
+
+// The market watch's user picker filters to the chosen user and opens that user's details.
+TEST_F(UserDetailsJourney, MarketWatchPickerOpensTheUsersDetails) {
+    ASSERT_TRUE(signIn(QStringLiteral("master")));
+    // The names arrive after the page: the field takes a choice once they are there.
+    AppDropdown* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        picker = visibleNamedAs<AppDropdown>(QStringLiteral("market_watch_user_dropdown_field"));
+        return picker && picker->isEnabled() && picker->filtered().contains(QStringLiteral("client"));
+    }));
+    ASSERT_TRUE(chooseFromDropdown(picker, QStringLiteral("client")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("User Details")));
+    ASSERT_TRUE(waitUntil([&] { return tabBar() != nullptr; }));
+}
+
+} // namespace
+} // namespace brakenvale::test
