@@ -11,6 +11,12 @@ brakenvale_add_benchmark(bench_user_form
     DEPENDS feature_users
 )
 
+# The user wizard's exchange allow step: one selection change over many allowed exchanges.
+brakenvale_add_benchmark(bench_user_form_trading
+    SOURCES user_form_trading_bench.cpp
+    DEPENDS feature_users_form
+)
+
 # The user search over a large tree: the merge of the two trees, the directory's rows, an
 # expand, the local filter.
 brakenvale_add_benchmark(bench_users

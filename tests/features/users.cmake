@@ -52,6 +52,7 @@ brakenvale_add_test(feature_user_form_test
         features/users/user_form_fixtures.h
         features/users/user_form_bloc_test.cpp
         features/users/user_form_sandbox_test.cpp
+        features/users/user_form_trading_test.cpp
         features/users/create_broker_bloc_test.cpp
     DEPENDS feature_users_form feature_users feature_users_module feature_trade_settings_module core_storage sandbox
 )

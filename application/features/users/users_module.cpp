@@ -34,6 +34,7 @@
 #include "features/users/presentation/user_credit_bloc.h"
 #include "features/users/presentation/user_form_bloc.h"
 #include "features/users/presentation/user_form_services_factory.h"
+#include "features/users/presentation/user_form_trading_services.h"
 #include "features/users/presentation/user_pending_order_bloc.h"
 #include "features/users/presentation/user_position_bloc.h"
 #include "features/users/presentation/user_rejection_log_bloc.h"
@@ -329,6 +330,10 @@ public:
         // One restored-state slot per engine; a new wizard holder at every request.
         sl.registerLazySingleton<UserFormRestoredStateSlot>(
             [] { return std::make_shared<UserFormRestoredStateSlot>(); });
+        // The trading steps keep per-wizard marks: one set of handlers per holder.
+        sl.registerFactory<UserFormTradingHandlers>([&sl]() -> std::shared_ptr<UserFormTradingHandlers> {
+            return std::make_shared<UserFormTradingSteps>(makeUserFormTradingServices(sl));
+        });
         sl.registerFactory<CreateBrokerBloc>(
             [&sl] { return std::make_shared<CreateBrokerBloc>(sl.get<CreateBroker>()); });
         sl.registerFactory<UserFormBloc>([&sl] {

@@ -28,6 +28,7 @@ protected:
             [this] { return std::shared_ptr<RequestLayer>(&layer(), [](RequestLayer*) {}); });
         module = makeUsersModule(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr});
         module->registerServices(registry);
+        // The exchange steps read the exchanges, their groups and trade settings through it.
         tradeSettings = makeTradeSettingsModule(ModuleMount{engine, registry, nullptr, nullptr, nullptr, hub, nullptr});
         tradeSettings->registerServices(registry);
     }
@@ -49,6 +50,15 @@ protected:
         type("mobile", QStringLiteral("9876543210"));
         while (bloc.state().currentStep < lastStep) {
             const int step = bloc.state().currentStep;
+            // The exchange steps load their choices as their screens do on opening.
+            const QString title = currentStepTitle(bloc.state());
+            if (title == u"Exchange Allow") {
+                bloc.add(LoadExchangeAllowDataEvent{false});
+                ASSERT_TRUE(waitUntil([&] { return !bloc.state().selectedExchanges.isEmpty(); }));
+            } else if (title == u"Exchange Setting") {
+                bloc.add(LoadExchangeSettingOptionsEvent{});
+                ASSERT_TRUE(waitUntil([&] { return !bloc.state().exchangeSettingOptions.isEmpty(); }));
+            }
             bloc.add(NextStepEvent{});
             ASSERT_TRUE(waitUntil([&] { return bloc.state().currentStep != step || bloc.state().error; }))
                 << "stuck on " << bloc.state().stepTitles.value(step).toStdString();
@@ -124,7 +134,8 @@ TEST_F(UserFormSandboxTest, AnAdminIsCreatedByEventsAloneAndSignsIn) {
     EXPECT_EQ(signedIn->status(), 200);
 }
 
-// The trading steps move on without saving here, so the review lists them as missing.
+// The exchange steps save into the draft with what their first load proposes; the brokerage
+// steps are left, so the review lists what they write.
 TEST_F(UserFormSandboxTest, AMasterAndAClientReachValidationThatListsTheirMissingSections) {
     const std::shared_ptr<UserFormBloc> masterHolder = registry.get<UserFormBloc>();
     UserFormBloc& master = *masterHolder;
@@ -135,11 +146,11 @@ TEST_F(UserFormSandboxTest, AMasterAndAClientReachValidationThatListsTheirMissin
     // An administrator's main master comes with its rental seats.
     master.add(UpdateFormFieldEvent{QStringLiteral("rentalMasterQuota"), QStringLiteral("2")});
     master.add(UpdateFormFieldEvent{QStringLiteral("rentalClientQuota"), QStringLiteral("5")});
-    walkTo(master, "wizardmaster", 9);
-    EXPECT_EQ(currentStepTitle(master.state()), QStringLiteral("Profile Summary"));
-    EXPECT_EQ(missingSections(master.state()),
-              (QStringList{"exchange_allow", "exchange_settings", "high_low_trade_limit", "brokerage_settings",
-                           "trade_settings"}));
+    walkTo(master, "wizardmaster", 6);
+    EXPECT_EQ(currentStepTitle(master.state()), QStringLiteral("Brokerage Setting"));
+    master.add(ValidateDraftForPreviewEvent{});
+    ASSERT_TRUE(waitUntil([&] { return master.state().draftPreview || master.state().error; }));
+    EXPECT_EQ(missingSections(master.state()), (QStringList{"brokerage_settings", "trade_settings"}));
 
     const std::shared_ptr<UserFormBloc> clientHolder = registry.get<UserFormBloc>();
     UserFormBloc& client = *clientHolder;
@@ -147,12 +158,12 @@ TEST_F(UserFormSandboxTest, AMasterAndAClientReachValidationThatListsTheirMissin
                                    QStringLiteral("MASTER"), std::nullopt, std::nullopt, QStringLiteral("1"),
                                    QStringLiteral("Main"), QStringLiteral("1")});
     ASSERT_TRUE(waitUntil([&] { return startDone(client.state()) && client.state().parentPersonalDetails; }));
-    walkTo(client, "wizardclient", 6);
+    walkTo(client, "wizardclient", 4);
+    EXPECT_EQ(currentStepTitle(client.state()), QStringLiteral("Brokerage Settings"));
     client.add(ValidateDraftForPreviewEvent{});
     ASSERT_TRUE(waitUntil([&] { return client.state().draftPreview || client.state().error; }));
     EXPECT_FALSE(client.state().error) << client.state().error.value_or(QString()).toStdString();
-    EXPECT_EQ(missingSections(client.state()),
-              (QStringList{"exchange_allow", "brokerage_settings", "client_broker_fees"}));
+    EXPECT_EQ(missingSections(client.state()), (QStringList{"brokerage_settings", "client_broker_fees"}));
 }
 
 // A main master's edit: only the personal details change; Next writes its seats and the details,

@@ -14,6 +14,7 @@
 #include "features/users/domain/user_repository.h"
 #include "features/users/presentation/user_form_bloc.h"
 #include "features/users/presentation/user_form_bloc_internal.h"
+#include "features/users/presentation/user_form_trading_services.h"
 
 #include <QJsonArray>
 
@@ -272,6 +273,7 @@ UserFormServices makeUserFormServices(ServiceRegistry& sl) {
     }
     if (sl.isRegistered<UserFormRestoredStateSlot>())
         s.restoredState = sl.get<UserFormRestoredStateSlot>();
+    addUserFormTradingServices(s, sl);
     return s;
 }
 

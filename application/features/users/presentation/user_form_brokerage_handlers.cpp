@@ -1,0 +1,736 @@
+#include "features/users/domain/brokerage_floor_rules.h"
+#include "features/users/domain/brokerage_rules.h"
+#include "features/users/domain/brokerage_view_modes.h"
+#include "features/users/domain/user_form_exchange_getters.h"
+#include "features/users/presentation/user_form_bloc_internal.h"
+#include "features/users/presentation/user_form_trading_handlers.h"
+
+#include <cmath>
+
+namespace brakenvale {
+
+using namespace user_form;
+
+namespace {
+
+using BrkUtil = BrokerageTradeSettingsUtil;
+using BrkGetters = UserFormStateBrokerageGetters;
+using BrkExchanges = UserFormStateExchangeGetters;
+
+const QString kBrkApplyOne = QStringLiteral("Please apply brokerage for at least one exchange.");
+const QString kBrkNothingToSave = QStringLiteral("No brokerage values available to save.");
+const QString kBrkFillAll = QStringLiteral("Please fill all required fields.");
+const QString kBrkNoBroker = QStringLiteral("Broker can't be empty.");
+
+template <class Change>
+void brkChange(const UserFormEmitter& emit, Change&& change) {
+    emit.update([&](const UserFormState& s) { return s.copyWith(change); });
+}
+
+// An entered brokerage amount: trimmed, a number not below 0, rounded half away from zero.
+std::optional<qint64> brkAmount(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 0)
+        return std::nullopt;
+    return qint64(std::llround(value));
+}
+
+std::optional<double> brkReal(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+std::optional<qint64> brkWhole(const QString& text) {
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+bool brkPositive(const std::optional<QString>& text) {
+    const std::optional<double> value = brkReal(text.value_or(QString()));
+    return value && *value > 0;
+}
+
+QString brkFloorText(const QString& current, const std::optional<QString>& trade, std::optional<qint64> parent) {
+    const BrokerageTradeSettingsUtil::OptNumber floor = BrkUtil::strictestMin(
+        BrkUtil::minNumericValue(trade),
+        parent && *parent > 0 ? std::optional<BrokerageNumber>(BrokerageNumber::ofWhole(*parent)) : std::nullopt);
+    QString value = current.trimmed();
+    if (value.isEmpty() || BrkUtil::isUnsetBrokerageAmount(value))
+        value = parent && *parent > 0 ? QString::number(*parent) : trade.value_or(QString()).trimmed();
+    const std::optional<BrokerageNumber> number = BrokerageNumber::parse(value);
+    if (floor && number && *number < *floor)
+        return floor->toText();
+    return value;
+}
+
+// The rows of the brokerage table filled from the trade settings and the parent's floors: an
+// amount below a floor is raised to it, one already typed above it stays.
+UserFormState brkPrefilled(const UserFormState& state) {
+    UserFormState next = state;
+    for (const TradeSetting& setting : next.brokerageTradeSettings) {
+        if (setting.exchange.trimmed().isEmpty())
+            continue;
+        BrokerageData row = next.brokerageData.value(setting.exchange);
+        const bool fresh = !next.brokerageData.contains(setting.exchange);
+        row.exchange = setting.exchange;
+        if (row.brokerageType.isEmpty())
+            row.brokerageType = BrkUtil::apiTypeToLabel(setting.brokerageType);
+        const std::optional<qint64> parentTurnover = BrkExchanges::parentTurnoverBrokerageValue(next, setting.exchange);
+        const std::optional<qint64> parentLot = BrkExchanges::parentLotBrokerageValue(next, setting.exchange);
+        row.turnoverWise =
+            brkFloorText(fresh ? QString() : row.turnoverWise, setting.brokerageTurnover, parentTurnover);
+        row.symbolWiseBrk = brkFloorText(fresh ? QString() : row.symbolWiseBrk, setting.brokerageLot, parentLot);
+        next.brokerageData.insert(setting.exchange, row);
+    }
+    return next;
+}
+
+const TradeSetting* brkEquitySetting(const UserFormState& state, const QString& exchange) {
+    const TradeSetting* setting = BrkExchanges::tradeSettingForExchange(state, exchange);
+    return setting && setting->marketKind.trimmed().toUpper() == u"EQUITY" ? setting : nullptr;
+}
+
+} // namespace
+
+// ---- bodies --------------------------------------------------------------------------------
+
+QStringList UserFormBrokerageRequests::allowedEquityExchanges(const UserFormState& state) {
+    QStringList out;
+    for (const QString& name : BrkExchanges::nonBinaryAllowedExchangeNames(state))
+        if (BrokerageFloorRules::isEquityExchangeName(state, name))
+            out.append(name);
+    return out;
+}
+
+bool UserFormBrokerageRequests::hasAllowedNonEquityExchange(const UserFormState& state) {
+    for (const QString& name : BrkExchanges::nonBinaryAllowedExchangeNames(state))
+        if (!BrokerageFloorRules::isEquityExchangeName(state, name))
+            return true;
+    return false;
+}
+
+QList<qint64> UserFormBrokerageRequests::appliedExchangeIds(const UserFormState& state) {
+    QStringList names = state.appliedBrokerageExchanges.values();
+    for (const QString& name : state.appliedBrokerageSymbols.keys())
+        if (!names.contains(name))
+            names.append(name);
+    QList<qint64> out;
+    for (const QString& name : names) {
+        if (!BrkGetters::matchesAllowedExchangeName(state, name) ||
+            BrokerageFloorRules::isEquityExchangeName(state, name))
+            continue;
+        const std::optional<qint64> id = BrkExchanges::exchangeIdForName(state, name);
+        if (id && *id > 0 && !out.contains(*id))
+            out.append(*id);
+    }
+    return out;
+}
+
+BrokerageSettingsSectionRequest UserFormBrokerageRequests::brokerage(const UserFormState& state) {
+    BrokerageSettingsSectionRequest out;
+    const bool client = BrkGetters::isClientBrokerageFlow(state);
+    QStringList names = state.appliedBrokerageExchanges.values();
+    for (const QString& name : state.appliedBrokerageSymbols.keys())
+        if (!names.contains(name))
+            names.append(name);
+    QList<qint64> used;
+    for (const QString& name : names) {
+        if (!BrkGetters::matchesAllowedExchangeName(state, name) ||
+            BrokerageFloorRules::isEquityExchangeName(state, name))
+            continue;
+        const std::optional<qint64> id = BrkExchanges::exchangeIdForName(state, name);
+        if (!id || *id < 1 || used.contains(*id))
+            continue;
+        used.append(*id);
+        const BrokerageData row = state.brokerageData.value(name);
+        const QString turnover = client ? BrkGetters::effectiveBrokerageTurnoverForSave(state, name) : row.turnoverWise;
+        const QString lot = client ? BrkGetters::effectiveBrokerageLotForSave(state, name) : row.symbolWiseBrk;
+        const TradeSetting* setting = BrkExchanges::tradeSettingForExchange(state, name);
+        std::optional<QString> parentType = BrkGetters::parentSourceBrokerageTypeForExchangeId(state, *id);
+        if (isBlank(parentType) && setting)
+            parentType = setting->brokerageType;
+        const QString source = BrkUtil::toDraftBrokerageType(parentType);
+        QString type;
+        if (setting)
+            type = BrokerageFloorRules::exchangeBrokerageTypeForPayload(state, *setting);
+        else if (client)
+            type = BrkUtil::resolveClientExchangeBrokerageType(state.brokerageViewMode, lot, source, source, turnover);
+        else
+            type = source;
+        const DraftBrokerageValues values =
+            BrkUtil::draftPayloadValues(type, lot, turnover, state.symbolWiseBrk, state.exchangeWiseBrk);
+        BrokerageSettingsExchangePayload payload;
+        payload.exchangeId = *id;
+        payload.brokerageType = type;
+        payload.sourceBrokerageType = source;
+        payload.brokeragePerCr = values.turnover;
+        payload.brokeragePerLot = values.lot;
+        for (const QString& key : state.appliedBrokerageSymbols.value(name)) {
+            const std::optional<qint64> symbolId = brkWhole(key);
+            if (!symbolId)
+                continue;
+            const TextMap turnovers = state.symbolBrokerageData.value(name);
+            const TextMap lots = state.symbolLotBrokerageData.value(name);
+            const DraftBrokerageValues own =
+                BrkUtil::draftPayloadValues(type, lots.contains(key) ? lots.value(key) : lot,
+                                            turnovers.contains(key) ? turnovers.value(key) : turnover, {}, {});
+            if (!own.turnover && !own.lot)
+                continue;
+            payload.symbols.append({*symbolId, type, own.turnover, own.lot, std::nullopt, std::nullopt});
+        }
+        out.exchanges.append(payload);
+    }
+    out.exchanges.append(equityBrokerage(state));
+    return out;
+}
+
+QList<BrokerageSettingsExchangePayload> UserFormBrokerageRequests::equityBrokerage(const UserFormState& state) {
+    QList<BrokerageSettingsExchangePayload> out;
+    const QString turnover = QStringLiteral("TURNOVER_WISE");
+    for (const QString& name : allowedEquityExchanges(state)) {
+        const TradeSetting* setting = brkEquitySetting(state, name);
+        if (!setting || setting->exchangeId < 1 || !state.appliedEquityExchanges.contains(name))
+            continue;
+        const EquitySettingValues values = state.equityExchangeData.value(name);
+        const std::optional<qint64> intraday = brkAmount(values.intradayPerCr);
+        const std::optional<qint64> carry = brkAmount(values.carryForwardPerCr);
+        BrokerageSettingsExchangePayload payload;
+        payload.exchangeId = setting->exchangeId;
+        payload.brokerageType = turnover;
+        payload.sourceBrokerageType = turnover;
+        payload.brokeragePerCr = intraday ? intraday : carry;
+        payload.intradayPerCr = intraday;
+        payload.carryForwardPerCr = carry;
+        const OrderedMap<QString, EquitySettingValues> symbols = state.equitySymbolData.value(name);
+        for (const QString& key : state.appliedEquitySymbols.value(name)) {
+            const std::optional<qint64> symbolId = brkWhole(key);
+            if (!symbolId)
+                continue;
+            const EquitySettingValues own = symbols.value(key);
+            std::optional<qint64> h = brkAmount(own.intradayPerCr);
+            const std::optional<qint64> m = brkAmount(own.carryForwardPerCr);
+            if (!h && !m)
+                continue;
+            if (!h)
+                h = intraday;
+            payload.symbols.append({*symbolId, turnover, h, std::nullopt, h, m ? m : carry});
+        }
+        if (!intraday && !carry && payload.symbols.isEmpty())
+            continue;
+        out.append(payload);
+    }
+    return out;
+}
+
+UpdateUserTradeSettingsSectionRequest UserFormBrokerageRequests::equityTradeSettings(const UserFormState& state) {
+    UpdateUserTradeSettingsSectionRequest out;
+    for (const QString& name : allowedEquityExchanges(state)) {
+        const TradeSetting* setting = brkEquitySetting(state, name);
+        if (!setting || setting->exchangeId < 1 || !state.appliedEquityExchanges.contains(name))
+            continue;
+        const EquitySettingValues values = state.equityExchangeData.value(name);
+        UpdateUserTradeSettingsExchangePayload payload;
+        payload.exchangeId = setting->exchangeId;
+        const QString type = setting->marginType.trimmed().toUpper();
+        payload.marginType = type.contains(u"AMOUNT") ? QStringLiteral("AMOUNT")
+                             : type.contains(u"BOTH") ? QStringLiteral("BOTH")
+                                                      : QStringLiteral("PERCENTAGE");
+        if (payload.marginType != u"AMOUNT") {
+            payload.marginPct = brkReal(setting->intMarginPercentage.value_or(QString()));
+            payload.cfMarginPct = brkReal(setting->cfMarginPercentage.value_or(QString()));
+        }
+        if (payload.marginType != u"PERCENTAGE") {
+            payload.marginAmt = brkReal(setting->intMarginAmt.value_or(QString()));
+            payload.cfMarginAmt = brkReal(setting->cfMarginAmt.value_or(QString()));
+        }
+        payload.interestPctPerAnnum = brkReal(values.interestPct);
+        payload.interestStartDay = brkWhole(values.interestStartDay);
+        const OrderedMap<QString, EquitySettingValues> symbols = state.equitySymbolData.value(name);
+        for (const QString& key : state.appliedEquitySymbols.value(name)) {
+            const std::optional<qint64> symbolId = brkWhole(key);
+            const EquitySettingValues own = symbols.value(key);
+            if (!symbolId || (own.interestPct.trimmed().isEmpty() && own.interestStartDay.trimmed().isEmpty()))
+                continue;
+            payload.symbols.append(
+                {*symbolId, {}, {}, {}, {}, brkReal(own.interestPct), brkWhole(own.interestStartDay)});
+        }
+        if (values.interestPct.trimmed().isEmpty() && values.interestStartDay.trimmed().isEmpty() &&
+            payload.symbols.isEmpty())
+            continue;
+        out.exchanges.append(payload);
+    }
+    return out;
+}
+
+std::optional<QString> UserFormBrokerageRequests::brokerFeesError(const UserFormState& state) {
+    bool ok = false;
+    if (state.brokerUserId.trimmed().toLongLong(&ok) < 1 || !ok)
+        return kBrkNoBroker;
+    const auto badFee = [](const QString& text) {
+        if (text.trimmed().isEmpty())
+            return false;
+        const std::optional<double> value = brkReal(text);
+        return !value || *value < 0;
+    };
+    for (const QString& exchange : state.appliedBrokerFeeExchanges) {
+        const ClientBrokerFeeValues fees = state.brokerFeeExchangeData.value(exchange);
+        if (badFee(fees.brokeragePct) || badFee(fees.brokerLotWise))
+            return kBrkFillAll;
+    }
+    return std::nullopt;
+}
+
+ClientBrokerFeesSectionRequest UserFormBrokerageRequests::clientBrokerFees(const UserFormState& state) {
+    ClientBrokerFeesSectionRequest out;
+    bool ok = false;
+    const qint64 broker = state.brokerUserId.trimmed().toLongLong(&ok);
+    out.brokerUserId = ok ? broker : 0;
+    for (const QString& exchange : state.appliedBrokerFeeExchanges) {
+        const std::optional<qint64> id = BrkExchanges::exchangeIdForName(state, exchange);
+        if (!id || *id < 1)
+            continue;
+        // A fee goes only on a side where the client itself pays brokerage.
+        const BrokerageData row = state.brokerageData.value(exchange);
+        const bool turnover = brkPositive(BrkGetters::effectiveBrokerageTurnoverForSave(state, exchange)) ||
+                              (!BrkGetters::isClientBrokerageFlow(state) && brkPositive(row.turnoverWise));
+        const bool lot = brkPositive(BrkGetters::effectiveBrokerageLotForSave(state, exchange)) ||
+                         (!BrkGetters::isClientBrokerageFlow(state) && brkPositive(row.symbolWiseBrk));
+        if (!turnover && !lot)
+            continue;
+        const ClientBrokerFeeValues fees = state.brokerFeeExchangeData.value(exchange);
+        ClientBrokerFeesExchangePayload payload;
+        payload.exchangeId = *id;
+        payload.includeTurnoverFields = turnover;
+        payload.includeLotFields = lot;
+        ClientBrokerFeeValuesPayload values;
+        if (!fees.brokeragePct.trimmed().isEmpty())
+            values.brokerPerCr = fees.brokeragePct.trimmed();
+        if (!fees.brokerLotWise.trimmed().isEmpty())
+            values.brokerPerLot = fees.brokerLotWise.trimmed();
+        payload.fees = values;
+        // Fees typed per symbol go with the exchange.
+        const OrderedMap<QString, ClientBrokerFeeValues> symbolFees = state.brokerFeeSymbolData.value(exchange);
+        for (const QString& key : state.appliedBrokerFeeSymbols.value(exchange)) {
+            const std::optional<qint64> symbolId = brkWhole(key);
+            if (!symbolId)
+                continue;
+            const ClientBrokerFeeValues own = symbolFees.value(key);
+            ClientBrokerFeeValuesPayload ownValues;
+            if (!own.brokeragePct.trimmed().isEmpty())
+                ownValues.brokerPerCr = own.brokeragePct.trimmed();
+            if (!own.brokerLotWise.trimmed().isEmpty())
+                ownValues.brokerPerLot = own.brokerLotWise.trimmed();
+            payload.symbols.append({*symbolId, ownValues, turnover, lot});
+        }
+        out.exchanges.append(payload);
+    }
+    return out;
+}
+
+// ---- brokerage -----------------------------------------------------------------------------
+
+QCoro::Task<> UserFormTradingSteps::loadBrokerageTradeSettingsPage(UserFormBloc& bloc, UserFormEmitter emit, int page,
+                                                                   bool merge) {
+    brkChange(emit, [&](UserFormState& n) {
+        if (merge) {
+            n.isLoadingMoreBrokerageTradeSettings = true;
+            return;
+        }
+        n.isLoadingBrokerageTradeSettings = true;
+        n.isLoadingMoreBrokerageTradeSettings = false;
+        n.brokerageTradeSettingsPageNumber = 0;
+        n.brokerageTradeSettingsHasNextPage = false;
+    });
+    auto service = bloc.services().getTradeSettings;
+    Result<QList<TradeSetting>> loaded = UnknownFailure(QString());
+    if (service)
+        loaded = co_await service(page, 100, QString());
+    if (!emit.isActive())
+        co_return;
+    const UserFormState current = emit.state();
+    UserFormState next = current.copyWith([&](UserFormState& n) {
+        n.isLoadingBrokerageTradeSettings = false;
+        n.isLoadingMoreBrokerageTradeSettings = false;
+        if (loaded.isFailure()) {
+            const QString message = loaded.failure().message().trimmed();
+            if (!message.isEmpty())
+                n.error = ApiErrorMessage::userFacing(message);
+            return;
+        }
+        QList<TradeSetting> list = merge ? n.brokerageTradeSettings : QList<TradeSetting>();
+        for (const TradeSetting& setting : loaded.value()) {
+            bool replaced = false;
+            for (TradeSetting& held : list) {
+                if (held.exchangeId == setting.exchangeId) {
+                    held = setting;
+                    replaced = true;
+                    break;
+                }
+            }
+            if (!replaced)
+                list.append(setting);
+        }
+        n.brokerageTradeSettings = list;
+        n.brokerageTradeSettingsPageNumber = page;
+        n.brokerageTradeSettingsHasNextPage = loaded.value().size() >= 100;
+    });
+    if (loaded.isOk()) {
+        next = brkPrefilled(next);
+        // Until the person ticks a row, the exchanges that show brokerage come ticked.
+        if (!m_brokerageTicked)
+            next = BrkGetters::withAppliedBrokerageExchangesSelected(next);
+    }
+    emit(std::move(next));
+}
+
+void UserFormTradingSteps::onToggleBrokerageStatus(const UserFormEmitter& emit,
+                                                   const ToggleBrokerageStatusEvent& event) {
+    const UserFormState state = emit.state();
+    const QString exchange = event.exchange;
+    const bool client = BrkGetters::isClientBrokerageFlow(state);
+    const QString symbol = event.symbol.trimmed();
+    if (!symbol.isEmpty()) {
+        // A symbol's mark: taken away when applied, else applied under the current mode.
+        const bool applied = state.appliedBrokerageSymbols.value(exchange).contains(symbol);
+        m_touched.mark(exchange);
+        if (applied) {
+            emit(BrokerageApplyRules::clearBrokerageValuesForExchangeOnMode(state, exchange, state.brokerageViewMode,
+                                                                            symbol)
+                     .copyWith([&](UserFormState& n) {
+                         TextSet symbols = n.appliedBrokerageSymbols.value(exchange);
+                         symbols.remove(symbol);
+                         n.appliedBrokerageSymbols.insert(exchange, symbols);
+                     }));
+        } else {
+            TextSetMap targets;
+            targets.insert(exchange, TextSet{symbol});
+            emit(BrokerageApplyRules::withAppliedBrokerageForMode(state, m_touched, {exchange}, state.brokerageViewMode,
+                                                                  targets));
+        }
+        return;
+    }
+    std::optional<QString> masterMode =
+        client ? std::nullopt : BrkGetters::masterAppliedBrokerageModeForExchange(state, exchange);
+    const bool applied = masterMode ? *masterMode == state.brokerageViewMode
+                                    : BrkGetters::isAppliedBrokerageExchangeForCurrentView(state, exchange);
+    if (applied) {
+        m_touched.mark(exchange);
+        const QString mode =
+            client ? BrkGetters::appliedBrokerageViewModeForExchange(state, exchange).value_or(state.brokerageViewMode)
+                   : masterMode.value_or(state.brokerageViewMode);
+        emit(BrokerageApplyRules::removeAppliedBrokerageForExchange(state, exchange, mode));
+        return;
+    }
+    if (!BrkGetters::brokerageSupportsCurrentMode(state, exchange))
+        return;
+    emit(BrokerageApplyRules::withAppliedBrokerageForMode(state, m_touched, {exchange}, state.brokerageViewMode));
+}
+
+QCoro::Task<> UserFormTradingSteps::loadBrokerageSymbols(UserFormBloc&, UserFormEmitter emit, QString exchange) {
+    const UserFormState state = emit.state();
+    const std::optional<qint64> id = BrkExchanges::exchangeIdForName(state, exchange);
+    if (!id || *id < 1 || !m_services.getAllTradeSettingsSymbols)
+        co_return;
+    const quint64 load = ++m_symbolLoad;
+    brkChange(emit, [](UserFormState& n) { n.isLoadingBrokerageSymbols = true; });
+    Result<QList<TradeSetting>> symbols = co_await m_services.getAllTradeSettingsSymbols(int(*id));
+    if (!emit.isActive() || load != m_symbolLoad)
+        co_return;
+    if (symbols.isFailure()) {
+        const QString message = failureText(symbols.failure(), kSomethingWentWrong);
+        brkChange(emit, [&](UserFormState& n) {
+            n.isLoadingBrokerageSymbols = false;
+            n.error = message;
+        });
+        co_return;
+    }
+    emit.update([&](const UserFormState& s) {
+        return withLoadedSymbols(s, exchange, symbols.value()).copyWith([](UserFormState& n) {
+            n.isLoadingBrokerageSymbols = false;
+        });
+    });
+}
+
+UserFormState UserFormTradingSteps::withLoadedSymbols(const UserFormState& state, const QString& exchange,
+                                                      const QList<TradeSetting>& symbols) {
+    QList<BrokerageSymbolOption> options;
+    options.reserve(symbols.size());
+    for (const TradeSetting& symbol : symbols)
+        options.append({BrkUtil::symbolKey(symbol), BrkUtil::symbolLabel(symbol)});
+    return state.copyWith([&](UserFormState& n) {
+        n.brokerageTradeSymbolSettings.insert(exchange, symbols);
+        n.brokerageSymbolOptions.insert(exchange, options);
+    });
+}
+
+void UserFormTradingSteps::onApplyBrokerageTable(const UserFormEmitter& emit, const ApplyBrokerageTableEvent& event) {
+    const UserFormState state = emit.state();
+    const QString mode = event.viewMode.trimmed().isEmpty() ? state.brokerageViewMode : event.viewMode;
+    const bool onSymbols = state.selectedBrokerageExchange && !state.selectedBrokerageSymbols.isEmpty();
+    const QStringList exchanges =
+        onSymbols ? QStringList{*state.selectedBrokerageExchange} : state.selectedBrokerageExchanges.values();
+    if (exchanges.isEmpty())
+        return;
+    const bool turnover = mode != u"Lot Wise";
+    const bool lot = mode != u"Turnover Wise";
+    UserFormState typed = state.copyWith([&](UserFormState& n) {
+        for (const QString& exchange : exchanges) {
+            if (onSymbols) {
+                TextMap turnovers = n.symbolBrokerageData.value(exchange);
+                TextMap lots = n.symbolLotBrokerageData.value(exchange);
+                for (const QString& key : n.selectedBrokerageSymbols) {
+                    if (turnover && !event.turnover.trimmed().isEmpty())
+                        turnovers.insert(key, event.turnover.trimmed());
+                    if (lot && !event.lot.trimmed().isEmpty())
+                        lots.insert(key, event.lot.trimmed());
+                }
+                n.symbolBrokerageData.insert(exchange, turnovers);
+                n.symbolLotBrokerageData.insert(exchange, lots);
+                continue;
+            }
+            BrokerageData row = n.brokerageData.value(exchange);
+            row.exchange = exchange;
+            // An amount below the exchange's floor is raised to it.
+            if (turnover && !event.turnover.trimmed().isEmpty()) {
+                const auto floor = BrokerageFloorRules::effectiveTurnoverMinForExchange(n, exchange);
+                const auto typedNumber = BrokerageNumber::parse(event.turnover);
+                row.turnoverWise =
+                    floor && typedNumber && *typedNumber < *floor ? floor->toText() : event.turnover.trimmed();
+            }
+            if (lot && !event.lot.trimmed().isEmpty()) {
+                const auto floor = BrokerageFloorRules::effectiveLotMinForExchange(n, exchange);
+                const auto typedNumber = BrokerageNumber::parse(event.lot);
+                row.symbolWiseBrk =
+                    floor && typedNumber && *typedNumber < *floor ? floor->toText() : event.lot.trimmed();
+            }
+            n.brokerageData.insert(exchange, row);
+        }
+    });
+    std::optional<TextSetMap> targets;
+    if (onSymbols) {
+        TextSetMap map;
+        map.insert(*state.selectedBrokerageExchange, state.selectedBrokerageSymbols);
+        targets = map;
+    }
+    emit(BrokerageApplyRules::withAppliedBrokerageForMode(typed, m_touched, exchanges, mode, targets));
+}
+
+QCoro::Task<> UserFormTradingSteps::saveBrokerageStep(UserFormBloc& bloc, UserFormEmitter emit) {
+    const UserFormServices& services = bloc.services();
+    UserFormState state = emit.state();
+    if (state.isEditMode && bloc.parentProfileUserId(state)) {
+        const std::optional<QString> refused = co_await bloc.ensureParentConstraintsLoaded(emit);
+        if (!emit.isActive())
+            co_return;
+        if (refused) {
+            bloc.emitError(emit, *refused);
+            co_return;
+        }
+        state = emit.state();
+    }
+    // Only equity exchanges: their brokerage is written with the equity step.
+    if (!UserFormBrokerageRequests::hasAllowedNonEquityExchange(state) &&
+        !UserFormBrokerageRequests::allowedEquityExchanges(state).isEmpty()) {
+        emit(state.copyWith([](UserFormState& n) { n.currentStep = std::min(n.currentStep + 1, n.totalSteps - 1); }));
+        co_return;
+    }
+    if (const std::optional<QString> missing = BrokerageFloorRules::missingBrokerageForAllowedExchangesError(state)) {
+        bloc.emitError(emit, *missing);
+        co_return;
+    }
+    if (UserFormBrokerageRequests::appliedExchangeIds(state).isEmpty()) {
+        bloc.emitError(emit, kBrkApplyOne);
+        co_return;
+    }
+    if (const std::optional<QString> low = BrokerageFloorRules::brokerageBelowMinErrorForApplied(state)) {
+        bloc.emitError(emit, *low);
+        co_return;
+    }
+    if (!state.isEditMode) {
+        const UserFormState coerced = BrokerageApplyRules::coerceAppliedUnsetBrokerage(state);
+        if (!(coerced == state))
+            emit(coerced);
+        if (isBlank(coerced.draftId)) {
+            bloc.emitError(emit, kDraftNotReady);
+            co_return;
+        }
+        if (!BrkGetters::isClientBrokerageFlow(coerced)) {
+            // A Master's applied exchanges carry their amounts down to every symbol; a symbol
+            // read that fails stops the save rather than send part of an exchange.
+            brkChange(emit, [](UserFormState& n) { n.isSavingSection = true; });
+            QStringList names = coerced.appliedBrokerageExchanges.values();
+            coerced.appliedBrokerageExchangesByViewMode.forEach([&](const QString&, const TextSet& set) {
+                for (const QString& name : set)
+                    if (!names.contains(name))
+                        names.append(name);
+            });
+            for (const QString& name : names) {
+                const UserFormState now = emit.state();
+                if (now.appliedBrokerageSymbols.contains(name) && now.appliedBrokerageSymbols.value(name).isEmpty())
+                    continue;
+                if (BrokerageApplyRules::loadedBrokerageSymbolIds(now, name).isEmpty()) {
+                    const std::optional<qint64> id = BrkExchanges::exchangeIdForName(now, name);
+                    if (!id || !m_services.getAllTradeSettingsSymbols)
+                        continue;
+                    Result<QList<TradeSetting>> symbols = co_await m_services.getAllTradeSettingsSymbols(int(*id));
+                    if (!emit.isActive())
+                        co_return;
+                    if (symbols.isFailure()) {
+                        const QString message = failureText(symbols.failure(), kSomethingWentWrong);
+                        brkChange(emit, [&](UserFormState& n) {
+                            n.isSavingSection = false;
+                            n.error = message;
+                        });
+                        co_return;
+                    }
+                    if (symbols.value().isEmpty())
+                        continue;
+                    brkChange(emit,
+                              [&](UserFormState& n) { n.brokerageTradeSymbolSettings.insert(name, symbols.value()); });
+                }
+                emit(BrokerageApplyRules::copyAppliedExchangeOntoLoadedSymbols(emit.state(), {name}, false));
+            }
+            brkChange(emit, [](UserFormState& n) { n.isSavingSection = false; });
+        }
+    }
+    state = emit.state();
+    if (const std::optional<QString> low = BrokerageFloorRules::brokerageBelowMinErrorForApplied(state)) {
+        bloc.emitError(emit, *low);
+        co_return;
+    }
+    if (UserFormBrokerageRequests::brokerage(state).exchanges.isEmpty()) {
+        bloc.emitError(emit, kBrkNothingToSave);
+        co_return;
+    }
+    const UserFormServices::UserSectionUpdate& update = state.userType == kMaster
+                                                            ? services.updateUserDetailsMasterBrokerageSettings
+                                                            : services.updateUserDetailsBrokerageSettings;
+    const bool saved = co_await writeSection(bloc, emit, services.saveUserCreateDraftBrokerageSettings, update, true);
+    if (saved && emit.isActive())
+        brkChange(emit, [](UserFormState& n) {
+            n.selectedBrokerageExchanges.clear();
+            n.selectedBrokerageSymbols.clear();
+        });
+}
+
+// ---- equity --------------------------------------------------------------------------------
+
+void UserFormTradingSteps::onApplyEquity(const UserFormEmitter& emit, const ApplyEquitySettingsEvent& event) {
+    const UserFormState state = emit.state();
+    const bool onSymbols = state.selectedEquityExchange && !state.selectedEquitySymbols.isEmpty();
+    if (!onSymbols && state.selectedEquityExchanges.isEmpty())
+        return;
+    // Only the values typed go onto the ticked rows; what was there stays otherwise.
+    const auto fill = [&](EquitySettingValues into) {
+        if (!event.values.intradayPerCr.trimmed().isEmpty())
+            into.intradayPerCr = event.values.intradayPerCr.trimmed();
+        if (!event.values.carryForwardPerCr.trimmed().isEmpty())
+            into.carryForwardPerCr = event.values.carryForwardPerCr.trimmed();
+        if (!event.values.interestPct.trimmed().isEmpty())
+            into.interestPct = event.values.interestPct.trimmed();
+        if (!event.values.interestStartDay.trimmed().isEmpty())
+            into.interestStartDay = event.values.interestStartDay.trimmed();
+        return into;
+    };
+    emit(state.copyWith([&](UserFormState& n) {
+        if (onSymbols) {
+            const QString exchange = *n.selectedEquityExchange;
+            OrderedMap<QString, EquitySettingValues> symbols = n.equitySymbolData.value(exchange);
+            TextSet applied = n.appliedEquitySymbols.value(exchange);
+            for (const QString& key : n.selectedEquitySymbols) {
+                symbols.insert(key, fill(symbols.value(key)));
+                applied.insert(key);
+            }
+            n.equitySymbolData.insert(exchange, symbols);
+            n.appliedEquitySymbols.insert(exchange, applied);
+            return;
+        }
+        for (const QString& exchange : n.selectedEquityExchanges) {
+            n.equityExchangeData.insert(exchange, fill(n.equityExchangeData.value(exchange)));
+            n.appliedEquityExchanges.insert(exchange);
+        }
+    }));
+}
+
+QCoro::Task<> UserFormTradingSteps::saveEquityStep(UserFormBloc& bloc, UserFormEmitter emit) {
+    const UserFormServices& services = bloc.services();
+    const UserFormState state = emit.state();
+    const QStringList equity = UserFormBrokerageRequests::allowedEquityExchanges(state);
+    const auto advance = [&] {
+        brkChange(emit, [](UserFormState& n) {
+            n.isSavingSection = false;
+            n.selectedEquityExchange.reset();
+            if (n.isEditMode && n.currentStep == n.totalSteps - 1)
+                n.isSuccess = true;
+            else
+                n.currentStep = std::min(n.currentStep + 1, n.totalSteps - 1);
+        });
+    };
+    if (equity.isEmpty()) {
+        advance();
+        co_return;
+    }
+    QStringList unapplied;
+    for (const QString& name : equity)
+        if (!state.appliedEquityExchanges.contains(name))
+            unapplied.append(name);
+    if (!unapplied.isEmpty()) {
+        bloc.emitError(emit, unapplied.size() == 1
+                                 ? QStringLiteral("You allowed %1 but did not apply equity settings. Please select it "
+                                                  "and press Apply.")
+                                       .arg(unapplied.first())
+                                 : QStringLiteral("You allowed %1 but did not apply equity settings. Please select "
+                                                  "them and press Apply.")
+                                       .arg(unapplied.join(QStringLiteral(", "))));
+        co_return;
+    }
+    const UserFormServices::UserSectionUpdate& brokerage = state.userType == kMaster
+                                                               ? services.updateUserDetailsMasterBrokerageSettings
+                                                               : services.updateUserDetailsBrokerageSettings;
+    if (!co_await writeSection(bloc, emit, services.saveUserCreateDraftBrokerageSettings, brokerage, false))
+        co_return;
+    if (!emit.isActive())
+        co_return;
+    if (!UserFormBrokerageRequests::equityTradeSettings(emit.state()).exchanges.isEmpty()) {
+        if (!co_await writeSection(bloc, emit, services.saveUserCreateDraftTradeSettings,
+                                   services.updateUserDetailsTradeSettings, false))
+            co_return;
+        if (!emit.isActive())
+            co_return;
+    }
+    advance();
+}
+
+// ---- broker fees ---------------------------------------------------------------------------
+
+QCoro::Task<bool> UserFormTradingSteps::saveClientBrokerSections(UserFormBloc& bloc, UserFormEmitter emit) {
+    const UserFormState state = emit.state();
+    if (!isClientKind(state.userType))
+        co_return true;
+    // Nothing provided: the review names the section as missing.
+    bool hasBroker = false;
+    if (state.appliedBrokerFeeExchanges.isEmpty() &&
+        (state.brokerUserId.trimmed().toLongLong(&hasBroker) < 1 || !hasBroker))
+        co_return true;
+    if (const std::optional<QString> problem = UserFormBrokerageRequests::brokerFeesError(state)) {
+        bloc.emitError(emit, *problem);
+        co_return false;
+    }
+    co_return co_await writeSection(bloc, emit, bloc.services().saveUserCreateDraftClientBrokerFees,
+                                    bloc.services().updateUserDetailsClientBrokerFees, false);
+}
+
+QCoro::Task<> UserFormTradingSteps::saveBrokerFeesStep(UserFormBloc& bloc, UserFormEmitter emit) {
+    const UserFormState state = emit.state();
+    if (const std::optional<QString> problem = UserFormBrokerageRequests::brokerFeesError(state)) {
+        bloc.emitError(emit, *problem);
+        co_return;
+    }
+    co_await writeSection(bloc, emit, bloc.services().saveUserCreateDraftClientBrokerFees,
+                          bloc.services().updateUserDetailsClientBrokerFees, true);
+}
+
+} // namespace brakenvale
