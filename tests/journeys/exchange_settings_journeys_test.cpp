@@ -1,0 +1,127 @@
+// The exchange administration as a super administrator meets it against the sandbox's exchange
+// store: an exchange added with its schedule and deleted with a remark, and switches set on two
+// exchanges at once.
+#include "tests/journeys/journey_harness.h"
+
+#include "core/widgets/desktop/common/app_tab_bar.h"
+
+#include "tests/support/gallery_shots.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+
+namespace brakenvale::test {
+namespace {
+
+class ExchangeSettingsJourney : public JourneyTest {
+protected:
+    void chooseTab(int index) {
+        auto* bar = visibleNamedAs<AppTabBar>(QStringLiteral("exchangeSettingsTabs"));
+        ASSERT_NE(bar, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center().toPoint());
+        settle();
+    }
+    ::testing::AssertionResult tick(const QString& objectName) {
+        auto* box = visibleNamedAs<QCheckBox>(objectName);
+        if (!box)
+            return ::testing::AssertionFailure() << "no " << objectName.toStdString();
+        click(box);
+        return ::testing::AssertionSuccess();
+    }
+    QString cellAt(const QString& exchange, int column) {
+        QAbstractItemView* view = pageTable();
+        const int row = findRow(view, {exchange});
+        return row < 0 ? QString() : tableRows(view).at(row).value(column);
+    }
+    ::testing::AssertionResult confirm(const QString& heading) {
+        if (auto shown = waitForDialog(QStringLiteral("Confirm")); !shown)
+            return shown;
+        if (!showsText(heading, topDialog()))
+            return ::testing::AssertionFailure() << "the question is not headed " << heading.toStdString();
+        return clickButton(QStringLiteral("Yes"), topDialog());
+    }
+};
+
+TEST_F(ExchangeSettingsJourney, AnExchangeIsAddedWithItsScheduleAndDeletedWithARemark) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+
+    // A schedule without an open day is refused before anything is asked.
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeNameEdit"), QStringLiteral("KOLKATA METALS")));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeSequenceEdit"), QStringLiteral("9")));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeOpenTimeEdit"), QStringLiteral("0915")));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeCloseTimeEdit"), QStringLiteral("17:00")));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeTradeStartEdit"), QStringLiteral("09:00")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Add")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Select at least one open day.")));
+    EXPECT_TRUE(dialogTitles().isEmpty());
+
+    for (const char* day : {"MON", "TUE", "WED", "THU", "FRI"})
+        ASSERT_TRUE(tick(QStringLiteral("exchangeDay") + QLatin1String(day)));
+    ASSERT_TRUE(clickButton(QStringLiteral("Add")));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Add")));
+    ASSERT_GE(waitForRow({QStringLiteral("KOLKATA METALS")}), 0);
+    // Columns: name, type, sequence, created on, created by, action.
+    EXPECT_EQ(cellAt(QStringLiteral("KOLKATA METALS"), 1), QStringLiteral("INDIAN"));
+    EXPECT_EQ(cellAt(QStringLiteral("KOLKATA METALS"), 2), QStringLiteral("9"));
+    EXPECT_EQ(cellAt(QStringLiteral("KOLKATA METALS"), 4), QStringLiteral("superadmin"));
+    EXPECT_TRUE(visibleNamedAs<QLineEdit>(QStringLiteral("exchangeNameEdit"))->text().isEmpty());
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_added")));
+
+    // Deleted: a blank remark is refused and the dialog stays.
+    ASSERT_TRUE(
+        clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("KOLKATA METALS")}), QStringLiteral("ACTION")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Delete Exchange")));
+    EXPECT_TRUE(showsText(QStringLiteral("Delete KOLKATA METALS?"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Delete"), topDialog()));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Enter a remark for deleting this exchange.")));
+    ASSERT_FALSE(dialogTitles().isEmpty());
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeDeleteRemarkEdit"), QStringLiteral("closed"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Delete"), topDialog()));
+    ASSERT_TRUE(waitUntil([&] {
+        return dialogTitles().isEmpty() && findRow(pageTable(), {QStringLiteral("KOLKATA METALS")}) < 0 &&
+               findRow(pageTable(), {QStringLiteral("MCX")}) >= 0;
+    }));
+}
+
+TEST_F(ExchangeSettingsJourney, HighLowAndOrderTypeAreSetForTwoExchanges) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+
+    // Columns: select, exchange, the switch, updated on, updated by.
+    chooseTab(1);
+    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("MCX"), 2) == u"No"; }));
+    for (const char* exchange : {"MCX", "COMEX"})
+        ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QLatin1String(exchange)}), QStringLiteral("SELECT")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return cellAt(QStringLiteral("MCX"), 2) == u"Yes" && cellAt(QStringLiteral("COMEX"), 2) == u"Yes"; }));
+    EXPECT_EQ(cellAt(QStringLiteral("NSE"), 2), QStringLiteral("No"));
+
+    // The ticks stay with the tab they were made on.
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("NSE")}), QStringLiteral("SELECT")));
+    chooseTab(2);
+    ASSERT_TRUE(tick(QStringLiteral("exchangeOrderTypeSL")));
+    for (const char* exchange : {"MCX", "COMEX"})
+        ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QLatin1String(exchange)}), QStringLiteral("SELECT")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
+    ASSERT_TRUE(waitUntil([&] {
+        return cellAt(QStringLiteral("MCX"), 2) == u"Market, SL, Limit" &&
+               cellAt(QStringLiteral("COMEX"), 2) == u"Market, SL, Limit";
+    })) << cellAt(QStringLiteral("MCX"), 2).toStdString();
+    EXPECT_EQ(cellAt(QStringLiteral("NSE"), 2), QStringLiteral("MARKET, LIMIT"));
+    chooseTab(1);
+    EXPECT_EQ(cellAt(QStringLiteral("NSE"), 2), QStringLiteral("No"));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_high_low")));
+}
+
+} // namespace
+} // namespace brakenvale::test
