@@ -7,6 +7,7 @@
 
 #include "tests/support/gallery_shots.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -34,6 +35,24 @@ protected:
         QAbstractItemView* view = pageTable();
         const int row = findRow(view, {exchange});
         return row < 0 ? QString() : tableRows(view).at(row).value(column);
+    }
+    // Closes the top dialog through its header's close button.
+    ::testing::AssertionResult closeTopDialog() {
+        QWidget* dialog = topDialog();
+        QWidget* header = dialog ? dialog->findChild<QWidget*>(QStringLiteral("dialog_header")) : nullptr;
+        const QList<QAbstractButton*> buttons =
+            header ? header->findChildren<QAbstractButton*>() : QList<QAbstractButton*>();
+        if (buttons.isEmpty())
+            return ::testing::AssertionFailure() << "no dialog with a close button";
+        click(buttons.last());
+        settle();
+        return ::testing::AssertionSuccess();
+    }
+    int visibleCount(const QString& objectName) {
+        int n = 0;
+        for (QWidget* w : topDialog()->findChildren<QWidget*>(objectName))
+            n += w->isVisible() ? 1 : 0;
+        return n;
     }
     ::testing::AssertionResult confirm(const QString& heading) {
         if (auto shown = waitForDialog(QStringLiteral("Confirm")); !shown)
@@ -72,20 +91,70 @@ TEST_F(ExchangeSettingsJourney, AnExchangeIsAddedWithItsScheduleAndDeletedWithAR
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_added")));
 
+    // Edited: renamed with a later close; the dialog closes after the list is back.
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("KOLKATA METALS")}),
+                          QStringLiteral("ACTION"), Qt::LeftButton, 0.2));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Edit Exchange")));
+    EXPECT_EQ(visibleNamedAs<QLineEdit>(QStringLiteral("exchangeEditOpenTimeEdit"), topDialog())->text(),
+              QStringLiteral("09:15"));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeEditNameEdit"), QStringLiteral("KOLKATA BULLION"), topDialog()));
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeEditCloseTimeEdit"), QStringLiteral("18:00"), topDialog()));
+    click(visibleNamed(QStringLiteral("exchangeEditUpdate"), topDialog()));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
+    ASSERT_GE(waitForRow({QStringLiteral("KOLKATA BULLION")}), 0);
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+
     // Deleted: a blank remark is refused and the dialog stays.
-    ASSERT_TRUE(
-        clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("KOLKATA METALS")}), QStringLiteral("ACTION")));
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("KOLKATA BULLION")}),
+                          QStringLiteral("ACTION"), Qt::LeftButton, 0.8));
     ASSERT_TRUE(waitForDialog(QStringLiteral("Delete Exchange")));
-    EXPECT_TRUE(showsText(QStringLiteral("Delete KOLKATA METALS?"), topDialog()));
+    EXPECT_TRUE(showsText(QStringLiteral("Delete KOLKATA BULLION?"), topDialog()));
     ASSERT_TRUE(clickButton(QStringLiteral("Delete"), topDialog()));
     ASSERT_TRUE(waitForToast(QStringLiteral("Enter a remark for deleting this exchange.")));
     ASSERT_FALSE(dialogTitles().isEmpty());
     ASSERT_TRUE(typeInto(QStringLiteral("exchangeDeleteRemarkEdit"), QStringLiteral("closed"), topDialog()));
     ASSERT_TRUE(clickButton(QStringLiteral("Delete"), topDialog()));
     ASSERT_TRUE(waitUntil([&] {
-        return dialogTitles().isEmpty() && findRow(pageTable(), {QStringLiteral("KOLKATA METALS")}) < 0 &&
+        return dialogTitles().isEmpty() && findRow(pageTable(), {QStringLiteral("KOLKATA BULLION")}) < 0 &&
                findRow(pageTable(), {QStringLiteral("MCX")}) >= 0;
     }));
+}
+
+TEST_F(ExchangeSettingsJourney, TimingSlotsAreEditedAndTheLastOneCannotBeDeleted) {
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("NSE")}), 0);
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("NSE")}), QStringLiteral("ACTION"),
+                          Qt::LeftButton, 0.2));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Edit Exchange")));
+    // A second press opens no second dialog.
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("NSE")}), QStringLiteral("ACTION"),
+                          Qt::LeftButton, 0.2));
+    EXPECT_EQ(dialogTitles().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return visibleCount(QStringLiteral("exchangeSlotCard")) == 2; }));
+    EXPECT_EQ(visibleCount(QStringLiteral("exchangeSlotDelete")), 2);
+
+    click(topDialog()->findChildren<QWidget*>(QStringLiteral("exchangeSlotDelete")).first());
+    ASSERT_TRUE(waitForToast(QStringLiteral("Session slot deleted.")));
+    ASSERT_TRUE(waitUntil([&] { return visibleCount(QStringLiteral("exchangeSlotCard")) == 1; }));
+    EXPECT_EQ(visibleCount(QStringLiteral("exchangeSlotDelete")), 0);
+
+    ASSERT_TRUE(typeInto(QStringLiteral("exchangeSlotEndEdit"), QStringLiteral("15:00"), topDialog()));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update"), visibleNamed(QStringLiteral("exchangeSlotCard"), topDialog())));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("Session slot updated.")));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* end = visibleNamedAs<QLineEdit>(QStringLiteral("exchangeSlotEndEdit"), topDialog());
+        return end && end->text() == u"15:00";
+    }));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_slots")));
+    ASSERT_TRUE(closeTopDialog());
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty(); }));
+    // Closed, the dialog can be opened again.
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("NSE")}), QStringLiteral("ACTION"),
+                          Qt::LeftButton, 0.2));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Edit Exchange")));
 }
 
 TEST_F(ExchangeSettingsJourney, HighLowAndOrderTypeAreSetForTwoExchanges) {

@@ -1,5 +1,8 @@
 #include "features/exchange_settings/presentation/desktop/exchange_settings_page.h"
 
+#include "features/exchange_settings/presentation/desktop/exchange_edit_dialog.h"
+#include "features/exchange_settings/presentation/desktop/exchange_schedule_form.h"
+
 #include "core/utils/input_formatters.h"
 #include "core/utils/search_debouncer.h"
 #include "core/widgets/desktop/common/app_dropdown.h"
@@ -28,13 +31,6 @@
 namespace brakenvale::exchange_settings {
 
 namespace {
-
-const QStringList& espDayCodes() {
-    static const QStringList codes{QStringLiteral("MON"), QStringLiteral("TUE"), QStringLiteral("WED"),
-                                   QStringLiteral("THU"), QStringLiteral("FRI"), QStringLiteral("SAT"),
-                                   QStringLiteral("SUN")};
-    return codes;
-}
 
 void espWarn(QWidget* context, const QString& message) {
     AppToast::show(context, {.message = message, .tone = SnackBarTone::warning});
@@ -178,21 +174,8 @@ ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc>
     fields->addWidget(addCount);
     m_recordCounts.append(addCount);
     addColumn->addLayout(fields);
-    auto* schedule = new QHBoxLayout;
-    schedule->addWidget(new QLabel(QStringLiteral("Open days"), addPanel));
-    for (const QString& code : espDayCodes()) {
-        auto* day = new QCheckBox(code, addPanel);
-        day->setObjectName(QStringLiteral("exchangeDay") + code);
-        schedule->addWidget(day);
-        m_days.append(day);
-    }
-    m_openTime = espInput(QStringLiteral("exchangeOpenTime"), QStringLiteral("Open time"), 110, addPanel, schedule);
-    m_closeTime = espInput(QStringLiteral("exchangeCloseTime"), QStringLiteral("Close time"), 110, addPanel, schedule);
-    m_tradeStart =
-        espInput(QStringLiteral("exchangeTradeStart"), QStringLiteral("Trade start time"), 130, addPanel, schedule);
-    schedule->addWidget(new QLabel(QStringLiteral("(HH:mm, 00:00\u201323:59)"), addPanel));
-    schedule->addStretch(1);
-    addColumn->addLayout(schedule);
+    m_schedule = new ExchangeScheduleForm(QStringLiteral("exchange"), addPanel);
+    addColumn->addWidget(m_schedule);
     m_toolbars->addWidget(addPanel);
 
     // The three switch tabs share one search and differ in their choice.
@@ -304,22 +287,7 @@ void ExchangeSettingsPage::showMessages() {
 void ExchangeSettingsPage::resetAddForm() {
     m_name->clear();
     m_sequence->clear();
-    for (QCheckBox* day : m_days)
-        day->setChecked(false);
-    m_openTime->clear();
-    m_closeTime->clear();
-    m_tradeStart->clear();
-}
-
-ExchangeMarketScheduleInput ExchangeSettingsPage::scheduleFromForm() const {
-    ExchangeMarketScheduleInput schedule;
-    for (int i = 0; i < m_days.size(); ++i)
-        if (m_days.at(i)->isChecked())
-            schedule.openDayCodes.append(espDayCodes().at(i));
-    schedule.openTime = m_openTime->text().trimmed();
-    schedule.closeTime = m_closeTime->text().trimmed();
-    schedule.tradeStartTime = m_tradeStart->text().trimmed();
-    return schedule;
+    m_schedule->clear();
 }
 
 void ExchangeSettingsPage::addExchange() {
@@ -333,7 +301,7 @@ void ExchangeSettingsPage::addExchange() {
         espWarn(this, QStringLiteral("Sequence must be a number from 1 to 100."));
         return;
     }
-    const ExchangeMarketScheduleInput schedule = scheduleFromForm();
+    const ExchangeMarketScheduleInput schedule = m_schedule->input();
     if (const std::optional<QString> refused = schedule.validate()) {
         espWarn(this, *refused);
         return;
@@ -511,7 +479,7 @@ void ExchangeSettingsPage::render() {
             if (k == u"createdBy")
                 return r.createdBy.username;
             if (k == u"actions")
-                return QStringLiteral("Delete");
+                return QStringLiteral("Edit | Delete");
             return {};
         }
         const ExchangeSetting row = espRowOf(r, tab);
@@ -542,8 +510,13 @@ void ExchangeSettingsPage::render() {
             };
         } else if (tab == addExchangeTab && c.id == u"actions") {
             const bool busy = updating == r.id || deleting == r.id;
-            cell.onTapAt = [self, r, busy](QPointF, QSizeF) {
-                if (self && !busy)
+            // The left half edits, the right half deletes.
+            cell.onTapAt = [self, r, busy](QPointF at, QSizeF size) {
+                if (!self || busy)
+                    return;
+                if (at.x() < size.width() / 2)
+                    openEditExchangeDialog(self, self->m_bloc.get(), r, self->m_addSearch->text().trimmed());
+                else
                     self->openDelete(r);
             };
         }

@@ -9,7 +9,6 @@
 
 #include <memory>
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
@@ -25,6 +24,7 @@ class ViewDataTable;
 
 namespace brakenvale::exchange_settings {
 
+class ExchangeScheduleForm;
 class ExchangeSettingsBloc;
 struct ExchangeSettingApiRecord;
 
@@ -53,7 +53,6 @@ private:
     void submitSwitches();
     void toggleSelected(qint64 id);
     void resetAddForm();
-    ExchangeMarketScheduleInput scheduleFromForm() const;
 
     std::shared_ptr<ExchangeSettingsBloc> m_bloc;
     std::unique_ptr<SearchInputDebouncer> m_serverSearch; // the Add Exchange list, searched on the server
@@ -79,10 +78,7 @@ private:
     QLineEdit* m_sequence = nullptr;
     CustomActionButton* m_add = nullptr;
     QLineEdit* m_addSearch = nullptr;
-    QList<QCheckBox*> m_days;
-    QLineEdit* m_openTime = nullptr;
-    QLineEdit* m_closeTime = nullptr;
-    QLineEdit* m_tradeStart = nullptr;
+    ExchangeScheduleForm* m_schedule = nullptr;
     QLineEdit* m_switchSearch = nullptr;
     QList<CustomActionButton*> m_updates;
     QList<QLabel*> m_recordCounts;
