@@ -10,7 +10,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QDate>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 
 namespace brakenvale::test {
@@ -190,6 +192,53 @@ TEST_F(ExchangeSettingsJourney, HighLowAndOrderTypeAreSetForTwoExchanges) {
     EXPECT_EQ(cellAt(QStringLiteral("NSE"), 2), QStringLiteral("No"));
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_high_low")));
+}
+
+// On a machine set to UTC, a holiday for every exchange keeps the India times typed, in the table
+// and in the edit dialog, and keeps them again after an edit.
+TEST_F(ExchangeSettingsJourney, AHolidayForAllExchangesKeepsItsIndiaTimesWhenEdited) {
+    ASSERT_EQ(qgetenv("TZ"), QByteArray("UTC")) << "the journey runs on a machine set to UTC";
+    ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
+    ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
+    ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
+    chooseTab(4);
+    ASSERT_TRUE(waitForText(QStringLiteral("No data found")));
+
+    ASSERT_TRUE(clickButton(QStringLiteral("Add Holiday")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Add Holiday")));
+    EXPECT_TRUE(showsText(QStringLiteral("Enter Start Time in IST."), topDialog()));
+    ASSERT_TRUE(typeInto(QStringLiteral("holidayNameEdit"), QStringLiteral("Diwali"), topDialog()));
+    ASSERT_TRUE(typeInto(QStringLiteral("holidayStartTimeEdit"), QStringLiteral("10:00"), topDialog()));
+    ASSERT_TRUE(typeInto(QStringLiteral("holidayEndTimeEdit"), QStringLiteral("02:05"), topDialog()));
+    ASSERT_TRUE(chooseFromDropdown(visibleNamed(QStringLiteral("holidayEndHalf"), topDialog()), QStringLiteral("PM")));
+    click(visibleNamed(QStringLiteral("holidaySave"), topDialog()));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Save")));
+    ASSERT_TRUE(waitUntil([&] { return dialogTitles().isEmpty() && tableRows(pageTable()).size() == 4; }));
+    const QString today = QLocale::c().toString(QDate::currentDate(), QStringLiteral("MM/dd/yyyy"));
+    // Columns: exchange, name, date, start, end, actions.
+    for (const QStringList& row : tableRows(pageTable())) {
+        EXPECT_EQ(row.value(1), QStringLiteral("Diwali"));
+        EXPECT_EQ(row.value(3), today + QStringLiteral(" 10:00"));
+        EXPECT_EQ(row.value(4), today + QStringLiteral(" 14:05"));
+    }
+
+    const int mcx = findRow(pageTable(), {QStringLiteral("MCX")});
+    ASSERT_TRUE(clickCell(pageTable(), mcx, QStringLiteral("ACTIONS")));
+    ASSERT_TRUE(waitForDialog(QStringLiteral("Update Holiday")));
+    EXPECT_EQ(visibleNamedAs<QLineEdit>(QStringLiteral("holidayEndTimeEdit"), topDialog())->text(),
+              QStringLiteral("02:05"));
+    // The half is not touched: the end staying 14:05 below shows it was pre-filled "PM".
+    ASSERT_TRUE(typeInto(QStringLiteral("holidayNameEdit"), QStringLiteral("Deepavali"), topDialog()));
+    click(visibleNamed(QStringLiteral("holidaySave"), topDialog()));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return dialogTitles().isEmpty() && findRow(pageTable(), {QStringLiteral("Deepavali")}) >= 0; }));
+    const QStringList edited = tableRows(pageTable()).at(findRow(pageTable(), {QStringLiteral("Deepavali")}));
+    EXPECT_EQ(edited.value(0), QStringLiteral("MCX"));
+    EXPECT_EQ(edited.value(3), today + QStringLiteral(" 10:00"));
+    EXPECT_EQ(edited.value(4), today + QStringLiteral(" 14:05"));
+    const GalleryShots shots;
+    EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_holidays")));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "features/exchange_settings/presentation/desktop/exchange_settings_page.h"
 
 #include "features/exchange_settings/presentation/desktop/exchange_edit_dialog.h"
+#include "features/exchange_settings/presentation/desktop/exchange_holiday_dialog.h"
 #include "features/exchange_settings/presentation/desktop/exchange_schedule_form.h"
 
 #include "core/utils/input_formatters.h"
@@ -82,6 +83,10 @@ QList<ViewTableColumn> espColumns(int tab) {
         return {espColumn("select", "SELECT", 70, false), espColumn("exchange", "EXCHANGE", 120),
                 espColumn("oddLot", "ODD LOT", 200), espColumn("updatedOn", "UPDATED ON", 280),
                 espColumn("updatedBy", "UPDATED BY", 150)};
+    case ExchangeSettingsPage::holidaysTab:
+        return {espColumn("exchange", "EXCHANGE NAME", 140), espColumn("name", "HOLIDAY NAME", 180),
+                espColumn("date", "HOLIDAY DATE", 130),      espColumn("start", "START TIME (IST)", 160),
+                espColumn("end", "END TIME (IST)", 160),     espColumn("actions", "ACTIONS", 160, false)};
     default:
         return {espColumn("name", "EXCHANGE NAME", 200),   espColumn("type", "TYPE", 110),
                 espColumn("sequence", "SEQUENCE", 110),    espColumn("createdOn", "CREATED ON", 240),
@@ -132,9 +137,10 @@ ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc>
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(10);
-    m_tabs = new AppTabBar({QStringLiteral("Add Exchange"), QStringLiteral("High Low Between Trade Limit"),
-                            QStringLiteral("Order Type"), QStringLiteral("Odd Lot")},
-                           0, {}, this);
+    m_tabs =
+        new AppTabBar({QStringLiteral("Add Exchange"), QStringLiteral("High Low Between Trade Limit"),
+                       QStringLiteral("Order Type"), QStringLiteral("Odd Lot"), QStringLiteral("Holiday Settings")},
+                      0, {}, this);
     m_tabs->setObjectName(QStringLiteral("exchangeSettingsTabs"));
     column->addWidget(m_tabs, 0, Qt::AlignLeft);
     m_toolbars = new QStackedWidget(this);
@@ -221,6 +227,16 @@ ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc>
         m_toolbars->addWidget(panel);
     }
 
+    auto* holidayPanel = new QWidget(m_toolbars);
+    auto* holidayRow = new QHBoxLayout(holidayPanel);
+    holidayRow->setContentsMargins(0, 0, 0, 0);
+    holidayRow->addStretch(1);
+    auto* addHoliday = new CustomActionButton({.text = QStringLiteral("Add Holiday"), .width = 140}, holidayPanel);
+    connect(addHoliday, &QAbstractButton::clicked, this,
+            [this] { openExchangeHolidayDialog(this, m_bloc.get(), std::nullopt); });
+    holidayRow->addWidget(addHoliday);
+    m_toolbars->addWidget(holidayPanel);
+
     m_placeholder = new QLabel(this);
     m_placeholder->setObjectName(QStringLiteral("exchangeSettingsPlaceholder"));
     m_placeholder->setAlignment(Qt::AlignCenter);
@@ -253,7 +269,7 @@ ExchangeSettingsPage::~ExchangeSettingsPage() {
 }
 
 void ExchangeSettingsPage::changeTab(int index) {
-    if (index == m_tab || index < addExchangeTab || index > oddLotTab)
+    if (index == m_tab || index < addExchangeTab || index > holidaysTab)
         return;
     m_tab = index;
     m_tabs->setSelectedIndex(index);
@@ -266,6 +282,8 @@ void ExchangeSettingsPage::changeTab(int index) {
         search->clear();
     m_toolbars->setCurrentIndex(index);
     m_table->setColumns(espColumns(index));
+    if (index == holidaysTab)
+        m_bloc->add(UpdateHolidayFiltersEvent{});
     render();
 }
 
@@ -439,6 +457,10 @@ void ExchangeSettingsPage::render() {
     for (CustomActionButton* update : m_updates)
         update->setLoading(s.batchSubmitting);
 
+    if (m_tab == holidaysTab) {
+        renderHolidays();
+        return;
+    }
     QList<ExchangeSettingApiRecord> records;
     for (const ExchangeSettingApiRecord& r : s.exchangeRecords)
         if (m_tab == addExchangeTab || m_filter.isEmpty() || r.name.toLower().contains(m_filter))
@@ -525,6 +547,64 @@ void ExchangeSettingsPage::render() {
     f.sortValue = [text](const ExchangeSettingApiRecord& r, const QString& k) -> SortValue { return text(r, k); };
     m_table->setRows(std::make_shared<TableRows<ExchangeSettingApiRecord>>(
                          std::vector<ExchangeSettingApiRecord>(records.begin(), records.end()), std::move(f)),
+                     m_generation);
+}
+
+void ExchangeSettingsPage::renderHolidays() {
+    const ExchangeSettingsState& s = m_bloc->state();
+    QString placeholder;
+    if (s.holidaysLoading)
+        placeholder = QStringLiteral("Loading...");
+    else if (s.holidays.isEmpty())
+        placeholder = QStringLiteral("No data found");
+    m_placeholder->setText(placeholder);
+    m_placeholder->setVisible(!placeholder.isEmpty());
+    m_table->setVisible(placeholder.isEmpty());
+    if (!placeholder.isEmpty())
+        return;
+    ++m_generation;
+    QPointer<ExchangeSettingsPage> self(this);
+    const std::optional<qint64> deleting = s.holidayDeletingId;
+    TableRows<ExchangeHoliday>::Functions f;
+    f.rowKey = [](const ExchangeHoliday& h) { return QString::number(h.id); };
+    auto text = [](const ExchangeHoliday& h, const QString& k) -> QString {
+        // India wall clock, whatever the machine's zone.
+        const auto india = [](const QDateTime& at) {
+            return at.isValid() ? QLocale::c().toString(at.toOffsetFromUtc(holiday_time::kIndiaOffsetSeconds),
+                                                        QStringLiteral("MM/dd/yyyy HH:mm"))
+                                : QStringLiteral("-");
+        };
+        if (k == u"exchange")
+            return h.exchangeName;
+        if (k == u"name")
+            return h.name;
+        if (k == u"date") {
+            if (h.holidayDate.trimmed().isEmpty())
+                return QStringLiteral("-");
+            const QDate d = QDate::fromString(h.holidayDate.left(10), Qt::ISODate);
+            return d.isValid() ? QLocale::c().toString(d, QStringLiteral("MM/dd/yyyy")) : h.holidayDate;
+        }
+        if (k == u"start")
+            return india(h.startAtIst);
+        if (k == u"end")
+            return india(h.endAtIst);
+        if (k == u"actions")
+            return QStringLiteral("Edit");
+        return {};
+    };
+    f.cellBuilder = [self, text, deleting](const ExchangeHoliday& h, const ViewTableColumn& c) -> CellContent {
+        CellContent cell = CellContent::textCell(text(h, c.id));
+        cell.alignment = c.alignment;
+        if (c.id == u"actions")
+            cell.onTapAt = [self, h, busy = deleting == h.id](QPointF, QSizeF) {
+                if (self && !busy)
+                    openExchangeHolidayDialog(self, self->m_bloc.get(), h);
+            };
+        return cell;
+    };
+    f.sortValue = [text](const ExchangeHoliday& h, const QString& k) -> SortValue { return text(h, k); };
+    m_table->setRows(std::make_shared<TableRows<ExchangeHoliday>>(
+                         std::vector<ExchangeHoliday>(s.holidays.begin(), s.holidays.end()), std::move(f)),
                      m_generation);
 }
 

@@ -29,14 +29,15 @@ class ExchangeSettingsBloc;
 struct ExchangeSettingApiRecord;
 
 // The "/exchange-settings" page: the Add Exchange tab (create with a schedule, search on the
-// server, delete with a remark) and the High Low, Order Type and Odd Lot tabs, which set one
-// switch on the ticked exchanges through the settings batch. The page keeps every per-tab value;
-// a tab change clears the ticks, the search and every unsent change, so a save carries only the
-// active tab's choice. It owns and closes its state holder and shows each message once.
+// server, edit, delete with a remark), the High Low, Order Type and Odd Lot tabs, which set one
+// switch on the ticked exchanges through the settings batch, and the Holiday Settings tab
+// (every exchange's holidays in India time, added for one exchange or all, and edited). The page keeps every per-tab
+// value; a tab change clears the ticks, the search and every unsent change, so a save carries only the active tab's
+// choice. It owns and closes its state holder and shows each message once.
 class ExchangeSettingsPage : public QWidget {
     Q_OBJECT
 public:
-    enum Tab { addExchangeTab = 0, highLowTab = 1, orderTypeTab = 2, oddLotTab = 3 };
+    enum Tab { addExchangeTab = 0, highLowTab = 1, orderTypeTab = 2, oddLotTab = 3, holidaysTab = 4 };
 
     explicit ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc> bloc, QWidget* parent = nullptr);
     ~ExchangeSettingsPage() override;
@@ -52,6 +53,7 @@ private:
     void openDelete(const ExchangeSettingApiRecord& record);
     void submitSwitches();
     void toggleSelected(qint64 id);
+    void renderHolidays();
     void resetAddForm();
 
     std::shared_ptr<ExchangeSettingsBloc> m_bloc;
