@@ -130,7 +130,7 @@ QJsonObject exstoreFullRecord(QJsonObject record) {
                                                         {"order_types", QStringLiteral("MARKET,LIMIT")},
                                                         {"odd_lot", false},
                                                         {"auto_tick_size", false},
-                                                        {"market_price_type", QStringLiteral("LTP")}}},
+                                                        {"market_price_type", QStringLiteral("FULL")}}},
                                {"created_at", QStringLiteral("2026-01-05T04:30:00Z")},
                                {"created_by", admin},
                                {"updated_at", QStringLiteral("2026-01-05T04:30:00Z")},

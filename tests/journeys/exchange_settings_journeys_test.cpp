@@ -3,6 +3,7 @@
 // exchanges at once.
 #include "tests/journeys/journey_harness.h"
 
+#include "core/widgets/desktop/common/app_radio_group.h"
 #include "core/widgets/desktop/common/app_tab_bar.h"
 
 #include "tests/support/gallery_shots.h"
@@ -159,7 +160,7 @@ TEST_F(ExchangeSettingsJourney, TimingSlotsAreEditedAndTheLastOneCannotBeDeleted
     ASSERT_TRUE(waitForDialog(QStringLiteral("Edit Exchange")));
 }
 
-TEST_F(ExchangeSettingsJourney, HighLowAndOrderTypeAreSetForTwoExchanges) {
+TEST_F(ExchangeSettingsJourney, HighLowAndOrderTypeAreSetForTwoExchangesAndAllowTradeForOne) {
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
     ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
@@ -190,6 +191,20 @@ TEST_F(ExchangeSettingsJourney, HighLowAndOrderTypeAreSetForTwoExchanges) {
     EXPECT_EQ(cellAt(QStringLiteral("NSE"), 2), QStringLiteral("MARKET, LIMIT"));
     chooseTab(1);
     EXPECT_EQ(cellAt(QStringLiteral("NSE"), 2), QStringLiteral("No"));
+
+    // Allow Trade: "Close" for MCX alone.
+    chooseTab(4);
+    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("MCX"), 2) == u"Full"; }))
+        << cellAt(QStringLiteral("MCX"), 2).toStdString();
+    auto* attribute = visibleNamedAs<AppRadioGroup>(QStringLiteral("exchangeAttributeChoice"));
+    ASSERT_NE(attribute, nullptr);
+    QTest::mouseClick(attribute, Qt::LeftButton, {}, attribute->optionRect(1).center().toPoint());
+    ASSERT_TRUE(clickCell(pageTable(), findRow(pageTable(), {QStringLiteral("MCX")}), QStringLiteral("SELECT")));
+    ASSERT_TRUE(clickButton(QStringLiteral("Update")));
+    ASSERT_TRUE(confirm(QStringLiteral("Confirm Update")));
+    ASSERT_TRUE(waitUntil([&] { return cellAt(QStringLiteral("MCX"), 2) == u"Close"; }))
+        << cellAt(QStringLiteral("MCX"), 2).toStdString();
+    EXPECT_EQ(cellAt(QStringLiteral("COMEX"), 2), QStringLiteral("Full"));
     const GalleryShots shots;
     EXPECT_TRUE(shots.save(&window(), QStringLiteral("journey_exchange_settings_high_low")));
 }
@@ -201,7 +216,7 @@ TEST_F(ExchangeSettingsJourney, AHolidayForAllExchangesKeepsItsIndiaTimesWhenEdi
     ASSERT_TRUE(signIn(QStringLiteral("superadmin")));
     ASSERT_TRUE(openMenu({QStringLiteral("Operations"), QStringLiteral("Exchange Settings")}));
     ASSERT_GE(waitForRow({QStringLiteral("MCX")}), 0);
-    chooseTab(4);
+    chooseTab(5);
     ASSERT_TRUE(waitForText(QStringLiteral("No data found")));
 
     ASSERT_TRUE(clickButton(QStringLiteral("Add Holiday")));

@@ -24,8 +24,6 @@ namespace brakenvale::exchange_settings {
 
 namespace {
 
-bool g_exchangeEditOpen = false;
-
 QLineEdit* eedField(const QString& name, const QString& hint, double width, QWidget* parent, QLayout* into) {
     CustomInputField::Options options;
     options.hint = hint;
@@ -129,9 +127,8 @@ QWidget* eedSlotCard(ExchangeSettingsBloc* bloc, qint64 exchangeId, const Exchan
 
 void openEditExchangeDialog(QWidget* context, ExchangeSettingsBloc* bloc, const ExchangeSettingApiRecord& record,
                             const QString& search) {
-    if (g_exchangeEditOpen || !bloc)
+    if (!bloc)
         return;
-    g_exchangeEditOpen = true;
     QPointer<ExchangeSettingsBloc> holder(bloc);
     CommonDialogOptions dialog;
     dialog.title = QStringLiteral("Edit Exchange");
@@ -140,7 +137,10 @@ void openEditExchangeDialog(QWidget* context, ExchangeSettingsBloc* bloc, const 
         dialog.height = context->window()->height() * 0.75;
     dialog.showButtons = false;
     dialog.scrollable = false;
-    dialog.onRemoved = [] { g_exchangeEditOpen = false; };
+    // One edit dialog per window: while one shows, another open only brings it to the front.
+    // Keyed by the window, so no flag outlives a window that closed with the dialog open.
+    dialog.duplicateKey = QStringLiteral("Edit Exchange");
+    dialog.preventDuplicate = true;
     dialog.contentBuilder = [holder, record, search](std::function<void()> close) -> QWidget* {
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);

@@ -83,6 +83,10 @@ QList<ViewTableColumn> espColumns(int tab) {
         return {espColumn("select", "SELECT", 70, false), espColumn("exchange", "EXCHANGE", 120),
                 espColumn("oddLot", "ODD LOT", 200), espColumn("updatedOn", "UPDATED ON", 280),
                 espColumn("updatedBy", "UPDATED BY", 150)};
+    case ExchangeSettingsPage::allowTradeTab:
+        return {espColumn("select", "SELECT", 70, false), espColumn("exchange", "EXCHANGE", 120),
+                espColumn("marketPriceType", "MARKET PRICE TYPE", 250), espColumn("updatedOn", "UPDATED ON", 280),
+                espColumn("updatedBy", "UPDATED BY", 150)};
     case ExchangeSettingsPage::holidaysTab:
         return {espColumn("exchange", "EXCHANGE NAME", 140), espColumn("name", "HOLIDAY NAME", 180),
                 espColumn("date", "HOLIDAY DATE", 130),      espColumn("start", "START TIME (IST)", 160),
@@ -100,6 +104,8 @@ ExchangeSetting espRowOf(const ExchangeSettingApiRecord& record, int tab) {
         return ExchangeSettingModel::fromApiRecordForHighLowTradeLimit(record);
     case ExchangeSettingsPage::orderTypeTab:
         return ExchangeSettingModel::fromApiRecordForOrderType(record);
+    case ExchangeSettingsPage::allowTradeTab:
+        return ExchangeSettingModel::fromApiRecord(record);
     default:
         return ExchangeSettingModel::fromApiRecordForOddLot(record);
     }
@@ -137,10 +143,10 @@ ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc>
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(10);
-    m_tabs =
-        new AppTabBar({QStringLiteral("Add Exchange"), QStringLiteral("High Low Between Trade Limit"),
-                       QStringLiteral("Order Type"), QStringLiteral("Odd Lot"), QStringLiteral("Holiday Settings")},
-                      0, {}, this);
+    m_tabs = new AppTabBar({QStringLiteral("Add Exchange"), QStringLiteral("High Low Between Trade Limit"),
+                            QStringLiteral("Order Type"), QStringLiteral("Odd Lot"), QStringLiteral("Allow Trade"),
+                            QStringLiteral("Holiday Settings")},
+                           0, {}, this);
     m_tabs->setObjectName(QStringLiteral("exchangeSettingsTabs"));
     column->addWidget(m_tabs, 0, Qt::AlignLeft);
     m_toolbars = new QStackedWidget(this);
@@ -185,7 +191,7 @@ ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc>
     m_toolbars->addWidget(addPanel);
 
     // The three switch tabs share one search and differ in their choice.
-    for (int tab = highLowTab; tab <= oddLotTab; ++tab) {
+    for (int tab = highLowTab; tab <= allowTradeTab; ++tab) {
         auto* panel = new QWidget(m_toolbars);
         auto* row = new QHBoxLayout(panel);
         row->setContentsMargins(0, 0, 0, 0);
@@ -205,6 +211,18 @@ ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc>
                 connect(box, &QCheckBox::toggled, this, [flag](bool on) { *flag = on; });
                 row->addWidget(box);
             }
+        } else if (tab == allowTradeTab) {
+            row->addWidget(new QLabel(QStringLiteral("Attribute Type"), panel));
+            auto* choice = new AppRadioGroup({RadioOption{QStringLiteral("Full"), QStringLiteral("Full")},
+                                              RadioOption{QStringLiteral("Close"), QStringLiteral("Close")},
+                                              RadioOption{QStringLiteral("Block"), QStringLiteral("Block")}},
+                                             m_attribute, {}, panel);
+            choice->setObjectName(QStringLiteral("exchangeAttributeChoice"));
+            connect(choice, &AppRadioGroup::chosen, this, [this, choice](const QVariant& chosen) {
+                choice->setGroupValue(chosen);
+                m_attribute = chosen.toString();
+            });
+            row->addWidget(choice);
         } else {
             row->addWidget(new QLabel(QStringLiteral("Select Type"), panel));
             auto* choice = espYesNo(m_oddLot, panel, [this](bool v) { m_oddLot = v; });
@@ -431,6 +449,10 @@ void ExchangeSettingsPage::submitSwitches() {
         tab = ExchangeSettingsBatchTab::orderType;
         key = QStringLiteral("order_types");
         value = types.join(QLatin1Char(','));
+    } else if (m_tab == allowTradeTab) {
+        tab = ExchangeSettingsBatchTab::allowTrade;
+        key = QStringLiteral("market_price_type");
+        value = m_attribute;
     }
     m_pending.clear();
     // In the order the exchanges are listed.
@@ -515,6 +537,8 @@ void ExchangeSettingsPage::render() {
             return row.orderType.join(QStringLiteral(", "));
         if (k == u"oddLot")
             return row.oddLot ? QStringLiteral("Yes") : QStringLiteral("No");
+        if (k == u"marketPriceType")
+            return row.marketPriceType;
         if (k == u"updatedOn")
             return row.updatedOn;
         if (k == u"updatedBy")

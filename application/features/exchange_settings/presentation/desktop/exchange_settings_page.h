@@ -29,7 +29,7 @@ class ExchangeSettingsBloc;
 struct ExchangeSettingApiRecord;
 
 // The "/exchange-settings" page: the Add Exchange tab (create with a schedule, search on the
-// server, edit, delete with a remark), the High Low, Order Type and Odd Lot tabs, which set one
+// server, edit, delete with a remark), the High Low, Order Type, Odd Lot and Allow Trade tabs, which set one
 // switch on the ticked exchanges through the settings batch, and the Holiday Settings tab
 // (every exchange's holidays in India time, added for one exchange or all, and edited). The page keeps every per-tab
 // value; a tab change clears the ticks, the search and every unsent change, so a save carries only the active tab's
@@ -37,7 +37,14 @@ struct ExchangeSettingApiRecord;
 class ExchangeSettingsPage : public QWidget {
     Q_OBJECT
 public:
-    enum Tab { addExchangeTab = 0, highLowTab = 1, orderTypeTab = 2, oddLotTab = 3, holidaysTab = 4 };
+    enum Tab {
+        addExchangeTab = 0,
+        highLowTab = 1,
+        orderTypeTab = 2,
+        oddLotTab = 3,
+        allowTradeTab = 4,
+        holidaysTab = 5
+    };
 
     explicit ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc> bloc, QWidget* parent = nullptr);
     ~ExchangeSettingsPage() override;
@@ -69,6 +76,7 @@ private:
     bool m_stopLoss = false;
     bool m_limit = true;
     bool m_oddLot = false;
+    QString m_attribute = QStringLiteral("Full");
     std::optional<QString> m_lastSuccess;
     std::optional<QString> m_lastError;
     quint64 m_generation = 0;
