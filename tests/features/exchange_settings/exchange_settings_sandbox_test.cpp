@@ -6,6 +6,9 @@
 #include "sandbox/exchange_admin_routes.h"
 #include "tests/core/request/request_test_support.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <ctime>
 
 #include <gtest/gtest.h>
@@ -185,6 +188,23 @@ TEST_F(ExchangeSettingsSandboxTest, ExchangeWritesAreRefusedWithoutTheOperations
     ASSERT_TRUE(waitUntil([this] { return bloc->state().status == ExchangeSettingsStatus::loaded; }));
     EXPECT_FALSE(exchangeStoreRecord(bloc->state(), QStringLiteral("NOPE")).has_value());
     EXPECT_EQ(bloc->state().exchangeRecords.size(), 4);
+}
+
+// A list read that the server answers late does not replace the answer to the newer search.
+TEST_F(ExchangeSettingsSandboxTest, ALateListReplyDoesNotReplaceTheNewerSearch) {
+    sandbox::ExchangeAdminDesk* desk = sandbox::exchangeAdminDesk(server());
+    ASSERT_NE(desk, nullptr);
+    desk->delayNextListMs = 300;
+    bloc->add(LoadExchangeSettingsEvent{QStringLiteral("NS"), 100});
+    bloc->add(LoadExchangeSettingsEvent{QStringLiteral("MC"), 100});
+    ASSERT_TRUE(waitUntil([this] { return exchangeStoreRecord(bloc->state(), QStringLiteral("MCX")).has_value(); }));
+    // Past the late reply.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(bloc->state().exchangeRecords.size(), 1);
+    EXPECT_EQ(bloc->state().exchangeRecords.first().name, QStringLiteral("MCX"));
 }
 
 } // namespace
