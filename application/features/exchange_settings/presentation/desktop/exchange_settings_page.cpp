@@ -242,6 +242,10 @@ ExchangeSettingsPage::ExchangeSettingsPage(std::shared_ptr<ExchangeSettingsBloc>
         auto* count = new QLabel(panel);
         row->addWidget(count);
         m_recordCounts.append(count);
+        // One line: the taller choice controls do not push the others to the top.
+        for (int i = 0; i < row->count(); ++i)
+            if (QWidget* w = row->itemAt(i)->widget())
+                row->setAlignment(w, Qt::AlignVCenter);
         m_toolbars->addWidget(panel);
     }
 
